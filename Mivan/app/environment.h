@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Process-wide values every part of the app reads: whether this is a test run,
+// and which folders hold the app's files.
+namespace mivel {
+
+// True for "--snapshot", or an argument starting with "--design", "--selftest" or
+// "--record", or when XCTestConfigurationFilePath is present in the environment.
+[[nodiscard]] bool isTestRunFor(const QStringList &arguments, bool hasTestConfigVariable);
+
+// Computed once from the process arguments and environment.
+[[nodiscard]] bool isTestRun();
+
+// $XDG_DATA_HOME/Mivan (default ~/.local/share/Mivan), created 0700 on first use.
+[[nodiscard]] QString appFolder();
+
+// A private folder for test runs: $XDG_RUNTIME_DIR/mivan-test-run when a runtime folder
+// exists, otherwise a fresh 0700 folder under the temporary folder. Never a shared fixed
+// name that another user could have made first.
+[[nodiscard]] QString testRunFolder();
+
+// testRunFolder() in a test run, appFolder() otherwise. Stores keep their files here.
+[[nodiscard]] QString dataFolder();
+
+// A private folder (0700, owned by us, not a link) for temporary items such as prompt
+// files: <runtime folder>/<name>, or a fresh folder under the temporary folder.
+[[nodiscard]] QString privateTempFolder(const QString &name);
+
+// Creates `path` (and parents) and makes it 0700; returns false when it can't, or when it
+// exists as something we must not use (a link, another owner's folder).
+bool ensurePrivateFolder(const QString &path);
+
+// The process arguments as given to main (set by the entry before anything else runs).
+void setProcessArguments(const QStringList &arguments);
+[[nodiscard]] QStringList processArguments();
+
+} // namespace mivel

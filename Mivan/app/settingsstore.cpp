@@ -1,0 +1,288 @@
+#include "app/settingsstore.h"
+
+#include "app/environment.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace mivel {
+namespace {
+
+// Dates and raw data have no JSON type; they are tagged objects so they read back as such.
+constexpr auto kDateTag = "$date";
+constexpr auto kDataTag = "$data";
+
+QJsonValue toJson(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        return std::isfinite(d) ? QJsonValue(d) : QJsonValue();
+    }
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::QDateTime:
+        return QJsonObject{{QLatin1String(kDateTag), value.toDateTime().toMSecsSinceEpoch() / 1000.0}};
+    case QMetaType::QByteArray:
+        return QJsonObject{{QLatin1String(kDataTag), QString::fromLatin1(value.toByteArray().toBase64())}};
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        QJsonArray array;
+        for (const QVariant &item : value.toList())
+            array.append(toJson(item));
+        return array;
+    }
+    case QMetaType::QVariantMap: {
+        QJsonObject object;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            object.insert(it.key(), toJson(it.value()));
+        return object;
+    }
+    default:
+        return QJsonValue::fromVariant(value);
+    }
+}
+
+QVariant fromJson(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return value.toBool();
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        if (std::trunc(d) == d && std::fabs(d) < 9007199254740992.0) {
+            const qint64 whole = static_cast<qint64>(d);
+            if (whole >= INT_MIN && whole <= INT_MAX)
+                return int(whole);
+            return whole;
+        }
+        return d;
+    }
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Array: {
+        QVariantList list;
+        for (const QJsonValue &item : value.toArray())
+            list.append(fromJson(item));
+        return list;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        if (object.size() == 1 && object.contains(QLatin1String(kDateTag)))
+            return QDateTime::fromMSecsSinceEpoch(
+                qint64(std::llround(object.value(QLatin1String(kDateTag)).toDouble() * 1000.0)), Qt::UTC);
+        if (object.size() == 1 && object.contains(QLatin1String(kDataTag)))
+            return QByteArray::fromBase64(object.value(QLatin1String(kDataTag)).toString().toLatin1());
+        QVariantMap map;
+        for (auto it = object.begin(); it != object.end(); ++it)
+            map.insert(it.key(), fromJson(it.value()));
+        return map;
+    }
+    default:
+        return {};
+    }
+}
+
+bool readJson(QIODevice &device, QSettings::SettingsMap &map)
+{
+    const QByteArray bytes = device.readAll();
+    if (bytes.trimmed().isEmpty())
+        return true;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    const QJsonObject object = doc.object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        map.insert(it.key(), fromJson(it.value()));
+    return true;
+}
+
+bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
+{
+    QJsonObject object;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        object.insert(it.key(), toJson(it.value()));
+    return device.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) >= 0;
+}
+
+QString domainFile(const QString &folder, const QString &domain)
+{
+    return folder + QLatin1Char('/') + domain + QStringLiteral(".json");
+}
+
+} // namespace
+
+QSettings::Format SettingsStore::jsonFormat()
+{
+    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
+    return format;
+}
+
+SettingsStore::SettingsStore(const QString &configFolder, const QString &domain, QObject *parent)
+    : QObject(parent)
+    , m_folder(configFolder)
+    , m_domain(domain)
+{
+    ensurePrivateFolder(configFolder);
+    m_settings = std::make_unique<QSettings>(domainFile(configFolder, domain), jsonFormat());
+    m_settings->setFallbacksEnabled(false);
+}
+
+SettingsStore::~SettingsStore()
+{
+    QMutexLocker locker(&m_lock);
+    m_settings->sync();
+}
+
+QString SettingsStore::fileName() const
+{
+    return domainFile(m_folder, m_domain);
+}
+
+bool SettingsStore::boolValue(const QString &key) const
+{
+    const auto v = object(key);
+    return v && v->toBool();
+}
+
+double SettingsStore::doubleValue(const QString &key) const
+{
+    const auto v = object(key);
+    return v ? v->toDouble() : 0.0;
+}
+
+QString SettingsStore::stringValue(const QString &key) const
+{
+    const auto v = object(key);
+    return v ? v->toString() : QString();
+}
+
+std::optional<QVariant> SettingsStore::object(const QString &key) const
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_settings->contains(key))
+        return std::nullopt;
+    return m_settings->value(key);
+}
+
+bool SettingsStore::contains(const QString &key) const
+{
+    QMutexLocker locker(&m_lock);
+    return m_settings->contains(key);
+}
+
+void SettingsStore::setValue(const QString &key, const QVariant &value)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_settings->contains(key) && m_settings->value(key) == value)
+            return;
+        m_settings->setValue(key, value);
+        m_settings->sync();
+    }
+    Q_EMIT changed(key);
+}
+
+void SettingsStore::remove(const QString &key)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (!m_settings->contains(key))
+            return;
+        m_settings->remove(key);
+        m_settings->sync();
+    }
+    Q_EMIT changed(key);
+}
+
+QVariantMap SettingsStore::dictionary() const
+{
+    QMutexLocker locker(&m_lock);
+    QVariantMap map;
+    const QStringList keys = m_settings->allKeys();
+    for (const QString &key : keys)
+        map.insert(key, m_settings->value(key));
+    return map;
+}
+
+std::optional<QVariantMap> SettingsStore::persistentDomain(const QString &domain) const
+{
+    if (domain == m_domain)
+        return dictionary();
+    const QString file = domainFile(m_folder, domain);
+    if (!QFile::exists(file))
+        return std::nullopt;
+    QSettings other(file, jsonFormat());
+    QVariantMap map;
+    const QStringList keys = other.allKeys();
+    for (const QString &key : keys)
+        map.insert(key, other.value(key));
+    return map;
+}
+
+void SettingsStore::sync()
+{
+    QMutexLocker locker(&m_lock);
+    m_settings->sync();
+}
+
+QString settingsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Mivan");
+}
+
+SettingsStore &settingsDefaults()
+{
+    // Lives for the whole process; never destroyed so that late writers stay safe.
+    static SettingsStore *store = [] {
+        const QString domain = QLatin1String(isTestRun() ? kTestRunSettingsDomain : kSettingsDomain);
+        return new SettingsStore(settingsFolder(), domain);
+    }();
+    return *store;
+}
+
+bool storedFlag(const QString &key, SettingsStore &store)
+{
+    const auto v = store.object(key);
+    return v ? v->toBool() : true;
+}
+
+int migrateSettings(const std::optional<QVariantMap> &oldDomain, SettingsStore &defaults,
+                    const std::optional<QString> &bundleIdentifier)
+{
+    const QString oldName = QLatin1String(kOldSettingsDomain);
+    if (!bundleIdentifier || *bundleIdentifier == oldName)
+        return 0;
+    const QVariantMap current = defaults.persistentDomain(*bundleIdentifier).value_or(QVariantMap{});
+    if (current.contains(QStringLiteral("settings.migratedFrom")))
+        return 0;
+    int copied = 0;
+    const QVariantMap old = oldDomain.value_or(QVariantMap{});
+    for (auto it = old.begin(); it != old.end(); ++it) {
+        if (current.contains(it.key()))
+            continue;
+        defaults.setValue(it.key(), it.value());
+        ++copied;
+    }
+    defaults.setValue(QStringLiteral("settings.migratedFrom"), oldName);
+    return copied;
+}
+
+} // namespace mivel

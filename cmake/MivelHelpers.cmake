@@ -1,0 +1,33 @@
+# Warnings for our own code only.
+function(mivel_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# mivel_add_library(<area> SOURCES ... [DEPS ...])
+# One static library per area, named mivel_<area>, with the area folder on the include path
+# so that other areas include "<area>/<file>.h".
+function(mivel_add_library area)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(mivel_${area} STATIC ${ARG_SOURCES})
+  target_include_directories(mivel_${area} PUBLIC ${PROJECT_SOURCE_DIR}/Mivan)
+  target_link_libraries(mivel_${area} PUBLIC ${ARG_DEPS})
+  mivel_warnings(mivel_${area})
+endfunction()
+
+# mivel_add_test(<name> SOURCES ... [DEPS ...] [LABELS ...])
+# A GoogleTest executable; its cases are registered with CTest one by one.
+function(mivel_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE mivel_testsupport ${ARG_DEPS})
+  mivel_warnings(${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set(props TIMEOUT ${ARG_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIVEL_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test through CTest.
+# Tests run offscreen, inside a private D-Bus session and a virtual X display so that
+# tests of desktop services have a bus and a screen of their own.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+"$top/scripts/build.sh"
+build="${MIVEL_BUILD_DIR:-$top/build}"
+export QT_QPA_PLATFORM=offscreen
+cd "$build"
+exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" \
+  ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@"
