@@ -1,9 +1,33 @@
 #include "app/entry.h"
 #include "app/environment.h"
 #include "app/log.h"
+#include "app/settingsstore.h"
+#include "app/shell/appdelegate.h"
+#include "app/shell/journalundo.h"
+#include "app/shell/panelcontroller.h"
+#include "app/shell/quitsignals.h"
+#include "app/shell/urlrouter.h"
+#include "app/undoer.h"
+#include "app/undojournal.h"
+#include "app/undoservices.h"
+#include "app/updates.h"
+#include "mcp/bridge.h"
+#include "memory/memorysettings.h"
+#include "memory/memorystore.h"
+#include "platform/atspiaccessibilitystatus.h"
+#include "platform/freedesktopnotifications.h"
+#include "platform/globalshortcuts.h"
+#include "platform/localinstancechannel.h"
+#include "platform/pulseaudiodevices.h"
+#include "platform/systemtraystatusnotifier.h"
+#include "platform/trash.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QQuickWindow>
 #include <QStringList>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -27,20 +51,119 @@ bool displayAvailable()
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
+// Where the running instance keeps its lock and socket: the private runtime folder, or the
+// test-run folder so that a test run never talks to the user's own Mivel.
+QString instanceFolder()
+{
+    return mivel::isTestRun() ? mivel::testRunFolder() : mivel::privateTempFolder(QStringLiteral("mivel"));
+}
+
+// With MIVEL_REPORT_READY set, one line on standard error once the event loop runs with the
+// status icon or the panel on screen (for start-up measurements).
+void reportReadyWhenShown(const mivel::AppDelegate &delegate, const QElapsedTimer &sinceStart)
+{
+    if (!qEnvironmentVariableIsSet("MIVEL_REPORT_READY"))
+        return;
+    auto report = [&sinceStart](const char *what) {
+        std::fprintf(stderr, "Mivel: ready, %s shown after %lld ms\n", what, static_cast<long long>(sinceStart.elapsed()));
+        std::fflush(stderr);
+    };
+    mivel::PanelController *panel = delegate.panel();
+    if (panel && panel->isVisible()) {
+        QObject::connect(panel->window(), &QQuickWindow::frameSwapped, panel->window(),
+                         [report] { report("panel"); }, Qt::SingleShotConnection);
+        return;
+    }
+    QTimer::singleShot(0, [report] { report("status item"); });
+}
+
+std::optional<QString> unlessEmpty(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+// The updater as the shell reaches it.
+mivel::UpdateHooks updateHooks(mivel::Updates &updates)
+{
+    mivel::UpdateHooks u;
+    u.start = [&updates](std::function<bool()> isBusy) {
+        updates.setIsBusy(std::move(isBusy));
+        updates.start();
+    };
+    u.takeRelaunchedFrom = [] { return mivel::Updates::takeRelaunchedFrom(); };
+    u.versionText = [] { return mivel::Updates::versionText(); };
+    u.ready = [&updates] { return unlessEmpty(updates.ready()); };
+    u.available = [&updates] { return unlessEmpty(updates.available()); };
+    u.running = [&updates] { return updates.running(); };
+    u.installNow = [&updates] { updates.installNow(); };
+    u.checkForUpdates = [&updates] { updates.checkForUpdates(); };
+    return u;
+}
+
+// The screen memory as the shell reaches it: the database and the pause; there is no recorder
+// yet, so nothing records and forgetting goes straight to the database.
+mivel::MemoryHooks memoryHooks()
+{
+    mivel::MemoryHooks m;
+    m.open = [](std::function<void()> done) {
+        mivel::MemoryStore::openShared().then(qApp, [done](mivel::MemoryStore *) { done(); });
+    };
+    m.available = [] { return mivel::MemoryStore::shared() != nullptr; };
+    m.paused = [] { return mivel::MemorySettings::shared().paused(); };
+    m.setPaused = [](bool paused) { mivel::MemorySettings::shared().setPaused(paused); };
+    m.forgetSince = [](const QDateTime &moment) {
+        if (mivel::MemoryStore *store = mivel::MemoryStore::shared())
+            (void)store->deleteSince(moment); // runs on the store's queue; nothing to wait for
+    };
+    return m;
+}
+
+// Undo with no conversation in the panel: the journal's newest change. Made on first use, so a
+// launch doesn't read the journal.
+void undoNewestJournalChange(mivel::DesktopNotifications &notices)
+{
+    static mivel::FreedesktopTrash trash;
+    static mivel::AppSettingRestorer settings(mivel::settingsDefaults());
+    static mivel::GioAppOpener opener;
+    // No calendar and no remembered facts in this build: those parts of an entry stay open and
+    // are retried once they are.
+    static mivel::Undoer undoer(mivel::UndoJournal::shared(), {&trash, nullptr, &settings, nullptr, &opener});
+    mivel::undoNewestChange(mivel::UndoJournal::shared(), undoer, &notices);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     std::signal(SIGPIPE, SIG_IGN);
     mivel::installLogFormat();
     const QStringList arguments = argumentsOf(argc, argv);
     mivel::setProcessArguments(arguments);
 
     const mivel::EntryChoice choice = mivel::chooseEntry(arguments);
-    if (choice.kind != mivel::EntryChoice::Kind::Application) {
-        std::fputs("Mivel: the tool bridge isn't part of this build yet.\n", stderr);
-        return 2;
+    if (choice.kind == mivel::EntryChoice::Kind::EngineBridge)
+        mivel::runBridge(choice.socketPath, choice.runToken); // never returns
+    if (choice.kind == mivel::EntryChoice::Kind::ExternalBridge)
+        mivel::runExternalBridge(); // never returns
+
+    // One Mivel per session: a second start hands its links (or just "come forward") to the
+    // running one and ends. This comes before anything that touches the data folder.
+    mivel::LocalInstanceChannel instance(instanceFolder());
+    const auto role = instance.claim();
+    if (role && *role == mivel::InstanceChannel::Role::Secondary) {
+        mivel::InstanceRequest request;
+        for (const QUrl &url : mivel::urlsInArguments(arguments))
+            request.urls << url.toString(QUrl::FullyEncoded);
+        if (const auto sent = instance.forward(request); !sent) {
+            std::fprintf(stderr, "Mivel: %s\n", qPrintable(sent.error()));
+            return 1;
+        }
+        return 0;
     }
+    if (!role)
+        mivel::logLine(role.error() + QStringLiteral(" Starting anyway; a second start won't find this one."));
 
     if (!displayAvailable()) {
         std::fputs("Mivel needs a graphical desktop session: run it from your desktop, or set DISPLAY "
@@ -49,8 +172,73 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    if (!mivel::isTestRun()) {
+        // A pending restore from a backup is finished here once the backup area is built.
+        mivel::SettingsStore &defaults = mivel::settingsDefaults();
+        mivel::migrateSettings(defaults.persistentDomain(QLatin1String(mivel::kOldSettingsDomain)), defaults,
+                               QString::fromLatin1(mivel::kSettingsDomain));
+    }
+
+    // The app's windows are small and mostly still: Qt Quick's software renderer draws them
+    // without loading a GL driver, which costs about half a second and 90 MB where GL itself is
+    // drawn in software (llvmpipe, virtual displays). QT_QUICK_BACKEND still picks another.
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mivel"));
+    QApplication::setDesktopFileName(QStringLiteral("mivel"));
     QApplication::setQuitOnLastWindowClosed(false);
+    mivel::quitOnTerminationSignals(&app);
+    if (role) {
+        if (const auto listening = instance.listen(); !listening)
+            mivel::logLine(listening.error());
+    }
+
+    mivel::SystemTrayStatusNotifier statusItem;
+    mivel::FreedesktopNotifications notifications;
+    mivel::AtSpiAccessibilityStatus accessibility;
+    mivel::PulseAudioDevices audioDevices;
+
+    mivel::ShellEnvironment environment;
+    environment.settings = &mivel::settingsDefaults();
+    environment.appFolder = mivel::appFolder();
+    environment.dataFolder = mivel::dataFolder();
+    environment.arguments = arguments;
+    environment.testRun = mivel::isTestRun();
+    environment.underTestHost = qEnvironmentVariableIsSet("XCTestConfigurationFilePath");
+    const mivel::ShellPlatform platform{
+        .statusNotifier = &statusItem,
+        .notifications = &notifications,
+        .accessibility = &accessibility,
+        .audioDevices = &audioDevices,
+        .makeGlobalShortcuts = [] { return mivel::createGlobalShortcuts(QDBusConnection::sessionBus()); },
+    };
+
+    // The other areas, as they join the build.
+    mivel::ShellServices services;
+    mivel::Updates &updates = mivel::Updates::shared();
+    services.updates = updateHooks(updates);
+    updates.setNoticeHook([&notifications](const mivel::UpdateNotice &notice) {
+        notifications.post({notice.title, notice.body, std::nullopt, notice.link});
+    });
+    services.undoLatestChange = [&notifications] { undoNewestJournalChange(notifications); };
+    services.memory = memoryHooks();
+
+    mivel::AppDelegate delegate(environment, platform, std::move(services));
+    QObject::connect(&instance, &mivel::InstanceChannel::requested, &delegate, &mivel::AppDelegate::handleInstanceRequest);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &mivel::AppDelegate::applicationWillTerminate);
+    for (const auto changed : {&mivel::Updates::readyChanged, &mivel::Updates::availableChanged, &mivel::Updates::runningChanged})
+        QObject::connect(&updates, changed, &delegate, &mivel::AppDelegate::rebuildStatusMenu);
+    // A pause set elsewhere (the settings window, a spoken command) shows on the icon too.
+    QObject::connect(&mivel::MemorySettings::shared(), &mivel::MemorySettings::pausedChanged, &delegate, [&delegate] {
+        delegate.refreshStatusTitle();
+        delegate.rebuildStatusMenu();
+    });
+    delegate.applicationDidFinishLaunching();
+    // Links given to the first start are opened as a second start's would be.
+    const QList<QUrl> urls = mivel::urlsInArguments(arguments);
+    if (!urls.isEmpty())
+        QTimer::singleShot(0, &delegate, [&delegate, urls] { delegate.openUrls(urls); });
+    reportReadyWhenShown(delegate, sinceStart);
     return QApplication::exec();
 }

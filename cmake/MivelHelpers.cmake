@@ -24,8 +24,11 @@ function(mivel_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  # One variable per property: gtest_discover_tests splits a property value at ";", so a
+  # second variable inside ENVIRONMENT would be lost.
   set(props TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIVEL_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      ENVIRONMENT_MODIFICATION "MIVEL_TEST_FIXTURES=set:${PROJECT_SOURCE_DIR}/tests/fixtures")
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()

@@ -28,6 +28,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 #include <cmath>
 #include <concepts>
@@ -200,6 +201,23 @@ struct Codec<QDateTime> {
         if (std::fabs(seconds) > 1.0e13)
             return std::unexpected(QStringLiteral("date out of range"));
         return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC);
+    }
+};
+
+// UUIDs are written upper-case 8-4-4-4-12 ("E621E1F8-C36C-495A-93FC-0C247A3E6E5F") and read in
+// any case, with or without braces.
+template<>
+struct Codec<QUuid> {
+    static Result<QJsonValue> encode(const QUuid &v, const Options &)
+    {
+        return QJsonValue(v.toString(QUuid::WithoutBraces).toUpper());
+    }
+    static Result<QUuid> decode(const QJsonValue &v, const Options &)
+    {
+        const QUuid id = v.isString() ? QUuid::fromString(v.toString()) : QUuid();
+        if (id.isNull())
+            return std::unexpected(QStringLiteral("expected a UUID"));
+        return id;
     }
 };
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "agent/engines/engine.h"
+#include "agent/engines/locked.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonValue>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace mivel {
+
+// Photos go to a model as JPEG thumbnails of at most this many pixels on the longest side.
+inline constexpr int kModelImagePixels = 1568;
+
+// The image at `path` as JPEG bytes (quality 0.82) with its orientation applied and its longest
+// side at most `maxPixels` (a smaller image is not enlarged); transparent parts become white.
+// None when the file can't be read as an image.
+[[nodiscard]] std::optional<QByteArray> jpegThumbnail(const QString &path, int maxPixels);
+
+// The "content" of the user message in the Anthropic form: the prompt alone as a text when no
+// image could be read, else the image blocks followed by one text block.
+[[nodiscard]] QJsonValue anthropicContent(const EngineRequest &request);
+
+// The same in the OpenAI-compatible form: the text part first, then one "image_url" part per
+// image, as data URLs.
+[[nodiscard]] QJsonValue userContent(const EngineRequest &request);
+
+// The lower-case extensions that count as images: jpg, jpeg, png, heic, heif, tiff, tif, gif, webp.
+[[nodiscard]] const QSet<QString> &imageExtensions();
+[[nodiscard]] bool isImageFile(const QString &path);
+
+// The last photo the user attached to a chat turn, and when (meal tools look for one from the
+// last 900 seconds). Written by the chat when it sends a turn with images.
+struct AttachedPhoto {
+    QString path;
+    QDateTime at;
+};
+[[nodiscard]] Locked<std::optional<AttachedPhoto>> &lastAttachedPhoto();
+
+} // namespace mivel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QProcess;
+
+namespace mivel {
+
+// The cancellable handle of one running engine turn, shared between the caller (the chat, a
+// background turn) and the engine. It only moves one way: not cancelled -> cancelled.
+// Every member may be called from any thread.
+class RunHandle
+{
+public:
+    RunHandle() = default;
+    RunHandle(const RunHandle &) = delete;
+    RunHandle &operator=(const RunHandle &) = delete;
+
+    [[nodiscard]] static std::shared_ptr<RunHandle> make() { return std::make_shared<RunHandle>(); }
+
+    // Marks the turn cancelled, sends SIGTERM to the attached child's whole process group (when
+    // one is attached and still there; it is not waited for), then runs the cancel actions in
+    // the order they were added, outside the lock. A second cancel runs nothing.
+    void cancel();
+
+    [[nodiscard]] bool isCancelled() const;
+
+    // Runs `action` at cancel. When the handle is already cancelled the action runs at once, in
+    // the caller, and is not kept. Actions may run on any thread: one that touches a QObject
+    // must post to that object's thread.
+    void addCancelAction(std::function<void()> action);
+
+    // The child process of the turn, by the id of the process leading its own process group
+    // (start the child with startInOwnProcessGroup). Replaces any earlier one. Attach before
+    // starting the child's work, then check isCancelled(): a cancel that came first must stop
+    // the turn without launching, or end the child at once.
+    void attachProcess(pid_t processGroupLeader);
+
+    // Forgets the child once it has exited, so a later cancel never signals a process group id
+    // the system may have handed to someone else. Does nothing when `pid` is not the attached one.
+    void detachProcess(pid_t processGroupLeader);
+
+    // The attached process group leader, 0 when none.
+    [[nodiscard]] pid_t process() const;
+
+private:
+    mutable std::mutex m_lock;
+    pid_t m_process = 0;
+    bool m_cancelled = false;
+    std::vector<std::function<void()>> m_onCancel;
+};
+
+// Makes the child started by `process` lead its own process group (setpgid(0, 0) in the child
+// before exec), so that RunHandle::cancel ends the child and everything it started.
+void startInOwnProcessGroup(QProcess &process);
+
+} // namespace mivel

@@ -1,0 +1,20 @@
+#include "agent/engines/toolhost.h"
+
+#include <QJsonDocument>
+
+namespace mivel {
+
+QCoro::Task<ToolReply> runTool(std::shared_ptr<ToolHost> host, QString name, QString inputJson, QString runToken)
+{
+    const ToolReply lost{QStringLiteral("Mivel lost track of this conversation."), true};
+    if (!host)
+        co_return lost;
+    const QJsonDocument doc = QJsonDocument::fromJson(inputJson.toUtf8());
+    const QJsonObject arguments = doc.isObject() ? doc.object() : QJsonObject{};
+    const std::optional<ToolReply> reply = co_await host->run(runToken, name, arguments);
+    if (!reply)
+        co_return lost;
+    co_return *reply;
+}
+
+} // namespace mivel

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "agent/engines/engine.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace mivel {
+
+// A tool as the model sees it: its name, what it does and the JSON schema of its arguments.
+struct ToolSpec {
+    QString name;
+    QString description;
+    QJsonObject schema;
+};
+
+// What a tool call gives back to the model.
+struct ToolReply {
+    QString text;
+    bool isError = false;
+    bool operator==(const ToolReply &) const = default;
+};
+
+// What the in-process engines need of the conversation and the tool framework: the tools a
+// request may offer, and running one tool in the turn registered under a run token. The
+// composition root provides the real one (the run registry, the shared tool registry and its
+// request filter); tests use a double.
+class ToolHost
+{
+public:
+    virtual ~ToolHost() = default;
+
+    // The tools offered to the model for `request`, in the registry's order.
+    [[nodiscard]] virtual QList<ToolSpec> toolsForRequest(const EngineRequest &request) const = 0;
+
+    // Runs the tool in the tool context registered under `runToken`; none when no turn is
+    // registered under it (then nothing runs). Unknown names, declined confirmations and tool
+    // errors come back as replies with isError set. Never fails otherwise.
+    [[nodiscard]] virtual QCoro::Task<std::optional<ToolReply>>
+    run(QString runToken, QString name, QJsonObject arguments) = 0;
+};
+
+// Runs one tool call of a model: the input is JSON text (an object; anything else runs the
+// tool with no arguments). A run token with no turn gives "Mivel lost track of this
+// conversation." as an error reply. Never fails.
+[[nodiscard]] QCoro::Task<ToolReply> runTool(std::shared_ptr<ToolHost> host, QString name, QString inputJson,
+                                             QString runToken);
+
+} // namespace mivel

@@ -1,0 +1,36 @@
+#include "agent/tools/mivantool.h"
+
+#include <QJsonArray>
+
+namespace mivel {
+
+MivanTool::MivanTool(ToolTraits traits)
+    : m_traits(std::move(traits))
+{
+}
+
+QJsonObject MivanTool::schema() const
+{
+    return objectSchema({});
+}
+
+std::expected<std::optional<ConfirmRequest>, ToolError> MivanTool::confirmation(const ToolArguments &) const
+{
+    return std::nullopt;
+}
+
+ToolSpec MivanTool::toolSpec() const
+{
+    return {m_traits.name, m_traits.description, schema()};
+}
+
+QJsonObject MivanTool::objectSchema(const QJsonObject &properties, const QStringList &required)
+{
+    QJsonObject schema{{QStringLiteral("type"), QStringLiteral("object")},
+                       {QStringLiteral("properties"), properties}};
+    if (!required.isEmpty())
+        schema.insert(QStringLiteral("required"), QJsonArray::fromStringList(required));
+    return schema;
+}
+
+} // namespace mivel

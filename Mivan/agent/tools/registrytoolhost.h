@@ -1,0 +1,37 @@
+#pragma once
+
+// The engines' tool host over a tool registry: lists the registry's tools for a request and runs
+// a model's tool call in the tool context registered under the run token. The composition root
+// makes one over ToolRegistry::shared() and the chat's run registry and gives it to
+// EngineSettings::setToolHost.
+
+#include "agent/engines/toolhost.h"
+#include "agent/tools/toolcontext.h"
+#include "agent/tools/toolregistry.h"
+
+#include <functional>
+
+namespace mivel {
+
+class RegistryToolHost final : public ToolHost
+{
+public:
+    // The context a live turn registered under a run token; null when there is none.
+    using ContextFor = std::function<ToolContextPtr(const QString &runToken)>;
+
+    RegistryToolHost(ToolRegistry registry, ContextFor contextFor);
+
+    // With acting on the computer allowed: every tool, without read_file unless file reading is
+    // allowed too. Without it: read_file alone when file reading is allowed, else nothing. A lean
+    // request gets no tools.
+    [[nodiscard]] QList<ToolSpec> toolsForRequest(const EngineRequest &request) const override;
+
+    [[nodiscard]] QCoro::Task<std::optional<ToolReply>> run(QString runToken, QString name,
+                                                            QJsonObject arguments) override;
+
+private:
+    ToolRegistry m_registry;
+    ContextFor m_contextFor;
+};
+
+} // namespace mivel

@@ -1,0 +1,341 @@
+#include "agent/tools/toolcatalogue.h"
+
+#include "agent/tools/runcommand.h"
+#include "agent/tools/storageinfo.h"
+#include "app/log.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace mivel {
+namespace {
+
+using Needs = ToolCatalogue::Needs;
+
+struct Row {
+    int group;
+    const char *name;
+    Risk risk;
+    bool readOnly;
+    Needs needs;
+};
+
+// Risk and read-only flags are the catalogue's word: a tool whose own differ is left out.
+constexpr Row kRows[] = {
+    // 1. files
+    {1, "find_files", Risk::Safe, true, Needs::Nothing},
+    {1, "trash_files", Risk::Change, false, Needs::Nothing},
+    {1, "reveal_in_finder", Risk::Safe, false, Needs::Nothing},
+    {1, "open", Risk::Safe, false, Needs::Nothing},
+    {1, "undo_last_change", Risk::Change, false, Needs::Nothing},
+    // 2. shell and storage
+    {2, "storage_info", Risk::Safe, true, Needs::Nothing},
+    {2, "run_command", Risk::Dangerous, false, Needs::Nothing},
+    // 3. screen memory
+    {3, "memory_search", Risk::Safe, true, Needs::Memory},
+    {3, "memory_timeline", Risk::Safe, true, Needs::Memory},
+    {3, "recent_activity", Risk::Safe, true, Needs::Memory},
+    {3, "reopen", Risk::Safe, false, Needs::Memory},
+    {3, "forget_memory", Risk::Change, false, Needs::Memory},
+    // 4. facts and plan
+    {4, "remember", Risk::Safe, false, Needs::Nothing},
+    {4, "forget_fact", Risk::Change, false, Needs::Nothing},
+    {4, "list_facts", Risk::Safe, true, Needs::Nothing},
+    {4, "update_plan", Risk::Safe, true, Needs::Nothing},
+    // 5. automations
+    {5, "create_automation", Risk::Change, false, Needs::Nothing},
+    {5, "list_automations", Risk::Safe, true, Needs::Nothing},
+    {5, "change_automation", Risk::Safe, false, Needs::Nothing},
+    {5, "delete_automation", Risk::Change, false, Needs::Nothing},
+    {5, "run_automation", Risk::Safe, false, Needs::Nothing},
+    {5, "automation_history", Risk::Safe, true, Needs::Nothing},
+    // 6. Mac control
+    {6, "system_settings", Risk::Safe, false, Needs::Nothing},
+    {6, "system_status", Risk::Safe, true, Needs::Nothing},
+    {6, "running_apps", Risk::Safe, true, Needs::Nothing},
+    {6, "quit_apps", Risk::Change, false, Needs::Nothing},
+    {6, "hide_other_apps", Risk::Safe, false, Needs::Nothing},
+    {6, "network_check", Risk::Safe, true, Needs::Nothing},
+    {6, "arrange_windows", Risk::Safe, false, Needs::Nothing},
+    {6, "save_workspace", Risk::Safe, false, Needs::Nothing},
+    {6, "open_workspace", Risk::Safe, false, Needs::Nothing},
+    {6, "list_shortcuts", Risk::Safe, true, Needs::Nothing},
+    {6, "run_shortcut", Risk::Change, false, Needs::Nothing},
+    // 7. browser
+    {7, "browser_tabs", Risk::Safe, true, Needs::Nothing},
+    {7, "close_tabs", Risk::Change, false, Needs::Nothing},
+    {7, "read_page", Risk::Safe, true, Needs::Nothing},
+    // 8. file changes
+    {8, "organize_folder", Risk::Change, false, Needs::Nothing},
+    {8, "rename_files", Risk::Change, false, Needs::Nothing},
+    {8, "move_files", Risk::Change, false, Needs::Nothing},
+    {8, "find_duplicates", Risk::Safe, true, Needs::Nothing},
+    {8, "convert_images", Risk::Safe, false, Needs::Nothing},
+    {8, "compress_files", Risk::Safe, false, Needs::Nothing},
+    {8, "write_file", Risk::Change, false, Needs::Nothing},
+    // 9. Mac apps
+    {9, "calendar_events", Risk::Safe, true, Needs::Nothing},
+    {9, "create_event", Risk::Change, false, Needs::Nothing},
+    {9, "find_free_time", Risk::Safe, true, Needs::Nothing},
+    {9, "reminders", Risk::Safe, true, Needs::Nothing},
+    {9, "create_reminder", Risk::Change, false, Needs::Nothing},
+    {9, "complete_reminder", Risk::Change, false, Needs::Nothing},
+    {9, "mail_search", Risk::Safe, true, Needs::Nothing},
+    {9, "mail_read", Risk::Safe, true, Needs::Nothing},
+    {9, "mail_draft", Risk::Safe, false, Needs::Nothing},
+    {9, "notes_search", Risk::Safe, true, Needs::Nothing},
+    {9, "notes_create", Risk::Safe, false, Needs::Nothing},
+    {9, "music", Risk::Safe, false, Needs::Nothing},
+    {9, "message_draft", Risk::Safe, false, Needs::Nothing},
+    // 10. screen and interface automation
+    {10, "look_at_screen", Risk::Safe, true, Needs::Nothing},
+    {10, "ui_elements", Risk::Safe, true, Needs::Nothing},
+    {10, "ui_click", Risk::Safe, false, Needs::Nothing},
+    {10, "ui_type", Risk::Safe, false, Needs::Nothing},
+    {10, "ui_key", Risk::Safe, false, Needs::Nothing},
+    {10, "ui_menu", Risk::Safe, false, Needs::Nothing},
+    // 11. memory insights
+    {11, "clipboard", Risk::Safe, false, Needs::Nothing},
+    {11, "file_history", Risk::Safe, true, Needs::Memory},
+    {11, "projects", Risk::Safe, true, Needs::Memory},
+    {11, "person", Risk::Safe, true, Needs::Memory},
+    {11, "promises", Risk::Safe, true, Needs::Memory},
+    {11, "trips", Risk::Safe, true, Needs::Memory},
+    {11, "time_report", Risk::Safe, true, Needs::Memory},
+    // 12. meetings, habits, focus and files
+    {12, "start_meeting_notes", Risk::Change, false, Needs::Nothing},
+    {12, "stop_meeting_notes", Risk::Safe, false, Needs::Nothing},
+    {12, "habits", Risk::Safe, true, Needs::Nothing},
+    {12, "focus", Risk::Safe, false, Needs::Nothing},
+    {12, "read_file", Risk::Safe, false, Needs::Nothing},
+    // 13. modes
+    {13, "create_mode", Risk::Change, false, Needs::Nothing},
+    {13, "run_mode", Risk::Safe, false, Needs::Nothing},
+    {13, "list_modes", Risk::Safe, true, Needs::Nothing},
+    {13, "delete_mode", Risk::Change, false, Needs::Nothing},
+    // 14. activity, brief and subscriptions
+    {14, "mivan_activity", Risk::Safe, true, Needs::Nothing},
+    {14, "daily_brief", Risk::Safe, false, Needs::Nothing},
+    {14, "open_dashboard", Risk::Safe, false, Needs::Nothing},
+    {14, "ask_for_web", Risk::Safe, false, Needs::Nothing},
+    {14, "flight_prices", Risk::Safe, false, Needs::Nothing},
+    {14, "add_subscription", Risk::Safe, false, Needs::Nothing},
+    {14, "subscriptions", Risk::Safe, true, Needs::Nothing},
+    {14, "remove_subscription", Risk::Safe, false, Needs::Nothing},
+    {14, "find_subscriptions", Risk::Safe, false, Needs::Nothing},
+    // 15. health records
+    {15, "import_lab_report", Risk::Safe, false, Needs::Nothing},
+    {15, "save_lab_results", Risk::Safe, false, Needs::Nothing},
+    {15, "health_dashboard", Risk::Safe, false, Needs::Nothing},
+    {15, "lab_history", Risk::Safe, true, Needs::Nothing},
+    {15, "import_apple_health", Risk::Safe, false, Needs::Nothing},
+    {15, "sync_whoop", Risk::Safe, false, Needs::Nothing},
+    {15, "sync_fitbit", Risk::Safe, false, Needs::Nothing},
+    {15, "health_today", Risk::Safe, true, Needs::Nothing},
+    {15, "workouts", Risk::Safe, true, Needs::Nothing},
+    {15, "suggest_activity", Risk::Safe, false, Needs::Nothing},
+    {15, "schedule_activity", Risk::Change, false, Needs::Nothing},
+    // 16. health habits and training
+    {16, "health_insights", Risk::Safe, true, Needs::Nothing},
+    {16, "log_habit", Risk::Safe, false, Needs::Nothing},
+    {16, "add_supplement", Risk::Safe, false, Needs::Nothing},
+    {16, "supplements", Risk::Safe, true, Needs::Nothing},
+    {16, "log_strength", Risk::Safe, false, Needs::Nothing},
+    {16, "doctor_report", Risk::Safe, false, Needs::Nothing},
+    {16, "training_plan", Risk::Safe, false, Needs::Nothing},
+    {16, "schedule_training", Risk::Change, false, Needs::Nothing},
+    {16, "set_weight_goal", Risk::Safe, false, Needs::Nothing},
+    // 17. Mac vitals
+    {17, "mac_vitals", Risk::Safe, true, Needs::Nothing},
+    {17, "ai_usage", Risk::Safe, true, Needs::Nothing},
+    // 18. food
+    {18, "log_meal", Risk::Safe, false, Needs::Nothing},
+    {18, "update_meal", Risk::Safe, false, Needs::Nothing},
+    {18, "food_log", Risk::Safe, true, Needs::Nothing},
+    {18, "remove_meal", Risk::Safe, false, Needs::Nothing},
+    {18, "set_nutrition_goals", Risk::Safe, false, Needs::Nothing},
+    // 19. money
+    {19, "import_statement", Risk::Safe, false, Needs::Nothing},
+    {19, "save_expenses", Risk::Safe, false, Needs::Nothing},
+    {19, "spending", Risk::Safe, true, Needs::Nothing},
+    {19, "forget_statement", Risk::Safe, false, Needs::Nothing},
+    {19, "money_dashboard", Risk::Safe, false, Needs::Nothing},
+    // 20. documents
+    {20, "find_documents", Risk::Safe, true, Needs::Nothing},
+    {20, "add_document", Risk::Safe, false, Needs::Nothing},
+    {20, "documents", Risk::Safe, true, Needs::Nothing},
+    {20, "remove_document", Risk::Safe, false, Needs::Nothing},
+    // 21. wind-down
+    {21, "wind_down", Risk::Change, false, Needs::Nothing},
+    // 22. life
+    {22, "bills", Risk::Safe, true, Needs::Nothing},
+    {22, "mark_bill_paid", Risk::Safe, false, Needs::Nothing},
+    {22, "add_bill", Risk::Safe, false, Needs::Nothing},
+    {22, "orders", Risk::Safe, true, Needs::Nothing},
+    {22, "mark_order", Risk::Safe, false, Needs::Nothing},
+    {22, "vault_search", Risk::Safe, true, Needs::Nothing},
+    {22, "money_forecast", Risk::Safe, true, Needs::Nothing},
+    {22, "loose_ends", Risk::Safe, true, Needs::Nothing},
+    {22, "week_brief", Risk::Safe, true, Needs::Nothing},
+    // 23. home
+    {23, "home_status", Risk::Safe, false, Needs::Nothing},
+    {23, "home_set", Risk::Change, false, Needs::Nothing},
+    {23, "home_secure", Risk::Dangerous, false, Needs::Nothing},
+
+};
+
+struct Text {
+    const char *name;
+    const char16_t *description;
+};
+
+// Tools whose texts are set here; their owners give them schema, confirmation and run.
+constexpr Text kTexts[] = {
+        {"remember", u"Save something the user wants Mivel to remember for good (a preference, where something is, a name, a rule). Use when they say \"remember…\", \"from now on…\", \"always…\". It's added to every future conversation. When it changes something already remembered (a new address, a new gym), forget_fact the old one first."},
+        {"forget_fact", u"Forget a saved fact (\"forget that…\"). Matches saved facts containing the given words. Asks first; undoable."},
+        {"list_facts", u"What the user has asked Mivel to remember. Shown as a card."},
+        {"update_plan", u"For any task with 3 or more steps, call this first with all steps \"pending\", then again whenever a step starts (\"running\") or ends (\"done\", \"failed\", \"skipped\"). The user sees a live checklist card. Pass the whole list every time."},
+        {"start_meeting_notes", u"Start taking notes of a meeting or call: transcribes the user's microphone and the call's sound on this Mac until stopped. Asks first."},
+        {"stop_meeting_notes", u"Stop meeting notes and get the transcript, to summarize decisions, action items (who/what/when) and open questions."},
+        {"habits", u"Things the user does around the same time on most days (from memory), which could become automations. Shown as a card."},
+        {"focus", u"Start or stop a focus session: for N minutes, Mivel nudges the user when they drift to distracting sites or apps (YouTube, X, Instagram, Reddit… or a list they give)."},
+        {"read_file", u"Read a file's contents: text, code, Markdown, CSV, JSON, PDF, Word/Pages/RTF (as text), and images (their text, by OCR)."},
+        {"mivan_activity", u"What Mivel itself did — changes made from chats, automations and modes — for \"what did you do today?\" or \"what changed?\". Shown as a card."},
+        {"daily_brief", u"The user's day at a glance — events, reminders due, unread mail, things they said they'd do, and the weather — as a card. For \"brief me\", \"what's my day\", \"good morning\"."},
+        {"open_dashboard", u"Open the user's dashboard: everything in one window — Today (calendar, to-dos, plan), Health (recovery, food, training, blood work), Work (active time, focus and promises at work), Life (money, bills, documents and promises outside work), Trips (trips, and promises about them), Mac (what's running) and Home (lights, climate, the TV). Pass section to open it at one of them."},
+        {"ask_for_web", u"When Web is off and the request needs live information from the internet (prices, flights, news, weather, opening hours…), show the user a button that turns Web on and asks again."},
+        {"flight_prices", u"Shows the user a card that opens live prices for a route — Google Flights, Skyscanner and Kayak, already filled in with the cities and dates. Call it whenever the user asks about flights to book or their prices (after searching the web for snapshots)."},
+        {"add_subscription", u"Remember a subscription or recurring bill (Netflix, Spotify, iCloud, rent, gym, phone, insurance…) with its amount and next payment date, so it shows in the day summary before it's due. To look for them, use find_subscriptions first; add one here when the user names it or confirms one. Adding one with an existing name updates it."},
+        {"subscriptions", u"The user's subscriptions and bills, with what's due soon. Shown as a card."},
+        {"remove_subscription", u"Stop tracking a subscription (after the user cancelled it, say)."},
+        {"find_subscriptions", u"Look for the user's subscriptions now: steady charges in their statements and Apple Pay payments, and receipts, renewal and trial notices in Mail (when Mail is open). Sure ones are added to the list; unsure ones are listed for the user to confirm. Use for \"find my subscriptions\", \"what am I subscribed to\"."},
+        {"wind_down", u"Wind down for the night: Night mode (Dark Mode, volume down, music paused — one Undo), and tonight's bedtime from tomorrow's first meeting and last night's sleep."},
+};
+
+} // namespace
+
+const QList<ToolCatalogue::Entry> &ToolCatalogue::entries()
+{
+    static const QList<Entry> all = [] {
+        QList<Entry> list;
+        for (const Row &row : kRows)
+            list << Entry{row.group, QLatin1String(row.name), row.risk, row.readOnly, row.needs};
+        return list;
+    }();
+    return all;
+}
+
+QList<ToolCatalogue::Entry> ToolCatalogue::entries(Memory memory)
+{
+    QList<Entry> list;
+    for (const Entry &e : entries())
+        if (memory == Memory::Open || e.needs == Needs::Nothing)
+            list << e;
+    return list;
+}
+
+std::optional<ToolCatalogue::Entry> ToolCatalogue::entry(const QString &name)
+{
+    for (const Entry &e : entries())
+        if (e.name == name)
+            return e;
+    return std::nullopt;
+}
+
+std::optional<ToolTraits> ToolCatalogue::traits(const QString &name)
+{
+    for (const Text &text : kTexts)
+        if (name == QLatin1String(text.name)) {
+            const auto e = entry(name);
+            return ToolTraits{e->name, QString::fromUtf16(text.description), e->risk, e->readOnly};
+        }
+    return std::nullopt;
+}
+
+std::expected<void, QString> ToolCatalogue::check(const MivanTool &tool)
+{
+    const auto e = entry(tool.name());
+    if (!e)
+        return std::unexpected(QStringLiteral("%1 isn't in the tool catalogue").arg(tool.name()));
+    if (e->risk != tool.risk())
+        return std::unexpected(QStringLiteral("%1 has risk %2; the catalogue says %3")
+                                   .arg(tool.name(), riskName(tool.risk()), riskName(e->risk)));
+    if (e->readOnly != tool.readOnly())
+        return std::unexpected(QStringLiteral("%1 is %2read-only; the catalogue says it is %3")
+                                   .arg(tool.name(), tool.readOnly() ? QString() : QStringLiteral("not "),
+                                        e->readOnly ? QStringLiteral("read-only") : QStringLiteral("not read-only")));
+    return {};
+}
+
+ToolCatalogue &ToolCatalogue::standard()
+{
+    static ToolCatalogue *catalogue = [] {
+        auto *c = new ToolCatalogue;
+        c->addTools([] { return QList<ToolPtr>{std::make_shared<StorageInfo>(), std::make_shared<RunCommand>()}; });
+        return c;
+    }();
+    return *catalogue;
+}
+
+void ToolCatalogue::addTools(Provider provider)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_built)
+        logLine(QStringLiteral("Tools were added after the tool list was built; they are offered from the next start."));
+    m_providers << std::move(provider);
+}
+
+void ToolCatalogue::setRemoteTools(ToolRegistry::RemoteTools remoteTools)
+{
+    QMutexLocker locker(&m_lock);
+    m_services.remoteTools = std::move(remoteTools);
+}
+
+void ToolCatalogue::setMustAskRule(ToolRegistry::MustAskRule rule)
+{
+    QMutexLocker locker(&m_lock);
+    m_services.mustAsk = std::move(rule);
+}
+
+void ToolCatalogue::setActivityLog(std::shared_ptr<ActivityLogSink> log)
+{
+    QMutexLocker locker(&m_lock);
+    m_services.activityLog = std::move(log);
+}
+
+ToolRegistry ToolCatalogue::build() const
+{
+    QList<Provider> providers;
+    ToolRegistry::Services services;
+    {
+        QMutexLocker locker(&m_lock);
+        m_built = true;
+        providers = m_providers;
+        services = m_services;
+    }
+    QHash<QString, ToolPtr> provided;
+    for (const Provider &provider : std::as_const(providers)) {
+        if (!provider)
+            continue;
+        for (ToolPtr &tool : provider()) {
+            if (!tool)
+                continue;
+            if (auto checked = check(*tool); !checked) {
+                logLine(QStringLiteral("Tool left out: %1.").arg(checked.error()));
+                continue;
+            }
+            if (provided.contains(tool->name())) {
+                logLine(QStringLiteral("Tool left out: %1 was provided twice.").arg(tool->name()));
+                continue;
+            }
+            provided.insert(tool->name(), std::move(tool));
+        }
+    }
+    QList<ToolPtr> base;
+    for (const Entry &e : entries())
+        if (ToolPtr tool = provided.value(e.name))
+            base << tool;
+    return ToolRegistry(std::move(base), ToolRegistry::Connection::Connected, std::move(services));
+}
+
+} // namespace mivel

@@ -1,0 +1,208 @@
+#include "app/privatestore.h"
+
+#include "app/log.h"
+#include "platform/trash.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mivel {
+namespace {
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+std::expected<void, QString> writeOwnerOnly(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    // mkstemp makes the temporary file 0600 from the start, so the value is never readable
+    // by others, not even for a moment.
+    QByteArray pattern = QFile::encodeName(info.absolutePath() + QLatin1String("/.")
+                                           + info.fileName() + QLatin1String(".XXXXXX"));
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return std::unexpected(errnoText(errno));
+    auto failWith = [&](int error) -> std::expected<void, QString> {
+        ::close(fd);
+        ::unlink(pattern.constData());
+        return std::unexpected(errnoText(error));
+    };
+    if (!writeFully(fd, bytes))
+        return failWith(errno);
+    if (::fchmod(fd, 0600) != 0 || ::fsync(fd) != 0)
+        return failWith(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(pattern.constData());
+        return std::unexpected(errnoText(error));
+    }
+    if (::rename(pattern.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        ::unlink(pattern.constData());
+        return std::unexpected(errnoText(error));
+    }
+    return {};
+}
+
+std::expected<void, QString> writeAsCreated(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::unexpected(file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return std::unexpected(error);
+    }
+    if (!file.commit())
+        return std::unexpected(file.errorString());
+    return {};
+}
+
+} // namespace
+
+QString setAsideName(const QString &path, const QString &tag, const QDateTime &when)
+{
+    const QFileInfo info(path);
+    QString stamp = when.toUTC().toString(Qt::ISODate); // 2026-03-05T09:41:07Z
+    stamp.replace(QLatin1Char(':'), QLatin1Char('-'));
+    QString name = info.completeBaseName() + QLatin1Char('.') + tag + QLatin1Char('-') + stamp;
+    if (!info.suffix().isEmpty())
+        name += QLatin1Char('.') + info.suffix();
+    return info.dir().filePath(name);
+}
+
+SetAside moveAside(const QString &path, const QString &tag)
+{
+    SetAside result;
+    result.path = setAsideName(path, tag, QDateTime::currentDateTimeUtc());
+    const QFileInfo base(result.path);
+    const QString suffix = base.suffix().isEmpty() ? QString() : QLatin1Char('.') + base.suffix();
+    const QString stem = base.dir().filePath(base.completeBaseName());
+    // An earlier set-aside of the same second keeps its name; this one gets "-2", "-3"...
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const QString target =
+            attempt == 1 ? result.path : stem + QLatin1Char('-') + QString::number(attempt) + suffix;
+        const auto renamed = renameWithoutReplacing(path, target);
+        if (renamed) {
+            result.path = target;
+            result.moved = true;
+            result.error.clear();
+            return result;
+        }
+        result.error = renamed.error();
+        if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink())
+            break; // not a name clash: another name won't help
+    }
+    return result;
+}
+
+std::expected<void, QString> writeFileAtomically(const QString &path, const QByteArray &bytes,
+                                                 FileMode mode)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath()); // a failure shows in the write below
+    auto written = mode == FileMode::OwnerOnly ? writeOwnerOnly(path, bytes) : writeAsCreated(path, bytes);
+    if (!written)
+        return std::unexpected(detail::couldntSave(path, written.error()));
+    return {};
+}
+
+namespace detail {
+
+StoreFile::StoreFile(std::optional<QString> path, FileMode mode)
+    : m_path(std::move(path))
+    , m_mode(mode)
+{
+}
+
+std::optional<QByteArray> StoreFile::read()
+{
+    if (!m_path || !QFileInfo::exists(*m_path))
+        return std::nullopt;
+    QFile file(*m_path);
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            return bytes;
+    }
+    const SetAside aside = moveAside(*m_path, QLatin1String(kLockedTag));
+    const QString name = QFileInfo(*m_path).fileName();
+    if (aside.moved) {
+        logLine(QStringLiteral("couldn't open %1 (written by an earlier build); kept it as %2")
+                    .arg(name, QFileInfo(aside.path).fileName()));
+    } else {
+        logLine(QStringLiteral("couldn't open %1 (written by an earlier build) and couldn't set it "
+                               "aside (%2); it stays, and nothing is saved over it")
+                    .arg(name, aside.error));
+        QMutexLocker locker(&m_lock);
+        m_pendingTag = QLatin1String(kLockedTag);
+    }
+    return std::nullopt;
+}
+
+void StoreFile::rejectContent()
+{
+    if (!m_path)
+        return;
+    const SetAside aside = moveAside(*m_path, QLatin1String(kUnreadableTag));
+    if (aside.moved)
+        return;
+    logLine(QStringLiteral("couldn't set aside the unreadable %1 (%2); it stays, and nothing is "
+                           "saved over it")
+                .arg(QFileInfo(*m_path).fileName(), aside.error));
+    QMutexLocker locker(&m_lock);
+    m_pendingTag = QLatin1String(kUnreadableTag);
+}
+
+bool StoreFile::blocked() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_pendingTag.has_value();
+}
+
+std::expected<void, QString> StoreFile::write(const QByteArray &bytes)
+{
+    if (!m_path)
+        return {};
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_pendingTag) {
+            const QFileInfo info(*m_path);
+            // Try the move again; when the file went away meanwhile there's nothing to keep.
+            if (info.exists() || info.isSymLink()) {
+                const SetAside aside = moveAside(*m_path, *m_pendingTag);
+                if (!aside.moved)
+                    return std::unexpected(couldntSave(
+                        *m_path, QStringLiteral("the unusable file there couldn't be set aside "
+                                                "(%1), so it was left as it is")
+                                     .arg(aside.error)));
+            }
+            m_pendingTag.reset();
+        }
+    }
+    return writeFileAtomically(*m_path, bytes, m_mode);
+}
+
+QString couldntSave(const QString &path, const QString &why)
+{
+    return QStringLiteral("Couldn't save %1: %2").arg(QFileInfo(path).fileName(), why);
+}
+
+void logSaveFailure(const QString &message)
+{
+    logLine(message);
+}
+
+} // namespace detail
+} // namespace mivel

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "app/shell/launchreport.h"
+#include "app/shell/shellservices.h"
+#include "app/shell/statusmenu.h"
+#include "platform/desktopnotifications.h"
+#include "platform/instancechannel.h"
+#include "platform/statusnotifier.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+
+class QMenu;
+
+namespace mivel {
+
+class AccessibilityStatus;
+class AudioDevices;
+class AudioRouteWatch;
+class ConversationSummon;
+class GlobalShortcuts;
+class HotKeys;
+class MainMenuKeys;
+class NoVoice;
+class PanelController;
+class PanelSummon;
+class SettingsStore;
+class SummonActions;
+
+// Where the delegate lives: the process-wide values of the entry.
+struct ShellEnvironment {
+    SettingsStore *settings = nullptr;
+    QString appFolder;        // the launch report goes here, also in a test run
+    QString dataFolder;       // the stores' folder
+    QStringList arguments;    // argument 0 included
+    bool testRun = false;
+    bool underTestHost = false; // a unit-test host loaded the app: the launch does nothing
+};
+
+// The operating-system services the delegate uses (not owned; null where there is none).
+struct ShellPlatform {
+    StatusNotifier *statusNotifier = nullptr;
+    DesktopNotifications *notifications = nullptr;
+    AccessibilityStatus *accessibility = nullptr;
+    AudioDevices *audioDevices = nullptr;
+    // The desktop's mechanism for system-wide shortcuts, found when the hot keys register.
+    std::function<QCoro::Task<std::unique_ptr<GlobalShortcuts>>()> makeGlobalShortcuts;
+};
+
+// The one application delegate: brings the app up in a fixed order, owns the panel, the status
+// icon and its menu for the life of the process, routes links, reopened starts and opened
+// notices, and shuts down. Main thread only.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+public:
+    AppDelegate(const ShellEnvironment &environment, const ShellPlatform &platform, ShellServices services,
+                QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // The launch. afterLaunch follows 1.5 s later unless an argument begins with "--".
+    void applicationDidFinishLaunching();
+    // The long-running services; runs once.
+    void startServices();
+    // The checks after launch; `relaunchedFrom` is the version an update replaced.
+    void afterLaunch(const std::optional<QString> &relaunchedFrom);
+    // Shut-down: closes what must not outlive the process.
+    void applicationWillTerminate();
+
+    // The steps of the launch and of startServices, in order. Only areas that are part of this
+    // build have a step.
+    [[nodiscard]] static QStringList launchOrder();
+    [[nodiscard]] static QStringList serviceOrder();
+    // The steps that ran, in order.
+    [[nodiscard]] const QStringList &ranSteps() const { return m_ran; }
+
+    // Links ("mivel://dashboard?page=bills"), in order.
+    void openUrls(const QList<QUrl> &urls);
+    // The app was started again while it runs.
+    void handleReopen();
+    // A second start's request.
+    void handleInstanceRequest(const InstanceRequest &request);
+    // The user opened one of the app's notices.
+    void openNotice(const std::optional<NoticePrompt> &prompt);
+    // The user opened a notice about a saved chat.
+    void openSavedChat(const QUuid &chatId);
+    // Asked before an update installs while the user is away.
+    [[nodiscard]] bool isBusy() const;
+
+    // The status icon was clicked: primary toggles the panel, context refreshes the menu the
+    // desktop is about to show.
+    void statusClicked(StatusNotifier::Click click);
+    [[nodiscard]] QList<MenuEntry> statusMenu() const;
+    void perform(MenuAction action);
+    // Undo (Ctrl+Z when no text field takes it): the newest undoable change.
+    void undoAction();
+    // Icon and tooltip from the recorder's state.
+    void refreshStatusTitle();
+    [[nodiscard]] bool statusIconVisible() const;
+    // Where the panel opens: the status icon's frame, or the point of the last click on it.
+    [[nodiscard]] std::optional<QRect> anchor() const;
+    [[nodiscard]] LaunchFacts launchFacts() const;
+    void writeLaunchReport();
+
+    [[nodiscard]] PanelController *panel() const { return m_panel.get(); }
+    // What the hot keys and a snap do; none before the launch made it.
+    [[nodiscard]] SummonActions *summonActions() const { return m_summon.get(); }
+    [[nodiscard]] QMenu *statusMenuWidget() const { return m_statusMenu.get(); }
+    [[nodiscard]] bool servicesStarted() const { return m_servicesStarted; }
+
+    // "Quit Mivel"; quits the application unless replaced.
+    std::function<void()> quit;
+
+public Q_SLOTS:
+    // Builds the status menu again from the current state (the desktop may show it any time).
+    void rebuildStatusMenu();
+
+Q_SIGNALS:
+    void launchFinished();
+    void afterLaunchFinished();
+    // The hot keys are registered (or could not be).
+    void hotKeysRegistered();
+
+private:
+    enum class Scope { EveryRun, NotInTestRun };
+    struct LaunchStep {
+        const char *name;
+        void (AppDelegate::*run)();
+    };
+    struct ServiceStep {
+        const char *name;
+        Scope scope;
+        void (AppDelegate::*run)();
+    };
+    static std::span<const LaunchStep> launchSteps();
+    static std::span<const ServiceStep> serviceSteps();
+
+    // launch steps
+    void buildMainMenu();
+    void makePanel();
+    void makeStatusItem();
+    void installAnchor();
+    void startUpdates();
+    void installNoticeRoutes();
+    void makeSummonActions();
+    void startAudioWatch();
+    void scheduleAfterLaunch();
+    // services
+    void registerHotKeys();
+    void openMemory();
+    static QCoro::Task<void> registerHotKeysWith(QPointer<AppDelegate> self);
+
+    void showPanel();
+    void togglePanel();
+    void openRoute(const UrlRoute &route);
+    void showDashboard(const QString &section, const std::optional<QString> &focus);
+    [[nodiscard]] bool memoryPaused() const;
+    [[nodiscard]] bool ready() const;
+
+    ShellEnvironment m_env;
+    ShellPlatform m_platform;
+    ShellServices m_services;
+    std::unique_ptr<PanelController> m_panel;
+    std::unique_ptr<QMenu> m_statusMenu;
+    std::unique_ptr<MainMenuKeys> m_mainMenu;
+    std::unique_ptr<PanelSummon> m_summonPanel;
+    std::unique_ptr<ConversationSummon> m_summonChat;
+    std::unique_ptr<NoVoice> m_noVoice;
+    std::unique_ptr<SummonActions> m_summon;
+    std::unique_ptr<AudioRouteWatch> m_audioWatch;
+    std::unique_ptr<GlobalShortcuts> m_shortcuts;
+    std::unique_ptr<HotKeys> m_hotKeys;
+    std::optional<QString> m_relaunchedFrom;
+    bool m_servicesStarted = false;
+    bool m_launched = false;
+    QStringList m_ran;
+};
+
+} // namespace mivel

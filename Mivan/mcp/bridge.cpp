@@ -1,0 +1,218 @@
+#include "mcp/bridge.h"
+
+#include "mcp/unixsocket.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace mivel {
+namespace {
+
+constexpr size_t kBlock = 65536;
+
+void writeError(const QByteArray &text)
+{
+    qsizetype done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(STDERR_FILENO, text.constData() + done, size_t(text.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += n;
+    }
+}
+
+[[noreturn]] void fail(const QString &message)
+{
+    writeError(message.toUtf8());
+    ::_exit(1);
+}
+
+// Writes all of `data`; false when a write fails or writes nothing. Sockets are written without
+// SIGPIPE, so a closed peer is an error value in every process, tests included.
+bool writeAll(int fd, const char *data, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::send(fd, data + done, size - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == ENOTSOCK)
+            n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Copies until the source ends or a write fails.
+void copyStream(int from, int to)
+{
+    std::vector<char> buffer(kBlock);
+    for (;;) {
+        const ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        if (!writeAll(to, buffer.data(), size_t(n)))
+            return;
+    }
+}
+
+// Waits until `fd` is readable or `timeout` passes; true when readable.
+bool waitReadable(int fd, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLIN, 0};
+        const int n = ::poll(&p, 1, int(std::max<qint64>(0, left.count())));
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n > 0;
+    }
+}
+
+} // namespace
+
+QByteArray runFirstLine(const QString &runToken)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("mivan_run"), runToken}}).toJson(QJsonDocument::Compact);
+}
+
+QByteArray outsideClientFirstLine()
+{
+    return QByteArrayLiteral("{\"mivan_client\":\"external\"}");
+}
+
+std::expected<int, int> connectOrStart(const QString &path, const std::function<void()> &startApp,
+                                       ConnectAttempts attempts)
+{
+    auto fd = connectToolSocket(path);
+    if (fd || fd.error() == ENAMETOOLONG)
+        return fd;
+    if (startApp)
+        startApp();
+    for (int i = 0; i < attempts.count; ++i) {
+        std::this_thread::sleep_for(attempts.interval);
+        fd = connectToolSocket(path);
+        if (fd)
+            return fd;
+    }
+    return fd;
+}
+
+bool startDetached(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(QDir::homePath());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    // QProcess starts a detached program in a session of its own, so the MCP client ending the
+    // bridge's process group doesn't end the app.
+    return process.startDetached();
+}
+
+QString appExecutable()
+{
+    // Inside an AppImage this executable lives in a mount that goes away with this process.
+    const QString appImage = qEnvironmentVariable("APPIMAGE");
+    if (!appImage.isEmpty() && QFileInfo(appImage).isExecutable())
+        return appImage;
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+}
+
+int relay(int socket, const QByteArray &firstLine, int input, int output, std::chrono::milliseconds drain)
+{
+    QByteArray first = firstLine;
+    first.append('\n');
+    writeAll(socket, first.constData(), size_t(first.size())); // a failure shows as the socket ending
+
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC) != 0)
+        return 0;
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    // The socket-to-output copy: when the app closes the connection the bridge ends at once,
+    // whatever input still holds.
+    std::thread fromApp([socket, output, wakeFd = wake[1], finished] {
+        copyStream(socket, output);
+        finished->store(true);
+        const char byte = 1;
+        (void)!::write(wakeFd, &byte, 1);
+    });
+
+    std::vector<char> buffer(kBlock);
+    for (;;) {
+        pollfd fds[2] = {{wake[0], POLLIN, 0}, {input, POLLIN, 0}};
+        const int n = ::poll(fds, 2, -1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || fds[0].revents != 0)
+            break;
+        if (fds[1].revents == 0)
+            continue;
+        const ssize_t got = ::read(input, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || !writeAll(socket, buffer.data(), size_t(got))) {
+            // Input ended: let the app see the end, and give replies already sent time to arrive.
+            ::shutdown(socket, SHUT_WR);
+            waitReadable(wake[0], drain);
+            break;
+        }
+    }
+
+    // A reader still waiting on the socket wakes up now; one stuck writing to an output nobody
+    // reads is left behind (the process ends right after).
+    ::shutdown(socket, SHUT_RDWR);
+    if (finished->load() || waitReadable(wake[0], std::chrono::milliseconds(200))) {
+        fromApp.join();
+        ::close(wake[0]);
+        ::close(wake[1]);
+    } else {
+        fromApp.detach(); // it still holds the write end of the pipe; both stay open
+    }
+    return 0;
+}
+
+void runBridge(const QString &socketPath, const QString &runToken)
+{
+    if (auto fits = checkSocketPath(socketPath); !fits)
+        fail(fits.error() + QLatin1Char('\n'));
+    auto fd = connectToolSocket(socketPath);
+    if (!fd)
+        fail(QStringLiteral("Mivel isn't running (no socket at %1).\n").arg(socketPath));
+    ::_exit(relay(*fd, runFirstLine(runToken), STDIN_FILENO, STDOUT_FILENO));
+}
+
+void runExternalBridge()
+{
+    auto path = toolSocketPath();
+    if (!path)
+        fail(path.error() + QLatin1Char('\n'));
+    auto fd = connectOrStart(*path, [] { startDetached(appExecutable(), {}); });
+    if (!fd)
+        fail(QStringLiteral("Mivel isn't running, and couldn't be started.\n"));
+    ::_exit(relay(*fd, outsideClientFirstLine(), STDIN_FILENO, STDOUT_FILENO));
+}
+
+} // namespace mivel

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <expected>
+#include <functional>
+
+// The command-line bridges. Started with "--mcp-bridge" or "--mcp", the executable never opens
+// its user interface: it connects to the running app's tool socket, sends the one line that says
+// who calls, then copies bytes unchanged between its standard input and output and the socket
+// until either side ends. All MCP work happens in the app; the bridge reads no JSON.
+namespace mivel {
+
+// "--mcp-bridge <socket> <token>": a coding-agent run of the app's own chat. Requires the app to
+// be running; ends the process.
+[[noreturn]] void runBridge(const QString &socketPath, const QString &runToken);
+
+// "--mcp": an outside AI app. Starts the app when it isn't running; ends the process.
+[[noreturn]] void runExternalBridge();
+
+// {"mivan_run":"<token>"}: the token JSON-escaped, so no token can add keys of its own.
+[[nodiscard]] QByteArray runFirstLine(const QString &runToken);
+// {"mivan_client":"external"}
+[[nodiscard]] QByteArray outsideClientFirstLine();
+
+struct ConnectAttempts {
+    int count = 40;
+    std::chrono::milliseconds interval{250};
+};
+
+// Connects to the tool socket at `path`. When nothing answers there, calls `startApp` once and
+// tries again up to `attempts.count` times, `attempts.interval` apart. Error: the last errno.
+[[nodiscard]] std::expected<int, int> connectOrStart(const QString &path, const std::function<void()> &startApp,
+                                                     ConnectAttempts attempts = {});
+
+// Starts `program` detached: in a session of its own, in the home folder, with standard input,
+// output and error on the null device (never the bridge's pipes, which belong to the MCP client).
+// False when it couldn't be started.
+bool startDetached(const QString &program, const QStringList &arguments);
+
+// The executable to start the app with: the AppImage this copy runs from, else this executable.
+[[nodiscard]] QString appExecutable();
+
+// Sends `firstLine` and a line feed to `socket`, then copies `input` to the socket and the socket
+// to `output`. Ends when the socket side ends, or `drain` after `input` ended (replies already on
+// their way still reach `output` meanwhile). Answers the exit status: 0.
+int relay(int socket, const QByteArray &firstLine, int input, int output,
+          std::chrono::milliseconds drain = std::chrono::seconds(2));
+
+} // namespace mivel

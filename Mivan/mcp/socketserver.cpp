@@ -1,0 +1,407 @@
+#include "mcp/socketserver.h"
+
+#include "app/environment.h"
+#include "mcp/mcplog.h"
+#include "mcp/unixsocket.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace mivel {
+namespace {
+
+constexpr int kBacklog = 8;
+
+QString describeLiveSocket(const QString &path)
+{
+    return QStringLiteral("Mivel is already running: another copy answers on its tool socket at %1.").arg(path);
+}
+
+// Holds an exclusive lock on the socket's folder while start() looks at and replaces the socket
+// file, so that two copies starting at once can't both take the same file for stale.
+class FolderLock
+{
+public:
+    explicit FolderLock(const QString &folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW))
+    {
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+const QString &SocketServer::notSharedMessage()
+{
+    static const QString text = QString::fromUtf8(
+        "Mivel's memory isn't shared with other apps. Turn it on in Mivel \u2192 Settings \u2192 Your other AIs.");
+    return text;
+}
+
+QByteArray errorReply(const std::optional<QByteArray> &line, int code, const QString &message)
+{
+    QJsonValue id(0);
+    if (line) {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(*line, &error);
+        if (error.error == QJsonParseError::NoError && doc.isObject() && doc.object().contains(QLatin1String("id")))
+            id = doc.object().value(QLatin1String("id"));
+    }
+    const QJsonObject reply{
+        {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+        {QStringLiteral("id"), id},
+        {QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}}},
+    };
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+// One accepted connection: splits its input into lines, binds it to a context with the first
+// line, starts one handler task per later line and writes the replies back whole.
+class SocketServer::Connection : public QObject
+{
+public:
+    Connection(SocketServer *owner, QLocalSocket *socket)
+        : QObject(owner)
+        , m_owner(owner)
+        , m_socket(socket)
+        , m_server(owner->m_server)
+    {
+        ++owner->m_openConnections;
+        socket->setParent(this);
+        connect(socket, &QLocalSocket::readyRead, this, &Connection::readAvailable);
+        connect(socket, &QLocalSocket::disconnected, this, &Connection::peerGone);
+        connect(socket, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError error) {
+            if (error != QLocalSocket::PeerClosedError)
+                qCDebug(lcMcp) << "tool socket connection:" << m_socket->errorString();
+        });
+    }
+
+    ~Connection() override
+    {
+        if (m_owner)
+            --m_owner->m_openConnections;
+    }
+
+    // Writes one reply line; dropped once the connection is closed.
+    void send(const QByteArray &reply)
+    {
+        if (m_closed || m_socket->state() != QLocalSocket::ConnectedState)
+            return;
+        QByteArray line = reply;
+        line.append('\n');
+        // QLocalSocket queues the whole line and writes it out in order, so lines of concurrent
+        // replies never interleave.
+        m_socket->write(line);
+    }
+
+    static QCoro::Task<> answer(QPointer<Connection> connection, McpHandlerPtr server, QByteArray line,
+                                McpContextPtr context)
+    {
+        std::optional<QByteArray> reply;
+        try {
+            reply = co_await server->handle(std::move(line), std::move(context));
+        } catch (const std::exception &e) {
+            qCWarning(lcMcp) << "a tool socket message failed:" << e.what();
+            co_return;
+        } catch (...) {
+            qCWarning(lcMcp) << "a tool socket message failed";
+            co_return;
+        }
+        if (reply && connection)
+            connection->send(*reply);
+    }
+
+private:
+    enum class Close { AfterPendingWrites, Now };
+
+    void readAvailable()
+    {
+        if (m_closed)
+            return;
+        m_buffer.append(m_socket->readAll());
+        qsizetype start = 0;
+        // Bytes before m_scanned were searched already: a long line arriving in many blocks is
+        // scanned once, not once per block.
+        qsizetype from = m_scanned;
+        while (!m_closed) {
+            const qsizetype end = m_buffer.indexOf('\n', from);
+            if (end < 0)
+                break;
+            takeLine(m_buffer.mid(start, end - start));
+            start = from = end + 1;
+        }
+        if (m_closed)
+            return;
+        m_buffer.remove(0, start);
+        m_scanned = m_buffer.size();
+        if (m_buffer.size() > kMaxLineBytes) {
+            qCWarning(lcMcp) << "closed a tool socket connection whose line passed" << kMaxLineBytes << "bytes";
+            finish(Close::Now);
+        }
+    }
+
+    void peerGone()
+    {
+        if (!m_closed) {
+            readAvailable();
+            // Input that ends without a line feed still delivers its last line.
+            if (!m_closed && !m_buffer.isEmpty()) {
+                m_scanned = 0;
+                takeLine(std::exchange(m_buffer, {}));
+            }
+        }
+        m_closed = true;
+        deleteLater();
+    }
+
+    void takeLine(const QByteArray &line)
+    {
+        if (line.isEmpty())
+            return;
+        if (!m_context) {
+            bind(line);
+            return;
+        }
+        if (m_outside) {
+            // Sharing settings are read again for every message: switching sharing off ends the
+            // client here, and the tool set follows the current settings.
+            auto outside = m_owner ? m_owner->m_externalFor() : std::nullopt;
+            if (!outside || !outside->server) {
+                send(errorReply(line, kRefusedCode, notSharedMessage()));
+                finish(Close::AfterPendingWrites);
+                return;
+            }
+            m_server = outside->server;
+        }
+        answer(QPointer<Connection>(this), m_server, line, m_context);
+    }
+
+    void bind(const QByteArray &line)
+    {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject() || !m_owner) {
+            finish(Close::Now);
+            return;
+        }
+        const QJsonObject first = doc.object();
+        if (first.contains(QLatin1String("mivan_client"))) {
+            auto outside = m_owner->m_externalFor();
+            if (!outside || !outside->server || !outside->context) {
+                send(errorReply(std::nullopt, kRefusedCode, notSharedMessage()));
+                finish(Close::AfterPendingWrites);
+                return;
+            }
+            m_server = outside->server;
+            m_context = outside->context;
+            m_outside = true;
+            return;
+        }
+        const QJsonValue token = first.value(QLatin1String("mivan_run"));
+        if (token.isString()) {
+            if (McpContextPtr context = m_owner->m_contextFor(token.toString())) {
+                m_context = std::move(context);
+                return;
+            }
+        }
+        // An unknown or ended run, or a first line that names nobody: close without a word.
+        finish(Close::Now);
+    }
+
+    void finish(Close how)
+    {
+        m_closed = true;
+        m_buffer.clear();
+        m_scanned = 0;
+        if (how == Close::Now)
+            m_socket->abort();
+        else
+            m_socket->disconnectFromServer();
+        if (m_socket->state() == QLocalSocket::UnconnectedState)
+            deleteLater();
+        // Otherwise the disconnected signal follows once pending writes are out.
+    }
+
+    QPointer<SocketServer> m_owner;
+    QLocalSocket *m_socket;
+    QByteArray m_buffer;
+    qsizetype m_scanned = 0;
+    McpHandlerPtr m_server;
+    McpContextPtr m_context;
+    bool m_outside = false;
+    bool m_closed = false;
+};
+
+SocketServer::SocketServer(QString path, McpHandlerPtr server, ContextFor contextFor, ExternalFor externalFor,
+                           QObject *parent)
+    : QObject(parent)
+    , m_path(std::move(path))
+    , m_server(std::move(server))
+    , m_contextFor(std::move(contextFor))
+    , m_externalFor(std::move(externalFor))
+    , m_allowedPeer(::geteuid())
+{
+}
+
+SocketServer::~SocketServer()
+{
+    close();
+}
+
+std::expected<void, QString> SocketServer::start()
+{
+    if (m_listener >= 0)
+        return {};
+    if (auto fits = checkSocketPath(m_path); !fits)
+        return std::unexpected(fits.error());
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!ensurePrivateFolder(folder))
+        return std::unexpected(
+            QStringLiteral("Couldn't open Mivel's tool socket at %1: its folder isn't private to this user.").arg(m_path));
+
+    const QByteArray native = QFile::encodeName(m_path);
+    FolderLock lock(folder);
+
+    struct stat existing {};
+    if (::lstat(native.constData(), &existing) == 0) {
+        if (S_ISSOCK(existing.st_mode)) {
+            auto live = connectToolSocket(m_path);
+            if (live) {
+                ::close(*live);
+                return std::unexpected(describeLiveSocket(m_path));
+            }
+            // Another user's process, or a copy too busy to accept: alive either way.
+            if (live.error() == EPERM || live.error() == ETIMEDOUT)
+                return std::unexpected(describeLiveSocket(m_path));
+        }
+        // A socket nobody answers on (left by a crashed run), or a stray file: ours to replace.
+        ::unlink(native.constData());
+    }
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return std::unexpected(QStringLiteral("Couldn't create Mivel's tool socket."));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return std::unexpected(QStringLiteral("Couldn't open Mivel's tool socket at %1 (errno %2).").arg(m_path).arg(error));
+    }
+    ::chmod(native.constData(), 0600);
+    struct stat made {};
+    if (::lstat(native.constData(), &made) == 0) {
+        m_fileDevice = made.st_dev;
+        m_fileInode = made.st_ino;
+    }
+    if (::listen(fd, kBacklog) != 0) {
+        ::close(fd);
+        ::unlink(native.constData());
+        return std::unexpected(QStringLiteral("Couldn't listen on Mivel's tool socket."));
+    }
+    m_listener = fd;
+    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SocketServer::acceptPending);
+    return {};
+}
+
+void SocketServer::acceptPending()
+{
+    while (m_listener >= 0) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == EINTR || error == ECONNABORTED)
+                continue;
+            if (error == EAGAIN || error == EWOULDBLOCK)
+                return;
+            if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+                // Out of descriptors or memory for now: try again in a moment rather than spin.
+                qCWarning(lcMcp) << "tool socket can't accept now:" << std::strerror(error);
+                m_notifier->setEnabled(false);
+                QTimer::singleShot(1000, this, &SocketServer::resumeAccepting);
+                return;
+            }
+            qCWarning(lcMcp) << "tool socket stopped accepting:" << std::strerror(error);
+            m_notifier->setEnabled(false);
+            return;
+        }
+        const auto uid = peerUid(fd);
+        if (uid != m_allowedPeer) {
+            const uint who = uid ? uint(*uid) : uint(-1);
+            qCWarning(lcMcp) << "refused a tool socket connection from user" << who;
+            ::close(fd);
+            Q_EMIT peerRefused(who);
+            continue;
+        }
+        auto *socket = new QLocalSocket;
+        if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+            ::close(fd);
+            delete socket;
+            continue;
+        }
+        new Connection(this, socket);
+        Q_EMIT connectionAccepted();
+    }
+}
+
+void SocketServer::resumeAccepting()
+{
+    if (m_notifier && m_listener >= 0) {
+        m_notifier->setEnabled(true);
+        acceptPending();
+    }
+}
+
+void SocketServer::close()
+{
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        delete m_notifier;
+        m_notifier = nullptr;
+    }
+    if (m_listener >= 0) {
+        ::close(m_listener);
+        m_listener = -1;
+    }
+    if (m_fileInode != 0) {
+        // Remove the file only while it is the socket we made: never another copy's.
+        const QByteArray native = QFile::encodeName(m_path);
+        struct stat now {};
+        if (::lstat(native.constData(), &now) == 0 && S_ISSOCK(now.st_mode) && now.st_dev == m_fileDevice
+            && now.st_ino == m_fileInode)
+            ::unlink(native.constData());
+        m_fileInode = 0;
+    }
+}
+
+} // namespace mivel

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "app/sqlite.h"
+#include "memory/memorytypes.h"
+#include "memory/searchquery.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <span>
+
+namespace mivel {
+
+// The screen-memory database ("memory.sqlite"): sessions, screen text, clipboard texts and file
+// events, each with its row in one FTS5 full-text table. Not thread-safe: it lives on the memory
+// store's serial queue and every call runs there (MemoryStore does the hopping).
+//
+// Writes run in one transaction each; a failed statement rolls the whole write back and comes
+// back as an error, so a full-text row never refers to a row that wasn't written. Reads give
+// what they could collect (empty on failure, which is logged).
+class MemoryDatabase {
+public:
+    static constexpr int kRememberedSessions = 64;
+    static constexpr int kPruneChunk = 2000;
+    static constexpr int kSchemaVersion = 1;
+
+    MemoryDatabase() = default;
+
+    // Makes the folder, opens (creating 0600) the file, applies the schema. Then call migrate().
+    MemoryResult<void> open(const QString &path);
+    // Brings an older file up to the current schema version (only 0 -> 1: drops file events
+    // under ignored paths and turns on incremental vacuum). Failures are logged, not fatal.
+    void migrate();
+
+    [[nodiscard]] bool isOpen() const { return m_db.isOpen(); }
+    [[nodiscard]] QString path() const { return m_path; }
+    [[nodiscard]] SqliteDatabase &connection() { return m_db; }
+
+    // ---- writes (the recorder) ----
+    // The new session's id.
+    MemoryResult<qint64> insertSession(const MemorySession &session);
+    // Sets the document and/or url (an absent value keeps the stored one) and re-indexes.
+    MemoryResult<void> updateSession(qint64 id, const std::optional<QString> &document,
+                                     const std::optional<QString> &url);
+    MemoryResult<void> endSession(qint64 id, const QDateTime &end);
+    // The new row's id.
+    MemoryResult<qint64> insertScreen(std::optional<qint64> session, const QDateTime &at, const QString &app,
+                                      const QString &bundleID, const std::optional<QString> &title,
+                                      const QString &text);
+    MemoryResult<qint64> insertClip(const QDateTime &at, const QString &app, const QString &bundleID,
+                                    const QString &text);
+    // One batch, one time; the number of rows written.
+    MemoryResult<int> insertFiles(const QList<FileEvent> &events, const QDateTime &at);
+
+    // ---- reads ----
+    // Sessions overlapping [from, to] that last at least `minimumSeconds`, oldest first.
+    [[nodiscard]] QList<MemorySession> sessions(const QDateTime &from, const QDateTime &to, double minimumSeconds);
+    [[nodiscard]] std::optional<MemorySession> session(qint64 id);
+    [[nodiscard]] QList<MemoryHit> recentClips(int limit);
+    // Paths of documents whose file name contains `text`, most recently used first.
+    [[nodiscard]] QStringList documents(const QString &text);
+    [[nodiscard]] QList<MemorySession> documentSessions(const QString &path);
+    [[nodiscard]] QList<FileEventRecord> fileEvents(const QString &path);
+    [[nodiscard]] MemoryStats stats();
+    [[nodiscard]] QList<ScreenText> recentScreens(const QDateTime &since, int limit,
+                                                  const std::function<bool(const MemoryHit &)> &test);
+
+    // ---- search ----
+    // Parses `text` and searches; [] when it has nothing to search for or `limit` < 1.
+    [[nodiscard]] QList<MemoryHit> search(const QString &text, const std::optional<QDateTime> &from,
+                                          const std::optional<QDateTime> &to, const std::optional<QString> &app,
+                                          int limit, const QDateTime &now);
+    [[nodiscard]] QList<MemoryHit> runSearch(const SearchQuery &query, const MemoryFilter &filter, int limit,
+                                             const QDateTime &now);
+
+    // ---- retention (a pass is pruneTables, pruneIndexChunk until it removes fewer than
+    // kPruneChunk rows, then finishPrune; MemoryStore runs each as its own queue item) ----
+    MemoryResult<PruneReport> pruneTables(double cutoff);
+    MemoryResult<qint64> pruneIndexChunk(double cutoff);
+    void finishPrune();
+
+    // ---- forgetting: each removes, overwrites the freed space and empties the log ----
+    MemoryResult<ForgetReport> deleteSince(const QDateTime &moment);
+    // App names recorded under `name` (an app name or desktop id, ASCII case ignored), sorted.
+    [[nodiscard]] QStringList apps(const QString &name);
+    // The (at most 40) apps with the most recorded time.
+    [[nodiscard]] QStringList topApps();
+    MemoryResult<ForgetReport> deleteApp(const QString &name);
+    MemoryResult<ForgetReport> deleteAll();
+
+    // Full-text rowids of the latest sessions of this run, by session id.
+    [[nodiscard]] const QMap<qint64, qint64> &rememberedSessionRows() const { return m_sessionRows; }
+
+    // The indexed text of a session: its title, document file name and url.
+    [[nodiscard]] static QString sessionText(const MemorySession &session);
+
+private:
+    // What a record's full-text row holds.
+    struct IndexEntry {
+        QString body;
+        QString title;
+        QString app;
+        MemoryKind kind;
+        QDateTime at;
+    };
+    struct Written {
+        qint64 id; // the record's row
+        qint64 rowid; // its full-text row
+    };
+    // One DELETE and where to add the number of rows it removed.
+    struct DeleteStep {
+        const char *sql;
+        QList<SqliteValue> values;
+        qint64 *count;
+    };
+
+    static IndexEntry sessionEntry(const MemorySession &session);
+    MemoryResult<qint64> insertIndexRow(const IndexEntry &entry, qint64 ref);
+    // Inserts one record and its full-text row in one transaction.
+    MemoryResult<Written> insertRecord(const QString &sql, std::initializer_list<SqliteValue> values,
+                                       const IndexEntry &entry);
+    std::expected<qint64, SqliteError> deleteRows(const QString &sql, std::initializer_list<SqliteValue> values);
+    // Runs the deletes in one transaction; any failure rolls all of them back.
+    std::expected<void, SqliteError> deleteTogether(std::span<const DeleteStep> steps);
+    enum class Compaction { None, Vacuum };
+    // After a forget: rewrites the full-text index without the removed rows, optionally
+    // compacts the file, and empties the log. False when some of it could not be done.
+    bool scrub(Compaction compaction);
+
+    SqliteDatabase m_db;
+    QString m_path;
+    QMap<qint64, qint64> m_sessionRows;
+};
+
+} // namespace mivel

@@ -1,0 +1,167 @@
+#include "platform/desktopentries.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLocale>
+#include <QStandardPaths>
+
+namespace mivel {
+namespace {
+
+constexpr qint64 kRereadSeconds = 60;
+constexpr qint64 kLargestFile = 256 * 1024;
+
+// Escapes of the desktop entry standard: \s \n \t \r \\.
+QString unescape(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
+            out += c;
+            continue;
+        }
+        const QChar n = value[++i];
+        switch (n.unicode()) {
+        case 's': out += QLatin1Char(' '); break;
+        case 'n': out += QLatin1Char('\n'); break;
+        case 't': out += QLatin1Char('\t'); break;
+        case 'r': out += QLatin1Char('\r'); break;
+        default: out += n; break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+DesktopEntries::DesktopEntries(QStringList dataDirs)
+    : m_dirs(std::move(dataDirs))
+    , m_locale(QLocale::system().name())
+{
+    if (m_dirs.isEmpty())
+        m_dirs = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+}
+
+std::optional<DesktopEntry> DesktopEntries::parse(const QByteArray &contents, const QString &id, const QString &locale)
+{
+    // Name[ll_CC] beats Name[ll] beats Name.
+    const QString language = locale.section(QLatin1Char('_'), 0, 0);
+    DesktopEntry entry;
+    entry.id = id;
+    int nameRank = -1;
+    bool inMain = false;
+    bool sawMain = false;
+    QString type;
+    for (const QByteArray &rawLine : contents.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            inMain = line == QLatin1String("[Desktop Entry]");
+            sawMain = sawMain || inMain;
+            continue;
+        }
+        if (!inMain)
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        const QString value = unescape(line.mid(eq + 1).trimmed());
+        if (key == QLatin1String("Type"))
+            type = value;
+        else if (key == QLatin1String("Hidden") && value == QLatin1String("true"))
+            return std::nullopt;
+        else if (key == QLatin1String("Icon"))
+            entry.icon = value;
+        else if (key == QLatin1String("StartupWMClass"))
+            entry.startupWMClass = value;
+        else if (key == QLatin1String("Categories"))
+            entry.categories = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        else if (key.startsWith(QLatin1String("Name"))) {
+            int rank = -1;
+            if (key == QLatin1String("Name"))
+                rank = 0;
+            else if (key == QStringLiteral("Name[%1]").arg(language))
+                rank = 1;
+            else if (key == QStringLiteral("Name[%1]").arg(locale))
+                rank = 2;
+            if (rank > nameRank) {
+                nameRank = rank;
+                entry.name = value;
+            }
+        }
+    }
+    if (!sawMain || type != QLatin1String("Application") || entry.name.isEmpty())
+        return std::nullopt;
+    return entry;
+}
+
+void DesktopEntries::refresh()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (m_readAt.isValid() && m_readAt.secsTo(now) < kRereadSeconds)
+        return;
+    m_readAt = now;
+    m_entries.clear();
+    for (const QString &dir : std::as_const(m_dirs)) {
+        const QString apps = QDir(dir).filePath(QStringLiteral("applications"));
+        QDirIterator it(apps, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            // The id of applications/kde4/foo.desktop is "kde4-foo".
+            QString id = QDir(apps).relativeFilePath(path);
+            id.chop(8);
+            id.replace(QLatin1Char('/'), QLatin1Char('-'));
+            if (m_entries.contains(id))
+                continue; // an earlier folder's file wins, even a hidden one
+            QFile file(path);
+            if (file.size() > kLargestFile || !file.open(QIODevice::ReadOnly))
+                continue;
+            if (auto entry = parse(file.readAll(), id, m_locale))
+                m_entries.insert(id, *entry);
+            else
+                m_entries.insert(id, DesktopEntry{}); // remembers the id as taken
+        }
+    }
+}
+
+std::optional<DesktopEntry> DesktopEntries::byId(const QString &id)
+{
+    refresh();
+    const auto it = m_entries.constFind(id);
+    if (it == m_entries.constEnd() || it->id.isEmpty())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<DesktopEntry> DesktopEntries::byWindowClass(const QString &className, const QString &instance)
+{
+    refresh();
+    using Match = bool (*)(const DesktopEntry &, const QString &);
+    // In order of trust; within each, the class before the instance.
+    const Match matches[] = {
+        [](const DesktopEntry &e, const QString &key) { return e.startupWMClass.compare(key, Qt::CaseInsensitive) == 0; },
+        [](const DesktopEntry &e, const QString &key) { return e.id.compare(key, Qt::CaseInsensitive) == 0; },
+        [](const DesktopEntry &e, const QString &key) {
+            return e.id.contains(QLatin1Char('.'))
+                && e.id.section(QLatin1Char('.'), -1).compare(key, Qt::CaseInsensitive) == 0;
+        },
+    };
+    for (Match match : matches) {
+        for (const QString &key : {className, instance}) {
+            if (key.isEmpty())
+                continue;
+            for (const DesktopEntry &e : std::as_const(m_entries)) {
+                if (!e.id.isEmpty() && match(e, key))
+                    return e;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace mivel

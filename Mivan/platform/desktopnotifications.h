@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace mivel {
+
+// What opening a notice asks the app to do: a route ("mivel:week-brief") or a request for the
+// assistant, which then runs with all its tools. It can only be made from text written into the
+// program, never from text assembled at run time, so words taken from mail or a web page can't
+// become a request that runs without the user typing it. Such text belongs in the notice's body.
+class NoticePrompt
+{
+public:
+    template<std::size_t N>
+    consteval NoticePrompt(const char (&text)[N]) // NOLINT: implicit on purpose, literals only
+        : m_text(text, N - 1)
+    {
+    }
+
+    [[nodiscard]] QString text() const { return QString::fromUtf8(m_text.data(), qsizetype(m_text.size())); }
+    friend bool operator==(const NoticePrompt &a, const NoticePrompt &b) { return a.m_text == b.m_text; }
+
+private:
+    std::string_view m_text;
+};
+
+struct DesktopNotification {
+    DesktopNotification(QString title_, QString body_, std::optional<NoticePrompt> prompt_ = std::nullopt,
+                        QUrl link_ = {})
+        : title(std::move(title_))
+        , body(std::move(body_))
+        , prompt(prompt_)
+        , link(std::move(link_))
+    {
+    }
+
+    QString title;
+    QString body;
+    // What opening the notice does; none just opens the app.
+    std::optional<NoticePrompt> prompt;
+    // A web page opening the notice shows instead (an update's download page, say).
+    QUrl link;
+};
+
+// The desktop's notification service (org.freedesktop.Notifications): posts notices and reports
+// the ones the user opens. Only notices this object posted are reported.
+class DesktopNotifications : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Posts a notice; the service's answer arrives later (failures are logged, not retried).
+    virtual void post(const DesktopNotification &notification) = 0;
+
+    // Called when the user opens one of our notices, with that notice's prompt.
+    std::function<void(const std::optional<NoticePrompt> &prompt)> onOpen;
+    // Called instead for a notice with a link.
+    std::function<void(const QUrl &link)> onOpenLink;
+};
+
+} // namespace mivel

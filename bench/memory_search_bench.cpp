@@ -1,0 +1,312 @@
+// Memory search over a synthetic year of screen memory, and how long the main thread is held
+// up while the store prunes and forgets.
+//
+//   MIVEL_BENCH_ROWS   full-text rows to generate (default 1000000)
+//   MIVEL_BENCH_DB     keep the generated database at this path and reuse it on later runs
+#include "app/sqlite.h"
+#include "memory/memorydatabase.h"
+#include "memory/memorystore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+using namespace mivel;
+
+namespace {
+
+const QDateTime kNow = QDateTime(QDate(2025, 3, 20), QTime(12, 0), Qt::UTC);
+
+// Pseudo-words from syllables: "kalomi", "tesuna"... ranked by how common they are.
+std::vector<QString> makeVocabulary(int size)
+{
+    static const char *syllables[] = {"ka", "lo", "mi", "te", "su", "na", "ri", "po", "ve", "da", "gu", "ne",
+                                      "sa", "to", "li", "mo", "re", "ba", "fi", "zo", "pe", "ru", "ko", "ta"};
+    constexpr int count = int(std::size(syllables));
+    std::vector<QString> words;
+    std::mt19937 random(7);
+    QSet<QString> seen;
+    while (int(words.size()) < size) {
+        QString word;
+        const int parts = 2 + int(random() % 3);
+        for (int i = 0; i < parts; ++i)
+            word += QLatin1String(syllables[random() % count]);
+        if (!seen.contains(word)) {
+            seen.insert(word);
+            words.push_back(word);
+        }
+    }
+    return words;
+}
+
+struct Corpus {
+    QString path;
+    std::vector<QString> words; // by rank, most common first
+    qint64 rows = 0;
+    qint64 bytes = 0;
+};
+
+// A year of memory: sessions of a few minutes, screen text of about 25 words per capture with
+// Zipf-distributed words, some clips and file events.
+Corpus &corpus()
+{
+    static Corpus c = [] {
+        Corpus made;
+        made.words = makeVocabulary(40000);
+        const qint64 wanted = qEnvironmentVariableIsSet("MIVEL_BENCH_ROWS")
+            ? qEnvironmentVariable("MIVEL_BENCH_ROWS").toLongLong()
+            : 1000000;
+        static QTemporaryDir dir;
+        made.path = qEnvironmentVariableIsSet("MIVEL_BENCH_DB") ? qEnvironmentVariable("MIVEL_BENCH_DB")
+                                                                : dir.filePath(QStringLiteral("memory.sqlite"));
+        MemoryDatabase db;
+        if (!db.open(made.path)) {
+            std::fprintf(stderr, "can't open %s\n", qPrintable(made.path));
+            std::exit(1);
+        }
+        db.migrate();
+        made.rows = db.connection().scalar(QStringLiteral("SELECT count(*) FROM fts")).value_or(0);
+        if (made.rows < wanted) {
+            std::fprintf(stderr, "generating %lld rows...\n", wanted - made.rows);
+            std::mt19937 random(42);
+            // Zipf: rank r with weight 1/r.
+            std::vector<double> weights(made.words.size());
+            for (size_t r = 0; r < weights.size(); ++r)
+                weights[r] = 1.0 / double(r + 1);
+            std::discrete_distribution<int> pick(weights.begin(), weights.end());
+            auto sentence = [&](int n) {
+                QStringList parts;
+                for (int i = 0; i < n; ++i)
+                    parts.append(made.words[size_t(pick(random))]);
+                return parts.join(QLatin1Char(' '));
+            };
+            const double yearSeconds = 365.0 * 86400.0;
+            const QDateTime start = kNow.addSecs(-qint64(yearSeconds));
+            const QStringList apps{QStringLiteral("Firefox"),     QStringLiteral("Code"),  QStringLiteral("Terminal"),
+                                   QStringLiteral("Thunderbird"), QStringLiteral("Slack"), QStringLiteral("Evince")};
+            qint64 written = made.rows;
+            const qint64 batch = 20000;
+            while (written < wanted) {
+                auto transaction = SqliteTransaction::begin(db.connection());
+                for (qint64 i = 0; i < batch && written < wanted;) {
+                    const QDateTime at = start.addMSecs(qint64(double(written) / double(wanted) * yearSeconds * 1000));
+                    const QString app = apps[int(random() % apps.size())];
+                    const qint64 session = db.insertSession({0, app, app.toLower(), sentence(5), std::nullopt,
+                                                             std::nullopt, at, at.addSecs(60 + random() % 900)})
+                                               .value_or(0);
+                    ++written;
+                    ++i;
+                    for (int k = 0; k < 24 && written < wanted; ++k, ++written, ++i)
+                        (void)db.insertScreen(session, at.addSecs(k * 4), app, app.toLower(), sentence(4),
+                                              sentence(25));
+                    if (random() % 4 == 0 && written < wanted) {
+                        (void)db.insertClip(at.addSecs(30), app, app.toLower(), sentence(8));
+                        ++written;
+                        ++i;
+                    }
+                }
+                if (!transaction || !transaction->commit()) {
+                    std::fprintf(stderr, "generation failed\n");
+                    std::exit(1);
+                }
+            }
+            (void)db.connection().exec(QStringLiteral("INSERT INTO fts(fts) VALUES('optimize'); PRAGMA "
+                                                      "wal_checkpoint(TRUNCATE); PRAGMA optimize;"));
+            made.rows = written;
+        }
+        made.bytes = db.stats().bytes;
+        std::fprintf(stderr, "%lld full-text rows, %.1f MB (%.2f MB per day)\n", made.rows, made.bytes / 1.0e6,
+                     made.bytes / 1.0e6 / 365.0);
+        return made;
+    }();
+    return c;
+}
+
+MemoryStore &store()
+{
+    static MemoryStore s(corpus().path);
+    static const bool opened = s.opened().result().has_value();
+    if (!opened)
+        std::exit(1);
+    return s;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(std::ceil(p * double(values.size()))) - 1);
+    return values[index];
+}
+
+// Runs `queries` through the store's queue as the search tool does and reports p50 and p95.
+void measure(benchmark::State &state, const std::vector<std::vector<QString>> &queries)
+{
+    MemoryStore &s = store();
+    std::vector<double> millis;
+    for (auto _ : state) {
+        for (const std::vector<QString> &phrasings : queries) {
+            const auto begin = std::chrono::steady_clock::now();
+            size_t hits = 0;
+            for (const QString &text : phrasings)
+                hits += size_t(s.search(text, std::nullopt, std::nullopt, std::nullopt, 6).result().size());
+            const auto end = std::chrono::steady_clock::now();
+            millis.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+            benchmark::DoNotOptimize(hits);
+        }
+    }
+    state.counters["p50_ms"] = percentile(millis, 0.50);
+    state.counters["p95_ms"] = percentile(millis, 0.95);
+    state.counters["queries"] = double(millis.size());
+}
+
+std::vector<std::vector<QString>> singleWords(int firstRank, int count, int step)
+{
+    std::vector<std::vector<QString>> list;
+    for (int i = 0; i < count; ++i)
+        list.push_back({corpus().words[size_t(firstRank + i * step)]});
+    return list;
+}
+
+void BM_SearchCommonWord(benchmark::State &state)
+{
+    // Ranks 300 to 2000: a few thousand matching rows, under the count cap.
+    measure(state, singleWords(300, 40, 40));
+}
+
+void BM_SearchCappedWord(benchmark::State &state)
+{
+    // The most common words: more than 6000 matches.
+    measure(state, singleWords(0, 40, 1));
+}
+
+void BM_SearchTwoWords(benchmark::State &state)
+{
+    std::vector<std::vector<QString>> list;
+    for (int i = 0; i < 40; ++i)
+        list.push_back({corpus().words[size_t(100 + i)] + QLatin1Char(' ') + corpus().words[size_t(1000 + i * 7)]});
+    measure(state, list);
+}
+
+void BM_SearchMisspeltWord(benchmark::State &state)
+{
+    std::vector<std::vector<QString>> list;
+    for (int i = 0; i < 40; ++i) {
+        QString word = corpus().words[size_t(500 + i * 50)];
+        std::swap(word[2], word[3]); // "kalomi" -> "kaolmi"
+        list.push_back({word});
+    }
+    measure(state, list);
+}
+
+void BM_SearchFivePhrasings(benchmark::State &state)
+{
+    std::vector<std::vector<QString>> list;
+    for (int i = 0; i < 20; ++i) {
+        std::vector<QString> phrasings;
+        for (int k = 0; k < 5; ++k)
+            phrasings.push_back(corpus().words[size_t(200 + i * 30 + k * 3)] + QLatin1Char(' ')
+                                + corpus().words[size_t(3000 + i * 11 + k)]);
+        list.push_back(phrasings);
+    }
+    measure(state, list);
+}
+
+// The longest gap between ticks of a 1 ms main-thread timer while `start` runs on the store and
+// is awaited through the event loop, as the app awaits it.
+template<class Start>
+void measureStall(benchmark::State &state, Start start)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("memory.sqlite"));
+        {
+            MemoryDatabase checkpoint;
+            (void)checkpoint.open(corpus().path);
+            (void)checkpoint.connection().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        QFile::copy(corpus().path, copy);
+        MemoryStore s(copy);
+        (void)s.opened().result();
+        state.ResumeTiming();
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            const qint64 nowNs = clock.nsecsElapsed();
+            longest = std::max(longest, nowNs - last);
+            last = nowNs;
+        });
+        timer.start();
+        const auto callStart = clock.nsecsElapsed();
+        auto future = start(s);
+        const auto callTime = clock.nsecsElapsed() - callStart;
+        QEventLoop loop;
+        QFutureWatcher<std::decay_t<decltype(future.result())>> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(future);
+        last = clock.nsecsElapsed();
+        loop.exec();
+        timer.stop();
+        state.counters["call_ms"] = double(callTime) / 1.0e6;
+        state.counters["longest_main_thread_gap_ms"] = double(longest) / 1.0e6;
+        state.counters["work_ms"] = double(clock.nsecsElapsed()) / 1.0e6;
+    }
+}
+
+void BM_StallPruneAMonth(benchmark::State &state)
+{
+    measureStall(state, [](MemoryStore &s) { return s.prune(kNow.addDays(-335)); });
+}
+
+void BM_StallForgetTheLastHour(benchmark::State &state)
+{
+    measureStall(state, [](MemoryStore &s) { return s.deleteSince(kNow.addSecs(-3600)); });
+}
+
+void BM_StallForgetEverything(benchmark::State &state)
+{
+    measureStall(state, [](MemoryStore &s) { return s.deleteAll(); });
+}
+
+} // namespace
+
+BENCHMARK(BM_SearchCommonWord)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchCappedWord)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTwoWords)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchMisspeltWord)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFivePhrasings)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StallPruneAMonth)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StallForgetTheLastHour)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StallForgetEverything)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,115 @@
+// Start-up of the app as a user starts it: from spawning `mivel` to its event loop running with
+// the panel (offscreen, where no status area exists) or the status icon shown, and the resident
+// memory right then. The app prints one line when shown (MIVEL_REPORT_READY); its memory is read
+// from /proc/<pid>/status. Targets: under 300 ms and under 80 MB.
+#include "shell/dbusfakes.h"
+#include "shell/isolatedhome.h"
+#include "shell/privatebus.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <optional>
+
+namespace {
+
+std::optional<double> residentMegabytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return std::nullopt;
+}
+
+void startUp(benchmark::State &state, const QString &platform, const QString &busAddress = {})
+{
+    if (platform == QLatin1String("xcb") && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        state.SkipWithError("needs an X display (run under xvfb-run)");
+        return;
+    }
+    double rssSum = 0;
+    double rssMax = 0;
+    int starts = 0;
+    for (auto _ : state) {
+        QTemporaryDir root;
+        QProcess mivel;
+        // a fresh home for every start: each is a first launch
+        QProcessEnvironment env = mivel::test::isolatedHome(root.path(), platform);
+        if (!busAddress.isEmpty())
+            env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+        mivel.setProcessEnvironment(env);
+        mivel.setProcessChannelMode(QProcess::MergedChannels);
+        QElapsedTimer timer;
+        timer.start();
+        mivel.start(QStringLiteral(MIVEL_BINARY), {});
+        QByteArray output;
+        while (!output.contains("Mivel: ready") && mivel.state() != QProcess::NotRunning && timer.elapsed() < 10000) {
+            mivel.waitForReadyRead(5);
+            QCoreApplication::processEvents(); // a fake desktop service of ours may have to answer
+            output += mivel.readAll();
+        }
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        const std::optional<double> rss = residentMegabytes(mivel.processId());
+        mivel.kill();
+        mivel.waitForFinished(3000);
+        if (!output.contains("Mivel: ready") || !rss) {
+            state.SkipWithError("mivel did not report being shown");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        rssSum += *rss;
+        rssMax = std::max(rssMax, *rss);
+        ++starts;
+    }
+    if (starts > 0) {
+        state.counters["rss_mb_mean"] = rssSum / starts;
+        state.counters["rss_mb_max"] = rssMax;
+    }
+}
+
+void BM_StartUpOffscreenPanel(benchmark::State &state)
+{
+    startUp(state, QStringLiteral("offscreen"));
+}
+BENCHMARK(BM_StartUpOffscreenPanel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// On an X display without a status area the panel opens as a window.
+void BM_StartUpX11Panel(benchmark::State &state)
+{
+    startUp(state, QStringLiteral("xcb"));
+}
+BENCHMARK(BM_StartUpX11Panel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// On an X display whose panel hosts status icons (a StatusNotifierWatcher with a host, on a bus
+// of our own): the status icon is shown and the panel waits for a click.
+void BM_StartUpX11StatusItem(benchmark::State &state)
+{
+    mivel::test::PrivateBus bus;
+    mivel::test::FakeStatusNotifierWatcher watcher(true);
+    if (!bus.isValid() || !watcher.serveOn(bus.connect(QStringLiteral("panel")))) {
+        state.SkipWithError("couldn't start a session bus");
+        return;
+    }
+    startUp(state, QStringLiteral("xcb"), bus.address());
+}
+BENCHMARK(BM_StartUpX11StatusItem)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,273 @@
+#include "app/privatestore.h"
+
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace mivel {
+namespace {
+
+struct Sample {
+    QString name;
+    QDateTime when;
+    int count = 0;
+    static auto jsonFields()
+    {
+        return std::tuple{json::field("name", &Sample::name), json::field("when", &Sample::when),
+                          json::field("count", &Sample::count)};
+    }
+};
+
+Sample initialSample()
+{
+    return {QStringLiteral("initial"), QDateTime::fromSecsSinceEpoch(0, Qt::UTC), 0};
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+unsigned modeOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 07777;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                                  QDir::Name);
+}
+
+// Collects the app's log lines while alive.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        lines().clear();
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    static QStringList &lines()
+    {
+        static QStringList all;
+        return all;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &text) { lines().append(text); }
+    QtMessageHandler m_previous = nullptr;
+};
+
+TEST(PrivateStore, MissingFileStartsFromInitialValueAndWritesNothingUntilSaved)
+{
+    test::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("sub/meals.json"));
+    PrivateStore<Sample> store(path, initialSample());
+    EXPECT_EQ(store.value().name, QStringLiteral("initial"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    store.modify([](Sample &s) {
+        s.name = QStringLiteral("lunch");
+        s.when = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+    });
+    ASSERT_TRUE(store.save());
+    const QByteArray bytes = readAll(path);
+    EXPECT_FALSE(bytes.contains('\n')) << "output is compact";
+    auto object = json::parse(bytes);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->toObject().value(QStringLiteral("when")).toDouble(), 1767225600.0);
+    EXPECT_EQ(modeOf(path), 0600u);
+
+    PrivateStore<Sample> reopened(path, initialSample());
+    EXPECT_EQ(reopened.value().name, QStringLiteral("lunch"));
+    EXPECT_EQ(reopened.value().when, QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC));
+}
+
+TEST(PrivateStore, SaveMakesAnOpenFileOwnerOnly)
+{
+    test::TempFolder dir;
+    const QString path = dir.write(QStringLiteral("meals.json"),
+                                   R"({"name":"x","when":0,"count":1})");
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+    PrivateStore<Sample> store(path, initialSample());
+    ASSERT_TRUE(store.update([](Sample &s) { ++s.count; }));
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(PrivateStore<Sample>(path, initialSample()).value().count, 2);
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("meals.json")}) << "no temporary file left";
+}
+
+struct UnusableCase {
+    const char *what;
+    QByteArray bytes;
+};
+
+class PrivateStoreUnusable : public ::testing::TestWithParam<UnusableCase> {};
+
+TEST_P(PrivateStoreUnusable, IsSetAsideAsUnreadableWithoutLogLine)
+{
+    test::TempFolder dir;
+    const QString path = dir.write(QStringLiteral("meals.json"), GetParam().bytes);
+    LogCapture log;
+    PrivateStore<Sample> store(path, initialSample());
+    EXPECT_EQ(store.value().name, QStringLiteral("initial"));
+    EXPECT_TRUE(LogCapture::lines().isEmpty()) << LogCapture::lines().join(QLatin1Char('\n')).toStdString();
+
+    const QStringList files = entriesOf(dir.path());
+    ASSERT_EQ(files.size(), 1);
+    static const QRegularExpression name(
+        QStringLiteral(R"(^meals\.unreadable-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\dZ\.json$)"));
+    EXPECT_TRUE(name.match(files[0]).hasMatch()) << files[0].toStdString();
+    EXPECT_EQ(readAll(dir.file(files[0])), GetParam().bytes) << "set-aside file keeps its bytes";
+
+    ASSERT_TRUE(store.save());
+    EXPECT_EQ(entriesOf(dir.path()).size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrivateStoreUnusable,
+                         ::testing::Values(UnusableCase{"empty", ""},
+                                           UnusableCase{"notJson", "{\"name\":"},
+                                           UnusableCase{"otherShape", R"({"name":"x","count":"three"})"},
+                                           UnusableCase{"bareValue", "42"}),
+                         [](const auto &info) { return std::string(info.param.what); });
+
+TEST(PrivateStore, FileThatCannotBeReadIsSetAsideAsLockedWithOneLogLine)
+{
+    test::TempFolder dir;
+    // A folder in the file's place cannot be read as a file, even by root.
+    const QString path = dir.file(QStringLiteral("meals.json"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    LogCapture log;
+    PrivateStore<Sample> store(path, initialSample());
+    EXPECT_EQ(store.value().name, QStringLiteral("initial"));
+
+    const QStringList files = entriesOf(dir.path());
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].startsWith(QStringLiteral("meals.locked-"))) << files[0].toStdString();
+    ASSERT_EQ(LogCapture::lines().size(), 1);
+    EXPECT_EQ(LogCapture::lines()[0],
+              QStringLiteral("couldn't open meals.json (written by an earlier build); kept it as ")
+                  + files[0]);
+}
+
+TEST(PrivateStore, SetAsideName)
+{
+    const QDateTime when(QDate(2026, 3, 5), QTime(9, 41, 7), Qt::UTC);
+    EXPECT_EQ(setAsideName(QStringLiteral("/d/meals.json"), QStringLiteral("unreadable"), when),
+              QStringLiteral("/d/meals.unreadable-2026-03-05T09-41-07Z.json"));
+    EXPECT_EQ(setAsideName(QStringLiteral("/d/a.b.json"), QStringLiteral("locked"), when),
+              QStringLiteral("/d/a.b.locked-2026-03-05T09-41-07Z.json"));
+}
+
+TEST(PrivateStore, SetAsideWithinOneSecondKeepsEarlierCopy)
+{
+    test::TempFolder dir;
+    const QString path = dir.write(QStringLiteral("meals.json"), "first");
+    const SetAside first = moveAside(path, QStringLiteral("unreadable"));
+    ASSERT_TRUE(first.moved);
+    // Make sure the second move falls into the same name, whatever the clock does.
+    QFile::rename(first.path, setAsideName(path, QStringLiteral("unreadable"), QDateTime::currentDateTimeUtc()));
+    dir.write(QStringLiteral("meals.json"), "second");
+    const SetAside second = moveAside(path, QStringLiteral("unreadable"));
+    ASSERT_TRUE(second.moved) << second.error.toStdString();
+    EXPECT_NE(second.path, first.path);
+    QStringList contents;
+    for (const QString &f : entriesOf(dir.path()))
+        contents << QString::fromLatin1(readAll(dir.file(f)));
+    contents.sort();
+    EXPECT_EQ(contents, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+}
+
+TEST(PrivateStore, FileThatCannotBeSetAsideIsNeverWrittenOver)
+{
+    test::TempFolder dir;
+    // A name so long that the set-aside name is too long for the file system.
+    const QString name = QString(230, QLatin1Char('m')) + QStringLiteral(".json");
+    const QString path = dir.write(name, "precious but broken");
+    LogCapture log;
+    PrivateStore<Sample> store(path, initialSample());
+    EXPECT_TRUE(store.blocked());
+    EXPECT_EQ(LogCapture::lines().size(), 1);
+
+    int changes = 0;
+    store.setOnChange([&] { ++changes; });
+    auto saved = store.update([](Sample &s) { s.count = 7; });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(changes, 0) << "a refused save is not announced";
+    EXPECT_EQ(readAll(path), QByteArray("precious but broken"));
+
+    // Once the user takes the file away, saving works again.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_TRUE(store.save());
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(store.blocked());
+    EXPECT_EQ(PrivateStore<Sample>(path, initialSample()).value().count, 7);
+}
+
+TEST(PrivateStore, FailedSaveIsReportedAndNotAnnounced)
+{
+    test::TempFolder dir;
+    dir.write(QStringLiteral("blocker"), "a file where a folder should be");
+    PrivateStore<Sample> store(dir.file(QStringLiteral("blocker/meals.json")), initialSample());
+    int changes = 0;
+    store.setOnChange([&] { ++changes; });
+    LogCapture log;
+    auto saved = store.save();
+    ASSERT_FALSE(saved);
+    EXPECT_TRUE(saved.error().startsWith(QStringLiteral("Couldn't save meals.json: "))) << saved.error().toStdString();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(LogCapture::lines(), QStringList{saved.error()});
+}
+
+TEST(PrivateStore, StoreWithoutFileStillAnnouncesEachSave)
+{
+    PrivateStore<Sample> store(std::nullopt, initialSample());
+    int changes = 0;
+    store.setOnChange([&] { ++changes; });
+    EXPECT_TRUE(store.update([](Sample &s) { s.count = 3; }));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(store.value().count, 3);
+}
+
+TEST(PrivateStore, ConcurrentSavesNeverLeaveAnOlderValueOnDisk)
+{
+    test::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("counter.json"));
+    PrivateStore<Sample> store(path, initialSample());
+    std::atomic<int> announced{0};
+    store.setOnChange([&] { announced.fetch_add(1); });
+    constexpr int kThreads = 8;
+    constexpr int kEach = 40;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kEach; ++i) {
+                store.modify([](Sample &s) { ++s.count; });
+                EXPECT_TRUE(store.save());
+            }
+        });
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(announced.load(), kThreads * kEach);
+    EXPECT_EQ(PrivateStore<Sample>(path, initialSample()).value().count, kThreads * kEach);
+}
+
+} // namespace
+} // namespace mivel

@@ -1,0 +1,362 @@
+#include "mcp/fakemcphandler.h"
+#include "mcp/lineclient.h"
+#include "mcp/socketserver.h"
+#include "mcp/unixsocket.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace mivel;
+using namespace mivel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray kPing = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+
+// A tool socket in a fresh folder, serving run tokens from `runs` and outside clients while
+// `sharing` is on.
+class SocketServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path = folder.file(QStringLiteral("mcp.sock"));
+        runs.insert(QStringLiteral("run-1"), std::make_shared<FakeContext>(QStringLiteral("turn one")));
+        server = makeServer(path);
+    }
+
+    std::unique_ptr<SocketServer> makeServer(const QString &at)
+    {
+        auto contextFor = [this](const QString &token) -> McpContextPtr { return runs.value(token); };
+        auto externalFor = [this]() -> std::optional<SocketServer::OutsideClient> {
+            if (!sharing)
+                return std::nullopt;
+            auto handler = std::make_shared<FakeMcpHandler>(QStringLiteral("mivan-memory"), QString(),
+                                                            QStringList{QStringLiteral("memory_search")});
+            outsideHandlers.append(handler);
+            return SocketServer::OutsideClient{handler, std::make_shared<FakeContext>(QStringLiteral("outside"))};
+        };
+        return std::make_unique<SocketServer>(at, chat, contextFor, externalFor);
+    }
+
+    TempFolder folder;
+    QString path;
+    std::shared_ptr<FakeMcpHandler> chat = std::make_shared<FakeMcpHandler>(
+        QStringLiteral("mivan"), QStringLiteral("chat"), QStringList{QStringLiteral("find_files")});
+    QMap<QString, McpContextPtr> runs;
+    QList<std::shared_ptr<FakeMcpHandler>> outsideHandlers;
+    bool sharing = false;
+    std::unique_ptr<SocketServer> server;
+};
+
+TEST_F(SocketServerTest, RunTokenBindsTheConnectionToThatTurn)
+{
+    ASSERT_TRUE(server->start());
+    LineClient client(path);
+    client.sendLine(R"({"mivan_run":"run-1"})");
+    client.sendLine(R"({"jsonrpc":"2.0","id":"a","method":"tools/call","params":{"name":"find_files","arguments":{}}})");
+    const auto reply = client.nextJson();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->value("id").toString(), "a");
+    EXPECT_EQ(reply->value("result").toObject().value("content").toArray().at(0).toObject().value("text").toString(),
+              "find_files ran in turn one with 2 bytes of arguments");
+    EXPECT_EQ(chat->contexts, QStringList{"turn one"});
+}
+
+// Every refusal at the first line, other than the sharing switch, closes without a word.
+class FirstLineRefusal : public SocketServerTest, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(FirstLineRefusal, ClosesWithoutAnswer)
+{
+    sharing = true;
+    ASSERT_TRUE(server->start());
+    LineClient client(path);
+    client.send(QByteArray(GetParam()) + '\n' + kPing + '\n');
+    EXPECT_TRUE(client.waitClosed());
+    EXPECT_TRUE(client.pending().isEmpty());
+    EXPECT_TRUE(chat->lines.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, FirstLineRefusal,
+                         ::testing::Values(R"({"mivan_run":"never-registered"})", R"({"mivan_run":5})",
+                                           R"({"mivan_run":{}})", R"({"mivan_run":[]})", R"({"mivan_run":null})",
+                                           R"({})", "[]", R"("mivan_client")", "not json", "\r"));
+
+TEST_F(SocketServerTest, OutsideClientIsRefusedWhileSharingIsOff)
+{
+    ASSERT_TRUE(server->start());
+    for (const QByteArray &first : {QByteArray(R"({"mivan_client":"external"})"), QByteArray(R"({"mivan_client":null})")}) {
+        LineClient client(path);
+        client.sendLine(first);
+        client.sendLine(kPing);
+        const auto line = client.nextLine();
+        ASSERT_TRUE(line);
+        const QJsonObject reply = QJsonDocument::fromJson(*line).object();
+        EXPECT_EQ(reply.value("jsonrpc").toString(), "2.0");
+        EXPECT_TRUE(reply.value("id").isDouble());
+        EXPECT_EQ(reply.value("id").toInt(-1), 0);
+        EXPECT_EQ(reply.value("error").toObject().value("code").toInt(), -32001);
+        EXPECT_EQ(reply.value("error").toObject().value("message").toString(),
+                  QString::fromUtf8("Mivel's memory isn't shared with other apps. Turn it on in Mivel \u2192 Settings "
+                                    "\u2192 Your other AIs."));
+        EXPECT_TRUE(client.waitClosed());
+        EXPECT_TRUE(client.pending().isEmpty()) << "exactly one line";
+    }
+    EXPECT_TRUE(chat->lines.isEmpty());
+}
+
+TEST_F(SocketServerTest, OutsideClientFollowsTheSharingSettingsMessageByMessage)
+{
+    sharing = true;
+    ASSERT_TRUE(server->start());
+    LineClient client(path);
+    client.sendLine(R"({"mivan_client":"external"})");
+    client.sendLine(R"({"jsonrpc":"2.0","id":7,"method":"tools/list"})");
+    auto first = client.nextJson();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->value("id").toInt(), 7);
+    // Each message asked again: a new server answered it, in the context of the first line.
+    client.sendLine(R"({"jsonrpc":"2.0","id":8,"method":"ping"})");
+    ASSERT_TRUE(client.nextJson());
+    ASSERT_EQ(outsideHandlers.size(), 3);
+    EXPECT_EQ(outsideHandlers[1]->lines.size(), 1);
+    EXPECT_EQ(outsideHandlers[2]->lines.size(), 1);
+    EXPECT_EQ(outsideHandlers[2]->contexts, QStringList{"outside"});
+
+    sharing = false;
+    client.sendLine(R"({"jsonrpc":"2.0","id":"later","method":"ping"})");
+    const auto refused = client.nextJson();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->value("id").toString(), "later");
+    EXPECT_EQ(refused->value("error").toObject().value("code").toInt(), -32001);
+    EXPECT_TRUE(client.waitClosed());
+    EXPECT_TRUE(chat->lines.isEmpty());
+}
+
+TEST_F(SocketServerTest, EmptyLinesAreSkippedAndALastLineWithoutLineFeedCounts)
+{
+    ASSERT_TRUE(server->start());
+    LineClient client(path);
+    client.send("\n\n" R"({"mivan_run":"run-1"})" "\n\n" + kPing + "\n\n" R"({"jsonrpc":"2.0","id":2,"method":"ping"})");
+    ASSERT_TRUE(client.nextJson());
+    client.closeWrite();
+    EXPECT_TRUE(client.waitClosed());
+    ASSERT_EQ(chat->lines.size(), 2);
+    EXPECT_EQ(chat->lines[1], R"({"jsonrpc":"2.0","id":2,"method":"ping"})");
+}
+
+TEST_F(SocketServerTest, RepliesGoBackAsTheyFinish)
+{
+    chat->delays.insert(QStringLiteral("tools/call"), 400ms);
+    ASSERT_TRUE(server->start());
+    LineClient client(path);
+    client.sendLine(R"({"mivan_run":"run-1"})");
+    client.sendLine(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"find_files"}})");
+    client.sendLine(R"({"jsonrpc":"2.0","id":2,"method":"ping"})");
+    const auto first = client.nextJson();
+    const auto second = client.nextJson();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->value("id").toInt(), 2);
+    EXPECT_EQ(second->value("id").toInt(), 1);
+}
+
+TEST_F(SocketServerTest, EndOfInputClosesAtOnceAndDropsTheRunningCallsReply)
+{
+    chat->delays.insert(QStringLiteral("tools/call"), 300ms);
+    ASSERT_TRUE(server->start());
+    {
+        LineClient client(path);
+        client.sendLine(R"({"mivan_run":"run-1"})");
+        client.sendLine(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"find_files"}})");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chat->lines.size() == 1; }, 2000));
+        client.closeWrite();
+        EXPECT_TRUE(client.waitClosed(150)) << "closed before the call finished";
+        QTest::qWait(400);
+        EXPECT_TRUE(client.pending().isEmpty());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->openConnections() == 0; }, 2000));
+}
+
+TEST_F(SocketServerTest, ALineBeyondTheLimitClosesTheConnection)
+{
+    ASSERT_TRUE(server->start());
+    LineClient client(path);
+    client.sendLine(R"({"mivan_run":"run-1"})");
+    client.send(QByteArray(SocketServer::kMaxLineBytes + 1024, 'x'));
+    EXPECT_TRUE(client.waitClosed(10000));
+    EXPECT_TRUE(chat->lines.isEmpty());
+}
+
+TEST_F(SocketServerTest, SocketIsPrivateAndShutDownRemovesIt)
+{
+    ASSERT_TRUE(server->start());
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(folder.path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    server->close();
+    EXPECT_EQ(server->listener(), -1);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(SocketServerTest, AStaleSocketIsReplaced)
+{
+    // A socket file nobody listens on, as a crashed run leaves it.
+    const int fd = listenRaw(path);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_TRUE(QFileInfo::exists(path));
+
+    ASSERT_TRUE(server->start());
+    LineClient client(path);
+    client.sendLine(R"({"mivan_run":"run-1"})");
+    client.sendLine(kPing);
+    EXPECT_TRUE(client.nextJson());
+}
+
+TEST_F(SocketServerTest, ASecondCopyLeavesALiveSocketAlone)
+{
+    ASSERT_TRUE(server->start());
+    auto second = makeServer(path);
+    const auto started = second->start();
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error(), "Mivel is already running: another copy answers on its tool socket at " + path + ".");
+    second.reset(); // its shut-down must not remove the first copy's socket
+
+    LineClient client(path);
+    client.sendLine(R"({"mivan_run":"run-1"})");
+    client.sendLine(kPing);
+    EXPECT_TRUE(client.nextJson());
+}
+
+TEST_F(SocketServerTest, ACopyTooBusyToAcceptIsStillLiveAndDoesntHangTheSecond)
+{
+    // A listener that never accepts, its queue full.
+    const int listener = listenRaw(path, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    std::vector<int> queued;
+    for (int i = 0; i < 16; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+            ::close(fd);
+            break;
+        }
+        queued.push_back(fd);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const auto started = server->start();
+    EXPECT_FALSE(started);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    for (int fd : queued)
+        ::close(fd);
+    ::close(listener);
+}
+
+TEST_F(SocketServerTest, ShutDownLeavesAnotherCopysSocketAlone)
+{
+    ASSERT_TRUE(server->start());
+    QFile::remove(path); // someone removed ours, and another copy made its own
+    auto other = makeServer(path);
+    ASSERT_TRUE(other->start());
+    server->close();
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+TEST_F(SocketServerTest, ATooLongPathIsRefusedNotCut)
+{
+    const QString longPath = folder.path() + '/' + QString(120, 'a') + "/mcp.sock";
+    auto far = makeServer(longPath);
+    const auto started = far->start();
+    ASSERT_FALSE(started);
+    EXPECT_TRUE(started.error().startsWith("The path of Mivel's tool socket is longer than a Unix socket allows"));
+    EXPECT_TRUE(started.error().endsWith(longPath));
+    // Nothing was made under a cut-short name either.
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(SocketServerTest, AnotherUsersConnectionIsRefused)
+{
+    server->setAllowedPeer(::geteuid() + 1);
+    ASSERT_TRUE(server->start());
+    QSignalSpy refused(server.get(), &SocketServer::peerRefused);
+    LineClient client(path);
+    client.sendLine(R"({"mivan_run":"run-1"})");
+    client.sendLine(kPing);
+    EXPECT_TRUE(client.waitClosed());
+    EXPECT_TRUE(client.pending().isEmpty());
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused.first().first().toUInt(), uint(::geteuid()));
+    EXPECT_TRUE(chat->lines.isEmpty());
+}
+
+TEST(ErrorReply, TakesTheIdOfTheLineItAnswers)
+{
+    struct Case {
+        std::optional<QByteArray> line;
+        QJsonValue id;
+    };
+    const Case cases[] = {
+        {std::nullopt, QJsonValue(0)},
+        {QByteArray(R"({"id":"x","method":"ping"})"), QJsonValue("x")},
+        {QByteArray(R"({"id":12})"), QJsonValue(12)},
+        {QByteArray(R"({"id":null})"), QJsonValue(QJsonValue::Null)},
+        {QByteArray(R"({"method":"ping"})"), QJsonValue(0)},
+        {QByteArray("not json"), QJsonValue(0)},
+    };
+    for (const Case &c : cases) {
+        const QJsonObject reply = QJsonDocument::fromJson(errorReply(c.line, -32001, "no")).object();
+        EXPECT_EQ(reply.value("id"), c.id) << c.line.value_or("(none)").constData();
+        EXPECT_EQ(reply.value("error").toObject().value("code").toInt(), -32001);
+        EXPECT_EQ(reply.value("jsonrpc").toString(), "2.0");
+    }
+}
+
+TEST(ToolSocketPath, UsesTheRuntimeFolderOnlyWhenTheDataFolderPathIsTooLong)
+{
+    const QString shortData = "/home/a/.local/share/Mivan";
+    const QString longData = "/home/" + QString(110, 'u') + "/.local/share/Mivan";
+    EXPECT_EQ(chooseToolSocketPath(shortData, "/run/user/1000", "mivan"), shortData + "/mcp.sock");
+    EXPECT_EQ(chooseToolSocketPath(longData, "/run/user/1000", "mivan"), QString("/run/user/1000/mivan/mcp.sock"));
+    const auto none = chooseToolSocketPath(longData, QString(), "mivan");
+    ASSERT_FALSE(none);
+    EXPECT_TRUE(none.error().endsWith(longData + "/mcp.sock"));
+    const auto neither = chooseToolSocketPath(longData, "/" + QString(120, 'r'), "mivan");
+    EXPECT_FALSE(neither);
+}
+
+TEST(ToolSocketPath, ExactlyTheLongestPathFits)
+{
+    const QString base = "/" + QString(maxSocketPathBytes() - 1, 'p');
+    EXPECT_TRUE(checkSocketPath(base));
+    EXPECT_FALSE(checkSocketPath(base + "p"));
+    // Bytes count, not characters.
+    EXPECT_FALSE(checkSocketPath("/" + QString(maxSocketPathBytes() / 2 + 1, QChar(0x00e9))));
+}
+
+} // namespace

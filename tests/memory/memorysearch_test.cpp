@@ -1,0 +1,229 @@
+#include "app/sqlite.h"
+#include "memory/memorysearch.h"
+#include "memorytesting.h"
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using mivel::test::at;
+
+namespace {
+
+class MemorySearchTest : public test::MemoryDatabaseTest {
+protected:
+    const QDateTime now = at("2025-03-20T12:00:00");
+
+    qint64 clip(const QString &text, const QDateTime &when, const QString &app = QStringLiteral("Notes"))
+    {
+        return db.insertClip(when, app, QStringLiteral("org.example.") + app.toLower(), text).value_or(0);
+    }
+    qint64 screen(const QString &text, const QDateTime &when, std::optional<qint64> sessionID = std::nullopt,
+                  const QString &app = QStringLiteral("Viewer"), const QString &title = QStringLiteral("Window"))
+    {
+        return db.insertScreen(sessionID, when, app, QStringLiteral("org.example.viewer"), title, text).value_or(0);
+    }
+    QList<MemoryHit> search(const QString &text, int limit = 6, MemoryFilter filter = {})
+    {
+        return db.runSearch(SearchQuery::parse(text), filter, limit, now);
+    }
+    static QStringList ids(const QList<MemoryHit> &hits)
+    {
+        QStringList list;
+        for (const MemoryHit &hit : hits)
+            list.append(hit.id());
+        return list;
+    }
+
+    // Many rows in one transaction (fast).
+    void bulkScreens(int count, const QString &text, const QDateTime &first)
+    {
+        auto transaction = SqliteTransaction::begin(db.connection());
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(db.insertScreen(std::nullopt, first.addSecs(i), QStringLiteral("Bulk"), QStringLiteral("bulk"),
+                                        QStringLiteral("Bulk %1").arg(i), text.arg(i)));
+        ASSERT_TRUE(transaction->commit());
+    }
+};
+
+} // namespace
+
+TEST_F(MemorySearchTest, FindsWordsStemsAndPrefixesWithSnippets)
+{
+    const qint64 invoice = clip(QStringLiteral("Invoice 12 from the studio, due Friday."), at("2025-03-19T10:00:00"));
+    clip(QStringLiteral("Unrelated shopping list"), at("2025-03-19T10:00:00"), QStringLiteral("Other"));
+    const QList<MemoryHit> hits = search(QStringLiteral("invoices due"));
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits.first().ref, invoice);
+    EXPECT_EQ(hits.first().kind, MemoryKind::Clip);
+    EXPECT_EQ(hits.first().snippet, QStringLiteral("«Invoice» 12 from the studio, «due» Friday."));
+    EXPECT_EQ(hits.first().context, QStringLiteral("Invoice 12 from the studio, due Friday."));
+    EXPECT_EQ(hits.first().bundleID, QStringLiteral("org.example.notes"));
+
+    EXPECT_TRUE(search(QStringLiteral("where did I see the")).isEmpty());
+    EXPECT_TRUE(search(QStringLiteral("invoice"), 0).isEmpty());
+}
+
+TEST_F(MemorySearchTest, AMisspeltWordIsCorrectedFromTheVocabulary)
+{
+    clip(QStringLiteral("Please receive the parcel at the door"), at("2025-03-19T10:00:00"));
+    clip(QStringLiteral("meeting notes for Monday"), at("2025-03-19T11:00:00"));
+    const QList<MemoryHit> received = search(QStringLiteral("recieve"));
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.first().snippet, QStringLiteral("Please «receive» the parcel at the door"));
+    EXPECT_EQ(search(QStringLiteral("meetng")).size(), 1);
+    EXPECT_TRUE(search(QStringLiteral("xmeeting")).isEmpty()); // different first letter
+}
+
+TEST_F(MemorySearchTest, WordsNeverSeenTogetherFallBackToAnyWord)
+{
+    clip(QStringLiteral("alpha report"), at("2025-03-19T10:00:00"), QStringLiteral("One"));
+    clip(QStringLiteral("bravo summary"), at("2025-03-19T10:00:00"), QStringLiteral("Two"));
+    EXPECT_EQ(search(QStringLiteral("alpha bravo")).size(), 2);
+    EXPECT_TRUE(search(QStringLiteral("zulu")).isEmpty()); // one word: no any-word pass
+}
+
+TEST_F(MemorySearchTest, HitsCarryTheirSessionDocumentAndAddress)
+{
+    const qint64 s = addSession(QStringLiteral("Browser"), at("2025-03-19T09:00:00"), at("2025-03-19T09:30:00"),
+                                QStringLiteral("Cheap flights to Rome"), std::nullopt,
+                                QStringLiteral("https://flights.example/rome"));
+    screen(QStringLiteral("Rome 129 EUR return"), at("2025-03-19T09:05:00"), s, QStringLiteral("Browser"));
+    ASSERT_TRUE(db.insertFiles({{QStringLiteral("/home/u/Downloads/rome-ticket.pdf"), QStringLiteral("added")}},
+                               at("2025-03-19T09:40:00")));
+
+    const QList<MemoryHit> hits = search(QStringLiteral("rome"), 10);
+    ASSERT_EQ(hits.size(), 2); // the session and its screen row are one hit
+    const MemoryHit &sessionHit = hits[0].kind == MemoryKind::File ? hits[1] : hits[0];
+    const MemoryHit &fileHit = hits[0].kind == MemoryKind::File ? hits[0] : hits[1];
+    EXPECT_EQ(sessionHit.sessionID, s);
+    EXPECT_EQ(sessionHit.url, QStringLiteral("https://flights.example/rome"));
+    EXPECT_EQ(sessionHit.bundleID, QStringLiteral("org.example.browser"));
+    EXPECT_EQ(fileHit.document, QStringLiteral("/home/u/Downloads/rome-ticket.pdf"));
+    EXPECT_EQ(fileHit.bundleID, QString());
+    EXPECT_FALSE(fileHit.sessionID.has_value());
+    EXPECT_EQ(fileHit.app, QStringLiteral("Finder"));
+}
+
+TEST_F(MemorySearchTest, ClipsOfOneAppAndTitleWithinAnHourAreOneHit)
+{
+    clip(QStringLiteral("token alpha one"), at("2025-03-19T10:05:00"));
+    clip(QStringLiteral("token alpha two"), at("2025-03-19T10:55:00"));
+    EXPECT_EQ(search(QStringLiteral("alpha")).size(), 1);
+    clip(QStringLiteral("token bravo one"), at("2025-03-19T10:55:00"));
+    clip(QStringLiteral("token bravo two"), at("2025-03-19T11:05:00"));
+    EXPECT_EQ(search(QStringLiteral("bravo")).size(), 2);
+}
+
+TEST_F(MemorySearchTest, SameAppTitleAndSnippetStartYieldOneHit)
+{
+    const qint64 a = addSession(QStringLiteral("Mail"), at("2025-03-19T09:00:00"), at("2025-03-19T09:10:00"));
+    const qint64 b = addSession(QStringLiteral("Mail"), at("2025-03-19T10:00:00"), at("2025-03-19T10:10:00"));
+    screen(QStringLiteral("Your order has shipped today"), at("2025-03-19T09:01:00"), a, QStringLiteral("Mail"),
+           QStringLiteral("Inbox"));
+    screen(QStringLiteral("YOUR ORDER has shipped today"), at("2025-03-19T10:01:00"), b, QStringLiteral("Mail"),
+           QStringLiteral("Inbox"));
+    EXPECT_EQ(search(QStringLiteral("shipped")).size(), 1);
+}
+
+TEST_F(MemorySearchTest, NewerAndLongerEntriesRankHigher)
+{
+    clip(QStringLiteral("orchid"), at("2024-03-20T12:00:00"), QStringLiteral("Old"));
+    clip(QStringLiteral("orchid"), at("2025-03-20T11:00:00"), QStringLiteral("New"));
+    const QList<MemoryHit> hits = search(QStringLiteral("orchid"));
+    ASSERT_EQ(hits.size(), 2);
+    EXPECT_EQ(hits.first().app, QStringLiteral("New"));
+}
+
+TEST_F(MemorySearchTest, FiltersNarrowByTimeAppAndKind)
+{
+    clip(QStringLiteral("kiwi"), at("2025-03-10T10:00:00"), QStringLiteral("50% Off_Store\\"));
+    clip(QStringLiteral("kiwi"), at("2025-03-18T10:00:00"), QStringLiteral("5000 Off Store"));
+    screen(QStringLiteral("kiwi"), at("2025-03-18T11:00:00"));
+
+    EXPECT_EQ(
+        search(QStringLiteral("kiwi"), 6, {at("2025-03-15T00:00:00"), std::nullopt, std::nullopt, std::nullopt}).size(),
+        2);
+    EXPECT_EQ(
+        search(QStringLiteral("kiwi"), 6, {std::nullopt, at("2025-03-15T00:00:00"), std::nullopt, std::nullopt}).size(),
+        1);
+    // LIKE's own characters in the app name are taken literally.
+    for (const char *app : {"50%", "Off_Store", "Store\\", "off_store"}) {
+        const auto hits =
+            search(QStringLiteral("kiwi"), 6, {std::nullopt, std::nullopt, QString::fromLatin1(app), std::nullopt});
+        ASSERT_EQ(hits.size(), 1) << app;
+        EXPECT_EQ(hits.first().app, QStringLiteral("50% Off_Store\\"));
+    }
+    EXPECT_EQ(search(QStringLiteral("kiwi"), 6,
+                     {std::nullopt, std::nullopt, std::nullopt, QList<MemoryKind>{MemoryKind::Screen}})
+                  .size(),
+              1);
+    EXPECT_TRUE(
+        search(QStringLiteral("kiwi"), 6, {std::nullopt, std::nullopt, std::nullopt, QList<MemoryKind>{}}).isEmpty());
+}
+
+TEST_F(MemorySearchTest, QuerySyntaxInTheUsersTextIsHarmless)
+{
+    clip(QStringLiteral("secret plans near the harbour"), at("2025-03-19T10:00:00"));
+    const struct {
+        const char *text;
+        bool found;
+    } cases[] = {
+        {R"(plans" OR "x)", true},
+        {"NEAR(plans harbour)", true},
+        {"plans*", true},
+        {"-plans", true},
+        {"'); DROP TABLE clips; --plans", true},
+        {"{body}: plans", true},
+        {"^plans", true},
+        {"title:plans", false}, // one phrase "title plans", which the text doesn't hold
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(!search(QString::fromUtf8(c.text)).isEmpty(), c.found) << c.text;
+    EXPECT_EQ(cli(QStringLiteral("SELECT count(*) FROM clips")), QStringLiteral("1"));
+}
+
+TEST_F(MemorySearchTest, CountsStopAtTheCapAndCappedQueriesReadOnlyTheNewest)
+{
+    bulkScreens(6001, QStringLiteral("common word %1"), at("2025-03-01T00:00:00"));
+    MemorySearch search(db.connection());
+    EXPECT_EQ(search.countMatches(QStringLiteral("\"common\""), MemorySearch::kMatchCap), 6001);
+    const SearchQuery query = SearchQuery::parse(QStringLiteral("common"));
+    EXPECT_EQ(search.countQuery(query, true, MemorySearch::kMatchCap), 6001);
+    // Under the cap the count includes the prefix matches.
+    clip(QStringLiteral("rare"), at("2025-03-19T10:00:00"));
+    clip(QStringLiteral("rarely"), at("2025-03-19T10:00:00"));
+    EXPECT_EQ(search.countQuery(SearchQuery::parse(QStringLiteral("rare")), true, MemorySearch::kMatchCap), 2);
+    EXPECT_EQ(search.candidates(query, true, {}, true, MemorySearch::kNewestRowsWhenCapped, 0).size(), 400);
+    // Under the cap: the newest 150 and the best 250, each row once.
+    const auto uncapped = search.candidates(query, true, {}, false, MemorySearch::kNewestRows, 0);
+    EXPECT_GE(uncapped.size(), 250);
+    EXPECT_LE(uncapped.size(), 400);
+    EXPECT_EQ(this->search(QStringLiteral("common"), 20).size(), 20);
+}
+
+TEST_F(MemorySearchTest, RecentScreensGiveTheNewestTextPerWindow)
+{
+    const qint64 s = addSession(QStringLiteral("Browser"), at("2025-03-19T09:00:00"), at("2025-03-19T09:30:00"),
+                                QStringLiteral("Page"), std::nullopt, QStringLiteral("https://a.example"));
+    screen(QStringLiteral("older text"), at("2025-03-19T09:01:00"), s, QStringLiteral("Browser"),
+           QStringLiteral("Page"));
+    screen(QStringLiteral("newer text"), at("2025-03-19T09:02:00"), s, QStringLiteral("Browser"),
+           QStringLiteral("Page"));
+    screen(QStringLiteral("other window"), at("2025-03-19T09:03:00"), std::nullopt, QStringLiteral("Viewer"),
+           QStringLiteral("Doc"));
+    screen(QStringLiteral("too old"), at("2025-03-10T09:00:00"), std::nullopt, QStringLiteral("Viewer"),
+           QStringLiteral("Old"));
+
+    const QList<ScreenText> recent =
+        db.recentScreens(at("2025-03-18T00:00:00"), 10, [](const MemoryHit &) { return true; });
+    ASSERT_EQ(recent.size(), 2);
+    EXPECT_EQ(recent[0].text, QStringLiteral("other window"));
+    EXPECT_EQ(recent[1].text, QStringLiteral("newer text"));
+    EXPECT_EQ(recent[1].hit.url, QStringLiteral("https://a.example"));
+    EXPECT_FALSE(recent[1].hit.sessionID.has_value());
+
+    const auto onlyBrowser = db.recentScreens(at("2025-03-18T00:00:00"), 10,
+                                              [](const MemoryHit &h) { return h.app == QStringLiteral("Browser"); });
+    ASSERT_EQ(onlyBrowser.size(), 1);
+    EXPECT_EQ(db.recentScreens(at("2025-03-18T00:00:00"), 1, {}).size(), 1);
+}

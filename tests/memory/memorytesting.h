@@ -1,0 +1,88 @@
+#pragma once
+
+#include "memory/memorydatabase.h"
+#include "support/testenv.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QProcess>
+#include <QString>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+
+#include <gtest/gtest.h>
+
+namespace mivel::test {
+
+// A moment given as UTC text, e.g. at("2025-03-14T09:30:00").
+inline QDateTime at(const char *iso)
+{
+    QDateTime t = QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
+    t.setTimeSpec(Qt::UTC);
+    return t;
+}
+
+// The sqlite3 command-line program on a database file: its output, trimmed. Used as an
+// independent reader of what the store wrote.
+inline QString sqliteCli(const QString &database, const QString &sql)
+{
+    QProcess process;
+    process.start(QStringLiteral("sqlite3"), {database, sql});
+    if (!process.waitForFinished(30000)) { // time-out for one CLI run
+        process.kill();
+        return QStringLiteral("<sqlite3 timed out>");
+    }
+    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()).trimmed();
+}
+
+// A memory database in a fresh folder, opened and migrated.
+class MemoryDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_path = m_folder.file(QStringLiteral("memory.sqlite"));
+        auto opened = db.open(m_path);
+        ASSERT_TRUE(opened.has_value()) << opened.error().message.toStdString();
+        db.migrate();
+    }
+
+    MemorySession session(const QString &app, const QDateTime &start, const QDateTime &end,
+                          std::optional<QString> title = std::nullopt, std::optional<QString> document = std::nullopt,
+                          std::optional<QString> url = std::nullopt)
+    {
+        return MemorySession{0, app, QStringLiteral("org.example.") + app.toLower(), title, document, url, start, end};
+    }
+
+    qint64 addSession(const QString &app, const QDateTime &start, const QDateTime &end,
+                      std::optional<QString> title = std::nullopt, std::optional<QString> document = std::nullopt,
+                      std::optional<QString> url = std::nullopt)
+    {
+        auto id = db.insertSession(session(app, start, end, title, document, url));
+        EXPECT_TRUE(id.has_value());
+        return id.value_or(0);
+    }
+
+    [[nodiscard]] QString path() const { return m_path; }
+    [[nodiscard]] QString folder() const { return m_folder.path(); }
+    QString cli(const QString &sql) const { return sqliteCli(m_path, sql); }
+
+    TempFolder m_folder;
+    QString m_path;
+    MemoryDatabase db;
+};
+
+template<class T>
+QCoro::Task<T> awaitFuture(QFuture<T> future)
+{
+    co_return co_await future;
+}
+
+// Waits for a future on a nested event loop, through QCoro as the app's coroutines do.
+template<class T>
+T wait(QFuture<T> future)
+{
+    return QCoro::waitFor(awaitFuture(std::move(future)));
+}
+
+} // namespace mivel::test
