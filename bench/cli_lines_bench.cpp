@@ -106,12 +106,3 @@ void BM_ClaudeChildStream(benchmark::State &bench)
 BENCHMARK(BM_ClaudeChildStream)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,7 +4,7 @@
 // from /proc/<pid>/status. Targets: under 300 ms and under 80 MB.
 #include "shell/dbusfakes.h"
 #include "shell/isolatedhome.h"
-#include "shell/privatebus.h"
+#include "support/privatebus.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -104,12 +104,3 @@ void BM_StartUpX11StatusItem(benchmark::State &state)
 BENCHMARK(BM_StartUpX11StatusItem)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

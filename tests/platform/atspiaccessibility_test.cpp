@@ -109,7 +109,7 @@ public:
 class Atspi : public ::testing::Test
 {
 protected:
-    test::PrivateBus bus;
+    test::PrivateBus bus{test::PrivateBus::Activation::Standard};
     QDBusConnection registryBus = bus.connect(QStringLiteral("a11y-registry"));
     QDBusConnection idleBus = bus.connect(QStringLiteral("a11y-idle-app"));
     QDBusConnection editorBus = bus.connect(QStringLiteral("a11y-editor-app"));
@@ -120,7 +120,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(bus.isRunning());
+        ASSERT_TRUE(bus.isValid());
         qDBusRegisterMetaType<Child>();
         qDBusRegisterMetaType<QList<Child>>();
         // The same bus plays the session bus and the accessibility bus.
@@ -196,8 +196,8 @@ TEST_F(Atspi, ASilentApplicationCostsItsTimeOutAndNoMore)
 
 TEST(AtspiMissing, NoAccessibilityBusAnswersNothing)
 {
-    test::PrivateBus bus;
-    ASSERT_TRUE(bus.isRunning());
+    test::PrivateBus bus{test::PrivateBus::Activation::Standard};
+    ASSERT_TRUE(bus.isValid());
     AtspiAccessibility a11y(bus.connect(QStringLiteral("alone")));
     EXPECT_FALSE(test::await(a11y.activeFrame(0)));
     EXPECT_FALSE(test::await(a11y.documentUrl({":1.1", "/x"})));

@@ -107,29 +107,6 @@ QProcess *PrivateXServer::client(const QString &program, const QStringList &argu
     return m_clients->start(program, arguments, environment());
 }
 
-PrivateBus::PrivateBus()
-{
-    m_daemon.setStandardErrorFile(QProcess::nullDevice());
-    m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                    QStringLiteral("--print-address=1")});
-    if (!m_daemon.waitForStarted(5000))
-        return;
-    m_address = QString::fromUtf8(firstLine(m_daemon, 10000));
-}
-
-PrivateBus::~PrivateBus()
-{
-    for (const QString &name : std::as_const(m_names))
-        QDBusConnection::disconnectFromBus(name);
-    endProcess(m_daemon);
-}
-
-QDBusConnection PrivateBus::connect(const QString &name)
-{
-    m_names.append(name);
-    return QDBusConnection::connectToBus(m_address, name);
-}
-
 PulseServer::PulseServer(const QStringList &modules)
     : m_modules(modules)
 {

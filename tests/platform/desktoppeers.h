@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/privatebus.h"
+
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QProcess>
@@ -47,22 +49,6 @@ private:
     QProcess m_server;
     QByteArray m_display;
     std::unique_ptr<ChildPrograms> m_clients = std::make_unique<ChildPrograms>();
-};
-
-class PrivateBus
-{
-public:
-    PrivateBus();
-    ~PrivateBus();
-    [[nodiscard]] bool isRunning() const { return !m_address.isEmpty(); }
-    [[nodiscard]] QString address() const { return m_address; }
-    // A connection of its own (each name is one client of the bus).
-    [[nodiscard]] QDBusConnection connect(const QString &name);
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-    QStringList m_names;
 };
 
 class PulseServer

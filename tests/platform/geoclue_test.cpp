@@ -97,14 +97,14 @@ private:
 class GeoClue : public ::testing::Test
 {
 protected:
-    test::PrivateBus bus;
+    test::PrivateBus bus{test::PrivateBus::Activation::Standard};
     QDBusConnection service = bus.connect(QStringLiteral("geoclue-service"));
     QDBusConnection client = bus.connect(QStringLiteral("geoclue-client"));
     FakeGeoClue fake{service};
 
     void SetUp() override
     {
-        ASSERT_TRUE(bus.isRunning());
+        ASSERT_TRUE(bus.isValid());
         ASSERT_TRUE(service.registerVirtualObject(QStringLiteral("/org/freedesktop/GeoClue2"), &fake,
                                                   QDBusConnection::SubPath));
         ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.GeoClue2")));
@@ -179,8 +179,8 @@ TEST_F(GeoClue, NoFixInTimeIsNone)
 
 TEST(GeoClueMissing, NoServiceIsRestricted)
 {
-    test::PrivateBus bus;
-    ASSERT_TRUE(bus.isRunning());
+    test::PrivateBus bus{test::PrivateBus::Activation::Standard};
+    ASSERT_TRUE(bus.isValid());
     GeoClueLocationSource source(bus.connect(QStringLiteral("lonely")), QStringLiteral("x"));
     EXPECT_EQ(test::await(source.authorization()), Authorization::Restricted);
     QSignalSpy failed(&source, &LocationSource::failed);

@@ -115,14 +115,14 @@ private:
 class Portal : public ::testing::Test
 {
 protected:
-    test::PrivateBus bus;
+    test::PrivateBus bus{test::PrivateBus::Activation::Standard};
     QDBusConnection service = bus.connect(QStringLiteral("portal-service"));
     QDBusConnection app = bus.connect(QStringLiteral("portal-app"));
     FakePortal fake{service};
 
     void SetUp() override
     {
-        ASSERT_TRUE(bus.isRunning());
+        ASSERT_TRUE(bus.isValid());
         qDBusRegisterMetaType<PortalShortcut>();
         qDBusRegisterMetaType<PortalShortcutList>();
         ASSERT_TRUE(service.registerVirtualObject(kPath, &fake, QDBusConnection::SubPath));
@@ -186,7 +186,7 @@ TEST_F(Portal, ARefusedChordIsNotRegistered)
 
 TEST(PortalMissing, NoPortalAtAllIsNotOffered)
 {
-    test::PrivateBus bus;
-    ASSERT_TRUE(bus.isRunning());
+    test::PrivateBus bus{test::PrivateBus::Activation::Standard};
+    ASSERT_TRUE(bus.isValid());
     EXPECT_FALSE(test::await(PortalGlobalShortcuts::isOffered(bus.connect(QStringLiteral("alone")))));
 }

@@ -1,6 +1,6 @@
 // The desktop services the shell uses, against fakes of the real services on a private bus.
 #include "dbusfakes.h"
-#include "privatebus.h"
+#include "support/privatebus.h"
 #include "spin.h"
 #include "platform/atspiaccessibilitystatus.h"
 #include "platform/freedesktopnotifications.h"

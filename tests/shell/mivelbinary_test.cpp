@@ -1,7 +1,7 @@
 // The built `mivel` executable, started as a user would start it.
 #include "dbusfakes.h"
 #include "isolatedhome.h"
-#include "privatebus.h"
+#include "support/privatebus.h"
 #include "spin.h"
 #include "support/testenv.h"
 
