@@ -7,7 +7,6 @@
 #include "memory/memorydatabase.h"
 #include "memory/memorystore.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -299,14 +298,3 @@ BENCHMARK(BM_SearchFivePhrasings)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StallPruneAMonth)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StallForgetTheLastHour)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StallForgetEverything)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

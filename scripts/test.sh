@@ -6,6 +6,8 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/build.sh"
 build="${MIVEL_BUILD_DIR:-$top/build}"
+# Independent peers from npm that tests compare against (pinned by lock files).
+cmake --build "$build" --target sse-peer
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" \
