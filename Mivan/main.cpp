@@ -11,9 +11,21 @@
 #include "app/undojournal.h"
 #include "app/undoservices.h"
 #include "app/updates.h"
+#include "agent/chat/runregistry.h"
+#include "agent/tools/toolregistry.h"
+#include "mcp/apptoolsocket.h"
 #include "mcp/bridge.h"
+#include "mcp/dialogapprovals.h"
+#include "mcp/facts.h"
+#include "mcp/facttools.h"
+#include "mcp/notificationapprovals.h"
+#include "agent/tools/toolcatalogue.h"
 #include "memory/memorysettings.h"
 #include "memory/memorystore.h"
+#include "memory/recorder.h"
+#include "memory/recorderforget.h"
+#include "memory/recorderservices.h"
+#include "memory/tools/memorytools.h"
 #include "platform/atspiaccessibilitystatus.h"
 #include "platform/freedesktopnotifications.h"
 #include "platform/globalshortcuts.h"
@@ -100,21 +112,34 @@ mivel::UpdateHooks updateHooks(mivel::Updates &updates)
     return u;
 }
 
-// The screen memory as the shell reaches it: the database and the pause; there is no recorder
-// yet, so nothing records and forgetting goes straight to the database.
+// Forgets from `moment` on and says in the log what went, or loudly why it couldn't.
+QCoro::Task<void> forgetAndReport(QDateTime moment)
+{
+    const auto done = co_await mivel::forgetSince(moment);
+    mivel::logLine(done ? mivel::forgetSummary(*done)
+                        : QStringLiteral("Forgetting failed: %1").arg(done.error().message));
+}
+
+// The screen memory as the shell reaches it: the database opens and the recorder starts (in a
+// test run too, on the test run's own database), the pause, and forgetting the last hour.
 mivel::MemoryHooks memoryHooks()
 {
     mivel::MemoryHooks m;
     m.open = [](std::function<void()> done) {
-        mivel::MemoryStore::openShared().then(qApp, [done](mivel::MemoryStore *) { done(); });
+        mivel::MemoryStore::openShared().then(qApp, [done](mivel::MemoryStore *store) {
+            if (store)
+                mivel::RecorderServices::startShared(*store, mivel::MemorySettings::shared(), mivel::settingsDefaults());
+            done();
+        });
     };
     m.available = [] { return mivel::MemoryStore::shared() != nullptr; };
+    m.recording = [] {
+        const mivel::MemoryRecorder *recorder = mivel::MemoryRecorder::running();
+        return recorder && recorder->recording();
+    };
     m.paused = [] { return mivel::MemorySettings::shared().paused(); };
     m.setPaused = [](bool paused) { mivel::MemorySettings::shared().setPaused(paused); };
-    m.forgetSince = [](const QDateTime &moment) {
-        if (mivel::MemoryStore *store = mivel::MemoryStore::shared())
-            (void)store->deleteSince(moment); // runs on the store's queue; nothing to wait for
-    };
+    m.forgetSince = [](const QDateTime &moment) { (void)forgetAndReport(moment); };
     return m;
 }
 
@@ -125,9 +150,9 @@ void undoNewestJournalChange(mivel::DesktopNotifications &notices)
     static mivel::FreedesktopTrash trash;
     static mivel::AppSettingRestorer settings(mivel::settingsDefaults());
     static mivel::GioAppOpener opener;
-    // No calendar and no remembered facts in this build: those parts of an entry stay open and
-    // are retried once they are.
-    static mivel::Undoer undoer(mivel::UndoJournal::shared(), {&trash, nullptr, &settings, nullptr, &opener});
+    // No calendar in this build: that part of an entry stays open and is retried once it is.
+    static mivel::Undoer undoer(mivel::UndoJournal::shared(),
+                                {&trash, nullptr, &settings, &mivel::Facts::shared(), &opener});
     mivel::undoNewestChange(mivel::UndoJournal::shared(), undoer, &notices);
 }
 
@@ -223,12 +248,26 @@ int main(int argc, char **argv)
     });
     services.undoLatestChange = [&notifications] { undoNewestJournalChange(notifications); };
     services.memory = memoryHooks();
+    // The memory tools exist unless the memory database failed to open.
+    mivel::ToolCatalogue::standard().addTools(
+        [] { return mivel::memoryFailedToOpen() ? QList<mivel::ToolPtr>{} : mivel::memoryTools(); });
+    mivel::ToolCatalogue::standard().addTools([] { return mivel::factTools(mivel::Facts::shared()); });
+    // The tool socket: the app's tools for its chat's coding-agent runs (by run token) and, while
+    // sharing is on, the memory tools for other AI apps, whose questions come as notices with
+    // buttons, or as a window where the desktop's notices have none.
+    services.toolSocket = std::make_shared<mivel::AppToolSocketServices>(
+        [] { return mivel::ToolRegistry::shared(); }, mivel::settingsDefaults(), mivel::UndoJournal::shared(),
+        std::make_shared<mivel::NotificationApprovals>(QDBusConnection::sessionBus(),
+                                                       std::make_shared<mivel::DialogApprovals>()),
+        [](const QString &runToken) { return mivel::RunRegistry::shared().context(runToken); });
 
     mivel::AppDelegate delegate(environment, platform, std::move(services));
     QObject::connect(&instance, &mivel::InstanceChannel::requested, &delegate, &mivel::AppDelegate::handleInstanceRequest);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &mivel::AppDelegate::applicationWillTerminate);
     for (const auto changed : {&mivel::Updates::readyChanged, &mivel::Updates::availableChanged, &mivel::Updates::runningChanged})
         QObject::connect(&updates, changed, &delegate, &mivel::AppDelegate::rebuildStatusMenu);
+    // The recorder starting or stopping shows on the icon.
+    mivel::RecorderServices::setRecordingChanged([&delegate](bool) { delegate.refreshStatusTitle(); });
     // A pause set elsewhere (the settings window, a spoken command) shows on the icon too.
     QObject::connect(&mivel::MemorySettings::shared(), &mivel::MemorySettings::pausedChanged, &delegate, [&delegate] {
         delegate.refreshStatusTitle();

@@ -1,5 +1,6 @@
 #include "mcp/bridge.h"
 
+#include "app/environment.h"
 #include "mcp/unixsocket.h"
 
 #include <QDir>
@@ -141,6 +142,15 @@ QString appExecutable()
     return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
 }
 
+QStringList appStartArguments(const QStringList &bridgeArguments)
+{
+    QStringList arguments{QStringLiteral("--hidden")};
+    for (const QString &argument : bridgeArguments.mid(1))
+        if (isTestRunFor({argument}, false))
+            arguments << argument;
+    return arguments;
+}
+
 int relay(int socket, const QByteArray &firstLine, int input, int output, std::chrono::milliseconds drain)
 {
     QByteArray first = firstLine;
@@ -209,7 +219,7 @@ void runExternalBridge()
     auto path = toolSocketPath();
     if (!path)
         fail(path.error() + QLatin1Char('\n'));
-    auto fd = connectOrStart(*path, [] { startDetached(appExecutable(), {}); });
+    auto fd = connectOrStart(*path, [] { startDetached(appExecutable(), appStartArguments(processArguments())); });
     if (!fd)
         fail(QStringLiteral("Mivel isn't running, and couldn't be started.\n"));
     ::_exit(relay(*fd, outsideClientFirstLine(), STDIN_FILENO, STDOUT_FILENO));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "agent/tools/toolcontext.h"
+
 #include <QByteArray>
 
 #include <QCoro/QCoroTask>
@@ -11,14 +13,9 @@ namespace mivel {
 
 // The tool context one socket connection acts in: a chat turn's context for a coding-agent run,
 // or an outside client's context. The socket never looks inside; it carries the context chosen
-// by a connection's first line to every message of that connection, and the request handler
-// knows the concrete type.
-class McpContext
-{
-public:
-    virtual ~McpContext() = default;
-};
-using McpContextPtr = std::shared_ptr<McpContext>;
+// by a connection's first line to every message of that connection.
+using McpContext = ToolContext;
+using McpContextPtr = ToolContextPtr;
 
 // The MCP request handler (the server a connection talks to): one JSON-RPC 2.0 message in, at
 // most one reply out.

@@ -66,6 +66,32 @@ const QString &SocketServer::notSharedMessage()
     return text;
 }
 
+const QString &SocketServer::tooLongMessage()
+{
+    static const QString text = QStringLiteral("Mivel takes messages of at most %1 MiB; a longer one was dropped.")
+                                    .arg(kMaxLineBytes / (1024 * 1024));
+    return text;
+}
+
+const QString &SocketServer::busyMessage()
+{
+    static const QString text =
+        QStringLiteral("Mivel is already working on %1 requests from this app; send this one again when one of "
+                       "them has finished.")
+            .arg(kMaxCallsInFlight);
+    return text;
+}
+
+QByteArray jsonRpcError(const QJsonValue &id, int code, const QString &message)
+{
+    const QJsonObject reply{
+        {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+        {QStringLiteral("id"), id},
+        {QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}}},
+    };
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
 QByteArray errorReply(const std::optional<QByteArray> &line, int code, const QString &message)
 {
     QJsonValue id(0);
@@ -75,16 +101,16 @@ QByteArray errorReply(const std::optional<QByteArray> &line, int code, const QSt
         if (error.error == QJsonParseError::NoError && doc.isObject() && doc.object().contains(QLatin1String("id")))
             id = doc.object().value(QLatin1String("id"));
     }
-    const QJsonObject reply{
-        {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-        {QStringLiteral("id"), id},
-        {QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}}},
-    };
-    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    return jsonRpcError(id, code, message);
 }
 
 // One accepted connection: splits its input into lines, binds it to a context with the first
 // line, starts one handler task per later line and writes the replies back whole.
+//
+// Nothing here blocks: replies are queued on the socket and written as the peer reads them. A
+// peer that sends without reading its replies is slowed down instead of filling memory: while
+// more than kMaxWriteBacklog bytes wait to be written, no further line is taken (the socket's
+// read buffer fills, then the kernel's, and the peer's writes wait).
 class SocketServer::Connection : public QObject
 {
 public:
@@ -96,7 +122,9 @@ public:
     {
         ++owner->m_openConnections;
         socket->setParent(this);
+        socket->setReadBufferSize(kReadBufferBytes);
         connect(socket, &QLocalSocket::readyRead, this, &Connection::readAvailable);
+        connect(socket, &QLocalSocket::bytesWritten, this, &Connection::written);
         connect(socket, &QLocalSocket::disconnected, this, &Connection::peerGone);
         connect(socket, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError error) {
             if (error != QLocalSocket::PeerClosedError)
@@ -115,7 +143,9 @@ public:
     {
         if (m_closed || m_socket->state() != QLocalSocket::ConnectedState)
             return;
-        QByteArray line = reply;
+        QByteArray line;
+        line.reserve(reply.size() + 1);
+        line.append(reply);
         line.append('\n');
         // QLocalSocket queues the whole line and writes it out in order, so lines of concurrent
         // replies never interleave.
@@ -130,42 +160,93 @@ public:
             reply = co_await server->handle(std::move(line), std::move(context));
         } catch (const std::exception &e) {
             qCWarning(lcMcp) << "a tool socket message failed:" << e.what();
-            co_return;
         } catch (...) {
             qCWarning(lcMcp) << "a tool socket message failed";
-            co_return;
         }
-        if (reply && connection)
+        if (!connection)
+            co_return;
+        --connection->m_inFlight;
+        if (reply)
             connection->send(*reply);
     }
 
 private:
     enum class Close { AfterPendingWrites, Now };
 
+    [[nodiscard]] bool backlogged() const { return m_socket->bytesToWrite() > kMaxWriteBacklog; }
+
     void readAvailable()
     {
         if (m_closed)
             return;
+        if (backlogged()) {
+            m_paused = true;
+            return;
+        }
         m_buffer.append(m_socket->readAll());
+        takeLines();
+    }
+
+    void written()
+    {
+        // Resumes once the peer has read most of what waited for it.
+        if (m_paused && !m_closed && m_socket->bytesToWrite() <= kMaxWriteBacklog / 2) {
+            m_paused = false;
+            readAvailable();
+        }
+    }
+
+    void takeLines()
+    {
         qsizetype start = 0;
         // Bytes before m_scanned were searched already: a long line arriving in many blocks is
         // scanned once, not once per block.
         qsizetype from = m_scanned;
+        bool searchedAll = false;
         while (!m_closed) {
-            const qsizetype end = m_buffer.indexOf('\n', from);
-            if (end < 0)
+            if (backlogged()) {
+                m_paused = true;
                 break;
-            takeLine(m_buffer.mid(start, end - start));
+            }
+            const qsizetype end = m_buffer.indexOf('\n', from);
+            if (end < 0) {
+                searchedAll = true;
+                break;
+            }
+            if (m_skipping)
+                m_skipping = false; // the end of a line that was too long: dropped with it
+            else
+                takeLine(m_buffer.mid(start, end - start));
             start = from = end + 1;
         }
         if (m_closed)
             return;
         m_buffer.remove(0, start);
-        m_scanned = m_buffer.size();
-        if (m_buffer.size() > kMaxLineBytes) {
-            qCWarning(lcMcp) << "closed a tool socket connection whose line passed" << kMaxLineBytes << "bytes";
-            finish(Close::Now);
+        m_scanned = searchedAll ? m_buffer.size() : 0;
+        if (!searchedAll)
+            return;
+        if (m_skipping) {
+            // Still inside a line that was too long: nothing of it is kept.
+            m_buffer.clear();
+            m_scanned = 0;
+        } else if (m_buffer.size() > kMaxLineBytes) {
+            tooLong();
         }
+    }
+
+    // A line longer than kMaxLineBytes: refused with an error, and the rest of it is dropped as
+    // it arrives. A first line that long names nobody: the connection closes.
+    void tooLong()
+    {
+        m_buffer.clear();
+        m_scanned = 0;
+        if (!m_context) {
+            qCWarning(lcMcp) << "closed a tool socket connection whose first line passed" << kMaxLineBytes << "bytes";
+            finish(Close::Now);
+            return;
+        }
+        m_skipping = true;
+        send(jsonRpcError(QJsonValue(QJsonValue::Null), kInvalidRequestCode, tooLongMessage()));
     }
 
     void peerGone()
@@ -173,7 +254,7 @@ private:
         if (!m_closed) {
             readAvailable();
             // Input that ends without a line feed still delivers its last line.
-            if (!m_closed && !m_buffer.isEmpty()) {
+            if (!m_closed && !m_paused && !m_skipping && !m_buffer.isEmpty()) {
                 m_scanned = 0;
                 takeLine(std::exchange(m_buffer, {}));
             }
@@ -186,6 +267,10 @@ private:
     {
         if (line.isEmpty())
             return;
+        if (line.size() > kMaxLineBytes) {
+            tooLong();
+            return;
+        }
         if (!m_context) {
             bind(line);
             return;
@@ -201,7 +286,22 @@ private:
             }
             m_server = outside->server;
         }
+        if (m_inFlight >= kMaxCallsInFlight) {
+            // Refused at once rather than queued: the peer learns why and may send it again.
+            if (hasId(line))
+                send(errorReply(line, kBusyCode, busyMessage()));
+            return;
+        }
+        ++m_inFlight;
         answer(QPointer<Connection>(this), m_server, line, m_context);
+    }
+
+    // Whether a line is a request (has a non-null "id"), so that a refusal has someone to go to.
+    static bool hasId(const QByteArray &line)
+    {
+        const QJsonDocument doc = QJsonDocument::fromJson(line);
+        const QJsonValue id = doc.isObject() ? doc.object().value(QLatin1String("id")) : QJsonValue();
+        return !id.isUndefined() && !id.isNull();
     }
 
     void bind(const QByteArray &line)
@@ -256,8 +356,11 @@ private:
     qsizetype m_scanned = 0;
     McpHandlerPtr m_server;
     McpContextPtr m_context;
+    int m_inFlight = 0;
     bool m_outside = false;
     bool m_closed = false;
+    bool m_paused = false;   // too many reply bytes wait for the peer: no line is taken
+    bool m_skipping = false; // inside a line that was too long, up to its line feed
 };
 
 SocketServer::SocketServer(QString path, McpHandlerPtr server, ContextFor contextFor, ExternalFor externalFor,

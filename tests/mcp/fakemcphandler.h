@@ -4,6 +4,7 @@
 // methods well enough for a real MCP client to complete a handshake, and a tool context that
 // says whose it is.
 
+#include "app/undojournal.h"
 #include "mcp/mcphandler.h"
 
 #include <QCoro/QCoroTimer>
@@ -19,14 +20,38 @@
 
 namespace mivel::test {
 
-class FakeContext : public McpContext
+// A tool context that says whose it is, answers every confirmation with `approve`, and keeps
+// what it was asked and shown.
+class FakeContext : public ToolContext
 {
 public:
-    explicit FakeContext(QString label)
+    explicit FakeContext(QString label, bool approve = true)
         : label(std::move(label))
+        , approve(approve)
     {
     }
+    QCoro::Task<void> show(Card card) override
+    {
+        shown.append(std::move(card));
+        co_return;
+    }
+    QCoro::Task<bool> confirm(ConfirmRequest request) override
+    {
+        asked.append(std::move(request));
+        co_return approve;
+    }
+    UndoJournal &journal() override { return m_journal; }
+    [[nodiscard]] QString origin() const override { return label; }
+    void madeUndoEntry(const QUuid &id) override { undoEntries.append(id); }
+
     QString label;
+    bool approve = true;
+    QList<Card> shown;
+    QList<ConfirmRequest> asked;
+    QList<QUuid> undoEntries;
+
+private:
+    UndoJournal m_journal{std::nullopt};
 };
 
 class FakeMcpHandler : public McpHandler
@@ -44,6 +69,8 @@ public:
     QStringList tools;
     // Methods that answer only after a while (method -> delay).
     QMap<QString, std::chrono::milliseconds> delays;
+    // Added to every "ping" result, to make replies as large as a test needs.
+    QString padding;
 
     // Every line received, and the label of the context it came with.
     QList<QByteArray> lines;
@@ -84,7 +111,7 @@ public:
                             });
         }
         if (method == QLatin1String("ping"))
-            co_return reply(id, QJsonObject{});
+            co_return reply(id, padding.isEmpty() ? QJsonObject{} : QJsonObject{{QStringLiteral("padding"), padding}});
         if (method == QLatin1String("tools/list")) {
             QJsonArray list;
             for (const QString &tool : tools)

@@ -10,11 +10,16 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -194,14 +199,126 @@ TEST_F(SocketServerTest, EndOfInputClosesAtOnceAndDropsTheRunningCallsReply)
     EXPECT_TRUE(QTest::qWaitFor([&] { return server->openConnections() == 0; }, 2000));
 }
 
-TEST_F(SocketServerTest, ALineBeyondTheLimitClosesTheConnection)
+TEST_F(SocketServerTest, ALineBeyondTheLimitIsRefusedAndTheConnectionGoesOn)
 {
     ASSERT_TRUE(server->start());
     LineClient client(path);
     client.sendLine(R"({"mivan_run":"run-1"})");
+    // Sent in pieces, as a peer writing a huge line would: refused once it passes the limit,
+    // the rest of it dropped as it comes.
+    const QByteArray piece(4 * 1024 * 1024, 'x');
+    for (qsizetype sent = 0; sent <= SocketServer::kMaxLineBytes; sent += piece.size())
+        client.send(piece);
+    const auto refused = client.nextJson(10000);
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->value("id").isNull());
+    EXPECT_EQ(refused->value("error").toObject().value("code").toInt(), SocketServer::kInvalidRequestCode);
+    EXPECT_EQ(refused->value("error").toObject().value("message").toString(), SocketServer::tooLongMessage());
+    client.send(piece + '\n' + kPing + '\n');
+    const auto pong = client.nextJson(10000);
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(pong->value("id").toInt(), 1);
+    EXPECT_EQ(chat->lines, QList<QByteArray>{kPing}) << "nothing of the long line reached the handler";
+}
+
+TEST_F(SocketServerTest, AFirstLineBeyondTheLimitClosesTheConnection)
+{
+    ASSERT_TRUE(server->start());
+    LineClient client(path);
     client.send(QByteArray(SocketServer::kMaxLineBytes + 1024, 'x'));
     EXPECT_TRUE(client.waitClosed(10000));
-    EXPECT_TRUE(chat->lines.isEmpty());
+    EXPECT_TRUE(client.pending().isEmpty());
+}
+
+TEST_F(SocketServerTest, CallsBeyondTheInFlightLimitAreRefusedWithTheirId)
+{
+    chat->delays.insert(QStringLiteral("tools/call"), 500ms);
+    ASSERT_TRUE(server->start());
+    LineClient client(path);
+    client.sendLine(R"({"mivan_run":"run-1"})");
+    QByteArray burst;
+    for (int i = 0; i <= SocketServer::kMaxCallsInFlight; ++i)
+        burst += QStringLiteral(R"({"jsonrpc":"2.0","id":%1,"method":"tools/call","params":{"name":"find_files"}})")
+                     .arg(i)
+                     .toUtf8()
+            + '\n';
+    client.send(burst);
+    // The one over the limit is answered at once, before any slow call finishes.
+    const auto first = client.nextJson();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->value("id").toInt(), SocketServer::kMaxCallsInFlight);
+    EXPECT_EQ(first->value("error").toObject().value("code").toInt(), SocketServer::kBusyCode);
+    EXPECT_EQ(first->value("error").toObject().value("message").toString(), SocketServer::busyMessage());
+    QSet<int> answered;
+    for (int i = 0; i < SocketServer::kMaxCallsInFlight; ++i) {
+        const auto reply = client.nextJson();
+        ASSERT_TRUE(reply) << i;
+        EXPECT_TRUE(reply->contains("result"));
+        answered.insert(reply->value("id").toInt());
+    }
+    EXPECT_EQ(answered.size(), SocketServer::kMaxCallsInFlight);
+    // With the calls done there is room again.
+    client.sendLine(R"({"jsonrpc":"2.0","id":"again","method":"ping"})");
+    const auto again = client.nextJson();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->value("id").toString(), "again");
+    EXPECT_TRUE(again->contains("result"));
+}
+
+TEST_F(SocketServerTest, APeerThatDoesntReadItsRepliesIsSlowedNotBuffered)
+{
+    chat->padding = QString(1024 * 1024, 'p'); // each reply is 1 MiB
+    ASSERT_TRUE(server->start());
+    // A raw peer: it writes every request, then reads nothing for a while.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    constexpr int kRequests = 100;
+    QByteArray requests = R"({"mivan_run":"run-1"})" "\n";
+    for (int i = 0; i < kRequests; ++i)
+        requests += QStringLiteral(R"({"jsonrpc":"2.0","id":%1,"method":"ping"})").arg(i).toUtf8() + '\n';
+    ASSERT_EQ(::write(fd, requests.constData(), size_t(requests.size())), requests.size());
+
+    QTest::qWait(500);
+    const qsizetype taken = chat->lines.size();
+    // About kMaxWriteBacklog of replies wait, then lines wait too.
+    EXPECT_LT(taken, kRequests);
+    EXPECT_LE(taken, SocketServer::kMaxWriteBacklog / (1024 * 1024) + 8);
+
+    // Once the peer reads, every reply arrives, whole and one per line. (It reads on a thread
+    // of its own, so that this thread's event loop serves the socket meanwhile.)
+    QByteArray received;
+    std::atomic<bool> done = false;
+    std::thread reader([&] {
+        char block[65536];
+        qsizetype lines = 0;
+        while (lines < kRequests) {
+            const ssize_t n = ::read(fd, block, sizeof block);
+            if (n <= 0)
+                break;
+            received.append(block, n);
+            lines += QByteArrayView(block, n).count('\n');
+        }
+        done = true;
+    });
+    const bool allArrived = QTest::qWaitFor([&] { return done.load(); }, 20000);
+    if (!allArrived)
+        ::shutdown(fd, SHUT_RDWR);
+    reader.join();
+    ::close(fd);
+    ASSERT_TRUE(allArrived) << received.count('\n') << " replies read; " << chat->lines.size() << " lines taken";
+    const QList<QByteArray> lines = received.split('\n');
+    ASSERT_GE(lines.size(), kRequests);
+    QSet<int> ids;
+    for (int i = 0; i < kRequests; ++i) {
+        const QJsonObject reply = QJsonDocument::fromJson(lines[i]).object();
+        ASSERT_EQ(reply.value("result").toObject().value("padding").toString().size(), 1024 * 1024) << i;
+        ids.insert(reply.value("id").toInt());
+    }
+    EXPECT_EQ(ids.size(), kRequests);
 }
 
 TEST_F(SocketServerTest, SocketIsPrivateAndShutDownRemovesIt)

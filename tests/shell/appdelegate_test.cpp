@@ -4,6 +4,9 @@
 #include "app/shell/panelcontroller.h"
 #include "app/hotkeys.h"
 #include "app/summonactions.h"
+#include "mcp/socketserver.h"
+#include "mcp/toolsocket.h"
+#include "mcp/unixsocket.h"
 #include "platform/fakeaccessibilitystatus.h"
 #include "platform/fakeaudiodevices.h"
 #include "platform/fakeglobalshortcuts.h"
@@ -14,6 +17,8 @@
 #include "support/testenv.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QLocalSocket>
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
@@ -167,10 +172,10 @@ TEST(Launch, RunsItsStepsInOrderAndNoServiceThatIsNotBuilt)
     EXPECT_EQ(AppDelegate::launchOrder(),
               (QStringList{"main menu", "panel", "status item", "panel anchor", "updates", "notice routes",
                            "hot-key and snap actions", "audio-device watch", "services", "after launch"}));
-    EXPECT_EQ(AppDelegate::serviceOrder(), (QStringList{"hot keys", "memory database"}));
+    EXPECT_EQ(AppDelegate::serviceOrder(), (QStringList{"tool socket", "hot keys", "memory recorder"}));
     // Services whose areas are not part of this build have no step (rather than one that
     // pretends to start them).
-    for (const char *absent : {"tool socket", "memory recorder", "snap listener", "remote tools", "routine scheduler", "proactive",
+    for (const char *absent : {"snap listener", "remote tools", "routine scheduler", "proactive",
                                "phone link", "downloads watch", "mac monitor", "backup", "notifier"}) {
         EXPECT_FALSE(AppDelegate::serviceOrder().contains(absent)) << absent;
         EXPECT_FALSE(AppDelegate::launchOrder().contains(absent)) << absent;
@@ -186,6 +191,40 @@ TEST(Launch, RunsItsStepsInOrderAndNoServiceThatIsNotBuilt)
     d.startServices();
     d.applicationDidFinishLaunching();
     EXPECT_EQ(d.ranSteps().join('\n'), expected.join('\n'));
+}
+
+// The tool socket's side of the app: a server that answers nothing and no chat runs.
+class SilentToolSocket final : public ToolSocketServices
+{
+    class Silent final : public McpHandler
+    {
+    public:
+        QCoro::Task<std::optional<QByteArray>> handle(QByteArray, McpContextPtr) override { co_return std::nullopt; }
+    };
+
+public:
+    McpHandlerPtr makeServer(const McpServerInfo &) override { return std::make_shared<Silent>(); }
+    McpContextPtr runContext(const QString &) override { return nullptr; }
+    McpContextPtr newOutsideContext(const QString &) override { return nullptr; }
+};
+
+TEST(Launch, OpensTheToolSocketFirstAndRemovesItAtShutDown)
+{
+    Shell shell;
+    ShellServices services;
+    services.toolSocket = std::make_shared<SilentToolSocket>();
+    AppDelegate &d = shell.launch(std::move(services));
+    ASSERT_NE(d.toolSocket(), nullptr);
+    const auto path = toolSocketPath();
+    ASSERT_TRUE(path);
+    EXPECT_EQ(d.toolSocket()->path(), *path);
+    QLocalSocket peer;
+    peer.connectToServer(*path);
+    EXPECT_TRUE(peer.waitForConnected(2000));
+
+    d.applicationWillTerminate();
+    EXPECT_EQ(d.toolSocket(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(*path));
 }
 
 TEST(Launch, DoesNothingUnderATestHost)

@@ -9,6 +9,8 @@
 #include "app/shell/statusicon.h"
 #include "app/shell/summonadapters.h"
 #include "app/summonactions.h"
+#include "mcp/socketserver.h"
+#include "mcp/toolsocket.h"
 #include "platform/accessibilitystatus.h"
 #include "platform/audiodevices.h"
 #include "platform/globalshortcuts.h"
@@ -76,9 +78,10 @@ std::span<const AppDelegate::LaunchStep> AppDelegate::launchSteps()
 std::span<const AppDelegate::ServiceStep> AppDelegate::serviceSteps()
 {
     static constexpr ServiceStep steps[] = {
+        {"tool socket", Scope::EveryRun, &AppDelegate::openToolSocket},
         {"hot keys", Scope::EveryRun, &AppDelegate::registerHotKeys},
-        // the recorder starts here once it is built; until then the database alone
-        {"memory database", Scope::EveryRun, &AppDelegate::openMemory},
+        // the memory database opens and the recorder starts on it
+        {"memory recorder", Scope::EveryRun, &AppDelegate::startRecorder},
     };
     return steps;
 }
@@ -252,6 +255,13 @@ void AppDelegate::startAudioWatch()
     m_audioWatch->start();
 }
 
+void AppDelegate::openToolSocket()
+{
+    // A socket that can't open has been logged; the app goes on without one.
+    if (m_services.toolSocket && m_env.settings)
+        m_socket = mivel::openToolSocket(m_services.toolSocket, *m_env.settings);
+}
+
 void AppDelegate::registerHotKeys()
 {
     if (!m_platform.makeGlobalShortcuts || !m_summon) {
@@ -261,11 +271,11 @@ void AppDelegate::registerHotKeys()
     registerHotKeysWith(QPointer<AppDelegate>(this));
 }
 
-void AppDelegate::openMemory()
+void AppDelegate::startRecorder()
 {
     if (!m_services.memory.open)
         return;
-    // Its menu items appear once it is open.
+    // Its menu items appear once it is open, and the icon shows whether it records.
     QPointer<AppDelegate> self(this);
     m_services.memory.open([self] {
         if (self) {
@@ -331,8 +341,13 @@ bool AppDelegate::ready() const
 
 void AppDelegate::applicationWillTerminate()
 {
-    // Stores write their files on every change; nothing else needs flushing. The tool socket,
-    // once it is part of the build, is closed here (its file removed while it is still ours).
+    // Stores write their files on every change; nothing else needs flushing. The tool socket
+    // stops accepting and its file goes (while it is still ours); open connections end with
+    // the process.
+    if (m_socket) {
+        m_socket->close();
+        m_socket.reset();
+    }
 }
 
 void AppDelegate::showPanel()

@@ -34,6 +34,7 @@ class NoVoice;
 class PanelController;
 class PanelSummon;
 class SettingsStore;
+class SocketServer;
 class SummonActions;
 
 // Where the delegate lives: the process-wide values of the entry.
@@ -116,6 +117,9 @@ public:
     [[nodiscard]] SummonActions *summonActions() const { return m_summon.get(); }
     [[nodiscard]] QMenu *statusMenuWidget() const { return m_statusMenu.get(); }
     [[nodiscard]] bool servicesStarted() const { return m_servicesStarted; }
+    // The tool socket "mcp.sock"; none before the services start, when it couldn't open, and
+    // after shut-down.
+    [[nodiscard]] SocketServer *toolSocket() const { return m_socket.get(); }
 
     // "Quit Mivel"; quits the application unless replaced.
     std::function<void()> quit;
@@ -155,8 +159,9 @@ private:
     void startAudioWatch();
     void scheduleAfterLaunch();
     // services
+    void openToolSocket();
     void registerHotKeys();
-    void openMemory();
+    void startRecorder();
     static QCoro::Task<void> registerHotKeysWith(QPointer<AppDelegate> self);
 
     void showPanel();
@@ -179,6 +184,7 @@ private:
     std::unique_ptr<AudioRouteWatch> m_audioWatch;
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
     std::unique_ptr<HotKeys> m_hotKeys;
+    std::unique_ptr<SocketServer> m_socket;
     std::optional<QString> m_relaunchedFrom;
     bool m_servicesStarted = false;
     bool m_launched = false;

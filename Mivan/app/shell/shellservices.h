@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // What the shell calls in the other areas of the app. Each hook stays empty until its area is
@@ -15,6 +16,8 @@
 // an empty hook would serve: a status-menu item is not shown, a link or notice whose window is
 // missing opens the panel instead, a busy test that can't be asked counts as not busy.
 namespace mivel {
+
+class ToolSocketServices;
 
 // The panel's conversation (the agent's Chat), as the shell uses it.
 class ShellConversation
@@ -76,8 +79,8 @@ struct VoiceHooks {
 };
 
 struct MemoryHooks {
-    // Opens the memory database (at service start) and calls back on the main thread once it
-    // is open or has failed.
+    // Opens the memory database and starts the recorder on it (at service start), and calls
+    // back on the main thread once it is open or has failed.
     std::function<void(std::function<void()> done)> open;
     std::function<bool()> available;        // the memory database is open
     std::function<bool()> recording;        // the recorder records
@@ -124,6 +127,8 @@ struct ShellServices {
     ReportHooks report;
     // Undoes the newest change in the undo journal; used by Undo while there is no conversation.
     std::function<void()> undoLatestChange;
+    // What the tool socket serves (tool registry, chat runs, outside apps); none: no tool socket.
+    std::shared_ptr<ToolSocketServices> toolSocket;
 };
 
 } // namespace mivel

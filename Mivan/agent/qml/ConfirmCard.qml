@@ -1,0 +1,192 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Agent
+
+// A tool asks for the user's approval. While open: what will happen, the things it touches and
+// two buttons (Escape cancels, Return approves). Once answered, by the buttons or any other way,
+// it shrinks to one line recording the answer.
+Item {
+    id: root
+
+    property QtObject confirmState // the item's ConfirmState
+    readonly property ConfirmCardModel model: confirmModel
+    readonly property bool isOpen: confirmModel.look === "open"
+    readonly property color tint: confirmModel.destructive ? CardStyle.red : CardStyle.orange
+
+    implicitWidth: 360
+    implicitHeight: isOpen ? openCard.implicitHeight : answeredLine.implicitHeight
+
+    ConfirmCardModel {
+        id: confirmModel
+        state: root.confirmState
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        enabled: root.isOpen && root.visible
+        onActivated: confirmModel.cancel()
+    }
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: root.isOpen && root.visible
+        onActivated: confirmModel.approve()
+    }
+
+    Rectangle {
+        id: openCard
+        objectName: "openCard"
+        visible: root.isOpen
+        width: parent.width
+        implicitHeight: openColumn.implicitHeight + 24
+        radius: 14
+        color: CardStyle.cardFill
+        border.width: 1
+        border.color: CardStyle.hairline
+
+        ColumnLayout {
+            id: openColumn
+            anchors.fill: parent
+            anchors.margins: 12
+            spacing: 10
+
+            RowLayout {
+                spacing: 10
+                Layout.fillWidth: true
+                Rectangle {
+                    objectName: "tile"
+                    Layout.preferredWidth: 30
+                    Layout.preferredHeight: 30
+                    Layout.alignment: Qt.AlignVCenter
+                    radius: 8
+                    color: CardStyle.tinted(root.tint, 0.15)
+                    Symbol {
+                        objectName: "tileSymbol"
+                        anchors.centerIn: parent
+                        name: confirmModel.tileSymbol
+                        size: 13
+                        font.weight: Font.DemiBold
+                        color: root.tint
+                    }
+                }
+                ColumnLayout {
+                    spacing: 1
+                    Layout.fillWidth: true
+                    Label {
+                        objectName: "title"
+                        text: confirmModel.title
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                    Label {
+                        objectName: "detail"
+                        visible: confirmModel.detail !== ""
+                        text: confirmModel.detail
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: CardStyle.secondaryText
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+
+            Rectangle {
+                objectName: "itemList"
+                visible: confirmModel.shownItems.length > 0
+                Layout.fillWidth: true
+                implicitHeight: itemColumn.implicitHeight + 16
+                radius: 8
+                color: CardStyle.cardFill
+                ColumnLayout {
+                    id: itemColumn
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    spacing: 2
+                    Repeater {
+                        model: confirmModel.shownItems
+                        delegate: Label {
+                            required property string modelData
+                            text: modelData
+                            font.family: "monospace"
+                            font.pixelSize: 11
+                            color: CardStyle.secondaryText
+                            elide: Text.ElideLeft
+                            maximumLineCount: 1
+                            Layout.fillWidth: true
+                        }
+                    }
+                    Label {
+                        objectName: "moreLine"
+                        visible: confirmModel.moreLine !== ""
+                        text: confirmModel.moreLine
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: CardStyle.faintText
+                    }
+                }
+            }
+
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+                Item { Layout.fillWidth: true }
+                Button {
+                    objectName: "cancelButton"
+                    text: qsTr("Cancel")
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    Accessible.name: text
+                    onClicked: confirmModel.cancel()
+                }
+                TintButton {
+                    objectName: "confirmButton"
+                    text: confirmModel.confirmLabel
+                    tint: confirmModel.destructive ? CardStyle.red : CardStyle.accent
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    onClicked: confirmModel.approve()
+                }
+            }
+        }
+    }
+
+    RowLayout {
+        id: answeredLine
+        objectName: "answeredLine"
+        visible: !root.isOpen
+        width: parent.width
+        spacing: 6
+        Symbol {
+            objectName: "answeredSymbol"
+            Layout.leftMargin: 4
+            name: confirmModel.answeredSymbol
+            size: 10
+            font.bold: true
+            color: confirmModel.look === "approved" ? CardStyle.green
+                 : confirmModel.look === "autopilot" ? CardStyle.accent : CardStyle.secondaryText
+        }
+        Label {
+            objectName: "answeredText"
+            text: confirmModel.answeredText
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: CardStyle.secondaryText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            Layout.fillWidth: confirmModel.look !== "autopilot"
+        }
+        Label {
+            objectName: "autopilot"
+            visible: confirmModel.look === "autopilot"
+            text: qsTr("Autopilot")
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+            color: CardStyle.accent
+            Layout.rightMargin: 4
+        }
+        Item { Layout.fillWidth: confirmModel.look === "autopilot" }
+    }
+}

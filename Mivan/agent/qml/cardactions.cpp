@@ -1,0 +1,79 @@
+#include "agent/qml/cardactions.h"
+
+#include "agent/chat/cardopener.h"
+#include "agent/chat/reopen.h"
+#include "app/log.h"
+#include "ui/linkopener.h"
+#include "ui/uiservices.h"
+
+namespace mivel {
+
+namespace {
+
+SessionSource *g_sessions = nullptr;
+
+std::optional<QString> optionalText(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    const QString text = value.toString();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+QCoro::Task<void> reopenAndLog(Card::MemoryHits::Hit hit)
+{
+    const ReopenOutcome done = co_await reopenHit(std::move(hit), CardOpener::shared(), g_sessions);
+    if (done.opened == ReopenOutcome::Opened::Nothing && !done.refusal.isEmpty())
+        logLine(done.refusal);
+}
+
+} // namespace
+
+CardActions::CardActions(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void CardActions::setSessionSource(SessionSource *sessions)
+{
+    g_sessions = sessions;
+}
+
+QString CardActions::openRow(const QString &open) const
+{
+    const auto opened = UiServices::instance().links().open(open);
+    if (opened)
+        return {};
+    logLine(opened.error());
+    return opened.error();
+}
+
+void CardActions::openHit(const QVariantMap &hit) const
+{
+    Card::MemoryHits::Hit value;
+    value.app = hit.value(QStringLiteral("app")).toString();
+    value.title = hit.value(QStringLiteral("title")).toString();
+    value.bundleID = hit.value(QStringLiteral("bundleID")).toString();
+    bool isNumber = false;
+    const qint64 session = hit.value(QStringLiteral("sessionID")).toLongLong(&isNumber);
+    if (isNumber)
+        value.sessionID = session;
+    value.document = optionalText(hit, QStringLiteral("document"));
+    value.url = optionalText(hit, QStringLiteral("url"));
+    // Runs on by itself; the view goes on at once.
+    (void)reopenAndLog(std::move(value));
+}
+
+QString CardActions::openBlock(const QVariantMap &block) const
+{
+    Card::Timeline::Block value;
+    value.app = block.value(QStringLiteral("app")).toString();
+    value.bundleID = block.value(QStringLiteral("bundleID")).toString();
+    value.document = optionalText(block, QStringLiteral("document"));
+    value.url = optionalText(block, QStringLiteral("url"));
+    const ReopenOutcome done = reopenBlock(value, CardOpener::shared());
+    return done.opened == ReopenOutcome::Opened::Nothing ? done.refusal : QString();
+}
+
+} // namespace mivel

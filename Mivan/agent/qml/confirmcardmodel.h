@@ -1,0 +1,67 @@
+#pragma once
+
+// The confirmation card's view model: which of its four looks to draw, and its texts.
+//
+//   ConfirmCardModel { state: item.state }
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace mivel {
+
+class ConfirmState;
+
+class ConfirmCardModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject *state READ state WRITE setState NOTIFY stateChanged)
+    // "open", "approved", "declined" or "autopilot"
+    Q_PROPERTY(QString look READ look NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY stateChanged)
+    Q_PROPERTY(QString detail READ detail NOTIFY stateChanged)
+    Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY stateChanged)
+    Q_PROPERTY(bool destructive READ destructive NOTIFY stateChanged)
+    // "trash.fill" for a destructive request, else "exclamationmark.triangle.fill"
+    Q_PROPERTY(QString tileSymbol READ tileSymbol NOTIFY stateChanged)
+    // The first five items, the home folder written "~"
+    Q_PROPERTY(QStringList shownItems READ shownItems NOTIFY stateChanged)
+    // "and 7 more", or empty
+    Q_PROPERTY(QString moreLine READ moreLine NOTIFY stateChanged)
+    // The answered line: the title without "?", after "Cancelled: " when declined
+    Q_PROPERTY(QString answeredText READ answeredText NOTIFY changed)
+    // "checkmark", "xmark" or "bolt.fill"; empty while open
+    Q_PROPERTY(QString answeredSymbol READ answeredSymbol NOTIFY changed)
+
+public:
+    explicit ConfirmCardModel(QObject *parent = nullptr);
+
+    [[nodiscard]] QObject *state() const;
+    void setState(QObject *state);
+
+    [[nodiscard]] QString look() const;
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] QString detail() const;
+    [[nodiscard]] QString confirmLabel() const;
+    [[nodiscard]] bool destructive() const;
+    [[nodiscard]] QString tileSymbol() const;
+    [[nodiscard]] QStringList shownItems() const;
+    [[nodiscard]] QString moreLine() const;
+    [[nodiscard]] QString answeredText() const;
+    [[nodiscard]] QString answeredSymbol() const;
+
+    // The buttons: approve (Return) and cancel (Escape); both answer by the user, once.
+    Q_INVOKABLE void approve();
+    Q_INVOKABLE void cancel();
+
+Q_SIGNALS:
+    void stateChanged();
+    void changed();
+
+private:
+    QPointer<ConfirmState> m_state;
+};
+
+} // namespace mivel

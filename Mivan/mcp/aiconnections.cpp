@@ -1,0 +1,350 @@
+#include "mcp/aiconnections.h"
+
+#include "agent/engines/claudecodeengine.h"
+#include "app/settingsstore.h"
+#include "mcp/bridge.h"
+#include "mcp/toolsocket.h"
+
+#include <QCoro/QCoroProcess>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mivel {
+namespace {
+
+constexpr int kMaxLinks = 40;
+// A new settings file may come to hold API keys: only its owner reads it.
+constexpr mode_t kNewFileMode = 0600;
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The file a path names once every symbolic link on the way is followed (it may not exist).
+QString followLinks(const QString &path)
+{
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int i = 0; i < kMaxLinks; ++i) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            return current;
+        current = info.symLinkTarget();
+    }
+    return current;
+}
+
+QByteArray prettyJson(const QJsonObject &object)
+{
+    // QJsonObject keeps its keys sorted; Qt never escapes "/".
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+// Replaces `path` with `bytes` whole: a temporary file beside it, given the old file's
+// permissions before it takes the old one's place, so the contents are never readable by more
+// than before, not even for a moment.
+std::expected<void, QString> replaceFile(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    struct stat old {};
+    const mode_t mode = ::stat(target.constData(), &old) == 0 ? (old.st_mode & 07777) : kNewFileMode;
+    const QFileInfo info(path);
+    QByteArray temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                                             + QStringLiteral(".mivel-XXXXXX"));
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return std::unexpected(QStringLiteral("Couldn't write %1: %2").arg(path, errnoText(errno)));
+    auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return std::unexpected(QStringLiteral("Couldn't write %1: %2").arg(path, errnoText(error)));
+    };
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : EIO);
+        done += n;
+    }
+    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
+        return fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return std::unexpected(QStringLiteral("Couldn't write %1: %2").arg(path, errnoText(error)));
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return std::unexpected(QStringLiteral("Couldn't write %1: %2").arg(path, errnoText(error)));
+    }
+    return {};
+}
+
+// Copies `from` to `to` once: an existing copy (or anything else at `to`) is left as it is. The
+// copy gets the original's permissions. Failures only cost the copy.
+void keepFirstBackup(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = source.readAll();
+    struct stat old {};
+    const mode_t mode = ::fstat(source.handle(), &old) == 0 ? (old.st_mode & 0777) : kNewFileMode;
+    const QByteArray target = QFile::encodeName(to);
+    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return; // there is one already: it holds the file from before Mivel's first change
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::fchmod(fd, mode); // the umask may have narrowed it; never widens past the original
+    ::close(fd);
+    if (done < bytes.size())
+        ::unlink(target.constData()); // half a copy is no backup
+}
+
+bool hasServer(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject())
+        return false;
+    const QJsonValue servers = document.object().value(QLatin1String("mcpServers"));
+    return servers.isObject() && servers.toObject().contains(QLatin1String(AIConnections::kServerName));
+}
+
+bool desktopEntryExists(const QStringList &folders, const char *fileName)
+{
+    for (const QString &folder : folders)
+        if (QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(fileName)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+AIConnections::AIConnections(SettingsStore &settings, Places places, ClaudeFinder finder, ProgramRunner runner)
+    : m_settings(settings)
+    , m_places(std::move(places))
+    , m_finder(finder ? std::move(finder) : ClaudeFinder([] { return locateClaude(); }))
+    , m_runner(runner ? std::move(runner) : ProgramRunner(&AIConnections::runProgram))
+{
+}
+
+AIConnections::Places AIConnections::defaultPlaces()
+{
+    return {QDir::homePath(), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+            QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)};
+}
+
+QList<AIConnections::App> AIConnections::apps()
+{
+    return {App::ClaudeDesktop, App::ClaudeCode, App::Cursor};
+}
+
+QString AIConnections::rawValue(App app)
+{
+    switch (app) {
+    case App::ClaudeDesktop:
+        return QStringLiteral("claudeDesktop");
+    case App::ClaudeCode:
+        return QStringLiteral("claudeCode");
+    case App::Cursor:
+        return QStringLiteral("cursor");
+    }
+    return {};
+}
+
+QString AIConnections::shownName(App app)
+{
+    switch (app) {
+    case App::ClaudeDesktop:
+        return QStringLiteral("Claude Desktop");
+    case App::ClaudeCode:
+        return QStringLiteral("Claude Code");
+    case App::Cursor:
+        return QStringLiteral("Cursor");
+    }
+    return {};
+}
+
+std::optional<QString> AIConnections::configPath(App app) const
+{
+    switch (app) {
+    case App::ClaudeDesktop:
+        return m_places.configHome + QStringLiteral("/Claude/claude_desktop_config.json");
+    case App::Cursor:
+        return m_places.home + QStringLiteral("/.cursor/mcp.json");
+    case App::ClaudeCode:
+        break;
+    }
+    return std::nullopt;
+}
+
+QString AIConnections::serversPath(App app) const
+{
+    if (const auto path = configPath(app))
+        return *path;
+    return m_places.home + QStringLiteral("/.claude.json");
+}
+
+QCoro::Task<bool> AIConnections::isInstalled(App app) const
+{
+    switch (app) {
+    case App::ClaudeDesktop:
+        co_return desktopEntryExists(m_places.applicationFolders, "claude-desktop.desktop")
+            || QFileInfo(m_places.configHome + QStringLiteral("/Claude")).isDir();
+    case App::Cursor:
+        co_return desktopEntryExists(m_places.applicationFolders, "cursor.desktop")
+            || QFileInfo(m_places.home + QStringLiteral("/.cursor")).isDir();
+    case App::ClaudeCode: {
+        const std::optional<QString> claude = co_await m_finder();
+        co_return claude.has_value();
+    }
+    }
+    co_return false;
+}
+
+bool AIConnections::isConnected(App app) const
+{
+    return hasServer(serversPath(app));
+}
+
+QJsonObject AIConnections::serverEntry(const QString &program)
+{
+    return QJsonObject{{QStringLiteral("command"), program},
+                       {QStringLiteral("args"), QJsonArray{QStringLiteral("--mcp")}}};
+}
+
+QString AIConnections::setupSnippet(const QString &program)
+{
+    const QJsonObject snippet{
+        {QStringLiteral("mcpServers"), QJsonObject{{QLatin1String(kServerName), serverEntry(program)}}}};
+    return QString::fromUtf8(prettyJson(snippet));
+}
+
+QString AIConnections::programPath()
+{
+    const QString own = appExecutable();
+    return own.isEmpty() ? QStringLiteral("mivel") : own;
+}
+
+QCoro::Task<AIConnections::ProgramResult> AIConnections::runProgram(QString program, QStringList arguments,
+                                                                    std::chrono::milliseconds limit)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    if (!co_await qCoro(process).waitForStarted(limit))
+        co_return ProgramResult{-1, process.errorString()};
+    if (!co_await qCoro(process).waitForFinished(limit)) {
+        process.kill();
+        process.waitForFinished(1000);
+        co_return ProgramResult{-1, QString::fromLocal8Bit(process.readAll())};
+    }
+    const int status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    co_return ProgramResult{status, QString::fromLocal8Bit(process.readAll())};
+}
+
+QCoro::Task<std::expected<void, QString>> AIConnections::set(App app, bool on)
+{
+    if (app == App::ClaudeCode)
+        co_return co_await setClaudeCode(on);
+    auto done = setConfigFile(app, on);
+    if (done && on)
+        m_settings.setValue(QLatin1String(kSharingSetting), true);
+    co_return done;
+}
+
+QCoro::Task<std::expected<void, QString>> AIConnections::setClaudeCode(bool on)
+{
+    const std::optional<QString> claude = co_await m_finder();
+    if (!claude)
+        co_return std::unexpected(QStringLiteral("Claude Code isn't installed."));
+    const QString server = QLatin1String(kServerName);
+    // (The argument lists are named: g++ 12 can't keep a braced list across a co_await.)
+    const QStringList remove{QStringLiteral("mcp"), QStringLiteral("remove"), QStringLiteral("--scope"),
+                             QStringLiteral("user"), server};
+    const QStringList add{QStringLiteral("mcp"), QStringLiteral("add"), QStringLiteral("--scope"), QStringLiteral("user"),
+                          server, QStringLiteral("--"), programPath(), QStringLiteral("--mcp")};
+    // Removing first makes a second connect leave one entry; an absent entry is fine.
+    (void)co_await m_runner(*claude, remove, kClaudeLimit);
+    if (!on)
+        co_return std::expected<void, QString>{};
+    const ProgramResult added = co_await m_runner(*claude, add, kClaudeLimit);
+    if (added.exitStatus != 0) {
+        const QString printed = added.output.trimmed();
+        co_return std::unexpected(printed.isEmpty() ? QStringLiteral("Claude Code couldn't add Mivel.") : printed);
+    }
+    m_settings.setValue(QLatin1String(kSharingSetting), true);
+    co_return std::expected<void, QString>{};
+}
+
+std::expected<void, QString> AIConnections::setConfigFile(App app, bool on)
+{
+    const QString path = *configPath(app);
+    const QString file = followLinks(path);
+    QJsonObject config;
+    if (QFileInfo::exists(file)) {
+        QFile existing(file);
+        if (!existing.open(QIODevice::ReadOnly))
+            // Writing a fresh file over one that couldn't be read would lose it.
+            return std::unexpected(QStringLiteral("Mivel couldn't read %1's settings file, so it left it alone: %2 (%3)")
+                                       .arg(shownName(app), path, existing.errorString()));
+        const QByteArray bytes = existing.readAll();
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+        if (error.error != QJsonParseError::NoError)
+            return std::unexpected(QStringLiteral("%1's settings file isn't valid JSON (%2 at character %3), so Mivel "
+                                                  "left it alone: %4")
+                                       .arg(shownName(app), error.errorString())
+                                       .arg(error.offset)
+                                       .arg(path));
+        if (!document.isObject())
+            return std::unexpected(QStringLiteral("%1's settings file isn't valid JSON, so Mivel left it alone: %2")
+                                       .arg(shownName(app), path));
+        config = document.object();
+        keepFirstBackup(file, path + QLatin1Char('.') + QLatin1String(kBackupExtension));
+    }
+    QJsonObject servers = config.value(QLatin1String("mcpServers")).toObject();
+    if (on)
+        servers.insert(QLatin1String(kServerName), serverEntry());
+    else
+        servers.remove(QLatin1String(kServerName));
+    config.insert(QStringLiteral("mcpServers"), servers);
+
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder))
+        return std::unexpected(QStringLiteral("Couldn't create the folder %1.").arg(folder));
+    return replaceFile(file, prettyJson(config));
+}
+
+} // namespace mivel

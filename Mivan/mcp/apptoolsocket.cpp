@@ -1,0 +1,67 @@
+#include "mcp/apptoolsocket.h"
+
+#include "mcp/externalcontext.h"
+#include "mcp/mcpserver.h"
+
+namespace mivel {
+namespace {
+
+// The chat runs' server: the registry is asked for at each message, not when the socket opens,
+// so the tool list is built only once every area has given its tools.
+class SharedRegistryServer final : public McpHandler
+{
+public:
+    SharedRegistryServer(AppToolSocketServices::Registry registry, McpServerInfo info)
+        : m_registry(std::move(registry))
+        , m_info(std::move(info))
+    {
+    }
+
+    QCoro::Task<std::optional<QByteArray>> handle(QByteArray line, McpContextPtr context) override
+    {
+        return handleWith(std::make_shared<MCPServer>(m_registry(), m_info.instructions, m_info.name), std::move(line),
+                          std::move(context));
+    }
+
+private:
+    static QCoro::Task<std::optional<QByteArray>> handleWith(std::shared_ptr<MCPServer> server, QByteArray line,
+                                                             McpContextPtr context)
+    {
+        co_return co_await server->handle(std::move(line), std::move(context));
+    }
+
+    AppToolSocketServices::Registry m_registry;
+    McpServerInfo m_info;
+};
+
+} // namespace
+
+AppToolSocketServices::AppToolSocketServices(Registry registry, SettingsStore &settings, UndoJournal &journal,
+                                             std::shared_ptr<Approvals> approvals, RunContexts runs)
+    : m_registry(std::move(registry))
+    , m_settings(settings)
+    , m_journal(journal)
+    , m_approvals(std::move(approvals))
+    , m_runs(std::move(runs))
+{
+}
+
+McpHandlerPtr AppToolSocketServices::makeServer(const McpServerInfo &info)
+{
+    if (info.tools == McpToolSet::All)
+        return std::make_shared<SharedRegistryServer>(m_registry, info);
+    // Outside apps' servers are made for every message, from the settings of that moment.
+    return std::make_shared<MCPServer>(outsideToolRegistry(m_registry(), m_settings), info.instructions, info.name);
+}
+
+McpContextPtr AppToolSocketServices::runContext(const QString &runToken)
+{
+    return m_runs ? m_runs(runToken) : nullptr;
+}
+
+McpContextPtr AppToolSocketServices::newOutsideContext(const QString &clientName)
+{
+    return std::make_shared<ExternalContext>(m_journal, m_approvals, m_registry().services().activityLog, clientName);
+}
+
+} // namespace mivel

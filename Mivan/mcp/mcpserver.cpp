@@ -1,0 +1,132 @@
+#include "mcp/mcpserver.h"
+
+#include "mcp/externalcontext.h"
+#include "mcp/socketserver.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace mivel {
+namespace {
+
+QByteArray serialised(const QJsonObject &reply)
+{
+    // Qt writes "/" as it is and never fails on an object it built; an empty result still
+    // reads as JSON.
+    QByteArray bytes = QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    return bytes.isEmpty() ? QByteArrayLiteral("{}") : bytes;
+}
+
+QByteArray resultReply(const QJsonValue &id, const QJsonObject &result)
+{
+    return serialised(QJsonObject{
+        {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+        {QStringLiteral("id"), id},
+        {QStringLiteral("result"), result},
+    });
+}
+
+QJsonObject initializeResult(const QJsonObject &params, const QString &name, const QString &instructions)
+{
+    // The client's version is echoed, never refused: the four methods are the same in every
+    // version so far.
+    const QJsonValue asked = params.value(QLatin1String("protocolVersion"));
+    return QJsonObject{
+        {QStringLiteral("protocolVersion"),
+         asked.isString() ? asked : QJsonValue(QLatin1String(MCPServer::kProtocolVersion))},
+        {QStringLiteral("capabilities"),
+         QJsonObject{{QStringLiteral("tools"), QJsonObject{{QStringLiteral("listChanged"), false}}}}},
+        {QStringLiteral("serverInfo"),
+         QJsonObject{{QStringLiteral("name"), name},
+                     {QStringLiteral("version"), QLatin1String(MCPServer::kServerVersion)}}},
+        {QStringLiteral("instructions"), instructions},
+    };
+}
+
+QJsonObject callResult(const ToolReply &reply)
+{
+    return QJsonObject{
+        {QStringLiteral("content"),
+         QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), reply.text}}}},
+        {QStringLiteral("isError"), reply.isError},
+    };
+}
+
+} // namespace
+
+MCPServer::MCPServer(ToolRegistry registry, QString instructions, QString name)
+    : m_registry(std::move(registry))
+    , m_instructions(std::move(instructions))
+    , m_name(std::move(name))
+{
+}
+
+QJsonObject MCPServer::describe(const MivanTool &tool)
+{
+    const bool readOnly = tool.readOnly();
+    return QJsonObject{
+        {QStringLiteral("name"), tool.name()},
+        {QStringLiteral("description"), tool.description()},
+        {QStringLiteral("inputSchema"), tool.schema()},
+        {QStringLiteral("annotations"),
+         QJsonObject{{QStringLiteral("readOnlyHint"), readOnly},
+                     {QStringLiteral("destructiveHint"), !readOnly && tool.risk() != Risk::Safe}}},
+    };
+}
+
+QByteArray MCPServer::errorReply(const QJsonValue &id, int code, const QString &message)
+{
+    return jsonRpcError(id, code, message);
+}
+
+QCoro::Task<std::optional<QByteArray>> MCPServer::handle(QByteArray line, McpContextPtr context)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        co_return errorReply(QJsonValue(QJsonValue::Null), kParseError, QStringLiteral("Parse error"));
+    const QJsonObject message = document.object();
+
+    const QJsonValue methodValue = message.value(QLatin1String("method"));
+    const QString method = methodValue.isString() ? methodValue.toString() : QString();
+    const QJsonValue id = message.value(QLatin1String("id"));
+    // A notification ("notifications/initialized", a cancellation): nothing is carried out.
+    if (id.isUndefined() || id.isNull())
+        co_return std::nullopt;
+    const QJsonObject params = message.value(QLatin1String("params")).toObject();
+    auto *outside = dynamic_cast<ExternalContext *>(context.get());
+
+    if (method == QLatin1String("initialize")) {
+        if (outside) {
+            const QJsonValue clientInfo = params.value(QLatin1String("clientInfo"));
+            outside->noteClient(clientInfo.isObject() ? std::optional<QJsonObject>(clientInfo.toObject()) : std::nullopt);
+        }
+        co_return resultReply(id, initializeResult(params, m_name, m_instructions));
+    }
+    if (method == QLatin1String("ping"))
+        co_return resultReply(id, QJsonObject{});
+    if (method == QLatin1String("tools/list")) {
+        QJsonArray tools;
+        for (const ToolPtr &tool : m_registry.tools())
+            if (tool)
+                tools.append(describe(*tool));
+        co_return resultReply(id, QJsonObject{{QStringLiteral("tools"), tools}});
+    }
+    if (method == QLatin1String("tools/call")) {
+        const QJsonValue nameValue = params.value(QLatin1String("name"));
+        if (!nameValue.isString())
+            co_return errorReply(id, kInvalidParams, QStringLiteral("Missing tool name"));
+        const QString name = nameValue.toString();
+        const ToolArguments arguments = params.value(QLatin1String("arguments")).toObject();
+        // Keeps this server's registry alive for the call, whatever happens to the server.
+        const ToolRegistry registry = m_registry;
+        const ToolReply reply = co_await registry.run(name, arguments, context);
+        if (outside)
+            outside->logCall(name, arguments, reply.text, reply.isError);
+        co_return resultReply(id, callResult(reply));
+    }
+    co_return errorReply(id, kMethodNotFound, QStringLiteral("Method not found: ") + method);
+}
+
+} // namespace mivel

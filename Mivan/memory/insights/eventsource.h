@@ -1,0 +1,39 @@
+#pragma once
+
+// The user's calendars as the person tool reads them: the events of a span, with their
+// attendees' names. Here they are vdir calendar folders (vdircalendar.h); full access means
+// the user set such folders up.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace mivel {
+
+struct CalendarEvent {
+    QString title;    // empty when the event has none
+    QDateTime start;
+    QDateTime end;
+    bool allDay = false;
+    QString location;
+    QString calendarTitle;
+    std::optional<QString> calendarColour; // "#RRGGBB"
+    QStringList attendees; // display names; empty text for an attendee without one
+    bool operator==(const CalendarEvent &) const = default;
+};
+
+class EventSource
+{
+public:
+    enum class Access { Full, None };
+
+    virtual ~EventSource() = default;
+    [[nodiscard]] virtual Access access() const = 0;
+    // Every event (each occurrence of a repeating one) that overlaps [from, to], in no set order.
+    [[nodiscard]] virtual QList<CalendarEvent> events(const QDateTime &from, const QDateTime &to) const = 0;
+};
+
+} // namespace mivel

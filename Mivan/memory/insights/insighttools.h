@@ -1,0 +1,46 @@
+#pragma once
+
+// The memory insight tools, as the tool registry appends them to its base list:
+//   clipboard, file_history, projects, person, promises, trips, time_report
+// With the memory database open every tool whose source exists is offered; without it only the
+// clipboard (its "history" then answers "Memory is off."). The promises and trips tools exist
+// only once their areas provide a promise finder and a trip store.
+//
+//   addInsightTools(ToolCatalogue::standard(), {.clipboard = clipboard, .contacts = book, ...});
+
+#include "agent/tools/mivantool.h"
+#include "memory/insights/clipboard.h"
+#include "memory/insights/contactsource.h"
+#include "memory/insights/eventsource.h"
+#include "memory/insights/findings.h"
+#include "memory/insights/insightformat.h"
+
+#include <QList>
+
+#include <functional>
+#include <memory>
+
+namespace mivel {
+
+class MemoryStore;
+class ToolCatalogue;
+
+struct InsightSources {
+    // Read when the tools are built: the memory store, or null when it couldn't be opened.
+    std::function<MemoryStore *()> memory;
+    std::shared_ptr<Clipboard> clipboard;
+    std::shared_ptr<ContactSource> contacts; // none: no contact card
+    std::shared_ptr<EventSource> calendar;   // none: no meetings
+    std::shared_ptr<PromiseSource> promises; // none: no promises tool
+    std::shared_ptr<TripSource> trips;       // none: no trips tool
+    LocalClock clock;
+};
+
+// The tools for these sources, in the order above.
+[[nodiscard]] QList<ToolPtr> insightTools(const InsightSources &sources);
+
+// Adds a provider of the insight tools to `catalogue`. A missing `memory` reads
+// MemoryStore::shared() and a missing clipboard is the desktop's.
+void addInsightTools(ToolCatalogue &catalogue, InsightSources sources);
+
+} // namespace mivel

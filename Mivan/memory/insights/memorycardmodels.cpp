@@ -1,0 +1,133 @@
+#include "memory/insights/memorycardmodels.h"
+
+#include "agent/chat/cardopener.h"
+#include "memory/insights/memorycardtext.h"
+#include "memory/insights/relativedaytime.h"
+#include "memory/memorystore.h"
+
+#include <QDir>
+
+namespace mivel {
+
+MemorySessionSource::MemorySessionSource(MemoryStore &store)
+    : m_store(store)
+{
+}
+
+QFuture<std::optional<RecordedSession>> MemorySessionSource::session(qint64 id)
+{
+    return m_store.run([id](MemoryDatabase &db) -> std::optional<RecordedSession> {
+        const std::optional<MemorySession> found = db.session(id);
+        if (!found)
+            return std::nullopt;
+        return RecordedSession{found->bundleID, found->document, found->url};
+    });
+}
+
+MemoryHitsCardModel::MemoryHitsCardModel(QString query, QList<MemoryHit> hits, LocalClock clock, QObject *parent)
+    : QObject(parent)
+    , m_query(std::move(query))
+    , m_hits(std::move(hits))
+    , m_clock(std::move(clock))
+{
+}
+
+QString MemoryHitsCardModel::header() const
+{
+    return memorycards::hitsHeader(m_hits.size(), m_query);
+}
+
+QVariantList MemoryHitsCardModel::rows() const
+{
+    const QDateTime now = m_clock.current();
+    const QString home = QDir::homePath();
+    QVariantList list;
+    for (const MemoryHit &hit : m_hits)
+        list << QVariantMap{{QStringLiteral("title"), hit.title.isEmpty() ? hit.app : hit.title},
+                            {QStringLiteral("when"), relativeDayTime(hit.at, now, m_clock.locale, m_clock.zone)},
+                            {QStringLiteral("snippet"), memorycards::snippetMarkup(hit.snippet)},
+                            {QStringLiteral("symbol"), memorycards::kindSymbol(hit.kind)},
+                            {QStringLiteral("source"), memorycards::hitSource(hit, home)},
+                            {QStringLiteral("bundleID"), hit.bundleID}};
+    return list;
+}
+
+Card::MemoryHits::Hit MemoryHitsCardModel::cardHit(const MemoryHit &hit)
+{
+    return {hit.app, hit.title, hit.bundleID, hit.sessionID, hit.document, hit.url};
+}
+
+void MemoryHitsCardModel::open(int index)
+{
+    if (index < 0 || index >= m_hits.size())
+        return;
+    if (m_opener) {
+        m_opener(m_hits[index]);
+        return;
+    }
+    // The session lookup is awaited on the memory's queue; the view goes on meanwhile.
+    (void)reopenHit(cardHit(m_hits[index]), CardOpener::shared(), m_sessions);
+}
+
+TimelineCardModel::TimelineCardModel(Card::Timeline timeline, int collapsed, LocalClock clock, QObject *parent)
+    : QObject(parent)
+    , m_timeline(std::move(timeline))
+    , m_collapsed(collapsed)
+    , m_clock(std::move(clock))
+{
+}
+
+QStringList TimelineCardModel::topApps() const
+{
+    return memorycards::topApps(m_timeline.blocks);
+}
+
+void TimelineCardModel::setShowAll(bool showAll)
+{
+    if (m_showAll == showAll)
+        return;
+    m_showAll = showAll;
+    Q_EMIT showAllChanged();
+}
+
+QVariantList TimelineCardModel::rows() const
+{
+    QVariantList list;
+    for (const Card::Timeline::Block &block : memorycards::visibleBlocks(m_timeline.blocks, m_collapsed, m_showAll))
+        list << QVariantMap{
+            {QStringLiteral("id"), block.id()},
+            {QStringLiteral("start"),
+             m_clock.locale.toString(block.start.toTimeZone(m_clock.zone).time(), QLocale::ShortFormat)},
+            {QStringLiteral("bundleID"), block.bundleID},
+            {QStringLiteral("title"), block.title.isEmpty() ? block.app : block.title},
+            {QStringLiteral("duration"), shortDuration(block.active)},
+            {QStringLiteral("active"), block.active},
+            {QStringLiteral("tooltip"), memorycards::blockTooltip(block)},
+        };
+    return list;
+}
+
+QString TimelineCardModel::buttonLabel() const
+{
+    return memorycards::showMoreLabel(m_timeline.blocks.size(), m_collapsed, m_showAll);
+}
+
+double TimelineCardModel::barWidth(double available, double active) const
+{
+    return memorycards::barWidth(available, active, memorycards::longestActive(m_timeline.blocks));
+}
+
+void TimelineCardModel::open(const QString &blockId)
+{
+    for (const Card::Timeline::Block &block : m_timeline.blocks) {
+        if (block.id() != blockId)
+            continue;
+        if (m_opener)
+            m_opener(block);
+        else
+            reopenBlock(block, CardOpener::shared());
+        return;
+    }
+}
+
+} // namespace mivel

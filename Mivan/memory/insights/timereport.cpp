@@ -1,0 +1,157 @@
+#include "memory/insights/timereport.h"
+
+#include "agent/tools/jsontext.h"
+#include "agent/tools/toolarguments.h"
+#include "app/wallclock.h"
+#include "memory/memorystore.h"
+
+#include <QCoro/QCoroFuture>
+#include <QJsonArray>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mivel {
+namespace {
+
+ToolTraits timeReportTraits()
+{
+    return {QStringLiteral("time_report"),
+            QStringLiteral("How the user's time went (today, yesterday, this week, last week, this month), by app or "
+                           "by project. Shown as a card with totals."),
+            Risk::Safe, true};
+}
+
+QJsonObject enumProperty(std::initializer_list<const char *> values)
+{
+    QJsonArray list;
+    for (const char *value : values)
+        list.append(QString::fromLatin1(value));
+    return QJsonObject{{QStringLiteral("type"), QStringLiteral("string")}, {QStringLiteral("enum"), list}};
+}
+
+QDateTime midnight(QDate date, const QTimeZone &zone)
+{
+    return wallClockTime(date, QTime(0, 0), zone).value_or(QDateTime(date, QTime(0, 0), zone));
+}
+
+} // namespace
+
+TimeReport::TimeReport(MemoryStore &store, LocalClock clock, const ProjectKey &keys)
+    : MivanTool(timeReportTraits())
+    , m_store(store)
+    , m_clock(std::move(clock))
+    , m_keys(keys)
+{
+}
+
+QJsonObject TimeReport::schema() const
+{
+    return objectSchema(QJsonObject{
+        {QStringLiteral("period"), enumProperty({"today", "yesterday", "this_week", "last_week", "this_month"})},
+        {QStringLiteral("by"), enumProperty({"app", "project"})},
+    });
+}
+
+TimeReport::Period TimeReport::period(const std::optional<QString> &name, const LocalClock &clock)
+{
+    const QDateTime now = clock.current();
+    const QDate today = now.toTimeZone(clock.zone).date();
+    const QDateTime startOfToday = midnight(today, clock.zone);
+    // The week starts on the region's first weekday.
+    const int back = (today.dayOfWeek() - int(clock.locale.firstDayOfWeek()) + 7) % 7;
+    const QDate weekStart = today.addDays(-back);
+    const QString which = name.value_or(QString());
+    if (which == QLatin1String("yesterday"))
+        return {midnight(today.addDays(-1), clock.zone), startOfToday, QStringLiteral("Yesterday")};
+    if (which == QLatin1String("this_week"))
+        return {midnight(weekStart, clock.zone), now, QStringLiteral("This week")};
+    if (which == QLatin1String("last_week"))
+        return {midnight(weekStart.addDays(-7), clock.zone), midnight(weekStart, clock.zone),
+                QStringLiteral("Last week")};
+    if (which == QLatin1String("this_month"))
+        return {midnight(QDate(today.year(), today.month(), 1), clock.zone), now, QStringLiteral("This month")};
+    return {startOfToday, now, QStringLiteral("Today")};
+}
+
+QList<TimeReport::Line> TimeReport::lines(const QList<MemorySession> &sessions, const Period &period,
+                                          Grouping grouping, const ProjectKey &keys)
+{
+    ProjectKey::Lookup lookup(keys);
+    const qint64 periodStart = period.start.toMSecsSinceEpoch();
+    const qint64 periodEnd = period.end.toMSecsSinceEpoch();
+    QHash<QString, qsizetype> index;
+    QList<Line> list;
+    for (const MemorySession &session : sessions) {
+        const qint64 start = session.start.toMSecsSinceEpoch();
+        const qint64 end = session.end.toMSecsSinceEpoch();
+        if (double(end - start) / 1000.0 < kShortestSession)
+            continue;
+        const qint64 counted = std::min(end, periodEnd) - std::max(start, periodStart);
+        if (counted <= 0)
+            continue;
+        QString name;
+        if (grouping == Grouping::ByProject)
+            name = lookup.forSession(session).value_or(QStringLiteral("Other"));
+        else
+            name = session.app;
+        auto found = index.constFind(name);
+        if (found == index.constEnd()) {
+            found = index.insert(name, list.size());
+            list.append(Line{name, 0, session.bundleID});
+        }
+        list[*found].seconds += double(counted) / 1000.0;
+    }
+    std::sort(list.begin(), list.end(), [](const Line &a, const Line &b) {
+        return a.seconds != b.seconds ? a.seconds > b.seconds : a.name < b.name;
+    });
+    return list;
+}
+
+QString TimeReport::share(double seconds, double total)
+{
+    if (total <= 0)
+        return {};
+    return QString::number(qint64(std::trunc(seconds / total * 100.0))) + QLatin1Char('%');
+}
+
+QCoro::Task<std::expected<ToolReply, ToolError>> TimeReport::run(ToolArguments arguments, ToolContext &context) const
+{
+    const Period span = period(stringArg(QStringLiteral("period"), arguments), m_clock);
+    QFuture<QList<MemorySession>> read = m_store.sessions(span.start, span.end, 0);
+    const QList<MemorySession> sessions = co_await read;
+    const Grouping grouping = stringArg(QStringLiteral("by"), arguments) == QStringLiteral("project")
+                                  ? Grouping::ByProject
+                                  : Grouping::ByApp;
+    const QList<Line> found = lines(sessions, span, grouping, m_keys);
+    double total = 0;
+    for (const Line &line : found)
+        total += line.seconds;
+
+    Card::ListCard card;
+    card.title = span.label + QStringLiteral(": ") + shortDuration(total);
+    card.subtitle = grouping == Grouping::ByProject ? QStringLiteral("by project") : QStringLiteral("by app");
+    card.symbol = QStringLiteral("chart.bar.fill");
+    for (qsizetype i = 0; i < std::min<qsizetype>(kCardRows, found.size()); ++i) {
+        Card::ListCard::Row row;
+        row.title = found[i].name;
+        row.subtitle = share(found[i].seconds, total);
+        row.trailing = shortDuration(found[i].seconds);
+        if (grouping == Grouping::ByProject)
+            row.icon = {Card::ListCard::Icon::Symbol{QStringLiteral("folder.fill"), QStringLiteral("#0EA5E9")}};
+        else
+            row.icon = {Card::ListCard::Icon::App{found[i].bundleID}};
+        card.rows << row;
+    }
+    Card shown{std::move(card)};
+    co_await context.show(std::move(shown));
+
+    QJsonArray breakdown;
+    for (qsizetype i = 0; i < std::min<qsizetype>(kAnswered, found.size()); ++i)
+        breakdown.append(found[i].name + QStringLiteral(": ") + shortDuration(found[i].seconds));
+    co_return jsonReply(QJsonObject{{QStringLiteral("period"), span.label},
+                                    {QStringLiteral("total"), shortDuration(total)},
+                                    {QStringLiteral("breakdown"), breakdown}});
+}
+
+} // namespace mivel

@@ -1,0 +1,131 @@
+#include "memory/tools/forgettool.h"
+
+#include "agent/tools/jsontext.h"
+#include "agent/tools/toolarguments.h"
+#include "memory/memorystore.h"
+
+#include <QCoro/QCoroFuture>
+#include <QJsonArray>
+
+namespace mivel {
+namespace {
+
+const QString kScopeError = QStringLiteral("scope must be last_hour, today or app.");
+const QString kWhichApp = QStringLiteral("Which app?");
+
+QJsonObject removedObject(const ForgetReport &rows, int files)
+{
+    return {
+        {QStringLiteral("sessions"), rows.sessions},
+        {QStringLiteral("screen_texts"), rows.screens},
+        {QStringLiteral("clips"), rows.clips},
+        {QStringLiteral("file_events"), rows.files},
+        {QStringLiteral("meeting_and_screen_files"), files},
+    };
+}
+
+} // namespace
+
+QString notInMemoryText(const QString &app, const QStringList &topApps)
+{
+    const QString listed = topApps.mid(0, ForgetMemoryTool::kListedApps).join(QStringLiteral(", "));
+    return QStringLiteral("Nothing in memory is from \u201c%1\u201d, so nothing was forgotten. Apps in memory: %2.")
+        .arg(app, listed.isEmpty() ? QStringLiteral("none") : listed);
+}
+
+ForgetMemoryTool::ForgetMemoryTool(MemoryToolEnvPtr env)
+    : MivanTool({QStringLiteral("forget_memory"),
+                 QStringLiteral("Delete part of Mivel's memory: the last hour, today, or everything from one app. Asks "
+                                "first; can't be undone."),
+                 Risk::Change, false})
+    , m_env(std::move(env))
+{
+}
+
+QJsonObject ForgetMemoryTool::schema() const
+{
+    return objectSchema(
+        {
+            {QStringLiteral("scope"),
+             QJsonObject{{QStringLiteral("type"), QStringLiteral("string")},
+                         {QStringLiteral("enum"), QJsonArray{QStringLiteral("last_hour"), QStringLiteral("today"),
+                                                             QStringLiteral("app")}}}},
+            {QStringLiteral("app"), QJsonObject{{QStringLiteral("type"), QStringLiteral("string")}}},
+        },
+        {QStringLiteral("scope")});
+}
+
+std::expected<std::optional<ConfirmRequest>, ToolError>
+ForgetMemoryTool::confirmation(const ToolArguments &arguments) const
+{
+    const std::optional<QString> scope = stringArg(QStringLiteral("scope"), arguments);
+    QString title;
+    if (scope == QLatin1String("last_hour")) {
+        title = QStringLiteral("Forget the last hour?");
+    } else if (scope == QLatin1String("today")) {
+        title = QStringLiteral("Forget today?");
+    } else if (scope == QLatin1String("app")) {
+        const std::optional<QString> app = stringArg(QStringLiteral("app"), arguments);
+        if (!app)
+            return std::unexpected(ToolError{kWhichApp});
+        title = QStringLiteral("Forget everything from %1?").arg(*app);
+    } else {
+        return std::unexpected(ToolError{kScopeError});
+    }
+    return ConfirmRequest{title, QStringLiteral("This can't be undone."), {}, QStringLiteral("Forget"), true, false,
+                          std::nullopt};
+}
+
+QCoro::Task<std::expected<ToolReply, ToolError>> ForgetMemoryTool::run(ToolArguments arguments, ToolContext &context) const
+{
+    const std::optional<QString> scope = stringArg(QStringLiteral("scope"), arguments);
+    QString detail;
+    QJsonObject removed;
+    if (scope == QLatin1String("last_hour") || scope == QLatin1String("today")) {
+        const QDateTime now = m_env->clock.current();
+        const QDateTime since = scope == QLatin1String("last_hour")
+            ? now.addSecs(-3600)
+            : now.toTimeZone(m_env->clock.zone).date().startOfDay(m_env->clock.zone);
+        if (!m_env->forgetSince)
+            co_return std::unexpected(memoryClosedError());
+        const MemoryResult<ForgetSinceReport> done = co_await m_env->forgetSince(since);
+        if (!done)
+            co_return std::unexpected(ToolError{QStringLiteral("Nothing was forgotten: %1").arg(done.error().message)});
+        detail = forgetSummary(*done);
+        removed = removedObject(done->rows, done->files.removed);
+    } else if (scope == QLatin1String("app")) {
+        const std::optional<QString> app = stringArg(QStringLiteral("app"), arguments);
+        if (!app)
+            co_return std::unexpected(ToolError{kWhichApp});
+        MemoryStore *store = m_env->store ? m_env->store() : nullptr;
+        if (!store)
+            co_return std::unexpected(memoryClosedError());
+        const QStringList names = co_await store->apps(*app);
+        if (names.isEmpty())
+            co_return std::unexpected(ToolError{notInMemoryText(*app, co_await store->topApps())});
+        if (m_env->beforeAppForget)
+            m_env->beforeAppForget(names);
+        const MemoryResult<ForgetReport> deleted = co_await store->deleteApp(*app);
+        if (!deleted)
+            co_return std::unexpected(
+                ToolError{QStringLiteral("Nothing from %1 was forgotten: %2").arg(names.join(QStringLiteral(", ")),
+                                                                                   deleted.error().message)});
+        if (deleted->recordedRows() < 1)
+            co_return std::unexpected(ToolError{notInMemoryText(*app, co_await store->topApps())});
+        // Only the app's own rows go: an app that happens to be called "Meeting" is not the
+        // meeting notes, whose transcripts stay.
+        detail = QStringLiteral("%1 memories from %2 removed").arg(deleted->recordedRows()).arg(names.join(QStringLiteral(", ")));
+        removed = removedObject(*deleted, 0);
+    } else {
+        co_return std::unexpected(ToolError{kScopeError});
+    }
+
+    co_await context.show(Card{Card::Done{QStringLiteral("Forgotten"), detail, std::nullopt, {}}});
+    co_return jsonReply({
+        {QStringLiteral("forgotten"), scope.value_or(QString())},
+        {QStringLiteral("detail"), detail},
+        {QStringLiteral("removed"), removed},
+    });
+}
+
+} // namespace mivel

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Templates as T
+import Mivel.Ui
+
+// The button of nearly every window: a graphite chip, or the violet prominent one. Its metrics
+// follow `controlSize` (Graphite.Mini ... Graphite.ExtraLarge); an optional leading `symbol`.
+T.Button {
+    id: control
+
+    property bool prominent: false
+    property int controlSize: Graphite.Regular
+    property string symbol
+    readonly property var look: Graphite.buttonStyle(prominent, controlSize, hovered, pressed, enabled)
+
+    hoverEnabled: true
+    implicitHeight: look.height
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    leftPadding: look.horizontalPadding
+    rightPadding: look.horizontalPadding
+    topPadding: 0
+    bottomPadding: 0
+    opacity: look.opacity
+
+    contentItem: Row {
+        spacing: 5
+        Symbol {
+            visible: control.symbol.length > 0
+            anchors.verticalCenter: parent.verticalCenter
+            name: control.symbol
+            size: control.look.fontSize
+            color: control.look.foreground
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.text
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            wrapMode: Text.NoWrap
+            font.pixelSize: Math.round(control.look.fontSize)
+            font.weight: control.look.semibold ? Font.DemiBold : Font.Medium
+            color: control.look.foreground
+        }
+    }
+
+    background: Rectangle {
+        radius: control.look.cornerRadius
+        color: control.look.fill
+        border.width: 1
+        border.color: control.look.border
+        Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+        Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+    }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: control.text
+}

@@ -1,0 +1,101 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Mivel.Ui
+
+// A titled list of rows a tool produced: `card` is {title, subtitle, symbol, rows}, each row
+// {id, title, subtitle, trailing, icon, open} with icon {kind: "symbol", name, tint} or
+// {kind: "app", desktopId} or {kind: "file", path}. The card shows its first `collapsed` rows
+// and a toggle for the rest.
+Column {
+    id: root
+
+    property var card: ({})
+    property int collapsed: 8
+    property bool showAll: false
+    readonly property var rows: card && card.rows ? card.rows : []
+    readonly property int visibleCount: Cards.visibleRows(rows.length, collapsed, showAll)
+    readonly property var spring: Motion.spring(0.5, 0.85)
+
+    spacing: 8
+
+    RowLayout {
+        objectName: "header"
+        width: parent.width
+        spacing: 6
+
+        Symbol {
+            Layout.leftMargin: 4
+            name: root.card.symbol || ""
+            size: 12
+            font.weight: Font.DemiBold
+            color: Theme.violet
+        }
+        Text {
+            objectName: "title"
+            text: root.card.title || ""
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+            color: Theme.primary
+            Layout.fillWidth: false
+            Layout.maximumWidth: root.width - 40
+        }
+        Item { Layout.fillWidth: true }
+        Text {
+            objectName: "subtitle"
+            Layout.rightMargin: 4
+            visible: text.length > 0
+            text: root.card.subtitle || ""
+            textFormat: Text.PlainText
+            font.pixelSize: 12 // 11.5 points
+            font.weight: Font.Medium
+            color: Theme.ink
+        }
+    }
+
+    Column {
+        objectName: "rows"
+        width: parent.width
+        spacing: 2
+        visible: root.rows.length > 0
+
+        Repeater {
+            model: root.rows
+            // Every row keeps its own view (and hover) while the card grows or shrinks.
+            ListRow {
+                required property var modelData
+                required property int index
+                width: parent.width
+                row: modelData
+                visible: index < root.visibleCount
+            }
+        }
+    }
+
+    T.AbstractButton {
+        id: toggle
+        objectName: "toggle"
+        visible: root.rows.length > 0 && Cards.hasToggle(root.rows.length, root.collapsed)
+        text: Cards.toggleText(root.rows.length, root.collapsed, root.showAll)
+        leftPadding: 4
+        rightPadding: 4
+        hoverEnabled: true
+        contentItem: Text {
+            text: toggle.text
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: Theme.violet
+        }
+        onClicked: root.showAll = !root.showAll
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+    }
+
+    move: Transition {
+        NumberAnimation { properties: "y"; duration: root.spring.duration; easing.type: root.spring.easingType; easing.overshoot: root.spring.overshoot }
+    }
+}

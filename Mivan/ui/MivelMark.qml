@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Shapes
+import Mivel.Ui
+
+// The product mark: a violet sphere with eight white dots.
+Item {
+    id: root
+
+    property real size: 24
+
+    implicitWidth: size
+    implicitHeight: size
+    Accessible.ignored: true
+
+    Shape {
+        anchors.fill: parent
+        ShapePath {
+            strokeWidth: -1
+            fillGradient: RadialGradient {
+                centerX: root.size * 0.35; centerY: root.size * 0.30; centerRadius: root.size * 0.8
+                focalX: centerX; focalY: centerY
+                GradientStop { position: 0; color: "#C4B5FD" }
+                GradientStop { position: 0.5; color: "#8B5CF6" }
+                GradientStop { position: 1; color: "#3B0764" }
+            }
+            startX: 0; startY: root.size / 2
+            PathArc { x: root.size; y: root.size / 2; radiusX: root.size / 2; radiusY: root.size / 2 }
+            PathArc { x: 0; y: root.size / 2; radiusX: root.size / 2; radiusY: root.size / 2 }
+        }
+    }
+
+    Repeater {
+        objectName: "dots"
+        model: Graphite.markDots(root.size)
+        Rectangle {
+            required property var modelData
+            x: modelData.x
+            y: modelData.y
+            width: modelData.width
+            height: modelData.height
+            radius: width / 2
+            color: "white"
+            antialiasing: true
+        }
+    }
+}

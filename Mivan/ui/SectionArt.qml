@@ -1,0 +1,134 @@
+import QtQuick
+import QtQuick.Shapes
+import Qt5Compat.GraphicalEffects as Effects
+import Mivel.Ui
+
+// The illustration in a dashboard section's header: it rises into place the first time it is
+// shown, glows in the section's colour and leans toward the pointer with a moving sheen.
+// Decoration: hidden from accessibility.
+Item {
+    id: root
+
+    property string section: "today"
+    property real pictureHeight: 160
+    property bool shown: false
+    property point tilt: Qt.point(0, 0)
+    readonly property bool reduceMotion: Appearance.reduceMotion
+    readonly property bool still: Design.still
+    readonly property bool showing: shown || still || reduceMotion
+    readonly property point angles: SectionArtLook.angles(tilt, reduceMotion)
+    readonly property var sheen: SectionArtLook.sheen(tilt)
+    readonly property color tint: SectionArtLook.tint(section)
+    readonly property var tiltSpring: Motion.spring(0.4, 0.75)
+    readonly property var riseSpring: Motion.spring(0.7, 1)
+
+    implicitWidth: picture.width
+    implicitHeight: pictureHeight
+    Accessible.ignored: true
+
+    opacity: showing ? 1 : 0
+    transform: Translate { id: rise; y: root.showing ? 0 : 10 }
+    Behavior on opacity {
+        SequentialAnimation {
+            PauseAnimation { duration: 100 }
+            NumberAnimation { duration: root.riseSpring.duration; easing.type: root.riseSpring.easingType }
+        }
+    }
+
+    Component.onCompleted: shown = true
+
+    // The glow behind: a disc of the section's colour, softened at its edge.
+    Shape {
+        objectName: "glow"
+        readonly property real r: Math.min(picture.width, picture.height) / 2 * 1.05
+        readonly property real soft: 36
+        anchors.centerIn: picture
+        width: 2 * (r + soft)
+        height: width
+        ShapePath {
+            strokeWidth: -1
+            fillGradient: RadialGradient {
+                centerX: width / 2; centerY: height / 2; centerRadius: width / 2
+                focalX: centerX; focalY: centerY
+                GradientStop { position: 0; color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.42) }
+                GradientStop { position: Math.max(0, (parent.r - parent.soft) / (parent.r + parent.soft)); color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.42) }
+                GradientStop { position: 1; color: "transparent" }
+            }
+            startX: 0; startY: height / 2
+            PathArc { x: width; y: height / 2; radiusX: width / 2; radiusY: height / 2 }
+            PathArc { x: 0; y: height / 2; radiusX: width / 2; radiusY: height / 2 }
+        }
+    }
+
+    Item {
+        id: picture
+        width: image.paintedWidth > 0 ? image.paintedWidth : root.pictureHeight
+        height: root.pictureHeight
+
+        transform: [
+            Rotation {
+                origin.x: picture.width / 2; origin.y: picture.height / 2
+                axis { x: 0; y: 1; z: 0 }
+                angle: root.angles.x
+            },
+            Rotation {
+                origin.x: picture.width / 2; origin.y: picture.height / 2
+                axis { x: 1; y: 0; z: 0 }
+                angle: root.angles.y
+            }
+        ]
+
+        Image {
+            id: image
+            objectName: "picture"
+            height: root.pictureHeight
+            fillMode: Image.PreserveAspectFit
+            sourceSize.height: root.pictureHeight * 2
+            source: SectionArtLook.picture(root.section)
+            smooth: true
+            mipmap: true
+        }
+
+        // The sheen lights only the picture's own pixels.
+        Effects.OpacityMask {
+            objectName: "sheen"
+            anchors.fill: image
+            visible: GraphicsInfo.api !== GraphicsInfo.Software
+            opacity: root.sheen.visible ? 1 : 0
+            source: Effects.LinearGradient {
+                width: image.width
+                height: image.height
+                start: Qt.point(0, 0)
+                end: Qt.point(width, height)
+                gradient: Gradient {
+                    GradientStop { position: root.sheen.start; color: "transparent" }
+                    GradientStop { position: root.sheen.peak; color: Qt.rgba(1, 1, 1, 0.22) }
+                    GradientStop { position: root.sheen.end; color: "transparent" }
+                }
+            }
+            maskSource: image
+        }
+
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+        layer.effect: Effects.DropShadow {
+            color: Qt.rgba(0, 0, 0, 0.35)
+            radius: 14
+            samples: 29
+            verticalOffset: 10
+            transparentBorder: true
+        }
+    }
+
+    Behavior on tilt {
+        PropertyAnimation { duration: root.tiltSpring.duration; easing.type: root.tiltSpring.easingType; easing.overshoot: root.tiltSpring.overshoot }
+    }
+
+    HoverHandler {
+        id: hover
+        onPointChanged: {
+            if (hovered)
+                root.tilt = SectionArtLook.tilt(point.position.x - picture.x, point.position.y - picture.y, root.pictureHeight)
+        }
+        onHoveredChanged: if (!hovered) root.tilt = Qt.point(0, 0)
+    }
+}

@@ -1,0 +1,60 @@
+#include "ui/appearanceqml.h"
+
+#include "ui/appearancesettings.h"
+#include "ui/uiservices.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace mivel {
+
+AppearanceQml::AppearanceQml(QObject *parent)
+    : QObject(parent)
+{
+    connect(&UiServices::instance(), &UiServices::appearanceReplaced, this, &AppearanceQml::follow);
+    // With no preference the desktop theme's palette decides, and it can change too.
+    if (auto *app = QCoreApplication::instance())
+        app->installEventFilter(this);
+    follow();
+}
+
+void AppearanceQml::follow()
+{
+    AppearanceSettings &source = UiServices::instance().appearance();
+    if (m_source != &source) {
+        if (m_source)
+            disconnect(m_source, nullptr, this, nullptr);
+        m_source = &source;
+        connect(&source, &AppearanceSettings::colorSchemeChanged, this, &AppearanceQml::follow);
+        connect(&source, &AppearanceSettings::reduceMotionChanged, this, &AppearanceQml::follow);
+    }
+    const bool dark = source.appearance() == Appearance::Dark;
+    const bool reduce = source.reduceMotion();
+    if (dark != m_dark) {
+        m_dark = dark;
+        Q_EMIT darkChanged();
+    }
+    if (reduce != m_reduceMotion) {
+        m_reduceMotion = reduce;
+        Q_EMIT reduceMotionChanged();
+    }
+}
+
+bool AppearanceQml::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance())
+        follow();
+    return QObject::eventFilter(watched, event);
+}
+
+bool AppearanceQml::dark() const
+{
+    return m_dark;
+}
+
+bool AppearanceQml::reduceMotion() const
+{
+    return m_reduceMotion;
+}
+
+} // namespace mivel

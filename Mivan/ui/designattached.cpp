@@ -1,0 +1,132 @@
+#include "ui/designattached.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqml.h>
+
+namespace mivel {
+
+namespace {
+
+DesignAttached *existing(QObject *object)
+{
+    return object ? qobject_cast<DesignAttached *>(qmlAttachedPropertiesObject<DesignAttached>(object, false)) : nullptr;
+}
+
+QQuickItem *rootItemOf(QObject *owner)
+{
+    if (auto *item = qobject_cast<QQuickItem *>(owner))
+        return item;
+    if (auto *window = qobject_cast<QQuickWindow *>(owner))
+        return window->contentItem();
+    return nullptr;
+}
+
+} // namespace
+
+DesignAttached::DesignAttached(QObject *owner)
+    : QObject(owner)
+    , m_owner(owner)
+{
+    if (auto *item = qobject_cast<QQuickItem *>(owner)) {
+        // Moving the item under another parent (or into a window) changes what it inherits.
+        connect(item, &QQuickItem::parentChanged, this, [this] {
+            refresh();
+            refreshDescendants();
+        });
+        connect(item, &QQuickItem::windowChanged, this, [this] {
+            refresh();
+            refreshDescendants();
+        });
+    }
+    refresh();
+}
+
+DesignAttached *DesignAttached::qmlAttachedProperties(QObject *object)
+{
+    return new DesignAttached(object);
+}
+
+DesignAttached *DesignAttached::findInherited() const
+{
+    auto *item = qobject_cast<QQuickItem *>(m_owner);
+    if (!item)
+        return nullptr;
+    QQuickItem *top = item;
+    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+        if (DesignAttached *found = existing(p))
+            return found;
+        top = p;
+    }
+    return top->window() ? existing(top->window()) : nullptr;
+}
+
+void DesignAttached::refresh()
+{
+    const DesignAttached *inherited = (m_ownStill && m_ownFlat) ? nullptr : findInherited();
+    const bool still = m_ownStill.value_or(inherited ? inherited->m_still : false);
+    const bool flat = m_ownFlat.value_or(inherited ? inherited->m_flat : false);
+    const bool stillMoved = still != m_still;
+    const bool flatMoved = flat != m_flat;
+    m_still = still;
+    m_flat = flat;
+    if (stillMoved)
+        Q_EMIT stillChanged();
+    if (flatMoved)
+        Q_EMIT flatChanged();
+}
+
+void DesignAttached::refreshDescendants()
+{
+    QQuickItem *root = rootItemOf(m_owner);
+    if (!root)
+        return;
+    // Depth first, parents before children, so each child reads its parent's new values.
+    // An item that has its own values set stops nothing: its descendants may inherit the
+    // value it doesn't set.
+    QList<QQuickItem *> pending = root->childItems();
+    if (qobject_cast<QQuickWindow *>(m_owner)) {
+        if (DesignAttached *d = existing(root))
+            d->refresh();
+    }
+    while (!pending.isEmpty()) {
+        QQuickItem *child = pending.takeFirst();
+        if (DesignAttached *d = existing(child))
+            d->refresh();
+        pending = child->childItems() + pending;
+    }
+}
+
+void DesignAttached::setStill(bool still)
+{
+    if (m_ownStill == still)
+        return;
+    m_ownStill = still;
+    refresh();
+    refreshDescendants();
+}
+
+void DesignAttached::setFlat(bool flat)
+{
+    if (m_ownFlat == flat)
+        return;
+    m_ownFlat = flat;
+    refresh();
+    refreshDescendants();
+}
+
+void DesignAttached::resetStill()
+{
+    m_ownStill.reset();
+    refresh();
+    refreshDescendants();
+}
+
+void DesignAttached::resetFlat()
+{
+    m_ownFlat.reset();
+    refresh();
+    refreshDescendants();
+}
+
+} // namespace mivel

@@ -1,0 +1,86 @@
+#include "ui/fileicons.h"
+
+#include "platform/desktopentries.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPainter>
+
+namespace mivel {
+
+namespace {
+
+void useFallbackTheme()
+{
+    // A desktop without a theme setting (or the offscreen platform) still finds the common
+    // names in the desktop's default theme; the user's own theme always comes first.
+    static const bool once = [] {
+        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
+QStringList namesFor(const QMimeType &type)
+{
+    QStringList names{type.iconName()};
+    if (!type.genericIconName().isEmpty())
+        names << type.genericIconName();
+    return names;
+}
+
+} // namespace
+
+QStringList FileIcons::iconNames(const QUrl &fileUrl)
+{
+    const QString path = fileUrl.isLocalFile() ? fileUrl.toLocalFile() : fileUrl.path();
+    const QMimeDatabase types;
+    QStringList names;
+    if (!QFileInfo::exists(path)) {
+        const QMimeType byName = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+        if (byName.isValid() && !byName.isDefault())
+            names = namesFor(byName);
+    }
+    if (names.isEmpty())
+        names = namesFor(types.mimeTypeForFile(path));
+    names << QStringLiteral("text-x-generic") << QStringLiteral("unknown");
+    names.removeDuplicates();
+    return names;
+}
+
+QIcon FileIcons::forFile(const QUrl &fileUrl)
+{
+    useFallbackTheme();
+    for (const QString &name : iconNames(fileUrl)) {
+        const QIcon icon = QIcon::fromTheme(name);
+        if (!icon.isNull())
+            return icon;
+    }
+    return {};
+}
+
+QIcon FileIcons::forApplication(const QString &desktopId)
+{
+    useFallbackTheme();
+    static DesktopEntries entries;
+    const std::optional<DesktopEntry> entry = entries.byId(desktopId);
+    if (!entry || entry->icon.isEmpty())
+        return {};
+    if (QFileInfo(entry->icon).isAbsolute())
+        return QFileInfo::exists(entry->icon) ? QIcon(entry->icon) : QIcon();
+    return QIcon::fromTheme(entry->icon);
+}
+
+void FileIcons::paint(QPainter &painter, const QIcon &icon, const QSizeF &size)
+{
+    if (icon.isNull() || size.isEmpty())
+        return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect target(QPoint(0, 0), size.toSize());
+    // Ask for the pixels the screen needs, then let the painter fit them to the square.
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.drawPixmap(target, icon.pixmap(target.size() * dpr));
+}
+
+} // namespace mivel

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QRectF>
+
+namespace mivel {
+
+// The graphite look: the app's named colours and the metrics of its buttons, wells and mark.
+// Every colour is made once, from its hex text, the way Color::fromHex reads hex.
+struct Graphite {
+    [[nodiscard]] static QColor canvas();         // #0E0E10, darkest background
+    [[nodiscard]] static QColor surface();        // #161618
+    [[nodiscard]] static QColor raised();         // #1F1F23, the untinted icon well
+    [[nodiscard]] static QColor control();        // #232327, plain button at rest
+    [[nodiscard]] static QColor controlHigh();    // #26262A
+    [[nodiscard]] static QColor edge();           // white at 0.07
+    [[nodiscard]] static QColor hairline();       // white at 0.06
+    [[nodiscard]] static QColor text();           // #F4F4F5
+    [[nodiscard]] static QColor textSecondary();  // #D4D4D8
+    [[nodiscard]] static QColor textTertiary();   // #A1A1AA
+    [[nodiscard]] static QColor textMuted();      // #8E8E96
+    [[nodiscard]] static QColor textFaint();      // #6B6B73
+    [[nodiscard]] static QColor good();           // #4ADE80
+    [[nodiscard]] static QColor bad();            // #FCA5A5
+    [[nodiscard]] static QColor warn();           // #FDBA74
+    [[nodiscard]] static QColor accent();         // #8B5CF6
+    [[nodiscard]] static QColor accentSoft();     // #A78BFA
+    [[nodiscard]] static QColor accentPale();     // #C4B5FD
+    [[nodiscard]] static QColor glassSecondary(); // white at 0.55
+    [[nodiscard]] static QColor glassTertiary();  // white at 0.40
+    [[nodiscard]] static QColor amber();          // #F59E0B
+
+    // The colour `fraction` of the way from `from` to `to` in sRGB, red, green and blue each
+    // interpolated, fraction clamped to 0...1, opacity 1.
+    [[nodiscard]] static QColor blend(const QColor &from, const QColor &to, double fraction);
+    // `colour` with its opacity replaced.
+    [[nodiscard]] static QColor withOpacity(QColor colour, double opacity);
+};
+
+// The sizes a control comes in, as the environment gives them to a button.
+enum class ControlSize { Mini, Small, Regular, Large, ExtraLarge };
+
+// What a graphite button looks like at a size and in a state.
+struct GraphiteButtonStyle {
+    double cornerRadius = 0;
+    double fontSize = 0;
+    double height = 0;
+    double horizontalPadding = 0;
+    bool semibold = false;
+    QColor foreground;
+    QColor fill;
+    QColor border;
+    double opacity = 1;
+
+    enum class Kind { Plain, Prominent };
+    struct State {
+        bool hovered = false;
+        bool pressed = false;
+        bool enabled = true;
+    };
+    // Mini and small look alike, extra large looks like regular.
+    [[nodiscard]] static GraphiteButtonStyle of(Kind kind, ControlSize size, State state);
+};
+
+// The symbol and fill of an icon well: with a tint, the tint blended 35 % toward white on the
+// tint at 0.12; without one, the tertiary text colour on the raised surface.
+struct IconWellColours {
+    QColor symbol;
+    QColor fill;
+    [[nodiscard]] static IconWellColours of(const QColor *tint);
+};
+
+// The product mark's eight white dots, for a mark of `size` points: each dot's rectangle,
+// scaled from its place on a 24-point grid.
+[[nodiscard]] QList<QRectF> mivelMarkDots(double size);
+
+} // namespace mivel

@@ -1,0 +1,201 @@
+#pragma once
+
+// Doubles for the conversation's tests: an engine that plays a script (events, tool calls made
+// through a tool host under the request's run token, a wait until stopped, a failure), a tool
+// that shows a card and may record an undo entry, services with a private settings store and
+// run registry, and a helper that runs the event loop until something holds.
+
+#include "agent/chat/chat.h"
+#include "agent/chat/chatservices.h"
+#include "agent/chat/runregistry.h"
+#include "agent/engines/detachedtask.h"
+#include "agent/engines/engine.h"
+#include "agent/engines/toolhost.h"
+#include "agent/tools/mivantool.h"
+#include "app/settingsstore.h"
+#include "app/undojournal.h"
+#include "support/testenv.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroSignal>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <variant>
+
+namespace mivel::test {
+
+// Runs the event loop until `done` holds or `timeout` passes; returns whether it holds.
+inline bool runUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeout.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// One step of a script.
+struct ToolCallStep {
+    QString id;
+    QString name;
+    QJsonObject arguments;
+};
+struct HangStep {}; // waits until the run is stopped, then ends with the cancelled failure
+using ScriptStep = std::variant<EngineEvent, ToolCallStep, HangStep, EngineFailure>;
+
+// What the engine saw.
+struct EngineRecord {
+    QList<EngineRequest> requests;
+    QList<ToolReply> replies;
+};
+
+inline QCoro::Task<void> pause(std::chrono::milliseconds time)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(time);
+    co_await qCoro(&timer, &QTimer::timeout);
+}
+
+inline EngineStream playScript(QList<ScriptStep> steps, EngineRequest request, std::shared_ptr<RunHandle> handle,
+                               std::shared_ptr<ToolHost> host, std::shared_ptr<EngineRecord> record)
+{
+    for (const ScriptStep &step : steps) {
+        if (handle->isCancelled()) {
+            EngineResult stopped = std::unexpected(EngineFailure::cancelled());
+            co_yield stopped;
+            co_return;
+        }
+        if (const auto *event = std::get_if<EngineEvent>(&step)) {
+            EngineResult result = *event;
+            co_yield result;
+        } else if (const auto *call = std::get_if<ToolCallStep>(&step)) {
+            EngineResult started = EngineEvent::toolStarted(call->id, call->name);
+            co_yield started;
+            auto calling = awaitDetached(host->run(request.runToken, call->name, call->arguments));
+            std::optional<ToolReply> reply = co_await calling;
+            ToolReply got = reply.value_or(ToolReply{QStringLiteral("Mivel lost track of this conversation."), true});
+            record->replies << got;
+            EngineResult finished = EngineEvent::toolFinished(call->id, got.isError);
+            co_yield finished;
+        } else if (std::holds_alternative<HangStep>(step)) {
+            while (!handle->isCancelled())
+                co_await pause(std::chrono::milliseconds(5));
+            EngineResult stopped = std::unexpected(EngineFailure::cancelled());
+            co_yield stopped;
+            co_return;
+        } else {
+            EngineResult failed = std::unexpected(std::get<EngineFailure>(step));
+            co_yield failed;
+            co_return;
+        }
+    }
+}
+
+class ScriptedChatEngine final : public Engine
+{
+public:
+    explicit ScriptedChatEngine(QList<ScriptStep> steps, std::shared_ptr<ToolHost> host = nullptr,
+                                QString id = QStringLiteral("scripted"))
+        : m_steps(std::move(steps))
+        , m_host(std::move(host))
+        , m_id(std::move(id))
+    {
+    }
+    QString id() const override { return m_id; }
+    QString name() const override { return QStringLiteral("Scripted"); }
+    QList<EngineModel> models() const override { return {}; }
+    bool readsWithoutTools() const override { return true; }
+    QCoro::Task<EngineHealth> health() const override { return ready(); }
+    EngineStream stream(EngineRequest request, std::shared_ptr<RunHandle> handle) const override
+    {
+        record->requests << request;
+        return playScript(m_steps, std::move(request), std::move(handle), m_host, record);
+    }
+
+    std::shared_ptr<EngineRecord> record = std::make_shared<EngineRecord>();
+
+private:
+    static QCoro::Task<EngineHealth> ready() { co_return EngineHealth{true, QStringLiteral("ready"), std::nullopt}; }
+
+    QList<ScriptStep> m_steps;
+    std::shared_ptr<ToolHost> m_host;
+    QString m_id;
+};
+
+// A tool that shows a card (when given), may ask first and may record an undo entry.
+class CardTool final : public MivanTool
+{
+public:
+    CardTool(QString name, Risk risk, std::optional<Card> card, QString reply = QStringLiteral("ok"))
+        : MivanTool(ToolTraits{std::move(name), QStringLiteral("A tool for tests."), risk, risk == Risk::Safe})
+        , m_card(std::move(card))
+        , m_reply(std::move(reply))
+    {
+    }
+
+    std::expected<std::optional<ConfirmRequest>, ToolError> confirmation(const ToolArguments &) const override
+    {
+        return ask;
+    }
+
+    QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments, ToolContext &context) const override
+    {
+        std::optional<Card> card = m_card;
+        if (recordMove) {
+            const QUuid id = context.journal().recordMoves(QStringLiteral("Moved 1 item to the Trash"),
+                                                           {UndoJournal::Move{*recordMove, *recordMove + QStringLiteral(".trashed"), std::nullopt}});
+            context.madeUndoEntry(id);
+            if (card)
+                if (auto *done = std::get_if<Card::Done>(&card->value))
+                    done->undoID = id;
+        }
+        if (card) {
+            QCoro::Task<void> showing = context.show(*card);
+            co_await std::move(showing);
+        }
+        co_return ToolReply{m_reply, false};
+    }
+
+    std::optional<ConfirmRequest> ask;
+    std::optional<QString> recordMove; // records a move of this path and links the done card to it
+
+private:
+    std::optional<Card> m_card;
+    QString m_reply;
+};
+
+// Services on a settings store of the test's own folder and a registry of its own; nothing is
+// saved unless a test installs an archive hook.
+struct ChatFixture {
+    TempFolder folder;
+    SettingsStore settings{folder.path(), QStringLiteral("chat-test")};
+    RunRegistry runs;
+    UndoJournal journal{std::nullopt};
+    std::shared_ptr<ChatServices> services = std::make_shared<ChatServices>();
+    int saves = 0;
+
+    ChatFixture()
+    {
+        services->settings = &settings;
+        services->runs = &runs;
+        services->isTestRun = [] { return false; };
+        services->archive = [this](Chat &) { ++saves; };
+        services->homeFolder = [] { return QStringLiteral("/home/tester"); };
+    }
+
+    [[nodiscard]] std::unique_ptr<Chat> chat(EnginePtr engine)
+    {
+        return std::make_unique<Chat>(std::move(engine), journal, QStringLiteral("/run/mcp.sock"), services);
+    }
+};
+
+} // namespace mivel::test

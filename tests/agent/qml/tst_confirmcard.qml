@@ -1,0 +1,96 @@
+import QtQuick
+import QtTest
+import Mivel.Agent
+
+TestCase {
+    id: testCase
+    name: "ConfirmCard"
+    width: 420
+    height: 400
+    visible: true
+    when: windowShown
+
+    Component {
+        id: cardComponent
+        ConfirmCard { width: 400 }
+    }
+
+    function makeCard(items, destructive, detail) {
+        var state = fixtures.confirm("Move these to the Trash?", detail === undefined ? "" : detail, items,
+                                     "Move to Trash", destructive)
+        var card = createTemporaryObject(cardComponent, testCase, { confirmState: state })
+        verify(card)
+        waitForRendering(card)
+        return card
+    }
+
+    function paths(count) {
+        var list = []
+        for (var i = 0; i < count; ++i)
+            list.push("/tmp/file" + i)
+        return list
+    }
+
+    function test_itemListAndCount() {
+        verify(!findChild(makeCard([], false), "itemList").visible)
+        var five = makeCard(paths(5), false)
+        verify(findChild(five, "itemList").visible)
+        verify(!findChild(five, "moreLine").visible)
+        var six = makeCard(paths(6), false)
+        compare(findChild(six, "moreLine").text, "and 1 more")
+    }
+
+    function test_emptyDetailShowsTitleAlone() {
+        verify(!findChild(makeCard([], false), "detail").visible)
+        verify(findChild(makeCard([], false, "From Downloads"), "detail").visible)
+    }
+
+    function test_destructiveLooksRed() {
+        var card = makeCard([], true)
+        compare(card.model.tileSymbol, "trash.fill")
+        compare(Qt.colorEqual(card.tint, CardStyle.red), true)
+        var plain = makeCard([], false)
+        compare(plain.model.tileSymbol, "exclamationmark.triangle.fill")
+        compare(Qt.colorEqual(plain.tint, CardStyle.orange), true)
+    }
+
+    function test_approveButtonLeavesTheAnsweredLine() {
+        var card = makeCard(paths(2), true)
+        mouseClick(findChild(card, "confirmButton"))
+        tryCompare(card, "isOpen", false)
+        verify(findChild(card, "answeredLine").visible)
+        compare(findChild(card, "answeredText").text, "Move these to the Trash")
+        compare(findChild(card, "answeredSymbol").name, "checkmark")
+        verify(!findChild(card, "autopilot").visible)
+    }
+
+    function test_cancelButtonDeclines() {
+        var card = makeCard([], false)
+        mouseClick(findChild(card, "cancelButton"))
+        tryCompare(card, "isOpen", false)
+        compare(findChild(card, "answeredText").text, "Cancelled: Move these to the Trash")
+        compare(findChild(card, "answeredSymbol").name, "xmark")
+    }
+
+    function test_escapeDeclinesAndReturnApproves() {
+        var first = makeCard([], false)
+        keyClick(Qt.Key_Escape)
+        tryCompare(first.model, "look", "declined")
+        first.destroy()
+        wait(0)
+        var second = makeCard([], false)
+        keyClick(Qt.Key_Return)
+        tryCompare(second.model, "look", "approved")
+    }
+
+    function test_answeredElsewhereShrinksTheCard() {
+        var card = makeCard([], false)
+        card.confirmState.settle(true, true) // the autonomy setting
+        tryCompare(card, "isOpen", false)
+        compare(findChild(card, "answeredSymbol").name, "bolt.fill")
+        verify(findChild(card, "autopilot").visible)
+        // Answers are final.
+        card.confirmState.settle(false, false)
+        compare(card.model.look, "autopilot")
+    }
+}

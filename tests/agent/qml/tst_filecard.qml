@@ -1,0 +1,112 @@
+import QtQuick
+import QtTest
+import Mivel.Agent
+
+TestCase {
+    id: testCase
+    name: "FileCard"
+    width: 420
+    height: 600
+    visible: true
+    when: windowShown
+
+    // A chat that records trash requests instead of moving files.
+    QtObject {
+        id: fakeChat
+        property var requests: []
+        function trashFromCard(card, paths) {
+            requests.push(paths)
+            fixtures.trash(card, paths)
+        }
+    }
+
+    Component {
+        id: cardComponent
+        FileCard { width: 400; chat: fakeChat }
+    }
+
+    function files(count) {
+        var list = []
+        for (var i = 0; i < count; ++i)
+            list.push({ path: "/data/f" + i + ".zip", bytes: 1000000 })
+        return list
+    }
+
+    function makeCard(count, total) {
+        fakeChat.requests = []
+        var state = fixtures.fileCard("Big files", "In Downloads", total === undefined ? count : total, files(count))
+        var card = createTemporaryObject(cardComponent, testCase, { card: state })
+        verify(card)
+        waitForRendering(card)
+        return card
+    }
+
+    function rowCount(card) {
+        return findChild(card, "rows").count
+    }
+
+    function test_collapsedToSixWithExpandButton() {
+        var card = makeCard(7)
+        compare(rowCount(card), 6)
+        var expand = findChild(card, "expand")
+        verify(expand.visible)
+        compare(expand.text, "Show 1 more")
+        mouseClick(expand)
+        tryCompare(findChild(card, "rows"), "count", 7)
+        compare(expand.text, "Show fewer")
+    }
+
+    function test_sixFilesNeedNoButton() {
+        var card = makeCard(6)
+        compare(rowCount(card), 6)
+        verify(!findChild(card, "expand").visible)
+    }
+
+    function test_removeAllOnlyForTwoOrMore() {
+        var one = makeCard(1)
+        verify(!findChild(one, "removeAll").visible)
+        var two = makeCard(2)
+        var button = findChild(two, "removeAll")
+        verify(button.visible)
+        compare(button.tooltip, "Move all 2 to the Trash (you can undo)")
+    }
+
+    function test_removeAllTakesTheHiddenRowsToo() {
+        var card = makeCard(10)
+        compare(rowCount(card), 6)
+        mouseClick(findChild(card, "removeAll"))
+        compare(fakeChat.requests.length, 1)
+        compare(fakeChat.requests[0].length, 10)
+        // Everything went: the card draws nothing, the done card tells the rest.
+        tryCompare(card, "visible", false)
+    }
+
+    function test_detailLineShowsPartOfWhatMatched() {
+        var card = makeCard(5, 230)
+        compare(findChild(card, "detailLine").text, "In Downloads · showing 5 of 230")
+        fixtures.trash(card.card, ["/data/f0.zip", "/data/f1.zip"])
+        tryCompare(findChild(card, "detailLine"), "text", "3 MB left · 3 of 230")
+        tryCompare(findChild(card, "rows"), "count", 3)
+    }
+
+    function test_nothingMatched() {
+        var card = makeCard(0)
+        verify(findChild(card, "nothingRow").visible)
+        verify(!findChild(card, "header").visible)
+    }
+
+    function test_rowTrashButtonSendsOnlyThatFile() {
+        var card = makeCard(3)
+        var list = findChild(card, "rows")
+        var row = list.itemAtIndex(1)
+        verify(row)
+        compare(findChild(row, "fileName").text, "f1.zip")
+        compare(findChild(row, "fileSize").text, "1 MB")
+        verify(!findChild(row, "revealButton").visible)
+        mouseMove(row, row.width / 2, row.height / 2)
+        tryCompare(findChild(row, "revealButton"), "visible", true)
+        mouseClick(findChild(row, "trashButton"))
+        compare(fakeChat.requests.length, 1)
+        compare(fakeChat.requests[0], ["/data/f1.zip"])
+    }
+}

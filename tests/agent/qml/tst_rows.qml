@@ -1,0 +1,100 @@
+import QtQuick
+import QtTest
+import Mivel.Agent
+
+TestCase {
+    id: testCase
+    name: "DoneStorageActivityErrorRows"
+    width: 420
+    height: 400
+    visible: true
+    when: windowShown
+
+    QtObject {
+        id: fakeChat
+        property int putBacks: 0
+        property bool works: true
+        function putBack(done) {
+            putBacks += 1
+            fixtures.putBack(done, works, works ? "Put back how it was" : "The Trash was emptied")
+        }
+    }
+
+    Component { id: doneComponent; DoneCard { width: 400; chat: fakeChat } }
+    Component { id: storageComponent; StorageCard { width: 400 } }
+    Component { id: activityComponent; ActivityRow { width: 400 } }
+    Component { id: errorComponent; ErrorRow { width: 400 } }
+
+    function test_doneWithoutUndo() {
+        var card = createTemporaryObject(doneComponent, testCase,
+                                         { doneState: fixtures.done("Volume set", "40 %", false) })
+        compare(findChild(card, "firstLine").text, "Volume set")
+        compare(findChild(card, "secondLine").text, "40 %")
+        verify(!findChild(card, "undoButton").visible)
+    }
+
+    function test_undoPutsBack() {
+        fakeChat.putBacks = 0
+        fakeChat.works = true
+        var card = createTemporaryObject(doneComponent, testCase,
+                                         { doneState: fixtures.done("Desktop cleared", "3 files", true) })
+        waitForRendering(card)
+        var undo = findChild(card, "undoButton")
+        verify(undo.visible)
+        mouseClick(undo)
+        compare(fakeChat.putBacks, 1)
+        tryCompare(card, "putBack", true)
+        compare(findChild(card, "firstLine").text, "Put back how it was")
+        compare(findChild(card, "secondLine").text, "Desktop cleared — undone")
+        compare(findChild(card, "symbol").name, "arrow.uturn.backward.circle.fill")
+        verify(!undo.visible)
+    }
+
+    function test_failedPutBackKeepsTheButton() {
+        fakeChat.works = false
+        var card = createTemporaryObject(doneComponent, testCase,
+                                         { doneState: fixtures.done("Desktop cleared", "3 files", true) })
+        waitForRendering(card)
+        mouseClick(findChild(card, "undoButton"))
+        tryCompare(findChild(card, "failureLine"), "visible", true)
+        compare(findChild(card, "failureLine").text, "The Trash was emptied")
+        verify(findChild(card, "undoButton").visible)
+        compare(findChild(card, "symbol").name, "checkmark.circle.fill")
+    }
+
+    function test_storageBar() {
+        var GB = 1000000000
+        var card = createTemporaryObject(storageComponent, testCase,
+                                         { storage: { volume: "Data", total: 500 * GB, available: 40 * GB } })
+        waitForRendering(card)
+        compare(findChild(card, "freeText").text, "40 GB free of 500 GB")
+        var track = findChild(card, "track")
+        fuzzyCompare(findChild(card, "fill").width, track.width * 0.92, 0.5)
+        verify(card.model.nearlyFull)
+        card.storage = { volume: "Data", total: 0, available: 0 }
+        compare(findChild(card, "fill").width, 0)
+    }
+
+    function test_activitySpinnerThenMark() {
+        var state = fixtures.activity("find_files")
+        var row = createTemporaryObject(activityComponent, testCase, { activity: state })
+        verify(findChild(row, "spinner").visible)
+        verify(!findChild(row, "mark").visible)
+        verify(findChild(row, "title").text.length > 0)
+        fixtures.finish(state, true)
+        tryCompare(findChild(row, "mark"), "visible", true)
+        compare(findChild(row, "mark").name, "xmark")
+        verify(!findChild(row, "spinner").visible)
+    }
+
+    function test_errorTextCanBeSelected() {
+        var message = "The engine stopped answering. ".repeat(12)
+        var row = createTemporaryObject(errorComponent, testCase, { message: message })
+        waitForRendering(row)
+        var text = findChild(row, "message")
+        compare(text.text, message)
+        verify(text.lineCount > 1)
+        text.selectAll()
+        compare(text.selectedText, message)
+    }
+}

@@ -1,0 +1,140 @@
+// The system prompt: the fixed pieces, then the pieces each request, setting and source adds, in
+// their order; and the app hints keyed by Linux desktop-file ids.
+#include "agent/chat/appcontext.h"
+#include "agent/chat/systemprompt.h"
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+
+namespace {
+
+SystemPromptInputs plain()
+{
+    SystemPromptInputs in;
+    in.homeFolder = QStringLiteral("/home/ana");
+    in.now = QStringLiteral("Thursday, 17 December 2026 at 19:00");
+    return in;
+}
+
+QStringList pieces(const SystemPromptInputs &in)
+{
+    return buildSystemPrompt(in).split(u'\n');
+}
+
+FrontApp app(const QString &id)
+{
+    FrontApp front;
+    front.name = QStringLiteral("Firefox");
+    front.bundleID = id;
+    return front;
+}
+
+} // namespace
+
+TEST(SystemPrompts, APlainRequestGetsExactlyTheFixedPieces)
+{
+    const QStringList fixed = fixedPromptPieces(QStringLiteral("/home/ana"), QStringLiteral("Thursday, 17 December 2026 at 19:00"));
+    ASSERT_EQ(fixed.size(), 24);
+    EXPECT_EQ(buildSystemPrompt(plain()), fixed.join(u'\n'));
+    EXPECT_TRUE(fixed.first().startsWith(QStringLiteral("You are Mivel, an AI agent")));
+    EXPECT_EQ(fixed.last(), QStringLiteral("Home folder: /home/ana. Now: Thursday, 17 December 2026 at 19:00. Sizes are as "
+                                           "Finder shows them: 1 GB = 1000 MB."));
+    EXPECT_TRUE(fixed.at(6).contains(QStringLiteral("Open the right page with open (Google account https://accounts.google.com, "
+                                                    "Gmail https://mail.google.com, Drive https://drive.google.com, Calendar "
+                                                    "https://calendar.google.com), then say in one sentence")));
+    EXPECT_TRUE(fixed.at(11).contains(QStringLiteral("(```bash, ```fortios, ```powershell, ```json…), never run into a sentence")));
+    EXPECT_TRUE(fixed.at(3).contains(QStringLiteral("2. Opening (\"open my invoice\"")));
+}
+
+TEST(SystemPrompts, ConditionalPiecesComeInTheirOrder)
+{
+    SystemPromptInputs in = plain();
+    in.voice = true;
+    in.autopilot = true;
+    in.customInstructions = QStringLiteral("  Be terse.\n");
+    for (int i = 0; i < 75; ++i)
+        in.facts << QStringLiteral("fact %1").arg(i);
+    in.profileSummary = QStringLiteral("About the user: Ana.");
+    in.extraInstructions = QStringLiteral("Answer briefly.");
+    in.front = app(QStringLiteral("org.mozilla.firefox"));
+    in.recentActivity = QStringLiteral("09:00 Firefox — docs");
+    in.screenRecording = false;
+    in.accessibility = false;
+    in.allowComputer = false;
+    in.allowWeb = false;
+    const QString prompt = buildSystemPrompt(in);
+    const QStringList order = {
+        QStringLiteral("Sizes are as Finder shows them"),
+        QStringLiteral("The user asked out loud"),
+        QStringLiteral("Autopilot is on"),
+        QStringLiteral("The user's own instructions for you (follow them): Be terse."),
+        QStringLiteral("Things the user asked you to remember:\n- fact 15\n"),
+        QStringLiteral("About the user: Ana."),
+        QStringLiteral("Standing instructions for this run: Answer briefly."),
+        QStringLiteral("The user is in Firefox (org.mozilla.firefox)."),
+        QStringLiteral("The user is browsing."),
+        QStringLiteral("What the user did in the last 20 minutes (from memory):\n09:00 Firefox — docs"),
+        QStringLiteral("Mivel doesn't have Screen Recording permission"),
+        QStringLiteral("Mivel doesn't have Accessibility permission"),
+        QStringLiteral("The user turned off Computer"),
+        QStringLiteral("Web is off:"),
+    };
+    qsizetype at = 0;
+    for (const QString &piece : order) {
+        const qsizetype found = prompt.indexOf(piece, at);
+        ASSERT_GE(found, 0) << piece.toStdString();
+        at = found;
+    }
+    EXPECT_FALSE(prompt.contains(QStringLiteral("- fact 14\n")));
+    EXPECT_TRUE(prompt.contains(QStringLiteral("- fact 74")));
+    EXPECT_TRUE(prompt.endsWith(QStringLiteral("Don't explain how to turn it on.")));
+}
+
+TEST(SystemPrompts, PiecesLeftOut)
+{
+    SystemPromptInputs in = plain();
+    in.customInstructions = QStringLiteral("   ");
+    in.shareContext = false;
+    in.front = app(QStringLiteral("org.mozilla.firefox"));
+    in.recentActivity = QStringLiteral("09:00 Firefox");
+    EXPECT_EQ(pieces(in).size(), pieces(plain()).size());
+
+    in.shareContext = true;
+    in.front = app(QStringLiteral("Org.Mozilla.Firefox")); // ids compare with their case
+    const QString prompt = buildSystemPrompt(in);
+    EXPECT_TRUE(prompt.contains(QStringLiteral("The user is in Firefox (Org.Mozilla.Firefox).")));
+    EXPECT_FALSE(prompt.contains(QStringLiteral("The user is browsing.")));
+}
+
+TEST(AppContexts, LinuxAppsOfEachKindGetTheirHint)
+{
+    struct Case {
+        const char *id;
+        const char *hintStart; // null: no context
+        qsizetype suggestions;
+    };
+    const Case cases[] = {
+        {"code", "The user is coding.", 3},
+        {"org.mozilla.firefox", "The user is browsing.", 3},
+        {"thunderbird", "The user is in their email.", 3},
+        {"org.gnome.Evince", "The user is reading a document", 3},
+        {"libreoffice-calc", "The user is in a spreadsheet", 2},
+        {"org.gnome.Terminal", "The user is in a terminal", 1},
+        {"slack", "The user is in a chat app", 2},
+        {"org.gnome.Calendar", "The user is in Calendar.", 2},
+        {"com.apple.Safari", nullptr, 0},
+        {"org.gnome.Nautilus", nullptr, 0},
+    };
+    for (const Case &c : cases) {
+        const auto context = appContext(QString::fromLatin1(c.id));
+        if (!c.hintStart) {
+            EXPECT_FALSE(context.has_value()) << c.id;
+            continue;
+        }
+        ASSERT_TRUE(context.has_value()) << c.id;
+        EXPECT_TRUE(context->hint.startsWith(QString::fromUtf8(c.hintStart))) << c.id;
+        EXPECT_EQ(context->suggestions.size(), c.suggestions) << c.id;
+    }
+    EXPECT_FALSE(appContext(std::nullopt).has_value());
+}

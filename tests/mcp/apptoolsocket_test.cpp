@@ -1,0 +1,168 @@
+// The tool socket as the app wires it, through the real executable's bridges and the official
+// MCP SDK client: a coding-agent run reaches its own chat turn through "--mcp-bridge", and an
+// outside app starts the app itself through "--mcp", uses its memory tools, and is refused once
+// sharing is off.
+#include "agent/chat/runregistry.h"
+#include "app/environment.h"
+#include "app/settingsstore.h"
+#include "app/undojournal.h"
+#include "mcp/apptoolsocket.h"
+#include "mcp/facts.h"
+#include "mcp/facttools.h"
+#include "mcp/fakemcphandler.h"
+#include "mcp/mcptestsupport.h"
+#include "mcp/socketserver.h"
+#include "mcp/unixsocket.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace mivel;
+using namespace mivel::test;
+
+namespace {
+
+bool sdkAvailable()
+{
+    return QFileInfo(QStringLiteral(MIVEL_NODE)).isExecutable() && QFileInfo::exists(QStringLiteral(MIVEL_SDK_CLIENT));
+}
+
+// The official MCP TypeScript SDK, talking to `mivel <bridgeArguments>` over its pipes.
+QJsonObject sdkClient(const QStringList &bridgeArguments, const QString &call)
+{
+    QProcess node;
+    node.start(QStringLiteral(MIVEL_NODE), QStringList{QStringLiteral(MIVEL_SDK_CLIENT), QStringLiteral("--call"), call,
+                                                       QStringLiteral("--"), QStringLiteral(MIVEL_EXECUTABLE)}
+                                               + bridgeArguments);
+    node.waitForStarted();
+    // The event loop runs meanwhile, so a socket in this process can answer.
+    const bool ended = QTest::qWaitFor([&] { return node.state() == QProcess::NotRunning; }, 60000);
+    if (!ended) {
+        node.kill();
+        node.waitForFinished(2000);
+    }
+    EXPECT_TRUE(ended);
+    const QByteArray out = node.readAllStandardOutput();
+    const QJsonObject result = QJsonDocument::fromJson(out).object();
+    EXPECT_FALSE(result.isEmpty()) << out.constData() << node.readAllStandardError().constData();
+    return result;
+}
+
+QStringList toolNames(const QJsonObject &result)
+{
+    QStringList names;
+    for (const QJsonValue &name : result.value("tools").toArray())
+        names << name.toString();
+    return names;
+}
+
+QString callText(const QJsonObject &result)
+{
+    return result.value("call").toObject().value("content").toArray().at(0).toObject().value("text").toString();
+}
+
+TEST(AppToolSocket, ACodingAgentRunReachesItsOwnTurnThroughTheBridge)
+{
+    if (!sdkAvailable())
+        GTEST_SKIP() << "node or the MCP SDK is missing";
+    TempFolder folder;
+    SettingsStore settings(folder.path(), QStringLiteral("test"));
+    UndoJournal journal(std::nullopt);
+    RunRegistry runs;
+    const QString token = RunRegistry::newRunToken();
+    auto turn = std::make_shared<FakeContext>(QStringLiteral("the turn"));
+    runs.add(token, turn);
+    runs.add(RunRegistry::newRunToken(), std::make_shared<FakeContext>(QStringLiteral("another turn")));
+    const ToolRegistry registry({std::make_shared<EchoTool>(QStringLiteral("find_files"))}, ToolRegistry::Connection::Local);
+    auto services = std::make_shared<AppToolSocketServices>(
+        [registry] { return registry; }, settings, journal, std::make_shared<FakeApprovals>(),
+        [&runs](const QString &runToken) { return runs.context(runToken); });
+    auto socket = makeToolSocket(folder.file(QStringLiteral("mcp.sock")), services, settings);
+    ASSERT_TRUE(socket->start());
+
+    const QJsonObject result = sdkClient({QStringLiteral("--mcp-bridge"), socket->path(), token}, QStringLiteral("find_files"));
+    ASSERT_FALSE(result.contains("error")) << result.value("error").toString().toStdString();
+    EXPECT_EQ(result.value("serverInfo").toObject().value("name").toString(), "mivan");
+    EXPECT_EQ(toolNames(result), QStringList{"find_files"});
+    EXPECT_EQ(callText(result), R"(find_files ran for the turn with {"text":"hello"})");
+
+    // Once the turn is over its token opens nothing.
+    runs.remove(token);
+    const QJsonObject ended = sdkClient({QStringLiteral("--mcp-bridge"), socket->path(), token}, QStringLiteral("find_files"));
+    EXPECT_TRUE(ended.contains("error"));
+}
+
+// The running app behind a socket path: its process id, from the socket's peer credentials.
+std::optional<pid_t> appAt(const QString &path)
+{
+    const auto fd = connectToolSocket(path);
+    if (!fd)
+        return std::nullopt;
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    const bool known = ::getsockopt(*fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0;
+    ::close(*fd);
+    return known ? std::optional<pid_t>(credentials.pid) : std::nullopt;
+}
+
+void quitApp(const QString &socketPath)
+{
+    if (const auto pid = appAt(socketPath)) {
+        ::kill(*pid, SIGTERM);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(socketPath); }, 10000)) << "the app removes its socket";
+    }
+}
+
+TEST(RealApp, AnOutsideAppStartsMivelUsesItsMemoryAndIsRefusedWhenSharingIsOff)
+{
+    if (!sdkAvailable())
+        GTEST_SKIP() << "node or the MCP SDK is missing";
+    // The app and the bridge of a test run keep to the test-run folder and settings suite.
+    const QString runFolder = testRunFolder();
+    const QString socketPath = runFolder + QStringLiteral("/mcp.sock");
+    ASSERT_FALSE(appAt(socketPath)) << "no app runs yet";
+    Facts facts(runFolder + QStringLiteral("/facts.json"));
+    ASSERT_TRUE(facts.locked([](Facts::Held &held) {
+        return held.save({Fact{QUuid::createUuid(), QStringLiteral("The gym is FitOne"), QDateTime::currentDateTimeUtc()}});
+    }));
+    {
+        SettingsStore suite(settingsFolder(), QLatin1String(kTestRunSettingsDomain));
+        suite.setValue(QLatin1String(kSharingSetting), true);
+        suite.sync();
+    }
+
+    const QJsonObject shared = sdkClient({QStringLiteral("--selftest"), QStringLiteral("--mcp")}, QStringLiteral("list_facts"));
+    EXPECT_FALSE(shared.contains("error")) << shared.value("error").toString().toStdString()
+                                           << shared.value("stderr").toString().toStdString();
+    EXPECT_EQ(shared.value("serverInfo").toObject().value("name").toString(), "mivan-memory");
+    const QStringList tools = toolNames(shared);
+    EXPECT_TRUE(tools.contains("list_facts") && tools.contains("remember")) << tools.join(' ').toStdString();
+    EXPECT_FALSE(tools.contains("run_command") || tools.contains("forget_fact")) << tools.join(' ').toStdString();
+    EXPECT_EQ(callText(shared), R"({"facts":["The gym is FitOne"]})");
+    ASSERT_TRUE(appAt(socketPath)) << "the bridge started the app";
+    quitApp(socketPath);
+
+    {
+        SettingsStore suite(settingsFolder(), QLatin1String(kTestRunSettingsDomain));
+        suite.setValue(QLatin1String(kSharingSetting), false);
+        suite.sync();
+    }
+    const QJsonObject refused = sdkClient({QStringLiteral("--selftest"), QStringLiteral("--mcp")}, QStringLiteral("list_facts"));
+    EXPECT_TRUE(refused.value("error").toString().contains(SocketServer::notSharedMessage()))
+        << refused.value("error").toString().toStdString();
+    quitApp(socketPath);
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+#include "app/undojournal.h"
+#include "mcp/externalcontext.h"
+#include "mcp/fakemcphandler.h"
+#include "mcp/mcpserver.h"
+#include "mcp/mcptestsupport.h"
+#include "support/coro.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::test;
+
+namespace {
+
+class MCPServerTest : public ::testing::Test
+{
+protected:
+    std::optional<QByteArray> handle(const QByteArray &line, McpContextPtr context = nullptr)
+    {
+        return await(server.handle(line, context ? context : turn));
+    }
+    QJsonObject reply(const QByteArray &line, McpContextPtr context = nullptr)
+    {
+        const auto bytes = handle(line, std::move(context));
+        EXPECT_TRUE(bytes) << line.constData();
+        return bytes ? QJsonDocument::fromJson(*bytes).object() : QJsonObject{};
+    }
+
+    std::shared_ptr<EchoTool> echo = std::make_shared<EchoTool>(QStringLiteral("memory_search"));
+    ToolRegistry registry{{echo, std::make_shared<EchoTool>(QStringLiteral("peek"), Risk::Dangerous, true),
+                           std::make_shared<EchoTool>(QStringLiteral("note"), Risk::Safe, false),
+                           std::make_shared<EchoTool>(QStringLiteral("trash"), Risk::Change, false)},
+                          ToolRegistry::Connection::Local};
+    MCPServer server{registry, QStringLiteral("Tools of the test."), QStringLiteral("mivan")};
+    std::shared_ptr<FakeContext> turn = std::make_shared<FakeContext>(QStringLiteral("turn"));
+};
+
+TEST_F(MCPServerTest, LinesThatAreNoJsonObjectGetAParseError)
+{
+    for (const QByteArray &line : {QByteArray("not json"), QByteArray("[1,2]"), QByteArray(R"("ping")"), QByteArray("\r")}) {
+        const QJsonObject r = reply(line);
+        EXPECT_TRUE(r.value("id").isNull()) << line.constData();
+        EXPECT_EQ(r.value("jsonrpc").toString(), "2.0");
+        EXPECT_EQ(r.value("error").toObject().value("code").toInt(), -32700);
+        EXPECT_EQ(r.value("error").toObject().value("message").toString(), "Parse error");
+    }
+}
+
+TEST_F(MCPServerTest, NotificationsGetNoReplyAndRunNothing)
+{
+    auto trash = std::make_shared<FakeContext>(QStringLiteral("turn"));
+    for (const QByteArray &line :
+         {QByteArray(R"({"jsonrpc":"2.0","method":"notifications/initialized"})"),
+          QByteArray(R"({"jsonrpc":"2.0","id":null,"method":"nope"})"),
+          QByteArray(R"({"jsonrpc":"2.0","method":"tools/call","params":{}})"),
+          QByteArray(R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"trash"}})")})
+        EXPECT_FALSE(handle(line, trash)) << line.constData();
+    EXPECT_TRUE(trash->asked.isEmpty()) << "the call was not carried out";
+}
+
+TEST_F(MCPServerTest, InitializeEchoesTheClientsVersionAndNamesTheServer)
+{
+    struct Case {
+        QByteArray params;
+        QString version;
+    };
+    const Case cases[] = {
+        {R"({"protocolVersion":"2024-11-05"})", "2024-11-05"},
+        {"{}", "2025-06-18"},
+        {R"({"protocolVersion":20250618})", "2025-06-18"},
+        {"[]", "2025-06-18"},
+    };
+    for (const Case &c : cases) {
+        const QJsonObject r = reply(R"({"jsonrpc":"2.0","id":"i","method":"initialize","params":)" + c.params + "}");
+        EXPECT_EQ(r.value("id").toString(), "i");
+        const QJsonObject result = r.value("result").toObject();
+        EXPECT_EQ(result.value("protocolVersion").toString(), c.version) << c.params.constData();
+        EXPECT_EQ(result.value("capabilities").toObject(),
+                  (QJsonObject{{"tools", QJsonObject{{"listChanged", false}}}}));
+        EXPECT_EQ(result.value("serverInfo").toObject(), (QJsonObject{{"name", "mivan"}, {"version", "0.1"}}));
+        EXPECT_EQ(result.value("instructions").toString(), "Tools of the test.");
+    }
+    // No params at all, and a numeric id that stays a number.
+    const QJsonObject bare = reply(R"({"jsonrpc":"2.0","id":41,"method":"initialize"})");
+    EXPECT_TRUE(bare.value("id").isDouble());
+    EXPECT_EQ(bare.value("id").toInt(), 41);
+    EXPECT_EQ(bare.value("result").toObject().value("protocolVersion").toString(), "2025-06-18");
+}
+
+TEST_F(MCPServerTest, PingAnswersAnEmptyResultWithoutInitialize)
+{
+    const QJsonObject r = reply(R"({"id":7,"method":"ping"})");
+    EXPECT_EQ(r.value("id").toInt(), 7);
+    EXPECT_EQ(r.value("result").toObject(), QJsonObject{});
+}
+
+TEST_F(MCPServerTest, ToolsListDescribesEveryToolInOrderWithItsHints)
+{
+    const auto bytes = handle(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
+    ASSERT_TRUE(bytes);
+    EXPECT_TRUE(bytes->contains("https://example.org/a/b")) << "\"/\" is not escaped";
+    const QJsonArray tools = QJsonDocument::fromJson(*bytes).object().value("result").toObject().value("tools").toArray();
+    struct Expected {
+        const char *name;
+        bool readOnly;
+        bool destructive;
+    };
+    const Expected expected[] = {
+        {"memory_search", true, false}, {"peek", true, false}, {"note", false, false}, {"trash", false, true}};
+    ASSERT_EQ(tools.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const QJsonObject tool = tools[i].toObject();
+        EXPECT_EQ(tool.value("name").toString(), expected[i].name);
+        EXPECT_EQ(tool.value("description").toString(), "Echoes for tests; see https://example.org/a/b");
+        EXPECT_EQ(tool.value("inputSchema").toObject(), echo->schema());
+        EXPECT_EQ(tool.value("annotations").toObject(),
+                  (QJsonObject{{"readOnlyHint", expected[i].readOnly}, {"destructiveHint", expected[i].destructive}}))
+            << expected[i].name;
+    }
+}
+
+TEST_F(MCPServerTest, ToolsCallRunsThroughTheRegistryInTheConnectionsContext)
+{
+    const QJsonObject r =
+        reply(R"({"jsonrpc":"2.0","id":"c","method":"tools/call","params":{"name":"memory_search","arguments":{"text":"a/b"}}})");
+    EXPECT_EQ(r.value("id").toString(), "c");
+    EXPECT_EQ(r.value("result").toObject(),
+              (QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"},
+                                                              {"text", R"(memory_search ran for turn with {"text":"a/b"})"}}}},
+                           {"isError", false}}));
+    // Arguments that are not an object run the tool with none.
+    const QJsonObject list =
+        reply(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"memory_search","arguments":[1]}})");
+    EXPECT_EQ(list.value("result").toObject().value("content").toArray()[0].toObject().value("text").toString(),
+              "memory_search ran for turn with {}");
+}
+
+TEST_F(MCPServerTest, ToolFailuresAreResultsAndBadCallsAreErrors)
+{
+    const QJsonObject unknown = reply(R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"nope"}})");
+    EXPECT_TRUE(unknown.value("result").toObject().value("isError").toBool());
+    EXPECT_EQ(unknown.value("result").toObject().value("content").toArray()[0].toObject().value("text").toString(),
+              "Unknown tool nope.");
+
+    turn->approve = false;
+    const QJsonObject declined = reply(R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"trash"}})");
+    EXPECT_TRUE(declined.value("result").toObject().value("isError").toBool());
+
+    for (const QByteArray &params : {QByteArray("{}"), QByteArray(R"({"name":5})"), QByteArray("[]")}) {
+        const QJsonObject r = reply(R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":)" + params + "}");
+        EXPECT_EQ(r.value("id").toInt(), 5);
+        EXPECT_EQ(r.value("error").toObject(), (QJsonObject{{"code", -32602}, {"message", "Missing tool name"}}));
+    }
+}
+
+TEST_F(MCPServerTest, OtherMethodsAreNotFound)
+{
+    const QJsonObject cased = reply(R"({"jsonrpc":"2.0","id":6,"method":"Tools/List"})");
+    EXPECT_EQ(cased.value("error").toObject(), (QJsonObject{{"code", -32601}, {"message", "Method not found: Tools/List"}}));
+    const QJsonObject none = reply(R"({"jsonrpc":"2.0","id":6,"method":5})");
+    EXPECT_EQ(none.value("error").toObject().value("message").toString(), "Method not found: ");
+}
+
+TEST_F(MCPServerTest, AnOutsideClientIsNamedAtInitializeAndItsCallsAreLogged)
+{
+    UndoJournal journal(std::nullopt);
+    auto log = std::make_shared<RecordingActivityLog>();
+    auto outside = std::make_shared<ExternalContext>(journal, std::make_shared<FakeApprovals>(), log,
+                                                     QStringLiteral("Another AI app"));
+    reply(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":{"name":"claude-code","version":"2"}}})",
+          outside);
+    EXPECT_EQ(outside->origin(), "Claude Code");
+    const QJsonObject r = reply(
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"memory_search","arguments":{"query":"tea"}}})",
+        outside);
+    EXPECT_EQ(r.value("result").toObject().value("content").toArray()[0].toObject().value("text").toString(),
+              R"(memory_search ran for Claude Code with {"query":"tea"})");
+    ASSERT_EQ(log->entries().size(), 1);
+    const ActivityEntry entry = log->entries().first();
+    EXPECT_EQ(entry.tool, "external_memory_search");
+    EXPECT_EQ(entry.title, QString::fromUtf8("Claude Code searched your memory for \u201ctea\u201d"));
+    EXPECT_EQ(entry.origin, QString::fromUtf8("Claude Code \u00b7 via Mivel's memory"));
+    EXPECT_TRUE(entry.ok);
+}
+
+} // namespace

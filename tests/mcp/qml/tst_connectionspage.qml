@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Mivel.Mcp
+
+Item {
+    width: 640
+    height: 900
+
+    ConnectionsPage {
+        id: page
+        anchors.fill: parent
+        connections: connectionsModel
+    }
+
+    TestCase {
+        name: "ConnectionsPage"
+        when: windowShown
+
+        function row(id) {
+            const found = findChild(page, "row_" + id)
+            verify(found, "a row for " + id)
+            return found
+        }
+
+        function part(id, name) {
+            const found = findChild(row(id), name)
+            verify(found, name + " in the row of " + id)
+            return found
+        }
+
+        function test_headerFooterAndEveryService() {
+            compare(findChild(page, "header").text, "Your work, connected")
+            verify(findChild(page, "footer").text.indexOf("Mivel never sees your password") >= 0)
+            for (const id of ["linear", "sentry", "cloudflare", "notion", "supabase", "stripe", "github", "vercel"])
+                row(id)
+            compare(part("linear", "name").text, "Linear")
+            compare(part("linear", "tile").color, Qt.color("#5E6AD2"))
+        }
+
+        function test_aServiceNotOfferedYetShowsSoonAndNoButton() {
+            const soon = part("github", "soonLabel")
+            verify(soon.visible)
+            compare(soon.text, "Soon")
+            compare(soon.ToolTip.text, "Soon — GitHub needs Mivel's own app first")
+            verify(!part("github", "connectButton").visible)
+            verify(!part("github", "disconnectButton").visible)
+            compare(part("github", "status").text,
+                    "Pull requests, issues and checks. Soon — GitHub needs Mivel's own app first.")
+        }
+
+        function test_aConnectedServiceShowsItsDateToolsAndDisconnect() {
+            verify(part("linear", "disconnectButton").visible)
+            verify(!part("linear", "connectButton").visible)
+            compare(part("linear", "status").text,
+                    "Issues assigned to you, projects and comments · connected Mar 5, 2026 · 3 tools")
+            compare(part("cloudflare", "status").text, "Workers, DNS, logs and analytics · connected Mar 5, 2026")
+        }
+
+        function test_anExpiredSignInOffersConnectAgain() {
+            const button = part("sentry", "connectButton")
+            verify(button.visible)
+            compare(button.text, "Connect again")
+            compare(part("sentry", "status").text, "The sign-in expired — connect again.")
+        }
+
+        function test_zDisconnectThenAFailedConnectShowsItsProblemUnderItsRow() {
+            mouseClick(part("cloudflare", "disconnectButton"))
+            tryVerify(function() { return part("cloudflare", "connectButton").visible }, 10000)
+            compare(part("cloudflare", "connectButton").text, "Connect")
+
+            mouseClick(part("notion", "connectButton"))
+            const problem = part("notion", "problem")
+            tryVerify(function() { return problem.visible }, 10000)
+            verify(problem.text.indexOf("Couldn't reach 127.0.0.1") === 0, problem.text)
+            verify(Qt.colorEqual(problem.color, "orange"))
+            verify(!part("linear", "problem").visible)
+            verify(part("notion", "connectButton").visible)
+            verify(!part("notion", "busyIndicator").visible)
+        }
+    }
+}

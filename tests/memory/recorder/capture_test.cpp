@@ -1,0 +1,166 @@
+#include "memory/browsercapture.h"
+#include "memory/capturedocuments.h"
+#include "memory/capturefingerprint.h"
+
+#include "platform/fakeaccessibility.h"
+#include "support/coro.h"
+#include "support/loopbackserver.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::test;
+
+namespace {
+
+// A fingerprint with the given rows set to 200 and the rest 0.
+QByteArray rows(std::initializer_list<int> changed, int points = fingerprint::kWidth)
+{
+    QByteArray print(fingerprint::kSize, '\0');
+    for (int row : changed)
+        for (int x = 0; x < points; ++x)
+            print[row * fingerprint::kWidth + x] = char(200);
+    return print;
+}
+
+QByteArray devToolsList(std::initializer_list<std::pair<const char *, const char *>> pages, const char *type = "page")
+{
+    QJsonArray targets;
+    for (const auto &[title, url] : pages)
+        targets.append(QJsonObject{{"type", QLatin1String(type)},
+                                   {"title", QString::fromUtf8(title)},
+                                   {"url", QString::fromUtf8(url)},
+                                   {"id", "A1B2"}});
+    return QJsonDocument(targets).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+TEST(Fingerprint, ThreeChangedPointsAreTheSamePictureFourAreNot)
+{
+    const QByteArray blank(fingerprint::kSize, '\0');
+    EXPECT_TRUE(fingerprint::similar(blank, rows({10}, 3)));
+    EXPECT_FALSE(fingerprint::similar(blank, rows({10}, 4)));
+    // Differences of 16 grey levels or less don't count.
+    EXPECT_TRUE(fingerprint::similar(blank, QByteArray(fingerprint::kSize, char(16))));
+    EXPECT_FALSE(fingerprint::similar({}, {}));
+    EXPECT_FALSE(fingerprint::similar(blank, blank.left(100)));
+}
+
+TEST(Fingerprint, TheChangedBandIsWidenedAndReadAloneWhenItIsAtMostHalfThePicture)
+{
+    const QByteArray blank(fingerprint::kSize, '\0');
+    const QSize size(1200, 1200); // 10 pixels a fingerprint row
+    struct Case {
+        const char *name;
+        QByteArray now;
+        std::optional<QRect> band;
+    };
+    const Case cases[] = {
+        {"rows 50 to 59", rows({50, 59}), QRect(0, 460, 1200, 180)},
+        {"row 0", rows({0}), QRect(0, 0, 1200, 50)},
+        {"row 119", rows({119}), QRect(0, 1150, 1200, 50)},
+        {"rows 10 and 80: more than half", rows({10, 80}), std::nullopt},
+        {"exactly 60 rows", rows({10, 61}), QRect(0, 60, 1200, 600)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fingerprint::changedBand(blank, c.now, size), c.band) << c.name;
+    EXPECT_EQ(fingerprint::changedBand(std::nullopt, rows({5}), size), std::nullopt) << "a first capture reads it all";
+}
+
+TEST(Fingerprint, IsTheWholePictureInGreyRowByRow)
+{
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 150; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            image.setPixel(x, y, qRgb(0, 0, 0));
+    const QByteArray print = fingerprint::of(image);
+    ASSERT_EQ(print.size(), fingerprint::kSize);
+    EXPECT_EQ(quint8(print[0]), 255);
+    EXPECT_EQ(quint8(print[fingerprint::kSize - 1]), 0);
+    EXPECT_EQ(fingerprint::of(QImage()), QByteArray(fingerprint::kSize, '\0'));
+}
+
+TEST(WindowDocuments, AskOnceWithoutWaitingAndAnswerLater)
+{
+    FakeAccessibility accessibility;
+    accessibility.frames.insert(100, ActiveFrame{100, "Writer", "report.odt", {":1.5", "/frame/1"}});
+    accessibility.documents.insert("/frame/1", "file:///home/u/report%20final.odt");
+    accessibility.frames.insert(200, ActiveFrame{200, "Viewer", "other window", {":1.6", "/frame/2"}});
+    accessibility.documents.insert("/frame/2", "file:///home/u/secret.pdf");
+    accessibility.frames.insert(300, ActiveFrame{300, "Browser", "page", {":1.7", "/frame/3"}});
+    accessibility.documents.insert("/frame/3", "https://example.org/page");
+    WindowDocuments documents(&accessibility);
+    // The fake answers at once, so the first question already starts and ends a lookup.
+    (void)documents.document(100, QStringLiteral("report.odt"));
+    EXPECT_EQ(documents.document(100, QStringLiteral("report.odt")), QStringLiteral("/home/u/report final.odt"));
+    // The app's active frame is another window than the one asked about: no document.
+    (void)documents.document(200, QStringLiteral("scan.pdf"));
+    EXPECT_EQ(documents.document(200, QStringLiteral("scan.pdf")), std::nullopt);
+    // Only files are documents.
+    (void)documents.document(300, QStringLiteral("page"));
+    EXPECT_EQ(documents.document(300, QStringLiteral("page")), std::nullopt);
+    WindowDocuments none(nullptr);
+    EXPECT_EQ(none.document(100, QStringLiteral("report.odt")), std::nullopt);
+}
+
+TEST(ChromiumPages, TheTabWhoseTitleIsTheWindowsGivesTheAddress)
+{
+    LoopbackServer server;
+    server.route("/json/list", [](const LoopbackServer::Request &) {
+        return LoopbackServer::Script::complete(
+            200, devToolsList({{"Other tab", "https://other.example/"},
+                               {"(3) Inbox", "https://mail.example/inbox"},
+                               {"Inbox", "https://stale.example/"}}));
+    });
+    ChromiumDevToolsPages pages([&server] { return int(server.port()); });
+    EXPECT_EQ(await(pages.page(QStringLiteral("chromium"), QStringLiteral("Inbox - Chromium"))),
+              (BrowserPage{QStringLiteral("https://mail.example/inbox"), false}));
+    EXPECT_EQ(await(pages.page(QStringLiteral("chromium"), QStringLiteral("Nothing like it - Chromium"))), BrowserPage{});
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests()[0].method, "GET");
+    // Not a Chromium browser, or no port: nothing is asked.
+    EXPECT_EQ(await(pages.page(QStringLiteral("firefox"), QStringLiteral("Inbox - Mozilla Firefox"))), BrowserPage{});
+    ChromiumDevToolsPages off([] { return 0; });
+    EXPECT_EQ(await(off.page(QStringLiteral("chromium"), QStringLiteral("Inbox - Chromium"))), BrowserPage{});
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
+TEST(ChromiumPages, ABrowserThatDoesntAnswerOrAnswersNonsenseGivesNoAddressInTime)
+{
+    LoopbackServer server;
+    server.route("/json/list", [](const LoopbackServer::Request &) {
+        return LoopbackServer::Script::chunked(200, "application/json").chunk("[{\"type\":").stayOpen();
+    });
+    ChromiumDevToolsPages pages([&server] { return int(server.port()); });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(await(pages.page(QStringLiteral("google-chrome"), QStringLiteral("Inbox - Google Chrome"))), BrowserPage{});
+    EXPECT_LT(clock.elapsed(), ChromiumDevToolsPages::kTimeout.count() + 1500);
+    EXPECT_GE(clock.elapsed(), ChromiumDevToolsPages::kTimeout.count() - 100);
+
+    // Nobody listening on the port.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const int port = probe.serverPort();
+    probe.close();
+    ChromiumDevToolsPages nobody([port] { return port; });
+    EXPECT_EQ(await(nobody.page(QStringLiteral("chromium"), QStringLiteral("Inbox - Chromium"))), BrowserPage{});
+}
+
+TEST(ChromiumPages, OnlyPageTargetsCount)
+{
+    const QJsonArray targets =
+        QJsonDocument::fromJson(devToolsList({{"Inbox", "chrome-extension://abc/bg.html"}}, "background_page")).array();
+    EXPECT_EQ(ChromiumDevToolsPages::tabAddress(targets, QStringLiteral("Inbox - Chromium")), std::nullopt);
+    EXPECT_EQ(ChromiumDevToolsPages::tabAddress(QJsonArray{42, "x"}, QStringLiteral("Inbox")), std::nullopt);
+}
