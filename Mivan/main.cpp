@@ -2,9 +2,11 @@
 #include "app/environment.h"
 #include "app/log.h"
 #include "app/settingsstore.h"
+#include "app/shell/areawiring.h"
 #include "app/shell/appdelegate.h"
+#include "app/shell/conversationwiring.h"
 #include "app/shell/journalundo.h"
-#include "app/shell/panelcontroller.h"
+#include "agent/panel/panelcontroller.h"
 #include "app/shell/quitsignals.h"
 #include "app/shell/urlrouter.h"
 #include "app/undoer.h"
@@ -251,7 +253,16 @@ int main(int argc, char **argv)
     // The memory tools exist unless the memory database failed to open.
     mivel::ToolCatalogue::standard().addTools(
         [] { return mivel::memoryFailedToOpen() ? QList<mivel::ToolPtr>{} : mivel::memoryTools(); });
+    // The conversation: its tools (before the tool registry is first used), the services of
+    // every chat, and what the panel reaches on this desktop.
+    mivel::ConversationWiring conversation(&accessibility);
+    conversation.installTools();
+    services.panel = conversation.panelServices();
     mivel::ToolCatalogue::standard().addTools([] { return mivel::factTools(mivel::Facts::shared()); });
+    // The screen and interface tools, the plan tool, the memory's insight tools, the remote MCP
+    // services' tools and the documents the mention picker offers.
+    mivel::AreaWiring areas;
+    areas.installTools();
     // The tool socket: the app's tools for its chat's coding-agent runs (by run token) and, while
     // sharing is on, the memory tools for other AI apps, whose questions come as notices with
     // buttons, or as a window where the desktop's notices have none.
@@ -261,7 +272,14 @@ int main(int argc, char **argv)
                                                        std::make_shared<mivel::DialogApprovals>()),
         [](const QString &runToken) { return mivel::RunRegistry::shared().context(runToken); });
 
+    // Every tool is in the catalogue now: the engines' tool host builds the registry.
+    conversation.installToolHost();
     mivel::AppDelegate delegate(environment, platform, std::move(services));
+    areas.installLinks([&delegate](const QUrl &url) { delegate.openUrls({url}); });
+    conversation.installChatServices([&delegate] {
+        const mivel::PanelController *panel = delegate.panel();
+        return panel && panel->isVisible();
+    });
     QObject::connect(&instance, &mivel::InstanceChannel::requested, &delegate, &mivel::AppDelegate::handleInstanceRequest);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &mivel::AppDelegate::applicationWillTerminate);
     for (const auto changed : {&mivel::Updates::readyChanged, &mivel::Updates::availableChanged, &mivel::Updates::runningChanged})
@@ -274,6 +292,7 @@ int main(int argc, char **argv)
         delegate.rebuildStatusMenu();
     });
     delegate.applicationDidFinishLaunching();
+    areas.startServices();
     // Links given to the first start are opened as a second start's would be.
     const QList<QUrl> urls = mivel::urlsInArguments(arguments);
     if (!urls.isEmpty())

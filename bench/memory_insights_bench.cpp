@@ -1,6 +1,7 @@
 // The time report and the projects tool over 100,000 recorded sessions: one whole tool run each
 // (the sessions read from the database, keyed, summed, the card and the answer made), with the
-// project keys' folder cache warm, as it is after the first run in a process.
+// project keys' folder cache warm, as it is after the first run in a process. The work runs on
+// the memory store's thread, so the times are wall-clock times.
 //
 //   MIVEL_BENCH_SESSIONS   sessions to generate (default 100000)
 #include "agent/tools/toolcontext.h"
@@ -154,7 +155,7 @@ void BM_TimeReportThisMonthByProject(benchmark::State &state)
     TimeReport tool(*m.store, clock(), *m.keys);
     runTool(state, tool, {{QStringLiteral("period"), QStringLiteral("this_month")}, {QStringLiteral("by"), QStringLiteral("project")}});
 }
-BENCHMARK(BM_TimeReportThisMonthByProject)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TimeReportThisMonthByProject)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 void BM_TimeReportThisMonthByApp(benchmark::State &state)
 {
@@ -162,7 +163,7 @@ void BM_TimeReportThisMonthByApp(benchmark::State &state)
     TimeReport tool(*m.store, clock(), *m.keys);
     runTool(state, tool, {{QStringLiteral("period"), QStringLiteral("this_month")}});
 }
-BENCHMARK(BM_TimeReportThisMonthByApp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TimeReportThisMonthByApp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 void BM_Projects90Days(benchmark::State &state)
 {
@@ -170,58 +171,6 @@ void BM_Projects90Days(benchmark::State &state)
     Projects tool(*m.store, clock(), *m.keys);
     runTool(state, tool, {{QStringLiteral("days"), 90}});
 }
-BENCHMARK(BM_Projects90Days)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Projects90Days)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
-} // namespace
-
-namespace {
-void BM_ReadSessionsOnly(benchmark::State &state)
-{
-    Memory &m = memory();
-    for (auto _ : state) {
-        auto f = m.store->sessions(kNow.addDays(-90), kNow, 0);
-        f.waitForFinished();
-        benchmark::DoNotOptimize(f.result().size());
-    }
-}
-BENCHMARK(BM_ReadSessionsOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-void BM_SummariesOnly(benchmark::State &state)
-{
-    Memory &m = memory();
-    auto f = m.store->sessions(kNow.addDays(-90), kNow, 0);
-    f.waitForFinished();
-    const auto sessions = f.result();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(m.keys->summaries(sessions).size());
-}
-BENCHMARK(BM_SummariesOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-} // namespace
-
-namespace {
-void BM_ScanSteps(benchmark::State &state)
-{
-    Memory &m = memory();
-    const bool convert = state.range(0) == 1;
-    for (auto _ : state) {
-        auto f = m.store->run([convert](MemoryDatabase &db) -> qint64 {
-            auto st = db.connection().prepare(QStringLiteral(
-                "SELECT id, app, bundle, title, document, url, start, end FROM sessions WHERE end >= ? AND +start <= ? ORDER BY start"));
-            (void)st->bind({double(kNow.addDays(-90).toSecsSinceEpoch()), double(kNow.toSecsSinceEpoch())});
-            qint64 n = 0;
-            while (st->step().value_or(false)) {
-                if (convert) {
-                    n += st->text(1).size() + st->text(2).size() + st->optionalText(3).value_or(QString()).size()
-                         + st->optionalText(4).value_or(QString()).size() + st->optionalText(5).value_or(QString()).size();
-                    n += qint64(st->real(6));
-                } else {
-                    ++n;
-                }
-            }
-            return n;
-        });
-        f.waitForFinished();
-        benchmark::DoNotOptimize(f.result());
-    }
-}
-BENCHMARK(BM_ScanSteps)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 } // namespace

@@ -38,7 +38,7 @@ struct RemoteHttpRequest {
     HttpHeaders headers;
     QByteArray body;
     std::chrono::milliseconds deadline{0}; // for the whole exchange, answer included
-    qsizetype maxBody = 0;                 // more bytes than this fail the exchange
+    qsizetype maxBody = 1024 * 1024;       // more bytes than this fail the exchange
     Redirects redirects = Redirects::None;
 };
 

@@ -21,8 +21,16 @@ std::shared_ptr<RemoteServices> RemoteServices::create(RemoteServicesSetup setup
     }
     services->m_network = setup.network;
     services->m_catalogue = std::make_shared<ConnectionCatalogue>();
-    if (setup.settings)
-        services->m_catalogue->readAddresses(*setup.settings);
+    if (SettingsStore *settings = setup.settings) {
+        services->m_catalogue->readAddresses(*settings);
+        // An address the user changes applies to the next client of that service.
+        services->m_context = std::make_unique<QObject>();
+        QObject::connect(settings, &SettingsStore::changed, services->m_context.get(),
+                         [catalogue = std::weak_ptr(services->m_catalogue), settings](const QString &key) {
+                             if (auto entries = catalogue.lock(); entries && key == QLatin1String(kConnectionAddressesKey))
+                                 entries->readAddresses(*settings);
+                         });
+    }
     const QDir folder(setup.dataFolder);
     services->m_signIns = std::make_shared<MCPSignIn::Store>(folder.filePath(QStringLiteral("connections.json")),
                                                             setup.secrets, setup.secretService);

@@ -13,6 +13,8 @@
 
 #include "mcp/connectionscatalogue.h"
 
+#include <QObject>
+
 #include <QCoro/QCoroTask>
 
 #include <memory>
@@ -72,6 +74,7 @@ private:
     RemoteServices() = default;
 
     std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
+    std::unique_ptr<QObject> m_context; // ends the settings connection with the services
     QNetworkAccessManager *m_network = nullptr;
     std::shared_ptr<ConnectionCatalogue> m_catalogue;
     std::shared_ptr<MCPSignIn::Store> m_signIns;

@@ -22,6 +22,15 @@ public:
         bool focusWorks = true;
         bool setTextWorks = true;
         std::optional<QRect> rect;
+
+        static Element of(QString role, ElementTexts texts = {}, QStringList children = {})
+        {
+            Element element;
+            element.role = std::move(role);
+            element.texts = std::move(texts);
+            element.children = std::move(children);
+            return element;
+        }
     };
 
     static inline const QString kService = QStringLiteral(":1.42");

@@ -71,6 +71,7 @@ Item {
                         font.weight: segment.selected ? Font.DemiBold : Font.Normal
                         color: segment.selected ? "#111111" : Qt.rgba(1, 1, 1, 0.7)
                         Behavior on color {
+                            enabled: !root.Design.still
                             ColorAnimation { duration: root.spring.duration; easing.type: root.spring.easingType }
                         }
                     }
@@ -79,6 +80,7 @@ Item {
                         radius: 12
                         color: segment.selected ? "#F5F5F7" : Qt.rgba(0xF5 / 255, 0xF5 / 255, 0xF7 / 255, 0)
                         Behavior on color {
+                            enabled: !root.Design.still
                             ColorAnimation { duration: root.spring.duration; easing.type: root.spring.easingType }
                         }
                     }

@@ -3,19 +3,19 @@ import Qt5Compat.GraphicalEffects as Effects
 import Mivel.Ui
 
 // One column of stacked coloured bars in a translucent capsule, standing on the bottom or
-// hanging from the top. `parts` is a list of {value, color, glows}; `top` is the value that
+// hanging from the top. `parts` is a list of {value, color, glows}; `topValue` is the value that
 // fills the whole height. The bars grow in when the column is shown.
 Item {
     id: root
 
     property var parts: []
-    property real top: 1
+    property real topValue: 1
     property real columnWidth: 14
     property bool fromTop: false
     property real delay: 0
     property bool shown: false
     readonly property bool on: shown || Design.still || Appearance.reduceMotion
-    readonly property var bars: Charts.columnBars(values(), top, height, columnWidth, fromTop)
+    readonly property var bars: Charts.columnBars(values(), topValue, height, columnWidth, fromTop)
     // 0 before the entrance, 1 after it.
     property real grown: on ? 1 : 0
     readonly property var spring: Motion.spring(1, 1)
@@ -67,6 +67,7 @@ Item {
             Repeater {
                 model: root.bars
                 Rectangle {
+                    id: bar
                     required property var modelData
                     readonly property var part: root.parts[modelData.part]
                     width: stack.width
@@ -76,7 +77,7 @@ Item {
                     antialiasing: true
                     layer.enabled: part.glows === true && GraphicsInfo.api !== GraphicsInfo.Software
                     layer.effect: Effects.DropShadow {
-                        color: Qt.rgba(parent.color.r, parent.color.g, parent.color.b, 0.65)
+                        color: Qt.rgba(bar.color.r, bar.color.g, bar.color.b, 0.65)
                         radius: 8
                         samples: 17
                         transparentBorder: true

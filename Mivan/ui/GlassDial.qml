@@ -56,9 +56,14 @@ Item {
         }
 
         // The value arc: its outline filled with a sweep from the dim start to the bright tip.
-        Shape {
-            objectName: "arc"
-            anchors.fill: parent
+        // The glow needs room beyond the ring, so the layer reaches past the face.
+        Item {
+            id: arcLayer
+            readonly property real pad: root.lineWidth + 14
+            x: -pad
+            y: -pad
+            width: face.width + 2 * pad
+            height: face.height + 2 * pad
             layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
             layer.effect: Effects.Glow {
                 color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, root.full.hot ? 0.95 : 0.55)
@@ -66,18 +71,25 @@ Item {
                 samples: root.full.hot ? 19 : 11
                 transparentBorder: true
             }
-            ShapePath {
-                strokeWidth: -1
-                fillRule: ShapePath.WindingFill
-                fillGradient: ConicalGradient {
-                    centerX: face.width / 2; centerY: face.height / 2
-                    // The gradient runs counter-clockwise from the arc's tip back to its start.
-                    angle: -(root.full.trackStart + root.valueSweep)
-                    GradientStop { position: 0; color: root.tint }
-                    GradientStop { position: Math.min(1, Math.max(0.001, root.valueSweep / 360)); color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.35) }
-                    GradientStop { position: 1; color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.35) }
+            Shape {
+                objectName: "arc"
+                x: arcLayer.pad
+                y: arcLayer.pad
+                width: face.width
+                height: face.height
+                ShapePath {
+                    strokeWidth: -1
+                    fillRule: ShapePath.WindingFill
+                    fillGradient: ConicalGradient {
+                        centerX: face.width / 2; centerY: face.height / 2
+                        // The gradient runs counter-clockwise from the arc's tip back to its start.
+                        angle: -(root.full.trackStart + root.valueSweep)
+                        GradientStop { position: 0; color: root.tint }
+                        GradientStop { position: Math.min(1, Math.max(0.001, root.valueSweep / 360)); color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.35) }
+                        GradientStop { position: 1; color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.35) }
+                    }
+                    PathSvg { path: Charts.dialArc(face.width, root.full.trackStart, root.valueSweep, root.lineWidth) }
                 }
-                PathSvg { path: Charts.dialArc(face.width, root.full.trackStart, root.valueSweep, root.lineWidth) }
             }
         }
 

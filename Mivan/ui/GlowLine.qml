@@ -160,6 +160,7 @@ Item {
 
     // The read-out for the point under the pointer.
     Item {
+        id: readout
         objectName: "readout"
         anchors.fill: parent
         visible: root.hovered >= 0 && root.hovered < root.points.length
@@ -173,13 +174,13 @@ Item {
                 strokeStyle: ShapePath.DashLine
                 dashPattern: [3, 3]
                 fillColor: "transparent"
-                startX: parent.parent.point.x; startY: 0
-                PathLine { x: parent.parent.point.x; y: root.plotHeight }
+                startX: readout.point.x; startY: 0
+                PathLine { x: readout.point.x; y: root.plotHeight }
             }
         }
 
         ChartBubbleAt {
-            anchorX: parent.point.x
+            anchorX: readout.point.x
             chartWidth: root.width
             anchorY: 0
             ChartBubble {

@@ -47,8 +47,8 @@ T.Button {
         color: control.look.fill
         border.width: 1
         border.color: control.look.border
-        Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
-        Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+        Behavior on color { enabled: !control.Design.still; ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+        Behavior on border.color { enabled: !control.Design.still; ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
     }
 
     Accessible.role: Accessible.Button

@@ -15,7 +15,6 @@ Column {
     property bool showAll: false
     readonly property var rows: card && card.rows ? card.rows : []
     readonly property int visibleCount: Cards.visibleRows(rows.length, collapsed, showAll)
-    readonly property var spring: Motion.spring(0.5, 0.85)
 
     spacing: 8
 
@@ -82,6 +81,8 @@ Column {
         text: Cards.toggleText(root.rows.length, root.collapsed, root.showAll)
         leftPadding: 4
         rightPadding: 4
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
         hoverEnabled: true
         contentItem: Text {
             text: toggle.text
@@ -93,9 +94,5 @@ Column {
         onClicked: root.showAll = !root.showAll
         Accessible.role: Accessible.Button
         Accessible.name: text
-    }
-
-    move: Transition {
-        NumberAnimation { properties: "y"; duration: root.spring.duration; easing.type: root.spring.easingType; easing.overshoot: root.spring.overshoot }
     }
 }

@@ -16,6 +16,13 @@ Rectangle {
     radius: 10
     color: hovering ? Theme.hoverFill : Theme.softFill
 
+    // Under the row's controls: a double click anywhere else on the row opens its link.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton
+        onDoubleClicked: if (root.link.length > 0) Links.open(root.link)
+    }
+
     RowLayout {
         id: content
         anchors.fill: parent
@@ -30,6 +37,7 @@ Rectangle {
             Layout.preferredHeight: 26
 
             Rectangle {
+                id: symbolIcon
                 objectName: "symbolIcon"
                 anchors.fill: parent
                 visible: root.icon.kind === "symbol"
@@ -37,8 +45,8 @@ Rectangle {
                 readonly property color tint: Graphite.fromHex(root.icon.tint || "")
                 // The platform's automatic gradient: a touch lighter at the top.
                 gradient: Gradient {
-                    GradientStop { position: 0; color: Graphite.blend(parent.tint, "white", 0.15) }
-                    GradientStop { position: 1; color: parent.tint }
+                    GradientStop { position: 0; color: Graphite.blend(symbolIcon.tint, "white", 0.15) }
+                    GradientStop { position: 1; color: symbolIcon.tint }
                 }
                 Symbol {
                     anchors.centerIn: parent
@@ -117,10 +125,6 @@ Rectangle {
     }
 
     HoverHandler { id: hover }
-    TapHandler {
-        objectName: "doubleTap"
-        onDoubleTapped: if (root.link.length > 0) Links.open(root.link)
-    }
 
     Accessible.role: Accessible.ListItem
     Accessible.name: root.row.subtitle ? (root.row.title || "") + ", " + root.row.subtitle : (root.row.title || "")

@@ -29,18 +29,13 @@ Item {
         }
     }
 
-    Repeater {
+    Shape {
         objectName: "dots"
-        model: Graphite.markDots(root.size)
-        Rectangle {
-            required property var modelData
-            x: modelData.x
-            y: modelData.y
-            width: modelData.width
-            height: modelData.height
-            radius: width / 2
-            color: "white"
-            antialiasing: true
+        anchors.fill: parent
+        ShapePath {
+            strokeWidth: -1
+            fillColor: "white"
+            PathSvg { path: Graphite.markDotsPath(root.size) }
         }
     }
 }

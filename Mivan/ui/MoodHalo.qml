@@ -18,6 +18,7 @@ Item {
     Accessible.ignored: true
 
     Behavior on color {
+        enabled: !root.Design.still
         ColorAnimation { duration: root.colorSpring.duration; easing.type: root.colorSpring.easingType }
     }
 

@@ -88,7 +88,7 @@ Rectangle {
                             font.weight: Font.DemiBold
                             color: step.look.markTint === "green" ? Theme.green
                                  : step.look.markTint === "red" ? Theme.red : Theme.inkSoft
-                            Behavior on color { ColorAnimation { duration: root.spring.duration } }
+                            Behavior on color { enabled: !root.Design.still; ColorAnimation { duration: root.spring.duration } }
                         }
                         Spinner {
                             objectName: "spinner"
@@ -109,7 +109,7 @@ Rectangle {
                         font.weight: step.look.semibold ? Font.DemiBold : Font.Medium
                         font.strikeout: step.look.struck
                         color: step.look.dimmed ? Theme.ink : Theme.primary
-                        Behavior on color { ColorAnimation { duration: root.spring.duration } }
+                        Behavior on color { enabled: !root.Design.still; ColorAnimation { duration: root.spring.duration } }
                     }
 
                     Accessible.role: Accessible.ListItem

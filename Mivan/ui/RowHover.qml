@@ -18,7 +18,7 @@ Item {
         anchors.rightMargin: -12
         radius: 10
         color: Qt.rgba(1, 1, 1, root.on ? 0.04 : 0)
-        Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+        Behavior on color { enabled: !root.Design.still; ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
     }
 
     Item {

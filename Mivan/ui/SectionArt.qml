@@ -39,24 +39,26 @@ Item {
 
     // The glow behind: a disc of the section's colour, softened at its edge.
     Shape {
+        id: glow
         objectName: "glow"
         readonly property real r: Math.min(picture.width, picture.height) / 2 * 1.05
         readonly property real soft: 36
+        readonly property real extent: 2 * (r + soft)
         anchors.centerIn: picture
-        width: 2 * (r + soft)
-        height: width
+        width: extent
+        height: extent
         ShapePath {
             strokeWidth: -1
             fillGradient: RadialGradient {
-                centerX: width / 2; centerY: height / 2; centerRadius: width / 2
-                focalX: centerX; focalY: centerY
+                centerX: glow.extent / 2; centerY: glow.extent / 2; centerRadius: glow.extent / 2
+                focalX: glow.extent / 2; focalY: glow.extent / 2
                 GradientStop { position: 0; color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.42) }
-                GradientStop { position: Math.max(0, (parent.r - parent.soft) / (parent.r + parent.soft)); color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.42) }
+                GradientStop { position: Math.max(0, (glow.r - glow.soft) / (glow.r + glow.soft)); color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.42) }
                 GradientStop { position: 1; color: "transparent" }
             }
-            startX: 0; startY: height / 2
-            PathArc { x: width; y: height / 2; radiusX: width / 2; radiusY: height / 2 }
-            PathArc { x: 0; y: height / 2; radiusX: width / 2; radiusY: height / 2 }
+            startX: 0; startY: glow.extent / 2
+            PathArc { x: glow.extent; y: glow.extent / 2; radiusX: glow.extent / 2; radiusY: glow.extent / 2 }
+            PathArc { x: 0; y: glow.extent / 2; radiusX: glow.extent / 2; radiusY: glow.extent / 2 }
         }
     }
 

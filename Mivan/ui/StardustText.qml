@@ -17,6 +17,7 @@ Item {
     readonly property bool still: Design.still
     readonly property bool reduceMotion: Appearance.reduceMotion
     readonly property bool textVisible: done || still || reduceMotion
+    property bool completed: false
 
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
@@ -82,6 +83,11 @@ Item {
         done = true
     }
 
-    onShownChanged: if (shown) begin()
-    Component.onCompleted: if (shown) begin()
+    // Plays when first shown with `shown` true, or when `shown` turns true later.
+    onShownChanged: if (shown && completed) begin()
+    Component.onCompleted: {
+        completed = true
+        if (shown)
+            begin()
+    }
 }

@@ -6,14 +6,21 @@ import Mivel.Ui
 // A quiet weather backdrop for a glass card: falling rain, a frosty corner with a large faint
 // snowflake, a warm haze from the upper right, or nothing. `look` is one of WeatherLook.Rain,
 // .Frost, .Haze, .Clear (WeatherLook.look(weather) reads the brief's weather). Inside a page
-// that sets Design.still the rain is a still frame of drops. Lay it behind the content; it
+// that sets Design.still (or without hardware rendering) the rain is a still frame of drops. Lay it behind the content; it
 // takes no pointer input.
 Item {
     id: root
 
     property int look: WeatherLook.Clear
+    // The corner radius of the card it lies behind: the washes keep inside its corners.
+    property real radius: 0
+    readonly property string cardPath: Graphite.roundedRectPath(width, height, radius)
     readonly property bool still: Design.still
     readonly property bool raining: look === WeatherLook.Rain
+    // Particles need the OpenGL (or other hardware) scene graph; the software renderer gets the
+    // still frame instead.
+    property bool particlesAvailable: GraphicsInfo.api !== GraphicsInfo.Software
+    readonly property bool liveRain: raining && !still && particlesAvailable
 
     enabled: false
     clip: true
@@ -23,14 +30,14 @@ Item {
     StillDrops {
         objectName: "stillDrops"
         anchors.fill: parent
-        visible: root.raining && root.still
+        visible: root.raining && !root.liveRain
     }
 
     // Rain, live: drops born along the top edge, falling and fading.
     Loader {
         objectName: "rainLayer"
         anchors.fill: parent
-        active: root.raining && !root.still
+        active: root.liveRain
         sourceComponent: Item {
             ParticleSystem { id: rain }
             ImageParticle {
@@ -71,7 +78,7 @@ Item {
                     GradientStop { position: 0; color: Qt.rgba(0xBF / 255, 0xDB / 255, 0xFE / 255, 0.16) }
                     GradientStop { position: 1; color: "transparent" }
                 }
-                PathSvg { path: "M 0 0 L " + root.width + " 0 L " + root.width + " " + root.height + " L 0 " + root.height + " Z" }
+                PathSvg { path: root.cardPath }
             }
         }
         Symbol {
@@ -97,7 +104,7 @@ Item {
                 GradientStop { position: 0; color: Qt.rgba(0xFD / 255, 0xBA / 255, 0x74 / 255, 0.18) }
                 GradientStop { position: 1; color: "transparent" }
             }
-            PathSvg { path: "M 0 0 L " + root.width + " 0 L " + root.width + " " + root.height + " L 0 " + root.height + " Z" }
+            PathSvg { path: root.cardPath }
         }
     }
 }

@@ -22,6 +22,8 @@ void FileIconImage::setUrl(const QUrl &url)
 
 void FileIconImage::paint(QPainter *painter)
 {
+    if (m_url.isEmpty())
+        return;
     FileIcons::paint(*painter, FileIcons::forFile(m_url), size());
 }
 

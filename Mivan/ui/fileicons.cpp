@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QPainter>
+#include <QStandardPaths>
+
+#include <algorithm>
 
 namespace mivel {
 
@@ -12,11 +15,24 @@ namespace {
 
 void useFallbackTheme()
 {
-    // A desktop without a theme setting (or the offscreen platform) still finds the common
-    // names in the desktop's default theme; the user's own theme always comes first.
+    // Without a desktop platform theme (the offscreen platform, a bare window manager) Qt knows
+    // neither the icon folders nor a theme. Then look in the XDG icon folders and use the
+    // desktop's default theme; a theme the desktop did set is never replaced.
     static const bool once = [] {
-        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
-            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        if (!QIcon::themeName().isEmpty())
+            return true;
+        QStringList paths = QIcon::themeSearchPaths();
+        const QStringList dataDirs = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+        for (const QString &dir : dataDirs) {
+            const QString icons = dir + QStringLiteral("/icons");
+            if (!paths.contains(icons) && QFileInfo(icons).isDir())
+                paths << icons;
+        }
+        QIcon::setThemeSearchPaths(paths);
+        const bool adwaita = std::any_of(paths.begin(), paths.end(), [](const QString &p) {
+            return QFileInfo::exists(p + QStringLiteral("/Adwaita/index.theme"));
+        });
+        QIcon::setThemeName(adwaita ? QStringLiteral("Adwaita") : QStringLiteral("hicolor"));
         return true;
     }();
     Q_UNUSED(once);
@@ -51,6 +67,8 @@ QStringList FileIcons::iconNames(const QUrl &fileUrl)
 
 QIcon FileIcons::forFile(const QUrl &fileUrl)
 {
+    if (fileUrl.isEmpty())
+        return {};
     useFallbackTheme();
     for (const QString &name : iconNames(fileUrl)) {
         const QIcon icon = QIcon::fromTheme(name);
@@ -62,6 +80,8 @@ QIcon FileIcons::forFile(const QUrl &fileUrl)
 
 QIcon FileIcons::forApplication(const QString &desktopId)
 {
+    if (desktopId.isEmpty())
+        return {};
     useFallbackTheme();
     static DesktopEntries entries;
     const std::optional<DesktopEntry> entry = entries.byId(desktopId);

@@ -57,6 +57,22 @@ QVariantList GraphiteQml::markDots(double size) const
     return dots;
 }
 
+QString GraphiteQml::markDotsPath(double size) const
+{
+    QPainterPath dots;
+    for (const QRectF &r : mivelMarkDots(size))
+        dots.addEllipse(r);
+    return svgPathData(dots);
+}
+
+QString GraphiteQml::roundedRectPath(double width, double height, double radius) const
+{
+    QPainterPath rect;
+    if (width > 0 && height > 0)
+        rect.addRoundedRect(QRectF(0, 0, width, height), radius, radius);
+    return svgPathData(rect);
+}
+
 QString GraphiteQml::ringPath(double width, double height, double radius, double lineWidth) const
 {
     return svgPathData(roundedRing(QSizeF(width, height), radius, lineWidth));

@@ -78,8 +78,12 @@ public:
     Q_INVOKABLE QColor withOpacity(const QColor &colour, double opacity) const;
     // The mark's dots for a mark `size` wide: a list of {x, y, width, height}.
     Q_INVOKABLE QVariantList markDots(double size) const;
+    // The same dots as one path (SVG path data) to fill.
+    Q_INVOKABLE QString markDotsPath(double size) const;
     // The band of a 1-point-style border of a rounded rectangle, as SVG path data to fill
     // (even-odd) with a gradient.
+    // A rounded rectangle of the given size as SVG path data, for a shape with its own fill.
+    Q_INVOKABLE QString roundedRectPath(double width, double height, double radius) const;
     Q_INVOKABLE QString ringPath(double width, double height, double radius, double lineWidth) const;
 };
 

@@ -1,9 +1,11 @@
 #include "ui/portalappearancesettings.h"
 
 #include <QDBusArgument>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QLoggingCategory>
 
 namespace mivel {
@@ -30,10 +32,25 @@ PortalAppearanceSettings::PortalAppearanceSettings(const QDBusConnection &bus, Q
 {
     if (!m_bus.isConnected())
         return;
-    m_bus.connect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
-                  QStringLiteral("SettingChanged"), this,
-                  SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    // A portal that starts (or starts again) later is read afresh.
+    auto *watcher = new QDBusServiceWatcher(QLatin1String(kService), m_bus, QDBusServiceWatcher::WatchForRegistration, this);
+    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &PortalAppearanceSettings::refresh);
     refresh();
+}
+
+void PortalAppearanceSettings::follow()
+{
+    if (m_following)
+        return;
+    // Subscribed once the portal has answered: the portal is started on demand, and a
+    // subscription made while its name had no owner would never see its signals.
+    // The slot's argument types are matched by name: make sure QDBusVariant has its name.
+    qRegisterMetaType<QDBusVariant>();
+    m_following = m_bus.connect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
+                                QStringLiteral("SettingChanged"), this,
+                                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    if (!m_following)
+        qCWarning(lcAppearance).noquote() << "Couldn't follow the settings portal's changes:" << m_bus.lastError().message();
 }
 
 void PortalAppearanceSettings::refresh()
@@ -54,6 +71,10 @@ void PortalAppearanceSettings::read(const QString &ns, const QString &key)
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, ns, key](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *w;
+        // The portal answered (a setting it doesn't have is an answer too): follow its changes.
+        const QString error = reply.isError() ? reply.error().name() : QString();
+        if (!reply.isError() || error.startsWith(QLatin1String("org.freedesktop.portal.Error")))
+            follow();
         if (reply.isError()) {
             // An unknown key (a desktop without that setting) is normal; say so only in debug.
             qCDebug(lcAppearance).noquote() << "No" << ns << key << "from the settings portal:" << reply.error().message();

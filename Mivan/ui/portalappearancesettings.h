@@ -11,7 +11,7 @@ namespace mivel {
 // on the session bus): "color-scheme" of "org.freedesktop.appearance", and reduced motion from
 // "enable-animations" of "org.gnome.desktop.interface" where the desktop offers it. Read once
 // at start and followed through the portal's SettingChanged signal. Without a portal the
-// values stay at no preference and full motion.
+// values stay at no preference and full motion; a portal that appears later is read then.
 class PortalAppearanceSettings final : public AppearanceSettings
 {
     Q_OBJECT
@@ -34,6 +34,7 @@ private Q_SLOTS:
     void onSettingChanged(const QString &ns, const QString &key, const QDBusVariant &value);
 
 private:
+    void follow();
     void read(const QString &ns, const QString &key);
     void apply(const QString &ns, const QString &key, const QVariant &value);
     void setScheme(ColorScheme scheme);
@@ -42,6 +43,7 @@ private:
     QDBusConnection m_bus;
     ColorScheme m_scheme = ColorScheme::NoPreference;
     bool m_reduceMotion = false;
+    bool m_following = false;
 };
 
 } // namespace mivel

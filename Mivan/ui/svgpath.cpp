@@ -50,6 +50,9 @@ QString svgPathData(const QPainterPath &path)
             out += QStringLiteral("C%1 %2 %3 %4 %5 %6 ")
                        .arg(number(e.x), number(e.y), number(c2.x), number(c2.y), number(end.x), number(end.y));
             i += 2;
+            const bool endsPiece = i + 1 == count || path.elementAt(i + 1).type == QPainterPath::MoveToElement;
+            if (endsPiece && QPointF(end.x, end.y) == start)
+                out += QStringLiteral("Z ");
             break;
         }
         case QPainterPath::CurveToDataElement:

@@ -4,6 +4,7 @@
 // state. The tools run through the tool registry, as the agent calls them, and each test checks
 // what the window itself saw.
 #include "agent/tools/screentools.h"
+#include "agent/tools/toolcatalogue.h"
 #include "agent/tools/toolregistry.h"
 #include "platform/atspiautomation.h"
 #include "platform/desktoppeers.h"
@@ -430,6 +431,20 @@ TEST_F(ScreenToolsDesktop, FollowsTheFrontWindowAndTheKeyboardFocus)
         }
     }
     other->terminate();
+}
+
+TEST_F(ScreenToolsDesktop, TheDesktopsOwnServicesWorkTheWindow)
+{
+    // What the composition root makes, on this test's display ($DISPLAY) and bus.
+    auto set = std::make_shared<ScreenToolSet>(desktopScreenToolServices(nullptr, nullptr, desktop->connection, {}));
+    ToolCatalogue catalogue;
+    catalogue.addTools(set->provider());
+    const ToolRegistry registry = catalogue.build();
+    auto context = std::make_shared<test::FakeToolContext>();
+    const ToolReply reply = test::await(registry.run(QStringLiteral("ui_elements"), inApp({}), context));
+    ASSERT_FALSE(reply.isError) << reply.text.toStdString();
+    EXPECT_TRUE(reply.text.contains(QStringLiteral("Button: Press me"))) << reply.text.toStdString();
+    EXPECT_FALSE(screenshotsFolder().isEmpty());
 }
 
 // Without an accessibility bus on the session, the tools say so in their own words.

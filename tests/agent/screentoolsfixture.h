@@ -84,7 +84,7 @@ struct ScreenToolsFixture {
     QString add(const QString &parent, const QString &role, ElementTexts texts = {})
     {
         const QString path = QStringLiteral("/e/%1").arg(automation->elements.size());
-        automation->elements[path] = FakeInterfaceAutomation::Element{role, texts, {}};
+        automation->elements[path] = FakeInterfaceAutomation::Element::of(role, texts);
         if (parent.isEmpty())
             automation->windowsByPid[kEditor] = path;
         else

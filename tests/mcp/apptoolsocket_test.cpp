@@ -11,6 +11,7 @@
 #include "mcp/facttools.h"
 #include "mcp/fakemcphandler.h"
 #include "mcp/mcptestsupport.h"
+#include "mcp/sdkclient.h"
 #include "mcp/socketserver.h"
 #include "mcp/unixsocket.h"
 #include "support/testenv.h"
@@ -33,45 +34,6 @@ using namespace mivel;
 using namespace mivel::test;
 
 namespace {
-
-bool sdkAvailable()
-{
-    return QFileInfo(QStringLiteral(MIVEL_NODE)).isExecutable() && QFileInfo::exists(QStringLiteral(MIVEL_SDK_CLIENT));
-}
-
-// The official MCP TypeScript SDK, talking to `mivel <bridgeArguments>` over its pipes.
-QJsonObject sdkClient(const QStringList &bridgeArguments, const QString &call)
-{
-    QProcess node;
-    node.start(QStringLiteral(MIVEL_NODE), QStringList{QStringLiteral(MIVEL_SDK_CLIENT), QStringLiteral("--call"), call,
-                                                       QStringLiteral("--"), QStringLiteral(MIVEL_EXECUTABLE)}
-                                               + bridgeArguments);
-    node.waitForStarted();
-    // The event loop runs meanwhile, so a socket in this process can answer.
-    const bool ended = QTest::qWaitFor([&] { return node.state() == QProcess::NotRunning; }, 60000);
-    if (!ended) {
-        node.kill();
-        node.waitForFinished(2000);
-    }
-    EXPECT_TRUE(ended);
-    const QByteArray out = node.readAllStandardOutput();
-    const QJsonObject result = QJsonDocument::fromJson(out).object();
-    EXPECT_FALSE(result.isEmpty()) << out.constData() << node.readAllStandardError().constData();
-    return result;
-}
-
-QStringList toolNames(const QJsonObject &result)
-{
-    QStringList names;
-    for (const QJsonValue &name : result.value("tools").toArray())
-        names << name.toString();
-    return names;
-}
-
-QString callText(const QJsonObject &result)
-{
-    return result.value("call").toObject().value("content").toArray().at(0).toObject().value("text").toString();
-}
 
 TEST(AppToolSocket, ACodingAgentRunReachesItsOwnTurnThroughTheBridge)
 {

@@ -2,6 +2,7 @@
 #include "mcp/bridge.h"
 #include "mcp/fakemcphandler.h"
 #include "mcp/lineclient.h"
+#include "mcp/sdkclient.h"
 #include "mcp/socketserver.h"
 #include "mcp/toolsocket.h"
 #include "mcp/unixsocket.h"
@@ -65,36 +66,6 @@ Finished run(const QStringList &arguments, int timeoutMs = 20000)
     process.waitForStarted();
     process.closeWriteChannel();
     return waitEnd(process, timeoutMs);
-}
-
-// The official MCP TypeScript SDK, talking to `mivel <bridgeArguments>` over its pipes.
-QJsonObject sdkClient(const QStringList &bridgeArguments, const QString &call = {})
-{
-    QStringList arguments{QStringLiteral(MIVEL_SDK_CLIENT)};
-    if (!call.isEmpty())
-        arguments << QStringLiteral("--call") << call;
-    arguments << QStringLiteral("--") << kMivel << bridgeArguments;
-    QProcess node;
-    node.start(QStringLiteral(MIVEL_NODE), arguments);
-    node.waitForStarted();
-    const Finished f = waitEnd(node, 40000);
-    EXPECT_TRUE(f.ended) << "the SDK client didn't finish";
-    const QJsonObject result = QJsonDocument::fromJson(f.out).object();
-    EXPECT_FALSE(result.isEmpty()) << f.out.constData() << f.err.constData();
-    return result;
-}
-
-bool sdkAvailable()
-{
-    return QFileInfo(QStringLiteral(MIVEL_NODE)).isExecutable() && QFileInfo::exists(QStringLiteral(MIVEL_SDK_CLIENT));
-}
-
-QStringList toolNames(const QJsonObject &result)
-{
-    QStringList names;
-    for (const QJsonValue &name : result.value("tools").toArray())
-        names << name.toString();
-    return names;
 }
 
 class BridgeTest : public ::testing::Test
@@ -354,6 +325,13 @@ mv "$out.tmp" "$out"
     EXPECT_EQ(values.value("cwd"), QDir::homePath());
     EXPECT_NE(values.value("sid").toLongLong(), qint64(::getsid(0))) << "a session of its own";
     EXPECT_FALSE(startDetached(folder.file(QStringLiteral("missing")), {}));
+}
+
+TEST(AppStart, IsHiddenAndKeepsToTheBridgesTestRun)
+{
+    EXPECT_EQ(appStartArguments({"mivel", "--mcp"}), QStringList{"--hidden"});
+    EXPECT_EQ(appStartArguments({"mivel", "--selftest", "--mcp"}), (QStringList{"--hidden", "--selftest"}));
+    EXPECT_EQ(appStartArguments({"--selftest"}), QStringList{"--hidden"}) << "argument 0 is the program";
 }
 
 TEST(FirstLine, NamesTheRunOrTheOutsideClient)

@@ -7,6 +7,7 @@
 #include "mcp/connectionscatalogue.h"
 #include "mcp/connectionssettings.h"
 #include "mcp/remotetestsupport.h"
+#include "mcp/remoteservices.h"
 #include "mcp/remotetools.h"
 #include "mcp/signinbrowser.h"
 #include "mcp/signintokens.h"
@@ -528,4 +529,31 @@ TEST(ConnectionsSettings, AFailedConnectShowsUnderItsRowUntilTheNextConnect)
     ASSERT_TRUE(spinUntil([&] { return finished.count() == 3; }));
     EXPECT_EQ(page.rows()[3].control, QStringLiteral("connect"));
     EXPECT_EQ(page.rows()[1].problem.isEmpty(), false); // a disconnect leaves the problem as it was
+}
+
+// ---- made together ---------------------------------------------------------------------------
+
+TEST(RemoteServices, MadeTogetherTheyLoadSignInsAndFollowTheUsersAddresses)
+{
+    TempFolder folder;
+    auto secrets = std::make_shared<MemorySecretStore>();
+    {
+        MCPSignIn::Store earlier(folder.file(QStringLiteral("connections.json")), secrets, kSecretService);
+        earlier.modify([](MCPSignIn::SavedEntries &entries) {
+            entries[QStringLiteral("linear")] = sampleSaved(QUrl(QStringLiteral("https://auth.example")));
+        });
+        await(earlier.save());
+    }
+    SettingsStore settings(folder.path(), QStringLiteral("test"));
+    auto services = RemoteServices::create({folder.path(), secrets, kSecretService, nullptr,
+                                            std::make_shared<FollowingBrowser>(), &settings, nullptr, freePort()});
+    EXPECT_FALSE(services->signIns()->isConnected(QStringLiteral("linear")));
+    await(services->start(RemoteServices::Refresh::Skip));
+    EXPECT_TRUE(services->signIns()->isConnected(QStringLiteral("linear")));
+    EXPECT_EQ(services->tools()->connected().size(), 1);
+
+    settings.setValue(QString::fromLatin1(kConnectionAddressesKey),
+                      QVariantMap{{QStringLiteral("linear"), QStringLiteral("https://linear.internal.example/mcp")}});
+    EXPECT_EQ(services->catalogue()->find(QStringLiteral("linear"))->url, QUrl(QStringLiteral("https://linear.internal.example/mcp")));
+    EXPECT_EQ(services->tools()->client(QStringLiteral("linear"))->url(), QUrl(QStringLiteral("https://linear.internal.example/mcp")));
 }

@@ -1,7 +1,7 @@
 #include "app/settingsstore.h"
 #include "app/shell/appdelegate.h"
 #include "app/shell/journalundo.h"
-#include "app/shell/panelcontroller.h"
+#include "agent/panel/panelcontroller.h"
 #include "app/hotkeys.h"
 #include "app/summonactions.h"
 #include "mcp/socketserver.h"

@@ -1,1 +1,49 @@
+#include "support/testenv.h"
+#include "ui/fileicons.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
+
+namespace mivel {
+namespace {
+
+TEST(FileIcons, AnExistingFileByItsOwnType)
+{
+    test::TempFolder folder;
+    const QString text = folder.write(QStringLiteral("notes"), "just some words\n");
+    EXPECT_EQ(FileIcons::iconNames(QUrl::fromLocalFile(text)).first(), QStringLiteral("text-plain"));
+    EXPECT_EQ(FileIcons::iconNames(QUrl::fromLocalFile(folder.path())).first(), QStringLiteral("inode-directory"));
+    EXPECT_FALSE(FileIcons::forFile(QUrl::fromLocalFile(text)).isNull());
+}
+
+TEST(FileIcons, AMissingFileByTheTypeItsNameSays)
+{
+    const QUrl pdf = QUrl::fromLocalFile(QStringLiteral("/nonexistent/trashed/Invoice.pdf"));
+    const QStringList names = FileIcons::iconNames(pdf);
+    EXPECT_EQ(names.first(), QStringLiteral("application-pdf"));
+    EXPECT_TRUE(names.contains(QStringLiteral("x-office-document")));
+    EXPECT_FALSE(FileIcons::forFile(pdf).isNull());
+    // No type for the extension: what any unknown file gets.
+    EXPECT_EQ(FileIcons::iconNames(QUrl::fromLocalFile(QStringLiteral("/nonexistent/thing.zzqx"))).first(),
+              QStringLiteral("application-octet-stream"));
+    EXPECT_TRUE(FileIcons::forFile(QUrl()).isNull());
+}
+
+TEST(FileIcons, ApplicationsByDesktopId)
+{
+    // The test's own applications folder ($XDG_DATA_HOME/applications).
+    const QString apps = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    QDir().mkpath(apps);
+    QFile entry(apps + QStringLiteral("/org.example.Files.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Files\nExec=true\nIcon=folder\n");
+    entry.close();
+    EXPECT_FALSE(FileIcons::forApplication(QStringLiteral("org.example.Files")).isNull());
+    EXPECT_TRUE(FileIcons::forApplication(QStringLiteral("org.example.Missing")).isNull());
+    EXPECT_TRUE(FileIcons::forApplication(QString()).isNull());
+}
+
+} // namespace
+} // namespace mivel

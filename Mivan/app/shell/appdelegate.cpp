@@ -4,13 +4,18 @@
 #include "app/hotkeys.h"
 #include "app/log.h"
 #include "app/settingsstore.h"
+#include "agent/chat/chat.h"
+#include "agent/chat/savedchat.h"
+#include "agent/panel/panelcontroller.h"
+#include "app/shell/chatconversation.h"
 #include "app/shell/mainmenu.h"
-#include "app/shell/panelcontroller.h"
+#include "app/undojournal.h"
 #include "app/shell/statusicon.h"
 #include "app/shell/summonadapters.h"
 #include "app/summonactions.h"
 #include "mcp/socketserver.h"
 #include "mcp/toolsocket.h"
+#include "mcp/unixsocket.h"
 #include "platform/accessibilitystatus.h"
 #include "platform/audiodevices.h"
 #include "platform/globalshortcuts.h"
@@ -164,7 +169,52 @@ void AppDelegate::buildMainMenu()
 
 void AppDelegate::makePanel()
 {
-    m_panel = std::make_unique<PanelController>();
+    // The panel's one conversation, kept for the life of the process; coding-agent engines
+    // reach its tools through the tool socket.
+    const std::expected<QString, QString> socket = mivel::toolSocketPath();
+    m_chat = std::make_unique<Chat>(nullptr, UndoJournal::shared(), socket.value_or(QString()));
+    m_panel = std::make_unique<PanelController>(*m_chat, panelServices());
+    // The hot keys, notices and the status menu act on it too (unless the build gave another).
+    if (!m_services.conversation) {
+        m_ownConversation = std::make_unique<ChatConversation>(*m_chat, m_services.undoLatestChange);
+        m_services.conversation = m_ownConversation.get();
+    }
+}
+
+PanelServices AppDelegate::panelServices()
+{
+    PanelServices s = m_services.panel;
+    const WindowHooks &w = m_services.windows;
+    if (!s.openToday)
+        s.openToday = w.openToday;
+    if (!s.openSettings)
+        s.openSettings = w.showSettings;
+    if (!s.openDashboard && w.showDashboard)
+        s.openDashboard = [this] { showDashboard(QStringLiteral("today"), std::nullopt); };
+    if (!s.openConversation && m_services.chats.showChatsWindow)
+        s.openConversation = [this](Chat &chat) { return openConversation(chat); };
+    return s;
+}
+
+bool AppDelegate::openConversation(Chat &chat)
+{
+    const auto &show = m_services.chats.showChatsWindow;
+    if (!show)
+        return false;
+    // A finished conversation moves: saved, the panel's chat started afresh, and the chats
+    // window opened on it. A running one stays where it is and the window just opens.
+    if (!chat.turns().isEmpty() && !chat.isRunning()) {
+        const SavedChat saved = chat.savedChat();
+        if (const auto written = SavedChat::save(saved); written) {
+            chat.reset(true);
+            show(saved.id);
+            return true;
+        } else {
+            qCWarning(lcShell).noquote() << "Couldn't save the conversation for the chats window:" << written.error();
+        }
+    }
+    show(std::nullopt);
+    return true;
 }
 
 void AppDelegate::makeStatusItem()

@@ -26,6 +26,8 @@ namespace mivel {
 class AccessibilityStatus;
 class AudioDevices;
 class AudioRouteWatch;
+class Chat;
+class ChatConversation;
 class ConversationSummon;
 class GlobalShortcuts;
 class HotKeys;
@@ -113,6 +115,8 @@ public:
     void writeLaunchReport();
 
     [[nodiscard]] PanelController *panel() const { return m_panel.get(); }
+    // The panel's one conversation; none before the launch made it.
+    [[nodiscard]] Chat *chat() const { return m_chat.get(); }
     // What the hot keys and a snap do; none before the launch made it.
     [[nodiscard]] SummonActions *summonActions() const { return m_summon.get(); }
     [[nodiscard]] QMenu *statusMenuWidget() const { return m_statusMenu.get(); }
@@ -151,6 +155,8 @@ private:
     // launch steps
     void buildMainMenu();
     void makePanel();
+    [[nodiscard]] PanelServices panelServices();
+    [[nodiscard]] bool openConversation(Chat &chat);
     void makeStatusItem();
     void installAnchor();
     void startUpdates();
@@ -174,6 +180,9 @@ private:
     ShellEnvironment m_env;
     ShellPlatform m_platform;
     ShellServices m_services;
+    // The chat goes last: the panel and the adapter hold it.
+    std::unique_ptr<Chat> m_chat;
+    std::unique_ptr<ChatConversation> m_ownConversation;
     std::unique_ptr<PanelController> m_panel;
     std::unique_ptr<QMenu> m_statusMenu;
     std::unique_ptr<MainMenuKeys> m_mainMenu;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agent/panel/panelservices.h"
 #include "app/shell/urlrouter.h"
 #include "app/summonports.h"
 
@@ -129,6 +130,9 @@ struct ShellServices {
     std::function<void()> undoLatestChange;
     // What the tool socket serves (tool registry, chat runs, outside apps); none: no tool socket.
     std::shared_ptr<ToolSocketServices> toolSocket;
+    // What the menu-bar panel reaches (the app in front, voice, permissions, ...); the delegate
+    // adds the window hooks above to it.
+    PanelServices panel;
 };
 
 } // namespace mivel

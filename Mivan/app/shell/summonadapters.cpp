@@ -1,6 +1,6 @@
 #include "app/shell/summonadapters.h"
 
-#include "app/shell/panelcontroller.h"
+#include "agent/panel/panelcontroller.h"
 
 #include <QLoggingCategory>
 

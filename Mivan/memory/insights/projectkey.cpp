@@ -57,6 +57,26 @@ const QStringList &editorNameSuffixes()
     return suffixes;
 }
 
+// The "scheme://authority" of an address whose other characters are all ones a URL may hold
+// as they are, or empty. Such addresses have the key of that part alone, so the many pages of
+// one site are parsed once.
+QString siteOfPlainAddress(const QString &url)
+{
+    const qsizetype scheme = url.indexOf(QStringLiteral("://"));
+    if (scheme <= 0)
+        return {};
+    qsizetype end = scheme + 3;
+    while (end < url.size() && url[end] != QLatin1Char('/') && url[end] != QLatin1Char('?') && url[end] != QLatin1Char('#'))
+        ++end;
+    for (qsizetype i = end; i < url.size(); ++i) {
+        const char16_t c = url[i].unicode();
+        if (c <= 0x20 || c >= 0x7F || c == u'"' || c == u'<' || c == u'>' || c == u'\\' || c == u'^' || c == u'`'
+            || c == u'{' || c == u'|' || c == u'}')
+            return {};
+    }
+    return url.left(end);
+}
+
 } // namespace
 
 ProjectKey::ProjectKey(QString home)
@@ -157,7 +177,8 @@ std::optional<QString> ProjectKey::editorTitleKey(const QString &title)
             break;
         }
     const QString separator = rest.contains(QStringLiteral(" — ")) ? QStringLiteral(" — ") : QStringLiteral(" - ");
-    const QString piece = rest.mid(rest.lastIndexOf(separator) < 0 ? 0 : rest.lastIndexOf(separator) + separator.size());
+    const qsizetype cut = rest.lastIndexOf(separator);
+    const QString piece = cut < 0 ? rest : rest.mid(cut + separator.size());
     if (textfold::graphemeCount(piece) > kLongestTitleKey)
         return std::nullopt;
     QString key = trimSpacesAndTabs(piece);
@@ -168,14 +189,8 @@ std::optional<QString> ProjectKey::editorTitleKey(const QString &title)
 
 std::optional<QString> ProjectKey::forSession(const MemorySession &session) const
 {
-    if (session.document)
-        return forDocument(*session.document);
-    if (session.url)
-        if (auto site = siteKey(*session.url))
-            return site;
-    if (session.title && desktopapps::codeEditors().contains(session.bundleID))
-        return editorTitleKey(*session.title);
-    return std::nullopt;
+    Lookup lookup(*this);
+    return lookup.forSession(SessionRow::of(session));
 }
 
 ProjectKey::Lookup::Lookup(const ProjectKey &keys)
@@ -183,7 +198,7 @@ ProjectKey::Lookup::Lookup(const ProjectKey &keys)
 {
 }
 
-std::optional<QString> ProjectKey::Lookup::forSession(const MemorySession &session)
+std::optional<QString> ProjectKey::Lookup::forSession(const SessionRow &session)
 {
     auto remembered = [](QHash<QString, std::optional<QString>> &memo, const QString &text, auto find) {
         auto it = memo.constFind(text);
@@ -194,48 +209,65 @@ std::optional<QString> ProjectKey::Lookup::forSession(const MemorySession &sessi
     if (session.document)
         return remembered(m_documents, *session.document,
                           [this](const QString &path) { return m_keys.forDocument(path); });
-    if (session.url)
-        if (auto site = remembered(m_urls, *session.url, &ProjectKey::siteKey))
-            return site;
+    if (session.url) {
+        const QString site = siteOfPlainAddress(*session.url);
+        if (auto key = remembered(m_urls, site.isEmpty() ? *session.url : site, &ProjectKey::siteKey))
+            return key;
+    }
     if (session.title && desktopapps::codeEditors().contains(session.bundleID))
         return remembered(m_titles, *session.title, &ProjectKey::editorTitleKey);
     return std::nullopt;
 }
 
-QList<ProjectKey::Summary> ProjectKey::summaries(const QList<MemorySession> &sessions) const
+ProjectKey::Summer::Summer(const ProjectKey &keys)
+    : m_lookup(keys)
 {
-    Lookup lookup(*this);
-    QHash<QString, qsizetype> index;
-    QList<Summary> list;
-    for (const MemorySession &session : sessions) {
-        const double seconds = double(session.start.msecsTo(session.end)) / 1000.0;
-        if (seconds < kShortestSession)
-            continue;
-        const std::optional<QString> key = lookup.forSession(session);
-        if (!key)
-            continue;
-        auto found = index.constFind(*key);
-        if (found == index.constEnd()) {
-            found = index.insert(*key, list.size());
-            list.append(Summary{*key, 0, {}, {}, {}, session.end, {}});
-        }
-        Summary &summary = list[*found];
-        summary.active += seconds;
-        if (session.document)
-            summary.documents[*session.document] += seconds;
-        if (session.url)
-            summary.sites.insert(*session.url);
-        summary.apps[session.app] += seconds;
-        if (session.end >= summary.lastSeen)
-            summary.lastSeen = session.end;
-        summary.sessionIDs.append(session.id);
+}
+
+void ProjectKey::Summer::add(const SessionRow &session)
+{
+    const double seconds = session.seconds();
+    if (seconds < kShortestSession)
+        return;
+    const std::optional<QString> key = m_lookup.forSession(session);
+    if (!key)
+        return;
+    auto found = m_index.constFind(*key);
+    if (found == m_index.constEnd()) {
+        found = m_index.insert(*key, m_sums.size());
+        m_sums.append(Sums{*key, 0, {}, {}, {}, session.end, {}});
     }
-    list.removeIf([](const Summary &s) { return s.active < kSmallestProject; });
+    Sums &sums = m_sums[*found];
+    sums.active += seconds;
+    if (session.document)
+        sums.documents[*session.document] += seconds;
+    if (session.url)
+        sums.sites.insert(*session.url);
+    sums.apps[session.app] += seconds;
+    sums.lastSeen = std::max(sums.lastSeen, session.end);
+    sums.sessionIDs.append(session.id);
+}
+
+QList<ProjectKey::Summary> ProjectKey::Summer::summaries() const
+{
+    QList<Summary> list;
+    for (const Sums &sums : m_sums)
+        if (sums.active >= kSmallestProject)
+            list.append(Summary{sums.name, sums.active, sums.documents, sums.sites, sums.apps, memoryTime(sums.lastSeen),
+                                sums.sessionIDs});
     // Most time first; equal times by name, so the order is the same on every run.
     std::sort(list.begin(), list.end(), [](const Summary &a, const Summary &b) {
         return a.active != b.active ? a.active > b.active : a.name < b.name;
     });
     return list;
+}
+
+QList<ProjectKey::Summary> ProjectKey::summaries(const QList<MemorySession> &sessions) const
+{
+    Summer summer(*this);
+    for (const MemorySession &session : sessions)
+        summer.add(SessionRow::of(session));
+    return summer.summaries();
 }
 
 } // namespace mivel

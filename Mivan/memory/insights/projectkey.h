@@ -10,6 +10,7 @@
 // Sessions with one key are summed into a Summary. The day statistics, the recaps, the timeline
 // grouping, the projects tool and the time report all read projects through here.
 
+#include "memory/insights/sessionscan.h"
 #include "memory/memorytypes.h"
 
 #include <QDateTime>
@@ -45,13 +46,37 @@ public:
     {
     public:
         explicit Lookup(const ProjectKey &keys);
-        [[nodiscard]] std::optional<QString> forSession(const MemorySession &session);
+        [[nodiscard]] std::optional<QString> forSession(const SessionRow &session);
 
     private:
         const ProjectKey &m_keys;
         QHash<QString, std::optional<QString>> m_documents;
         QHash<QString, std::optional<QString>> m_urls;
         QHash<QString, std::optional<QString>> m_titles;
+    };
+
+    // Sums sessions given one by one, in start order, into projects.
+    class Summer
+    {
+    public:
+        explicit Summer(const ProjectKey &keys);
+        void add(const SessionRow &session);
+        // The projects, most time first; projects under a minute left out.
+        [[nodiscard]] QList<Summary> summaries() const;
+
+    private:
+        struct Sums {
+            QString name;
+            double active = 0;
+            QHash<QString, double> documents;
+            QSet<QString> sites;
+            QHash<QString, double> apps;
+            double lastSeen = 0;
+            QList<qint64> sessionIDs;
+        };
+        Lookup m_lookup;
+        QHash<QString, qsizetype> m_index;
+        QList<Sums> m_sums;
     };
 
     // Sessions shorter than this are not summed; projects with less time are dropped.

@@ -132,10 +132,17 @@ QCoro::Task<std::expected<ToolReply, ToolError>> Projects::run(ToolArguments arg
 {
     const int span = days(arguments);
     const QDateTime now = m_clock.current();
-    const QDateTime from = now.addSecs(-qint64(span) * 86400);
-    QFuture<QList<MemorySession>> read = m_store.sessions(from, now, 0);
-    const QList<MemorySession> sessions = co_await read;
-    QList<ProjectKey::Summary> summaries = m_keys.summaries(sessions);
+    const double from = memorySeconds(now.addSecs(-qint64(span) * 86400));
+    const double to = memorySeconds(now);
+    // Summed where the database is: the sessions never travel as a list.
+    const ProjectKey *keys = &m_keys;
+    QFuture<QList<ProjectKey::Summary>> summed = m_store.run([from, to, keys](MemoryDatabase &db) {
+        ProjectKey::Summer summer(*keys);
+        scanSessions(db, from, to, ProjectKey::kShortestSession, SessionTexts::Projects,
+                     [&summer](const SessionRow &row) { summer.add(row); });
+        return summer.summaries();
+    });
+    QList<ProjectKey::Summary> summaries = co_await summed;
     if (const std::optional<QString> name = stringArg(QStringLiteral("name"), arguments))
         summaries.removeIf([&](const ProjectKey::Summary &s) { return !containsIgnoringCase(s.name, *name); });
 

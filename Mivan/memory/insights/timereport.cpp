@@ -74,38 +74,48 @@ TimeReport::Period TimeReport::period(const std::optional<QString> &name, const 
     return {startOfToday, now, QStringLiteral("Today")};
 }
 
-QList<TimeReport::Line> TimeReport::lines(const QList<MemorySession> &sessions, const Period &period,
-                                          Grouping grouping, const ProjectKey &keys)
+TimeReport::Tally::Tally(const Period &period, Grouping grouping, const ProjectKey &keys)
+    : m_start(memorySeconds(period.start))
+    , m_end(memorySeconds(period.end))
+    , m_grouping(grouping)
+    , m_lookup(keys)
 {
-    ProjectKey::Lookup lookup(keys);
-    const qint64 periodStart = period.start.toMSecsSinceEpoch();
-    const qint64 periodEnd = period.end.toMSecsSinceEpoch();
-    QHash<QString, qsizetype> index;
-    QList<Line> list;
-    for (const MemorySession &session : sessions) {
-        const qint64 start = session.start.toMSecsSinceEpoch();
-        const qint64 end = session.end.toMSecsSinceEpoch();
-        if (double(end - start) / 1000.0 < kShortestSession)
-            continue;
-        const qint64 counted = std::min(end, periodEnd) - std::max(start, periodStart);
-        if (counted <= 0)
-            continue;
-        QString name;
-        if (grouping == Grouping::ByProject)
-            name = lookup.forSession(session).value_or(QStringLiteral("Other"));
-        else
-            name = session.app;
-        auto found = index.constFind(name);
-        if (found == index.constEnd()) {
-            found = index.insert(name, list.size());
-            list.append(Line{name, 0, session.bundleID});
-        }
-        list[*found].seconds += double(counted) / 1000.0;
+}
+
+void TimeReport::Tally::add(const SessionRow &session)
+{
+    if (session.seconds() < kShortestSession)
+        return;
+    const double counted = std::min(session.end, m_end) - std::max(session.start, m_start);
+    if (counted <= 0)
+        return;
+    const QString name = m_grouping == Grouping::ByProject
+                             ? m_lookup.forSession(session).value_or(QStringLiteral("Other"))
+                             : session.app;
+    auto found = m_index.constFind(name);
+    if (found == m_index.constEnd()) {
+        found = m_index.insert(name, m_lines.size());
+        m_lines.append(Line{name, 0, session.bundleID});
     }
+    m_lines[*found].seconds += counted;
+}
+
+QList<TimeReport::Line> TimeReport::Tally::lines() const
+{
+    QList<Line> list = m_lines;
     std::sort(list.begin(), list.end(), [](const Line &a, const Line &b) {
         return a.seconds != b.seconds ? a.seconds > b.seconds : a.name < b.name;
     });
     return list;
+}
+
+QList<TimeReport::Line> TimeReport::lines(const QList<MemorySession> &sessions, const Period &period,
+                                          Grouping grouping, const ProjectKey &keys)
+{
+    Tally tally(period, grouping, keys);
+    for (const MemorySession &session : sessions)
+        tally.add(SessionRow::of(session));
+    return tally.lines();
 }
 
 QString TimeReport::share(double seconds, double total)
@@ -118,12 +128,19 @@ QString TimeReport::share(double seconds, double total)
 QCoro::Task<std::expected<ToolReply, ToolError>> TimeReport::run(ToolArguments arguments, ToolContext &context) const
 {
     const Period span = period(stringArg(QStringLiteral("period"), arguments), m_clock);
-    QFuture<QList<MemorySession>> read = m_store.sessions(span.start, span.end, 0);
-    const QList<MemorySession> sessions = co_await read;
     const Grouping grouping = stringArg(QStringLiteral("by"), arguments) == QStringLiteral("project")
                                   ? Grouping::ByProject
                                   : Grouping::ByApp;
-    const QList<Line> found = lines(sessions, span, grouping, m_keys);
+    // Summed where the database is: the sessions never travel as a list.
+    const ProjectKey *keys = &m_keys;
+    QFuture<QList<Line>> summed = m_store.run([span, grouping, keys](MemoryDatabase &db) {
+        Tally tally(span, grouping, *keys);
+        scanSessions(db, memorySeconds(span.start), memorySeconds(span.end), kShortestSession,
+                     grouping == Grouping::ByProject ? SessionTexts::Keys : SessionTexts::Apps,
+                     [&tally](const SessionRow &row) { tally.add(row); });
+        return tally.lines();
+    });
+    const QList<Line> found = co_await summed;
     double total = 0;
     for (const Line &line : found)
         total += line.seconds;

@@ -48,6 +48,24 @@ public:
     // the moment the clocks change.
     [[nodiscard]] static Period period(const std::optional<QString> &name, const LocalClock &clock);
 
+    // Adds up sessions given one by one, in start order.
+    class Tally
+    {
+    public:
+        Tally(const Period &period, Grouping grouping, const ProjectKey &keys);
+        void add(const SessionRow &session);
+        // The lines, most time first.
+        [[nodiscard]] QList<Line> lines() const;
+
+    private:
+        double m_start;
+        double m_end;
+        Grouping m_grouping;
+        ProjectKey::Lookup m_lookup;
+        QHash<QString, qsizetype> m_index;
+        QList<Line> m_lines;
+    };
+
     // The lines of the sessions inside `period`, most time first.
     [[nodiscard]] static QList<Line> lines(const QList<MemorySession> &sessions, const Period &period,
                                            Grouping grouping, const ProjectKey &keys);

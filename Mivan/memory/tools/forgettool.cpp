@@ -101,8 +101,10 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ForgetMemoryTool::run(ToolArgum
         if (!store)
             co_return std::unexpected(memoryClosedError());
         const QStringList names = co_await store->apps(*app);
-        if (names.isEmpty())
-            co_return std::unexpected(ToolError{notInMemoryText(*app, co_await store->topApps())});
+        if (names.isEmpty()) {
+            const QStringList top = co_await store->topApps();
+            co_return std::unexpected(ToolError{notInMemoryText(*app, top)});
+        }
         if (m_env->beforeAppForget)
             m_env->beforeAppForget(names);
         const MemoryResult<ForgetReport> deleted = co_await store->deleteApp(*app);
@@ -110,8 +112,10 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ForgetMemoryTool::run(ToolArgum
             co_return std::unexpected(
                 ToolError{QStringLiteral("Nothing from %1 was forgotten: %2").arg(names.join(QStringLiteral(", ")),
                                                                                    deleted.error().message)});
-        if (deleted->recordedRows() < 1)
-            co_return std::unexpected(ToolError{notInMemoryText(*app, co_await store->topApps())});
+        if (deleted->recordedRows() < 1) {
+            const QStringList top = co_await store->topApps();
+            co_return std::unexpected(ToolError{notInMemoryText(*app, top)});
+        }
         // Only the app's own rows go: an app that happens to be called "Meeting" is not the
         // meeting notes, whose transcripts stay.
         detail = QStringLiteral("%1 memories from %2 removed").arg(deleted->recordedRows()).arg(names.join(QStringLiteral(", ")));
@@ -120,7 +124,8 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ForgetMemoryTool::run(ToolArgum
         co_return std::unexpected(ToolError{kScopeError});
     }
 
-    co_await context.show(Card{Card::Done{QStringLiteral("Forgotten"), detail, std::nullopt, {}}});
+    Card card{Card::Done{QStringLiteral("Forgotten"), detail, std::nullopt, {}}};
+    co_await context.show(std::move(card));
     co_return jsonReply({
         {QStringLiteral("forgotten"), scope.value_or(QString())},
         {QStringLiteral("detail"), detail},

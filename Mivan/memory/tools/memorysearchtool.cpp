@@ -131,10 +131,12 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MemorySearchTool::run(ToolArgum
     };
     const QList<MemoryHit> hits = co_await mergeHits(phrasings, limit, search);
 
-    Card::MemoryHits card{*query, {}};
+    Card::MemoryHits hitsCard{*query, {}};
     for (const MemoryHit &hit : hits)
-        card.hits << cardHit(hit);
-    co_await context.show(Card{card});
+        hitsCard.hits << cardHit(hit);
+    // A named card: g++ 12 destroys a temporary made inside a co_await expression twice.
+    Card card{std::move(hitsCard)};
+    co_await context.show(std::move(card));
 
     QJsonArray matches;
     for (const MemoryHit &hit : hits)

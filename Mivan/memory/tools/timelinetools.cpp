@@ -94,7 +94,8 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MemoryTimelineTool::run(ToolArg
         perApp[block.app] += block.active;
     }
     const QString subtitle = blocks.isEmpty() ? QStringLiteral("Nothing recorded") : shortDuration(total) + QStringLiteral(" active");
-    co_await context.show(Card{Card::Timeline{p.title, subtitle, blocks}});
+    Card card{Card::Timeline{p.title, subtitle, blocks}};
+    co_await context.show(std::move(card));
 
     QList<std::pair<QString, double>> apps(perApp.keyValueBegin(), perApp.keyValueEnd());
     // Most time first; equal times by name, so that the answer doesn't depend on hashing.

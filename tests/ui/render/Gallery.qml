@@ -33,10 +33,10 @@ Rectangle {
             }
             Row {
                 spacing: 6
-                Keycap { objectName: "keycapNarrow"; text: "⌥" }
+                Keycap { text: "⌥" }
                 Keycap { text: "Space" }
                 Keycap { text: "⌘" }
-                Keycap { text: "1" }
+                Keycap { objectName: "keycapNarrow"; text: "1" }
             }
             Row {
                 spacing: 12
@@ -158,7 +158,7 @@ Rectangle {
                 GlassCard {
                     required property int modelData
                     width: 210; height: 140; radius: 18
-                    WeatherGlass { anchors.fill: parent; look: modelData }
+                    WeatherGlass { anchors.fill: parent; look: modelData; radius: 18 }
                 }
             }
         }
@@ -225,11 +225,11 @@ Rectangle {
         Row {
             x: 32; y: 32
             spacing: 18
-            GlassColumn { objectName: "column"; height: 220; columnWidth: 18; top: 9; shown: true
+            GlassColumn { objectName: "column"; height: 220; columnWidth: 18; topValue: 9; shown: true
                 parts: [{ value: 1.5, color: "#6366F1", glows: false }, { value: 4, color: "#8B5CF6", glows: true }, { value: 2, color: "#C4B5FD", glows: false }] }
-            GlassColumn { height: 220; columnWidth: 18; top: 9; fromTop: true; shown: true
+            GlassColumn { height: 220; columnWidth: 18; topValue: 9; fromTop: true; shown: true
                 parts: [{ value: 1.5, color: "#6366F1", glows: false }, { value: 4, color: "#8B5CF6", glows: true }, { value: 2, color: "#C4B5FD", glows: false }] }
-            GlassColumn { height: 220; columnWidth: 18; top: 9; shown: true
+            GlassColumn { height: 220; columnWidth: 18; topValue: 9; shown: true
                 parts: [{ value: 0, color: "#6366F1", glows: false }, { value: -2, color: "#8B5CF6", glows: true }] }
             GlassDial { objectName: "dialHot"; width: 150; height: 150; fraction: 0.8; tint: "#F97316"; lineWidth: 10; shown: true }
             GlassDial { width: 150; height: 150; fraction: 0.35; tint: "#0EA5E9"; lineWidth: 10; shown: true }

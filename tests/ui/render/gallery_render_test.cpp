@@ -62,9 +62,22 @@ protected:
         return image;
     }
 
+    // Views made by repeaters aren't QObject children of the page: search the item tree.
+    static QQuickItem *find(QQuickItem *from, const QString &name)
+    {
+        if (!from)
+            return nullptr;
+        if (from->objectName() == name)
+            return from;
+        for (QQuickItem *child : from->childItems()) {
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
     QQuickItem *item(const QString &name) const
     {
-        return view->rootObject()->findChild<QQuickItem *>(name);
+        return find(view->rootObject(), name);
     }
     // The colour at a point of an item, in the window's picture.
     QColor pixelOf(const QImage &image, const QString &name, QPointF at) const
@@ -135,7 +148,7 @@ TEST_F(GalleryRender, CardsDarkAndLight)
     const QImage light = show(QStringLiteral("cards"), QStringLiteral("cards-light"));
     // On light the page is light and the plan card's title is dark ink.
     EXPECT_GT(light.pixelColor(4, 4).lightness(), 200);
-    EXPECT_EQ(item(QStringLiteral("listCard"))->findChild<QQuickItem *>(QStringLiteral("toggle"))->property("text").toString(),
+    EXPECT_EQ(find(item(QStringLiteral("listCard")), QStringLiteral("toggle"))->property("text").toString(),
               QStringLiteral("Show 2 more"));
 }
 
@@ -151,7 +164,7 @@ TEST_F(GalleryRender, GlassCharts)
     EXPECT_TRUE(near(pixelOf(image, QStringLiteral("glowLine"), {last[QStringLiteral("x")].toDouble(), last[QStringLiteral("y")].toDouble()}),
                      Qt::white, 30));
     QQuickItem *single = item(QStringLiteral("glowLineSingle"));
-    QQuickItem *label = single->findChild<QQuickItem *>(QStringLiteral("label"));
+    QQuickItem *label = find(single, QStringLiteral("label"));
     ASSERT_TRUE(label);
     EXPECT_GE(label->x(), 0);
     EXPECT_LE(label->x() + label->width(), single->width());

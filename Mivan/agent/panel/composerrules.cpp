@@ -1,0 +1,53 @@
+#include "agent/panel/composerrules.h"
+
+#include <QTextBoundaryFinder>
+
+namespace mivel {
+
+ComposerRules::Submit ComposerRules::submit(const QString &draft, bool quickCommandMatches)
+{
+    if (quickCommandMatches)
+        return Submit::RunQuickCommand;
+    if (draft.startsWith(u'/'))
+        return characters(draft) < 2 ? Submit::Nothing : Submit::SendWithoutSlash;
+    return Submit::SendDraft;
+}
+
+bool ComposerRules::sendReady(const QString &draft)
+{
+    return std::any_of(draft.cbegin(), draft.cend(), [](QChar c) { return c != u' ' && c != u'\t'; });
+}
+
+QStringList ComposerRules::withAttachment(const QStringList &paths, const QString &path)
+{
+    return paths.contains(path) ? paths : paths + QStringList{path};
+}
+
+QStringList ComposerRules::withAttachments(const QStringList &paths, const QStringList &added)
+{
+    QStringList out = paths;
+    for (const QString &path : added)
+        if (!out.contains(path))
+            out << path;
+    return out;
+}
+
+QStringList ComposerRules::withoutAttachment(const QStringList &paths, const QString &path)
+{
+    QStringList out;
+    for (const QString &p : paths)
+        if (p != path)
+            out << p;
+    return out;
+}
+
+qsizetype ComposerRules::characters(QStringView text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype count = 0;
+    while (finder.toNextBoundary() >= 0)
+        ++count;
+    return count;
+}
+
+} // namespace mivel

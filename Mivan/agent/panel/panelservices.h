@@ -1,0 +1,93 @@
+#pragma once
+
+// What the menu-bar panel reaches outside itself. Each hook may stay empty while its area is
+// not part of the build; the panel then leaves that part out (no dictation warm-up, Escape only
+// hides, no meeting bar, no quick commands or mentions, a window button does nothing) or uses
+// the app's own default named at the hook. The composition root fills it once.
+
+#include "agent/chat/chat.h"
+#include "agent/engines/engine.h"
+#include "agent/chat/historymodel.h"
+#include "agent/panel/quickcommand.h"
+#include "app/frontapp.h"
+
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace mivel {
+
+class AccessibilityStatus;
+class EngineSettings;
+class MentionCatalogue;
+class MeetingNotesSource;
+class SettingsStore;
+
+struct PanelServices {
+    // ---- the app in front ----
+    // With the file manager's selection when `withSelection`; none when this app is in front.
+    std::function<QCoro::Task<std::optional<FrontApp>>(bool withSelection)> captureFront;
+    // The process id of the application in front, without the rest of a capture.
+    std::function<std::optional<qint32>()> frontPid;
+    // The front app's icon, `size` pixels; null when none is found.
+    std::function<QImage(const FrontApp &app, int size)> frontIcon;
+
+    // ---- engines (null: EngineSettings::shared()) ----
+    EngineSettings *engines = nullptr;
+
+    // ---- voice ----
+    std::function<void()> warmUpDictation; // once, when voice input is on
+    std::function<bool()> speaking;        // an answer is being read aloud
+    std::function<void()> stopSpeaking;
+    std::function<void(const QString &text)> speak;
+    MeetingNotesSource *meetingNotes = nullptr;
+    // Writes `text` in place of the selection in its app; whether it did.
+    std::function<QCoro::Task<bool>(Chat::Selection selection, QString text)> replaceSelection;
+
+    // ---- the composer ----
+    QuickCommandMatcher quickCommands;
+    MentionCatalogue *mentions = nullptr; // null: MentionCatalogue::shared()
+    // Asks for files and folders to attach; calls back with the chosen paths (none: cancelled).
+    std::function<void(std::function<void(const QStringList &paths)> chosen)> chooseFiles;
+
+    // ---- windows ----
+    std::function<void()> openToday;
+    std::function<void()> openDashboard; // the dashboard at its today section
+    std::function<void(const std::optional<QString> &tab)> openSettings;
+    // Moves a finished conversation to the chats window (or just opens it); false when no
+    // window took it (the panel then stays).
+    std::function<bool(Chat &chat)> openConversation;
+    // The history page: saved chats and what the assistant did (null log: ActivityLog::shared()).
+    HistoryServices history;
+    std::shared_ptr<ActivityLog> activityLog;
+    // The middle area's automations page (a QML component given `chat` and `panelState`);
+    // empty while the automations area is not built, and its footer button is off.
+    QUrl automationsPage;
+
+    // ---- permissions (null: no accessibility row is ever needed) ----
+    AccessibilityStatus *accessibility = nullptr;
+    std::function<bool()> screenCaptureAllowed;  // empty: allowed
+    std::function<void()> requestScreenCapture;
+    std::function<void(const QString &pane)> openPrivacyPane; // "Privacy_Accessibility", "Privacy_ScreenCapture"
+    std::function<void()> restartApp;
+
+    // ---- the icon flight ----
+    // Whether a see-through window over the screens can be shown (a compositing window
+    // manager); empty: it can.
+    std::function<bool()> canShowOverlay;
+
+    // ---- environment ----
+    SettingsStore *settings = nullptr; // null: settingsDefaults()
+    std::function<bool()> isTestRun;
+    // Opens a link of an answer (empty: AnswerLinks through the UI kit's opener).
+    std::function<bool(const QString &link)> openLink;
+    // Puts text on the clipboard (empty: the application's clipboard).
+    std::function<void(const QString &text)> copyText;
+};
+
+} // namespace mivel

@@ -1,0 +1,91 @@
+#include "agent/panel/panelstate.h"
+
+namespace mivel {
+
+void PanelState::setFocusTick(qint64 tick)
+{
+    if (tick == m_focusTick)
+        return;
+    m_focusTick = tick;
+    Q_EMIT focusTickChanged();
+}
+
+void PanelState::setMaxThreadHeight(double height)
+{
+    if (height == m_maxThreadHeight)
+        return;
+    m_maxThreadHeight = height;
+    Q_EMIT maxThreadHeightChanged();
+}
+
+void PanelState::setHealth(const std::optional<EngineHealth> &health)
+{
+    m_health = health;
+    Q_EMIT healthChanged();
+}
+
+bool PanelState::finishHealthCheck(quint64 ticket, const EngineHealth &health)
+{
+    if (ticket != m_healthTicket)
+        return false;
+    setHealth(health);
+    return true;
+}
+
+QCoro::Task<void> PanelState::checkHealth(QPointer<PanelState> state, EnginePtr engine)
+{
+    if (!state || !engine)
+        co_return;
+    const quint64 ticket = state->startHealthCheck();
+    // Each engine bounds its own check (program look-ups and requests carry their time-outs).
+    QCoro::Task<EngineHealth> checking = engine->health();
+    const EngineHealth health = co_await std::move(checking);
+    if (state)
+        state->finishHealthCheck(ticket, health);
+}
+
+void PanelState::setShortcut(const QStringList &keys)
+{
+    if (keys == m_shortcut)
+        return;
+    m_shortcut = keys;
+    Q_EMIT shortcutChanged();
+}
+
+void PanelState::setIconHidden(bool hidden)
+{
+    if (hidden == m_iconHidden)
+        return;
+    m_iconHidden = hidden;
+    Q_EMIT iconHiddenChanged();
+}
+
+void PanelState::setShowHistory(bool show)
+{
+    if (show == m_showHistory)
+        return;
+    m_showHistory = show;
+    Q_EMIT showHistoryChanged();
+    if (show)
+        setShowAutomations(false);
+}
+
+void PanelState::setHistoryShowsActivity(bool activity)
+{
+    if (activity == m_historyShowsActivity)
+        return;
+    m_historyShowsActivity = activity;
+    Q_EMIT historyShowsActivityChanged();
+}
+
+void PanelState::setShowAutomations(bool show)
+{
+    if (show == m_showAutomations)
+        return;
+    m_showAutomations = show;
+    Q_EMIT showAutomationsChanged();
+    if (show)
+        setShowHistory(false);
+}
+
+} // namespace mivel

@@ -1,0 +1,110 @@
+#pragma once
+
+// The menu-bar panel's shared state: which page the middle of the panel shows instead of the
+// conversation (history or automations, never both), how tall the thread may grow, a counter
+// that asks the composer to take focus, the last engine health report, and what the panel says
+// about the status icon and the hot key. One instance, made by the panel controller, handed to
+// every view of the panel; not saved. Assigning a field its current value notifies nobody,
+// except `health`, which notifies on every assignment.
+//
+// Health checks can finish out of order (an engine picked in the footer, then the panel opened
+// again with another): a check takes a ticket when it starts, and only the newest ticket's
+// answer is stored, so a slow check of an engine no longer chosen never overwrites the newer
+// one's result.
+
+#include "agent/engines/engine.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <optional>
+
+namespace mivel {
+
+class PanelState : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(qint64 focusTick READ focusTick WRITE setFocusTick NOTIFY focusTickChanged)
+    Q_PROPERTY(double maxThreadHeight READ maxThreadHeight WRITE setMaxThreadHeight NOTIFY maxThreadHeightChanged)
+    Q_PROPERTY(bool hasHealth READ hasHealth NOTIFY healthChanged)
+    Q_PROPERTY(bool healthReady READ healthReady NOTIFY healthChanged)
+    Q_PROPERTY(QString healthSummary READ healthSummary NOTIFY healthChanged)
+    Q_PROPERTY(QString healthFix READ healthFix NOTIFY healthChanged)
+    Q_PROPERTY(bool hasHealthFix READ hasHealthFix NOTIFY healthChanged)
+    Q_PROPERTY(QStringList shortcut READ shortcut WRITE setShortcut NOTIFY shortcutChanged)
+    Q_PROPERTY(QString shortcutText READ shortcutText NOTIFY shortcutChanged)
+    Q_PROPERTY(bool iconHidden READ iconHidden WRITE setIconHidden NOTIFY iconHiddenChanged)
+    Q_PROPERTY(bool showHistory READ showHistory WRITE setShowHistory NOTIFY showHistoryChanged)
+    Q_PROPERTY(bool historyShowsActivity READ historyShowsActivity WRITE setHistoryShowsActivity NOTIFY historyShowsActivityChanged)
+    Q_PROPERTY(bool showAutomations READ showAutomations WRITE setShowAutomations NOTIFY showAutomationsChanged)
+
+public:
+    static constexpr double kDefaultMaxThreadHeight = 400;
+
+    using QObject::QObject;
+
+    [[nodiscard]] qint64 focusTick() const { return m_focusTick; }
+    void setFocusTick(qint64 tick);
+    // One more: the composer takes keyboard focus.
+    Q_INVOKABLE void requestFocus() { setFocusTick(m_focusTick + 1); }
+
+    [[nodiscard]] double maxThreadHeight() const { return m_maxThreadHeight; }
+    void setMaxThreadHeight(double height);
+
+    [[nodiscard]] const std::optional<EngineHealth> &health() const { return m_health; }
+    // Notifies on every assignment (a report has no equality that matters to the views).
+    void setHealth(const std::optional<EngineHealth> &health);
+    [[nodiscard]] bool hasHealth() const { return m_health.has_value(); }
+    [[nodiscard]] bool healthReady() const { return m_health && m_health->ready; }
+    [[nodiscard]] QString healthSummary() const { return m_health ? m_health->summary : QString(); }
+    [[nodiscard]] QString healthFix() const { return m_health && m_health->fix ? *m_health->fix : QString(); }
+    [[nodiscard]] bool hasHealthFix() const { return m_health && m_health->fix.has_value(); }
+
+    // A ticket for a health check about to start; it makes every earlier ticket stale.
+    [[nodiscard]] quint64 startHealthCheck() { return ++m_healthTicket; }
+    // Stores a finished check's report unless a newer check started since; says whether it did.
+    bool finishHealthCheck(quint64 ticket, const EngineHealth &health);
+    // Asks `engine` for its health and stores the answer (unless a newer check started meanwhile).
+    static QCoro::Task<void> checkHealth(QPointer<PanelState> state, EnginePtr engine);
+
+    [[nodiscard]] const QStringList &shortcut() const { return m_shortcut; }
+    void setShortcut(const QStringList &keys);
+    // The key caps joined with single spaces ("Alt Space").
+    [[nodiscard]] QString shortcutText() const { return m_shortcut.join(u' '); }
+
+    [[nodiscard]] bool iconHidden() const { return m_iconHidden; }
+    void setIconHidden(bool hidden);
+
+    // Turning one page on turns the other off.
+    [[nodiscard]] bool showHistory() const { return m_showHistory; }
+    void setShowHistory(bool show);
+    [[nodiscard]] bool historyShowsActivity() const { return m_historyShowsActivity; }
+    void setHistoryShowsActivity(bool activity);
+    [[nodiscard]] bool showAutomations() const { return m_showAutomations; }
+    void setShowAutomations(bool show);
+
+Q_SIGNALS:
+    void focusTickChanged();
+    void maxThreadHeightChanged();
+    void healthChanged();
+    void shortcutChanged();
+    void iconHiddenChanged();
+    void showHistoryChanged();
+    void historyShowsActivityChanged();
+    void showAutomationsChanged();
+
+private:
+    qint64 m_focusTick = 0;
+    double m_maxThreadHeight = kDefaultMaxThreadHeight;
+    std::optional<EngineHealth> m_health;
+    quint64 m_healthTicket = 0;
+    QStringList m_shortcut;
+    bool m_iconHidden = false;
+    bool m_showHistory = false;
+    bool m_historyShowsActivity = false;
+    bool m_showAutomations = false;
+};
+
+} // namespace mivel

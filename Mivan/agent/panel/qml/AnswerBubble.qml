@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Shapes
+import Mivel.Ui
+import Mivel.Panel
+
+// A stretch of an answer's prose: Markdown already turned into rich text, selectable, links
+// opened through the panel (web pages, mail addresses and plain files only). The first stretch
+// of a bubble rounds its top (5 at the top left, 16 at the top right), the last its bottom (16).
+Item {
+    id: root
+
+    property PanelContext context
+    property string html
+    property bool first: true
+    property bool last: true
+
+    implicitHeight: text.implicitHeight + (first ? 9 : 0) + (last ? 9 : 0)
+
+    Shape {
+        anchors.fill: parent
+        ShapePath {
+            strokeWidth: -1
+            fillColor: Theme.primaryAt(0.065)
+            PathSvg { path: AnswerShapes.fill(root.width, root.height, root.first, root.last) }
+        }
+        ShapePath {
+            strokeWidth: 1
+            strokeColor: Theme.primaryAt(0.07)
+            fillColor: "transparent"
+            PathSvg { path: AnswerShapes.edge(root.width, root.height, root.first, root.last) }
+        }
+    }
+
+    TextEdit {
+        id: text
+        objectName: "prose"
+        x: 12
+        y: root.first ? 9 : 0
+        width: root.width - 24
+        text: root.html
+        textFormat: TextEdit.RichText
+        readOnly: true
+        selectByMouse: true
+        wrapMode: TextEdit.Wrap
+        font.pixelSize: 14
+        font.weight: Font.Medium
+        color: Theme.primary
+        selectionColor: Qt.rgba(Theme.violet.r, Theme.violet.g, Theme.violet.b, 0.35)
+        onLinkActivated: (link) => { if (root.context) root.context.openLink(link) }
+        Accessible.role: Accessible.StaticText
+
+        HoverHandler {
+            cursorShape: text.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
+        }
+    }
+}

@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Mivel.Ui
+import Mivel.Panel
+
+// One attached file or folder: its icon, its name cut in the middle at 120, and a remove button.
+Rectangle {
+    id: root
+
+    property string path
+    property string name
+    property url url
+    signal remove()
+
+    implicitWidth: content.implicitWidth + 12
+    implicitHeight: 22
+    radius: 6
+    color: Theme.chipFill
+    Accessible.role: Accessible.StaticText
+    Accessible.name: name
+
+    RowLayout {
+        id: content
+        x: 6
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 5
+        FileIcon { url: root.url; size: 14 }
+        Text {
+            text: root.name
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: Theme.primary
+            elide: Text.ElideMiddle
+            maximumLineCount: 1
+            Layout.maximumWidth: 120
+        }
+        T.AbstractButton {
+            objectName: "removeButton"
+            implicitWidth: 12
+            implicitHeight: 14
+            hoverEnabled: true
+            contentItem: ChipCloseGlyph { glyphSize: 8 }
+            onClicked: root.remove()
+            ToolTip.text: "Remove"
+            ToolTip.visible: hovered
+            ToolTip.delay: 700
+            Accessible.role: Accessible.Button
+            Accessible.name: "Remove"
+        }
+    }
+}

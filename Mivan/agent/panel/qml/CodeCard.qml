@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+import Mivel.Panel
+
+// A fenced code block: a header with the language and a copy button, then one row per command
+// for a plain list of shell commands, or else the code as it is, scrolling sideways.
+Rectangle {
+    id: root
+
+    property PanelContext context
+    property string lang
+    property string code
+
+    implicitHeight: column.implicitHeight
+    radius: 14
+    color: Theme.primaryAt(0.06)
+    border.width: 1
+    border.color: Theme.primaryAt(0.07)
+
+    CodeCardModel {
+        id: model
+        lang: root.lang
+        code: root.code
+    }
+
+    function copy(text) {
+        if (root.context)
+            root.context.copy(text)
+    }
+
+    Column {
+        id: column
+        width: parent.width
+
+        RowLayout {
+            objectName: "header"
+            x: 9
+            width: parent.width - 16
+            height: 36
+            spacing: 7
+
+            Rectangle {
+                implicitWidth: 22
+                implicitHeight: 22
+                radius: 6
+                color: Qt.rgba(Theme.violet.r, Theme.violet.g, Theme.violet.b, 0.16)
+                Symbol {
+                    objectName: "symbol"
+                    anchors.centerIn: parent
+                    name: model.symbol
+                    size: 11
+                    font.bold: true
+                    color: Theme.violet
+                }
+            }
+            Text {
+                objectName: "language"
+                text: model.languageName
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                color: Theme.primary
+            }
+            Text {
+                objectName: "count"
+                visible: text.length > 0
+                text: model.countText
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: Theme.inkSoft
+            }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+            CopyButton {
+                objectName: "copyButton"
+                label: model.copyLabel
+                onCopy: root.copy(model.copyText)
+            }
+        }
+
+        Rectangle { width: parent.width; height: 1; color: Theme.primaryAt(0.07) }
+
+        Column {
+            objectName: "rows"
+            visible: model.hasRows
+            x: 4
+            width: parent.width - 8
+            topPadding: 4
+            bottomPadding: 4
+            spacing: 1
+
+            Repeater {
+                model: model.hasRows ? model.rows : []
+                Loader {
+                    id: line
+                    required property var modelData
+                    required property int index
+                    width: parent.width
+                    sourceComponent: modelData.kind === "command" ? commandRow : captionRow
+                    Component {
+                        id: commandRow
+                        CommandRow {
+                            html: line.modelData.html
+                            command: line.modelData.text
+                            comment: line.modelData.comment
+                            onCopy: root.copy(line.modelData.text)
+                        }
+                    }
+                    Component {
+                        id: captionRow
+                        Text {
+                            text: line.modelData.text
+                            textFormat: Text.PlainText
+                            font.pixelSize: 11
+                            font.weight: Font.DemiBold
+                            color: Theme.inkSoft
+                            leftPadding: 9
+                            rightPadding: 9
+                            topPadding: line.index === 0 ? 4 : 9
+                            bottomPadding: 2
+                        }
+                    }
+                }
+            }
+        }
+
+        Flickable {
+            objectName: "plainCode"
+            visible: !model.hasRows
+            width: parent.width
+            height: visible ? plain.implicitHeight + 24 : 0
+            contentWidth: plain.implicitWidth + 24
+            contentHeight: height
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            TextEdit {
+                id: plain
+                x: 12
+                y: 12
+                text: root.code
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.NoWrap
+                font.family: "monospace"
+                font.pixelSize: 12
+                color: Theme.primary
+            }
+        }
+    }
+}

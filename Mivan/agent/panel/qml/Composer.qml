@@ -1,0 +1,204 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+import Mivel.Panel
+import Mivel.Agent as Agent
+
+// The input at the top of the panel: the request's text with the send button, the mention
+// candidates while an "@" word is typed, the chips of what goes with the request, and the
+// toolbar (attach, the three access switches, the depth). The text, attachments, switches and
+// depth all live in the chat. Return submits (Shift+Return starts a new line), Tab completes a
+// mention, and the field takes focus whenever the panel opens.
+FocusScope {
+    id: root
+
+    required property PanelContext context
+    readonly property var chat: context.chat
+    readonly property ComposerModel composer: context.composer
+    readonly property alias field: field
+
+    implicitHeight: column.implicitHeight
+    implicitWidth: column.implicitWidth
+
+    function takeFocus() {
+        field.forceActiveFocus()
+    }
+
+    Connections {
+        target: root.context.state
+        function onFocusTickChanged() { root.takeFocus() }
+    }
+    Component.onCompleted: takeFocus()
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 10
+
+        RowLayout {
+            spacing: 10
+            Layout.fillWidth: true
+
+            MivelMark { size: 20; Layout.alignment: Qt.AlignVCenter }
+
+            Flickable {
+                id: scroller
+                // One to five lines, then it scrolls inside.
+                readonly property real lineHeight: Math.ceil(metrics.height)
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(field.implicitHeight, lineHeight * 5 + field.topPadding + field.bottomPadding)
+                contentWidth: width
+                contentHeight: field.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                interactive: contentHeight > height
+
+                FontMetrics { id: metrics; font: field.font }
+
+                TextArea.flickable: TextArea {
+                    id: field
+                    objectName: "field"
+                    Component.onCompleted: text = root.chat.draft
+                    onTextChanged: if (text !== root.chat.draft) root.chat.draft = text
+                    // A draft changed elsewhere (a mention picked, a quick command run, a new
+                    // chat) puts the cursor at its end.
+                    Connections {
+                        target: root.chat
+                        function onDraftChanged() {
+                            if (field.text !== root.chat.draft) {
+                                field.text = root.chat.draft
+                                field.cursorPosition = field.length
+                            }
+                        }
+                    }
+                    placeholderText: "Ask Mivel, or type / for quick commands"
+                    placeholderTextColor: Theme.inkSoft
+                    font.pixelSize: 17
+                    font.weight: Font.Medium
+                    color: Theme.primary
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    padding: 0
+                    leftPadding: 0
+                    background: null
+                    selectByMouse: true
+                    focus: true
+                    Accessible.name: "Request"
+
+                    Keys.onReturnPressed: (event) => root.returnPressed(event)
+                    Keys.onEnterPressed: (event) => root.returnPressed(event)
+                    Keys.onTabPressed: (event) => {
+                        event.accepted = true
+                        if (!root.composer.completeMention()) {
+                            const next = field.nextItemInFocusChain(true)
+                            if (next)
+                                next.forceActiveFocus(Qt.TabFocusReason)
+                        }
+                    }
+                }
+            }
+
+            SendButton {
+                objectName: "sendButton"
+                running: root.composer.running
+                ready: root.composer.sendReady
+                symbol: root.composer.sendSymbol
+                help: root.composer.sendHelp
+                onClicked: root.composer.sendOrStop()
+                Layout.alignment: Qt.AlignVCenter
+            }
+        }
+
+        Agent.MentionPicker {
+            objectName: "mentionPicker"
+            mentions: root.composer.mentions
+            Layout.fillWidth: true
+            Layout.leftMargin: 19
+        }
+
+        // What goes with the request: the app it's about, then the attachments. One line.
+        Item {
+            objectName: "chips"
+            visible: root.composer.chipsShown
+            clip: true
+            implicitHeight: chips.implicitHeight
+            Layout.fillWidth: true
+            Layout.leftMargin: 25
+
+            RowLayout {
+                id: chips
+                spacing: 6
+                ContextChip {
+                    objectName: "contextChip"
+                    visible: root.context.contextChip.shown
+                    model: root.context.contextChip
+                }
+                Repeater {
+                    model: root.composer.attachments
+                    AttachmentChip {
+                        required property var modelData
+                        path: modelData.path
+                        name: modelData.name
+                        url: modelData.url
+                        onRemove: root.composer.removeAttachment(modelData.path)
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            objectName: "toolbar"
+            spacing: 4
+            Layout.fillWidth: true
+            Layout.leftMargin: 19
+
+            IconButton {
+                objectName: "attachButton"
+                symbol: "plus"
+                help: "Attach files or folders"
+                size: 13
+                on: false
+                onClicked: root.context.attach()
+            }
+            ModeToggle {
+                objectName: "webToggle"
+                title: "Web"
+                symbol: "globe"
+                on: root.chat.allowWeb
+                help: "Search and read the web"
+                onToggled: (on) => root.chat.allowWeb = on
+            }
+            ModeToggle {
+                objectName: "computerToggle"
+                title: "Computer"
+                symbol: "macbook"
+                on: root.chat.allowComputer
+                help: "Act on this computer: files, apps, storage"
+                onToggled: (on) => root.chat.allowComputer = on
+            }
+            ModeToggle {
+                objectName: "filesToggle"
+                title: "Files"
+                symbol: "doc.text"
+                on: root.chat.allowFiles
+                help: "Read what's inside your files"
+                onToggled: (on) => root.chat.allowFiles = on
+            }
+            Item { Layout.fillWidth: true }
+            DepthButton {
+                objectName: "depthButton"
+                composer: root.composer
+            }
+        }
+    }
+
+    function returnPressed(event) {
+        if (event.modifiers & Qt.ShiftModifier) {
+            event.accepted = false // a new line
+            return
+        }
+        event.accepted = true
+        root.composer.submit()
+    }
+}

@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Mivel.Ui
+import Mivel.Panel
+
+// The app the request is about: its icon, name and document or window, and a switch that
+// decides whether the AI is told about it. Dimmed, with "not shared" beside it, while off.
+RowLayout {
+    id: root
+
+    required property ContextChipModel model
+
+    spacing: 6
+
+    Rectangle {
+        id: chip
+        objectName: "chip"
+        implicitWidth: content.implicitWidth + 9
+        implicitHeight: 22
+        radius: 6
+        color: Theme.chipFill
+        opacity: root.model.on ? 1 : 0.5
+
+        HoverHandler { id: chipHover }
+        ToolTip.text: root.model.help
+        ToolTip.visible: chipHover.hovered && !shareButton.hovered
+        ToolTip.delay: 700
+
+        RowLayout {
+            id: content
+            x: 6
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 5
+
+            Image {
+                objectName: "icon"
+                visible: root.model.iconSource.length > 0
+                source: root.model.iconSource
+                sourceSize: Qt.size(28, 28)
+                Layout.preferredWidth: 14
+                Layout.preferredHeight: 14
+                smooth: true
+            }
+            Text {
+                objectName: "name"
+                text: root.model.name
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                color: Theme.primary
+            }
+            Text {
+                objectName: "detail"
+                visible: root.model.detail.length > 0
+                text: "\u00B7 " + root.model.detail
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: Theme.ink
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                Layout.maximumWidth: 230
+            }
+            T.AbstractButton {
+                id: shareButton
+                objectName: "shareButton"
+                implicitWidth: 14
+                implicitHeight: 14
+                hoverEnabled: true
+                contentItem: Symbol {
+                    name: root.model.buttonSymbol
+                    size: 8
+                    font.bold: true
+                    color: Theme.ink
+                }
+                onClicked: root.model.toggle()
+                ToolTip.text: root.model.buttonHelp
+                ToolTip.visible: hovered
+                ToolTip.delay: 700
+                Accessible.role: Accessible.Button
+                Accessible.name: root.model.buttonHelp
+            }
+        }
+    }
+
+    Text {
+        objectName: "notShared"
+        visible: !root.model.on
+        text: "not shared"
+        font.pixelSize: 12
+        font.weight: Font.Medium
+        color: Theme.inkSoft
+    }
+}

@@ -1,0 +1,149 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Mivel.Ui
+import Mivel.Panel
+
+// The panel's last row: which engine answers (a readiness dot and a menu), the hot key's caps,
+// and eight buttons for the app's other places and the panel itself. Ctrl+N starts a new chat
+// and Ctrl+. stops the answer from anywhere in the panel.
+RowLayout {
+    id: root
+
+    required property PanelContext context
+    readonly property FooterModel footer: context.footer
+    readonly property var panelState: context.state
+
+    spacing: 6
+
+    Shortcut {
+        sequence: "Ctrl+N"
+        onActivated: root.footer.newChatKey()
+    }
+    Shortcut {
+        sequence: "Ctrl+."
+        onActivated: root.footer.stop()
+    }
+
+    T.AbstractButton {
+        id: engineButton
+        objectName: "engineButton"
+        implicitWidth: engineRow.implicitWidth
+        implicitHeight: 22
+        hoverEnabled: true
+        Layout.maximumWidth: 220
+        onClicked: {
+            const items = root.footer.engineMenu().map((item, i) => item ? ({
+                title: item.title, checked: item.checked, enabled: item.enabled,
+                action: () => root.footer.chooseMenuItem(i)
+            }) : null)
+            PopMenu.show(items)
+        }
+        contentItem: RowLayout {
+            id: engineRow
+            spacing: 5
+            Rectangle {
+                objectName: "dot"
+                implicitWidth: 6
+                implicitHeight: 6
+                radius: 3
+                color: root.footer.engineReady ? "#34C759" : "#FF9500"
+            }
+            Text {
+                objectName: "engineLabel"
+                text: root.footer.engineLabel
+                textFormat: Text.PlainText
+                font.pixelSize: 11
+                font.weight: Font.Medium
+                color: Theme.ink
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Symbol {
+                name: "chevron.down"
+                size: 7
+                font.bold: true
+                color: Theme.inkSoft
+            }
+        }
+        ToolTip.text: root.footer.engineHelp
+        ToolTip.visible: hovered
+        ToolTip.delay: 700
+        Accessible.role: Accessible.Button
+        Accessible.name: root.footer.engineLabel
+        Accessible.description: root.footer.engineHelp
+    }
+
+    Item { Layout.fillWidth: true }
+
+    Row {
+        objectName: "keycaps"
+        spacing: 3
+        rightPadding: 2
+        Repeater {
+            model: root.panelState.shortcut
+            Keycap { required property string modelData; text: modelData }
+        }
+    }
+
+    IconButton {
+        objectName: "automationsButton"
+        symbol: "bolt"
+        help: "Automations"
+        size: 12
+        on: root.panelState.showAutomations
+        enabled: root.footer.automationsAvailable
+        onClicked: root.footer.toggleAutomations()
+    }
+    IconButton {
+        objectName: "dayButton"
+        symbol: "sun.max"
+        help: "Your day \u2014 schedule, health, work, focus, payments"
+        size: 12
+        onClicked: root.footer.openDay()
+    }
+    IconButton {
+        objectName: "dashboardButton"
+        symbol: "square.grid.2x2"
+        help: "Dashboard \u2014 today, health, work, life, trips, computer and home"
+        size: 12
+        onClicked: root.footer.openDashboard()
+    }
+    IconButton {
+        objectName: "historyButton"
+        symbol: "clock.arrow.circlepath"
+        help: "History"
+        size: 12
+        on: root.panelState.showHistory
+        onClicked: root.footer.toggleHistory()
+    }
+    IconButton {
+        objectName: "bigWindowFooterButton"
+        symbol: "arrow.up.left.and.arrow.down.right"
+        help: root.footer.bigWindowHelp
+        size: 12
+        onClicked: root.footer.openInBigWindow()
+    }
+    IconButton {
+        objectName: "newChatButton"
+        symbol: "square.and.pencil"
+        help: "New chat  Ctrl+N"
+        size: 12
+        onClicked: root.footer.startNewChat()
+    }
+    IconButton {
+        objectName: "settingsButton"
+        symbol: "gearshape"
+        help: "Settings"
+        size: 12
+        onClicked: root.footer.openSettings()
+    }
+    IconButton {
+        objectName: "closeButton"
+        symbol: "xmark"
+        help: "Close  Esc"
+        size: 12
+        onClicked: root.footer.closePanel()
+    }
+}

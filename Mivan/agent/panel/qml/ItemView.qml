@@ -1,0 +1,101 @@
+import QtQuick
+import QtQuick.Layouts
+import Mivel.Ui
+import Mivel.Agent
+import Mivel.Panel
+
+// One item of an answer, drawn by the view made for its kind: streamed text, a tool's row, a
+// file card, a confirmation, a finished change, a result card, the needs-web card, an archived
+// note or an error. It adds no frame of its own, except the faint panel of promises and trips.
+Loader {
+    id: root
+
+    required property PanelContext context
+    property string itemKind
+    property string itemIdentity
+    property QtObject itemState
+    property var itemValue: ({})
+
+    readonly property var chat: context.chat
+
+    // Items arrive with a short fade from the top (at once when motion is reduced).
+    opacity: 0
+    Component.onCompleted: appear.start()
+    NumberAnimation on opacity {
+        id: appear
+        running: false
+        to: 1
+        duration: Appearance.reduceMotion ? 0 : 180
+        easing.type: Easing.OutCubic
+    }
+
+    sourceComponent: {
+        switch (itemKind) {
+        case "text": return textView
+        case "activity": return activityView
+        case "files": return filesView
+        case "confirm": return confirmView
+        case "done": return doneView
+        case "storage": return storageView
+        case "list": return listView
+        case "plan": return planView
+        case "promise":
+        case "trip": return insetView
+        case "needsWeb": return needsWebView
+        case "archived": return archivedView
+        case "error": return errorView
+        default: return summaryView // memoryHits, timeline, brief, meal
+        }
+    }
+
+    Component { id: textView; RichText { context: root.context; block: root.itemState } }
+    Component { id: activityView; ActivityRow { activity: root.itemState } }
+    Component {
+        id: filesView
+        FileCard {
+            objectName: "fileCard"
+            chat: root.chat
+            card: root.itemState
+            collapsedRows: 6
+        }
+    }
+    Component { id: confirmView; ConfirmCard { confirmState: root.itemState } }
+    Component { id: doneView; DoneCard { chat: root.chat; doneState: root.itemState } }
+    Component { id: storageView; StorageCard { storage: root.itemValue } }
+    Component { id: listView; ListCardView { card: root.itemValue; collapsed: 8 } }
+    Component { id: planView; PlanCardView { plan: root.itemState } }
+    Component {
+        id: insetView
+        Rectangle {
+            radius: 18
+            color: Theme.softFill
+            implicitHeight: inset.implicitHeight + 28
+            SummaryCard {
+                id: inset
+                x: 14
+                y: 14
+                width: parent.width - 28
+                kind: root.itemKind
+                value: root.itemValue
+            }
+        }
+    }
+    Component {
+        id: needsWebView
+        NeedsWebCard {
+            context: root.context
+            itemId: root.itemIdentity
+            why: root.itemValue.message || ""
+        }
+    }
+    Component {
+        id: archivedView
+        ArchivedRow {
+            symbol: root.itemValue.symbol || ""
+            title: root.itemValue.title || ""
+            detail: root.itemValue.detail || ""
+        }
+    }
+    Component { id: errorView; ErrorRow { message: root.itemValue.message || "" } }
+    Component { id: summaryView; SummaryCard { kind: root.itemKind; value: root.itemValue } }
+}

@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Layouts
+import Mivel.Ui
+import Mivel.Panel
+
+// While meeting notes are taken: a glowing red dot, "Taking notes · " and the title with the
+// time since the start, the latest transcribed line, and "Stop & Summarize".
+Item {
+    id: root
+
+    required property MeetingBarModel model
+    property date now: new Date()
+
+    implicitHeight: box.implicitHeight
+
+    Timer {
+        interval: 1000
+        repeat: true
+        running: root.visible && root.model.hasStarted
+        onTriggered: root.now = new Date()
+    }
+
+    Rectangle {
+        id: box
+        width: parent.width
+        implicitHeight: row.implicitHeight + 20
+        radius: 12
+        color: Qt.rgba(1, 0.23, 0.19, 0.10)
+
+        RowLayout {
+            id: row
+            x: 10
+            y: 10
+            width: parent.width - 20
+            spacing: 8
+
+            Rectangle {
+                implicitWidth: 8
+                implicitHeight: 8
+                radius: 4
+                color: "#FF3B30"
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 14
+                    height: 14
+                    radius: 7
+                    color: Qt.rgba(1, 0.23, 0.19, 0.3)
+                    z: -1
+                }
+            }
+            ColumnLayout {
+                spacing: 1
+                Layout.fillWidth: true
+                RowLayout {
+                    spacing: 4
+                    Text {
+                        objectName: "title"
+                        text: root.model.title
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: Theme.primary
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                    Text {
+                        objectName: "timer"
+                        visible: root.model.hasStarted
+                        text: root.model.elapsed(root.now)
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        font.family: "monospace"
+                        color: Theme.ink
+                    }
+                }
+                Text {
+                    objectName: "status"
+                    text: root.model.statusLine
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    color: Theme.ink
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    Layout.fillWidth: true
+                }
+            }
+            GlassButton {
+                objectName: "stopButton"
+                text: "Stop & Summarize"
+                prominent: true
+                tint: "#FF3B30"
+                onClicked: root.model.stopAndSummarize()
+            }
+        }
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import Mivel.Ui
+
+// The assistant's mark beside its answer, pulsing while the turn runs.
+Item {
+    id: root
+
+    property bool working: false
+
+    implicitWidth: 24
+    implicitHeight: 26
+
+    MivelMark {
+        id: mark
+        y: 2
+        size: 24
+        opacity: 1
+
+        SequentialAnimation on opacity {
+            running: root.working && !Appearance.reduceMotion
+            loops: Animation.Infinite
+            alwaysRunToEnd: false
+            NumberAnimation { to: 0.6; duration: 800; easing.type: Easing.InOutQuad }
+            NumberAnimation { to: 1; duration: 800; easing.type: Easing.InOutQuad }
+            onRunningChanged: if (!running) mark.opacity = 1
+        }
+        Binding on opacity {
+            when: root.working && Appearance.reduceMotion
+            value: 0.6
+        }
+    }
+}

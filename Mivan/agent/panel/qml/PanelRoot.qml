@@ -1,0 +1,187 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+import Mivel.Panel
+import Mivel.Agent as Agent
+
+// The whole panel: the composer on top, a middle area (meeting bar, permissions card, then the
+// conversation or another page), and the footer; 460 wide, as tall as its content, on glass
+// with corners of 24. Every change of its height is reported so the window follows it.
+FocusScope {
+    id: root
+
+    required property PanelContext context
+    readonly property var chat: context.chat
+    readonly property var panelState: context.state
+
+    width: 460
+    height: implicitHeight
+    implicitWidth: 460
+    implicitHeight: content.implicitHeight
+
+    onImplicitHeightChanged: context.reportSize(width, implicitHeight)
+    Component.onCompleted: context.reportSize(width, implicitHeight)
+
+    Shortcut {
+        sequence: "Shift+Ctrl+O"
+        enabled: root.context.middlePage === "conversation" && !root.context.running
+        onActivated: root.context.openInBigWindow()
+    }
+
+    Rectangle {
+        objectName: "glass"
+        anchors.fill: parent
+        radius: 24
+        color: root.context.glassColour(Appearance.dark)
+        border.width: 1
+        border.color: Theme.outline
+    }
+
+    ColumnLayout {
+        id: content
+        width: parent.width
+        spacing: 0
+
+        Composer {
+            objectName: "composer"
+            context: root.context
+            focus: true
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 14
+            Layout.bottomMargin: 10
+        }
+
+        Divider { Layout.fillWidth: true }
+
+        ColumnLayout {
+            objectName: "middle"
+            spacing: 0
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+
+            MeetingBar {
+                objectName: "meetingBar"
+                model: root.context.meetingBar
+                visible: root.context.meetingBar.active
+                Layout.fillWidth: true
+                Layout.bottomMargin: visible ? 8 : 0
+            }
+
+            PermissionsCard {
+                objectName: "permissionsCard"
+                model: root.context.permissions
+                Layout.fillWidth: true
+                Layout.bottomMargin: visible ? 8 : 0
+            }
+
+            QuickCommandList {
+                objectName: "quickCommands"
+                visible: root.context.middlePage === "quickCommands"
+                context: root.context
+                Layout.fillWidth: true
+            }
+
+            Agent.HistoryView {
+                objectName: "history"
+                visible: root.context.middlePage === "history"
+                history: root.context.history
+                showsActivity: root.panelState.historyShowsActivity
+                onShowsActivityChanged: root.panelState.historyShowsActivity = showsActivity
+                maxListHeight: root.panelState.maxThreadHeight
+                onCloseRequested: root.panelState.showHistory = false
+                Layout.fillWidth: true
+            }
+
+            Loader {
+                objectName: "automations"
+                active: root.context.middlePage === "automations"
+                visible: active
+                source: active ? root.context.automationsPage : ""
+                onLoaded: {
+                    item.chat = root.chat
+                    item.panelState = root.panelState
+                }
+                Layout.fillWidth: true
+            }
+
+            // The conversation: "Open in big window" over the thread.
+            ColumnLayout {
+                objectName: "conversation"
+                visible: root.context.middlePage === "conversation"
+                spacing: 0
+                Layout.fillWidth: true
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 6
+                    Layout.rightMargin: 6
+                    Layout.bottomMargin: 4
+                    Item { Layout.fillWidth: true }
+                    GlassButton {
+                        objectName: "bigWindowButton"
+                        text: "Open in big window"
+                        symbol: "arrow.up.left.and.arrow.down.right"
+                        fontSize: 11.5
+                        enabled: !root.context.running
+                        help: root.context.bigWindowHelp
+                        onClicked: root.context.openInBigWindow()
+                    }
+                }
+
+                Thread {
+                    objectName: "thread"
+                    context: root.context
+                    active: root.context.middlePage === "conversation"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: implicitHeight
+                }
+            }
+
+            // The empty conversation: actions on a selection, the hidden-icon notice, suggestions.
+            ColumnLayout {
+                objectName: "empty"
+                visible: root.context.middlePage === "empty"
+                spacing: 0
+                Layout.fillWidth: true
+
+                QuickActions {
+                    objectName: "quickActions"
+                    visible: root.chat.hasSelection
+                    chat: root.chat
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: visible ? 6 : 0
+                }
+                IconHiddenNotice {
+                    objectName: "iconHiddenNotice"
+                    visible: root.panelState.iconHidden
+                    shortcut: root.panelState.shortcutText
+                    onDismiss: root.context.dismissIconNotice()
+                    Layout.fillWidth: true
+                }
+                Suggestions {
+                    objectName: "suggestions"
+                    context: root.context
+                    Layout.fillWidth: true
+                }
+            }
+        }
+
+        Divider { Layout.fillWidth: true }
+
+        Footer {
+            objectName: "footer"
+            context: root.context
+            Layout.fillWidth: true
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+        }
+    }
+}

@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls
+import Mivel.Ui
+import Mivel.Panel
+
+// The conversation: one turn view per turn, oldest first. As tall as its content up to the
+// panel's limit, then it scrolls; every change of the content's height scrolls to the bottom,
+// so the newest output stays in view.
+Item {
+    id: root
+
+    required property PanelContext context
+    // Shown in the panel; the thread is measured anew each time it comes back.
+    property bool active: true
+    // The last measured height of the content; 0 until measured.
+    property real contentHeight: 0
+
+    onActiveChanged: {
+        contentHeight = active ? flick.contentHeight : 0
+        if (active)
+            scrollToBottom()
+    }
+    readonly property alias flickable: flick
+
+    implicitHeight: Math.min(context.state.maxThreadHeight, contentHeight)
+    // Drawn as one layer: Qt Quick's software renderer doesn't clip shapes (bubbles, the
+    // assistant's mark) to the scrolling area, a layer clips everything to its bounds. Always on:
+    // switching a layer off while the scene lays itself out crashes Qt 6.4.
+    layer.enabled: true
+
+    Flickable {
+        id: flick
+        objectName: "threadFlickable"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: stack.height + 8
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        onContentHeightChanged: {
+            root.contentHeight = contentHeight
+            root.scrollToBottom()
+        }
+        onHeightChanged: root.scrollToBottom()
+        // Row frames move with the scroll: the flight of trashed icons starts where they are.
+        onContentYChanged: root.context.noteRowFrames()
+
+        Column {
+            id: stack
+            x: 6
+            y: 4
+            width: flick.width - 12
+            spacing: 10
+
+            Repeater {
+                model: root.active ? root.context.chat.turns : null
+                TurnView {
+                    required property var turn
+                    context: root.context
+                    turnObject: turn
+                    width: stack.width
+                }
+            }
+        }
+    }
+
+    function scrollToBottom() {
+        flick.contentY = Math.max(0, flick.contentHeight - flick.height)
+        root.context.noteRowFrames()
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// The composer's view model over the panel's Chat: whether the send button is ready, the
+// mention picker for the "@" word being typed, the chips row, the depth, and the composer's
+// operations (Return, Tab, the send/stop button, removing a chip).
+
+#include "agent/chat/mentionsmodel.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace mivel {
+
+class PanelContext;
+
+class ComposerModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the panel's context.")
+    Q_PROPERTY(bool sendReady READ sendReady NOTIFY sendChanged)
+    Q_PROPERTY(bool running READ running NOTIFY sendChanged)
+    Q_PROPERTY(bool sendEnabled READ sendEnabled NOTIFY sendChanged)
+    Q_PROPERTY(QString sendSymbol READ sendSymbol NOTIFY sendChanged)
+    Q_PROPERTY(QString sendHelp READ sendHelp NOTIFY sendChanged)
+    // The candidates for the "@" word at the end of the draft (Mivel.Agent's MentionPicker).
+    Q_PROPERTY(QObject *mentions READ mentions CONSTANT)
+    Q_PROPERTY(bool chipsShown READ chipsShown NOTIFY chipsChanged)
+    // [{path, name, url}]
+    Q_PROPERTY(QVariantList attachments READ attachmentRows NOTIFY chipsChanged)
+    Q_PROPERTY(bool deep READ deep NOTIFY depthChanged)
+    Q_PROPERTY(QString depthLabel READ depthLabel NOTIFY depthChanged)
+
+public:
+    explicit ComposerModel(PanelContext &context);
+
+    [[nodiscard]] bool sendReady() const;
+    [[nodiscard]] bool running() const;
+    [[nodiscard]] bool sendEnabled() const { return running() || sendReady(); }
+    [[nodiscard]] QString sendSymbol() const;
+    [[nodiscard]] QString sendHelp() const;
+    [[nodiscard]] MentionPickerModel *mentions() const { return m_mentions; }
+    [[nodiscard]] bool chipsShown() const;
+    [[nodiscard]] QVariantList attachmentRows() const;
+    [[nodiscard]] bool deep() const;
+    [[nodiscard]] QString depthLabel() const;
+
+    // Return: closes history or automations, runs the first matching quick command, or sends
+    // (a leading "/" taken off; "/" alone sends nothing).
+    Q_INVOKABLE void submit();
+    // Tab: picks the first mention candidate; false (Tab moves focus) when there is none.
+    Q_INVOKABLE bool completeMention();
+    // The send button: stops the running answer, else sends the draft as it is.
+    Q_INVOKABLE void sendOrStop();
+    Q_INVOKABLE void removeAttachment(const QString &path);
+    // The depth menu: [{title, checked}] for Deep and Fast; choosing sets the chat's depth.
+    Q_INVOKABLE QVariantList depthMenu() const;
+    Q_INVOKABLE void chooseDepth(int index);
+
+Q_SIGNALS:
+    void sendChanged();
+    void chipsChanged();
+    void depthChanged();
+
+private:
+    PanelContext &m_context;
+    MentionPickerModel *m_mentions;
+};
+
+} // namespace mivel

@@ -1,0 +1,70 @@
+#pragma once
+
+// The panel footer's view model: which engine answers (label, readiness dot, tip), the engine
+// menu, and the footer's actions (automations, the day, the dashboard, history, the big window,
+// a new chat, settings, closing, and the hidden Ctrl+N and Ctrl+. keys).
+
+#include "agent/engines/engine.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace mivel {
+
+class EngineSettings;
+class PanelContext;
+
+class FooterModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the panel's context.")
+    Q_PROPERTY(QString engineLabel READ engineLabel NOTIFY engineChanged)
+    Q_PROPERTY(bool engineReady READ engineReady NOTIFY engineChanged)
+    Q_PROPERTY(QString engineHelp READ engineHelp NOTIFY engineChanged)
+    Q_PROPERTY(QString bigWindowHelp READ bigWindowHelp NOTIFY turnsChanged)
+    Q_PROPERTY(bool automationsAvailable READ automationsAvailable CONSTANT)
+
+public:
+    explicit FooterModel(PanelContext &context);
+
+    [[nodiscard]] QString engineLabel() const;
+    [[nodiscard]] bool engineReady() const;
+    [[nodiscard]] QString engineHelp() const;
+    [[nodiscard]] QString bigWindowHelp() const;
+    [[nodiscard]] bool automationsAvailable() const;
+
+    // The engine the chat will use: its own fixed engine, else the selected kind's.
+    [[nodiscard]] EnginePtr currentEngine() const;
+    [[nodiscard]] EngineSettings &engines() const;
+
+    // [{title, checked, enabled}] per engine kind, null (a separator), "Engine settings…".
+    Q_INVOKABLE QVariantList engineMenu() const;
+    Q_INVOKABLE void chooseMenuItem(int index);
+    // Selects the kind and checks the engine's health again.
+    void chooseEngine(int kind);
+
+    Q_INVOKABLE void toggleAutomations();
+    Q_INVOKABLE void toggleHistory();
+    Q_INVOKABLE void openDay();
+    Q_INVOKABLE void openDashboard();
+    Q_INVOKABLE void openInBigWindow();
+    // The New chat button: a fresh conversation, history closed.
+    Q_INVOKABLE void startNewChat();
+    // Ctrl+N: a fresh conversation; history stays as it is.
+    Q_INVOKABLE void newChatKey();
+    // Ctrl+.: stops the answer.
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void closePanel();
+
+Q_SIGNALS:
+    void engineChanged();
+    void turnsChanged();
+
+private:
+    PanelContext &m_context;
+};
+
+} // namespace mivel

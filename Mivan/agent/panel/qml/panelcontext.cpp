@@ -1,0 +1,229 @@
+#include "agent/panel/qml/panelcontext.h"
+
+#include "agent/chat/activitylog.h"
+#include "agent/chat/chat.h"
+#include "agent/chat/historymodel.h"
+#include "agent/panel/answerlinks.h"
+#include "agent/panel/panelstate.h"
+#include "agent/panel/qml/composermodel.h"
+#include "agent/panel/qml/contextchipmodel.h"
+#include "agent/panel/qml/footermodel.h"
+#include "agent/panel/qml/meetingbarmodel.h"
+#include "agent/panel/qml/permissionsmodel.h"
+#include "app/glass.h"
+#include "app/log.h"
+#include "app/settingsstore.h"
+#include "ui/uiservices.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace mivel {
+
+PanelContext::PanelContext(Chat &chat, PanelState &state, PanelServices services, QObject *parent)
+    : QObject(parent)
+    , m_chat(chat)
+    , m_state(state)
+    , m_services(std::move(services))
+    , m_composer(new ComposerModel(*this))
+    , m_contextChip(new ContextChipModel(*this))
+    , m_footer(new FooterModel(*this))
+    , m_permissions(new PermissionsModel(*this))
+    , m_meetingBar(new MeetingBarModel(*this))
+{
+    connect(&m_chat, &Chat::draftChanged, this, &PanelContext::refreshQuickCommands);
+    connect(&m_chat, &Chat::runningChanged, this, &PanelContext::runningChanged);
+    connect(&m_chat, &Chat::frontChanged, this, &PanelContext::frontChanged);
+    connect(this, &PanelContext::quickCommandsChanged, this, &PanelContext::middlePageChanged);
+    connect(&m_chat, &Chat::turnsChanged, this, &PanelContext::middlePageChanged);
+    connect(&m_state, &PanelState::showHistoryChanged, this, &PanelContext::followHistory);
+    connect(&m_state, &PanelState::showHistoryChanged, this, &PanelContext::middlePageChanged);
+    connect(&m_state, &PanelState::showAutomationsChanged, this, &PanelContext::middlePageChanged);
+    refreshQuickCommands();
+}
+
+PanelContext::~PanelContext() = default;
+
+QObject *PanelContext::chatObject() const
+{
+    return &m_chat;
+}
+
+QObject *PanelContext::stateObject() const
+{
+    return &m_state;
+}
+
+bool PanelContext::running() const
+{
+    return m_chat.isRunning();
+}
+
+QString PanelContext::bigWindowHelp() const
+{
+    return running() ? QStringLiteral("After this answer, the conversation can move to the big window")
+                     : QStringLiteral("Continue in Chats: a wide window with all your conversations, in folders  Shift+Ctrl+O");
+}
+
+QString PanelContext::middlePage() const
+{
+    if (m_quickCommands)
+        return QStringLiteral("quickCommands");
+    if (m_state.showHistory())
+        return QStringLiteral("history");
+    if (m_state.showAutomations() && !m_services.automationsPage.isEmpty())
+        return QStringLiteral("automations");
+    return m_chat.turns().isEmpty() ? QStringLiteral("empty") : QStringLiteral("conversation");
+}
+
+QObject *PanelContext::history() const
+{
+    return m_history.data();
+}
+
+void PanelContext::followHistory()
+{
+    if (m_state.showHistory() == bool(m_history))
+        return;
+    if (m_state.showHistory()) {
+        // Made each time the history opens, so the saved chats are read anew.
+        std::shared_ptr<ActivityLog> log = m_services.activityLog ? m_services.activityLog : ActivityLog::shared();
+        m_history = new HistoryModel(&m_chat, std::move(log), m_services.history, this);
+        connect(m_history, &HistoryModel::closeRequested, this, [this] { m_state.setShowHistory(false); });
+    } else {
+        m_history->deleteLater();
+        m_history = nullptr;
+    }
+    Q_EMIT historyChanged();
+}
+
+QColor PanelContext::glassColour(bool dark) const
+{
+    const GlassMaterial glass = preferredGlass(dark ? Appearance::Dark : Appearance::Light,
+                                               m_services.settings ? *m_services.settings : settingsDefaults());
+    if (glass.tint)
+        return *glass.tint;
+    // The regular material: nearly opaque, in the appearance's own window colour.
+    return dark ? QColor(30, 30, 34, 242) : QColor(246, 246, 248, 242);
+}
+
+void PanelContext::refreshQuickCommands()
+{
+    std::optional<QList<QuickCommand>> next =
+        m_services.quickCommands ? m_services.quickCommands(m_chat.draft()) : std::nullopt;
+    const bool same = next.has_value() == m_quickCommands.has_value()
+        && (!next || std::equal(next->cbegin(), next->cend(), m_quickCommands->cbegin(), m_quickCommands->cend(),
+                                [](const QuickCommand &a, const QuickCommand &b) {
+                                    return a.title == b.title && a.subtitle == b.subtitle && a.symbol == b.symbol;
+                                }));
+    m_quickCommands = std::move(next);
+    if (!same)
+        Q_EMIT quickCommandsChanged();
+}
+
+QVariantList PanelContext::quickCommandRows() const
+{
+    QVariantList rows;
+    if (m_quickCommands)
+        for (const QuickCommand &c : *m_quickCommands)
+            rows << QVariantMap{{QStringLiteral("title"), c.title},
+                                {QStringLiteral("subtitle"), c.subtitle},
+                                {QStringLiteral("symbol"), c.symbol}};
+    return rows;
+}
+
+void PanelContext::reportSize(double width, double height)
+{
+    Q_EMIT sizeReported(QSizeF(width, height));
+}
+
+void PanelContext::attach()
+{
+    Q_EMIT attachRequested();
+}
+
+void PanelContext::runQuickCommand(int index)
+{
+    if (!m_quickCommands || index < 0 || index >= m_quickCommands->size())
+        return;
+    const std::function<void()> run = (*m_quickCommands)[index].run;
+    if (run)
+        run();
+    clearDraft();
+}
+
+void PanelContext::clearDraft()
+{
+    m_chat.setDraft(QString());
+}
+
+void PanelContext::dismissIconNotice()
+{
+    m_state.setIconHidden(false);
+}
+
+void PanelContext::openInBigWindow()
+{
+    if (m_services.openConversation && m_services.openConversation(m_chat))
+        Q_EMIT hideRequested();
+}
+
+void PanelContext::hidePanel()
+{
+    Q_EMIT hideRequested();
+}
+
+void PanelContext::sendSuggestion(const QString &prompt)
+{
+    m_chat.send(prompt);
+}
+
+QVariantList PanelContext::suggestions() const
+{
+    return m_chat.suggestionRows();
+}
+
+QString PanelContext::suggestionsHeader() const
+{
+    return m_chat.front() ? QStringLiteral("Suggested for ") + m_chat.front()->name : QStringLiteral("Suggested");
+}
+
+void PanelContext::copy(const QString &text) const
+{
+    if (m_services.copyText) {
+        m_services.copyText(text);
+        return;
+    }
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(text);
+    }
+}
+
+bool PanelContext::openLink(const QString &link) const
+{
+    if (m_services.openLink)
+        return m_services.openLink(link);
+    const std::expected<void, QString> opened = AnswerLinks::open(link, UiServices::instance().links());
+    if (!opened)
+        logLine(QStringLiteral("Didn't open a link of an answer: ") + opened.error());
+    return opened.has_value();
+}
+
+bool PanelContext::askAgainWithWeb(const QString &itemId)
+{
+    const QUuid id(itemId);
+    const QList<TurnPtr> &turns = m_chat.turns();
+    for (auto turn = turns.crbegin(); turn != turns.crend(); ++turn) {
+        const QList<ChatItem> &items = (*turn)->items();
+        if (std::none_of(items.cbegin(), items.cend(), [&id](const ChatItem &item) { return item.id == id; }))
+            continue;
+        const QString prompt = (*turn)->prompt();
+        m_chat.setAllowWeb(true);
+        m_chat.send(prompt);
+        return true;
+    }
+    return false;
+}
+
+} // namespace mivel

@@ -1,0 +1,136 @@
+#pragma once
+
+// Everything the panel's views are given: the panel's Chat and PanelState, the view models of
+// its fixed parts (composer, context chip, footer, permissions card, meeting bar) and the
+// panel's own actions. The panel controller makes one and hands it to the panel window; tests
+// make one with doubles for the services.
+//
+//   PanelRoot { context: panel }   // panel.chat, panel.state, panel.composer, ...
+
+#include "agent/panel/panelservices.h"
+#include "agent/panel/qml/composermodel.h"
+#include "agent/panel/qml/contextchipmodel.h"
+#include "agent/panel/qml/footermodel.h"
+#include "agent/panel/qml/meetingbarmodel.h"
+#include "agent/panel/qml/permissionsmodel.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QSizeF>
+#include <QUrl>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace mivel {
+
+class Chat;
+class HistoryModel;
+class PanelState;
+
+class PanelContext : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The panel controller makes the panel's context.")
+    Q_PROPERTY(QObject *chat READ chatObject CONSTANT)
+    Q_PROPERTY(QObject *state READ stateObject CONSTANT)
+    Q_PROPERTY(mivel::ComposerModel *composer READ composer CONSTANT)
+    Q_PROPERTY(mivel::ContextChipModel *contextChip READ contextChip CONSTANT)
+    Q_PROPERTY(mivel::FooterModel *footer READ footer CONSTANT)
+    Q_PROPERTY(mivel::PermissionsModel *permissions READ permissions CONSTANT)
+    Q_PROPERTY(mivel::MeetingBarModel *meetingBar READ meetingBar CONSTANT)
+    // The middle area's page for a "/" draft: the matching quick commands.
+    Q_PROPERTY(bool quickCommandsShown READ quickCommandsShown NOTIFY quickCommandsChanged)
+    Q_PROPERTY(QVariantList quickCommands READ quickCommandRows NOTIFY quickCommandsChanged)
+    // The history page's model while the history is shown (read afresh each time it opens).
+    Q_PROPERTY(QObject *history READ history NOTIFY historyChanged)
+    // The automations page, where its area is part of the build.
+    Q_PROPERTY(QUrl automationsPage READ automationsPage CONSTANT)
+    Q_PROPERTY(QString bigWindowHelp READ bigWindowHelp NOTIFY runningChanged)
+    // What the middle of the panel shows: "quickCommands", "history", "automations",
+    // "conversation" or "empty" (the first that applies, in that order).
+    Q_PROPERTY(QString middlePage READ middlePage NOTIFY middlePageChanged)
+    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+
+public:
+    PanelContext(Chat &chat, PanelState &state, PanelServices services, QObject *parent = nullptr);
+    ~PanelContext() override;
+
+    [[nodiscard]] Chat &chat() const { return m_chat; }
+    [[nodiscard]] PanelState &state() const { return m_state; }
+    [[nodiscard]] const PanelServices &services() const { return m_services; }
+    [[nodiscard]] QObject *chatObject() const;
+    [[nodiscard]] QObject *stateObject() const;
+    [[nodiscard]] ComposerModel *composer() const { return m_composer; }
+    [[nodiscard]] ContextChipModel *contextChip() const { return m_contextChip; }
+    [[nodiscard]] FooterModel *footer() const { return m_footer; }
+    [[nodiscard]] PermissionsModel *permissions() const { return m_permissions; }
+    [[nodiscard]] MeetingBarModel *meetingBar() const { return m_meetingBar; }
+
+    [[nodiscard]] bool quickCommandsShown() const { return m_quickCommands.has_value(); }
+    [[nodiscard]] QVariantList quickCommandRows() const;
+    [[nodiscard]] QObject *history() const;
+    [[nodiscard]] QUrl automationsPage() const { return m_services.automationsPage; }
+    [[nodiscard]] bool running() const;
+    [[nodiscard]] QString bigWindowHelp() const;
+    [[nodiscard]] QString middlePage() const;
+
+    // The thread moved (scrolled, grew): where file rows are drawn may have changed.
+    Q_INVOKABLE void noteRowFrames() { Q_EMIT rowsMoved(); }
+    // The panel's content changed size; the controller fits the window to it.
+    Q_INVOKABLE void reportSize(double width, double height);
+    // The composer's "+": the attach dialog.
+    Q_INVOKABLE void attach();
+    // Runs a quick command of the list, then empties the draft.
+    Q_INVOKABLE void runQuickCommand(int index);
+    // Empties the draft (after a quick command ran).
+    Q_INVOKABLE void clearDraft();
+    Q_INVOKABLE void dismissIconNotice();
+    // Moves a finished conversation to the chats window and hides the panel.
+    Q_INVOKABLE void openInBigWindow();
+    Q_INVOKABLE void hidePanel();
+    // Sends a suggestion's request as it is (no quick commands).
+    Q_INVOKABLE void sendSuggestion(const QString &prompt);
+    // The suggestions for the app in front: [{title, subtitle, glyph, tint, prompt}], at most 3.
+    Q_INVOKABLE QVariantList suggestions() const;
+    Q_INVOKABLE QString suggestionsHeader() const;
+    // The panel's glass: clear glass tinted for the appearance, or the regular material.
+    Q_INVOKABLE QColor glassColour(bool dark) const;
+    // Puts text on the clipboard.
+    Q_INVOKABLE void copy(const QString &text) const;
+    // Opens a link of an answer (web pages, mail addresses, files that aren't programs).
+    Q_INVOKABLE bool openLink(const QString &link) const;
+    // The needs-web card's button: web access on for the chat, then the request of the turn
+    // holding the item asked again. False when no turn holds it.
+    Q_INVOKABLE bool askAgainWithWeb(const QString &itemId);
+
+Q_SIGNALS:
+    void sizeReported(QSizeF size);
+    void attachRequested();
+    void hideRequested();
+    void rowsMoved();
+    void quickCommandsChanged();
+    void middlePageChanged();
+    void historyChanged();
+    void runningChanged();
+    // The front app changed (the suggestions follow it).
+    void frontChanged();
+
+private:
+    void refreshQuickCommands();
+    void followHistory();
+
+    Chat &m_chat;
+    PanelState &m_state;
+    PanelServices m_services;
+    ComposerModel *m_composer;
+    ContextChipModel *m_contextChip;
+    FooterModel *m_footer;
+    PermissionsModel *m_permissions;
+    MeetingBarModel *m_meetingBar;
+    std::optional<QList<QuickCommand>> m_quickCommands;
+    QPointer<HistoryModel> m_history;
+};
+
+} // namespace mivel

@@ -1,0 +1,88 @@
+#pragma once
+
+// The turn view's model of one Turn: "Thinking…" while it runs with no tool at work, and once
+// it has finished the rows under the answer (replace the selection, undo all its changes, copy
+// or read the answer aloud), with their actions. Follows the turn's items as they stream in.
+//
+//   TurnModel { context: panel; turn: model.turn }
+
+#include "agent/panel/qml/panelcontext.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace mivel {
+
+class Turn;
+
+class TurnModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(mivel::PanelContext *context READ context WRITE setContext NOTIFY contextChanged)
+    Q_PROPERTY(QObject *turn READ turnObject WRITE setTurn NOTIFY turnChanged)
+    Q_PROPERTY(bool running READ running NOTIFY changed)
+    Q_PROPERTY(bool thinking READ thinking NOTIFY changed)
+    Q_PROPERTY(bool selectionRowShown READ selectionRowShown NOTIFY changed)
+    Q_PROPERTY(QString replaceLabel READ replaceLabel NOTIFY changed)
+    Q_PROPERTY(bool replaceAvailable READ replaceAvailable NOTIFY contextChanged)
+    Q_PROPERTY(bool undoAllShown READ undoAllShown NOTIFY changed)
+    Q_PROPERTY(QString undoAllLabel READ undoAllLabel NOTIFY changed)
+    Q_PROPERTY(bool answerActionsShown READ answerActionsShown NOTIFY changed)
+    Q_PROPERTY(bool readAloudAvailable READ readAloudAvailable NOTIFY contextChanged)
+
+public:
+    explicit TurnModel(QObject *parent = nullptr);
+
+    [[nodiscard]] PanelContext *context() const { return m_context; }
+    void setContext(PanelContext *context);
+    [[nodiscard]] QObject *turnObject() const;
+    void setTurn(QObject *turn);
+
+    [[nodiscard]] bool running() const { return m_facts.running; }
+    [[nodiscard]] bool thinking() const { return m_facts.thinking; }
+    [[nodiscard]] bool selectionRowShown() const { return m_facts.selectionRow; }
+    [[nodiscard]] QString replaceLabel() const { return QStringLiteral("Replace in ") + m_facts.selectionApp; }
+    [[nodiscard]] bool replaceAvailable() const;
+    [[nodiscard]] bool undoAllShown() const { return m_facts.undoAll; }
+    [[nodiscard]] QString undoAllLabel() const;
+    [[nodiscard]] bool answerActionsShown() const { return m_facts.answerActions; }
+    [[nodiscard]] bool readAloudAvailable() const;
+
+    // Undoes every open change of the answer, newest first.
+    Q_INVOKABLE void undoAll();
+    // The answer text, untrimmed, to the clipboard.
+    Q_INVOKABLE void copyAnswer();
+    // The trimmed answer in place of the selection in its app.
+    Q_INVOKABLE void replaceSelection();
+    Q_INVOKABLE void readAloud();
+
+Q_SIGNALS:
+    void contextChanged();
+    void turnChanged();
+    void changed();
+
+private:
+    struct Facts {
+        bool running = false;
+        bool thinking = false;
+        bool selectionRow = false;
+        QString selectionApp;
+        int openChanges = 0;
+        bool undoAll = false;
+        bool answerActions = false;
+        bool operator==(const Facts &) const = default;
+    };
+
+    void watchItems();
+    void update();
+
+    QPointer<PanelContext> m_context;
+    QPointer<Turn> m_turn;
+    Facts m_facts;
+    QList<QMetaObject::Connection> m_itemConnections;
+};
+
+} // namespace mivel

@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui as Ui
+
+// "What Mivel did": the outcome of the last Undo, then every logged action, newest first, each
+// with its Undo while the change can still be put back. `activity` (an ActivityListModel) keeps
+// itself current while it is active.
+ColumnLayout {
+    id: root
+
+    property QtObject activity // ActivityListModel: count, message, undo(row)
+    property real maxListHeight: 480
+
+    spacing: 4
+
+    Label {
+        objectName: "message"
+        visible: root.activity !== null && root.activity.message.length > 0
+        text: root.activity ? root.activity.message : ""
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        font.weight: Font.Medium
+        color: Ui.Theme.ink
+        wrapMode: Text.Wrap
+        leftPadding: 8
+        rightPadding: 8
+        Layout.fillWidth: true
+        opacity: visible ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+    }
+
+    Label {
+        objectName: "emptyText"
+        visible: root.activity !== null && root.activity.count === 0
+        text: qsTr("Nothing yet. Every change Mivel makes \u2014 from a chat, an automation or a mode \u2014 shows up here, with Undo.")
+        textFormat: Text.PlainText
+        font.pixelSize: 13 // 12.5 points
+        font.weight: Font.Medium
+        color: Ui.Theme.ink
+        wrapMode: Text.Wrap
+        padding: 10
+        Layout.fillWidth: true
+    }
+
+    ListView {
+        id: list
+        objectName: "actions"
+        Layout.fillWidth: true
+        Layout.preferredHeight: Math.min(root.maxListHeight, 48 * count + 10)
+        clip: true
+        spacing: 2
+        model: root.activity
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        delegate: DidRow {
+            required property int index
+            width: ListView.view.width
+            onUndo: root.activity.undo(index)
+        }
+    }
+}

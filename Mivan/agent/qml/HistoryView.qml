@@ -1,0 +1,144 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui as Ui
+
+// The panel's history in place of its conversation: a Back button, a switch between the saved
+// chats ("Chats", searchable) and what the assistant did ("What Mivel did"), and the chosen list.
+// The panel binds `showsActivity` to its state both ways and turns the history off on
+// `closeRequested`: after Back, and after a chat was opened.
+ColumnLayout {
+    id: root
+
+    property QtObject history // HistoryModel: query, count, emptyText, activity, open(row), remove(row)
+    property bool showsActivity: false
+    property real maxListHeight: 480
+
+    signal closeRequested()
+
+    spacing: 6
+
+    Connections {
+        target: root.history
+        function onCloseRequested() { root.closeRequested() }
+    }
+
+    // The action list is read afresh and kept current only while it is shown.
+    Binding {
+        target: root.history ? root.history.activity : null
+        property: "active"
+        value: root.showsActivity && root.visible
+        when: root.history !== null
+        restoreMode: Binding.RestoreNone
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.leftMargin: 6
+        Layout.rightMargin: 6
+        spacing: 8
+
+        AbstractButton {
+            objectName: "backButton"
+            implicitWidth: 22
+            implicitHeight: 22
+            hoverEnabled: true
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Back")
+            ToolTip.text: qsTr("Back")
+            ToolTip.visible: hovered
+            ToolTip.delay: 700
+            onClicked: root.closeRequested()
+            contentItem: Ui.Symbol {
+                name: "chevron.left"
+                size: 11
+                font.weight: Font.Bold
+                color: Ui.Theme.primary
+            }
+            background: Item {}
+        }
+
+        TabBar {
+            id: segments
+            objectName: "segments"
+            currentIndex: root.showsActivity ? 1 : 0
+            onCurrentIndexChanged: root.showsActivity = currentIndex === 1
+            Accessible.name: qsTr("History")
+            TabButton {
+                objectName: "chatsSegment"
+                text: qsTr("Chats")
+                width: implicitWidth
+            }
+            TabButton {
+                objectName: "activitySegment"
+                text: qsTr("What Mivel did")
+                width: implicitWidth
+            }
+        }
+
+        Item { Layout.fillWidth: true }
+
+        TextField {
+            id: search
+            objectName: "searchField"
+            visible: !root.showsActivity
+            placeholderText: qsTr("Search")
+            Accessible.name: qsTr("Search")
+            text: root.history ? root.history.query : ""
+            onTextEdited: if (root.history) root.history.query = text
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            leftPadding: 8
+            rightPadding: 8
+            topPadding: 0
+            bottomPadding: 0
+            verticalAlignment: TextInput.AlignVCenter
+            Layout.preferredWidth: 130
+            Layout.preferredHeight: 24
+            background: Rectangle {
+                radius: 7
+                color: Ui.Theme.chipFill
+            }
+        }
+    }
+
+    ActivityList {
+        objectName: "activityList"
+        visible: root.showsActivity
+        activity: root.history ? root.history.activity : null
+        maxListHeight: root.maxListHeight
+        Layout.fillWidth: true
+    }
+
+    Label {
+        objectName: "chatsEmptyText"
+        visible: !root.showsActivity && root.history !== null && root.history.emptyText.length > 0
+        text: root.history ? root.history.emptyText : ""
+        textFormat: Text.PlainText
+        font.pixelSize: 13 // 12.5 points
+        font.weight: Font.Medium
+        color: Ui.Theme.ink
+        padding: 10
+        Layout.fillWidth: true
+    }
+
+    ListView {
+        id: chats
+        objectName: "chats"
+        visible: !root.showsActivity
+        Layout.fillWidth: true
+        Layout.preferredHeight: Math.min(root.maxListHeight, 46 * count + 10)
+        clip: true
+        spacing: 2
+        model: root.history
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        delegate: HistoryRow {
+            required property int index
+            width: ListView.view.width
+            onOpen: root.history.open(index)
+            onRemove: root.history.remove(index)
+        }
+    }
+}

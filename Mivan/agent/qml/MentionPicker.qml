@@ -1,0 +1,121 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui as Ui
+
+// The composer's list of mention candidates, shown below its input row while the draft ends
+// with "@" and a query that finds something: up to six rows, the first highlighted with the Tab
+// key cap. A click on a row picks it. Holds no state of its own: the rows follow `mentions`
+// (a MentionPickerModel), which recomputes them as the draft changes.
+Rectangle {
+    id: root
+
+    property QtObject mentions // MentionPickerModel: count, pick(row); roles title, subtitle, isApp, url, desktopId, isFirst
+
+    visible: mentions !== null && mentions.count > 0
+    implicitWidth: column.implicitWidth + 8
+    implicitHeight: visible ? column.implicitHeight + 8 : 0
+    radius: 11
+    color: Ui.Theme.softFill
+
+    Accessible.role: Accessible.List
+    Accessible.name: qsTr("Mentions")
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 4
+        spacing: 1
+
+        Repeater {
+            objectName: "mentionRows"
+            model: root.mentions
+
+            delegate: AbstractButton {
+                id: row
+
+                required property int index
+                required property string mentionId
+                required property string title
+                required property string subtitle
+                required property bool isApp
+                required property url url
+                required property string desktopId
+                required property bool isFirst
+
+                objectName: "mentionRow" + index
+                Layout.fillWidth: true
+                leftPadding: 8
+                rightPadding: 8
+                topPadding: 5
+                bottomPadding: 5
+                hoverEnabled: true
+                focusPolicy: Qt.NoFocus
+
+                Accessible.role: Accessible.Button
+                Accessible.name: title
+
+                onClicked: root.mentions.pick(index)
+
+                background: Rectangle {
+                    radius: 8
+                    color: row.isFirst ? Ui.Theme.chipFill : "transparent"
+                }
+
+                contentItem: RowLayout {
+                    spacing: 8
+
+                    Item {
+                        Layout.preferredWidth: 18
+                        Layout.preferredHeight: 18
+                        Ui.AppIcon {
+                            objectName: "appIcon"
+                            anchors.fill: parent
+                            visible: row.isApp
+                            desktopId: row.desktopId
+                            size: 18
+                        }
+                        Ui.FileIcon {
+                            objectName: "fileIcon"
+                            anchors.fill: parent
+                            visible: !row.isApp
+                            url: row.isApp ? "" : row.url
+                            size: 18
+                        }
+                    }
+
+                    Label {
+                        objectName: "title"
+                        text: row.title
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13 // 12.5 points, rounded to whole pixels
+                        font.weight: Font.DemiBold
+                        color: Ui.Theme.primary
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        Layout.maximumWidth: 220
+                    }
+
+                    Label {
+                        objectName: "subtitle"
+                        text: row.subtitle
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12 // 11.5 points
+                        font.weight: Font.Medium
+                        color: Ui.Theme.ink
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 20
+                    }
+
+                    Ui.Keycap {
+                        objectName: "tabKeycap"
+                        visible: row.isFirst
+                        text: "\u21e5"
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// The composition root's share for the areas beyond the conversation: the screen and interface
+// tools, the plan tool, the memory's insight tools, the remote MCP services and their tools, the
+// recent documents the mention picker offers, and the one link opener of cards and answers.
+// Made once by main before the tool registry is first used; it must outlive every window.
+//
+//   AreaWiring areas;
+//   areas.installTools();                              // before ToolRegistry::shared()
+//   areas.installLinks([&](const QUrl &u) { ... });    // the app's own links go to the router
+//   areas.startServices();                             // after launch: remote tool lists
+
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace mivel {
+
+class AreaWiring
+{
+public:
+    AreaWiring();
+    ~AreaWiring();
+    AreaWiring(const AreaWiring &) = delete;
+    AreaWiring &operator=(const AreaWiring &) = delete;
+
+    void installTools();
+    void installLinks(std::function<void(const QUrl &)> appLinks);
+    void startServices();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+};
+
+} // namespace mivel

@@ -1,0 +1,67 @@
+#include "app/shell/chatconversation.h"
+
+#include "agent/chat/chat.h"
+#include "agent/chat/savedchat.h"
+#include "agent/panel/turnsummary.h"
+
+namespace mivel {
+
+ChatConversation::ChatConversation(Chat &chat, std::function<void()> undoElsewhere)
+    : m_chat(chat)
+    , m_undoElsewhere(std::move(undoElsewhere))
+{
+}
+
+bool ChatConversation::isRunning() const
+{
+    return m_chat.isRunning();
+}
+
+bool ChatConversation::hasTurns() const
+{
+    return !m_chat.turns().isEmpty();
+}
+
+QString ChatConversation::draft() const
+{
+    return m_chat.draft();
+}
+
+void ChatConversation::reset(Archive archive)
+{
+    m_chat.reset(archive == Archive::Yes);
+}
+
+void ChatConversation::send(const QString &text)
+{
+    m_chat.send(text);
+}
+
+void ChatConversation::undoLast()
+{
+    const QList<TurnPtr> &turns = m_chat.turns();
+    if (std::any_of(turns.cbegin(), turns.cend(), [](const TurnPtr &t) { return !TurnSummary::openChanges(*t).isEmpty(); }))
+        m_chat.undoLatest();
+    else if (m_undoElsewhere)
+        m_undoElsewhere();
+}
+
+void ChatConversation::restore(const QUuid &savedChatId)
+{
+    for (const SavedChat &saved : SavedChat::loadAll())
+        if (saved.id == savedChatId) {
+            m_chat.restore(saved);
+            return;
+        }
+}
+
+void ChatConversation::setSelection(const std::optional<SelectedText> &selection)
+{
+    if (!selection) {
+        m_chat.setSelection(std::nullopt);
+        return;
+    }
+    m_chat.setSelection(Chat::Selection{selection->text, selection->appName, selection->appId, selection->pid});
+}
+
+} // namespace mivel

@@ -1,0 +1,37 @@
+#pragma once
+
+// The panel's Chat as the shell reaches it (ShellConversation): the hot keys, the selection key,
+// notices and the status menu act on the one conversation the panel shows.
+
+#include "app/shell/shellservices.h"
+
+#include <functional>
+
+namespace mivel {
+
+class Chat;
+
+class ChatConversation final : public ShellConversation
+{
+public:
+    // `chat` must outlive the adapter. `undoElsewhere` undoes the newest change of the undo
+    // journal; Undo uses it when the conversation holds nothing to undo.
+    explicit ChatConversation(Chat &chat, std::function<void()> undoElsewhere = {});
+
+    [[nodiscard]] bool isRunning() const override;
+    [[nodiscard]] bool hasTurns() const override;
+    [[nodiscard]] QString draft() const override;
+    void reset(Archive archive) override;
+    void send(const QString &text) override;
+    // The conversation's newest change that can still be undone, else the journal's newest.
+    void undoLast() override;
+    // A saved chat that can't be found or read changes nothing.
+    void restore(const QUuid &savedChatId) override;
+    void setSelection(const std::optional<SelectedText> &selection) override;
+
+private:
+    Chat &m_chat;
+    std::function<void()> m_undoElsewhere;
+};
+
+} // namespace mivel

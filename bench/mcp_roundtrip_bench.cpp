@@ -1,0 +1,370 @@
+// The tool socket's hot path: one line in, MCPServer, ToolRegistry::run, one line out.
+//
+//  - Socket/Ping, Socket/ToolsCall: round trips of "ping" and of a trivial "tools/call" over
+//    "mcp.sock" itself (target: p50 under 1 ms);
+//  - Bridge/Ping, Bridge/ToolsCall: the same through `mivel --mcp-bridge`, as a coding agent's MCP
+//    client sees it (target: p50 under 3 ms);
+//  - Bridge/ToolsCall10MB: a tools/call whose argument is 10 MB, through the bridge;
+//  - Socket/ConcurrentSlowCalls: 100 calls of a tool that takes 200 ms, sent at once: all answered
+//    in about 200 ms (no head-of-line blocking), every line whole (no interleaving).
+//
+// The server runs on a thread of its own with its event loop, as it does on the app's main
+// thread; the client side writes and reads blocking, one request at a time. p50 and p99 are
+// reported as counters (microseconds).
+#include "agent/chat/runregistry.h"
+#include "agent/tools/mivantool.h"
+#include "app/settingsstore.h"
+#include "app/undojournal.h"
+#include "mcp/apptoolsocket.h"
+#include "mcp/mcpserver.h"
+#include "mcp/socketserver.h"
+#include "mcp/toolsocket.h"
+#include "mcp/unixsocket.h"
+
+#include <QCoro/QCoroTimer>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+using namespace mivel;
+using Clock = std::chrono::steady_clock;
+
+class Trivial final : public MivanTool
+{
+public:
+    Trivial()
+        : MivanTool(ToolTraits{QStringLiteral("echo"), QStringLiteral("Echoes."), Risk::Safe, true})
+    {
+    }
+    QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &) const override
+    {
+        co_return ToolReply{QString::number(arguments.value(QLatin1String("text")).toString().size()), false};
+    }
+};
+
+class Slow final : public MivanTool
+{
+public:
+    Slow()
+        : MivanTool(ToolTraits{QStringLiteral("slow"), QStringLiteral("Takes 200 ms."), Risk::Safe, true})
+    {
+    }
+    QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments, ToolContext &) const override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(200));
+        co_return ToolReply{QStringLiteral("done"), false};
+    }
+};
+
+class Turn final : public ToolContext
+{
+public:
+    QCoro::Task<void> show(Card) override { co_return; }
+    QCoro::Task<bool> confirm(ConfirmRequest) override { co_return true; }
+    UndoJournal &journal() override { return m_journal; }
+    QString origin() const override { return QStringLiteral("bench"); }
+
+private:
+    UndoJournal m_journal{std::nullopt};
+};
+
+// The app's tool socket, served on a thread of its own for the life of the process.
+struct Server {
+    Server()
+        : settings(folder.path(), QStringLiteral("bench"))
+        , token(RunRegistry::newRunToken())
+    {
+        runs.add(token, std::make_shared<Turn>());
+        thread.start();
+        const ToolRegistry registry({std::make_shared<Trivial>(), std::make_shared<Slow>()}, ToolRegistry::Connection::Local);
+        QMetaObject::invokeMethod(
+            &anchor,
+            [this, registry] {
+                auto services = std::make_shared<AppToolSocketServices>(
+                    [registry] { return registry; }, settings, journal, nullptr,
+                    [this](const QString &runToken) { return runs.context(runToken); });
+                socket = makeToolSocket(folder.filePath(QStringLiteral("mcp.sock")), services, settings);
+                if (auto started = socket->start(); !started)
+                    qFatal("%s", qPrintable(started.error()));
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~Server()
+    {
+        QMetaObject::invokeMethod(&anchor, [this] { socket.reset(); }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+    [[nodiscard]] QString path() const { return folder.filePath(QStringLiteral("mcp.sock")); }
+
+    QTemporaryDir folder;
+    SettingsStore settings;
+    UndoJournal journal{std::nullopt};
+    RunRegistry runs;
+    QString token;
+    QThread thread;
+    QObject anchor; // lives on `thread`
+    std::unique_ptr<SocketServer> socket;
+
+    struct Mover {
+        Mover(QObject &o, QThread &t) { o.moveToThread(&t); }
+    } mover{anchor, thread};
+};
+
+Server &server()
+{
+    static Server s;
+    return s;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Newline-delimited reading over a blocking descriptor.
+class Lines
+{
+public:
+    explicit Lines(int fd)
+        : m_fd(fd)
+    {
+    }
+    QByteArray next()
+    {
+        for (;;) {
+            const qsizetype end = m_buffer.indexOf('\n', m_from);
+            if (end >= 0) {
+                QByteArray line = m_buffer.left(end);
+                m_buffer.remove(0, end + 1);
+                m_from = 0;
+                return line;
+            }
+            m_from = m_buffer.size();
+            char block[65536];
+            const ssize_t n = ::read(m_fd, block, sizeof block);
+            if (n <= 0)
+                return {};
+            m_buffer.append(block, n);
+        }
+    }
+
+private:
+    int m_fd;
+    QByteArray m_buffer;
+    qsizetype m_from = 0;
+};
+
+// A peer of the server: the socket itself, or a `mivel --mcp-bridge` child over its pipes.
+struct Peer {
+    int in = -1;  // we write here
+    int out = -1; // we read here
+    pid_t child = 0;
+    std::unique_ptr<Lines> lines;
+
+    static Peer socket()
+    {
+        Peer p;
+        const auto fd = connectToolSocket(server().path());
+        if (!fd)
+            qFatal("can't connect to the tool socket");
+        p.in = p.out = *fd;
+        p.lines = std::make_unique<Lines>(p.out);
+        writeAll(p.in, QJsonDocument(QJsonObject{{QStringLiteral("mivan_run"), server().token}}).toJson(QJsonDocument::Compact)
+                           + '\n');
+        return p;
+    }
+
+    static Peer bridge()
+    {
+        Peer p;
+        int toChild[2], fromChild[2];
+        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
+            qFatal("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+        posix_spawn_file_actions_addclose(&actions, toChild[1]);
+        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+        const QByteArray program = MIVEL_BINARY;
+        const QByteArray socketPath = server().path().toLocal8Bit();
+        const QByteArray token = server().token.toLatin1();
+        char *argv[] = {const_cast<char *>(program.constData()), const_cast<char *>("--mcp-bridge"),
+                        const_cast<char *>(socketPath.constData()), const_cast<char *>(token.constData()), nullptr};
+        if (posix_spawn(&p.child, program.constData(), &actions, nullptr, argv, environ) != 0)
+            qFatal("can't start %s", program.constData());
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        p.in = toChild[1];
+        p.out = fromChild[0];
+        p.lines = std::make_unique<Lines>(p.out);
+        return p;
+    }
+
+    ~Peer()
+    {
+        if (in >= 0)
+            ::close(in);
+        if (out >= 0 && out != in)
+            ::close(out);
+        if (child > 0)
+            ::waitpid(child, nullptr, 0);
+    }
+    Peer() = default;
+    Peer(Peer &&o) noexcept
+        : in(std::exchange(o.in, -1))
+        , out(std::exchange(o.out, -1))
+        , child(std::exchange(o.child, 0))
+        , lines(std::move(o.lines))
+    {
+    }
+};
+
+QByteArray request(int id, const char *method, const QJsonObject &params = {})
+{
+    QJsonObject message{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                        {QStringLiteral("id"), id},
+                        {QStringLiteral("method"), QLatin1String(method)}};
+    if (!params.isEmpty())
+        message.insert(QStringLiteral("params"), params);
+    return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QJsonObject echoCall(const QString &text)
+{
+    return QJsonObject{{QStringLiteral("name"), QStringLiteral("echo")},
+                       {QStringLiteral("arguments"), QJsonObject{{QStringLiteral("text"), text}}}};
+}
+
+void reportPercentiles(benchmark::State &state, std::vector<double> &micros)
+{
+    if (micros.empty())
+        return;
+    std::sort(micros.begin(), micros.end());
+    auto at = [&](double q) { return micros[std::min(micros.size() - 1, size_t(q * double(micros.size())))]; };
+    state.counters["p50_us"] = at(0.50);
+    state.counters["p99_us"] = at(0.99);
+}
+
+void roundTrips(benchmark::State &state, Peer peer, const char *method, const QJsonObject &params)
+{
+    // One warm-up exchange: the bridge connects and the first line binds the connection.
+    writeAll(peer.in, request(0, "ping"));
+    peer.lines->next();
+    std::vector<double> micros;
+    int id = 1;
+    for (auto _ : state) {
+        const QByteArray line = request(id++, method, params);
+        const auto start = Clock::now();
+        writeAll(peer.in, line);
+        const QByteArray reply = peer.lines->next();
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        if (reply.isEmpty()) {
+            state.SkipWithError("the connection ended");
+            break;
+        }
+        benchmark::DoNotOptimize(reply);
+    }
+    reportPercentiles(state, micros);
+}
+
+void BM_SocketPing(benchmark::State &state)
+{
+    roundTrips(state, Peer::socket(), "ping", {});
+}
+void BM_SocketToolsCall(benchmark::State &state)
+{
+    roundTrips(state, Peer::socket(), "tools/call", echoCall(QStringLiteral("hello")));
+}
+void BM_BridgePing(benchmark::State &state)
+{
+    roundTrips(state, Peer::bridge(), "ping", {});
+}
+void BM_BridgeToolsCall(benchmark::State &state)
+{
+    roundTrips(state, Peer::bridge(), "tools/call", echoCall(QStringLiteral("hello")));
+}
+
+void BM_BridgeToolsCall10MB(benchmark::State &state)
+{
+    Peer peer = Peer::bridge();
+    const QByteArray line = request(1, "tools/call", echoCall(QString(10 * 1000 * 1000, QLatin1Char('x'))));
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        writeAll(peer.in, line);
+        const QByteArray reply = peer.lines->next();
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        if (!reply.contains("10000000")) {
+            state.SkipWithError("wrong reply");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * line.size());
+    reportPercentiles(state, micros);
+}
+
+void BM_SocketConcurrentSlowCalls(benchmark::State &state)
+{
+    constexpr int kCalls = 100;
+    Peer peer = Peer::socket();
+    writeAll(peer.in, request(0, "ping"));
+    peer.lines->next();
+    int base = 1;
+    for (auto _ : state) {
+        QByteArray burst;
+        for (int i = 0; i < kCalls; ++i)
+            burst += request(base + i, "tools/call", QJsonObject{{QStringLiteral("name"), QStringLiteral("slow")}});
+        const auto start = Clock::now();
+        writeAll(peer.in, burst);
+        QSet<int> ids;
+        int whole = 0;
+        for (int i = 0; i < kCalls; ++i) {
+            const QJsonObject reply = QJsonDocument::fromJson(peer.lines->next()).object();
+            if (reply.value(QLatin1String("result")).toObject().value(QLatin1String("content")).isArray())
+                ++whole;
+            ids.insert(reply.value(QLatin1String("id")).toInt());
+        }
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        state.counters["all_answered_ms"] = ms;
+        state.counters["whole_lines"] = whole;
+        state.counters["distinct_ids"] = double(ids.size());
+        base += kCalls;
+    }
+}
+
+BENCHMARK(BM_SocketPing)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SocketToolsCall)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BridgePing)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BridgeToolsCall)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BridgeToolsCall10MB)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SocketConcurrentSlowCalls)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace

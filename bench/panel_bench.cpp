@@ -1,0 +1,242 @@
+// The menu-bar panel drawn offscreen with Qt Quick's software renderer, as the app draws it:
+//
+// - StreamedAnswerFrame: a 20 KB Markdown answer (prose, lists, code blocks) streamed in
+//   20-character pieces; each iteration is one piece and the frame that shows it (the piece
+//   applied to the answer's rows, then the window polished, laid out and drawn). Target: every
+//   frame under 16 ms. Counters: the mean and longest frame, and the mean of the first and of
+//   the last tenth of the answer (work that followed the answer's length would show there).
+// - TypingWithMentions: keystrokes in the composer while an "@" word is typed, with 500
+//   applications among the mention candidates; each iteration is one key and its frame.
+//   Target: under 5 ms a keystroke. ComposerKeystrokeModel is the same keystroke without
+//   drawing (the draft, the mention search, the send button and quick-command state).
+#include "agent/chat/mentionsmodel.h"
+#include "agent/panel/qml/composermodel.h"
+#include "panelfixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace mivel;
+using namespace mivel::test;
+
+namespace mivel::test {
+void setProcessRoot(const QString &root);
+}
+
+namespace {
+
+constexpr int kDelta = 20;
+constexpr int kAnswerBytes = 20 * 1024;
+
+QString markdownAnswer()
+{
+    QString text;
+    int section = 0;
+    while (text.size() < kAnswerBytes) {
+        ++section;
+        text += QStringLiteral("## Part %1\n\nThis part explains **what to do** with the files in `~/Downloads`, "
+                               "step by step, and why it matters for [the disk](https://example.org/%1).\n\n")
+                    .arg(section);
+        for (int i = 0; i < 4; ++i)
+            text += QStringLiteral("- Item %1: keep *the newest* copy and move the rest to the Trash.\n").arg(i);
+        text += QStringLiteral("\n> Sizes are what the files take on disk.\n\n```bash\n# check first\n"
+                               "$ du -sh <folder>  # each one's size\nls -la ~/Downloads\n```\n\n");
+    }
+    return text.left(kAnswerBytes);
+}
+
+// Lays out and draws the window now, as the next frame would.
+void drawFrame(QQuickWindow *window)
+{
+    benchmark::DoNotOptimize(window->grabWindow());
+}
+
+struct Panel {
+    PanelFixture fx;
+    std::unique_ptr<Chat> chat;
+    std::unique_ptr<PanelController> controller;
+
+    // `adjust` changes the fixture's services before the panel is made.
+    explicit Panel(const std::function<void(PanelServices &)> &adjust = {})
+        : chat(fx.chatFixture.chat(nullptr))
+    {
+        fx.accessibility.isEnabled = true;
+        PanelServices services = fx.services();
+        if (adjust)
+            adjust(services);
+        controller = std::make_unique<PanelController>(*chat, std::move(services));
+        controller->show();
+        QCoreApplication::processEvents();
+        drawFrame(controller->window());
+    }
+};
+
+void StreamedAnswerFrame(benchmark::State &state)
+{
+    Panel panel;
+    const QString answer = markdownAnswer();
+    std::vector<double> frames;
+    frames.reserve(answer.size() / kDelta + 1);
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto turn = std::make_shared<Turn>(QStringLiteral("Tidy my Downloads"));
+        turn->appendItem(ChatItem::text(QString()));
+        TextBlock *block = turn->items().last().textBlock();
+        panel.chat->setTurns({turn});
+        QCoreApplication::processEvents();
+        drawFrame(panel.controller->window());
+        frames.clear();
+        state.ResumeTiming();
+        for (qsizetype at = 0; at < answer.size(); at += kDelta) {
+            clock.start();
+            block->append(QStringView(answer).mid(at, kDelta));
+            drawFrame(panel.controller->window());
+            frames.push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+    }
+    const size_t tenth = std::max<size_t>(1, frames.size() / 10);
+    auto mean = [](auto from, auto to) { return std::accumulate(from, to, 0.0) / double(std::max<ptrdiff_t>(1, to - from)); };
+    state.counters["frame_ms_mean"] = mean(frames.begin(), frames.end());
+    state.counters["frame_ms_max"] = *std::max_element(frames.begin(), frames.end());
+    state.counters["first_tenth_ms"] = mean(frames.begin(), frames.begin() + tenth);
+    state.counters["last_tenth_ms"] = mean(frames.end() - tenth, frames.end());
+    state.counters["frames"] = double(frames.size());
+}
+BENCHMARK(StreamedAnswerFrame)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// 500 installed applications, as desktop files.
+QString applicationsFolder(QTemporaryDir &dir)
+{
+    for (int i = 0; i < 500; ++i) {
+        QFile file(dir.filePath(QStringLiteral("org.example.App%1.desktop").arg(i, 3, 10, QChar(u'0'))));
+        if (!file.open(QIODevice::WriteOnly))
+            break;
+        file.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Application %1 %2\nExec=true\n")
+                       .arg(i, 3, 10, QChar(u'0'))
+                       .arg(i % 2 ? QStringLiteral("Editor") : QStringLiteral("Player"))
+                       .toUtf8());
+    }
+    return dir.path();
+}
+
+struct MentionPanel {
+    QTemporaryDir apps;
+    MentionCatalogue catalogue;
+    std::unique_ptr<Panel> panel;
+
+    MentionPanel()
+        : catalogue(MentionCatalogue::Sources{[this] { return QStringList{applicationsFolder(apps)}; }, {}, {}, {}, {}})
+    {
+        catalogue.refresh();
+        QElapsedTimer wait;
+        wait.start();
+        while (!catalogue.hasApplications() && wait.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        panel = std::make_unique<Panel>([this](PanelServices &services) { services.mentions = &catalogue; });
+    }
+};
+
+const char *const kTyping = "@application";
+
+void TypingWithMentions(benchmark::State &state)
+{
+    MentionPanel setup;
+    if (setup.catalogue.index().size() < 500) {
+        state.SkipWithError("the 500 applications weren't read");
+        return;
+    }
+    QQuickWindow *window = setup.panel->controller->window();
+    auto *field = window->property("root").value<QQuickItem *>()->findChild<QQuickItem *>(QStringLiteral("field"));
+    if (!field) {
+        state.SkipWithError("no composer field");
+        return;
+    }
+    window->requestActivate();
+    (void)QTest::qWaitForWindowActive(window, 2000);
+    field->forceActiveFocus();
+    std::vector<double> keys;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        setup.panel->chat->setDraft(QStringLiteral("Open "));
+        drawFrame(window);
+        state.ResumeTiming();
+        for (const char *c = kTyping; *c; ++c) {
+            clock.start();
+            QTest::keyClick(window, *c);
+            drawFrame(window);
+            keys.push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+        state.PauseTiming();
+        if (setup.panel->chat->draft() != QStringLiteral("Open ") + QLatin1String(kTyping)) {
+            state.SkipWithError(qPrintable(QStringLiteral("the keys didn't reach the composer: ") + setup.panel->chat->draft()));
+            return;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["key_ms_mean"] = std::accumulate(keys.begin(), keys.end(), 0.0) / double(keys.size());
+    state.counters["key_ms_max"] = *std::max_element(keys.begin(), keys.end());
+    state.counters["candidates"] = double(setup.catalogue.index().size());
+    state.counters["shown"] = double(setup.panel->controller->context().composer()->mentions()->count());
+}
+BENCHMARK(TypingWithMentions)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void ComposerKeystrokeModel(benchmark::State &state)
+{
+    MentionPanel setup;
+    Chat &chat = *setup.panel->chat;
+    const QString typed = QString::fromLatin1(kTyping);
+    qsizetype at = 0;
+    for (auto _ : state) {
+        if (at == typed.size()) {
+            state.PauseTiming();
+            chat.setDraft(QStringLiteral("Open "));
+            at = 0;
+            state.ResumeTiming();
+        }
+        chat.setDraft(chat.draft() + typed[at++]);
+        benchmark::DoNotOptimize(setup.panel->controller->context().composer()->mentions()->count());
+    }
+}
+BENCHMARK(ComposerKeystrokeModel)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Drawn offscreen, with the app's renderer, in a private home: nothing of the user's is read.
+    static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/mivel-panel-bench-XXXXXX"));
+    const QByteArray r = root.path().toLocal8Bit();
+    for (const char *sub : {"/home", "/data", "/config", "/cache", "/runtime", "/tmp"})
+        QDir().mkpath(root.path() + QLatin1String(sub));
+    QFile::setPermissions(root.path() + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    setenv("HOME", (r + "/home").constData(), 1);
+    setenv("XDG_DATA_HOME", (r + "/data").constData(), 1);
+    setenv("XDG_CONFIG_HOME", (r + "/config").constData(), 1);
+    setenv("XDG_CACHE_HOME", (r + "/cache").constData(), 1);
+    setenv("XDG_RUNTIME_DIR", (r + "/runtime").constData(), 1);
+    if (!getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    mivel::test::setProcessRoot(root.path());
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

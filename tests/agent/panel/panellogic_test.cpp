@@ -1,0 +1,223 @@
+// The panel's rules apart from any view: its state, where it goes, what Return does, what the
+// footer says about the engine, which links answers may open, the flight's arithmetic.
+#include "agent/panel/answerlinks.h"
+#include "agent/panel/bubblepath.h"
+#include "agent/panel/composerrules.h"
+#include "agent/panel/enginelabel.h"
+#include "agent/panel/iconflight.h"
+#include "agent/panel/meetingsummary.h"
+#include "agent/panel/panelplacement.h"
+#include "agent/panel/panelstate.h"
+#include "chattestsupport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::test;
+
+namespace {
+
+// An engine whose health check answers after `delayMs`.
+class SlowHealthEngine final : public Engine
+{
+public:
+    SlowHealthEngine(QString id, QString name, QList<EngineModel> models, EngineHealth health, int delayMs = 0)
+        : m_id(std::move(id)), m_name(std::move(name)), m_models(std::move(models)), m_health(std::move(health)), m_delay(delayMs)
+    {
+    }
+    QString id() const override { return m_id; }
+    QString name() const override { return m_name; }
+    QList<EngineModel> models() const override { return m_models; }
+    bool readsWithoutTools() const override { return true; }
+    QCoro::Task<EngineHealth> health() const override { return answer(m_health, m_delay); }
+    EngineStream stream(EngineRequest, std::shared_ptr<RunHandle>) const override { return {}; }
+
+private:
+    static QCoro::Task<EngineHealth> answer(EngineHealth health, int delayMs)
+    {
+        if (delayMs > 0)
+            co_await pause(std::chrono::milliseconds(delayMs));
+        co_return health;
+    }
+    QString m_id;
+    QString m_name;
+    QList<EngineModel> m_models;
+    EngineHealth m_health;
+    int m_delay;
+};
+
+} // namespace
+
+TEST(PanelState, NotifiesOnlyRealChangesButHealthAlways)
+{
+    PanelState state;
+    QSignalSpy height(&state, &PanelState::maxThreadHeightChanged);
+    QSignalSpy shortcut(&state, &PanelState::shortcutChanged);
+    QSignalSpy health(&state, &PanelState::healthChanged);
+    QSignalSpy focus(&state, &PanelState::focusTickChanged);
+    state.setMaxThreadHeight(PanelState::kDefaultMaxThreadHeight);
+    state.setMaxThreadHeight(300);
+    state.setShortcut({"Alt", "Space"});
+    state.setShortcut({"Alt", "Space"});
+    const EngineHealth ready{true, "ready", std::nullopt};
+    state.setHealth(ready);
+    state.setHealth(ready);
+    state.requestFocus();
+    EXPECT_EQ(height.count(), 1);
+    EXPECT_EQ(shortcut.count(), 1);
+    EXPECT_EQ(health.count(), 2);
+    EXPECT_EQ(focus.count(), 1);
+    EXPECT_EQ(state.shortcutText(), "Alt Space");
+}
+
+TEST(PanelState, HistoryAndAutomationsAreNeverBothOn)
+{
+    PanelState state;
+    state.setShowHistory(true);
+    state.setShowAutomations(true);
+    EXPECT_TRUE(state.showAutomations());
+    EXPECT_FALSE(state.showHistory());
+    state.setShowHistory(true);
+    EXPECT_TRUE(state.showHistory());
+    EXPECT_FALSE(state.showAutomations());
+    state.setShowHistory(false);
+    EXPECT_FALSE(state.showAutomations());
+}
+
+// A check of an engine that was chosen first but answers last never overwrites the newer
+// engine's report.
+TEST(PanelState, ALateHealthCheckDoesNotOverwriteTheNewerOne)
+{
+    PanelState state;
+    auto slow = std::make_shared<SlowHealthEngine>("codex", "Codex", QList<EngineModel>{},
+                                                   EngineHealth{false, "Codex isn't installed", "Install codex"}, 150);
+    auto fast = std::make_shared<SlowHealthEngine>("ollama", "Ollama", QList<EngineModel>{}, EngineHealth{true, "ready", std::nullopt}, 10);
+    (void)PanelState::checkHealth(&state, slow);
+    (void)PanelState::checkHealth(&state, fast);
+    ASSERT_TRUE(runUntil([&] { return state.hasHealth(); }));
+    EXPECT_TRUE(state.healthReady());
+    QTest::qWait(300); // the slow check has answered by now
+    EXPECT_TRUE(state.healthReady());
+    EXPECT_EQ(state.healthSummary(), "ready");
+}
+
+TEST(PanelPlacement, FollowsTheIconOnTheRightCentresOtherwise)
+{
+    EXPECT_EQ(PanelPlacement::maxThreadHeight(1000), 560);
+    EXPECT_EQ(PanelPlacement::maxThreadHeight(700), 400);
+    EXPECT_EQ(PanelPlacement::maxThreadHeight(450), 220);
+
+    const QRectF visible(0, 25, 1440, 875); // under a 25-pixel top bar
+    // An icon centred at 1,400 in the top bar: 1,147 before the clamp, 1,440 - 468 after.
+    EXPECT_EQ(PanelPlacement::origin(visible, QRectF(1390, 2, 20, 20)), QPointF(972, 33));
+    // Further left, the icon's centre sits at 55 % of the panel's width.
+    EXPECT_EQ(PanelPlacement::origin(visible, QRectF(1090, 2, 20, 20)), QPointF(1100 - 253, 33));
+    // An icon on the left half, or none: centred, 8 under the top of the free area.
+    EXPECT_EQ(PanelPlacement::origin(visible, QRectF(100, 2, 20, 20)), QPointF(720 - 230, 33));
+    EXPECT_EQ(PanelPlacement::origin(visible, std::nullopt), QPointF(490, 33));
+    // An icon in a bottom panel (inside the free area's width): aligned all the same, at the top.
+    EXPECT_EQ(PanelPlacement::origin(QRectF(0, 0, 1440, 870), QRectF(1090, 875, 20, 20)), QPointF(847, 8));
+    // A free area narrower than 476: the right clamp wins.
+    EXPECT_EQ(PanelPlacement::origin(QRectF(0, 0, 400, 600), std::nullopt).x(), 400 - 468);
+}
+
+TEST(PanelPlacement, PicksTheScreenAndFitsTheHeight)
+{
+    const QList<QRectF> screens{QRectF(0, 0, 1280, 800), QRectF(1280, 0, 1920, 1080)};
+    EXPECT_EQ(PanelPlacement::screenFor(screens, QRectF(1900, 0, 20, 20), 0), 1);
+    EXPECT_EQ(PanelPlacement::screenFor(screens, QRectF(5000, 0, 20, 20), 1), 1); // touches none: the primary
+    EXPECT_EQ(PanelPlacement::screenFor(screens, std::nullopt, 0), 0);
+
+    EXPECT_EQ(PanelPlacement::fittedHeight(300.2, 301), std::nullopt);
+    EXPECT_EQ(PanelPlacement::fittedHeight(302.4, 301), std::optional<int>(303));
+    EXPECT_EQ(PanelPlacement::fittedHeight(0, 301), std::nullopt);
+    EXPECT_EQ(PanelPlacement::fittedHeight(-5, 301), std::nullopt);
+}
+
+TEST(ComposerRules, ReturnRunsQuickCommandsOrSends)
+{
+    using S = ComposerRules::Submit;
+    EXPECT_EQ(ComposerRules::submit("/set", true), S::RunQuickCommand);
+    EXPECT_EQ(ComposerRules::submit("/", false), S::Nothing);
+    EXPECT_EQ(ComposerRules::submit(QStringLiteral("/\u0301"), false), S::Nothing); // one character
+    EXPECT_EQ(ComposerRules::submit("/weather", false), S::SendWithoutSlash);
+    EXPECT_EQ(ComposerRules::submit("hello", false), S::SendDraft);
+    EXPECT_TRUE(ComposerRules::sendReady(" a "));
+    EXPECT_FALSE(ComposerRules::sendReady(" \t "));
+    EXPECT_EQ(ComposerRules::characters(QStringLiteral("e\u0301x")), 2);
+    EXPECT_EQ(ComposerRules::withAttachments({"/a", "/b"}, {"/b", "/c", "/c"}), (QStringList{"/a", "/b", "/c"}));
+    EXPECT_EQ(ComposerRules::withoutAttachment({"/a", "/b", "/a"}, "/a"), QStringList{"/b"});
+}
+
+TEST(EngineLabel, SaysWhichEngineAnswersAndWhetherItCan)
+{
+    const SlowHealthEngine claude("claude", "Claude Code", {}, {});
+    const SlowHealthEngine api("anthropic", "Claude API", {{"m", "Model"}}, {});
+    const SlowHealthEngine ollama("ollama", "Ollama", {{"llama3.2", "llama3.2"}}, {});
+    const SlowHealthEngine bare("openai", "OpenAI", {}, {});
+    EXPECT_EQ(EngineLabel::label(std::nullopt, &claude, false), QStringLiteral("Claude Code \u00B7 Sonnet"));
+    EXPECT_EQ(EngineLabel::label(std::nullopt, &api, true), QStringLiteral("Claude API \u00B7 Opus"));
+    EXPECT_EQ(EngineLabel::label(std::nullopt, &ollama, true), QStringLiteral("Ollama \u00B7 llama3.2"));
+    EXPECT_EQ(EngineLabel::label(std::nullopt, &bare, true), "OpenAI");
+    const EngineHealth missing{false, "Codex isn't installed", "Install the codex command"};
+    EXPECT_EQ(EngineLabel::label(missing, &claude, true), "Codex isn't installed");
+    EXPECT_FALSE(EngineLabel::ready(missing));
+    EXPECT_TRUE(EngineLabel::ready(std::nullopt));
+    EXPECT_EQ(EngineLabel::help(missing), "Install the codex command");
+    EXPECT_EQ(EngineLabel::help(EngineHealth{true, "ready", "Update soon"}), "Update soon");
+    EXPECT_EQ(EngineLabel::help(EngineHealth{false, "off", std::nullopt}), "Which AI answers");
+    EXPECT_EQ(EngineLabel::menuTitle(EngineSettings::Kind::Codex), "Codex CLI (your ChatGPT subscription)");
+}
+
+TEST(AnswerLinks, OnlyWebMailAndFiles)
+{
+    const std::pair<QString, bool> cases[] = {
+        {"https://example.org/a", true}, {"http://localhost:8080", true}, {"mailto:me@example.org", true},
+        {"file:///home/me/notes.txt", true}, {"/home/me/notes.txt", true}, {"~/notes.txt", true},
+        {"javascript:alert(1)", false}, {"mivel://settings", false}, {"firefox", false},
+        {"smb://server/share", false}, {"data:text/html,x", false}, {"vscode://file/x", false},
+    };
+    for (const auto &[link, allowed] : cases)
+        EXPECT_EQ(AnswerLinks::allowed(link), allowed) << link.toStdString();
+}
+
+TEST(IconFlight, ArcsAndTimes)
+{
+    // Qt's y grows downwards: 140 above the higher end is the smaller y less 140.
+    EXPECT_EQ(IconFlight::controlPoint(QPointF(100, 300), QPointF(1100, 900)), QPointF(450, 160));
+    EXPECT_DOUBLE_EQ(IconFlight::delay(2), 0.12);
+    EXPECT_DOUBLE_EQ(IconFlight::cleanup(3), 3 * 0.06 + 0.72 + 0.1);
+    EXPECT_EQ(IconFlight::overlayArea({QRectF(0, 0, 1280, 800), QRectF(1280, -200, 1920, 1080)}),
+              QRectF(0, -200, 3200, 1080));
+    for (int i = 0; i < 50; ++i) {
+        const double turn = IconFlight::randomTurn();
+        EXPECT_GE(turn, -0.9);
+        EXPECT_LE(turn, 0.9);
+    }
+}
+
+TEST(MeetingSummary, RequestAndStatusLine)
+{
+    EXPECT_EQ(MeetingSummary::request("Q3 / planning"),
+              QStringLiteral("Summarize the meeting \u201CQ3 / planning\u201D: decisions, action items with owners and dates, open questions."));
+    EXPECT_EQ(MeetingSummary::statusLine({}, std::nullopt), QStringLiteral("Listening\u2026"));
+    EXPECT_EQ(MeetingSummary::statusLine({}, QStringLiteral("No microphone")), "No microphone");
+    EXPECT_EQ(MeetingSummary::statusLine({{QDateTime(), "Ana", "first"}, {QDateTime(), "Ben", "Let's ship it"}},
+                                         QStringLiteral("No microphone")),
+              "Ben: Let's ship it");
+}
+
+TEST(BubblePath, RoundsOnlyTheBubblesOwnEnds)
+{
+    // A middle stretch is a plain rectangle and its edge is the two sides only.
+    EXPECT_EQ(BubblePath::fill(100, 20, false, false), "M 0.00 0.00 L 100.00 0.00 L 100.00 20.00 L 0.00 20.00 L 0.00 0.00 Z");
+    EXPECT_EQ(BubblePath::edge(100, 20, false, false), "M 99.50 0.00 L 99.50 20.00 M 0.50 20.00 L 0.50 0.00");
+    // A whole bubble: 5 at the top left, 16 elsewhere.
+    const QString whole = BubblePath::fill(100, 40, true, true);
+    EXPECT_TRUE(whole.startsWith("M 5.00 0.00"));
+    EXPECT_TRUE(whole.contains("A 16.00 16.00"));
+    EXPECT_TRUE(whole.endsWith("Z"));
+}

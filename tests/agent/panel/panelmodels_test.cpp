@@ -1,0 +1,452 @@
+// The panel's view models and controller over a real Chat on a scripted engine: what the
+// composer, footer, turn view, needs-web card, permissions card and meeting bar do, and what
+// the controller does with the window (height, Escape, attach, the app in front, the flight).
+#include "agent/panel/meetingsummary.h"
+#include "agent/panel/qml/composermodel.h"
+#include "agent/panel/qml/footermodel.h"
+#include "agent/panel/qml/meetingbarmodel.h"
+#include "agent/panel/qml/permissionsmodel.h"
+#include "agent/panel/qml/turnmodel.h"
+#include "agent/panel/rowframes.h"
+#include "panelfixture.h"
+
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::test;
+
+namespace {
+
+class FakeMeetingNotes final : public MeetingNotesSource
+{
+public:
+    bool active() const override { return isActive; }
+    QString title() const override { return meetingTitle; }
+    std::optional<QDateTime> started() const override { return start; }
+    QList<Line> lines() const override { return heard; }
+    std::optional<QString> problem() const override { return trouble; }
+    std::optional<QString> transcriptPath() const override
+    {
+        return start ? std::optional<QString>(QStringLiteral("/data/meetings/standup.txt")) : std::nullopt;
+    }
+    QCoro::Task<void> stop() override
+    {
+        ++stops;
+        isActive = false;
+        Q_EMIT changed();
+        co_return;
+    }
+
+    bool isActive = true;
+    QString meetingTitle = QStringLiteral("Standup");
+    std::optional<QDateTime> start = QDateTime::currentDateTime().addSecs(-75);
+    QList<Line> heard;
+    std::optional<QString> trouble;
+    int stops = 0;
+};
+
+QuickCommandMatcher commandsRecording(QStringList &ran)
+{
+    return [&ran](const QString &draft) -> std::optional<QList<QuickCommand>> {
+        if (!draft.startsWith(u'/'))
+            return std::nullopt;
+        QList<QuickCommand> all{{"Settings", "Open settings", "gearshape", [&ran] { ran << "settings"; }},
+                                {"Sleep mode", "Run a mode", "moon", [&ran] { ran << "sleep"; }}};
+        QList<QuickCommand> matching;
+        for (const QuickCommand &c : all)
+            if (c.title.toLower().contains(draft.mid(1).trimmed().toLower()))
+                matching << c;
+        return matching;
+    };
+}
+
+} // namespace
+
+TEST(ComposerModel, ReturnRunsACommandSendsOrDoesNothing)
+{
+    PanelFixture fx;
+    auto engine = std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{EngineEvent::text("ok"), EngineEvent::finished(std::nullopt)});
+    auto chat = fx.chatFixture.chat(engine);
+    QStringList ran;
+    PanelServices services = fx.services();
+    services.quickCommands = commandsRecording(ran);
+    PanelState state;
+    PanelContext context(*chat, state, services);
+    ComposerModel &composer = *context.composer();
+
+    // A matching quick command runs (only the first) and the draft empties; nothing is sent.
+    state.setShowHistory(true);
+    chat->setDraft("/s");
+    EXPECT_EQ(context.middlePage(), "quickCommands");
+    composer.submit();
+    EXPECT_EQ(ran, QStringList{"settings"});
+    EXPECT_TRUE(chat->draft().isEmpty());
+    EXPECT_TRUE(chat->turns().isEmpty());
+    EXPECT_FALSE(state.showHistory()); // Return closed the history first
+
+    // "/" alone: nothing matches... here everything matches; a "/" that matches nothing is sent
+    // without its slash.
+    chat->setDraft("/what's the weather");
+    composer.submit();
+    ASSERT_EQ(chat->turns().size(), 1);
+    EXPECT_EQ(chat->turns().last()->prompt(), "what's the weather");
+    ASSERT_TRUE(runUntil([&] { return !chat->isRunning(); }));
+
+    // The send button sends the draft as typed, slash included.
+    chat->setDraft("/nothing-matches-this");
+    composer.sendOrStop();
+    EXPECT_EQ(chat->turns().last()->prompt(), "/nothing-matches-this");
+    ASSERT_TRUE(runUntil([&] { return !chat->isRunning(); }));
+}
+
+TEST(ComposerModel, SlashAloneStaysAndTheButtonStops)
+{
+    PanelFixture fx;
+    auto engine = std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{HangStep{}});
+    auto chat = fx.chatFixture.chat(engine);
+    PanelState state;
+    PanelContext context(*chat, state, fx.services()); // no quick commands in this build
+    ComposerModel &composer = *context.composer();
+
+    chat->setDraft("/");
+    composer.submit();
+    EXPECT_TRUE(chat->turns().isEmpty());
+    EXPECT_EQ(chat->draft(), "/");
+    EXPECT_FALSE(composer.completeMention()); // no "@" word: Tab moves focus
+
+    chat->setDraft("  ");
+    EXPECT_FALSE(composer.sendEnabled());
+    chat->setDraft("run forever");
+    composer.submit();
+    ASSERT_TRUE(chat->isRunning());
+    EXPECT_TRUE(composer.sendEnabled()); // enabled with an empty draft while running
+    EXPECT_EQ(composer.sendSymbol(), "stop.fill");
+    composer.sendOrStop();
+    ASSERT_TRUE(runUntil([&] { return !chat->isRunning(); }));
+
+    chat->setAttachments({"/a", "/b", "/a"});
+    composer.removeAttachment("/a");
+    EXPECT_EQ(chat->attachments(), QStringList{"/b"});
+    composer.chooseDepth(1);
+    EXPECT_EQ(composer.depthLabel(), "Fast");
+    EXPECT_EQ(composer.depthMenu().at(1).toMap().value("checked").toBool(), true);
+}
+
+TEST(FooterModel, EngineLabelMenuAndPages)
+{
+    PanelFixture fx;
+    auto chat = fx.chatFixture.chat(nullptr);
+    PanelState state;
+    PanelContext context(*chat, state, fx.services());
+    FooterModel &footer = *context.footer();
+
+    // No fixed engine: the selected kind's engine, Claude Code by default.
+    EXPECT_EQ(footer.engineLabel(), QStringLiteral("Claude Code \u00B7 Opus"));
+    chat->setDepth(Chat::Depth::Fast);
+    EXPECT_EQ(footer.engineLabel(), QStringLiteral("Claude Code \u00B7 Sonnet"));
+    EXPECT_EQ(footer.engineHelp(), "Which AI answers");
+
+    const QVariantList menu = footer.engineMenu();
+    ASSERT_EQ(menu.size(), 8);
+    EXPECT_FALSE(menu.at(6).isValid()); // the separator
+    EXPECT_TRUE(menu.at(0).toMap().value("checked").toBool());
+    footer.chooseMenuItem(5); // Ollama
+    EXPECT_EQ(fx.engines.selected(), EngineSettings::Kind::Ollama);
+    EXPECT_TRUE(footer.engineMenu().at(5).toMap().value("checked").toBool());
+
+    footer.toggleHistory();
+    footer.toggleAutomations();
+    EXPECT_TRUE(state.showAutomations());
+    EXPECT_FALSE(state.showHistory());
+    footer.toggleAutomations();
+    EXPECT_FALSE(state.showAutomations());
+
+    // Ctrl+N keeps the history open; the New chat button closes it.
+    state.setShowHistory(true);
+    footer.newChatKey();
+    EXPECT_TRUE(state.showHistory());
+    footer.startNewChat();
+    EXPECT_FALSE(state.showHistory());
+}
+
+TEST(FooterModel, AChatWithItsOwnEngineKeepsShowingIt)
+{
+    PanelFixture fx;
+    auto engine = std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{});
+    auto chat = fx.chatFixture.chat(engine);
+    PanelState state;
+    PanelContext context(*chat, state, fx.services());
+    context.footer()->chooseMenuItem(1); // Codex
+    EXPECT_EQ(context.footer()->engineLabel(), "Scripted");
+    ASSERT_TRUE(runUntil([&] { return state.hasHealth(); })); // the fixed engine was checked
+    EXPECT_EQ(state.healthSummary(), "ready");
+    EXPECT_EQ(fx.engines.selected(), EngineSettings::Kind::Codex);
+}
+
+TEST(TurnModel, ThinkingUndoAllAndTheRowsUnderTheAnswer)
+{
+    PanelFixture fx;
+    QList<QUuid> undone;
+    fx.chatFixture.services->undo = [&undone](QUuid id) -> QCoro::Task<std::expected<int, QString>> {
+        undone << id;
+        return [](int n) -> QCoro::Task<std::expected<int, QString>> { co_return n; }(1);
+    };
+    auto chat = fx.chatFixture.chat(std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{}));
+    PanelState state;
+    PanelContext context(*chat, state, fx.services());
+
+    auto turn = std::make_shared<Turn>("tidy up");
+    chat->setTurns({turn});
+    TurnModel model;
+    model.setContext(&context);
+    model.setTurn(turn.get());
+    EXPECT_TRUE(model.thinking());
+    turn->appendItem(ChatItem::activity("t1", "find_files"));
+    EXPECT_FALSE(model.thinking()); // a tool is at work
+    turn->items().last().activityState()->setFinished(true);
+    EXPECT_TRUE(model.thinking());
+
+    QList<QUuid> ids;
+    for (int i = 0; i < 3; ++i) {
+        ids << QUuid::createUuid();
+        turn->appendItem(ChatItem::make(std::make_shared<DoneState>(Card::Done{"Moved", "x", ids.last(), {}}, nullptr)));
+    }
+    turn->appendItem(ChatItem::make(std::make_shared<DoneState>(Card::Done{"No undo", "", std::nullopt, {}}, nullptr)));
+    turn->appendItem(ChatItem::text("All done."));
+    EXPECT_FALSE(model.undoAllShown()); // still running
+    turn->setRunning(false);
+    EXPECT_FALSE(model.thinking());
+    EXPECT_TRUE(model.undoAllShown());
+    EXPECT_EQ(model.undoAllLabel(), "Undo all 3 changes from this answer");
+    EXPECT_TRUE(model.answerActionsShown());
+    EXPECT_FALSE(model.selectionRowShown()); // no selection
+
+    model.undoAll();
+    ASSERT_TRUE(runUntil([&] { return undone.size() == 3; }));
+    EXPECT_EQ(undone, (QList<QUuid>{ids[2], ids[1], ids[0]})); // newest first
+    ASSERT_TRUE(runUntil([&] { return !model.undoAllShown(); }));
+
+    model.copyAnswer();
+    EXPECT_EQ(fx.copied, QStringList{"All done."});
+
+    // A later, empty text item hides the actions even though an earlier one has text.
+    turn->appendItem(ChatItem::text(""));
+    EXPECT_FALSE(model.answerActionsShown());
+}
+
+TEST(TurnModel, TheSelectionRowSitsUnderTheLastFinishedTurnOnly)
+{
+    PanelFixture fx;
+    auto chat = fx.chatFixture.chat(std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{}));
+    PanelState state;
+    PanelContext context(*chat, state, fx.services());
+    auto first = std::make_shared<Turn>("fix");
+    first->appendItem(ChatItem::text("Fixed text"));
+    first->setRunning(false);
+    chat->setTurns({first});
+    chat->setSelection(Chat::Selection{"teh text", "Text Editor", "org.gnome.TextEditor", 7});
+    TurnModel model;
+    model.setContext(&context);
+    model.setTurn(first.get());
+    EXPECT_TRUE(model.selectionRowShown());
+    EXPECT_EQ(model.replaceLabel(), "Replace in Text Editor");
+    auto second = std::make_shared<Turn>("again");
+    chat->setTurns({first, second});
+    EXPECT_FALSE(model.selectionRowShown());
+}
+
+TEST(PanelContext, NeedsWebAsksTheSameQuestionAgainWithWebOn)
+{
+    PanelFixture fx;
+    auto engine = std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{EngineEvent::text("Sunny."), EngineEvent::finished(std::nullopt)});
+    auto chat = fx.chatFixture.chat(engine);
+    PanelState state;
+    PanelContext context(*chat, state, fx.services());
+    auto turn = std::make_shared<Turn>("Weather in Rome?");
+    const ChatItem card = ChatItem::make(Card::NeedsWeb{"Today's weather is online."});
+    turn->appendItem(card);
+    turn->setRunning(false);
+    chat->setTurns({turn});
+    chat->setAllowWeb(false);
+
+    EXPECT_FALSE(context.askAgainWithWeb(QUuid::createUuid().toString())); // no turn holds it
+    EXPECT_FALSE(chat->allowWeb());
+    EXPECT_TRUE(context.askAgainWithWeb(card.id.toString()));
+    EXPECT_TRUE(chat->allowWeb());
+    ASSERT_EQ(chat->turns().size(), 2);
+    EXPECT_EQ(chat->turns().last()->prompt(), "Weather in Rome?");
+    EXPECT_TRUE(engine->record->requests.last().allowWeb);
+    ASSERT_TRUE(runUntil([&] { return !chat->isRunning(); }));
+}
+
+TEST(PermissionsModel, AsksUntilBothAreGranted)
+{
+    PanelFixture fx;
+    auto chat = fx.chatFixture.chat(nullptr);
+    bool screen = false;
+    QStringList panes;
+    PanelServices services = fx.services();
+    services.screenCaptureAllowed = [&screen] { return screen; };
+    services.openPrivacyPane = [&panes](const QString &pane) { panes << pane; };
+    PanelState state;
+    PanelContext context(*chat, state, services);
+    PermissionsModel &card = *context.permissions();
+    EXPECT_TRUE(card.shown());
+    EXPECT_FALSE(card.restartShown());
+    EXPECT_EQ(card.screenDetail(), "Reading the text on screen");
+
+    card.allowScreenRecording();
+    EXPECT_TRUE(fx.chatFixture.settings.boolValue("permissions.askedScreen"));
+    EXPECT_TRUE(card.restartShown());
+    EXPECT_EQ(card.screenDetail(), "Turn Mivel on in Settings, then restart");
+    card.allowAccessibility();
+    EXPECT_EQ(fx.accessibility.requests, 1);
+    EXPECT_EQ(panes, (QStringList{"Privacy_ScreenCapture", "Privacy_Accessibility"}));
+
+    // Granted in the desktop's settings: noticed by the next poll, and the card goes.
+    screen = true;
+    fx.accessibility.isEnabled = true;
+    QSignalSpy changed(&card, &PermissionsModel::changed);
+    ASSERT_TRUE(changed.wait(3000));
+    EXPECT_FALSE(card.shown());
+    EXPECT_FALSE(card.restartShown()); // asked once, but in force now
+}
+
+// Stop & Summarize keeps the user's attachments and waits for a running answer instead of
+// being dropped.
+TEST(MeetingBarModel, StopAndSummarizeKeepsAttachmentsAndWaitsForTheAnswer)
+{
+    PanelFixture fx;
+    auto engine = std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{HangStep{}});
+    auto chat = fx.chatFixture.chat(engine);
+    FakeMeetingNotes notes;
+    notes.heard << MeetingNotesSource::Line{QDateTime::currentDateTime(), "Ana", "Ship Friday"};
+    PanelServices services = fx.services();
+    services.meetingNotes = &notes;
+    PanelState state;
+    PanelContext context(*chat, state, services);
+    MeetingBarModel &bar = *context.meetingBar();
+    EXPECT_TRUE(bar.active());
+    EXPECT_EQ(bar.title(), QStringLiteral("Taking notes \u00B7 Standup"));
+    EXPECT_EQ(bar.statusLine(), "Ana: Ship Friday");
+    EXPECT_EQ(bar.elapsed(bar.started().addSecs(75)), "1:15");
+    EXPECT_EQ(MeetingBarModel::elapsedText(3723), "1:02:03");
+
+    chat->send(QStringLiteral("a long answer"));
+    ASSERT_TRUE(chat->isRunning());
+    chat->setAttachments({"/home/tester/agenda.pdf"});
+    bar.stopAndSummarize();
+    ASSERT_TRUE(runUntil([&] { return notes.stops == 1; }));
+    EXPECT_FALSE(bar.active());
+    EXPECT_EQ(chat->attachments(), (QStringList{"/home/tester/agenda.pdf", "/data/meetings/standup.txt"}));
+    QTest::qWait(300);
+    EXPECT_EQ(chat->turns().size(), 1); // waiting, not dropped
+    chat->cancelRun();
+    ASSERT_TRUE(runUntil([&] { return chat->turns().size() == 2; }, std::chrono::seconds(5)));
+    const QString prompt = engine->record->requests.last().prompt;
+    EXPECT_TRUE(prompt.startsWith(MeetingSummary::request("Standup")));
+    EXPECT_TRUE(prompt.contains("agenda.pdf"));
+    EXPECT_TRUE(prompt.contains("standup.txt"));
+    chat->cancelRun();
+    ASSERT_TRUE(runUntil([&] { return !chat->isRunning(); }));
+
+    // Without a start time the notes stop and nothing is asked.
+    FakeMeetingNotes unstarted;
+    unstarted.start.reset();
+    (void)MeetingSummary::stopAndSummarize(&unstarted, chat.get());
+    ASSERT_TRUE(runUntil([&] { return unstarted.stops == 1; }));
+    QTest::qWait(50);
+    EXPECT_EQ(chat->turns().size(), 2);
+}
+
+TEST(PanelController, FitsTheHeightEscapesAttachesAndFollowsTheFrontApp)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    PanelFixture fx;
+    auto chat = fx.chatFixture.chat(std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{}));
+    bool speaking = true;
+    int stops = 0;
+    QStringList chosen{"/home/tester/a.txt", "/home/tester/b"};
+    PanelServices services = fx.services();
+    services.speaking = [&speaking] { return speaking; };
+    services.stopSpeaking = [&] { ++stops; speaking = false; };
+    services.chooseFiles = [&chosen](std::function<void(const QStringList &)> done) { done(chosen); };
+    PanelController panel(*chat, services);
+    panel.show();
+    ASSERT_TRUE(panel.isVisible());
+    QQuickWindow *window = panel.window();
+    EXPECT_EQ(window->width(), 460);
+    ASSERT_TRUE(runUntil([&] { return chat->front() == fx.front; }));
+
+    // A new height keeps the top edge; half a point or less is ignored.
+    const QRect before = window->geometry();
+    panel.fitHeight(QSizeF(460, before.height() - 0.8)); // rounds up to the same height
+    EXPECT_EQ(window->geometry(), before);
+    panel.fitHeight(QSizeF(460, 302.4));
+    EXPECT_EQ(window->geometry(), QRect(before.topLeft(), QSize(460, 303)));
+
+    // Escape stops speech first, then hides; hidden, a new height only resizes.
+    panel.handleEscape();
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(panel.isVisible());
+    panel.handleEscape();
+    EXPECT_FALSE(panel.isVisible());
+    panel.fitHeight(QSizeF(460, 350));
+    EXPECT_EQ(window->size(), QSize(460, 350));
+
+    // Attaching twice adds each path once; the panel comes back to the front.
+    panel.attach();
+    panel.attach();
+    EXPECT_EQ(chat->attachments(), chosen);
+    EXPECT_TRUE(panel.isVisible());
+
+    // The window's title changed inside the same app: the chat follows; the same window with
+    // another file-manager selection does not replace the context.
+    fx.front->windowTitle = QStringLiteral("todo.txt — Text Editor");
+    panel.refreshFrontApp();
+    ASSERT_TRUE(runUntil([&] { return chat->front() && chat->front()->windowTitle == fx.front->windowTitle; }));
+    const std::optional<FrontApp> kept = chat->front();
+    fx.front->finderSelection = {"/somewhere"};
+    panel.refreshFrontApp();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chat->front(), kept);
+    // This app in front: the context stays on a refresh, and goes on the next opening.
+    fx.front.reset();
+    panel.refreshFrontApp();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chat->front(), kept);
+    panel.show();
+    ASSERT_TRUE(runUntil([&] { return !chat->front().has_value(); }));
+}
+
+TEST(PanelController, FliesAtMostTwelveIconsFromRowsThatWereDrawn)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    PanelFixture fx;
+    auto chat = fx.chatFixture.chat(std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{}));
+    PanelController panel(*chat, fx.services());
+    QSignalSpy flights(&panel, &PanelController::flightStarted);
+    QList<FileItem> files;
+    for (int i = 0; i < 20; ++i) {
+        const QString path = QStringLiteral("/home/tester/flight-%1.bin").arg(i);
+        files << FileItem::fromPath(path, 100);
+        if (i != 3)
+            RowFrames::shared().record(path, QRectF(20, 100 + 10 * i, 28, 28));
+    }
+    chat->flight(files); // hidden: no flight
+    EXPECT_EQ(flights.count(), 0);
+    panel.show();
+    chat->flight(files);
+    // Of the first twelve files, the one whose row was never drawn flies no icon.
+    ASSERT_EQ(flights.count(), 1);
+    EXPECT_EQ(flights.first().first().toInt(), 11);
+    chat->flight(files.mid(4));
+    ASSERT_EQ(flights.count(), 2);
+    EXPECT_EQ(flights.last().first().toInt(), 12);
+    chat->flight({FileItem::fromPath("/never/drawn", 1)});
+    EXPECT_EQ(flights.count(), 2);
+}

@@ -1,0 +1,168 @@
+// The panel on a real X server (Xvfb) under a real window manager (openbox): a frameless tool
+// window kept above others, placed under the status icon, growing downwards from a fixed top,
+// hidden by Escape and shown again with its conversation.
+#include "platform/desktoppeers.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace mivel::test;
+
+namespace {
+
+QString run(const PrivateXServer &x, const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.setProcessEnvironment(x.environment());
+    p.start(program, arguments);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool windowManagerIsUp(const PrivateXServer &x)
+{
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (run(x, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains(QLatin1String("window id")))
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+// The panel program, driven line by line.
+class Host
+{
+public:
+    explicit Host(const PrivateXServer &x)
+    {
+        QProcessEnvironment env = x.environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(MIVEL_PANEL_HOST), {});
+    }
+    ~Host()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+
+    QString ask(const QString &command, const QString &answerPrefix)
+    {
+        if (!command.isEmpty())
+            m_process.write((command + u'\n').toUtf8());
+        QDeadlineTimer deadline(15000);
+        while (!deadline.hasExpired()) {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                if (line.startsWith(answerPrefix))
+                    return line;
+            }
+            m_process.waitForReadyRead(100);
+        }
+        return {};
+    }
+
+    struct State {
+        bool visible = false;
+        int turns = 0;
+        bool running = false;
+        QRect geometry;
+    };
+    State state()
+    {
+        const QStringList f = ask(QStringLiteral("state"), QStringLiteral("state ")).split(u' ');
+        if (f.size() != 8)
+            return {};
+        return {f[1] == u'1', f[2].toInt(), f[3] == u'1', QRect(f[4].toInt(), f[5].toInt(), f[6].toInt(), f[7].toInt())};
+    }
+
+private:
+    QProcess m_process;
+};
+
+// xwininfo's absolute position and size of a window, and whether it is mapped.
+struct Seen {
+    QRect frame;
+    bool viewable = false;
+};
+Seen seen(const PrivateXServer &x, const QString &id)
+{
+    const QString info = run(x, QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    auto number = [&info](const char *label) {
+        const QRegularExpression re(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
+        return re.match(info).captured(1).toInt();
+    };
+    return {QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height")),
+            info.contains(QLatin1String("IsViewable"))};
+}
+
+bool waitFor(const std::function<bool()> &done, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (done())
+            return true;
+        QThread::msleep(100);
+    }
+    return done();
+}
+
+} // namespace
+
+TEST(PanelOnX11, OpensUnderTheIconAboveOthersAndHidesOnEscape)
+{
+    PrivateXServer x;
+    ASSERT_TRUE(x.isRunning()) << "Xvfb (Debian package xvfb) didn't start";
+    ASSERT_NE(x.client(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}), nullptr);
+    ASSERT_TRUE(windowManagerIsUp(x)) << "openbox didn't start";
+
+    Host host(x);
+    ASSERT_FALSE(host.ask(QString(), QStringLiteral("ready")).isEmpty());
+    const QString shown = host.ask(QStringLiteral("show"), QStringLiteral("shown "));
+    const QString id = shown.section(u' ', 1);
+    ASSERT_FALSE(id.isEmpty());
+
+    // A frameless utility window the window manager keeps above the others.
+    const QString props = run(x, QStringLiteral("xprop"), {QStringLiteral("-id"), id});
+    EXPECT_TRUE(props.contains(QLatin1String("_NET_WM_WINDOW_TYPE_UTILITY"))) << props.toStdString();
+    EXPECT_TRUE(props.contains(QLatin1String("_NET_WM_STATE_ABOVE"))) << props.toStdString();
+    EXPECT_TRUE(props.contains(QLatin1String("_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0"))) << props.toStdString();
+
+    // Under the icon (its centre at 55 % of the width), 8 below the top of the 800 x 600 screen.
+    ASSERT_TRUE(waitFor([&] { return seen(x, id).viewable; }));
+    Seen before = seen(x, id);
+    EXPECT_EQ(before.frame.topLeft(), QPoint(500 - 253, 8));
+    EXPECT_EQ(before.frame.width(), 460);
+
+    // An answer makes it grow downwards; the top stays.
+    host.ask(QStringLiteral("send"), QString());
+    ASSERT_TRUE(waitFor([&] {
+        const Host::State s = host.state();
+        return s.turns == 1 && !s.running;
+    }));
+    ASSERT_TRUE(waitFor([&] { return seen(x, id).frame.height() > before.frame.height(); }));
+    const Seen after = seen(x, id);
+    EXPECT_EQ(after.frame.topLeft(), QPoint(247, 8));
+    EXPECT_LE(after.frame.bottom(), 600);
+
+    // Escape hides it; showing it again brings back the same conversation.
+    ASSERT_TRUE(x.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id}));
+    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("--window"), id, QStringLiteral("Escape")}));
+    ASSERT_TRUE(waitFor([&] { return !host.state().visible; }));
+    EXPECT_TRUE(waitFor([&] { return !seen(x, id).viewable; }));
+    host.ask(QStringLiteral("show"), QStringLiteral("shown "));
+    ASSERT_TRUE(waitFor([&] { return seen(x, id).viewable; }));
+    EXPECT_EQ(host.state().turns, 1);
+}

@@ -1,0 +1,162 @@
+import QtQuick
+import QtTest
+import Mivel.Panel
+
+TestCase {
+    id: testCase
+    name: "Composer"
+    width: 460
+    height: 300
+    visible: true
+    when: windowShown
+
+    Component { id: composerComponent; Composer { width: 428 } }
+
+    property var panel
+    property var composer
+
+    function init() {
+        panel = fixtures.context("Sure.")
+        composer = createTemporaryObject(composerComponent, testCase, { context: panel })
+        waitForRendering(composer)
+    }
+
+    function test_focusFollowsTheOpening() {
+        const field = findChild(composer, "field")
+        field.focus = false
+        testCase.forceActiveFocus()
+        verify(!field.activeFocus)
+        panel.state.requestFocus()
+        tryVerify(() => field.activeFocus)
+    }
+
+    function test_returnSendsAndClearsTheDraft() {
+        const field = findChild(composer, "field")
+        field.forceActiveFocus()
+        keyClick("h"); keyClick("i")
+        compare(panel.chat.draft, "hi")
+        keyClick(Qt.Key_Return)
+        compare(panel.chat.turnCount, 1)
+        compare(panel.chat.draft, "")
+        tryCompare(panel.chat, "running", false)
+    }
+
+    function test_aDraftSetElsewhereKeepsTypingAtItsEnd() {
+        const field = findChild(composer, "field")
+        field.forceActiveFocus()
+        panel.chat.draft = "Open "
+        keyClick("x")
+        compare(panel.chat.draft, "Open x")
+    }
+
+    function test_shiftReturnStartsALine() {
+        const field = findChild(composer, "field")
+        field.forceActiveFocus()
+        keyClick("a")
+        keyClick(Qt.Key_Return, Qt.ShiftModifier)
+        keyClick("b")
+        compare(panel.chat.draft, "a\nb")
+        compare(panel.chat.turnCount, 0)
+    }
+
+    function test_slashAloneSendsNothing() {
+        // No quick commands at all: "/" alone sends nothing and stays.
+        panel = fixtures.context("Sure.", false)
+        composer = createTemporaryObject(composerComponent, testCase, { context: panel })
+        panel.chat.draft = "/"
+        const field = findChild(composer, "field")
+        field.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        compare(panel.chat.turnCount, 0)
+        compare(panel.chat.draft, "/")
+    }
+
+    function test_returnRunsTheFirstQuickCommand() {
+        panel.chat.draft = "/set"
+        findChild(composer, "field").forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        compare(fixtures.ranCommands, ["settings"])
+        compare(panel.chat.draft, "")
+        compare(panel.chat.turnCount, 0)
+    }
+
+    function test_sendButtonFollowsTheDraft() {
+        const send = findChild(composer, "sendButton")
+        panel.chat.draft = "   "
+        verify(!send.enabled)
+        fuzzyCompare(send.opacity, 0.45, 0.01)
+        panel.chat.draft = "go"
+        verify(send.enabled)
+        compare(send.opacity, 1)
+        mouseClick(send)
+        compare(panel.chat.turnCount, 1)
+        tryCompare(panel.chat, "running", false)
+    }
+
+    function test_chipsRowShowsFrontAppAndAttachments() {
+        const chips = findChild(composer, "chips")
+        verify(!chips.visible)
+        panel.chat.attachments = ["/home/tester/report.pdf"]
+        verify(chips.visible)
+        verify(!findChild(composer, "contextChip").visible)
+        fixtures.setFront("Text Editor", "/home/tester/notes.txt", "notes.txt — Text Editor")
+        verify(findChild(composer, "contextChip").visible)
+        // The document's name wins over the window's title.
+        compare(findChild(composer, "detail").text, "\u00B7 notes.txt")
+        panel.chat.attachments = []
+        fixtures.clearFront()
+        verify(!chips.visible)
+    }
+
+    function test_contextChipSwitch() {
+        fixtures.setFront("Terminal", "", "")
+        waitForRendering(composer)
+        const chip = findChild(composer, "chip")
+        verify(!findChild(composer, "detail").visible)
+        verify(!findChild(composer, "notShared").visible)
+        mouseClick(findChild(composer, "shareButton"))
+        compare(panel.chat.shareContext, false)
+        compare(chip.opacity, 0.5)
+        verify(findChild(composer, "notShared").visible)
+        compare(panel.contextChip.buttonSymbol, "plus")
+    }
+
+    function test_removingAChipRemovesEveryCopy() {
+        panel.chat.attachments = ["/a.txt", "/b.txt", "/a.txt"]
+        waitForRendering(composer)
+        const buttons = []
+        const collect = (item) => {
+            for (let i = 0; i < item.children.length; ++i) {
+                if (item.children[i].objectName === "removeButton")
+                    buttons.push(item.children[i])
+                collect(item.children[i])
+            }
+        }
+        collect(findChild(composer, "chips"))
+        compare(buttons.length, 3)
+        mouseClick(buttons[0])
+        compare(panel.chat.attachments, ["/b.txt"])
+    }
+
+    function test_toggleFlipsTheChatsSwitch() {
+        const web = findChild(composer, "webToggle")
+        const before = panel.chat.allowWeb
+        mouseClick(web)
+        compare(panel.chat.allowWeb, !before)
+        compare(web.on, !before)
+    }
+
+    function test_depthLabel() {
+        compare(findChild(composer, "depthLabel").text, panel.composer.deep ? "Deep" : "Fast")
+        panel.composer.chooseDepth(1)
+        compare(findChild(composer, "depthLabel").text, "Fast")
+    }
+
+    function test_attachButtonAsksThePanel() {
+        const spy = createTemporaryObject(spyComponent, testCase, { target: panel, signalName: "attachRequested" })
+        mouseClick(findChild(composer, "attachButton"))
+        compare(spy.count, 1)
+    }
+
+    Component { id: spyComponent; SignalSpy {} }
+}

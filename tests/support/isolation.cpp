@@ -1,0 +1,24 @@
+#include "support/isolation.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdlib>
+
+namespace mivel::test {
+
+void isolateFromUserFiles(const QString &root)
+{
+    for (const char *sub : {"home", "data", "config", "cache", "runtime", "tmp"})
+        QDir(root).mkpath(QLatin1String(sub));
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const auto &[name, sub] : {std::pair{"HOME", "home"}, std::pair{"XDG_DATA_HOME", "data"},
+                                    std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"XDG_CACHE_HOME", "cache"},
+                                    std::pair{"XDG_RUNTIME_DIR", "runtime"}})
+        setenv(name, (root + QLatin1Char('/') + QLatin1String(sub)).toLocal8Bit().constData(), 1);
+    if (!getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+} // namespace mivel::test

@@ -1,0 +1,124 @@
+import QtQuick
+import QtTest
+import Mivel.Ui
+
+Item {
+    id: scene
+    width: 1300
+    height: 900
+
+    Component {
+        id: layout
+        BentoLayout {
+            rowHeight: 200
+            wide: Rectangle { objectName: "wideTile"; width: 50; height: 500 }
+            side: Item {}
+            a: Item {}
+            b: Item {}
+            c: Item {}
+        }
+    }
+    Component { id: bar; FloatingBar {} }
+    Component {
+        id: scroller
+        BentoScroll {
+            width: 200
+            height: 100
+            Repeater { model: 10; Rectangle { width: 200; height: 30 } }
+        }
+    }
+    Component { id: shortScroller; BentoScroll { width: 200; height: 100; Rectangle { width: 200; height: 30 } } }
+    Component { id: flatPage; Item { Design.flat: true } }
+    Component { id: row; BentoRow { symbol: "pills.fill"; title: "Vitamin D" } }
+
+    TestCase {
+        id: test
+        name: "BentoKit"
+        when: windowShown
+
+        function test_columnsFollowTheWidth() {
+            const l = createTemporaryObject(layout, scene, { width: 1196 })
+            compare(l.columnWidth, 388)
+            compare(findChild(l, "sideCell").width, 388)
+            compare(findChild(l, "cellA").width, 388)
+            compare(findChild(l, "wideCell").width, 792)
+            l.width = 932
+            compare(l.columnWidth, 300)
+            compare(findChild(l, "wideCell").width, 616)
+            l.width = 800
+            compare(l.columnWidth, 300)
+            // Rows lay out on the next pass.
+            tryCompare(findChild(l, "secondRow"), "width", 932)
+            verify(findChild(l, "secondRow").width > l.width)
+        }
+
+        function test_rowsKeepTheirHeight() {
+            const l = createTemporaryObject(layout, scene, { width: 1196 })
+            compare(findChild(l, "firstRow").height, 200)
+            compare(findChild(l, "secondRow").height, 200)
+            // A tall tile sits at the top centre of its cell and doesn't grow the row.
+            const tile = findChild(l, "wideTile")
+            compare(tile.y, 0)
+            compare(tile.x, (792 - 50) / 2)
+        }
+
+        function test_floatingBarNeedsTwoItems() {
+            verify(!createTemporaryObject(bar, scene, { items: [] }).visible)
+            verify(!createTemporaryObject(bar, scene, { items: [{ value: 1, title: "One" }] }).visible)
+            const two = createTemporaryObject(bar, scene, { items: [{ value: 1, title: "One" }, { value: 2, title: "Two" }] })
+            verify(two.visible)
+            verify(findChild(two, "segment0") !== null)
+            verify(findChild(two, "segment1") !== null)
+        }
+
+        function test_floatingBarSelection() {
+            const b = createTemporaryObject(bar, scene, {
+                items: [{ value: "a", title: "Today" }, { value: "b", title: "A much longer segment title" }],
+                selection: "none" })
+            // A selection matching no item leaves every segment unselected.
+            verify(!findChild(b, "segment0").selected)
+            verify(!findChild(b, "segment1").selected)
+            const spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'activated' }", scene)
+            spy.target = b
+            mouseClick(findChild(b, "segment1"))
+            compare(b.selection, "b")
+            verify(findChild(b, "segment1").selected)
+            // Clicking the selected segment sets it again.
+            mouseClick(findChild(b, "segment1"))
+            compare(spy.count, 2)
+            compare(b.selection, "b")
+            // Long titles are never cut.
+            const label = findChild(b, "segment1").contentItem
+            compare(label.truncated, false)
+            compare(findChild(b, "segment1").width, label.implicitWidth + 36)
+            compare(findChild(b, "segment1").height, 36)
+        }
+
+        function test_floatingBarByKeyboard() {
+            const b = createTemporaryObject(bar, scene, { items: [{ value: 1, title: "One" }, { value: 2, title: "Two" }], selection: 1 })
+            findChild(b, "segment1").forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            compare(b.selection, 2)
+        }
+
+        function test_scrollerScrollsOnlyWhenThereIsMore() {
+            verify(createTemporaryObject(scroller, scene).scrollable)
+            verify(!createTemporaryObject(shortScroller, scene).scrollable)
+            // Inside a flat page: cut, not scrolled.
+            const page = createTemporaryObject(flatPage, scene)
+            const flat = scroller.createObject(page)
+            verify(flat.flat)
+            verify(!flat.scrollable)
+            verify(flat.clip)
+            flat.destroy()
+        }
+
+        function test_rowWithoutDetailShowsTheTitleAlone() {
+            const r = createTemporaryObject(row, scene, { width: 300 })
+            verify(!findChild(r, "detail").visible)
+            compare(r.Accessible.name, "Vitamin D")
+            r.detail = "Every morning"
+            verify(findChild(r, "detail").visible)
+        }
+    }
+}

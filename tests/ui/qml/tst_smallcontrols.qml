@@ -1,0 +1,102 @@
+import QtQuick
+import QtTest
+import QtQuick.Controls
+import Mivel.Ui
+
+Item {
+    id: scene
+    width: 400
+    height: 300
+
+    Component { id: iconButton; IconButton { symbol: "gearshape"; help: "New chat  ⌘N" } }
+    Component { id: keycap; Keycap {} }
+    Component { id: appIcon; AppIcon { size: 26 } }
+    Component { id: fileIcon; FileIcon { size: 26 } }
+
+    TestCase {
+        name: "SmallControls"
+        when: windowShown
+
+        function sameColour(actual, expected, message) {
+            const a = Qt.color(actual), e = Qt.color(expected)
+            verify(Math.abs(a.r - e.r) < 0.01 && Math.abs(a.g - e.g) < 0.01 && Math.abs(a.b - e.b) < 0.01
+                   && Math.abs(a.a - e.a) < 0.01, (message || "") + " " + a + " != " + e)
+        }
+
+        function symbolOf(button) {
+            return button.contentItem
+        }
+
+        function test_iconButtonIsAlways26Square() {
+            for (const size of [11, 14]) {
+                const button = createTemporaryObject(iconButton, scene, { size: size })
+                compare(button.width, 26)
+                compare(button.height, 26)
+                compare(symbolOf(button).size, size)
+            }
+        }
+
+        function test_iconButtonColours() {
+            const off = createTemporaryObject(iconButton, scene, { x: 10, y: 10 })
+            sameColour(symbolOf(off).color, Theme.secondary)
+            sameColour(off.background.color, Qt.rgba(0, 0, 0, 0))
+            mouseMove(off, 13, 13)
+            tryCompare(off, "hovering", true)
+            sameColour(symbolOf(off).color, Theme.primary)
+            sameColour(off.background.color, Theme.hoverFill)
+            mouseMove(scene, 300, 250)
+            tryCompare(off, "hovering", false)
+
+            // On: violet whether hovered or not; hovering still adds the fill.
+            const on = createTemporaryObject(iconButton, scene, { x: 60, y: 10, on: true })
+            sameColour(symbolOf(on).color, Theme.violet)
+            mouseMove(on, 13, 13)
+            tryCompare(on, "hovering", true)
+            sameColour(symbolOf(on).color, Theme.violet)
+            sameColour(on.background.color, Theme.hoverFill)
+        }
+
+        function test_iconButtonActionTipAndName() {
+            const button = createTemporaryObject(iconButton, scene, { x: 100, y: 10 })
+            const spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'clicked' }", scene)
+            spy.target = button
+            mouseClick(button, 1, 1) // a transparent corner counts
+            compare(spy.count, 1)
+            compare(button.Accessible.name, "New chat  ⌘N")
+            compare(button.ToolTip.text, "New chat  ⌘N")
+        }
+
+        function test_iconButtonTakesTheSpaceKey() {
+            const button = createTemporaryObject(iconButton, scene, { x: 150, y: 10 })
+            const spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'clicked' }", scene)
+            spy.target = button
+            button.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            compare(spy.count, 1)
+        }
+
+        function test_keycapSizes() {
+            const narrow = createTemporaryObject(keycap, scene, { text: "1" })
+            compare(narrow.width, 20)
+            compare(narrow.height, 18)
+            const word = createTemporaryObject(keycap, scene, { text: "Space" })
+            verify(word.width > 20)
+            compare(word.height, 18)
+        }
+
+        function test_appIconFallsBackToASymbol() {
+            const icon = createTemporaryObject(appIcon, scene, { desktopId: "org.example.NotInstalled" })
+            compare(icon.width, 26)
+            verify(!icon.children[0].found)
+            verify(!icon.children[0].visible)
+            verify(icon.children[1].visible)
+        }
+
+        function test_fileIconTakesItsSize() {
+            const icon = createTemporaryObject(fileIcon, scene, { url: "file:///nonexistent/a.pdf", size: 40 })
+            compare(icon.width, 40)
+            compare(icon.children[0].width, 40)
+            verify(icon.Accessible.ignored)
+        }
+    }
+}
