@@ -2,7 +2,8 @@
 //
 // - StreamedAnswerFrame: a 20 KB Markdown answer (prose, lists, code blocks) streamed in
 //   20-character pieces; each iteration is one piece and the frame that shows it (the piece
-//   applied to the answer's rows, then the window polished, laid out and drawn). Target: every
+//   applied to the answer's rows, then the window's next frame: polished, laid out and repainted
+//   where it changed, as the render loop does). Target: every
 //   frame under 16 ms. Counters: the mean and longest frame, and the mean of the first and of
 //   the last tenth of the answer (work that followed the answer's length would show there).
 // - TypingWithMentions: keystrokes in the composer while an "@" word is typed, with 500
@@ -56,10 +57,13 @@ QString markdownAnswer()
     return text.left(kAnswerBytes);
 }
 
-// Lays out and draws the window now, as the next frame would.
+// Lays out and draws the window's next frame now: what the render loop does when the frame is
+// due (polish, layout, scene sync, the software renderer's repaint of what changed).
 void drawFrame(QQuickWindow *window)
 {
-    benchmark::DoNotOptimize(window->grabWindow());
+    window->update();
+    QEvent due(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(window, &due);
 }
 
 struct Panel {

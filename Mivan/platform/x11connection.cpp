@@ -1,5 +1,10 @@
 #include "platform/x11connection.h"
 
+#include <xcb/res.h>
+
+#include <cstdlib>
+#include <cstring>
+
 #include <cstdlib>
 
 namespace mivel {
@@ -68,6 +73,36 @@ std::optional<X11Connection::Property> X11Connection::property(xcb_window_t wind
     }
     std::free(reply);
     return result;
+}
+
+qint32 X11Connection::processOf(xcb_window_t window)
+{
+    if (auto pid = property(window, atom("_NET_WM_PID"), 4); pid && pid->format == 32 && pid->data.size() >= 4) {
+        quint32 value = 0;
+        std::memcpy(&value, pid->data.constData(), 4);
+        if (value > 0 && value < 0x7fffffff)
+            return qint32(value);
+    }
+    return ownerOf(window);
+}
+
+qint32 X11Connection::ownerOf(xcb_window_t window)
+{
+    const xcb_res_client_id_spec_t query{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    auto *reply = xcb_res_query_client_ids_reply(m_connection, xcb_res_query_client_ids(m_connection, 1, &query), nullptr);
+    if (!reply)
+        return 0;
+    qint32 pid = 0;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem > 0; xcb_res_client_id_value_next(&it)) {
+        // A value starts with the id query it answers (client and mask).
+        const auto *answered = reinterpret_cast<const xcb_res_client_id_spec_t *>(it.data);
+        if ((answered->mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && xcb_res_client_id_value_value_length(it.data) >= 1) {
+            pid = qint32(*xcb_res_client_id_value_value(it.data));
+            break;
+        }
+    }
+    std::free(reply);
+    return pid;
 }
 
 } // namespace mivel

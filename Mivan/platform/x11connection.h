@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QtGlobal>
 
 #include <memory>
 #include <optional>
@@ -36,6 +37,12 @@ public:
     // A window property of any type, up to `maxBytes`; none when absent or unreadable.
     [[nodiscard]] std::optional<Property> property(xcb_window_t window, xcb_atom_t name,
                                                    quint32 maxBytes = 64 * 1024);
+
+    // The process that owns `window`: its _NET_WM_PID, or else the local process whose
+    // connection created it (the X resource extension); 0 when neither is known.
+    [[nodiscard]] qint32 processOf(xcb_window_t window);
+    // The local process whose connection created `window`, from the X resource extension.
+    [[nodiscard]] qint32 ownerOf(xcb_window_t window);
 
 private:
     X11Connection(xcb_connection_t *connection, xcb_window_t root);

@@ -92,30 +92,6 @@ QList<xcb_atom_t> X11DesktopWindows::atoms(xcb_window_t window, const char *name
     return list;
 }
 
-qint32 X11DesktopWindows::processOf(xcb_window_t window)
-{
-    const QList<quint32> pid = words(m_x->property(window, m_x->atom("_NET_WM_PID"), 4));
-    if (!pid.isEmpty() && pid.first() > 0 && pid.first() < 0x7fffffff)
-        return qint32(pid.first());
-    return ownerOf(window);
-}
-
-qint32 X11DesktopWindows::ownerOf(xcb_window_t window)
-{
-    // The resource extension names the local process whose connection created the window.
-    xcb_connection_t *c = m_x->get();
-    const xcb_res_client_id_spec_t query{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    Reply reply(xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &query), nullptr));
-    if (!reply)
-        return 0;
-    for (auto it = xcb_res_query_client_ids_ids_iterator(reply.value); it.rem > 0; xcb_res_client_id_value_next(&it)) {
-        const xcb_res_client_id_spec_t &answered = it.data->spec;
-        if ((answered.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && xcb_res_client_id_value_value_length(it.data) >= 1)
-            return qint32(*xcb_res_client_id_value_value(it.data));
-    }
-    return 0;
-}
-
 bool X11DesktopWindows::hasWindowManager()
 {
     return !words(m_x->property(m_x->root(), m_x->atom("_NET_SUPPORTING_WM_CHECK"), 4)).isEmpty();
@@ -158,7 +134,7 @@ X11DesktopWindows::Client X11DesktopWindows::describe(xcb_window_t window)
     if (geometry && origin)
         client.frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
 
-    client.pid = processOf(window);
+    client.pid = m_x->processOf(window);
     client.title = text(window, "_NET_WM_NAME");
     if (client.title.isEmpty())
         client.title = text(window, "WM_NAME");
@@ -262,7 +238,7 @@ std::optional<qint32> X11DesktopWindows::frontmostPid()
             const QList<quint32> active = words(m_x->property(m_x->root(), m_x->atom("_NET_ACTIVE_WINDOW"), 4));
             if (active.isEmpty() || active.first() == XCB_WINDOW_NONE)
                 return std::nullopt;
-            const qint32 pid = processOf(xcb_window_t(active.first()));
+            const qint32 pid = m_x->processOf(xcb_window_t(active.first()));
             return pid > 0 ? std::optional(pid) : std::nullopt;
         }
     }
@@ -276,7 +252,7 @@ std::optional<qint32> X11DesktopWindows::keyboardFocusPid()
     Reply focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
         return std::nullopt;
-    const qint32 pid = ownerOf(focus->focus);
+    const qint32 pid = m_x->ownerOf(focus->focus);
     return pid > 0 ? std::optional(pid) : std::nullopt;
 }
 

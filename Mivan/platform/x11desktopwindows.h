@@ -42,8 +42,6 @@ private:
     [[nodiscard]] Client describe(xcb_window_t window);
     [[nodiscard]] QString text(xcb_window_t window, const char *name);
     [[nodiscard]] QList<xcb_atom_t> atoms(xcb_window_t window, const char *name);
-    [[nodiscard]] qint32 processOf(xcb_window_t window);
-    [[nodiscard]] qint32 ownerOf(xcb_window_t window);
     [[nodiscard]] bool hasWindowManager();
 
     QMutex m_lock; // guards everything below

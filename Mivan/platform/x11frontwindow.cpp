@@ -34,32 +34,6 @@ QString X11FrontWindow::text(xcb_window_t window, const char *name)
     return value->type == XCB_ATOM_STRING ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
 }
 
-qint32 X11FrontWindow::processOf(xcb_window_t window)
-{
-    if (auto pid = m_x->property(window, m_x->atom("_NET_WM_PID"), 4); pid && pid->format == 32 && pid->data.size() >= 4) {
-        quint32 value = 0;
-        std::memcpy(&value, pid->data.constData(), 4);
-        if (value > 0 && value < 0x7fffffff)
-            return qint32(value);
-    }
-    xcb_connection_t *c = m_x->get();
-    const xcb_res_client_id_spec_t query{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    auto reply = xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &query), nullptr);
-    if (!reply)
-        return 0;
-    qint32 pid = 0;
-    for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem > 0; xcb_res_client_id_value_next(&it)) {
-        // A value starts with the id query it answers (client and mask).
-        const auto *answered = reinterpret_cast<const xcb_res_client_id_spec_t *>(it.data);
-        if ((answered->mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && xcb_res_client_id_value_value_length(it.data) >= 1) {
-            pid = qint32(*xcb_res_client_id_value_value(it.data));
-            break;
-        }
-    }
-    std::free(reply);
-    return pid;
-}
-
 std::optional<FrontWindow> X11FrontWindow::activeWindow()
 {
     if (m_x->hasError())
@@ -74,7 +48,7 @@ std::optional<FrontWindow> X11FrontWindow::activeWindow()
 
     FrontWindow front;
     front.windowId = window;
-    front.pid = processOf(window);
+    front.pid = m_x->processOf(window);
     front.title = text(window, "_NET_WM_NAME");
     if (front.title.isEmpty())
         front.title = text(window, "WM_NAME");

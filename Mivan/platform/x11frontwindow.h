@@ -25,7 +25,6 @@ public:
 private:
     explicit X11FrontWindow(std::unique_ptr<X11Connection> connection);
     [[nodiscard]] QString text(xcb_window_t window, const char *name);
-    [[nodiscard]] qint32 processOf(xcb_window_t window);
 
     std::unique_ptr<X11Connection> m_x;
 };

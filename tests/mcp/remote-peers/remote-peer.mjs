@@ -164,7 +164,7 @@ listener.listen(0, '127.0.0.1', () => {
     if (id) {
       const transport = sessions.get(id);
       if (!transport) {
-        // A session the service no longer knows: 404, as the transport's specification says.
+        // A session the service no longer knows: 404, as the streamable-HTTP transport requires.
         res.status(404).json({ jsonrpc: '2.0', error: { code: -32001, message: 'Session not found' }, id: null });
         return;
       }
