@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 using namespace mivel;
 using namespace mivel::test;
@@ -117,6 +118,11 @@ void StreamedAnswerFrame(benchmark::State &state)
     state.counters["first_tenth_ms"] = mean(frames.begin(), frames.begin() + tenth);
     state.counters["last_tenth_ms"] = mean(frames.end() - tenth, frames.end());
     state.counters["frames"] = double(frames.size());
+    std::vector<double> sorted = frames;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["frame_ms_p95"] = sorted[sorted.size() * 95 / 100];
+    state.counters["frame_ms_p99"] = sorted[sorted.size() * 99 / 100];
+    state.counters["slowest_at"] = double(std::max_element(frames.begin(), frames.end()) - frames.begin());
 }
 BENCHMARK(StreamedAnswerFrame)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -192,6 +198,12 @@ void TypingWithMentions(benchmark::State &state)
     }
     state.counters["key_ms_mean"] = std::accumulate(keys.begin(), keys.end(), 0.0) / double(keys.size());
     state.counters["key_ms_max"] = *std::max_element(keys.begin(), keys.end());
+    std::vector<double> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["key_ms_p95"] = sorted[sorted.size() * 95 / 100];
+    // Which key of the word was slowest (0 is the "@" that opens the picker).
+    state.counters["slowest_key"] = double((std::max_element(keys.begin(), keys.end()) - keys.begin())
+                                           % qsizetype(std::strlen(kTyping)));
     state.counters["candidates"] = double(setup.catalogue.index().size());
     state.counters["shown"] = double(setup.panel->controller->context().composer()->mentions()->count());
 }

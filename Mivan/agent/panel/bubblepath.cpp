@@ -1,91 +1,101 @@
 #include "agent/panel/bubblepath.h"
 
-#include <QStringList>
+#include <algorithm>
 
 namespace mivel {
 namespace {
 
-QString n(double v)
+struct Radii {
+    double tl, tr, br, bl;
+};
+
+Radii clamped(double w, double h, Radii r)
 {
-    return QString::number(v, 'f', 2);
+    const double most = std::max(0.0, std::min(w, h) / 2);
+    auto cut = [most](double v) { return std::clamp(v, 0.0, most); };
+    return {cut(r.tl), cut(r.tr), cut(r.br), cut(r.bl)};
 }
 
-// A path around (x0, y0)-(x1, y1) with corner radii tl, tr, br, bl; `closed` false leaves out
-// the top edge when tl and tr are 0 and `openTop`, and the bottom when `openBottom`.
-QString outline(double x0, double y0, double x1, double y1, double tl, double tr, double br, double bl, bool openTop,
-                bool openBottom)
+// Quarter circles from one side to the next, clockwise; Qt measures angles anticlockwise from
+// three o'clock.
+void cornerTopRight(QPainterPath &p, double x1, double y0, double r)
 {
-    const double w = std::max(0.0, x1 - x0);
-    const double h = std::max(0.0, y1 - y0);
-    auto clampR = [&](double r) { return std::min(r, std::min(w, h) / 2); };
-    tl = clampR(tl);
-    tr = clampR(tr);
-    br = clampR(br);
-    bl = clampR(bl);
-    QStringList p;
-    if (!openTop && !openBottom) {
-        p << QStringLiteral("M %1 %2").arg(n(x0 + tl), n(y0));
-        p << QStringLiteral("L %1 %2").arg(n(x1 - tr), n(y0));
-        if (tr > 0)
-            p << QStringLiteral("A %1 %1 0 0 1 %2 %3").arg(n(tr), n(x1), n(y0 + tr));
-        p << QStringLiteral("L %1 %2").arg(n(x1), n(y1 - br));
-        if (br > 0)
-            p << QStringLiteral("A %1 %1 0 0 1 %2 %3").arg(n(br), n(x1 - br), n(y1));
-        p << QStringLiteral("L %1 %2").arg(n(x0 + bl), n(y1));
-        if (bl > 0)
-            p << QStringLiteral("A %1 %1 0 0 1 %2 %3").arg(n(bl), n(x0), n(y1 - bl));
-        p << QStringLiteral("L %1 %2").arg(n(x0), n(y0 + tl));
-        if (tl > 0)
-            p << QStringLiteral("A %1 %1 0 0 1 %2 %3").arg(n(tl), n(x0 + tl), n(y0));
-        p << QStringLiteral("Z");
-        return p.join(u' ');
-    }
-    // An open outline: the right side down (from the top corner when the top is closed), the
-    // bottom when closed, the left side up; drawn as one line or two.
-    if (openTop) {
-        p << QStringLiteral("M %1 %2").arg(n(x1), n(y0));
-    } else {
-        p << QStringLiteral("M %1 %2").arg(n(x0 + tl), n(y0));
-        p << QStringLiteral("L %1 %2").arg(n(x1 - tr), n(y0));
-        if (tr > 0)
-            p << QStringLiteral("A %1 %1 0 0 1 %2 %3").arg(n(tr), n(x1), n(y0 + tr));
-    }
-    p << QStringLiteral("L %1 %2").arg(n(x1), n(y1 - (openBottom ? 0 : br)));
-    if (openBottom) {
-        p << QStringLiteral("M %1 %2").arg(n(x0), n(y1));
-    } else {
-        if (br > 0)
-            p << QStringLiteral("A %1 %1 0 0 1 %2 %3").arg(n(br), n(x1 - br), n(y1));
-        p << QStringLiteral("L %1 %2").arg(n(x0 + bl), n(y1));
-        if (bl > 0)
-            p << QStringLiteral("A %1 %1 0 0 1 %2 %3").arg(n(bl), n(x0), n(y1 - bl));
-    }
-    p << QStringLiteral("L %1 %2").arg(n(x0), n(y0 + (openTop ? 0 : tl)));
-    if (!openTop && tl > 0)
-        p << QStringLiteral("A %1 %1 0 0 1 %2 %3").arg(n(tl), n(x0 + tl), n(y0));
-    return p.join(u' ');
+    if (r > 0)
+        p.arcTo(x1 - 2 * r, y0, 2 * r, 2 * r, 90, -90);
+}
+void cornerBottomRight(QPainterPath &p, double x1, double y1, double r)
+{
+    if (r > 0)
+        p.arcTo(x1 - 2 * r, y1 - 2 * r, 2 * r, 2 * r, 0, -90);
+}
+void cornerBottomLeft(QPainterPath &p, double x0, double y1, double r)
+{
+    if (r > 0)
+        p.arcTo(x0, y1 - 2 * r, 2 * r, 2 * r, 270, -90);
+}
+void cornerTopLeft(QPainterPath &p, double x0, double y0, double r)
+{
+    if (r > 0)
+        p.arcTo(x0, y0, 2 * r, 2 * r, 180, -90);
 }
 
 } // namespace
 
-QString BubblePath::rounded(double width, double height, double topLeft, double topRight, double bottomRight,
-                           double bottomLeft)
+QPainterPath BubblePath::rounded(double width, double height, double topLeft, double topRight, double bottomRight,
+                                 double bottomLeft)
 {
-    return outline(0, 0, width, height, topLeft, topRight, bottomRight, bottomLeft, false, false);
+    const Radii r = clamped(width, height, {topLeft, topRight, bottomRight, bottomLeft});
+    QPainterPath p;
+    p.moveTo(r.tl, 0);
+    p.lineTo(width - r.tr, 0);
+    cornerTopRight(p, width, 0, r.tr);
+    p.lineTo(width, height - r.br);
+    cornerBottomRight(p, width, height, r.br);
+    p.lineTo(r.bl, height);
+    cornerBottomLeft(p, 0, height, r.bl);
+    p.lineTo(0, r.tl);
+    cornerTopLeft(p, 0, 0, r.tl);
+    p.closeSubpath();
+    return p;
 }
 
-QString BubblePath::fill(double width, double height, bool first, bool last)
+QPainterPath BubblePath::outlined(double width, double height, double topLeft, double topRight, double bottomRight,
+                                  double bottomLeft, bool openTop, bool openBottom)
 {
-    return outline(0, 0, width, height, first ? kTopLeft : 0, first ? kOther : 0, last ? kOther : 0,
-                   last ? kOther : 0, false, false);
-}
-
-QString BubblePath::edge(double width, double height, bool first, bool last, double inset)
-{
-    const double r = [&](double radius) { return std::max(0.0, radius - inset); }(kOther);
-    const double tl = std::max(0.0, kTopLeft - inset);
-    return outline(inset, first ? inset : 0, width - inset, last ? height - inset : height, first ? tl : 0,
-                   first ? r : 0, last ? r : 0, last ? r : 0, !first, !last);
+    constexpr double inset = 0.5;
+    const double x0 = inset;
+    const double x1 = width - inset;
+    const double y0 = openTop ? 0 : inset;
+    const double y1 = openBottom ? height : height - inset;
+    Radii r = clamped(x1 - x0, y1 - y0, {topLeft - inset, topRight - inset, bottomRight - inset, bottomLeft - inset});
+    if (openTop)
+        r.tl = r.tr = 0;
+    if (openBottom)
+        r.br = r.bl = 0;
+    if (!openTop && !openBottom)
+        return rounded(x1 - x0, y1 - y0, r.tl, r.tr, r.br, r.bl).translated(x0, y0);
+    // Down the right side (from the top corner when the top is closed), along the bottom when
+    // closed, up the left side; an open end splits the line in two.
+    QPainterPath p;
+    if (openTop) {
+        p.moveTo(x1, y0);
+    } else {
+        p.moveTo(x0 + r.tl, y0);
+        p.lineTo(x1 - r.tr, y0);
+        cornerTopRight(p, x1, y0, r.tr);
+    }
+    p.lineTo(x1, y1 - r.br);
+    if (openBottom) {
+        p.moveTo(x0, y1);
+    } else {
+        cornerBottomRight(p, x1, y1, r.br);
+        p.lineTo(x0 + r.bl, y1);
+        cornerBottomLeft(p, x0, y1, r.bl);
+    }
+    p.lineTo(x0, y0 + r.tl);
+    if (!openTop)
+        cornerTopLeft(p, x0, y0, r.tl);
+    return p;
 }
 
 } // namespace mivel

@@ -56,6 +56,8 @@ struct PanelFixture {
                                              QStringLiteral("/home/tester/notes.txt"), {}};
     QStringList copied;
     int speeches = 0;
+    int bigWindowOpenings = 0;
+    bool chatsWindowTakesIt = true;
 
     PanelFixture()
     {
@@ -83,6 +85,10 @@ struct PanelFixture {
         s.copyText = [this](const QString &text) { copied << text; };
         s.speak = [this](const QString &) { ++speeches; };
         s.chooseFiles = [](std::function<void(const QStringList &)> done) { done({}); };
+        s.openConversation = [this](Chat &) {
+            ++bigWindowOpenings;
+            return chatsWindowTakesIt;
+        };
         return s;
     }
 

@@ -212,12 +212,28 @@ TEST(MeetingSummary, RequestAndStatusLine)
 
 TEST(BubblePath, RoundsOnlyTheBubblesOwnEnds)
 {
-    // A middle stretch is a plain rectangle and its edge is the two sides only.
-    EXPECT_EQ(BubblePath::fill(100, 20, false, false), "M 0.00 0.00 L 100.00 0.00 L 100.00 20.00 L 0.00 20.00 L 0.00 0.00 Z");
-    EXPECT_EQ(BubblePath::edge(100, 20, false, false), "M 99.50 0.00 L 99.50 20.00 M 0.50 20.00 L 0.50 0.00");
-    // A whole bubble: 5 at the top left, 16 elsewhere.
-    const QString whole = BubblePath::fill(100, 40, true, true);
-    EXPECT_TRUE(whole.startsWith("M 5.00 0.00"));
-    EXPECT_TRUE(whole.contains("A 16.00 16.00"));
-    EXPECT_TRUE(whole.endsWith("Z"));
+    // A middle stretch fills its whole rectangle, corners included.
+    const QPainterPath middle = BubblePath::rounded(100, 20, 0, 0, 0, 0);
+    EXPECT_TRUE(middle.contains(QPointF(0.2, 0.2)));
+    EXPECT_TRUE(middle.contains(QPointF(99.8, 19.8)));
+    // A whole answer bubble: a small radius at the top left, a large one elsewhere.
+    const QPainterPath whole = BubblePath::rounded(100, 40, 5, 16, 16, 16);
+    EXPECT_FALSE(whole.contains(QPointF(0.5, 0.5)));
+    EXPECT_TRUE(whole.contains(QPointF(3, 3)));   // inside the radius-5 corner
+    EXPECT_FALSE(whole.contains(QPointF(97, 3)));  // outside the radius-16 corner
+    EXPECT_EQ(whole.boundingRect(), QRectF(0, 0, 100, 40));
+    // Radii beyond half the shorter side are cut to it.
+    EXPECT_EQ(BubblePath::rounded(10, 10, 50, 50, 50, 50).boundingRect(), QRectF(0, 0, 10, 10));
+    // The edge of a middle stretch is its two sides alone: no line across the joins.
+    const QPainterPath sides = BubblePath::outlined(100, 20, 0, 0, 0, 0, true, true);
+    int moves = 0;
+    for (int i = 0; i < sides.elementCount(); ++i) {
+        if (sides.elementAt(i).isMoveTo())
+            ++moves;
+        else
+            EXPECT_TRUE(qFuzzyCompare(sides.elementAt(i).x, sides.elementAt(i - 1).x)) << i; // vertical only
+    }
+    EXPECT_EQ(moves, 2);
+    // A closed edge sits half a point inside the panel.
+    EXPECT_EQ(BubblePath::outlined(100, 40, 5, 16, 16, 16, false, false).boundingRect(), QRectF(0.5, 0.5, 99, 39));
 }

@@ -165,6 +165,16 @@ TEST(FooterModel, EngineLabelMenuAndPages)
     footer.toggleAutomations();
     EXPECT_FALSE(state.showAutomations());
 
+    // The big window takes the conversation and the panel hides; where no window took it, the
+    // panel stays.
+    QSignalSpy hide(&context, &PanelContext::hideRequested);
+    footer.openInBigWindow();
+    EXPECT_EQ(fx.bigWindowOpenings, 1);
+    EXPECT_EQ(hide.count(), 1);
+    fx.chatsWindowTakesIt = false;
+    footer.openInBigWindow();
+    EXPECT_EQ(hide.count(), 1);
+
     // Ctrl+N keeps the history open; the New chat button closes it.
     state.setShowHistory(true);
     footer.newChatKey();

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Mivel.Ui
 import Mivel.Panel
 
@@ -16,19 +15,16 @@ Item {
 
     implicitHeight: text.implicitHeight + (first ? 9 : 0) + (last ? 9 : 0)
 
-    Shape {
+    RoundedPanel {
         anchors.fill: parent
-        ShapePath {
-            strokeWidth: -1
-            fillColor: Theme.primaryAt(0.065)
-            PathSvg { path: AnswerShapes.fill(root.width, root.height, root.first, root.last) }
-        }
-        ShapePath {
-            strokeWidth: 1
-            strokeColor: Theme.primaryAt(0.07)
-            fillColor: "transparent"
-            PathSvg { path: AnswerShapes.edge(root.width, root.height, root.first, root.last) }
-        }
+        fill: Theme.primaryAt(0.065)
+        edge: Theme.primaryAt(0.07)
+        topLeft: root.first ? 5 : 0
+        topRight: root.first ? 16 : 0
+        bottomRight: root.last ? 16 : 0
+        bottomLeft: root.last ? 16 : 0
+        openTop: !root.first
+        openBottom: !root.last
     }
 
     TextEdit {

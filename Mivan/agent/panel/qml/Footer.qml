@@ -123,6 +123,7 @@ RowLayout {
         symbol: "arrow.up.left.and.arrow.down.right"
         help: root.footer.bigWindowHelp
         size: 12
+        enabled: root.context.bigWindowAvailable
         onClicked: root.footer.openInBigWindow()
     }
     IconButton {

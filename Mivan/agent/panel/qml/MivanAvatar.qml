@@ -1,11 +1,15 @@
 import QtQuick
 import Mivel.Ui
+import Mivel.Panel
 
 // The assistant's mark beside its answer, pulsing while the turn runs.
 Item {
     id: root
 
     property bool working: false
+    property var context
+
+    ViewWatch { id: watch; target: root; context: root.context }
 
     implicitWidth: 24
     implicitHeight: 26
@@ -15,6 +19,7 @@ Item {
         y: 2
         size: 24
         opacity: 1
+        visible: watch.inside
 
         SequentialAnimation on opacity {
             running: root.working && !Appearance.reduceMotion

@@ -25,7 +25,7 @@ FocusScope {
 
     Shortcut {
         sequence: "Shift+Ctrl+O"
-        enabled: root.context.middlePage === "conversation" && !root.context.running
+        enabled: root.context.bigWindowAvailable && root.context.middlePage === "conversation" && !root.context.running
         onActivated: root.context.openInBigWindow()
     }
 
@@ -128,6 +128,7 @@ FocusScope {
                         text: "Open in big window"
                         symbol: "arrow.up.left.and.arrow.down.right"
                         fontSize: 11.5
+                        visible: root.context.bigWindowAvailable
                         enabled: !root.context.running
                         help: root.context.bigWindowHelp
                         onClicked: root.context.openInBigWindow()

@@ -15,6 +15,29 @@ Column {
 
     spacing: 0
 
+    // Where this answer is in the thread's visible area: rows far outside it are not drawn (they
+    // keep their place), so a long answer costs each frame only what is on screen.
+    readonly property real margin: 400
+    // Outside a thread (or before one is measured) everything is drawn.
+    property real viewTop: 0
+    property real viewHeight: 1e12
+    function measureView() {
+        const viewport = root.context ? root.context.threadViewport : null
+        if (!viewport || !root.visible) {
+            viewTop = 0
+            viewHeight = 1e12
+            return
+        }
+        viewTop = root.mapToItem(viewport, 0, 0).y
+        viewHeight = viewport.height
+    }
+    Connections {
+        target: root.context
+        function onThreadMoved() { root.measureView() }
+    }
+    onHeightChanged: measureView()
+    Component.onCompleted: measureView()
+
     AnswerRows {
         id: rows
         source: root.block
@@ -47,6 +70,8 @@ Column {
                 id: loader
                 y: row.gap
                 width: row.width
+                visible: root.viewTop + row.y + row.height >= -root.margin
+                         && root.viewTop + row.y <= root.viewHeight + root.margin
                 sourceComponent: row.kind === "code" ? codeRow : proseRow
             }
 

@@ -23,10 +23,6 @@ Item {
     readonly property alias flickable: flick
 
     implicitHeight: Math.min(context.state.maxThreadHeight, contentHeight)
-    // Drawn as one layer: Qt Quick's software renderer doesn't clip shapes (bubbles, the
-    // assistant's mark) to the scrolling area, a layer clips everything to its bounds. Always on:
-    // switching a layer off while the scene lays itself out crashes Qt 6.4.
-    layer.enabled: true
 
     Flickable {
         id: flick
@@ -38,13 +34,19 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
+        Component.onCompleted: root.context.threadViewport = flick
+        Component.onDestruction: if (root.context.threadViewport === flick) root.context.threadViewport = null
         onContentHeightChanged: {
             root.contentHeight = contentHeight
             root.scrollToBottom()
         }
         onHeightChanged: root.scrollToBottom()
-        // Row frames move with the scroll: the flight of trashed icons starts where they are.
-        onContentYChanged: root.context.noteRowFrames()
+        // Row frames move with the scroll: the flight of trashed icons starts where they are;
+        // and the answer views draw only what is near the visible part.
+        onContentYChanged: {
+            root.context.noteRowFrames()
+            root.context.noteThreadMoved()
+        }
 
         Column {
             id: stack
@@ -68,5 +70,6 @@ Item {
     function scrollToBottom() {
         flick.contentY = Math.max(0, flick.contentHeight - flick.height)
         root.context.noteRowFrames()
+        root.context.noteThreadMoved()
     }
 }

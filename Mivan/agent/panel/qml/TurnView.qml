@@ -34,6 +34,7 @@ ColumnLayout {
         Layout.fillWidth: true
 
         MivanAvatar {
+            context: root.context
             working: root.turnObject ? root.turnObject.running : false
             Layout.alignment: Qt.AlignTop
         }
@@ -62,6 +63,7 @@ ColumnLayout {
 
             Thinking {
                 objectName: "thinking"
+                context: root.context
                 visible: model.thinking
             }
 

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Mivel.Ui
 import Mivel.Panel
 
@@ -38,13 +37,13 @@ RowLayout {
         Layout.maximumWidth: root.width - 62
         Layout.preferredWidth: implicitWidth
 
-        Shape {
+        RoundedPanel {
             anchors.fill: parent
-            ShapePath {
-                strokeWidth: -1
-                fillColor: Theme.violet
-                PathSvg { path: AnswerShapes.rounded(bubble.width, bubble.height, 16, 16, 5, 16) }
-            }
+            fill: Theme.violet
+            topLeft: 16
+            topRight: 16
+            bottomRight: 5
+            bottomLeft: 16
         }
 
         TextEdit {

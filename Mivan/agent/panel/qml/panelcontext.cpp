@@ -76,6 +76,14 @@ QString PanelContext::middlePage() const
     return m_chat.turns().isEmpty() ? QStringLiteral("empty") : QStringLiteral("conversation");
 }
 
+void PanelContext::setThreadViewport(QObject *viewport)
+{
+    if (viewport == m_threadViewport)
+        return;
+    m_threadViewport = viewport;
+    Q_EMIT threadMoved();
+}
+
 QObject *PanelContext::history() const
 {
     return m_history.data();

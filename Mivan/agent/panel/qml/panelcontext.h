@@ -51,7 +51,10 @@ class PanelContext : public QObject
     // What the middle of the panel shows: "quickCommands", "history", "automations",
     // "conversation" or "empty" (the first that applies, in that order).
     Q_PROPERTY(QString middlePage READ middlePage NOTIFY middlePageChanged)
+    Q_PROPERTY(QObject *threadViewport READ threadViewport WRITE setThreadViewport NOTIFY threadMoved)
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+    // A chats window can take the conversation (the "Open in big window" buttons work).
+    Q_PROPERTY(bool bigWindowAvailable READ bigWindowAvailable CONSTANT)
 
 public:
     PanelContext(Chat &chat, PanelState &state, PanelServices services, QObject *parent = nullptr);
@@ -73,11 +76,18 @@ public:
     [[nodiscard]] QObject *history() const;
     [[nodiscard]] QUrl automationsPage() const { return m_services.automationsPage; }
     [[nodiscard]] bool running() const;
+    [[nodiscard]] bool bigWindowAvailable() const { return bool(m_services.openConversation); }
     [[nodiscard]] QString bigWindowHelp() const;
     [[nodiscard]] QString middlePage() const;
 
     // The thread moved (scrolled, grew): where file rows are drawn may have changed.
     Q_INVOKABLE void noteRowFrames() { Q_EMIT rowsMoved(); }
+    // The thread's scrolling area, which answer views measure themselves against so that only
+    // what is near the visible part is drawn (null while no thread is shown).
+    [[nodiscard]] QObject *threadViewport() const { return m_threadViewport.data(); }
+    void setThreadViewport(QObject *viewport);
+    // The thread scrolled or its content changed size.
+    Q_INVOKABLE void noteThreadMoved() { Q_EMIT threadMoved(); }
     // The panel's content changed size; the controller fits the window to it.
     Q_INVOKABLE void reportSize(double width, double height);
     // The composer's "+": the attach dialog.
@@ -110,6 +120,7 @@ Q_SIGNALS:
     void attachRequested();
     void hideRequested();
     void rowsMoved();
+    void threadMoved();
     void quickCommandsChanged();
     void middlePageChanged();
     void historyChanged();
@@ -131,6 +142,7 @@ private:
     MeetingBarModel *m_meetingBar;
     std::optional<QList<QuickCommand>> m_quickCommands;
     QPointer<HistoryModel> m_history;
+    QPointer<QObject> m_threadViewport;
 };
 
 } // namespace mivel

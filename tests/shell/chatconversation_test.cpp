@@ -1,0 +1,72 @@
+#include "agent/chat/chat.h"
+#include "agent/chat/chatservices.h"
+#include "agent/chat/runregistry.h"
+#include "app/settingsstore.h"
+#include "app/shell/chatconversation.h"
+#include "app/undojournal.h"
+#include "support/testenv.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::test;
+
+namespace {
+
+struct ChatAndServices {
+    TempFolder folder;
+    SettingsStore settings{folder.path(), QStringLiteral("conversation-test")};
+    RunRegistry runs;
+    UndoJournal journal{std::nullopt};
+    std::shared_ptr<ChatServices> services = std::make_shared<ChatServices>();
+    std::unique_ptr<Chat> chat;
+    ChatAndServices()
+    {
+        services->settings = &settings;
+        services->runs = &runs;
+        services->isTestRun = [] { return true; };
+        chat = std::make_unique<Chat>(nullptr, journal, QString(), services);
+    }
+};
+
+} // namespace
+
+// The hot keys and notices act on the panel's own chat through the adapter.
+TEST(ChatConversation, ActsOnThePanelsChat)
+{
+    ChatAndServices c;
+    int journalUndos = 0;
+    ChatConversation conversation(*c.chat, [&journalUndos] { ++journalUndos; });
+    EXPECT_FALSE(conversation.hasTurns());
+    EXPECT_FALSE(conversation.isRunning());
+
+    c.chat->setDraft(QStringLiteral("half typed"));
+    EXPECT_EQ(conversation.draft(), QStringLiteral("half typed"));
+
+    conversation.setSelection(SelectedText{QStringLiteral("teh"), QStringLiteral("Text Editor"), QStringLiteral("org.gnome.TextEditor"), 42});
+    ASSERT_TRUE(c.chat->selection().has_value());
+    EXPECT_EQ(c.chat->selection()->app, QStringLiteral("Text Editor"));
+    EXPECT_EQ(c.chat->selection()->pid, 42);
+    conversation.setSelection(std::nullopt);
+    EXPECT_FALSE(c.chat->selection().has_value());
+
+    // Nothing to undo in the conversation: the journal's newest change is undone instead.
+    conversation.undoLast();
+    EXPECT_EQ(journalUndos, 1);
+    auto turn = std::make_shared<Turn>(QStringLiteral("tidy"));
+    turn->appendItem(ChatItem::make(std::make_shared<DoneState>(Card::Done{"Moved", "", QUuid::createUuid(), {}}, nullptr)));
+    turn->setRunning(false);
+    c.chat->setTurns({turn});
+    EXPECT_TRUE(conversation.hasTurns());
+    conversation.undoLast();
+    EXPECT_EQ(journalUndos, 1); // the conversation's change was taken instead
+
+    // A saved chat that doesn't exist changes nothing; a reset starts afresh.
+    conversation.restore(QUuid::createUuid());
+    EXPECT_TRUE(conversation.hasTurns());
+    conversation.reset(ShellConversation::Archive::No);
+    EXPECT_FALSE(conversation.hasTurns());
+    EXPECT_TRUE(c.chat->draft().isEmpty());
+}
