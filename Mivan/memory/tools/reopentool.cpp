@@ -30,23 +30,6 @@ std::optional<qint64> sessionId(const QJsonValue &value)
     return qint64(std::trunc(number));
 }
 
-void openTarget(const RowTarget &target, CardOpener &opener)
-{
-    switch (target.kind) {
-    case RowTarget::Kind::File:
-        opener.openUrl(QUrl::fromLocalFile(target.value));
-        break;
-    case RowTarget::Kind::Url:
-        opener.openUrl(QUrl(target.value, QUrl::StrictMode));
-        break;
-    case RowTarget::Kind::App:
-        opener.launchApp(target.value);
-        break;
-    case RowTarget::Kind::Dashboard:
-        break; // sessions never lead there
-    }
-}
-
 } // namespace
 
 std::optional<RowTarget> sessionOpenTarget(const MemorySession &session, CardOpener &opener)
@@ -114,7 +97,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ReopenTool::run(ToolArguments a
     }
     CardOpener &opener = openerOf(m_env->opener);
     for (const RowTarget &target : targets)
-        openTarget(target, opener);
+        openReopenTarget(target, opener);
     co_return jsonReply({{QStringLiteral("opened"), QJsonArray::fromStringList(items)}});
 }
 
