@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVariant>
+
 #include <QList>
 #include <QString>
 
@@ -15,6 +17,10 @@ struct AccessibleRef {
     QString path;
     bool operator==(const AccessibleRef &) const = default;
 };
+
+// The element references of an AT-SPI answer of type a(so) (children, relations); empty for
+// anything else.
+[[nodiscard]] QList<AccessibleRef> accessibleRefs(const QVariant &answer);
 
 // The active top-level window of an application, as its accessibility tree shows it.
 struct ActiveFrame {

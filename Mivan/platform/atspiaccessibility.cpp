@@ -24,6 +24,27 @@ QDBusMessage methodCall(const AccessibleRef &element, const QString &interface, 
 
 } // namespace
 
+QList<AccessibleRef> accessibleRefs(const QVariant &answer)
+{
+    QList<AccessibleRef> result;
+    if (!answer.canConvert<QDBusArgument>())
+        return result;
+    const QDBusArgument arg = answer.value<QDBusArgument>();
+    if (arg.currentType() != QDBusArgument::ArrayType)
+        return result;
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        QString service;
+        QDBusObjectPath path;
+        arg.beginStructure();
+        arg >> service >> path;
+        arg.endStructure();
+        result.append({service, path.path()});
+    }
+    arg.endArray();
+    return result;
+}
+
 AtspiAccessibility::AtspiAccessibility(QDBusConnection sessionBus, QObject *parent)
     : QObject(parent)
     , m_session(std::move(sessionBus))
@@ -67,27 +88,9 @@ QCoro::Task<std::optional<QDBusConnection>> AtspiAccessibility::bus()
 QCoro::Task<QList<AccessibleRef>> AtspiAccessibility::childrenOn(QDBusConnection bus, AccessibleRef element)
 {
     auto reply = co_await dbus::call(bus, methodCall(element, kAccessible, QStringLiteral("GetChildren")), kCallTimeout);
-    QList<AccessibleRef> result;
     if (!reply)
-        co_return result;
-    const QVariant first = dbus::firstArgument(*reply).value_or(QVariant());
-    if (!first.canConvert<QDBusArgument>())
-        co_return result;
-    // a(so)
-    const QDBusArgument arg = first.value<QDBusArgument>();
-    if (arg.currentType() != QDBusArgument::ArrayType)
-        co_return result;
-    arg.beginArray();
-    while (!arg.atEnd()) {
-        QString service;
-        QDBusObjectPath path;
-        arg.beginStructure();
-        arg >> service >> path;
-        arg.endStructure();
-        result.append({service, path.path()});
-    }
-    arg.endArray();
-    co_return result;
+        co_return QList<AccessibleRef>{};
+    co_return accessibleRefs(dbus::firstArgument(*reply).value_or(QVariant()));
 }
 
 QCoro::Task<bool> AtspiAccessibility::isActive(QDBusConnection bus, AccessibleRef element)

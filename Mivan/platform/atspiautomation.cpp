@@ -55,25 +55,7 @@ QVariant firstOf(const std::expected<QDBusMessage, QString> &reply)
 QCoro::Task<QList<AccessibleRef>> childrenOn(QDBusConnection bus, AccessibleRef element)
 {
     const auto reply = co_await dbus::call(bus, methodCall(element, kAccessible, QStringLiteral("GetChildren")), kTimeout);
-    QList<AccessibleRef> result;
-    const QVariant first = firstOf(reply);
-    if (!first.canConvert<QDBusArgument>())
-        co_return result;
-    // a(so)
-    const QDBusArgument arg = first.value<QDBusArgument>();
-    if (arg.currentType() != QDBusArgument::ArrayType)
-        co_return result;
-    arg.beginArray();
-    while (!arg.atEnd()) {
-        QString service;
-        QDBusObjectPath path;
-        arg.beginStructure();
-        arg >> service >> path;
-        arg.endStructure();
-        result.append({service, path.path()});
-    }
-    arg.endArray();
-    co_return result;
+    co_return accessibleRefs(firstOf(reply));
 }
 
 QCoro::Task<quint64> statesOf(QDBusConnection bus, AccessibleRef element)
