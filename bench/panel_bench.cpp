@@ -10,6 +10,7 @@
 //   applications among the mention candidates; each iteration is one key and its frame.
 //   Target: under 5 ms a keystroke. ComposerKeystrokeModel is the same keystroke without
 //   drawing (the draft, the mention search, the send button and quick-command state).
+// MIVEL_BENCH_FRAMES=1 lists the slow frames of the stream on standard error.
 #include "agent/chat/mentionsmodel.h"
 #include "agent/panel/qml/composermodel.h"
 #include "panelfixture.h"
@@ -107,8 +108,12 @@ void StreamedAnswerFrame(benchmark::State &state)
         for (qsizetype at = 0; at < answer.size(); at += kDelta) {
             clock.start();
             block->append(QStringView(answer).mid(at, kDelta));
+            const qint64 applied = clock.nsecsElapsed();
             drawFrame(panel.controller->window());
             frames.push_back(double(clock.nsecsElapsed()) / 1e6);
+            if (qEnvironmentVariableIsSet("MIVEL_BENCH_FRAMES") && frames.back() > 10)
+                std::fprintf(stderr, "frame %zu: %.1f ms, %.1f ms of it applying the piece\n", frames.size() - 1,
+                             frames.back(), double(applied) / 1e6);
         }
     }
     const size_t tenth = std::max<size_t>(1, frames.size() / 10);
@@ -123,6 +128,10 @@ void StreamedAnswerFrame(benchmark::State &state)
     state.counters["frame_ms_p95"] = sorted[sorted.size() * 95 / 100];
     state.counters["frame_ms_p99"] = sorted[sorted.size() * 99 / 100];
     state.counters["slowest_at"] = double(std::max_element(frames.begin(), frames.end()) - frames.begin());
+    if (qEnvironmentVariableIsSet("MIVEL_BENCH_FRAMES"))
+        for (size_t i = 0; i < frames.size(); ++i)
+            if (frames[i] > 7)
+                std::fprintf(stderr, "frame %zu: %.1f ms\n", i, frames[i]);
 }
 BENCHMARK(StreamedAnswerFrame)->Unit(benchmark::kMillisecond)->Iterations(2);
 

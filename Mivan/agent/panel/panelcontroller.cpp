@@ -98,9 +98,11 @@ PanelController::PanelController(Chat &chat, PanelServices services, QObject *pa
 PanelController::~PanelController()
 {
     m_chat.flight = nullptr;
+    // The views go first, then the context they show (it refers to the state, a member).
     for (const QPointer<QQuickWindow> &overlay : std::as_const(m_flights))
         delete overlay.data();
     delete m_window.data();
+    delete m_context;
 }
 
 void PanelController::setPresentation(Presentation presentation)

@@ -2,6 +2,7 @@
 // code block, a file card, a confirmation, a finished change and an engine error. Each stage is
 // saved as a PNG under the build folder (renders/) for a person to look at, and checked here by
 // its size and a few key pixels.
+#include "agent/panel/rowframes.h"
 #include "panelfixture.h"
 
 #include <QDir>
@@ -151,6 +152,12 @@ TEST(PanelRender, AScriptedChatDrawsEveryKindOfItem)
     EXPECT_TRUE(commands[0]->property("text").toString().contains(QStringLiteral("du -sh")));
     EXPECT_FALSE(commands[0]->property("text").toString().contains(QStringLiteral("$ du")));
     EXPECT_EQ(findItems(root, QStringLiteral("fileCard")).size(), 1);
+    // The file rows' icons are noted where they are drawn, for the flight to the Trash.
+    panel.recordRowFrames();
+    const std::optional<QRectF> icon = RowFrames::shared().frame(fx.files.file(QStringLiteral("debian.iso")));
+    ASSERT_TRUE(icon.has_value());
+    EXPECT_GT(icon->width(), 10);
+    EXPECT_TRUE(QRectF(0, 0, window->width(), window->height()).intersects(*icon));
     // "Thinking…" is hidden while the tool waits for the user.
     EXPECT_FALSE(findItem(root, QStringLiteral("thinking"))->isVisible());
 

@@ -18,15 +18,15 @@ Loader {
 
     readonly property var chat: context.chat
 
-    // Items arrive with a short fade from the top (at once when motion is reduced).
+    // Items arrive fading in and sliding down from their top edge (at once when motion is
+    // reduced).
     opacity: 0
+    transform: Translate { id: slide; y: -6 }
     Component.onCompleted: appear.start()
-    NumberAnimation on opacity {
+    ParallelAnimation {
         id: appear
-        running: false
-        to: 1
-        duration: Appearance.reduceMotion ? 0 : 180
-        easing.type: Easing.OutCubic
+        NumberAnimation { target: root; property: "opacity"; to: 1; duration: Appearance.reduceMotion ? 0 : 180; easing.type: Easing.OutCubic }
+        NumberAnimation { target: slide; property: "y"; to: 0; duration: Appearance.reduceMotion ? 0 : 180; easing.type: Easing.OutCubic }
     }
 
     sourceComponent: {
