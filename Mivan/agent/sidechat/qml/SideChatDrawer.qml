@@ -319,7 +319,7 @@ Item {
                 enabled: !root.still
                 NumberAnimation { duration: root.borderSpring.duration; easing.type: root.borderSpring.easingType }
             }
-            sourceComponent: SpectrumRim {
+            sourceComponent: PrismRim {
                 objectName: "rim"
                 radius: 22
                 still: drawer.stillRim

@@ -26,7 +26,7 @@ Item {
         height: 150
         onClicked: host.underRim += 1
     }
-    SpectrumRim {
+    PrismRim {
         id: rim
         x: 200
         width: 200
