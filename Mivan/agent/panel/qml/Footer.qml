@@ -15,7 +15,9 @@ RowLayout {
     readonly property FooterModel footer: context.footer
     readonly property var panelState: context.state
 
-    spacing: 6
+    // The icon buttons carry their own padding; tight spacing leaves the engine's name room
+    // beside a long hot key.
+    spacing: 2
 
     Shortcut {
         sequence: "Ctrl+N"
@@ -32,7 +34,11 @@ RowLayout {
         implicitWidth: engineRow.implicitWidth
         implicitHeight: 22
         hoverEnabled: true
-        Layout.maximumWidth: 220
+        // The engine's name gives way first (elided) so the row never outgrows the panel: a
+        // row wider than the panel would widen the panel's whole column.
+        Layout.fillWidth: true
+        Layout.minimumWidth: 24
+        Layout.maximumWidth: Math.min(220, implicitWidth)
         onClicked: {
             const items = root.footer.engineMenu().map((item, i) => item ? ({
                 title: item.title, checked: item.checked, enabled: item.enabled,
@@ -80,7 +86,8 @@ RowLayout {
     Row {
         objectName: "keycaps"
         spacing: 3
-        rightPadding: 2
+        leftPadding: 4
+        rightPadding: 4
         Repeater {
             model: root.panelState.shortcut
             Keycap { required property string modelData; text: modelData }

@@ -118,5 +118,22 @@ TestCase {
         compare(panel.footer.engineHelp, "Sign in with claude login")
     }
 
+    // A long engine name and the hot key's caps must not push the panel's rows past its edge:
+    // one row wider than the panel widens the whole column and clips every row's right side.
+    function test_everyRowFitsThePanelWidth() {
+        panel.state.shortcut = ["Ctrl", "Alt", "Shift", "Space"]
+        fixtures.setHealth(false, "A very long engine name that does not fit in the footer", "")
+        fixtures.addTurn("hello", "Hi there", true)
+        waitForRendering(root)
+        for (const name of ["composer", "middle", "footer"]) {
+            const row = findChild(root, name)
+            verify(row !== null, name)
+            const right = row.mapToItem(root, row.width, 0).x
+            verify(right <= root.width, name + " ends at " + right + ", past the panel's " + root.width)
+        }
+        const label = findChild(root, "engineLabel")
+        verify(label.truncated, "the engine's name is cut short")
+    }
+
     Component { id: spyComponent; SignalSpy {} }
 }
