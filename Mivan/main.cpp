@@ -263,6 +263,7 @@ int main(int argc, char **argv)
     // services' tools and the documents the mention picker offers.
     mivel::AreaWiring areas;
     areas.installTools();
+    areas.installCardViews();
     // The tool socket: the app's tools for its chat's coding-agent runs (by run token) and, while
     // sharing is on, the memory tools for other AI apps, whose questions come as notices with
     // buttons, or as a window where the desktop's notices have none.

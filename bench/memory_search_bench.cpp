@@ -5,6 +5,7 @@
 //   MIVEL_BENCH_DB     keep the generated database at this path and reuse it on later runs
 #include "app/sqlite.h"
 #include "memory/memorydatabase.h"
+#include "memory/memorysearch.h"
 #include "memory/memorystore.h"
 
 #include <QDir>
@@ -18,11 +19,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace mivel;
@@ -136,13 +141,79 @@ Corpus &corpus()
     return c;
 }
 
+// The store as the app has it when the user searches: opened, and with the copy of the index
+// vocabulary that it loads in the background after opening.
 MemoryStore &store()
 {
     static MemoryStore s(corpus().path);
-    static const bool opened = s.opened().result().has_value();
+    static const bool opened = [] {
+        QElapsedTimer clock;
+        clock.start();
+        if (!s.opened().result().has_value())
+            return false;
+        while (!s.run([](MemoryDatabase &db) { return db.vocabulary().isComplete(); }).result())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::fprintf(stderr, "store opened and vocabulary (%zu terms) loaded in %lld ms\n",
+                     s.run([](MemoryDatabase &db) { return db.vocabulary().size(); }).result(),
+                     qint64(clock.elapsed()));
+        return true;
+    }();
     if (!opened)
         std::exit(1);
     return s;
+}
+
+// With MIVEL_BENCH_VERIFY set, every query is also run on the index alone (no vocabulary copy)
+// and the two answers must be the same hits in the same order.
+void verify(const QString &text)
+{
+    const bool same = store()
+                          .run([text](MemoryDatabase &db) {
+                              const SearchQuery query = SearchQuery::parse(text);
+                              const MemoryFilter filter;
+                              const QDateTime now = QDateTime::currentDateTimeUtc();
+                              const QList<MemoryHit> plain = MemorySearch(db.connection()).run(query, filter, 6, now);
+                              const QList<MemoryHit> fast =
+                                  MemorySearch(db.connection(), &db.vocabulary()).run(query, filter, 6, now);
+                              return plain == fast;
+                          })
+                          .result();
+    if (!same) {
+        std::fprintf(stderr, "DIFFERENT HITS for %s\n", qPrintable(text));
+        std::exit(2);
+    }
+}
+
+// More of the same check, over words of every frequency, short final words, misspellings and
+// pairs.
+void verifyBroadly()
+{
+    const std::vector<QString> &words = corpus().words;
+    std::mt19937 random(11);
+    int checked = 0;
+    for (int rank = 0; rank < 40000; rank += 97 + int(random() % 50)) {
+        QString word = words[size_t(rank)];
+        verify(word);
+        verify(word.left(3)); // a short final word: also a prefix
+        verify(word.left(4) + QStringLiteral(" ") + words[size_t(random() % 2000)]);
+        if (word.size() > 4) {
+            std::swap(word[1], word[2]);
+            verify(word);
+            verify(word.left(word.size() - 1) + QStringLiteral("x"));
+        }
+        checked += 5;
+    }
+    std::fprintf(stderr, "%d more queries gave the same hits with and without the vocabulary copy\n", checked);
+}
+
+void verifyOnce()
+{
+    static const bool done = [] {
+        if (qEnvironmentVariableIsSet("MIVEL_BENCH_VERIFY"))
+            verifyBroadly();
+        return true;
+    }();
+    (void)done;
 }
 
 double percentile(std::vector<double> values, double p)
@@ -156,6 +227,7 @@ double percentile(std::vector<double> values, double p)
 void measure(benchmark::State &state, const std::vector<std::vector<QString>> &queries)
 {
     MemoryStore &s = store();
+    verifyOnce();
     std::vector<double> millis;
     for (auto _ : state) {
         for (const std::vector<QString> &phrasings : queries) {
@@ -163,8 +235,13 @@ void measure(benchmark::State &state, const std::vector<std::vector<QString>> &q
             size_t hits = 0;
             for (const QString &text : phrasings)
                 hits += size_t(s.search(text, std::nullopt, std::nullopt, std::nullopt, 6).result().size());
+            if (qEnvironmentVariableIsSet("MIVEL_BENCH_VERIFY"))
+                for (const QString &text : phrasings)
+                    verify(text);
             const auto end = std::chrono::steady_clock::now();
             millis.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+            if (qEnvironmentVariableIsSet("MIVEL_BENCH_VERBOSE"))
+                std::fprintf(stderr, "%8.2f ms  %s\n", millis.back(), qPrintable(phrasings.front()));
             benchmark::DoNotOptimize(hits);
         }
     }
@@ -225,11 +302,36 @@ void BM_SearchFivePhrasings(benchmark::State &state)
     measure(state, list);
 }
 
+// What the calling thread's schedstat says: nanoseconds on a processor and nanoseconds runnable
+// but waiting for one; -1 each where the kernel doesn't say.
+struct ThreadTimes {
+    qint64 running = -1;
+    qint64 waiting = -1;
+};
+
+ThreadTimes threadTimes(int fd)
+{
+    char buffer[128];
+    const ssize_t n = fd >= 0 ? ::pread(fd, buffer, sizeof buffer - 1, 0) : -1;
+    if (n <= 0)
+        return {};
+    buffer[n] = '\0';
+    unsigned long long running = 0;
+    unsigned long long waiting = 0;
+    if (std::sscanf(buffer, "%llu %llu", &running, &waiting) != 2)
+        return {};
+    return {qint64(running), qint64(waiting)};
+}
+
 // The longest gap between ticks of a 1 ms main-thread timer while `start` runs on the store and
-// is awaited through the event loop, as the app awaits it.
+// is awaited through the event loop, as the app awaits it. The longest gap is also split into the
+// time the main thread ran, the time it sat runnable waiting for a processor (other processes on
+// a busy machine) and the rest, when it was blocked (a lock, a page fault); only running and
+// blocked are a stall of this program's making.
 template<class Start>
 void measureStall(benchmark::State &state, Start start)
 {
+    const int schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
@@ -242,19 +344,36 @@ void measureStall(benchmark::State &state, Start start)
         QFile::copy(corpus().path, copy);
         MemoryStore s(copy);
         (void)s.opened().result();
+        // Opening loads the search vocabulary in the background; let it finish, as it has long
+        // before the user forgets something.
+        while (!s.run([](MemoryDatabase &db) { return db.vocabulary().isComplete(); }).result())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         state.ResumeTiming();
 
         QElapsedTimer clock;
         clock.start();
         qint64 last = 0;
+        ThreadTimes lastTimes = threadTimes(schedstat);
         qint64 longest = 0;
+        ThreadTimes longestTimes{0, 0};
+        qint64 longestOwn = 0;
         QTimer timer;
         timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(1);
         QObject::connect(&timer, &QTimer::timeout, [&] {
             const qint64 nowNs = clock.nsecsElapsed();
-            longest = std::max(longest, nowNs - last);
+            const ThreadTimes times = threadTimes(schedstat);
+            const qint64 gap = nowNs - last;
+            const bool known = times.waiting >= 0 && lastTimes.waiting >= 0;
+            const ThreadTimes spent{known ? times.running - lastTimes.running : 0,
+                                    known ? times.waiting - lastTimes.waiting : 0};
+            if (gap > longest) {
+                longest = gap;
+                longestTimes = spent;
+            }
+            longestOwn = std::max(longestOwn, gap - spent.waiting);
             last = nowNs;
+            lastTimes = times;
         });
         timer.start();
         const auto callStart = clock.nsecsElapsed();
@@ -265,12 +384,18 @@ void measureStall(benchmark::State &state, Start start)
         QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
         watcher.setFuture(future);
         last = clock.nsecsElapsed();
+        lastTimes = threadTimes(schedstat);
         loop.exec();
         timer.stop();
         state.counters["call_ms"] = double(callTime) / 1.0e6;
         state.counters["longest_main_thread_gap_ms"] = double(longest) / 1.0e6;
+        state.counters["of_it_running_ms"] = double(longestTimes.running) / 1.0e6;
+        state.counters["of_it_waiting_for_cpu_ms"] = double(longestTimes.waiting) / 1.0e6;
+        state.counters["longest_gap_not_waiting_for_cpu_ms"] = double(longestOwn) / 1.0e6;
         state.counters["work_ms"] = double(clock.nsecsElapsed()) / 1.0e6;
     }
+    if (schedstat >= 0)
+        ::close(schedstat);
 }
 
 void BM_StallPruneAMonth(benchmark::State &state)

@@ -2,6 +2,7 @@
 
 #include "app/sqlite.h"
 #include "memory/memorytypes.h"
+#include "memory/memoryvocabulary.h"
 #include "memory/searchquery.h"
 
 #include <QMap>
@@ -91,6 +92,14 @@ public:
     MemoryResult<ForgetReport> deleteApp(const QString &name);
     MemoryResult<ForgetReport> deleteAll();
 
+    // ---- the search's copy of the index vocabulary ----
+    // Called (on the queue) whenever the copy has to be loaded again; loading is the caller's:
+    // loadVocabularyChunk until it returns false.
+    void setVocabularyWanted(std::function<void()> wanted) { m_vocabularyWanted = std::move(wanted); }
+    bool loadVocabularyChunk();
+    void loadVocabulary();
+    [[nodiscard]] const MemoryVocabulary &vocabulary() const { return m_vocabulary; }
+
     // Full-text rowids of the latest sessions of this run, by session id.
     [[nodiscard]] const QMap<qint64, qint64> &rememberedSessionRows() const { return m_sessionRows; }
 
@@ -119,6 +128,11 @@ private:
 
     static IndexEntry sessionEntry(const MemorySession &session);
     MemoryResult<qint64> insertIndexRow(const IndexEntry &entry, qint64 ref);
+    // Counts an index row that went in (1) or out (-1) into the vocabulary copy.
+    void noteIndexRow(const IndexEntry &entry, int delta);
+    // The index changed in bulk (or under another connection): the vocabulary starts over.
+    void resetVocabulary();
+    void checkOutsideChanges();
     // Inserts one record and its full-text row in one transaction.
     MemoryResult<Written> insertRecord(const QString &sql, std::initializer_list<SqliteValue> values,
                                        const IndexEntry &entry);
@@ -133,6 +147,11 @@ private:
     SqliteDatabase m_db;
     QString m_path;
     QMap<qint64, qint64> m_sessionRows;
+    // Declared after m_db: its tokenizer goes before the connection closes.
+    MemoryVocabulary m_vocabulary;
+    std::function<void()> m_vocabularyWanted;
+    qint64 m_dataVersion = -1;
+    bool m_vocabularyHeld = false; // a retention pass is thinning the index: load after it
 };
 
 } // namespace mivel

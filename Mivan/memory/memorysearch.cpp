@@ -1,13 +1,18 @@
 #include "memory/memorysearch.h"
 
 #include "app/sqlite.h"
+#include "memory/memoryvocabulary.h"
 #include "memory/searchsnippets.h"
 #include "memory/textfold.h"
 
 #include <QSet>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace mivel {
 namespace {
@@ -29,11 +34,276 @@ QString stripMarks(QString text)
     return text;
 }
 
+// The columns weighed by the rank (body, title, app), as in "bm25(fts, 1.0, 1.0, 0.3)".
+constexpr int kRankWeights = 3;
+
+struct RankData {
+    std::vector<int> origin; // per phrase of the MATCH text: the phrase of the unexpanded query
+    std::vector<double> idf; // per phrase of the unexpanded query
+    std::vector<double> frequency;
+    double averageLength = 0;
+};
+
+// mivel_bm25(fts, w0, w1, w2, 'origin,origin,...', rows0, rows1, ...): FTS5's own bm25 (same
+// constants, same arithmetic in the same order) computed as if the MATCH text were the
+// unexpanded query. The instances of a prefix's terms are summed into that prefix's phrase,
+// and the rows holding each phrase of the unexpanded query, which bm25 would count by walking
+// it, are given as arguments.
+void rankFunction(const Fts5ExtensionApi *api, Fts5Context *fts, sqlite3_context *context, int count,
+                  sqlite3_value **values)
+{
+    const double k1 = 1.2;
+    const double b = 0.75;
+    auto *data = static_cast<RankData *>(api->xGetAuxdata(fts, 0));
+    if (!data) {
+        const int originals = count - kRankWeights - 1;
+        if (originals < 1) {
+            sqlite3_result_error(context, "mivel_bm25: too few arguments", -1);
+            return;
+        }
+        auto made = std::make_unique<RankData>();
+        const QByteArray map(reinterpret_cast<const char *>(sqlite3_value_text(values[kRankWeights])));
+        for (const QByteArray &part : map.split(',')) {
+            bool ok = false;
+            const int origin = part.toInt(&ok);
+            if (!ok || origin < 0 || origin >= originals) {
+                sqlite3_result_error(context, "mivel_bm25: bad phrase map", -1);
+                return;
+            }
+            made->origin.push_back(origin);
+        }
+        if (int(made->origin.size()) != api->xPhraseCount(fts)) {
+            sqlite3_result_error(context, "mivel_bm25: phrase map does not fit the query", -1);
+            return;
+        }
+        sqlite3_int64 rows = 0;
+        sqlite3_int64 tokens = 0;
+        int rc = api->xRowCount(fts, &rows);
+        if (rc == SQLITE_OK)
+            rc = api->xColumnTotalSize(fts, -1, &tokens);
+        if (rc != SQLITE_OK) {
+            sqlite3_result_error_code(context, rc);
+            return;
+        }
+        made->averageLength = double(tokens) / double(rows);
+        for (int i = 0; i < originals; ++i) {
+            const sqlite3_int64 hits = sqlite3_value_int64(values[kRankWeights + 1 + i]);
+            double idf = std::log((rows - hits + 0.5) / (hits + 0.5));
+            if (idf <= 0.0)
+                idf = 1e-6;
+            made->idf.push_back(idf);
+        }
+        made->frequency.assign(size_t(originals), 0.0);
+        RankData *raw = made.release();
+        // On failure FTS5 deletes the data itself.
+        rc = api->xSetAuxdata(fts, raw, [](void *p) { delete static_cast<RankData *>(p); });
+        if (rc != SQLITE_OK) {
+            sqlite3_result_error_code(context, rc);
+            return;
+        }
+        data = raw;
+    }
+
+    std::fill(data->frequency.begin(), data->frequency.end(), 0.0);
+    int instances = 0;
+    int rc = api->xInstCount(fts, &instances);
+    for (int i = 0; rc == SQLITE_OK && i < instances; ++i) {
+        int phrase = 0;
+        int column = 0;
+        int offset = 0;
+        rc = api->xInst(fts, i, &phrase, &column, &offset);
+        if (rc == SQLITE_OK) {
+            const double w = (kRankWeights > column) ? sqlite3_value_double(values[column]) : 1.0;
+            data->frequency[size_t(data->origin[size_t(phrase)])] += w;
+        }
+    }
+    double length = 0.0;
+    if (rc == SQLITE_OK) {
+        int tokens = 0;
+        rc = api->xColumnSize(fts, -1, &tokens);
+        length = double(tokens);
+    }
+    if (rc != SQLITE_OK) {
+        sqlite3_result_error_code(context, rc);
+        return;
+    }
+    double score = 0.0;
+    for (size_t i = 0; i < data->idf.size(); ++i) {
+        const double f = data->frequency[i];
+        score += data->idf[i] * ((f * (k1 + 1.0)) / (f + k1 * (1 - b + b * length / data->averageLength)));
+    }
+    sqlite3_result_double(context, -1.0 * score);
+}
+
+// mivel_rows(fts): the number of rows in the index, as bm25 reads it.
+void rowsFunction(const Fts5ExtensionApi *api, Fts5Context *fts, sqlite3_context *context, int, sqlite3_value **)
+{
+    sqlite3_int64 rows = 0;
+    if (const int rc = api->xRowCount(fts, &rows); rc != SQLITE_OK)
+        sqlite3_result_error_code(context, rc);
+    else
+        sqlite3_result_int64(context, rows);
+}
+
 } // namespace
 
-MemorySearch::MemorySearch(SqliteDatabase &db)
+MemorySearch::MemorySearch(SqliteDatabase &db, const MemoryVocabulary *vocabulary, PrefixExpansion expansion)
     : m_db(db)
+    , m_vocabulary(vocabulary && vocabulary->isComplete() ? vocabulary : nullptr)
+    , m_expansion(expansion)
 {
+}
+
+bool MemorySearch::registerFunctions(SqliteDatabase &db)
+{
+    fts5_api *api = fts5Of(db);
+    if (!api)
+        return false;
+    return api->xCreateFunction(api, "mivel_bm25", nullptr, rankFunction, nullptr) == SQLITE_OK
+        && api->xCreateFunction(api, "mivel_rows", nullptr, rowsFunction, nullptr) == SQLITE_OK;
+}
+
+// ---- MATCH expressions and the statistics of their phrases ----------------------------------
+
+std::optional<QStringList> MemorySearch::expansion(const QString &prefix, Expansion use)
+{
+    const std::optional<std::string> term = m_vocabulary->singleTerm(prefix);
+    if (!term)
+        return std::nullopt;
+    const size_t most = size_t(std::max(0, m_expansion.maxTerms));
+    const std::vector<MemoryVocabulary::Term> members = m_vocabulary->withPrefix(*term, most);
+    if (members.size() > most)
+        return std::nullopt;
+    qint64 postings = 0;
+    for (const MemoryVocabulary::Term &member : members)
+        postings += member.documents;
+    if (use == Expansion::WhenMergingCosts && postings < m_expansion.fromRows)
+        return std::nullopt;
+    QStringList texts;
+    for (const MemoryVocabulary::Term &member : members) {
+        // Written out as a quoted word, each term must come back from the tokenizer as itself.
+        const QString text = QString::fromUtf8(member.bytes.data(), qsizetype(member.bytes.size()));
+        const std::optional<std::string> again = m_vocabulary->singleTerm(text);
+        if (!again || *again != member.bytes)
+            return std::nullopt;
+        texts.append(text);
+    }
+    return texts;
+}
+
+MemorySearch::Rendered MemorySearch::render(const SearchQuery &query, bool all)
+{
+    Rendered rendered;
+    QStringList groups;
+    for (const SearchQuery::Group &group : query.groups) {
+        if (group.tokens.size() != 1) {
+            rendered.phrases.append({group.tokens.join(QLatin1Char(' ')), false});
+            rendered.origin.append(int(rendered.phrases.size()) - 1);
+            groups.append(group.expression());
+            continue;
+        }
+        QStringList parts;
+        for (const SearchQuery::Variant &variant : group.variants()) {
+            rendered.phrases.append({variant.text, variant.prefix});
+            const int index = int(rendered.phrases.size()) - 1;
+            const std::optional<QStringList> members =
+                variant.prefix && m_vocabulary ? expansion(variant.text, Expansion::WhenMergingCosts) : std::nullopt;
+            if (!members) {
+                parts.append(SearchQuery::quoted(variant.text) + (variant.prefix ? QStringLiteral("*") : QString()));
+                rendered.origin.append(index);
+                continue;
+            }
+            // A prefix that stands for no term matches nothing and adds nothing to the rank.
+            for (const QString &member : *members) {
+                parts.append(SearchQuery::quoted(member));
+                rendered.origin.append(index);
+            }
+        }
+        if (parts.isEmpty())
+            parts.append(group.expression()); // not reached: a word's first variant is itself
+        groups.append(parts.size() == 1 ? parts.first()
+                                        : QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
+    }
+    rendered.match = groups.join(all ? QStringLiteral(" AND ") : QStringLiteral(" OR "));
+    return rendered;
+}
+
+QString MemorySearch::expression(const SearchQuery &query, bool all)
+{
+    return render(query, all).match;
+}
+
+qint64 MemorySearch::indexRows()
+{
+    if (!m_indexRows) {
+        auto rows = m_db.scalar(QStringLiteral("SELECT mivel_rows(fts) FROM fts LIMIT 1"));
+        m_indexRows = rows.value_or(0);
+    }
+    return *m_indexRows;
+}
+
+qint64 MemorySearch::phraseRows(const Phrase &phrase)
+{
+    const QString key = (phrase.prefix ? QLatin1Char('*') : QLatin1Char(' ')) + phrase.text;
+    if (const auto known = m_phraseRows.constFind(key); known != m_phraseRows.constEnd())
+        return known.value();
+    auto walk = [this](const QString &expression) {
+        auto rows = m_db.scalar(QStringLiteral("SELECT count(*) FROM fts WHERE fts MATCH ?"), {expression});
+        if (!rows)
+            qCWarning(lcMemory) << "search statistics failed:" << rows.error().code;
+        return rows.value_or(0);
+    };
+    const QString plain = SearchQuery::quoted(phrase.text) + (phrase.prefix ? QStringLiteral("*") : QString());
+    qint64 rows = 0;
+    const std::optional<std::string> term = m_vocabulary->singleTerm(phrase.text);
+    if (!term) {
+        rows = walk(plain); // a phrase of several words
+    } else if (!phrase.prefix) {
+        rows = m_vocabulary->documents(*term);
+    } else {
+        const std::vector<MemoryVocabulary::Term> members = m_vocabulary->withPrefix(*term, size_t(1) << 24);
+        const auto pivot = std::max_element(members.begin(), members.end(),
+                                            [](const auto &a, const auto &b) { return a.documents < b.documents; });
+        qint64 postings = 0;
+        for (const MemoryVocabulary::Term &member : members)
+            postings += member.documents;
+        std::optional<QStringList> texts;
+        if (members.empty()) {
+            rows = 0;
+        } else if (members.size() == 1 || 2 * pivot->documents >= indexRows()) {
+            // One term; or one term alone is in half the rows, which gives the prefix bm25's
+            // smallest IDF whatever the exact count.
+            rows = pivot->documents;
+        } else if (kSeekCost * (postings - pivot->documents) < postings
+                   && (texts = expansion(phrase.text, Expansion::Always))) {
+            // The rows of the commonest term plus those of the others without it.
+            const QString pivotText = QString::fromUtf8(pivot->bytes.data(), qsizetype(pivot->bytes.size()));
+            QStringList others;
+            for (const QString &text : *texts)
+                if (text != pivotText)
+                    others.append(SearchQuery::quoted(text));
+            rows = pivot->documents
+                + walk(QLatin1Char('(') + others.join(QStringLiteral(" OR ")) + QStringLiteral(") NOT ")
+                       + SearchQuery::quoted(pivotText));
+        } else {
+            rows = walk(plain);
+        }
+    }
+    m_phraseRows.insert(key, rows);
+    return rows;
+}
+
+QString MemorySearch::scoreExpression(const Rendered &rendered)
+{
+    if (!m_vocabulary)
+        return QStringLiteral("bm25(fts, 1.0, 1.0, 0.3)");
+    QStringList origins;
+    for (int origin : rendered.origin)
+        origins.append(QString::number(origin));
+    QString sql = QStringLiteral("mivel_bm25(fts, 1.0, 1.0, 0.3, '") + origins.join(QLatin1Char(',')) + QLatin1Char('\'');
+    for (const Phrase &phrase : rendered.phrases)
+        sql += QStringLiteral(", ") + QString::number(phraseRows(phrase));
+    return sql + QLatin1Char(')');
 }
 
 double MemorySearch::kindWeight(MemoryKind kind)
@@ -108,15 +378,16 @@ qint64 MemorySearch::countQuery(const SearchQuery &query, bool all, qint64 cap)
     SearchQuery literal = query;
     for (SearchQuery::Group &group : literal.groups)
         group.exact = true;
-    if (literal != query && countMatches(literal.expression(all), cap) >= cap)
+    if (literal != query && countMatches(expression(literal, all), cap) >= cap)
         return cap;
-    return countMatches(query.expression(all), cap);
+    return countMatches(expression(query, all), cap);
 }
 
 QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query, bool all, const MemoryFilter &filter,
                                                         bool capped, int newest, int pass)
 {
-    QList<SqliteValue> values{query.expression(all)};
+    const Rendered rendered = render(query, all);
+    QList<SqliteValue> values{rendered.match};
     QString clauses;
     if (filter.from) {
         clauses += QStringLiteral(" AND at >= ?");
@@ -150,8 +421,10 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
                 "       COALESCE(sc.session, CASE WHEN f.kind = 'session' THEN f.ref END),\n"
                 "       COALESCE(se.bundle, sc.bundle, cl.bundle, ''), COALESCE(fi.path, se.document), se.url, "
                 "se.end - se.start\n"
-                "FROM (SELECT rowid, kind, ref, at, app, title, bm25(fts, 1.0, 1.0, 0.3) AS score FROM fts\n"
-                "      WHERE fts MATCH ?")
+                "FROM (SELECT rowid, kind, ref, at, app, title, ")
+            + scoreExpression(rendered)
+            + QStringLiteral(" AS score FROM fts\n"
+                             "      WHERE fts MATCH ?")
             + clauses + QStringLiteral(" ORDER BY ") + ordering
             + QStringLiteral(
                 ") f\n"
@@ -303,6 +576,8 @@ std::optional<SearchQuery> MemorySearch::correctedQuery(const SearchQuery &query
 
 std::optional<QString> MemorySearch::nearestTerm(const QString &token)
 {
+    if (m_vocabulary)
+        return nearestTermInVocabulary(token);
     const QStringList characters = textfold::graphemes(token);
     if (characters.isEmpty())
         return std::nullopt;
@@ -336,6 +611,38 @@ std::optional<QString> MemorySearch::nearestTerm(const QString &token)
             best = term;
             bestDistance = distance;
             bestCount = count;
+        }
+    }
+    return best;
+}
+
+std::optional<QString> MemorySearch::nearestTermInVocabulary(const QString &token)
+{
+    // The same reading as the vocabulary table's, from the copy in memory: the terms that begin
+    // with the token's first character, in index order.
+    const QStringList characters = textfold::graphemes(token);
+    if (characters.isEmpty())
+        return std::nullopt;
+    const qsizetype length = characters.size();
+    const int bound = length >= 7 ? 2 : 1;
+    const QByteArray first = characters.first().toUtf8();
+    const QByteArray last = first + QString::fromUcs4(U"\U0010FFFF", 1).toUtf8();
+    std::optional<QString> best;
+    int bestDistance = bound + 1;
+    qint64 bestCount = -1;
+    for (const MemoryVocabulary::Term &entry :
+         m_vocabulary->range(std::string_view(first.constData(), size_t(first.size())),
+                             std::string_view(last.constData(), size_t(last.size())))) {
+        const QString term = QString::fromUtf8(entry.bytes.data(), qsizetype(entry.bytes.size()));
+        if (std::abs(textfold::graphemeCount(term) - length) > bound)
+            continue;
+        const int distance = editDistance(token, term, bound);
+        if (distance > bound)
+            continue;
+        if (distance < bestDistance || (distance == bestDistance && entry.documents > bestCount)) {
+            best = term;
+            bestDistance = distance;
+            bestCount = entry.documents;
         }
     }
     return best;

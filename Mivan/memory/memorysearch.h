@@ -4,6 +4,7 @@
 #include "memory/searchquery.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -12,13 +13,29 @@
 
 namespace mivel {
 
+class MemoryVocabulary;
 class SqliteDatabase;
+
+// When the search writes a prefix out as its terms: when it stands for at most `maxTerms` terms,
+// and these are in `fromRows` rows or more together (FTS5 merges a prefix's posting lists before
+// it reads a row: cheap for a rare prefix, and then cheaper than stepping through many terms side
+// by side).
+struct PrefixExpansion {
+    int maxTerms = 256;
+    qint64 fromRows = 100000;
+};
 
 // The full-text search over the memory database: up to three passes that loosen the query
 // (all words, the spelling-corrected words, any word), ranking by relevance, age, kind and
 // session length, de-duplication and snippets. Runs on the memory store's queue, on its
 // connection; keeps no state between calls. A statement that fails only drops what it would
 // have contributed.
+//
+// Given the index's vocabulary (loaded and exact), prefixes are expanded into the terms they
+// stand for, so that FTS5 need not merge every posting list of a prefix into one before it can
+// give the newest rows, and the BM25 statistics come from the vocabulary instead of a walk over
+// each phrase's rows. The rows, scores and order stay those of the plain prefix query (see
+// registerFunctions); without the vocabulary the plain query runs.
 class MemorySearch {
 public:
     static constexpr qint64 kMatchCap = 6001;
@@ -27,6 +44,8 @@ public:
     static constexpr int kBestRows = 250;
     static constexpr int kSnippetWords = 14;
     static constexpr int kContextWords = 48;
+    // Seeking a row in a posting list costs about as much as reading this many postings.
+    static constexpr qint64 kSeekCost = 12;
 
     struct Candidate {
         qint64 rowid = 0; // the full-text row
@@ -37,7 +56,13 @@ public:
         SearchQuery query; // the query of the pass that found it, to mark the snippet
     };
 
-    explicit MemorySearch(SqliteDatabase &db);
+    // `vocabulary` is used when it is loaded; it must live on the same queue as `db`.
+    explicit MemorySearch(SqliteDatabase &db, const MemoryVocabulary *vocabulary = nullptr,
+                          PrefixExpansion expansion = {});
+
+    // Adds the rank function the expanded queries use ("mivel_bm25", FTS5's bm25 over the
+    // phrases of the unexpanded query) and "mivel_rows" to the connection.
+    static bool registerFunctions(SqliteDatabase &db);
 
     // The hits for `query`, best first, at most `limit`.
     [[nodiscard]] QList<MemoryHit> run(const SearchQuery &query, const MemoryFilter &filter, int limit,
@@ -49,6 +74,8 @@ public:
 
     // Rows matching a MATCH expression, counted up to `cap`; 0 when the statement fails.
     [[nodiscard]] qint64 countMatches(const QString &expression, qint64 cap);
+    // The MATCH expression of a query (all groups or any), prefixes expanded where they can be.
+    [[nodiscard]] QString expression(const SearchQuery &query, bool all);
     // The same count for a query's expression (all groups or any), up to `cap`.
     [[nodiscard]] qint64 countQuery(const SearchQuery &query, bool all, qint64 cap);
     [[nodiscard]] QList<Candidate> candidates(const SearchQuery &query, bool all, const MemoryFilter &filter,
@@ -66,7 +93,34 @@ public:
     [[nodiscard]] static double kindWeight(MemoryKind kind);
 
 private:
+    // One phrase of the unexpanded query, as FTS5 numbers them (left to right).
+    struct Phrase {
+        QString text;
+        bool prefix = false;
+    };
+    // A query rendered for MATCH: its text and, per phrase of that text, the phrase of the
+    // unexpanded query it stands for.
+    struct Rendered {
+        QString match;
+        QList<Phrase> phrases;
+        QList<int> origin;
+    };
+    [[nodiscard]] Rendered render(const SearchQuery &query, bool all);
+    // Terms a prefix stands for, when it can be written out as plain terms (and, unless
+    // Expansion::Always, when that is cheaper than FTS5's own prefix query).
+    enum class Expansion { WhenMergingCosts, Always };
+    [[nodiscard]] std::optional<QStringList> expansion(const QString &prefix, Expansion use);
+    // Rows of the whole index that hold the phrase (what bm25 counts for its IDF).
+    [[nodiscard]] qint64 phraseRows(const Phrase &phrase);
+    [[nodiscard]] qint64 indexRows();
+    [[nodiscard]] QString scoreExpression(const Rendered &rendered);
+    [[nodiscard]] std::optional<QString> nearestTermInVocabulary(const QString &token);
+
     SqliteDatabase &m_db;
+    const MemoryVocabulary *m_vocabulary = nullptr; // null unless loaded
+    PrefixExpansion m_expansion;
+    QHash<QString, qint64> m_phraseRows; // per search: rows per phrase ("*" prefixes a prefix)
+    std::optional<qint64> m_indexRows;
 };
 
 } // namespace mivel

@@ -45,6 +45,8 @@ struct SearchQuery {
     // All groups joined with AND (`all`) or OR. Tokens are quoted, so nothing the user typed
     // is ever read as query syntax.
     [[nodiscard]] QString expression(bool all) const;
+    // `text` as one full-text string (a word or a phrase), whatever it holds.
+    [[nodiscard]] static QString quoted(const QString &text);
     [[nodiscard]] bool isEmpty() const { return groups.isEmpty(); }
     bool operator==(const SearchQuery &) const = default;
 };

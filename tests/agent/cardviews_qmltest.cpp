@@ -1,6 +1,10 @@
 // Runs the card views' Qt Quick tests (tests/agent/qml/tst_*.qml) with the Mivel.Agent module
-// linked in statically, and gives them `fixtures` to make the chat's state objects.
+// and the UI kit linked in statically, and gives them `fixtures` to make the chat's state
+// objects and to switch the desktop's appearance (a double of the settings portal).
 #include "agent/chat/chatitem.h"
+#include "ui/fakeappearancesettings.h"
+#include "ui/uikit.h"
+#include "ui/uiservices.h"
 
 #include <QDateTime>
 #include <QQmlContext>
@@ -69,6 +73,13 @@ public:
             state->setFinished(true);
         }
     }
+    // The desktop says it prefers dark (or light).
+    Q_INVOKABLE void setDark(bool dark)
+    {
+        m_appearance.setColorScheme(dark ? AppearanceSettings::ColorScheme::PreferDark
+                                         : AppearanceSettings::ColorScheme::PreferLight);
+    }
+    [[nodiscard]] AppearanceSettings &appearance() { return m_appearance; }
 
 private:
     QObject *keep(std::shared_ptr<QObject> object)
@@ -80,6 +91,7 @@ private:
         return object.get();
     }
     std::vector<std::shared_ptr<QObject>> m_kept;
+    FakeAppearanceSettings m_appearance;
 };
 
 class Setup : public QObject
@@ -89,9 +101,13 @@ class Setup : public QObject
 public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        // Light unless a test says otherwise, whatever the machine's desktop prefers.
+        m_fixtures.setDark(false);
+        UiServices::instance().setAppearance(&m_fixtures.appearance());
+        prepareUiKit(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("fixtures"), &m_fixtures);
     }
+    void cleanupTestCase() { UiServices::instance().setAppearance(nullptr); }
 
 private:
     CardFixtures m_fixtures;

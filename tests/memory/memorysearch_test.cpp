@@ -4,14 +4,48 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace mivel;
 using mivel::test::at;
 
 namespace {
 
-class MemorySearchTest : public test::MemoryDatabaseTest {
+// Every search test runs four ways: on the index alone, and with the copy of its vocabulary
+// (kept up to date by the writes of each test) as the store uses it, with every prefix written
+// out as its terms, and with prefixes of more than one term left to FTS5. All four must give the
+// same hits.
+enum class SearchMode { Plain, Vocabulary, Expanded, FewExpansions };
+
+class MemorySearchTest : public test::MemoryDatabaseTest, public ::testing::WithParamInterface<SearchMode> {
 protected:
     const QDateTime now = at("2025-03-20T12:00:00");
+
+    void SetUp() override
+    {
+        test::MemoryDatabaseTest::SetUp();
+        if (GetParam() != SearchMode::Plain) {
+            db.loadVocabulary();
+            ASSERT_TRUE(db.vocabulary().isComplete());
+        }
+    }
+    MemorySearch searcher()
+    {
+        if (GetParam() != SearchMode::Plain) {
+            EXPECT_TRUE(db.vocabulary().isComplete()); // the writes kept it
+        }
+        switch (GetParam()) {
+        case SearchMode::Plain:
+            break;
+        case SearchMode::Vocabulary:
+            return MemorySearch(db.connection(), &db.vocabulary());
+        case SearchMode::Expanded:
+            return MemorySearch(db.connection(), &db.vocabulary(), {256, 0});
+        case SearchMode::FewExpansions:
+            return MemorySearch(db.connection(), &db.vocabulary(), {1, 0});
+        }
+        return MemorySearch(db.connection());
+    }
 
     qint64 clip(const QString &text, const QDateTime &when, const QString &app = QStringLiteral("Notes"))
     {
@@ -24,7 +58,7 @@ protected:
     }
     QList<MemoryHit> search(const QString &text, int limit = 6, MemoryFilter filter = {})
     {
-        return db.runSearch(SearchQuery::parse(text), filter, limit, now);
+        return searcher().run(SearchQuery::parse(text), filter, limit, now);
     }
     static QStringList ids(const QList<MemoryHit> &hits)
     {
@@ -47,7 +81,7 @@ protected:
 
 } // namespace
 
-TEST_F(MemorySearchTest, FindsWordsStemsAndPrefixesWithSnippets)
+TEST_P(MemorySearchTest, FindsWordsStemsAndPrefixesWithSnippets)
 {
     const qint64 invoice = clip(QStringLiteral("Invoice 12 from the studio, due Friday."), at("2025-03-19T10:00:00"));
     clip(QStringLiteral("Unrelated shopping list"), at("2025-03-19T10:00:00"), QStringLiteral("Other"));
@@ -63,7 +97,7 @@ TEST_F(MemorySearchTest, FindsWordsStemsAndPrefixesWithSnippets)
     EXPECT_TRUE(search(QStringLiteral("invoice"), 0).isEmpty());
 }
 
-TEST_F(MemorySearchTest, AMisspeltWordIsCorrectedFromTheVocabulary)
+TEST_P(MemorySearchTest, AMisspeltWordIsCorrectedFromTheVocabulary)
 {
     clip(QStringLiteral("Please receive the parcel at the door"), at("2025-03-19T10:00:00"));
     clip(QStringLiteral("meeting notes for Monday"), at("2025-03-19T11:00:00"));
@@ -74,7 +108,7 @@ TEST_F(MemorySearchTest, AMisspeltWordIsCorrectedFromTheVocabulary)
     EXPECT_TRUE(search(QStringLiteral("xmeeting")).isEmpty()); // different first letter
 }
 
-TEST_F(MemorySearchTest, WordsNeverSeenTogetherFallBackToAnyWord)
+TEST_P(MemorySearchTest, WordsNeverSeenTogetherFallBackToAnyWord)
 {
     clip(QStringLiteral("alpha report"), at("2025-03-19T10:00:00"), QStringLiteral("One"));
     clip(QStringLiteral("bravo summary"), at("2025-03-19T10:00:00"), QStringLiteral("Two"));
@@ -82,7 +116,7 @@ TEST_F(MemorySearchTest, WordsNeverSeenTogetherFallBackToAnyWord)
     EXPECT_TRUE(search(QStringLiteral("zulu")).isEmpty()); // one word: no any-word pass
 }
 
-TEST_F(MemorySearchTest, HitsCarryTheirSessionDocumentAndAddress)
+TEST_P(MemorySearchTest, HitsCarryTheirSessionDocumentAndAddress)
 {
     const qint64 s = addSession(QStringLiteral("Browser"), at("2025-03-19T09:00:00"), at("2025-03-19T09:30:00"),
                                 QStringLiteral("Cheap flights to Rome"), std::nullopt,
@@ -104,7 +138,7 @@ TEST_F(MemorySearchTest, HitsCarryTheirSessionDocumentAndAddress)
     EXPECT_EQ(fileHit.app, QStringLiteral("Finder"));
 }
 
-TEST_F(MemorySearchTest, ClipsOfOneAppAndTitleWithinAnHourAreOneHit)
+TEST_P(MemorySearchTest, ClipsOfOneAppAndTitleWithinAnHourAreOneHit)
 {
     clip(QStringLiteral("token alpha one"), at("2025-03-19T10:05:00"));
     clip(QStringLiteral("token alpha two"), at("2025-03-19T10:55:00"));
@@ -114,7 +148,7 @@ TEST_F(MemorySearchTest, ClipsOfOneAppAndTitleWithinAnHourAreOneHit)
     EXPECT_EQ(search(QStringLiteral("bravo")).size(), 2);
 }
 
-TEST_F(MemorySearchTest, SameAppTitleAndSnippetStartYieldOneHit)
+TEST_P(MemorySearchTest, SameAppTitleAndSnippetStartYieldOneHit)
 {
     const qint64 a = addSession(QStringLiteral("Mail"), at("2025-03-19T09:00:00"), at("2025-03-19T09:10:00"));
     const qint64 b = addSession(QStringLiteral("Mail"), at("2025-03-19T10:00:00"), at("2025-03-19T10:10:00"));
@@ -125,7 +159,7 @@ TEST_F(MemorySearchTest, SameAppTitleAndSnippetStartYieldOneHit)
     EXPECT_EQ(search(QStringLiteral("shipped")).size(), 1);
 }
 
-TEST_F(MemorySearchTest, NewerAndLongerEntriesRankHigher)
+TEST_P(MemorySearchTest, NewerAndLongerEntriesRankHigher)
 {
     clip(QStringLiteral("orchid"), at("2024-03-20T12:00:00"), QStringLiteral("Old"));
     clip(QStringLiteral("orchid"), at("2025-03-20T11:00:00"), QStringLiteral("New"));
@@ -134,7 +168,7 @@ TEST_F(MemorySearchTest, NewerAndLongerEntriesRankHigher)
     EXPECT_EQ(hits.first().app, QStringLiteral("New"));
 }
 
-TEST_F(MemorySearchTest, FiltersNarrowByTimeAppAndKind)
+TEST_P(MemorySearchTest, FiltersNarrowByTimeAppAndKind)
 {
     clip(QStringLiteral("kiwi"), at("2025-03-10T10:00:00"), QStringLiteral("50% Off_Store\\"));
     clip(QStringLiteral("kiwi"), at("2025-03-18T10:00:00"), QStringLiteral("5000 Off Store"));
@@ -161,7 +195,7 @@ TEST_F(MemorySearchTest, FiltersNarrowByTimeAppAndKind)
         search(QStringLiteral("kiwi"), 6, {std::nullopt, std::nullopt, std::nullopt, QList<MemoryKind>{}}).isEmpty());
 }
 
-TEST_F(MemorySearchTest, QuerySyntaxInTheUsersTextIsHarmless)
+TEST_P(MemorySearchTest, QuerySyntaxInTheUsersTextIsHarmless)
 {
     clip(QStringLiteral("secret plans near the harbour"), at("2025-03-19T10:00:00"));
     const struct {
@@ -182,10 +216,10 @@ TEST_F(MemorySearchTest, QuerySyntaxInTheUsersTextIsHarmless)
     EXPECT_EQ(cli(QStringLiteral("SELECT count(*) FROM clips")), QStringLiteral("1"));
 }
 
-TEST_F(MemorySearchTest, CountsStopAtTheCapAndCappedQueriesReadOnlyTheNewest)
+TEST_P(MemorySearchTest, CountsStopAtTheCapAndCappedQueriesReadOnlyTheNewest)
 {
     bulkScreens(6001, QStringLiteral("common word %1"), at("2025-03-01T00:00:00"));
-    MemorySearch search(db.connection());
+    MemorySearch search = searcher();
     EXPECT_EQ(search.countMatches(QStringLiteral("\"common\""), MemorySearch::kMatchCap), 6001);
     const SearchQuery query = SearchQuery::parse(QStringLiteral("common"));
     EXPECT_EQ(search.countQuery(query, true, MemorySearch::kMatchCap), 6001);
@@ -201,7 +235,7 @@ TEST_F(MemorySearchTest, CountsStopAtTheCapAndCappedQueriesReadOnlyTheNewest)
     EXPECT_EQ(this->search(QStringLiteral("common"), 20).size(), 20);
 }
 
-TEST_F(MemorySearchTest, RecentScreensGiveTheNewestTextPerWindow)
+TEST_P(MemorySearchTest, RecentScreensGiveTheNewestTextPerWindow)
 {
     const qint64 s = addSession(QStringLiteral("Browser"), at("2025-03-19T09:00:00"), at("2025-03-19T09:30:00"),
                                 QStringLiteral("Page"), std::nullopt, QStringLiteral("https://a.example"));
@@ -226,4 +260,139 @@ TEST_F(MemorySearchTest, RecentScreensGiveTheNewestTextPerWindow)
                                               [](const MemoryHit &h) { return h.app == QStringLiteral("Browser"); });
     ASSERT_EQ(onlyBrowser.size(), 1);
     EXPECT_EQ(db.recentScreens(at("2025-03-18T00:00:00"), 1, {}).size(), 1);
+}
+
+std::string modeName(const ::testing::TestParamInfo<SearchMode> &info)
+{
+    static const char *const names[] = {"Plain", "Vocabulary", "Expanded", "FewExpansions"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MemorySearchTest,
+                         ::testing::Values(SearchMode::Plain, SearchMode::Vocabulary, SearchMode::Expanded,
+                                           SearchMode::FewExpansions),
+                         modeName);
+
+namespace {
+
+// A corpus with common words (over the count cap), rare ones, shared prefixes, accents, numbers
+// and every kind of row, searched with and without the vocabulary copy.
+class SearchEquivalenceTest : public test::MemoryDatabaseTest {
+protected:
+    const QDateTime now = at("2025-03-20T12:00:00");
+    QStringList words;
+
+    void SetUp() override
+    {
+        test::MemoryDatabaseTest::SetUp();
+        const char *syllables[] = {"ka", "lo", "mi", "te", "su", "na", "ri", "po"};
+        std::mt19937 random(5);
+        while (words.size() < 300) {
+            QString word;
+            for (int i = 0, n = 2 + int(random() % 2); i < n; ++i)
+                word += QLatin1String(syllables[random() % 8]);
+            if (!words.contains(word))
+                words.append(word);
+        }
+        words << QStringLiteral("café") << QStringLiteral("Über") << QStringLiteral("2024") << QStringLiteral("20245");
+        std::vector<double> weights;
+        for (qsizetype r = 0; r < words.size(); ++r)
+            weights.push_back(1.0 / double(r + 1));
+        std::discrete_distribution<int> pick(weights.begin(), weights.end());
+        auto sentence = [&](int n) {
+            QStringList parts;
+            for (int i = 0; i < n; ++i)
+                parts.append(words[pick(random)]);
+            return parts.join(QLatin1Char(' '));
+        };
+        const QDateTime start = now.addDays(-60);
+        auto transaction = SqliteTransaction::begin(db.connection());
+        for (int i = 0; i < 7000; ++i) {
+            const QDateTime when = start.addSecs(i * 700);
+            if (i % 50 == 0) {
+                addSession(i % 100 ? QStringLiteral("Editor") : QStringLiteral("Browser"), when, when.addSecs(600),
+                           sentence(3));
+            } else if (i % 17 == 0) {
+                ASSERT_TRUE(db.insertClip(when, words[i % 5], QStringLiteral("chat"), sentence(6))); // app names weigh 0.3
+            } else if (i % 97 == 0) {
+                ASSERT_TRUE(db.insertFiles({{QStringLiteral("/home/u/") + words[i % 300] + QStringLiteral(".pdf"),
+                                             QStringLiteral("added")}},
+                                           when));
+            } else {
+                ASSERT_TRUE(db.insertScreen(std::nullopt, when, QStringLiteral("Viewer"), QStringLiteral("viewer"),
+                                            sentence(2), sentence(20)));
+            }
+        }
+        ASSERT_TRUE(transaction->commit());
+        // Loaded from the index, then kept up to date by the writes that follow.
+        db.loadVocabulary();
+        ASSERT_TRUE(db.vocabulary().isComplete());
+        for (int i = 0; i < 40; ++i)
+            ASSERT_TRUE(db.insertScreen(std::nullopt, now.addSecs(-i), QStringLiteral("Viewer"),
+                                        QStringLiteral("viewer"), sentence(2), sentence(20)));
+    }
+};
+
+} // namespace
+
+TEST_F(SearchEquivalenceTest, TheVocabularyCopyChangesNoHitAndNoOrder)
+{
+    ASSERT_EQ(MemorySearch(db.connection()).countQuery(SearchQuery::parse(words[0]), true, MemorySearch::kMatchCap),
+              MemorySearch::kMatchCap); // the commonest word is over the cap
+    QStringList queries;
+    for (int rank : {0, 1, 5, 40, 299}) {
+        const QString word = words[rank];
+        QString misspelt = word;
+        std::swap(misspelt[1], misspelt[2]);
+        queries << word << word.left(3) << word.left(4) << word.left(5) << misspelt << word + QStringLiteral("x")
+                << word + QLatin1Char(' ') + words[(rank * 7 + 3) % 300]
+                << word.left(4) + QLatin1Char(' ') + words[(rank + 1) % 300].left(3)
+                << word + QStringLiteral(" nowhere");
+    }
+    queries << QStringLiteral("cafe") << QStringLiteral("uber 2024") << QStringLiteral("202")
+            << QStringLiteral("kalo-mite") << QStringLiteral("über café");
+    const QList<MemoryFilter> filters{
+        {},
+        {now.addDays(-20), now.addDays(-5), std::nullopt, std::nullopt},
+        {std::nullopt, std::nullopt, QStringLiteral("dit"), std::nullopt},
+        {std::nullopt, std::nullopt, std::nullopt, QList<MemoryKind>{MemoryKind::Clip, MemoryKind::Session}},
+    };
+    int found = 0;
+    for (const QString &text : queries) {
+        const SearchQuery query = SearchQuery::parse(text);
+        for (const MemoryFilter &filter : filters) {
+            const QList<MemoryHit> plain = MemorySearch(db.connection()).run(query, filter, 8, now);
+            found += plain.isEmpty() ? 0 : 1;
+            for (PrefixExpansion expansion : {PrefixExpansion{}, PrefixExpansion{256, 0}, PrefixExpansion{3, 0}})
+                EXPECT_EQ(MemorySearch(db.connection(), &db.vocabulary(), expansion).run(query, filter, 8, now), plain)
+                    << text.toStdString() << " expanding up to " << expansion.maxTerms;
+        }
+    }
+    EXPECT_GT(found, int(queries.size())); // most queries find something
+}
+
+using VocabularyTest = test::MemoryDatabaseTest;
+
+TEST_F(VocabularyTest, TheCopyFollowsEveryWriteAndStartsOverAfterAForget)
+{
+    db.loadVocabulary();
+    const QDateTime t = at("2025-03-19T10:00:00");
+    const qint64 session = addSession(QStringLiteral("Browser"), t, t.addSecs(60), QStringLiteral("Café Über naïve"));
+    ASSERT_TRUE(db.updateSession(session, QStringLiteral("/home/u/plan.pdf"), QStringLiteral("https://a.example/x")));
+    ASSERT_TRUE(db.updateSession(session, std::nullopt, QStringLiteral("https://b.example/y"))); // replaces its row
+    ASSERT_TRUE(db.insertScreen(session, t, QStringLiteral("Browser"), QStringLiteral("b"), QStringLiteral("Café"),
+                                QStringLiteral("ﬁne straße ÉCOLE ") + QChar(0) + QStringLiteral("after the nul")));
+    ASSERT_TRUE(db.insertClip(t, QStringLiteral("Notes"), QStringLiteral("n"), QStringLiteral("plan plan 2024")));
+    ASSERT_TRUE(db.insertFiles({{QStringLiteral("/home/u/Über.txt"), QStringLiteral("added")},
+                                {QStringLiteral("/home/u/plan.pdf"), QStringLiteral("moved")}},
+                               t));
+    ASSERT_TRUE(db.vocabulary().isComplete());
+    EXPECT_EQ(test::vocabularyText(db.vocabulary()), test::vocabularyByCli(path()));
+
+    // Forgetting changes the index in bulk: the copy starts over, then matches again.
+    ASSERT_TRUE(db.deleteSince(t.addSecs(30)));
+    EXPECT_FALSE(db.vocabulary().isComplete());
+    db.loadVocabulary();
+    ASSERT_TRUE(db.vocabulary().isComplete());
+    EXPECT_EQ(test::vocabularyText(db.vocabulary()), test::vocabularyByCli(path()));
 }

@@ -137,6 +137,55 @@ TEST(MemoryStore, ForgettingGoesThroughTheQueue)
     EXPECT_EQ(wait(store.deleteAll()).value().total(), 0);
 }
 
+TEST(MemoryStore, TheSearchVocabularyLoadsInTheBackgroundAndFollowsTheFile)
+{
+    test::TempFolder tmp;
+    const QString path = tmp.file(QStringLiteral("memory.sqlite"));
+    const QDateTime t = at("2025-03-14T09:00:00");
+    auto clip = [&](MemoryDatabase &db, int i, const QString &text) {
+        ASSERT_TRUE(db.insertClip(t.addSecs(i), QStringLiteral("Notes"), QStringLiteral("notes"), text));
+    };
+    {
+        MemoryDatabase earlier;
+        ASSERT_TRUE(earlier.open(path));
+        earlier.migrate();
+        for (int i = 0; i < 50; ++i)
+            clip(earlier, i, QStringLiteral("budget figures %1 for Zoë").arg(i));
+    }
+    MemoryStore store(path);
+    auto copy = [&] {
+        return wait(store.run([](MemoryDatabase &db) {
+            return db.vocabulary().isComplete() ? test::vocabularyText(db.vocabulary()) : QString();
+        }));
+    };
+    auto loaded = [&] {
+        for (int i = 0; i < 1000; ++i) {
+            if (const QString text = copy(); !text.isEmpty())
+                return text;
+            QThread::msleep(5);
+        }
+        return QString();
+    };
+    EXPECT_EQ(loaded(), test::vocabularyByCli(path));
+    (void)store.insertClip(t.addSecs(100), QStringLiteral("Notes"), QStringLiteral("notes"),
+                           QStringLiteral("recorded after loading"));
+    EXPECT_EQ(copy(), test::vocabularyByCli(path));
+
+    // Another connection writes: the next search notices, and the copy loads again.
+    {
+        MemoryDatabase other;
+        ASSERT_TRUE(other.open(path));
+        clip(other, 200, QStringLiteral("written elsewhere"));
+    }
+    EXPECT_EQ(wait(store.search(QStringLiteral("elsewhere"), std::nullopt, std::nullopt, std::nullopt, 6)).size(), 1);
+    EXPECT_EQ(loaded(), test::vocabularyByCli(path));
+
+    // A retention pass thins the index in chunks; the copy loads again once it is over.
+    ASSERT_TRUE(wait(store.prune(t.addSecs(25))).has_value());
+    EXPECT_EQ(loaded(), test::vocabularyByCli(path));
+    EXPECT_FALSE(test::vocabularyByCli(path).contains(QStringLiteral("\n10|")));
+}
+
 TEST(MemoryStore, TheSharedStoreLivesInTheDataFolder)
 {
     EXPECT_TRUE(MemoryStore::defaultPath().endsWith(QStringLiteral("/Mivan/memory.sqlite")));

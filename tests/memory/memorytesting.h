@@ -72,6 +72,23 @@ protected:
     MemoryDatabase db;
 };
 
+// The vocabulary copy as "term|rows" lines, in the form of vocabularyByCli.
+inline QString vocabularyText(const MemoryVocabulary &vocabulary)
+{
+    QStringList lines;
+    for (const MemoryVocabulary::Term &term : vocabulary.range(std::string_view(), std::string_view("\xff", 1)))
+        lines.append(QString::fromUtf8(term.bytes.data(), qsizetype(term.bytes.size())) + QLatin1Char('|')
+                     + QString::number(term.documents));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The index's vocabulary as the sqlite3 program reads it from the file.
+inline QString vocabularyByCli(const QString &database)
+{
+    return sqliteCli(database, QStringLiteral("CREATE VIRTUAL TABLE temp.v USING fts5vocab(main, 'fts', 'row'); "
+                                              "SELECT term || '|' || doc FROM v;"));
+}
+
 template<class T>
 QCoro::Task<T> awaitFuture(QFuture<T> future)
 {

@@ -63,6 +63,12 @@ struct Card {
             std::optional<qint64> sessionID;
             std::optional<QString> document; // a file path
             std::optional<QString> url;
+            // What the card's row shows: the hit's kind by name ("session", "screen", "clip",
+            // "file"), when it was seen, and the text around the match with the matched words
+            // between « and ».
+            QString kind{};
+            QDateTime at{};
+            QString snippet{};
             bool operator==(const Hit &) const = default;
         };
         QString query; // as the tool received it

@@ -471,7 +471,11 @@ struct ViewValue {
                                 {QStringLiteral("title"), hit.title},
                                 {QStringLiteral("bundleID"), hit.bundleID},
                                 {QStringLiteral("document"), optionalText(hit.document)},
-                                {QStringLiteral("url"), optionalText(hit.url)}};
+                                {QStringLiteral("url"), optionalText(hit.url)},
+                                {QStringLiteral("sessionID"), hit.sessionID ? QVariant(*hit.sessionID) : QVariant()},
+                                {QStringLiteral("kind"), hit.kind},
+                                {QStringLiteral("at"), hit.at},
+                                {QStringLiteral("snippet"), hit.snippet}};
         return QVariantMap{{QStringLiteral("query"), c.query}, {QStringLiteral("hits"), hits}};
     }
     QVariant operator()(const Card::Timeline &c) const

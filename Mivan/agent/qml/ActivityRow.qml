@@ -17,6 +17,7 @@ RowLayout {
         objectName: "spinner"
         visible: !root.finished
         running: visible
+        palette.text: CardStyle.secondaryText // the spinner's colour in the app's style (Fusion)
         Layout.leftMargin: 4
         Layout.preferredWidth: 14
         Layout.preferredHeight: 14

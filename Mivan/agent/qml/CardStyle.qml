@@ -1,18 +1,18 @@
 pragma Singleton
 import QtQuick
+import Mivel.Ui
 
 // The shared colours of the card views: the accent, the system colours, and the primary label
-// colour at the fixed opacities of secondary text, faint text, fills and borders, so they follow
-// the light and dark appearance.
+// colour at the fixed opacities of secondary text, faint text, fills and borders. They come from
+// the UI kit's Theme, which follows the desktop's light or dark setting (the settings portal):
+// Qt's own palette stays light on many Linux desktops even when they are dark.
 QtObject {
-    readonly property SystemPalette palette: SystemPalette { colorGroup: SystemPalette.Active }
+    readonly property color accent: Theme.violet
+    readonly property color red: Theme.red
+    readonly property color orange: Appearance.dark ? "#FF9F0A" : "#FF9500"
+    readonly property color green: Theme.green
 
-    readonly property color accent: "#8B5CF6"
-    readonly property color red: "#FF3B30"
-    readonly property color orange: "#FF9500"
-    readonly property color green: "#34C759"
-
-    readonly property color primary: palette.windowText
+    readonly property color primary: Theme.primary
     readonly property color secondaryText: faded(0.78)
     readonly property color faintText: faded(0.58)
     readonly property color barTrack: faded(0.10)

@@ -77,6 +77,7 @@ Item {
                         text: confirmModel.title
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
+                        color: CardStyle.primary
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
@@ -134,12 +135,32 @@ Item {
                 Layout.fillWidth: true
                 Item { Layout.fillWidth: true }
                 Button {
+                    id: cancelButton
                     objectName: "cancelButton"
                     text: qsTr("Cancel")
                     font.pixelSize: 12
                     font.weight: Font.Medium
+                    padding: 6
+                    leftPadding: 10
+                    rightPadding: 10
                     Accessible.name: text
                     onClicked: confirmModel.cancel()
+                    // Drawn in the theme's colours: the style's palette stays light on a dark desktop.
+                    contentItem: Text {
+                        text: cancelButton.text
+                        font: cancelButton.font
+                        color: CardStyle.primary
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        implicitHeight: 26
+                        radius: 8
+                        color: cancelButton.down ? CardStyle.faded(0.16)
+                                                 : cancelButton.hovered ? CardStyle.barTrack : CardStyle.cardFill
+                        border.width: 1
+                        border.color: CardStyle.hairline
+                    }
                 }
                 TintButton {
                     objectName: "confirmButton"

@@ -66,6 +66,7 @@ Item {
                 text: doneModel.firstLine
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
+                color: CardStyle.primary
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }

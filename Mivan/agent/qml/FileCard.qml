@@ -45,7 +45,7 @@ Item {
             Symbol { name: "magnifyingglass"; size: 13; color: CardStyle.secondaryText }
             ColumnLayout {
                 spacing: 1
-                Label { text: fileModel.title; font.pixelSize: 13; font.weight: Font.DemiBold }
+                Label { text: fileModel.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: CardStyle.primary }
                 Label {
                     text: qsTr("Nothing matched.")
                     font.pixelSize: 12
@@ -69,6 +69,7 @@ Item {
                     text: fileModel.title
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
+                    color: CardStyle.primary
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }

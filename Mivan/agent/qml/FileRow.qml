@@ -80,6 +80,7 @@ Rectangle {
                 text: row.name
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
+                color: CardStyle.primary
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
                 Layout.fillWidth: true

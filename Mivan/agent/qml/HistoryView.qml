@@ -64,6 +64,10 @@ ColumnLayout {
             currentIndex: root.showsActivity ? 1 : 0
             onCurrentIndexChanged: root.showsActivity = currentIndex === 1
             Accessible.name: qsTr("History")
+            // The theme's colours: the style's palette stays light on a dark desktop.
+            palette.button: Ui.Theme.chipFill
+            palette.buttonText: Ui.Theme.primary
+            palette.window: "transparent"
             TabButton {
                 objectName: "chatsSegment"
                 text: qsTr("Chats")
@@ -88,6 +92,10 @@ ColumnLayout {
             onTextEdited: if (root.history) root.history.query = text
             font.pixelSize: 12
             font.weight: Font.Medium
+            color: Ui.Theme.primary
+            placeholderTextColor: Ui.Theme.inkSoft
+            selectionColor: Qt.rgba(Ui.Theme.violet.r, Ui.Theme.violet.g, Ui.Theme.violet.b, 0.35)
+            selectedTextColor: Ui.Theme.primary
             leftPadding: 8
             rightPadding: 8
             topPadding: 0

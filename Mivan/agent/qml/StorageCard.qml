@@ -44,6 +44,7 @@ Rectangle {
                     text: storageModel.volume
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
+                    color: CardStyle.primary
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }

@@ -40,6 +40,11 @@ void CardActions::setSessionSource(SessionSource *sessions)
     g_sessions = sessions;
 }
 
+SessionSource *CardActions::sessionSource()
+{
+    return g_sessions;
+}
+
 QString CardActions::openRow(const QString &open) const
 {
     const auto opened = UiServices::instance().links().open(open);

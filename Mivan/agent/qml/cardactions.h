@@ -28,6 +28,7 @@ public:
     // Where memory hits find their recorded sessions; the composition root sets the memory
     // store's adapter (none: hits skip the session step). The caller keeps ownership.
     static void setSessionSource(SessionSource *sessions);
+    [[nodiscard]] static SessionSource *sessionSource();
 
     // Opens a list row's `open` text; the refusal in words, or empty when it was handed on.
     Q_INVOKABLE QString openRow(const QString &open) const;

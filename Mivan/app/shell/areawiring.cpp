@@ -4,6 +4,7 @@
 #include "agent/chat/mentionscatalogue.h"
 #include "agent/engines/enginesettings.h"
 #include "agent/engines/keychain.h"
+#include "agent/qml/cardactions.h"
 #include "agent/tools/plantool.h"
 #include "agent/tools/screentools.h"
 #include "agent/tools/toolcatalogue.h"
@@ -14,6 +15,8 @@
 #include "mcp/remotetools.h"
 #include "mcp/signinbrowser.h"
 #include "memory/insights/insighttools.h"
+#include "memory/insights/memorycardmodels.h"
+#include "memory/insights/memorycardsqml.h"
 #include "memory/insights/vcardbook.h"
 #include "memory/insights/vdircalendar.h"
 #include "memory/memoryfilters.h"
@@ -51,6 +54,20 @@ QCoro::Task<std::optional<QList<MentionSession>>> recordedDocuments(QDateTime fr
     co_return found;
 }
 
+// The recorded sessions a memory hit opens again; the memory opens on first use, and while it
+// can't be opened a hit skips its session.
+class SharedMemorySessions final : public SessionSource
+{
+public:
+    QFuture<std::optional<RecordedSession>> session(qint64 id) override
+    {
+        MemoryStore *store = MemoryStore::shared();
+        if (!store)
+            return QtFuture::makeReadyFuture(std::optional<RecordedSession>());
+        return MemorySessionSource(*store).session(id);
+    }
+};
+
 // The user's contacts and calendars, in the folders vdirsyncer, khard and khal share.
 QString dataHome(const QString &name)
 {
@@ -68,6 +85,7 @@ struct AreaWiring::Parts {
     std::shared_ptr<RemoteServices> remote;
     XdgDesktopOpener desktop;
     std::unique_ptr<LinkOpener> links;
+    SharedMemorySessions sessions;
 };
 
 AreaWiring::AreaWiring()
@@ -81,7 +99,10 @@ AreaWiring::AreaWiring()
         qint32(QCoreApplication::applicationPid()), QGuiApplication::desktopFileName());
 }
 
-AreaWiring::~AreaWiring() = default;
+AreaWiring::~AreaWiring()
+{
+    CardActions::setSessionSource(nullptr);
+}
 
 void AreaWiring::installTools()
 {
@@ -109,6 +130,12 @@ void AreaWiring::installTools()
     catalogue.setRemoteTools(p.remote->tools()->provider());
 
     MentionCatalogue::shared().setSessions(recordedDocuments);
+}
+
+void AreaWiring::installCardViews()
+{
+    registerMemoryCardViews();
+    CardActions::setSessionSource(&m_parts->sessions);
 }
 
 void AreaWiring::installLinks(std::function<void(const QUrl &)> appLinks)

@@ -2,11 +2,13 @@
 
 // The composition root's share for the areas beyond the conversation: the screen and interface
 // tools, the plan tool, the memory's insight tools, the remote MCP services and their tools, the
-// recent documents the mention picker offers, and the one link opener of cards and answers.
-// Made once by main before the tool registry is first used; it must outlive every window.
+// recent documents the mention picker offers, the one link opener of cards and answers, and the
+// memory's card views in answers. Made once by main before the tool registry is first used; it
+// must outlive every window.
 //
 //   AreaWiring areas;
 //   areas.installTools();                              // before ToolRegistry::shared()
+//   areas.installCardViews();                          // before the first window loads
 //   areas.installLinks([&](const QUrl &u) { ... });    // the app's own links go to the router
 //   areas.startServices();                             // after launch: remote tool lists
 
@@ -26,6 +28,9 @@ public:
     AreaWiring &operator=(const AreaWiring &) = delete;
 
     void installTools();
+    // The memory's hits and timeline cards as the answers' views of those items, and the
+    // memory's recorded sessions for reopening a hit.
+    void installCardViews();
     void installLinks(std::function<void(const QUrl &)> appLinks);
     void startServices();
 

@@ -52,11 +52,6 @@ QVariantList MemoryHitsCardModel::rows() const
     return list;
 }
 
-Card::MemoryHits::Hit MemoryHitsCardModel::cardHit(const MemoryHit &hit)
-{
-    return {hit.app, hit.title, hit.bundleID, hit.sessionID, hit.document, hit.url};
-}
-
 void MemoryHitsCardModel::open(int index)
 {
     if (index < 0 || index >= m_hits.size())
@@ -66,7 +61,7 @@ void MemoryHitsCardModel::open(int index)
         return;
     }
     // The session lookup is awaited on the memory's queue; the view goes on meanwhile.
-    (void)reopenHit(cardHit(m_hits[index]), CardOpener::shared(), m_sessions);
+    (void)reopenHit(memorycards::cardHit(m_hits[index]), CardOpener::shared(), m_sessions);
 }
 
 TimelineCardModel::TimelineCardModel(Card::Timeline timeline, int collapsed, LocalClock clock, QObject *parent)

@@ -50,9 +50,6 @@ public:
     // Double click or "Open" on a row.
     Q_INVOKABLE void open(int index);
 
-    // The card's record of a hit, as reopening reads it.
-    [[nodiscard]] static Card::MemoryHits::Hit cardHit(const MemoryHit &hit);
-
 private:
     QString m_query;
     QList<MemoryHit> m_hits;

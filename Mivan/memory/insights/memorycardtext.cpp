@@ -90,6 +90,34 @@ QString kindSymbol(MemoryKind kind)
     return QStringLiteral("doc");
 }
 
+Card::MemoryHits::Hit cardHit(const MemoryHit &hit)
+{
+    return {hit.app,
+            hit.title,
+            hit.bundleID,
+            hit.sessionID,
+            hit.document,
+            hit.url,
+            memoryKindName(hit.kind),
+            hit.at,
+            hit.snippet};
+}
+
+MemoryHit memoryHit(const Card::MemoryHits::Hit &hit)
+{
+    MemoryHit found;
+    found.kind = memoryKindFromName(hit.kind).value_or(MemoryKind::Screen);
+    found.at = hit.at;
+    found.app = hit.app;
+    found.bundleID = hit.bundleID;
+    found.title = hit.title;
+    found.snippet = hit.snippet;
+    found.sessionID = hit.sessionID;
+    found.document = hit.document;
+    found.url = hit.url;
+    return found;
+}
+
 QStringList topApps(const QList<Block> &blocks)
 {
     QHash<QString, double> sums;

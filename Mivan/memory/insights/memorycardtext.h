@@ -33,6 +33,10 @@ struct SnippetPiece {
 // "macwindow", "text.viewfinder", "doc.on.clipboard", "doc".
 [[nodiscard]] QString kindSymbol(MemoryKind kind);
 
+// A hit as the chat's card carries it, and back (an unknown kind reads as screen text).
+[[nodiscard]] Card::MemoryHits::Hit cardHit(const MemoryHit &hit);
+[[nodiscard]] MemoryHit memoryHit(const Card::MemoryHits::Hit &hit);
+
 using Block = Card::Timeline::Block;
 
 // The (at most 4) app ids with the most active time, most first.

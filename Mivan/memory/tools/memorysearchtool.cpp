@@ -2,6 +2,7 @@
 
 #include "agent/tools/jsontext.h"
 #include "agent/tools/toolarguments.h"
+#include "memory/insights/memorycardtext.h"
 #include "memory/memorystore.h"
 #include "memory/timephrase.h"
 
@@ -32,11 +33,6 @@ const QString kWhen = QStringLiteral("ISO date/time (local), or today, yesterday
 QJsonObject described(const char *type, const QString &description)
 {
     return {{QStringLiteral("type"), QLatin1String(type)}, {QStringLiteral("description"), description}};
-}
-
-Card::MemoryHits::Hit cardHit(const MemoryHit &hit)
-{
-    return {hit.app, hit.title, hit.bundleID, hit.sessionID, hit.document, hit.url};
 }
 
 } // namespace
@@ -133,7 +129,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MemorySearchTool::run(ToolArgum
 
     Card::MemoryHits hitsCard{*query, {}};
     for (const MemoryHit &hit : hits)
-        hitsCard.hits << cardHit(hit);
+        hitsCard.hits << memorycards::cardHit(hit);
     // A named card: g++ 12 destroys a temporary made inside a co_await expression twice.
     Card card{std::move(hitsCard)};
     co_await context.show(std::move(card));

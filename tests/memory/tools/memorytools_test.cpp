@@ -176,6 +176,10 @@ TEST_F(MemoryTools, SearchShowsACardAndGivesTheModelCompactSortedJson)
     EXPECT_EQ(card->query, QStringLiteral("flight Cairo"));
     ASSERT_EQ(card->hits.size(), 1);
     EXPECT_EQ(card->hits[0].sessionID, id);
+    // What the card's row shows travels with it.
+    EXPECT_EQ(card->hits[0].kind, QStringLiteral("screen"));
+    EXPECT_TRUE(card->hits[0].at.isValid());
+    EXPECT_TRUE(card->hits[0].snippet.contains(QStringLiteral("«")));
 
     // The text is the form jq writes: sorted keys, compact, "/" as it is.
     QProcess jq;

@@ -7,6 +7,9 @@ import Mivel.Panel
 // One item of an answer, drawn by the view made for its kind: streamed text, a tool's row, a
 // file card, a confirmation, a finished change, a result card, the needs-web card, an archived
 // note or an error. It adds no frame of its own, except the faint panel of promises and trips.
+// The cards of areas above the agent (memory hits, timelines, the brief, meals, promises, trips)
+// are drawn by the view their area registered (CardViews), given the chat and the item's value;
+// while none is registered, by their one-line summary.
 Loader {
     id: root
 
@@ -17,6 +20,22 @@ Loader {
     property var itemValue: ({})
 
     readonly property var chat: context.chat
+
+    // The registered view of this item's card, ready to make; null for the other kinds, while
+    // none is registered, or when it can't be loaded (the summary stands in).
+    readonly property Component registeredView: {
+        if (["memoryHits", "timeline", "brief", "meal", "promise", "trip"].indexOf(itemKind) < 0)
+            return null
+        const url = CardViews.views[itemKind]
+        if (!url)
+            return null
+        const component = Qt.createComponent(url)
+        if (component.status !== Component.Ready) {
+            console.warn("Mivel: the " + itemKind + " card's view doesn't load:", component.errorString())
+            return null
+        }
+        return component
+    }
 
     // Items arrive fading in and sliding down from their top edge (at once when motion is
     // reduced).
@@ -41,10 +60,14 @@ Loader {
         case "plan": return planView
         case "promise":
         case "trip": return insetView
+        case "memoryHits":
+        case "timeline":
+        case "brief":
+        case "meal": return registeredView ? registeredCard : summaryView
         case "needsWeb": return needsWebView
         case "archived": return archivedView
         case "error": return errorView
-        default: return summaryView // memoryHits, timeline, brief, meal
+        default: return summaryView
         }
     }
 
@@ -70,13 +93,24 @@ Loader {
             radius: 18
             color: Theme.softFill
             implicitHeight: inset.implicitHeight + 28
-            SummaryCard {
+            Loader {
                 id: inset
                 x: 14
                 y: 14
                 width: parent.width - 28
-                kind: root.itemKind
-                value: root.itemValue
+                sourceComponent: root.registeredView ? registeredCard : summaryView
+            }
+        }
+    }
+    // The registered view, handed the chat and the item's value (both kept current).
+    Component {
+        id: registeredCard
+        Loader {
+            objectName: "registeredCard"
+            sourceComponent: root.registeredView
+            onLoaded: {
+                item.chat = Qt.binding(() => root.chat)
+                item.value = Qt.binding(() => root.itemValue)
             }
         }
     }
@@ -97,5 +131,5 @@ Loader {
         }
     }
     Component { id: errorView; ErrorRow { message: root.itemValue.message || "" } }
-    Component { id: summaryView; SummaryCard { kind: root.itemKind; value: root.itemValue } }
+    Component { id: summaryView; SummaryCard { objectName: "summaryCard"; kind: root.itemKind; value: root.itemValue } }
 }

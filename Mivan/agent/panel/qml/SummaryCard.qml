@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 import Mivel.Ui
 
-// A result card whose full view belongs to an area not part of this build (memory hits, a
-// timeline, the daily brief, a meal, a promise, a trip): its headline in one faint row, so the
-// answer still says what the tool found.
+// A result card whose full view belongs to an area above the agent that registered none
+// (CardViews: memory hits, a timeline, the daily brief, a meal, a promise, a trip): its headline
+// in one faint row, so the answer still says what the tool found.
 Rectangle {
     id: root
 

@@ -1,13 +1,17 @@
 import QtQuick
 import QtQuick.Layouts
 import Mivel.Ui
+import Mivel.Memory
 
 // The hits of a memory search: a header and one row per hit, never folded. `model` is a
-// MemoryHitsCardModel.
+// MemoryHitsCardModel; in a chat turn it is made from the item's `value` (the chat's item view
+// sets `chat` and `value`).
 Column {
     id: root
 
-    property QtObject model
+    property QtObject chat // the conversation the card is shown in; only carried
+    property var value: null
+    property QtObject model: value ? MemoryCards.hits(value, root) : null
     readonly property var rows: model ? model.rows : []
 
     spacing: 8

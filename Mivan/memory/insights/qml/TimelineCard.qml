@@ -1,14 +1,19 @@
 import QtQuick
 import QtQuick.Layouts
 import Mivel.Ui
+import Mivel.Memory
 
 // Time spent per app over a span: a header with the four main apps' icons, one row per block
 // (folded to the blocks with the most time until unfolded) and the show-more button. `model` is
-// a TimelineCardModel.
+// a TimelineCardModel; in a chat turn it is made from the item's `value`, folded to `collapsed`
+// rows (the chat's item view sets `chat` and `value`).
 Column {
     id: root
 
-    property QtObject model
+    property QtObject chat // the conversation the card is shown in; only carried
+    property var value: null
+    property int collapsed: 8
+    property QtObject model: value ? MemoryCards.timeline(value, collapsed, root) : null
     readonly property var rows: model ? model.rows : []
 
     spacing: 8

@@ -1,0 +1,70 @@
+#pragma once
+
+// The full views of result cards whose areas sit above the agent (the memory's hits and
+// timeline cards, later the brief, meals, promises, trips). The agent can't link those areas,
+// so the composition root registers each area's view for its card kind; an item view draws the
+// registered view and falls back to the card's one-line summary while none is registered.
+// Process-wide, main thread only; register before the first window loads (a later registration
+// reaches views made afterwards).
+//
+//   CardViews::registerView(QStringLiteral("memoryHits"),
+//                           QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/MemoryHitsCard.qml")),
+//                           [](QQmlEngine &engine) { prepareMemoryCards(engine); });
+//
+// A registered view is a QML component with two properties the item view sets: `chat` (the Chat
+// the item belongs to) and `value` (the item's payload as the turn's items model hands it, its
+// "value" role). In QML, `CardViews.views[kind]` is the view's URL, undefined while none is
+// registered; each engine that reads it first runs the views' engine setups.
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QUrl>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace mivel {
+
+class CardViews : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QVariantMap views READ views NOTIFY viewsChanged)
+
+public:
+    // Readies an engine for a view (import paths, providers); runs once per engine that shows
+    // item views, before the view is made there.
+    using EngineSetup = std::function<void(QQmlEngine &engine)>;
+
+    // One per engine, made by QML on first use.
+    explicit CardViews(QQmlEngine *engine, QObject *parent = nullptr);
+    ~CardViews() override;
+    static CardViews *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+
+    // Replaces any view registered for `kind`.
+    static void registerView(const QString &kind, const QUrl &view, EngineSetup setup = {});
+    // The kind's cards go back to their summary.
+    static void unregisterView(const QString &kind);
+    [[nodiscard]] static std::optional<QUrl> viewFor(const QString &kind);
+
+    // kind → the view's URL as text.
+    [[nodiscard]] QVariantMap views() const;
+
+Q_SIGNALS:
+    void viewsChanged();
+
+private:
+    void prepareEngine();
+
+    QQmlEngine *m_engine;
+    QSet<QString> m_prepared; // kinds whose engine setup has run in m_engine
+};
+
+} // namespace mivel

@@ -1,0 +1,40 @@
+#pragma once
+
+// The memory cards as a chat turn shows them: the chat's item view hands a card view the item's
+// value (the turn's items model "value" role) and the view asks for its model here.
+//
+//   MemoryHitsCard { value: item; model: MemoryCards.hits(value, this) }
+//   TimelineCard { value: item; model: MemoryCards.timeline(value, 8, this) }
+//
+// The values: {query, hits: [{app, title, bundleID, sessionID, document, url, kind, at,
+// snippet}]} and {title, subtitle, blocks: [{app, bundleID, title, document, url, start, end,
+// active}]}. Anything missing or of the wrong type reads as empty. A hit opened from such a card
+// finds its recorded session through CardActions' session source.
+
+#include "agent/chat/card.h"
+
+#include <QObject>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace mivel {
+
+class MemoryCardValues : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(MemoryCards)
+    QML_SINGLETON
+
+public:
+    explicit MemoryCardValues(QObject *parent = nullptr);
+
+    [[nodiscard]] static Card::MemoryHits hitsCard(const QVariantMap &value);
+    [[nodiscard]] static Card::Timeline timelineCard(const QVariantMap &value);
+
+    // A MemoryHitsCardModel of the value, owned by `owner` (the view).
+    Q_INVOKABLE QObject *hits(const QVariantMap &value, QObject *owner) const;
+    // A TimelineCardModel of the value folded to `collapsed` rows, owned by `owner`.
+    Q_INVOKABLE QObject *timeline(const QVariantMap &value, int collapsed, QObject *owner) const;
+};
+
+} // namespace mivel
