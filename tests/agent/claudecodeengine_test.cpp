@@ -258,7 +258,7 @@ TEST_F(ClaudeEngine, HealthAndAMissingProgram)
     const StreamOutcome out = runTurn(m_engine, request());
     ASSERT_TRUE(out.failure);
     EXPECT_EQ(*out.failure, EngineFailure::notInstalled(QStringLiteral(
-                                "Claude Code isn't installed on this Mac. Install it from %1, sign in once in Terminal, then try again.")
+                                "Claude Code isn't installed on this computer. Install it from %1, sign in once in Terminal, then try again.")
                                                             .arg(QLatin1String(kClaudeCodeDownloadPage))));
 
     // A program that can't be started.

@@ -36,14 +36,14 @@ Suggestion downloadsWeek()
 
 Suggestion installers()
 {
-    return {QStringLiteral("Find old installers I can delete"), QStringLiteral("Downloads \u00b7 .dmg, .pkg, .xip"),
+    return {QStringLiteral("Find old installers I can delete"), QStringLiteral("Downloads \u00b7 .deb, .rpm, .AppImage"),
             QStringLiteral("shippingbox.fill"), QStringLiteral("#3B82F6"),
-            QStringLiteral("Find installer files (.dmg, .pkg, .xip, .zip installers) in Downloads that I can delete")};
+            QStringLiteral("Find installer files (.deb, .rpm, .AppImage, .run, .flatpakref and .zip installers) in Downloads that I can delete")};
 }
 
 Suggestion freeSpace()
 {
-    return {QStringLiteral("How much space do I have left?"), QStringLiteral("Storage \u00b7 this Mac"),
+    return {QStringLiteral("How much space do I have left?"), QStringLiteral("Storage \u00b7 this computer"),
             QStringLiteral("chart.pie.fill"), QStringLiteral("#F59E0B"), QStringLiteral("How much free space do I have?")};
 }
 

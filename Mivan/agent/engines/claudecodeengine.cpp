@@ -51,7 +51,7 @@ EngineResult failure(EngineFailure f)
 
 QString notInstalledMessage()
 {
-    return QStringLiteral("Claude Code isn't installed on this Mac. Install it from %1, sign in once in Terminal, then try again.")
+    return QStringLiteral("Claude Code isn't installed on this computer. Install it from %1, sign in once in Terminal, then try again.")
         .arg(QLatin1String(kClaudeCodeDownloadPage));
 }
 

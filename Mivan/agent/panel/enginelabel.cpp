@@ -42,7 +42,7 @@ QString EngineLabel::menuTitle(EngineSettings::Kind kind)
     case EngineSettings::Kind::Anthropic: return QStringLiteral("Anthropic API key");
     case EngineSettings::Kind::OpenAI: return QStringLiteral("OpenAI API key");
     case EngineSettings::Kind::Gemini: return QStringLiteral("Google Gemini API key");
-    case EngineSettings::Kind::Ollama: return QStringLiteral("Ollama (on this Mac)");
+    case EngineSettings::Kind::Ollama: return QStringLiteral("Ollama (on this computer)");
     }
     return {};
 }

@@ -15,7 +15,7 @@ namespace {
 ToolTraits runCommandTraits()
 {
     return {QStringLiteral("run_command"),
-            QStringLiteral("Run a Terminal (zsh) command on this Mac and get its output. Only for things the other "
+            QStringLiteral("Run a command in the user's shell on this computer and get its output. Only for things the other "
                            "tools can't do. The user sees the exact command and must approve it. Prefer read-only "
                            "commands; never delete with rm (use trash_files), never use sudo."),
             Risk::Dangerous, false};
