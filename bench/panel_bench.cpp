@@ -1,16 +1,20 @@
 // The menu-bar panel drawn offscreen with Qt Quick's software renderer, as the app draws it:
 //
 // - StreamedAnswerFrame: a 20 KB Markdown answer (prose, lists, code blocks) streamed in
-//   20-character pieces; each iteration is one piece and the frame that shows it (the piece
-//   applied to the answer's rows, then the window's next frame: polished, laid out and repainted
-//   where it changed, as the render loop does). Target: every
-//   frame under 16 ms. Counters: the mean and longest frame, and the mean of the first and of
-//   the last tenth of the answer (work that followed the answer's length would show there).
+//   20-character pieces, twice, each time into a new turn; every piece is timed with the frame
+//   that shows it (the piece applied to the answer's rows, then the window's next frame:
+//   polished, laid out and repainted where it changed, as the render loop does). Target: every
+//   frame under 16 ms. Counters over every frame of both runs (the first run also draws the
+//   first code card of the process): the mean, longest, 95th and 99th percentile frame; and the
+//   mean of the first and of the last tenth of the latest run (work that followed the answer's
+//   length would show there).
 // - TypingWithMentions: keystrokes in the composer while an "@" word is typed, with 500
-//   applications among the mention candidates; each iteration is one key and its frame.
-//   Target: under 5 ms a keystroke. ComposerKeystrokeModel is the same keystroke without
+//   applications among the mention candidates; each iteration types "@application" after
+//   "Open ", every key timed with the frame that shows it (key 0 is the "@", key 1 the letter
+//   that opens the picker). Target: under 5 ms a keystroke. ComposerKeystrokeModel is the same keystroke without
 //   drawing (the draft, the mention search, the send button and quick-command state).
-// MIVEL_BENCH_FRAMES=1 lists the slow frames of the stream on standard error.
+// MIVEL_BENCH_FRAMES=1 lists the slow frames and keys on standard error, with where their time
+// went.
 #include "agent/chat/mentionsmodel.h"
 #include "agent/panel/qml/composermodel.h"
 #include "panelfixture.h"
@@ -88,12 +92,43 @@ struct Panel {
     }
 };
 
+// With MIVEL_BENCH_FRAMES, where a frame's time went: polishing (layouts), synchronising the
+// scene graph, rendering. (A frame the window drew while a key was delivered counts as the
+// key's: its phases read 0.)
+struct FramePhases {
+    const bool on = qEnvironmentVariableIsSet("MIVEL_BENCH_FRAMES");
+    const QElapsedTimer *clock = nullptr;
+    qint64 start = 0, synchronising = 0, synchronised = 0, rendered = 0;
+
+    explicit FramePhases(QQuickWindow *window)
+    {
+        if (!on)
+            return;
+        auto at = [this](qint64 &when) { return [this, &when] { when = clock ? clock->nsecsElapsed() : 0; }; };
+        QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, at(synchronising), Qt::DirectConnection);
+        QObject::connect(window, &QQuickWindow::afterSynchronizing, window, at(synchronised), Qt::DirectConnection);
+        QObject::connect(window, &QQuickWindow::afterRendering, window, at(rendered), Qt::DirectConnection);
+    }
+    void mark(const QElapsedTimer &c)
+    {
+        clock = &c;
+        start = c.nsecsElapsed();
+        synchronising = synchronised = rendered = start;
+    }
+    [[nodiscard]] double polish() const { return double(synchronising - start) / 1e6; }
+    [[nodiscard]] double sync() const { return double(synchronised - synchronising) / 1e6; }
+    [[nodiscard]] double render() const { return double(rendered - synchronised) / 1e6; }
+};
+
 void StreamedAnswerFrame(benchmark::State &state)
 {
     Panel panel;
+    FramePhases phases(panel.controller->window());
     const QString answer = markdownAnswer();
-    std::vector<double> frames;
+    std::vector<double> frames; // of the latest run
+    std::vector<double> all;    // of every run: the first run's first frames count too
     frames.reserve(answer.size() / kDelta + 1);
+    size_t run = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
         state.PauseTiming();
@@ -109,29 +144,32 @@ void StreamedAnswerFrame(benchmark::State &state)
             clock.start();
             block->append(QStringView(answer).mid(at, kDelta));
             const qint64 applied = clock.nsecsElapsed();
+            phases.mark(clock);
             drawFrame(panel.controller->window());
             frames.push_back(double(clock.nsecsElapsed()) / 1e6);
-            if (qEnvironmentVariableIsSet("MIVEL_BENCH_FRAMES") && frames.back() > 10)
-                std::fprintf(stderr, "frame %zu: %.1f ms, %.1f ms of it applying the piece\n", frames.size() - 1,
-                             frames.back(), double(applied) / 1e6);
+            if (phases.on && frames.back() > 7)
+                std::fprintf(stderr, "run %zu frame %zu: %.1f ms: %.1f applying the piece, %.1f polish, %.1f sync, "
+                             "%.1f render\n", run, frames.size() - 1,
+                             frames.back(), double(applied) / 1e6, phases.polish(), phases.sync(), phases.render());
         }
+        all.insert(all.end(), frames.begin(), frames.end());
+        ++run;
     }
     const size_t tenth = std::max<size_t>(1, frames.size() / 10);
     auto mean = [](auto from, auto to) { return std::accumulate(from, to, 0.0) / double(std::max<ptrdiff_t>(1, to - from)); };
-    state.counters["frame_ms_mean"] = mean(frames.begin(), frames.end());
-    state.counters["frame_ms_max"] = *std::max_element(frames.begin(), frames.end());
+    // The mean, the longest and the percentiles over every frame of every run; the tenths of
+    // the latest run.
+    state.counters["frame_ms_mean"] = mean(all.begin(), all.end());
+    state.counters["frame_ms_max"] = *std::max_element(all.begin(), all.end());
     state.counters["first_tenth_ms"] = mean(frames.begin(), frames.begin() + tenth);
     state.counters["last_tenth_ms"] = mean(frames.end() - tenth, frames.end());
-    state.counters["frames"] = double(frames.size());
-    std::vector<double> sorted = frames;
+    state.counters["frames"] = double(all.size());
+    std::vector<double> sorted = all;
     std::sort(sorted.begin(), sorted.end());
     state.counters["frame_ms_p95"] = sorted[sorted.size() * 95 / 100];
     state.counters["frame_ms_p99"] = sorted[sorted.size() * 99 / 100];
-    state.counters["slowest_at"] = double(std::max_element(frames.begin(), frames.end()) - frames.begin());
-    if (qEnvironmentVariableIsSet("MIVEL_BENCH_FRAMES"))
-        for (size_t i = 0; i < frames.size(); ++i)
-            if (frames[i] > 7)
-                std::fprintf(stderr, "frame %zu: %.1f ms\n", i, frames[i]);
+    // Which frame of its run was the longest.
+    state.counters["slowest_at"] = double(size_t(std::max_element(all.begin(), all.end()) - all.begin()) % frames.size());
 }
 BENCHMARK(StreamedAnswerFrame)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -182,6 +220,7 @@ void TypingWithMentions(benchmark::State &state)
         state.SkipWithError("no composer field");
         return;
     }
+    FramePhases phases(window);
     window->requestActivate();
     (void)QTest::qWaitForWindowActive(window, 2000);
     field->forceActiveFocus();
@@ -195,8 +234,14 @@ void TypingWithMentions(benchmark::State &state)
         for (const char *c = kTyping; *c; ++c) {
             clock.start();
             QTest::keyClick(window, *c);
+            const qint64 typed = clock.nsecsElapsed();
+            phases.mark(clock);
             drawFrame(window);
             keys.push_back(double(clock.nsecsElapsed()) / 1e6);
+            if (phases.on && keys.back() > 2)
+                std::fprintf(stderr, "key %zu (\"%c\" of round %zu): %.1f ms: %.1f the key, %.1f polish, %.1f sync, %.1f render\n",
+                             keys.size() - 1, *c, (keys.size() - 1) / std::strlen(kTyping), keys.back(),
+                             double(typed) / 1e6, phases.polish(), phases.sync(), phases.render());
         }
         state.PauseTiming();
         if (setup.panel->chat->draft() != QStringLiteral("Open ") + QLatin1String(kTyping)) {

@@ -10,6 +10,8 @@ MentionPickerModel::MentionPickerModel(Chat *chat, MentionCatalogue *catalogue, 
     , m_chat(chat)
     , m_catalogue(catalogue ? catalogue : &MentionCatalogue::shared())
 {
+    for (int i = 0; i < rowLimit(); ++i)
+        m_rows << new MentionRow(this);
     if (m_chat)
         connect(m_chat, &Chat::draftChanged, this, &MentionPickerModel::recompute);
     connect(m_catalogue, &MentionCatalogue::changed, this, &MentionPickerModel::recompute);
@@ -73,7 +75,22 @@ void MentionPickerModel::recompute()
     beginResetModel();
     m_items = std::move(items);
     endResetModel();
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        m_rows[i]->setMention(i < m_items.size() ? std::optional<Mention>(m_items[i]) : std::nullopt);
     Q_EMIT itemsChanged();
+}
+
+MentionRow *MentionPickerModel::rowAt(int index) const
+{
+    return index >= 0 && index < m_rows.size() ? m_rows[index] : nullptr;
+}
+
+void MentionRow::setMention(const std::optional<Mention> &mention)
+{
+    if (mention == m_mention)
+        return;
+    m_mention = mention;
+    Q_EMIT changed();
 }
 
 bool MentionPickerModel::pickFirst()

@@ -6,11 +6,13 @@ import Mivel.Ui as Ui
 // The composer's list of mention candidates, shown below its input row while the draft ends
 // with "@" and a query that finds something: up to six rows, the first highlighted with the Tab
 // key cap. A click on a row picks it. Holds no state of its own: the rows follow `mentions`
-// (a MentionPickerModel), which recomputes them as the draft changes.
+// (a MentionPickerModel), which recomputes them as the draft changes. The six rows are made
+// with the picker and only shown, hidden and refilled as the candidates change, so opening the
+// picker or typing a letter makes no controls.
 Rectangle {
     id: root
 
-    property QtObject mentions // MentionPickerModel: count, pick(row); roles title, subtitle, isApp, url, desktopId, isFirst
+    property QtObject mentions // MentionPickerModel: count, rowLimit, rowAt(i), pick(row)
 
     visible: mentions !== null && mentions.count > 0
     implicitWidth: column.implicitWidth + 8
@@ -29,21 +31,18 @@ Rectangle {
 
         Repeater {
             objectName: "mentionRows"
-            model: root.mentions
+            model: root.mentions ? root.mentions.rowLimit : 0
 
             delegate: AbstractButton {
                 id: row
 
                 required property int index
-                required property string mentionId
-                required property string title
-                required property string subtitle
-                required property bool isApp
-                required property url url
-                required property string desktopId
-                required property bool isFirst
+                // MentionRow: shown, mentionId, title, subtitle, isApp, url, desktopId
+                readonly property QtObject entry: root.mentions.rowAt(index)
+                readonly property bool isFirst: index === 0
 
                 objectName: "mentionRow" + index
+                visible: entry.shown
                 Layout.fillWidth: true
                 leftPadding: 8
                 rightPadding: 8
@@ -53,7 +52,7 @@ Rectangle {
                 focusPolicy: Qt.NoFocus
 
                 Accessible.role: Accessible.Button
-                Accessible.name: title
+                Accessible.name: entry.title
 
                 onClicked: root.mentions.pick(index)
 
@@ -71,22 +70,22 @@ Rectangle {
                         Ui.AppIcon {
                             objectName: "appIcon"
                             anchors.fill: parent
-                            visible: row.isApp
-                            desktopId: row.desktopId
+                            visible: row.entry.isApp
+                            desktopId: row.entry.desktopId
                             size: 18
                         }
                         Ui.FileIcon {
                             objectName: "fileIcon"
                             anchors.fill: parent
-                            visible: !row.isApp
-                            url: row.isApp ? "" : row.url
+                            visible: !row.entry.isApp
+                            url: row.entry.isApp ? "" : row.entry.url
                             size: 18
                         }
                     }
 
-                    Label {
+                    Text {
                         objectName: "title"
-                        text: row.title
+                        text: row.entry.title
                         textFormat: Text.PlainText
                         font.pixelSize: 13 // 12.5 points, rounded to whole pixels
                         font.weight: Font.DemiBold
@@ -96,9 +95,9 @@ Rectangle {
                         Layout.maximumWidth: 220
                     }
 
-                    Label {
+                    Text {
                         objectName: "subtitle"
-                        text: row.subtitle
+                        text: row.entry.subtitle
                         textFormat: Text.PlainText
                         font.pixelSize: 12 // 11.5 points
                         font.weight: Font.Medium

@@ -2,6 +2,8 @@
 // composer, footer, turn view, needs-web card, permissions card and meeting bar do, and what
 // the controller does with the window (height, Escape, attach, the app in front, the flight).
 #include "agent/panel/meetingsummary.h"
+#include "agent/panel/qml/answerrows.h"
+#include "agent/panel/qml/codecardmodel.h"
 #include "agent/panel/qml/composermodel.h"
 #include "agent/panel/qml/footermodel.h"
 #include "agent/panel/qml/meetingbarmodel.h"
@@ -10,6 +12,7 @@
 #include "agent/panel/rowframes.h"
 #include "panelfixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -65,6 +68,48 @@ QuickCommandMatcher commandsRecording(QStringList &ran)
 }
 
 } // namespace
+
+// A streamed piece reaches the views through the same row objects, and a code card changes
+// only the command rows the piece touched.
+TEST(AnswerRows, RowObjectsAndCodeRowsChangeInPlaceAsTheAnswerStreams)
+{
+    AnswerRows rows;
+    rows.append(u"Intro\n```bash\n$ ls");
+    ASSERT_EQ(rows.rowCount(), 2);
+    AnswerRow *code = rows.row(1);
+    ASSERT_EQ(code->kind(), QStringLiteral("code"));
+    CodeCardModel card;
+    card.setRow(code);
+    QAbstractItemModelTester tester(&card, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(card.rowCount(), 1);
+    QSignalSpy changed(&card, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&card, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&card, &QAbstractItemModel::modelReset);
+
+    rows.append(u" -la\n# then\ncd <dir>");
+    EXPECT_EQ(rows.row(1), code);
+    EXPECT_EQ(code->code(), QStringLiteral("$ ls -la\n# then\ncd <dir>"));
+    ASSERT_EQ(card.rowCount(), 3);
+    auto at = [&](int row, int role) { return card.data(card.index(row), role).toString(); };
+    EXPECT_EQ(at(0, CodeCardModel::TextRole), QStringLiteral("ls -la"));
+    EXPECT_EQ(at(1, CodeCardModel::KindRole), QStringLiteral("caption"));
+    EXPECT_TRUE(at(2, CodeCardModel::HtmlRole).contains(QStringLiteral("&lt;dir&gt;")));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().row(), 0);
+    EXPECT_EQ(changed.at(0).at(1).value<QModelIndex>().row(), 0);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), 2);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(card.copyText(), QStringLiteral("ls -la\ncd <dir>"));
+
+    rows.append(u"\n```\nDone");
+    ASSERT_EQ(rows.rowCount(), 3);
+    EXPECT_EQ(rows.row(1), code);
+    EXPECT_EQ(rows.row(2)->kind(), QStringLiteral("prose"));
+    EXPECT_TRUE(rows.row(2)->html().contains(QStringLiteral("Done")));
+    EXPECT_EQ(card.rowCount(), 3);
+}
 
 TEST(ComposerModel, ReturnRunsACommandSendsOrDoesNothing)
 {

@@ -68,6 +68,11 @@ TestCase {
         compare(picker.mentions.count, 1)
         chat.draft = "open @sual"
         verify(!picker.visible)
+        // Opened again, it shows the rows it had: none is made anew.
+        chat.draft = "open @VI"
+        compare(picker.mentions.count, 3)
+        compare(rows(picker), list)
+        compare(findChild(list[2], "title").text, "vim-review.txt")
     }
 
     function test_clickingARowPicksIt() {

@@ -9,9 +9,10 @@ Item {
     id: root
 
     property PanelContext context
-    property string html
-    property bool first: true
-    property bool last: true
+    // The row of the answer shown (AnswerRows); its text is read from it, not copied here.
+    required property AnswerRow row
+    readonly property bool first: row.first
+    readonly property bool last: row.last
 
     implicitHeight: text.implicitHeight + (first ? 9 : 0) + (last ? 9 : 0)
 
@@ -33,7 +34,7 @@ Item {
         x: 12
         y: root.first ? 9 : 0
         width: root.width - 24
-        text: root.html
+        text: root.row.html
         textFormat: TextEdit.RichText
         readOnly: true
         selectByMouse: true

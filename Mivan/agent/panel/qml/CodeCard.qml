@@ -10,8 +10,8 @@ Rectangle {
     id: root
 
     property PanelContext context
-    property string lang
-    property string code
+    // The code row of the answer shown (AnswerRows).
+    required property AnswerRow row
 
     implicitHeight: column.implicitHeight
     radius: 14
@@ -20,9 +20,8 @@ Rectangle {
     border.color: Theme.primaryAt(0.07)
 
     CodeCardModel {
-        id: model
-        lang: root.lang
-        code: root.code
+        id: cardModel
+        row: root.row
     }
 
     function copy(text) {
@@ -49,7 +48,7 @@ Rectangle {
                 Symbol {
                     objectName: "symbol"
                     anchors.centerIn: parent
-                    name: model.symbol
+                    name: cardModel.symbol
                     size: 11
                     font.bold: true
                     color: Theme.violet
@@ -57,7 +56,7 @@ Rectangle {
             }
             Text {
                 objectName: "language"
-                text: model.languageName
+                text: cardModel.languageName
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
@@ -66,7 +65,7 @@ Rectangle {
             Text {
                 objectName: "count"
                 visible: text.length > 0
-                text: model.countText
+                text: cardModel.countText
                 font.pixelSize: 12
                 font.weight: Font.Medium
                 color: Theme.inkSoft
@@ -74,8 +73,8 @@ Rectangle {
             Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
             CopyButton {
                 objectName: "copyButton"
-                label: model.copyLabel
-                onCopy: root.copy(model.copyText)
+                label: cardModel.copyLabel
+                onCopy: root.copy(cardModel.copyText)
             }
         }
 
@@ -83,7 +82,7 @@ Rectangle {
 
         Column {
             objectName: "rows"
-            visible: model.hasRows
+            visible: cardModel.hasRows
             x: 4
             width: parent.width - 8
             topPadding: 4
@@ -91,26 +90,29 @@ Rectangle {
             spacing: 1
 
             Repeater {
-                model: model.hasRows ? model.rows : []
+                model: cardModel
                 Loader {
                     id: line
-                    required property var modelData
                     required property int index
+                    required property string kind
+                    required property string text
+                    required property string html
+                    required property string comment
                     width: parent.width
-                    sourceComponent: modelData.kind === "command" ? commandRow : captionRow
+                    sourceComponent: kind === "command" ? commandRow : captionRow
                     Component {
                         id: commandRow
                         CommandRow {
-                            html: line.modelData.html
-                            command: line.modelData.text
-                            comment: line.modelData.comment
-                            onCopy: root.copy(line.modelData.text)
+                            html: line.html
+                            command: line.text
+                            comment: line.comment
+                            onCopy: root.copy(line.text)
                         }
                     }
                     Component {
                         id: captionRow
                         Text {
-                            text: line.modelData.text
+                            text: line.text
                             textFormat: Text.PlainText
                             font.pixelSize: 11
                             font.weight: Font.DemiBold
@@ -127,7 +129,7 @@ Rectangle {
 
         Flickable {
             objectName: "plainCode"
-            visible: !model.hasRows
+            visible: !cardModel.hasRows
             width: parent.width
             height: visible ? plain.implicitHeight + 24 : 0
             contentWidth: plain.implicitWidth + 24
@@ -135,18 +137,26 @@ Rectangle {
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            TextEdit {
+            // The code in stretches of lines, one after the other (CodeChunks).
+            Column {
                 id: plain
                 x: 12
                 y: 12
-                text: root.code
-                textFormat: TextEdit.PlainText
-                readOnly: true
-                selectByMouse: true
-                wrapMode: TextEdit.NoWrap
-                font.family: "monospace"
-                font.pixelSize: 12
-                color: Theme.primary
+                Repeater {
+                    model: cardModel.plainChunks
+                    TextEdit {
+                        required property int index
+                        objectName: "code"
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.NoWrap
+                        font.family: "monospace"
+                        font.pixelSize: 12
+                        color: Theme.primary
+                        Component.onCompleted: cardModel.plainChunks.show(index, textDocument)
+                    }
+                }
             }
         }
     }

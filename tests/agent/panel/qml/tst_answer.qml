@@ -11,6 +11,17 @@ TestCase {
     when: windowShown
 
     Component { id: richComponent; RichText { width: 420 } }
+    Component {
+        id: scrollingComponent
+        Flickable {
+            readonly property alias rich: rich
+            width: 420
+            height: 200
+            contentHeight: rich.height
+            clip: true
+            RichText { id: rich; width: 420 }
+        }
+    }
     Component { id: turnComponent; TurnView { width: 420 } }
 
     property var panel
@@ -51,6 +62,44 @@ TestCase {
         compare(fixtures.copied[1], "cd <dir>")
     }
 
+    function proseTexts(root) {
+        return items(root, "prose").map((prose) => prose.getText(0, prose.length))
+    }
+
+    // In a scrolling thread only the rows near the visible part are drawn, yet the answer is as
+    // tall as when every row is, and scrolling draws the rows that come into view.
+    function test_longAnswerDrawsWhatIsNearTheView() {
+        let text = ""
+        for (let i = 0; i < 40; ++i) {
+            text += "Paragraph " + i + " tells **what** happens and why, in words enough to wrap.\n\n"
+            if (i % 8 === 7)
+                text += "```bash\n# step " + i + "\nls -la\n```\n\n"
+        }
+        const whole = createTemporaryObject(richComponent, testCase, { context: panel, text: text })
+        const flick = createTemporaryObject(scrollingComponent, testCase)
+        panel.threadViewport = flick
+        flick.rich.context = panel
+        flick.rich.text = text
+        waitForRendering(flick)
+        verify(whole.height > 2000)
+        compare(flick.rich.height, whole.height)
+        verify(flick.rich.shownRows < whole.shownRows / 2)
+        verify(proseTexts(flick.rich).some((t) => t.startsWith("Paragraph 0 ")))
+
+        flick.contentY = flick.contentHeight - flick.height
+        waitForRendering(flick)
+        compare(flick.rich.height, whole.height)
+        const bottom = proseTexts(flick.rich)
+        verify(bottom.some((t) => t.startsWith("Paragraph 39 ")))
+        verify(!bottom.some((t) => t.startsWith("Paragraph 0 ")))
+
+        // The views that went out of sight are drawn again with the rows now in sight.
+        flick.contentY = 0
+        waitForRendering(flick)
+        verify(proseTexts(flick.rich).some((t) => t.startsWith("Paragraph 0 ")))
+        compare(flick.rich.height, whole.height)
+    }
+
     function test_plainCodeAndUnclosedFences() {
         const rich = createTemporaryObject(richComponent, testCase, { context: panel, text: "```python\nprint(1)" })
         waitForRendering(rich)
@@ -58,6 +107,17 @@ TestCase {
         verify(findChild(rich, "plainCode").visible)
         verify(!findChild(rich, "rows").visible)
         compare(findChild(rich, "symbol").name, "chevron.left.forwardslash.chevron.right")
+
+        // A long block is shown whole, in stretches of lines, also as it grows.
+        const lines = []
+        for (let i = 0; i < 40; ++i)
+            lines.push("print(" + i + ")  # step " + i)
+        rich.text = "```python\n" + lines.slice(0, 30).join("\n")
+        rich.text = "```python\n" + lines.join("\n")
+        waitForRendering(rich)
+        const shown = items(rich, "code")
+        verify(shown.length > 1)
+        compare(shown.map((t) => t.getText(0, t.length)).join("\n"), lines.join("\n"))
     }
 
     function test_turnRowsUnderTheAnswer() {
