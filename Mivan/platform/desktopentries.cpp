@@ -138,6 +138,16 @@ std::optional<DesktopEntry> DesktopEntries::byId(const QString &id)
     return *it;
 }
 
+QList<DesktopEntry> DesktopEntries::all()
+{
+    refresh();
+    QList<DesktopEntry> found;
+    for (const DesktopEntry &e : std::as_const(m_entries))
+        if (!e.id.isEmpty())
+            found << e;
+    return found;
+}
+
 std::optional<DesktopEntry> DesktopEntries::byWindowClass(const QString &className, const QString &instance)
 {
     refresh();

@@ -32,6 +32,8 @@ public:
     // The application whose windows carry this WM_CLASS: by StartupWMClass first, then by an id
     // equal to the class or instance (ignoring case), then by the last part of a reverse-DNS id.
     [[nodiscard]] std::optional<DesktopEntry> byWindowClass(const QString &className, const QString &instance);
+    // Every installed application, by id.
+    [[nodiscard]] QList<DesktopEntry> all();
 
     // Parses one desktop file; none when it is not an application entry or is hidden.
     [[nodiscard]] static std::optional<DesktopEntry> parse(const QByteArray &contents, const QString &id,

@@ -1,5 +1,6 @@
 #include "ui/appiconimage.h"
 
+#include "ui/applicationicons.h"
 #include "ui/fileicons.h"
 
 namespace mivel {
@@ -8,6 +9,8 @@ AppIconImage::AppIconImage(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
+    // The applications are read in the background: look again once they are.
+    connect(&ApplicationIcons::shared(), &ApplicationIcons::loaded, this, &AppIconImage::lookUp);
 }
 
 void AppIconImage::setDesktopId(const QString &id)
@@ -15,8 +18,13 @@ void AppIconImage::setDesktopId(const QString &id)
     if (id == m_desktopId)
         return;
     m_desktopId = id;
-    const bool found = !FileIcons::forApplication(id).isNull();
     Q_EMIT desktopIdChanged();
+    lookUp();
+}
+
+void AppIconImage::lookUp()
+{
+    const bool found = !FileIcons::forApplication(m_desktopId).isNull();
     if (found != m_found) {
         m_found = found;
         Q_EMIT foundChanged();

@@ -27,6 +27,8 @@ Q_SIGNALS:
     void foundChanged();
 
 private:
+    void lookUp();
+
     QString m_desktopId;
     bool m_found = false;
 };

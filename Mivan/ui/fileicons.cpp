@@ -1,6 +1,6 @@
 #include "ui/fileicons.h"
 
-#include "platform/desktopentries.h"
+#include "ui/applicationicons.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -83,13 +83,12 @@ QIcon FileIcons::forApplication(const QString &desktopId)
     if (desktopId.isEmpty())
         return {};
     useFallbackTheme();
-    static DesktopEntries entries;
-    const std::optional<DesktopEntry> entry = entries.byId(desktopId);
-    if (!entry || entry->icon.isEmpty())
+    const std::optional<QString> icon = ApplicationIcons::shared().iconOf(desktopId);
+    if (!icon)
         return {};
-    if (QFileInfo(entry->icon).isAbsolute())
-        return QFileInfo::exists(entry->icon) ? QIcon(entry->icon) : QIcon();
-    return QIcon::fromTheme(entry->icon);
+    if (QFileInfo(*icon).isAbsolute())
+        return QFileInfo::exists(*icon) ? QIcon(*icon) : QIcon();
+    return QIcon::fromTheme(*icon);
 }
 
 void FileIcons::paint(QPainter &painter, const QIcon &icon, const QSizeF &size)

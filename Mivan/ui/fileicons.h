@@ -19,8 +19,9 @@ struct FileIcons {
     [[nodiscard]] static QStringList iconNames(const QUrl &fileUrl);
     [[nodiscard]] static QIcon forFile(const QUrl &fileUrl);
 
-    // The icon of an installed application by desktop-file id; null when none is installed or
-    // its icon can't be found.
+    // The icon of an installed application by desktop-file id; null when none is installed, its
+    // icon can't be found, or the applications haven't been read yet (ApplicationIcons::loaded
+    // says when they have).
     [[nodiscard]] static QIcon forApplication(const QString &desktopId);
 
     // Draws an icon filling a square of `size` at the painter's origin, sharp on the screen.

@@ -1,5 +1,7 @@
 #include "ui/uikit.h"
 
+#include "ui/applicationicons.h"
+
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -15,6 +17,8 @@ void prepareUiKit(QQmlEngine &engine)
     const QString path = QStringLiteral("qrc:/qt/qml");
     if (!engine.importPathList().contains(path))
         engine.addImportPath(path);
+    // The installed applications' icons are read in the background before a view needs one.
+    ApplicationIcons::shared().refresh();
 }
 
 } // namespace mivel

@@ -1,8 +1,11 @@
 #include "support/testenv.h"
+#include "ui/applicationicons.h"
 #include "ui/fileicons.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,35 @@ TEST(FileIcons, AMissingFileByTheTypeItsNameSays)
     EXPECT_TRUE(FileIcons::forFile(QUrl()).isNull());
 }
 
+bool loaded(ApplicationIcons &icons)
+{
+    icons.refresh();
+    if (icons.isLoaded())
+        return true;
+    QEventLoop wait;
+    QObject::connect(&icons, &ApplicationIcons::loaded, &wait, &QEventLoop::quit);
+    QTimer::singleShot(10000, &wait, &QEventLoop::quit);
+    wait.exec();
+    return icons.isLoaded();
+}
+
+// Reading the applications never holds up the caller: the first lookup finds nothing and
+// starts the reading, and the icons are there once it says so.
+TEST(ApplicationIcons, ReadInTheBackgroundWithoutWaiting)
+{
+    test::TempFolder data;
+    data.write(QStringLiteral("applications/org.example.Editor.desktop"),
+               "[Desktop Entry]\nType=Application\nName=Editor\nExec=true\nIcon=accessories-text-editor\n");
+    data.write(QStringLiteral("applications/org.example.Plain.desktop"),
+               "[Desktop Entry]\nType=Application\nName=Plain\nExec=true\n");
+    ApplicationIcons icons({data.path()});
+    EXPECT_EQ(icons.iconOf(QStringLiteral("org.example.Editor")), std::nullopt);
+    ASSERT_TRUE(loaded(icons));
+    EXPECT_EQ(icons.iconOf(QStringLiteral("org.example.Editor")), QStringLiteral("accessories-text-editor"));
+    EXPECT_EQ(icons.iconOf(QStringLiteral("org.example.Plain")), std::nullopt);
+    EXPECT_EQ(icons.iconOf(QStringLiteral("org.example.Missing")), std::nullopt);
+}
+
 TEST(FileIcons, ApplicationsByDesktopId)
 {
     // The test's own applications folder ($XDG_DATA_HOME/applications).
@@ -40,6 +72,7 @@ TEST(FileIcons, ApplicationsByDesktopId)
     ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
     entry.write("[Desktop Entry]\nType=Application\nName=Files\nExec=true\nIcon=folder\n");
     entry.close();
+    ASSERT_TRUE(loaded(ApplicationIcons::shared()));
     EXPECT_FALSE(FileIcons::forApplication(QStringLiteral("org.example.Files")).isNull());
     EXPECT_TRUE(FileIcons::forApplication(QStringLiteral("org.example.Missing")).isNull());
     EXPECT_TRUE(FileIcons::forApplication(QString()).isNull());
