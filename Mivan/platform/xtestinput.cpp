@@ -211,7 +211,7 @@ QCoro::Task<std::expected<void, QString>> XTestInput::typeText(QString text)
         if (!sync())
             co_return std::unexpected(QStringLiteral("the connection to the X display broke"));
         if (!bindings.isEmpty()) {
-            co_await QCoro::sleepFor(kRebindSettle);
+            co_await QCoro::sleepFor(kUnbindSettle);
             for (auto &binding : bindings)
                 binding.second = 0;
             if (auto unbound = bind(bindings, 2); !unbound)
@@ -265,7 +265,7 @@ QCoro::Task<std::expected<void, QString>> XTestInput::pressKey(quint32 keySymbol
     if (!sync())
         co_return std::unexpected(QStringLiteral("the connection to the X display broke"));
     if (!binding.isEmpty()) {
-        co_await QCoro::sleepFor(kRebindSettle);
+        co_await QCoro::sleepFor(kUnbindSettle);
         binding.first().second = 0;
         (void)bind(binding, 2);
         sync();

@@ -32,9 +32,12 @@ public:
     // the Return and Tab keys, everything else the Unicode range of key symbols.
     [[nodiscard]] static quint32 keySymbolFor(char32_t character);
 
-    // How long a changed key binding is given to reach the application before its key is used,
-    // and a used key before its binding goes away.
+    // How long a changed key binding is given to reach the application before its key is used.
     static constexpr std::chrono::milliseconds kRebindSettle{30};
+    // How long a used key keeps its binding. An application reads the whole layout afresh when
+    // it handles the change notice, which a busy one may do long after the keys were sent: if
+    // the binding were gone by then, the keys would type nothing.
+    static constexpr std::chrono::milliseconds kUnbindSettle{300};
 
 private:
     struct Keymap;
