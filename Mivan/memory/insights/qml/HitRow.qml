@@ -103,13 +103,33 @@ Rectangle {
         }
 
         Button {
+            id: openButton
             objectName: "open"
             Layout.alignment: Qt.AlignTop
             text: "Open"
             font.pixelSize: 11
             font.weight: Font.Medium
+            padding: 4
+            leftPadding: 10
+            rightPadding: 10
             opacity: root.hovering ? 1 : 0.75
+            Accessible.name: text
             onClicked: root.openRequested()
+            // Drawn in the theme's colours: the style's palette stays light on a dark desktop.
+            contentItem: Text {
+                text: openButton.text
+                font: openButton.font
+                color: Theme.primary
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                implicitHeight: 22
+                radius: 7
+                color: openButton.down || openButton.hovered ? Theme.hoverFill : Theme.chipFill
+                border.width: 1
+                border.color: Theme.outline
+            }
         }
     }
 }
