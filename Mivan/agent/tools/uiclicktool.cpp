@@ -52,11 +52,9 @@ std::expected<std::optional<ConfirmRequest>, ToolError> UIClick::confirmation(co
 QCoro::Task<std::expected<ToolReply, ToolError>> UIClick::run(ToolArguments arguments, ToolContext &context) const
 {
     const ScreenToolServicesPtr services = m_services;
-    const auto app = targetApp(arguments, *services->windows, services->ownPid, services->ownAppId);
+    const auto app = co_await actionTarget(arguments, services);
     if (!app)
         co_return std::unexpected(app.error());
-    if (!co_await services->automation->available())
-        co_return std::unexpected(ToolError{uitext::kActionsNeedAccessibility});
     const std::optional<QString> id = stringArg(QStringLiteral("id"), arguments);
     const std::optional<AccessibleRef> element = id ? services->elements->lookup(app->pid, *id) : std::nullopt;
     if (!element)

@@ -41,11 +41,9 @@ std::expected<std::optional<ConfirmRequest>, ToolError> UIKey::confirmation(cons
 QCoro::Task<std::expected<ToolReply, ToolError>> UIKey::run(ToolArguments arguments, ToolContext &context) const
 {
     const ScreenToolServicesPtr services = m_services;
-    const auto app = targetApp(arguments, *services->windows, services->ownPid, services->ownAppId);
+    const auto app = co_await actionTarget(arguments, services);
     if (!app)
         co_return std::unexpected(app.error());
-    if (!co_await services->automation->available())
-        co_return std::unexpected(ToolError{uitext::kActionsNeedAccessibility});
     const QString key = stringArg(QStringLiteral("key"), arguments).value_or(QString());
     const std::optional<quint32> symbol = keySymbolForName(key.toLower());
     if (!symbol)

@@ -60,6 +60,17 @@ std::expected<std::optional<ConfirmRequest>, ToolError> appConfirmation(const To
     return request;
 }
 
+QCoro::Task<std::expected<DesktopApp, ToolError>> actionTarget(ToolArguments arguments, ScreenToolServicesPtr services)
+{
+    const auto app = targetApp(arguments, *services->windows, services->ownPid, services->ownAppId);
+    if (!app)
+        co_return std::unexpected(app.error());
+    const bool available = co_await services->automation->available();
+    if (!available)
+        co_return std::unexpected(ToolError{uitext::kActionsNeedAccessibility});
+    co_return *app;
+}
+
 QCoro::Task<std::expected<void, ToolError>> bringToFront(std::shared_ptr<DesktopWindows> windows, DesktopApp app)
 {
     windows->activate(app.pid);

@@ -30,6 +30,11 @@ inline const QString kStopped = QStringLiteral("Stopped.");
 [[nodiscard]] std::expected<DesktopApp, ToolError> targetApp(const ToolArguments &arguments, DesktopWindows &windows,
                                                              qint32 ownPid, const QString &ownAppId);
 
+// The app a click, key or type call means (as targetApp), once the desktop's accessibility is
+// there; without it, "Clicking and typing in apps needs Accessibility permission for Mivel.".
+[[nodiscard]] QCoro::Task<std::expected<DesktopApp, ToolError>> actionTarget(ToolArguments arguments,
+                                                                             ScreenToolServicesPtr services);
+
 // The app's name for messages, `fallback` when it has none.
 [[nodiscard]] QString appName(const DesktopApp &app, const QString &fallback);
 

@@ -53,11 +53,9 @@ std::expected<std::optional<ConfirmRequest>, ToolError> UIType::confirmation(con
 QCoro::Task<std::expected<ToolReply, ToolError>> UIType::run(ToolArguments arguments, ToolContext &context) const
 {
     const ScreenToolServicesPtr services = m_services;
-    const auto app = targetApp(arguments, *services->windows, services->ownPid, services->ownAppId);
+    const auto app = co_await actionTarget(arguments, services);
     if (!app)
         co_return std::unexpected(app.error());
-    if (!co_await services->automation->available())
-        co_return std::unexpected(ToolError{uitext::kActionsNeedAccessibility});
     const QString text = stringArg(QStringLiteral("text"), arguments).value_or(QString());
     const qsizetype total = characterCount(text);
 
