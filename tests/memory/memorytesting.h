@@ -33,7 +33,11 @@ inline QString sqliteCli(const QString &database, const QString &sql)
         process.kill();
         return QStringLiteral("<sqlite3 timed out>");
     }
-    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()).trimmed();
+    const QString said = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()).trimmed();
+    // A run that died says how, so a failed comparison shows why.
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return said + QStringLiteral(" <sqlite3 ended: status %1, code %2>").arg(int(process.exitStatus())).arg(process.exitCode());
+    return said;
 }
 
 // A memory database in a fresh folder, opened and migrated.
