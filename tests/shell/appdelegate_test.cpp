@@ -1,6 +1,6 @@
 #include "app/settingsstore.h"
-#include "app/shell/appdelegate.h"
-#include "app/shell/journalundo.h"
+#include "shell/appdelegate.h"
+#include "shell/journalundo.h"
 #include "agent/panel/panelcontroller.h"
 #include "app/hotkeys.h"
 #include "app/summonactions.h"

@@ -2,7 +2,7 @@
 #include "agent/chat/chatservices.h"
 #include "agent/chat/runregistry.h"
 #include "app/settingsstore.h"
-#include "app/shell/chatconversation.h"
+#include "shell/chatconversation.h"
 #include "app/undojournal.h"
 #include "support/testenv.h"
 

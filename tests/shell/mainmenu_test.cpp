@@ -1,4 +1,4 @@
-#include "app/shell/mainmenu.h"
+#include "shell/mainmenu.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

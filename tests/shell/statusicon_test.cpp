@@ -1,4 +1,4 @@
-#include "app/shell/statusicon.h"
+#include "shell/statusicon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/shell/statusmenu.h"
+#include "shell/statusmenu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/shell/urlrouter.h"
+#include "shell/urlrouter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/shell/chatconversation.h"
+#include "shell/chatconversation.h"
 
 #include "agent/chat/chat.h"
 #include "agent/chat/savedchat.h"

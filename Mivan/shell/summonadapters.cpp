@@ -1,4 +1,4 @@
-#include "app/shell/summonadapters.h"
+#include "shell/summonadapters.h"
 
 #include "agent/panel/panelcontroller.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/journalundo.h"
+#include "shell/journalundo.h"
 
 #include "platform/desktopnotifications.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/conversationwiring.h"
+#include "shell/conversationwiring.h"
 
 #include "agent/chat/activitylog.h"
 #include "agent/chat/chatservices.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/shell/launchreport.h"
-#include "app/shell/shellservices.h"
-#include "app/shell/statusmenu.h"
+#include "shell/launchreport.h"
+#include "shell/shellservices.h"
+#include "shell/statusmenu.h"
 #include "platform/desktopnotifications.h"
 #include "platform/instancechannel.h"
 #include "platform/statusnotifier.h"

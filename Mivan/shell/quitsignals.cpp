@@ -1,4 +1,4 @@
-#include "app/shell/quitsignals.h"
+#include "shell/quitsignals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

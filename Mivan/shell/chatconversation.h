@@ -3,7 +3,7 @@
 // The panel's Chat as the shell reaches it (ShellConversation): the hot keys, the selection key,
 // notices and the status menu act on the one conversation the panel shows.
 
-#include "app/shell/shellservices.h"
+#include "shell/shellservices.h"
 
 #include <functional>
 

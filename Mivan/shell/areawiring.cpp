@@ -1,4 +1,4 @@
-#include "app/shell/areawiring.h"
+#include "shell/areawiring.h"
 
 #include "agent/chat/activitylog.h"
 #include "agent/chat/mentionscatalogue.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/shellservices.h"
+#include "shell/shellservices.h"
 #include "app/summonports.h"
 
 namespace mivel {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "agent/panel/panelservices.h"
-#include "app/shell/urlrouter.h"
+#include "shell/urlrouter.h"
 #include "app/summonports.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "app/shell/launchreport.h"
+#include "shell/launchreport.h"
 
 #include <QSaveFile>
 #include <QTimeZone>
