@@ -58,25 +58,51 @@ ColumnLayout {
             background: Item {}
         }
 
-        TabBar {
+        // Two segments drawn in the theme's colours (the style's tab bar keeps its own light
+        // palette and reads poorly on the panel's glass in both appearances): the chosen one on
+        // a chip in the primary colour, the other in the softer ink.
+        Row {
             id: segments
             objectName: "segments"
-            currentIndex: root.showsActivity ? 1 : 0
-            onCurrentIndexChanged: root.showsActivity = currentIndex === 1
+            readonly property int currentIndex: root.showsActivity ? 1 : 0
+            spacing: 2
+            Accessible.role: Accessible.PageTabList
             Accessible.name: qsTr("History")
-            // The theme's colours: the style's palette stays light on a dark desktop.
-            palette.button: Ui.Theme.chipFill
-            palette.buttonText: Ui.Theme.primary
-            palette.window: "transparent"
-            TabButton {
-                objectName: "chatsSegment"
-                text: qsTr("Chats")
-                width: implicitWidth
-            }
-            TabButton {
-                objectName: "activitySegment"
-                text: qsTr("What Mivel did")
-                width: implicitWidth
+            Repeater {
+                model: [{ name: "chatsSegment", title: qsTr("Chats") },
+                        { name: "activitySegment", title: qsTr("What Mivel did") }]
+                AbstractButton {
+                    id: segment
+                    required property var modelData
+                    required property int index
+                    readonly property bool chosen: segments.currentIndex === index
+                    objectName: modelData.name
+                    text: modelData.title
+                    checkable: false
+                    hoverEnabled: true
+                    implicitWidth: label.implicitWidth + 20
+                    implicitHeight: 24
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: text
+                    Accessible.selected: chosen
+                    onClicked: root.showsActivity = index === 1
+                    contentItem: Text {
+                        id: label
+                        objectName: "segmentLabel"
+                        text: segment.text
+                        font.pixelSize: 12
+                        font.weight: segment.chosen ? Font.DemiBold : Font.Medium
+                        color: segment.chosen ? Ui.Theme.primary : Ui.Theme.ink
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        objectName: "segmentFill"
+                        radius: 7
+                        color: segment.chosen ? Ui.Theme.chipFill
+                             : segment.hovered ? Ui.Theme.hoverFill : "transparent"
+                    }
+                }
             }
         }
 
