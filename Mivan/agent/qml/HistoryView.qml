@@ -156,6 +156,35 @@ ColumnLayout {
         Layout.fillWidth: true
     }
 
+    // After a delete: what went, with Undo while it can still be put back.
+    RowLayout {
+        objectName: "deletedBar"
+        visible: !root.showsActivity && root.history !== null && root.history.deletedText.length > 0
+        spacing: 8
+        Layout.fillWidth: true
+        Layout.leftMargin: 8
+        Layout.rightMargin: 8
+
+        Label {
+            objectName: "deletedText"
+            text: root.history ? root.history.deletedText : ""
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: Ui.Theme.ink
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+
+        Ui.GraphiteButton {
+            objectName: "undoDeleteButton"
+            visible: root.history !== null && root.history.canUndoDelete
+            text: qsTr("Undo")
+            controlSize: Ui.Graphite.Small
+            onClicked: root.history.undoDelete()
+        }
+    }
+
     ListView {
         id: chats
         objectName: "chats"
@@ -171,6 +200,7 @@ ColumnLayout {
         delegate: HistoryRow {
             required property int index
             width: ListView.view.width
+            canDelete: root.history.canDelete
             onOpen: root.history.open(index)
             onRemove: root.history.remove(index)
         }
