@@ -29,6 +29,8 @@ namespace {
 constexpr int kMaxLinks = 40;
 // A new settings file may come to hold API keys: only its owner reads it.
 constexpr mode_t kNewFileMode = 0600;
+// How long a program killed at its limit gets to end.
+constexpr std::chrono::milliseconds kKilledLimit{1000};
 
 QString errnoText(int error)
 {
@@ -267,7 +269,8 @@ QCoro::Task<AIConnections::ProgramResult> AIConnections::runProgram(QString prog
         co_return ProgramResult{-1, process.errorString()};
     if (!co_await qCoro(process).waitForFinished(limit)) {
         process.kill();
-        process.waitForFinished(1000);
+        // Awaited, not waited for: the main thread goes on while the killed program ends.
+        (void)co_await qCoro(process).waitForFinished(kKilledLimit);
         co_return ProgramResult{-1, QString::fromLocal8Bit(process.readAll())};
     }
     const int status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

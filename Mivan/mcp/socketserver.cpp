@@ -396,7 +396,8 @@ std::expected<void, QString> SocketServer::start()
     struct stat existing {};
     if (::lstat(native.constData(), &existing) == 0) {
         if (S_ISSOCK(existing.st_mode)) {
-            auto live = connectToolSocket(m_path);
+            // One try, no waiting: this runs on the app's main thread.
+            auto live = connectToolSocket(m_path, std::chrono::milliseconds(0));
             if (live) {
                 ::close(*live);
                 return std::unexpected(describeLiveSocket(m_path));

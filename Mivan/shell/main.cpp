@@ -13,6 +13,7 @@
 #include "app/undojournal.h"
 #include "app/undoservices.h"
 #include "app/updates.h"
+#include "agent/chat/activitylog.h"
 #include "agent/chat/runregistry.h"
 #include "agent/tools/toolregistry.h"
 #include "mcp/apptoolsocket.h"
@@ -115,16 +116,19 @@ mivel::UpdateHooks updateHooks(mivel::Updates &updates)
 }
 
 // Forgets from `moment` on and says in the log what went, or loudly why it couldn't.
-QCoro::Task<void> forgetAndReport(QDateTime moment)
+// Forgets from `moment` on and tells the user how it went, in a notice as well as the log.
+QCoro::Task<void> forgetAndReport(QDateTime moment, mivel::DesktopNotifications *notices)
 {
     const auto done = co_await mivel::forgetSince(moment);
-    mivel::logLine(done ? mivel::forgetSummary(*done)
-                        : QStringLiteral("Forgetting failed: %1").arg(done.error().message));
+    const QString text = done ? mivel::forgetSummary(*done) : done.error().message;
+    mivel::logLine(done ? text : QStringLiteral("Forgetting failed: %1").arg(text));
+    if (notices)
+        notices->post({done ? QStringLiteral("Forgotten") : QStringLiteral("Couldn't forget"), text});
 }
 
 // The screen memory as the shell reaches it: the database opens and the recorder starts (in a
 // test run too, on the test run's own database), the pause, and forgetting the last hour.
-mivel::MemoryHooks memoryHooks()
+mivel::MemoryHooks memoryHooks(mivel::DesktopNotifications &notices)
 {
     mivel::MemoryHooks m;
     m.open = [](std::function<void()> done) {
@@ -141,7 +145,7 @@ mivel::MemoryHooks memoryHooks()
     };
     m.paused = [] { return mivel::MemorySettings::shared().paused(); };
     m.setPaused = [](bool paused) { mivel::MemorySettings::shared().setPaused(paused); };
-    m.forgetSince = [](const QDateTime &moment) { (void)forgetAndReport(moment); };
+    m.forgetSince = [&notices](const QDateTime &moment) { (void)forgetAndReport(moment, &notices); };
     return m;
 }
 
@@ -249,7 +253,15 @@ int main(int argc, char **argv)
         notifications.post({notice.title, notice.body, std::nullopt, notice.link});
     });
     services.undoLatestChange = [&notifications] { undoNewestJournalChange(notifications); };
-    services.memory = memoryHooks();
+    services.memory = memoryHooks(notifications);
+    // A failed write of the activity list is said once, on the main thread; the list stays in
+    // memory and is written again at the next add and when the app quits.
+    const std::shared_ptr<mivel::ActivityLog> activityLog = mivel::ActivityLog::shared();
+    activityLog->setOnSaveFailed([&notifications](const QString &message) {
+        QMetaObject::invokeMethod(&notifications, [&notifications, message] {
+            notifications.post({QStringLiteral("Couldn't save what Mivel did"), message});
+        });
+    });
     // The memory tools exist unless the memory database failed to open.
     mivel::ToolCatalogue::standard().addTools(
         [] { return mivel::memoryFailedToOpen() ? QList<mivel::ToolPtr>{} : mivel::memoryTools(); });
@@ -299,5 +311,9 @@ int main(int argc, char **argv)
     if (!urls.isEmpty())
         QTimer::singleShot(0, &delegate, [&delegate, urls] { delegate.openUrls(urls); });
     reportReadyWhenShown(delegate, sinceStart);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Nothing the assistant did is lost at quit: the activity list's last writes land first.
+    activityLog->setOnSaveFailed({});
+    (void)activityLog->flush();
+    return status;
 }

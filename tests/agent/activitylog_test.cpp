@@ -5,6 +5,7 @@
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QMutex>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -75,6 +76,7 @@ TEST(ActivityLogs, ALargerFileLoadsWholeAndTheNextAddTrimsIt)
     EXPECT_EQ(log.entries().size(), 1500);
     log.add(entry(1500));
     EXPECT_EQ(log.entries().size(), 1000);
+    ASSERT_TRUE(log.flush());
     const QJsonArray saved = readArray(path);
     ASSERT_EQ(saved.size(), 1000);
     EXPECT_EQ(saved.last().toObject().value(QStringLiteral("title")).toString(), QStringLiteral("Entry 1500"));
@@ -89,6 +91,7 @@ TEST(ActivityLogs, TheFileHoldsEveryKeyInItsForm)
     ActivityLog::Entry e = entry(1, QDateTime::fromMSecsSinceEpoch(1'700'000'000'250, Qt::UTC));
     e.ok = false;
     log.add(e);
+    ASSERT_TRUE(log.flush());
     const QJsonObject object = readArray(path).first().toObject();
     EXPECT_EQ(object.keys().size(), 8);
     EXPECT_EQ(object.value(QStringLiteral("id")).toString(), e.id.toString(QUuid::WithoutBraces).toUpper());
@@ -109,6 +112,7 @@ TEST(ActivityLogs, AnUndecodableFileIsSetAsideNotOverwritten)
     ActivityLog log(path);
     EXPECT_TRUE(log.entries().isEmpty());
     log.add(entry(7));
+    ASSERT_TRUE(log.flush());
     EXPECT_EQ(readArray(path).size(), 1);
 
     const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("activity.unreadable-*.json")});
@@ -158,6 +162,7 @@ TEST(ActivityLogs, OverlappingAddsFromSeveralThreadsAllReachTheFile)
     for (auto &thread : threads)
         thread.join();
     EXPECT_EQ(changes.load(), 200);
+    ASSERT_TRUE(log.flush());
     EXPECT_EQ(readArray(path).size(), 200);
     EXPECT_EQ(ActivityLog(path).entries(), log.entries());
 }
@@ -171,5 +176,66 @@ TEST(ActivityLogs, AnEntryWithoutADateStillSaves)
     bad.date = QDateTime();
     log.add(bad);
     log.add(entry(2));
+    ASSERT_TRUE(log.flush());
     EXPECT_EQ(readArray(path).size(), 2);
+}
+
+TEST(ActivityLogs, EverythingAddedReachesTheFileWhenTheLogEnds)
+{
+    TempFolder folder;
+    const QString path = folder.file(QStringLiteral("activity.json"));
+    QList<ActivityLog::Entry> added;
+    {
+        ActivityLog log(path);
+        for (int i = 0; i < 1200; ++i)
+            log.add(entry(i));
+        added = log.entries();
+    } // no flush: the log's end writes what is still pending
+    EXPECT_EQ(ActivityLog(path).entries(), added);
+    EXPECT_EQ(readArray(path).last().toObject().value(QStringLiteral("title")).toString(), QStringLiteral("Entry 1199"));
+}
+
+TEST(ActivityLogs, AFailedWriteKeepsTheEntriesAndIsAnnouncedOnce)
+{
+    TempFolder folder;
+    // The log's folder is taken by a plain file, so no write can work.
+    const QString blocker = folder.write(QStringLiteral("data"), "not a folder");
+    const QString path = QDir(blocker).filePath(QStringLiteral("activity.json"));
+    ActivityLog log(path);
+    QMutex lock;
+    QStringList notices;
+    log.setOnSaveFailed([&](const QString &message) {
+        QMutexLocker locker(&lock);
+        notices << message;
+    });
+
+    log.add(entry(1));
+    log.add(entry(2));
+    const auto failed = log.flush();
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.error().contains(QStringLiteral("activity.json"))) << failed.error().toStdString();
+    log.add(entry(3));
+    EXPECT_FALSE(log.flush());
+    EXPECT_EQ(log.entries().size(), 3);
+    {
+        QMutexLocker locker(&lock);
+        ASSERT_EQ(notices.size(), 1); // once for the run of failures, not for every add
+        EXPECT_TRUE(notices.first().startsWith(failed.error())) << notices.first().toStdString();
+        EXPECT_TRUE(notices.first().contains(QStringLiteral("stays listed"))) << notices.first().toStdString();
+    }
+
+    // Once the disk takes it again, the next flush writes every entry kept meanwhile.
+    ASSERT_TRUE(QFile::remove(blocker));
+    ASSERT_TRUE(log.flush());
+    EXPECT_EQ(readArray(path).size(), 3);
+
+    // A new failure after a good write is announced again.
+    ASSERT_TRUE(QDir(blocker).removeRecursively());
+    QFile again(blocker);
+    ASSERT_TRUE(again.open(QIODevice::WriteOnly));
+    again.close();
+    log.add(entry(4));
+    EXPECT_FALSE(log.flush());
+    QMutexLocker locker(&lock);
+    EXPECT_EQ(notices.size(), 2);
 }

@@ -160,6 +160,7 @@ TEST(ChatRoad, ARequestStreamsShowsACardIsConfirmedAndLandsInTheActivityLog)
     EXPECT_TRUE(entries.first().ok);
     ASSERT_EQ(entries.first().undoIDs.size(), 1);
     EXPECT_EQ(entries.first().undoIDs.first(), *doneState->undoID());
+    ASSERT_TRUE(log->flush()); // the file is written off the call's path
     ActivityLog reread(logFolder.file(QStringLiteral("activity.json")));
     EXPECT_EQ(reread.entries(), entries);
 

@@ -174,11 +174,41 @@ TEST(ToolTitles, RunningAndDonePhrases)
     };
     for (const Case &c : cases)
         EXPECT_EQ(toolActivityTitle(QString::fromUtf8(c.tool), c.finished), QString::fromUtf8(c.title)) << c.tool;
-    // A failed run keeps the done phrase.
-    Activity activity(QStringLiteral("1"), QStringLiteral("find_files"));
-    activity.setFinished(true);
-    activity.setFailed(true);
-    EXPECT_EQ(activity.title(), QStringLiteral("Searched files"));
+}
+
+TEST(ToolTitles, ARowSaysWhenItsRunFailedOrWasStopped)
+{
+    // How the run ended, the words of its row, and whether the row shows the cross.
+    struct Case {
+        const char *name;
+        const char *tool;
+        bool answered; // the engine reported the tool's end
+        bool isError;
+        const char *title;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"succeeded", "trash_files", true, false, "Moved to Trash", false},
+        {"failed", "trash_files", true, true, "Moving to Trash failed", true},
+        {"stopped before it answered", "trash_files", false, false, "Moving to Trash stopped", true},
+        {"unknown tool", "frobnicate_files", true, true, "Using frobnicate files failed", true},
+        {"unknown tool, stopped", "frobnicate_files", false, false, "Using frobnicate files stopped", true},
+    };
+    for (const Case &c : cases) {
+        Activity activity(QStringLiteral("1"), QString::fromUtf8(c.tool));
+        int titleChanges = 0;
+        QObject::connect(&activity, &Activity::titleChanged, [&titleChanges] { ++titleChanges; });
+        if (c.answered) {
+            activity.setFinished(true);
+            activity.setFailed(c.isError);
+        } else {
+            activity.setStopped();
+        }
+        EXPECT_TRUE(activity.finished()) << c.name;
+        EXPECT_EQ(activity.title(), QString::fromUtf8(c.title)) << c.name;
+        EXPECT_EQ(activity.failed(), c.failed) << c.name;
+        EXPECT_GE(titleChanges, 1) << c.name;
+    }
 }
 
 TEST(RunRegistries, TokensAreRandomVersion4UuidsInUpperCase)

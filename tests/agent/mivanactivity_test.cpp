@@ -128,3 +128,34 @@ TEST(MivanActivityTool, DayTimeLabels)
     EXPECT_EQ(MivanActivity::dayTimeLabel(QDateTime(QDate(2026, 12, 18), QTime(9, 5)), now, c), QStringLiteral("Tomorrow 09:05"));
     EXPECT_EQ(MivanActivity::dayTimeLabel(QDateTime(QDate(2026, 12, 14), QTime(9, 5)), now, c), QStringLiteral("Mon 14 Dec 09:05"));
 }
+
+TEST(MivanActivityTool, AFailedActionSaysWhatFailedNotJustItsTitle)
+{
+    auto log = std::make_shared<ActivityLog>(std::nullopt);
+    ActivityLog::Entry failed;
+    failed.date = kNow.addSecs(-5);
+    failed.tool = QStringLiteral("trash_files");
+    failed.title = QStringLiteral("Move 2 files to the Trash");
+    failed.detail = QStringLiteral("Couldn't reach the Trash.\nMore lines");
+    failed.origin = QStringLiteral("Chat");
+    failed.ok = false;
+    log->add(failed);
+    ActivityLog::Entry worked = failed;
+    worked.date = kNow.addSecs(-1);
+    worked.id = QUuid::createUuid();
+    worked.ok = true;
+    worked.title = QStringLiteral("Moved 2 files to the Trash");
+    log->add(worked);
+
+    MivanActivity tool(log, [] { return kNow; });
+    FakeToolContext context;
+    const auto reply = await(tool.run(ToolArguments{}, context));
+    ASSERT_TRUE(reply.has_value());
+    const auto *card = context.shown.first().as<Card::ListCard>();
+    ASSERT_EQ(card->rows.size(), 2);
+    EXPECT_EQ(card->rows.at(0).subtitle, QStringLiteral("Chat"));
+    EXPECT_EQ(card->rows.at(1).subtitle, QString::fromUtf8("Chat \u00b7 Failed: Couldn't reach the Trash."));
+    const QJsonArray actions = QJsonDocument::fromJson(reply->text.toUtf8()).object().value(QStringLiteral("actions")).toArray();
+    EXPECT_FALSE(actions.at(0).toObject().contains(QStringLiteral("error")));
+    EXPECT_EQ(actions.at(1).toObject().value(QStringLiteral("error")).toString(), failed.detail);
+}

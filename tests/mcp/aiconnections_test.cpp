@@ -6,6 +6,8 @@
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -200,3 +202,23 @@ TEST(AIConnectionsSnippet, NamesTheServerForAnyOtherClient)
 }
 
 } // namespace
+
+TEST(AIConnectionsPrograms, AProgramPastItsLimitIsKilledWhileTheEventLoopRuns)
+{
+    // A program that doesn't end in time is killed; the app goes on meanwhile, before and after
+    // the kill, with no wait on the main thread.
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start();
+    QElapsedTimer clock;
+    clock.start();
+    const auto result = await(AIConnections::runProgram(QStringLiteral("/bin/sh"),
+                                                        {QStringLiteral("-c"), QStringLiteral("echo started; sleep 30")},
+                                                        std::chrono::milliseconds(300)));
+    EXPECT_EQ(result.exitStatus, -1);
+    EXPECT_TRUE(result.output.contains(QStringLiteral("started"))) << result.output.toStdString();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_GE(ticks, 10);
+}

@@ -388,7 +388,7 @@ TEST_F(SocketServerTest, ACopyTooBusyToAcceptIsStillLiveAndDoesntHangTheSecond)
     clock.start();
     const auto started = server->start();
     EXPECT_FALSE(started);
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), 500); // one try: the app's main thread doesn't wait for it
     EXPECT_TRUE(QFileInfo::exists(path));
     for (int fd : queued)
         ::close(fd);

@@ -11,6 +11,20 @@ namespace mivel {
 ActivityLog::ActivityLog(std::optional<QString> file)
     : m_store(std::move(file), QList<Entry>{}, StoreFormat{json::DateForm::SecondsSince1970, FileMode::OwnerOnly})
 {
+    if (m_store.file())
+        m_writer = std::thread([this] { writeLoop(); });
+}
+
+ActivityLog::~ActivityLog()
+{
+    if (!m_writer.joinable())
+        return;
+    {
+        std::lock_guard locker(m_writeLock);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_writer.join();
 }
 
 std::shared_ptr<ActivityLog> ActivityLog::shared()
@@ -32,8 +46,13 @@ void ActivityLog::add(Entry entry)
         if (before >= kMaxEntries)
             entries.remove(0, before - (kMaxEntries - 1));
     });
-    // Saves are ordered inside the store: a later save never writes an older list.
-    (void)m_store.save();
+    if (m_writer.joinable()) {
+        {
+            std::lock_guard locker(m_writeLock);
+            ++m_requested;
+        }
+        m_wake.notify_one();
+    }
     std::function<void()> hook;
     {
         QMutexLocker locker(&m_hookLock);
@@ -41,6 +60,47 @@ void ActivityLog::add(Entry entry)
     }
     if (hook)
         hook();
+}
+
+ActivityLog::SaveResult ActivityLog::flush()
+{
+    if (!m_writer.joinable())
+        return {};
+    std::unique_lock locker(m_writeLock);
+    // A write that failed is tried again: the entries it missed are still in memory.
+    if (!m_lastWrite && m_attempted == m_requested)
+        ++m_requested;
+    const std::uint64_t target = m_requested;
+    m_wake.notify_one();
+    m_written.wait(locker, [this, target] { return m_attempted >= target; });
+    return m_lastWrite;
+}
+
+void ActivityLog::writeLoop()
+{
+    std::unique_lock locker(m_writeLock);
+    for (;;) {
+        m_wake.wait(locker, [this] { return m_requested > m_attempted || m_stopping; });
+        if (m_requested == m_attempted) // stopping with nothing left to write
+            return;
+        // Everything requested so far is in the list the store snapshots now: one write
+        // covers every add that came while the previous one was on its way to the disk.
+        const std::uint64_t covering = m_requested;
+        const bool wasFine = m_lastWrite.has_value();
+        locker.unlock();
+        SaveResult written = m_store.save(); // logs a failure itself
+        std::function<void(const QString &)> announce;
+        if (!written && wasFine) {
+            QMutexLocker hooks(&m_hookLock);
+            announce = m_onSaveFailed;
+        }
+        if (announce)
+            announce(saveFailedNotice(written.error()));
+        locker.lock();
+        m_lastWrite = std::move(written);
+        m_attempted = covering;
+        m_written.notify_all();
+    }
 }
 
 QList<ActivityLog::Entry> ActivityLog::recent(const QDateTime &since) const
@@ -63,6 +123,17 @@ void ActivityLog::setOnChange(std::function<void()> onChange)
 {
     QMutexLocker locker(&m_hookLock);
     m_onChange = std::move(onChange);
+}
+
+void ActivityLog::setOnSaveFailed(std::function<void(const QString &message)> onSaveFailed)
+{
+    QMutexLocker locker(&m_hookLock);
+    m_onSaveFailed = std::move(onSaveFailed);
+}
+
+QString ActivityLog::saveFailedNotice(const QString &error)
+{
+    return error + QStringLiteral(" What Mivel did stays listed until it quits.");
 }
 
 } // namespace mivel

@@ -538,8 +538,8 @@ void Chat::finishTurn(const TurnPtr &turn)
     turn->setRunning(false);
     declinePendingConfirmations(turn);
     for (const ChatItem &item : turn->items())
-        if (Activity *activity = item.activityState())
-            activity->setFinished(true);
+        if (Activity *activity = item.activityState(); activity && !activity->finished())
+            activity->setStopped(); // no answer came: it mustn't read as done
     const TurnFinishedHook hook = onTurnFinished;
     if (hasTurn(turn)) {
         if (archives)

@@ -12,6 +12,7 @@
 //   if (TextBlock *block = turn->items().last().textBlock()) block->append(" done");
 
 #include "agent/chat/card.h"
+#include "agent/chat/tooltitles.h"
 #include "agent/tools/tooltypes.h"
 
 #include <QAbstractListModel>
@@ -62,7 +63,7 @@ class Activity : public QObject
     Q_PROPERTY(QString tool READ tool CONSTANT)
     Q_PROPERTY(bool finished READ finished NOTIFY finishedChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
-    Q_PROPERTY(QString title READ title NOTIFY finishedChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
 
 public:
     Activity(QString toolID, QString tool);
@@ -70,22 +71,30 @@ public:
     [[nodiscard]] const QString &toolID() const { return m_toolID; }
     [[nodiscard]] const QString &tool() const { return m_tool; }
     [[nodiscard]] bool finished() const { return m_finished; }
-    [[nodiscard]] bool failed() const { return m_failed; }
+    // True for a run that answered with an error or never answered (stopped).
+    [[nodiscard]] bool failed() const { return m_failed || m_stopped; }
+    [[nodiscard]] bool stopped() const { return m_stopped; }
     void setFinished(bool finished);
     void setFailed(bool failed);
+    // The turn ended before the tool answered: finished, and not a success.
+    void setStopped();
 
-    // "Searching files…" while running, "Searched files" once finished (tooltitles.h).
+    // "Searching files…" while running, "Searched files" once it worked, "Searching files
+    // failed" or "Searching files stopped" when it didn't (tooltitles.h).
+    [[nodiscard]] ToolOutcome outcome() const;
     [[nodiscard]] QString title() const;
 
 Q_SIGNALS:
     void finishedChanged();
     void failedChanged();
+    void titleChanged();
 
 private:
     const QString m_toolID;
     const QString m_tool;
     bool m_finished = false;
     bool m_failed = false;
+    bool m_stopped = false;
 };
 
 // The live state of a plan card; later plan cards of the same turn are written into it.

@@ -8,6 +8,17 @@
 #include <cmath>
 
 namespace mivel {
+namespace {
+
+// "Chat · Failed: Couldn't reach the Trash." (the detail's first line; "Failed" alone without one)
+QString failedLine(const ActivityLog::Entry &entry)
+{
+    const QString why = entry.detail.section(QLatin1Char('\n'), 0, 0).trimmed();
+    const QString failed = why.isEmpty() ? QStringLiteral("Failed") : QStringLiteral("Failed: ") + why;
+    return entry.origin.isEmpty() ? failed : entry.origin + QString::fromUtf8(" \u00b7 ") + failed;
+}
+
+} // namespace
 
 MivanActivity::MivanActivity(std::shared_ptr<ActivityLog> log, std::function<QDateTime()> now)
     : MivanTool(ToolTraits{QString::fromLatin1(kName),
@@ -64,7 +75,8 @@ Card MivanActivity::card(const QList<ActivityLog::Entry> &entries, const QDateTi
         const ActivityLog::Entry &entry = entries.at(i);
         Card::ListCard::Row row;
         row.title = entry.title;
-        row.subtitle = entry.origin;
+        // A failed action says so and why, next to its cross: its title alone reads like success.
+        row.subtitle = entry.ok ? entry.origin : failedLine(entry);
         row.trailing = dayTimeLabel(entry.date, now, locale);
         row.icon.value = entry.ok ? Card::ListCard::Icon::Symbol{QStringLiteral("checkmark"), QStringLiteral("#22C55E")}
                                   : Card::ListCard::Icon::Symbol{QStringLiteral("xmark"), QStringLiteral("#EF4444")};
@@ -88,10 +100,13 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MivanActivity::run(ToolArgument
     QJsonArray actions;
     for (qsizetype i = 0; i < std::min(entries.size(), kReplyActions); ++i) {
         const ActivityLog::Entry &entry = entries.at(i);
-        actions.append(QJsonObject{{QStringLiteral("when"), locale.toString(entry.date.toLocalTime(), QLocale::ShortFormat)},
-                                   {QStringLiteral("what"), entry.title},
-                                   {QStringLiteral("from"), entry.origin},
-                                   {QStringLiteral("ok"), entry.ok}});
+        QJsonObject action{{QStringLiteral("when"), locale.toString(entry.date.toLocalTime(), QLocale::ShortFormat)},
+                           {QStringLiteral("what"), entry.title},
+                           {QStringLiteral("from"), entry.origin},
+                           {QStringLiteral("ok"), entry.ok}};
+        if (!entry.ok)
+            action.insert(QStringLiteral("error"), entry.detail);
+        actions.append(action);
     }
     const auto text = jsonText(QJsonObject{{QStringLiteral("actions"), actions}});
     co_return ToolReply{text ? *text : QStringLiteral("{}"), false};

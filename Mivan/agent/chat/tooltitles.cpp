@@ -127,4 +127,20 @@ QString toolActivityTitle(const QString &tool, bool finished)
     return finished ? phrases.done : phrases.running + QChar(0x2026);
 }
 
+QString toolActivityTitle(const QString &tool, ToolOutcome outcome)
+{
+    const ToolPhrases phrases = toolPhrases(tool);
+    switch (outcome) {
+    case ToolOutcome::Running:
+        return phrases.running + QChar(0x2026);
+    case ToolOutcome::Succeeded:
+        return phrases.done;
+    case ToolOutcome::Failed:
+        return phrases.running + QStringLiteral(" failed");
+    case ToolOutcome::Stopped:
+        return phrases.running + QStringLiteral(" stopped");
+    }
+    return phrases.running;
+}
+
 } // namespace mivel

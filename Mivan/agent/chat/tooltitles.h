@@ -21,4 +21,15 @@ struct ToolPhrases {
 // The running phrase followed by "…" (U+2026), or the done phrase once finished.
 [[nodiscard]] QString toolActivityTitle(const QString &tool, bool finished);
 
+// How a tool run stands, for its row's words.
+enum class ToolOutcome {
+    Running,   // "Moving to Trash…"
+    Succeeded, // "Moved to Trash"
+    Failed,    // "Moving to Trash failed": the tool answered with an error (an unknown tool too)
+    Stopped,   // "Moving to Trash stopped": the turn ended before the tool answered
+};
+
+// The row's words for `outcome`: never the done phrase for a run that failed or was stopped.
+[[nodiscard]] QString toolActivityTitle(const QString &tool, ToolOutcome outcome);
+
 } // namespace mivel

@@ -1,0 +1,336 @@
+// An outside AI app's tool call once the activity log is full, as it reaches the app's tool socket:
+// one line in, MCPServer, ToolRegistry::run, the call's activity entry, one line out.
+//
+//  - Socket/EchoCall: the reference, a trivial "tools/call" of a chat run (nothing is logged);
+//  - Socket/ListFactsFullLog: "list_facts" from an outside client after 1,000 logged calls, so
+//    every call adds an entry to a full "activity.json" (target: p50 within 3x the echo's; the
+//    ratio is reported as `x_echo_p50`);
+//  - ActivityLog/Add: one add to a full log on the caller's thread (the file is written by the
+//    log's writer);
+//  - ActivityLog/AddAndFlush: one add waited until it is on disk, what every call used to pay.
+//
+// The server runs on a thread of its own with its event loop, as on the app's main thread; the
+// client writes and reads blocking, one request at a time. p50 and p99 are counters (microseconds).
+#include "agent/chat/activitylog.h"
+#include "agent/chat/runregistry.h"
+#include "agent/tools/mivantool.h"
+#include "app/settingsstore.h"
+#include "app/undojournal.h"
+#include "mcp/apptoolsocket.h"
+#include "mcp/bridge.h"
+#include "mcp/facts.h"
+#include "mcp/facttools.h"
+#include "mcp/socketserver.h"
+#include "mcp/toolsocket.h"
+#include "mcp/unixsocket.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace mivel;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLoggedCalls = 1000;
+
+class Echo final : public MivanTool
+{
+public:
+    Echo()
+        : MivanTool(ToolTraits{QStringLiteral("echo"), QStringLiteral("Echoes."), Risk::Safe, true})
+    {
+    }
+    QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &) const override
+    {
+        co_return ToolReply{QString::number(arguments.value(QLatin1String("text")).toString().size()), false};
+    }
+};
+
+class Turn final : public ToolContext
+{
+public:
+    QCoro::Task<void> show(Card) override { co_return; }
+    QCoro::Task<bool> confirm(ConfirmRequest) override { co_return true; }
+    UndoJournal &journal() override { return m_journal; }
+    QString origin() const override { return QStringLiteral("bench"); }
+
+private:
+    UndoJournal m_journal{std::nullopt};
+};
+
+QList<Fact> someFacts()
+{
+    QList<Fact> facts;
+    const QDateTime base = QDateTime::fromSecsSinceEpoch(1'760'000'000, Qt::UTC);
+    for (int i = 0; i < 20; ++i)
+        facts << Fact{QUuid::createUuid(), QStringLiteral("The user prefers fact number %1 kept short").arg(i),
+                      base.addDays(i)};
+    return facts;
+}
+
+// The app's tool socket with the activity log in the run's folder, on a thread of its own.
+struct Server {
+    Server()
+        : settings(folder.path(), QStringLiteral("bench"))
+        , facts(folder.filePath(QStringLiteral("facts.json")))
+        , log(std::make_shared<ActivityLog>(folder.filePath(QLatin1String(ActivityLog::kFileName))))
+        , token(RunRegistry::newRunToken())
+    {
+        settings.setValue(QLatin1String(kSharingSetting), true);
+        (void)facts.locked([](Facts::Held &held) { return held.save(someFacts()); });
+        runs.add(token, std::make_shared<Turn>());
+        thread.start();
+        ToolRegistry::Services services;
+        services.activityLog = log;
+        const ToolRegistry registry({std::make_shared<Echo>(), std::make_shared<ListFacts>(facts)},
+                                    ToolRegistry::Connection::Local, services);
+        QMetaObject::invokeMethod(
+            &anchor,
+            [this, registry] {
+                auto socketServices = std::make_shared<AppToolSocketServices>(
+                    [registry] { return registry; }, settings, journal, nullptr,
+                    [this](const QString &runToken) { return runs.context(runToken); });
+                socket = makeToolSocket(folder.filePath(QStringLiteral("mcp.sock")), socketServices, settings);
+                if (auto started = socket->start(); !started)
+                    qFatal("%s", qPrintable(started.error()));
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~Server()
+    {
+        QMetaObject::invokeMethod(&anchor, [this] { socket.reset(); }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+    [[nodiscard]] QString path() const { return folder.filePath(QStringLiteral("mcp.sock")); }
+
+    QTemporaryDir folder;
+    SettingsStore settings;
+    UndoJournal journal{std::nullopt};
+    Facts facts;
+    std::shared_ptr<ActivityLog> log;
+    RunRegistry runs;
+    QString token;
+    QThread thread;
+    QObject anchor; // lives on `thread`
+    std::unique_ptr<SocketServer> socket;
+
+    struct Mover {
+        Mover(QObject &o, QThread &t) { o.moveToThread(&t); }
+    } mover{anchor, thread};
+};
+
+Server &server()
+{
+    static Server s;
+    return s;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// One connection to the socket, read line by line.
+class Connection
+{
+public:
+    explicit Connection(const QByteArray &firstLine)
+    {
+        const auto fd = connectToolSocket(server().path());
+        if (!fd)
+            qFatal("can't connect to the tool socket");
+        m_fd = *fd;
+        writeAll(m_fd, firstLine + '\n');
+    }
+    ~Connection() { ::close(m_fd); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    QByteArray exchange(const QByteArray &line)
+    {
+        writeAll(m_fd, line);
+        return next();
+    }
+
+private:
+    QByteArray next()
+    {
+        for (;;) {
+            const qsizetype end = m_buffer.indexOf('\n');
+            if (end >= 0) {
+                QByteArray line = m_buffer.left(end);
+                m_buffer.remove(0, end + 1);
+                return line;
+            }
+            char block[65536];
+            const ssize_t n = ::read(m_fd, block, sizeof block);
+            if (n <= 0)
+                return {};
+            m_buffer.append(block, n);
+        }
+    }
+
+    int m_fd = -1;
+    QByteArray m_buffer;
+};
+
+QByteArray request(int id, const char *method, const QJsonObject &params = {})
+{
+    QJsonObject message{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                        {QStringLiteral("id"), id},
+                        {QStringLiteral("method"), QLatin1String(method)}};
+    if (!params.isEmpty())
+        message.insert(QStringLiteral("params"), params);
+    return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QByteArray call(int id, const QString &tool, const QJsonObject &arguments = {})
+{
+    return request(id, "tools/call",
+                   QJsonObject{{QStringLiteral("name"), tool}, {QStringLiteral("arguments"), arguments}});
+}
+
+double percentile(std::vector<double> micros, double q)
+{
+    std::sort(micros.begin(), micros.end());
+    return micros[std::min(micros.size() - 1, size_t(q * double(micros.size())))];
+}
+
+double g_echoP50 = 0; // set by Socket/EchoCall, which runs first
+
+std::vector<double> roundTrips(benchmark::State &state, Connection &connection, const QByteArray &line,
+                               const QByteArray &mustContain)
+{
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const QByteArray reply = connection.exchange(line);
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        if (!reply.contains(mustContain) || reply.contains("\"isError\":true")) {
+            state.SkipWithError("wrong reply");
+            break;
+        }
+    }
+    if (!micros.empty()) {
+        state.counters["p50_us"] = percentile(micros, 0.50);
+        state.counters["p99_us"] = percentile(micros, 0.99);
+    }
+    return micros;
+}
+
+void BM_SocketEchoCall(benchmark::State &state)
+{
+    Connection chat(runFirstLine(server().token));
+    chat.exchange(request(0, "ping"));
+    const auto micros =
+        roundTrips(state, chat, call(1, QStringLiteral("echo"), {{QStringLiteral("text"), QStringLiteral("hello")}}),
+                   "\"text\":\"5\"");
+    if (!micros.empty())
+        g_echoP50 = percentile(micros, 0.50);
+}
+
+void BM_SocketListFactsFullLog(benchmark::State &state)
+{
+    Connection outside(outsideClientFirstLine());
+    outside.exchange(request(0, "initialize",
+                             QJsonObject{{QStringLiteral("protocolVersion"), QStringLiteral("2025-06-18")},
+                                         {QStringLiteral("capabilities"), QJsonObject{}},
+                                         {QStringLiteral("clientInfo"),
+                                          QJsonObject{{QStringLiteral("name"), QStringLiteral("bench-client")},
+                                                      {QStringLiteral("version"), QStringLiteral("1")}}}}));
+    const QByteArray line = call(1, QStringLiteral("list_facts"));
+    // 1,000 logged calls first: from here on every call adds to a full log.
+    const qsizetype before = server().log->entries().size();
+    for (int i = 0; i < kLoggedCalls; ++i)
+        outside.exchange(line);
+    if (server().log->entries().size() < std::min<qsizetype>(before + kLoggedCalls, ActivityLog::kMaxEntries)) {
+        state.SkipWithError("the calls weren't logged");
+        return;
+    }
+    const auto micros = roundTrips(state, outside, line, "fact number");
+    if (!micros.empty() && g_echoP50 > 0)
+        state.counters["x_echo_p50"] = percentile(micros, 0.50) / g_echoP50;
+    state.counters["log_entries"] = double(server().log->entries().size());
+    if (!server().log->flush())
+        state.SkipWithError("the log couldn't be written");
+}
+
+ActivityLog::Entry benchEntry(int n)
+{
+    ActivityLog::Entry e;
+    e.tool = QStringLiteral("external_list_facts");
+    e.title = QStringLiteral("bench-client read what you asked Mivel to remember (%1)").arg(n);
+    e.detail = QString(240, QLatin1Char('d'));
+    e.origin = QStringLiteral("bench-client \u00b7 via Mivel's memory");
+    return e;
+}
+
+void fill(ActivityLog &log)
+{
+    for (int i = 0; i < ActivityLog::kMaxEntries; ++i)
+        log.add(benchEntry(i));
+    (void)log.flush();
+}
+
+void BM_ActivityLogAdd(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    ActivityLog log(folder.filePath(QLatin1String(ActivityLog::kFileName)));
+    fill(log);
+    std::vector<double> micros;
+    int n = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        log.add(benchEntry(n++));
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    state.counters["p50_us"] = percentile(micros, 0.50);
+    state.counters["p99_us"] = percentile(micros, 0.99);
+    const auto start = Clock::now();
+    if (!log.flush())
+        state.SkipWithError("the log couldn't be written");
+    state.counters["final_flush_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void BM_ActivityLogAddAndFlush(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    ActivityLog log(folder.filePath(QLatin1String(ActivityLog::kFileName)));
+    fill(log);
+    std::vector<double> micros;
+    int n = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        log.add(benchEntry(n++));
+        (void)log.flush();
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    state.counters["p50_us"] = percentile(micros, 0.50);
+    state.counters["p99_us"] = percentile(micros, 0.99);
+}
+
+BENCHMARK(BM_SocketEchoCall)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SocketListFactsFullLog)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActivityLogAdd)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActivityLogAddAndFlush)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+} // namespace
