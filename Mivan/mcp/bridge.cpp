@@ -2,6 +2,7 @@
 
 #include "app/environment.h"
 #include "mcp/unixsocket.h"
+#include "platform/displaycheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,7 +220,12 @@ void runExternalBridge()
     auto path = toolSocketPath();
     if (!path)
         fail(path.error() + QLatin1Char('\n'));
-    auto fd = connectOrStart(*path, [] { startDetached(appExecutable(), appStartArguments(processArguments())); });
+    auto fd = connectOrStart(*path, [] {
+        // The app can't start without a display: say so rather than wait for it.
+        if (!displayAvailable())
+            fail(noDisplayMessage());
+        startDetached(appExecutable(), appStartArguments(processArguments()));
+    });
     if (!fd)
         fail(QStringLiteral("Mivel isn't running, and couldn't be started.\n"));
     ::_exit(relay(*fd, outsideClientFirstLine(), STDIN_FILENO, STDOUT_FILENO));

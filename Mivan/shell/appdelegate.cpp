@@ -115,6 +115,8 @@ AppDelegate::AppDelegate(const ShellEnvironment &environment, const ShellPlatfor
     , m_services(std::move(services))
 {
     quit = [] { QCoreApplication::quit(); };
+    // The tooltip names the hot key once it is known to be registered.
+    connect(this, &AppDelegate::hotKeysRegistered, this, &AppDelegate::refreshStatusTitle);
 }
 
 AppDelegate::~AppDelegate()
@@ -706,7 +708,8 @@ void AppDelegate::refreshStatusTitle()
     const bool paused = memoryPaused();
     const bool recording = ask(m_services.memory.recording, false) && !paused;
     item->setIcon(statusIcon(recording));
-    item->setToolTip(statusToolTip(recording, paused));
+    const bool hotKey = m_summon && m_summon->hotKey() && m_summon->hotKey()->registered() && m_panel;
+    item->setToolTip(statusToolTip(recording, paused, hotKey ? m_panel->state().shortcut() : QStringList{}));
 }
 
 bool AppDelegate::statusIconVisible() const
