@@ -39,7 +39,7 @@ TEST(SystemPrompts, APlainRequestGetsExactlyTheFixedPieces)
     EXPECT_EQ(buildSystemPrompt(plain()), fixed.join(u'\n'));
     EXPECT_TRUE(fixed.first().startsWith(QStringLiteral("You are Mivel, an AI agent")));
     EXPECT_EQ(fixed.last(), QStringLiteral("Home folder: /home/ana. Now: Thursday, 17 December 2026 at 19:00. Sizes are as "
-                                           "Finder shows them: 1 GB = 1000 MB."));
+                                           "file managers show them: 1 GB = 1000 MB."));
     EXPECT_TRUE(fixed.at(6).contains(QStringLiteral("Open the right page with open (Google account https://accounts.google.com, "
                                                     "Gmail https://mail.google.com, Drive https://drive.google.com, Calendar "
                                                     "https://calendar.google.com), then say in one sentence")));
@@ -65,7 +65,7 @@ TEST(SystemPrompts, ConditionalPiecesComeInTheirOrder)
     in.allowWeb = false;
     const QString prompt = buildSystemPrompt(in);
     const QStringList order = {
-        QStringLiteral("Sizes are as Finder shows them"),
+        QStringLiteral("Sizes are as file managers show them"),
         QStringLiteral("The user asked out loud"),
         QStringLiteral("Autopilot is on"),
         QStringLiteral("The user's own instructions for you (follow them): Be terse."),

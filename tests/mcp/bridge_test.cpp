@@ -84,7 +84,7 @@ protected:
     TempFolder folder;
     QString path;
     std::shared_ptr<FakeMcpHandler> chat = std::make_shared<FakeMcpHandler>(
-        QStringLiteral("mivan"), QStringLiteral("Mivel's tools act on the user's Mac."),
+        QStringLiteral("mivan"), QStringLiteral("Mivel's tools act on the user's computer."),
         QStringList{QStringLiteral("find_files"), QStringLiteral("memory_search")});
     QMap<QString, McpContextPtr> runs;
     std::unique_ptr<SocketServer> server;
@@ -98,7 +98,7 @@ TEST_F(BridgeTest, AnMcpClientCompletesAHandshakeThroughTheEngineBridge)
                                          QStringLiteral("find_files"));
     ASSERT_FALSE(result.contains("error")) << result.value("error").toString().toStdString();
     EXPECT_EQ(result.value("serverInfo").toObject().value("name").toString(), "mivan");
-    EXPECT_EQ(result.value("instructions").toString(), "Mivel's tools act on the user's Mac.");
+    EXPECT_EQ(result.value("instructions").toString(), "Mivel's tools act on the user's computer.");
     EXPECT_EQ(toolNames(result), (QStringList{"find_files", "memory_search"}));
     const QJsonObject call = result.value("call").toObject();
     EXPECT_FALSE(call.value("isError").toBool());
