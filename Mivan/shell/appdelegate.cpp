@@ -1,5 +1,7 @@
 #include "shell/appdelegate.h"
 
+#include "mcp/backgroundlifetime.h"
+
 #include "app/audioroutewatch.h"
 #include "app/hotkeys.h"
 #include "app/log.h"
@@ -115,6 +117,8 @@ AppDelegate::AppDelegate(const ShellEnvironment &environment, const ShellPlatfor
     , m_services(std::move(services))
 {
     quit = [] { QCoreApplication::quit(); };
+    // The tooltip names the hot key once it is known to be registered.
+    connect(this, &AppDelegate::hotKeysRegistered, this, &AppDelegate::refreshStatusTitle);
 }
 
 AppDelegate::~AppDelegate()
@@ -238,7 +242,9 @@ void AppDelegate::makeStatusItem()
         logLine(QStringLiteral("This desktop shows no status icons (no StatusNotifier host or system tray), "
                                "so Mivel opens its panel as a window instead."));
         m_panel->setPresentation(PanelController::Presentation::Standalone);
-        m_panel->show();
+        // Started in the background for another app's tools: the panel waits for the user.
+        if (!startedInBackground())
+            m_panel->show();
         return;
     }
     refreshStatusTitle();
@@ -310,6 +316,19 @@ void AppDelegate::openToolSocket()
     // A socket that can't open has been logged; the app goes on without one.
     if (m_services.toolSocket && m_env.settings)
         m_socket = mivel::openToolSocket(m_services.toolSocket, *m_env.settings);
+    if (m_socket && startedInBackground()) {
+        m_background = std::make_unique<BackgroundLifetime>(*m_socket, [this] {
+            logLine(QStringLiteral("The last app using Mivel's tools left; Mivel, started for it, quits."));
+            quit();
+        });
+        if (m_panel)
+            connect(m_panel.get(), &PanelController::shown, m_background.get(), &BackgroundLifetime::stay);
+    }
+}
+
+bool AppDelegate::startedInBackground() const
+{
+    return m_env.arguments.contains(QStringLiteral("--background"));
 }
 
 void AppDelegate::registerHotKeys()
@@ -394,6 +413,7 @@ void AppDelegate::applicationWillTerminate()
     // Stores write their files on every change; nothing else needs flushing. The tool socket
     // stops accepting and its file goes (while it is still ours); open connections end with
     // the process.
+    m_background.reset();
     if (m_socket) {
         m_socket->close();
         m_socket.reset();
@@ -706,7 +726,8 @@ void AppDelegate::refreshStatusTitle()
     const bool paused = memoryPaused();
     const bool recording = ask(m_services.memory.recording, false) && !paused;
     item->setIcon(statusIcon(recording));
-    item->setToolTip(statusToolTip(recording, paused));
+    const bool hotKey = m_summon && m_summon->hotKey() && m_summon->hotKey()->registered() && m_panel;
+    item->setToolTip(statusToolTip(recording, paused, hotKey ? m_panel->state().shortcut() : QStringList{}));
 }
 
 bool AppDelegate::statusIconVisible() const

@@ -30,6 +30,7 @@
 #include "memory/recorderservices.h"
 #include "memory/tools/memorytools.h"
 #include "platform/atspiaccessibilitystatus.h"
+#include "platform/displaycheck.h"
 #include "platform/freedesktopnotifications.h"
 #include "platform/globalshortcuts.h"
 #include "platform/localinstancechannel.h"
@@ -55,15 +56,6 @@ QStringList argumentsOf(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         list << QString::fromLocal8Bit(argv[i]);
     return list;
-}
-
-// Qt aborts with its own text when no display can be opened; say it plainly first.
-bool displayAvailable()
-{
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform.startsWith("offscreen") || platform.startsWith("minimal") || platform.startsWith("vnc"))
-        return true;
-    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
 // Where the running instance keeps its lock and socket: the private runtime folder, or the
@@ -174,6 +166,10 @@ int main(int argc, char **argv)
     mivel::setProcessArguments(arguments);
 
     const mivel::EntryChoice choice = mivel::chooseEntry(arguments);
+    if (choice.kind == mivel::EntryChoice::Kind::Usage) {
+        std::fputs(qPrintable(mivel::usageText()), stdout);
+        return 0;
+    }
     if (choice.kind == mivel::EntryChoice::Kind::EngineBridge)
         mivel::runBridge(choice.socketPath, choice.runToken); // never returns
     if (choice.kind == mivel::EntryChoice::Kind::ExternalBridge)
@@ -196,10 +192,9 @@ int main(int argc, char **argv)
     if (!role)
         mivel::logLine(role.error() + QStringLiteral(" Starting anyway; a second start won't find this one."));
 
-    if (!displayAvailable()) {
-        std::fputs("Mivel needs a graphical desktop session: run it from your desktop, or set DISPLAY "
-                   "(for example under Xvfb: xvfb-run mivel).\n",
-                   stderr);
+    // Qt aborts with its own text when no display can be opened; say it plainly first.
+    if (!mivel::displayAvailable()) {
+        std::fputs(qPrintable(mivel::noDisplayMessage()), stderr);
         return 1;
     }
 

@@ -52,13 +52,16 @@ QIcon statusIcon(bool recording)
     return icon;
 }
 
-QString statusToolTip(bool recording, bool memoryPaused)
+QString statusToolTip(bool recording, bool memoryPaused, const QStringList &hotKey)
 {
+    QString text = QStringLiteral("Mivel");
+    if (!hotKey.isEmpty())
+        text += QStringLiteral("  ") + hotKey.join(u'+');
     if (recording)
-        return QStringLiteral("Mivel  ⌥Space  ·  remembering");
+        return text + QStringLiteral("  ·  remembering");
     if (memoryPaused)
-        return QStringLiteral("Mivel  ⌥Space  ·  memory paused");
-    return QStringLiteral("Mivel  ⌥Space");
+        return text + QStringLiteral("  ·  memory paused");
+    return text;
 }
 
 } // namespace mivel

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 namespace mivel {
 
@@ -13,8 +14,9 @@ namespace mivel {
 [[nodiscard]] QImage statusIconImage(bool recording, qreal devicePixelRatio);
 [[nodiscard]] QIcon statusIcon(bool recording);
 
-// "Mivel  ⌥Space  ·  remembering", "Mivel  ⌥Space  ·  memory paused" or "Mivel  ⌥Space".
-[[nodiscard]] QString statusToolTip(bool recording, bool memoryPaused);
+// "Mivel  Alt+Space  ·  remembering", "Mivel  Alt+Space  ·  memory paused" or "Mivel  Alt+Space":
+// `hotKey` is the registered main hot key's keys ("Alt", "Space"); none while no key is registered.
+[[nodiscard]] QString statusToolTip(bool recording, bool memoryPaused, const QStringList &hotKey);
 
 // Where the recording dot sits in the 20 × 18 frame (top-left origin).
 inline constexpr QRectF kRecordingDot{15.0, 18.0 - 1.0 - 4.5, 4.5, 4.5};

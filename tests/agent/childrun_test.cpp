@@ -245,7 +245,7 @@ TEST(FailureWords, ClassifyInTheirOrder)
         EngineFailure::Kind kind;
         QString message; // empty: the fixed sign-in message
     };
-    const QString signIn = QStringLiteral("Claude Code needs you to sign in. Open Terminal, run “claude” once and log in.");
+    const QString signIn = QStringLiteral("Claude Code needs you to sign in. Open a terminal, run “claude” once and log in.");
     const QList<Case> cases = {
         {"Invalid API key · Please run /login", EngineFailure::Kind::NotSignedIn, signIn},
         {"401 and 429 at once", EngineFailure::Kind::NotSignedIn, signIn},

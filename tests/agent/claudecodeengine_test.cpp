@@ -119,7 +119,7 @@ TEST_F(ClaudeEngine, TheEndOfARunIsJudgedFromResultErrorOutputAndExitStatus)
     };
     const QList<Case> cases = {
         {"not logged in", fixture("claude-not-logged-in.jsonl") + "exit 1\n",
-         EngineFailure::notSignedIn(QStringLiteral("Claude Code needs you to sign in. Open Terminal, run “claude” once and log in."))},
+         EngineFailure::notSignedIn(QStringLiteral("Claude Code needs you to sign in. Open a terminal, run “claude” once and log in."))},
         {"text but no result line", fixture("claude-text-without-result.jsonl") + "exit 0\n",
          EngineFailure::failed(QStringLiteral("Claude Code stopped unexpectedly (exit 0)."))},
         {"a good result line wins over exit 1", fixture("claude-tool-turn.jsonl") + "exit 1\n", std::nullopt},
@@ -253,12 +253,12 @@ TEST_F(ClaudeEngine, HealthAndAMissingProgram)
     const EngineHealth health = await(m_engine.health());
     EXPECT_FALSE(health.ready);
     EXPECT_EQ(health.summary, QStringLiteral("Claude Code isn't installed"));
-    EXPECT_EQ(health.fix, std::optional<QString>(QStringLiteral("Install it from %1, then run “claude” once in Terminal to sign in.")
+    EXPECT_EQ(health.fix, std::optional<QString>(QStringLiteral("Install it from %1, then run “claude” once in a terminal to sign in.")
                                                      .arg(QLatin1String(kClaudeCodeDownloadPage))));
     const StreamOutcome out = runTurn(m_engine, request());
     ASSERT_TRUE(out.failure);
     EXPECT_EQ(*out.failure, EngineFailure::notInstalled(QStringLiteral(
-                                "Claude Code isn't installed on this computer. Install it from %1, sign in once in Terminal, then try again.")
+                                "Claude Code isn't installed on this computer. Install it from %1, sign in once in a terminal, then try again.")
                                                             .arg(QLatin1String(kClaudeCodeDownloadPage))));
 
     // A program that can't be started.

@@ -161,10 +161,10 @@ TEST_F(CodexEngineTest, NotInstalled)
     const StreamOutcome out = runTurn(m_engine, request());
     qputenv("SHELL", oldShell);
     EXPECT_EQ(health, (EngineHealth{false, QStringLiteral("Codex CLI isn't installed"),
-                                    QStringLiteral("Install it (brew install codex, or npm i -g @openai/codex), then run “codex login” in Terminal.")}));
+                                    QStringLiteral("Install it (npm install -g @openai/codex), then run “codex login” in a terminal.")}));
     ASSERT_TRUE(out.failure);
     EXPECT_EQ(*out.failure, EngineFailure::notInstalled(
-                                QStringLiteral("Codex CLI isn't installed. Install it, run “codex login” once in Terminal, then try again.")));
+                                QStringLiteral("Codex CLI isn't installed. Install it, run “codex login” once in a terminal, then try again.")));
     install("exit 0\n");
     EXPECT_EQ(await(m_engine.health()), (EngineHealth{true, QStringLiteral("Codex CLI"), std::nullopt}));
 }

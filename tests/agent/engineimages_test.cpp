@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,35 @@ TEST(JpegThumbnail, AppliesOrientationAndBoundsTheLongestSide)
     const auto full = jpegThumbnail(path, kModelImagePixels);
     ASSERT_TRUE(full);
     EXPECT_EQ(decoded(*full).size(), QSize(200, 400)); // never enlarged
+}
+
+TEST(JpegThumbnail, ReadsHeicPhotosMadeByHeifEnc)
+{
+    const QString heifEnc = QStandardPaths::findExecutable(QStringLiteral("heif-enc"));
+    if (heifEnc.isEmpty())
+        GTEST_SKIP() << "heif-enc is missing (Debian libheif-examples)";
+    TempFolder dir;
+    QImage wide(300, 200, QImage::Format_RGB32);
+    wide.fill(QColor(200, 30, 40));
+    const QString png = dir.write("photo.png", encode(wide, "png"));
+    const QString heic = dir.file("photo.heic");
+    QProcess encoder;
+    encoder.start(heifEnc, {QStringLiteral("-q"), QStringLiteral("90"), QStringLiteral("-o"), heic, png});
+    ASSERT_TRUE(encoder.waitForFinished(60000));
+    ASSERT_EQ(encoder.exitCode(), 0) << encoder.readAllStandardError().toStdString();
+
+    EXPECT_TRUE(isImageFile(heic));
+    const auto thumb = jpegThumbnail(heic, 150);
+    ASSERT_TRUE(thumb);
+    const QImage image = decoded(*thumb);
+    EXPECT_EQ(image.size(), QSize(150, 100));
+    const QColor middle = image.pixelColor(75, 50);
+    EXPECT_NEAR(middle.red(), 200, 20);
+    EXPECT_NEAR(middle.green(), 30, 20);
+    EXPECT_NEAR(middle.blue(), 40, 20);
+
+    // a file named .heic that isn't one gives nothing
+    EXPECT_FALSE(jpegThumbnail(dir.write("fake.heic", "not a photo"), 100));
 }
 
 TEST(JpegThumbnail, EncodesAtQuality82)

@@ -20,5 +20,5 @@ if [ -x "$folder/node_modules/.bin/claude" ] && [ -x "$folder/node_modules/.bin/
   exit 0
 fi
 cp "$here/package.json" "$here/package-lock.json" "$folder/"
-npm ci --prefix "$folder" --no-audit --no-fund --ignore-scripts --loglevel=error
+npm ci --prefix "$folder" --engine-strict --no-audit --no-fund --ignore-scripts --loglevel=error
 (cd "$folder/node_modules/@anthropic-ai/claude-code" && node install.cjs)

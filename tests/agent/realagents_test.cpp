@@ -82,7 +82,7 @@ TEST(RealAgent, ClaudeCodeTakesBothFormsOfOurCommandLine)
 
     TempFolder folder;
     const EngineFailure signIn =
-        EngineFailure::notSignedIn(QStringLiteral("Claude Code needs you to sign in. Open Terminal, run “claude” once and log in."));
+        EngineFailure::notSignedIn(QStringLiteral("Claude Code needs you to sign in. Open a terminal, run “claude” once and log in."));
     StreamOutcome out = runTurn(engine, fullRequest(folder));
     ASSERT_TRUE(out.failure);
     EXPECT_EQ(*out.failure, signIn) << out.failure->message.toStdString();

@@ -125,11 +125,11 @@ TEST(RunCommand, TheRequestShowsTheCommandAndTheFolder)
     EXPECT_EQ(request.items, QStringList{"ls -la"});
     EXPECT_EQ(request.confirmLabel, "Run");
     EXPECT_FALSE(request.destructive);
-    EXPECT_EQ(request.detail, "Runs in Terminal as you, in " + home);
+    EXPECT_EQ(request.detail, "Runs in your shell as you, in " + home);
 
     const auto inFolder = tool.confirmation(commandArguments("make", "~/Projects/app/../web"));
     EXPECT_EQ((*inFolder)->title, "Test");
-    EXPECT_EQ((*inFolder)->detail, "Runs in Terminal as you, in " + home + "/Projects/web");
+    EXPECT_EQ((*inFolder)->detail, "Runs in your shell as you, in " + home + "/Projects/web");
     EXPECT_EQ(RunCommand::workingFolder(ToolArguments{{"folder", "/srv/data/"}}), "/srv/data");
     EXPECT_EQ(RunCommand::workingFolder(ToolArguments{{"folder", "notes"}}), home + "/notes");
 

@@ -2,6 +2,9 @@
 // their order; and the app hints keyed by Linux desktop-file ids.
 #include "agent/chat/appcontext.h"
 #include "agent/chat/systemprompt.h"
+#include "agent/tools/toolcatalogue.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +42,7 @@ TEST(SystemPrompts, APlainRequestGetsExactlyTheFixedPieces)
     EXPECT_EQ(buildSystemPrompt(plain()), fixed.join(u'\n'));
     EXPECT_TRUE(fixed.first().startsWith(QStringLiteral("You are Mivel, an AI agent")));
     EXPECT_EQ(fixed.last(), QStringLiteral("Home folder: /home/ana. Now: Thursday, 17 December 2026 at 19:00. Sizes are as "
-                                           "Finder shows them: 1 GB = 1000 MB."));
+                                           "file managers show them: 1 GB = 1000 MB."));
     EXPECT_TRUE(fixed.at(6).contains(QStringLiteral("Open the right page with open (Google account https://accounts.google.com, "
                                                     "Gmail https://mail.google.com, Drive https://drive.google.com, Calendar "
                                                     "https://calendar.google.com), then say in one sentence")));
@@ -65,7 +68,7 @@ TEST(SystemPrompts, ConditionalPiecesComeInTheirOrder)
     in.allowWeb = false;
     const QString prompt = buildSystemPrompt(in);
     const QStringList order = {
-        QStringLiteral("Sizes are as Finder shows them"),
+        QStringLiteral("Sizes are as file managers show them"),
         QStringLiteral("The user asked out loud"),
         QStringLiteral("Autopilot is on"),
         QStringLiteral("The user's own instructions for you (follow them): Be terse."),
@@ -137,4 +140,54 @@ TEST(AppContexts, LinuxAppsOfEachKindGetTheirHint)
         EXPECT_EQ(context->suggestions.size(), c.suggestions) << c.id;
     }
     EXPECT_FALSE(appContext(std::nullopt).has_value());
+}
+
+TEST(SystemPrompts, NamesOnlyTheRegisteredTools)
+{
+    SystemPromptInputs in = plain();
+    const QStringList registered{"find_files", "open", "run_command", "trash_files", "memory_search", "memory_timeline",
+                                 "recent_activity", "reopen", "undo_last_change"};
+    in.tools = registered;
+    in.allowWeb = false; // its piece names ask_for_web, which isn't registered here
+    const QString prompt = buildSystemPrompt(in);
+    for (const ToolCatalogue::Entry &entry : ToolCatalogue::entries()) {
+        if (registered.contains(entry.name))
+            continue;
+        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(entry.name)));
+        EXPECT_FALSE(word.match(prompt).hasMatch()) << entry.name.toStdString() << " isn't registered";
+    }
+    EXPECT_TRUE(prompt.startsWith("You are Mivel, an AI agent in the status area of the user's desktop. You act on "
+                                  "their computer with the mivan tools (find_files, trash_files, open, "
+                                  "undo_last_change, run_command, and memory)."))
+        << prompt.toStdString();
+    // what the registered tools serve is still described
+    EXPECT_TRUE(prompt.contains("use trash_files (it can be undone)"));
+    EXPECT_TRUE(prompt.contains("Mivel remembers what the user did and saw on this computer"));
+    EXPECT_FALSE(prompt.contains("Health:")) << "no health tools, no health area";
+
+    // nothing registered: no tool is named at all
+    in.tools = QStringList{};
+    const QString bare = buildSystemPrompt(in);
+    EXPECT_TRUE(bare.startsWith("You are Mivel, an AI agent in the status area of the user's desktop.\n"));
+    for (const ToolCatalogue::Entry &entry : ToolCatalogue::entries())
+        if (entry.name.contains(u'_'))
+            EXPECT_FALSE(bare.contains(entry.name)) << entry.name.toStdString();
+}
+
+TEST(SystemPrompts, SpeaksOfThisDesktopInItsOwnWords)
+{
+    // every piece there is: all tools, every conditional piece
+    SystemPromptInputs in = plain();
+    QStringList all;
+    for (const ToolCatalogue::Entry &entry : ToolCatalogue::entries())
+        all << entry.name;
+    in.tools = all;
+    in.voice = in.autopilot = true;
+    in.screenRecording = in.accessibility = in.allowComputer = in.allowWeb = false;
+    const QString prompt = buildSystemPrompt(in);
+    const QRegularExpression otherPlatform(QStringLiteral(
+        R"(\bMac\b|macOS|\bFinder\b|Terminal|\bbrew\b|⌘|⌥|Spotlight|Keychain|AppleScript|Safari|iCloud|\bDock\b|)"
+        R"(System Settings|System Preferences|Apple Pay)"));
+    const QRegularExpressionMatch found = otherPlatform.match(prompt);
+    EXPECT_FALSE(found.hasMatch()) << found.captured().toStdString();
 }

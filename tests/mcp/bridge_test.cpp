@@ -84,7 +84,7 @@ protected:
     TempFolder folder;
     QString path;
     std::shared_ptr<FakeMcpHandler> chat = std::make_shared<FakeMcpHandler>(
-        QStringLiteral("mivan"), QStringLiteral("Mivel's tools act on the user's Mac."),
+        QStringLiteral("mivan"), QStringLiteral("Mivel's tools act on the user's computer."),
         QStringList{QStringLiteral("find_files"), QStringLiteral("memory_search")});
     QMap<QString, McpContextPtr> runs;
     std::unique_ptr<SocketServer> server;
@@ -98,7 +98,7 @@ TEST_F(BridgeTest, AnMcpClientCompletesAHandshakeThroughTheEngineBridge)
                                          QStringLiteral("find_files"));
     ASSERT_FALSE(result.contains("error")) << result.value("error").toString().toStdString();
     EXPECT_EQ(result.value("serverInfo").toObject().value("name").toString(), "mivan");
-    EXPECT_EQ(result.value("instructions").toString(), "Mivel's tools act on the user's Mac.");
+    EXPECT_EQ(result.value("instructions").toString(), "Mivel's tools act on the user's computer.");
     EXPECT_EQ(toolNames(result), (QStringList{"find_files", "memory_search"}));
     const QJsonObject call = result.value("call").toObject();
     EXPECT_FALSE(call.value("isError").toBool());
@@ -154,6 +154,24 @@ TEST_F(BridgeTest, EndOfInputEndsTheBridgeAfterRepliesArrive)
     EXPECT_TRUE(f.ended);
     EXPECT_EQ(f.exitCode, 0);
     EXPECT_LT(f.elapsedMs, 2500);
+}
+
+TEST_F(BridgeTest, APipedRequestGetsItsReplyBeforeTheBridgeEnds)
+{
+    // as `printf '<request>\n' | mivel --mcp-bridge …` does: input ends before the app answers
+    chat->delays.insert(QStringLiteral("ping"), 400ms);
+    QProcess bridge;
+    bridge.start(kMivel, {QStringLiteral("--mcp-bridge"), path, QStringLiteral("run-42")});
+    bridge.waitForStarted();
+    bridge.write(R"({"jsonrpc":"2.0","id":"one","method":"ping"})" "\n" R"({"jsonrpc":"2.0","id":2,"method":"ping"})");
+    bridge.closeWriteChannel();
+    const Finished f = waitEnd(bridge, 10000);
+    EXPECT_TRUE(f.ended);
+    EXPECT_EQ(f.exitCode, 0);
+    // both replies, the last request's line feed missing included
+    EXPECT_TRUE(f.out.contains(R"({"id":"one","jsonrpc":"2.0","result":{}})")) << f.out.constData();
+    EXPECT_TRUE(f.out.contains(R"({"id":2,"jsonrpc":"2.0","result":{}})")) << f.out.constData();
+    EXPECT_LT(f.elapsedMs, 5000);
 }
 
 TEST_F(BridgeTest, TheAppGoingAwayEndsTheBridge)
@@ -245,6 +263,9 @@ TEST_F(OutsideBridgeTest, AnMcpClientHearsWhySharingIsOff)
     const QJsonObject result = sdkClient({QStringLiteral("--mcp")});
     EXPECT_TRUE(result.value("error").toString().contains(SocketServer::notSharedMessage()))
         << result.value("error").toString().toStdString();
+    // it says how to turn sharing on with what this version has, not a window it lacks
+    EXPECT_TRUE(SocketServer::notSharedMessage().contains("\"ext.enabled\": true")) << SocketServer::notSharedMessage().toStdString();
+    EXPECT_FALSE(SocketServer::notSharedMessage().contains("Settings"));
 }
 
 TEST_F(OutsideBridgeTest, ATestRunBridgeLooksInTheTestRunFolder)
@@ -327,11 +348,11 @@ mv "$out.tmp" "$out"
     EXPECT_FALSE(startDetached(folder.file(QStringLiteral("missing")), {}));
 }
 
-TEST(AppStart, IsHiddenAndKeepsToTheBridgesTestRun)
+TEST(AppStart, IsInTheBackgroundAndKeepsToTheBridgesTestRun)
 {
-    EXPECT_EQ(appStartArguments({"mivel", "--mcp"}), QStringList{"--hidden"});
-    EXPECT_EQ(appStartArguments({"mivel", "--selftest", "--mcp"}), (QStringList{"--hidden", "--selftest"}));
-    EXPECT_EQ(appStartArguments({"--selftest"}), QStringList{"--hidden"}) << "argument 0 is the program";
+    EXPECT_EQ(appStartArguments({"mivel", "--mcp"}), QStringList{"--background"});
+    EXPECT_EQ(appStartArguments({"mivel", "--selftest", "--mcp"}), (QStringList{"--background", "--selftest"}));
+    EXPECT_EQ(appStartArguments({"--selftest"}), QStringList{"--background"}) << "argument 0 is the program";
 }
 
 TEST(FirstLine, NamesTheRunOrTheOutsideClient)

@@ -19,4 +19,4 @@ if [ -d "$folder/node_modules/@modelcontextprotocol/server-everything" ] \
   exit 0
 fi
 cp "$here/package.json" "$here/package-lock.json" "$folder/"
-npm ci --prefix "$folder" --no-audit --no-fund --ignore-scripts --loglevel=error
+npm ci --prefix "$folder" --engine-strict --no-audit --no-fund --ignore-scripts --loglevel=error

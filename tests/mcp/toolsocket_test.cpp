@@ -73,7 +73,7 @@ TEST_F(ToolSocketTest, ChatRunsTalkToTheMivanServerInTheirTurn)
     const QJsonObject result = initializeAs(R"({"mivan_run":"run-7"})").value("result").toObject();
     EXPECT_EQ(result.value("serverInfo").toObject().value("name").toString(), "mivan");
     EXPECT_EQ(result.value("instructions").toString(),
-              "Mivel's tools act on the user's Mac. Results are shown to the user as native cards.");
+              "Mivel's tools act on the user's computer. Results are shown to the user as native cards.");
 
     LineClient client(socket->path());
     client.sendLine(R"({"mivan_run":"run-7"})");

@@ -119,8 +119,8 @@ TEST_F(MemoryDatabaseWrites, EveryRowGetsItsFullTextRowInTheSameTransaction)
                              "Editor|Editor|1741942800.0\n"
                              "screen|%2|quarterly budget||Editor|1741943400.0\n"
                              "clip|%3|copied words|Clipboard|Editor|1741943460.0\n"
-                             "file|1|added /home/u/Downloads/a.pdf|a.pdf|Finder|1741943520.0\n"
-                             "file|2|removed /home/u/Downloads/b.pdf|b.pdf|Finder|1741943520.0")
+                             "file|1|added /home/u/Downloads/a.pdf|a.pdf|Files|1741943520.0\n"
+                             "file|2|removed /home/u/Downloads/b.pdf|b.pdf|Files|1741943520.0")
                   .arg(sessionID)
                   .arg(*screen)
                   .arg(*clip));

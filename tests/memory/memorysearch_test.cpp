@@ -135,7 +135,7 @@ TEST_P(MemorySearchTest, HitsCarryTheirSessionDocumentAndAddress)
     EXPECT_EQ(fileHit.document, QStringLiteral("/home/u/Downloads/rome-ticket.pdf"));
     EXPECT_EQ(fileHit.bundleID, QString());
     EXPECT_FALSE(fileHit.sessionID.has_value());
-    EXPECT_EQ(fileHit.app, QStringLiteral("Finder"));
+    EXPECT_EQ(fileHit.app, QStringLiteral("Files"));
 }
 
 TEST_P(MemorySearchTest, ClipsOfOneAppAndTitleWithinAnHourAreOneHit)

@@ -114,8 +114,8 @@ TEST_F(ForgetTest, DeleteAppCountsItsRowsAndLeavesFileEventsAlone)
 
     EXPECT_EQ(db.deleteApp(QStringLiteral("Nothing")).value().recordedRows(), 0);
     EXPECT_TRUE(db.rememberedSessionRows().isEmpty());
-    // File events carry the app "Finder" in the index only.
-    EXPECT_EQ(db.deleteApp(QStringLiteral("Finder")).value().indexRows, 0);
+    // File events carry the app "Files" in the index only.
+    EXPECT_EQ(db.deleteApp(QStringLiteral("Files")).value().indexRows, 0);
     EXPECT_EQ(counts(), QStringLiteral("1 0 0 1 2"));
 }
 

@@ -243,7 +243,7 @@ TEST(Launch, ShowsTheStatusIconWhereTheDesktopHasAHost)
     shell.settings.setValue("NSStatusItem Preferred Position Mivel", 120.0);
     AppDelegate &d = shell.launch();
     EXPECT_TRUE(shell.item.shown);
-    EXPECT_EQ(shell.item.toolTip, "Mivel  ⌥Space");
+    EXPECT_EQ(shell.item.toolTip, "Mivel"); // this desktop has no hot keys: none is named
     EXPECT_FALSE(shell.item.icon.isNull());
     ASSERT_TRUE(shell.item.menu);
     EXPECT_EQ(shell.item.menu, d.statusMenuWidget());
@@ -349,10 +349,10 @@ TEST(StatusMenu, PauseShowsOnTheIcon)
 {
     Shell shell;
     AppDelegate &d = shell.launch(shell.recordingServices());
-    EXPECT_EQ(shell.item.toolTip, "Mivel  ⌥Space  ·  remembering");
+    EXPECT_EQ(shell.item.toolTip, "Mivel  ·  remembering");
     menuAction(d.statusMenuWidget(), "Pause Memory")->trigger();
     EXPECT_TRUE(shell.memoryPaused);
-    EXPECT_EQ(shell.item.toolTip, "Mivel  ⌥Space  ·  memory paused");
+    EXPECT_EQ(shell.item.toolTip, "Mivel  ·  memory paused");
     Q_EMIT d.statusMenuWidget()->aboutToShow();
     EXPECT_NE(menuAction(d.statusMenuWidget(), "Resume Memory"), nullptr);
 }
@@ -578,6 +578,7 @@ TEST(HotKeys, RegisterAtServiceStartAndToggleThePanel)
     EXPECT_TRUE(keys->isRegistered(HotKey::Selection));
     EXPECT_EQ(shell.delegate->panel()->state().shortcut(), (QStringList{"Alt", "Space"}));
     EXPECT_TRUE(shell.delegate->launchFacts().hotKeyRegistered);
+    EXPECT_EQ(shell.item.toolTip, "Mivel  Alt+Space");
     EXPECT_TRUE(shell.audio.watching());
 
     // a tap shows the panel, the next hides it
@@ -601,6 +602,20 @@ TEST(HotKeys, FallBackWhenAltSpaceIsTaken)
     EXPECT_TRUE(keys->isRegistered(HotKey::MainFallback));
     const QStringList lines = launchReportText(shell.delegate->launchFacts()).split('\n');
     EXPECT_EQ(lines[1], "hotkey CtrlAltSpace registered true");
+    EXPECT_EQ(shell.item.toolTip, "Mivel  Ctrl+Alt+Space");
+}
+
+TEST(HotKeys, TheToolTipNamesNoKeyWhenNoneCouldBeHad)
+{
+    Shell shell;
+    FakeGlobalShortcuts *keys = shell.useShortcuts();
+    keys->taken << HotKeys::kMainChord << HotKeys::kFallbackChord;
+    shell.make();
+    QSignalSpy registered(shell.delegate.get(), &AppDelegate::hotKeysRegistered);
+    shell.delegate->applicationDidFinishLaunching();
+    ASSERT_TRUE(registered.count() == 1 || registered.wait(2000));
+    EXPECT_FALSE(shell.delegate->launchFacts().hotKeyRegistered);
+    EXPECT_EQ(shell.item.toolTip, "Mivel");
 }
 
 TEST(Undo, PutsBackTheJournalsNewestChangeAndSaysSo)

@@ -110,6 +110,52 @@ TEST(MivelBinary, WithoutADisplayItSaysHowToRunIt)
         << mivel.output().toStdString();
 }
 
+TEST(MivelBinary, AnXDisplayThatDoesntAnswerIsSaidPlainly)
+{
+    Home home;
+    QProcessEnvironment env = home.environment("xcb");
+    env.insert("DISPLAY", ":4087"); // no X server there
+    env.remove("WAYLAND_DISPLAY");
+    Mivel mivel(env);
+    ASSERT_TRUE(mivel.finish());
+    EXPECT_EQ(mivel.exitStatus(), QProcess::NormalExit) << "Qt's own abort";
+    EXPECT_EQ(mivel.exitCode(), 1);
+    EXPECT_TRUE(mivel.output().contains("Mivel needs a graphical desktop session")) << mivel.output().toStdString();
+}
+
+TEST(MivelBinary, HelpPrintsEveryWayToStartItWithoutADisplay)
+{
+    Home home;
+    QProcessEnvironment env = home.environment({});
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    for (const char *option : {"--help", "-h"}) {
+        Mivel mivel(env, {QString::fromLatin1(option)});
+        ASSERT_TRUE(mivel.finish());
+        EXPECT_EQ(mivel.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(mivel.exitCode(), 0);
+        const QString out = mivel.output();
+        for (const char *mode : {"Usage: mivel", "--mcp ", "--mcp-bridge SOCKET TOKEN", "LINK", "--selftest", "--help"})
+            EXPECT_TRUE(out.contains(QString::fromLatin1(mode))) << mode << "\n" << out.toStdString();
+        EXPECT_FALSE(out.contains("Mivel needs a graphical desktop session")) << out.toStdString();
+    }
+}
+
+TEST(MivelBinary, McpWithoutADisplayOrAnAppSaysWhyAtOnce)
+{
+    Home home;
+    QProcessEnvironment env = home.environment({});
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    QElapsedTimer clock;
+    clock.start();
+    Mivel mivel(env, {"--mcp"});
+    ASSERT_TRUE(mivel.finish(5000));
+    EXPECT_EQ(mivel.exitCode(), 1);
+    EXPECT_TRUE(mivel.output().contains("Mivel needs a graphical desktop session")) << mivel.output().toStdString();
+    EXPECT_LT(clock.elapsed(), 4000);
+}
+
 TEST(MivelBinary, WithoutStatusIconsThePanelOpensAndASecondStartIsHandedOver)
 {
     Home home;
@@ -184,16 +230,22 @@ TEST(MivelBinary, ShowsItsStatusItemToAStatusNotifierHost)
     EXPECT_FALSE(mivel.output().contains("no status icons"));
     ASSERT_TRUE(spinUntil([&] { return !watcher.itemService().isEmpty(); }, 5000));
 
-    // GLib's D-Bus client reads the item as a desktop panel would
+    // GLib's D-Bus client reads the item as a desktop panel would. It prints text beyond ASCII
+    // only under a UTF-8 locale, which a fresh machine may not have set.
     auto gdbus = [&](const QStringList &args) {
         QProcess p;
+        QProcessEnvironment gdbusEnv = QProcessEnvironment::systemEnvironment();
+        gdbusEnv.insert("LC_ALL", "C.UTF-8");
+        p.setProcessEnvironment(gdbusEnv);
         p.start("gdbus", QStringList{"call", "--address", bus.address(), "--dest", watcher.itemService()} + args);
         p.waitForFinished(5000);
         return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
     };
-    const QString toolTip = gdbus({"--object-path", "/StatusNotifierItem", "--method",
-                                   "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", "ToolTip"});
-    EXPECT_TRUE(toolTip.contains("Mivel  ⌥Space")) << toolTip.toStdString();
+    auto toolTip = [&] {
+        return gdbus({"--object-path", "/StatusNotifierItem", "--method", "org.freedesktop.DBus.Properties.Get",
+                      "org.kde.StatusNotifierItem", "ToolTip"});
+    };
+    EXPECT_TRUE(toolTip().contains("Mivel")) << toolTip().toStdString();
     const QString menu = gdbus({"--object-path", "/MenuBar", "--method", "com.canonical.dbusmenu.GetLayout", "0", "10", "@as []"});
     EXPECT_TRUE(menu.contains("Open Mivel")) << menu.toStdString();
     EXPECT_TRUE(menu.contains("Quit Mivel"));
@@ -213,5 +265,15 @@ TEST(MivelBinary, ShowsItsStatusItemToAStatusNotifierHost)
     ASSERT_TRUE(spinUntil([&] { return QFile::exists(home.file("data/Mivan/diagnostics.txt")); }, 5000));
     QFile report(home.file("data/Mivan/diagnostics.txt"));
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(report.readAll().contains("status icon visible true")) << mivel.output().toStdString();
+    const QString reportText = QString::fromUtf8(report.readAll());
+    EXPECT_TRUE(reportText.contains("status icon visible true")) << mivel.output().toStdString();
+    // the tooltip names the hot key this desktop gave the app, in the desktop's words, or none
+    // (another test's app on the same display may hold it)
+    if (reportText.contains("hotkey AltSpace registered true"))
+        EXPECT_TRUE(spinUntil([&] { return toolTip().contains("Mivel  Alt+Space"); }, 3000)) << toolTip().toStdString();
+    else if (reportText.contains("hotkey CtrlAltSpace registered true"))
+        EXPECT_TRUE(spinUntil([&] { return toolTip().contains("Mivel  Ctrl+Alt+Space"); }, 3000)) << toolTip().toStdString();
+    else
+        EXPECT_FALSE(toolTip().contains("Space")) << toolTip().toStdString();
+    EXPECT_FALSE(toolTip().contains(QString::fromUtf8("⌥")));
 }

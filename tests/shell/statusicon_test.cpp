@@ -38,9 +38,14 @@ TEST(StatusIcon, DrawsTheRecordingDotOnlyWhileRecording)
     }
 }
 
-TEST(StatusIcon, ToolTipSaysWhetherMemoryRecords)
+TEST(StatusIcon, ToolTipSaysWhetherMemoryRecordsAndNamesTheRegisteredKey)
 {
-    EXPECT_EQ(statusToolTip(true, false), "Mivel  ⌥Space  ·  remembering");
-    EXPECT_EQ(statusToolTip(false, true), "Mivel  ⌥Space  ·  memory paused");
-    EXPECT_EQ(statusToolTip(false, false), "Mivel  ⌥Space");
+    const QStringList altSpace{"Alt", "Space"};
+    EXPECT_EQ(statusToolTip(true, false, altSpace), "Mivel  Alt+Space  ·  remembering");
+    EXPECT_EQ(statusToolTip(false, true, altSpace), "Mivel  Alt+Space  ·  memory paused");
+    EXPECT_EQ(statusToolTip(false, false, altSpace), "Mivel  Alt+Space");
+    EXPECT_EQ(statusToolTip(false, false, {"Ctrl", "Alt", "Space"}), "Mivel  Ctrl+Alt+Space");
+    // no key registered: none is named
+    EXPECT_EQ(statusToolTip(true, false, {}), "Mivel  ·  remembering");
+    EXPECT_EQ(statusToolTip(false, false, {}), "Mivel");
 }

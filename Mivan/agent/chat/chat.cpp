@@ -2,6 +2,7 @@
 
 #include "agent/chat/cardtext.h"
 #include "agent/chat/runregistry.h"
+#include "agent/tools/toolregistry.h"
 #include "agent/chat/savedchat.h"
 #include "agent/chat/savedchatform.h"
 #include "agent/chat/systemprompt.h"
@@ -638,6 +639,7 @@ QString Chat::systemPrompt(bool voice) const
     in.allowWeb = m_allowWeb;
     in.homeFolder = s.homeFolder ? s.homeFolder() : QDir::homePath();
     in.now = completeDateTime(moment);
+    in.tools = ToolRegistry::shared().names(); // the prompt describes only what the model can call
     return buildSystemPrompt(in);
 }
 

@@ -30,12 +30,16 @@ struct SystemPromptInputs {
     bool allowWeb = true;
     QString homeFolder;
     QString now;                            // the current date and time as the user reads it
+    // The names of the tools the model can call (the tool registry's). A piece that names a
+    // catalogued tool not among them is left out, and the opening lists only these; none given:
+    // every piece, as written.
+    std::optional<QStringList> tools;
 };
 
 // The pieces, in order, joined by single newlines.
 [[nodiscard]] QString buildSystemPrompt(const SystemPromptInputs &inputs);
 
-// The 24 fixed pieces (the last with the home folder and the time filled in).
+// The 24 fixed pieces (the last with the home folder and the time filled in), every tool named.
 [[nodiscard]] QStringList fixedPromptPieces(const QString &homeFolder, const QString &now);
 
 // The pages named in the instructions on connecting services.

@@ -15,7 +15,7 @@ struct Row {
 constexpr Row kTitles[] = {
     {"find_files", "Searching files", "Searched files"},
     {"trash_files", "Moving to Trash", "Moved to Trash"},
-    {"reveal_in_finder", "Showing in Finder", "Shown in Finder"},
+    {"reveal_in_finder", "Showing in the file manager", "Shown in the file manager"},
     {"open", "Opening", "Opened"},
     {"storage_info", "Checking storage", "Checked storage"},
     {"undo_last_change", "Undoing", "Undone"},
@@ -31,7 +31,7 @@ constexpr Row kTitles[] = {
     {"WebSearch", "Searching the web", "Searched the web"},
     {"WebFetch", "Reading a web page", "Read a web page"},
     {"system_settings", "Changing a setting", "Changed a setting"},
-    {"system_status", "Checking your Mac", "Checked your Mac"},
+    {"system_status", "Checking your computer", "Checked your computer"},
     {"running_apps", "Listing apps", "Listed apps"},
     {"quit_apps", "Quitting apps", "Quit apps"},
     {"hide_other_apps", "Hiding apps", "Hid apps"},

@@ -144,7 +144,7 @@ EngineFailure classifyClaudeError(const QString &text)
     const QString lower = text.toLower();
     if (containsAny(lower, {"login", "log in", "not logged", "api key", "authentication", "401"}))
         return EngineFailure::notSignedIn(
-            QStringLiteral("Claude Code needs you to sign in. Open Terminal, run “claude” once and log in."));
+            QStringLiteral("Claude Code needs you to sign in. Open a terminal, run “claude” once and log in."));
     QString message = text.trimmed().left(400);
     if (!message.isEmpty() && message.back().isHighSurrogate())
         message.chop(1); // never leave half a character at the cut

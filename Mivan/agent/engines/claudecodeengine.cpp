@@ -51,13 +51,13 @@ EngineResult failure(EngineFailure f)
 
 QString notInstalledMessage()
 {
-    return QStringLiteral("Claude Code isn't installed on this computer. Install it from %1, sign in once in Terminal, then try again.")
+    return QStringLiteral("Claude Code isn't installed on this computer. Install it from %1, sign in once in a terminal, then try again.")
         .arg(QLatin1String(kClaudeCodeDownloadPage));
 }
 
 QString modelNotSupportedMessage(const QString &model)
 {
-    return QStringLiteral("This Claude Code doesn't support %1. Run “claude update” in Terminal.").arg(model);
+    return QStringLiteral("This Claude Code doesn't support %1. Run “claude update” in a terminal.").arg(model);
 }
 
 QString trimBlanks(const QString &text)
@@ -201,7 +201,7 @@ QCoro::Task<EngineHealth> claudeHealth()
     const auto executable = co_await locateClaude();
     if (!executable)
         co_return EngineHealth{false, QStringLiteral("Claude Code isn't installed"),
-                               QStringLiteral("Install it from %1, then run “claude” once in Terminal to sign in.")
+                               QStringLiteral("Install it from %1, then run “claude” once in a terminal to sign in.")
                                    .arg(QLatin1String(kClaudeCodeDownloadPage))};
     const auto version = co_await claudeVersion(*executable);
     if (!version)

@@ -31,7 +31,7 @@ EngineStream codexTurn(EngineRequest request, std::shared_ptr<RunHandle> handle)
     if (!executable) {
         co_yield failure(EngineFailure::unlessCancelled(
             *handle, EngineFailure::notInstalled(
-                         QStringLiteral("Codex CLI isn't installed. Install it, run “codex login” once in Terminal, then try again."))));
+                         QStringLiteral("Codex CLI isn't installed. Install it, run “codex login” once in a terminal, then try again."))));
         co_return;
     }
     const bool readsStdin = co_await awaitDetached(codexReadsStdin(*executable));
@@ -79,7 +79,7 @@ QCoro::Task<EngineHealth> codexHealth()
     if (found)
         co_return EngineHealth{true, QStringLiteral("Codex CLI"), std::nullopt};
     co_return EngineHealth{false, QStringLiteral("Codex CLI isn't installed"),
-                           QStringLiteral("Install it (brew install codex, or npm i -g @openai/codex), then run “codex login” in Terminal.")};
+                           QStringLiteral("Install it (npm install -g @openai/codex), then run “codex login” in a terminal.")};
 }
 
 } // namespace

@@ -120,7 +120,7 @@ QList<EngineEvent> parseCodexLine(const QString &line, CodexLineState &state)
 
 QString codexSignInMessage()
 {
-    return QStringLiteral("Codex needs you to sign in. Open Terminal, run “codex login” once and log in.");
+    return QStringLiteral("Codex needs you to sign in. Open a terminal, run “codex login” once and log in.");
 }
 
 EngineFailure classifyCodexError(const QString &text)

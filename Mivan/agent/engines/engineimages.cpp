@@ -1,6 +1,7 @@
 #include "agent/engines/engineimages.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -9,7 +10,49 @@
 #include <QJsonObject>
 #include <QPainter>
 
+#include <libheif/heif.h>
+
 namespace mivel {
+namespace {
+
+// HEIC and HEIF photos (what phones take): Qt 6.4 has no reader for them, libheif decodes them,
+// turned upright as the file says. A null image when the file isn't one or can't be read.
+QImage readHeif(const QString &path)
+{
+    heif_context *context = heif_context_alloc();
+    if (!context)
+        return {};
+    QImage image;
+    heif_image_handle *handle = nullptr;
+    heif_image *decoded = nullptr;
+    heif_error error = heif_context_read_from_file(context, QFile::encodeName(path).constData(), nullptr);
+    if (error.code == heif_error_Ok)
+        error = heif_context_get_primary_image_handle(context, &handle);
+    if (error.code == heif_error_Ok)
+        error = heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
+    if (error.code == heif_error_Ok) {
+        int stride = 0;
+        const uint8_t *pixels = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+        const int width = heif_image_get_width(decoded, heif_channel_interleaved);
+        const int height = heif_image_get_height(decoded, heif_channel_interleaved);
+        if (pixels && width > 0 && height > 0)
+            image = QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
+    }
+    if (decoded)
+        heif_image_release(decoded);
+    if (handle)
+        heif_image_handle_release(handle);
+    heif_context_free(context);
+    return image;
+}
+
+bool isHeif(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("heic") || suffix == QLatin1String("heif");
+}
+
+} // namespace
 
 std::optional<QByteArray> jpegThumbnail(const QString &path, int maxPixels)
 {
@@ -22,6 +65,8 @@ std::optional<QByteArray> jpegThumbnail(const QString &path, int maxPixels)
             reader.setScaledSize(stored.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio));
     }
     QImage image = reader.read();
+    if (image.isNull() && isHeif(path))
+        image = readHeif(path);
     if (image.isNull())
         return std::nullopt;
     // Formats without a size up front (or that ignore the scaled size) are bounded here.

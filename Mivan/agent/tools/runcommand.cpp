@@ -101,7 +101,7 @@ std::expected<std::optional<ConfirmRequest>, ToolError> RunCommand::confirmation
     ConfirmRequest request;
     request.title = stringArg(QStringLiteral("why"), arguments).value_or(QStringLiteral("Run a command?"));
     // The folder is part of what the user approves: the same command does different things elsewhere.
-    request.detail = QStringLiteral("Runs in Terminal as you, in %1").arg(QDir::toNativeSeparators(workingFolder(arguments)));
+    request.detail = QStringLiteral("Runs in your shell as you, in %1").arg(QDir::toNativeSeparators(workingFolder(arguments)));
     request.items = {*command};
     request.confirmLabel = QStringLiteral("Run");
     return request;

@@ -20,7 +20,7 @@ namespace {
 ToolTraits storageTraits()
 {
     return {QStringLiteral("storage_info"),
-            QStringLiteral("How much disk space this Mac has and how much is free. Shown to the user as a storage card."),
+            QStringLiteral("How much disk space this computer has and how much is free. Shown to the user as a storage card."),
             Risk::Safe, true};
 }
 

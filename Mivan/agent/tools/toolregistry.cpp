@@ -173,6 +173,14 @@ const ToolRegistry::Services &ToolRegistry::services() const
     return m_state->services;
 }
 
+QStringList ToolRegistry::names() const
+{
+    QStringList list;
+    for (const ToolPtr &tool : tools())
+        list << tool->name();
+    return list;
+}
+
 QList<ToolPtr> ToolRegistry::tools() const
 {
     QList<ToolPtr> all = m_state->base;

@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -52,6 +53,8 @@ public:
 
     // The base tools, then (when connected) the remote tools.
     [[nodiscard]] QList<ToolPtr> tools() const;
+    // The names of tools(), in its order.
+    [[nodiscard]] QStringList names() const;
     // The first tool of tools() with exactly this name; base tools win over remote ones.
     [[nodiscard]] ToolPtr find(const QString &name) const;
 

@@ -19,7 +19,7 @@ namespace {
 ToolTraits searchTraits()
 {
     return {QStringLiteral("memory_search"),
-            QStringLiteral("Search everything the user has seen or done on this Mac: screen text they read, windows and "
+            QStringLiteral("Search everything the user has seen or done on this computer: screen text they read, windows and "
                            "documents, web pages, clipboard, files added. Use for \"where did I see…\", \"find that "
                            "number/address/price…\", \"what was that page about…\". It matches words, so also pass "
                            "also_try: other words the thing was likely written with (synonyms, brand names, the other "
@@ -53,7 +53,7 @@ QJsonObject MemorySearchTool::schema() const
             {QStringLiteral("also_try"), alsoTry},
             {QStringLiteral("from"), described("string", kWhen)},
             {QStringLiteral("to"), described("string", kWhen)},
-            {QStringLiteral("app"), described("string", QStringLiteral("Only this app, by name (e.g. Safari)."))},
+            {QStringLiteral("app"), described("string", QStringLiteral("Only this app, by name (e.g. Firefox)."))},
             {QStringLiteral("limit"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}},
         },
         {QStringLiteral("query")});
