@@ -154,7 +154,8 @@ HttpExchange::~HttpExchange()
 {
     if (!m_reply)
         return;
-    m_reply->disconnect();
+    // Only our own connections could be cut here: the reply's signals to Qt's HTTP thread carry
+    // the abort. Ours hold nothing that dies with the exchange.
     // A reply that already has its error is only deleted: aborting it again is an error.
     if (!m_reply->isFinished() && m_reply->error() == QNetworkReply::NoError)
         m_reply->abort();

@@ -274,7 +274,7 @@ QCoro::Task<std::expected<QJsonObject, Failure>> RemoteMCP::request(QString meth
             answer = readAnswer(http.body, QString::fromUtf8(contentType), id);
         }
         if (!answer)
-            co_return std::unexpected(Failure::network(answer.error().message()));
+            co_return std::unexpected(answer.error());
         if (const QJsonValue error = answer->value(u"error"); error.isObject()) {
             const QJsonValue message = error.toObject().value(u"message");
             co_return std::unexpected(

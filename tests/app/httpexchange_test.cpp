@@ -205,6 +205,7 @@ TEST(HttpExchange, AStopEndsTheExchangeAndAnEarlierStopNeverSends)
     EXPECT_EQ(answer.error().kind, Kind::Stopped);
     EXPECT_EQ(answer.error().message(), QStringLiteral("The request to 127.0.0.1 was stopped."));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s); // the open stream had no deadline of its own
+    EXPECT_TRUE(server.waitForNoConnections(2000));
 
     const auto again = test::await(httpFetch(&network, get(server.url()), stop));
     ASSERT_FALSE(again.has_value());

@@ -71,4 +71,36 @@ EngineFailure timedOutFailure()
     return EngineFailure::offline(QStringLiteral("The request timed out."));
 }
 
+EngineFailure engineFailure(const HttpError &error)
+{
+    switch (error.kind) {
+    case HttpError::Kind::Closed:
+        return EngineFailure::offline(error.message());
+    case HttpError::Kind::Stopped:
+        return EngineFailure::cancelled();
+    case HttpError::Kind::TimedOut:
+        return timedOutFailure();
+    case HttpError::Kind::Unreachable:
+    case HttpError::Kind::Transport:
+        return transportFailure(error.code, error.detail);
+    case HttpError::Kind::TooLarge:
+    case HttpError::Kind::Redirect:
+        break;
+    }
+    return EngineFailure::failed(error.message());
+}
+
+HttpRequest apiRequest(const QUrl &url, QByteArray body, std::chrono::milliseconds inactivity)
+{
+    HttpRequest request;
+    request.url = url;
+    request.verb = "POST";
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = std::move(body);
+    request.deadline = std::chrono::milliseconds::zero();
+    request.inactivity = inactivity;
+    request.redirects = HttpRequest::Redirects::None;
+    return request;
+}
+
 } // namespace mivel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent/engines/engine.h"
+#include "app/httpexchange.h"
 
 #include <QJsonObject>
 #include <QNetworkReply>
@@ -27,5 +28,13 @@ namespace mivel {
 
 // The words of an inactivity time-out.
 [[nodiscard]] EngineFailure timedOutFailure();
+
+// The failure of an exchange that got no usable answer: a stop is Cancelled, a time-out
+// timedOutFailure, the transport's own failures transportFailure.
+[[nodiscard]] EngineFailure engineFailure(const HttpError &error);
+
+// A request for a JSON API: POST with the content type set, redirects never followed (an API
+// key must never be sent on to another address), no deadline: `inactivity` ends a silent peer.
+[[nodiscard]] HttpRequest apiRequest(const QUrl &url, QByteArray body, std::chrono::milliseconds inactivity);
 
 } // namespace mivel
