@@ -46,26 +46,6 @@ EngineFailure failureForStatus(int status, const QString &body)
     return EngineFailure::failed(text);
 }
 
-EngineFailure transportFailure(QNetworkReply::NetworkError error, const QString &errorString)
-{
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-        return EngineFailure::offline(errorString);
-    default:
-        return EngineFailure::failed(errorString);
-    }
-}
-
 EngineFailure timedOutFailure()
 {
     return EngineFailure::offline(QStringLiteral("The request timed out."));
@@ -80,9 +60,10 @@ EngineFailure engineFailure(const HttpError &error)
         return EngineFailure::cancelled();
     case HttpError::Kind::TimedOut:
         return timedOutFailure();
-    case HttpError::Kind::Unreachable:
+    case HttpError::Kind::Unreachable: // the server could not be reached or went away
+        return EngineFailure::offline(error.detail);
     case HttpError::Kind::Transport:
-        return transportFailure(error.code, error.detail);
+        return EngineFailure::failed(error.detail);
     case HttpError::Kind::TooLarge:
     case HttpError::Kind::Redirect:
         break;

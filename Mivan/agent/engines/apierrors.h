@@ -4,7 +4,6 @@
 #include "app/httpexchange.h"
 
 #include <QJsonObject>
-#include <QNetworkReply>
 
 #include <optional>
 
@@ -21,16 +20,12 @@ namespace mivel {
 // RateLimited for 429, Failed for every other status, each with apiFailureText.
 [[nodiscard]] EngineFailure failureForStatus(int status, const QString &body);
 
-// The failure of a request that got no usable answer (no connection, a dropped stream), in the
-// network layer's own words: Offline when the server could not be reached or went away,
-// Failed otherwise.
-[[nodiscard]] EngineFailure transportFailure(QNetworkReply::NetworkError error, const QString &errorString);
-
 // The words of an inactivity time-out.
 [[nodiscard]] EngineFailure timedOutFailure();
 
-// The failure of an exchange that got no usable answer: a stop is Cancelled, a time-out
-// timedOutFailure, the transport's own failures transportFailure.
+// The failure of an exchange that got no usable answer (no connection, a dropped stream), in
+// the network layer's own words: Offline when the server could not be reached or went away,
+// Cancelled for a stop, timedOutFailure for a time-out, Failed otherwise.
 [[nodiscard]] EngineFailure engineFailure(const HttpError &error);
 
 // A request for a JSON API: POST with the content type set, redirects never followed (an API
