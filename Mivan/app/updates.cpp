@@ -12,9 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include "app/httpexchange.h"
+
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -67,6 +67,13 @@ bool isSafeUrl(const QUrl &url)
     if (url.scheme() != QLatin1String("http"))
         return false;
     return url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback();
+}
+
+// Why an exchange failed, for a sentence that already names what was fetched.
+QString reason(const HttpError &error)
+{
+    const bool transport = error.kind == HttpError::Kind::Unreachable || error.kind == HttpError::Kind::Transport;
+    return transport && !error.detail.isEmpty() ? error.detail : error.message();
 }
 
 // A file name part made of the version, with nothing that could leave the folder.
@@ -300,35 +307,26 @@ QCoro::Task<std::expected<std::optional<UpdateItem>, QString>> Updates::findUpda
     if (!isSafeUrl(feed))
         co_return std::unexpected(QStringLiteral("Mivel reads its update feed only over HTTPS."));
 
-    QNetworkRequest request(feed);
-    request.setTransferTimeout(int(std::chrono::milliseconds(kFeedStallTimeout).count()));
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("Mivel/%1").arg(m_config.version.shortVersion.value_or(QStringLiteral("?"))));
+    HttpRequest request;
+    request.url = feed;
+    request.headers = {{"User-Agent", QStringLiteral("Mivel/%1").arg(m_config.version.shortVersion.value_or(QStringLiteral("?"))).toUtf8()}};
+    request.deadline = kFeedDeadline;
+    request.inactivity = kFeedStallTimeout;
+    request.maxBody = kMaxFeedBytes;
+    request.redirects = HttpRequest::Redirects::HttpsOnly;
     QPointer<Updates> self(this);
-    QPointer<QNetworkReply> reply = m_network->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [r = reply.data()](qint64 received, qint64) {
-        if (received > kMaxFeedBytes)
-            r->abort();
-    });
-    if (!reply->isFinished()) {
-        SignalWait wait(kFeedDeadline);
-        wait.on(reply.data(), &QNetworkReply::finished);
-        const auto waited = co_await wait;
-        if (reply && waited == SignalWait::Result::TimedOut)
-            reply->abort();
-    }
-    if (!reply || !self)
+    const auto answer = co_await httpFetch(m_network, std::move(request));
+    if (!self)
         co_return std::unexpected(QStringLiteral("The check was stopped."));
-    reply->deleteLater();
-    // An answer with a status speaks for itself; without one the feed wasn't reached.
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 0 && status != 200)
-        co_return std::unexpected(QStringLiteral("Mivel's update feed answered HTTP %1.").arg(status));
-    if (reply->error() != QNetworkReply::NoError || status == 0)
-        co_return std::unexpected(QStringLiteral("Couldn't reach Mivel's update feed (%1).").arg(reply->errorString()));
-    const QByteArray body = reply->readAll();
-    if (body.size() > kMaxFeedBytes)
-        co_return std::unexpected(QStringLiteral("Mivel's update feed is too large to be one."));
+    if (!answer) {
+        if (answer.error().kind == HttpError::Kind::TooLarge)
+            co_return std::unexpected(QStringLiteral("Mivel's update feed is too large to be one."));
+        co_return std::unexpected(QStringLiteral("Couldn't reach Mivel's update feed (%1).").arg(reason(answer.error())));
+    }
+    // An answer with a status speaks for itself.
+    if (answer->status != 200)
+        co_return std::unexpected(QStringLiteral("Mivel's update feed answered HTTP %1.").arg(answer->status));
+    const QByteArray body = answer->body;
     auto items = parseUpdateFeed(body);
     if (!items)
         co_return std::unexpected(items.error());
@@ -360,42 +358,51 @@ QCoro::Task<std::expected<QString, QString>> Updates::download(UpdateItem item)
         co_return std::unexpected(failed + QStringLiteral(": it can't be saved."));
     progress->file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-    QNetworkRequest request(item.download);
-    request.setTransferTimeout(int(std::chrono::milliseconds(kDownloadStallTimeout).count()));
-    QPointer<QNetworkReply> reply = m_network->get(request);
-    auto take = [r = reply.data(), progress] {
-        const QByteArray chunk = r->readAll();
-        progress->written += chunk.size();
-        if (progress->failed || progress->written > progress->limit || progress->file.write(chunk) != chunk.size()) {
-            progress->failed = true;
-            r->abort();
+    HttpRequest request;
+    request.url = item.download;
+    request.deadline = std::chrono::milliseconds::zero(); // no deadline of its own: a stall ends it
+    request.inactivity = kDownloadStallTimeout;
+    request.maxBody = progress->limit;
+    request.redirects = HttpRequest::Redirects::HttpsOnly;
+    HttpExchange exchange(m_network, std::move(request));
+    std::optional<HttpError> broke;
+    for (;;) {
+        auto piece = exchange.read();
+        if (!piece) {
+            broke = piece.error();
+            break;
         }
-    };
-    connect(reply, &QNetworkReply::readyRead, reply, take);
-    if (!reply->isFinished()) {
-        // No deadline of its own: the stall time-out above ends a download that stops moving.
-        SignalWait wait;
-        wait.on(reply.data(), &QNetworkReply::finished);
+        if (!piece->isEmpty()) {
+            progress->written += piece->size();
+            if (progress->file.write(*piece) != piece->size()) {
+                progress->failed = true;
+                exchange.stop();
+                break;
+            }
+            continue;
+        }
+        if (exchange.atEnd())
+            break;
+        SignalWait wait = exchange.activity();
         co_await wait;
+        if (!self)
+            break;
     }
-    if (!reply || !self) {
+    if (!self) {
         QFile::remove(partial);
         co_return std::unexpected(failed + QStringLiteral(": it was stopped."));
     }
-    reply->deleteLater();
-    if (!progress->failed && reply->error() == QNetworkReply::NoError)
-        take();
     progress->file.close();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = exchange.status();
     QString error;
-    if (progress->failed && progress->written > progress->limit)
+    if (broke && broke->kind == HttpError::Kind::TooLarge)
         error = failed + QStringLiteral(": it's larger than the feed said.");
     else if (progress->failed)
         error = failed + QStringLiteral(": it can't be saved.");
     else if (status != 0 && status != 200)
         error = failed + QStringLiteral(" (HTTP %1).").arg(status);
-    else if (reply->error() != QNetworkReply::NoError || status == 0)
-        error = failed + QStringLiteral(" (%1).").arg(reply->errorString());
+    else if (broke || status == 0)
+        error = failed + QStringLiteral(" (%1).").arg(broke ? reason(*broke) : QStringLiteral("no answer"));
     else if (item.length > 0 && progress->written != item.length)
         error = failed + QStringLiteral(": the download was incomplete.");
     if (!error.isEmpty()) {

@@ -75,7 +75,7 @@ QCoro::Task<void> ConnectionsActions::disconnect(Connection connection)
     if (saved && saved->server && saved->server->revoke && saved->client && saved->tokens
         && isSafeEndpoint(*saved->server->revoke)) {
         const QString token = saved->tokens->refresh.value_or(saved->tokens->access);
-        RemoteHttpRequest request;
+        HttpRequest request;
         request.url = *saved->server->revoke;
         request.verb = "POST";
         request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
@@ -83,7 +83,7 @@ QCoro::Task<void> ConnectionsActions::disconnect(Connection connection)
         request.deadline = kRevokeTimeout;
         request.maxBody = MCPSignIn::kMaxSignInAnswerBytes;
         // What the service answers, or whether it answers at all, changes nothing here.
-        (void)co_await remoteExchange(m_network, std::move(request));
+        (void)co_await httpFetch(m_network, std::move(request));
     }
     m_signIns->modify([&](MCPSignIn::SavedEntries &entries) { entries.erase(connection.id); });
     co_await m_signIns->save();

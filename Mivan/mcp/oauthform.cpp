@@ -1,5 +1,7 @@
 #include "mcp/oauthform.h"
 
+#include "agent/engines/runhandle.h"
+
 #include "app/hashing.h"
 #include "mcp/remotehttp.h"
 
@@ -146,16 +148,16 @@ QCoro::Task<std::expected<Tokens, Failure>> requestTokens(QNetworkAccessManager 
         co_return std::unexpected(Failure::problem(
             QStringLiteral("%1 asks for the sign-in over an address that isn't safe.").arg(hostOf(server.token, QStringLiteral("The server")))));
 
-    RemoteHttpRequest request;
+    HttpRequest request;
     request.url = server.token;
     request.verb = "POST";
     request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}};
     request.body = formBody(form);
     request.deadline = kTokenRequestTimeout;
     request.maxBody = kMaxSignInAnswerBytes;
-    auto answer = co_await remoteExchange(network, std::move(request), std::move(stop));
+    auto answer = co_await httpFetch(network, std::move(request), std::move(stop));
     if (!answer)
-        co_return std::unexpected(answer.error());
+        co_return std::unexpected(Failure::network(answer.error().message()));
     if (answer->status == 200)
         if (auto tokens = readTokens(answer->body, form, QDateTime::currentDateTimeUtc()))
             co_return *tokens;

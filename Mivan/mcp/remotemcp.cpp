@@ -1,5 +1,7 @@
 #include "mcp/remotemcp.h"
 
+#include "agent/engines/runhandle.h"
+
 #include "mcp/signintokens.h"
 
 #include <QCoreApplication>
@@ -210,7 +212,7 @@ QCoro::Task<std::expected<RemoteMCP::Posted, Failure>> RemoteMCP::post(QJsonObje
     if (!token)
         co_return std::unexpected(token.error());
 
-    RemoteHttpRequest request;
+    HttpRequest request;
     request.url = m_url;
     request.verb = "POST";
     request.headers = {{"Content-Type", "application/json"},
@@ -227,17 +229,17 @@ QCoro::Task<std::expected<RemoteMCP::Posted, Failure>> RemoteMCP::post(QJsonObje
     // An event stream is read only until the answer to this request has come.
     auto stream = answerId ? std::make_shared<RemoteEventStream>(*answerId) : nullptr;
     auto found = std::make_shared<std::optional<QJsonObject>>();
-    RemoteBodyReader reader;
+    HttpBodyReader reader;
     if (stream)
-        reader = [stream, found](QByteArrayView piece, const RemoteHttpAnswer &soFar) {
+        reader = [stream, found](QByteArrayView piece, const HttpAnswer &soFar) {
             if (soFar.status != 200 || !isEventStream(soFar.header("Content-Type").value_or(QByteArray())))
                 return false;
             *found = stream->feed(piece);
             return found->has_value();
         };
-    auto answer = co_await remoteExchange(m_network, std::move(request), std::move(stop), std::move(reader));
+    auto answer = co_await httpFetch(m_network, std::move(request), std::move(stop), std::move(reader));
     if (!answer)
-        co_return std::unexpected(answer.error());
+        co_return std::unexpected(Failure::network(answer.error().message()));
     if (answer->status == 0)
         co_return std::unexpected(Failure::problem(QStringLiteral("No answer from %1.").arg(host)));
     if (auto session = answer->header("Mcp-Session-Id"))
@@ -259,7 +261,7 @@ QCoro::Task<std::expected<QJsonObject, Failure>> RemoteMCP::request(QString meth
     auto posted = co_await post(body, id, stop);
     if (!posted)
         co_return std::unexpected(posted.error());
-    const RemoteHttpAnswer &http = posted->http;
+    const HttpAnswer &http = posted->http;
     const bool repeat = attempt == Attempt::Repeat;
 
     if (http.status == 200) {

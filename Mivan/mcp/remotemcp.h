@@ -100,7 +100,7 @@ public:
     // What one POST brought back: the HTTP answer, and for a request read from an event
     // stream, the answer picked out of it.
     struct Posted {
-        RemoteHttpAnswer http;
+        HttpAnswer http;
         std::optional<QJsonObject> streamAnswer;
     };
 

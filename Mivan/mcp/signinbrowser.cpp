@@ -44,11 +44,6 @@ namespace {
 constexpr qsizetype kMaxRequestBytes = 16384;
 constexpr std::chrono::seconds kRequestLineTimeout{10};
 
-QString htmlEscaped(const QString &text)
-{
-    return text.toHtmlEscaped();
-}
-
 QString notOurs()
 {
     return QStringLiteral("This isn't an Mivel sign-in.");
@@ -133,10 +128,10 @@ std::expected<QString, Failure> BrowserSignIn::checkReply(const QList<QueryItem>
 QByteArray BrowserSignIn::page(bool good, const QString &headline, const QString &detail)
 {
     QString html = QStringLiteral("<html><body style='font:16px system-ui,sans-serif;padding:40px'><h2>")
-                   + (good ? QStringLiteral("✅") : QStringLiteral("⚠️")) + u' ' + htmlEscaped(headline)
+                   + (good ? QStringLiteral("✅") : QStringLiteral("⚠️")) + u' ' + headline.toHtmlEscaped()
                    + QStringLiteral("</h2>");
     if (!detail.isEmpty())
-        html += QStringLiteral("<p>") + htmlEscaped(detail) + QStringLiteral("</p>");
+        html += QStringLiteral("<p>") + detail.toHtmlEscaped() + QStringLiteral("</p>");
     html += QStringLiteral("</body></html>");
     return QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n\r\n")
            + html.toUtf8();

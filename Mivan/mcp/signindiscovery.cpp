@@ -1,5 +1,7 @@
 #include "mcp/signindiscovery.h"
 
+#include "agent/engines/runhandle.h"
+
 #include "mcp/oauthform.h"
 #include "mcp/remotehttp.h"
 
@@ -183,16 +185,16 @@ QCoro::Task<std::expected<QJsonObject, Failure>> fetchJSON(QNetworkAccessManager
     const QString nothing = QStringLiteral("Nothing to read at %1.").arg(address.toString(QUrl::FullyEncoded));
     if (!isSafeEndpoint(address))
         co_return std::unexpected(Failure::problem(unsafeMessage(hostOf(address, QStringLiteral("The server")))));
-    RemoteHttpRequest request;
+    HttpRequest request;
     request.url = address;
     request.verb = "GET";
     request.headers = {{"Accept", "application/json"}};
     request.deadline = kDiscoveryTimeout;
     request.maxBody = kMaxSignInAnswerBytes;
-    request.redirects = RemoteHttpRequest::Redirects::SameOrigin;
-    auto answer = co_await remoteExchange(network, std::move(request), std::move(stop));
+    request.redirects = HttpRequest::Redirects::SameOrigin;
+    auto answer = co_await httpFetch(network, std::move(request), std::move(stop));
     if (!answer)
-        co_return std::unexpected(answer.error());
+        co_return std::unexpected(Failure::network(answer.error().message()));
     if (answer->status != 200)
         co_return std::unexpected(Failure::problem(nothing));
     QJsonParseError error{};
@@ -215,7 +217,7 @@ QCoro::Task<std::expected<Server, Failure>> discover(QNetworkAccessManager *netw
     // 1. Probe: the service's refusal names its metadata; a failed probe goes on without it.
     std::optional<QByteArray> challenge;
     {
-        RemoteHttpRequest probe;
+        HttpRequest probe;
         probe.url = mcpAddress;
         probe.verb = "POST";
         probe.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json, text/event-stream"}};
@@ -224,7 +226,7 @@ QCoro::Task<std::expected<Server, Failure>> discover(QNetworkAccessManager *netw
         probe.maxBody = kMaxSignInAnswerBytes;
         // The body is not looked at: a successful answer (a stream, perhaps) ends with its
         // first bytes; a refusal is short and read to its end.
-        auto answer = co_await remoteExchange(network, std::move(probe), stop, [](QByteArrayView, const RemoteHttpAnswer &soFar) {
+        auto answer = co_await httpFetch(network, std::move(probe), stop, [](QByteArrayView, const HttpAnswer &soFar) {
             return soFar.status >= 200 && soFar.status <= 299;
         });
         if (answer)
@@ -284,16 +286,16 @@ QCoro::Task<std::expected<Client, Failure>> registerClient(QNetworkAccessManager
     if (!server.scopes.isEmpty())
         body.insert(QStringLiteral("scope"), server.scopes.join(u' '));
 
-    RemoteHttpRequest request;
+    HttpRequest request;
     request.url = *server.registration;
     request.verb = "POST";
     request.headers = {{"Content-Type", "application/json"}};
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     request.deadline = kRegistrationTimeout;
     request.maxBody = kMaxSignInAnswerBytes;
-    auto answer = co_await remoteExchange(network, std::move(request), std::move(stop));
+    auto answer = co_await httpFetch(network, std::move(request), std::move(stop));
     if (!answer)
-        co_return std::unexpected(answer.error());
+        co_return std::unexpected(Failure::network(answer.error().message()));
     const QString refused = QStringLiteral("The service didn't let Mivel register: ") + leadingText(answer->body, 160);
     if (answer->status < 200 || answer->status > 299)
         co_return std::unexpected(Failure::problem(refused));

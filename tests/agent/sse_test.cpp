@@ -47,9 +47,8 @@ protected:
     Payloads read(std::chrono::milliseconds inactivity = 5s, std::shared_ptr<RunHandle> handle = RunHandle::make(),
                   qsizetype maxLine = NewlineLines::kDefaultMaxLineBytes, int pauseEvery = 0)
     {
-        QNetworkRequest request(QUrl(server.url().toString() + "/v1/messages"));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-        return await(drain(streamLines(&session, request, "{}", inactivity, std::move(handle), maxLine), pauseEvery));
+        HttpRequest request = apiRequest(QUrl(server.url().toString() + "/v1/messages"), "{}", inactivity);
+        return await(drain(streamLines(&session, request, std::move(handle), maxLine), pauseEvery));
     }
 
     LoopbackServer server;
@@ -246,9 +245,7 @@ TEST_F(StreamLinesTest, DroppingTheStreamClosesTheConnection)
         return LoopbackServer::Script::chunked(200, "text/event-stream").chunk("data: 1\n\n").stayOpen();
     });
     {
-        QNetworkRequest request(server.url());
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-        auto stream = streamLines(&session, request, "{}", 10s, RunHandle::make());
+        auto stream = streamLines(&session, apiRequest(server.url(), "{}", 10s), RunHandle::make());
         auto first = [](QCoro::AsyncGenerator<PayloadResult> &s) -> QCoro::Task<QString> {
             auto it = co_await s.begin();
             co_return **it;

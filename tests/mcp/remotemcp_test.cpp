@@ -375,15 +375,15 @@ TEST(RemoteMCP, AnswersAreCappedAndStreamsEndAtTheDeadline)
         return script.stayOpen();
     });
     QNetworkAccessManager network;
-    RemoteHttpRequest request;
+    HttpRequest request;
     request.url = pinging.url();
     request.deadline = 600ms;
     request.maxBody = 1 << 20;
     QElapsedTimer clock;
     clock.start();
-    auto answer = await(remoteExchange(&network, request));
+    auto answer = await(httpFetch(&network, request));
     ASSERT_FALSE(answer);
-    EXPECT_EQ(answer.error().message, QStringLiteral("127.0.0.1 didn't answer in time."));
+    EXPECT_EQ(answer.error().message(), QStringLiteral("127.0.0.1 didn't answer in time."));
     EXPECT_LT(clock.elapsed(), 3000);
 }
 

@@ -1,10 +1,10 @@
 #include "agent/engines/anthropicengine.h"
+#include "agent/engines/apierrors.h"
 
 #include "agent/engines/anthropicanswer.h"
 #include "agent/engines/conversationstore.h"
 #include "agent/engines/detachedtask.h"
 #include "agent/engines/engineimages.h"
-#include "agent/engines/httpcall.h"
 #include "agent/engines/sse.h"
 
 #include "app/jsoncodec.h"
@@ -94,15 +94,15 @@ EngineStream anthropicTurn(AnthropicEngine::Config config, EngineRequest request
         if (!tools.isEmpty())
             body.insert(QStringLiteral("tools"), tools);
 
-        QNetworkRequest http = jsonRequest(config.endpoint);
-        http.setRawHeader("x-api-key", apiKey.toUtf8());
-        http.setRawHeader("anthropic-version", "2023-06-01");
+        HttpRequest http = apiRequest(config.endpoint, QJsonDocument(body).toJson(QJsonDocument::Compact),
+                                      config.inactivityTimeout);
+        http.headers.emplaceBack("x-api-key", apiKey.toUtf8());
+        http.headers.emplaceBack("anthropic-version", "2023-06-01");
 
         AnthropicAnswer answer;
         QList<EngineEvent> events;
         {
-            auto payloads = streamLines(config.session, http, QJsonDocument(body).toJson(QJsonDocument::Compact),
-                                        config.inactivityTimeout, handle);
+            auto payloads = streamLines(config.session, std::move(http), handle);
             for (auto it = co_await payloads.begin(); it != payloads.end(); co_await ++it) {
                 if (!*it) {
                     item = fail((*it).error());

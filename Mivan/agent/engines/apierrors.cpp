@@ -46,26 +46,6 @@ EngineFailure failureForStatus(int status, const QString &body)
     return EngineFailure::failed(text);
 }
 
-EngineFailure transportFailure(QNetworkReply::NetworkError error, const QString &errorString)
-{
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-        return EngineFailure::offline(errorString);
-    default:
-        return EngineFailure::failed(errorString);
-    }
-}
-
 EngineFailure namedUnreachable(const QString &engineName, const QString &address, EngineFailure failure)
 {
     if (failure.kind != EngineFailure::Kind::Offline)
@@ -85,6 +65,39 @@ EngineFailure namedUnreachable(const QString &engineName, const QString &address
 EngineFailure timedOutFailure()
 {
     return EngineFailure::offline(QStringLiteral("The request timed out."));
+}
+
+EngineFailure engineFailure(const HttpError &error)
+{
+    switch (error.kind) {
+    case HttpError::Kind::Closed:
+        return EngineFailure::offline(error.message());
+    case HttpError::Kind::Stopped:
+        return EngineFailure::cancelled();
+    case HttpError::Kind::TimedOut:
+        return timedOutFailure();
+    case HttpError::Kind::Unreachable: // the server could not be reached or went away
+        return EngineFailure::offline(error.detail);
+    case HttpError::Kind::Transport:
+        return EngineFailure::failed(error.detail);
+    case HttpError::Kind::TooLarge:
+    case HttpError::Kind::Redirect:
+        break;
+    }
+    return EngineFailure::failed(error.message());
+}
+
+HttpRequest apiRequest(const QUrl &url, QByteArray body, std::chrono::milliseconds inactivity)
+{
+    HttpRequest request;
+    request.url = url;
+    request.verb = "POST";
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = std::move(body);
+    request.deadline = std::chrono::milliseconds::zero();
+    request.inactivity = inactivity;
+    request.redirects = HttpRequest::Redirects::None;
+    return request;
 }
 
 } // namespace mivel

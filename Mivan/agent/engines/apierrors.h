@@ -1,9 +1,9 @@
 #pragma once
 
 #include "agent/engines/engine.h"
+#include "app/httpexchange.h"
 
 #include <QJsonObject>
-#include <QNetworkReply>
 
 #include <optional>
 
@@ -20,11 +20,6 @@ namespace mivel {
 // RateLimited for 429, Failed for every other status, each with apiFailureText.
 [[nodiscard]] EngineFailure failureForStatus(int status, const QString &body);
 
-// The failure of a request that got no usable answer (no connection, a dropped stream), in the
-// network layer's own words: Offline when the server could not be reached or went away,
-// Failed otherwise.
-[[nodiscard]] EngineFailure transportFailure(QNetworkReply::NetworkError error, const QString &errorString);
-
 // A failure to reach a server, naming the engine and the address it was tried at:
 // "Couldn't reach Ollama at http://127.0.0.1:11434: connection refused." Other failures pass
 // unchanged.
@@ -32,5 +27,14 @@ namespace mivel {
 
 // The words of an inactivity time-out.
 [[nodiscard]] EngineFailure timedOutFailure();
+
+// The failure of an exchange that got no usable answer (no connection, a dropped stream), in
+// the network layer's own words: Offline when the server could not be reached or went away,
+// Cancelled for a stop, timedOutFailure for a time-out, Failed otherwise.
+[[nodiscard]] EngineFailure engineFailure(const HttpError &error);
+
+// A request for a JSON API: POST with the content type set, redirects never followed (an API
+// key must never be sent on to another address), no deadline: `inactivity` ends a silent peer.
+[[nodiscard]] HttpRequest apiRequest(const QUrl &url, QByteArray body, std::chrono::milliseconds inactivity);
 
 } // namespace mivel

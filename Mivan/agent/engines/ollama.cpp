@@ -2,7 +2,7 @@
 
 #include "agent/engines/apierrors.h"
 #include "agent/engines/enginetext.h"
-#include "agent/engines/httpcall.h"
+#include "agent/engines/runhandle.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +14,17 @@ namespace {
 
 // Error bodies and answers are read up to this size; a local model's answer is far smaller.
 constexpr qsizetype kMaxOllamaBody = 16 * 1024 * 1024;
+
+// A read of the local server: never redirected, ended when it goes quiet for `inactivity`.
+HttpRequest ollamaRead(const QUrl &url, std::chrono::milliseconds inactivity)
+{
+    HttpRequest request;
+    request.url = url;
+    request.deadline = std::chrono::milliseconds::zero();
+    request.inactivity = inactivity;
+    request.maxBody = kMaxOllamaBody;
+    return request;
+}
 
 bool isUsableUrl(const QUrl &url)
 {
@@ -60,23 +71,24 @@ EngineStream ollamaChat(OpenAICompatibleEngine::Config config, EngineRequest req
         co_yield item;
         co_return;
     }
-    QNetworkRequest http = jsonRequest(url); // never an Authorization header
-    auto fetch = fetchOnce(config.session, http, "POST", QJsonDocument(ollamaChatBody(request, model)).toJson(QJsonDocument::Compact),
-                           config.inactivityTimeout, handle, kMaxOllamaBody);
+    HttpRequest http = apiRequest(url, QJsonDocument(ollamaChatBody(request, model)).toJson(QJsonDocument::Compact),
+                                  config.inactivityTimeout); // never an Authorization header
+    http.maxBody = kMaxOllamaBody;
+    auto fetch = httpExchange(config.session, std::move(http), handle);
     auto it = co_await fetch.begin();
     if (it == fetch.end() || !*it) {
         EngineFailure failure = EngineFailure::failed(QStringLiteral("Ollama gave no answer."));
         if (it != fetch.end())
-            failure = namedUnreachable(QStringLiteral("Ollama"), ollamaServerRoot(config.baseURL), (*it).error());
+            failure = namedUnreachable(QStringLiteral("Ollama"), ollamaServerRoot(config.baseURL), engineFailure((*it).error()));
         item = std::unexpected(EngineFailure::unlessCancelled(*handle, failure));
         co_yield item;
         co_return;
     }
     const HttpAnswer answer = std::move(**it);
-    if (answer.status && (*answer.status < 200 || *answer.status > 299)) {
+    if (answer.status && !answer.isSuccess()) {
         // This path does not tell a refused key or a rate limit apart.
         item = std::unexpected(EngineFailure::unlessCancelled(
-            *handle, EngineFailure::failed(apiFailureText(*answer.status, QString::fromUtf8(answer.body)))));
+            *handle, EngineFailure::failed(apiFailureText(answer.status, QString::fromUtf8(answer.body)))));
         co_yield item;
         co_return;
     }
@@ -108,13 +120,12 @@ QCoro::Task<EngineHealth> ollamaHealth(OpenAICompatibleEngine::Config config)
     const QUrl url(ollamaServerRoot(config.baseURL) + QStringLiteral("/api/tags"));
     if (!isUsableUrl(url))
         co_return notRunning;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // The status is not examined: any JSON object answering counts as a running server.
-    const auto answer = co_await fetchAnswer(config.session, request, "GET", {}, std::chrono::seconds(60), kMaxOllamaBody);
+    HttpRequest read = ollamaRead(url, std::chrono::seconds(60));
+    const auto answer = co_await httpFetch(config.session, std::move(read));
     if (!answer) {
         // Named with the address it was tried at, so a wrong address is plain to see.
-        const EngineFailure named = namedUnreachable(QStringLiteral("Ollama"), ollamaServerRoot(config.baseURL), answer.error());
+        const EngineFailure named = namedUnreachable(QStringLiteral("Ollama"), ollamaServerRoot(config.baseURL), engineFailure(answer.error()));
         if (named.kind == EngineFailure::Kind::Offline)
             co_return EngineHealth{false, QStringLiteral("Ollama isn't reachable"),
                                    named.message + QStringLiteral(" Start it with \u201Collama serve\u201D, or install it from https://ollama.com.")};
@@ -133,9 +144,8 @@ QCoro::Task<QStringList> ollamaModels(QNetworkAccessManager *session, QString ol
     const QUrl url(ollamaTagsURL(ollamaURL));
     if (!isUsableUrl(url))
         co_return QStringList{};
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    const auto answer = co_await fetchAnswer(session, request, "GET", {}, timeout, kMaxOllamaBody);
+    HttpRequest read = ollamaRead(url, timeout);
+    const auto answer = co_await httpFetch(session, std::move(read));
     if (!answer)
         co_return QStringList{};
     co_return installedModelNames(answer->body).value_or(QStringList{});

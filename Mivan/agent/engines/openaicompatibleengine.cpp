@@ -1,11 +1,11 @@
 #include "agent/engines/openaicompatibleengine.h"
+#include "agent/engines/apierrors.h"
 
 #include "agent/engines/apierrors.h"
 
 #include "agent/engines/conversationstore.h"
 #include "agent/engines/detachedtask.h"
 #include "agent/engines/engineimages.h"
-#include "agent/engines/httpcall.h"
 #include "agent/engines/ollama.h"
 #include "agent/engines/sse.h"
 #include "agent/engines/toolrelevance.h"
@@ -166,16 +166,15 @@ EngineStream chatCompletionsTurn(OpenAICompatibleEngine::Config config, EngineRe
         if (!tools.isEmpty())
             body.insert(QStringLiteral("tools"), tools);
 
-        QNetworkRequest http = jsonRequest(url);
+        HttpRequest http = apiRequest(url, QJsonDocument(body).toJson(QJsonDocument::Compact), config.inactivityTimeout);
         if (apiKey)
-            http.setRawHeader("Authorization", "Bearer " + apiKey->toUtf8());
+            http.headers.emplaceBack("Authorization", "Bearer " + apiKey->toUtf8());
 
         QString cycleText;
         std::map<qint64, CallParts> calls; // sorted by index
         QString finishReason;
         {
-            auto payloads = streamLines(config.session, http, QJsonDocument(body).toJson(QJsonDocument::Compact),
-                                        config.inactivityTimeout, handle);
+            auto payloads = streamLines(config.session, std::move(http), handle);
             std::optional<QString> piece;
             for (auto it = co_await payloads.begin(); it != payloads.end(); co_await ++it) {
                 if (!*it) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/httpexchange.h"
+
 #include <sys/types.h>
 
 #include <functional>
@@ -14,7 +16,7 @@ namespace mivel {
 // The cancellable handle of one running engine turn, shared between the caller (the chat, a
 // background turn) and the engine. It only moves one way: not cancelled -> cancelled.
 // Every member may be called from any thread.
-class RunHandle
+class RunHandle final : public StopSource
 {
 public:
     RunHandle() = default;
@@ -34,6 +36,7 @@ public:
     // the caller, and is not kept. Actions may run on any thread: one that touches a QObject
     // must post to that object's thread.
     void addCancelAction(std::function<void()> action);
+    void addStopAction(std::function<void()> action) override { addCancelAction(std::move(action)); }
 
     // The child process of the turn, by the id of the process leading its own process group
     // (start the child with startInOwnProcessGroup). Replaces any earlier one. Attach before

@@ -1,7 +1,9 @@
 #include "agent/engines/sse.h"
 
 #include "agent/engines/apierrors.h"
-#include "agent/engines/httpcall.h"
+#include "agent/engines/runhandle.h"
+
+#include <limits>
 
 namespace mivel {
 
@@ -42,34 +44,36 @@ EngineFailure lineTooLongFailure()
     return EngineFailure::failed(QStringLiteral("The answer held a line too long to read."));
 }
 
-QCoro::AsyncGenerator<PayloadResult> streamLines(QNetworkAccessManager *session, QNetworkRequest request, QByteArray body,
-                                                 std::chrono::milliseconds inactivityTimeout,
+QCoro::AsyncGenerator<PayloadResult> streamLines(QNetworkAccessManager *session, HttpRequest request,
                                                  std::shared_ptr<RunHandle> handle, qsizetype maxLineBytes)
 {
     PayloadResult item; // built before each co_yield: g++ 12 may destroy co_yield temporaries twice
-    if (!session) {
-        item = std::unexpected(EngineFailure::offline(QStringLiteral("Mivel's network connection is closed.")));
-        co_yield item;
-        co_return;
-    }
-    HttpCall call(*session, request, "POST", body, inactivityTimeout);
-    if (handle)
-        call.abortOnCancel(*handle);
-    QNetworkReply *reply = call.reply();
+    // The stream has no deadline of its own: it ends when nothing arrives for too long.
+    request.deadline = std::chrono::milliseconds::zero();
+    request.maxBody = std::numeric_limits<qsizetype>::max();
+    HttpExchange call(session, std::move(request), handle.get());
 
     while (!call.headersIn()) {
-        if (co_await call.activity() == SignalWait::Result::TimedOut)
-            call.timeOut();
+        SignalWait wait = call.activity();
+        co_await wait;
+        if (!call.headersIn())
+            (void)call.read(); // nothing arrived yet: this only notes a stop or a time-out
     }
 
     NewlineLines lines(maxLineBytes);
-    const std::optional<int> status = call.status();
-    if (status && (*status < 200 || *status > 299)) {
+    const int status = call.status();
+    if (status != 0 && (status < 200 || status > 299)) {
         // The start of the error body, its lines joined without separators.
         QString text;
+        std::optional<HttpError> broke;
         for (;;) {
-            lines.append(call.readAvailable());
-            if (reply->isFinished())
+            auto piece = call.read();
+            if (!piece) {
+                broke = piece.error();
+                break;
+            }
+            lines.append(*piece);
+            if (call.atEnd())
                 lines.finish();
             while (auto line = lines.next()) {
                 text += *line;
@@ -78,19 +82,19 @@ QCoro::AsyncGenerator<PayloadResult> streamLines(QNetworkAccessManager *session,
             }
             if (text.size() > kErrorBodyChars || lines.finished() || lines.overflowed())
                 break;
-            if (co_await call.activity() == SignalWait::Result::TimedOut)
-                call.timeOut();
+            if (!piece->isEmpty())
+                continue;
+            SignalWait wait = call.activity();
+            co_await wait;
         }
-        // When the error body itself broke off, that read error is the failure. Errors below
-        // ContentAccessDenied are the network's own; the HTTP-status ones come after it.
+        // When the error body itself broke off, that read error is the failure.
         const bool complete = text.size() > kErrorBodyChars || lines.overflowed();
-        if (!complete && (call.timedOut() || (reply->error() != QNetworkReply::NoError
-                                              && reply->error() < QNetworkReply::ContentAccessDenied))) {
-            item = std::unexpected(*call.transportError());
+        if (!complete && broke) {
+            item = std::unexpected(engineFailure(*broke));
             co_yield item;
             co_return;
         }
-        item = std::unexpected(failureForStatus(*status, text));
+        item = std::unexpected(failureForStatus(status, text));
         co_yield item;
         co_return;
     }
@@ -98,18 +102,17 @@ QCoro::AsyncGenerator<PayloadResult> streamLines(QNetworkAccessManager *session,
     QString payload;
     int handedOut = 0; // payloads given since the last wait
     for (;;) {
-        const QByteArray chunk = call.readAvailable();
-        const bool ended = reply->isFinished() && reply->bytesAvailable() == 0;
-        if (!chunk.isEmpty())
-            lines.append(chunk);
-        if (ended) {
-            if (auto error = call.transportError()) {
-                item = std::unexpected(*error);
-                co_yield item;
-                co_return;
-            }
-            lines.finish();
+        auto chunk = call.read();
+        if (!chunk) {
+            item = std::unexpected(engineFailure(chunk.error()));
+            co_yield item;
+            co_return;
         }
+        const bool ended = chunk->isEmpty() && call.atEnd();
+        if (!chunk->isEmpty())
+            lines.append(*chunk);
+        if (ended)
+            lines.finish();
         while (auto line = lines.nextBytes()) {
             switch (sseLine(*line, &payload)) {
             case SseLineKind::Done:
@@ -133,13 +136,11 @@ QCoro::AsyncGenerator<PayloadResult> streamLines(QNetworkAccessManager *session,
         }
         if (ended)
             co_return;
-        // The reply may have ended while the payloads were being handed out: its finished
-        // signal is gone then, so look before waiting for it.
-        if (reply->bytesAvailable() > 0 || reply->isFinished())
+        if (!chunk->isEmpty())
             continue;
         handedOut = 0;
-        if (co_await call.activity() == SignalWait::Result::TimedOut)
-            call.timeOut();
+        SignalWait wait = call.activity();
+        co_await wait;
     }
 }
 

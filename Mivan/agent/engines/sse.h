@@ -2,9 +2,10 @@
 
 #include "agent/engines/engine.h"
 
+#include "app/httpexchange.h"
+
 #include <QByteArrayView>
 #include <QNetworkAccessManager>
-#include <QNetworkRequest>
 
 #include <chrono>
 #include <memory>
@@ -25,12 +26,11 @@ using PayloadResult = std::expected<QString, EngineFailure>;
 
 // Sends one request and gives the payloads of its streamed answer as they arrive. An answer
 // whose status is not 2xx gives one failure built from its status and the start of its body
-// (failureForStatus); a transport failure, a time-out (nothing arriving for
-// `inactivityTimeout`) or a line longer than `maxLineBytes` gives that failure. A failure is
-// always the last item. Cancelling `handle` aborts the request; dropping the generator does too.
+// (failureForStatus); a transport failure, a time-out (nothing arriving for the request's
+// `inactivity`) or a line longer than `maxLineBytes` gives that failure. A failure is always
+// the last item. Cancelling `handle` aborts the request; dropping the generator does too.
 [[nodiscard]] QCoro::AsyncGenerator<PayloadResult>
-streamLines(QNetworkAccessManager *session, QNetworkRequest request, QByteArray body,
-            std::chrono::milliseconds inactivityTimeout, std::shared_ptr<RunHandle> handle,
+streamLines(QNetworkAccessManager *session, HttpRequest request, std::shared_ptr<RunHandle> handle,
             qsizetype maxLineBytes = NewlineLines::kDefaultMaxLineBytes);
 
 // The failure when a peer sends a line longer than the reader keeps.

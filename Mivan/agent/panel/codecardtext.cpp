@@ -1,6 +1,5 @@
 #include "agent/panel/codecardtext.h"
 
-#include "agent/panel/htmlescape.h"
 
 #include <QRegularExpression>
 
@@ -77,12 +76,12 @@ QString CodeCardText::highlightedHtml(const QString &command, const QColor &acce
     QString out;
     qsizetype at = 0;
     for (const auto &[start, length] : placeholders(command)) {
-        out += htmlEscaped(QStringView(command).mid(at, start - at));
+        out += command.mid(at, start - at).toHtmlEscaped();
         out += QLatin1String("<span style=\"color:") + accent.name() + QLatin1String("\">")
-            + htmlEscaped(QStringView(command).mid(start, length)) + QLatin1String("</span>");
+            + command.mid(start, length).toHtmlEscaped() + QLatin1String("</span>");
         at = start + length;
     }
-    out += htmlEscaped(QStringView(command).mid(at));
+    out += command.mid(at).toHtmlEscaped();
     return out;
 }
 

@@ -1,6 +1,5 @@
 #include "agent/panel/markdowninline.h"
 
-#include "agent/panel/htmlescape.h"
 
 #include <QRegularExpression>
 
@@ -433,10 +432,10 @@ QString MarkdownInline::commonMarkHtml(const QList<MarkdownNode> &nodes)
     for (const MarkdownNode &n : nodes) {
         switch (n.type) {
         case MarkdownNode::Type::Text:
-            out += htmlEscaped(n.text);
+            out += n.text.toHtmlEscaped();
             break;
         case MarkdownNode::Type::Code:
-            out += QLatin1String("<code>") + htmlEscaped(n.text) + QLatin1String("</code>");
+            out += QLatin1String("<code>") + n.text.toHtmlEscaped() + QLatin1String("</code>");
             break;
         case MarkdownNode::Type::Emphasis:
             out += QLatin1String("<em>") + commonMarkHtml(n.children) + QLatin1String("</em>");
@@ -447,7 +446,7 @@ QString MarkdownInline::commonMarkHtml(const QList<MarkdownNode> &nodes)
         case MarkdownNode::Type::Link:
             out += QLatin1String("<a href=\"") + escapeHref(n.href) + u'"';
             if (!n.title.isEmpty())
-                out += QLatin1String(" title=\"") + htmlEscaped(n.title) + u'"';
+                out += QLatin1String(" title=\"") + n.title.toHtmlEscaped() + u'"';
             out += u'>' + commonMarkHtml(n.children) + QLatin1String("</a>");
             break;
         }

@@ -1,6 +1,5 @@
 #include "agent/panel/markdowntext.h"
 
-#include "agent/panel/htmlescape.h"
 #include "agent/panel/richblock.h"
 
 namespace mivel {
@@ -60,10 +59,10 @@ QString nodesHtml(const QList<MarkdownNode> &nodes, const MarkdownText::Style &s
     for (const MarkdownNode &n : nodes) {
         switch (n.type) {
         case MarkdownNode::Type::Text:
-            out += htmlEscaped(n.text);
+            out += n.text.toHtmlEscaped();
             break;
         case MarkdownNode::Type::Code:
-            out += QLatin1String("<code>") + htmlEscaped(n.text) + QLatin1String("</code>");
+            out += QLatin1String("<code>") + n.text.toHtmlEscaped() + QLatin1String("</code>");
             break;
         case MarkdownNode::Type::Emphasis:
             out += QLatin1String("<i>") + nodesHtml(n.children, style) + QLatin1String("</i>");
@@ -72,7 +71,7 @@ QString nodesHtml(const QList<MarkdownNode> &nodes, const MarkdownText::Style &s
             out += QLatin1String("<b>") + nodesHtml(n.children, style) + QLatin1String("</b>");
             break;
         case MarkdownNode::Type::Link:
-            out += QLatin1String("<a href=\"") + htmlEscaped(n.href) + QLatin1String("\" style=\"color:")
+            out += QLatin1String("<a href=\"") + n.href.toHtmlEscaped() + QLatin1String("\" style=\"color:")
                 + colourCss(style.accent) + QLatin1String("\">") + nodesHtml(n.children, style) + QLatin1String("</a>");
             break;
         }
@@ -173,12 +172,12 @@ QList<MarkdownRun> MarkdownText::attributed(QStringView text)
 
 QString MarkdownText::lineHtml(const MarkdownLine &line, const Style &style)
 {
-    QString out = htmlEscaped(line.indent);
+    QString out = line.indent.toHtmlEscaped();
     if (!line.marker.isEmpty()) {
         const QString colour = colourOf(line.markerColour, style);
-        out += colour.isEmpty() ? htmlEscaped(line.marker)
+        out += colour.isEmpty() ? line.marker.toHtmlEscaped()
                                 : QLatin1String("<span style=\"color:") + colour + QLatin1String("\">")
-                + htmlEscaped(line.marker) + QLatin1String("</span>");
+                + line.marker.toHtmlEscaped() + QLatin1String("</span>");
     }
     QString body = nodesHtml(MarkdownInline::parse(line.body), style);
     QString css;
