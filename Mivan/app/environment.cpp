@@ -37,14 +37,14 @@ QString freshTempFolder(const QString &name)
 
 } // namespace
 
-bool isTestRunFor(const QStringList &arguments, bool hasTestConfigVariable)
+bool isTestRunFor(const QStringList &arguments, bool underTestHost)
 {
     for (const QString &arg : arguments) {
         if (arg == QLatin1String("--snapshot") || arg.startsWith(QLatin1String("--design"))
             || arg.startsWith(QLatin1String("--selftest")) || arg.startsWith(QLatin1String("--record")))
             return true;
     }
-    return hasTestConfigVariable;
+    return underTestHost;
 }
 
 void setProcessArguments(const QStringList &arguments)
@@ -62,9 +62,14 @@ QStringList processArguments()
 bool isTestRun()
 {
     static const bool value = [] {
-        return isTestRunFor(processArguments(), qEnvironmentVariableIsSet("XCTestConfigurationFilePath"));
+        return isTestRunFor(processArguments(), underTestHost());
     }();
     return value;
+}
+
+bool underTestHost()
+{
+    return qEnvironmentVariableIsSet(kTestHostVariable);
 }
 
 bool ensurePrivateFolder(const QString &path)

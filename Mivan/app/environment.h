@@ -7,12 +7,19 @@
 // and which folders hold the app's files.
 namespace mivel {
 
+// The environment variable a unit-test host sets when it loads the app: the app then runs as a
+// test run, and its launch does nothing at all.
+inline constexpr char kTestHostVariable[] = "MIVEL_TEST_HOST";
+
 // True for "--snapshot", or an argument starting with "--design", "--selftest" or
-// "--record", or when XCTestConfigurationFilePath is present in the environment.
-[[nodiscard]] bool isTestRunFor(const QStringList &arguments, bool hasTestConfigVariable);
+// "--record", or under a unit-test host (MIVEL_TEST_HOST set in the environment).
+[[nodiscard]] bool isTestRunFor(const QStringList &arguments, bool underTestHost);
 
 // Computed once from the process arguments and environment.
 [[nodiscard]] bool isTestRun();
+
+// MIVEL_TEST_HOST is set in the environment.
+[[nodiscard]] bool underTestHost();
 
 // $XDG_DATA_HOME/Mivan (default ~/.local/share/Mivan), created 0700 on first use.
 [[nodiscard]] QString appFolder();

@@ -19,7 +19,7 @@ class UndoJournal;
 class AppToolSocketServices final : public ToolSocketServices
 {
 public:
-    // The registry to serve, asked when a server is made (ToolRegistry::shared() in the app).
+    // The registry to serve, asked when a server is made (the registry the composition root built, in the app).
     using Registry = std::function<ToolRegistry()>;
     // The tool context the chat registered under a run token; null when there is none.
     using RunContexts = std::function<ToolContextPtr(const QString &runToken)>;

@@ -25,10 +25,9 @@ Facts::Facts(QString path)
 {
 }
 
-Facts &Facts::shared()
+QString Facts::defaultPath()
 {
-    static Facts facts(dataFolder() + QLatin1Char('/') + QLatin1String(kFileName));
-    return facts;
+    return dataFolder() + QLatin1Char('/') + QLatin1String(kFileName);
 }
 
 QList<Fact> Facts::loadLocked()

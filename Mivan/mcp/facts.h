@@ -40,8 +40,8 @@ public:
     Facts(const Facts &) = delete;
     Facts &operator=(const Facts &) = delete;
 
-    // "facts.json" in the data folder of this run.
-    [[nodiscard]] static Facts &shared();
+    // "facts.json" in the data folder of this run (the composition root makes the one Facts on it).
+    [[nodiscard]] static QString defaultPath();
 
     [[nodiscard]] const QString &path() const { return m_path; }
 

@@ -69,7 +69,7 @@ private:
 };
 
 // The three tools over `facts`, for the tool catalogue:
-//   ToolCatalogue::standard().addTools([] { return factTools(Facts::shared()); });
+//   catalogue.addTools([&facts] { return factTools(facts); });
 [[nodiscard]] QList<ToolPtr> factTools(Facts &facts);
 
 } // namespace mivel

@@ -6,7 +6,7 @@
 // and disconnect actions. The composition root makes one at start-up:
 //
 //   auto remote = RemoteServices::create({dataFolder(), secretStore, keychainServiceName(), ...});
-//   ToolCatalogue::standard().setRemoteTools(remote->tools()->provider());
+//   catalogue.setRemoteTools(remote->tools()->provider());
 //   co_await remote->start(isTestRun() ? RemoteServices::Refresh::Skip : RemoteServices::Refresh::All);
 //
 // Lives on the main thread for the life of the process.

@@ -5,7 +5,7 @@
 // service; all() turns the cached lists of the connected services into RemoteTool values,
 // which the tool registry offers after its own tools and which run through the client.
 //
-//   ToolCatalogue::standard().setRemoteTools(remoteTools->provider());
+//   catalogue.setRemoteTools(remoteTools->provider());
 //
 // all(), connected() and client() may be called from any thread; refreshing and running a
 // tool happen on the thread that made RemoteTools (the main thread).

@@ -75,19 +75,6 @@ MemorySettings::MemorySettings(SettingsStore &store, QObject *parent)
     m_excluded = textList(store, kExcludedKey).value_or(desktopapps::passwordManagers());
 }
 
-MemorySettings &MemorySettings::shared()
-{
-    // Lives for the whole process, like the settings store under it, and belongs to the main
-    // thread whichever thread asks first.
-    static MemorySettings *settings = [] {
-        auto *made = new MemorySettings(settingsDefaults());
-        if (QCoreApplication *app = QCoreApplication::instance())
-            made->moveToThread(app->thread());
-        return made;
-    }();
-    return *settings;
-}
-
 template<class T>
 void MemorySettings::store(T &member, const T &value, const char *name, void (MemorySettings::*changed)())
 {

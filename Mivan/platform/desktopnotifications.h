@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QUuid>
 
 #include <cstddef>
 #include <functional>
@@ -47,6 +48,9 @@ struct DesktopNotification {
     std::optional<NoticePrompt> prompt;
     // A web page opening the notice shows instead (an update's download page, say).
     QUrl link;
+    // A saved chat opening the notice shows instead (a conversation that finished while the
+    // user was elsewhere).
+    std::optional<QUuid> chat;
 };
 
 // The desktop's notification service (org.freedesktop.Notifications): posts notices and reports
@@ -64,6 +68,8 @@ public:
     std::function<void(const std::optional<NoticePrompt> &prompt)> onOpen;
     // Called instead for a notice with a link.
     std::function<void(const QUrl &link)> onOpenLink;
+    // Called instead for a notice about a saved chat, with the chat's id.
+    std::function<void(const QUuid &chat)> onOpenChat;
 };
 
 } // namespace mivel

@@ -26,6 +26,12 @@ public:
             onOpenLink(link);
     }
 
+    void openChat(const QUuid &chat)
+    {
+        if (onOpenChat)
+            onOpenChat(chat);
+    }
+
     QList<DesktopNotification> posted;
 };
 

@@ -43,7 +43,7 @@ void FreedesktopNotifications::post(const DesktopNotification &notification)
     notify << QStringLiteral("Mivel") << uint(0) << QStringLiteral("mivel") << notification.title
            << notification.body << actions << hints << int(-1);
     auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(notify, kNotifyTimeoutMs), this);
-    const Opening opening{notification.prompt, notification.link};
+    const Opening opening{notification.prompt, notification.link, notification.chat};
     connect(call, &QDBusPendingCallWatcher::finished, this, [this, opening](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         const QDBusPendingReply<uint> reply = *w;
@@ -64,7 +64,10 @@ void FreedesktopNotifications::onActionInvoked(uint id, const QString &actionKey
         return;
     const Opening opening = it.value();
     m_prompts.remove(id);
-    if (!opening.link.isEmpty()) {
+    if (opening.chat) {
+        if (onOpenChat)
+            onOpenChat(*opening.chat);
+    } else if (!opening.link.isEmpty()) {
         if (onOpenLink)
             onOpenLink(opening.link);
     } else if (onOpen) {

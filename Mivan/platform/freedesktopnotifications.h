@@ -31,6 +31,7 @@ private:
     struct Opening {
         std::optional<NoticePrompt> prompt;
         QUrl link;
+        std::optional<QUuid> chat;
     };
     // id → what opening it does; dropped when the notice closes.
     QHash<uint, Opening> m_prompts;

@@ -22,6 +22,9 @@ public:
     std::optional<FrontWindow> activeWindow() override;
     QImage windowIcon(quint64 windowId, int size) override;
 
+    // Its display connection, for other reads on the main thread (the compositing check).
+    [[nodiscard]] X11Connection &connection() const { return *m_x; }
+
 private:
     explicit X11FrontWindow(std::unique_ptr<X11Connection> connection);
     [[nodiscard]] QString text(xcb_window_t window, const char *name);

@@ -132,10 +132,11 @@ AppDelegate::~AppDelegate()
     if (m_platform.notifications) {
         m_platform.notifications->onOpen = nullptr;
         m_platform.notifications->onOpenLink = nullptr;
+        m_platform.notifications->onOpenChat = nullptr;
     }
 }
 
-void AppDelegate::applicationDidFinishLaunching()
+void AppDelegate::launch()
 {
     // Under a unit-test host the delegate does nothing at all.
     if (m_env.underTestHost || m_launched)
@@ -267,6 +268,10 @@ void AppDelegate::installNoticeRoutes()
     m_platform.notifications->onOpen = [self](const std::optional<NoticePrompt> &prompt) {
         if (self)
             self->openNotice(prompt);
+    };
+    m_platform.notifications->onOpenChat = [self](const QUuid &chat) {
+        if (self)
+            self->openSavedChat(chat);
     };
     // Only web pages: a link in a notice never opens a local program or file.
     m_platform.notifications->onOpenLink = [](const QUrl &link) {
@@ -408,7 +413,7 @@ bool AppDelegate::ready() const
     return ask(m_services.windows.onboarded, false) || skipped;
 }
 
-void AppDelegate::applicationWillTerminate()
+void AppDelegate::shutDown()
 {
     // Stores write their files on every change; nothing else needs flushing. The tool socket
     // stops accepting and its file goes (while it is still ours); open connections end with
@@ -538,17 +543,15 @@ void AppDelegate::openNotice(const std::optional<NoticePrompt> &prompt)
 
 void AppDelegate::openSavedChat(const QUuid &chatId)
 {
+    // The chats window, when it holds that chat, opens on it; otherwise the panel loads it. A
+    // chat id no saved chat has changes nothing.
     const ChatHooks &c = m_services.chats;
-    if (!ask(c.savedChatExists, false, chatId))
-        return;
     if (c.chatsWindowChat && c.showChatsWindow && c.chatsWindowChat() == chatId) {
         c.showChatsWindow(chatId);
         return;
     }
-    if (!m_services.conversation)
-        return;
-    showPanel();
-    m_services.conversation->restore(chatId);
+    if (m_services.conversation && m_services.conversation->restore(chatId))
+        showPanel();
 }
 
 bool AppDelegate::isBusy() const

@@ -47,7 +47,7 @@ struct ShellEnvironment {
     QString dataFolder;       // the stores' folder
     QStringList arguments;    // argument 0 included
     bool testRun = false;
-    bool underTestHost = false; // a unit-test host loaded the app: the launch does nothing
+    bool underTestHost = false; // MIVEL_TEST_HOST: a unit-test host loaded the app, the launch does nothing
 };
 
 // The operating-system services the delegate uses (not owned; null where there is none).
@@ -71,14 +71,15 @@ public:
                 QObject *parent = nullptr);
     ~AppDelegate() override;
 
-    // The launch. afterLaunch follows 1.5 s later unless an argument begins with "--".
-    void applicationDidFinishLaunching();
+    // The launch, once the application object and the areas are made. afterLaunch follows
+    // 1.5 s later unless an argument begins with "--".
+    void launch();
     // The long-running services; runs once.
     void startServices();
     // The checks after launch; `relaunchedFrom` is the version an update replaced.
     void afterLaunch(const std::optional<QString> &relaunchedFrom);
-    // Shut-down: closes what must not outlive the process.
-    void applicationWillTerminate();
+    // Shut-down (the application's aboutToQuit): closes what must not outlive the process.
+    void shutDown();
 
     // The steps of the launch and of startServices, in order. Only areas that are part of this
     // build have a step.

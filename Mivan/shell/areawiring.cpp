@@ -21,6 +21,7 @@
 #include "memory/insights/vdircalendar.h"
 #include "memory/memoryfilters.h"
 #include "memory/memorystore.h"
+#include "shell/desktopservices.h"
 #include "platform/atspiaccessibility.h"
 #include "platform/desktopentries.h"
 #include "platform/x11frontwindow.h"
@@ -77,10 +78,11 @@ QString dataHome(const QString &name)
 } // namespace
 
 struct AreaWiring::Parts {
-    DesktopEntries entries;
-    std::unique_ptr<X11FrontWindow> windows;
-    std::unique_ptr<AtspiAccessibility> accessibility;
-    std::unique_ptr<FrontAppReader> front;
+    explicit Parts(DesktopServices &d)
+        : desktopServices(d)
+    {
+    }
+    DesktopServices &desktopServices;
     std::shared_ptr<ScreenToolSet> screen;
     std::shared_ptr<RemoteServices> remote;
     XdgDesktopOpener desktop;
@@ -88,15 +90,9 @@ struct AreaWiring::Parts {
     SharedMemorySessions sessions;
 };
 
-AreaWiring::AreaWiring()
-    : m_parts(std::make_unique<Parts>())
+AreaWiring::AreaWiring(DesktopServices &desktop)
+    : m_parts(std::make_unique<Parts>(desktop))
 {
-    Parts &p = *m_parts;
-    p.windows = X11FrontWindow::open();
-    p.accessibility = std::make_unique<AtspiAccessibility>(QDBusConnection::sessionBus());
-    p.front = std::make_unique<FrontAppReader>(
-        FrontAppReader::Sources{p.windows.get(), p.windows ? nullptr : p.accessibility.get(), &p.entries, {}},
-        qint32(QCoreApplication::applicationPid()), QGuiApplication::desktopFileName());
 }
 
 AreaWiring::~AreaWiring()
@@ -104,13 +100,13 @@ AreaWiring::~AreaWiring()
     CardActions::setSessionSource(nullptr);
 }
 
-void AreaWiring::installTools()
+void AreaWiring::installTools(ToolCatalogue &catalogue)
 {
     Parts &p = *m_parts;
-    ToolCatalogue &catalogue = ToolCatalogue::standard();
+    DesktopServices &desktop = p.desktopServices;
 
     p.screen = std::make_shared<ScreenToolSet>(
-        desktopScreenToolServices(p.front.get(), &p.entries, QDBusConnection::sessionBus(),
+        desktopScreenToolServices(&desktop.front, &desktop.entries, QDBusConnection::sessionBus(),
                                   [](const QString &text) { return redactSecrets(text); }));
     catalogue.addTools(p.screen->provider());
     catalogue.addTools([] { return QList<ToolPtr>{std::make_shared<UpdatePlan>()}; });

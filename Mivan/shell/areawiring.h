@@ -3,11 +3,11 @@
 // The composition root's share for the areas beyond the conversation: the screen and interface
 // tools, the plan tool, the memory's insight tools, the remote MCP services and their tools, the
 // recent documents the mention picker offers, the one link opener of cards and answers, and the
-// memory's card views in answers. Made once by main before the tool registry is first used; it
-// must outlive every window.
+// memory's card views in answers. Made once by main on the root's desktop services, before the
+// tool registry is built; it must outlive every window.
 //
-//   AreaWiring areas;
-//   areas.installTools();                              // before ToolRegistry::shared()
+//   AreaWiring areas(desktop);
+//   areas.installTools(catalogue);                     // before the root builds the registry
 //   areas.installCardViews();                          // before the first window loads
 //   areas.installLinks([&](const QUrl &u) { ... });    // the app's own links go to the router
 //   areas.startServices();                             // after launch: remote tool lists
@@ -19,15 +19,19 @@
 
 namespace mivel {
 
+struct DesktopServices;
+class ToolCatalogue;
+
 class AreaWiring
 {
 public:
-    AreaWiring();
+    // `desktop` (the root's, made once) must outlive the wiring.
+    explicit AreaWiring(DesktopServices &desktop);
     ~AreaWiring();
     AreaWiring(const AreaWiring &) = delete;
     AreaWiring &operator=(const AreaWiring &) = delete;
 
-    void installTools();
+    void installTools(ToolCatalogue &catalogue);
     // The memory's hits and timeline cards as the answers' views of those items, and the
     // memory's recorded sessions for reopening a hit.
     void installCardViews();

@@ -46,13 +46,14 @@ void ChatConversation::undoLast()
         m_undoElsewhere();
 }
 
-void ChatConversation::restore(const QUuid &savedChatId)
+bool ChatConversation::restore(const QUuid &savedChatId)
 {
     for (const SavedChat &saved : SavedChat::loadAll())
         if (saved.id == savedChatId) {
             m_chat.restore(saved);
-            return;
+            return true;
         }
+    return false;
 }
 
 void ChatConversation::setSelection(const std::optional<SelectedText> &selection)

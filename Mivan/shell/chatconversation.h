@@ -26,7 +26,7 @@ public:
     // The conversation's newest change that can still be undone, else the journal's newest.
     void undoLast() override;
     // A saved chat that can't be found or read changes nothing.
-    void restore(const QUuid &savedChatId) override;
+    bool restore(const QUuid &savedChatId) override;
     void setSelection(const std::optional<SelectedText> &selection) override;
 
 private:

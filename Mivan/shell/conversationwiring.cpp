@@ -17,6 +17,7 @@
 #include "app/undoer.h"
 #include "app/undojournal.h"
 #include "app/undoservices.h"
+#include "shell/desktopservices.h"
 #include "platform/atspiaccessibility.h"
 #include "platform/desktopentries.h"
 #include "platform/trash.h"
@@ -53,59 +54,39 @@ QCoro::Task<std::optional<FrontApp>> captureWith(QPointer<FrontAppReader> reader
 
 } // namespace
 
-struct ConversationWiring::Parts {
-    DesktopEntries entries;
-    std::unique_ptr<X11FrontWindow> windows;
-    std::unique_ptr<AtspiAccessibility> accessibility;
-    std::unique_ptr<FrontAppReader> front;
-    std::unique_ptr<X11Connection> x11; // for the compositing check
-    FreedesktopTrash trash;
-    std::unique_ptr<AppSettingRestorer> settings;
-    GioAppOpener opener;
-    std::unique_ptr<Undoer> undoer;
-};
-
-ConversationWiring::ConversationWiring(AccessibilityStatus *accessibility)
-    : m_parts(std::make_unique<Parts>())
+ConversationWiring::ConversationWiring(DesktopServices &desktop, AccessibilityStatus *accessibility)
+    : m_desktop(desktop)
     , m_accessibility(accessibility)
 {
-    Parts &p = *m_parts;
-    p.windows = X11FrontWindow::open();
-    p.accessibility = std::make_unique<AtspiAccessibility>(QDBusConnection::sessionBus());
-    // Without X11 (a Wayland session) the accessibility tree tells which window is in front.
-    p.front = std::make_unique<FrontAppReader>(
-        FrontAppReader::Sources{p.windows.get(), p.windows ? nullptr : p.accessibility.get(), &p.entries, {}},
-        qint32(QCoreApplication::applicationPid()), QGuiApplication::desktopFileName());
-    p.x11 = X11Connection::open();
-    p.settings = std::make_unique<AppSettingRestorer>(settingsDefaults());
-    // No calendar and no remembered facts in this build: those parts of an entry stay open and
-    // are retried once they are.
-    p.undoer = std::make_unique<Undoer>(UndoJournal::shared(),
-                                        Undoer::Services{&p.trash, nullptr, p.settings.get(), nullptr, &p.opener});
 }
 
 ConversationWiring::~ConversationWiring() = default;
 
-void ConversationWiring::installTools()
+void ConversationWiring::installTools(ToolCatalogue &catalogue)
 {
-    installConversationTools(ToolCatalogue::standard(), ActivityLog::shared());
+    catalogue.addTools(&ToolCatalogue::frameworkTools);
+    // Calls that must always be put to the user, whatever autonomy the chat has: under "act" a
+    // chat approves by itself only requests without a must-ask reason.
+    catalogue.setMustAskRule(&ToolCatalogue::mustAskReason);
+    installConversationTools(catalogue, ActivityLog::shared());
 }
 
-void ConversationWiring::installToolHost()
+void ConversationWiring::installToolHost(const ToolRegistry &registry)
 {
     EngineSettings::shared().setToolHost(std::make_shared<RegistryToolHost>(
-        ToolRegistry::shared(), [](const QString &token) { return RunRegistry::shared().context(token); }));
+        registry, [](const QString &token) { return RunRegistry::shared().context(token); }));
 }
 
 void ConversationWiring::installChatServices(std::function<bool()> panelShown)
 {
     ChatServices &s = *ChatServices::standard();
-    QPointer<FrontAppReader> front(m_parts->front.get());
+    QPointer<FrontAppReader> front(&m_desktop.front);
     s.captureFront = [front] { return captureWith(front, FrontAppReader::FileSelection::Read); };
     s.panelPresenting = std::move(panelShown);
-    Trash *trash = &m_parts->trash;
+    Trash *trash = &m_desktop.trash;
     s.trash = [trash](const QStringList &paths, UndoJournal &journal) { return FileActions::trash(paths, journal, *trash); };
-    Undoer *undoer = m_parts->undoer.get();
+    // The one Undoer of the app, the menu's Undo's too: every part of an entry can go back.
+    Undoer *undoer = &m_desktop.undoer;
     s.undo = [undoer](QUuid id) { return undoWith(undoer, id); };
     // Every finished turn keeps the conversation among the saved chats.
     s.archive = [](Chat &chat) {
@@ -117,17 +98,17 @@ void ConversationWiring::installChatServices(std::function<bool()> panelShown)
 PanelServices ConversationWiring::panelServices()
 {
     PanelServices s;
-    Trash *trash = &m_parts->trash;
+    Trash *trash = &m_desktop.trash;
     // A chat deleted from the history goes to the Trash, and Undo brings it back.
     s.history.deleteChat = [trash](const SavedChat &saved, UndoJournal &journal) {
         return ChatArchive::shared().moveToTrash(saved.id, QString::fromUtf8("Deleted chat \u201c%1\u201d").arg(saved.title),
                                                  *trash, journal);
     };
-    QPointer<FrontAppReader> front(m_parts->front.get());
+    QPointer<FrontAppReader> front(&m_desktop.front);
     s.captureFront = [front](bool withSelection) {
         return captureWith(front, withSelection ? FrontAppReader::FileSelection::Read : FrontAppReader::FileSelection::Skip);
     };
-    X11FrontWindow *windows = m_parts->windows.get();
+    X11FrontWindow *windows = m_desktop.windows.get();
     s.frontPid = [windows]() -> std::optional<qint32> {
         if (!windows)
             return std::nullopt;
@@ -140,7 +121,7 @@ PanelServices ConversationWiring::panelServices()
     s.screenCaptureAllowed = [] { return QGuiApplication::platformName() == QLatin1String("xcb"); };
     // A see-through overlay needs a compositing window manager; without one it would cover the
     // screens in black for a second.
-    X11Connection *x11 = m_parts->x11.get();
+    X11Connection *x11 = windows ? &windows->connection() : nullptr;
     s.canShowOverlay = [x11] {
         if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11)
             return QGuiApplication::platformName() == QLatin1String("offscreen");

@@ -7,11 +7,11 @@
 // restarting). Made once by main, after the application object and before the delegate's
 // launch; it must outlive every chat.
 //
-//   ConversationWiring conversation(&accessibility);
-//   conversation.installTools();                 // before ToolRegistry::shared() is first used
+//   ConversationWiring conversation(desktop, &accessibilityStatus);
+//   conversation.installTools(catalogue);
 //   services.panel = conversation.panelServices();
 //   ...                                          // the other areas add their tools
-//   conversation.installToolHost();              // builds the registry
+//   conversation.installToolHost(registry);      // the registry the root built
 //   conversation.installChatServices([&] { return panelShown(); });
 
 #include "agent/panel/panelservices.h"
@@ -22,27 +22,30 @@
 namespace mivel {
 
 class AccessibilityStatus;
+struct DesktopServices;
+class ToolCatalogue;
+class ToolRegistry;
 
 class ConversationWiring
 {
 public:
-    explicit ConversationWiring(AccessibilityStatus *accessibility);
+    // `desktop` (the root's, made once) must outlive the wiring.
+    ConversationWiring(DesktopServices &desktop, AccessibilityStatus *accessibility);
     ~ConversationWiring();
     ConversationWiring(const ConversationWiring &) = delete;
     ConversationWiring &operator=(const ConversationWiring &) = delete;
 
-    // The activity log and mivan_activity into the catalogue.
-    void installTools();
-    // The engines' tool host over ToolRegistry::shared(); call once every area has added its
-    // tools, as it builds the registry.
-    void installToolHost();
+    // The framework's tools (storage, shell commands), mivan_activity, the activity log and
+    // the must-ask rule.
+    void installTools(ToolCatalogue &catalogue);
+    // The engines' tool host over the registry the root built from every area's tools.
+    void installToolHost(const ToolRegistry &registry);
     // Fills ChatServices::standard(); `panelShown` tells whether the panel is on screen.
     void installChatServices(std::function<bool()> panelShown);
     [[nodiscard]] PanelServices panelServices();
 
 private:
-    struct Parts;
-    std::unique_ptr<Parts> m_parts;
+    DesktopServices &m_desktop;
     AccessibilityStatus *m_accessibility;
 };
 

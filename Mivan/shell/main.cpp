@@ -5,6 +5,7 @@
 #include "shell/areawiring.h"
 #include "shell/appdelegate.h"
 #include "shell/conversationwiring.h"
+#include "shell/desktopservices.h"
 #include "shell/journalundo.h"
 #include "agent/panel/panelcontroller.h"
 #include "shell/quitsignals.h"
@@ -107,6 +108,20 @@ mivel::UpdateHooks updateHooks(mivel::Updates &updates)
     return u;
 }
 
+// The memory's share of the root: its settings and, once the database opens, the recorder on
+// the desktop services the root made.
+struct MemoryParts {
+    explicit MemoryParts(mivel::DesktopServices &desktop_)
+        : settings(mivel::settingsDefaults())
+        , desktop(desktop_)
+    {
+    }
+    mivel::MemorySettings settings;
+    mivel::DesktopServices &desktop;
+    std::unique_ptr<mivel::RecorderServices> recorder;
+    std::function<void(bool)> recordingChanged;
+};
+
 // Forgets from `moment` on and says in the log what went, or loudly why it couldn't.
 // Forgets from `moment` on and tells the user how it went, in a notice as well as the log.
 QCoro::Task<void> forgetAndReport(QDateTime moment, mivel::DesktopNotifications *notices)
@@ -120,13 +135,22 @@ QCoro::Task<void> forgetAndReport(QDateTime moment, mivel::DesktopNotifications 
 
 // The screen memory as the shell reaches it: the database opens and the recorder starts (in a
 // test run too, on the test run's own database), the pause, and forgetting the last hour.
-mivel::MemoryHooks memoryHooks(mivel::DesktopNotifications &notices)
+mivel::MemoryHooks memoryHooks(MemoryParts &memory, mivel::DesktopNotifications &notices)
 {
     mivel::MemoryHooks m;
-    m.open = [](std::function<void()> done) {
-        mivel::MemoryStore::openShared().then(qApp, [done](mivel::MemoryStore *store) {
-            if (store)
-                mivel::RecorderServices::startShared(*store, mivel::MemorySettings::shared(), mivel::settingsDefaults());
+    m.open = [&memory](std::function<void()> done) {
+        mivel::MemoryStore::openShared().then(qApp, [&memory, done](mivel::MemoryStore *store) {
+            if (store && !memory.recorder) {
+                mivel::DesktopServices &d = memory.desktop;
+                memory.recorder = std::make_unique<mivel::RecorderServices>(
+                    *store, memory.settings, mivel::settingsDefaults(),
+                    mivel::RecorderServices::Desktop{&d.front, &d.accessibility, &d.entries},
+                    [&memory](bool recording) {
+                        if (memory.recordingChanged)
+                            memory.recordingChanged(recording);
+                    });
+                memory.recorder->start();
+            }
             done();
         });
     };
@@ -135,23 +159,10 @@ mivel::MemoryHooks memoryHooks(mivel::DesktopNotifications &notices)
         const mivel::MemoryRecorder *recorder = mivel::MemoryRecorder::running();
         return recorder && recorder->recording();
     };
-    m.paused = [] { return mivel::MemorySettings::shared().paused(); };
-    m.setPaused = [](bool paused) { mivel::MemorySettings::shared().setPaused(paused); };
+    m.paused = [&memory] { return memory.settings.paused(); };
+    m.setPaused = [&memory](bool paused) { memory.settings.setPaused(paused); };
     m.forgetSince = [&notices](const QDateTime &moment) { (void)forgetAndReport(moment, &notices); };
     return m;
-}
-
-// Undo with no conversation in the panel: the journal's newest change. Made on first use, so a
-// launch doesn't read the journal.
-void undoNewestJournalChange(mivel::DesktopNotifications &notices)
-{
-    static mivel::FreedesktopTrash trash;
-    static mivel::AppSettingRestorer settings(mivel::settingsDefaults());
-    static mivel::GioAppOpener opener;
-    // No calendar in this build: that part of an entry stays open and is retried once it is.
-    static mivel::Undoer undoer(mivel::UndoJournal::shared(),
-                                {&trash, nullptr, &settings, &mivel::Facts::shared(), &opener});
-    mivel::undoNewestChange(mivel::UndoJournal::shared(), undoer, &notices);
 }
 
 } // namespace
@@ -231,7 +242,7 @@ int main(int argc, char **argv)
     environment.dataFolder = mivel::dataFolder();
     environment.arguments = arguments;
     environment.testRun = mivel::isTestRun();
-    environment.underTestHost = qEnvironmentVariableIsSet("XCTestConfigurationFilePath");
+    environment.underTestHost = mivel::underTestHost();
     const mivel::ShellPlatform platform{
         .statusNotifier = &statusItem,
         .notifications = &notifications,
@@ -240,6 +251,13 @@ int main(int argc, char **argv)
         .makeGlobalShortcuts = [] { return mivel::createGlobalShortcuts(QDBusConnection::sessionBus()); },
     };
 
+    // Each desktop service once, the one Undoer over the journal with every part it can put back
+    // (the Trash, settings, remembered facts, reopened apps), shared by every area below.
+    mivel::UndoJournal &journal = mivel::UndoJournal::shared();
+    mivel::DesktopServices desktop(journal, mivel::settingsDefaults(), mivel::Facts::defaultPath());
+    // Every area's tools go into this one catalogue; the registry is built from it once below.
+    mivel::ToolCatalogue catalogue;
+
     // The other areas, as they join the build.
     mivel::ShellServices services;
     mivel::Updates &updates = mivel::Updates::shared();
@@ -247,8 +265,11 @@ int main(int argc, char **argv)
     updates.setNoticeHook([&notifications](const mivel::UpdateNotice &notice) {
         notifications.post({notice.title, notice.body, std::nullopt, notice.link});
     });
-    services.undoLatestChange = [&notifications] { undoNewestJournalChange(notifications); };
-    services.memory = memoryHooks(notifications);
+    services.undoLatestChange = [&journal, &desktop, &notifications] {
+        (void)mivel::undoNewestChange(journal, desktop.undoer, &notifications);
+    };
+    MemoryParts memory(desktop);
+    services.memory = memoryHooks(memory, notifications);
     // A failed write of the activity list is said once, on the main thread; the list stays in
     // memory and is written again at the next add and when the app quits.
     const std::shared_ptr<mivel::ActivityLog> activityLog = mivel::ActivityLog::shared();
@@ -258,30 +279,30 @@ int main(int argc, char **argv)
         });
     });
     // The memory tools exist unless the memory database failed to open.
-    mivel::ToolCatalogue::standard().addTools(
-        [] { return mivel::memoryFailedToOpen() ? QList<mivel::ToolPtr>{} : mivel::memoryTools(); });
-    // The conversation: its tools (before the tool registry is first used), the services of
-    // every chat, and what the panel reaches on this desktop.
-    mivel::ConversationWiring conversation(&accessibility);
-    conversation.installTools();
+    catalogue.addTools([] { return mivel::memoryFailedToOpen() ? QList<mivel::ToolPtr>{} : mivel::memoryTools(); });
+    // The conversation: its tools, the services of every chat, and what the panel reaches on
+    // this desktop.
+    mivel::ConversationWiring conversation(desktop, &accessibility);
+    conversation.installTools(catalogue);
     services.panel = conversation.panelServices();
-    mivel::ToolCatalogue::standard().addTools([] { return mivel::factTools(mivel::Facts::shared()); });
+    catalogue.addTools([&desktop] { return mivel::factTools(desktop.facts); });
     // The screen and interface tools, the plan tool, the memory's insight tools, the remote MCP
     // services' tools and the documents the mention picker offers.
-    mivel::AreaWiring areas;
-    areas.installTools();
+    mivel::AreaWiring areas(desktop);
+    areas.installTools(catalogue);
     areas.installCardViews();
+    // Every area's tools are in the catalogue: the one registry of the process.
+    const mivel::ToolRegistry registry = catalogue.build();
     // The tool socket: the app's tools for its chat's coding-agent runs (by run token) and, while
     // sharing is on, the memory tools for other AI apps, whose questions come as notices with
     // buttons, or as a window where the desktop's notices have none.
     services.toolSocket = std::make_shared<mivel::AppToolSocketServices>(
-        [] { return mivel::ToolRegistry::shared(); }, mivel::settingsDefaults(), mivel::UndoJournal::shared(),
+        [registry] { return registry; }, mivel::settingsDefaults(), journal,
         std::make_shared<mivel::NotificationApprovals>(QDBusConnection::sessionBus(),
                                                        std::make_shared<mivel::DialogApprovals>()),
         [](const QString &runToken) { return mivel::RunRegistry::shared().context(runToken); });
 
-    // Every tool is in the catalogue now: the engines' tool host builds the registry.
-    conversation.installToolHost();
+    conversation.installToolHost(registry);
     mivel::AppDelegate delegate(environment, platform, std::move(services));
     areas.installLinks([&delegate](const QUrl &url) { delegate.openUrls({url}); });
     conversation.installChatServices([&delegate] {
@@ -289,17 +310,17 @@ int main(int argc, char **argv)
         return panel && panel->isVisible();
     });
     QObject::connect(&instance, &mivel::InstanceChannel::requested, &delegate, &mivel::AppDelegate::handleInstanceRequest);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &mivel::AppDelegate::applicationWillTerminate);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &mivel::AppDelegate::shutDown);
     for (const auto changed : {&mivel::Updates::readyChanged, &mivel::Updates::availableChanged, &mivel::Updates::runningChanged})
         QObject::connect(&updates, changed, &delegate, &mivel::AppDelegate::rebuildStatusMenu);
     // The recorder starting or stopping shows on the icon.
-    mivel::RecorderServices::setRecordingChanged([&delegate](bool) { delegate.refreshStatusTitle(); });
+    memory.recordingChanged = [&delegate](bool) { delegate.refreshStatusTitle(); };
     // A pause set elsewhere (the settings window, a spoken command) shows on the icon too.
-    QObject::connect(&mivel::MemorySettings::shared(), &mivel::MemorySettings::pausedChanged, &delegate, [&delegate] {
+    QObject::connect(&memory.settings, &mivel::MemorySettings::pausedChanged, &delegate, [&delegate] {
         delegate.refreshStatusTitle();
         delegate.rebuildStatusMenu();
     });
-    delegate.applicationDidFinishLaunching();
+    delegate.launch();
     areas.startServices();
     // Links given to the first start are opened as a second start's would be.
     const QList<QUrl> urls = mivel::urlsInArguments(arguments);

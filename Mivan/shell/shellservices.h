@@ -38,14 +38,14 @@ public:
     virtual void send(const QString &text) = 0;
     // Undoes the newest change of the conversation that can still be undone.
     virtual void undoLast() = 0;
-    // Loads the saved chat with that id into the conversation.
-    virtual void restore(const QUuid &savedChatId) = 0;
+    // Loads the saved chat with that id into the conversation; false (and nothing changed) when
+    // no saved chat has that id.
+    virtual bool restore(const QUuid &savedChatId) = 0;
     // The text selected in another app, attached to the next request.
     virtual void setSelection(const std::optional<SelectedText> &selection) = 0;
 };
 
 struct ChatHooks {
-    std::function<bool(const QUuid &)> savedChatExists;     // among the saved chats
     std::function<std::optional<QUuid>()> chatsWindowChat;  // the chat the chats window shows
     std::function<void(const std::optional<QUuid> &)> showChatsWindow;
     std::function<bool()> chatsWindowRunning;               // its conversation runs a turn

@@ -6,6 +6,9 @@
 
 #include <QSet>
 
+#include <QDir>
+#include <QJsonDocument>
+
 #include <gtest/gtest.h>
 
 using namespace mivel;
@@ -113,11 +116,46 @@ TEST(ToolCatalogue, BuildPutsProvidedToolsInCatalogueOrder)
     EXPECT_EQ(registry.services().activityLog, log);
 }
 
-TEST(ToolCatalogue, TheStandardCatalogueHoldsTheShellAndStorageTools)
+TEST(ToolCatalogue, TheFrameworkToolsAreTheShellAndStorageTools)
 {
-    const ToolRegistry registry = ToolCatalogue::standard().build();
+    ToolCatalogue catalogue;
+    catalogue.addTools(&ToolCatalogue::frameworkTools);
+    const ToolRegistry registry = catalogue.build();
     EXPECT_EQ(names(registry.base()), (QStringList{"storage_info", "run_command"}));
     for (const ToolPtr &tool : registry.base())
         EXPECT_TRUE(ToolCatalogue::check(*tool).has_value());
-    EXPECT_EQ(names(ToolRegistry::shared().base()), (QStringList{"storage_info", "run_command"}));
+}
+
+TEST(ToolCatalogue, MustAskReasons)
+{
+    const QString home = QDir::homePath();
+    struct Case {
+        const char *name;
+        QJsonObject arguments;
+        std::optional<QString> reason;
+    } cases[] = {
+        {"forget_memory", {}, "forgotten memories can't be brought back"},
+        {"start_meeting_notes", {}, "it records the microphone"},
+        {"ui_click", {}, "it acts inside another app, which can run anything"},
+        {"ui_type", {{"text", "rm -rf ~"}}, "it acts inside another app, which can run anything"},
+        {"ui_key", {}, "it acts inside another app, which can run anything"},
+        {"ui_menu", {}, "it acts inside another app, which can run anything"},
+        {"run_shortcut", {}, "a shortcut can do anything, and it can't be undone"},
+        {"write_file", {{"path", "~/Documents/notes.txt"}}, std::nullopt},
+        {"write_file", {{"path", home + "/downloads/a/b.txt"}}, std::nullopt},
+        {"write_file", {{"path", "~/.bashrc"}}, "it writes a file outside Desktop, Documents and Downloads"},
+        {"write_file", {{"path", "~/Documents/.git/config"}}, "it writes a file outside Desktop, Documents and Downloads"},
+        {"write_file", {{"path", "~/Documents/../.profile"}}, "it writes a file outside Desktop, Documents and Downloads"},
+        {"write_file", {{"path", "/etc/hosts"}}, "it writes a file outside Desktop, Documents and Downloads"},
+        {"write_file", {}, std::nullopt},
+        {"system_settings", {{"setting", "wifi"}}, "turning Wi-Fi off cuts the connection"},
+        {"system_settings", {{"setting", "wifi"}, {"value", "OFF"}}, "turning Wi-Fi off cuts the connection"},
+        {"system_settings", {{"setting", "wifi"}, {"value", "On"}}, std::nullopt},
+        {"system_settings", {{"setting", "volume"}, {"value", "off"}}, std::nullopt},
+        {"storage_info", {}, std::nullopt},
+        {"remember_fact", {}, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ToolCatalogue::mustAskReason(c.name, c.arguments), c.reason)
+            << c.name << " " << QJsonDocument(c.arguments).toJson(QJsonDocument::Compact).toStdString();
 }

@@ -44,10 +44,17 @@ public:
     void reset(Archive archive) override { calls << (archive == Archive::Yes ? "reset archived" : "reset"); }
     void send(const QString &text) override { calls << "send " + text; }
     void undoLast() override { calls << "undo last"; }
-    void restore(const QUuid &id) override { calls << "restore " + id.toString(); }
+    bool restore(const QUuid &id) override
+    {
+        if (!saved.contains(id))
+            return false;
+        calls << "restore " + id.toString();
+        return true;
+    }
     void setSelection(const std::optional<SelectedText> &s) override { calls << "selection " + (s ? s->text : "-"); }
 
     bool running = false;
+    QList<QUuid> saved; // the saved chats
     QStringList calls;
 };
 
@@ -90,7 +97,7 @@ struct Shell {
 
     AppDelegate &launch(ShellServices services = {})
     {
-        make(std::move(services)).applicationDidFinishLaunching();
+        make(std::move(services)).launch();
         return *delegate;
     }
 
@@ -189,7 +196,7 @@ TEST(Launch, RunsItsStepsInOrderAndNoServiceThatIsNotBuilt)
     EXPECT_TRUE(d.servicesStarted());
     // a second call does nothing
     d.startServices();
-    d.applicationDidFinishLaunching();
+    d.launch();
     EXPECT_EQ(d.ranSteps().join('\n'), expected.join('\n'));
 }
 
@@ -222,7 +229,7 @@ TEST(Launch, OpensTheToolSocketFirstAndRemovesItAtShutDown)
     peer.connectToServer(*path);
     EXPECT_TRUE(peer.waitForConnected(2000));
 
-    d.applicationWillTerminate();
+    d.shutDown();
     EXPECT_EQ(d.toolSocket(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(*path));
 }
@@ -431,20 +438,21 @@ TEST(Notices, SavedChatRoute)
     services.conversation = &chat;
     const QUuid known = QUuid::createUuid();
     const QUuid inWindow = QUuid::createUuid();
-    services.chats.savedChatExists = [&](const QUuid &id) { return id == known || id == inWindow; };
+    chat.saved = {known, inWindow};
     services.chats.chatsWindowChat = [&] { return std::optional<QUuid>(inWindow); };
-    AppDelegate &d = shell.launch(std::move(services));
+    shell.launch(std::move(services));
 
-    d.openSavedChat(QUuid::createUuid()); // no such saved chat: nothing
+    // Opening a notice about a saved chat reaches the route.
+    shell.notifications.openChat(QUuid::createUuid()); // no such saved chat: nothing
     EXPECT_TRUE(shell.calls.isEmpty());
     EXPECT_TRUE(chat.calls.isEmpty());
     EXPECT_FALSE(shell.panelVisible());
 
-    d.openSavedChat(inWindow);
+    shell.notifications.openChat(inWindow);
     EXPECT_EQ(shell.calls, QStringList{"chats " + inWindow.toString()});
     EXPECT_FALSE(shell.panelVisible());
 
-    d.openSavedChat(known);
+    shell.notifications.openChat(known);
     EXPECT_TRUE(shell.panelVisible());
     EXPECT_EQ(chat.calls, QStringList{"restore " + known.toString()});
 }
@@ -558,7 +566,7 @@ TEST(AfterLaunch, RunsOnlyWithoutOptionArguments)
         services.updates.takeRelaunchedFrom = [&] { ++taken; return std::optional<QString>("1.0 (1)"); };
         shell.make(std::move(services));
         QSignalSpy after(shell.delegate.get(), &AppDelegate::afterLaunchFinished);
-        shell.delegate->applicationDidFinishLaunching();
+        shell.delegate->launch();
         EXPECT_EQ(taken, 1); // the relaunch mark is consumed either way
         EXPECT_EQ(after.wait(2500), !withOption);
         EXPECT_EQ(QFile::exists(shell.folder.file("diagnostics.txt")), !withOption);
@@ -572,7 +580,7 @@ TEST(HotKeys, RegisterAtServiceStartAndToggleThePanel)
     FakeGlobalShortcuts *keys = shell.useShortcuts();
     shell.make();
     QSignalSpy registered(shell.delegate.get(), &AppDelegate::hotKeysRegistered);
-    shell.delegate->applicationDidFinishLaunching();
+    shell.delegate->launch();
     ASSERT_TRUE(registered.count() == 1 || registered.wait(2000));
     EXPECT_TRUE(keys->isRegistered(HotKey::Main));
     EXPECT_TRUE(keys->isRegistered(HotKey::Selection));
@@ -597,7 +605,7 @@ TEST(HotKeys, FallBackWhenAltSpaceIsTaken)
     keys->taken << HotKeys::kMainChord;
     shell.make();
     QSignalSpy registered(shell.delegate.get(), &AppDelegate::hotKeysRegistered);
-    shell.delegate->applicationDidFinishLaunching();
+    shell.delegate->launch();
     ASSERT_TRUE(registered.count() == 1 || registered.wait(2000));
     EXPECT_TRUE(keys->isRegistered(HotKey::MainFallback));
     const QStringList lines = launchReportText(shell.delegate->launchFacts()).split('\n');

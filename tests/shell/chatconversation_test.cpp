@@ -64,7 +64,7 @@ TEST(ChatConversation, ActsOnThePanelsChat)
     EXPECT_EQ(journalUndos, 1); // the conversation's change was taken instead
 
     // A saved chat that doesn't exist changes nothing; a reset starts afresh.
-    conversation.restore(QUuid::createUuid());
+    EXPECT_FALSE(conversation.restore(QUuid::createUuid()));
     EXPECT_TRUE(conversation.hasTurns());
     conversation.reset(ShellConversation::Archive::No);
     EXPECT_FALSE(conversation.hasTurns());

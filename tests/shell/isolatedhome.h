@@ -22,7 +22,7 @@ inline QProcessEnvironment isolatedHome(const QString &root, const QString &plat
     env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
     env.insert(QStringLiteral("MIVEL_REPORT_READY"), QStringLiteral("1"));
-    env.remove(QStringLiteral("XCTestConfigurationFilePath"));
+    env.remove(QStringLiteral("MIVEL_TEST_HOST"));
     if (platform.isEmpty())
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     else

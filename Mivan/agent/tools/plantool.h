@@ -5,7 +5,7 @@
 // the latest card replaces the one shown before (the turn context keeps one plan per turn), so
 // the user watches one checklist advance. Changes nothing and asks nothing.
 //
-//   ToolCatalogue::standard().addTools([] { return QList<ToolPtr>{std::make_shared<UpdatePlan>()}; });
+//   catalogue.addTools([] { return QList<ToolPtr>{std::make_shared<UpdatePlan>()}; });
 
 #include "agent/tools/mivantool.h"
 

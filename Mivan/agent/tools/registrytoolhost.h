@@ -2,7 +2,7 @@
 
 // The engines' tool host over a tool registry: lists the registry's tools for a request and runs
 // a model's tool call in the tool context registered under the run token. The composition root
-// makes one over ToolRegistry::shared() and the chat's run registry and gives it to
+// makes one over the registry it built and the chat's run registry and gives it to
 // EngineSettings::setToolHost.
 
 #include "agent/engines/toolhost.h"

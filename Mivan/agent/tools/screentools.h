@@ -5,7 +5,7 @@
 // the set once and gives it to the catalogue:
 //
 //   auto screen = std::make_shared<ScreenToolSet>(desktopScreenToolServices(...));
-//   ToolCatalogue::standard().addTools(screen->provider());
+//   catalogue.addTools(screen->provider());
 
 #include "agent/tools/mivantool.h"
 #include "agent/tools/screentoolservices.h"

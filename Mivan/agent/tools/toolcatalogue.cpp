@@ -2,8 +2,10 @@
 
 #include "agent/tools/runcommand.h"
 #include "agent/tools/storageinfo.h"
+#include "agent/tools/toolarguments.h"
 #include "app/log.h"
 
+#include <QDir>
 #include <QHash>
 #include <QSet>
 
@@ -267,14 +269,64 @@ std::expected<void, QString> ToolCatalogue::check(const MivanTool &tool)
     return {};
 }
 
-ToolCatalogue &ToolCatalogue::standard()
+QList<ToolPtr> ToolCatalogue::frameworkTools()
 {
-    static ToolCatalogue *catalogue = [] {
-        auto *c = new ToolCatalogue;
-        c->addTools([] { return QList<ToolPtr>{std::make_shared<StorageInfo>(), std::make_shared<RunCommand>()}; });
-        return c;
-    }();
-    return *catalogue;
+    return {std::make_shared<StorageInfo>(), std::make_shared<RunCommand>()};
+}
+
+namespace {
+
+// Whether `path` (tilde expanded, made absolute and clean) lies in the home folder's Desktop,
+// Documents or Downloads, in no part whose name starts with a dot.
+bool inUserFolders(const QString &path)
+{
+    const QString home = QDir::homePath();
+    QString full = path;
+    if (full == QLatin1String("~") || full.startsWith(QLatin1String("~/")))
+        full = home + full.mid(1);
+    full = QDir::cleanPath(QDir(home).absoluteFilePath(full));
+    const QString homeLower = QDir::cleanPath(home).toLower();
+    const QString lower = full.toLower();
+    if (!lower.startsWith(homeLower + QLatin1Char('/')))
+        return false;
+    const QStringList parts = full.mid(homeLower.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.size() < 2)
+        return false;
+    const QString top = parts.first().toLower();
+    if (top != QLatin1String("desktop") && top != QLatin1String("documents") && top != QLatin1String("downloads"))
+        return false;
+    for (const QString &part : parts)
+        if (part.startsWith(QLatin1Char('.')))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> ToolCatalogue::mustAskReason(const QString &name, const ToolArguments &arguments)
+{
+    if (name == QLatin1String("forget_memory"))
+        return QStringLiteral("forgotten memories can't be brought back");
+    if (name == QLatin1String("start_meeting_notes"))
+        return QStringLiteral("it records the microphone");
+    if (name == QLatin1String("ui_click") || name == QLatin1String("ui_type") || name == QLatin1String("ui_key")
+        || name == QLatin1String("ui_menu"))
+        return QStringLiteral("it acts inside another app, which can run anything");
+    if (name == QLatin1String("run_shortcut"))
+        return QStringLiteral("a shortcut can do anything, and it can't be undone");
+    if (name == QLatin1String("write_file")) {
+        const std::optional<QString> path = stringArg(QStringLiteral("path"), arguments);
+        if (path && !inUserFolders(*path))
+            return QStringLiteral("it writes a file outside Desktop, Documents and Downloads");
+        return std::nullopt;
+    }
+    if (name == QLatin1String("system_settings")
+        && stringArg(QStringLiteral("setting"), arguments) == QStringLiteral("wifi")) {
+        const QString value = stringArg(QStringLiteral("value"), arguments).value_or(QStringLiteral("toggle")).toLower();
+        if (value != QLatin1String("on"))
+            return QStringLiteral("turning Wi-Fi off cuts the connection");
+    }
+    return std::nullopt;
 }
 
 void ToolCatalogue::addTools(Provider provider)

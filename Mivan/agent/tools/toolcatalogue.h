@@ -3,12 +3,14 @@
 // Which tools the agent has and in which order. The order is the order in which the engines
 // list tools to the model and the tool socket lists them to outside clients, so it is fixed
 // here, with each tool's risk and read-only flag, for all 23 groups. The tools themselves come
-// from the areas that own them: each adds a provider to the standard catalogue at start-up,
-// before the shared registry is first used; the catalogue puts whatever is provided in order.
+// from the areas that own them: the composition root makes one catalogue, adds each area's tool
+// list to it, installs the must-ask rule and the activity log, and builds the one registry that
+// it hands to the chats, the engines' tool host and the tool socket.
 //
-//   ToolCatalogue::standard().addTools(&fileTools);
-//   ToolCatalogue::standard().setActivityLog(activityLog);
-//   ... ToolRegistry::shared() ...
+//   ToolCatalogue catalogue;
+//   catalogue.addTools([&] { return memory.tools(); });
+//   catalogue.setMustAskRule(&ToolCatalogue::mustAskReason);
+//   const ToolRegistry registry = catalogue.build();
 
 #include "agent/tools/mivantool.h"
 #include "agent/tools/toolregistry.h"
@@ -52,6 +54,13 @@ public:
     // Whether `tool` is listed, with the listed risk and read-only flag; the error says what differs.
     [[nodiscard]] static std::expected<void, QString> check(const MivanTool &tool);
 
+    // Why a call must be put to the user even when autonomy would approve it, or none:
+    // forgetting memories, recording the microphone, acting inside another app, running a
+    // shortcut, writing outside Desktop, Documents and Downloads, turning Wi-Fi off.
+    [[nodiscard]] static std::optional<QString> mustAskReason(const QString &name, const ToolArguments &arguments);
+    // The framework's own tools (storage_info, run_command).
+    [[nodiscard]] static QList<ToolPtr> frameworkTools();
+
     // Gives a group's tools; called when the registry is built, so conditions such as whether
     // the memory database is open are taken then.
     using Provider = std::function<QList<ToolPtr>()>;
@@ -59,9 +68,6 @@ public:
     ToolCatalogue() = default;
     ToolCatalogue(const ToolCatalogue &) = delete;
     ToolCatalogue &operator=(const ToolCatalogue &) = delete;
-
-    // The process's catalogue; it provides the shell and storage tools itself.
-    [[nodiscard]] static ToolCatalogue &standard();
 
     void addTools(Provider provider);
     void setRemoteTools(ToolRegistry::RemoteTools remoteTools);

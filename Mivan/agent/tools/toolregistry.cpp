@@ -152,12 +152,6 @@ ToolRegistry::ToolRegistry(QList<ToolPtr> base, Connection connection, Services 
     m_state = std::move(state);
 }
 
-const ToolRegistry &ToolRegistry::shared()
-{
-    static const ToolRegistry registry = ToolCatalogue::standard().build();
-    return registry;
-}
-
 const QList<ToolPtr> &ToolRegistry::base() const
 {
     return m_state->base;

@@ -43,10 +43,6 @@ public:
     // The first of two tools with the same name is kept (and the second logged).
     ToolRegistry(QList<ToolPtr> base, Connection connection, Services services = {});
 
-    // The process's registry with the full tool list, connected to remote tools; built from
-    // ToolCatalogue::standard() on first use and never changed afterwards.
-    [[nodiscard]] static const ToolRegistry &shared();
-
     [[nodiscard]] const QList<ToolPtr> &base() const;
     [[nodiscard]] Connection connection() const;
     [[nodiscard]] const Services &services() const;

@@ -6,7 +6,7 @@
 // clipboard (its "history" then answers "Memory is off."). The promises and trips tools exist
 // only once their areas provide a promise finder and a trip store.
 //
-//   addInsightTools(ToolCatalogue::standard(), {.clipboard = clipboard, .contacts = book, ...});
+//   addInsightTools(catalogue, {.clipboard = clipboard, .contacts = book, ...});
 
 #include "agent/tools/mivantool.h"
 #include "memory/insights/clipboard.h"

@@ -3,7 +3,7 @@
 // The agent's five tools over the screen memory: "memory_search", "memory_timeline",
 // "recent_activity", "reopen" and "forget_memory".
 //
-//   ToolCatalogue::standard().addTools([] { return memoryTools(); });
+//   catalogue.addTools([] { return memoryTools(); });
 
 #include "agent/tools/mivantool.h"
 #include "memory/insights/insightformat.h"

@@ -6,7 +6,12 @@
 #include "memory/memorysettings.h"
 #include "memory/memorystore.h"
 #include "memory/recorderservices.h"
+#include "app/frontapp.h"
+#include "platform/atspiaccessibility.h"
+#include "platform/desktopentries.h"
+#include "platform/x11frontwindow.h"
 
+#include <QDBusConnection>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -33,7 +38,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(opened.error().message));
         return 1;
     }
-    mivel::RecorderServices::startShared(*store, settings, settingsStore);
+    // What the app's composition root makes once and hands the recorder.
+    mivel::DesktopEntries entries;
+    std::unique_ptr<mivel::X11FrontWindow> windows = mivel::X11FrontWindow::open();
+    mivel::AtspiAccessibility accessibility(QDBusConnection::sessionBus());
+    mivel::FrontAppReader front({windows.get(), windows ? nullptr : &accessibility, &entries, {}},
+                                qint32(QCoreApplication::applicationPid()), QGuiApplication::desktopFileName());
+    auto recorder = std::make_unique<mivel::RecorderServices>(*store, settings, settingsStore,
+                                                              mivel::RecorderServices::Desktop{&front, &accessibility, &entries});
+    recorder->start();
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&app] {
@@ -46,7 +59,7 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     const int code = QGuiApplication::exec();
     // The recorder writes its last end time before the database closes.
-    delete app.findChild<mivel::RecorderServices *>();
+    recorder.reset();
     store.reset();
     return code;
 }

@@ -1,0 +1,26 @@
+#include "shell/desktopservices.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QGuiApplication>
+
+namespace mivel {
+
+std::unique_ptr<X11FrontWindow> DesktopServices::openWindows()
+{
+    return X11FrontWindow::open();
+}
+
+DesktopServices::DesktopServices(UndoJournal &journal, SettingsStore &settings, const QString &factsPath)
+    : windows(openWindows())
+    , accessibility(QDBusConnection::sessionBus())
+    // Without X11 (a Wayland session) the accessibility tree tells which window is in front.
+    , front(FrontAppReader::Sources{windows.get(), windows ? nullptr : &accessibility, &entries, {}},
+            qint32(QCoreApplication::applicationPid()), QGuiApplication::desktopFileName())
+    , settingsRestorer(settings)
+    , facts(factsPath)
+    , undoer(journal, Undoer::Services{&trash, nullptr, &settingsRestorer, &facts, &opener})
+{
+}
+
+} // namespace mivel

@@ -1,0 +1,47 @@
+#pragma once
+
+// The desktop services of the process, each made once by the composition root and handed by
+// reference to every area that reads it: the desktop-file scan, the X display connection (inside
+// the front-window reader; none without X), the AT-SPI accessibility bus, the app in front, the
+// Trash, the app opener, the remembered facts, the settings restorer and the one Undoer over the
+// undo journal with all of them, used by the chats' Undo and the menu's Undo alike.
+// Main thread; made after the application object, kept until the process ends.
+
+#include "app/frontapp.h"
+#include "app/undoer.h"
+#include "app/undoservices.h"
+#include "mcp/facts.h"
+#include "platform/atspiaccessibility.h"
+#include "platform/desktopentries.h"
+#include "platform/trash.h"
+#include "platform/x11frontwindow.h"
+
+#include <memory>
+
+namespace mivel {
+
+class SettingsStore;
+class UndoJournal;
+
+struct DesktopServices {
+    // `factsPath`: the remembered facts' file ("facts.json" in the data folder).
+    DesktopServices(UndoJournal &journal, SettingsStore &settings, const QString &factsPath);
+    DesktopServices(const DesktopServices &) = delete;
+    DesktopServices &operator=(const DesktopServices &) = delete;
+
+    DesktopEntries entries;
+    std::unique_ptr<X11FrontWindow> windows; // none without an X display
+    AtspiAccessibility accessibility;
+    FrontAppReader front;
+    FreedesktopTrash trash;
+    GioAppOpener opener;
+    AppSettingRestorer settingsRestorer;
+    Facts facts;
+    // No calendar in this build: that part of an entry stays open and is retried once it is.
+    Undoer undoer;
+
+private:
+    static std::unique_ptr<X11FrontWindow> openWindows();
+};
+
+} // namespace mivel

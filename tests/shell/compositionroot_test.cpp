@@ -1,0 +1,88 @@
+#include "agent/chat/chatservices.h"
+#include "agent/tools/toolcatalogue.h"
+#include "agent/tools/toolregistry.h"
+#include "app/settingsstore.h"
+#include "app/undojournal.h"
+#include "shell/conversationwiring.h"
+#include "shell/desktopservices.h"
+#include "shell/journalundo.h"
+#include "platform/fakedesktopnotifications.h"
+#include "support/coro.h"
+#include "support/testenv.h"
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+
+namespace {
+
+// The root's shared parts on files of a test folder, with the conversation wired over them as
+// the app wires it.
+struct Root {
+    Root()
+        : settings(folder.path() + "/config", "root.test")
+        , journal(folder.file("undo.json"))
+        , desktop(journal, settings, folder.file("facts.json"))
+        , conversation(desktop, nullptr)
+    {
+        conversation.installChatServices([] { return false; });
+    }
+
+    test::TempFolder folder;
+    SettingsStore settings;
+    UndoJournal journal;
+    DesktopServices desktop;
+    ConversationWiring conversation;
+};
+
+Fact forgottenFact()
+{
+    return Fact{QUuid::createUuid(), QStringLiteral("The spare key is under the blue pot"),
+                QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)};
+}
+
+} // namespace
+
+// A fact forgotten from a chat comes back with the chat's Undo, as it does with the menu's.
+TEST(CompositionRoot, UndoFromAChatRestoresAForgottenFact)
+{
+    Root root;
+    const Fact fact = forgottenFact();
+    const QUuid entry = root.journal.recordFacts(QStringLiteral("Forgot 1 fact"), {fact});
+    ASSERT_TRUE(root.desktop.facts.all().isEmpty());
+
+    const std::shared_ptr<ChatServices> services = ChatServices::standard();
+    ASSERT_TRUE(services->undo);
+    const std::expected<int, QString> undone = test::await(services->undo(entry));
+    ASSERT_TRUE(undone.has_value()) << undone.error().toStdString();
+    EXPECT_EQ(*undone, 1);
+    EXPECT_EQ(root.desktop.facts.all(), QList<Fact>{fact});
+}
+
+TEST(CompositionRoot, UndoFromTheMenuRestoresAForgottenFactWithTheSameUndoer)
+{
+    Root root;
+    const Fact fact = forgottenFact();
+    root.journal.recordFacts(QStringLiteral("Forgot 1 fact"), {fact});
+    FakeDesktopNotifications notices;
+    test::await(undoNewestChange(root.journal, root.desktop.undoer, &notices));
+    ASSERT_EQ(notices.posted.size(), 1);
+    EXPECT_EQ(notices.posted[0].title, "Undone");
+    EXPECT_EQ(root.desktop.facts.all(), QList<Fact>{fact});
+}
+
+// The registry the conversation's wiring builds keeps calls that must always ask in front of
+// the user, so a chat under "act" can't approve them by itself.
+TEST(CompositionRoot, TheRegistryCarriesTheMustAskRule)
+{
+    Root root;
+    ToolCatalogue catalogue;
+    root.conversation.installTools(catalogue);
+    const ToolRegistry registry = catalogue.build();
+    ASSERT_TRUE(registry.services().mustAsk);
+    EXPECT_EQ(registry.services().mustAsk("ui_click", {}),
+              std::optional<QString>("it acts inside another app, which can run anything"));
+    EXPECT_EQ(registry.services().mustAsk("storage_info", {}), std::nullopt);
+    EXPECT_NE(registry.find("run_command"), nullptr);
+    EXPECT_NE(registry.find("storage_info"), nullptr);
+}
