@@ -93,10 +93,15 @@ BENCHMARK(SseParseWithAnthropicEvents)->Unit(benchmark::kMillisecond);
 
 QCoro::Task<qsizetype> countPayloads(QNetworkAccessManager *session, QUrl url)
 {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    HttpRequest request;
+    request.url = url;
+    request.verb = "POST";
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = "{}";
+    request.deadline = 60s;
+    request.inactivity = 60s;
     qsizetype count = 0;
-    auto stream = streamLines(session, request, "{}", 60s, RunHandle::make());
+    auto stream = streamLines(session, request, RunHandle::make());
     for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it)
         if (*it)
             ++count;
@@ -124,10 +129,15 @@ BENCHMARK(SseThroughLoopback)->Unit(benchmark::kMillisecond)->UseRealTime();
 // the reader measures how long each took to come out as a payload.
 QCoro::Task<std::vector<double>> measureLatency(QNetworkAccessManager *session, QUrl url)
 {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    HttpRequest request;
+    request.url = url;
+    request.verb = "POST";
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = "{}";
+    request.deadline = 60s;
+    request.inactivity = 60s;
     std::vector<double> delays;
-    auto stream = streamLines(session, request, "{}", 60s, RunHandle::make());
+    auto stream = streamLines(session, request, RunHandle::make());
     for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) {
         if (!*it)
             break;

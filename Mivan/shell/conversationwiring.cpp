@@ -77,9 +77,10 @@ void ConversationWiring::installToolHost(const ToolRegistry &registry)
         registry, [](const QString &token) { return RunRegistry::shared().context(token); }));
 }
 
-void ConversationWiring::installChatServices(std::function<bool()> panelShown)
+void ConversationWiring::installChatServices(const ToolRegistry &registry, std::function<bool()> panelShown)
 {
     ChatServices &s = *ChatServices::standard();
+    s.toolNames = [registry] { return registry.names(); };
     QPointer<FrontAppReader> front(&m_desktop.front);
     s.captureFront = [front] { return captureWith(front, FrontAppReader::FileSelection::Read); };
     s.panelPresenting = std::move(panelShown);

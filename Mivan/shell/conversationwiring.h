@@ -12,7 +12,7 @@
 //   services.panel = conversation.panelServices();
 //   ...                                          // the other areas add their tools
 //   conversation.installToolHost(registry);      // the registry the root built
-//   conversation.installChatServices([&] { return panelShown(); });
+//   conversation.installChatServices(registry, [&] { return panelShown(); });
 
 #include "agent/panel/panelservices.h"
 
@@ -41,7 +41,7 @@ public:
     // The engines' tool host over the registry the root built from every area's tools.
     void installToolHost(const ToolRegistry &registry);
     // Fills ChatServices::standard(); `panelShown` tells whether the panel is on screen.
-    void installChatServices(std::function<bool()> panelShown);
+    void installChatServices(const ToolRegistry &registry, std::function<bool()> panelShown);
     [[nodiscard]] PanelServices panelServices();
 
 private:

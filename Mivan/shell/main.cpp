@@ -305,7 +305,7 @@ int main(int argc, char **argv)
     conversation.installToolHost(registry);
     mivel::AppDelegate delegate(environment, platform, std::move(services));
     areas.installLinks([&delegate](const QUrl &url) { delegate.openUrls({url}); });
-    conversation.installChatServices([&delegate] {
+    conversation.installChatServices(registry, [&delegate] {
         const mivel::PanelController *panel = delegate.panel();
         return panel && panel->isVisible();
     });

@@ -620,7 +620,7 @@ TEST(HotKeys, TheToolTipNamesNoKeyWhenNoneCouldBeHad)
     keys->taken << HotKeys::kMainChord << HotKeys::kFallbackChord;
     shell.make();
     QSignalSpy registered(shell.delegate.get(), &AppDelegate::hotKeysRegistered);
-    shell.delegate->applicationDidFinishLaunching();
+    shell.delegate->launch();
     ASSERT_TRUE(registered.count() == 1 || registered.wait(2000));
     EXPECT_FALSE(shell.delegate->launchFacts().hotKeyRegistered);
     EXPECT_EQ(shell.item.toolTip, "Mivel");

@@ -25,7 +25,7 @@ struct Root {
         , desktop(journal, settings, folder.file("facts.json"))
         , conversation(desktop, nullptr)
     {
-        conversation.installChatServices([] { return false; });
+        conversation.installChatServices(ToolRegistry({}, ToolRegistry::Connection{}), [] { return false; });
     }
 
     test::TempFolder folder;

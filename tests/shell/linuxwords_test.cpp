@@ -6,6 +6,7 @@
 #include "mcp/facttools.h"
 #include "mcp/toolsocket.h"
 #include "memory/tools/memorytools.h"
+#include "support/testenv.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -44,9 +45,12 @@ TEST(LinuxWords, ToolDescriptionsAndServerInstructionsNameNoOtherPlatform)
     EXPECT_GT(described, 0);
 
     // the tools as built: the catalogue's own, the memory's and the facts', with their schemas
-    QList<ToolPtr> tools = ToolCatalogue::standard().build().tools();
+    ToolCatalogue catalogue;
+    QList<ToolPtr> tools = catalogue.build().tools();
     tools += memoryTools();
-    tools += factTools(Facts::shared());
+    test::TempFolder folder;
+    Facts facts(folder.file("facts.json"));
+    tools += factTools(facts);
     ASSERT_FALSE(tools.isEmpty());
     for (const ToolPtr &tool : tools) {
         expectLinuxWords(tool->name(), tool->description());

@@ -639,7 +639,8 @@ QString Chat::systemPrompt(bool voice) const
     in.allowWeb = m_allowWeb;
     in.homeFolder = s.homeFolder ? s.homeFolder() : QDir::homePath();
     in.now = completeDateTime(moment);
-    in.tools = ToolRegistry::shared().names(); // the prompt describes only what the model can call
+    // The prompt describes only what the model can call.
+    in.tools = s.toolNames ? s.toolNames() : QStringList{};
     return buildSystemPrompt(in);
 }
 

@@ -101,6 +101,7 @@ struct ChatServices {
     std::function<void()> playTrashSound;
 
     // ---- system prompt ----
+    std::function<QStringList()> toolNames;                 // the tools the model can call
     std::function<QStringList()> facts;                     // remembered facts, in stored order
     std::function<std::optional<QString>()> profileSummary; // "About the user: …" once set up
     std::function<bool()> memoryPaused;                     // screen-memory recording is paused
