@@ -190,11 +190,12 @@ bool Facts::contains(const Fact &fact, const QString &words)
     return fact.text.contains(words, Qt::CaseInsensitive);
 }
 
-QList<Fact> Facts::removeMatching(const QString &words, QList<Fact> &list)
+QList<Fact> Facts::removeTexts(const QStringList &texts, QList<Fact> &list)
 {
+    QStringList left = texts;
     QList<Fact> removed;
     list.removeIf([&](const Fact &fact) {
-        if (!contains(fact, words))
+        if (!left.removeOne(fact.text))
             return false;
         removed << fact;
         return true;

@@ -91,8 +91,9 @@ public:
     // The remember rule: drops every fact N repeats (same text ignoring case, or, for facts of
     // two or more significant words, all of them among N's), then appends N.
     static void add(const Fact &fact, QList<Fact> &list);
-    // Removes the facts containing `words` (case ignored); answers them in list order.
-    static QList<Fact> removeMatching(const QString &words, QList<Fact> &list);
+    // Removes the facts whose text is one of `texts` (each text stands for one fact, the first
+    // left with it); answers them in list order.
+    static QList<Fact> removeTexts(const QStringList &texts, QList<Fact> &list);
     static void removeID(const QUuid &id, QList<Fact> &list);
     [[nodiscard]] static bool contains(const Fact &fact, const QString &words);
     // Case and diacritics folded, split at every character that is not a letter, mark or

@@ -94,11 +94,13 @@ QCoro::Task<std::expected<ToolReply, ToolError>> RememberFact::run(ToolArguments
             co_return ToolReply{ToolRegistry::declinedReply(request.title), true};
     }
     const Fact remembered{QUuid::createUuid(), *fact, QDateTime::currentDateTimeUtc()};
-    m_facts.locked([&remembered](Facts::Held &held) {
+    const std::expected<void, QString> saved = m_facts.locked([&remembered](Facts::Held &held) {
         QList<Fact> list = held.load();
         Facts::add(remembered, list);
-        (void)held.save(list); // logged; the fact still counts for this conversation
+        return held.save(list);
     });
+    if (!saved)
+        co_return std::unexpected(ToolError{QStringLiteral("Nothing was remembered: %1").arg(saved.error())});
     // Values are named before they are awaited: g++ 12 mishandles temporaries in co_await.
     Card done{Card::Done{QStringLiteral("Remembered"), *fact, std::nullopt, {}}};
     co_await context.show(std::move(done));
@@ -148,12 +150,23 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ForgetFact::run(ToolArguments a
     const auto words = wordsArgument(arguments);
     if (!words)
         co_return std::unexpected(words.error());
-    const QList<Fact> removed = m_facts.locked([&words](Facts::Held &held) {
+    // Exactly what the user saw and approved goes, never what happens to match by now.
+    const std::optional<ConfirmRequest> approved = context.approvedRequest();
+    if (!approved)
+        co_return std::unexpected(ToolError{QStringLiteral("Nothing was confirmed, so nothing was forgotten.")});
+    const QStringList confirmed = approved->items;
+    const auto removal = m_facts.locked([&confirmed](Facts::Held &held) -> std::expected<QList<Fact>, QString> {
         QList<Fact> list = held.load();
-        QList<Fact> gone = Facts::removeMatching(*words, list);
-        (void)held.save(list);
+        QList<Fact> gone = Facts::removeTexts(confirmed, list);
+        if (gone.isEmpty())
+            return gone;
+        if (auto saved = held.save(list); !saved)
+            return std::unexpected(saved.error());
         return gone;
     });
+    if (!removal)
+        co_return std::unexpected(ToolError{QStringLiteral("Nothing was forgotten: %1").arg(removal.error())});
+    const QList<Fact> &removed = *removal;
     if (!removed.isEmpty()) {
         const QString title = removed.size() == 1 ? QString::fromUtf8("Forgot \u201c%1\u201d").arg(removed.first().text)
                                                   : QStringLiteral("Forgot %1 facts").arg(removed.size());

@@ -117,6 +117,12 @@ void ConversationWiring::installChatServices(std::function<bool()> panelShown)
 PanelServices ConversationWiring::panelServices()
 {
     PanelServices s;
+    Trash *trash = &m_parts->trash;
+    // A chat deleted from the history goes to the Trash, and Undo brings it back.
+    s.history.deleteChat = [trash](const SavedChat &saved, UndoJournal &journal) {
+        return ChatArchive::shared().moveToTrash(saved.id, QString::fromUtf8("Deleted chat \u201c%1\u201d").arg(saved.title),
+                                                 *trash, journal);
+    };
     QPointer<FrontAppReader> front(m_parts->front.get());
     s.captureFront = [front](bool withSelection) {
         return captureWith(front, withSelection ? FrontAppReader::FileSelection::Read : FrontAppReader::FileSelection::Skip);

@@ -155,10 +155,10 @@ TEST_F(AnthropicEngineTest, WithoutAKeyNothingIsSent)
     auto empty = std::make_shared<MemorySecretStore>();
     secrets = empty;
     EXPECT_EQ(await(engine().health()),
-              (EngineHealth{false, "No Anthropic key", QStringLiteral("Add your key in Mivel Settings → Engines.")}));
+              (EngineHealth{false, "No Anthropic key", apiKeyHowTo("anthropic")}));
     const TurnRecord turn = runTurn(engine().stream(request(), RunHandle::make()));
     EXPECT_TRUE(turn.events.isEmpty());
-    EXPECT_EQ(turn.failure, EngineFailure::notSignedIn("Add your Anthropic API key in Mivel Settings → Engines."));
+    EXPECT_EQ(turn.failure, EngineFailure::notSignedIn("Add your Anthropic API key. " + apiKeyHowTo("anthropic")));
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -268,7 +268,7 @@ TEST_F(AnthropicEngineTest, ARefusedKeyIsNotSignedIn)
     answers << LoopbackServer::Script::complete(401, R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})");
     const TurnRecord turn = runTurn(engine().stream(request(), RunHandle::make()));
     EXPECT_EQ(turn.failure,
-              EngineFailure::notSignedIn("The API key was refused (401). Check it in Mivel Settings → Engines. invalid x-api-key"));
+              EngineFailure::notSignedIn("The API key was refused (401). Check the key in your keyring. invalid x-api-key"));
 }
 
 TEST_F(AnthropicEngineTest, AHugeBlockIndexFailsTheTurnInsteadOfFillingMemory)

@@ -1,5 +1,7 @@
 // The command line and the standard input of Claude Code runs.
 #include "agent/engines/claudecommandline.h"
+#include "agent/tools/screencaptures.h"
+#include "app/environment.h"
 
 #include "clienginesupport.h"
 #include "support/testenv.h"
@@ -100,11 +102,15 @@ TEST(ClaudeCommandLine, TheAppsToolsComeThroughTheBridge)
     EXPECT_EQ(server[QStringLiteral("command")].toString(), QStringLiteral("/usr/bin/mivel"));
     EXPECT_EQ(server[QStringLiteral("args")].toArray(),
               (QJsonArray{"--mcp-bridge", "/run/user/1000/Mivan/mcp.sock", "tok-123"}));
-    EXPECT_EQ(valueAfter(args, QStringLiteral("--tools")), std::optional<QString>(QStringLiteral("WebSearch,WebFetch")));
+    // Read reaches only look_at_screen's captures: its answer names one for the agent to open.
+    EXPECT_EQ(valueAfter(args, QStringLiteral("--tools")), std::optional<QString>(QStringLiteral("Read,WebSearch,WebFetch")));
     EXPECT_EQ(valueAfter(args, QStringLiteral("--allowedTools")),
-              std::optional<QString>(QStringLiteral("mcp__mivan,WebSearch,WebFetch")));
+              std::optional<QString>(QStringLiteral("mcp__mivan,Read,WebSearch,WebFetch")));
     EXPECT_TRUE(args.contains(QStringLiteral("--strict-mcp-config")));
-    EXPECT_FALSE(args.contains(QStringLiteral("--add-dir"))) << "no file tool, no readable folder";
+    const qsizetype dirs = args.indexOf(QStringLiteral("--add-dir"));
+    ASSERT_GE(dirs, 0);
+    EXPECT_EQ(args.mid(dirs + 1, 2), (QStringList{screenCapturesFolder(), "--append-system-prompt-file"}));
+    EXPECT_EQ(screenCapturesFolder(), dataFolder() + "/screens");
     EXPECT_FALSE(args.contains(QStringLiteral("--append-system-prompt"))) << "the system prompt stays off the command line";
     EXPECT_EQ(valueAfter(args, QStringLiteral("--append-system-prompt-file")),
               std::optional<QString>(QStringLiteral("/run/user/1000/mivel-prompts/b.txt")));

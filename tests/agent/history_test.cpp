@@ -4,7 +4,10 @@
 #include "agent/chat/historyactivity.h"
 #include "agent/chat/historymodel.h"
 #include "agent/chat/mivanactivity.h"
+#include "app/undoer.h"
 #include "chattestsupport.h"
+#include "platform/trashdouble.h"
+#include "support/testenv.h"
 #include "tooltestsupport.h"
 
 #include <QAbstractItemModelTester>
@@ -82,9 +85,10 @@ struct HistoryFixture {
     {
         HistoryServices s;
         s.loadChats = [this] { return stored; };
-        s.removeChat = [this](const QUuid &id) {
-            removed << id;
-            stored.removeIf([&id](const SavedChat &c) { return c.id == id; });
+        s.deleteChat = [this](const SavedChat &chat, UndoJournal &journal) -> std::expected<QUuid, QString> {
+            removed << chat.id;
+            stored.removeIf([&chat](const SavedChat &c) { return c.id == chat.id; });
+            return journal.recordMoves(QStringLiteral("Deleted chat"), {UndoJournal::Move{QStringLiteral("/c"), QStringLiteral("/t"), std::nullopt}});
         };
         s.showInOtherWindow = [this](const SavedChat &chat) { return otherWindowShows == chat.id; };
         s.forgetInOtherWindows = [this](const QUuid &id) { forgotten << id; };
@@ -205,6 +209,64 @@ TEST(History, DeletingEmptiesEveryChatShowingIt)
     history.remove(0);
     EXPECT_EQ(fx.chat->draft(), QStringLiteral("typing"));
     EXPECT_EQ(history.emptyText(), QStringLiteral("No conversations yet."));
+}
+
+// Through the real archive, Trash and undo: a deleted chat is only moved aside, and Undo
+// brings it back into the list.
+TEST(History, ADeletedChatGoesToTheTrashAndUndoPutsItBack)
+{
+    HistoryFixture fx;
+    TempFolder data;
+    ChatArchive archive(data.path());
+    TrashDouble trash(data.file(QStringLiteral("Trash")));
+    Undoer undoer(fx.chatFx.journal, Undoer::Services{&trash});
+    fx.chatFx.services->undo = [&undoer](QUuid id) -> QCoro::Task<std::expected<int, QString>> {
+        return [](Undoer *undoer, QUuid id) -> QCoro::Task<std::expected<int, QString>> {
+            QCoro::Task<std::expected<UndoReport, UndoError>> undoing = undoer->undo(id);
+            const std::expected<UndoReport, UndoError> report = co_await std::move(undoing);
+            if (!report)
+                co_return std::unexpected(report.error().message);
+            co_return report->restored;
+        }(&undoer, id);
+    };
+    const SavedChat rome = saved(QStringLiteral("Rome"), {turn(QStringLiteral("flights?"), {Item{Item::Text{"Two."}}})});
+    ASSERT_TRUE(archive.save(rome));
+    HistoryServices services = fx.services();
+    services.loadChats = [&archive] { return archive.loadAll(); };
+    services.deleteChat = [&](const SavedChat &chat, UndoJournal &journal) {
+        return archive.moveToTrash(chat.id, QStringLiteral("Deleted chat"), trash, journal);
+    };
+    HistoryModel history(fx.chat.get(), fx.log, services);
+    ASSERT_TRUE(history.canDelete());
+    ASSERT_EQ(titles(history.chats()), QStringList{"Rome"});
+
+    history.remove(0);
+    EXPECT_TRUE(archive.loadAll().isEmpty());
+    EXPECT_TRUE(history.chats().isEmpty());
+    EXPECT_EQ(trash.trashed().size(), 1) << "moved aside, not deleted";
+    EXPECT_EQ(history.deletedText(), QString::fromUtf8("Deleted \u201cRome\u201d"));
+    ASSERT_TRUE(history.canUndoDelete());
+
+    QSignalSpy finished(&history, &HistoryModel::undoDeleteFinished);
+    history.undoDelete();
+    ASSERT_TRUE(runUntil([&] { return finished.size() == 1; }));
+    EXPECT_EQ(titles(history.chats()), QStringList{"Rome"});
+    EXPECT_EQ(archive.loadAll().value(0).id, rome.id);
+    EXPECT_EQ(history.deletedText(), QString::fromUtf8("Put back \u201cRome\u201d"));
+    EXPECT_FALSE(history.canUndoDelete());
+}
+
+TEST(History, WithoutADeleteServiceNothingIsDeleted)
+{
+    HistoryFixture fx;
+    fx.stored = {saved(QStringLiteral("Rome"))};
+    HistoryServices services = fx.services();
+    services.deleteChat = nullptr;
+    HistoryModel history(fx.chat.get(), fx.log, services);
+    EXPECT_FALSE(history.canDelete());
+    history.remove(0);
+    EXPECT_EQ(titles(history.chats()), QStringList{"Rome"});
+    EXPECT_TRUE(fx.removed.isEmpty());
 }
 
 TEST(History, ActionsNewestFirstWithWhatCanBeUndone)

@@ -1,4 +1,5 @@
 // The OpenAI-compatible engine and its Ollama paths against loopback servers.
+#include "agent/engines/apierrors.h"
 #include "agent/engines/conversationstore.h"
 #include "agent/engines/keychain.h"
 #include "agent/engines/ollama.h"
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QTcpServer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -206,13 +208,13 @@ TEST_F(OpenAIEngineTest, MissingKeyAndModel)
     c.key = ApiKeySource{std::make_shared<MemorySecretStore>(), kOpenAIAccount};
     TurnRecord turn = runTurn(OpenAICompatibleEngine(c).stream(request(), RunHandle::make()));
     EXPECT_TRUE(turn.events.isEmpty());
-    EXPECT_EQ(turn.failure, EngineFailure::notSignedIn("Add your OpenAI API key in Mivel Settings → Engines."));
+    EXPECT_EQ(turn.failure, EngineFailure::notSignedIn("Add your OpenAI API key. " + apiKeyHowTo("openai")));
     EXPECT_EQ(await(OpenAICompatibleEngine(c).health()),
-              (EngineHealth{false, "No OpenAI key", QStringLiteral("Add your key in Mivel Settings → Engines.")}));
+              (EngineHealth{false, "No OpenAI key", apiKeyHowTo("openai")}));
     EXPECT_EQ(await(OpenAICompatibleEngine(config()).health()), (EngineHealth{true, "OpenAI", std::nullopt}));
 
     turn = runTurn(OpenAICompatibleEngine(config("openai", "")).stream(request(), RunHandle::make()));
-    EXPECT_EQ(turn.failure, EngineFailure::failed("Choose a OpenAI model in Mivel Settings → Engines."));
+    EXPECT_EQ(turn.failure, EngineFailure::failed("No OpenAI model is chosen. Until Mivel has a settings window, set “engine.openaiModel” in ~/.config/Mivan/com.daliq.mivan.assistant.json."));
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -293,7 +295,7 @@ TEST_F(OpenAIEngineTest, OllamaNativeChatEdgeAnswers)
     });
     turn = runTurn(OpenAICompatibleEngine(config("ollama", "llama3.2")).stream(r, RunHandle::make()));
     // The status text, but never NotSignedIn on this path.
-    EXPECT_EQ(turn.failure, EngineFailure::failed("The API key was refused (401). Check it in Mivel Settings → Engines. "
+    EXPECT_EQ(turn.failure, EngineFailure::failed("The API key was refused (401). Check the key in your keyring. "
                                                   "{\"error\":\"unauthorized\"}"));
 }
 
@@ -364,4 +366,45 @@ TEST(OllamaServerRoot, RemovesOnlyTheTrailingV1)
     EXPECT_EQ(ollamaServerRoot("http://gpu.local/v1beta/proxy/v1"), "http://gpu.local/v1beta/proxy");
     EXPECT_EQ(ollamaServerRoot("http://host/api/v1x"), "http://host/api/v1x");
     EXPECT_EQ(ollamaTagsURL("//http://localhost:11434//"), "http://localhost:11434/api/tags");
+}
+
+// An Ollama address where nothing listens: the turn's failure and the health check name the
+// engine and the address, so a wrong or stopped server is plain to see.
+TEST_F(OpenAIEngineTest, OllamaNobodyListeningNamesTheEngineAndAddress)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString root = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+
+    OpenAICompatibleEngine::Config c = config("ollama", "llama3.2");
+    c.baseURL = root + "/v1";
+    const QString expected = "Couldn't reach Ollama at " + root + ": connection refused.";
+    for (const bool lean : {false, true}) {
+        EngineRequest r = request();
+        r.lean = lean;
+        const TurnRecord turn = runTurn(OpenAICompatibleEngine(c).stream(r, RunHandle::make()));
+        ASSERT_TRUE(turn.failure) << "lean " << lean;
+        EXPECT_EQ(turn.failure->kind, EngineFailure::Kind::Offline);
+        EXPECT_EQ(turn.failure->message, expected) << "lean " << lean;
+    }
+    const EngineHealth health = await(OpenAICompatibleEngine(c).health());
+    EXPECT_FALSE(health.ready);
+    EXPECT_EQ(health.summary, "Ollama isn't reachable");
+    EXPECT_TRUE(health.fix.value_or(QString()).startsWith(expected)) << health.fix.value_or(QString()).toStdString();
+}
+
+// Only a failure to reach the server is reworded; a refusal by a server that answered is not.
+TEST(NamedUnreachable, RewordsOnlyOfflineFailures)
+{
+    EXPECT_EQ(namedUnreachable("OpenAI", "https://api.openai.com", EngineFailure::offline("Host api.openai.com not found")).message,
+              "Couldn't reach OpenAI at https://api.openai.com: host api.openai.com not found.");
+    EXPECT_EQ(namedUnreachable("Ollama", "http://localhost:11434", EngineFailure::offline("The request timed out.")).message,
+              "Couldn't reach Ollama at http://localhost:11434: the request timed out.");
+    EXPECT_EQ(namedUnreachable("Ollama", "http://h", EngineFailure::offline("SSL handshake failed")).message,
+              "Couldn't reach Ollama at http://h: SSL handshake failed.");
+    const EngineFailure refused = EngineFailure::notSignedIn("The API key was refused (401).");
+    const EngineFailure kept = namedUnreachable("OpenAI", "https://api.openai.com", refused);
+    EXPECT_EQ(kept.kind, refused.kind);
+    EXPECT_EQ(kept.message, refused.message);
 }

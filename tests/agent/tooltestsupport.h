@@ -79,8 +79,10 @@ public:
     QString origin() const override { return m_origin; }
     std::shared_ptr<RunHandle> runHandle() const override { return handle; }
     void madeUndoEntry(const QUuid &id) override { named << id; }
+    std::optional<QUuid> turn() const override { return turnId; }
 
     bool approve = true;
+    std::optional<QUuid> turnId; // the chat turn the calls belong to; none outside a chat
     Gate *gate = nullptr; // when set, confirm waits here
     std::shared_ptr<RunHandle> handle;
     QList<ConfirmRequest> asked;

@@ -130,8 +130,10 @@ public:
         }
         HistoryServices historyServices;
         historyServices.loadChats = [this] { return m_stored; };
-        historyServices.removeChat = [this](const QUuid &id) {
-            m_stored.removeIf([&id](const SavedChat &chat) { return chat.id == id; });
+        historyServices.deleteChat = [this](const SavedChat &saved, UndoJournal &journal) -> std::expected<QUuid, QString> {
+            m_stored.removeIf([&saved](const SavedChat &chat) { return chat.id == saved.id; });
+            return journal.recordMoves(QStringLiteral("Deleted chat"),
+                                       {UndoJournal::Move{QStringLiteral("/c"), QStringLiteral("/t"), std::nullopt}});
         };
         m_history = std::make_unique<HistoryModel>(m_chat.get(), log, historyServices);
         return kept(m_history.get());

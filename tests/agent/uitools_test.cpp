@@ -171,7 +171,10 @@ TEST(UITargets, ActionToolsAskBeforeActingInAnotherApp)
     const ToolReply reply = f.call(QStringLiteral("ui_click"), editor({{QStringLiteral("id"), QStringLiteral("e1")}}));
     ASSERT_EQ(f.context->asked.size(), 1);
     EXPECT_EQ(f.context->asked.first().title, QStringLiteral("Let Mivel click and type in Text Editor?"));
-    EXPECT_EQ(f.context->asked.first().detail, QStringLiteral("For this task only. Stop it any time with Ctrl+."));
+    EXPECT_EQ(f.context->asked.first().detail,
+              QStringLiteral("For the rest of this answer. Mivel presses the app's controls through the desktop's "
+                             "accessibility interface and sends keys and clicks as if you typed and clicked them, to "
+                             "whatever window is in front. Stop the answer in the panel to end it."));
     EXPECT_EQ(f.context->asked.first().confirmLabel, QStringLiteral("Allow"));
     EXPECT_TRUE(reply.isError);
     EXPECT_TRUE(f.automation->pressed.isEmpty());
@@ -181,6 +184,48 @@ TEST(UITargets, ActionToolsAskBeforeActingInAnotherApp)
     EXPECT_EQ(f.call(QStringLiteral("ui_key"), {{QStringLiteral("key"), QStringLiteral("a")}, {QStringLiteral("app"), QStringLiteral("Paint")}}),
               (ToolReply{QStringLiteral("Paint isn't open."), true}));
     EXPECT_TRUE(f.context->asked.isEmpty());
+}
+
+TEST(UITargets, AnAppAllowedOnceIsNotAskedAgainInTheSameTurn)
+{
+    ScreenToolsFixture f;
+    // The must-ask rule of the running app: these tools never pass on autopilot...
+    const ToolRegistry registry(f.set->tools(), ToolRegistry::Connection::Local,
+                                {{}, [](const QString &name, const ToolArguments &) -> std::optional<QString> {
+                                     if (name.startsWith(QStringLiteral("ui_")) && name != QStringLiteral("ui_elements"))
+                                         return QStringLiteral("it acts inside another app, which can run anything");
+                                     return std::nullopt;
+                                 }, nullptr});
+    auto call = [&](const QString &tool, const QJsonObject &arguments) { return await(registry.run(tool, arguments, f.context)); };
+    const QJsonObject editorKey{{QStringLiteral("key"), QStringLiteral("a")}, {QStringLiteral("app"), QStringLiteral("Text Editor")}};
+    const QJsonObject notesKey{{QStringLiteral("key"), QStringLiteral("a")}, {QStringLiteral("app"), QStringLiteral("Notes")}};
+
+    // ...but within one turn the user is asked once per app.
+    f.context->turnId = QUuid::createUuid();
+    EXPECT_FALSE(call(QStringLiteral("ui_key"), editorKey).isError);
+    EXPECT_FALSE(call(QStringLiteral("ui_type"), {{QStringLiteral("text"), QStringLiteral("hi")}, {QStringLiteral("app"), QStringLiteral("Text Editor")}}).isError);
+    EXPECT_FALSE(call(QStringLiteral("ui_key"), editorKey).isError);
+    ASSERT_EQ(f.context->asked.size(), 1);
+    EXPECT_EQ(f.context->asked[0].mustAsk, QStringLiteral("it acts inside another app, which can run anything"));
+    (void)call(QStringLiteral("ui_key"), notesKey);
+    EXPECT_EQ(f.context->asked.size(), 2) << "another app is asked for";
+
+    // A declined app stays unallowed.
+    f.context->approve = false;
+    f.context->turnId = QUuid::createUuid();
+    EXPECT_TRUE(call(QStringLiteral("ui_key"), editorKey).isError);
+    EXPECT_TRUE(call(QStringLiteral("ui_key"), editorKey).isError);
+    EXPECT_EQ(f.context->asked.size(), 4);
+
+    // The next turn asks again, and so does every call that belongs to no turn.
+    f.context->approve = true;
+    f.context->turnId = QUuid::createUuid();
+    (void)call(QStringLiteral("ui_key"), editorKey);
+    EXPECT_EQ(f.context->asked.size(), 5);
+    f.context->turnId.reset();
+    (void)call(QStringLiteral("ui_key"), editorKey);
+    (void)call(QStringLiteral("ui_key"), editorKey);
+    EXPECT_EQ(f.context->asked.size(), 7);
 }
 
 TEST(UITargets, WithoutAccessibilityTheToolsSaySo)

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace mivel;
@@ -154,6 +157,48 @@ TEST_F(FactsFile, PromptBlocksHoldTheInstructionsAndTheNewest60Facts)
     EXPECT_EQ(lines[60], "- " + QString(Facts::kMaxLength, 'x'));
 }
 
+// While it lives, no file of this process can grow past a few bytes: every save fails (even
+// for root, whom folder permissions don't stop).
+class SavesFail
+{
+public:
+    SavesFail()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = m_before;
+        tiny.rlim_cur = 4;
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~SavesFail()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int) = nullptr;
+};
+
+// A context whose user takes their time: `meanwhile` runs while the question is open.
+class SlowToAnswer : public FakeContext
+{
+public:
+    SlowToAnswer(std::function<void()> meanwhile)
+        : FakeContext(QStringLiteral("chat"))
+        , meanwhile(std::move(meanwhile))
+    {
+    }
+    QCoro::Task<bool> confirm(ConfirmRequest request) override
+    {
+        asked.append(std::move(request));
+        meanwhile();
+        co_return approve;
+    }
+    std::function<void()> meanwhile;
+};
+
 // The three tools through the tool registry, as the chat and the socket run them.
 class FactTools : public FactsFile
 {
@@ -212,6 +257,46 @@ TEST_F(FactTools, ForgetAsksRemovesEveryMatchAndUndoBringsThemBack)
     EXPECT_EQ(turn->undoEntries, QList<QUuid>{entry->id});
 
     EXPECT_EQ(facts.restore(entry->facts.value_or(QList<Fact>{})), 3);
+    EXPECT_EQ(facts.all(), saved);
+}
+
+TEST_F(FactTools, ForgetRemovesExactlyTheFactsTheUserConfirmed)
+{
+    const Fact tea = fact("Tea, no sugar", 1);
+    const Fact gym = fact("Gym is FitOne", 2);
+    ASSERT_TRUE(facts.locked([&](Facts::Held &held) { return held.save({tea, gym}); }));
+    // While the user reads the question, another window remembers one more gym fact.
+    const Fact later = fact("Gym bag is blue", 3);
+    auto context = std::make_shared<SlowToAnswer>(
+        [&] { ASSERT_TRUE(facts.locked([&](Facts::Held &held) { return held.save({tea, gym, later}); })); });
+
+    const ToolReply reply = run("forget_fact", {{"matching", "gym"}}, context);
+    EXPECT_FALSE(reply.isError) << reply.text.toStdString();
+    ASSERT_EQ(context->asked.size(), 1);
+    EXPECT_EQ(context->asked[0].items, QStringList{"Gym is FitOne"});
+    EXPECT_EQ(facts.all(), (QList<Fact>{tea, later})) << "the fact the user never saw stays";
+    EXPECT_EQ(json(reply), (QJsonObject{{"forgotten", 1}, {"left", QJsonArray{"Tea, no sugar", "Gym bag is blue"}}}));
+    const std::optional<UndoJournal::Entry> entry = context->journal().lastUndoable();
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->facts.value_or(QList<Fact>{}), QList<Fact>{gym});
+}
+
+TEST_F(FactTools, AFailedSaveIsReportedAndNothingClaimsSuccess)
+{
+    const QList<Fact> saved{fact("Tea, no sugar", 1), fact("Gym is FitOne", 2)};
+    ASSERT_TRUE(facts.locked([&](Facts::Held &held) { return held.save(saved); }));
+    ToolReply remembered, forgot;
+    {
+        SavesFail failing;
+        remembered = run("remember", {{"fact", "Likes jazz"}});
+        forgot = run("forget_fact", {{"matching", "gym"}});
+    }
+    EXPECT_TRUE(remembered.isError);
+    EXPECT_TRUE(remembered.text.startsWith("Nothing was remembered: Couldn't save facts.json: ")) << remembered.text.toStdString();
+    EXPECT_TRUE(forgot.isError);
+    EXPECT_TRUE(forgot.text.startsWith("Nothing was forgotten: Couldn't save facts.json: ")) << forgot.text.toStdString();
+    EXPECT_TRUE(turn->shown.isEmpty()) << "no Remembered or Forgot card";
+    EXPECT_FALSE(turn->journal().lastUndoable()) << "no undo for a change that didn't happen";
     EXPECT_EQ(facts.all(), saved);
 }
 

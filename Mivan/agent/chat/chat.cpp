@@ -408,7 +408,7 @@ void Chat::send(std::optional<QString> text)
     const EnginePtr engine = chooseEngine(trimmed);
     handle = runHandle;
     if (!engine) {
-        turn->appendItem(ChatItem::error(QStringLiteral("Couldn't start an AI engine. Choose one in Settings.")));
+        turn->appendItem(ChatItem::error(QStringLiteral("Couldn't start an AI engine. Choose one in the engine menu at the bottom of the panel.")));
         finishTurn(turn);
         registry.remove(token);
         return;

@@ -140,19 +140,60 @@ void HistoryModel::open(int row)
 
 void HistoryModel::remove(int row)
 {
-    if (row < 0 || row >= m_shown.size())
+    if (row < 0 || row >= m_shown.size() || !m_services.deleteChat || !m_chat)
         return;
-    const QUuid id = m_shown.at(row).id;
+    const SavedChat saved = m_shown.at(row);
+    const QString title = saved.title.isEmpty() ? QStringLiteral("the chat") : saved.title;
+    const std::expected<QUuid, QString> deleted = m_services.deleteChat(saved, m_chat->journal());
+    if (!deleted) {
+        setDeleted(deleted.error(), std::nullopt);
+        reload();
+        return;
+    }
     if (m_services.forgetInOtherWindows)
-        m_services.forgetInOtherWindows(id);
+        m_services.forgetInOtherWindows(saved.id);
     // The panel's own conversation empties when it is the chat deleted.
-    if (m_chat && m_chat->chatID() == id)
+    if (m_chat->chatID() == saved.id)
         m_chat->reset(false);
-    if (m_services.removeChat)
-        m_services.removeChat(id);
-    else
-        SavedChat::remove(id);
+    m_deletedTitle = title;
+    setDeleted(QString::fromUtf8("Deleted \u201c%1\u201d").arg(title), *deleted);
     reload();
+}
+
+void HistoryModel::undoDelete()
+{
+    if (!m_deletedEntry || m_undoingDelete)
+        return;
+    m_undoingDelete = true;
+    (void)undoDeleteTask(QPointer<HistoryModel>(this), *m_deletedEntry, m_deletedTitle);
+}
+
+QCoro::Task<void> HistoryModel::undoDeleteTask(QPointer<HistoryModel> self, QUuid entry, QString title)
+{
+    std::expected<int, QString> result = std::unexpected(QStringLiteral("Undo isn't available."));
+    const std::shared_ptr<ChatServices> services = self && self->m_chat ? self->m_chat->services() : nullptr;
+    if (services && services->undo) {
+        QCoro::Task<std::expected<int, QString>> undoing = services->undo(entry);
+        result = co_await std::move(undoing);
+    }
+    if (!self)
+        co_return;
+    self->m_undoingDelete = false;
+    if (result)
+        self->setDeleted(QString::fromUtf8("Put back \u201c%1\u201d").arg(title), std::nullopt);
+    else
+        self->setDeleted(result.error(), entry);
+    self->reload();
+    Q_EMIT self->undoDeleteFinished();
+}
+
+void HistoryModel::setDeleted(QString text, std::optional<QUuid> entry)
+{
+    if (m_deletedText == text && m_deletedEntry == entry)
+        return;
+    m_deletedText = std::move(text);
+    m_deletedEntry = entry;
+    Q_EMIT deletedChanged();
 }
 
 } // namespace mivel

@@ -18,18 +18,24 @@
 #include <QDateTime>
 #include <QPointer>
 
+#include <QCoro/QCoroTask>
+
+#include <expected>
 #include <functional>
 #include <memory>
 
 namespace mivel {
 
 class Chat;
+class UndoJournal;
 
 // What the history reaches outside the panel's chat. Empty hooks use the app's chat archive
 // and leave the other windows alone.
 struct HistoryServices {
     std::function<QList<SavedChat>()> loadChats;        // newest first; empty: SavedChat::loadAll()
-    std::function<void(const QUuid &id)> removeChat;    // empty: SavedChat::remove()
+    // Moves the chat's files to the Trash with one undo entry in `journal`; the entry's id, or
+    // why nothing was deleted. Empty: chats can't be deleted here (the view offers no Delete).
+    std::function<std::expected<QUuid, QString>(const SavedChat &saved, UndoJournal &journal)> deleteChat;
     // When another window's own chat (the chats window's) shows this saved chat: brings that
     // window forward and answers true; false when no window shows it.
     std::function<bool(const SavedChat &saved)> showInOtherWindow;
@@ -46,6 +52,11 @@ class HistoryModel : public QAbstractListModel
     Q_PROPERTY(int count READ count NOTIFY rowsChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY rowsChanged)
     Q_PROPERTY(QObject *activity READ activity CONSTANT)
+    Q_PROPERTY(bool canDelete READ canDelete CONSTANT)
+    // After a delete: "Deleted “<title>”", or why it couldn't; empty otherwise.
+    Q_PROPERTY(QString deletedText READ deletedText NOTIFY deletedChanged)
+    // The last delete can still be put back (its Undo button).
+    Q_PROPERTY(bool canUndoDelete READ canUndoDelete NOTIFY deletedChanged)
 
 public:
     enum Role { ChatIdRole = Qt::UserRole + 1, TitleRole, SubtitleRole };
@@ -74,9 +85,15 @@ public:
     // Closes the history, then brings forward the window that shows this chat, or else
     // restores it into the panel's chat.
     Q_INVOKABLE void open(int row);
-    // Deletes the chat, without asking: every chat showing it starts afresh, its file goes, and
-    // the list is read again.
+    // Deletes the chat without asking, undoably: its file goes to the Trash with an entry in the
+    // panel chat's undo journal, every chat showing it starts afresh, and the list is read again.
     Q_INVOKABLE void remove(int row);
+    // Puts the last deleted chat back through the app's undo path and reads the list again.
+    Q_INVOKABLE void undoDelete();
+
+    [[nodiscard]] bool canDelete() const { return bool(m_services.deleteChat); }
+    [[nodiscard]] const QString &deletedText() const { return m_deletedText; }
+    [[nodiscard]] bool canUndoDelete() const { return m_deletedEntry.has_value(); }
 
     // The chats whose title, or one of whose answers, contains `query` (tabs and spaces trimmed
     // from its ends, case ignored), in their order; all of them for a blank query. The user's
@@ -91,12 +108,21 @@ Q_SIGNALS:
     void rowsChanged();
     // The history should close (a chat was opened).
     void closeRequested();
+    void deletedChanged();
+    // An undo of a delete ended (put back or not; deletedText says which).
+    void undoDeleteFinished();
 
 private:
     void refilter();
+    void setDeleted(QString text, std::optional<QUuid> entry);
+    static QCoro::Task<void> undoDeleteTask(QPointer<HistoryModel> self, QUuid entry, QString title);
 
     QPointer<Chat> m_chat;
     HistoryServices m_services;
+    QString m_deletedText;
+    std::optional<QUuid> m_deletedEntry;
+    QString m_deletedTitle;
+    bool m_undoingDelete = false;
     ActivityListModel m_activity;
     QList<SavedChat> m_chats;
     QList<SavedChat> m_shown;

@@ -4,6 +4,8 @@
 #include "app/environment.h"
 #include "app/log.h"
 #include "app/privatestore.h"
+#include "app/undojournal.h"
+#include "platform/trash.h"
 
 #include <QDir>
 #include <QFile>
@@ -259,6 +261,37 @@ void ChatArchive::remove(const QUuid &id)
 {
     (void)loadAll(); // brings the cache up to date, so files named otherwise are found
     removeListed(id);
+}
+
+std::expected<QUuid, QString> ChatArchive::moveToTrash(const QUuid &id, const QString &title, Trash &trash,
+                                                       UndoJournal &journal)
+{
+    (void)loadAll(); // brings the cache up to date, so files named otherwise are found
+    const QDir dir(folder());
+    QStringList paths;
+    if (const QString own = fileFor(id); QFileInfo::exists(own))
+        paths << own;
+    for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it)
+        if (it->chat && it->chat->id == id && !paths.contains(dir.filePath(it.key())))
+            paths << dir.filePath(it.key());
+    if (paths.isEmpty())
+        return std::unexpected(QStringLiteral("That chat is already gone."));
+    QList<UndoJournal::Move> moves;
+    QString failure;
+    for (const QString &path : std::as_const(paths)) {
+        const std::expected<QString, QString> moved = trash.moveToTrash(path);
+        if (!moved) {
+            failure = moved.error();
+            continue;
+        }
+        moves << UndoJournal::Move{path, *moved, std::nullopt};
+        m_cache.remove(QFileInfo(path).fileName());
+    }
+    if (moves.isEmpty())
+        return std::unexpected(QStringLiteral("Couldn't delete the chat: %1").arg(failure));
+    const QUuid entry = journal.recordMoves(title, moves);
+    Q_EMIT didChange();
+    return entry;
 }
 
 void ChatArchive::removeListed(const QUuid &id)

@@ -29,6 +29,9 @@
 
 namespace mivel {
 
+class Trash;
+class UndoJournal;
+
 struct SavedChat {
     struct SavedItem {
         struct Text {
@@ -139,6 +142,11 @@ public:
     // Removes the chat's file, and any other chat file that carries this id, and emits
     // didChange (also when there was nothing to remove).
     void remove(const QUuid &id);
+
+    // Moves the chat's file, and any other chat file that carries this id, to `trash`, records
+    // one undo entry titled `title` in `journal` (Undo puts the files back), and emits didChange.
+    // Answers the entry's id, or why nothing was moved.
+    std::expected<QUuid, QString> moveToTrash(const QUuid &id, const QString &title, Trash &trash, UndoJournal &journal);
 
     // Deletes the chats beyond the limits that are neither pinned nor in a folder. Skipped (with
     // the reason returned) when the library can't be read: it alone knows what the user kept.

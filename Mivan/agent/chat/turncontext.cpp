@@ -22,6 +22,7 @@ void ResumeOnMainThread::await_suspend(std::coroutine_handle<> awaiting) const
 TurnContext::TurnContext(Chat &chat, const TurnPtr &turn, UndoJournal &journal, std::shared_ptr<RunHandle> handle)
     : m_chat(&chat)
     , m_turn(turn)
+    , m_turnId(turn ? std::optional<QUuid>(turn->id()) : std::nullopt)
     , m_journal(journal)
     , m_origin(chat.origin)
     , m_handle(std::move(handle))

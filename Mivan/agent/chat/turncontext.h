@@ -31,10 +31,12 @@ public:
     UndoJournal &journal() override { return m_journal; }
     QString origin() const override { return m_origin; }
     std::shared_ptr<RunHandle> runHandle() const override { return m_handle; }
+    std::optional<QUuid> turn() const override { return m_turnId; }
 
 private:
     QPointer<Chat> m_chat;
     std::weak_ptr<Turn> m_turn;
+    const std::optional<QUuid> m_turnId;
     UndoJournal &m_journal;
     const QString m_origin;
     const std::shared_ptr<RunHandle> m_handle;

@@ -17,7 +17,7 @@ namespace mivel {
 
 namespace {
 
-const QString kNoKey = QStringLiteral("Add your Anthropic API key in Mivel Settings → Engines.");
+const QString kNoKey = QStringLiteral("Add your Anthropic API key. ") + apiKeyHowTo(QStringLiteral("anthropic"));
 
 QJsonArray toolDefinitions(const AnthropicEngine::Config &config, const EngineRequest &request)
 {
@@ -181,7 +181,7 @@ QCoro::Task<EngineHealth> anthropicHealth(ApiKeySource source)
 {
     const auto key = co_await source.read();
     if (!key && key.error().kind == SecretFailure::Kind::NotFound)
-        co_return EngineHealth{false, QStringLiteral("No Anthropic key"), QStringLiteral("Add your key in Mivel Settings → Engines.")};
+        co_return EngineHealth{false, QStringLiteral("No Anthropic key"), apiKeyHowTo(QStringLiteral("anthropic"))};
     if (!key)
         co_return EngineHealth{false, QStringLiteral("No Anthropic key"), keyringUnavailableFix()};
     co_return EngineHealth{true, QStringLiteral("Claude API"), std::nullopt};

@@ -30,7 +30,7 @@ QString apiFailureText(int status, const QString &body)
     const QString code = QString::number(status);
     if (status == 401 || status == 403)
         return QStringLiteral("The API key was refused (") + code
-            + QStringLiteral("). Check it in Mivel Settings → Engines. ") + detail;
+            + QStringLiteral("). Check the key in your keyring. ") + detail;
     if (status == 429)
         return QStringLiteral("The API is rate-limiting this key (429). Try again shortly. ") + detail;
     return QStringLiteral("The API answered ") + code + QStringLiteral(": ") + detail;
@@ -64,6 +64,22 @@ EngineFailure transportFailure(QNetworkReply::NetworkError error, const QString 
     default:
         return EngineFailure::failed(errorString);
     }
+}
+
+EngineFailure namedUnreachable(const QString &engineName, const QString &address, EngineFailure failure)
+{
+    if (failure.kind != EngineFailure::Kind::Offline)
+        return failure;
+    QString reason = failure.message.trimmed();
+    while (reason.endsWith(u'.'))
+        reason.chop(1);
+    // "Connection refused" reads as the end of a sentence; an acronym keeps its capitals.
+    if (reason.size() > 1 && reason.at(0).isUpper() && !reason.at(1).isUpper())
+        reason[0] = reason.at(0).toLower();
+    if (reason.isEmpty())
+        reason = QStringLiteral("no answer");
+    failure.message = QStringLiteral("Couldn't reach %1 at %2: %3.").arg(engineName, address, reason);
+    return failure;
 }
 
 EngineFailure timedOutFailure()

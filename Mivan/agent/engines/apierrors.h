@@ -25,6 +25,11 @@ namespace mivel {
 // Failed otherwise.
 [[nodiscard]] EngineFailure transportFailure(QNetworkReply::NetworkError error, const QString &errorString);
 
+// A failure to reach a server, naming the engine and the address it was tried at:
+// "Couldn't reach Ollama at http://127.0.0.1:11434: connection refused." Other failures pass
+// unchanged.
+[[nodiscard]] EngineFailure namedUnreachable(const QString &engineName, const QString &address, EngineFailure failure);
+
 // The words of an inactivity time-out.
 [[nodiscard]] EngineFailure timedOutFailure();
 

@@ -1,6 +1,7 @@
 #include "agent/engines/claudecommandline.h"
 
 #include "agent/engines/engineimages.h"
+#include "agent/tools/screencaptures.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,7 +107,7 @@ QStringList claudeToolList(const EngineRequest &request)
     QStringList tools;
     if (request.allowFileReading)
         tools << QStringLiteral("Read") << QStringLiteral("Glob") << QStringLiteral("Grep");
-    else if (!request.images.isEmpty())
+    else if (!request.images.isEmpty() || request.allowComputer) // attached images, look_at_screen's captures
         tools << QStringLiteral("Read");
     if (request.allowWeb)
         tools << QStringLiteral("WebSearch") << QStringLiteral("WebFetch");
@@ -115,14 +116,20 @@ QStringList claudeToolList(const EngineRequest &request)
 
 QStringList claudeReadableFolders(const EngineRequest &request)
 {
-    if (request.allowFileReading)
-        return {QDir::homePath()};
     QStringList folders;
-    for (const QString &image : request.images) {
-        const QString folder = QFileInfo(image).absolutePath();
-        if (!folders.contains(folder))
-            folders.append(folder);
-    }
+    if (request.allowFileReading)
+        folders.append(QDir::homePath());
+    else
+        for (const QString &image : request.images) {
+            const QString folder = QFileInfo(image).absolutePath();
+            if (!folders.contains(folder))
+                folders.append(folder);
+        }
+    // look_at_screen answers with a capture's path for the agent to read.
+    const QString captures = screenCapturesFolder();
+    if (request.allowComputer && !folders.contains(captures)
+        && !(request.allowFileReading && captures.startsWith(QDir::homePath() + QLatin1Char('/'))))
+        folders.append(captures);
     return folders;
 }
 

@@ -53,16 +53,23 @@ QCoro::Task<std::expected<QString, SecretFailure>> ApiKeySource::read() const
     co_return co_await keychainValue(std::move(s), std::move(a));
 }
 
+QString apiKeyHowTo(const QString &account)
+{
+    return QStringLiteral("Store it in your keyring with \u201Csecret-tool store --label=Mivel server %1 user %2 type plaintext\u201D "
+                          "and paste the key when asked.")
+        .arg(keychainServiceName(), account);
+}
+
 QString keyringUnavailableFix()
 {
     return QStringLiteral("Mivel keeps API keys in your desktop's keyring, and none is answering. "
-                          "Start GNOME Keyring or KWallet, then add your key in Mivel Settings → Engines.");
+                          "Start GNOME Keyring or KWallet, then store your key in it.");
 }
 
 QString keyringUnavailableMessage(const QString &what)
 {
     return QStringLiteral("Mivel can't read your %1 API key because no keyring is answering. "
-                          "Start GNOME Keyring or KWallet, then add your key in Mivel Settings → Engines.")
+                          "Start GNOME Keyring or KWallet, then store your key in it.")
         .arg(what);
 }
 

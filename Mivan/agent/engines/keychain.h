@@ -45,6 +45,10 @@ struct ApiKeySource {
     [[nodiscard]] QCoro::Task<std::expected<QString, SecretFailure>> read() const;
 };
 
+// How to give Mivel an API key while it has no settings window: the secret-tool command that
+// stores it in the keyring under `account` ("anthropic", "openai", "gemini").
+[[nodiscard]] QString apiKeyHowTo(const QString &account);
+
 // What an engine says when the secret store can't be reached, naming `what` ("Anthropic").
 [[nodiscard]] QString keyringUnavailableFix();
 [[nodiscard]] QString keyringUnavailableMessage(const QString &what);

@@ -67,7 +67,7 @@ EngineStream ollamaChat(OpenAICompatibleEngine::Config config, EngineRequest req
     if (it == fetch.end() || !*it) {
         EngineFailure failure = EngineFailure::failed(QStringLiteral("Ollama gave no answer."));
         if (it != fetch.end())
-            failure = (*it).error();
+            failure = namedUnreachable(QStringLiteral("Ollama"), ollamaServerRoot(config.baseURL), (*it).error());
         item = std::unexpected(EngineFailure::unlessCancelled(*handle, failure));
         co_yield item;
         co_return;
@@ -112,8 +112,14 @@ QCoro::Task<EngineHealth> ollamaHealth(OpenAICompatibleEngine::Config config)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // The status is not examined: any JSON object answering counts as a running server.
     const auto answer = co_await fetchAnswer(config.session, request, "GET", {}, std::chrono::seconds(60), kMaxOllamaBody);
-    if (!answer)
+    if (!answer) {
+        // Named with the address it was tried at, so a wrong address is plain to see.
+        const EngineFailure named = namedUnreachable(QStringLiteral("Ollama"), ollamaServerRoot(config.baseURL), answer.error());
+        if (named.kind == EngineFailure::Kind::Offline)
+            co_return EngineHealth{false, QStringLiteral("Ollama isn't reachable"),
+                                   named.message + QStringLiteral(" Start it with \u201Collama serve\u201D, or install it from https://ollama.com.")};
         co_return notRunning;
+    }
     const std::optional<QStringList> installed = installedModelNames(answer->body);
     if (!installed)
         co_return notRunning;

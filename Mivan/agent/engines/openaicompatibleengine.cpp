@@ -1,5 +1,7 @@
 #include "agent/engines/openaicompatibleengine.h"
 
+#include "agent/engines/apierrors.h"
+
 #include "agent/engines/conversationstore.h"
 #include "agent/engines/detachedtask.h"
 #include "agent/engines/engineimages.h"
@@ -85,10 +87,13 @@ EngineStream chatCompletionsTurn(OpenAICompatibleEngine::Config config, EngineRe
                                  std::shared_ptr<RunHandle> handle)
 {
     EngineResult item; // built before each co_yield, see anthropicTurn
-    auto fail = [&handle](EngineFailure failure) {
-        return EngineResult(std::unexpected(EngineFailure::unlessCancelled(*handle, std::move(failure))));
-    };
     const bool ollama = config.id == QLatin1String("ollama");
+    // A server that can't be reached is named with the address it was tried at.
+    const QString address = ollama ? ollamaServerRoot(config.baseURL) : config.baseURL;
+    auto fail = [&handle, &config, &address](EngineFailure failure) {
+        return EngineResult(std::unexpected(
+            EngineFailure::unlessCancelled(*handle, namedUnreachable(config.name, address, std::move(failure)))));
+    };
 
     std::optional<QString> apiKey;
     if (!ollama) {
@@ -96,7 +101,8 @@ EngineStream chatCompletionsTurn(OpenAICompatibleEngine::Config config, EngineRe
         if (config.key)
             key = co_await awaitDetached(config.key->read());
         if (!key) {
-            QString message = QStringLiteral("Add your ") + config.name + QStringLiteral(" API key in Mivel Settings → Engines.");
+            QString message = QStringLiteral("Add your ") + config.name + QStringLiteral(" API key. ")
+                + apiKeyHowTo(config.key ? config.key->account : QString());
             if (key.error().kind != SecretFailure::Kind::NotFound)
                 message = keyringUnavailableMessage(config.name);
             item = fail(EngineFailure::notSignedIn(message));
@@ -108,8 +114,10 @@ EngineStream chatCompletionsTurn(OpenAICompatibleEngine::Config config, EngineRe
 
     const QString model = config.models.isEmpty() ? request.model : config.models.first().id;
     if (model.isEmpty()) {
-        item = fail(EngineFailure::failed(QStringLiteral("Choose a ") + config.name
-                                          + QStringLiteral(" model in Mivel Settings → Engines.")));
+        item = fail(EngineFailure::failed(
+            QStringLiteral("No %1 model is chosen. Until Mivel has a settings window, set \u201Cengine.%2Model\u201D in "
+                           "~/.config/Mivan/com.daliq.mivan.assistant.json.")
+                .arg(config.name, config.id)));
         co_yield item;
         co_return;
     }
@@ -253,7 +261,7 @@ QCoro::Task<EngineHealth> keyHealth(OpenAICompatibleEngine::Config config)
         key = co_await config.key->read();
     const QString missing = QStringLiteral("No ") + config.name + QStringLiteral(" key");
     if (!key && key.error().kind == SecretFailure::Kind::NotFound)
-        co_return EngineHealth{false, missing, QStringLiteral("Add your key in Mivel Settings → Engines.")};
+        co_return EngineHealth{false, missing, apiKeyHowTo(config.key ? config.key->account : QString())};
     if (!key)
         co_return EngineHealth{false, missing, keyringUnavailableFix()};
     co_return EngineHealth{true, config.name, std::nullopt};

@@ -4,8 +4,10 @@ import QtQuick.Layouts
 import Mivel.Agent
 
 // A tool asks for the user's approval. While open: what will happen, the things it touches and
-// two buttons (Escape cancels, Return approves). Once answered, by the buttons or any other way,
-// it shrinks to one line recording the answer.
+// two buttons; with the card focused, Return or Enter approves and Escape cancels. An open card
+// takes the focus when it appears unless the user is typing (a field with text in it has the
+// focus), and gives it back once answered. Once answered, by the buttons or any other way, it
+// shrinks to one line recording the answer.
 Item {
     id: root
 
@@ -13,24 +15,54 @@ Item {
     readonly property ConfirmCardModel model: confirmModel
     readonly property bool isOpen: confirmModel.look === "open"
     readonly property color tint: confirmModel.destructive ? CardStyle.red : CardStyle.orange
+    // What had the focus before the card took it.
+    property Item focusBefore: null
 
     implicitWidth: 360
     implicitHeight: isOpen ? openCard.implicitHeight : answeredLine.implicitHeight
+
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: confirmModel.title
+    Accessible.description: qsTr("Return approves, Escape cancels")
 
     ConfirmCardModel {
         id: confirmModel
         state: root.confirmState
     }
 
-    Shortcut {
-        sequences: [StandardKey.Cancel]
-        enabled: root.isOpen && root.visible
-        onActivated: confirmModel.cancel()
+    Keys.onReturnPressed: (event) => root.answerByKey(event, true)
+    Keys.onEnterPressed: (event) => root.answerByKey(event, true)
+    Keys.onEscapePressed: (event) => root.answerByKey(event, false)
+
+    function answerByKey(event, approve) {
+        // An answered card lets the key through (Escape then hides the panel).
+        event.accepted = root.isOpen
+        if (!root.isOpen)
+            return
+        if (approve)
+            confirmModel.approve()
+        else
+            confirmModel.cancel()
     }
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: root.isOpen && root.visible
-        onActivated: confirmModel.approve()
+
+    function takeFocusIfFree() {
+        if (!root.isOpen || !root.visible || !root.Window.window)
+            return
+        const focused = root.Window.activeFocusItem
+        if (!confirmModel.mayTakeFocusFrom(focused))
+            return
+        root.focusBefore = focused
+        root.forceActiveFocus()
+    }
+    Component.onCompleted: Qt.callLater(root.takeFocusIfFree)
+    onVisibleChanged: if (visible) Qt.callLater(root.takeFocusIfFree)
+    onIsOpenChanged: {
+        if (root.isOpen || !root.activeFocus)
+            return
+        if (root.focusBefore)
+            root.focusBefore.forceActiveFocus()
+        root.focusBefore = null
     }
 
     Rectangle {
@@ -41,8 +73,9 @@ Item {
         implicitHeight: openColumn.implicitHeight + 24
         radius: 14
         color: CardStyle.cardFill
-        border.width: 1
-        border.color: CardStyle.hairline
+        // A focused card says so with the accent round it: Return and Escape answer it.
+        border.width: root.activeFocus ? 2 : 1
+        border.color: root.activeFocus ? CardStyle.accent : CardStyle.hairline
 
         ColumnLayout {
             id: openColumn

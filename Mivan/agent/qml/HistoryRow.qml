@@ -4,13 +4,14 @@ import QtQuick.Layouts
 import Mivel.Ui as Ui
 
 // One saved chat in the history: its title over when it was last updated and how many messages
-// it has. A click opens it; while hovered, a trash button deletes it.
+// it has. A click opens it; while hovered, a trash button deletes it (when deleting is offered).
 Rectangle {
     id: row
 
     required property string title
     required property string subtitle
     readonly property bool hovering: hover.hovered
+    property bool canDelete: true
 
     signal open()
     signal remove()
@@ -76,7 +77,7 @@ Rectangle {
 
         Ui.IconButton {
             objectName: "deleteButton"
-            visible: row.hovering
+            visible: row.hovering && row.canDelete
             symbol: "trash"
             help: qsTr("Delete")
             size: 11.5

@@ -58,25 +58,51 @@ ColumnLayout {
             background: Item {}
         }
 
-        TabBar {
+        // Two segments drawn in the theme's colours (the style's tab bar keeps its own light
+        // palette and reads poorly on the panel's glass in both appearances): the chosen one on
+        // a chip in the primary colour, the other in the softer ink.
+        Row {
             id: segments
             objectName: "segments"
-            currentIndex: root.showsActivity ? 1 : 0
-            onCurrentIndexChanged: root.showsActivity = currentIndex === 1
+            readonly property int currentIndex: root.showsActivity ? 1 : 0
+            spacing: 2
+            Accessible.role: Accessible.PageTabList
             Accessible.name: qsTr("History")
-            // The theme's colours: the style's palette stays light on a dark desktop.
-            palette.button: Ui.Theme.chipFill
-            palette.buttonText: Ui.Theme.primary
-            palette.window: "transparent"
-            TabButton {
-                objectName: "chatsSegment"
-                text: qsTr("Chats")
-                width: implicitWidth
-            }
-            TabButton {
-                objectName: "activitySegment"
-                text: qsTr("What Mivel did")
-                width: implicitWidth
+            Repeater {
+                model: [{ name: "chatsSegment", title: qsTr("Chats") },
+                        { name: "activitySegment", title: qsTr("What Mivel did") }]
+                AbstractButton {
+                    id: segment
+                    required property var modelData
+                    required property int index
+                    readonly property bool chosen: segments.currentIndex === index
+                    objectName: modelData.name
+                    text: modelData.title
+                    checkable: false
+                    hoverEnabled: true
+                    implicitWidth: label.implicitWidth + 20
+                    implicitHeight: 24
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: text
+                    Accessible.selected: chosen
+                    onClicked: root.showsActivity = index === 1
+                    contentItem: Text {
+                        id: label
+                        objectName: "segmentLabel"
+                        text: segment.text
+                        font.pixelSize: 12
+                        font.weight: segment.chosen ? Font.DemiBold : Font.Medium
+                        color: segment.chosen ? Ui.Theme.primary : Ui.Theme.ink
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        objectName: "segmentFill"
+                        radius: 7
+                        color: segment.chosen ? Ui.Theme.chipFill
+                             : segment.hovered ? Ui.Theme.hoverFill : "transparent"
+                    }
+                }
             }
         }
 
@@ -130,6 +156,35 @@ ColumnLayout {
         Layout.fillWidth: true
     }
 
+    // After a delete: what went, with Undo while it can still be put back.
+    RowLayout {
+        objectName: "deletedBar"
+        visible: !root.showsActivity && root.history !== null && root.history.deletedText.length > 0
+        spacing: 8
+        Layout.fillWidth: true
+        Layout.leftMargin: 8
+        Layout.rightMargin: 8
+
+        Label {
+            objectName: "deletedText"
+            text: root.history ? root.history.deletedText : ""
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: Ui.Theme.ink
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+
+        Ui.GraphiteButton {
+            objectName: "undoDeleteButton"
+            visible: root.history !== null && root.history.canUndoDelete
+            text: qsTr("Undo")
+            controlSize: Ui.Graphite.Small
+            onClicked: root.history.undoDelete()
+        }
+    }
+
     ListView {
         id: chats
         objectName: "chats"
@@ -145,6 +200,7 @@ ColumnLayout {
         delegate: HistoryRow {
             required property int index
             width: ListView.view.width
+            canDelete: root.history.canDelete
             onOpen: root.history.open(index)
             onRemove: root.history.remove(index)
         }

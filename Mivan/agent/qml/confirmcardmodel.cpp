@@ -116,4 +116,15 @@ void ConfirmCardModel::cancel()
         m_state->settle(false, false);
 }
 
+bool ConfirmCardModel::mayTakeFocusFrom(QObject *focused) const
+{
+    if (look() != QLatin1String("open"))
+        return false;
+    if (!focused || !(focused->inherits("QQuickTextInput") || focused->inherits("QQuickTextEdit")))
+        return true;
+    if (focused->property("readOnly").toBool())
+        return true;
+    return focused->property("text").toString().isEmpty() && focused->property("preeditText").toString().isEmpty();
+}
+
 } // namespace mivel

@@ -52,6 +52,11 @@ public:
     [[nodiscard]] QString answeredText() const;
     [[nodiscard]] QString answeredSymbol() const;
 
+    // Whether an open card may take the focus from `focused` (the window's focused item): not
+    // from a field the user is typing in (one whose text isn't empty), so a Return meant for the
+    // message being written never approves a request.
+    Q_INVOKABLE bool mayTakeFocusFrom(QObject *focused) const;
+
     // The buttons: approve (Return) and cancel (Escape); both answer by the user, once.
     Q_INVOKABLE void approve();
     Q_INVOKABLE void cancel();

@@ -19,6 +19,11 @@ std::expected<std::optional<ConfirmRequest>, ToolError> MivanTool::confirmation(
     return std::nullopt;
 }
 
+bool MivanTool::allowedBefore(const ToolArguments &, const ToolContext &) const
+{
+    return false;
+}
+
 ToolSpec MivanTool::toolSpec() const
 {
     return {m_traits.name, m_traits.description, schema()};

@@ -48,6 +48,11 @@ public:
     [[nodiscard]] virtual std::expected<std::optional<ConfirmRequest>, ToolError>
     confirmation(const ToolArguments &arguments) const;
 
+    // Whether the user already approved this call's kind of action within `context` (an app
+    // they let Mivel act in during this chat turn): the registry then asks nothing, whatever
+    // the must-ask rule says, and runs the call. False by default.
+    [[nodiscard]] virtual bool allowedBefore(const ToolArguments &arguments, const ToolContext &context) const;
+
     // Does the work. A reply with isError set describes a failure for the model; an error value
     // is turned into such a reply by the registry. `context` is valid until the task ends.
     [[nodiscard]] virtual QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments,

@@ -31,6 +31,11 @@ bool later(const std::optional<QDateTime> &a, const std::optional<QDateTime> &b)
 
 } // namespace
 
+QString screenCapturesFolder()
+{
+    return dataFolder() + QStringLiteral("/screens");
+}
+
 bool modifiedLater(const QString &a, const QString &b)
 {
     return later(modified(a), modified(b));

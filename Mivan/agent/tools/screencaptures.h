@@ -13,6 +13,10 @@
 
 namespace mivel {
 
+// "screens" in the data folder: where look_at_screen keeps its screenshots (0700, files 0600),
+// and the one folder besides the user's choice that command-line engines may read.
+[[nodiscard]] QString screenCapturesFolder();
+
 // How many earlier screenshots stay when a new one is saved.
 inline constexpr qsizetype kKeptCaptures = 4;
 // The widest a saved screenshot is.

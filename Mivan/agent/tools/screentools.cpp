@@ -1,5 +1,6 @@
 #include "agent/tools/screentools.h"
 
+#include "agent/tools/screencaptures.h"
 #include "agent/tools/screenlooktool.h"
 #include "agent/tools/uiclicktool.h"
 #include "agent/tools/uielementstool.h"
@@ -55,8 +56,7 @@ ToolCatalogue::Provider ScreenToolSet::provider() const
 
 QString screenshotsFolder()
 {
-    static const QString folder = privateTempFolder(QStringLiteral("mivel-screens"));
-    return folder;
+    return screenCapturesFolder();
 }
 
 ScreenToolServices desktopScreenToolServices(FrontAppReader *reader, DesktopEntries *entries, QDBusConnection sessionBus,

@@ -48,8 +48,7 @@ private:
                                                            QDBusConnection sessionBus,
                                                            std::function<QString(const QString &)> redact);
 
-// The private folder screenshots are kept in ("mivel-screens" in the user's runtime folder),
-// made once per run.
+// The private folder screenshots are kept in: "screens" in the data folder (screenCapturesFolder).
 [[nodiscard]] QString screenshotsFolder();
 
 } // namespace mivel

@@ -4,6 +4,7 @@
 // ui_menu) reach of the desktop. The composition root fills it with the desktop's services
 // (desktopScreenToolServices in screentools.h); tests fill it with the platform's doubles.
 
+#include "agent/tools/uiallowances.h"
 #include "agent/tools/uielementmap.h"
 #include "app/frontapp.h"
 #include "platform/desktopwindows.h"
@@ -36,6 +37,8 @@ struct ScreenToolServices {
     qint32 ownPid = 0;
     QString ownAppId;
     std::shared_ptr<UiElementMap> elements = std::make_shared<UiElementMap>();
+    // The apps the user allowed the action tools in, per chat turn.
+    std::shared_ptr<UiAllowances> allowances = std::make_shared<UiAllowances>();
 };
 
 using ScreenToolServicesPtr = std::shared_ptr<const ScreenToolServices>;

@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 
 namespace mivel {
 
@@ -44,6 +45,14 @@ public:
     // the call that made them even while other calls write to the same journal; entries nobody
     // named are tied to a call only when no other call ran on that journal meanwhile.
     virtual void madeUndoEntry(const QUuid &id) { (void)id; }
+
+    // The request approved before this call ran, as the user saw it; none when nothing was
+    // asked. Tools whose request lists what they will change act on exactly that list.
+    [[nodiscard]] virtual std::optional<ConfirmRequest> approvedRequest() const { return std::nullopt; }
+
+    // The chat turn this call belongs to; none outside a chat (an outside client, a mode).
+    // Approvals the user gives "for this turn" are remembered under it.
+    [[nodiscard]] virtual std::optional<QUuid> turn() const { return std::nullopt; }
 };
 
 using ToolContextPtr = std::shared_ptr<ToolContext>;

@@ -27,8 +27,9 @@ namespace {
 class CallContext final : public ToolContext
 {
 public:
-    explicit CallContext(ToolContextPtr outer)
+    CallContext(ToolContextPtr outer, std::optional<ConfirmRequest> approved)
         : m_outer(std::move(outer))
+        , m_approved(std::move(approved))
     {
     }
 
@@ -37,6 +38,8 @@ public:
     UndoJournal &journal() override { return m_outer->journal(); }
     QString origin() const override { return m_outer->origin(); }
     std::shared_ptr<RunHandle> runHandle() const override { return m_outer->runHandle(); }
+    std::optional<ConfirmRequest> approvedRequest() const override { return m_approved; }
+    std::optional<QUuid> turn() const override { return m_outer->turn(); }
 
     void madeUndoEntry(const QUuid &id) override
     {
@@ -55,6 +58,7 @@ public:
 
 private:
     ToolContextPtr m_outer;
+    const std::optional<ConfirmRequest> m_approved;
     mutable QMutex m_lock; // guards m_named: a tool may name entries from a worker thread
     QSet<QUuid> m_named;
 };
@@ -220,9 +224,18 @@ QCoro::Task<ToolReply> ToolRegistry::runCall(std::shared_ptr<const State> state,
         co_return ToolReply{QStringLiteral("Mivel lost track of this conversation."), true};
     const Services &services = state->services;
 
+    // What the user already allowed in this context is not asked again.
+    bool allowed = false;
+    try {
+        allowed = tool->allowedBefore(arguments, *context);
+    } catch (...) {
+        logLine(QStringLiteral("Looking up earlier approvals for %1 failed: %2")
+                    .arg(name, exceptionText(name, std::current_exception())));
+    }
     std::expected<std::optional<ConfirmRequest>, ToolError> asked = std::nullopt;
     try {
-        asked = tool->confirmation(arguments);
+        if (!allowed)
+            asked = tool->confirmation(arguments);
     } catch (...) {
         asked = std::unexpected(ToolError{exceptionText(name, std::current_exception())});
     }
@@ -232,9 +245,10 @@ QCoro::Task<ToolReply> ToolRegistry::runCall(std::shared_ptr<const State> state,
     }
 
     std::optional<ConfirmRequest> request = std::move(*asked);
-    if (tool->risk() != Risk::Safe && !request)
+    if (tool->risk() != Risk::Safe && !request && !allowed)
         co_return ToolReply{nothingToConfirmReply(name), true};
-    const std::optional<QString> mustAsk = services.mustAsk ? services.mustAsk(name, arguments) : std::nullopt;
+    const std::optional<QString> mustAsk =
+        !allowed && services.mustAsk ? services.mustAsk(name, arguments) : std::nullopt;
     // A must-ask reason keeps the call in front of the user even when the tool asked nothing.
     if (!request && mustAsk)
         request = mustAskRequest(name, *mustAsk);
@@ -253,7 +267,7 @@ QCoro::Task<ToolReply> ToolRegistry::runCall(std::shared_ptr<const State> state,
 
     // The window opens only now: entries written while the user was deciding are other calls'.
     UndoWindow window(context->journal());
-    CallContext call(context);
+    CallContext call(context, request);
     std::expected<ToolReply, ToolError> result = ToolReply{};
     try {
         result = co_await tool->run(std::move(arguments), call);

@@ -49,10 +49,15 @@ std::expected<std::optional<ConfirmRequest>, ToolError> UIClick::confirmation(co
     return appConfirmation(arguments, *m_services);
 }
 
+bool UIClick::allowedBefore(const ToolArguments &arguments, const ToolContext &context) const
+{
+    return appAllowedBefore(arguments, context, *m_services);
+}
+
 QCoro::Task<std::expected<ToolReply, ToolError>> UIClick::run(ToolArguments arguments, ToolContext &context) const
 {
     const ScreenToolServicesPtr services = m_services;
-    const auto app = co_await actionTarget(arguments, services);
+    const auto app = co_await actionTarget(arguments, services, context.turn());
     if (!app)
         co_return std::unexpected(app.error());
     const std::optional<QString> id = stringArg(QStringLiteral("id"), arguments);

@@ -38,10 +38,15 @@ std::expected<std::optional<ConfirmRequest>, ToolError> UIKey::confirmation(cons
     return appConfirmation(arguments, *m_services);
 }
 
+bool UIKey::allowedBefore(const ToolArguments &arguments, const ToolContext &context) const
+{
+    return appAllowedBefore(arguments, context, *m_services);
+}
+
 QCoro::Task<std::expected<ToolReply, ToolError>> UIKey::run(ToolArguments arguments, ToolContext &context) const
 {
     const ScreenToolServicesPtr services = m_services;
-    const auto app = co_await actionTarget(arguments, services);
+    const auto app = co_await actionTarget(arguments, services, context.turn());
     if (!app)
         co_return std::unexpected(app.error());
     const QString key = stringArg(QStringLiteral("key"), arguments).value_or(QString());

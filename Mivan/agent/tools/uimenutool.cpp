@@ -46,12 +46,18 @@ std::optional<qsizetype> UIMenu::match(const QStringList &titles, const QString 
     return std::nullopt;
 }
 
+bool UIMenu::allowedBefore(const ToolArguments &arguments, const ToolContext &context) const
+{
+    return appAllowedBefore(arguments, context, *m_services);
+}
+
 QCoro::Task<std::expected<ToolReply, ToolError>> UIMenu::run(ToolArguments arguments, ToolContext &context) const
 {
     const ScreenToolServicesPtr services = m_services;
     const auto app = targetApp(arguments, *services->windows, services->ownPid, services->ownAppId);
     if (!app)
         co_return std::unexpected(app.error());
+    allowInTurn(*services, context.turn(), *app);
     const QStringList path = stringListArg(QStringLiteral("path"), arguments);
     if (path.isEmpty())
         co_return std::unexpected(ToolError{QStringLiteral("Give the menu path.")});

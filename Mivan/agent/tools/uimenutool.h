@@ -21,6 +21,7 @@ public:
     [[nodiscard]] QJsonObject schema() const override;
     [[nodiscard]] std::expected<std::optional<ConfirmRequest>, ToolError>
     confirmation(const ToolArguments &arguments) const override;
+    [[nodiscard]] bool allowedBefore(const ToolArguments &arguments, const ToolContext &context) const override;
     [[nodiscard]] QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments,
                                                                        ToolContext &context) const override;
 

@@ -55,16 +55,34 @@ std::expected<std::optional<ConfirmRequest>, ToolError> appConfirmation(const To
         return std::unexpected(app.error());
     ConfirmRequest request;
     request.title = QStringLiteral("Let Mivel click and type in %1?").arg(appName(*app, QStringLiteral("this app")));
-    request.detail = QStringLiteral("For this task only. Stop it any time with Ctrl+.");
+    request.detail = uitext::kActionConsent;
     request.confirmLabel = QStringLiteral("Allow");
     return request;
 }
 
-QCoro::Task<std::expected<DesktopApp, ToolError>> actionTarget(ToolArguments arguments, ScreenToolServicesPtr services)
+bool appAllowedBefore(const ToolArguments &arguments, const ToolContext &context, const ScreenToolServices &services)
+{
+    const std::optional<QUuid> turn = context.turn();
+    if (!turn)
+        return false;
+    const auto app = targetApp(arguments, *services.windows, services.ownPid, services.ownAppId);
+    return app && services.allowances->allowed(*turn, app->pid);
+}
+
+void allowInTurn(const ScreenToolServices &services, const std::optional<QUuid> &turn, const DesktopApp &app)
+{
+    if (turn)
+        services.allowances->allow(*turn, app.pid);
+}
+
+QCoro::Task<std::expected<DesktopApp, ToolError>> actionTarget(ToolArguments arguments, ScreenToolServicesPtr services,
+                                                               std::optional<QUuid> turn)
 {
     const auto app = targetApp(arguments, *services->windows, services->ownPid, services->ownAppId);
     if (!app)
         co_return std::unexpected(app.error());
+    // Before any other check: the user allowed this app for the turn, even if this call fails.
+    allowInTurn(*services, turn, *app);
     const bool available = co_await services->automation->available();
     if (!available)
         co_return std::unexpected(ToolError{uitext::kActionsNeedAccessibility});

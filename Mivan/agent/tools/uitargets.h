@@ -21,6 +21,10 @@ inline const QString kNeedsAccessibility = QStringLiteral("This needs Accessibil
 inline const QString kActionsNeedAccessibility =
     QStringLiteral("Clicking and typing in apps needs Accessibility permission for Mivel.");
 inline const QString kStopped = QStringLiteral("Stopped.");
+inline const QString kActionConsent = QStringLiteral(
+    "For the rest of this answer. Mivel presses the app's controls through the desktop's accessibility "
+    "interface and sends keys and clicks as if you typed and clicked them, to whatever window is in front. "
+    "Stop the answer in the panel to end it.");
 } // namespace uitext
 
 // The app a call means. With an "app" argument: the first regular running app whose name equals
@@ -32,14 +36,24 @@ inline const QString kStopped = QStringLiteral("Stopped.");
 
 // The app a click, key or type call means (as targetApp), once the desktop's accessibility is
 // there; without it, "Clicking and typing in apps needs Accessibility permission for Mivel.".
-[[nodiscard]] QCoro::Task<std::expected<DesktopApp, ToolError>> actionTarget(ToolArguments arguments,
-                                                                             ScreenToolServicesPtr services);
+// The app found is allowed for the rest of `turn` (the call was approved to act in it).
+[[nodiscard]] QCoro::Task<std::expected<DesktopApp, ToolError>>
+actionTarget(ToolArguments arguments, ScreenToolServicesPtr services, std::optional<QUuid> turn);
+
+// Remembers that the user let Mivel act in `app` for the rest of `turn` (nothing without a turn).
+void allowInTurn(const ScreenToolServices &services, const std::optional<QUuid> &turn, const DesktopApp &app);
+
+// Whether the user already let Mivel act in the app this call means during the context's turn.
+[[nodiscard]] bool appAllowedBefore(const ToolArguments &arguments, const ToolContext &context,
+                                    const ScreenToolServices &services);
 
 // The app's name for messages, `fallback` when it has none.
 [[nodiscard]] QString appName(const DesktopApp &app, const QString &fallback);
 
 // The confirmation of ui_click, ui_type, ui_key and ui_menu: refuses when the session is known
-// to have no accessibility, finds the app, and asks "Let Mivel click and type in <app>?".
+// to have no accessibility, finds the app, and asks "Let Mivel click and type in <app>?",
+// saying how: through the app's accessibility interface and with synthetic keys and clicks
+// (XTEST), which go to whatever window is in front, until the answer ends.
 [[nodiscard]] std::expected<std::optional<ConfirmRequest>, ToolError>
 appConfirmation(const ToolArguments &arguments, const ScreenToolServices &services);
 

@@ -50,10 +50,15 @@ std::expected<std::optional<ConfirmRequest>, ToolError> UIType::confirmation(con
     return appConfirmation(arguments, *m_services);
 }
 
+bool UIType::allowedBefore(const ToolArguments &arguments, const ToolContext &context) const
+{
+    return appAllowedBefore(arguments, context, *m_services);
+}
+
 QCoro::Task<std::expected<ToolReply, ToolError>> UIType::run(ToolArguments arguments, ToolContext &context) const
 {
     const ScreenToolServicesPtr services = m_services;
-    const auto app = co_await actionTarget(arguments, services);
+    const auto app = co_await actionTarget(arguments, services, context.turn());
     if (!app)
         co_return std::unexpected(app.error());
     const QString text = stringArg(QStringLiteral("text"), arguments).value_or(QString());

@@ -67,13 +67,17 @@ QJsonObject Person::schema() const
                         {QStringLiteral("name")});
 }
 
-bool Person::holdsAtWordStart(const QString &text, const QString &part)
+bool Person::holdsAsWholeWords(const QString &text, const QString &part)
 {
     if (part.isEmpty())
         return false;
+    auto inWord = [](QChar c) { return c.isLetterOrNumber() || c.isMark(); };
     for (qsizetype at = text.indexOf(part, 0, Qt::CaseInsensitive); at >= 0;
          at = text.indexOf(part, at + 1, Qt::CaseInsensitive)) {
-        if (at == 0 || !text[at - 1].isLetterOrNumber())
+        const qsizetype end = at + part.size();
+        const bool startsWord = at == 0 || !inWord(text[at - 1]);
+        const bool endsWord = end == text.size() || !inWord(text[end]);
+        if (startsWord && endsWord)
             return true;
     }
     return false;
@@ -82,9 +86,9 @@ bool Person::holdsAtWordStart(const QString &text, const QString &part)
 bool Person::involves(const CalendarEvent &event, const QString &name)
 {
     for (const QString &attendee : event.attendees)
-        if (holdsAtWordStart(attendee, name))
+        if (holdsAsWholeWords(attendee, name))
             return true;
-    return holdsAtWordStart(event.title, name);
+    return holdsAsWholeWords(event.title, name);
 }
 
 QCoro::Task<std::expected<ToolReply, ToolError>> Person::run(ToolArguments arguments, ToolContext &context) const

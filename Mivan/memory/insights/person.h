@@ -33,12 +33,12 @@ public:
                                                                        ToolContext &context) const override;
 
     // Whether an event is with the person: an attendee's name, else the event's title, holds
-    // `name` (ignoring case) starting at the beginning of a word. "Rusa" is in "Rusa Levi",
-    // "Rusan Stone" and "Lunch with Rusa", but "Al" is not in "Sales review"; "Rusa Levi" is
-    // not in "Levi, Rusa".
+    // `name` (ignoring case) as whole words. "Rusa" is in "Rusa Levi" and "Lunch with Rusa",
+    // but not in "Rusan Stone"; "Al" is not in "Sales review" nor in "All-hands"; "Rusa Levi"
+    // is not in "Levi, Rusa".
     [[nodiscard]] static bool involves(const CalendarEvent &event, const QString &name);
-    // `text` holds `part` at the start of a word, ignoring case.
-    [[nodiscard]] static bool holdsAtWordStart(const QString &text, const QString &part);
+    // `text` holds `part` beginning and ending at word boundaries, ignoring case.
+    [[nodiscard]] static bool holdsAsWholeWords(const QString &text, const QString &part);
 
     static const QString &note();
 

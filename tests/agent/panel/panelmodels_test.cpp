@@ -195,9 +195,20 @@ TEST(FooterModel, EngineLabelMenuAndPages)
     EXPECT_EQ(footer.engineLabel(), QStringLiteral("Claude Code \u00B7 Sonnet"));
     EXPECT_EQ(footer.engineHelp(), "Which AI answers");
 
-    const QVariantList menu = footer.engineMenu();
+    // Without a settings window the menu is the engines alone; with one, "Engine settings…"
+    // follows a separator and opens it at the engines.
+    ASSERT_EQ(footer.engineMenu().size(), 6);
+    EXPECT_FALSE(footer.settingsAvailable());
+    std::optional<QString> settingsTab;
+    PanelServices withSettings = fx.services();
+    withSettings.openSettings = [&settingsTab](const std::optional<QString> &tab) { settingsTab = tab.value_or(QString()); };
+    PanelContext settingsContext(*chat, state, withSettings);
+    const QVariantList menu = settingsContext.footer()->engineMenu();
     ASSERT_EQ(menu.size(), 8);
     EXPECT_FALSE(menu.at(6).isValid()); // the separator
+    EXPECT_EQ(menu.at(7).toMap().value("title").toString(), QStringLiteral("Engine settings\u2026"));
+    settingsContext.footer()->chooseMenuItem(7);
+    EXPECT_EQ(settingsTab, QStringLiteral("ai"));
     EXPECT_TRUE(menu.at(0).toMap().value("checked").toBool());
     footer.chooseMenuItem(5); // Ollama
     EXPECT_EQ(fx.engines.selected(), EngineSettings::Kind::Ollama);

@@ -132,6 +132,37 @@ public:
         turns << turn;
         m_chat->setTurns(turns);
     }
+    // A finished turn whose answer ends in a confirmation that waits for the user; the state of
+    // the confirmation, for the test to look at.
+    Q_INVOKABLE QObject *addConfirmTurn(const QString &prompt, const QString &title, const QString &detail,
+                                        const QStringList &items, const QString &confirmLabel)
+    {
+        auto turn = std::make_shared<Turn>(prompt);
+        turn->appendItem(ChatItem::text(QStringLiteral("Before I do that:")));
+        ConfirmRequest request;
+        request.title = title;
+        request.detail = detail;
+        request.items = items;
+        request.confirmLabel = confirmLabel;
+        turn->appendItem(ChatItem::confirm(request));
+        turn->setRunning(true);
+        QList<TurnPtr> turns = m_chat->turns();
+        turns << turn;
+        m_chat->setTurns(turns);
+        QObject *state = turn->items().last().stateObject();
+        QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
+        return state;
+    }
+    // A finished turn that failed with `message` (as an engine's failure reads).
+    Q_INVOKABLE void addFailedTurn(const QString &prompt, const QString &message)
+    {
+        auto turn = std::make_shared<Turn>(prompt);
+        turn->appendItem(ChatItem::error(message));
+        turn->setRunning(false);
+        QList<TurnPtr> turns = m_chat->turns();
+        turns << turn;
+        m_chat->setTurns(turns);
+    }
     // A turn of the chat for a view; the chat keeps owning it.
     Q_INVOKABLE QObject *turnAt(int index)
     {

@@ -83,6 +83,37 @@ TestCase {
         tryCompare(second.model, "look", "approved")
     }
 
+    Component {
+        id: fieldComponent
+        TextInput { width: 200; height: 20 }
+    }
+
+    // A Return meant for a message being written never approves: the card leaves a field with
+    // text in it alone, and answers keys only once it has the focus.
+    function test_keysAnswerOnlyAFocusedCard() {
+        var field = createTemporaryObject(fieldComponent, testCase, { text: "and then" })
+        field.forceActiveFocus()
+        var card = makeCard([], true)
+        verify(field.activeFocus)
+        verify(!card.activeFocus)
+        keyClick(Qt.Key_Return)
+        compare(card.model.look, "open")
+        card.forceActiveFocus()
+        keyClick(Qt.Key_Enter)
+        tryCompare(card.model, "look", "approved")
+    }
+
+    // With an empty field focused the card takes the focus, so Return approves at once.
+    function test_cardTakesTheFocusFromAnEmptyField() {
+        var field = createTemporaryObject(fieldComponent, testCase, { text: "" })
+        field.forceActiveFocus()
+        var card = makeCard([], false)
+        tryVerify(() => card.activeFocus)
+        keyClick(Qt.Key_Escape)
+        tryCompare(card.model, "look", "declined")
+        tryVerify(() => field.activeFocus)
+    }
+
     function test_answeredElsewhereShrinksTheCard() {
         var card = makeCard([], false)
         card.confirmState.settle(true, true) // the autonomy setting

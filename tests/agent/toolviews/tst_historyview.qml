@@ -72,10 +72,19 @@ TestCase {
         verify(!remove.visible)
         mouseMove(row, row.width / 2, row.height / 2)
         tryVerify(function() { return remove.visible })
+        verify(!findChild(view, "deletedBar").visible)
         mouseClick(remove)
         compare(chats.count, 1)
         compare(chats.itemAtIndex(0).title, "Disk space")
         compare(fixtures.panelTurns(), 0)
+        // The delete can be taken back from the bar it leaves.
+        verify(findChild(view, "deletedBar").visible)
+        compare(findChild(view, "deletedText").text, "Deleted \u201cTrip to Rome\u201d")
+        var undo = findChild(view, "undoDeleteButton")
+        verify(undo.visible)
+        mouseClick(undo)
+        tryCompare(findChild(view, "deletedText"), "text", "Put back \u201cTrip to Rome\u201d")
+        verify(!undo.visible)
     }
 
     function test_segmentsSwitchToWhatMivelDid() {

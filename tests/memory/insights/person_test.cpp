@@ -196,7 +196,7 @@ TEST(EventRow, DescribesTheEventAsCalendarRowsDo)
     EXPECT_EQ(allDay.icon, (Card::ListCard::Icon{Card::ListCard::Icon::Symbol{QStringLiteral("calendar"), QStringLiteral("#EF4444")}}));
 }
 
-TEST(PersonMatching, TheNameMustStartAWord)
+TEST(PersonMatching, TheNameMustBeWholeWords)
 {
     const struct {
         const char *attendee;
@@ -204,9 +204,11 @@ TEST(PersonMatching, TheNameMustStartAWord)
         const char *name;
         bool involved;
     } cases[] = {
-        {"Rusa Levi", "", "Rusa", true},   {"Rusan Stone", "", "rusa", true},
+        {"Rusa Levi", "", "Rusa", true},   {"Rusan Stone", "", "rusa", false},
         {"Levi, Rusa", "", "Rusa Levi", false}, {"", "Lunch with Rusa", "Rusa", true},
-        {"", "Sales review", "Al", false}, {"", "Quarterly all-hands", "Al", true},
+        {"", "Sales review", "Al", false}, {"", "Quarterly all-hands", "Al", false},
+        {"", "All-hands", "Al", false},  {"", "Coffee with Al.", "Al", true},
+        {"", "Al's farewell", "al", true}, {"Ana Rusa Levi", "", "rusa levi", true},
         {"Mara", "", "Al", false},
     };
     for (const auto &c : cases) {

@@ -6,7 +6,8 @@ import Mivel.Ui
 import Mivel.Panel
 
 // The panel's last row: which engine answers (a readiness dot and a menu), the hot key's caps,
-// and eight buttons for the app's other places and the panel itself. Ctrl+N starts a new chat
+// and buttons for the app's other places and the panel itself; a button whose place isn't part
+// of this build is hidden. Ctrl+N starts a new chat
 // and Ctrl+. stops the answer from anywhere in the panel.
 RowLayout {
     id: root
@@ -96,15 +97,16 @@ RowLayout {
 
     IconButton {
         objectName: "automationsButton"
+        visible: root.footer.automationsAvailable
         symbol: "bolt"
         help: "Automations"
         size: 12
         on: root.panelState.showAutomations
-        enabled: root.footer.automationsAvailable
         onClicked: root.footer.toggleAutomations()
     }
     IconButton {
         objectName: "dayButton"
+        visible: root.footer.dayAvailable
         symbol: "sun.max"
         help: "Your day \u2014 schedule, health, work, focus, payments"
         size: 12
@@ -112,6 +114,7 @@ RowLayout {
     }
     IconButton {
         objectName: "dashboardButton"
+        visible: root.footer.dashboardAvailable
         symbol: "square.grid.2x2"
         help: "Dashboard \u2014 today, health, work, life, trips, computer and home"
         size: 12
@@ -127,10 +130,10 @@ RowLayout {
     }
     IconButton {
         objectName: "bigWindowFooterButton"
+        visible: root.context.bigWindowAvailable
         symbol: "arrow.up.left.and.arrow.down.right"
         help: root.footer.bigWindowHelp
         size: 12
-        enabled: root.context.bigWindowAvailable
         onClicked: root.footer.openInBigWindow()
     }
     IconButton {
@@ -142,6 +145,7 @@ RowLayout {
     }
     IconButton {
         objectName: "settingsButton"
+        visible: root.footer.settingsAvailable
         symbol: "gearshape"
         help: "Settings"
         size: 12

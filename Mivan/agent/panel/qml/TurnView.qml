@@ -88,6 +88,15 @@ ColumnLayout {
             }
 
             GlassButton {
+                objectName: "retryButton"
+                visible: model.retryShown
+                text: "Retry"
+                symbol: "arrow.clockwise"
+                help: "Send this request again"
+                onClicked: model.retry()
+            }
+
+            GlassButton {
                 objectName: "undoAllButton"
                 visible: model.undoAllShown
                 text: model.undoAllLabel

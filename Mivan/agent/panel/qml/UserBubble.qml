@@ -1,30 +1,36 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Panel
 
 // The user's request: white text on violet, on the right, at least 56 free on its left; a
-// waveform mark when it was spoken.
-RowLayout {
+// waveform mark when it was spoken. The bubble is as wide as its longest line, never wider than
+// the row it is given: longer text wraps. The view asks for no width of its own, so a long
+// request can never widen the turn, the thread or the panel.
+Item {
     id: root
 
     property string text
     property bool voice: false
 
-    spacing: 6
+    // Room on the left, and the voice mark with its gap when there is one.
+    readonly property real leftRoom: 56 + (voice ? voiceMark.width + 6 : 0)
 
-    Item { Layout.fillWidth: true; Layout.minimumWidth: 56 }
+    implicitWidth: 0
+    implicitHeight: bubble.height
 
     Symbol {
+        id: voiceMark
         objectName: "voiceMark"
         visible: root.voice
         name: "waveform"
         size: 10
         font.bold: true
         color: Theme.violet
-        Layout.alignment: Qt.AlignBottom
-        Layout.bottomMargin: 8
+        anchors.right: bubble.left
+        anchors.rightMargin: 6
+        anchors.bottom: bubble.bottom
+        anchors.bottomMargin: 8
         HoverHandler { id: voiceHover }
         ToolTip.text: "You said this"
         ToolTip.visible: voiceHover.hovered
@@ -32,10 +38,10 @@ RowLayout {
 
     Item {
         id: bubble
-        implicitWidth: label.implicitWidth + 24
-        implicitHeight: label.implicitHeight + 16
-        Layout.maximumWidth: root.width - 62
-        Layout.preferredWidth: implicitWidth
+        objectName: "bubble"
+        anchors.right: parent.right
+        width: Math.max(24, Math.min(label.implicitWidth + 24, root.width - root.leftRoom))
+        height: label.height + 16
 
         RoundedPanel {
             anchors.fill: parent
@@ -51,7 +57,7 @@ RowLayout {
             objectName: "prompt"
             x: 12
             y: 8
-            width: Math.min(implicitWidth, bubble.width - 24)
+            width: bubble.width - 24
             text: root.text
             textFormat: TextEdit.PlainText
             readOnly: true

@@ -59,6 +59,21 @@ bool FooterModel::automationsAvailable() const
     return !m_context.services().automationsPage.isEmpty();
 }
 
+bool FooterModel::dayAvailable() const
+{
+    return bool(m_context.services().openToday);
+}
+
+bool FooterModel::dashboardAvailable() const
+{
+    return bool(m_context.services().openDashboard);
+}
+
+bool FooterModel::settingsAvailable() const
+{
+    return bool(m_context.services().openSettings);
+}
+
 QVariantList FooterModel::engineMenu() const
 {
     QVariantList items;
@@ -67,6 +82,8 @@ QVariantList FooterModel::engineMenu() const
         items << QVariantMap{{QStringLiteral("title"), EngineLabel::menuTitle(kind)},
                              {QStringLiteral("checked"), kind == selected},
                              {QStringLiteral("enabled"), true}};
+    if (!settingsAvailable())
+        return items;
     items << QVariant();
     items << QVariantMap{{QStringLiteral("title"), QStringLiteral("Engine settings\u2026")},
                          {QStringLiteral("checked"), false},

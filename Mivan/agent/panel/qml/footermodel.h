@@ -25,6 +25,11 @@ class FooterModel : public QObject
     Q_PROPERTY(QString engineHelp READ engineHelp NOTIFY engineChanged)
     Q_PROPERTY(QString bigWindowHelp READ bigWindowHelp NOTIFY turnsChanged)
     Q_PROPERTY(bool automationsAvailable READ automationsAvailable CONSTANT)
+    // Whether the windows the footer's buttons open are part of this build: a button whose
+    // window doesn't exist is hidden, never a button that does nothing.
+    Q_PROPERTY(bool dayAvailable READ dayAvailable CONSTANT)
+    Q_PROPERTY(bool dashboardAvailable READ dashboardAvailable CONSTANT)
+    Q_PROPERTY(bool settingsAvailable READ settingsAvailable CONSTANT)
 
 public:
     explicit FooterModel(PanelContext &context);
@@ -34,12 +39,16 @@ public:
     [[nodiscard]] QString engineHelp() const;
     [[nodiscard]] QString bigWindowHelp() const;
     [[nodiscard]] bool automationsAvailable() const;
+    [[nodiscard]] bool dayAvailable() const;
+    [[nodiscard]] bool dashboardAvailable() const;
+    [[nodiscard]] bool settingsAvailable() const;
 
     // The engine the chat will use: its own fixed engine, else the selected kind's.
     [[nodiscard]] EnginePtr currentEngine() const;
     [[nodiscard]] EngineSettings &engines() const;
 
-    // [{title, checked, enabled}] per engine kind, null (a separator), "Engine settings…".
+    // [{title, checked, enabled}] per engine kind; then a separator (null) and "Engine settings…"
+    // when the settings window is part of the build.
     Q_INVOKABLE QVariantList engineMenu() const;
     Q_INVOKABLE void chooseMenuItem(int index);
     // Selects the kind and checks the engine's health again.

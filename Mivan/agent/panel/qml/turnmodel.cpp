@@ -2,6 +2,8 @@
 
 #include "agent/chat/chat.h"
 #include "agent/panel/panelservices.h"
+#include "agent/panel/panelstate.h"
+#include "agent/panel/qml/footermodel.h"
 #include "agent/panel/qml/panelcontext.h"
 #include "agent/panel/turnsummary.h"
 
@@ -33,6 +35,7 @@ void TurnModel::setContext(PanelContext *context)
     if (context) {
         connect(&context->chat(), &Chat::selectionChanged, this, &TurnModel::update);
         connect(&context->chat(), &Chat::turnsChanged, this, &TurnModel::update);
+        connect(&context->chat(), &Chat::runningChanged, this, &TurnModel::update);
     }
     Q_EMIT contextChanged();
     update();
@@ -89,16 +92,32 @@ void TurnModel::update()
         next.openChanges = int(TurnSummary::openChanges(*m_turn).size());
         next.undoAll = TurnSummary::undoAll(*m_turn);
         next.answerActions = TurnSummary::answerActions(*m_turn);
+        next.failed = !next.running && !m_turn->items().isEmpty() && m_turn->items().last().errorMessage().has_value();
         if (m_context) {
             const Chat &chat = m_context->chat();
+            next.retry = next.failed && !chat.isRunning() && !chat.turns().isEmpty()
+                && chat.turns().last().get() == m_turn.data();
             next.selectionRow = TurnSummary::selectionRow(chat, *m_turn);
             next.selectionApp = chat.selection() ? chat.selection()->app : QString();
         }
     }
     if (next == m_facts)
         return;
+    // A turn that just failed may have found its engine gone (a server that doesn't answer):
+    // the engine's health is checked again, so the footer's dot and label say so.
+    const bool justFailed = m_facts.running && !next.running && next.failed;
     m_facts = next;
     Q_EMIT changed();
+    if (justFailed && m_context)
+        (void)PanelState::checkHealth(QPointer<PanelState>(&m_context->state()), m_context->footer()->currentEngine());
+}
+
+void TurnModel::retry()
+{
+    if (!m_turn || !m_context || !m_facts.retry)
+        return;
+    const QString prompt = m_turn->prompt();
+    m_context->chat().send(prompt);
 }
 
 bool TurnModel::replaceAvailable() const

@@ -32,6 +32,8 @@ class TurnModel : public QObject
     Q_PROPERTY(QString undoAllLabel READ undoAllLabel NOTIFY changed)
     Q_PROPERTY(bool answerActionsShown READ answerActionsShown NOTIFY changed)
     Q_PROPERTY(bool readAloudAvailable READ readAloudAvailable NOTIFY contextChanged)
+    // The newest turn ended in a failure and nothing runs: "Retry" sends its request again.
+    Q_PROPERTY(bool retryShown READ retryShown NOTIFY changed)
 
 public:
     explicit TurnModel(QObject *parent = nullptr);
@@ -49,6 +51,7 @@ public:
     [[nodiscard]] bool undoAllShown() const { return m_facts.undoAll; }
     [[nodiscard]] QString undoAllLabel() const;
     [[nodiscard]] bool answerActionsShown() const { return m_facts.answerActions; }
+    [[nodiscard]] bool retryShown() const { return m_facts.retry; }
     [[nodiscard]] bool readAloudAvailable() const;
 
     // Undoes every open change of the answer, newest first.
@@ -58,6 +61,8 @@ public:
     // The trimmed answer in place of the selection in its app.
     Q_INVOKABLE void replaceSelection();
     Q_INVOKABLE void readAloud();
+    // Sends the failed turn's request again, as a new turn.
+    Q_INVOKABLE void retry();
 
 Q_SIGNALS:
     void contextChanged();
@@ -73,6 +78,8 @@ private:
         int openChanges = 0;
         bool undoAll = false;
         bool answerActions = false;
+        bool failed = false; // ended with an error
+        bool retry = false;
         bool operator==(const Facts &) const = default;
     };
 

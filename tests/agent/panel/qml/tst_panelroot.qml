@@ -101,8 +101,14 @@ TestCase {
         compare(panel.state.showHistory, false)
         mouseClick(findChild(root, "historyButton"))
         compare(panel.state.showHistory, true)
-        mouseClick(findChild(root, "automationsButton")) // no automations in this build
-        compare(panel.state.showAutomations, false)
+        // The places this build doesn't have are hidden, not buttons that do nothing; the big
+        // window is there (this panel has one).
+        for (const name of ["automationsButton", "dayButton", "dashboardButton", "settingsButton"])
+            verify(!findChild(root, name).visible, name + " is hidden")
+        verify(findChild(root, "bigWindowFooterButton").visible)
+        const menu = panel.footer.engineMenu()
+        verify(menu.every(item => item !== null && item.title !== "Engine settings\u2026"),
+               "no separator and no settings item: " + JSON.stringify(menu))
         const hide = createTemporaryObject(spyComponent, testCase, { target: panel, signalName: "hideRequested" })
         mouseClick(findChild(root, "closeButton"))
         compare(hide.count, 1)
@@ -133,6 +139,80 @@ TestCase {
         }
         const label = findChild(root, "engineLabel")
         verify(label.truncated, "the engine's name is cut short")
+    }
+
+    // Every shown item under `item` that ends past the panel's right edge, by name or type. The
+    // inside of a clipping item is its own business (a code card scrolls sideways).
+    function pastTheEdge(item, found) {
+        const children = item.children || []
+        for (let i = 0; i < children.length; ++i) {
+            const child = children[i]
+            if (!child || !child.visible || child.width <= 0)
+                continue
+            const right = child.mapToItem(root, child.width, 0).x
+            if (right > root.width + 0.5)
+                found.push((child.objectName || String(child)) + " ends at " + Math.round(right))
+            if (!child.clip)
+                pastTheEdge(child, found)
+        }
+        return found
+    }
+
+    // A request longer than a line wraps inside its bubble; the answer's text and a confirmation's
+    // buttons stay inside the panel.
+    function test_longRequestAndConfirmationWrapToThePanel() {
+        const longText = "Please look through my Downloads folder and move every installer, disk image and "
+            + "archive older than a month to the Trash, then tell me how much room that made on the disk"
+        fixtures.addTurn(longText, "Sure, " + longText.toLowerCase() + " — here is what I found in the folder.", false)
+        fixtures.addConfirmTurn(longText, "Move these 14 files from Downloads to the Trash so that the disk has room again?",
+                                "You can put them back from the Trash afterwards, one by one or all together.",
+                                ["/home/tester/Downloads/a-very-long-installer-name-that-goes-on-and-on-1.2.3-amd64.deb"],
+                                "Move to Trash")
+        waitForRendering(root)
+        compare(root.width, 460)
+        const problems = pastTheEdge(root, [])
+        verify(problems.length === 0, problems.join("; "))
+
+        const prompt = findChild(root, "prompt")
+        verify(prompt.lineCount > 1, "the request wraps (" + prompt.lineCount + " line)")
+        const bubble = findChild(root, "bubble")
+        verify(bubble.mapToItem(root, 0, 0).x >= 56, "room is left on the bubble's left")
+        for (const name of ["confirmButton", "cancelButton"]) {
+            const button = findChild(root, name)
+            verify(button !== null && button.visible, name)
+            const right = button.mapToItem(root, button.width, 0).x
+            verify(right <= root.width - 8, name + " ends at " + right)
+        }
+    }
+
+    // A confirmation arriving while the composer is empty takes the focus: Return approves it,
+    // and the composer has the focus again afterwards. Escape cancels the next one.
+    function test_returnApprovesTheConfirmationInThePanel() {
+        const field = findChild(root, "field")
+        field.forceActiveFocus()
+        const first = fixtures.addConfirmTurn("tidy up", "Move debian.iso to the Trash?", "", ["debian.iso"], "Move to Trash")
+        waitForRendering(root)
+        const card = findChild(root, "openCard").parent
+        tryVerify(() => card.activeFocus, 1000, "the card has the focus")
+        keyClick(Qt.Key_Return)
+        tryCompare(first, "answered", true)
+        compare(first.answer, true)
+        tryVerify(() => field.activeFocus, 1000, "the composer has the focus again")
+        const second = fixtures.addConfirmTurn("and the rest", "Move backup.zip to the Trash?", "", ["backup.zip"], "Move to Trash")
+        waitForRendering(root)
+        tryVerify(() => !field.activeFocus, 1000, "the new card took the focus")
+        keyClick(Qt.Key_Escape)
+        tryCompare(second, "answered", true)
+        compare(second.answer, false)
+    }
+
+    // A short request keeps a bubble as wide as its words.
+    function test_shortRequestKeepsANarrowBubble() {
+        fixtures.addTurn("hi", "Hello!", false)
+        waitForRendering(root)
+        const bubble = findChild(root, "bubble")
+        verify(bubble.width < 80, "bubble is " + bubble.width + " wide")
+        compare(findChild(root, "prompt").lineCount, 1)
     }
 
     Component { id: spyComponent; SignalSpy {} }
