@@ -1,8 +1,13 @@
 // Memory search over a synthetic year of screen memory, and how long the main thread is held
 // up while the store prunes and forgets.
 //
-//   MIVEL_BENCH_ROWS   full-text rows to generate (default 1000000)
+//   MIVEL_BENCH_ROWS   full-text rows to generate (default 1054394, a year as the recorder writes it)
 //   MIVEL_BENCH_DB     keep the generated database at this path and reuse it on later runs
+//   MIVEL_BENCH_WITHOUT_SPANS  search without the hour spans (periods tested row by row), the
+//                      statements as they were before them, for comparison
+//
+// Each search shape runs twice: over the whole year, and restricted to one day of it (a
+// different day per query, from yesterday back to a year ago).
 #include "app/sqlite.h"
 #include "memory/memorydatabase.h"
 #include "memory/memorysearch.h"
@@ -74,7 +79,7 @@ Corpus &corpus()
         made.words = makeVocabulary(40000);
         const qint64 wanted = qEnvironmentVariableIsSet("MIVEL_BENCH_ROWS")
             ? qEnvironmentVariable("MIVEL_BENCH_ROWS").toLongLong()
-            : 1000000;
+            : 1054394;
         static QTemporaryDir dir;
         made.path = qEnvironmentVariableIsSet("MIVEL_BENCH_DB") ? qEnvironmentVariable("MIVEL_BENCH_DB")
                                                                 : dir.filePath(QStringLiteral("memory.sqlite"));
@@ -163,14 +168,28 @@ MemoryStore &store()
     return s;
 }
 
+// The period a query is restricted to: none, or one whole day.
+struct Period {
+    std::optional<QDateTime> from;
+    std::optional<QDateTime> to;
+};
+
+// One day of the year per query, spread over the whole year (the newest days and the oldest).
+Period oneDay(size_t query)
+{
+    const QDateTime day = kNow.addDays(-1 - qint64((query * 37) % 364));
+    const QDateTime start(day.date(), QTime(0, 0), Qt::UTC);
+    return {start, start.addSecs(86399)};
+}
+
 // With MIVEL_BENCH_VERIFY set, every query is also run on the index alone (no vocabulary copy)
 // and the two answers must be the same hits in the same order.
-void verify(const QString &text)
+void verify(const QString &text, const Period &period = {})
 {
     const bool same = store()
-                          .run([text](MemoryDatabase &db) {
+                          .run([text, period](MemoryDatabase &db) {
                               const SearchQuery query = SearchQuery::parse(text);
-                              const MemoryFilter filter;
+                              const MemoryFilter filter{period.from, period.to, std::nullopt, std::nullopt};
                               const QDateTime now = QDateTime::currentDateTimeUtc();
                               const QList<MemoryHit> plain = MemorySearch(db.connection()).run(query, filter, 6, now);
                               const QList<MemoryHit> fast =
@@ -223,21 +242,39 @@ double percentile(std::vector<double> values, double p)
     return values[index];
 }
 
-// Runs `queries` through the store's queue as the search tool does and reports p50 and p95.
-void measure(benchmark::State &state, const std::vector<std::vector<QString>> &queries)
+// Runs `queries` through the store's queue as the search tool does and reports p50 and p95;
+// with `dated`, each query is restricted to one day.
+void measure(benchmark::State &state, const std::vector<std::vector<QString>> &queries, bool dated = false)
 {
     MemoryStore &s = store();
     verifyOnce();
     std::vector<double> millis;
+    const bool withoutSpans = qEnvironmentVariableIsSet("MIVEL_BENCH_WITHOUT_SPANS");
     for (auto _ : state) {
-        for (const std::vector<QString> &phrasings : queries) {
+        for (size_t q = 0; q < queries.size(); ++q) {
+            const std::vector<QString> &phrasings = queries[q];
+            const Period period = dated ? oneDay(q) : Period{};
             const auto begin = std::chrono::steady_clock::now();
             size_t hits = 0;
-            for (const QString &text : phrasings)
-                hits += size_t(s.search(text, std::nullopt, std::nullopt, std::nullopt, 6).result().size());
+            for (const QString &text : phrasings) {
+                if (withoutSpans) {
+                    // The statements as they ran before the hour spans: the same queue, the same
+                    // vocabulary copy, periods tested row by row.
+                    hits += s.run([text, period](MemoryDatabase &db) {
+                                 const SearchQuery query = SearchQuery::parse(text);
+                                 const MemoryFilter filter{period.from, period.to, std::nullopt, std::nullopt};
+                                 return size_t(MemorySearch(db.connection(), &db.vocabulary(), {}, TimeSpans::Unused)
+                                                   .run(query, filter, 6, QDateTime::currentDateTimeUtc())
+                                                   .size());
+                             })
+                                .result();
+                } else {
+                    hits += size_t(s.search(text, period.from, period.to, std::nullopt, 6).result().size());
+                }
+            }
             if (qEnvironmentVariableIsSet("MIVEL_BENCH_VERIFY"))
                 for (const QString &text : phrasings)
-                    verify(text);
+                    verify(text, period);
             const auto end = std::chrono::steady_clock::now();
             millis.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
             if (qEnvironmentVariableIsSet("MIVEL_BENCH_VERBOSE"))
@@ -264,21 +301,32 @@ void BM_SearchCommonWord(benchmark::State &state)
     measure(state, singleWords(300, 40, 40));
 }
 
+void BM_SearchCommonWordOneDay(benchmark::State &state)
+{
+    measure(state, singleWords(300, 40, 40), true);
+}
+
 void BM_SearchCappedWord(benchmark::State &state)
 {
     // The most common words: more than 6000 matches.
     measure(state, singleWords(0, 40, 1));
 }
 
-void BM_SearchTwoWords(benchmark::State &state)
+void BM_SearchCappedWordOneDay(benchmark::State &state)
+{
+    // The commonest words of the year, each restricted to one day.
+    measure(state, singleWords(0, 40, 1), true);
+}
+
+std::vector<std::vector<QString>> twoWords()
 {
     std::vector<std::vector<QString>> list;
     for (int i = 0; i < 40; ++i)
         list.push_back({corpus().words[size_t(100 + i)] + QLatin1Char(' ') + corpus().words[size_t(1000 + i * 7)]});
-    measure(state, list);
+    return list;
 }
 
-void BM_SearchMisspeltWord(benchmark::State &state)
+std::vector<std::vector<QString>> misspeltWords()
 {
     std::vector<std::vector<QString>> list;
     for (int i = 0; i < 40; ++i) {
@@ -286,10 +334,10 @@ void BM_SearchMisspeltWord(benchmark::State &state)
         std::swap(word[2], word[3]); // "kalomi" -> "kaolmi"
         list.push_back({word});
     }
-    measure(state, list);
+    return list;
 }
 
-void BM_SearchFivePhrasings(benchmark::State &state)
+std::vector<std::vector<QString>> fivePhrasings()
 {
     std::vector<std::vector<QString>> list;
     for (int i = 0; i < 20; ++i) {
@@ -299,7 +347,37 @@ void BM_SearchFivePhrasings(benchmark::State &state)
                                 + corpus().words[size_t(3000 + i * 11 + k)]);
         list.push_back(phrasings);
     }
-    measure(state, list);
+    return list;
+}
+
+void BM_SearchTwoWords(benchmark::State &state)
+{
+    measure(state, twoWords());
+}
+
+void BM_SearchTwoWordsOneDay(benchmark::State &state)
+{
+    measure(state, twoWords(), true);
+}
+
+void BM_SearchMisspeltWord(benchmark::State &state)
+{
+    measure(state, misspeltWords());
+}
+
+void BM_SearchMisspeltWordOneDay(benchmark::State &state)
+{
+    measure(state, misspeltWords(), true);
+}
+
+void BM_SearchFivePhrasings(benchmark::State &state)
+{
+    measure(state, fivePhrasings());
+}
+
+void BM_SearchFivePhrasingsOneDay(benchmark::State &state)
+{
+    measure(state, fivePhrasings(), true);
 }
 
 // What the calling thread's schedstat says: nanoseconds on a processor and nanoseconds runnable
@@ -420,6 +498,11 @@ BENCHMARK(BM_SearchCappedWord)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchTwoWords)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchMisspeltWord)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchFivePhrasings)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchCommonWordOneDay)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchCappedWordOneDay)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTwoWordsOneDay)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchMisspeltWordOneDay)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFivePhrasingsOneDay)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StallPruneAMonth)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StallForgetTheLastHour)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StallForgetEverything)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -26,14 +26,16 @@ class MemoryDatabase {
 public:
     static constexpr int kRememberedSessions = 64;
     static constexpr int kPruneChunk = 2000;
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     MemoryDatabase() = default;
 
     // Makes the folder, opens (creating 0600) the file, applies the schema. Then call migrate().
     MemoryResult<void> open(const QString &path);
-    // Brings an older file up to the current schema version (only 0 -> 1: drops file events
-    // under ignored paths and turns on incremental vacuum). Failures are logged, not fatal.
+    // Brings an older file up to the current schema version (0 -> 1: drops file events under
+    // ignored paths and turns on incremental vacuum; 1 -> 2: writes the hour spans of the rows
+    // already there). Failures are logged, not fatal; until the spans are written, searches
+    // restricted to a period read the whole index.
     void migrate();
 
     [[nodiscard]] bool isOpen() const { return m_db.isOpen(); }
@@ -126,6 +128,7 @@ private:
         qint64 *count;
     };
 
+    void migrateToFirst();
     static IndexEntry sessionEntry(const MemorySession &session);
     MemoryResult<qint64> insertIndexRow(const IndexEntry &entry, qint64 ref);
     // Counts an index row that went in (1) or out (-1) into the vocabulary copy.
@@ -152,6 +155,7 @@ private:
     std::function<void()> m_vocabularyWanted;
     qint64 m_dataVersion = -1;
     bool m_vocabularyHeld = false; // a retention pass is thinning the index: load after it
+    bool m_hourSpans = false; // index_hours holds every row's hour (the file is migrated)
 };
 
 } // namespace mivel

@@ -147,11 +147,56 @@ void rowsFunction(const Fts5ExtensionApi *api, Fts5Context *fts, sqlite3_context
 
 } // namespace
 
-MemorySearch::MemorySearch(SqliteDatabase &db, const MemoryVocabulary *vocabulary, PrefixExpansion expansion)
+MemorySearch::MemorySearch(SqliteDatabase &db, const MemoryVocabulary *vocabulary, PrefixExpansion expansion,
+                           TimeSpans spans)
     : m_db(db)
     , m_vocabulary(vocabulary && vocabulary->isComplete() ? vocabulary : nullptr)
     , m_expansion(expansion)
+    , m_spans(spans)
 {
+}
+
+std::optional<MemorySearch::RowRange> MemorySearch::rowRange(const MemoryFilter &filter)
+{
+    if (m_spans != TimeSpans::Used || (!filter.from && !filter.to))
+        return std::nullopt;
+    // The hours are numbered as they were written: CAST(seconds / 3600 AS INTEGER), which never
+    // decreases as the time grows, so a row at a time in [from, to] is in an hour of the range.
+    QString hours;
+    QList<SqliteValue> values;
+    if (filter.from) {
+        hours += QStringLiteral(" AND hour >= CAST(? / 3600 AS INTEGER)");
+        values.append(memorySeconds(*filter.from));
+    }
+    if (filter.to) {
+        hours += QStringLiteral(" AND hour <= CAST(? / 3600 AS INTEGER)");
+        values.append(memorySeconds(*filter.to));
+    }
+    // The spans hold every row only if no row was written past them (a writer that doesn't keep
+    // them, such as an older version of the app, appends rows with higher rowids).
+    const QString sql = QStringLiteral("SELECT coalesce((SELECT max(rowid) FROM fts), 0) <= "
+                                       "coalesce((SELECT max(last) FROM index_hours), 0), min(first), max(last) "
+                                       "FROM index_hours WHERE 1")
+        + hours;
+    auto statement = m_db.prepare(sql);
+    if (!statement) {
+        qCWarning(lcMemory) << "reading the hour spans failed:" << statement.error().code;
+        return std::nullopt;
+    }
+    if (!statement->bind(std::span<const SqliteValue>(values.constData(), values.size())))
+        return std::nullopt;
+    auto row = statement->step();
+    if (!row || !*row || statement->int64(0) != 1)
+        return std::nullopt;
+    if (statement->isNull(1))
+        return RowRange{1, 0}; // no row in any hour of the period
+    RowRange range;
+    // An open end reaches the first or last row of all.
+    if (filter.from)
+        range.first = statement->int64(1);
+    if (filter.to)
+        range.last = statement->int64(2);
+    return range;
 }
 
 bool MemorySearch::registerFunctions(SqliteDatabase &db)
@@ -400,6 +445,16 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
     if (filter.app) {
         clauses += QStringLiteral(" AND app LIKE ? ESCAPE '\\'");
         values.append(likePattern(*filter.app));
+    }
+    if (const std::optional<RowRange> range = rowRange(filter)) {
+        if (range->first) {
+            clauses += QStringLiteral(" AND rowid >= ?");
+            values.append(*range->first);
+        }
+        if (range->last) {
+            clauses += QStringLiteral(" AND rowid <= ?");
+            values.append(*range->last);
+        }
     }
     if (filter.kinds) {
         QStringList names;

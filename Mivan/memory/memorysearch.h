@@ -25,6 +25,10 @@ struct PrefixExpansion {
     qint64 fromRows = 100000;
 };
 
+// Whether a search restricted to a period reads the database's hour spans ("index_hours", which
+// must hold every full-text row) to narrow the index to the rows that period can hold.
+enum class TimeSpans { Unused, Used };
+
 // The full-text search over the memory database: up to three passes that loosen the query
 // (all words, the spelling-corrected words, any word), ranking by relevance, age, kind and
 // session length, de-duplication and snippets. Runs on the memory store's queue, on its
@@ -36,6 +40,11 @@ struct PrefixExpansion {
 // give the newest rows, and the BM25 statistics come from the vocabulary instead of a walk over
 // each phrase's rows. The rows, scores and order stay those of the plain prefix query (see
 // registerFunctions); without the vocabulary the plain query runs.
+//
+// Given the hour spans, a period is turned into the range of full-text rowids its rows can
+// have, and the statements read only that range (FTS5 seeks to it in every posting list); the
+// time test stays, so the hits are those of the plain statements whatever order the rows were
+// written in.
 class MemorySearch {
 public:
     static constexpr qint64 kMatchCap = 6001;
@@ -58,7 +67,16 @@ public:
 
     // `vocabulary` is used when it is loaded; it must live on the same queue as `db`.
     explicit MemorySearch(SqliteDatabase &db, const MemoryVocabulary *vocabulary = nullptr,
-                          PrefixExpansion expansion = {});
+                          PrefixExpansion expansion = {}, TimeSpans spans = TimeSpans::Unused);
+
+    // The full-text rowids that rows at times in [from, to] can have (either end open), by the
+    // hour spans; none when the spans can't tell (not in use, unreadable, or rows written past
+    // them by a program that doesn't keep them). An empty range is {1, 0}.
+    struct RowRange {
+        std::optional<qint64> first;
+        std::optional<qint64> last;
+    };
+    [[nodiscard]] std::optional<RowRange> rowRange(const MemoryFilter &filter);
 
     // Adds the rank function the expanded queries use ("mivel_bm25", FTS5's bm25 over the
     // phrases of the unexpanded query) and "mivel_rows" to the connection.
@@ -119,6 +137,7 @@ private:
     SqliteDatabase &m_db;
     const MemoryVocabulary *m_vocabulary = nullptr; // null unless loaded
     PrefixExpansion m_expansion;
+    TimeSpans m_spans;
     QHash<QString, qint64> m_phraseRows; // per search: rows per phrase ("*" prefixes a prefix)
     std::optional<qint64> m_indexRows;
 };

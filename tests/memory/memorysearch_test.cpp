@@ -11,11 +11,11 @@ using mivel::test::at;
 
 namespace {
 
-// Every search test runs four ways: on the index alone, and with the copy of its vocabulary
+// Every search test runs five ways: on the index alone, and with the copy of its vocabulary
 // (kept up to date by the writes of each test) as the store uses it, with every prefix written
-// out as its terms, and with prefixes of more than one term left to FTS5. All four must give the
-// same hits.
-enum class SearchMode { Plain, Vocabulary, Expanded, FewExpansions };
+// out as its terms, with prefixes of more than one term left to FTS5, and with the hour spans
+// narrowing periods to rowid ranges. All five must give the same hits.
+enum class SearchMode { Plain, Vocabulary, Expanded, FewExpansions, HourSpans };
 
 class MemorySearchTest : public test::MemoryDatabaseTest, public ::testing::WithParamInterface<SearchMode> {
 protected:
@@ -43,6 +43,8 @@ protected:
             return MemorySearch(db.connection(), &db.vocabulary(), {256, 0});
         case SearchMode::FewExpansions:
             return MemorySearch(db.connection(), &db.vocabulary(), {1, 0});
+        case SearchMode::HourSpans:
+            return MemorySearch(db.connection(), &db.vocabulary(), {}, TimeSpans::Used);
         }
         return MemorySearch(db.connection());
     }
@@ -264,13 +266,13 @@ TEST_P(MemorySearchTest, RecentScreensGiveTheNewestTextPerWindow)
 
 std::string modeName(const ::testing::TestParamInfo<SearchMode> &info)
 {
-    static const char *const names[] = {"Plain", "Vocabulary", "Expanded", "FewExpansions"};
+    static const char *const names[] = {"Plain", "Vocabulary", "Expanded", "FewExpansions", "HourSpans"};
     return names[int(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MemorySearchTest,
                          ::testing::Values(SearchMode::Plain, SearchMode::Vocabulary, SearchMode::Expanded,
-                                           SearchMode::FewExpansions),
+                                           SearchMode::FewExpansions, SearchMode::HourSpans),
                          modeName);
 
 namespace {
@@ -369,6 +371,114 @@ TEST_F(SearchEquivalenceTest, TheVocabularyCopyChangesNoHitAndNoOrder)
         }
     }
     EXPECT_GT(found, int(queries.size())); // most queries find something
+}
+
+namespace {
+
+// Periods of every shape over the corpus: single days (the oldest, one in the middle, the
+// newest), hours, open ends, a period before everything and an inverted one.
+QList<MemoryFilter> periods(const QDateTime &now)
+{
+    QList<MemoryFilter> list;
+    for (int daysBack : {0, 1, 2, 17, 30, 59, 60}) {
+        const QDateTime day(now.date().addDays(-daysBack), QTime(0, 0), Qt::UTC);
+        list.append({day, day.addSecs(86399), std::nullopt, std::nullopt});
+    }
+    list.append({now.addDays(-30).addSecs(-3600), now.addDays(-30), std::nullopt, std::nullopt});
+    list.append({now.addSecs(-1800), std::nullopt, std::nullopt, std::nullopt});
+    list.append({std::nullopt, now.addDays(-45), std::nullopt, std::nullopt});
+    list.append({now.addDays(-400), now.addDays(-300), std::nullopt, std::nullopt});
+    list.append({now.addDays(-10), now.addDays(-11), std::nullopt, std::nullopt});
+    list.append({now.addDays(-3), now.addDays(-2), QStringLiteral("view"), QList<MemoryKind>{MemoryKind::Screen}});
+    return list;
+}
+
+// The same hits and order with and without the hour spans, for common, capped, prefixed,
+// misspelt and paired words over every period.
+void expectSameWithSpans(MemoryDatabase &db, const QStringList &words, const QDateTime &now)
+{
+    QStringList queries;
+    for (int rank : {0, 1, 5, 40, 299}) {
+        QString misspelt = words[rank];
+        std::swap(misspelt[1], misspelt[2]);
+        queries << words[rank] << words[rank].left(4) << misspelt
+                << words[rank] + QLatin1Char(' ') + words[(rank * 7 + 3) % 300];
+    }
+    int found = 0;
+    for (const QString &text : queries) {
+        const SearchQuery query = SearchQuery::parse(text);
+        for (const MemoryFilter &filter : periods(now)) {
+            const QList<MemoryHit> plain = MemorySearch(db.connection()).run(query, filter, 8, now);
+            found += plain.isEmpty() ? 0 : 1;
+            EXPECT_EQ(MemorySearch(db.connection(), nullptr, {}, TimeSpans::Used).run(query, filter, 8, now), plain)
+                << text.toStdString() << " from " << (filter.from ? filter.from->toString().toStdString() : "-");
+            EXPECT_EQ(MemorySearch(db.connection(), &db.vocabulary(), {}, TimeSpans::Used).run(query, filter, 8, now),
+                      plain)
+                << text.toStdString() << " from " << (filter.from ? filter.from->toString().toStdString() : "-");
+        }
+    }
+    EXPECT_GT(found, int(queries.size()));
+}
+
+} // namespace
+
+TEST_F(SearchEquivalenceTest, TheHourSpansChangeNoHitAndNoOrderForAnyPeriod)
+{
+    expectSameWithSpans(db, words, now);
+}
+
+TEST_F(SearchEquivalenceTest, RowsWrittenOutOfTimeOrderAreStillFoundInTheirPeriod)
+{
+    // An import of old rows, a clock set back, sessions indexed again long after they began:
+    // the newest rowids hold the oldest times.
+    for (int i = 0; i < 60; ++i) {
+        const QDateTime when = now.addDays(-i).addSecs(-i * 97);
+        ASSERT_TRUE(db.insertScreen(std::nullopt, when, QStringLiteral("Viewer"), QStringLiteral("viewer"),
+                                    words[i % 7], words[0] + QLatin1Char(' ') + words[1] + QStringLiteral(" imported")));
+        ASSERT_TRUE(db.insertClip(when.addSecs(5), QStringLiteral("Notes"), QStringLiteral("notes"),
+                                  words[i % 3] + QStringLiteral(" imported")));
+    }
+    const qint64 session =
+        addSession(QStringLiteral("Editor"), now.addDays(-17), now.addDays(-17).addSecs(600), words[0]);
+    ASSERT_TRUE(db.updateSession(session, QStringLiteral("/home/u/imported.odt"), std::nullopt));
+
+    const QDateTime day(now.date().addDays(-17), QTime(0, 0), Qt::UTC);
+    const MemoryFilter oneDay{day, day.addSecs(86399), std::nullopt, std::nullopt};
+    const QList<MemoryHit> hits = MemorySearch(db.connection(), &db.vocabulary(), {}, TimeSpans::Used)
+                                      .run(SearchQuery::parse(QStringLiteral("imported")), oneDay, 8, now);
+    EXPECT_EQ(hits.size(), 3); // the screen, the clip and the session of that day
+    expectSameWithSpans(db, words, now);
+}
+
+TEST_F(SearchEquivalenceTest, AFileFromBeforeTheSpansGetsThemWhenOpened)
+{
+    ASSERT_EQ(cli(QStringLiteral("DELETE FROM index_hours; PRAGMA user_version = 1; SELECT count(*) FROM index_hours")),
+              QStringLiteral("0"));
+    MemoryDatabase reopened;
+    ASSERT_TRUE(reopened.open(path()));
+    reopened.migrate();
+    EXPECT_EQ(cli(QStringLiteral("PRAGMA user_version")), QStringLiteral("2"));
+    EXPECT_EQ(cli(QStringLiteral("SELECT (SELECT min(first) FROM index_hours) = (SELECT min(rowid) FROM fts), "
+                                 "(SELECT max(last) FROM index_hours) = (SELECT max(rowid) FROM fts)")),
+              QStringLiteral("1|1"));
+    expectSameWithSpans(reopened, words, now);
+}
+
+TEST_F(SearchEquivalenceTest, RowsWrittenByAProgramThatKeepsNoSpansTurnThemOff)
+{
+    const QDateTime day(now.date().addDays(-30), QTime(0, 0), Qt::UTC);
+    const MemoryFilter oneDay{day, day.addSecs(86399), std::nullopt, std::nullopt};
+    MemorySearch search(db.connection(), &db.vocabulary(), {}, TimeSpans::Used);
+    ASSERT_TRUE(search.rowRange(oneDay).has_value());
+    // An older version of the app writes a row of that day without a span.
+    ASSERT_EQ(cli(QStringLiteral("INSERT INTO fts (body, title, app, kind, ref, at) VALUES ('outsider', 'x', "
+                                 "'Viewer', 'screen', 99999, %1); SELECT changes()")
+                      .arg(memorySeconds(day.addSecs(3600)), 0, 'f', 3)),
+              QStringLiteral("1"));
+    EXPECT_FALSE(search.rowRange(oneDay).has_value());
+    const QList<MemoryHit> hits = MemorySearch(db.connection(), nullptr, {}, TimeSpans::Used)
+                                      .run(SearchQuery::parse(QStringLiteral("outsider")), oneDay, 8, now);
+    EXPECT_EQ(hits.size(), 1);
 }
 
 using VocabularyTest = test::MemoryDatabaseTest;

@@ -1,6 +1,10 @@
 #include "memory/browsercapture.h"
 #include "memory/capturedocuments.h"
 #include "memory/capturefingerprint.h"
+#include "memory/capturescreen.h"
+#include "platform/desktopwindows.h"
+#include "platform/screencapture.h"
+#include "platform/textrecognizer.h"
 
 #include "platform/fakeaccessibility.h"
 #include "support/coro.h"
@@ -15,6 +19,11 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace mivel;
 using namespace mivel::test;
@@ -163,4 +172,126 @@ TEST(ChromiumPages, OnlyPageTargetsCount)
         QJsonDocument::fromJson(devToolsList({{"Inbox", "chrome-extension://abc/bg.html"}}, "background_page")).array();
     EXPECT_EQ(ChromiumDevToolsPages::tabAddress(targets, QStringLiteral("Inbox - Chromium")), std::nullopt);
     EXPECT_EQ(ChromiumDevToolsPages::tabAddress(QJsonArray{42, "x"}, QStringLiteral("Inbox")), std::nullopt);
+}
+
+namespace {
+
+// Opened once, from any thread; waiters wait until then.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    void openIt()
+    {
+        {
+            const std::lock_guard held(lock);
+            open = true;
+        }
+        opened.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock held(lock);
+        opened.wait(held, [this] { return open; });
+    }
+    bool isOpen()
+    {
+        const std::lock_guard held(lock);
+        return open;
+    }
+};
+
+class OneWindow final : public DesktopWindows
+{
+public:
+    QList<DesktopApp> runningApps() override { return {}; }
+    QList<DesktopWindow> windows() override { return {{1, 42, QStringLiteral("Report"), QRect(0, 0, 400, 300), true, true}}; }
+    QRect screen() override { return QRect(0, 0, 1280, 800); }
+    std::optional<qint32> frontmostPid() override { return 42; }
+    std::optional<qint32> keyboardFocusPid() override { return 42; }
+    std::optional<qint32> ownerAt(QPoint) override { return std::nullopt; }
+    bool activate(qint32) override { return false; }
+};
+
+class CountingCapture final : public ScreenCapture
+{
+public:
+    bool allowed() override { return true; }
+    std::expected<QImage, QString> capture(QRect area, QList<QRect>) override
+    {
+        ++calls;
+        QImage image(area.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
+    }
+    std::atomic_int calls = 0;
+};
+
+// Holds every recognition until the gate opens.
+class GatedRecognizer final : public TextRecognizer
+{
+public:
+    explicit GatedRecognizer(std::shared_ptr<Gate> gate)
+        : m_gate(std::move(gate))
+    {
+    }
+    std::expected<QList<RecognizedLine>, QString> recognizeLines(const QImage &image) override
+    {
+        started = true;
+        m_gate->wait();
+        return QList<RecognizedLine>{{QStringLiteral("still here"), QRectF(0, 0, image.width(), 10)}};
+    }
+    std::atomic_bool started = false;
+
+private:
+    std::shared_ptr<Gate> m_gate;
+};
+
+} // namespace
+
+TEST(DesktopScreenText, GoingAwayWithAReadingInFlightNeitherWaitsNorBreaksIt)
+{
+    auto gate = std::make_shared<Gate>();
+    auto capture = std::make_shared<CountingCapture>();
+    auto recognizer = std::make_shared<GatedRecognizer>(gate);
+    auto reader = std::make_unique<DesktopScreenTextReader>(std::make_shared<OneWindow>(), capture, recognizer, 7);
+
+    std::optional<std::expected<ScreenReading, QString>> read;
+    std::optional<std::optional<QImage>> image;
+    ScreenTextReader *raw = reader.get();
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    auto reading = [raw, picture, &read]() -> QCoro::Task<void> {
+        auto text = co_await raw->recognize(picture);
+        read = std::move(text);
+    };
+    auto capturing = [raw, &image]() -> QCoro::Task<void> {
+        auto taken = co_await raw->windowImage(42);
+        image = std::move(taken);
+    };
+    (void)reading();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recognizer->started.load(); }, 5000));
+    (void)capturing(); // queued behind the reading
+    EXPECT_TRUE(reader->busy());
+
+    // A stuck reading is let go after a while, whatever the reader does meanwhile.
+    std::thread watchdog([gate] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        gate->openIt();
+    });
+    reader.reset();
+    const bool leftWithoutWaiting = !gate->isOpen();
+    EXPECT_TRUE(leftWithoutWaiting) << "the reader waited for the reading in flight";
+
+    // The queued capture is dropped: its caller hears "no picture" and the capture never runs.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return image.has_value(); }, 5000));
+    EXPECT_EQ(image, std::optional<std::optional<QImage>>(std::optional<QImage>()));
+    // The reading in flight ends on its own, with the services it shares still alive.
+    gate->openIt();
+    watchdog.join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return read.has_value(); }, 5000));
+    ASSERT_TRUE(read.has_value());
+    ASSERT_TRUE(read->has_value());
+    EXPECT_EQ((*read)->text, QStringLiteral("still here"));
+    EXPECT_EQ(capture->calls.load(), 0);
 }
