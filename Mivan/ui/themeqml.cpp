@@ -30,6 +30,11 @@ QColor ThemeQml::outline() const { return ThemeColours::outline(current(m_appear
 QColor ThemeQml::softFill() const { return ThemeColours::softFill(current(m_appearance)); }
 QColor ThemeQml::green() const { return ThemeColours::green(current(m_appearance)); }
 QColor ThemeQml::red() const { return ThemeColours::red(current(m_appearance)); }
+QColor ThemeQml::glassShadow() const { return QColor::fromRgbF(0, 0, 0, 0.45f); }
+QColor ThemeQml::glassMaterial() const { return QColor::fromRgbF(0.11f, 0.11f, 0.12f, 0.85f); }
+QColor ThemeQml::glassFill() const { return QColor::fromRgbF(0x14 / 255.f, 0x14 / 255.f, 0x16 / 255.f, 0.72f); }
+QColor ThemeQml::glassEdge() const { return QColor::fromRgbF(0x17 / 255.f, 0x17 / 255.f, 0x19 / 255.f, 0.95f); }
+QColor ThemeQml::glassLightAt(double opacity) const { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
 QColor ThemeQml::primaryAt(double opacity) const { return ThemeColours::primaryAt(current(m_appearance), opacity); }
 
 } // namespace mivel

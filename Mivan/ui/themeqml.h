@@ -25,6 +25,12 @@ class ThemeQml : public QObject
     Q_PROPERTY(QColor softFill READ softFill NOTIFY changed)
     Q_PROPERTY(QColor green READ green NOTIFY changed)
     Q_PROPERTY(QColor red READ red NOTIFY changed)
+    // The dark glass of the side chat's drawer, the same in light and dark mode: its shadow, its
+    // material, its fill and the shade under its top edge while the thread scrolls.
+    Q_PROPERTY(QColor glassShadow READ glassShadow CONSTANT)
+    Q_PROPERTY(QColor glassMaterial READ glassMaterial CONSTANT)
+    Q_PROPERTY(QColor glassFill READ glassFill CONSTANT)
+    Q_PROPERTY(QColor glassEdge READ glassEdge CONSTANT)
 public:
     explicit ThemeQml(QObject *parent = nullptr);
 
@@ -39,8 +45,14 @@ public:
     [[nodiscard]] QColor softFill() const;
     [[nodiscard]] QColor green() const;
     [[nodiscard]] QColor red() const;
+    [[nodiscard]] QColor glassShadow() const;
+    [[nodiscard]] QColor glassMaterial() const;
+    [[nodiscard]] QColor glassFill() const;
+    [[nodiscard]] QColor glassEdge() const;
     // The primary colour at any opacity.
     Q_INVOKABLE QColor primaryAt(double opacity) const;
+    // White at any opacity: the strokes and highlights on dark glass.
+    Q_INVOKABLE QColor glassLightAt(double opacity) const;
 
 Q_SIGNALS:
     void changed();

@@ -1,6 +1,6 @@
 // The card views' models: rows keyed by path that leave and come back one at a time, and the
 // looks and texts of the confirmation, done and storage cards following their states.
-#include "agent/chat/chatitem.h"
+#include "agent/chat/turn.h"
 #include "agent/qml/cardactions.h"
 #include "agent/qml/confirmcardmodel.h"
 #include "agent/qml/donecardmodel.h"

@@ -1,7 +1,7 @@
 // Runs the card views' Qt Quick tests (tests/agent/qml/tst_*.qml) with the Mivel.Agent module
 // and the UI kit linked in statically, and gives them `fixtures` to make the chat's state
 // objects and to switch the desktop's appearance (a double of the settings portal).
-#include "agent/chat/chatitem.h"
+#include "agent/chat/turn.h"
 #include "ui/fakeappearancesettings.h"
 #include "ui/uikit.h"
 #include "ui/uiservices.h"

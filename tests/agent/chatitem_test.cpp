@@ -1,6 +1,6 @@
 // Turns, items and their live states: confirmations answered once, changes notified only when
 // something changed, tool titles, and the run registry's tokens.
-#include "agent/chat/chatitem.h"
+#include "agent/chat/turn.h"
 #include "agent/chat/runregistry.h"
 #include "agent/chat/tooltitles.h"
 #include "chattestsupport.h"

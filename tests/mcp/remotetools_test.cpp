@@ -15,6 +15,7 @@
 #include "support/loopbackserver.h"
 #include "support/testenv.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -502,6 +503,7 @@ TEST(ConnectionsSettings, AFailedConnectShowsUnderItsRowUntilTheNextConnect)
     auto browser = std::make_shared<MCPSignIn::BrowserSignIn>(&s.network, std::make_shared<FollowingBrowser>(), freePort());
     auto actions = std::make_shared<ConnectionsActions>(s.store.store, s.tools, browser, &s.network, s.activity);
     ConnectionsSettings page(s.catalogue, s.store.store, s.tools, actions);
+    QAbstractItemModelTester tester(&page, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(page.rowCount(), 8);
     QSignalSpy finished(&page, &ConnectionsSettings::actionFinished);
 

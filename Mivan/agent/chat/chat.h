@@ -10,7 +10,7 @@
 //   Chat chat(nullptr, UndoJournal::shared(), toolSocketPath());
 //   chat.send(QStringLiteral("Find big files in Downloads"));
 
-#include "agent/chat/chatitem.h"
+#include "agent/chat/turn.h"
 #include "agent/chat/chatservices.h"
 #include "agent/engines/engine.h"
 #include "agent/tools/toolcontext.h"

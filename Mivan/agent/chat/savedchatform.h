@@ -7,7 +7,7 @@
 //   SavedChat saved = savedChat({chatID, created, session, sessionEngine}, turns, now);
 //   QList<TurnPtr> turns = restoredTurns(saved);
 
-#include "agent/chat/chatitem.h"
+#include "agent/chat/turn.h"
 #include "agent/chat/savedchat.h"
 
 #include <QDateTime>

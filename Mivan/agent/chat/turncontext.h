@@ -6,7 +6,7 @@
 // and the turn weakly: once either is gone cards are dropped and every request is declined.
 // Tools may call it from any thread; it does its work on the main thread.
 
-#include "agent/chat/chatitem.h"
+#include "agent/chat/turn.h"
 #include "agent/tools/toolcontext.h"
 
 #include <QPointer>

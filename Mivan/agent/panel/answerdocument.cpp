@@ -1,6 +1,6 @@
 #include "agent/panel/answerdocument.h"
 
-#include "agent/chat/chatitem.h"
+#include "agent/chat/turn.h"
 
 #include <QMetaObject>
 

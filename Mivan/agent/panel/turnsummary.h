@@ -5,7 +5,7 @@
 // which of the rows under the answer apply.
 
 #include "agent/chat/chat.h"
-#include "agent/chat/chatitem.h"
+#include "agent/chat/turn.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "agent/qml/confirmcardmodel.h"
 
 #include "agent/chat/cardtext.h"
-#include "agent/chat/chatitem.h"
+#include "agent/chat/turn.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 
 #include "agent/chat/cardopener.h"
 #include "agent/chat/cardtext.h"
-#include "agent/chat/chatitem.h"
+#include "agent/chat/turn.h"
 
 #include <QSet>
 #include <QUrl>

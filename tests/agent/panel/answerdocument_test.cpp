@@ -1,4 +1,4 @@
-#include "agent/chat/chatitem.h"
+#include "agent/chat/turn.h"
 #include "agent/panel/answerdocument.h"
 
 #include <QAbstractItemModelTester>

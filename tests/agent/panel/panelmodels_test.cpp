@@ -81,6 +81,7 @@ TEST(AnswerRows, RowObjectsAndCodeRowsChangeInPlaceAsTheAnswerStreams)
     CodeCardModel card;
     card.setRow(code);
     QAbstractItemModelTester tester(&card, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester chunks(card.plainChunks(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(card.rowCount(), 1);
     QSignalSpy changed(&card, &QAbstractItemModel::dataChanged);
     QSignalSpy inserted(&card, &QAbstractItemModel::rowsInserted);
@@ -231,12 +232,16 @@ TEST(FooterModel, EngineLabelMenuAndPages)
     footer.openInBigWindow();
     EXPECT_EQ(hide.count(), 1);
 
-    // Ctrl+N keeps the history open; the New chat button closes it.
+    // Ctrl+N keeps the history open; the New chat button closes it. Both hand the keyboard to
+    // the composer (it takes focus on every focus tick).
     state.setShowHistory(true);
+    const qint64 tick = state.focusTick();
     footer.newChatKey();
     EXPECT_TRUE(state.showHistory());
+    EXPECT_EQ(state.focusTick(), tick + 1);
     footer.startNewChat();
     EXPECT_FALSE(state.showHistory());
+    EXPECT_EQ(state.focusTick(), tick + 2);
 }
 
 TEST(FooterModel, AChatWithItsOwnEngineKeepsShowingIt)

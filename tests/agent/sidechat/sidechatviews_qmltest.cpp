@@ -4,7 +4,7 @@
 #include "support/isolation.h"
 #include "sidechatdoubles.h"
 
-#include "agent/chat/chatitem.h"
+#include "agent/chat/turn.h"
 #include "agent/sidechat/qml/sidechatdrawermodel.h"
 #include "agent/sidechat/qml/sidechatkit.h"
 #include "ui/fakeappearancesettings.h"

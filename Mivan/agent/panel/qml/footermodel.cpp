@@ -144,11 +144,13 @@ void FooterModel::startNewChat()
 {
     m_context.chat().reset(true);
     m_context.state().setShowHistory(false);
+    m_context.state().requestFocus(); // the composer takes the keyboard for the new request
 }
 
 void FooterModel::newChatKey()
 {
     m_context.chat().reset(true);
+    m_context.state().requestFocus();
 }
 
 void FooterModel::stop()

@@ -43,20 +43,20 @@ Item {
         glowRadius: 30
         spread: 0
         cornerRadius: 22 + glowRadius
-        color: Qt.rgba(0, 0, 0, 0.45)
+        color: Theme.glassShadow
     }
     // The material, then the drawer's fill. Nothing blurs what lies behind here, so the material
     // is a nearly opaque dark tint: the page must not show through the drawer's text.
     Rectangle {
         anchors.fill: parent
         radius: 22
-        color: Qt.rgba(0.11, 0.11, 0.12, 0.85)
+        color: Theme.glassMaterial
     }
     Rectangle {
         objectName: "drawerFill"
         anchors.fill: parent
         radius: 22
-        color: Qt.rgba(0x14 / 255, 0x14 / 255, 0x16 / 255, 0.72)
+        color: Theme.glassFill
     }
 
     // ---- content ----
@@ -134,7 +134,7 @@ Item {
                 width: parent.width
                 height: 14
                 gradient: Gradient {
-                    GradientStop { position: 0; color: Qt.rgba(0x17 / 255, 0x17 / 255, 0x19 / 255, 0.95) }
+                    GradientStop { position: 0; color: Theme.glassEdge }
                     GradientStop { position: 1; color: "transparent" }
                 }
             }
@@ -151,9 +151,9 @@ Item {
             Layout.bottomMargin: 12
             implicitHeight: composerRow.implicitHeight + 12
             radius: 12
-            color: Qt.rgba(1, 1, 1, 0.05)
+            color: Theme.glassLightAt(0.05)
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, root.typing ? 0.22 : 0.1)
+            border.color: Theme.glassLightAt(root.typing ? 0.22 : 0.1)
             Behavior on border.color {
                 enabled: !root.still
                 ColorAnimation { duration: 150; easing.type: Easing.OutQuad }
@@ -184,7 +184,7 @@ Item {
                         wrapMode: TextEdit.Wrap
                         font.pixelSize: 14 // 13.5 points
                         color: Graphite.text
-                        selectionColor: Qt.rgba(1, 1, 1, 0.25)
+                        selectionColor: Theme.glassLightAt(0.25)
                         selectedTextColor: Graphite.text
                         leftPadding: 0
                         rightPadding: 0
@@ -199,16 +199,14 @@ Item {
                             if (drawer.chat && drawer.chat.draft !== text)
                                 drawer.chat.draft = text
                         }
-                        // Return asks; Shift+Return starts a new line.
-                        Keys.onReturnPressed: (event) => {
+                        // Return and Enter ask; with Shift they start a new line, as in the panel.
+                        Keys.onReturnPressed: (event) => keyPressed(event)
+                        Keys.onEnterPressed: (event) => keyPressed(event)
+                        function keyPressed(event) {
                             if (event.modifiers & Qt.ShiftModifier) {
                                 event.accepted = false
                                 return
                             }
-                            event.accepted = true
-                            drawer.submit()
-                        }
-                        Keys.onEnterPressed: (event) => {
                             event.accepted = true
                             drawer.submit()
                         }
@@ -302,7 +300,7 @@ Item {
                 fillGradient: LinearGradient {
                     x1: 0; y1: 0
                     x2: 0; y2: root.height / 2
-                    GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.2) }
+                    GradientStop { position: 0; color: Theme.glassLightAt(0.2) }
                     GradientStop { position: 1; color: "transparent" }
                 }
                 PathSvg { path: SideChatLook.innerBorderPath(root.width, root.height, 22, 1) }

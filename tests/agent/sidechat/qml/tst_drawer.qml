@@ -181,6 +181,20 @@ Item {
             finishAnswer()
         }
 
+        function test_shiftEnterStartsALineLikeShiftReturn() {
+            make("work")
+            const field = find(drawer, "field")
+            field.forceActiveFocus()
+            keyClick("A")
+            keyClick(Qt.Key_Enter, Qt.ShiftModifier | Qt.KeypadModifier)
+            keyClick("B")
+            compare(host.side.chat.turnCount, 0)
+            compare(host.side.chat.draft, "A\nB")
+            keyClick(Qt.Key_Enter, Qt.KeypadModifier)
+            compare(host.side.chat.turnCount, 1)
+            finishAnswer()
+        }
+
         function test_ctrlReturnPressesTheSendKey() {
             make("work")
             find(drawer, "field").forceActiveFocus()

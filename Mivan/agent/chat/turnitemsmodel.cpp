@@ -1,0 +1,42 @@
+#include "agent/chat/turnitemsmodel.h"
+
+#include <utility>
+
+namespace mivel {
+
+TurnItemsModel::TurnItemsModel(const QList<ChatItem> &items, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_items(items)
+{
+}
+
+int TurnItemsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+QVariant TurnItemsModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const ChatItem &item = m_items.at(index.row());
+    switch (role) {
+    case KindRole:
+        return chatItemKindName(item.kind());
+    case IdRole:
+        return item.id.toString(QUuid::WithoutBraces);
+    case StateRole:
+        return QVariant::fromValue(item.stateObject());
+    case ValueRole:
+        return item.viewValue();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> TurnItemsModel::roleNames() const
+{
+    return {{KindRole, "kind"}, {IdRole, "itemId"}, {StateRole, "state"}, {ValueRole, "value"}};
+}
+
+} // namespace mivel
