@@ -1,0 +1,296 @@
+#!/usr/bin/python3
+"""Drives the real mivel binary on a private desktop of its own: a virtual X screen with a
+window manager, a session bus with its accessibility bus, and a stand-in model server.
+What the panel shows is read through AT-SPI (the tree a screen reader sees) and, for the
+streamed answer, from the screen's pixels by text recognition.
+
+Usage: panel_e2e.py MIVEL_BINARY"""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import pyatspi
+from gi.repository import Atspi
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MIVEL = None
+
+
+def wait_for(what, check, timeout=20.0, step=0.2):
+    end = time.monotonic() + timeout
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(step)
+
+
+def read_text(path):
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        return f.read()
+
+
+def free_display():
+    n = 90
+    while os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
+        n += 1
+    return n
+
+
+class Desktop:
+    """Xvfb, openbox, a session bus and the stand-in model server, in a fresh home."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="mivel-e2e-")
+        self.home = os.path.join(self.root, "home")
+        for sub in ("config/Mivan", "data", "run"):
+            os.makedirs(os.path.join(self.home, sub), mode=0o700)
+        self.processes = []
+        self.env = {k: v for k, v in os.environ.items()
+                    if not k.startswith(("XDG_", "DBUS_", "QT_", "WAYLAND", "MIVEL"))}
+        display = free_display()
+        self.env.update({
+            "DISPLAY": ":%d" % display, "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            "XDG_DATA_HOME": os.path.join(self.home, "data"),
+            "XDG_RUNTIME_DIR": os.path.join(self.home, "run"),
+            "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
+        })
+        self.start(["Xvfb", ":%d" % display, "-screen", "0", "1440x900x24", "-nolisten", "tcp"])
+        wait_for("the X server", lambda: os.path.exists("/tmp/.X11-unix/X%d" % display), 10)
+        bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                             env=self.env, capture_output=True, text=True, check=True).stdout.split()
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
+        self.bus_pid = int(bus[1])
+        os.environ.update({k: self.env[k] for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
+        self.start(["openbox"])
+        self.engine_log = os.path.join(self.root, "engine.jsonl")
+        port_file = os.path.join(self.root, "port")
+        self.start([sys.executable, os.path.join(HERE, "standin_engine.py"), port_file],
+                   extra={"STANDIN_LOG": self.engine_log})
+        port = wait_for("the stand-in model", lambda: read_text(port_file), 10)
+        self.engine_url = "http://127.0.0.1:" + port
+
+    def start(self, argv, extra=None, log=None):
+        env = dict(self.env, **(extra or {}))
+        out = open(log, "w") if log else subprocess.DEVNULL
+        process = subprocess.Popen(argv, env=env, stdout=out, stderr=subprocess.STDOUT,
+                                   start_new_session=True)
+        if log:
+            out.close()
+        self.processes.append(process)
+        return process
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=30)
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True, timeout=30)
+
+    def close(self):
+        for process in reversed(self.processes):
+            try:
+                os.killpg(process.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        for process in self.processes:
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                os.killpg(process.pid, signal.SIGKILL)
+        try:
+            os.kill(self.bus_pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        if os.environ.get("MIVEL_E2E_KEEP"):
+            print("kept", self.root)
+        else:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+
+def extents(node):
+    try:
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return (box.x, box.y, box.width, box.height)
+    except Exception:
+        return None
+
+
+def nodes(node, depth=0):
+    yield node
+    if depth > 40:
+        return
+    for child in node:
+        if child is not None:
+            yield from nodes(child, depth + 1)
+
+
+class Panel:
+    """The panel as AT-SPI shows it."""
+
+    def frame(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.name == "Mivel":
+                # Without an event loop here the client's copy of the tree never hears of
+                # changes: read the app afresh every time.
+                app.set_cache_mask(Atspi.Cache.NONE)
+                app.clear_cache()
+                for child in app:
+                    if child is not None and child.getRoleName() == "frame":
+                        return child
+        return None
+
+    def shown(self):
+        """(frame, visible nodes): only nodes with an on-screen box count."""
+        frame = self.frame()
+        if frame is None:
+            return None, []
+        visible = []
+        for node in nodes(frame):
+            box = extents(node)
+            if box and box[2] > 0 and box[3] > 0 and box[0] > -10000:
+                visible.append((node, box))
+        return frame, visible
+
+    def find(self, role, name=None, contains=None):
+        frame, visible = self.shown()
+        for node, box in visible:
+            if node.getRoleName() != role:
+                continue
+            if name is not None and node.name != name:
+                continue
+            if contains is not None and contains not in (node.name or ""):
+                continue
+            return node
+        return None
+
+
+class PanelEndToEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+        d = cls.desktop
+        settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
+                    "engine.ollamaModel": "standin:1b", "engine.smartRouting": False}
+        with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
+            json.dump(settings, f)
+        cls.mivel_log = os.path.join(d.root, "mivel.log")
+        cls.mivel = d.start([MIVEL], extra={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                                            "QT_QPA_PLATFORM": "xcb"}, log=cls.mivel_log)
+        cls.panel = Panel()
+        wait_for("the panel", lambda: cls.panel.find("text", name="Request"), 30)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def setUp(self):
+        # Each case starts a fresh conversation with the composer in focus.
+        self.focus_panel()
+        self.desktop.xdotool("key", "ctrl+n")
+        wait_for("an empty conversation", lambda: self.panel.find("push button", name="Copy the answer") is None, 10)
+
+    def focus_panel(self):
+        frame = wait_for("the panel", self.panel.frame, 10)
+        box = extents(frame)
+        # A click on the composer line gives the panel the keyboard.
+        composer = wait_for("the composer", lambda: self.panel.find("text", name="Request"), 10)
+        c = extents(composer)
+        self.desktop.xdotool("mousemove", str(c[0] + 20), str(c[1] + c[3] // 2), "click", "1")
+        self.assertTrue(box)
+
+    def send(self, text):
+        self.desktop.xdotool("type", "--delay", "8", text)
+        self.desktop.xdotool("key", "Return")
+
+    def requests(self):
+        if not os.path.exists(self.desktop.engine_log):
+            return []
+        with open(self.desktop.engine_log) as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def assert_within_panel(self):
+        frame, visible = self.panel.shown()
+        fx, fy, fw, fh = extents(frame)
+        for node, (x, y, w, h) in visible:
+            if node is frame or node.getRoleName() in ("scroll bar", "tool tip"):
+                continue
+            self.assertGreaterEqual(x, fx - 1, "%s %r starts left of the panel" % (node.getRoleName(), node.name))
+            self.assertLessEqual(x + w, fx + fw + 1,
+                                 "%s %r runs past the panel's right edge (%d > %d)"
+                                 % (node.getRoleName(), node.name, x + w, fx + fw))
+
+    def facts(self):
+        path = os.path.join(self.desktop.home, "data/Mivan/facts.json")
+        if not os.path.exists(path):
+            return []
+        with open(path) as f:
+            return [fact.get("text") for fact in json.load(f)]
+
+    def test_1_an_answer_streams_from_the_local_model(self):
+        self.send("Say hello to the end to end test")
+        wait_for("the finished answer", lambda: self.panel.find("push button", name="Copy the answer"), 30)
+        self.assertTrue(any("end to end test" in json.dumps(r["body"]) for r in self.requests()))
+        frame = self.panel.frame()
+        x, y, w, h = extents(frame)
+        shot = os.path.join(self.desktop.root, "answer.png")
+        self.desktop.screenshot(shot)
+        crop = os.path.join(self.desktop.root, "answer-panel.png")
+        subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "-resize", "200%", crop],
+                       check=True, timeout=30)
+        seen = subprocess.run(["tesseract", crop, "-"], capture_output=True, text=True, timeout=60).stdout
+        self.assertIn("Streamed hello", " ".join(seen.split()), seen)
+
+    def test_2_a_long_message_wraps_to_the_panel(self):
+        self.send("This message is long on purpose: it goes on and on about nothing much, so that a "
+                  "panel four hundred and sixty pixels wide has to wrap it over several lines")
+        wait_for("the finished answer", lambda: self.panel.find("push button", name="Copy the answer"), 30)
+        self.assert_within_panel()
+
+    def test_3_a_command_asks_and_runs_after_return(self):
+        marker = os.path.join(self.desktop.root, "ran")
+        self.send('call run_command {"command": "touch %s"}' % marker)
+        run = wait_for("the confirmation", lambda: self.panel.find("push button", name="Run"), 30)
+        self.assertIsNotNone(self.panel.find("push button", name="Cancel"))
+        self.assert_within_panel()
+        self.assertFalse(os.path.exists(marker), "the command ran before it was approved")
+        self.desktop.xdotool("key", "Return")
+        wait_for("the command to run", lambda: os.path.exists(marker), 20)
+        wait_for("the answer to go on", lambda: self.panel.find("push button", name="Copy the answer"), 30)
+        self.assertTrue(run)
+
+    def test_4_a_change_is_undone_from_the_chat(self):
+        self.send('call remember {"fact": "The test cat is called Tom."}')
+        confirm = wait_for("the fact to be kept or asked about",
+                           lambda: "The test cat is called Tom." in self.facts()
+                           or self.panel.find("push button", name="Remember"), 30)
+        if confirm is not True:
+            self.desktop.xdotool("key", "Return")
+        wait_for("the fact to be kept", lambda: "The test cat is called Tom." in self.facts(), 20)
+        wait_for("the answer", lambda: self.panel.find("push button", name="Copy the answer"), 30)
+
+        self.focus_panel()
+        self.desktop.xdotool("key", "ctrl+n")
+        self.send('call forget_fact {"matching": "test cat"}')
+        wait_for("the question", lambda: self.panel.find("push button", name="Forget"), 30)
+        self.desktop.xdotool("key", "Return")
+        wait_for("the fact to go", lambda: "The test cat is called Tom." not in self.facts(), 20)
+        undo = wait_for("the Undo button", lambda: self.panel.find("push button", name="Undo"), 30)
+        undo.queryAction().doAction(0)
+        wait_for("the fact to come back", lambda: "The test cat is called Tom." in self.facts(), 20)
+
+
+if __name__ == "__main__":
+    MIVEL = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""A stand-in local model server on loopback for the end-to-end test.
+
+Answers the Ollama model list (/api/tags) and the OpenAI-compatible streamed chat
+(/v1/chat/completions). A user message "call NAME {json}" makes the reply a call of tool
+NAME with those arguments; once a tool result is in the conversation the reply quotes it.
+Any other message is answered with "Streamed hello: <the message>" in small pieces.
+Every request body is appended, one JSON line each, to the file named by STANDIN_LOG.
+
+Usage: standin_engine.py PORTFILE   (binds a free port and writes it to PORTFILE)"""
+import json
+import os
+import sys
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+MODEL = "standin:1b"
+LOG = os.environ.get("STANDIN_LOG")
+
+
+def text_of(message):
+    content = message.get("content")
+    if isinstance(content, str):
+        return content
+    if isinstance(content, list):
+        return " ".join(part.get("text", "") for part in content if isinstance(part, dict))
+    return ""
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def reply_json(self, code, value):
+        body = json.dumps(value).encode()
+        self.send_response(code)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        if self.path.rstrip("/") == "/api/tags":
+            return self.reply_json(200, {"models": [{"name": MODEL, "model": MODEL}]})
+        self.reply_json(404, {"error": "not found"})
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        try:
+            request = json.loads(self.rfile.read(length) or b"{}")
+        except ValueError:
+            return self.reply_json(400, {"error": "bad json"})
+        if LOG:
+            with open(LOG, "a") as log:
+                log.write(json.dumps({"path": self.path, "body": request}) + "\n")
+        if self.path.rstrip("/") != "/v1/chat/completions":
+            return self.reply_json(404, {"error": "not found"})
+        messages = request.get("messages", [])
+        users = [m for m in messages if m.get("role") == "user"]
+        last = text_of(users[-1]) if users else ""
+        # Only results that came after the newest user message answer it.
+        after = messages[messages.index(users[-1]) + 1:] if users else []
+        results = [m for m in after if m.get("role") == "tool"]
+
+        self.send_response(200)
+        self.send_header("Content-Type", "text/event-stream")
+        self.send_header("Connection", "close")
+        self.end_headers()
+
+        def send(delta, finish=None):
+            chunk = {"id": "standin", "object": "chat.completion.chunk", "created": int(time.time()),
+                     "model": MODEL, "choices": [{"index": 0, "delta": delta, "finish_reason": finish}]}
+            self.wfile.write(b"data: " + json.dumps(chunk).encode() + b"\n\n")
+            self.wfile.flush()
+
+        send({"role": "assistant", "content": ""})
+        marker = last.find("call ")
+        if marker >= 0 and not results:
+            name, _, arguments = last[marker + 5:].strip().partition(" ")
+            send({"tool_calls": [{"index": 0, "id": "call_1", "type": "function",
+                                  "function": {"name": name, "arguments": arguments.strip() or "{}"}}]})
+            send({}, "tool_calls")
+        else:
+            answer = ("Tool said: " + text_of(results[-1])[:160]) if results else ("Streamed hello: " + last[:100])
+            for start in range(0, len(answer), 8):
+                send({"content": answer[start:start + 8]})
+                time.sleep(0.02)
+            send({}, "stop")
+        self.wfile.write(b"data: [DONE]\n\n")
+        self.wfile.flush()
+
+
+def main():
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    with open(sys.argv[1] + ".part", "w") as f:
+        f.write(str(server.server_address[1]))
+    os.replace(sys.argv[1] + ".part", sys.argv[1])
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
