@@ -105,6 +105,14 @@ bool namesOnly(const QString &piece, const QSet<QString> &tools)
         if (catalogued.contains(name) && !tools.contains(name))
             return false;
     }
+    // One-word tool names ("trips", "promises") are ordinary words too: they count where the
+    // text tells the model to use them.
+    static const QRegularExpression oneWord(QStringLiteral(R"(\b(?:use|uses|with|call|calls)\s+([a-z][a-z0-9]*)\b)"));
+    for (auto it = oneWord.globalMatch(piece); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (catalogued.contains(name) && !tools.contains(name))
+            return false;
+    }
     return true;
 }
 
