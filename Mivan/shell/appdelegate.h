@@ -37,7 +37,6 @@ class PanelController;
 class PanelSummon;
 class SettingsStore;
 class SocketServer;
-class BackgroundLifetime;
 class SummonActions;
 
 // Where the delegate lives: the process-wide values of the entry.
@@ -168,7 +167,6 @@ private:
     void scheduleAfterLaunch();
     // services
     void openToolSocket();
-    [[nodiscard]] bool startedInBackground() const;
     void registerHotKeys();
     void startRecorder();
     static QCoro::Task<void> registerHotKeysWith(QPointer<AppDelegate> self);
@@ -197,9 +195,6 @@ private:
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
     std::unique_ptr<HotKeys> m_hotKeys;
     std::unique_ptr<SocketServer> m_socket;
-    // Started by "mivel --mcp" ("--background"): quits when its last client leaves, until the
-    // user opens the panel.
-    std::unique_ptr<BackgroundLifetime> m_background;
     std::optional<QString> m_relaunchedFrom;
     bool m_servicesStarted = false;
     bool m_launched = false;
