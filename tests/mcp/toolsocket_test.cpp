@@ -109,7 +109,7 @@ TEST_F(ToolSocketTest, OutsideClientsNeedSharingAndGetItWithoutARestart)
     EXPECT_EQ(result.value("serverInfo").toObject().value("name").toString(), "mivan-memory");
     EXPECT_EQ(result.value("instructions").toString(),
               QString::fromUtf8(
-                  "Mivel is the user's private, on-device memory of their Mac: the apps, documents, web pages and text "
+                  "Mivel is the user's private, on-device memory of their computer: the apps, documents, web pages and text "
                   "they saw (memory_search), what they worked on and when (memory_timeline, recent_activity, "
                   "time_report), where files came from (file_history), their projects and people (projects, person), "
                   "and facts they asked Mivel to keep (list_facts, remember). Use it whenever the user refers to "

@@ -17,7 +17,12 @@ namespace mivel {
 
 namespace {
 
-const QString kNoKey = QStringLiteral("Add your Anthropic API key. ") + apiKeyHowTo(QStringLiteral("anthropic"));
+// Made when asked: the keyring's service name depends on the test-run switch, which is read
+// only once the entry has seen its arguments.
+QString noKeyMessage()
+{
+    return QStringLiteral("Add your Anthropic API key. ") + apiKeyHowTo(QStringLiteral("anthropic"));
+}
 
 QJsonArray toolDefinitions(const AnthropicEngine::Config &config, const EngineRequest &request)
 {
@@ -54,7 +59,7 @@ EngineStream anthropicTurn(AnthropicEngine::Config config, EngineRequest request
 
     const auto key = co_await awaitDetached(config.key.read());
     if (!key) {
-        QString message = kNoKey;
+        QString message = noKeyMessage();
         if (key.error().kind != SecretFailure::Kind::NotFound)
             message = keyringUnavailableMessage(QStringLiteral("Anthropic"));
         item = fail(EngineFailure::notSignedIn(message));
