@@ -91,7 +91,8 @@ void SseParseWithAnthropicEvents(benchmark::State &state)
 }
 BENCHMARK(SseParseWithAnthropicEvents)->Unit(benchmark::kMillisecond);
 
-QCoro::Task<qsizetype> countPayloads(QNetworkAccessManager *session, QUrl url)
+// A streamed request to the loopback server, as the engines send theirs.
+HttpRequest streamRequest(const QUrl &url)
 {
     HttpRequest request;
     request.url = url;
@@ -100,6 +101,12 @@ QCoro::Task<qsizetype> countPayloads(QNetworkAccessManager *session, QUrl url)
     request.body = "{}";
     request.deadline = 60s;
     request.inactivity = 60s;
+    return request;
+}
+
+QCoro::Task<qsizetype> countPayloads(QNetworkAccessManager *session, QUrl url)
+{
+    const HttpRequest request = streamRequest(url);
     qsizetype count = 0;
     auto stream = streamLines(session, request, RunHandle::make());
     for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it)
@@ -129,13 +136,7 @@ BENCHMARK(SseThroughLoopback)->Unit(benchmark::kMillisecond)->UseRealTime();
 // the reader measures how long each took to come out as a payload.
 QCoro::Task<std::vector<double>> measureLatency(QNetworkAccessManager *session, QUrl url)
 {
-    HttpRequest request;
-    request.url = url;
-    request.verb = "POST";
-    request.headers = {{"Content-Type", "application/json"}};
-    request.body = "{}";
-    request.deadline = 60s;
-    request.inactivity = 60s;
+    const HttpRequest request = streamRequest(url);
     std::vector<double> delays;
     auto stream = streamLines(session, request, RunHandle::make());
     for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) {
