@@ -210,6 +210,10 @@ class PanelEndToEnd(unittest.TestCase):
         self.desktop.xdotool("mousemove", str(c[0] + 20), str(c[1] + c[3] // 2), "click", "1")
         self.assertTrue(box)
 
+    def click(self, node):
+        x, y, w, h = extents(node)
+        self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+
     def send(self, text):
         self.desktop.xdotool("type", "--delay", "8", text)
         self.desktop.xdotool("key", "Return")
@@ -270,9 +274,6 @@ class PanelEndToEnd(unittest.TestCase):
         wait_for("the answer to go on", lambda: self.panel.find("push button", name="Copy the answer"), 30)
         self.assertTrue(run)
 
-    # Open fault: the done card's Undo doesn't yet bring the forgotten fact back in the running
-    # app. When it does, this reports an unexpected success: take the mark away then.
-    @unittest.expectedFailure
     def test_4_a_change_is_undone_from_the_chat(self):
         self.send('call remember {"fact": "The test cat is called Tom."}')
         confirm = wait_for("the fact to be kept or asked about",
@@ -290,7 +291,7 @@ class PanelEndToEnd(unittest.TestCase):
         self.desktop.xdotool("key", "Return")
         wait_for("the fact to go", lambda: "The test cat is called Tom." not in self.facts(), 20)
         undo = wait_for("the Undo button", lambda: self.panel.find("push button", name="Undo"), 30)
-        undo.queryAction().doAction(0)
+        self.click(undo)
         wait_for("the fact to come back", lambda: "The test cat is called Tom." in self.facts(), 20)
 
 
