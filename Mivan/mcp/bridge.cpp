@@ -8,12 +8,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 
 #include <atomic>
+#include <mutex>
+#include <set>
+#include <string>
 #include <cerrno>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -60,21 +65,6 @@ bool writeAll(int fd, const char *data, size_t size)
         done += size_t(n);
     }
     return true;
-}
-
-// Copies until the source ends or a write fails.
-void copyStream(int from, int to)
-{
-    std::vector<char> buffer(kBlock);
-    for (;;) {
-        const ssize_t n = ::read(from, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        if (!writeAll(to, buffer.data(), size_t(n)))
-            return;
-    }
 }
 
 // Waits until `fd` is readable or `timeout` passes; true when readable.
@@ -152,44 +142,160 @@ QStringList appStartArguments(const QStringList &bridgeArguments)
     return arguments;
 }
 
-int relay(int socket, const QByteArray &firstLine, int input, int output, std::chrono::milliseconds drain)
+namespace {
+
+// The requests sent through a bridge that have no reply yet, by id. Only the ids are read: the
+// bridge otherwise passes every byte on unchanged.
+class PendingRequests
+{
+public:
+    // A line from the client: a request (a method and an id) waits for its reply.
+    void sent(const QByteArray &line) { each(line, [this](const QJsonObject &m, const std::string &id) {
+        if (m.contains(QLatin1String("method")))
+            m_ids.insert(id);
+    }); }
+    // A line from the app: a reply (an id, no method) ends the wait for its request.
+    void answered(const QByteArray &line) { each(line, [this](const QJsonObject &m, const std::string &id) {
+        if (!m.contains(QLatin1String("method")))
+            m_ids.erase(id);
+    }); }
+    [[nodiscard]] bool empty() const { return m_ids.empty(); }
+
+private:
+    template<class F>
+    static void each(const QByteArray &line, F &&f)
+    {
+        const QJsonDocument doc = QJsonDocument::fromJson(line);
+        QJsonArray messages = doc.isArray() ? doc.array() : QJsonArray{doc.object()};
+        for (const QJsonValue &value : messages) {
+            const QJsonObject message = value.toObject();
+            const QJsonValue id = message.value(QLatin1String("id"));
+            if (id.isString())
+                f(message, "s" + id.toString().toStdString());
+            else if (id.isDouble())
+                f(message, "n" + QByteArray::number(id.toDouble(), 'g', 17).toStdString());
+        }
+    }
+
+    std::set<std::string> m_ids;
+};
+
+// Splits a byte stream into lines and hands each whole line to `take`.
+class LineSplitter
+{
+public:
+    template<class F>
+    void feed(const char *data, size_t size, F &&take)
+    {
+        m_partial.append(data, qsizetype(size));
+        qsizetype start = 0;
+        for (qsizetype end = m_partial.indexOf('\n'); end >= 0; end = m_partial.indexOf('\n', start)) {
+            take(m_partial.mid(start, end - start));
+            start = end + 1;
+        }
+        m_partial.remove(0, start);
+        if (m_partial.size() > kMaxKeptLine)
+            m_partial.clear(); // a line this long isn't a request whose reply matters here
+    }
+    [[nodiscard]] QByteArray rest() { return std::exchange(m_partial, {}); }
+
+private:
+    static constexpr qsizetype kMaxKeptLine = 32 * 1024 * 1024;
+    QByteArray m_partial;
+};
+
+} // namespace
+
+int relay(int socket, const QByteArray &firstLine, int input, int output, std::chrono::milliseconds replyWait)
 {
     QByteArray first = firstLine;
     first.append('\n');
     writeAll(socket, first.constData(), size_t(first.size())); // a failure shows as the socket ending
 
     int wake[2];
-    if (::pipe2(wake, O_CLOEXEC) != 0)
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
         return 0;
     auto finished = std::make_shared<std::atomic<bool>>(false);
+    auto lock = std::make_shared<std::mutex>();
+    auto pending = std::make_shared<PendingRequests>();
     // The socket-to-output copy: when the app closes the connection the bridge ends at once,
-    // whatever input still holds.
-    std::thread fromApp([socket, output, wakeFd = wake[1], finished] {
-        copyStream(socket, output);
-        finished->store(true);
+    // whatever input still holds. Each reply wakes the input side, which may be waiting for it.
+    std::thread fromApp([socket, output, wakeFd = wake[1], finished, lock, pending] {
+        std::vector<char> buffer(kBlock);
+        LineSplitter lines;
         const char byte = 1;
+        for (;;) {
+            const ssize_t n = ::read(socket, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0 || !writeAll(output, buffer.data(), size_t(n)))
+                break;
+            {
+                std::lock_guard guard(*lock);
+                lines.feed(buffer.data(), size_t(n), [&](const QByteArray &line) { pending->answered(line); });
+            }
+            (void)!::write(wakeFd, &byte, 1);
+        }
+        finished->store(true);
         (void)!::write(wakeFd, &byte, 1);
     });
+    auto drainWake = [fd = wake[0]] {
+        char bytes[64];
+        while (::read(fd, bytes, sizeof bytes) > 0) {
+        }
+    };
 
     std::vector<char> buffer(kBlock);
+    LineSplitter lines;
     for (;;) {
         pollfd fds[2] = {{wake[0], POLLIN, 0}, {input, POLLIN, 0}};
         const int n = ::poll(fds, 2, -1);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 || fds[0].revents != 0)
+        if (n < 0)
             break;
+        if (fds[0].revents != 0) {
+            drainWake();
+            if (finished->load())
+                break;
+        }
         if (fds[1].revents == 0)
             continue;
         const ssize_t got = ::read(input, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0 || !writeAll(socket, buffer.data(), size_t(got))) {
-            // Input ended: let the app see the end, and give replies already sent time to arrive.
-            ::shutdown(socket, SHUT_WR);
-            waitReadable(wake[0], drain);
-            break;
+        if (got > 0) {
+            {
+                std::lock_guard guard(*lock);
+                lines.feed(buffer.data(), size_t(got), [&](const QByteArray &line) { pending->sent(line); });
+            }
+            if (writeAll(socket, buffer.data(), size_t(got)))
+                continue;
+            break; // the app is gone
         }
+        // Input ended. The app's socket can't be half-closed (its end would take the close for the
+        // peer leaving and drop replies still being made), so the connection stays open until
+        // every request sent has its reply, the app ends it, or `replyWait` passes.
+        {
+            std::lock_guard guard(*lock);
+            pending->sent(lines.rest());
+        }
+        const auto deadline = std::chrono::steady_clock::now() + replyWait;
+        for (;;) {
+            {
+                std::lock_guard guard(*lock);
+                if (pending->empty())
+                    break;
+            }
+            if (finished->load())
+                break;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            if (waitReadable(wake[0], left))
+                drainWake();
+        }
+        break;
     }
 
     // A reader still waiting on the socket wakes up now; one stuck writing to an output nobody

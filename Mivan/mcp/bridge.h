@@ -11,7 +11,8 @@
 // The command-line bridges. Started with "--mcp-bridge" or "--mcp", the executable never opens
 // its user interface: it connects to the running app's tool socket, sends the one line that says
 // who calls, then copies bytes unchanged between its standard input and output and the socket
-// until either side ends. All MCP work happens in the app; the bridge reads no JSON.
+// until either side ends. All MCP work happens in the app; the bridge reads only the ids of
+// requests, so that the replies to those sent before input ends still reach the client.
 namespace mivel {
 
 // "--mcp-bridge <socket> <token>": a coding-agent run of the app's own chat. Requires the app to
@@ -49,9 +50,10 @@ bool startDetached(const QString &program, const QStringList &arguments);
 [[nodiscard]] QStringList appStartArguments(const QStringList &bridgeArguments);
 
 // Sends `firstLine` and a line feed to `socket`, then copies `input` to the socket and the socket
-// to `output`. Ends when the socket side ends, or `drain` after `input` ended (replies already on
-// their way still reach `output` meanwhile). Answers the exit status: 0.
+// to `output`. Ends when the socket side ends, or once `input` has ended and every request sent
+// (a message with a method and an id) has its reply, or `replyWait` after `input` ended. Answers
+// the exit status: 0.
 int relay(int socket, const QByteArray &firstLine, int input, int output,
-          std::chrono::milliseconds drain = std::chrono::seconds(2));
+          std::chrono::milliseconds replyWait = std::chrono::seconds(60));
 
 } // namespace mivel

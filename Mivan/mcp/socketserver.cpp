@@ -1,6 +1,7 @@
 #include "mcp/socketserver.h"
 
 #include "app/environment.h"
+#include "app/settingsstore.h"
 #include "mcp/mcplog.h"
 #include "mcp/unixsocket.h"
 
@@ -11,6 +12,7 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cerrno>
@@ -61,8 +63,13 @@ private:
 
 const QString &SocketServer::notSharedMessage()
 {
-    static const QString text = QString::fromUtf8(
-        "Mivel's memory isn't shared with other apps. Turn it on in Mivel \u2192 Settings \u2192 Your other AIs.");
+    // The settings window, where sharing gets its switch, isn't part of this version: the message
+    // says how to turn it on today, with the settings file's real place.
+    static const QString text = QStringLiteral(
+        "Mivel's memory isn't shared with other apps. To share it: quit Mivel, set \"ext.enabled\": true in %1, "
+        "and start Mivel again.")
+        .arg(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Mivan/")
+             + QLatin1String(kSettingsDomain) + QStringLiteral(".json"));
     return text;
 }
 

@@ -156,6 +156,24 @@ TEST_F(BridgeTest, EndOfInputEndsTheBridgeAfterRepliesArrive)
     EXPECT_LT(f.elapsedMs, 2500);
 }
 
+TEST_F(BridgeTest, APipedRequestGetsItsReplyBeforeTheBridgeEnds)
+{
+    // as `printf '<request>\n' | mivel --mcp-bridge …` does: input ends before the app answers
+    chat->delays.insert(QStringLiteral("ping"), 400ms);
+    QProcess bridge;
+    bridge.start(kMivel, {QStringLiteral("--mcp-bridge"), path, QStringLiteral("run-42")});
+    bridge.waitForStarted();
+    bridge.write(R"({"jsonrpc":"2.0","id":"one","method":"ping"})" "\n" R"({"jsonrpc":"2.0","id":2,"method":"ping"})");
+    bridge.closeWriteChannel();
+    const Finished f = waitEnd(bridge, 10000);
+    EXPECT_TRUE(f.ended);
+    EXPECT_EQ(f.exitCode, 0);
+    // both replies, the last request's line feed missing included
+    EXPECT_TRUE(f.out.contains(R"({"id":"one","jsonrpc":"2.0","result":{}})")) << f.out.constData();
+    EXPECT_TRUE(f.out.contains(R"({"id":2,"jsonrpc":"2.0","result":{}})")) << f.out.constData();
+    EXPECT_LT(f.elapsedMs, 5000);
+}
+
 TEST_F(BridgeTest, TheAppGoingAwayEndsTheBridge)
 {
     QProcess bridge;
@@ -245,6 +263,9 @@ TEST_F(OutsideBridgeTest, AnMcpClientHearsWhySharingIsOff)
     const QJsonObject result = sdkClient({QStringLiteral("--mcp")});
     EXPECT_TRUE(result.value("error").toString().contains(SocketServer::notSharedMessage()))
         << result.value("error").toString().toStdString();
+    // it says how to turn sharing on with what this version has, not a window it lacks
+    EXPECT_TRUE(SocketServer::notSharedMessage().contains("\"ext.enabled\": true")) << SocketServer::notSharedMessage().toStdString();
+    EXPECT_FALSE(SocketServer::notSharedMessage().contains("Settings"));
 }
 
 TEST_F(OutsideBridgeTest, ATestRunBridgeLooksInTheTestRunFolder)
