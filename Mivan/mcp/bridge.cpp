@@ -135,7 +135,7 @@ QString appExecutable()
 
 QStringList appStartArguments(const QStringList &bridgeArguments)
 {
-    QStringList arguments{QStringLiteral("--hidden")};
+    QStringList arguments{QStringLiteral("--background")};
     for (const QString &argument : bridgeArguments.mid(1))
         if (isTestRunFor({argument}, false))
             arguments << argument;

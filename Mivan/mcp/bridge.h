@@ -45,8 +45,9 @@ bool startDetached(const QString &program, const QStringList &arguments);
 // The executable to start the app with: the AppImage this copy runs from, else this executable.
 [[nodiscard]] QString appExecutable();
 
-// The arguments "--mcp" starts the app with: hidden (no panel comes forward), and a test run
-// when this bridge is one, so that both use the same folder.
+// The arguments "--mcp" starts the app with: in the background (no panel comes forward, and it
+// quits when its last client leaves), and a test run when this bridge is one, so that both use
+// the same folder.
 [[nodiscard]] QStringList appStartArguments(const QStringList &bridgeArguments);
 
 // Sends `firstLine` and a line feed to `socket`, then copies `input` to the socket and the socket

@@ -141,8 +141,10 @@ public:
 
     ~Connection() override
     {
-        if (m_owner)
+        if (m_owner) {
             --m_owner->m_openConnections;
+            Q_EMIT m_owner->connectionsChanged(m_owner->m_openConnections);
+        }
     }
 
     // Writes one reply line; dropped once the connection is closed.
@@ -482,6 +484,7 @@ void SocketServer::acceptPending()
         }
         new Connection(this, socket);
         Q_EMIT connectionAccepted();
+        Q_EMIT connectionsChanged(m_openConnections);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "shell/appdelegate.h"
 
+#include "mcp/backgroundlifetime.h"
+
 #include "app/audioroutewatch.h"
 #include "app/hotkeys.h"
 #include "app/log.h"
@@ -241,7 +243,9 @@ void AppDelegate::makeStatusItem()
         logLine(QStringLiteral("This desktop shows no status icons (no StatusNotifier host or system tray), "
                                "so Mivel opens its panel as a window instead."));
         m_panel->setPresentation(PanelController::Presentation::Standalone);
-        m_panel->show();
+        // Started in the background for another app's tools: the panel waits for the user.
+        if (!startedInBackground())
+            m_panel->show();
         return;
     }
     refreshStatusTitle();
@@ -317,6 +321,19 @@ void AppDelegate::openToolSocket()
     // A socket that can't open has been logged; the app goes on without one.
     if (m_services.toolSocket && m_env.settings)
         m_socket = mivel::openToolSocket(m_services.toolSocket, *m_env.settings);
+    if (m_socket && startedInBackground()) {
+        m_background = std::make_unique<BackgroundLifetime>(*m_socket, [this] {
+            logLine(QStringLiteral("The last app using Mivel's tools left; Mivel, started for it, quits."));
+            quit();
+        });
+        if (m_panel)
+            connect(m_panel.get(), &PanelController::shown, m_background.get(), &BackgroundLifetime::stay);
+    }
+}
+
+bool AppDelegate::startedInBackground() const
+{
+    return m_env.arguments.contains(QStringLiteral("--background"));
 }
 
 void AppDelegate::registerHotKeys()
@@ -401,6 +418,7 @@ void AppDelegate::shutDown()
     // Stores write their files on every change; nothing else needs flushing. The tool socket
     // stops accepting and its file goes (while it is still ours); open connections end with
     // the process.
+    m_background.reset();
     if (m_socket) {
         m_socket->close();
         m_socket.reset();

@@ -37,6 +37,7 @@ class PanelController;
 class PanelSummon;
 class SettingsStore;
 class SocketServer;
+class BackgroundLifetime;
 class SummonActions;
 
 // Where the delegate lives: the process-wide values of the entry.
@@ -167,6 +168,7 @@ private:
     void scheduleAfterLaunch();
     // services
     void openToolSocket();
+    [[nodiscard]] bool startedInBackground() const;
     void registerHotKeys();
     void startRecorder();
     static QCoro::Task<void> registerHotKeysWith(QPointer<AppDelegate> self);
@@ -195,6 +197,9 @@ private:
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
     std::unique_ptr<HotKeys> m_hotKeys;
     std::unique_ptr<SocketServer> m_socket;
+    // Started by "mivel --mcp" ("--background"): quits when its last client leaves, until the
+    // user opens the panel.
+    std::unique_ptr<BackgroundLifetime> m_background;
     std::optional<QString> m_relaunchedFrom;
     bool m_servicesStarted = false;
     bool m_launched = false;

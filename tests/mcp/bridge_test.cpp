@@ -348,11 +348,11 @@ mv "$out.tmp" "$out"
     EXPECT_FALSE(startDetached(folder.file(QStringLiteral("missing")), {}));
 }
 
-TEST(AppStart, IsHiddenAndKeepsToTheBridgesTestRun)
+TEST(AppStart, IsInTheBackgroundAndKeepsToTheBridgesTestRun)
 {
-    EXPECT_EQ(appStartArguments({"mivel", "--mcp"}), QStringList{"--hidden"});
-    EXPECT_EQ(appStartArguments({"mivel", "--selftest", "--mcp"}), (QStringList{"--hidden", "--selftest"}));
-    EXPECT_EQ(appStartArguments({"--selftest"}), QStringList{"--hidden"}) << "argument 0 is the program";
+    EXPECT_EQ(appStartArguments({"mivel", "--mcp"}), QStringList{"--background"});
+    EXPECT_EQ(appStartArguments({"mivel", "--selftest", "--mcp"}), (QStringList{"--background", "--selftest"}));
+    EXPECT_EQ(appStartArguments({"--selftest"}), QStringList{"--background"}) << "argument 0 is the program";
 }
 
 TEST(FirstLine, NamesTheRunOrTheOutsideClient)
