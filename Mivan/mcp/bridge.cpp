@@ -276,10 +276,15 @@ int relay(int socket, const QByteArray &firstLine, int input, int output, std::c
         // Input ended. The app's socket can't be half-closed (its end would take the close for the
         // peer leaving and drop replies still being made), so the connection stays open until
         // every request sent has its reply, the app ends it, or `replyWait` passes.
+        QByteArray last;
         {
             std::lock_guard guard(*lock);
-            pending->sent(lines.rest());
+            last = lines.rest();
+            pending->sent(last);
         }
+        // A last request without its line feed is still a request: end its line for the app.
+        if (!last.isEmpty() && !writeAll(socket, "\n", 1))
+            break;
         const auto deadline = std::chrono::steady_clock::now() + replyWait;
         for (;;) {
             {

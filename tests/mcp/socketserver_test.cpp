@@ -118,9 +118,8 @@ TEST_F(SocketServerTest, OutsideClientIsRefusedWhileSharingIsOff)
         EXPECT_TRUE(reply.value("id").isDouble());
         EXPECT_EQ(reply.value("id").toInt(-1), 0);
         EXPECT_EQ(reply.value("error").toObject().value("code").toInt(), -32001);
-        EXPECT_EQ(reply.value("error").toObject().value("message").toString(),
-                  QString::fromUtf8("Mivel's memory isn't shared with other apps. Turn it on in Mivel \u2192 Settings "
-                                    "\u2192 Your other AIs."));
+        EXPECT_EQ(reply.value("error").toObject().value("message").toString(), SocketServer::notSharedMessage());
+        EXPECT_TRUE(SocketServer::notSharedMessage().contains("\"ext.enabled\": true"));
         EXPECT_TRUE(client.waitClosed());
         EXPECT_TRUE(client.pending().isEmpty()) << "exactly one line";
     }
