@@ -29,7 +29,7 @@ std::optional<QString> nonEmptyTrimmed(const QString &text)
 
 QString FrontApp::describe() const
 {
-    QString text = QStringLiteral("The user is in %1 (%2)").arg(name, bundleID);
+    QString text = QStringLiteral("The user is in %1 (%2)").arg(name, desktopId);
     if (windowTitle)
         text += QStringLiteral(", window \u201c%1\u201d").arg(*windowTitle);
     text += QLatin1Char('.');
@@ -81,10 +81,10 @@ QCoro::Task<std::optional<FrontApp>> FrontAppReader::capture(FileSelection selec
 
     FrontApp app;
     app.pid = window->pid;
-    app.bundleID = entry ? entry->id
+    app.desktopId = entry ? entry->id
         : !window->applicationId.isEmpty() ? window->applicationId
                                            : window->classInstance;
-    if (!app.bundleID.isEmpty() && app.bundleID == m_ownAppId)
+    if (!app.desktopId.isEmpty() && app.desktopId == m_ownAppId)
         co_return std::nullopt;
     app.name = entry ? entry->name
         : !window->className.isEmpty() ? window->className
@@ -112,7 +112,7 @@ QCoro::Task<std::optional<FrontApp>> FrontAppReader::capture(FileSelection selec
     }
 
     if (selection == FileSelection::Read && m_sources.fileManagerSelection
-        && isFileManager(app.bundleID, entry ? entry->categories : QStringList()))
+        && isFileManager(app.desktopId, entry ? entry->categories : QStringList()))
         app.finderSelection = m_sources.fileManagerSelection().mid(0, kMostSelected);
 
     m_lastPid = app.pid;
@@ -141,8 +141,8 @@ QImage FrontAppReader::icon(const FrontApp &app, int size)
             return image;
     }
     QString iconName = app.pid == m_lastPid ? m_lastIconName : QString();
-    if (iconName.isEmpty() && m_sources.entries && !app.bundleID.isEmpty()) {
-        if (auto entry = m_sources.entries->byId(app.bundleID))
+    if (iconName.isEmpty() && m_sources.entries && !app.desktopId.isEmpty()) {
+        if (auto entry = m_sources.entries->byId(app.desktopId))
             iconName = entry->icon;
     }
     if (iconName.isEmpty())

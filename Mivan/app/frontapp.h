@@ -20,7 +20,7 @@ namespace mivel {
 // file manager, the selected files. Compared field by field.
 struct FrontApp {
     QString name;     // the application's name; "this app" when it has none
-    QString bundleID; // its desktop-file id; empty when it has none
+    QString desktopId; // its desktop-file id; empty when it has none
     qint32 pid = 0;
     std::optional<QString> windowTitle; // trimmed; none when empty or unreadable
     std::optional<QString> document;    // path of the file the window shows

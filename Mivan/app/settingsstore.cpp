@@ -265,12 +265,12 @@ bool storedFlag(const QString &key, SettingsStore &store)
 }
 
 int migrateSettings(const std::optional<QVariantMap> &oldDomain, SettingsStore &defaults,
-                    const std::optional<QString> &bundleIdentifier)
+                    const std::optional<QString> &desktopIdentifier)
 {
     const QString oldName = QLatin1String(kOldSettingsDomain);
-    if (!bundleIdentifier || *bundleIdentifier == oldName)
+    if (!desktopIdentifier || *desktopIdentifier == oldName)
         return 0;
-    const QVariantMap current = defaults.persistentDomain(*bundleIdentifier).value_or(QVariantMap{});
+    const QVariantMap current = defaults.persistentDomain(*desktopIdentifier).value_or(QVariantMap{});
     if (current.contains(QStringLiteral("settings.migratedFrom")))
         return 0;
     int copied = 0;

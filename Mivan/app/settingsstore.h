@@ -70,6 +70,6 @@ inline constexpr auto kOldSettingsDomain = "com.mivan.assistant";
 
 // Copies the keys of the old domain that the current one lacks, once; returns how many.
 int migrateSettings(const std::optional<QVariantMap> &oldDomain, SettingsStore &defaults,
-                    const std::optional<QString> &bundleIdentifier);
+                    const std::optional<QString> &desktopIdentifier);
 
 } // namespace mivel

@@ -51,9 +51,9 @@ public:
     MemoryResult<void> endSession(qint64 id, const QDateTime &end);
     // The new row's id.
     MemoryResult<qint64> insertScreen(std::optional<qint64> session, const QDateTime &at, const QString &app,
-                                      const QString &bundleID, const std::optional<QString> &title,
+                                      const QString &desktopId, const std::optional<QString> &title,
                                       const QString &text);
-    MemoryResult<qint64> insertClip(const QDateTime &at, const QString &app, const QString &bundleID,
+    MemoryResult<qint64> insertClip(const QDateTime &at, const QString &app, const QString &desktopId,
                                     const QString &text);
     // One batch, one time; the number of rows written.
     MemoryResult<int> insertFiles(const QList<FileEvent> &events, const QDateTime &at);

@@ -515,7 +515,7 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
             c.hit.title = statement->text(5);
             c.relevance = -statement->real(6);
             c.hit.sessionID = statement->optionalInt64(7);
-            c.hit.bundleID = statement->text(8);
+            c.hit.desktopId = statement->text(8);
             c.hit.document = statement->optionalText(9);
             c.hit.url = statement->optionalText(10);
             c.seconds = statement->isNull(11) ? 0.0 : statement->real(11);
@@ -747,12 +747,12 @@ QList<ScreenText> MemorySearch::recentScreens(const QDateTime &since, int limit,
         hit.ref = statement->int64(0);
         hit.at = memoryTime(statement->real(1));
         hit.app = statement->text(2);
-        hit.bundleID = statement->text(3);
+        hit.desktopId = statement->text(3);
         hit.title = statement->text(4);
         hit.url = statement->optionalText(6);
         if (test && !test(hit))
             continue;
-        const QString key = hit.bundleID + QLatin1Char('|') + hit.title;
+        const QString key = hit.desktopId + QLatin1Char('|') + hit.title;
         if (keys.contains(key))
             continue;
         keys.insert(key);

@@ -13,7 +13,7 @@ double secondsBetween(const QDateTime &from, const QDateTime &to)
 
 bool ActivitySnapshot::sameSession(const ActivitySnapshot &other) const
 {
-    if (bundleID != other.bundleID || title != other.title)
+    if (desktopId != other.desktopId || title != other.title)
         return false;
     if (document && other.document && *document != *other.document)
         return false;

@@ -11,7 +11,7 @@ namespace mivel {
 // One observation of the window in front.
 struct ActivitySnapshot {
     QString app;      // the app's display name, else its desktop id
-    QString bundleID; // the app's desktop id
+    QString desktopId; // the app's desktop id
     qint32 pid = 0;
     std::optional<QString> title;    // the cleaned window title
     std::optional<QString> document; // the file the window shows

@@ -50,17 +50,17 @@ public:
 };
 
 Card::MemoryHits::Hit hit(std::optional<QString> document, std::optional<QString> url, std::optional<qint64> session,
-                          QString bundleID = QStringLiteral("org.mozilla.firefox"))
+                          QString desktopId = QStringLiteral("org.mozilla.firefox"))
 {
-    return Card::MemoryHits::Hit{QStringLiteral("Firefox"), QStringLiteral("A page"), std::move(bundleID),
+    return Card::MemoryHits::Hit{QStringLiteral("Firefox"), QStringLiteral("A page"), std::move(desktopId),
                                  session, std::move(document), std::move(url)};
 }
 
-Card::Timeline::Block block(std::optional<QString> document, std::optional<QString> url, QString bundleID)
+Card::Timeline::Block block(std::optional<QString> document, std::optional<QString> url, QString desktopId)
 {
     Card::Timeline::Block b;
     b.app = QStringLiteral("Editor");
-    b.bundleID = std::move(bundleID);
+    b.desktopId = std::move(desktopId);
     b.document = std::move(document);
     b.url = std::move(url);
     b.sessionIDs = {7};

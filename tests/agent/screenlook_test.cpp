@@ -23,7 +23,7 @@ FrontApp editorApp()
 {
     FrontApp app;
     app.name = QStringLiteral("Text Editor");
-    app.bundleID = QStringLiteral("org.example.Editor");
+    app.desktopId = QStringLiteral("org.example.Editor");
     app.pid = kEditor;
     return app;
 }

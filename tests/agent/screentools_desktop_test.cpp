@@ -143,7 +143,7 @@ struct Desktop {
     {
         FrontApp app;
         app.name = QStringLiteral("Form");
-        app.bundleID = QStringLiteral("org.example.Form");
+        app.desktopId = QStringLiteral("org.example.Form");
         app.pid = qint32(window.processId());
         co_return app;
     }

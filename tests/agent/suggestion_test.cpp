@@ -11,7 +11,7 @@ std::optional<FrontApp> front(const QString &id)
 {
     FrontApp app;
     app.name = id;
-    app.bundleID = id;
+    app.desktopId = id;
     return app;
 }
 

@@ -29,7 +29,7 @@ FrontApp app(const QString &id)
 {
     FrontApp front;
     front.name = QStringLiteral("Firefox");
-    front.bundleID = id;
+    front.desktopId = id;
     return front;
 }
 

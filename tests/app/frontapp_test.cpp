@@ -97,7 +97,7 @@ TEST_F(Capture, NamesTheApplicationFromItsDesktopFile)
         const auto app = capture();
         ASSERT_TRUE(app);
         EXPECT_EQ(app->name, c.name);
-        EXPECT_EQ(app->bundleID, c.id);
+        EXPECT_EQ(app->desktopId, c.id);
         EXPECT_EQ(app->pid, c.window.pid);
     }
 }
@@ -138,7 +138,7 @@ TEST_F(Capture, FileManagerSelectionIsCappedAndOnlyReadWhenAsked)
     windows.active = FrontWindow{1, 200, "Downloads", "org.gnome.Nautilus", "org.gnome.Nautilus", {}};
     const auto app = capture(Selection::Read);
     ASSERT_TRUE(app);
-    EXPECT_EQ(app->bundleID, "org.gnome.Nautilus");
+    EXPECT_EQ(app->desktopId, "org.gnome.Nautilus");
     EXPECT_EQ(app->finderSelection, selected.mid(0, 20));
     EXPECT_TRUE(capture(Selection::Skip)->finderSelection.isEmpty());
     // Another application's selection is never read.

@@ -66,8 +66,17 @@ class Desktop:
             "XDG_RUNTIME_DIR": os.path.join(self.home, "run"),
             "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
         })
-        self.start(["Xvfb", ":%d" % display, "-screen", "0", "1440x900x24", "-nolisten", "tcp"])
-        wait_for("the X server", lambda: os.path.exists("/tmp/.X11-unix/X%d" % display), 10)
+        xvfb_log = os.path.join(self.root, "xvfb.log")
+        self.start(["Xvfb", ":%d" % display, "-screen", "0", "1440x900x24", "-nolisten", "tcp"], log=xvfb_log)
+
+        def answers():
+            # Asking the server works whatever kind of socket it listens on.
+            return subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env, capture_output=True,
+                                  timeout=10).returncode == 0
+        try:
+            wait_for("the X server", answers, 20, 0.3)
+        except AssertionError as error:
+            raise AssertionError("%s; Xvfb said: %s" % (error, read_text(xvfb_log) or "nothing")) from None
         bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
                              env=self.env, capture_output=True, text=True, check=True).stdout.split()
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus[0]

@@ -93,7 +93,7 @@ TEST_P(MemorySearchTest, FindsWordsStemsAndPrefixesWithSnippets)
     EXPECT_EQ(hits.first().kind, MemoryKind::Clip);
     EXPECT_EQ(hits.first().snippet, QStringLiteral("«Invoice» 12 from the studio, «due» Friday."));
     EXPECT_EQ(hits.first().context, QStringLiteral("Invoice 12 from the studio, due Friday."));
-    EXPECT_EQ(hits.first().bundleID, QStringLiteral("org.example.notes"));
+    EXPECT_EQ(hits.first().desktopId, QStringLiteral("org.example.notes"));
 
     EXPECT_TRUE(search(QStringLiteral("where did I see the")).isEmpty());
     EXPECT_TRUE(search(QStringLiteral("invoice"), 0).isEmpty());
@@ -133,9 +133,9 @@ TEST_P(MemorySearchTest, HitsCarryTheirSessionDocumentAndAddress)
     const MemoryHit &fileHit = hits[0].kind == MemoryKind::File ? hits[0] : hits[1];
     EXPECT_EQ(sessionHit.sessionID, s);
     EXPECT_EQ(sessionHit.url, QStringLiteral("https://flights.example/rome"));
-    EXPECT_EQ(sessionHit.bundleID, QStringLiteral("org.example.browser"));
+    EXPECT_EQ(sessionHit.desktopId, QStringLiteral("org.example.browser"));
     EXPECT_EQ(fileHit.document, QStringLiteral("/home/u/Downloads/rome-ticket.pdf"));
-    EXPECT_EQ(fileHit.bundleID, QString());
+    EXPECT_EQ(fileHit.desktopId, QString());
     EXPECT_FALSE(fileHit.sessionID.has_value());
     EXPECT_EQ(fileHit.app, QStringLiteral("Files"));
 }

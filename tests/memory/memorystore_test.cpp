@@ -166,10 +166,10 @@ TEST(MemoryStore, TheSearchVocabularyLoadsInTheBackgroundAndFollowsTheFile)
         }
         return QString();
     };
-    EXPECT_EQ(loaded(), test::vocabularyByCli(path));
+    EXPECT_EQ(loaded().toStdString(), test::vocabularyByCli(path).toStdString());
     (void)store.insertClip(t.addSecs(100), QStringLiteral("Notes"), QStringLiteral("notes"),
                            QStringLiteral("recorded after loading"));
-    EXPECT_EQ(copy(), test::vocabularyByCli(path));
+    EXPECT_EQ(copy().toStdString(), test::vocabularyByCli(path).toStdString());
 
     // Another connection writes: the next search notices, and the copy loads again.
     {
@@ -178,11 +178,11 @@ TEST(MemoryStore, TheSearchVocabularyLoadsInTheBackgroundAndFollowsTheFile)
         clip(other, 200, QStringLiteral("written elsewhere"));
     }
     EXPECT_EQ(wait(store.search(QStringLiteral("elsewhere"), std::nullopt, std::nullopt, std::nullopt, 6)).size(), 1);
-    EXPECT_EQ(loaded(), test::vocabularyByCli(path));
+    EXPECT_EQ(loaded().toStdString(), test::vocabularyByCli(path).toStdString());
 
     // A retention pass thins the index in chunks; the copy loads again once it is over.
     ASSERT_TRUE(wait(store.prune(t.addSecs(25))).has_value());
-    EXPECT_EQ(loaded(), test::vocabularyByCli(path));
+    EXPECT_EQ(loaded().toStdString(), test::vocabularyByCli(path).toStdString());
     EXPECT_FALSE(test::vocabularyByCli(path).contains(QStringLiteral("\n10|")));
 }
 

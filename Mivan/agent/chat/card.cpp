@@ -54,7 +54,7 @@ QString doubleText(double value)
 QString Card::Timeline::Block::id() const
 {
     const double seconds = double(start.toMSecsSinceEpoch()) / 1000.0;
-    return bundleID + QLatin1Char('-') + doubleText(seconds);
+    return desktopId + QLatin1Char('-') + doubleText(seconds);
 }
 
 } // namespace mivel

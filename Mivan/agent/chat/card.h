@@ -59,7 +59,7 @@ struct Card {
         struct Hit {
             QString app;   // the app's name
             QString title; // window, page or document title
-            QString bundleID; // the app's desktop-file id
+            QString desktopId; // the app's desktop-file id
             std::optional<qint64> sessionID;
             std::optional<QString> document; // a file path
             std::optional<QString> url;
@@ -81,7 +81,7 @@ struct Card {
         // One span of work in one app.
         struct Block {
             QString app;
-            QString bundleID;
+            QString desktopId;
             QString title;
             std::optional<QString> document; // as the screen memory recorded it
             std::optional<QString> url;      // as the screen memory recorded it
@@ -110,7 +110,7 @@ struct Card {
                 bool operator==(const Symbol &) const = default;
             };
             struct App {
-                QString bundleID; // desktop-file id
+                QString desktopId; // desktop-file id
                 bool operator==(const App &) const = default;
             };
             struct File {

@@ -86,7 +86,7 @@ public:
     struct Selection {
         QString text;
         QString app;      // the app's name
-        QString bundleID; // its desktop-file id
+        QString desktopId; // its desktop-file id
         qint32 pid = 0;
         bool operator==(const Selection &) const = default;
     };
@@ -133,7 +133,7 @@ public:
     [[nodiscard]] const std::optional<FrontApp> &front() const { return m_front; }
     void setFront(const std::optional<FrontApp> &front);
     [[nodiscard]] QString frontName() const { return m_front ? m_front->name : QString(); }
-    [[nodiscard]] QString frontAppId() const { return m_front ? m_front->bundleID : QString(); }
+    [[nodiscard]] QString frontAppId() const { return m_front ? m_front->desktopId : QString(); }
     [[nodiscard]] bool shareContext() const { return m_shareContext; }
     void setShareContext(bool share);
 

@@ -120,7 +120,7 @@ QVariantMap listRow(const Card::ListCard::Row &row)
                 map.insert(QStringLiteral("iconTint"), icon.tint);
             } else if constexpr (std::is_same_v<T, Card::ListCard::Icon::App>) {
                 map.insert(QStringLiteral("iconKind"), QStringLiteral("app"));
-                map.insert(QStringLiteral("iconName"), icon.bundleID);
+                map.insert(QStringLiteral("iconName"), icon.desktopId);
             } else {
                 map.insert(QStringLiteral("iconKind"), QStringLiteral("file"));
                 map.insert(QStringLiteral("iconName"), icon.path);
@@ -155,7 +155,7 @@ struct ViewValue {
         for (const auto &hit : c.hits)
             hits << QVariantMap{{QStringLiteral("app"), hit.app},
                                 {QStringLiteral("title"), hit.title},
-                                {QStringLiteral("bundleID"), hit.bundleID},
+                                {QStringLiteral("bundleID"), hit.desktopId},
                                 {QStringLiteral("document"), optionalText(hit.document)},
                                 {QStringLiteral("url"), optionalText(hit.url)},
                                 {QStringLiteral("sessionID"), hit.sessionID ? QVariant(*hit.sessionID) : QVariant()},
@@ -170,7 +170,7 @@ struct ViewValue {
         for (const auto &block : c.blocks)
             blocks << QVariantMap{{QStringLiteral("id"), block.id()},
                                   {QStringLiteral("app"), block.app},
-                                  {QStringLiteral("bundleID"), block.bundleID},
+                                  {QStringLiteral("bundleID"), block.desktopId},
                                   {QStringLiteral("title"), block.title},
                                   {QStringLiteral("document"), optionalText(block.document)},
                                   {QStringLiteral("url"), optionalText(block.url)},

@@ -56,11 +56,11 @@ std::optional<ReopenOutcome> openRecorded(const std::optional<QString> &document
     return std::nullopt;
 }
 
-ReopenOutcome openApp(const QString &bundleID, CardOpener &opener, const QString &refusal)
+ReopenOutcome openApp(const QString &desktopId, CardOpener &opener, const QString &refusal)
 {
-    if (LinkOpener::isDesktopId(bundleID) && opener.isAppInstalled(bundleID)) {
-        opener.launchApp(bundleID);
-        return ReopenOutcome{Opened::App, bundleID, refusal};
+    if (LinkOpener::isDesktopId(desktopId) && opener.isAppInstalled(desktopId)) {
+        opener.launchApp(desktopId);
+        return ReopenOutcome{Opened::App, desktopId, refusal};
     }
     if (!refusal.isEmpty())
         logLine(refusal);
@@ -96,8 +96,8 @@ std::optional<RowTarget> sessionReopenTarget(const RecordedSession &session, Car
     if (std::optional<QUrl> url = openableAddress(session.url, ignored);
         url && url->scheme().startsWith(QLatin1String("http"), Qt::CaseInsensitive))
         return RowTarget{RowTarget::Kind::Url, url->toString(QUrl::FullyEncoded)};
-    if (LinkOpener::isDesktopId(session.bundleID) && opener.isAppInstalled(session.bundleID))
-        return RowTarget{RowTarget::Kind::App, session.bundleID};
+    if (LinkOpener::isDesktopId(session.desktopId) && opener.isAppInstalled(session.desktopId))
+        return RowTarget{RowTarget::Kind::App, session.desktopId};
     return std::nullopt;
 }
 
@@ -128,7 +128,7 @@ QCoro::Task<ReopenOutcome> reopenHit(Card::MemoryHits::Hit hit, CardOpener &open
             logLine(QStringLiteral("The memory didn't find session %1 in time").arg(*hit.sessionID));
         }
     }
-    co_return openApp(hit.bundleID, opener, refusal);
+    co_return openApp(hit.desktopId, opener, refusal);
 }
 
 ReopenOutcome reopenBlock(const Card::Timeline::Block &block, CardOpener &opener)
@@ -136,7 +136,7 @@ ReopenOutcome reopenBlock(const Card::Timeline::Block &block, CardOpener &opener
     QString refusal;
     if (std::optional<ReopenOutcome> done = openRecorded(block.document, block.url, opener, refusal))
         return *done;
-    return openApp(block.bundleID, opener, refusal);
+    return openApp(block.desktopId, opener, refusal);
 }
 
 } // namespace mivel

@@ -20,7 +20,7 @@ namespace mivel {
 
 // What the card needs of one recorded session of the screen memory.
 struct RecordedSession {
-    QString bundleID;
+    QString desktopId;
     std::optional<QString> document; // a file path
     std::optional<QString> url;
     bool operator==(const RecordedSession &) const = default;

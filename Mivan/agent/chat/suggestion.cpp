@@ -62,7 +62,7 @@ Suggestion habitSuggestion(const HabitSuggestionInput &habit)
 QList<Suggestion> suggestionList(const SuggestionInputs &inputs)
 {
     using namespace suggestions;
-    const bool fileManager = inputs.front && FrontAppReader::isFileManager(inputs.front->bundleID, {});
+    const bool fileManager = inputs.front && FrontAppReader::isFileManager(inputs.front->desktopId, {});
 
     if (!inputs.memoryAvailable || inputs.memoryPaused)
         return fileManager ? QList<Suggestion>{hugeFiles(), downloadsWeek(), installers()}
@@ -72,7 +72,7 @@ QList<Suggestion> suggestionList(const SuggestionInputs &inputs)
     if (!inputs.habits.isEmpty())
         list << habitSuggestion(inputs.habits.first());
     const std::optional<AppContext> context =
-        appContext(inputs.front ? std::optional<QString>(inputs.front->bundleID) : std::nullopt);
+        appContext(inputs.front ? std::optional<QString>(inputs.front->desktopId) : std::nullopt);
     if (context)
         list << context->suggestions << whereWasI();
     else if (fileManager)

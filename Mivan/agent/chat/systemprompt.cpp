@@ -162,7 +162,7 @@ QString buildSystemPrompt(const SystemPromptInputs &in)
         pieces << QStringLiteral("Standing instructions for this run: ") + *in.extraInstructions;
     if (in.shareContext && in.front) {
         pieces << in.front->describe();
-        if (auto context = appContext(in.front->bundleID))
+        if (auto context = appContext(in.front->desktopId))
             pieces << context->hint;
     }
     if (in.shareContext && in.recentActivity && !in.recentActivity->isEmpty())

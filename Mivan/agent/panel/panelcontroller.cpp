@@ -41,7 +41,7 @@ bool sameContext(const FrontApp &a, const FrontApp &b)
 {
     // The name, process and file selection aren't compared, so the selection captured when the
     // panel opened survives later refreshes of the same window.
-    return a.bundleID == b.bundleID && a.windowTitle == b.windowTitle && a.document == b.document;
+    return a.desktopId == b.desktopId && a.windowTitle == b.windowTitle && a.document == b.document;
 }
 
 void collectRowFrames(QQuickItem *item, const QString &path)

@@ -59,7 +59,7 @@ void CardActions::openHit(const QVariantMap &hit) const
     Card::MemoryHits::Hit value;
     value.app = hit.value(QStringLiteral("app")).toString();
     value.title = hit.value(QStringLiteral("title")).toString();
-    value.bundleID = hit.value(QStringLiteral("bundleID")).toString();
+    value.desktopId = hit.value(QStringLiteral("bundleID")).toString();
     bool isNumber = false;
     const qint64 session = hit.value(QStringLiteral("sessionID")).toLongLong(&isNumber);
     if (isNumber)
@@ -74,7 +74,7 @@ QString CardActions::openBlock(const QVariantMap &block) const
 {
     Card::Timeline::Block value;
     value.app = block.value(QStringLiteral("app")).toString();
-    value.bundleID = block.value(QStringLiteral("bundleID")).toString();
+    value.desktopId = block.value(QStringLiteral("bundleID")).toString();
     value.document = optionalText(block, QStringLiteral("document"));
     value.url = optionalText(block, QStringLiteral("url"));
     const ReopenOutcome done = reopenBlock(value, CardOpener::shared());

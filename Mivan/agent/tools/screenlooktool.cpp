@@ -143,7 +143,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> LookAtScreen::run(ToolArguments
     row.title = label;
     row.subtitle = QStringLiteral("%1 lines of text").arg(lines);
     if (front)
-        row.icon.value = Card::ListCard::Icon::App{front->bundleID};
+        row.icon.value = Card::ListCard::Icon::App{front->desktopId};
     else
         row.icon.value = Card::ListCard::Icon::Symbol{QStringLiteral("display"), QStringLiteral("#8B5CF6")};
     Card::ListCard list;

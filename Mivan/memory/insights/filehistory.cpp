@@ -36,7 +36,7 @@ double secondsOf(const MemorySession &session)
 // Time per app: its seconds, the first session's app id and the end of its last session.
 struct AppTime {
     double seconds = 0;
-    QString bundleID;
+    QString desktopId;
     QDateTime lastEnd;
 };
 
@@ -140,7 +140,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> FileHistory::run(ToolArguments 
         total += seconds;
         auto found = apps.find(session.app);
         if (found == apps.end())
-            found = apps.insert(session.app, AppTime{0, session.bundleID, {}});
+            found = apps.insert(session.app, AppTime{0, session.desktopId, {}});
         AppTime &app = *found;
         app.seconds += seconds;
         if (!app.lastEnd.isValid() || session.end > app.lastEnd)
@@ -154,7 +154,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> FileHistory::run(ToolArguments 
         row.title = QStringLiteral("Open in ") + name;
         row.subtitle = QStringLiteral("last ") + relativeDayTime(apps[name].lastEnd, now, m_clock.locale, m_clock.zone);
         row.trailing = shortDuration(seconds);
-        row.icon = {Card::ListCard::Icon::App{apps[name].bundleID}};
+        row.icon = {Card::ListCard::Icon::App{apps[name].desktopId}};
         rows << row;
     }
 

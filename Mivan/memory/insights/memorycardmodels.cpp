@@ -20,7 +20,7 @@ QFuture<std::optional<RecordedSession>> MemorySessionSource::session(qint64 id)
         const std::optional<MemorySession> found = db.session(id);
         if (!found)
             return std::nullopt;
-        return RecordedSession{found->bundleID, found->document, found->url};
+        return RecordedSession{found->desktopId, found->document, found->url};
     });
 }
 
@@ -48,7 +48,7 @@ QVariantList MemoryHitsCardModel::rows() const
                             {QStringLiteral("snippet"), memorycards::snippetMarkup(hit.snippet)},
                             {QStringLiteral("symbol"), memorycards::kindSymbol(hit.kind)},
                             {QStringLiteral("source"), memorycards::hitSource(hit, home)},
-                            {QStringLiteral("bundleID"), hit.bundleID}};
+                            {QStringLiteral("bundleID"), hit.desktopId}};
     return list;
 }
 
@@ -93,7 +93,7 @@ QVariantList TimelineCardModel::rows() const
             {QStringLiteral("id"), block.id()},
             {QStringLiteral("start"),
              m_clock.locale.toString(block.start.toTimeZone(m_clock.zone).time(), QLocale::ShortFormat)},
-            {QStringLiteral("bundleID"), block.bundleID},
+            {QStringLiteral("bundleID"), block.desktopId},
             {QStringLiteral("title"), block.title.isEmpty() ? block.app : block.title},
             {QStringLiteral("duration"), shortDuration(block.active)},
             {QStringLiteral("active"), block.active},

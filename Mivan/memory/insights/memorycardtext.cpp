@@ -94,7 +94,7 @@ Card::MemoryHits::Hit cardHit(const MemoryHit &hit)
 {
     return {hit.app,
             hit.title,
-            hit.bundleID,
+            hit.desktopId,
             hit.sessionID,
             hit.document,
             hit.url,
@@ -109,7 +109,7 @@ MemoryHit memoryHit(const Card::MemoryHits::Hit &hit)
     found.kind = memoryKindFromName(hit.kind).value_or(MemoryKind::Screen);
     found.at = hit.at;
     found.app = hit.app;
-    found.bundleID = hit.bundleID;
+    found.desktopId = hit.desktopId;
     found.title = hit.title;
     found.snippet = hit.snippet;
     found.sessionID = hit.sessionID;
@@ -123,9 +123,9 @@ QStringList topApps(const QList<Block> &blocks)
     QHash<QString, double> sums;
     QStringList order; // first appearance, so equal sums come out the same way every time
     for (const Block &block : blocks) {
-        if (!sums.contains(block.bundleID))
-            order << block.bundleID;
-        sums[block.bundleID] += block.active;
+        if (!sums.contains(block.desktopId))
+            order << block.desktopId;
+        sums[block.desktopId] += block.active;
     }
     std::stable_sort(order.begin(), order.end(), [&](const QString &a, const QString &b) { return sums[a] > sums[b]; });
     return order.mid(0, 4);

@@ -214,7 +214,7 @@ std::optional<QString> ProjectKey::Lookup::forSession(const SessionRow &session)
         if (auto key = remembered(m_urls, site.isEmpty() ? *session.url : site, &ProjectKey::siteKey))
             return key;
     }
-    if (session.title && desktopapps::codeEditors().contains(session.bundleID))
+    if (session.title && desktopapps::codeEditors().contains(session.desktopId))
         return remembered(m_titles, *session.title, &ProjectKey::editorTitleKey);
     return std::nullopt;
 }

@@ -7,7 +7,7 @@ namespace mivel {
 
 SessionRow SessionRow::of(const MemorySession &session)
 {
-    return {session.id,       session.app, session.bundleID, session.title, session.document, session.url,
+    return {session.id,       session.app, session.desktopId, session.title, session.document, session.url,
             memorySeconds(session.start), memorySeconds(session.end)};
 }
 
@@ -44,7 +44,7 @@ void scanSessions(MemoryDatabase &db, double from, double to, double shortest, S
             return;
         row.id = statement->int64(0);
         row.app = statement->text(1);
-        row.bundleID = statement->text(2);
+        row.desktopId = statement->text(2);
         row.title = statement->optionalText(3);
         row.document = statement->optionalText(4);
         row.url = statement->optionalText(5);

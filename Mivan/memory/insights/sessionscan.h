@@ -19,7 +19,7 @@ class MemoryDatabase;
 struct SessionRow {
     qint64 id = 0;
     QString app;
-    QString bundleID;
+    QString desktopId;
     std::optional<QString> title;
     std::optional<QString> document;
     std::optional<QString> url;

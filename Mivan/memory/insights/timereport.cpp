@@ -95,7 +95,7 @@ void TimeReport::Tally::add(const SessionRow &session)
     auto found = m_index.constFind(name);
     if (found == m_index.constEnd()) {
         found = m_index.insert(name, m_lines.size());
-        m_lines.append(Line{name, 0, session.bundleID});
+        m_lines.append(Line{name, 0, session.desktopId});
     }
     m_lines[*found].seconds += counted;
 }
@@ -157,7 +157,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> TimeReport::run(ToolArguments a
         if (grouping == Grouping::ByProject)
             row.icon = {Card::ListCard::Icon::Symbol{QStringLiteral("folder.fill"), QStringLiteral("#0EA5E9")}};
         else
-            row.icon = {Card::ListCard::Icon::App{found[i].bundleID}};
+            row.icon = {Card::ListCard::Icon::App{found[i].desktopId}};
         card.rows << row;
     }
     Card shown{std::move(card)};

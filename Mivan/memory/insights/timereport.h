@@ -27,7 +27,7 @@ public:
     struct Line {
         QString name;
         double seconds = 0;
-        QString bundleID; // of the first session counted for it
+        QString desktopId; // of the first session counted for it
         bool operator==(const Line &) const = default;
     };
 

@@ -34,7 +34,7 @@ std::optional<qint64> sessionId(const QJsonValue &value)
 
 std::optional<RowTarget> sessionOpenTarget(const MemorySession &session, CardOpener &opener)
 {
-    return sessionReopenTarget(RecordedSession{session.bundleID, session.document, session.url}, opener);
+    return sessionReopenTarget(RecordedSession{session.desktopId, session.document, session.url}, opener);
 }
 
 QCoro::Task<QList<RowTarget>> reopenTargets(ToolArguments arguments, MemoryStore *store, CardOpener *opener)

@@ -50,7 +50,7 @@ QList<TimelineBlock> timelineBlocks(const QList<MemorySession> &sessions, double
         if (lengthOf(session) < 1)
             continue;
         const std::optional<QString> project = label ? label(session) : std::nullopt;
-        const QString key = session.bundleID + QLatin1Char('|') + project.value_or(session.title.value_or(QString()));
+        const QString key = session.desktopId + QLatin1Char('|') + project.value_or(session.title.value_or(QString()));
         if (!blocks.isEmpty() && keys.last() == key && gap >= secondsBetween(blocks.last().end, session.start)) {
             mergeIntoBlock(blocks.last(), representatives.last(), session);
             continue;
@@ -66,7 +66,7 @@ QList<TimelineBlock> timelineBlocks(const QList<MemorySession> &sessions, double
         }
         TimelineBlock block;
         block.app = session.app;
-        block.bundleID = session.bundleID;
+        block.desktopId = session.desktopId;
         block.title = session.title.value_or(QString());
         block.document = session.document;
         block.url = session.url;

@@ -68,7 +68,7 @@ public:
     }
 
     // A memory-search card in a new turn of the chat; what the turn's items model gives the
-    // item view: {kind, itemId, value}. hits: [{title, app, bundleID, snippet, kind, url,
+    // item view: {kind, itemId, value}. hits: [{title, app, desktopId, snippet, kind, url,
     // document, sessionID}]
     Q_INVOKABLE QVariantMap memoryHits(const QString &query, const QVariantList &hits)
     {
@@ -78,7 +78,7 @@ public:
             Card::MemoryHits::Hit hit;
             hit.app = h.value(QStringLiteral("app")).toString();
             hit.title = h.value(QStringLiteral("title")).toString();
-            hit.bundleID = h.value(QStringLiteral("bundleID")).toString();
+            hit.desktopId = h.value(QStringLiteral("bundleID")).toString();
             hit.kind = h.value(QStringLiteral("kind"), QStringLiteral("screen")).toString();
             hit.at = QDateTime::currentDateTime().addSecs(-600);
             hit.snippet = h.value(QStringLiteral("snippet")).toString();
@@ -103,7 +103,7 @@ public:
         for (const QVariant &active : actives) {
             Card::Timeline::Block block;
             block.app = QStringLiteral("App %1").arg(i);
-            block.bundleID = QStringLiteral("org.example.App%1").arg(i);
+            block.desktopId = QStringLiteral("org.example.App%1").arg(i);
             block.url = QStringLiteral("https://example.org/%1").arg(i);
             block.start = start.addSecs(i * 900);
             block.active = active.toDouble();

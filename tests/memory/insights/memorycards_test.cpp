@@ -91,7 +91,7 @@ Card::Timeline::Block block(const QString &bundle, double active, int minute)
 {
     Card::Timeline::Block b;
     b.app = bundle;
-    b.bundleID = bundle;
+    b.desktopId = bundle;
     b.start = local("2025-06-18T08:00").addSecs(minute * 60);
     b.end = b.start.addSecs(qint64(active));
     b.active = active;
@@ -166,7 +166,7 @@ TEST(MemoryHitsCard, TheModelShowsEveryHit)
         MemoryHit hit;
         hit.kind = MemoryKind::Screen;
         hit.app = QStringLiteral("Slack");
-        hit.bundleID = QStringLiteral("slack");
+        hit.desktopId = QStringLiteral("slack");
         hit.title = i == 0 ? QString() : QStringLiteral("channel");
         hit.snippet = QStringLiteral("the «budget»");
         hit.at = local("2025-06-18T09:00");

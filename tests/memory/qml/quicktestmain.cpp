@@ -27,7 +27,7 @@ class CardFactory : public QObject
     Q_OBJECT
     Q_PROPERTY(QVariantList opened READ opened NOTIFY openedChanged)
 public:
-    // hits: [{title, app, bundleID, snippet, kind ("screen", "clip"...)}]
+    // hits: [{title, app, desktopId, snippet, kind ("screen", "clip"...)}]
     Q_INVOKABLE QObject *hits(const QString &query, const QVariantList &hits)
     {
         QList<MemoryHit> list;
@@ -37,7 +37,7 @@ public:
             hit.kind = memoryKindFromName(map.value(QStringLiteral("kind"), QStringLiteral("screen")).toString())
                            .value_or(MemoryKind::Screen);
             hit.app = map.value(QStringLiteral("app")).toString();
-            hit.bundleID = map.value(QStringLiteral("bundleID")).toString();
+            hit.desktopId = map.value(QStringLiteral("bundleID")).toString();
             hit.title = map.value(QStringLiteral("title")).toString();
             hit.snippet = map.value(QStringLiteral("snippet")).toString();
             hit.at = now().addSecs(-3600);
@@ -57,7 +57,7 @@ public:
         for (const QVariant &active : actives) {
             Card::Timeline::Block block;
             block.app = QStringLiteral("App %1").arg(i);
-            block.bundleID = QStringLiteral("org.example.app%1").arg(i % 6);
+            block.desktopId = QStringLiteral("org.example.app%1").arg(i % 6);
             block.start = now().addSecs(-36000 + i * 600);
             block.end = block.start.addSecs(qint64(active.toDouble()));
             block.active = active.toDouble();

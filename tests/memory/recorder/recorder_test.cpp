@@ -41,7 +41,7 @@ TEST_F(Recorder, WritesSessionsAsTheWindowInFrontChanges)
     QList<MemorySession> rows = sessions();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].app, QStringLiteral("Editor"));
-    EXPECT_EQ(rows[0].bundleID, kEditor);
+    EXPECT_EQ(rows[0].desktopId, kEditor);
     EXPECT_EQ(rows[0].title, QStringLiteral("Notes"));
     EXPECT_EQ(rows[0].start, start);
     EXPECT_EQ(rows[0].end, start.addSecs(2)); // the first end is written at once
@@ -64,7 +64,7 @@ TEST_F(Recorder, WritesSessionsAsTheWindowInFrontChanges)
     rows = sessions();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].end, switched);
-    EXPECT_EQ(rows[1].bundleID, kTerminal);
+    EXPECT_EQ(rows[1].desktopId, kTerminal);
     EXPECT_EQ(rows[1].start, switched);
     // Ticks that keep a session open don't report recording again.
     EXPECT_EQ(recordingChanges, (QList<bool>{true}));

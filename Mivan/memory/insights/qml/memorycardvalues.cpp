@@ -73,7 +73,7 @@ Card::Timeline MemoryCardValues::timelineCard(const QVariantMap &value)
         const QVariantMap map = entry.toMap();
         Card::Timeline::Block block;
         block.app = text(map, QStringLiteral("app"));
-        block.bundleID = text(map, QStringLiteral("bundleID"));
+        block.desktopId = text(map, QStringLiteral("bundleID"));
         block.title = text(map, QStringLiteral("title"));
         block.document = optionalText(map, QStringLiteral("document"));
         block.url = optionalText(map, QStringLiteral("url"));

@@ -6,8 +6,8 @@
 //   MemoryHitsCard { value: item; model: MemoryCards.hits(value, this) }
 //   TimelineCard { value: item; model: MemoryCards.timeline(value, 8, this) }
 //
-// The values: {query, hits: [{app, title, bundleID, sessionID, document, url, kind, at,
-// snippet}]} and {title, subtitle, blocks: [{app, bundleID, title, document, url, start, end,
+// The values: {query, hits: [{app, title, desktopId, sessionID, document, url, kind, at,
+// snippet}]} and {title, subtitle, blocks: [{app, desktopId, title, document, url, start, end,
 // active}]}. Anything missing or of the wrong type reads as empty. A hit opened from such a card
 // finds its recorded session through CardActions' session source.
 
