@@ -36,8 +36,12 @@
 #include <vector>
 
 #include <unistd.h>
+#include "lineio.h"
 
 namespace {
+
+using mivel::bench::Lines;
+using mivel::bench::writeAll;
 
 using namespace mivel;
 using Clock = std::chrono::steady_clock;
@@ -137,28 +141,14 @@ Server &server()
     return s;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 // One connection to the socket, read line by line.
 class Connection
 {
 public:
     explicit Connection(const QByteArray &firstLine)
+        : m_fd(connected())
+        , m_lines(m_fd)
     {
-        const auto fd = connectToolSocket(server().path());
-        if (!fd)
-            qFatal("can't connect to the tool socket");
-        m_fd = *fd;
         writeAll(m_fd, firstLine + '\n');
     }
     ~Connection() { ::close(m_fd); }
@@ -168,29 +158,20 @@ public:
     QByteArray exchange(const QByteArray &line)
     {
         writeAll(m_fd, line);
-        return next();
+        return m_lines.next();
     }
 
 private:
-    QByteArray next()
+    static int connected()
     {
-        for (;;) {
-            const qsizetype end = m_buffer.indexOf('\n');
-            if (end >= 0) {
-                QByteArray line = m_buffer.left(end);
-                m_buffer.remove(0, end + 1);
-                return line;
-            }
-            char block[65536];
-            const ssize_t n = ::read(m_fd, block, sizeof block);
-            if (n <= 0)
-                return {};
-            m_buffer.append(block, n);
-        }
+        const auto fd = connectToolSocket(server().path());
+        if (!fd)
+            qFatal("can't connect to the tool socket");
+        return *fd;
     }
 
-    int m_fd = -1;
-    QByteArray m_buffer;
+    int m_fd;
+    Lines m_lines;
 };
 
 QByteArray request(int id, const char *method, const QJsonObject &params = {})

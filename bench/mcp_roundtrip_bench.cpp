@@ -39,10 +39,14 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "lineio.h"
 
 extern char **environ;
 
 namespace {
+
+using mivel::bench::Lines;
+using mivel::bench::writeAll;
 
 using namespace mivel;
 using Clock = std::chrono::steady_clock;
@@ -134,51 +138,6 @@ Server &server()
     static Server s;
     return s;
 }
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-// Newline-delimited reading over a blocking descriptor.
-class Lines
-{
-public:
-    explicit Lines(int fd)
-        : m_fd(fd)
-    {
-    }
-    QByteArray next()
-    {
-        for (;;) {
-            const qsizetype end = m_buffer.indexOf('\n', m_from);
-            if (end >= 0) {
-                QByteArray line = m_buffer.left(end);
-                m_buffer.remove(0, end + 1);
-                m_from = 0;
-                return line;
-            }
-            m_from = m_buffer.size();
-            char block[65536];
-            const ssize_t n = ::read(m_fd, block, sizeof block);
-            if (n <= 0)
-                return {};
-            m_buffer.append(block, n);
-        }
-    }
-
-private:
-    int m_fd;
-    QByteArray m_buffer;
-    qsizetype m_from = 0;
-};
 
 // A peer of the server: the socket itself, or a `mivel --mcp-bridge` child over its pipes.
 struct Peer {
