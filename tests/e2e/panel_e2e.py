@@ -40,13 +40,6 @@ def read_text(path):
         return f.read()
 
 
-def free_display():
-    n = 90
-    while os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
-        n += 1
-    return n
-
-
 class Desktop:
     """Xvfb, openbox, a session bus and the stand-in model server, in a fresh home."""
 
@@ -58,25 +51,29 @@ class Desktop:
         self.processes = []
         self.env = {k: v for k, v in os.environ.items()
                     if not k.startswith(("XDG_", "DBUS_", "QT_", "WAYLAND", "MIVEL"))}
-        display = free_display()
         self.env.update({
-            "DISPLAY": ":%d" % display, "HOME": self.home,
+            "HOME": self.home,
             "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
             "XDG_DATA_HOME": os.path.join(self.home, "data"),
             "XDG_RUNTIME_DIR": os.path.join(self.home, "run"),
             "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
         })
-        xvfb_log = os.path.join(self.root, "xvfb.log")
-        self.start(["Xvfb", ":%d" % display, "-screen", "0", "1440x900x24", "-nolisten", "tcp"], log=xvfb_log)
-
-        def answers():
-            # Asking the server works whatever kind of socket it listens on.
-            return subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env, capture_output=True,
-                                  timeout=10).returncode == 0
-        try:
-            wait_for("the X server", answers, 20, 0.3)
-        except AssertionError as error:
-            raise AssertionError("%s; Xvfb said: %s" % (error, read_text(xvfb_log) or "nothing")) from None
+        # A display number can be taken without a socket file to show it (abstract sockets are
+        # shared with other roots): our own server staying up is what tells.
+        for display in range(90, 140):
+            if os.path.exists("/tmp/.X11-unix/X%d" % display) or os.path.exists("/tmp/.X%d-lock" % display):
+                continue
+            self.env["DISPLAY"] = ":%d" % display
+            xvfb_log = os.path.join(self.root, "xvfb.log")
+            xvfb = self.start(["Xvfb", ":%d" % display, "-screen", "0", "1440x900x24", "-nolisten", "tcp"],
+                              log=xvfb_log)
+            wait_for("the X server", lambda: xvfb.poll() is not None or self.x_answers(), 20, 0.3)
+            time.sleep(0.5)  # a server that finds its display taken ends at once
+            if xvfb.poll() is None:
+                break
+            self.processes.remove(xvfb)
+        else:
+            raise AssertionError("no display for Xvfb; it said: " + (read_text(xvfb_log) or "nothing"))
         bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
                              env=self.env, capture_output=True, text=True, check=True).stdout.split()
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
@@ -89,6 +86,11 @@ class Desktop:
                    extra={"STANDIN_LOG": self.engine_log})
         port = wait_for("the stand-in model", lambda: read_text(port_file), 10)
         self.engine_url = "http://127.0.0.1:" + port
+
+    def x_answers(self):
+        # Asking the server works whatever kind of socket it listens on.
+        return subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env, capture_output=True,
+                              timeout=10).returncode == 0
 
     def start(self, argv, extra=None, log=None):
         env = dict(self.env, **(extra or {}))
