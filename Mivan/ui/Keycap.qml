@@ -1,7 +1,7 @@
 import QtQuick
 import Mivel.Ui
 
-// One key of a keyboard shortcut ("⌥", "Space"), on a small chip. Takes no clicks.
+// One key of a keyboard shortcut ("Alt", "Space"), on a small chip. Takes no clicks.
 Rectangle {
     id: root
 

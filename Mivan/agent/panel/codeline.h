@@ -4,7 +4,7 @@
 // "% " taken off, a trailing comment after two spaces and "#" set apart) or a caption (a line
 // starting "#" or "//", shown as a small heading between commands).
 //
-//   CodeLine::parse(u"$ brew install jq  # JSON tool") == CodeLine::command("brew install jq", "JSON tool")
+//   CodeLine::parse(u"$ apt install jq  # JSON tool") == CodeLine::command("apt install jq", "JSON tool")
 
 #include <QList>
 #include <QString>

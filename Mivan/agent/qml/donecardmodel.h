@@ -23,7 +23,7 @@ class DoneCardModel : public QObject
     Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
     Q_PROPERTY(QString firstLine READ firstLine NOTIFY changed)
     Q_PROPERTY(QString secondLine READ secondLine NOTIFY changed)
-    // The "· Undo ⌘Z" button shows while the change can still be put back.
+    // The "· Undo Ctrl+Z" button shows while the change can still be put back.
     Q_PROPERTY(bool showUndo READ showUndo NOTIFY changed)
     // The red line after a failed put-back; empty for none.
     Q_PROPERTY(QString failureLine READ failureLine NOTIFY changed)
