@@ -12,22 +12,14 @@
 // The server runs on a thread of its own with its event loop, as on the app's main thread; the
 // client writes and reads blocking, one request at a time. p50 and p99 are counters (microseconds).
 #include "agent/chat/activitylog.h"
-#include "agent/chat/runregistry.h"
-#include "agent/tools/mivantool.h"
-#include "app/settingsstore.h"
-#include "app/undojournal.h"
-#include "mcp/apptoolsocket.h"
 #include "mcp/bridge.h"
 #include "mcp/facts.h"
 #include "mcp/facttools.h"
-#include "mcp/socketserver.h"
 #include "mcp/toolsocket.h"
 #include "mcp/unixsocket.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -36,42 +28,23 @@
 #include <vector>
 
 #include <unistd.h>
+
 #include "lineio.h"
+#include "toolsocketfixture.h"
 
 namespace {
 
+using mivel::bench::EchoTool;
 using mivel::bench::Lines;
+using mivel::bench::percentile;
+using mivel::bench::request;
+using mivel::bench::ToolSocketServer;
 using mivel::bench::writeAll;
 
 using namespace mivel;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kLoggedCalls = 1000;
-
-class Echo final : public MivanTool
-{
-public:
-    Echo()
-        : MivanTool(ToolTraits{QStringLiteral("echo"), QStringLiteral("Echoes."), Risk::Safe, true})
-    {
-    }
-    QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &) const override
-    {
-        co_return ToolReply{QString::number(arguments.value(QLatin1String("text")).toString().size()), false};
-    }
-};
-
-class Turn final : public ToolContext
-{
-public:
-    QCoro::Task<void> show(Card) override { co_return; }
-    QCoro::Task<bool> confirm(ConfirmRequest) override { co_return true; }
-    UndoJournal &journal() override { return m_journal; }
-    QString origin() const override { return QStringLiteral("bench"); }
-
-private:
-    UndoJournal m_journal{std::nullopt};
-};
 
 QList<Fact> someFacts()
 {
@@ -83,56 +56,25 @@ QList<Fact> someFacts()
     return facts;
 }
 
-// The app's tool socket with the activity log in the run's folder, on a thread of its own.
+// The app's tool socket with the activity log in the run's folder.
 struct Server {
     Server()
-        : settings(folder.path(), QStringLiteral("bench"))
-        , facts(folder.filePath(QStringLiteral("facts.json")))
-        , log(std::make_shared<ActivityLog>(folder.filePath(QLatin1String(ActivityLog::kFileName))))
-        , token(RunRegistry::newRunToken())
+        : facts(base.folder.filePath(QStringLiteral("facts.json")))
+        , log(std::make_shared<ActivityLog>(base.folder.filePath(QLatin1String(ActivityLog::kFileName))))
+        , token(base.token)
     {
-        settings.setValue(QLatin1String(kSharingSetting), true);
+        base.settings.setValue(QLatin1String(kSharingSetting), true);
         (void)facts.locked([](Facts::Held &held) { return held.save(someFacts()); });
-        runs.add(token, std::make_shared<Turn>());
-        thread.start();
         ToolRegistry::Services services;
         services.activityLog = log;
-        const ToolRegistry registry({std::make_shared<Echo>(), std::make_shared<ListFacts>(facts)},
-                                    ToolRegistry::Connection::Local, services);
-        QMetaObject::invokeMethod(
-            &anchor,
-            [this, registry] {
-                auto socketServices = std::make_shared<AppToolSocketServices>(
-                    [registry] { return registry; }, settings, journal, nullptr,
-                    [this](const QString &runToken) { return runs.context(runToken); });
-                socket = makeToolSocket(folder.filePath(QStringLiteral("mcp.sock")), socketServices, settings);
-                if (auto started = socket->start(); !started)
-                    qFatal("%s", qPrintable(started.error()));
-            },
-            Qt::BlockingQueuedConnection);
+        base.start({std::make_shared<EchoTool>(), std::make_shared<ListFacts>(facts)}, services);
     }
-    ~Server()
-    {
-        QMetaObject::invokeMethod(&anchor, [this] { socket.reset(); }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
-    }
-    [[nodiscard]] QString path() const { return folder.filePath(QStringLiteral("mcp.sock")); }
+    [[nodiscard]] QString path() const { return base.path(); }
 
-    QTemporaryDir folder;
-    SettingsStore settings;
-    UndoJournal journal{std::nullopt};
+    ToolSocketServer base;
     Facts facts;
     std::shared_ptr<ActivityLog> log;
-    RunRegistry runs;
     QString token;
-    QThread thread;
-    QObject anchor; // lives on `thread`
-    std::unique_ptr<SocketServer> socket;
-
-    struct Mover {
-        Mover(QObject &o, QThread &t) { o.moveToThread(&t); }
-    } mover{anchor, thread};
 };
 
 Server &server()
@@ -174,26 +116,10 @@ private:
     Lines m_lines;
 };
 
-QByteArray request(int id, const char *method, const QJsonObject &params = {})
-{
-    QJsonObject message{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                        {QStringLiteral("id"), id},
-                        {QStringLiteral("method"), QLatin1String(method)}};
-    if (!params.isEmpty())
-        message.insert(QStringLiteral("params"), params);
-    return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
-}
-
 QByteArray call(int id, const QString &tool, const QJsonObject &arguments = {})
 {
     return request(id, "tools/call",
                    QJsonObject{{QStringLiteral("name"), tool}, {QStringLiteral("arguments"), arguments}});
-}
-
-double percentile(std::vector<double> micros, double q)
-{
-    std::sort(micros.begin(), micros.end());
-    return micros[std::min(micros.size() - 1, size_t(q * double(micros.size())))];
 }
 
 double g_echoP50 = 0; // set by Socket/EchoCall, which runs first

@@ -11,13 +11,8 @@
 // The server runs on a thread of its own with its event loop, as it does on the app's main
 // thread; the client side writes and reads blocking, one request at a time. p50 and p99 are
 // reported as counters (microseconds).
-#include "agent/chat/runregistry.h"
 #include "agent/tools/mivantool.h"
-#include "app/settingsstore.h"
-#include "app/undojournal.h"
-#include "mcp/apptoolsocket.h"
 #include "mcp/mcpserver.h"
-#include "mcp/socketserver.h"
 #include "mcp/toolsocket.h"
 #include "mcp/unixsocket.h"
 
@@ -26,8 +21,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -39,30 +32,22 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include "lineio.h"
+#include "toolsocketfixture.h"
 
 extern char **environ;
 
 namespace {
 
+using mivel::bench::EchoTool;
 using mivel::bench::Lines;
+using mivel::bench::request;
+using mivel::bench::ToolSocketServer;
 using mivel::bench::writeAll;
 
 using namespace mivel;
 using Clock = std::chrono::steady_clock;
-
-class Trivial final : public MivanTool
-{
-public:
-    Trivial()
-        : MivanTool(ToolTraits{QStringLiteral("echo"), QStringLiteral("Echoes."), Risk::Safe, true})
-    {
-    }
-    QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &) const override
-    {
-        co_return ToolReply{QString::number(arguments.value(QLatin1String("text")).toString().size()), false};
-    }
-};
 
 class Slow final : public MivanTool
 {
@@ -78,64 +63,12 @@ public:
     }
 };
 
-class Turn final : public ToolContext
+// The app's tool socket, served for the life of the process.
+ToolSocketServer &server()
 {
-public:
-    QCoro::Task<void> show(Card) override { co_return; }
-    QCoro::Task<bool> confirm(ConfirmRequest) override { co_return true; }
-    UndoJournal &journal() override { return m_journal; }
-    QString origin() const override { return QStringLiteral("bench"); }
-
-private:
-    UndoJournal m_journal{std::nullopt};
-};
-
-// The app's tool socket, served on a thread of its own for the life of the process.
-struct Server {
-    Server()
-        : settings(folder.path(), QStringLiteral("bench"))
-        , token(RunRegistry::newRunToken())
-    {
-        runs.add(token, std::make_shared<Turn>());
-        thread.start();
-        const ToolRegistry registry({std::make_shared<Trivial>(), std::make_shared<Slow>()}, ToolRegistry::Connection::Local);
-        QMetaObject::invokeMethod(
-            &anchor,
-            [this, registry] {
-                auto services = std::make_shared<AppToolSocketServices>(
-                    [registry] { return registry; }, settings, journal, nullptr,
-                    [this](const QString &runToken) { return runs.context(runToken); });
-                socket = makeToolSocket(folder.filePath(QStringLiteral("mcp.sock")), services, settings);
-                if (auto started = socket->start(); !started)
-                    qFatal("%s", qPrintable(started.error()));
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~Server()
-    {
-        QMetaObject::invokeMethod(&anchor, [this] { socket.reset(); }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
-    }
-    [[nodiscard]] QString path() const { return folder.filePath(QStringLiteral("mcp.sock")); }
-
-    QTemporaryDir folder;
-    SettingsStore settings;
-    UndoJournal journal{std::nullopt};
-    RunRegistry runs;
-    QString token;
-    QThread thread;
-    QObject anchor; // lives on `thread`
-    std::unique_ptr<SocketServer> socket;
-
-    struct Mover {
-        Mover(QObject &o, QThread &t) { o.moveToThread(&t); }
-    } mover{anchor, thread};
-};
-
-Server &server()
-{
-    static Server s;
+    static ToolSocketServer s;
+    static const bool started = (s.start({std::make_shared<EchoTool>(), std::make_shared<Slow>()}), true);
+    (void)started;
     return s;
 }
 
@@ -206,16 +139,6 @@ struct Peer {
     }
 };
 
-QByteArray request(int id, const char *method, const QJsonObject &params = {})
-{
-    QJsonObject message{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                        {QStringLiteral("id"), id},
-                        {QStringLiteral("method"), QLatin1String(method)}};
-    if (!params.isEmpty())
-        message.insert(QStringLiteral("params"), params);
-    return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
-}
-
 QJsonObject echoCall(const QString &text)
 {
     return QJsonObject{{QStringLiteral("name"), QStringLiteral("echo")},
@@ -226,10 +149,8 @@ void reportPercentiles(benchmark::State &state, std::vector<double> &micros)
 {
     if (micros.empty())
         return;
-    std::sort(micros.begin(), micros.end());
-    auto at = [&](double q) { return micros[std::min(micros.size() - 1, size_t(q * double(micros.size())))]; };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
+    state.counters["p50_us"] = mivel::bench::percentile(micros, 0.50);
+    state.counters["p99_us"] = mivel::bench::percentile(micros, 0.99);
 }
 
 void roundTrips(benchmark::State &state, Peer peer, const char *method, const QJsonObject &params)

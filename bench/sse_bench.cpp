@@ -51,13 +51,12 @@ void SseParse(benchmark::State &state)
 {
     const QByteArray stream = recordedStream();
     qsizetype payloads = 0;
-    QString payload;
     for (auto _ : state) {
-        NewlineLines lines;
+        EventStreamReader events;
         for (qsizetype at = 0; at < stream.size(); at += kChunk) {
-            lines.append(QByteArrayView(stream).sliced(at, std::min(kChunk, stream.size() - at)));
-            while (auto line = lines.nextBytes())
-                payloads += sseLine(*line, &payload) == SseLineKind::Payload;
+            events.append(QByteArrayView(stream).sliced(at, std::min(kChunk, stream.size() - at)));
+            while (auto event = events.next())
+                payloads += !event->data.isEmpty();
         }
         benchmark::DoNotOptimize(payloads);
     }
@@ -69,16 +68,14 @@ BENCHMARK(SseParse)->Unit(benchmark::kMillisecond);
 void SseParseWithAnthropicEvents(benchmark::State &state)
 {
     const QByteArray stream = recordedStream();
-    QString payload;
     QList<EngineEvent> events;
     for (auto _ : state) {
-        NewlineLines lines;
+        EventStreamReader reader;
         AnthropicAnswer answer;
         for (qsizetype at = 0; at < stream.size(); at += kChunk) {
-            lines.append(QByteArrayView(stream).sliced(at, std::min(kChunk, stream.size() - at)));
-            while (auto line = lines.nextBytes()) {
-                if (sseLine(*line, &payload) != SseLineKind::Payload)
-                    continue;
+            reader.append(QByteArrayView(stream).sliced(at, std::min(kChunk, stream.size() - at)));
+            while (auto event = reader.next()) {
+                const QString &payload = event->data;
                 // Each recorded message restarts its block indexes; a fresh answer per message.
                 if (payload.contains(QLatin1String("\"message_start\"")))
                     answer = AnthropicAnswer();
@@ -108,7 +105,7 @@ QCoro::Task<qsizetype> countPayloads(QNetworkAccessManager *session, QUrl url)
 {
     const HttpRequest request = streamRequest(url);
     qsizetype count = 0;
-    auto stream = streamLines(session, request, RunHandle::make());
+    auto stream = streamEvents(session, request, RunHandle::make());
     for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it)
         if (*it)
             ++count;
@@ -138,7 +135,7 @@ QCoro::Task<std::vector<double>> measureLatency(QNetworkAccessManager *session, 
 {
     const HttpRequest request = streamRequest(url);
     std::vector<double> delays;
-    auto stream = streamLines(session, request, RunHandle::make());
+    auto stream = streamEvents(session, request, RunHandle::make());
     for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) {
         if (!*it)
             break;

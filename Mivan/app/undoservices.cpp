@@ -1,12 +1,14 @@
 #include "app/undoservices.h"
 
 #include "app/settingsstore.h"
+#include "platform/desktopentries.h"
 
 #include <QCoro/QCoroProcess>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -47,25 +49,6 @@ std::expected<QVariant, QString> typedValue(const std::optional<QVariant> &curre
     return QVariant(text);
 }
 
-// The value of `key` in the [Desktop Entry] group of a desktop entry's text.
-QString desktopValue(const QByteArray &text, const QByteArray &key)
-{
-    bool inEntry = false;
-    for (const QByteArray &raw : text.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.startsWith('[')) {
-            inEntry = line == "[Desktop Entry]";
-            continue;
-        }
-        if (!inEntry)
-            continue;
-        const qsizetype eq = line.indexOf('=');
-        if (eq > 0 && line.left(eq).trimmed() == key)
-            return QString::fromUtf8(line.mid(eq + 1).trimmed());
-    }
-    return {};
-}
-
 } // namespace
 
 AppSettingRestorer::AppSettingRestorer(SettingsStore &settings, SettingRestorer *desktop)
@@ -101,22 +84,9 @@ QString GioAppOpener::desktopEntryFor(const QString &name) const
 {
     if (name.trimmed().isEmpty())
         return {};
-    for (const QString &folder : m_applicationFolders) {
-        QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray text = file.read(256 * 1024);
-            if (desktopValue(text, "Type") != QLatin1String("Application")
-                || desktopValue(text, "Hidden") == QLatin1String("true"))
-                continue;
-            const QString id = QFileInfo(path).completeBaseName();
-            if (id.compare(name, Qt::CaseInsensitive) == 0
-                || desktopValue(text, "Name").compare(name, Qt::CaseInsensitive) == 0)
-                return path;
-        }
+    for (const DesktopEntry &entry : DesktopEntries::scan(m_applicationFolders, QLocale::system().name())) {
+        if (entry.id.compare(name, Qt::CaseInsensitive) == 0 || entry.name.compare(name, Qt::CaseInsensitive) == 0)
+            return entry.path;
     }
     return {};
 }

@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 #include <QUuid>
 
 #include <openssl/rand.h>
@@ -15,32 +16,13 @@
 
 namespace mivel::MCPSignIn {
 
-QByteArray percentEncode(const QString &text)
-{
-    static constexpr char hex[] = "0123456789ABCDEF";
-    QByteArray out;
-    for (const char c : text.toUtf8()) {
-        const auto b = static_cast<unsigned char>(c);
-        const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')
-                                || b == '-' || b == '.' || b == '_' || b == '~';
-        if (unreserved) {
-            out += char(b);
-        } else {
-            out += '%';
-            out += hex[b >> 4];
-            out += hex[b & 0x0F];
-        }
-    }
-    return out;
-}
-
 QByteArray formBody(const Form &form)
 {
     QByteArray body;
     for (const auto &[name, value] : form) {
         if (!body.isEmpty())
             body += '&';
-        body += percentEncode(name) + '=' + percentEncode(value);
+        body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
     }
     return body;
 }

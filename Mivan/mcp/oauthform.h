@@ -29,10 +29,9 @@ namespace mivel::MCPSignIn {
 // A form of name-value pairs; kept sorted by name, which is the order formBody writes.
 using Form = std::map<QString, QString>;
 
-// Every byte of the UTF-8 text except A-Z a-z 0-9 - . _ ~ as % and two upper-case hex digits.
-[[nodiscard]] QByteArray percentEncode(const QString &text);
-
-// The pairs sorted by name, each name=value percent-encoded, joined with "&".
+// The pairs sorted by name, each name=value percent-encoded (QUrl::toPercentEncoding: every byte
+// of the UTF-8 text except A-Z a-z 0-9 - . _ ~, so "+" and "&" never pass as they are), joined
+// with "&". (QUrlQuery would leave "+" as it is, which a form reader takes for a space.)
 [[nodiscard]] QByteArray formBody(const Form &form);
 
 // Base64 with "-" for "+", "_" for "/" and no "=".

@@ -51,66 +51,24 @@ QString appVersion()
 
 RemoteEventStream::RemoteEventStream(qint64 id)
     : m_id(id)
+    , m_reader(RemoteMCP::kMaxAnswerBytes)
 {
 }
 
 std::optional<QJsonObject> RemoteEventStream::feed(QByteArrayView bytes)
 {
-    return take(bytes, false);
-}
-
-std::optional<QJsonObject> RemoteEventStream::finish()
-{
-    return take({}, true);
-}
-
-std::optional<QJsonObject> RemoteEventStream::take(QByteArrayView bytes, bool atEnd)
-{
-    QByteArray chunk = m_heldReturn ? QByteArray("\r") + bytes.toByteArray() : bytes.toByteArray();
-    // A "\r" at the very end may be the first half of a "\r\n" still on its way.
-    m_heldReturn = !atEnd && chunk.endsWith('\r');
-    if (m_heldReturn)
-        chunk.chop(1);
-    chunk.replace("\r\n", "\n");
-    // Only the new bytes (and the one before them) can complete a blank line.
-    qsizetype scan = qMax<qsizetype>(0, m_pending.size() - 1);
-    m_pending += chunk;
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = m_pending.indexOf("\n\n", qMax(start, scan));
-        if (end < 0)
-            break;
-        const QByteArray event = m_pending.mid(start, end - start);
-        start = end + 2;
-        if (auto answer = readEvent(event)) {
-            m_pending.clear();
+    m_reader.append(bytes);
+    while (auto event = m_reader.next()) {
+        if (auto answer = readEvent(event->data))
             return answer;
-        }
     }
-    m_pending.remove(0, start);
-    if (atEnd)
-        return readEvent(std::exchange(m_pending, {}));
     return std::nullopt;
 }
 
-std::optional<QJsonObject> RemoteEventStream::readEvent(const QByteArray &event) const
+std::optional<QJsonObject> RemoteEventStream::readEvent(const QString &data) const
 {
-    QStringList data;
-    for (const QByteArray &line : event.split('\n')) {
-        if (!line.startsWith("data:"))
-            continue;
-        QString value = QString::fromUtf8(line.mid(5));
-        qsizetype begin = 0, end = value.size();
-        while (begin < end && (value[begin] == u' ' || value[begin] == u'\t'))
-            ++begin;
-        while (end > begin && (value[end - 1] == u' ' || value[end - 1] == u'\t'))
-            --end;
-        data << value.mid(begin, end - begin);
-    }
-    if (data.isEmpty())
-        return std::nullopt;
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(data.join(u'\n').toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
@@ -144,8 +102,6 @@ std::expected<QJsonObject, Failure> RemoteMCP::readAnswer(const QByteArray &body
     if (isEventStream(contentType.toUtf8())) {
         RemoteEventStream stream(id);
         if (auto answer = stream.feed(body))
-            return *answer;
-        if (auto answer = stream.finish())
             return *answer;
         return std::unexpected(Failure::problem(noAnswerMessage()));
     }
@@ -244,8 +200,6 @@ QCoro::Task<std::expected<RemoteMCP::Posted, Failure>> RemoteMCP::post(QJsonObje
         co_return std::unexpected(Failure::problem(QStringLiteral("No answer from %1.").arg(host)));
     if (auto session = answer->header("Mcp-Session-Id"))
         m_session = QString::fromUtf8(*session);
-    if (stream && !*found && answer->status == 200 && isEventStream(answer->header("Content-Type").value_or(QByteArray())))
-        *found = stream->finish();
     co_return Posted{std::move(*answer), std::move(*found)};
 }
 

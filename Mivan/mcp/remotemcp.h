@@ -14,6 +14,7 @@
 // One client per connected service, used on the thread of its network access manager (the main
 // thread); several calls may be in flight at once.
 
+#include "app/eventstream.h"
 #include "app/jsoncodec.h"
 #include "mcp/remotehttp.h"
 #include "mcp/signinrecords.h"
@@ -27,6 +28,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+
 #include <expected>
 #include <memory>
 #include <optional>
@@ -38,9 +40,9 @@ namespace mivel {
 class MCPTokens;
 class RunHandle;
 
-// Reads a server-sent event stream as it arrives and picks out the JSON-RPC answer with a
-// given id: events split at blank lines ("\r\n" read as "\n"), the "data:" lines of an event
-// joined with "\n"; notifications, requests and answers to other ids are skipped.
+// Reads a server-sent event stream as it arrives (through the one EventStreamReader) and picks
+// out the JSON-RPC answer with a given id; notifications, requests and answers to other ids are
+// skipped, and so is an event the stream ended before finishing.
 class RemoteEventStream
 {
 public:
@@ -48,16 +50,12 @@ public:
 
     // Adds bytes; answers the answer once its event is complete.
     std::optional<QJsonObject> feed(QByteArrayView bytes);
-    // The stream ended: its last event, when it did not end with a blank line.
-    std::optional<QJsonObject> finish();
 
 private:
-    std::optional<QJsonObject> take(QByteArrayView bytes, bool atEnd);
-    std::optional<QJsonObject> readEvent(const QByteArray &event) const;
+    std::optional<QJsonObject> readEvent(const QString &data) const;
 
     qint64 m_id;
-    QByteArray m_pending;       // the events not complete yet, "\r\n" already read as "\n"
-    bool m_heldReturn = false;  // a "\r" that ended the last bytes
+    EventStreamReader m_reader;
 };
 
 class RemoteMCP : public std::enable_shared_from_this<RemoteMCP>

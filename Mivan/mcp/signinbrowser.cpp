@@ -3,8 +3,11 @@
 #include "mcp/signindiscovery.h"
 #include "platform/signalwait.h"
 
+#include <QAbstractHttpServer>
 #include <QDesktopServices>
 #include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -16,9 +19,33 @@ bool DesktopSignInBrowser::open(const QUrl &address)
     return QDesktopServices::openUrl(address);
 }
 
+// A browser connection waiting for its page.
+struct BrowserPage {
+    QHttpServerResponder responder;
+    QPointer<QTcpSocket> socket; // gone when the browser closed the connection
+};
+
 struct BrowserSignIn::Reply {
     QList<QueryItem> items;
-    QPointer<QTcpSocket> browser; // the connection that waits for its page
+    std::shared_ptr<BrowserPage> browser; // the connection that waits for its page
+};
+
+// The redirect listener: Qt's HTTP server reads the requests; every request is handed to
+// `onRequest` with a responder that may answer later (after the code exchange).
+class RedirectListener final : public QAbstractHttpServer
+{
+public:
+    std::function<void(const QHttpServerRequest &, std::shared_ptr<BrowserPage>)> onRequest;
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        auto page = std::make_shared<BrowserPage>(BrowserPage{makeResponder(request, socket), socket});
+        if (onRequest)
+            onRequest(request, std::move(page));
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
 };
 
 // One wait for the browser: finished once, by the awaited reply, the time-out, a newer
@@ -31,7 +58,7 @@ public:
     QString service;
     bool finished = false;
     std::optional<std::expected<BrowserSignIn::Reply, Failure>> result;
-    std::unique_ptr<QTcpServer> listener;
+    std::unique_ptr<RedirectListener> listener;
 
 Q_SIGNALS:
     void done();
@@ -39,10 +66,8 @@ Q_SIGNALS:
 
 namespace {
 
-// How much of a browser request is read, and how long a connection may take to send its
-// request line.
-constexpr qsizetype kMaxRequestBytes = 16384;
-constexpr std::chrono::seconds kRequestLineTimeout{10};
+// How long a browser may take to read its page before the connection goes anyway.
+constexpr std::chrono::seconds kPageTimeout{10};
 
 QString notOurs()
 {
@@ -94,7 +119,7 @@ QUrl BrowserSignIn::authorizationAddress(const Server &server, const Client &cli
     for (const auto &[name, value] : items) {
         if (!query.isEmpty())
             query += '&';
-        query += percentEncode(name) + '=' + percentEncode(value);
+        query += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
     }
     QUrl address = server.authorize;
     address.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
@@ -133,20 +158,24 @@ QByteArray BrowserSignIn::page(bool good, const QString &headline, const QString
     if (!detail.isEmpty())
         html += QStringLiteral("<p>") + detail.toHtmlEscaped() + QStringLiteral("</p>");
     html += QStringLiteral("</body></html>");
-    return QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n\r\n")
-           + html.toUtf8();
+    return html.toUtf8();
 }
 
-void BrowserSignIn::sendPage(QTcpSocket *socket, const QByteArray &page)
+void BrowserSignIn::sendPage(const std::shared_ptr<BrowserPage> &browser, const QByteArray &page)
 {
-    if (!socket)
-        return;
-    socket->write(page);
-    // Closed once the page has gone out; disconnectFromHost waits for the bytes written.
-    socket->disconnectFromHost();
+    if (!browser || !browser->socket)
+        return; // the browser closed the connection meanwhile
+    QTcpSocket *socket = browser->socket;
+    browser->responder.write(page, {{"Content-Type", "text/html; charset=utf-8"}, {"Connection", "close"}});
+    // The listener may go before the page is out (the wait ends now): the connection leaves it
+    // and goes once closed; disconnectFromHost waits for the bytes written.
+    socket->setParent(nullptr);
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(kPageTimeout, socket, &QObject::deleteLater);
+    socket->disconnectFromHost();
     if (socket->state() == QAbstractSocket::UnconnectedState)
         socket->deleteLater();
+    browser->socket.clear();
 }
 
 QCoro::Task<std::expected<Tokens, Failure>> BrowserSignIn::signIn(QString service, Server server, Client client)
@@ -161,7 +190,7 @@ QCoro::Task<std::expected<Tokens, Failure>> BrowserSignIn::signIn(QString servic
     auto reply = co_await wait(address, state, service);
     if (!reply)
         co_return std::unexpected(reply.error());
-    QPointer<QTcpSocket> browser = reply->browser;
+    std::shared_ptr<BrowserPage> browser = reply->browser;
 
     auto code = checkReply(reply->items, state, server);
     if (!code) {
@@ -190,23 +219,30 @@ QCoro::Task<std::expected<BrowserSignIn::Reply, Failure>> BrowserSignIn::wait(QU
     wait->service = service;
     m_pending = wait;
 
-    wait->listener = std::make_unique<QTcpServer>();
-    QTcpServer *listener = wait->listener.get();
-    if (!listener->listen(QHostAddress::LocalHost, m_port)) {
-        finishWait(wait, std::unexpected(Failure::problem(QStringLiteral("Mivel couldn't wait for %1's sign-in on this computer: %2")
-                                                              .arg(service, listener->errorString()))));
+    // Qt's HTTP server on a TCP server of our own, bound to 127.0.0.1 only: never every address.
+    wait->listener = std::make_unique<RedirectListener>();
+    auto *tcp = new QTcpServer(wait->listener.get());
+    if (!tcp->listen(QHostAddress::LocalHost, m_port)) {
+        const QString why = tcp->serverError() == QAbstractSocket::AddressInUseError
+                                ? QStringLiteral("port %1 on 127.0.0.1 is in use by another program.").arg(m_port)
+                                : tcp->errorString();
+        finishWait(wait, std::unexpected(Failure::problem(
+                             QStringLiteral("Mivel couldn't wait for %1's sign-in on this computer: %2").arg(service, why))));
         co_return std::move(*wait->result);
     }
+    wait->listener->bind(tcp);
     std::weak_ptr<SignInWait> weak = wait;
-    connect(listener, &QTcpServer::newConnection, this, [this, weak] {
+    wait->listener->onRequest = [this, weak](const QHttpServerRequest &request, std::shared_ptr<BrowserPage> page) {
         if (auto w = weak.lock())
-            onConnection(w);
-    });
+            answerBrowser(w, request.url(), std::move(page));
+        else
+            sendPage(page, BrowserSignIn::page(false, notOurs()));
+    };
     // A listener that stops accepting ends the wait at once rather than at the time-out.
-    connect(listener, &QTcpServer::acceptError, this, [this, weak](QAbstractSocket::SocketError) {
+    connect(tcp, &QTcpServer::acceptError, this, [this, weak, tcp](QAbstractSocket::SocketError) {
         if (auto w = weak.lock(); w && !w->finished)
             finishWait(w, std::unexpected(Failure::problem(QStringLiteral("Mivel couldn't wait for %1's sign-in on this computer: %2")
-                                                               .arg(w->service, w->listener->errorString()))));
+                                                               .arg(w->service, tcp->errorString()))));
     });
     QTimer::singleShot(m_timeout, this, [this, weak] {
         if (auto w = weak.lock(); w && !w->finished)
@@ -226,59 +262,36 @@ QCoro::Task<std::expected<BrowserSignIn::Reply, Failure>> BrowserSignIn::wait(QU
     co_return std::move(*wait->result);
 }
 
-void BrowserSignIn::onConnection(const std::shared_ptr<SignInWait> &wait)
+static QList<QueryItem> queryItemsOf(const QUrl &url)
 {
-    while (QTcpSocket *socket = wait->listener ? wait->listener->nextPendingConnection() : nullptr) {
-        socket->setParent(this); // outlives the listener, which goes when the wait ends
-        auto received = std::make_shared<QByteArray>();
-        auto answered = std::make_shared<bool>(false);
-        std::weak_ptr<SignInWait> weak = wait;
-        auto handle = [this, weak, socket, received, answered](bool complete) {
-            if (*answered)
-                return;
-            if (!complete && !received->contains('\n') && received->size() < kMaxRequestBytes)
-                return;
-            *answered = true;
-            if (auto w = weak.lock())
-                answerBrowser(w, socket, *received);
-            else
-                sendPage(socket, page(false, notOurs()));
-        };
-        connect(socket, &QTcpSocket::readyRead, socket, [socket, received, handle] {
-            *received += socket->read(kMaxRequestBytes - received->size());
-            handle(false);
-        });
-        connect(socket, &QTcpSocket::readChannelFinished, socket, [handle] { handle(true); });
-        QTimer::singleShot(kRequestLineTimeout, socket, [handle] { handle(true); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    }
+    // Qt's HTTP server gives the target as a URL; the query is read as a form ("+" is a space).
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    return queryItems(target);
 }
 
-void BrowserSignIn::answerBrowser(const std::shared_ptr<SignInWait> &wait, QTcpSocket *socket, const QByteArray &received)
+void BrowserSignIn::answerBrowser(const std::shared_ptr<SignInWait> &wait, const QUrl &target,
+                                  std::shared_ptr<BrowserPage> browser)
 {
-    const QList<QByteArray> pieces = received.left(received.indexOf('\n') < 0 ? received.size() : received.indexOf('\n'))
-                                         .trimmed()
-                                         .split(' ');
-    QByteArrayList words;
-    for (const QByteArray &piece : pieces)
-        if (!piece.isEmpty())
-            words << piece;
-    const QByteArray target = words.size() >= 2 ? words[1] : QByteArray();
-    const QList<QueryItem> items = queryItems(target);
-    const bool awaited = !wait->finished && target.startsWith("/callback")
+    const QList<QueryItem> items = queryItemsOf(target);
+    const bool awaited = !wait->finished && target.path() == QLatin1String("/callback")
                          && queryValue(items, QStringLiteral("state")) == wait->state;
     if (!awaited) {
-        // A second tab, the page icon, a stale reply: answered and otherwise ignored.
-        sendPage(socket, page(false, notOurs()));
+        // A second tab, the page icon, a stale reply, a wrong state: answered and otherwise ignored.
+        sendPage(browser, page(false, notOurs()));
         return;
     }
     if (hasQueryItem(items, QStringLiteral("error"))) {
-        sendPage(socket, page(false, wasntConnected(wait->service)));
+        sendPage(browser, page(false, wasntConnected(wait->service)));
         finishWait(wait, Reply{items, nullptr});
         return;
     }
-    // The page waits until the code has been exchanged (signIn sends it).
-    finishWait(wait, Reply{items, socket});
+    // The page waits until the code has been exchanged (signIn sends it). The connection is the
+    // listener's child, and the listener goes when the wait ends: it stays with us till then.
+    if (browser->socket)
+        browser->socket->setParent(this);
+    finishWait(wait, Reply{items, std::move(browser)});
 }
 
 void BrowserSignIn::finishWait(std::shared_ptr<SignInWait> wait, std::expected<Reply, Failure> result)
@@ -288,7 +301,9 @@ void BrowserSignIn::finishWait(std::shared_ptr<SignInWait> wait, std::expected<R
     wait->finished = true;
     wait->result = std::move(result);
     if (wait->listener) {
-        wait->listener->close();
+        for (QTcpServer *tcp : wait->listener->servers())
+            tcp->close();
+        wait->listener->onRequest = nullptr;
         wait->listener.release()->deleteLater();
     }
     if (m_pending == wait)

@@ -2,8 +2,8 @@
 
 // The browser sign-in of a remote MCP service: the OAuth authorization-code flow with PKCE
 // (S256), a random state, the resource indicator (RFC 8707) and the issuer check of the reply
-// (RFC 9207). The browser comes back to a small HTTP listener on 127.0.0.1 at the redirect
-// port; the listener hands the reply's query items to the sign-in, which checks them and
+// (RFC 9207). The browser comes back to Qt's HTTP server bound to 127.0.0.1 only at the redirect
+// port (Qt 6.4's OAuth reply handler would listen on every address); the listener hands the reply's query items to the sign-in, which checks them and
 // exchanges the code for tokens. Only then does the browser get its page, so the page says
 // "connected" only for a sign-in that really connected.
 //
@@ -25,7 +25,6 @@
 #include <memory>
 
 class QNetworkAccessManager;
-class QTcpSocket;
 
 namespace mivel::MCPSignIn {
 
@@ -46,6 +45,7 @@ public:
 };
 
 class SignInWait;
+struct BrowserPage;
 
 class BrowserSignIn : public QObject
 {
@@ -77,8 +77,8 @@ public:
     [[nodiscard]] static std::expected<QString, Failure> checkReply(const QList<QueryItem> &items,
                                                                     const QString &expectedState, const Server &server);
 
-    // The whole HTTP answer the browser gets: a one-line page with a mark and a headline, and
-    // a line of detail when there is one.
+    // The page the browser gets: one line with a mark and a headline, and a line of detail when
+    // there is one.
     [[nodiscard]] static QByteArray page(bool good, const QString &headline, const QString &detail = {});
 
     // The browser's reply: its query items and the connection that waits for its page.
@@ -86,11 +86,10 @@ public:
 
 private:
     QCoro::Task<std::expected<Reply, Failure>> wait(QUrl address, QString state, QString service);
-    void onConnection(const std::shared_ptr<SignInWait> &wait);
-    void answerBrowser(const std::shared_ptr<SignInWait> &wait, QTcpSocket *socket, const QByteArray &received);
+    void answerBrowser(const std::shared_ptr<SignInWait> &wait, const QUrl &target, std::shared_ptr<BrowserPage> browser);
     // Takes its own reference: `wait` may be the pending one that finishing clears.
     void finishWait(std::shared_ptr<SignInWait> wait, std::expected<Reply, Failure> result);
-    static void sendPage(QTcpSocket *socket, const QByteArray &page);
+    static void sendPage(const std::shared_ptr<BrowserPage> &browser, const QByteArray &page);
 
     QNetworkAccessManager *m_network;
     std::shared_ptr<SignInBrowser> m_browser;

@@ -419,27 +419,15 @@ std::expected<void, QString> SocketServer::start()
         ::unlink(native.constData());
     }
 
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return std::unexpected(QStringLiteral("Couldn't create Mivel's tool socket."));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
-    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return std::unexpected(QStringLiteral("Couldn't open Mivel's tool socket at %1 (errno %2).").arg(m_path).arg(error));
-    }
-    ::chmod(native.constData(), 0600);
+    const auto listening = listenUnixSocket(m_path, kBacklog);
+    if (!listening)
+        return std::unexpected(
+            QStringLiteral("Couldn't open Mivel's tool socket at %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(listening.error()))));
+    const int fd = *listening;
     struct stat made {};
     if (::lstat(native.constData(), &made) == 0) {
         m_fileDevice = made.st_dev;
         m_fileInode = made.st_ino;
-    }
-    if (::listen(fd, kBacklog) != 0) {
-        ::close(fd);
-        ::unlink(native.constData());
-        return std::unexpected(QStringLiteral("Couldn't listen on Mivel's tool socket."));
     }
     m_listener = fd;
     m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
@@ -450,13 +438,17 @@ std::expected<void, QString> SocketServer::start()
 void SocketServer::acceptPending()
 {
     while (m_listener >= 0) {
-        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) {
-            const int error = errno;
-            if (error == EINTR || error == ECONNABORTED)
-                continue;
-            if (error == EAGAIN || error == EWOULDBLOCK)
+        uid_t refused = 0;
+        const auto accepted = acceptFromUser(m_listener, m_allowedPeer, &refused);
+        if (!accepted) {
+            const int error = accepted.error();
+            if (error == EAGAIN)
                 return;
+            if (error == EPERM) {
+                qCWarning(lcMcp) << "refused a tool socket connection from user" << uint(refused);
+                Q_EMIT peerRefused(uint(refused));
+                continue;
+            }
             if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
                 // Out of descriptors or memory for now: try again in a moment rather than spin.
                 qCWarning(lcMcp) << "tool socket can't accept now:" << std::strerror(error);
@@ -468,14 +460,7 @@ void SocketServer::acceptPending()
             m_notifier->setEnabled(false);
             return;
         }
-        const auto uid = peerUid(fd);
-        if (uid != m_allowedPeer) {
-            const uint who = uid ? uint(*uid) : uint(-1);
-            qCWarning(lcMcp) << "refused a tool socket connection from user" << who;
-            ::close(fd);
-            Q_EMIT peerRefused(who);
-            continue;
-        }
+        const int fd = *accepted;
         auto *socket = new QLocalSocket;
         if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
             ::close(fd);

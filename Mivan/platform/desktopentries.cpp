@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace mivel {
 namespace {
 
@@ -75,6 +77,8 @@ std::optional<DesktopEntry> DesktopEntries::parse(const QByteArray &contents, co
             type = value;
         else if (key == QLatin1String("Hidden") && value == QLatin1String("true"))
             return std::nullopt;
+        else if (key == QLatin1String("NoDisplay"))
+            entry.noDisplay = value == QLatin1String("true");
         else if (key == QLatin1String("Icon"))
             entry.icon = value;
         else if (key == QLatin1String("StartupWMClass"))
@@ -100,15 +104,22 @@ std::optional<DesktopEntry> DesktopEntries::parse(const QByteArray &contents, co
     return entry;
 }
 
-void DesktopEntries::refresh()
+QStringList DesktopEntries::applicationFolders(const QStringList &dataDirs)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    if (m_readAt.isValid() && m_readAt.secsTo(now) < kRereadSeconds)
-        return;
-    m_readAt = now;
-    m_entries.clear();
-    for (const QString &dir : std::as_const(m_dirs)) {
-        const QString apps = QDir(dir).filePath(QStringLiteral("applications"));
+    const QStringList dirs =
+        dataDirs.isEmpty() ? QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation) : dataDirs;
+    QStringList folders;
+    for (const QString &dir : dirs)
+        folders << QDir(dir).filePath(QStringLiteral("applications"));
+    return folders;
+}
+
+QList<DesktopEntry> DesktopEntries::scan(const QStringList &applicationFolders, const QString &locale)
+{
+    QMap<QString, std::optional<DesktopEntry>> byId; // none: the id is taken by a file that isn't usable
+    QMap<QString, qsizetype> folderOf;
+    for (qsizetype folder = 0; folder < applicationFolders.size(); ++folder) {
+        const QString &apps = applicationFolders[folder];
         QDirIterator it(apps, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
@@ -116,24 +127,45 @@ void DesktopEntries::refresh()
             QString id = QDir(apps).relativeFilePath(path);
             id.chop(8);
             id.replace(QLatin1Char('/'), QLatin1Char('-'));
-            if (m_entries.contains(id))
+            if (byId.contains(id))
                 continue; // an earlier folder's file wins, even a hidden one
             QFile file(path);
             if (file.size() > kLargestFile || !file.open(QIODevice::ReadOnly))
                 continue;
-            if (auto entry = parse(file.readAll(), id, m_locale))
-                m_entries.insert(id, *entry);
-            else
-                m_entries.insert(id, DesktopEntry{}); // remembers the id as taken
+            std::optional<DesktopEntry> entry = parse(file.readAll(), id, locale);
+            if (entry)
+                entry->path = path;
+            byId.insert(id, std::move(entry));
+            folderOf.insert(id, folder);
         }
     }
+    QList<DesktopEntry> found;
+    for (const std::optional<DesktopEntry> &entry : std::as_const(byId))
+        if (entry)
+            found << *entry;
+    // Folder by folder in order of precedence, by id within each (byId is ordered by id).
+    std::stable_sort(found.begin(), found.end(), [&folderOf](const DesktopEntry &a, const DesktopEntry &b) {
+        return folderOf.value(a.id) < folderOf.value(b.id);
+    });
+    return found;
+}
+
+void DesktopEntries::refresh()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (m_readAt.isValid() && m_readAt.secsTo(now) < kRereadSeconds)
+        return;
+    m_readAt = now;
+    m_entries.clear();
+    for (DesktopEntry &entry : scan(applicationFolders(m_dirs), m_locale))
+        m_entries.insert(entry.id, std::move(entry));
 }
 
 std::optional<DesktopEntry> DesktopEntries::byId(const QString &id)
 {
     refresh();
     const auto it = m_entries.constFind(id);
-    if (it == m_entries.constEnd() || it->id.isEmpty())
+    if (it == m_entries.constEnd())
         return std::nullopt;
     return *it;
 }
@@ -143,8 +175,7 @@ QList<DesktopEntry> DesktopEntries::all()
     refresh();
     QList<DesktopEntry> found;
     for (const DesktopEntry &e : std::as_const(m_entries))
-        if (!e.id.isEmpty())
-            found << e;
+        found << e;
     return found;
 }
 
@@ -166,7 +197,7 @@ std::optional<DesktopEntry> DesktopEntries::byWindowClass(const QString &classNa
             if (key.isEmpty())
                 continue;
             for (const DesktopEntry &e : std::as_const(m_entries)) {
-                if (!e.id.isEmpty() && match(e, key))
+                if (match(e, key))
                     return e;
             }
         }

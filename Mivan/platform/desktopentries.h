@@ -17,11 +17,15 @@ struct DesktopEntry {
     QString icon;     // Icon: a theme name or a path
     QString startupWMClass;
     QStringList categories;
+    bool noDisplay = false; // NoDisplay=true: meant to stay out of menus (handlers, helpers)
+    QString path;           // the file it was read from (empty for a parsed text)
 };
 
 // The installed applications' desktop files (XDG desktop entry standard): the
 // "applications" folder of $XDG_DATA_HOME and then of each $XDG_DATA_DIRS folder; an earlier
-// folder's file hides a later one with the same id. Read once and again after a minute.
+// folder's file hides a later one with the same id. Read once and again after a minute. This is
+// the one reader of desktop files in the app: the mention list, the app opener and the app icons
+// read through it.
 class DesktopEntries
 {
 public:
@@ -38,6 +42,15 @@ public:
     // Parses one desktop file; none when it is not an application entry or is hidden.
     [[nodiscard]] static std::optional<DesktopEntry> parse(const QByteArray &contents, const QString &id,
                                                            const QString &locale);
+
+    // Every application entry in these "applications" folders (subfolders too: the id of
+    // kde4/foo.desktop is "kde4-foo"), folder by folder and by id within one; an earlier folder's file hides a later
+    // one with the same id, even when the earlier one is hidden or no application. Files over
+    // 256 KiB and unreadable ones are skipped. Blocking: file reads.
+    [[nodiscard]] static QList<DesktopEntry> scan(const QStringList &applicationFolders, const QString &locale);
+
+    // The "applications" folders of the XDG data folders, in order of precedence.
+    [[nodiscard]] static QStringList applicationFolders(const QStringList &dataDirs = {});
 
 private:
     void refresh();

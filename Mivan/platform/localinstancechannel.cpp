@@ -1,12 +1,14 @@
 #include "platform/localinstancechannel.h"
 
+#include "platform/unixsocket.h"
+
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QLoggingCategory>
 #include <QThread>
 #include <QTimer>
@@ -19,7 +21,6 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace mivel {
@@ -72,15 +73,6 @@ bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
     }
 }
 
-bool peerIsSameUser(QLocalSocket *socket)
-{
-    struct ucred cred {};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
-        return false;
-    return cred.uid == ::getuid();
-}
-
 QByteArray encode(const InstanceRequest &request)
 {
     QJsonArray urls;
@@ -117,8 +109,18 @@ LocalInstanceChannel::LocalInstanceChannel(const QString &folder, QObject *paren
 
 LocalInstanceChannel::~LocalInstanceChannel()
 {
-    if (m_server)
-        m_server->close(); // removes the socket file
+    stopListening();
+}
+
+void LocalInstanceChannel::stopListening()
+{
+    if (m_listener < 0)
+        return;
+    delete m_notifier;
+    m_notifier = nullptr;
+    ::close(m_listener);
+    m_listener = -1;
+    QFile::remove(socketPath());
 }
 
 QString LocalInstanceChannel::socketPath() const
@@ -145,43 +147,42 @@ std::expected<InstanceChannel::Role, QString> LocalInstanceChannel::claim()
 
 std::expected<void, QString> LocalInstanceChannel::listen()
 {
-    if (m_server)
+    if (m_listener >= 0)
         return {};
     if (!m_lock)
         return std::unexpected(QStringLiteral("Mivel isn't the running instance."));
+    if (!socketPathFits(socketPath()))
+        return std::unexpected(QStringLiteral("Mivel's instance socket path is too long: %1").arg(socketPath()));
     // Only the lock holder gets here, so a socket file left behind is stale and safe to remove.
-    QLocalServer::removeServer(socketPath());
-    auto *server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(socketPath())) {
-        const QString why = server->errorString();
-        delete server;
-        return std::unexpected(QStringLiteral("Couldn't listen at %1: %2").arg(socketPath(), why));
-    }
-    connect(server, &QLocalServer::newConnection, this, &LocalInstanceChannel::accept);
-    m_server = server;
+    QFile::remove(socketPath());
+    const auto listening = listenUnixSocket(socketPath(), 16);
+    if (!listening)
+        return std::unexpected(QStringLiteral("Couldn't listen at %1: %2")
+                                   .arg(socketPath(), QString::fromLocal8Bit(std::strerror(listening.error()))));
+    m_listener = *listening;
+    m_notifier = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &LocalInstanceChannel::accept);
     return {};
 }
 
 std::expected<void, QString> LocalInstanceChannel::forward(const InstanceRequest &request)
 {
     const QString noAnswer = QStringLiteral("Mivel is already running but didn't answer.");
-    const QByteArray path = QFile::encodeName(socketPath());
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof address.sun_path)
+    if (!socketPathFits(socketPath()))
         return std::unexpected(QStringLiteral("Mivel's instance socket path is too long: %1").arg(socketPath()));
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
 
     const QDeadlineTimer deadline(kForwardTimeoutMs);
     Descriptor fd;
-    // The running instance may hold the lock but not listen yet.
+    // The running instance may hold the lock but not listen yet. One of another user listening
+    // there never hears the links.
     for (;;) {
-        fd = Descriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        if (fd.get() < 0)
-            return std::unexpected(noAnswer);
-        if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+        const auto connected = connectUnixSocket(socketPath(), std::chrono::milliseconds(0));
+        if (connected) {
+            fd = Descriptor(*connected);
             break;
+        }
+        if (connected.error() == EPERM)
+            return std::unexpected(QStringLiteral("Another user's program answers at %1; the links weren't sent.").arg(socketPath()));
         if (deadline.hasExpired())
             return std::unexpected(noAnswer);
         QThread::msleep(kConnectRetryMs);
@@ -214,13 +215,24 @@ std::expected<void, QString> LocalInstanceChannel::forward(const InstanceRequest
 
 void LocalInstanceChannel::accept()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsSameUser(socket)) {
-            socket->abort();
-            socket->deleteLater();
+    while (m_listener >= 0) {
+        const auto accepted = acceptFromUser(m_listener, ::geteuid());
+        if (!accepted) {
+            if (accepted.error() == EPERM) {
+                qCWarning(lcInstance) << "Refused a connection from another user";
+                continue;
+            }
+            if (accepted.error() != EAGAIN)
+                qCWarning(lcInstance) << "Couldn't take a connection:" << std::strerror(accepted.error());
+            return;
+        }
+        auto *socket = new QLocalSocket(this);
+        if (!socket->setSocketDescriptor(*accepted, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+            ::close(*accepted);
+            delete socket;
             continue;
         }
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         QTimer::singleShot(kClientIdleMs, socket, [socket] { socket->abort(); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         if (socket->bytesAvailable() > 0)

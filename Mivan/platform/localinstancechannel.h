@@ -4,16 +4,18 @@
 
 #include <memory>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
 class QLockFile;
 
 namespace mivel {
 
 // InstanceChannel on a lock file and a local (Unix) socket in a private folder: the process that
 // holds "instance.lock" is the running instance and listens on "instance.sock"; a later start
-// connects, sends one JSON line {"urls": [...]} and waits for "ok". The sending side uses plain
-// blocking socket calls with a deadline, so it works before any application object exists.
+// connects, sends one JSON line {"urls": [...]} and waits for "ok". Both ends go through the one
+// Unix-socket helper, so each side talks only to a process of this same user. The sending side
+// uses plain blocking socket calls with a deadline, so it works before any application object
+// exists.
 class LocalInstanceChannel final : public InstanceChannel
 {
     Q_OBJECT
@@ -34,11 +36,13 @@ public:
 
 private:
     void accept();
+    void stopListening();
     void readFrom(QLocalSocket *socket);
 
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer *m_server = nullptr;
+    int m_listener = -1;
+    QSocketNotifier *m_notifier = nullptr;
 };
 
 } // namespace mivel

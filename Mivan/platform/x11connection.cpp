@@ -1,13 +1,20 @@
 #include "platform/x11connection.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+
 #include <xcb/res.h>
 
 #include <cstdlib>
 #include <cstring>
-
-#include <cstdlib>
+#include <vector>
 
 namespace mivel {
+namespace {
+Q_LOGGING_CATEGORY(lcX11, "mivel.platform.x11")
+}
 
 std::unique_ptr<X11Connection> X11Connection::open(const QByteArray &display)
 {
@@ -38,7 +45,105 @@ X11Connection::X11Connection(xcb_connection_t *connection, xcb_window_t root)
 
 X11Connection::~X11Connection()
 {
+    QObject::disconnect(m_beforeSleep);
+    m_notifier.reset();
     xcb_disconnect(m_connection);
+}
+
+X11Connection::Listening::Listening(X11Connection *connection, quint64 id)
+    : m_connection(connection)
+    , m_id(id)
+{
+}
+
+X11Connection::Listening::Listening(Listening &&other) noexcept
+    : m_connection(std::exchange(other.m_connection, nullptr))
+    , m_id(std::exchange(other.m_id, 0))
+{
+}
+
+X11Connection::Listening &X11Connection::Listening::operator=(Listening &&other) noexcept
+{
+    if (this != &other) {
+        if (m_connection)
+            m_connection->stopListening(m_id);
+        m_connection = std::exchange(other.m_connection, nullptr);
+        m_id = std::exchange(other.m_id, 0);
+    }
+    return *this;
+}
+
+X11Connection::Listening::~Listening()
+{
+    if (m_connection)
+        m_connection->stopListening(m_id);
+}
+
+X11Connection::Listening X11Connection::listen(EventListener listener)
+{
+    const quint64 id = m_nextListener++;
+    m_listeners.emplace(id, std::move(listener));
+    if (!m_notifier && QCoreApplication::instance()) {
+        m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { dispatchPending(); });
+        // A round trip (a property read) may have read events off the socket already; they
+        // would wait in xcb's queue until the next byte arrives. Hand them out before sleeping.
+        if (QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance())
+            m_beforeSleep = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, m_notifier.get(), [this] {
+                if (!m_dispatching)
+                    dispatch(false);
+            });
+    }
+    return Listening(this, id);
+}
+
+void X11Connection::stopListening(quint64 id)
+{
+    m_listeners.erase(id);
+}
+
+void X11Connection::selectEvents(xcb_window_t window, quint32 mask)
+{
+    quint32 &selected = m_selected[window];
+    if ((selected | mask) == selected && selected != 0)
+        return;
+    selected |= mask;
+    const uint32_t values[] = {selected};
+    xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, values);
+    xcb_flush(m_connection);
+}
+
+void X11Connection::dispatchPending()
+{
+    dispatch(true);
+}
+
+void X11Connection::dispatch(bool readSocket)
+{
+    m_dispatching = true;
+    for (;;) {
+        xcb_generic_event_t *event = readSocket ? xcb_poll_for_event(m_connection) : xcb_poll_for_queued_event(m_connection);
+        if (!event)
+            break;
+        // Listeners may add or drop listeners: hand the event to those present when it came.
+        std::vector<quint64> ids;
+        ids.reserve(m_listeners.size());
+        for (const auto &[id, listener] : m_listeners)
+            ids.push_back(id);
+        for (quint64 id : ids) {
+            auto it = m_listeners.find(id);
+            if (it == m_listeners.end())
+                continue;
+            const EventListener listener = it->second; // a listener may drop itself while it runs
+            listener(*event);
+        }
+        std::free(event);
+    }
+    m_dispatching = false;
+    if (m_notifier && m_notifier->isEnabled() && hasError()) {
+        qCInfo(lcX11) << "lost the X display; its events stop";
+        m_notifier->setEnabled(false);
+    }
 }
 
 xcb_atom_t X11Connection::atom(const char *name)

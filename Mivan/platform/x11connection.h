@@ -2,17 +2,27 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMetaObject>
 #include <QtGlobal>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
 #include <xcb/xcb.h>
 
+class QSocketNotifier;
+
 namespace mivel {
 
 // An X display connection of our own, apart from the one the GUI toolkit may hold, so that
 // grabs and property reads work the same under any Qt platform plugin.
+//
+// Its events are shared: every reader of the connection that wants events adds a listener, and
+// one notifier on the connection's socket hands each event to all of them (one connection, many
+// listeners). Events that a round trip read off the socket early are handed out before the event
+// loop sleeps. The event side is main-thread only, like the atom cache.
 class X11Connection
 {
 public:
@@ -44,12 +54,51 @@ public:
     // The local process whose connection created `window`, from the X resource extension.
     [[nodiscard]] qint32 ownerOf(xcb_window_t window);
 
+    using EventListener = std::function<void(const xcb_generic_event_t &event)>;
+
+    // Hears every event of this connection until the returned listening is dropped. The
+    // listening must not outlive the connection.
+    class Listening
+    {
+    public:
+        Listening() = default;
+        Listening(Listening &&other) noexcept;
+        Listening &operator=(Listening &&other) noexcept;
+        Listening(const Listening &) = delete;
+        Listening &operator=(const Listening &) = delete;
+        ~Listening();
+
+    private:
+        friend class X11Connection;
+        Listening(X11Connection *connection, quint64 id);
+        X11Connection *m_connection = nullptr;
+        quint64 m_id = 0;
+    };
+    [[nodiscard]] Listening listen(EventListener listener);
+
+    // Asks the server for the events of `mask` on `window`, in addition to those asked before
+    // on this connection (the masks of every reader are kept together, none drops another's).
+    void selectEvents(xcb_window_t window, quint32 mask);
+
+    // Hands every event already received to the listeners (the socket notifier calls it; so can
+    // a test that wants the events now).
+    void dispatchPending();
+
 private:
     X11Connection(xcb_connection_t *connection, xcb_window_t root);
+    void stopListening(quint64 id);
+    void dispatch(bool readSocket);
 
     xcb_connection_t *m_connection;
     xcb_window_t m_root;
     QHash<QByteArray, xcb_atom_t> m_atoms;
+
+    std::map<quint64, EventListener> m_listeners;
+    quint64 m_nextListener = 1;
+    QHash<xcb_window_t, quint32> m_selected;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QMetaObject::Connection m_beforeSleep;
+    bool m_dispatching = false;
 };
 
 } // namespace mivel

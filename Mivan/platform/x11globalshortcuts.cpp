@@ -53,8 +53,7 @@ X11GlobalShortcuts::X11GlobalShortcuts(std::unique_ptr<X11Connection> connection
     }
     std::free(use);
 
-    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11GlobalShortcuts::readEvents);
+    m_listening = m_x->listen([this](const xcb_generic_event_t &event) { handle(event); });
 }
 
 X11GlobalShortcuts::~X11GlobalShortcuts()
@@ -154,7 +153,7 @@ QCoro::Task<bool> X11GlobalShortcuts::registerShortcut(quint32 id, KeyChord chor
     }
     m_grabs.append(made);
     // Replies read while checking may have queued events that the socket won't signal again.
-    QTimer::singleShot(0, this, &X11GlobalShortcuts::readEvents);
+    QTimer::singleShot(0, this, [this] { m_x->dispatchPending(); });
     co_return true;
 }
 
@@ -178,34 +177,26 @@ void X11GlobalShortcuts::unregisterShortcut(quint32 id)
     }
 }
 
-void X11GlobalShortcuts::readEvents()
+void X11GlobalShortcuts::handle(const xcb_generic_event_t &event)
 {
-    xcb_connection_t *c = m_x->get();
-    while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
-        const uint8_t type = event->response_type & 0x7f;
-        if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
-            auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
-            const uint16_t ignored = XCB_MOD_MASK_LOCK | m_numLock;
-            for (const Grab &g : std::as_const(m_grabs)) {
-                if (g.keycode != key->detail)
-                    continue;
-                if (type == XCB_KEY_PRESS && (key->state & 0xff & ~ignored) == (g.modifiers & ~ignored)) {
-                    m_down.insert(g.id);
-                    Q_EMIT pressed(g.id);
-                    break;
-                }
-                // The modifiers may come up before the key: match the release by key alone.
-                if (type == XCB_KEY_RELEASE && m_down.remove(g.id)) {
-                    Q_EMIT released(g.id);
-                    break;
-                }
-            }
+    const uint8_t type = event.response_type & 0x7f;
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+        return;
+    const auto &key = reinterpret_cast<const xcb_key_press_event_t &>(event);
+    const uint16_t ignored = XCB_MOD_MASK_LOCK | m_numLock;
+    for (const Grab &g : std::as_const(m_grabs)) {
+        if (g.keycode != key.detail)
+            continue;
+        if (type == XCB_KEY_PRESS && (key.state & 0xff & ~ignored) == (g.modifiers & ~ignored)) {
+            m_down.insert(g.id);
+            Q_EMIT pressed(g.id);
+            break;
         }
-        std::free(event);
-    }
-    if (m_x->hasError() && m_notifier) {
-        qCInfo(lcKeys) << "lost the X display; shortcuts stop working";
-        m_notifier->setEnabled(false);
+        // The modifiers may come up before the key: match the release by key alone.
+        if (type == XCB_KEY_RELEASE && m_down.remove(g.id)) {
+            Q_EMIT released(g.id);
+            break;
+        }
     }
 }
 

@@ -42,10 +42,10 @@ private:
     void ungrab(xcb_keycode_t keycode, uint16_t modifiers);
     [[nodiscard]] QList<uint16_t> lockVariants() const;
     void lookUpModifiers();
-    void readEvents();
+    void handle(const xcb_generic_event_t &event);
 
     std::unique_ptr<X11Connection> m_x;
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    X11Connection::Listening m_listening;
     _XCBKeySymbols *m_symbols = nullptr;
     uint16_t m_alt = XCB_MOD_MASK_1;
     uint16_t m_numLock = XCB_MOD_MASK_2;

@@ -116,6 +116,7 @@ PanelServices ConversationWiring::panelServices()
         const std::optional<FrontWindow> window = windows->activeWindow();
         return window ? std::optional<qint32>(window->pid) : std::nullopt;
     };
+    s.activations = m_desktop.activations.get();
     s.frontIcon = [front](const FrontApp &app, int size) { return front ? front->icon(app, size) : QImage(); };
     s.accessibility = m_accessibility;
     // X11 lets any client read the screen; other sessions ask through a portal each time.

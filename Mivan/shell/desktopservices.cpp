@@ -1,5 +1,7 @@
 #include "shell/desktopservices.h"
 
+#include "platform/x11appactivationwatch.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QGuiApplication>
@@ -13,6 +15,7 @@ std::unique_ptr<X11FrontWindow> DesktopServices::openWindows()
 
 DesktopServices::DesktopServices(UndoJournal &journal, SettingsStore &settings, const QString &factsPath)
     : windows(openWindows())
+    , activations(windows ? std::make_unique<X11AppActivationWatch>(windows->connection()) : nullptr)
     , accessibility(QDBusConnection::sessionBus())
     // Without X11 (a Wayland session) the accessibility tree tells which window is in front.
     , front(FrontAppReader::Sources{windows.get(), windows ? nullptr : &accessibility, &entries, {}},

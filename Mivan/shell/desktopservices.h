@@ -2,15 +2,17 @@
 
 // The desktop services of the process, each made once by the composition root and handed by
 // reference to every area that reads it: the desktop-file scan, the X display connection (inside
-// the front-window reader; none without X), the AT-SPI accessibility bus, the app in front, the
-// Trash, the app opener, the remembered facts, the settings restorer and the one Undoer over the
-// undo journal with all of them, used by the chats' Undo and the menu's Undo alike.
+// the front-window reader; none without X) and the app-activation watch on it, the AT-SPI
+// accessibility bus, the app in front, the Trash, the app opener, the remembered facts, the
+// settings restorer and the one Undoer over the undo journal with all of them, used by the
+// chats' Undo and the menu's Undo alike.
 // Main thread; made after the application object, kept until the process ends.
 
 #include "app/frontapp.h"
 #include "app/undoer.h"
 #include "app/undoservices.h"
 #include "mcp/facts.h"
+#include "platform/appactivationwatch.h"
 #include "platform/atspiaccessibility.h"
 #include "platform/desktopentries.h"
 #include "platform/trash.h"
@@ -31,6 +33,8 @@ struct DesktopServices {
 
     DesktopEntries entries;
     std::unique_ptr<X11FrontWindow> windows; // none without an X display
+    // Another window came to the front: heard on the front-window reader's connection.
+    std::unique_ptr<AppActivationWatch> activations; // none without an X display
     AtspiAccessibility accessibility;
     FrontAppReader front;
     FreedesktopTrash trash;

@@ -1,6 +1,7 @@
 // The Anthropic Messages engine against a loopback server speaking the Messages stream.
 #include "agent/engines/anthropicanswer.h"
 #include "agent/engines/anthropicengine.h"
+#include "agent/engines/engineimages.h"
 #include "agent/engines/conversationstore.h"
 #include "agent/engines/keychain.h"
 
@@ -130,6 +131,45 @@ TEST_F(AnthropicEngineTest, AToolRoundRunsTheToolAndSendsItsResultBack)
                                                               {"content", "ran find_files"},
                                                               {"is_error", false}}}}}));
     EXPECT_EQ(loadConversation(*r.resume).size(), 4);
+}
+
+TEST_F(AnthropicEngineTest, AToolsPictureGoesBackAsAnImageBlockAndIsNotStored)
+{
+    const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452");
+    tools->tools = {toolSpec("find_files", "Find files")};
+    tools->reply = [&png](const FakeToolHost::Call &) {
+        return ToolReply{QStringLiteral("{\"image_path\":\"/data/screens/screen-1.png\"}"), false,
+                         ToolImage{QStringLiteral("/data/screens/screen-1.png"), "image/png", png}};
+    };
+    answers << fixture("anthropic-tool-use.sse") << fixture("anthropic-text.sse");
+    EngineRequest r = request();
+    r.allowComputer = true;
+    const TurnRecord turn = runTurn(engine().stream(r, RunHandle::make()));
+    ASSERT_TRUE(turn.finished()) << turn.describe().join('\n').toStdString();
+
+    ASSERT_EQ(server.requests().size(), 2);
+    const QJsonArray messages = server.requests()[1].json()["messages"].toArray();
+    const QJsonObject result = messages[2].toObject()["content"].toArray()[0].toObject();
+    EXPECT_EQ(result["type"].toString(), "tool_result");
+    EXPECT_EQ(result["is_error"].toBool(), false);
+    EXPECT_EQ(result["content"].toArray(),
+              (QJsonArray{QJsonObject{{"type", "text"}, {"text", "{\"image_path\":\"/data/screens/screen-1.png\"}"}},
+                          QJsonObject{{"type", "image"},
+                                      {"source", QJsonObject{{"type", "base64"},
+                                                             {"media_type", "image/png"},
+                                                             {"data", QString::fromLatin1(png.toBase64())}}}}}));
+
+    // The stored conversation names the picture's place but keeps no copy of it.
+    const auto stored = loadConversation(*r.resume);
+    ASSERT_EQ(stored.size(), 4);
+    const QJsonArray storedResult = stored[2]["content"].toArray()[0].toObject()["content"].toArray();
+    ASSERT_EQ(storedResult.size(), 2);
+    EXPECT_EQ(storedResult[1].toObject()["type"].toString(), "text");
+    EXPECT_FALSE(QJsonDocument(stored[2]).toJson().contains(png.toBase64()));
+
+    // An error reply is its text alone, picture or not.
+    ToolReply failed{QStringLiteral("Couldn't look."), true, ToolImage{QStringLiteral("/x.png"), "image/png", png}};
+    EXPECT_EQ(anthropicToolResultContent(failed), QJsonValue(QStringLiteral("Couldn't look.")));
 }
 
 TEST_F(AnthropicEngineTest, AWebSearchShowsAsAToolTheApiRan)

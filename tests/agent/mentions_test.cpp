@@ -122,8 +122,9 @@ TEST(Mentions, ApplicationsComeFromDesktopFilesInOrderOfPrecedence)
 
     const QList<Mention> apps =
         Mention::applications({user, folder.file(QStringLiteral("missing")), system}, QStringLiteral("de_DE"));
-    EXPECT_EQ(titles(apps), (QStringList{"anchor", "Dateien", "Twin", "zed editor"}));
-    const Mention &twin = apps.at(2);
+    // Subfolders count, as the desktop entry standard says ("sub-nested").
+    EXPECT_EQ(titles(apps), (QStringList{"anchor", "Dateien", "Nested", "Twin", "zed editor"}));
+    const Mention &twin = apps.at(3);
     EXPECT_EQ(twin.id, user + QStringLiteral("/org.example.Twin.desktop"));
     EXPECT_EQ(twin.url, QUrl::fromLocalFile(twin.id));
     EXPECT_EQ(twin.subtitle, QStringLiteral("App"));

@@ -1,7 +1,8 @@
 // The what-the-assistant-did tool: its span of hours (never cast blindly from what the model
 // sends), its card and its JSON reply.
 #include "agent/chat/mivanactivity.h"
-#include "agent/tools/jsontext.h"
+#include "agent/engines/toolhost.h"
+#include "app/jsontext.h"
 #include "support/coro.h"
 #include "tooltestsupport.h"
 

@@ -133,6 +133,21 @@ TEST_F(OpenAIEngineTest, StreamedToolCallsRunInIndexOrderAndGoBack)
     EXPECT_EQ(stored[0]["role"].toString(), "user");
 }
 
+TEST_F(OpenAIEngineTest, ToolResultsStayTextEvenWithAPicture)
+{
+    // Chat completions take only text in a "tool" message: the reply's text names the file.
+    tools->reply = [](const FakeToolHost::Call &c) {
+        return ToolReply{QStringLiteral("looked ") + c.name, false,
+                         ToolImage{QStringLiteral("/data/screens/screen-1.png"), "image/png", QByteArray(64, 'p')}};
+    };
+    answers << fixture("openai-tool-calls.sse") << fixture("openai-text.sse");
+    const TurnRecord turn = runTurn(OpenAICompatibleEngine(config()).stream(request(), RunHandle::make()));
+    ASSERT_TRUE(turn.finished()) << turn.describe().join('\n').toStdString();
+    const QJsonArray second = server.requests()[1].json()["messages"].toArray();
+    EXPECT_EQ(second[3].toObject(), (QJsonObject{{"role", "tool"}, {"tool_call_id", "call_abc123"}, {"content", "looked find_files"}}));
+    EXPECT_FALSE(server.requests()[1].body.contains(QByteArray(64, 'p').toBase64()));
+}
+
 TEST_F(OpenAIEngineTest, CallsAreMatchedByIndexAndNamedByPosition)
 {
     // Index 1 first, index 0 without an id; an id that comes later replaces the first one;

@@ -1,7 +1,8 @@
 // update_plan: reading the steps, the reply, the schema the model is given, and one live plan
 // card per chat turn when the model calls it repeatedly.
 #include "agent/chat/chat.h"
-#include "agent/tools/jsontext.h"
+#include "agent/engines/toolhost.h"
+#include "app/jsontext.h"
 #include "agent/tools/plantool.h"
 #include "agent/tools/registrytoolhost.h"
 #include "agent/tools/toolcatalogue.h"

@@ -85,6 +85,13 @@ TEST(LookAtScreen, ReadsTheFrontWindowAtUpToTwiceItsSize)
         const QString path = ScreenToolsFixture::json(reply)[QStringLiteral("image_path")].toString();
         EXPECT_EQ(QImage(path).size(), c.saved);
         EXPECT_TRUE(pngcheck(path));
+        // The capture itself goes along, for engines that take pictures in tool results.
+        ASSERT_TRUE(reply.image);
+        EXPECT_EQ(reply.image->path, path);
+        EXPECT_EQ(reply.image->mediaType, "image/png");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(reply.image->data, file.readAll());
         EXPECT_EQ(ScreenToolsFixture::json(reply)[QStringLiteral("window")].toString(), QStringLiteral("Text Editor — Draft.txt"));
     }
 }

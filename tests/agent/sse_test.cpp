@@ -45,10 +45,10 @@ class StreamLinesTest : public ::testing::Test
 {
 protected:
     Payloads read(std::chrono::milliseconds inactivity = 5s, std::shared_ptr<RunHandle> handle = RunHandle::make(),
-                  qsizetype maxLine = NewlineLines::kDefaultMaxLineBytes, int pauseEvery = 0)
+                  qsizetype maxLine = EventStreamReader::kDefaultMaxEventBytes, int pauseEvery = 0)
     {
         HttpRequest request = apiRequest(QUrl(server.url().toString() + "/v1/messages"), "{}", inactivity);
-        return await(drain(streamLines(&session, request, std::move(handle), maxLine), pauseEvery));
+        return await(drain(streamEvents(&session, request, std::move(handle), maxLine), pauseEvery));
     }
 
     LoopbackServer server;
@@ -56,22 +56,6 @@ protected:
 };
 
 } // namespace
-
-TEST(SseLine, DataLinesOnly)
-{
-    QString payload;
-    EXPECT_EQ(sseLine("data: {\"a\":1}", &payload), SseLineKind::Payload);
-    EXPECT_EQ(payload, "{\"a\":1}");
-    EXPECT_EQ(sseLine("data:{\"a\":1}\t ", &payload), SseLineKind::Payload);
-    EXPECT_EQ(payload, "{\"a\":1}");
-    EXPECT_EQ(sseLine("data:", &payload), SseLineKind::Payload);
-    EXPECT_EQ(payload, "");
-    EXPECT_EQ(sseLine("data: [DONE]", &payload), SseLineKind::Done);
-    EXPECT_EQ(sseLine("event: message_start", &payload), SseLineKind::Other);
-    EXPECT_EQ(sseLine(": keep-alive", &payload), SseLineKind::Other);
-    EXPECT_EQ(sseLine("Data: x", &payload), SseLineKind::Other); // case-sensitive
-    EXPECT_EQ(sseLine("", &payload), SseLineKind::Other);
-}
 
 TEST_F(StreamLinesTest, CrLfAndLfGiveTheSamePayloadsInAnyChunking)
 {
@@ -89,7 +73,7 @@ TEST_F(StreamLinesTest, CrLfAndLfGiveTheSamePayloadsInAnyChunking)
     }
 }
 
-TEST_F(StreamLinesTest, DoneEndsThePayloadsAndALastLineWithoutBreakCounts)
+TEST_F(StreamLinesTest, DoneEndsThePayloadsAndALastEventWithoutBlankLineIsDropped)
 {
     server.setHandler([](const LoopbackServer::Request &) {
         return LoopbackServer::Script::chunked(200, "text/event-stream")
@@ -101,7 +85,13 @@ TEST_F(StreamLinesTest, DoneEndsThePayloadsAndALastLineWithoutBreakCounts)
     server.setHandler([](const LoopbackServer::Request &) {
         return LoopbackServer::Script::chunked(200, "text/event-stream").chunk("data: 1\n\ndata: last").endChunks();
     });
-    EXPECT_EQ(read().payloads, (QStringList{"1", "last"}));
+    EXPECT_EQ(read().payloads, QStringList{"1"});
+
+    // Data lines of one event are one payload.
+    server.setHandler([](const LoopbackServer::Request &) {
+        return LoopbackServer::Script::chunked(200, "text/event-stream").chunk("data: {\"a\":\ndata: 1}\n\n").endChunks();
+    });
+    EXPECT_EQ(read().payloads, QStringList{"{\"a\":\n1}"});
 }
 
 TEST_F(StreamLinesTest, UnsuccessfulStatusesBecomeFailuresWithTheirText)
@@ -178,7 +168,7 @@ TEST_F(StreamLinesTest, ALargeBufferedAnswerEndsWithoutWaitingForMore)
     });
     QElapsedTimer timer;
     timer.start();
-    const Payloads got = read(3s, RunHandle::make(), NewlineLines::kDefaultMaxLineBytes, 100); // ~200 ms of pauses
+    const Payloads got = read(3s, RunHandle::make(), EventStreamReader::kDefaultMaxEventBytes, 100); // ~200 ms of pauses
     EXPECT_FALSE(got.failure);
     EXPECT_EQ(got.payloads.size(), 1000);
     EXPECT_LT(timer.elapsed(), 2000);
@@ -217,13 +207,13 @@ TEST_F(StreamLinesTest, SteadyDataKeepsTheStreamAliveBeyondTheTimeout)
     EXPECT_EQ(got.payloads.size(), 8);
 }
 
-TEST_F(StreamLinesTest, ALineLongerThanTheCapFailsTheStream)
+TEST_F(StreamLinesTest, AnEventLongerThanTheCapFailsTheStream)
 {
     server.setHandler([](const LoopbackServer::Request &) {
         return LoopbackServer::Script::chunked(200, "text/event-stream").chunk("data: " + QByteArray(5000, 'x')).stayOpen();
     });
     const Payloads got = read(5s, RunHandle::make(), 1024);
-    EXPECT_EQ(got.failure, lineTooLongFailure());
+    EXPECT_EQ(got.failure, eventTooLongFailure());
 }
 
 TEST_F(StreamLinesTest, CancellingTheHandleAbortsTheRequest)
@@ -245,7 +235,7 @@ TEST_F(StreamLinesTest, DroppingTheStreamClosesTheConnection)
         return LoopbackServer::Script::chunked(200, "text/event-stream").chunk("data: 1\n\n").stayOpen();
     });
     {
-        auto stream = streamLines(&session, apiRequest(server.url(), "{}", 10s), RunHandle::make());
+        auto stream = streamEvents(&session, apiRequest(server.url(), "{}", 10s), RunHandle::make());
         auto first = [](QCoro::AsyncGenerator<PayloadResult> &s) -> QCoro::Task<QString> {
             auto it = co_await s.begin();
             co_return **it;

@@ -1,6 +1,7 @@
 // Tool argument readers and the JSON text of tool replies (checked byte for byte against
 // Python's json module, a real independent encoder).
-#include "agent/tools/jsontext.h"
+#include "agent/engines/toolhost.h"
+#include "app/jsontext.h"
 #include "agent/tools/toolarguments.h"
 
 #include "tooltestsupport.h"

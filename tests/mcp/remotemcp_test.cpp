@@ -161,7 +161,8 @@ TEST(RemoteMCP, EventStreamAnswers)
              return QByteArray(": ping\r\nid: 7\r\ndata: ") + json.left(half) + "\r\ndata:\t" + json.mid(half) + "\r\n\r\n";
          },
          std::nullopt},
-        {"answer without a blank line at the end", [&](const QJsonValue &id) { return "data: " + compact(rpcResult(id, ok)); }, std::nullopt},
+        {"answer without a blank line at the end", [&](const QJsonValue &id) { return "data: " + compact(rpcResult(id, ok)); },
+         RemoteMCP::noAnswerMessage()},
         {"only notifications", [&](const QJsonValue &) { return event(note) + event(note); }, RemoteMCP::noAnswerMessage()},
         {"another id", [&](const QJsonValue &id) { return event(rpcResult(id.toInt() + 10, ok)); }, RemoteMCP::noAnswerMessage()},
         {"an id as text", [&](const QJsonValue &id) { return event(rpcResult(QString::number(id.toInt()), ok)); }, RemoteMCP::noAnswerMessage()},
@@ -189,8 +190,6 @@ TEST(RemoteMCP, TheEventStreamReaderDoesNotCareHowBytesArrive)
         std::optional<QJsonObject> found;
         for (qsizetype at = 0; at < stream.size() && !found; at += size)
             found = reader.feed(QByteArrayView(stream).sliced(at, qMin(size, stream.size() - at)));
-        if (!found)
-            found = reader.finish();
         ASSERT_TRUE(found) << size;
         EXPECT_EQ(found->value(u"result").toObject().value(u"n").toInt(), 1) << size;
     }

@@ -206,7 +206,7 @@ TEST(OAuthForm, EncodesLikePythonsQuoteWithTheUnreservedSet)
     }
     ASSERT_EQ(expected.size(), texts.size());
     for (qsizetype i = 0; i < texts.size(); ++i)
-        EXPECT_EQ(QString::fromLatin1(MCPSignIn::percentEncode(texts[i])), expected[i]) << texts[i].toStdString();
+        EXPECT_EQ(QString::fromLatin1(QUrl::toPercentEncoding(texts[i])), expected[i]) << texts[i].toStdString();
 }
 
 TEST(OAuthForm, PairsAreSortedByName)

@@ -10,10 +10,14 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkInterface>
+#include <QTcpSocket>
 #include <QTcpServer>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 using namespace mivel;
 using namespace mivel::test;
@@ -66,7 +70,7 @@ struct SignInFixture {
 
 QByteArray codeReply(const QString &state)
 {
-    return "code=the-code&state=" + MCPSignIn::percentEncode(state);
+    return "code=the-code&state=" + QUrl::toPercentEncoding(state);
 }
 
 } // namespace
@@ -81,7 +85,11 @@ TEST(BrowserSignIn, TheCodeIsExchangedAndOnlyThenTheBrowserHearsItWorked)
     EXPECT_EQ(tokens->access, QStringLiteral("new-access"));
     EXPECT_EQ(tokens->refresh, QStringLiteral("new-refresh"));
     ASSERT_TRUE(spinUntil([&] { return !browser->pages.isEmpty(); }));
-    EXPECT_TRUE(browser->pages.first().startsWith("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n\r\n"));
+    const QByteArray page = browser->pages.first();
+    EXPECT_TRUE(page.startsWith("HTTP/1.1 200 OK\r\n")) << page.left(200).constData();
+    const QByteArray head = page.left(page.indexOf("\r\n\r\n")).toLower();
+    EXPECT_TRUE(head.contains("\r\ncontent-type: text/html; charset=utf-8")) << head.constData();
+    EXPECT_TRUE(head.contains("\r\nconnection: close")) << head.constData();
     EXPECT_TRUE(browser->pages.first().contains("✅ Linear is connected to Mivel. You can close this tab."));
 
     // The authorization address: the service's own items, then ours in order.
@@ -142,7 +150,7 @@ TEST(BrowserSignIn, RepliesThatSayNo)
     };
     for (const Case &c : cases) {
         SignInFixture f;
-        auto browser = f.browser([&](const QString &state) { return c.reply + "&state=" + MCPSignIn::percentEncode(state); });
+        auto browser = f.browser([&](const QString &state) { return c.reply + "&state=" + QUrl::toPercentEncoding(state); });
         MCPSignIn::BrowserSignIn signIn(&f.network, browser, f.port);
         auto tokens = await(signIn.signIn(QStringLiteral("Sentry"), f.server, f.client));
         ASSERT_FALSE(tokens) << c.reply.constData();
@@ -236,7 +244,9 @@ TEST(BrowserSignIn, AListenerOrBrowserThatCantWorkSaysSoAtOnce)
     clock.start();
     auto tokens = await(taken.signIn(QStringLiteral("Linear"), f.server, f.client));
     ASSERT_FALSE(tokens);
-    EXPECT_TRUE(tokens.error().message.startsWith(u"Mivel couldn't wait for Linear's sign-in on this computer: "));
+    EXPECT_EQ(tokens.error().message, QStringLiteral("Mivel couldn't wait for Linear's sign-in on this computer: port %1 on "
+                                                     "127.0.0.1 is in use by another program.")
+                                          .arg(squatter.serverPort()));
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(browser->opened.isEmpty());
 
@@ -247,6 +257,64 @@ TEST(BrowserSignIn, AListenerOrBrowserThatCantWorkSaysSoAtOnce)
     ASSERT_FALSE(tokens);
     EXPECT_EQ(tokens.error().message, QStringLiteral("Mivel couldn't open the browser for Linear's sign-in."));
     EXPECT_FALSE(noBrowser.isWaiting());
+}
+
+namespace {
+
+// Whether a TCP connection to `address`:`port` is taken.
+bool accepts(const QHostAddress &address, quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(address, port);
+    return socket.waitForConnected(2000);
+}
+
+} // namespace
+
+TEST(BrowserSignIn, TheListenerAnswersOnLoopbackOnly)
+{
+    SignInFixture f;
+    auto browser = std::make_shared<SilentBrowser>();
+    MCPSignIn::BrowserSignIn signIn(&f.network, browser, f.port, 60s);
+    SignInResult result;
+    auto task = signInInto(&signIn, QStringLiteral("Linear"), f.server, f.client, &result);
+    ASSERT_TRUE(signIn.isWaiting());
+
+    EXPECT_TRUE(accepts(QHostAddress::LocalHost, f.port));
+    EXPECT_FALSE(accepts(QHostAddress::LocalHostIPv6, f.port));
+    int others = 0;
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (address.isLoopback() || address.isLinkLocal())
+            continue;
+        ++others;
+        EXPECT_FALSE(accepts(address, f.port)) << address.toString().toStdString();
+    }
+    if (others == 0)
+        std::cout << "no address besides loopback on this machine: only ::1 was tried\n";
+
+    // A reply with the wrong state is refused and the wait goes on.
+    const QByteArray wrong = rawRequest(f.port, "GET /callback?code=x&state=not-it HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_TRUE(wrong.startsWith("HTTP/1.1 200"));
+    EXPECT_TRUE(wrong.contains("This isn't an Mivel sign-in."));
+    EXPECT_TRUE(signIn.isWaiting());
+    EXPECT_FALSE(result.has_value());
+
+    // A request split over several writes is still read whole.
+    const QString state = QUrlQuery(browser->opened.last()).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
+    QTcpSocket slow;
+    slow.connectToHost(QHostAddress::LocalHost, f.port);
+    ASSERT_TRUE(slow.waitForConnected(2000));
+    const QByteArray request = "GET /callback?" + codeReply(state) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    QByteArray page;
+    QObject::connect(&slow, &QTcpSocket::readyRead, [&] { page += slow.readAll(); });
+    for (qsizetype at = 0; at < request.size(); at += 5) {
+        slow.write(request.mid(at, 5));
+        slow.flush();
+        spinUntil([] { return false; }, 5);
+    }
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+    ASSERT_TRUE(spinUntil([&] { return page.contains("Linear is connected"); }));
 }
 
 TEST(BrowserSignIn, TheIssuerOfTheReplyIsChecked)

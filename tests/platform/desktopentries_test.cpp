@@ -31,6 +31,12 @@ TEST(DesktopEntries, ParsesTheMainGroup)
         EXPECT_EQ(entry->startupWMClass, "org.gnome.Nautilus");
     }
     EXPECT_EQ(DesktopEntries::parse("[Desktop Entry]\nType=Application\nName=A\\sB\n", "x", "C")->name, "A B");
+    // NoDisplay counts in the main group only: an action's doesn't hide the app.
+    EXPECT_FALSE(DesktopEntries::parse(file, "x", "C")->noDisplay);
+    EXPECT_TRUE(DesktopEntries::parse("[Desktop Entry]\nType=Application\nName=H\nNoDisplay=true\n", "x", "C")->noDisplay);
+    EXPECT_FALSE(
+        DesktopEntries::parse("[Desktop Entry]\nType=Application\nName=H\n[Desktop Action a]\nNoDisplay=true\n", "x", "C")
+            ->noDisplay);
 }
 
 TEST(DesktopEntries, RefusesWhatIsNotAVisibleApplication)

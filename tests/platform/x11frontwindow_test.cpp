@@ -1,5 +1,6 @@
 #include "app/frontapp.h"
 #include "desktoppeers.h"
+#include "platform/x11appactivationwatch.h"
 #include "platform/x11frontwindow.h"
 #include "support/coro.h"
 #include "support/testenv.h"
@@ -148,4 +149,40 @@ TEST_F(FrontWindowX, SnapshotOfARealWindow)
     ASSERT_TRUE(app);
     EXPECT_EQ(app->describe(), "The user is in Budget Keeper (org.example.Budget), window \u201cBudget 2026\u201d.");
     EXPECT_EQ(app->pid, qint32(p->processId()));
+}
+
+TEST_F(FrontWindowX, TheActivationWatchHearsEverySwitchOnTheSharedConnection)
+{
+    ASSERT_TRUE(startWindowManager());
+    ASSERT_TRUE(window("First window", "first"));
+    ASSERT_TRUE(window("Second window", "second"));
+    ASSERT_TRUE(activate("First window"));
+    ASSERT_TRUE(activeWithTitle("First window"));
+
+    // Two readers of the one connection: the watch and another listener both hear the events.
+    X11AppActivationWatch watch(source->connection());
+    int events = 0;
+    X11Connection::Listening other = source->connection().listen([&](const xcb_generic_event_t &) { ++events; });
+    int switches = 0;
+    QObject::connect(&watch, &AppActivationWatch::activated, [&] { ++switches; });
+
+    ASSERT_TRUE(activate("Second window"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return switches == 1; }, 5000));
+    EXPECT_GT(events, 0);
+    // A round trip in between (the front window read) leaves no event stuck in the queue.
+    EXPECT_TRUE(activeWithTitle("Second window"));
+    ASSERT_TRUE(activate("First window"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return switches == 2; }, 5000));
+
+    // Activating the window that is already active is no switch.
+    ASSERT_TRUE(activate("First window"));
+    QTest::qWait(300);
+    EXPECT_EQ(switches, 2);
+
+    // A listener that is dropped hears nothing more; the others go on.
+    other = {};
+    const int before = events;
+    ASSERT_TRUE(activate("Second window"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return switches == 3; }, 5000));
+    EXPECT_EQ(events, before);
 }

@@ -14,29 +14,6 @@
 #include <algorithm>
 
 namespace mivel {
-namespace {
-
-constexpr qint64 kLargestDesktopFile = 256 * 1024;
-
-// NoDisplay=true in the main group: the application is meant to stay out of menus (handlers,
-// helpers, settings panels).
-bool keptOutOfMenus(const QByteArray &contents)
-{
-    bool inMain = false;
-    for (const QByteArray &rawLine : contents.split('\n')) {
-        const QByteArray line = rawLine.trimmed();
-        if (line.startsWith('['))
-            inMain = line == "[Desktop Entry]";
-        else if (inMain && line.startsWith("NoDisplay")) {
-            const qsizetype eq = line.indexOf('=');
-            if (eq > 0 && line.left(eq).trimmed() == "NoDisplay" && line.mid(eq + 1).trimmed() == "true")
-                return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 QString Mention::desktopId() const
 {
@@ -59,37 +36,19 @@ std::optional<QString> Mention::query(const QString &draft)
 
 QStringList Mention::applicationFolders()
 {
-    QStringList folders;
-    for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-        folders << QDir(data).filePath(QStringLiteral("applications"));
-    return folders;
+    return DesktopEntries::applicationFolders();
 }
 
 QList<Mention> Mention::applications(const QStringList &folders, const QString &locale)
 {
     QList<Mention> apps;
-    QSet<QString> ids;
     QSet<QString> titles;
-    for (const QString &folder : folders) {
-        const QDir dir(folder);
-        // An unreadable or missing folder lists nothing.
-        QStringList names = dir.entryList({QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable, QDir::Name);
-        for (const QString &name : std::as_const(names)) {
-            const QString id = name.chopped(8);
-            if (ids.contains(id))
-                continue;
-            ids.insert(id);
-            QFile file(dir.filePath(name));
-            if (file.size() > kLargestDesktopFile || !file.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray contents = file.readAll();
-            const std::optional<DesktopEntry> entry = DesktopEntries::parse(contents, id, locale);
-            if (!entry || keptOutOfMenus(contents) || titles.contains(entry->name))
-                continue;
-            titles.insert(entry->name);
-            const QString path = file.fileName();
-            apps << Mention{path, entry->name, QStringLiteral("App"), Kind::App, QUrl::fromLocalFile(path)};
-        }
+    // Of two apps with one title, the one of the earlier folder (then the lower id) is kept.
+    for (const DesktopEntry &entry : DesktopEntries::scan(folders, locale)) {
+        if (entry.noDisplay || titles.contains(entry.name))
+            continue;
+        titles.insert(entry.name);
+        apps << Mention{entry.path, entry.name, QStringLiteral("App"), Kind::App, QUrl::fromLocalFile(entry.path)};
     }
     QCollator collator{QLocale(locale)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);

@@ -1,6 +1,7 @@
 #include "agent/chat/mivanactivity.h"
 
-#include "agent/tools/jsontext.h"
+#include "agent/engines/toolhost.h"
+#include "app/jsontext.h"
 #include "agent/tools/toolarguments.h"
 
 #include <QJsonArray>

@@ -107,7 +107,7 @@ EngineStream anthropicTurn(AnthropicEngine::Config config, EngineRequest request
         AnthropicAnswer answer;
         QList<EngineEvent> events;
         {
-            auto payloads = streamLines(config.session, std::move(http), handle);
+            auto payloads = streamEvents(config.session, std::move(http), handle);
             for (auto it = co_await payloads.begin(); it != payloads.end(); co_await ++it) {
                 if (!*it) {
                     item = fail((*it).error());
@@ -165,7 +165,7 @@ EngineStream anthropicTurn(AnthropicEngine::Config config, EngineRequest request
                 co_yield item;
                 results.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("tool_result")},
                                            {QStringLiteral("tool_use_id"), id},
-                                           {QStringLiteral("content"), reply.text},
+                                           {QStringLiteral("content"), anthropicToolResultContent(reply)},
                                            {QStringLiteral("is_error"), reply.isError}});
             }
             messages.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), results}});
@@ -177,7 +177,7 @@ EngineStream anthropicTurn(AnthropicEngine::Config config, EngineRequest request
     }
 
     if (!request.lean)
-        saveConversation(sessionId, messages);
+        saveConversation(sessionId, withoutToolResultImages(messages));
     item = EngineEvent::finished(request.model, false);
     co_yield item;
 }

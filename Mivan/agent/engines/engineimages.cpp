@@ -164,4 +164,49 @@ Locked<std::optional<AttachedPhoto>> &lastAttachedPhoto()
     return photo;
 }
 
+QJsonValue anthropicToolResultContent(const ToolReply &reply)
+{
+    if (!reply.image || reply.isError || reply.image->data.isEmpty())
+        return reply.text;
+    return QJsonArray{
+        QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), reply.text}},
+        QJsonObject{{QStringLiteral("type"), QStringLiteral("image")},
+                    {QStringLiteral("source"),
+                     QJsonObject{{QStringLiteral("type"), QStringLiteral("base64")},
+                                 {QStringLiteral("media_type"), QString::fromLatin1(reply.image->mediaType)},
+                                 {QStringLiteral("data"), QString::fromLatin1(reply.image->data.toBase64())}}}},
+    };
+}
+
+QList<QJsonObject> withoutToolResultImages(QList<QJsonObject> messages)
+{
+    const QJsonObject placeholder{{QStringLiteral("type"), QStringLiteral("text")},
+                                  {QStringLiteral("text"), QStringLiteral("(The picture sent here isn't kept.)")}};
+    for (QJsonObject &message : messages) {
+        const QJsonValue content = message.value(QLatin1String("content"));
+        if (!content.isArray())
+            continue;
+        QJsonArray blocks = content.toArray();
+        bool changed = false;
+        for (qsizetype i = 0; i < blocks.size(); ++i) {
+            QJsonObject block = blocks.at(i).toObject();
+            if (block.value(QLatin1String("type")).toString() != QLatin1String("tool_result")
+                || !block.value(QLatin1String("content")).isArray())
+                continue;
+            QJsonArray inner = block.value(QLatin1String("content")).toArray();
+            for (qsizetype j = 0; j < inner.size(); ++j) {
+                if (inner.at(j).toObject().value(QLatin1String("type")).toString() == QLatin1String("image")) {
+                    inner.replace(j, placeholder);
+                    changed = true;
+                }
+            }
+            block.insert(QStringLiteral("content"), inner);
+            blocks.replace(i, block);
+        }
+        if (changed)
+            message.insert(QStringLiteral("content"), blocks);
+    }
+    return messages;
+}
+
 } // namespace mivel

@@ -2,10 +2,13 @@
 
 #include "agent/engines/engine.h"
 #include "agent/engines/locked.h"
+#include "agent/engines/toolhost.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -28,6 +31,15 @@ inline constexpr int kModelImagePixels = 1568;
 // The same in the OpenAI-compatible form: the text part first, then one "image_url" part per
 // image, as data URLs.
 [[nodiscard]] QJsonValue userContent(const EngineRequest &request);
+
+// A tool result's "content" in the Anthropic form (the Messages API takes text and image blocks
+// there): the reply's text alone, or a text block and then a base64 image block when the reply
+// carries a picture. An error reply is its text alone.
+[[nodiscard]] QJsonValue anthropicToolResultContent(const ToolReply &reply);
+
+// The messages as they are stored: the image blocks inside tool results become a short text, so
+// a stored conversation holds no screenshots (the files themselves are pruned to the newest few).
+[[nodiscard]] QList<QJsonObject> withoutToolResultImages(QList<QJsonObject> messages);
 
 // The lower-case extensions that count as images: jpg, jpeg, png, heic, heif, tiff, tif, gif, webp.
 [[nodiscard]] const QSet<QString> &imageExtensions();

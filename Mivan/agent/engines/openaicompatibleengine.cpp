@@ -174,7 +174,7 @@ EngineStream chatCompletionsTurn(OpenAICompatibleEngine::Config config, EngineRe
         std::map<qint64, CallParts> calls; // sorted by index
         QString finishReason;
         {
-            auto payloads = streamLines(config.session, std::move(http), handle);
+            auto payloads = streamEvents(config.session, std::move(http), handle);
             std::optional<QString> piece;
             for (auto it = co_await payloads.begin(); it != payloads.end(); co_await ++it) {
                 if (!*it) {

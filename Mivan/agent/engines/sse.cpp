@@ -9,11 +9,6 @@ namespace mivel {
 
 namespace {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 // Error bodies are read only until a little more than this many characters are in.
 constexpr qsizetype kErrorBodyChars = 2000;
 
@@ -23,29 +18,13 @@ constexpr int kPayloadsPerTurn = 64;
 
 } // namespace
 
-SseLineKind sseLine(QByteArrayView line, QString *payload)
+EngineFailure eventTooLongFailure()
 {
-    if (!line.startsWith("data:"))
-        return SseLineKind::Other;
-    QByteArrayView rest = line.sliced(5);
-    while (!rest.isEmpty() && isBlank(rest.front()))
-        rest = rest.sliced(1);
-    while (!rest.isEmpty() && isBlank(rest.back()))
-        rest.chop(1);
-    if (rest == "[DONE]")
-        return SseLineKind::Done;
-    if (payload)
-        *payload = decodeLine(rest);
-    return SseLineKind::Payload;
+    return EngineFailure::failed(QStringLiteral("The answer held an event too long to read."));
 }
 
-EngineFailure lineTooLongFailure()
-{
-    return EngineFailure::failed(QStringLiteral("The answer held a line too long to read."));
-}
-
-QCoro::AsyncGenerator<PayloadResult> streamLines(QNetworkAccessManager *session, HttpRequest request,
-                                                 std::shared_ptr<RunHandle> handle, qsizetype maxLineBytes)
+QCoro::AsyncGenerator<PayloadResult> streamEvents(QNetworkAccessManager *session, HttpRequest request,
+                                                  std::shared_ptr<RunHandle> handle, qsizetype maxEventBytes)
 {
     PayloadResult item; // built before each co_yield: g++ 12 may destroy co_yield temporaries twice
     // The stream has no deadline of its own: it ends when nothing arrives for too long.
@@ -60,10 +39,10 @@ QCoro::AsyncGenerator<PayloadResult> streamLines(QNetworkAccessManager *session,
             (void)call.read(); // nothing arrived yet: this only notes a stop or a time-out
     }
 
-    NewlineLines lines(maxLineBytes);
     const int status = call.status();
     if (status != 0 && (status < 200 || status > 299)) {
         // The start of the error body, its lines joined without separators.
+        NewlineLines lines;
         QString text;
         std::optional<HttpError> broke;
         for (;;) {
@@ -99,7 +78,7 @@ QCoro::AsyncGenerator<PayloadResult> streamLines(QNetworkAccessManager *session,
         co_return;
     }
 
-    QString payload;
+    EventStreamReader events(maxEventBytes);
     int handedOut = 0; // payloads given since the last wait
     for (;;) {
         auto chunk = call.read();
@@ -110,27 +89,19 @@ QCoro::AsyncGenerator<PayloadResult> streamLines(QNetworkAccessManager *session,
         }
         const bool ended = chunk->isEmpty() && call.atEnd();
         if (!chunk->isEmpty())
-            lines.append(*chunk);
-        if (ended)
-            lines.finish();
-        while (auto line = lines.nextBytes()) {
-            switch (sseLine(*line, &payload)) {
-            case SseLineKind::Done:
+            events.append(*chunk);
+        while (auto event = events.next()) {
+            if (event->data == QLatin1String("[DONE]"))
                 co_return;
-            case SseLineKind::Payload:
-                item = std::move(payload);
-                co_yield item;
-                if (++handedOut == kPayloadsPerTurn) {
-                    handedOut = 0;
-                    co_await SignalWait::nextTurn();
-                }
-                break;
-            case SseLineKind::Other:
-                break;
+            item = std::move(event->data);
+            co_yield item;
+            if (++handedOut == kPayloadsPerTurn) {
+                handedOut = 0;
+                co_await SignalWait::nextTurn();
             }
         }
-        if (lines.overflowed()) {
-            item = std::unexpected(lineTooLongFailure());
+        if (events.overflowed()) {
+            item = std::unexpected(eventTooLongFailure());
             co_yield item;
             co_return;
         }

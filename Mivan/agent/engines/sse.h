@@ -2,9 +2,9 @@
 
 #include "agent/engines/engine.h"
 
+#include "app/eventstream.h"
 #include "app/httpexchange.h"
 
-#include <QByteArrayView>
 #include <QNetworkAccessManager>
 
 #include <chrono>
@@ -12,28 +12,19 @@
 
 namespace mivel {
 
-// What one line of a server-sent event stream means to the engines.
-enum class SseLineKind {
-    Payload, // a "data:" line: its rest, trimmed of spaces and tabs, is one payload
-    Done,    // "data: [DONE]": the payloads end here
-    Other,   // event names, comments, ids, blank lines: ignored
-};
-
-// Reads one line (without its line break). Data lines are never joined: each is a payload.
-[[nodiscard]] SseLineKind sseLine(QByteArrayView line, QString *payload);
-
 using PayloadResult = std::expected<QString, EngineFailure>;
 
-// Sends one request and gives the payloads of its streamed answer as they arrive. An answer
+// Sends one request and gives the data of each event of its streamed answer (read by the one
+// EventStreamReader) as it arrives, until an event whose data is "[DONE]". An answer
 // whose status is not 2xx gives one failure built from its status and the start of its body
 // (failureForStatus); a transport failure, a time-out (nothing arriving for the request's
-// `inactivity`) or a line longer than `maxLineBytes` gives that failure. A failure is always
+// `inactivity`) or an event longer than `maxEventBytes` gives that failure. A failure is always
 // the last item. Cancelling `handle` aborts the request; dropping the generator does too.
 [[nodiscard]] QCoro::AsyncGenerator<PayloadResult>
-streamLines(QNetworkAccessManager *session, HttpRequest request, std::shared_ptr<RunHandle> handle,
-            qsizetype maxLineBytes = NewlineLines::kDefaultMaxLineBytes);
+streamEvents(QNetworkAccessManager *session, HttpRequest request, std::shared_ptr<RunHandle> handle,
+             qsizetype maxEventBytes = EventStreamReader::kDefaultMaxEventBytes);
 
-// The failure when a peer sends a line longer than the reader keeps.
-[[nodiscard]] EngineFailure lineTooLongFailure();
+// The failure when a peer sends an event longer than the reader keeps.
+[[nodiscard]] EngineFailure eventTooLongFailure();
 
 } // namespace mivel

@@ -1,8 +1,18 @@
 #include "agent/engines/toolhost.h"
 
+#include "app/jsontext.h"
+
 #include <QJsonDocument>
 
 namespace mivel {
+
+ToolReply jsonReply(const QJsonObject &object)
+{
+    auto text = jsonText(object);
+    if (!text)
+        return {QStringLiteral("Couldn't write the reply: %1.").arg(text.error()), true};
+    return {*text, false};
+}
 
 QCoro::Task<ToolReply> runTool(std::shared_ptr<ToolHost> host, QString name, QString inputJson, QString runToken)
 {

@@ -18,11 +18,27 @@ struct ToolSpec {
 };
 
 // What a tool call gives back to the model.
+// A picture that goes with a tool's reply (look_at_screen's capture in the data folder's
+// "screens"): the saved file, its media type and its bytes. Engines whose API takes images in
+// tool results send it as an image block; the others send the text alone, which names the file.
+struct ToolImage {
+    QString path;
+    QByteArray mediaType; // "image/png"
+    QByteArray data;
+    bool operator==(const ToolImage &) const = default;
+};
+
 struct ToolReply {
     QString text;
     bool isError = false;
+    std::optional<ToolImage> image = std::nullopt;
     bool operator==(const ToolReply &) const = default;
 };
+
+// A tool's JSON reply, written by the one JSON text writer (app/jsontext.h). When the object
+// can't be written the reply says so with the error flag set, so a broken result never reaches
+// the model as an empty success.
+[[nodiscard]] ToolReply jsonReply(const QJsonObject &object);
 
 // What the in-process engines need of the conversation and the tool framework: the tools a
 // request may offer, and running one tool in the turn registered under a run token. The

@@ -93,6 +93,9 @@ PanelController::PanelController(Chat &chat, PanelServices services, QObject *pa
             refreshFrontApp();
     });
     m_frontTimer.start();
+    // Every switch to another window reaches the chat at once, open panel or not.
+    if (m_services.activations)
+        connect(m_services.activations, &AppActivationWatch::activated, this, &PanelController::refreshFrontApp);
 }
 
 PanelController::~PanelController()

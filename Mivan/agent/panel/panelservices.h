@@ -10,6 +10,7 @@
 #include "agent/chat/historymodel.h"
 #include "agent/panel/quickcommand.h"
 #include "app/frontapp.h"
+#include "platform/appactivationwatch.h"
 
 #include <QCoro/QCoroTask>
 #include <QImage>
@@ -34,6 +35,8 @@ struct PanelServices {
     std::function<QCoro::Task<std::optional<FrontApp>>(bool withSelection)> captureFront;
     // The process id of the application in front, without the rest of a capture.
     std::function<std::optional<qint32>()> frontPid;
+    // Says when another window comes to the front (none: only the open panel's timer follows).
+    AppActivationWatch *activations = nullptr;
     // The front app's icon, `size` pixels; null when none is found.
     std::function<QImage(const FrontApp &app, int size)> frontIcon;
 

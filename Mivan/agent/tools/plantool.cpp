@@ -1,6 +1,7 @@
 #include "agent/tools/plantool.h"
 
-#include "agent/tools/jsontext.h"
+#include "agent/engines/toolhost.h"
+#include "app/jsontext.h"
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/toolcatalogue.h"
 

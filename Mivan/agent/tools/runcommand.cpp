@@ -1,6 +1,7 @@
 #include "agent/tools/runcommand.h"
 
-#include "agent/tools/jsontext.h"
+#include "agent/engines/toolhost.h"
+#include "app/jsontext.h"
 #include "agent/tools/shellcommand.h"
 #include "agent/tools/textcut.h"
 #include "agent/tools/toolarguments.h"

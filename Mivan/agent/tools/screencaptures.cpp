@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -90,6 +91,17 @@ std::expected<QString, QString> saveCapture(const QString &folder, const QImage 
     if (auto written = writeFileAtomically(path, png, FileMode::OwnerOnly); !written)
         return std::unexpected(written.error());
     return path;
+}
+
+std::optional<QByteArray> readCapture(const QString &path, qsizetype maxBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
+        return std::nullopt;
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.isEmpty() || bytes.size() > maxBytes)
+        return std::nullopt;
+    return bytes;
 }
 
 } // namespace mivel

@@ -3,6 +3,7 @@
 // The folder of look_at_screen's screenshots: kept small (the newest files only), private to the
 // user, and never handed on unless the file was really written.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QImage>
 #include <QSize>
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <expected>
+#include <optional>
 
 namespace mivel {
 
@@ -43,5 +45,12 @@ void pruneCaptures(const QString &folder);
 // couldn't be written.
 [[nodiscard]] std::expected<QString, QString> saveCapture(const QString &folder, const QImage &image,
                                                           const QDateTime &now);
+
+// The most bytes of a capture sent to a model along with the reply: the Messages API takes
+// images of up to 5 MB, and base64 makes 3.75 MB into 5.
+inline constexpr qsizetype kMostSentCaptureBytes = 3'750'000;
+
+// The bytes of a saved capture, when the file can be read and holds at most `maxBytes`.
+[[nodiscard]] std::optional<QByteArray> readCapture(const QString &path, qsizetype maxBytes);
 
 } // namespace mivel

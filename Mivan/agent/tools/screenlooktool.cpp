@@ -1,6 +1,7 @@
 #include "agent/tools/screenlooktool.h"
 
-#include "agent/tools/jsontext.h"
+#include "agent/engines/toolhost.h"
+#include "app/jsontext.h"
 #include "agent/tools/screencaptures.h"
 #include "agent/tools/textcut.h"
 #include "agent/tools/toolarguments.h"
@@ -153,11 +154,16 @@ QCoro::Task<std::expected<ToolReply, ToolError>> LookAtScreen::run(ToolArguments
     Card card{std::move(list)};
     co_await context.show(std::move(card));
 
-    co_return jsonReply(QJsonObject{
+    // Engines that take pictures in tool results get the capture itself along with the text.
+    const std::optional<QByteArray> bytes = co_await QtConcurrent::run(readCapture, *saved, kMostSentCaptureBytes);
+    ToolReply reply = jsonReply(QJsonObject{
         {QStringLiteral("window"), label},
         {QStringLiteral("text"), firstCharacters(text, kMostTextCharacters)},
         {QStringLiteral("image_path"), *saved},
         {QStringLiteral("note"), QStringLiteral("Read image_path to see the screen itself. The card already says you looked.")}});
+    if (bytes && !reply.isError)
+        reply.image = ToolImage{*saved, QByteArrayLiteral("image/png"), *bytes};
+    co_return reply;
 }
 
 } // namespace mivel

@@ -1,6 +1,7 @@
 #include "agent/tools/storageinfo.h"
 
-#include "agent/tools/jsontext.h"
+#include "agent/engines/toolhost.h"
+#include "app/jsontext.h"
 
 #include <QDir>
 #include <QFile>

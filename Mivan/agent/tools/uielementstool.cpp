@@ -1,6 +1,7 @@
 #include "agent/tools/uielementstool.h"
 
-#include "agent/tools/jsontext.h"
+#include "agent/engines/toolhost.h"
+#include "app/jsontext.h"
 #include "agent/tools/uitargets.h"
 
 #include <QDeadlineTimer>

@@ -1,6 +1,7 @@
 #include "memory/insights/openpromises.h"
 
-#include "agent/tools/jsontext.h"
+#include "agent/engines/toolhost.h"
+#include "app/jsontext.h"
 #include "agent/tools/toolarguments.h"
 #include "memory/insights/timelimit.h"
 

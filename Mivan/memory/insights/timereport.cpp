@@ -1,6 +1,7 @@
 #include "memory/insights/timereport.h"
 
-#include "agent/tools/jsontext.h"
+#include "agent/engines/toolhost.h"
+#include "app/jsontext.h"
 #include "agent/tools/toolarguments.h"
 #include "app/wallclock.h"
 #include "memory/memorystore.h"

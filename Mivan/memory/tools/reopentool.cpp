@@ -1,7 +1,8 @@
 #include "memory/tools/reopentool.h"
 
 #include "agent/chat/reopen.h"
-#include "agent/tools/jsontext.h"
+#include "agent/engines/toolhost.h"
+#include "app/jsontext.h"
 #include "agent/tools/toolregistry.h"
 #include "memory/memorystore.h"
 

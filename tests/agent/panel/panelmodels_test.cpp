@@ -11,6 +11,7 @@
 #include "agent/panel/qml/turnmodel.h"
 #include "agent/panel/rowframes.h"
 #include "panelfixture.h"
+#include "platform/fakeappactivationwatch.h"
 
 #include <QAbstractItemModelTester>
 #include <QQuickWindow>
@@ -492,6 +493,31 @@ TEST(PanelController, FitsTheHeightEscapesAttachesAndFollowsTheFrontApp)
     EXPECT_EQ(chat->front(), kept);
     panel.show();
     ASSERT_TRUE(runUntil([&] { return !chat->front().has_value(); }));
+}
+
+TEST(PanelController, AnotherAppComingToTheFrontReachesTheChatOpenOrNot)
+{
+    PanelFixture fx;
+    auto chat = fx.chatFixture.chat(std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{}));
+    FakeAppActivationWatch activations;
+    PanelServices services = fx.services();
+    services.activations = &activations;
+    PanelController panel(*chat, services);
+    ASSERT_FALSE(panel.isVisible());
+    EXPECT_FALSE(chat->front().has_value());
+
+    // Hidden: the panel's timer doesn't run, the switch is heard anyway.
+    activations.activate();
+    ASSERT_TRUE(runUntil([&] { return chat->front() == fx.front; }));
+
+    fx.front = FrontApp{QStringLiteral("Files"), QStringLiteral("org.gnome.Nautilus"), 4343, QStringLiteral("Downloads"), {}, {}};
+    activations.activate();
+    ASSERT_TRUE(runUntil([&] { return chat->front() == fx.front; }));
+
+    // Without a switch nothing is read while hidden.
+    fx.front->windowTitle = QStringLiteral("notes.txt");
+    QTest::qWait(2 * PanelController::kFrontRefreshMs);
+    EXPECT_NE(chat->front()->windowTitle, fx.front->windowTitle);
 }
 
 TEST(PanelController, FliesAtMostTwelveIconsFromRowsThatWereDrawn)

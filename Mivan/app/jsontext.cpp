@@ -1,4 +1,4 @@
-#include "agent/tools/jsontext.h"
+#include "app/jsontext.h"
 
 #include <QJsonArray>
 
@@ -151,14 +151,6 @@ std::expected<QString, QString> jsonText(const QJsonValue &value)
     if (!writer.value(value))
         return std::unexpected(writer.error());
     return std::move(writer).text();
-}
-
-ToolReply jsonReply(const QJsonObject &object)
-{
-    auto text = jsonText(object);
-    if (!text)
-        return {QStringLiteral("Couldn't write the reply: %1.").arg(text.error()), true};
-    return {*text, false};
 }
 
 } // namespace mivel
