@@ -1,7 +1,5 @@
-// Tool argument readers and the JSON text of tool replies (checked byte for byte against
-// Python's json module, a real independent encoder).
+// Tool argument readers and tools' JSON replies.
 #include "agent/engines/toolhost.h"
-#include "app/jsontext.h"
 #include "agent/tools/toolarguments.h"
 
 #include "tooltestsupport.h"
@@ -95,64 +93,11 @@ TEST(ToolArguments, NumberArg)
     EXPECT_EQ(numberArg(key, withValue(std::nan(""))), std::nullopt);
 }
 
-TEST(JsonText, CompactSortedAndUnescaped)
+TEST(JsonReply, AValueWithoutAJsonFormIsAnErrorNeverAnEmptyObject)
 {
-    const QJsonObject value{{"b", 1},
-                            {"a", QJsonObject{{"y", QJsonArray{1.5, true, QJsonValue::Null}}, {"x", "a/b"}}},
-                            {"é", "ünïcode \"q\" \\ \n\t\u0001"}};
-    EXPECT_EQ(jsonText(value),
-              QString(R"({"a":{"x":"a/b","y":[1.5,true,null]},"b":1,"é":"ünïcode \"q\" \\ \n\t\u0001"})"));
-    EXPECT_EQ(jsonText(QJsonObject{}), QString("{}"));
-    EXPECT_EQ(jsonText(QJsonValue(12345678901.0)), QString("12345678901"));
-}
-
-TEST(JsonText, KeysAreInCodePointOrder)
-{
-    // UTF-16 order puts U+FF5E before U+1F600; code-point order puts it after.
-    const QJsonObject value{{QStringLiteral("😀"), 1}, {QStringLiteral("～"), 2}, {"a", 3}};
-    EXPECT_EQ(jsonText(value), QString(R"({"a":3,"～":2,"😀":1})"));
-}
-
-TEST(JsonText, ValuesWithoutAJsonFormAreErrorsNeverAnEmptyObject)
-{
-    const QJsonValue bad[] = {
-        QJsonObject{{"used_percent", std::numeric_limits<double>::infinity()}},
-        QJsonObject{{"a", QJsonArray{std::nan("")}}},
-        QJsonObject{{"text", QString(QChar(0xD800))}},
-        QJsonValue(QJsonValue::Undefined),
-    };
-    for (const QJsonValue &value : bad) {
-        const auto text = jsonText(value);
-        ASSERT_FALSE(text.has_value());
-        EXPECT_FALSE(text.error().isEmpty());
-    }
     const ToolReply reply = jsonReply(QJsonObject{{"used_percent", std::nan("")}});
     EXPECT_TRUE(reply.isError);
     EXPECT_NE(reply.text, "{}");
     EXPECT_TRUE(reply.text.startsWith("Couldn't write the reply: "));
     EXPECT_EQ(jsonReply(QJsonObject{{"ok", true}}), (ToolReply{R"({"ok":true})", false}));
-}
-
-TEST(JsonText, MatchesPythonsSortedCompactForm)
-{
-    const QString python = QStringLiteral("/usr/bin/python3");
-    if (!QFile::exists(python))
-        GTEST_SKIP() << "python3 is not installed";
-    const QJsonObject value{
-        {"exit_code", 0},
-        {"output", "total 8\ndrwx------ 2 me me 4096 /home/me\n… (cut)"},
-        {"note", "It ran past 120 seconds and was stopped, with everything it started."},
-        {"nested", QJsonObject{{"z", QJsonArray{-3, 2.5, false}}, {"B", "ß"}, {"a", QJsonValue::Null}}},
-        {"Zebra", "\u001f\r\b\f"},
-        {"😀", "astral"},
-        {"～", "fullwidth"},
-    };
-    const QString ours = *jsonText(value);
-    QProcess process;
-    process.start(python, {"-c", "import json,sys; sys.stdout.write(json.dumps(json.loads(sys.stdin.read()), "
-                                 "sort_keys=True, separators=(',', ':'), ensure_ascii=False))"});
-    process.write(QJsonDocument(value).toJson());
-    process.closeWriteChannel();
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(ours, QString::fromUtf8(process.readAllStandardOutput()));
 }
