@@ -1,7 +1,6 @@
 #include "mcp/facttools.h"
 
 #include "agent/engines/toolhost.h"
-#include "app/jsontext.h"
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/toolcatalogue.h"
 #include "app/relativedate.h"

@@ -2,7 +2,6 @@
 // sends), its card and its JSON reply.
 #include "agent/chat/mivanactivity.h"
 #include "agent/engines/toolhost.h"
-#include "app/jsontext.h"
 #include "support/coro.h"
 #include "tooltestsupport.h"
 

@@ -1,7 +1,6 @@
 #include "agent/tools/screenlooktool.h"
 
 #include "agent/engines/toolhost.h"
-#include "app/jsontext.h"
 #include "agent/tools/screencaptures.h"
 #include "agent/tools/textcut.h"
 #include "agent/tools/toolarguments.h"

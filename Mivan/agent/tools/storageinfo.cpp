@@ -1,7 +1,6 @@
 #include "agent/tools/storageinfo.h"
 
 #include "agent/engines/toolhost.h"
-#include "app/jsontext.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,6 @@
 #include "agent/tools/uiclicktool.h"
 
 #include "agent/engines/toolhost.h"
-#include "app/jsontext.h"
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/uitargets.h"
 

@@ -1,7 +1,6 @@
 #include "agent/tools/uielementstool.h"
 
 #include "agent/engines/toolhost.h"
-#include "app/jsontext.h"
 #include "agent/tools/uitargets.h"
 
 #include <QDeadlineTimer>

@@ -1,7 +1,6 @@
 #include "agent/tools/uikeytool.h"
 
 #include "agent/engines/toolhost.h"
-#include "app/jsontext.h"
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/uikeys.h"
 #include "agent/tools/uitargets.h"

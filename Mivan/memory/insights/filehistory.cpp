@@ -1,7 +1,6 @@
 #include "memory/insights/filehistory.h"
 
 #include "agent/engines/toolhost.h"
-#include "app/jsontext.h"
 #include "agent/tools/toolarguments.h"
 #include "memory/insights/downloadorigin.h"
 #include "memory/insights/projects.h"

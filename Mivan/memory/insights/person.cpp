@@ -1,7 +1,6 @@
 #include "memory/insights/person.h"
 
 #include "agent/engines/toolhost.h"
-#include "app/jsontext.h"
 #include "agent/tools/toolarguments.h"
 #include "memory/insights/eventrow.h"
 #include "memory/insights/relativedaytime.h"

@@ -1,7 +1,6 @@
 #include "memory/insights/upcomingtrips.h"
 
 #include "agent/engines/toolhost.h"
-#include "app/jsontext.h"
 #include "agent/tools/toolarguments.h"
 #include "memory/insights/timelimit.h"
 

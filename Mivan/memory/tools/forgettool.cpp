@@ -1,7 +1,6 @@
 #include "memory/tools/forgettool.h"
 
 #include "agent/engines/toolhost.h"
-#include "app/jsontext.h"
 #include "agent/tools/toolarguments.h"
 #include "memory/memorystore.h"
 

@@ -1,7 +1,6 @@
 #include "memory/tools/memorysearchtool.h"
 
 #include "agent/engines/toolhost.h"
-#include "app/jsontext.h"
 #include "agent/tools/toolarguments.h"
 #include "memory/insights/memorycardtext.h"
 #include "memory/memorystore.h"

@@ -2,7 +2,6 @@
 
 #include "agent/chat/reopen.h"
 #include "agent/engines/toolhost.h"
-#include "app/jsontext.h"
 #include "agent/tools/toolregistry.h"
 #include "memory/memorystore.h"
 
