@@ -44,11 +44,17 @@ QJsonObject initializeResult(const QJsonObject &params, const QString &name, con
     };
 }
 
+// The text, then the picture that goes with it (look_at_screen's capture) as MCP image content,
+// so a client that reads images sees the screen without opening the file.
 QJsonObject callResult(const ToolReply &reply)
 {
+    QJsonArray content{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), reply.text}}};
+    if (reply.image && !reply.isError && !reply.image->data.isEmpty())
+        content.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("image")},
+                                   {QStringLiteral("data"), QString::fromLatin1(reply.image->data.toBase64())},
+                                   {QStringLiteral("mimeType"), QString::fromLatin1(reply.image->mediaType)}});
     return QJsonObject{
-        {QStringLiteral("content"),
-         QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), reply.text}}}},
+        {QStringLiteral("content"), content},
         {QStringLiteral("isError"), reply.isError},
     };
 }

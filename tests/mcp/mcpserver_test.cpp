@@ -138,6 +138,39 @@ TEST_F(MCPServerTest, ToolsCallRunsThroughTheRegistryInTheConnectionsContext)
               "memory_search ran for turn with {}");
 }
 
+namespace {
+
+// Answers a text and a picture, as look_at_screen does.
+class PictureTool final : public MivanTool
+{
+public:
+    PictureTool()
+        : MivanTool(ToolTraits{QStringLiteral("look"), QStringLiteral("Looks."), Risk::Safe, true})
+    {
+    }
+    QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments, ToolContext &) const override
+    {
+        co_return ToolReply{QStringLiteral("{\"image_path\":\"/s.png\"}"), false,
+                            ToolImage{QStringLiteral("/s.png"), "image/png", QByteArray("\x89PNG\r\n", 6)}};
+    }
+};
+
+} // namespace
+
+TEST_F(MCPServerTest, APictureGoesAlongAsImageContent)
+{
+    MCPServer pictures{ToolRegistry{{std::make_shared<PictureTool>()}, ToolRegistry::Connection::Local},
+                       QStringLiteral("Tools of the test."), QStringLiteral("mivan")};
+    const auto bytes = await(pictures.handle(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"look"}})", turn));
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(QJsonDocument::fromJson(*bytes).object().value("result").toObject(),
+              (QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", R"({"image_path":"/s.png"})"}},
+                                                  QJsonObject{{"type", "image"},
+                                                              {"data", QString::fromLatin1(QByteArray("\x89PNG\r\n", 6).toBase64())},
+                                                              {"mimeType", "image/png"}}}},
+                           {"isError", false}}));
+}
+
 TEST_F(MCPServerTest, ToolFailuresAreResultsAndBadCallsAreErrors)
 {
     const QJsonObject unknown = reply(R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"nope"}})");
