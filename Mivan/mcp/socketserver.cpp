@@ -20,9 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace mivel {
@@ -421,8 +419,8 @@ std::expected<void, QString> SocketServer::start()
 
     const auto listening = listenUnixSocket(m_path, kBacklog);
     if (!listening)
-        return std::unexpected(
-            QStringLiteral("Couldn't open Mivel's tool socket at %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(listening.error()))));
+        return std::unexpected(QStringLiteral("Couldn't open Mivel's tool socket at %1: %2")
+                                   .arg(m_path, QString::fromLocal8Bit(std::strerror(listening.error()))));
     const int fd = *listening;
     struct stat made {};
     if (::lstat(native.constData(), &made) == 0) {

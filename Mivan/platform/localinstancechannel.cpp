@@ -8,8 +8,8 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QSocketNotifier>
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
