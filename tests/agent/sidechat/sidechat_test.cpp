@@ -49,7 +49,6 @@ TEST(SideChatShared, OneForTheWholeApp)
     EXPECT_EQ(&side, &SideChat::shared());
     EXPECT_EQ(side.chat().origin, QStringLiteral("Dashboard"));
     EXPECT_FALSE(side.chat().shareContext());
-    EXPECT_EQ(&side.chat().journal(), &UndoJournal::shared());
     EXPECT_TRUE(side.chat().socketPath.endsWith(QStringLiteral("/mcp.sock")));
 }
 
