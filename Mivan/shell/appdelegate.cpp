@@ -368,8 +368,19 @@ void AppDelegate::whenPanelShown(QObject *receiver, std::function<void()> shown)
 
 void AppDelegate::statusChanged()
 {
-    rebuildStatusMenu();
+    // The icon at once; the menu once the event loop is back, since the change may come from
+    // one of its own actions (rebuilding deletes them) and several changes make one rebuild.
     refreshStatusTitle();
+    if (m_menuRebuildQueued)
+        return;
+    m_menuRebuildQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_menuRebuildQueued = false;
+            rebuildStatusMenu();
+        },
+        Qt::QueuedConnection);
 }
 
 void AppDelegate::quitApp()
@@ -507,10 +518,8 @@ void AppDelegate::rebuildStatusMenu()
         if (entry.action == MenuAction::Area) {
             connect(action, &QAction::triggered, this, [this, run = entry.run] {
                 run();
-                // The area's state may have changed: the icon at once, the menu once this
-                // action's signal is done (rebuilding deletes the action).
-                refreshStatusTitle();
-                QMetaObject::invokeMethod(this, &AppDelegate::rebuildStatusMenu, Qt::QueuedConnection);
+                // The area's state may have changed.
+                statusChanged();
             });
         } else {
             const MenuAction what = entry.action;

@@ -197,6 +197,7 @@ private:
     QList<std::pair<QPointer<QObject>, std::function<void()>>> m_panelShownWaiters;
     std::optional<QString> m_relaunchedFrom;
     bool m_servicesStarted = false;
+    bool m_menuRebuildQueued = false;
     bool m_launched = false;
     QStringList m_ran;
 };
