@@ -5,7 +5,6 @@
 #include "app/log.h"
 #include "app/settingsstore.h"
 #include "agent/chat/chat.h"
-#include "agent/chat/savedchat.h"
 #include "agent/panel/panelcontroller.h"
 #include "shell/chatconversation.h"
 #include "shell/mainmenu.h"

@@ -234,3 +234,18 @@ TEST(CompositionRoot, TheToolSocketOpensAtServiceStartAndGoesAtShutDown)
     EXPECT_EQ(mcp->toolSocket(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(*path));
 }
+
+// Plugged in as the app plugs them, every built area's tools reach the one registry and the
+// memory's card kinds reach the answers' views.
+TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
+{
+    RootWithAreas root;
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    for (const char *name : {"run_command", "update_plan", "look_at_screen", "list_facts", "memory_search", "clipboard"})
+        EXPECT_NE(registry.find(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(CardViews::viewFor("memoryHits"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/MemoryHitsCard.qml")));
+    EXPECT_EQ(CardViews::viewFor("timeline"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/TimelineCard.qml")));
+    CardViews::unregisterView("memoryHits");
+    CardViews::unregisterView("timeline");
+}
