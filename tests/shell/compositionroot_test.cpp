@@ -11,6 +11,8 @@
 #include "shell/appdelegate.h"
 #include "shell/journalundo.h"
 #include "shell/mcparea.h"
+#include "shell/memoryarea.h"
+#include "memory/memorystore.h"
 #include "shell/rootareas.h"
 #include "app/updateinstaller.h"
 #include "app/updates.h"
@@ -24,6 +26,7 @@
 #include "support/testenv.h"
 #include "shelldoubles.h"
 
+#include <QCoro/QCoroFuture>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSet>
@@ -248,4 +251,37 @@ TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
     EXPECT_EQ(CardViews::viewFor("timeline"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/TimelineCard.qml")));
     CardViews::unregisterView("memoryHits");
     CardViews::unregisterView("timeline");
+}
+
+QCoro::Task<MemoryStore *> openedMemory()
+{
+    co_return co_await MemoryStore::openShared();
+}
+
+// The memory's status-menu items appear once its database is open, name the next step, and
+// tell the shell when the state changed.
+TEST(CompositionRoot, TheMemorysMenuItemsFollowItsDatabaseAndPause)
+{
+    RootWithAreas root;
+    MemoryArea *memory = areaPart<MemoryArea>(root.areas.list());
+    ASSERT_NE(memory, nullptr);
+    test::FakeAreaShell shell;
+    memory->attach(shell);
+    if (!MemoryStore::shared())
+        EXPECT_TRUE(memory->menuItems().isEmpty()) << "no item before the database is open";
+    ASSERT_NE(test::await(openedMemory()), nullptr);
+
+    QList<AreaMenuItem> items = memory->menuItems();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].title, "Pause Memory");
+    EXPECT_EQ(items[1].title, "Forget Last Hour");
+    for (const AreaMenuItem &item : items)
+        EXPECT_EQ(item.group, AreaMenuItem::Group::Own);
+    items[0].run();
+    EXPECT_TRUE(memory->paused());
+    EXPECT_TRUE(root.settings.boolValue("memory.paused"));
+    EXPECT_GE(shell.statusChanges, 1);
+    EXPECT_EQ(memory->menuItems().value(0).title, "Resume Memory");
+    memory->menuItems()[0].run();
+    EXPECT_FALSE(memory->paused());
 }

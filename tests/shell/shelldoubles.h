@@ -65,6 +65,25 @@ private:
     QString m_name;
 };
 
+// The shell as an area reaches it; records what the area asks.
+class FakeAreaShell final : public AreaShell
+{
+public:
+    void showPanel() override { calls << QStringLiteral("show panel"); }
+    [[nodiscard]] bool panelVisible() const override { return false; }
+    void whenPanelShown(QObject *, std::function<void()>) override {}
+    void openUrl(const QUrl &url) override { calls << QStringLiteral("open ") + url.toString(); }
+    void statusChanged() override { ++statusChanges; }
+    [[nodiscard]] bool isBusy() const override { return busy; }
+    [[nodiscard]] QStringList arguments() const override { return {QStringLiteral("mivel")}; }
+    [[nodiscard]] bool testRun() const override { return true; }
+    void quitApp() override { calls << QStringLiteral("quit"); }
+
+    bool busy = false;
+    int statusChanges = 0;
+    QStringList calls;
+};
+
 class FakeConversation final : public ShellConversation
 {
 public:
