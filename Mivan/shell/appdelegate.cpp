@@ -69,8 +69,8 @@ QList<AreaStep> AppDelegate::areaSteps(AreaStep::When when) const
     QList<AreaStep> found;
     for (Area *area : m_services.areas) {
         for (AreaStep &step : area->steps()) {
-            const bool service = step.when != AreaStep::When::Launch;
-            if ((when == AreaStep::When::Launch) != service)
+            const bool launchStep = step.when == AreaStep::When::Launch;
+            if (launchStep == (when == AreaStep::When::Launch))
                 found << std::move(step);
         }
     }

@@ -157,6 +157,7 @@ private:
         void (AppDelegate::*run)();
     };
     static std::span<const LaunchStep> launchSteps();
+    // The areas' launch steps (Launch) or service steps (either Services kind), in list order.
     [[nodiscard]] QList<AreaStep> areaSteps(AreaStep::When when) const;
     [[nodiscard]] QList<AreaStep> serviceSteps() const;
 

@@ -134,6 +134,9 @@ int main(int argc, char **argv)
     // drawn in software (llvmpipe, virtual displays). QT_QUICK_BACKEND still picks another.
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // The chat runs' table outlives the application object: a tool call finishing on a worker
+    // thread while the application ends still finds it.
+    mivel::RunRegistry runs;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mivel"));
     QApplication::setDesktopFileName(QStringLiteral("mivel"));
@@ -165,11 +168,10 @@ int main(int argc, char **argv)
     };
 
     // Each service once, handed by reference to whoever reads it: the undo journal, the chat
-    // runs' table, the engines' settings, the updater, and each desktop service with the one
+    // runs' table (above), the engines' settings, the updater, and each desktop service with the one
     // Undoer over the journal and every part it can put back (the Trash, settings, remembered
     // facts, reopened apps).
     mivel::UndoJournal journal(QDir(mivel::dataFolder()).filePath(QLatin1String(mivel::UndoJournal::kFileName)));
-    mivel::RunRegistry runs;
     mivel::EngineSettings engines(mivel::settingsDefaults(), std::make_shared<mivel::QtKeychainSecretStore>());
     mivel::Updates updates(mivel::UpdatesConfig::forThisBuild(), mivel::settingsDefaults(),
                            std::make_unique<mivel::DesktopIdleTime>(), std::make_unique<mivel::AppImageInstaller>());
