@@ -22,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariant>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -62,12 +64,14 @@ struct AreaMenuItem {
 };
 
 // A kind of result card the area draws in answers: the kind id a chat item carries, the QML
-// view of its full form, and the set-up an engine needs before it can load that view. Kinds no
-// area registers fall back to their one-line summary.
+// view of its full form, the set-up an engine needs before it can load that view, and
+// optionally its one-line summary ({"symbol", "title", "detail"} from the item's value; none:
+// the saved note's). Kinds no area registers are drawn as their summary.
 struct AreaCardKind {
     QString kind;
     QUrl view;
     std::function<void(QQmlEngine &engine)> prepareEngine;
+    std::function<QVariantMap(const QVariant &value)> summary;
 };
 
 // A page the area adds to the settings window ("mivel://settings?tab=<id>").

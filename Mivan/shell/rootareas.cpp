@@ -1,5 +1,6 @@
 #include "shell/rootareas.h"
 
+#include "agent/chat/cardkinds.h"
 #include "agent/engines/enginesettings.h"
 #include "agent/qml/cardviews.h"
 #include "agent/tools/toolcatalogue.h"
@@ -33,6 +34,11 @@ ToolRegistry plugInAreas(const QList<Area *> &areas, ToolCatalogue &catalogue)
             }
             kinds.insert(kind.kind);
             CardViews::registerView(kind.kind, kind.view, kind.prepareEngine);
+            if (kind.summary) {
+                CardKind entry = cardkinds::find(kind.kind).value_or(CardKind{});
+                entry.summary = kind.summary;
+                cardkinds::add(kind.kind, std::move(entry));
+            }
         }
     }
     return registry;

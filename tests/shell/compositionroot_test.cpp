@@ -1,3 +1,4 @@
+#include "agent/chat/cardkinds.h"
 #include "agent/chat/chatservices.h"
 #include "agent/chat/runregistry.h"
 #include "agent/engines/enginesettings.h"
@@ -185,7 +186,8 @@ TEST(CompositionRoot, AnAreasToolsAndCardKindsReachTheRegistryAndTheViews)
 {
     test::FakeArea first(QStringLiteral("first"));
     first.withTool = true;
-    first.kinds = {{QStringLiteral("fakeCard"), QUrl(QStringLiteral("qrc:/fake/First.qml")), {}}};
+    first.kinds = {{QStringLiteral("fakeCard"), QUrl(QStringLiteral("qrc:/fake/First.qml")), {},
+                    [](const QVariant &) { return QVariantMap{{"title", "First"}}; }}};
     test::FakeArea second(QStringLiteral("second"));
     second.kinds = {{QStringLiteral("fakeCard"), QUrl(QStringLiteral("qrc:/fake/Second.qml")), {}},
                     {QStringLiteral("otherCard"), QUrl(QStringLiteral("qrc:/fake/Other.qml")), {}}};
@@ -200,6 +202,9 @@ TEST(CompositionRoot, AnAreasToolsAndCardKindsReachTheRegistryAndTheViews)
     // the first area to name a card kind keeps it
     EXPECT_EQ(CardViews::viewFor("fakeCard"), QUrl(QStringLiteral("qrc:/fake/First.qml")));
     EXPECT_EQ(CardViews::viewFor("otherCard"), QUrl(QStringLiteral("qrc:/fake/Other.qml")));
+    const std::optional<CardKind> registered = cardkinds::find("fakeCard");
+    ASSERT_TRUE(registered && registered->summary);
+    EXPECT_EQ(registered->summary(QVariant()).value("title"), "First");
     CardViews::unregisterView("fakeCard");
     CardViews::unregisterView("otherCard");
 }
