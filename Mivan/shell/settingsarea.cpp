@@ -1,0 +1,139 @@
+#include "shell/settingsarea.h"
+
+#include "agent/chat/savedchat.h"
+#include "app/log.h"
+#include "mcp/aiconnections.h"
+#include "memory/memorystore.h"
+#include "memory/recorderforget.h"
+#include "settings/aiconnectionssection.h"
+#include "settings/enginesection.h"
+#include "settings/generalsettings.h"
+#include "settings/loginitem.h"
+#include "settings/memorytab.h"
+#include "settings/settingswindow.h"
+#include "settings/updatessection.h"
+#include "shell/desktopservices.h"
+#include "shell/memoryarea.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <QCoro/QCoroFuture>
+
+namespace mivel {
+
+namespace {
+
+QCoro::Task<std::optional<MemoryStats>> memoryStats()
+{
+    MemoryStore *store = MemoryStore::shared();
+    if (!store)
+        co_return std::nullopt;
+    const MemoryStats stats = co_await store->stats();
+    co_return stats;
+}
+
+QCoro::Task<std::expected<void, QString>> deleteAllMemory()
+{
+    MemoryStore *store = MemoryStore::shared();
+    if (!store)
+        co_return std::expected<void, QString>{}; // nothing open: the files are still forgotten
+    const MemoryResult<ForgetReport> done = co_await store->deleteAll();
+    if (!done)
+        co_return std::unexpected(done.error().message);
+    co_return std::expected<void, QString>{};
+}
+
+QCoro::Task<std::expected<QString, QString>> forgetFrom(QDateTime moment)
+{
+    const auto done = co_await mivel::forgetSince(moment);
+    if (!done)
+        co_return std::unexpected(done.error().message);
+    const QString summary = forgetSummary(*done);
+    co_return summary;
+}
+
+} // namespace
+
+SettingsArea::SettingsArea(Parts parts)
+    : m_parts(std::move(parts))
+    , m_loginItem(std::make_unique<LoginItem>())
+    , m_connections(std::make_unique<AIConnections>(m_parts.settings))
+{
+    auto pages = [this](QObject *owner) {
+        QVariantMap models;
+        GeneralSettings::Services general;
+        general.settings = &m_parts.settings;
+        general.loginItem = m_loginItem.get();
+        general.chats = &ChatArchive::shared();
+        general.trash = &m_parts.desktop.trash;
+        general.journal = &m_parts.journal;
+        general.accessibility = m_parts.accessibility;
+        // X11 lets every client read the screen; nothing to ask for there.
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            general.screenAllowed = [] { return true; };
+        models.insert(QStringLiteral("general"), QVariant::fromValue<QObject *>(new GeneralSettings(general, owner)));
+        models.insert(QStringLiteral("updates"),
+                      QVariant::fromValue<QObject *>(new UpdatesSection(m_parts.updates, owner)));
+        models.insert(QStringLiteral("engines"),
+                      QVariant::fromValue<QObject *>(new EngineSection(m_parts.engines, owner)));
+        auto copy = [](const QString &text) {
+            if (QClipboard *clipboard = QGuiApplication::clipboard())
+                clipboard->setText(text);
+        };
+        models.insert(QStringLiteral("aiConnections"),
+                      QVariant::fromValue<QObject *>(
+                          new AIConnectionsSection(m_parts.settings, *m_connections, copy, owner)));
+        if (m_parts.memory) {
+            MemoryTab::Services memory;
+            memory.settings = &m_parts.memory->memorySettings();
+            memory.facts = &m_parts.desktop.facts;
+            memory.stats = [] { return memoryStats(); };
+            memory.deleteAll = [] { return deleteAllMemory(); };
+            memory.forgetSince = [](QDateTime moment) { return forgetFrom(moment); };
+            models.insert(QStringLiteral("memory"), QVariant::fromValue<QObject *>(new MemoryTab(memory, owner)));
+        }
+        return models;
+    };
+    m_window = std::make_unique<SettingsWindow>(pages, m_parts.areaTabs);
+}
+
+SettingsArea::~SettingsArea() = default;
+
+void SettingsArea::attach(AreaShell &shell)
+{
+    m_shell = &shell;
+}
+
+QList<AreaStep> SettingsArea::steps()
+{
+    LoginItem *item = m_loginItem.get();
+    SettingsStore *settings = &m_parts.settings;
+    return {{QStringLiteral("Login item"), AreaStep::When::ServicesNotInTestRun, [item, settings] {
+                 LoginItem::configureOnce(*settings, *item, QCoreApplication::applicationFilePath());
+             }}};
+}
+
+QList<AreaRoute> SettingsArea::routes()
+{
+    return {{QStringLiteral("settings"), [this](const QUrl &url) { showSettingsWindow(settingstab::fromLink(url)); }}};
+}
+
+QList<AreaMenuItem> SettingsArea::menuItems() const
+{
+    auto *self = const_cast<SettingsArea *>(this);
+    AreaMenuItem item;
+    item.title = QStringLiteral("Settings\u2026");
+    item.run = [self] { self->showSettingsWindow(); };
+    item.group = AreaMenuItem::Group::Top;
+    item.shortcut = QKeySequence(QStringLiteral("Ctrl+,"));
+    return {item};
+}
+
+void SettingsArea::showSettingsWindow(std::optional<SettingsTab> tab)
+{
+    m_window->showSettingsWindow(tab);
+}
+
+} // namespace mivel
