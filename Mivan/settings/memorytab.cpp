@@ -40,7 +40,10 @@ QString MemoryTab::since() const
 {
     if (!m_stats.since)
         return {};
-    return QLocale().toString(m_stats.since->toLocalTime(), QLocale::ShortFormat);
+    const QDateTime local = m_stats.since->toLocalTime();
+    const QString text = QLocale().toString(local, QLocale::ShortFormat);
+    // A locale without date formats (a bare system) still gets a date.
+    return text.isEmpty() ? local.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : text;
 }
 
 QString MemoryTab::passwordManagerName(const QString &desktopId)
