@@ -6,6 +6,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScreen>
 
 namespace mivel {
 
@@ -79,6 +80,13 @@ void SettingsWindow::build()
     QObject *made = component.createWithInitialProperties(
         {{QStringLiteral("tabs"), tabs}, {QStringLiteral("models"), models}});
     m_window = qobject_cast<QQuickWindow *>(made);
+    if (m_window) {
+        // Centred on the screen it opens on.
+        if (QScreen *screen = m_window->screen()) {
+            const QRect area = screen->availableGeometry();
+            m_window->setPosition(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
+        }
+    }
     if (!m_window) {
         delete made;
         m_problem = component.errorString();

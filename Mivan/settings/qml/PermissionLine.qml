@@ -20,10 +20,10 @@ RowLayout {
     }
     ColumnLayout {
         spacing: 1
-        Layout.fillWidth: true
         Label { text: line.title; color: Theme.primary }
         Label { text: line.detail; font.pixelSize: 11; color: Theme.secondary }
     }
+    Item { Layout.fillWidth: true }
     Button {
         visible: !line.granted
         text: "Allow\u2026"

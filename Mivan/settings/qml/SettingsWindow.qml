@@ -7,7 +7,7 @@ import QtQuick.Layouts
 import QtQuick.Window
 import Mivel.Ui
 
-Window {
+ApplicationWindow {
     id: window
 
     // [{id, title, symbol, page?, properties?}] in toolbar order (SettingsWindow).
@@ -24,6 +24,11 @@ Window {
     maximumHeight: 640
     title: (tabs.length > 0 && currentIndex < tabs.length ? tabs[currentIndex].title : "Settings") + " \u2014 Mivel"
     color: Theme.windowFill
+    // Labels and controls of every page, hosted ones too, follow the theme.
+    palette.windowText: Theme.primary
+    palette.text: Theme.primary
+    palette.placeholderText: Theme.secondary
+    palette.window: Theme.windowFill
     flags: Qt.Window | Qt.WindowTitleHint | Qt.WindowCloseButtonHint | Qt.WindowMinimizeButtonHint
 
     // Each time the window comes on screen, the sections that follow outside state read it again.
