@@ -22,7 +22,7 @@ constexpr Unit SPOKEN_UNITS[] = {
     {"gram", "grams", "g"},             {"milligram", "milligrams", "mg"},  {"pound", "pounds", "lb"},
     {"ounce", "ounces", "oz"},          {"liter", "liters", "l"},           {"milliliter", "milliliters", "ml"},
     {"gallon", "gallons", "gal"},       {"percent", "percent", "%"},        {"hour", "hours", "h"},
-    {"minute", "minutes", "min"},       {"second", "seconds", "s"},         {"kilobyte", "kilobytes", "KB"},
+    {"minute", "minutes", "min"},       {"kilobyte", "kilobytes", "KB"},
     {"megabyte", "megabytes", "MB"},    {"gigabyte", "gigabytes", "GB"},    {"terabyte", "terabytes", "TB"},
     {"hertz", "hertz", "Hz"},           {"kilohertz", "kilohertz", "kHz"},  {"megahertz", "megahertz", "MHz"},
     {"gigahertz", "gigahertz", "GHz"},  {"kilowatt", "kilowatts", "kW"},    {"watt", "watts", "W"},

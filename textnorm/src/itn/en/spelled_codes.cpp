@@ -22,6 +22,7 @@ Answer parse(std::string_view text) {
   auto v = parse_cardinal_words_grouped(join(rest, " "));
   if (!v) return std::nullopt;
   for (const auto &[k, w] : KNOWN) if (letters == k) return std::string(w) + " " + to_string_i128(*v);
+  if (letters == "a") return std::nullopt;  // the article, not a code
   if (letters.size() == 1) return std::string(words[0]) + to_string_i128(*v);
   return letters + " " + to_string_i128(*v);
 }

@@ -30,7 +30,8 @@ Answer parse(std::string_view text) {
   const auto words = split_white(t);
   if (words.size() < 2) return std::nullopt;
   // "B twelve": one letter, then number words.
-  if (words[0].size() == 1 && is_alpha(words[0][0])) {
+  // ("a" is the article: "a thousand" is a number, not a code.)
+  if (words[0].size() == 1 && is_alpha(words[0][0]) && words[0] != "a") {
     const std::string rest(t.substr(static_cast<size_t>(words[1].data() - t.data())));
     if (auto v = parse_cardinal_words(rest)) return std::string(words[0]) + to_string_i128(*v);
     return std::nullopt;
