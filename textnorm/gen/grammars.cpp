@@ -4,6 +4,8 @@
 // time, date and, for English, ordinal, measure, fraction) with its fields already in the
 // language's words, or a "name" token that copies a word. Verbalize reads one token's
 // candidate text in the exact spacing the pipeline writes back and speaks it.
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "lang.hpp"
@@ -327,6 +329,12 @@ Grammars build(const Lang &L) {
   add_date(L, b, copy, sp);
   if (L.extras) add_extras(L, b, num, copy, sp);
 
+  if (std::getenv("TEXTNORM_GEN_SIZES"))
+    for (size_t i = 0; i < b.classify.size(); ++i) {
+      size_t arcs = 0;
+      for (int st = 0; st < b.classify[i].NumStates(); ++st) arcs += b.classify[i].NumArcs(st);
+      std::fprintf(stderr, "%s class %zu: %d states %zu arcs\n", L.code.c_str(), i, b.classify[i].NumStates(), arcs);
+    }
   // Classify: class tokens and name tokens.
   const F name_open = ins("tokens { name: \"");
   const F name_close = ins("\" }");
