@@ -8,7 +8,9 @@
 // first and sends second, so the agent always knows which page the user is looking at.
 // Main thread only; nothing of it is written to disk (the chat saves itself).
 //
-//   SideChat &side = SideChat::shared();
+// The composition root makes the one side chat and hands it to the dashboard's views.
+//
+//   SideChat side(services);
 //   side.askFromPage(DashboardSection::Health, QStringLiteral("Why is my recovery low?"));
 //
 // One saved conversation is shown in one place at a time: opening a recent chat that the chats
@@ -54,12 +56,9 @@ public:
     explicit SideChat(std::shared_ptr<SideChatServices> services = nullptr, QObject *parent = nullptr);
     ~SideChat() override;
 
-    // The app's one side chat, made on first use and kept until the process ends.
-    [[nodiscard]] static SideChat &shared();
-
     // The side chat's conversation: no fixed engine, the app's undo journal, the tool socket;
     // origin "Dashboard" and the front app's context never shared.
-    [[nodiscard]] static std::unique_ptr<Chat> makeChat(const SideChatServices &services);
+    [[nodiscard]] static std::unique_ptr<Chat> makeChat(const SideChatServices &services, UndoJournal &journal);
 
     [[nodiscard]] Chat &chat() const { return *m_chat; }
     [[nodiscard]] QObject *chatObject() const;
@@ -131,6 +130,8 @@ private:
     [[nodiscard]] QDateTime now() const;
 
     std::shared_ptr<SideChatServices> m_services;
+    // The journal when the services hand none: in memory only.
+    std::unique_ptr<UndoJournal> m_ownJournal;
     std::unique_ptr<Chat> m_chat;
     bool m_open = false;
     int m_focus = 0;
