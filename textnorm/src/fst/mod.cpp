@@ -162,22 +162,24 @@ std::shared_ptr<const Grammar> load_builtin_grammar(const uint8_t *data, size_t 
   ReadError e;
   auto g = read_fst(bytes, e);
   if (!g) stop("bundled grammar is valid OpenFST binary");
-  // The libfst form used for composition, read by libfst from the bytes our reader has
-  // just validated; arcs are already sorted (checked here), so only the sortedness flag is
-  // recorded. The properties are computed once here so that concurrent matchers never
-  // write the shared properties word.
-  bool sorted = true;
-  for (const State &st : g->states)
-    for (uint64_t k = 1; k < st.arc_count && sorted; ++k)
-      if (g->arcs[st.first_arc + k].ilabel < g->arcs[st.first_arc + k - 1].ilabel) sorted = false;
-  std::shared_ptr<fst::StdVectorFst> v;
-  {
-    std::istringstream in(bytes);
-    v.reset(fst::StdVectorFst::Read(in, fst::FstReadOptions("grammar")));
-  }
-  if (!v) stop("bundled grammar is valid OpenFST binary");
   std::string().swap(bytes);
-  if (!sorted) fst::ArcSort(v.get(), fst::ILabelCompare<fst::StdArc>());
+  // The libfst form used for composition: arc-sorted on input, properties computed once
+  // here so that concurrent matchers never write the shared properties word.
+  auto v = std::make_shared<fst::StdVectorFst>();
+  v->ReserveStates(static_cast<int>(g->states.size()));
+  for (size_t s = 0; s < g->states.size(); ++s) v->AddState();
+  if (g->start >= 0) v->SetStart(static_cast<int>(g->start));
+  for (size_t s = 0; s < g->states.size(); ++s) {
+    const State &st = g->states[s];
+    const int sid = static_cast<int>(s);
+    v->SetFinal(sid, fst::TropicalWeight(st.final_weight));
+    v->ReserveArcs(sid, st.arc_count);
+    for (uint64_t k = 0; k < st.arc_count; ++k) {
+      const Arc &a = g->arcs[st.first_arc + k];
+      v->AddArc(sid, fst::StdArc(a.ilabel, a.olabel, fst::TropicalWeight(a.weight), a.nextstate));
+    }
+  }
+  fst::ArcSort(v.get(), fst::ILabelCompare<fst::StdArc>());
   v->Properties(fst::kFstProperties, true);
   g->vector_fst = std::shared_ptr<const void>(v, v.get());
   // The vector form is all that the engine reads; drop the parsed records.
