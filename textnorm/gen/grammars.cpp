@@ -14,6 +14,7 @@ namespace gen {
 namespace {
 constexpr float NAME_COST = 1.0f;   // per plain word: any class reading is preferred
 constexpr float PUNCT_COST = 0.0f;  // a mark split off after a class token
+constexpr float GLUE_COST = 5.0f;   // a token not followed by white space
 
 bool ascii_ws(int b) { return b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '\v' || b == '\f'; }
 
@@ -344,7 +345,7 @@ Grammars build(const Lang &L) {
     // ASCII white space at all, "zh" makes a space a token too.
     const F ch = cat(name_open, utf8_char(L.code == "zh"), name_close, eps(NAME_COST));
     F tok = uni(uni(b.classify), ch);
-    classify = cat(tok, star(cat(ins(" "), tok)));
+    classify = plus(cat(tok, ins(" ")));
   } else {
     const F word = cat(name_open, word_bytes(), name_close, eps(NAME_COST));
     std::string marks = ",.!?;:";
@@ -353,7 +354,12 @@ Grammars build(const Lang &L) {
     const F cls_tok = cat(uni(b.classify), opt(cat(ins(" "), punct)));
     const F tok = uni(cls_tok, word);
     const F ws = plus(del_bytes(ascii_ws));
-    classify = cat(opt(ws), tok, star(cat(ws, ins(" "), tok)), opt(ws));
+    // One copy of the token machine inside a closure: each token is followed by white space
+    // (written as one space) or by nothing at a high cost. Every reading ends with exactly
+    // one "nothing" (after the last token), and a split of a word into glued tokens always
+    // costs more than reading the word as one name.
+    const F after = uni(cat(ws, ins(" ")), eps(GLUE_COST));
+    classify = cat(opt(ws), plus(cat(tok, after)));
   }
   // Verbalize: " tokens { " + body + " } ", a body being a class or a name.
   const F namev = cat(del("name: \""), copy_any, del("\" "));
