@@ -21,7 +21,14 @@ inline F cross(const std::string &in, const std::string &out, float w = 0) {
   int s = f.AddState();
   f.SetStart(s);
   const size_t n = std::max(in.size(), out.size());
-  if (n == 0) { f.SetFinal(s, W(w)); return f; }
+  if (n == 0) {
+    // The weight rides on an arc, never on a final weight: final weights are dropped when
+    // a machine is looped or concatenated through its final states.
+    const int t = f.AddState();
+    f.AddArc(s, StdArc(0, 0, W(w), t));
+    f.SetFinal(t, W::One());
+    return f;
+  }
   for (size_t i = 0; i < n; ++i) {
     const int t = f.AddState();
     const int il = i < in.size() ? static_cast<unsigned char>(in[i]) : 0;

@@ -14,7 +14,6 @@ namespace gen {
 namespace {
 constexpr float NAME_COST = 1.0f;   // per plain word: any class reading is preferred
 constexpr float PUNCT_COST = 0.0f;  // a mark split off after a class token
-constexpr float GLUE_COST = 5.0f;   // a token not followed by white space
 
 bool ascii_ws(int b) { return b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '\v' || b == '\f'; }
 
@@ -354,12 +353,22 @@ Grammars build(const Lang &L) {
     const F cls_tok = cat(uni(b.classify), opt(cat(ins(" "), punct)));
     const F tok = uni(cls_tok, word);
     const F ws = plus(del_bytes(ascii_ws));
-    // One copy of the token machine inside a closure: each token is followed by white space
-    // (written as one space) or by nothing at a high cost. Every reading ends with exactly
-    // one "nothing" (after the last token), and a split of a word into glued tokens always
-    // costs more than reading the word as one name.
-    const F after = uni(cat(ws, ins(" ")), eps(GLUE_COST));
-    classify = cat(opt(ws), plus(cat(tok, after)));
+    // One copy of the token machine, looped through a white-space state: a token ends
+    // either the text or at white space (written as one space), then the next token starts.
+    F loop = tok;
+    const int start = loop.Start();
+    std::vector<int> finals;
+    for (int st = 0; st < loop.NumStates(); ++st)
+      if (loop.Final(st) != W::Zero()) finals.push_back(st);
+    const int space = loop.AddState();
+    loop.SetFinal(space, W::One());  // white space at the end of the text
+    for (int b = 1; b < 256; ++b) {
+      if (!ascii_ws(b)) continue;
+      for (int f : finals) loop.AddArc(f, StdArc(b, ' ', W::One(), space));
+      loop.AddArc(space, StdArc(b, 0, W::One(), space));
+    }
+    loop.AddArc(space, StdArc(0, 0, W::One(), start));
+    classify = cat(opt(ws), loop);
   }
   // Verbalize: " tokens { " + body + " } ", a body being a class or a name.
   const F namev = cat(del("name: \""), copy_any, del("\" "));
