@@ -177,7 +177,7 @@ void AppDelegate::makePanel()
     // The panel's one conversation, kept for the life of the process; coding-agent engines
     // reach its tools through the tool socket.
     const std::expected<QString, QString> socket = mivel::toolSocketPath();
-    m_chat = std::make_unique<Chat>(nullptr, UndoJournal::shared(), socket.value_or(QString()));
+    m_chat = std::make_unique<Chat>(nullptr, UndoJournal::shared(), socket.value_or(QString()), *m_services.chatPorts);
     m_panel = std::make_unique<PanelController>(*m_chat, panelServices());
     // The hot keys, notices and the status menu act on it too (unless the build gave another).
     if (!m_services.conversation) {
@@ -210,7 +210,7 @@ bool AppDelegate::openConversation(Chat &chat)
     // window opened on it. A running one stays where it is and the window just opens.
     if (!chat.turns().isEmpty() && !chat.isRunning()) {
         const SavedChat saved = chat.savedChat();
-        if (const auto written = SavedChat::save(saved); written) {
+        if (const auto written = chat.save(); written) {
             chat.reset(true);
             show(saved.id);
             return true;

@@ -100,7 +100,7 @@ AreaWiring::~AreaWiring()
     CardActions::setSessionSource(nullptr);
 }
 
-void AreaWiring::installTools(ToolCatalogue &catalogue)
+void AreaWiring::installTools(ToolCatalogue &catalogue, MentionCatalogue &mentions)
 {
     Parts &p = *m_parts;
     DesktopServices &desktop = p.desktopServices;
@@ -125,7 +125,7 @@ void AreaWiring::installTools(ToolCatalogue &catalogue)
                                        &settingsDefaults()});
     catalogue.setRemoteTools(p.remote->tools()->provider());
 
-    MentionCatalogue::shared().setSessions(recordedDocuments);
+    mentions.setSessions(recordedDocuments);
 }
 
 void AreaWiring::installCardViews()

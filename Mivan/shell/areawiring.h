@@ -7,7 +7,7 @@
 // tool registry is built; it must outlive every window.
 //
 //   AreaWiring areas(desktop);
-//   areas.installTools(catalogue);                     // before the root builds the registry
+//   areas.installTools(catalogue, conversation.mentions()); // before the root builds the registry
 //   areas.installCardViews();                          // before the first window loads
 //   areas.installLinks([&](const QUrl &u) { ... });    // the app's own links go to the router
 //   areas.startServices();                             // after launch: remote tool lists
@@ -20,6 +20,7 @@
 namespace mivel {
 
 struct DesktopServices;
+class MentionCatalogue;
 class ToolCatalogue;
 
 class AreaWiring
@@ -31,7 +32,8 @@ public:
     AreaWiring(const AreaWiring &) = delete;
     AreaWiring &operator=(const AreaWiring &) = delete;
 
-    void installTools(ToolCatalogue &catalogue);
+    // `mentions`: the root's mention catalogue, which gets the recorded documents.
+    void installTools(ToolCatalogue &catalogue, MentionCatalogue &mentions);
     // The memory's hits and timeline cards as the answers' views of those items, and the
     // memory's recorded sessions for reopening a hit.
     void installCardViews();

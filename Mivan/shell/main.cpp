@@ -285,11 +285,12 @@ int main(int argc, char **argv)
     mivel::ConversationWiring conversation(desktop, &accessibility);
     conversation.installTools(catalogue);
     services.panel = conversation.panelServices();
+    services.chatPorts = &conversation.chatPorts();
     catalogue.addTools([&desktop] { return mivel::factTools(desktop.facts); });
     // The screen and interface tools, the plan tool, the memory's insight tools, the remote MCP
     // services' tools and the documents the mention picker offers.
     mivel::AreaWiring areas(desktop);
-    areas.installTools(catalogue);
+    areas.installTools(catalogue, conversation.mentions());
     areas.installCardViews();
     // Every area's tools are in the catalogue: the one registry of the process.
     const mivel::ToolRegistry registry = catalogue.build();
@@ -305,7 +306,7 @@ int main(int argc, char **argv)
     conversation.installToolHost(registry);
     mivel::AppDelegate delegate(environment, platform, std::move(services));
     areas.installLinks([&delegate](const QUrl &url) { delegate.openUrls({url}); });
-    conversation.installChatServices(registry, [&delegate] {
+    conversation.installChatTools(registry, [&delegate] {
         const mivel::PanelController *panel = delegate.panel();
         return panel && panel->isVisible();
     });

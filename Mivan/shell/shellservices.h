@@ -19,6 +19,7 @@
 namespace mivel {
 
 class ToolSocketServices;
+struct ChatPorts;
 
 // The panel's conversation (the agent's Chat), as the shell uses it.
 class ShellConversation
@@ -118,6 +119,7 @@ struct ReportHooks {
 
 struct ShellServices {
     ShellConversation *conversation = nullptr; // none until the conversation area is built
+    const ChatPorts *chatPorts = nullptr;      // what the panel's chat is made with (the root's)
     SummonVoice *voiceControls = nullptr;      // dictation, speech, snap: none until the voice area is built
     ChatHooks chats;
     WindowHooks windows;

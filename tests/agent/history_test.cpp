@@ -78,7 +78,7 @@ struct HistoryFixture {
 
     HistoryFixture()
     {
-        chatFx.services->undo = [this](QUuid id) { return undoInJournal(&chatFx.journal, failing, &undoOrder, id); };
+        chatFx.undo.undoWith = [this](QUuid id) { return undoInJournal(&chatFx.journal, failing, &undoOrder, id); };
     }
 
     HistoryServices services()
@@ -220,7 +220,7 @@ TEST(History, ADeletedChatGoesToTheTrashAndUndoPutsItBack)
     ChatArchive archive(data.path());
     TrashDouble trash(data.file(QStringLiteral("Trash")));
     Undoer undoer(fx.chatFx.journal, Undoer::Services{&trash});
-    fx.chatFx.services->undo = [&undoer](QUuid id) -> QCoro::Task<std::expected<int, QString>> {
+    fx.chatFx.undo.undoWith = [&undoer](QUuid id) -> QCoro::Task<std::expected<int, QString>> {
         return [](Undoer *undoer, QUuid id) -> QCoro::Task<std::expected<int, QString>> {
             QCoro::Task<std::expected<UndoReport, UndoError>> undoing = undoer->undo(id);
             const std::expected<UndoReport, UndoError> report = co_await std::move(undoing);

@@ -1,4 +1,4 @@
-#include "agent/chat/chatservices.h"
+#include "agent/chat/chatundo.h"
 #include "agent/tools/toolcatalogue.h"
 #include "agent/tools/toolregistry.h"
 #include "app/settingsstore.h"
@@ -25,7 +25,7 @@ struct Root {
         , desktop(journal, settings, folder.file("facts.json"))
         , conversation(desktop, nullptr)
     {
-        conversation.installChatServices(ToolRegistry({}, ToolRegistry::Connection{}), [] { return false; });
+        conversation.installChatTools(ToolRegistry({}, ToolRegistry::Connection{}), [] { return false; });
     }
 
     test::TempFolder folder;
@@ -51,9 +51,8 @@ TEST(CompositionRoot, UndoFromAChatRestoresAForgottenFact)
     const QUuid entry = root.journal.recordFacts(QStringLiteral("Forgot 1 fact"), {fact});
     ASSERT_TRUE(root.desktop.facts.all().isEmpty());
 
-    const std::shared_ptr<ChatServices> services = ChatServices::standard();
-    ASSERT_TRUE(services->undo);
-    const std::expected<int, QString> undone = test::await(services->undo(entry));
+    ChatUndo &undo = root.conversation.chatPorts().undo;
+    const std::expected<int, QString> undone = test::await(undo.undo(entry));
     ASSERT_TRUE(undone.has_value()) << undone.error().toStdString();
     EXPECT_EQ(*undone, 1);
     EXPECT_EQ(root.desktop.facts.all(), QList<Fact>{fact});

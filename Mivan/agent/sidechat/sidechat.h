@@ -50,12 +50,14 @@ class SideChat : public QObject
 public:
     static constexpr qsizetype kRecentLimit = 4;
 
-    // Services default to SideChatServices::standard().
-    explicit SideChat(std::shared_ptr<SideChatServices> services = nullptr, QObject *parent = nullptr);
+    explicit SideChat(std::shared_ptr<SideChatServices> services, QObject *parent = nullptr);
     ~SideChat() override;
 
-    // The app's one side chat, made on first use and kept until the process ends.
+    // The app's one side chat, made on first use with the services the composition root
+    // installed, and kept until the process ends.
     [[nodiscard]] static SideChat &shared();
+    // Before shared() is first used; later calls change nothing.
+    static void installShared(std::shared_ptr<SideChatServices> services);
 
     // The side chat's conversation: no fixed engine, the app's undo journal, the tool socket;
     // origin "Dashboard" and the front app's context never shared.

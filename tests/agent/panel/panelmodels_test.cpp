@@ -262,11 +262,7 @@ TEST(FooterModel, AChatWithItsOwnEngineKeepsShowingIt)
 TEST(TurnModel, ThinkingUndoAllAndTheRowsUnderTheAnswer)
 {
     PanelFixture fx;
-    QList<QUuid> undone;
-    fx.chatFixture.services->undo = [&undone](QUuid id) -> QCoro::Task<std::expected<int, QString>> {
-        undone << id;
-        return [](int n) -> QCoro::Task<std::expected<int, QString>> { co_return n; }(1);
-    };
+    const QList<QUuid> &undone = fx.chatFixture.undo.undone;
     auto chat = fx.chatFixture.chat(std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{}));
     PanelState state;
     PanelContext context(*chat, state, fx.services());
@@ -534,16 +530,16 @@ TEST(PanelController, FliesAtMostTwelveIconsFromRowsThatWereDrawn)
         if (i != 3)
             RowFrames::shared().record(path, QRectF(20, 100 + 10 * i, 28, 28));
     }
-    chat->flight(files); // hidden: no flight
+    chat->flight()(files); // hidden: no flight
     EXPECT_EQ(flights.count(), 0);
     panel.show();
-    chat->flight(files);
+    chat->flight()(files);
     // Of the first twelve files, the one whose row was never drawn flies no icon.
     ASSERT_EQ(flights.count(), 1);
     EXPECT_EQ(flights.first().first().toInt(), 11);
-    chat->flight(files.mid(4));
+    chat->flight()(files.mid(4));
     ASSERT_EQ(flights.count(), 2);
     EXPECT_EQ(flights.last().first().toInt(), 12);
-    chat->flight({FileItem::fromPath("/never/drawn", 1)});
+    chat->flight()({FileItem::fromPath("/never/drawn", 1)});
     EXPECT_EQ(flights.count(), 2);
 }
