@@ -291,6 +291,96 @@ TEST(ChatSend, ASessionWhoseEngineIsGoneRunsOnTheSelectedEngineWithoutResume)
     EXPECT_EQ(chat->sessionEngine(), std::optional<QString>(QStringLiteral("selected")));
 }
 
+// The app in front is captured for a request unless the panel is showing (then the panel is in
+// front) or the chat doesn't share its context; the prompt names it.
+TEST(ChatSend, CapturesTheFrontAppOnlyWhenSharingAndThePanelIsAway)
+{
+    struct Case {
+        const char *name;
+        bool panelUp;
+        bool share;
+        bool captured;
+    };
+    const QList<Case> cases = {
+        {"panel away, sharing", false, true, true},
+        {"panel showing", true, true, false},
+        {"not sharing", false, false, false},
+    };
+    for (const Case &c : cases) {
+        ChatFixture fx;
+        fx.front.front = FrontApp{QStringLiteral("Text Editor"), QStringLiteral("org.gnome.TextEditor"), 42,
+                                  QStringLiteral("notes.txt"), QStringLiteral("/home/tester/notes.txt"), {}};
+        fx.front.panelUp = c.panelUp;
+        auto engine = engineSaying({EngineEvent::finished(std::nullopt)});
+        auto chat = fx.chat(engine);
+        chat->setShareContext(c.share);
+        chat->send(QStringLiteral("What's this?"));
+        ASSERT_TRUE(runUntil([&] { return !chat->isRunning(); })) << c.name;
+        EXPECT_EQ(fx.front.captures, c.captured ? 1 : 0) << c.name;
+        EXPECT_EQ(chat->frontName(), c.captured ? QStringLiteral("Text Editor") : QString()) << c.name;
+        ASSERT_EQ(engine->record->requests.size(), 1) << c.name;
+        EXPECT_EQ(engine->record->requests.first().systemPrompt.contains(QStringLiteral("Text Editor")), c.captured)
+            << c.name;
+    }
+}
+
+// A new conversation runs on the engine routed for its first request; without one it says so.
+TEST(ChatSend, ANewConversationRunsOnTheRoutedEngineOrSaysThereIsNone)
+{
+    ChatFixture fx;
+    auto routed = std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{EngineEvent::finished(std::nullopt)}, nullptr,
+                                                       QStringLiteral("routed"));
+    fx.engines.routedEngine = routed;
+    auto chat = fx.chat(nullptr);
+    chat->send(QStringLiteral("Plan my week"));
+    ASSERT_TRUE(runUntil([&] { return !chat->isRunning(); }));
+    EXPECT_EQ(fx.engines.routedTexts, QStringList{QStringLiteral("Plan my week")});
+    EXPECT_EQ(routed->record->requests.size(), 1);
+    EXPECT_EQ(chat->sessionEngine(), std::optional<QString>(QStringLiteral("routed")));
+
+    ChatFixture none;
+    auto lonely = none.chat(nullptr);
+    lonely->send(QStringLiteral("Hello"));
+    ASSERT_TRUE(runUntil([&] { return !lonely->isRunning(); }));
+    ASSERT_EQ(kinds(*lonely->turns().first()), QList<Kind>{Kind::Error});
+    EXPECT_TRUE(lonely->turns().first()->items().first().errorMessage()->startsWith(QStringLiteral("Couldn't start an AI engine")));
+    EXPECT_EQ(none.runs.count(), 0);
+}
+
+// The system prompt takes the clock, the home folder and the tools from the chat's environment.
+TEST(ChatSend, TheSystemPromptDescribesTheEnvironment)
+{
+    ChatFixture fx;
+    fx.environment.home = QStringLiteral("/home/ada");
+    fx.environment.tools = {QStringLiteral("find_files")};
+    auto chat = fx.chat(nullptr);
+    const QString prompt = chat->systemPrompt(false);
+    EXPECT_TRUE(prompt.contains(QStringLiteral("/home/ada"))) << prompt.toStdString();
+    fx.environment.tools = {};
+    EXPECT_NE(chat->systemPrompt(false), prompt);
+}
+
+// A conversation whose store fails to save says why, and the failure changes nothing in it.
+TEST(ChatSave, AFailedSaveSaysWhyAndAChatWithoutAStoreIsNotKept)
+{
+    ChatFixture fx;
+    fx.store.failure = QStringLiteral("The disk is full.");
+    auto chat = fx.chat(engineSaying({EngineEvent::text(QStringLiteral("Hi")), EngineEvent::finished(std::nullopt)}));
+    chat->send(QStringLiteral("Hello"));
+    ASSERT_TRUE(runUntil([&] { return !chat->isRunning(); }));
+    EXPECT_EQ(fx.store.saves, 1);
+    const std::expected<void, QString> saved = chat->save();
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error(), QStringLiteral("The disk is full."));
+    EXPECT_EQ(chat->turns().size(), 1);
+
+    ChatFixture unkept;
+    auto other = std::make_unique<Chat>(nullptr, unkept.journal, QString(), unkept.ports(false));
+    EXPECT_FALSE(other->save().has_value());
+    other->archive();
+    EXPECT_EQ(unkept.store.saves, 0);
+}
+
 // ---- applying events --------------------------------------------------------------------
 
 class ApplyEvents : public ::testing::Test

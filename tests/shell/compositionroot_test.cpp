@@ -1,4 +1,6 @@
+#include "agent/chat/chat.h"
 #include "agent/chat/chatundo.h"
+#include "agent/chat/savedchat.h"
 #include "agent/tools/toolcatalogue.h"
 #include "agent/tools/toolregistry.h"
 #include "app/settingsstore.h"
@@ -84,4 +86,24 @@ TEST(CompositionRoot, TheRegistryCarriesTheMustAskRule)
     EXPECT_EQ(registry.services().mustAsk("storage_info", {}), std::nullopt);
     EXPECT_NE(registry.find("run_command"), nullptr);
     EXPECT_NE(registry.find("storage_info"), nullptr);
+}
+
+// A chat made with the wiring's parts is kept in the one archive the panel's history lists and
+// deletes from.
+TEST(CompositionRoot, ChatsAreKeptInTheArchiveTheHistoryLists)
+{
+    Root root;
+    ASSERT_EQ(root.conversation.chatPorts().store, &root.conversation.archive());
+    Chat chat(nullptr, root.journal, QString(), root.conversation.chatPorts());
+    auto turn = std::make_shared<Turn>(QStringLiteral("Tidy the desktop"));
+    turn->appendItem(ChatItem::text(QStringLiteral("Done.")));
+    turn->setRunning(false);
+    chat.setTurns({turn});
+    ASSERT_TRUE(chat.save().has_value());
+
+    const PanelServices panel = root.conversation.panelServices();
+    ASSERT_TRUE(panel.history.loadChats);
+    const QList<SavedChat> listed = panel.history.loadChats();
+    EXPECT_TRUE(std::any_of(listed.cbegin(), listed.cend(), [&chat](const SavedChat &s) { return s.id == chat.chatID(); }));
+    EXPECT_EQ(panel.mentions, &root.conversation.mentions());
 }
