@@ -5,6 +5,7 @@
 #include "agent/chat/chatundo.h"
 #include "agent/chat/mentionscatalogue.h"
 #include "agent/chat/frontcapture.h"
+#include "agent/chat/rememberedfacts.h"
 #include "agent/chat/settingschatengines.h"
 #include "agent/chat/mivanactivity.h"
 #include "agent/chat/runregistry.h"
@@ -25,6 +26,7 @@
 #include "app/undoservices.h"
 #include "mcp/unixsocket.h"
 #include "shell/desktopservices.h"
+#include "platform/accessibilitystatus.h"
 #include "platform/atspiaccessibility.h"
 #include "platform/desktopentries.h"
 #include "platform/trash.h"
@@ -112,8 +114,32 @@ public:
     QString homeFolder() const override { return QDir::homePath(); }
     bool isTestRun() const override { return mivel::isTestRun(); }
     QStringList toolNames() const override { return m_registry ? m_registry->names() : QStringList{}; }
+    // X11 lets any client read the screen; other sessions ask through a portal each time.
+    bool screenCaptureAllowed() const override { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+    bool accessibilityEnabled() const override { return m_accessibility && m_accessibility->enabled(); }
 
     std::optional<ToolRegistry> m_registry;
+    AccessibilityStatus *m_accessibility = nullptr;
+};
+
+// The remembered facts of the desktop services' facts file.
+class ConversationWiring::FactsFile final : public RememberedFacts
+{
+public:
+    explicit FactsFile(Facts &facts)
+        : m_facts(facts)
+    {
+    }
+    QStringList texts() override
+    {
+        QStringList texts;
+        for (const Fact &fact : m_facts.all())
+            texts << fact.text;
+        return texts;
+    }
+
+private:
+    Facts &m_facts;
 };
 
 ConversationWiring::ConversationWiring(DesktopServices &desktop, AccessibilityStatus *accessibility)
@@ -121,13 +147,15 @@ ConversationWiring::ConversationWiring(DesktopServices &desktop, AccessibilitySt
     , m_accessibility(accessibility)
     , m_engines(std::make_unique<SettingsChatEngines>(EngineSettings::shared()))
     , m_environment(std::make_unique<Environment>())
+    , m_facts(std::make_unique<FactsFile>(desktop.facts))
     , m_undo(std::make_unique<Undo>(desktop.trash, desktop.undoer))
     , m_front(std::make_unique<Front>(desktop.front))
     , m_archive(std::make_unique<ChatArchive>(dataFolder()))
     , m_mentions(std::make_unique<MentionCatalogue>())
     , m_ports(std::make_unique<ChatPorts>(ChatPorts{*m_engines, *m_environment, settingsDefaults(), RunRegistry::shared(),
-                                                    *m_undo, *m_front, m_archive.get()}))
+                                                    *m_undo, *m_front, *m_facts, m_archive.get()}))
 {
+    m_environment->m_accessibility = accessibility;
 }
 
 ConversationWiring::~ConversationWiring() = default;

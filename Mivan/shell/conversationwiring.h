@@ -60,11 +60,13 @@ private:
     class Undo;
     class Front;
     class Environment;
+    class FactsFile;
 
     DesktopServices &m_desktop;
     AccessibilityStatus *m_accessibility;
     std::unique_ptr<ChatEngines> m_engines;
     std::unique_ptr<Environment> m_environment;
+    std::unique_ptr<FactsFile> m_facts;
     std::unique_ptr<Undo> m_undo;
     std::unique_ptr<Front> m_front;
     std::unique_ptr<ChatArchive> m_archive;

@@ -178,7 +178,7 @@ TEST(ChatRoad, ASavedChatComesBackAfterARestart)
     auto chat = std::make_unique<Chat>(engineSaying({EngineEvent::session(QStringLiteral("S9")), EngineEvent::text(QStringLiteral("Hello")),
                                                      EngineEvent::finished(QStringLiteral("m"))}),
                                        fx.journal, QStringLiteral("/run/mcp.sock"),
-                                       ChatPorts{fx.engines, fx.environment, fx.settings, fx.runs, fx.undo, fx.front, &archive});
+                                       ChatPorts{fx.engines, fx.environment, fx.settings, fx.runs, fx.undo, fx.front, fx.facts, &archive});
     chat->send(QStringLiteral("Hi"));
     ASSERT_TRUE(runUntil([&] { return !chat->isRunning(); }));
 
@@ -347,8 +347,9 @@ TEST(ChatSend, ANewConversationRunsOnTheRoutedEngineOrSaysThereIsNone)
     EXPECT_EQ(none.runs.count(), 0);
 }
 
-// The system prompt takes the clock, the home folder and the tools from the chat's environment.
-TEST(ChatSend, TheSystemPromptDescribesTheEnvironment)
+// The system prompt takes the home folder, the tools, what the desktop lets the app see and the
+// remembered facts from the chat's ports.
+TEST(ChatSend, TheSystemPromptDescribesTheEnvironmentAndCarriesTheFacts)
 {
     ChatFixture fx;
     fx.environment.home = QStringLiteral("/home/ada");
@@ -356,8 +357,20 @@ TEST(ChatSend, TheSystemPromptDescribesTheEnvironment)
     auto chat = fx.chat(nullptr);
     const QString prompt = chat->systemPrompt(false);
     EXPECT_TRUE(prompt.contains(QStringLiteral("/home/ada"))) << prompt.toStdString();
+    EXPECT_FALSE(prompt.contains(QStringLiteral("Things the user asked you to remember")));
+    EXPECT_FALSE(prompt.contains(QStringLiteral("Accessibility permission")));
+    EXPECT_FALSE(prompt.contains(QStringLiteral("Screen Recording permission")));
     fx.environment.tools = {};
     EXPECT_NE(chat->systemPrompt(false), prompt);
+
+    fx.facts.facts = {QStringLiteral("The spare key is under the blue pot"), QStringLiteral("Ada prefers tea")};
+    fx.environment.accessibility = false;
+    fx.environment.screenCapture = false;
+    const QString withFacts = chat->systemPrompt(false);
+    EXPECT_TRUE(withFacts.contains(QStringLiteral("Things the user asked you to remember:\n- The spare key is under the blue pot\n- Ada prefers tea")))
+        << withFacts.toStdString();
+    EXPECT_TRUE(withFacts.contains(QStringLiteral("Accessibility permission")));
+    EXPECT_TRUE(withFacts.contains(QStringLiteral("Screen Recording permission")));
 }
 
 // A conversation whose store fails to save says why, and the failure changes nothing in it.

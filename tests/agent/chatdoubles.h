@@ -2,7 +2,7 @@
 
 // Doubles of what a Chat is made with (its ChatPorts): engines the test hands out, a process
 // with a set clock and home folder, a Trash and undo that record what they were asked, a front
-// app the test sets, and a store of saved chats in memory; ChatDoubles holds one of each with
+// app and remembered facts the test sets, and a store of saved chats in memory; ChatDoubles holds one of each with
 // a settings store in a folder of its own and a run registry of its own.
 
 #include "agent/chat/chatengines.h"
@@ -11,6 +11,7 @@
 #include "agent/chat/chatstore.h"
 #include "agent/chat/chatundo.h"
 #include "agent/chat/frontcapture.h"
+#include "agent/chat/rememberedfacts.h"
 #include "agent/chat/runregistry.h"
 #include "agent/chat/savedchat.h"
 #include "app/settingsstore.h"
@@ -55,11 +56,23 @@ public:
     QString homeFolder() const override { return home; }
     bool isTestRun() const override { return testRun; }
     QStringList toolNames() const override { return tools; }
+    bool screenCaptureAllowed() const override { return screenCapture; }
+    bool accessibilityEnabled() const override { return accessibility; }
 
     QDateTime clock; // invalid: the real clock
     QString home = QStringLiteral("/home/tester");
     bool testRun = false;
     QStringList tools;
+    bool screenCapture = true;
+    bool accessibility = true;
+};
+
+class FakeRememberedFacts final : public RememberedFacts
+{
+public:
+    QStringList texts() override { return facts; }
+
+    QStringList facts; // stored order
 };
 
 // Moves nothing: every path is reported moved (or failed, for the paths in `failing`), and one
@@ -154,12 +167,13 @@ struct ChatDoubles {
     FakeChatEnvironment environment;
     FakeChatUndo undo;
     FakeFrontCapture front;
+    FakeRememberedFacts facts;
     MemoryChatStore store;
 
     // `keep`: finished conversations go to `store`.
     [[nodiscard]] ChatPorts ports(bool keep = true)
     {
-        return ChatPorts{engines, environment, settings, runs, undo, front, keep ? &store : nullptr};
+        return ChatPorts{engines, environment, settings, runs, undo, front, facts, keep ? &store : nullptr};
     }
 };
 

@@ -107,3 +107,13 @@ TEST(CompositionRoot, ChatsAreKeptInTheArchiveTheHistoryLists)
     EXPECT_TRUE(std::any_of(listed.cbegin(), listed.cend(), [&chat](const SavedChat &s) { return s.id == chat.chatID(); }));
     EXPECT_EQ(panel.mentions, &root.conversation.mentions());
 }
+
+// The facts the user asked the agent to remember reach every chat's system prompt.
+TEST(CompositionRoot, RememberedFactsReachTheSystemPrompt)
+{
+    Root root;
+    Chat chat(nullptr, root.journal, QString(), root.conversation.chatPorts());
+    EXPECT_FALSE(chat.systemPrompt(false).contains(QStringLiteral("blue pot")));
+    root.desktop.facts.restore({forgottenFact()});
+    EXPECT_TRUE(chat.systemPrompt(false).contains(QStringLiteral("- The spare key is under the blue pot")));
+}

@@ -1,7 +1,8 @@
 #pragma once
 
-// The process a chat runs in: the clock, the home folder, whether this is a test run, and the
-// tools the model can call. The app's is ProcessChatEnvironment.
+// The process a chat runs in: the clock, the home folder, whether this is a test run, the tools
+// the model can call, and what the desktop lets the app see. The composition root gives the
+// app's.
 
 #include <QDateTime>
 #include <QString>
@@ -19,6 +20,10 @@ public:
     [[nodiscard]] virtual bool isTestRun() const = 0;
     // The names of the tools the model can call; the system prompt describes only these.
     [[nodiscard]] virtual QStringList toolNames() const = 0;
+    // The screen can be read (memory has screen text, screenshots work).
+    [[nodiscard]] virtual bool screenCaptureAllowed() const = 0;
+    // The desktop's accessibility bus is on (window titles and the front document are known).
+    [[nodiscard]] virtual bool accessibilityEnabled() const = 0;
 };
 
 } // namespace mivel

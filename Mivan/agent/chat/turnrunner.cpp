@@ -4,6 +4,7 @@
 #include "agent/chat/chatengines.h"
 #include "agent/chat/chatenvironment.h"
 #include "agent/chat/frontcapture.h"
+#include "agent/chat/rememberedfacts.h"
 #include "agent/chat/runregistry.h"
 #include "agent/chat/systemprompt.h"
 #include "agent/chat/turncontext.h"
@@ -285,9 +286,12 @@ QString TurnRunner::systemPrompt(bool voice) const
     in.voice = voice;
     in.autopilot = autopilot();
     in.customInstructions = m_chat.preferences().customInstructions();
+    in.facts = m_chat.ports().facts.texts();
     in.extraInstructions = m_chat.extraInstructions();
     in.shareContext = m_chat.shareContext();
     in.front = m_chat.front();
+    in.screenRecording = environment.screenCaptureAllowed();
+    in.accessibility = environment.accessibilityEnabled();
     in.allowComputer = m_chat.allowComputer();
     in.allowWeb = m_chat.allowWeb();
     in.homeFolder = environment.homeFolder();
