@@ -165,6 +165,24 @@ TEST(History, EmptyTextsAndQueryFollowTheList)
               fx.stored.at(1).id.toString(QUuid::WithoutBraces));
 }
 
+// Without a loader of its own the history lists the chat's store; a chat that isn't kept lists
+// nothing.
+TEST(History, WithoutALoaderItListsTheChatsStore)
+{
+    HistoryFixture fx;
+    fx.chatFx.store.chats = {saved(QStringLiteral("Lisbon"))};
+    HistoryServices services = fx.services();
+    services.loadChats = nullptr;
+    HistoryModel history(fx.chat.get(), fx.log, services);
+    QAbstractItemModelTester tester(&history, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(history.count(), 1);
+    EXPECT_EQ(history.data(history.index(0), HistoryModel::TitleRole).toString(), QStringLiteral("Lisbon"));
+
+    auto unkept = std::make_unique<Chat>(nullptr, fx.chatFx.journal, QString(), fx.chatFx.ports(false));
+    HistoryModel none(unkept.get(), fx.log, services);
+    EXPECT_EQ(none.count(), 0);
+}
+
 TEST(History, OpeningRestoresIntoThePanelUnlessAnotherWindowShowsIt)
 {
     HistoryFixture fx;
