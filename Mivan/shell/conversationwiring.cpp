@@ -11,8 +11,6 @@
 #include "agent/chat/runregistry.h"
 #include "agent/chat/savedchat.h"
 #include "agent/engines/enginesettings.h"
-#include "agent/sidechat/sidechat.h"
-#include "agent/sidechat/sidechatservices.h"
 #include "agent/tools/registrytoolhost.h"
 #include "agent/tools/toolcatalogue.h"
 #include "agent/tools/toolregistry.h"
@@ -24,7 +22,6 @@
 #include "app/undoer.h"
 #include "app/undojournal.h"
 #include "app/undoservices.h"
-#include "mcp/unixsocket.h"
 #include "shell/desktopservices.h"
 #include "platform/accessibilitystatus.h"
 #include "platform/atspiaccessibility.h"
@@ -179,10 +176,6 @@ void ConversationWiring::installChatTools(const ToolRegistry &registry, std::fun
 {
     m_environment->m_registry = registry;
     m_front->m_panelShown = std::move(panelShown);
-    // The dashboard's side chat: a chat like the panel's, on the same parts; no chats window
-    // or voice input in this build.
-    SideChat::installShared(std::make_shared<SideChatServices>(
-        SideChatServices{UndoJournal::shared(), *m_ports, toolSocketPath().value_or(QString()), nullptr, nullptr, panelServices()}));
 }
 
 PanelServices ConversationWiring::panelServices()

@@ -46,7 +46,7 @@ public:
     // The engines' tool host over the registry the root built from every area's tools.
     void installToolHost(const ToolRegistry &registry);
     // The tools the chats' system prompts describe, and whether the panel is on screen (a
-    // request sent from the panel captures no front app); installs the side chat's services.
+    // request sent from the panel captures no front app).
     void installChatTools(const ToolRegistry &registry, std::function<bool()> panelShown);
     // What every chat of the app is made with; valid as long as the wiring.
     [[nodiscard]] const ChatPorts &chatPorts() const { return *m_ports; }

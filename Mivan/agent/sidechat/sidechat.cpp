@@ -29,30 +29,6 @@ SideChat::SideChat(std::shared_ptr<SideChatServices> services, QObject *parent)
 
 SideChat::~SideChat() = default;
 
-namespace {
-std::shared_ptr<SideChatServices> &installedServices()
-{
-    static std::shared_ptr<SideChatServices> services;
-    return services;
-}
-} // namespace
-
-void SideChat::installShared(std::shared_ptr<SideChatServices> services)
-{
-    if (!installedServices())
-        installedServices() = std::move(services);
-}
-
-SideChat &SideChat::shared()
-{
-    if (!installedServices())
-        qFatal("The side chat was used before its services were installed.");
-    // Lives as long as the process: the dashboard, the chats window and ask actions all reach
-    // the same conversation, and it must not be torn down after the application object.
-    static SideChat *const instance = new SideChat(installedServices());
-    return *instance;
-}
-
 std::unique_ptr<Chat> SideChat::makeChat(const SideChatServices &services)
 {
     auto chat = std::make_unique<Chat>(nullptr, services.journal, services.socketPath, services.chat);

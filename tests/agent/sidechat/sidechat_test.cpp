@@ -43,20 +43,6 @@ TEST_F(SideChatTest, ItsChatActsFromTheDashboardWithoutTheFrontApp)
     EXPECT_TRUE(side->recent().isEmpty());
 }
 
-TEST(SideChatShared, OneForTheWholeApp)
-{
-    // The app's side chat lives as long as the process: so do the parts it is made with here.
-    static SideChatFixture *const parts = new SideChatFixture;
-    SideChat::installShared(parts->services);
-    SideChat::installShared(SideChatFixture().services); // later installs change nothing
-    SideChat &side = SideChat::shared();
-    EXPECT_EQ(&side, &SideChat::shared());
-    EXPECT_EQ(side.chat().origin(), QStringLiteral("Dashboard"));
-    EXPECT_FALSE(side.chat().shareContext());
-    EXPECT_EQ(&side.chat().journal(), &parts->journal);
-    EXPECT_EQ(side.chat().socketPath(), QStringLiteral("/run/test/mcp.sock"));
-}
-
 TEST_F(SideChatTest, RecentLeavesOutThisChatAndAutomationRunsAndKeepsFour)
 {
     auto side = f.makeSide();
