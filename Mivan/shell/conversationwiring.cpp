@@ -139,17 +139,20 @@ private:
     Facts &m_facts;
 };
 
-ConversationWiring::ConversationWiring(DesktopServices &desktop, AccessibilityStatus *accessibility)
+ConversationWiring::ConversationWiring(DesktopServices &desktop, RunRegistry &runs, EngineSettings &engines,
+                                       AccessibilityStatus *accessibility)
     : m_desktop(desktop)
+    , m_runs(runs)
+    , m_engineSettings(engines)
     , m_accessibility(accessibility)
-    , m_engines(std::make_unique<SettingsChatEngines>(EngineSettings::shared()))
+    , m_engines(std::make_unique<SettingsChatEngines>(engines))
     , m_environment(std::make_unique<Environment>())
     , m_facts(std::make_unique<FactsFile>(desktop.facts))
     , m_undo(std::make_unique<Undo>(desktop.trash, desktop.undoer))
     , m_front(std::make_unique<Front>(desktop.front))
     , m_archive(std::make_unique<ChatArchive>(dataFolder()))
     , m_mentions(std::make_unique<MentionCatalogue>())
-    , m_ports(std::make_unique<ChatPorts>(ChatPorts{*m_engines, *m_environment, settingsDefaults(), RunRegistry::shared(),
+    , m_ports(std::make_unique<ChatPorts>(ChatPorts{*m_engines, *m_environment, settingsDefaults(), runs,
                                                     *m_undo, *m_front, *m_facts, m_archive.get()}))
 {
     m_environment->m_accessibility = accessibility;
@@ -168,8 +171,9 @@ void ConversationWiring::installTools(ToolCatalogue &catalogue)
 
 void ConversationWiring::installToolHost(const ToolRegistry &registry)
 {
-    EngineSettings::shared().setToolHost(std::make_shared<RegistryToolHost>(
-        registry, [](const QString &token) { return RunRegistry::shared().context(token); }));
+    RunRegistry *runs = &m_runs;
+    m_engineSettings.setToolHost(std::make_shared<RegistryToolHost>(
+        registry, [runs](const QString &token) { return runs->context(token); }));
 }
 
 void ConversationWiring::installChatTools(const ToolRegistry &registry, std::function<bool()> panelShown)
@@ -181,6 +185,7 @@ void ConversationWiring::installChatTools(const ToolRegistry &registry, std::fun
 PanelServices ConversationWiring::panelServices()
 {
     PanelServices s;
+    s.engines = &m_engineSettings;
     Trash *trash = &m_desktop.trash;
     // A chat deleted from the history goes to the Trash, and Undo brings it back.
     s.mentions = m_mentions.get();

@@ -3,12 +3,12 @@
 // The conversation's share of the composition root: the conversation's tools in the tool
 // catalogue, the engines' tool host over the shared registry, the parts every Chat of the app
 // is made with (its ChatPorts: the engines, the process, the settings, the run registry, the
-// Trash and undo, the app in front, and the chat archive, which the wiring owns), the mention
-// catalogue, and the panel's platform services (front app and its icon, accessibility, screen capture, the
-// flight's overlay, restarting). Made once by main, after the application object and before
-// the delegate's launch; it must outlive every chat.
+// Trash and undo, the app in front, the remembered facts, and the chat archive, which the
+// wiring owns), the mention catalogue, and the panel's platform services (front app and its
+// icon, accessibility, screen capture, the flight's overlay, restarting). Made once by main,
+// after the application object and before the delegate's launch; it must outlive every chat.
 //
-//   ConversationWiring conversation(desktop, &accessibilityStatus);
+//   ConversationWiring conversation(desktop, runs, engines, &accessibilityStatus);
 //   conversation.installTools(catalogue);
 //   services.panel = conversation.panelServices();
 //   services.chatPorts = &conversation.chatPorts();
@@ -28,14 +28,17 @@ class AccessibilityStatus;
 class ChatArchive;
 class MentionCatalogue;
 struct DesktopServices;
+class EngineSettings;
+class RunRegistry;
 class ToolCatalogue;
 class ToolRegistry;
 
 class ConversationWiring
 {
 public:
-    // `desktop` (the root's, made once) must outlive the wiring.
-    ConversationWiring(DesktopServices &desktop, AccessibilityStatus *accessibility);
+    // `desktop`, `runs` and `engines` (the root's, made once) must outlive the wiring.
+    ConversationWiring(DesktopServices &desktop, RunRegistry &runs, EngineSettings &engines,
+                       AccessibilityStatus *accessibility);
     ~ConversationWiring();
     ConversationWiring(const ConversationWiring &) = delete;
     ConversationWiring &operator=(const ConversationWiring &) = delete;
@@ -63,6 +66,8 @@ private:
     class FactsFile;
 
     DesktopServices &m_desktop;
+    RunRegistry &m_runs;
+    EngineSettings &m_engineSettings;
     AccessibilityStatus *m_accessibility;
     std::unique_ptr<ChatEngines> m_engines;
     std::unique_ptr<Environment> m_environment;

@@ -55,7 +55,7 @@ public:
     explicit SideChat(std::shared_ptr<SideChatServices> services, QObject *parent = nullptr);
     ~SideChat() override;
 
-    // The side chat's conversation: no fixed engine, the app's undo journal, the tool socket;
+    // The side chat's conversation: no fixed engine, the services' undo journal and tool socket;
     // origin "Dashboard" and the front app's context never shared.
     [[nodiscard]] static std::unique_ptr<Chat> makeChat(const SideChatServices &services);
 
