@@ -9,6 +9,7 @@
 #include "agent/tools/toolregistry.h"
 #include "app/settingsstore.h"
 #include "app/undojournal.h"
+#include "shell/conversationarea.h"
 #include "shell/conversationwiring.h"
 #include "shell/desktopservices.h"
 #include "shell/appdelegate.h"
@@ -257,6 +258,7 @@ TEST(CompositionRoot, TheToolSocketOpensAtServiceStartAndGoesAtShutDown)
     ShellServices services;
     services.areas = {mcp};
     services.journal = &root.journal;
+    services.chatPorts = &areaPart<ConversationArea>(root.areas.list())->chatPorts();
     services.panel.engines = &root.engines;
     AppDelegate delegate(environment, ShellPlatform{}, std::move(services));
     delegate.launch();
