@@ -6,9 +6,10 @@
 // chats, never touching pinned or filed ones, and announces the change with
 // ChatArchive::didChange.
 //
-//   if (auto saved = SavedChat::save(chat->savedChat()); !saved) logLine(saved.error());
-//   for (const SavedChat &chat : SavedChat::loadAll()) ...   // newest first
-//   QObject::connect(&ChatArchive::shared(), &ChatArchive::didChange, ...);
+//   ChatArchive archive(dataFolder());                       // the root's one
+//   if (auto saved = archive.save(chat->savedChat()); !saved) logLine(saved.error());
+//   for (const SavedChat &chat : archive.loadAll()) ...      // newest first
+//   QObject::connect(&archive, &ChatArchive::didChange, ...);
 //
 // Dates in chat files are seconds since 1970 (the library file counts from 2001). An item is an
 // object with exactly one of "text" ({"_0": text}), "error" ({"_0": message}) and "note"
