@@ -51,6 +51,7 @@ RootAreas::RootAreas(const RootParts &p)
 {
     auto conversation = std::make_unique<ConversationArea>(p.desktop, p.runs, p.engines, p.accessibility);
     MentionCatalogue &mentions = conversation->mentions();
+    ChatArchive &chats = conversation->chatArchive();
     m_areas.push_back(std::move(conversation));
     m_areas.push_back(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore()));
     m_areas.push_back(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions));
@@ -64,7 +65,8 @@ RootAreas::RootAreas(const RootParts &p)
         return tabs;
     };
     m_areas.push_back(std::make_unique<SettingsArea>(
-        SettingsArea::Parts{p.desktop, p.settings, p.journal, p.engines, p.updates, p.accessibility, memory, areaTabs}));
+        SettingsArea::Parts{p.desktop, p.settings, p.journal, p.engines, p.updates, p.accessibility, memory, &chats,
+                            areaTabs}));
 }
 
 RootAreas::~RootAreas() = default;

@@ -5,6 +5,7 @@
 #include "mcp/aiconnections.h"
 #include "memory/memorystore.h"
 #include "memory/recorderforget.h"
+#include "settings/aboutyousection.h"
 #include "settings/aiconnectionssection.h"
 #include "settings/enginesection.h"
 #include "settings/generalsettings.h"
@@ -66,7 +67,7 @@ SettingsArea::SettingsArea(Parts parts)
         GeneralSettings::Services general;
         general.settings = &m_parts.settings;
         general.loginItem = m_loginItem.get();
-        general.chats = &ChatArchive::shared();
+        general.chats = m_parts.chats;
         general.trash = &m_parts.desktop.trash;
         general.journal = &m_parts.journal;
         general.accessibility = m_parts.accessibility;
@@ -74,6 +75,8 @@ SettingsArea::SettingsArea(Parts parts)
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
             general.screenAllowed = [] { return true; };
         models.insert(QStringLiteral("general"), QVariant::fromValue<QObject *>(new GeneralSettings(general, owner)));
+        models.insert(QStringLiteral("aboutYou"),
+                      QVariant::fromValue<QObject *>(new AboutYouSection(m_parts.settings, owner)));
         models.insert(QStringLiteral("updates"),
                       QVariant::fromValue<QObject *>(new UpdatesSection(m_parts.updates, owner)));
         models.insert(QStringLiteral("engines"),

@@ -16,6 +16,7 @@ namespace mivel {
 
 class AccessibilityStatus;
 class AIConnections;
+class ChatArchive;
 struct DesktopServices;
 class EngineSettings;
 class LoginItem;
@@ -36,6 +37,7 @@ public:
         Updates &updates;
         AccessibilityStatus *accessibility = nullptr;
         MemoryArea *memory = nullptr; // none: no Memory tab
+        ChatArchive *chats = nullptr;  // the saved chats; none: no chat history row
         // The other areas' pages (asked when the window is built).
         std::function<QList<AreaSettingsTab>()> areaTabs;
     };

@@ -10,6 +10,7 @@ SettingsPage {
 
     readonly property var general: models.general || null
     readonly property var updates: models.updates || null
+    readonly property var aboutYou: models.aboutYou || null
 
     FormSection {
         visible: generalPage.general !== null
@@ -145,6 +146,33 @@ SettingsPage {
         }
     }
 
+    // Shown once the first-run window has asked about the user's routine: before that there is
+    // nothing to sum up, and the morning planning it switches isn't offered yet.
+    FormSection {
+        objectName: "aboutYou"
+        visible: generalPage.aboutYou ? generalPage.aboutYou.onboarded : false
+        header: "About you"
+        footer: "Mivel suggests a workout, walk, yoga or breathing from how you slept and recovered, at a free time in your calendar. With automatic planning on, it adds it for you \u2014 Undo is in the brief and in What Mivel did."
+
+        ColumnLayout {
+            spacing: 3
+            Layout.fillWidth: true
+            Label { text: generalPage.aboutYou ? generalPage.aboutYou.name : ""; font.bold: true; color: Theme.primary }
+            Label { text: generalPage.aboutYou ? generalPage.aboutYou.summary : ""; font.pixelSize: 11; color: Theme.secondary }
+            Label {
+                visible: text.length > 0
+                text: generalPage.aboutYou ? generalPage.aboutYou.goalsLine : ""
+                font.pixelSize: 11
+                color: Theme.secondary
+            }
+        }
+        SwitchRow {
+            title: "Plan my movement automatically each morning"
+            checked: generalPage.aboutYou ? generalPage.aboutYou.automatic : false
+            onToggled: on => generalPage.aboutYou.setAutomatic(on)
+        }
+    }
+
     Item { implicitHeight: 12 }
 
     Dialog {
@@ -172,6 +200,9 @@ SettingsPage {
 
     Connections {
         target: generalPage.window
-        function onShown() { if (generalPage.general) generalPage.general.refresh() }
+        function onShown() {
+            if (generalPage.general) generalPage.general.refresh()
+            if (generalPage.aboutYou) generalPage.aboutYou.reload()
+        }
     }
 }
