@@ -57,6 +57,9 @@ void SettingsWindow::build()
         case SettingsTab::Memory:
             filled = models.contains(QStringLiteral("memory"));
             break;
+        case SettingsTab::Suggestions:
+            filled = models.contains(QStringLiteral("autonomy"));
+            break;
         default:
             break;
         }

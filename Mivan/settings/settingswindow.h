@@ -4,7 +4,7 @@
 // first `showSettingsWindow` and kept for the life of the process; closing it only hides it.
 // Every page is built with the window and loads its state then; the controls write their one
 // setting at once (there is no Save button). A tab shows only when something fills it: the
-// window's own pages (General, AI, Memory) and the pages areas add (`AreaSettingsTab`, such as
+// window's own pages (General, AI, Suggestions, Memory) and the pages areas add (`AreaSettingsTab`, such as
 // Connections); the other tabs stay hidden.
 //
 //   SettingsWindow window(pages, areaTabs);
@@ -33,7 +33,7 @@ class SettingsWindow : public QObject
 
 public:
     // Makes the window's own page models (each owned by `owner`): "general", "updates",
-    // "engines", "aiConnections", "memory", "aboutYou"; a model left out hides its section
+    // "engines", "aiConnections", "memory", "aboutYou", "autonomy"; a model left out hides its section
     // (and a tab left with no section is hidden).
     using PageModels = std::function<QVariantMap(QObject *owner)>;
     using AreaTabs = std::function<QList<AreaSettingsTab>()>;

@@ -7,6 +7,7 @@
 #include "memory/recorderforget.h"
 #include "settings/aboutyousection.h"
 #include "settings/aiconnectionssection.h"
+#include "settings/autonomysection.h"
 #include "settings/enginesection.h"
 #include "settings/generalsettings.h"
 #include "settings/loginitem.h"
@@ -77,6 +78,8 @@ SettingsArea::SettingsArea(Parts parts)
         models.insert(QStringLiteral("general"), QVariant::fromValue<QObject *>(new GeneralSettings(general, owner)));
         models.insert(QStringLiteral("aboutYou"),
                       QVariant::fromValue<QObject *>(new AboutYouSection(m_parts.settings, owner)));
+        models.insert(QStringLiteral("autonomy"),
+                      QVariant::fromValue<QObject *>(new AutonomySection(m_parts.settings, owner)));
         models.insert(QStringLiteral("updates"),
                       QVariant::fromValue<QObject *>(new UpdatesSection(m_parts.updates, owner)));
         models.insert(QStringLiteral("engines"),

@@ -2,6 +2,7 @@
 #include "app/settingsstore.h"
 #include "coach/userprofile.h"
 #include "settings/aboutyousection.h"
+#include "settings/autonomysection.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -61,4 +62,18 @@ TEST(AboutYou, TheSwitchAnswersTheOfferEitherWay)
     EXPECT_TRUE(settings.boolValue("coach.autoOffered"));
     section.setAutomatic(true);
     EXPECT_TRUE(settings.boolValue("coach.auto"));
+}
+
+TEST(Autonomy, TheLevelIsWrittenWhenChosenAndUnknownValuesReadAsAsk)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), "test");
+    AutonomySection section(settings);
+    EXPECT_EQ(section.level(), "ask");
+    section.setLevelIndex(1); // "ask" again: nothing written
+    EXPECT_FALSE(settings.contains("pro.autonomy"));
+    section.setLevelIndex(0);
+    EXPECT_EQ(settings.stringValue("pro.autonomy"), "act");
+    settings.setValue("pro.autonomy", "sometimes");
+    EXPECT_EQ(section.levelIndex(), 1);
 }

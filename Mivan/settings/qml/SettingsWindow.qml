@@ -122,6 +122,8 @@ ApplicationWindow {
                             setSource("AiPage.qml", props)
                         else if (modelData.id === "memory")
                             setSource("MemoryPage.qml", props)
+                        else if (modelData.id === "suggestions")
+                            setSource("SuggestionsPage.qml", props)
                     }
                 }
             }
