@@ -243,6 +243,17 @@ QCoro::Task<void> EngineSection::writeKeys(QPointer<EngineSection> self, QList<s
         if (!text.isEmpty())
             value = text;
         auto written = co_await setKeychainValue(store, account, value);
+        if (written && value) {
+            // An item stored by another program under the same service and account (as
+            // secret-tool does, without the app's schema) is not replaced by the write and
+            // would still be what is read: when the read-back differs, every item of the
+            // account goes and the key is written once more.
+            auto back = co_await keychainValue(store, account);
+            if (back && *back != *value) {
+                (void)co_await store->remove(keychainServiceName(), account);
+                written = co_await setKeychainValue(store, account, value);
+            }
+        }
         if (!written)
             logLine(QStringLiteral("Couldn't store the %1 key in the keyring: %2").arg(account, written.error().message));
         if (!self)

@@ -197,6 +197,10 @@ TEST(EngineSectionKeyring, EditedKeysReachTheKeyringAndOthersStay)
     section.editKey("openai", "sk-oa-new");
     section.selectIndex(int(EngineSettings::allKinds().indexOf(EngineSettings::Kind::OpenAI)));
     await(section.writesDone());
+    // The item secret-tool stored doesn't shadow the new key: both the app (a new connection)
+    // and secret-tool read the new one.
+    auto again = std::make_shared<QtKeychainSecretStore>(std::chrono::seconds(20));
+    EXPECT_EQ(await(keychainValue(again, "openai")).value_or(QString()), "sk-oa-new");
     EXPECT_EQ(tool(QStringList{"lookup"} + attributes("openai")), "sk-oa-new");
     EXPECT_EQ(tool(QStringList{"lookup"} + attributes("anthropic")), "sk-ant-kept");
     EXPECT_EQ(tool(QStringList{"lookup"} + attributes("gemini")), "") << "never typed: never written";
