@@ -40,34 +40,22 @@
 namespace mivel {
 namespace {
 
-// The documents the mention picker offers: what the screen memory saw open in the period.
-QCoro::Task<std::optional<QList<MentionSession>>> recordedDocuments(QDateTime from, QDateTime to)
+// The documents the mention picker offers: what the screen memory saw open in the period; none
+// when the memory can't be read.
+QCoro::Task<std::optional<QList<MentionSession>>> recordedDocuments(MemoryStore *store, QDateTime from, QDateTime to)
 {
-    MemoryStore *store = MemoryStore::shared();
-    if (!store)
+    QFuture<MemoryResult<QList<MemoryStore::Session>>> reading = store->sessions(from, to, 0);
+    const MemoryResult<QList<MemoryStore::Session>> sessions = co_await reading;
+    if (!sessions) {
+        qCWarning(lcMemory) << "recent documents left out:" << sessions.error().message;
         co_return std::nullopt;
-    QFuture<QList<MemoryStore::Session>> reading = store->sessions(from, to, 0);
-    const QList<MemoryStore::Session> sessions = co_await reading;
+    }
     QList<MentionSession> found;
-    found.reserve(sessions.size());
-    for (const MemoryStore::Session &session : sessions)
+    found.reserve(sessions->size());
+    for (const MemoryStore::Session &session : *sessions)
         found.append(MentionSession{session.document, session.start, session.end});
     co_return found;
 }
-
-// The recorded sessions a memory hit opens again; the memory opens on first use, and while it
-// can't be opened a hit skips its session.
-class SharedMemorySessions final : public SessionSource
-{
-public:
-    QFuture<std::optional<RecordedSession>> session(qint64 id) override
-    {
-        MemoryStore *store = MemoryStore::shared();
-        if (!store)
-            return QtFuture::makeReadyFuture(std::optional<RecordedSession>());
-        return MemorySessionSource(*store).session(id);
-    }
-};
 
 // The user's contacts and calendars, in the folders vdirsyncer, khard and khal share.
 QString dataHome(const QString &name)
@@ -78,20 +66,23 @@ QString dataHome(const QString &name)
 } // namespace
 
 struct AreaWiring::Parts {
-    explicit Parts(DesktopServices &d)
+    Parts(DesktopServices &d, MemoryStore &m)
         : desktopServices(d)
+        , memory(m)
+        , sessions(m)
     {
     }
     DesktopServices &desktopServices;
+    MemoryStore &memory;
     std::shared_ptr<ScreenToolSet> screen;
     std::shared_ptr<RemoteServices> remote;
     XdgDesktopOpener desktop;
     std::unique_ptr<LinkOpener> links;
-    SharedMemorySessions sessions;
+    MemorySessionSource sessions;
 };
 
-AreaWiring::AreaWiring(DesktopServices &desktop)
-    : m_parts(std::make_unique<Parts>(desktop))
+AreaWiring::AreaWiring(DesktopServices &desktop, MemoryStore &memory)
+    : m_parts(std::make_unique<Parts>(desktop, memory))
 {
 }
 
@@ -112,6 +103,7 @@ void AreaWiring::installTools(ToolCatalogue &catalogue)
     catalogue.addTools([] { return QList<ToolPtr>{std::make_shared<UpdatePlan>()}; });
 
     InsightSources insights;
+    insights.memory = &p.memory;
     const QString contacts = dataHome(QStringLiteral("contacts"));
     if (QDir(contacts).exists())
         insights.contacts = std::make_shared<VcardBook>(QStringList{contacts});
@@ -125,7 +117,9 @@ void AreaWiring::installTools(ToolCatalogue &catalogue)
                                        &settingsDefaults()});
     catalogue.setRemoteTools(p.remote->tools()->provider());
 
-    MentionCatalogue::shared().setSessions(recordedDocuments);
+    MentionCatalogue::shared().setSessions([store = &p.memory](QDateTime from, QDateTime to) {
+        return recordedDocuments(store, from, to);
+    });
 }
 
 void AreaWiring::installCardViews()

@@ -6,7 +6,7 @@
 // memory's card views in answers. Made once by main on the root's desktop services, before the
 // tool registry is built; it must outlive every window.
 //
-//   AreaWiring areas(desktop);
+//   AreaWiring areas(desktop, memoryStore);
 //   areas.installTools(catalogue);                     // before the root builds the registry
 //   areas.installCardViews();                          // before the first window loads
 //   areas.installLinks([&](const QUrl &u) { ... });    // the app's own links go to the router
@@ -20,13 +20,14 @@
 namespace mivel {
 
 struct DesktopServices;
+class MemoryStore;
 class ToolCatalogue;
 
 class AreaWiring
 {
 public:
-    // `desktop` (the root's, made once) must outlive the wiring.
-    explicit AreaWiring(DesktopServices &desktop);
+    // `desktop` and `memory` (the root's, made once) must outlive the wiring.
+    AreaWiring(DesktopServices &desktop, MemoryStore &memory);
     ~AreaWiring();
     AreaWiring(const AreaWiring &) = delete;
     AreaWiring &operator=(const AreaWiring &) = delete;

@@ -108,14 +108,18 @@ mivel::UpdateHooks updateHooks(mivel::Updates &updates)
     return u;
 }
 
-// The memory's share of the root: its settings and, once the database opens, the recorder on
+// The memory's share of the root: the one memory store (handed to the recorder, the memory
+// tools, the insights and the cards), its settings and, once the database opens, the recorder on
 // the desktop services the root made.
 struct MemoryParts {
     explicit MemoryParts(mivel::DesktopServices &desktop_)
-        : settings(mivel::settingsDefaults())
+        : store(std::make_unique<mivel::MemoryStore>(mivel::MemoryStore::defaultPath()))
+        , settings(mivel::settingsDefaults())
         , desktop(desktop_)
     {
     }
+    std::unique_ptr<mivel::MemoryStore> store;
+    bool opened = false;
     mivel::MemorySettings settings;
     mivel::DesktopServices &desktop;
     std::unique_ptr<mivel::RecorderServices> recorder;
@@ -124,9 +128,9 @@ struct MemoryParts {
 
 // Forgets from `moment` on and says in the log what went, or loudly why it couldn't.
 // Forgets from `moment` on and tells the user how it went, in a notice as well as the log.
-QCoro::Task<void> forgetAndReport(QDateTime moment, mivel::DesktopNotifications *notices)
+QCoro::Task<void> forgetAndReport(mivel::MemoryStore &store, QDateTime moment, mivel::DesktopNotifications *notices)
 {
-    const auto done = co_await mivel::forgetSince(moment);
+    const auto done = co_await mivel::forgetSince(store, moment);
     const QString text = done ? mivel::forgetSummary(*done) : done.error().message;
     mivel::logLine(done ? text : QStringLiteral("Forgetting failed: %1").arg(text));
     if (notices)
@@ -138,30 +142,38 @@ QCoro::Task<void> forgetAndReport(QDateTime moment, mivel::DesktopNotifications 
 mivel::MemoryHooks memoryHooks(MemoryParts &memory, mivel::DesktopNotifications &notices)
 {
     mivel::MemoryHooks m;
-    m.open = [&memory](std::function<void()> done) {
-        mivel::MemoryStore::openShared().then(qApp, [&memory, done](mivel::MemoryStore *store) {
-            if (store && !memory.recorder) {
+    m.open = [&memory, &notices](std::function<void()> done) {
+        memory.store->opened().then(qApp, [&memory, &notices, done](const mivel::MemoryResult<void> &opened) {
+            memory.opened = opened.has_value();
+            if (!opened)
+                mivel::logLine(QStringLiteral("Mivel's memory couldn't be opened: %1").arg(opened.error().message));
+            if (opened && !memory.recorder) {
                 mivel::DesktopServices &d = memory.desktop;
                 memory.recorder = std::make_unique<mivel::RecorderServices>(
-                    *store, memory.settings, mivel::settingsDefaults(),
+                    *memory.store, memory.settings, mivel::settingsDefaults(),
                     mivel::RecorderServices::Desktop{&d.front, &d.accessibility, &d.entries},
                     [&memory](bool recording) {
                         if (memory.recordingChanged)
                             memory.recordingChanged(recording);
                     });
+                memory.recorder->recorder().onSaveFailed = [&notices](const mivel::MemoryError &error) {
+                    notices.post({QStringLiteral("Couldn't save to Mivel's memory"), error.message});
+                };
                 memory.recorder->start();
             }
             done();
         });
     };
-    m.available = [] { return mivel::MemoryStore::shared() != nullptr; };
+    m.available = [&memory] { return memory.opened; };
     m.recording = [] {
         const mivel::MemoryRecorder *recorder = mivel::MemoryRecorder::running();
         return recorder && recorder->recording();
     };
     m.paused = [&memory] { return memory.settings.paused(); };
     m.setPaused = [&memory](bool paused) { memory.settings.setPaused(paused); };
-    m.forgetSince = [&notices](const QDateTime &moment) { (void)forgetAndReport(moment, &notices); };
+    m.forgetSince = [&memory, &notices](const QDateTime &moment) {
+        (void)forgetAndReport(*memory.store, moment, &notices);
+    };
     return m;
 }
 
@@ -278,8 +290,9 @@ int main(int argc, char **argv)
             notifications.post({QStringLiteral("Couldn't save what Mivel did"), message});
         });
     });
-    // The memory tools exist unless the memory database failed to open.
-    catalogue.addTools([] { return mivel::memoryFailedToOpen() ? QList<mivel::ToolPtr>{} : mivel::memoryTools(); });
+    // The memory tools, on the root's one store; a store that couldn't be opened answers that
+    // the memory can't be read.
+    catalogue.addTools([&memory] { return mivel::memoryTools(mivel::appMemoryToolEnv(*memory.store)); });
     // The conversation: its tools, the services of every chat, and what the panel reaches on
     // this desktop.
     mivel::ConversationWiring conversation(desktop, &accessibility);
@@ -288,7 +301,7 @@ int main(int argc, char **argv)
     catalogue.addTools([&desktop] { return mivel::factTools(desktop.facts); });
     // The screen and interface tools, the plan tool, the memory's insight tools, the remote MCP
     // services' tools and the documents the mention picker offers.
-    mivel::AreaWiring areas(desktop);
+    mivel::AreaWiring areas(desktop, *memory.store);
     areas.installTools(catalogue);
     areas.installCardViews();
     // Every area's tools are in the catalogue: the one registry of the process.

@@ -36,7 +36,7 @@ protected:
     InsightSources sources(MemoryStore *memory)
     {
         InsightSources s;
-        s.memory = [memory] { return memory; };
+        s.memory = memory;
         s.promises = std::make_shared<NoPromises>();
         s.trips = std::make_shared<NoTrips>();
         return s;

@@ -1,3 +1,4 @@
+#include "app/sqlite.h"
 #include "recordertesting.h"
 
 #include "memory/fileevents.h"
@@ -260,7 +261,7 @@ TEST_F(Recorder, ForgettingRemovesTheRecentPastAndStartsAfresh)
     clipboard.copy(QStringLiteral("kept for now"));
     await(recorder->pollClipboard());
     settle();
-    EXPECT_EQ(wait(store->recentClips(10)).size(), 1);
+    EXPECT_EQ(fetched(store->recentClips(10)).size(), 1);
 }
 
 TEST_F(Recorder, ForgettingAnAppStartsItsOpenSessionAfresh)
@@ -339,11 +340,11 @@ TEST_F(Recorder, ClipboardCopiesAreFilteredMaskedAndStoredOnce)
         clipboard.copy(c.text, c.types.isEmpty() ? QStringList{QStringLiteral("text/plain")} : c.types);
         await(recorder->pollClipboard());
         settle();
-        const QList<MemoryHit> clips = wait(store->recentClips(50));
+        const QList<MemoryHit> clips = fetched(store->recentClips(50));
         if (c.stored) {
             ++stored;
             ASSERT_EQ(clips.size(), stored) << c.name;
-            EXPECT_EQ(wait(store->search(QStringLiteral("for staging"), {}, {}, {}, 5)).isEmpty(), !c.text.contains(apiKey))
+            EXPECT_EQ(fetched(store->search(QStringLiteral("for staging"), {}, {}, {}, 5)).isEmpty(), !c.text.contains(apiKey))
                 << c.name;
             EXPECT_EQ(recorder->lastClip(), c.stored) << c.name;
         } else {
@@ -362,7 +363,41 @@ TEST_F(Recorder, ClipboardAThenBThenAStoresThree)
         await(recorder->pollClipboard());
     }
     settle();
-    EXPECT_EQ(wait(store->recentClips(10)).size(), 3);
+    EXPECT_EQ(fetched(store->recentClips(10)).size(), 3);
+}
+
+// A write that fails (another program holds the file's write lock) is logged and reported to the
+// app once per run of failures, again after a write worked in between; reads go on.
+TEST_F(Recorder, AFailedSaveIsReportedOncePerRunOfFailures)
+{
+    QStringList reported;
+    recorder->onSaveFailed = [&reported](const MemoryError &error) { reported << error.message; };
+    const auto copyAndSettle = [this](const QString &text) {
+        clipboard.copy(text);
+        await(recorder->pollClipboard());
+        settle();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    show(kEditor, QStringLiteral("Editor"), QStringLiteral("Notes"));
+    auto writer = SqliteDatabase::openPrivate(store->path());
+    ASSERT_TRUE(writer.has_value());
+    ASSERT_TRUE(writer->exec(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO files (at, path, event) VALUES (0, 'p', 'e');"))
+                    .has_value());
+    copyAndSettle(QStringLiteral("first copy"));
+    copyAndSettle(QStringLiteral("second copy"));
+    EXPECT_EQ(reported, QStringList{QStringLiteral("Couldn't save to Mivel's memory: database is locked")});
+
+    ASSERT_TRUE(writer->exec(QStringLiteral("ROLLBACK")).has_value());
+    copyAndSettle(QStringLiteral("third copy"));
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_EQ(fetched(store->recentClips(10)).size(), 1);
+
+    ASSERT_TRUE(writer->exec(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO files (at, path, event) VALUES (0, 'p', 'e');"))
+                    .has_value());
+    copyAndSettle(QStringLiteral("fourth copy"));
+    EXPECT_EQ(reported.size(), 2);
+    ASSERT_TRUE(writer->exec(QStringLiteral("ROLLBACK")).has_value());
 }
 
 TEST_F(Recorder, ACopySkippedIsNeverLookedAtAgain)
@@ -388,13 +423,13 @@ TEST_F(Recorder, ACopySkippedIsNeverLookedAtAgain)
         await(recorder->pollClipboard()); // resumed: the same copy is not read again
     }
     settle();
-    EXPECT_TRUE(wait(store->recentClips(10)).isEmpty());
+    EXPECT_TRUE(fetched(store->recentClips(10)).isEmpty());
     EXPECT_EQ(clipboard.textReads, 0);
     // The same text copied later in another app is stored.
     clipboard.copy(QStringLiteral("private words"));
     await(recorder->pollClipboard());
     settle();
-    EXPECT_EQ(wait(store->recentClips(10)).size(), 1);
+    EXPECT_EQ(fetched(store->recentClips(10)).size(), 1);
 }
 
 // ---- screen text -----------------------------------------------------------------------------

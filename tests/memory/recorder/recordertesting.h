@@ -204,11 +204,11 @@ protected:
 
     [[nodiscard]] QList<MemorySession> sessions()
     {
-        return wait(store->sessions(at("2000-01-01T00:00:00"), at("2100-01-01T00:00:00"), 0));
+        return fetched(store->sessions(at("2000-01-01T00:00:00"), at("2100-01-01T00:00:00"), 0));
     }
     [[nodiscard]] QString cli(const QString &sql) { return sqliteCli(store->path(), sql); }
     // Waits for what the recorder queued on the store to be written.
-    void settle() { (void)wait(store->stats()); }
+    void settle() { (void)fetched(store->stats()); }
 
     // A screen-text capture run to its end; whether it stored a row.
     bool capture()
