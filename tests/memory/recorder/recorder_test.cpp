@@ -448,11 +448,12 @@ TEST_F(Recorder, ScreenTextIsReadDeduplicatedAndStoredWithTheSessionOpenAtTheSta
     EXPECT_EQ(screen.recognized, (QList<QSize>{QSize(600, 400)})) << "a first capture reads the whole window";
 }
 
-TEST_F(Recorder, AnUnchangedPictureIsNotReadAgainAndAChangedBandIsReadAlone)
+TEST_F(Recorder, AnUnchangedPictureIsNotReadAgainAndOnlyAChangedBandIsRead)
 {
     openEditor();
     screen.images.insert(100, pictureWithBar(50));
-    screen.text = QStringLiteral("First line of text\nSecond line of text");
+    screen.text = QStringLiteral("First line of a longer text");
+    screen.lineBoxes = {QRectF(0, 50, 600, 20)};
     ASSERT_TRUE(capture());
 
     // The same window is captured again only after input since the last capture began.
@@ -466,14 +467,24 @@ TEST_F(Recorder, AnUnchangedPictureIsNotReadAgainAndAChangedBandIsReadAlone)
     EXPECT_EQ(screen.pictures, 2);
     EXPECT_EQ(screen.recognized.size(), 1);
 
-    // A change in rows 50 to 59 of the fingerprint (150 to 179 px of 400): only that band is read.
-    screen.images.insert(100, pictureWithBar(170));
-    screen.text = QStringLiteral("Third line of text\nFourth line of text");
+    // A second line appears below the first: only the band holding it is read, and the window's
+    // text is both lines.
+    QImage twoBars = pictureWithBar(50);
+    {
+        QPainter painter(&twoBars);
+        painter.fillRect(0, 250, 600, 20, Qt::black);
+    }
+    screen.images.insert(100, twoBars);
+    screen.text = QStringLiteral("Second line somewhere further down");
+    screen.lineBoxes = {QRectF(0, 250, 600, 20)};
     advance(10);
     ASSERT_TRUE(capture());
     ASSERT_EQ(screen.recognized.size(), 2);
     EXPECT_EQ(screen.recognized.last().width(), 600);
-    EXPECT_LT(screen.recognized.last().height(), 200);
+    EXPECT_LT(screen.recognized.last().height(), 200) << "less than half the window";
+    settle();
+    EXPECT_EQ(cli(QStringLiteral("SELECT body FROM screen ORDER BY id")),
+              QStringLiteral("First line of a longer text\nSecond line somewhere further down"));
 }
 
 TEST_F(Recorder, CapturesKeepTheirGapsAndGates)
