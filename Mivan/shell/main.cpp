@@ -181,6 +181,8 @@ mivel::MemoryHooks memoryHooks(MemoryParts &memory, mivel::DesktopNotifications 
 
 int main(int argc, char **argv)
 {
+    // Before anything else: screen-text recognition keeps to one thread (may start the app again).
+    mivel::limitRecognitionThreads(argv);
     QElapsedTimer sinceStart;
     sinceStart.start();
     std::signal(SIGPIPE, SIG_IGN);

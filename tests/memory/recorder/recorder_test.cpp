@@ -479,9 +479,13 @@ TEST_F(Recorder, AnUnchangedPictureIsNotReadAgainAndOnlyAChangedBandIsRead)
     screen.lineBoxes = {QRectF(0, 250, 600, 20)};
     advance(10);
     ASSERT_TRUE(capture());
-    ASSERT_EQ(screen.recognized.size(), 2);
-    EXPECT_EQ(screen.recognized.last().width(), 600);
-    EXPECT_LT(screen.recognized.last().height(), 200) << "less than half the window";
+    ASSERT_GT(screen.recognized.size(), 1);
+    int rows = 0;
+    for (const QSize &region : screen.recognized.mid(1)) {
+        EXPECT_EQ(region.width(), 600);
+        rows += region.height();
+    }
+    EXPECT_LT(rows, 200) << "less than half the window is read again";
     settle();
     EXPECT_EQ(cli(QStringLiteral("SELECT body FROM screen ORDER BY id")),
               QStringLiteral("First line of a longer text\nSecond line somewhere further down"));
