@@ -329,10 +329,16 @@ void BM_RecorderOnAScriptedDesktop(benchmark::State &state)
         QElapsedTimer wall;
         wall.start();
         int front = 0;
+        double cpuAfterAMinute = -1;
         for (int second = 1; second <= seconds; ++second) {
             QThread::msleep(std::max<qint64>(0, qint64(second) * 1000 - wall.elapsed()));
+            // A key press (through XTest, so the X server's idle time starts again) and a pointer
+            // movement every second: someone at the keyboard.
+            xdotool({QStringLiteral("key"), QStringLiteral("shift")});
             xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("3"),
                      second % 2 ? QStringLiteral("1") : QStringLiteral("-1")});
+            if (second == 60)
+                cpuAfterAMinute = processSeconds(recorder.processId());
             if (second % 5 == 0)
                 windows[front].write("change\n");
             if (second % 30 == 0) {
@@ -353,6 +359,10 @@ void BM_RecorderOnAScriptedDesktop(benchmark::State &state)
         const auto stats = store.stats().result();
         state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / elapsed;
         state.counters["cpu_seconds"] = cpu;
+        // After the first minute: the model loaded and both windows read whole once.
+        if (cpuAfterAMinute >= 0 && elapsed > 60)
+            state.counters["cpu_percent_after_first_minute"] =
+                100.0 * (cpu + cpuBefore - cpuAfterAMinute) / (elapsed - 60.0);
         state.counters["seconds"] = elapsed;
         state.counters["screen_rows"] = stats ? double(stats->screens) : -1;
         state.counters["sessions"] = stats ? double(stats->sessions) : -1;
