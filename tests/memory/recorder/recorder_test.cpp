@@ -448,13 +448,26 @@ TEST_F(Recorder, ScreenTextIsReadDeduplicatedAndStoredWithTheSessionOpenAtTheSta
     EXPECT_EQ(screen.recognized, (QList<QSize>{QSize(600, 400)})) << "a first capture reads the whole window";
 }
 
+// A white 600 by 400 picture with twelve "lines" (black bars 12 pixels high, 30 apart); the
+// line `shortened` is half as long.
+QImage pictureWithLines(int shortened = -1)
+{
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int i = 0; i < 12; ++i)
+        painter.fillRect(20, 20 + i * 30, i == shortened ? 280 : 560, 12, Qt::black);
+    return image;
+}
+
 TEST_F(Recorder, AnUnchangedPictureIsNotReadAgainAndOnlyAChangedBandIsRead)
 {
     openEditor();
-    screen.images.insert(100, pictureWithBar(50));
+    screen.images.insert(100, pictureWithLines());
     screen.text = QStringLiteral("First line of a longer text");
-    screen.lineBoxes = {QRectF(0, 50, 600, 20)};
+    screen.lineBoxes = {QRectF(20, 20, 560, 12)};
     ASSERT_TRUE(capture());
+    EXPECT_EQ(screen.recognized, (QList<QSize>{QSize(600, 400)})) << "a first capture reads the whole window";
 
     // The same window is captured again only after input since the last capture began.
     advance(10);
@@ -467,16 +480,11 @@ TEST_F(Recorder, AnUnchangedPictureIsNotReadAgainAndOnlyAChangedBandIsRead)
     EXPECT_EQ(screen.pictures, 2);
     EXPECT_EQ(screen.recognized.size(), 1);
 
-    // A second line appears below the first: only the band holding it is read, and the window's
-    // text is both lines.
-    QImage twoBars = pictureWithBar(50);
-    {
-        QPainter painter(&twoBars);
-        painter.fillRect(0, 250, 600, 20, Qt::black);
-    }
-    screen.images.insert(100, twoBars);
-    screen.text = QStringLiteral("Second line somewhere further down");
-    screen.lineBoxes = {QRectF(0, 250, 600, 20)};
+    // The seventh line changes: only the band holding it (and at most the next) is read, and the
+    // window's text keeps the first line.
+    screen.images.insert(100, pictureWithLines(6));
+    screen.text = QStringLiteral("A changed line of this longer text");
+    screen.lineBoxes = {QRectF(20, 200, 280, 12)};
     advance(10);
     ASSERT_TRUE(capture());
     ASSERT_GT(screen.recognized.size(), 1);
@@ -485,10 +493,10 @@ TEST_F(Recorder, AnUnchangedPictureIsNotReadAgainAndOnlyAChangedBandIsRead)
         EXPECT_EQ(region.width(), 600);
         rows += region.height();
     }
-    EXPECT_LT(rows, 200) << "less than half the window is read again";
+    EXPECT_LE(rows, 60) << "two bands at most";
     settle();
     EXPECT_EQ(cli(QStringLiteral("SELECT body FROM screen ORDER BY id")),
-              QStringLiteral("First line of a longer text\nSecond line somewhere further down"));
+              QStringLiteral("First line of a longer text\nA changed line of this longer text"));
 }
 
 TEST_F(Recorder, CapturesKeepTheirGapsAndGates)

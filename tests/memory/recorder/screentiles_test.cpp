@@ -89,10 +89,15 @@ TEST(ScreenTiles, CoverThePictureAndCutBetweenLinesOfText)
     changed[9] = QStringLiteral("Line 10 now tells of a completely different afternoon");
     const QList<ScreenTile> after = screenTiles(windowOf(changed));
     ASSERT_EQ(after.size(), tiles.size());
-    int differing = 0;
+    QList<int> differing;
     for (qsizetype i = 0; i < tiles.size(); ++i)
-        differing += after[i].hash != tiles[i].hash ? 1 : 0;
-    EXPECT_EQ(differing, 1);
+        if (after[i].hash != tiles[i].hash)
+            differing << int(i);
+    // The changed line's band, and at most the next one (whose top may move with the gap).
+    ASSERT_FALSE(differing.isEmpty());
+    EXPECT_LE(differing.size(), 2);
+    EXPECT_LE(differing.last() - differing.first(), 1);
+    EXPECT_GT(differing.first(), 3) << "the bands above are untouched";
 }
 
 TEST(ScreenTileTexts, KeepsTheTextOfUnchangedTilesAndPlansOnlyTheChangedOnesPerWindow)
