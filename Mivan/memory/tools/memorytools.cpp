@@ -1,6 +1,5 @@
 #include "memory/tools/memorytools.h"
 
-#include "memory/insights/projectkey.h"
 #include "memory/memorystore.h"
 #include "memory/recorder.h"
 #include "memory/tools/forgettool.h"
@@ -16,7 +15,6 @@ MemoryToolEnv appMemoryToolEnv(MemoryStore &store)
 {
     MemoryToolEnv env;
     env.store = &store;
-    env.label = [](const MemorySession &session) { return ProjectKey::shared().forSession(session); };
     env.home = QDir::homePath();
     env.forgetSince = [store = &store](QDateTime moment) { return mivel::forgetSince(*store, moment); };
     env.beforeAppForget = [](const QStringList &apps) {

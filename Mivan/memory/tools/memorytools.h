@@ -30,7 +30,7 @@ struct MemoryToolEnv {
     // couldn't be opened answers every read with why.
     MemoryStore *store = nullptr;
     LocalClock clock;
-    ProjectLabel label;            // ProjectKey::shared()
+    ProjectLabel label;            // the project of a session (the app's project keys); none: no project names
     CardOpener *opener = nullptr;  // null: CardOpener::shared()
     QString home;                  // the home folder, written "~" in timeline lines
     std::function<QCoro::Task<MemoryResult<ForgetSinceReport>>(QDateTime)> forgetSince;
@@ -38,8 +38,8 @@ struct MemoryToolEnv {
     std::function<void(const QStringList &apps)> beforeAppForget;
 };
 
-// The app's environment for `store`: the system clock and locale, the shared project keys, the
-// desktop opener, forgetSince on `store` and the running recorder.
+// The app's environment for `store`: the system clock and locale, the desktop opener,
+// forgetSince on `store` and the running recorder. The root adds the label from its project keys.
 [[nodiscard]] MemoryToolEnv appMemoryToolEnv(MemoryStore &store);
 
 using MemoryToolEnvPtr = std::shared_ptr<const MemoryToolEnv>;
