@@ -278,6 +278,15 @@ private:
             tooLong();
             return;
         }
+        if (m_refused) {
+            // The refusal answers the client's first request, by its id, so that the client
+            // takes it for the answer it waits for; notifications before it get none.
+            if (hasId(line)) {
+                send(errorReply(line, kRefusedCode, notSharedMessage()));
+                finish(Close::AfterPendingWrites);
+            }
+            return;
+        }
         if (!m_context) {
             bind(line);
             return;
@@ -323,8 +332,7 @@ private:
         if (first.contains(QLatin1String("mivan_client"))) {
             auto outside = m_owner->m_externalFor();
             if (!outside || !outside->server || !outside->context) {
-                send(errorReply(std::nullopt, kRefusedCode, notSharedMessage()));
-                finish(Close::AfterPendingWrites);
+                m_refused = true; // told at the first request
                 return;
             }
             m_server = outside->server;
@@ -365,6 +373,7 @@ private:
     McpContextPtr m_context;
     int m_inFlight = 0;
     bool m_outside = false;
+    bool m_refused = false; // an outside client while sharing is off: its first request is refused
     bool m_closed = false;
     bool m_paused = false;   // too many reply bytes wait for the peer: no line is taken
     bool m_skipping = false; // inside a line that was too long, up to its line feed
