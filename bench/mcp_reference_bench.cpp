@@ -217,8 +217,7 @@ struct App {
         server.settings.setValue(QLatin1String(kSharingSetting), true);
         (void)facts.locked([](Facts::Held &held) { return held.save(someFacts()); });
         ToolRegistry::Services services;
-        if (qEnvironmentVariableIsEmpty("BENCH_NO_LOG"))
-            services.activityLog = log;
+        services.activityLog = log;
         server.start({std::make_shared<EchoTool>(), std::make_shared<ListFacts>(facts)}, services);
     }
 
@@ -239,7 +238,7 @@ void BM_MivelMcpListFactsFullLog(benchmark::State &state)
     // 1,000 logged calls first: from here on every call adds to a full log.
     for (int i = 0; i < kLoggedCalls; ++i)
         (void)mivel.exchange(call(100000 + i, QStringLiteral("list_facts")), 100000 + i);
-    if (qEnvironmentVariableIsEmpty("BENCH_NO_LOG") && app.log->entries().size() < std::min<qsizetype>(kLoggedCalls, ActivityLog::kMaxEntries)) {
+    if (app.log->entries().size() < std::min<qsizetype>(kLoggedCalls, ActivityLog::kMaxEntries)) {
         state.SkipWithError("the calls weren't logged");
         return;
     }
