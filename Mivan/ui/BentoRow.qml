@@ -22,7 +22,7 @@ RowLayout {
         Layout.preferredWidth: 36
         Layout.preferredHeight: 36
         radius: 11
-        color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.12)
+        color: Theme.alpha(root.tint, 0.12)
         Symbol {
             anchors.centerIn: parent
             name: root.symbol

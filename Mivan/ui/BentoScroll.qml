@@ -39,8 +39,8 @@ Item {
             width: root.width
             height: root.height
             gradient: Gradient {
-                GradientStop { position: 0; color: "black" }
-                GradientStop { position: Math.max(0, 1 - 18 / Math.max(root.height, 1)); color: "black" }
+                GradientStop { position: 0; color: Theme.shadowAt(1) }
+                GradientStop { position: Math.max(0, 1 - 18 / Math.max(root.height, 1)); color: Theme.shadowAt(1) }
                 GradientStop { position: 1; color: "transparent" }
             }
         }

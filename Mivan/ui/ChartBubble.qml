@@ -13,7 +13,7 @@ Rectangle {
     implicitWidth: content.implicitWidth + 20
     implicitHeight: content.implicitHeight + 16
     radius: 10
-    color: Qt.rgba(0x1F / 255, 0x1F / 255, 0x23 / 255, 0.96)
+    color: Theme.alpha(Graphite.raised, 0.96)
     border.width: 1
     border.color: Graphite.edge
 

@@ -26,13 +26,13 @@ Item {
         width: segments.implicitWidth + 10
         height: segments.implicitHeight + 10
         radius: 16
-        color: Qt.rgba(0x1E / 255, 0x1C / 255, 0x28 / 255, 0.7)
+        color: Theme.pillFill
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.12)
+        border.color: Theme.glassLightAt(0.12)
 
         layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: Effects.DropShadow {
-            color: Qt.rgba(0, 0, 0, 0.3)
+            color: Theme.shadowAt(0.3)
             radius: 10
             samples: 21
             verticalOffset: 6
@@ -69,7 +69,7 @@ Item {
                         verticalAlignment: Text.AlignVCenter
                         font.pixelSize: 14
                         font.weight: segment.selected ? Font.DemiBold : Font.Normal
-                        color: segment.selected ? "#111111" : Qt.rgba(1, 1, 1, 0.7)
+                        color: segment.selected ? Theme.pillSelectedText : Theme.glassLightAt(0.7)
                         Behavior on color {
                             enabled: !root.Design.still
                             ColorAnimation { duration: root.spring.duration; easing.type: root.spring.easingType }
@@ -78,7 +78,7 @@ Item {
 
                     background: Rectangle {
                         radius: 12
-                        color: segment.selected ? "#F5F5F7" : Qt.rgba(0xF5 / 255, 0xF5 / 255, 0xF7 / 255, 0)
+                        color: segment.selected ? Theme.pillSelected : Theme.alpha(Theme.pillSelected, 0)
                         Behavior on color {
                             enabled: !root.Design.still
                             ColorAnimation { duration: root.spring.duration; easing.type: root.spring.easingType }

@@ -46,9 +46,9 @@ Item {
             objectName: "track"
             anchors.fill: parent
             radius: width / 2
-            color: Qt.rgba(1, 1, 1, 0.035)
+            color: Theme.glassLightAt(0.035)
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.08)
+            border.color: Theme.glassLightAt(0.08)
         }
 
         Column {
@@ -77,7 +77,7 @@ Item {
                     antialiasing: true
                     layer.enabled: part.glows === true && GraphicsInfo.api !== GraphicsInfo.Software
                     layer.effect: Effects.DropShadow {
-                        color: Qt.rgba(bar.color.r, bar.color.g, bar.color.b, 0.65)
+                        color: Theme.alpha(bar.color, 0.65)
                         radius: 8
                         samples: 17
                         transparentBorder: true

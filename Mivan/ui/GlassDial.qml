@@ -43,7 +43,7 @@ Item {
             anchors.fill: parent
             ShapePath {
                 strokeWidth: root.lineWidth + 3
-                strokeColor: Qt.rgba(1, 1, 1, 0.07)
+                strokeColor: Theme.glassLightAt(0.07)
                 fillColor: "transparent"
                 capStyle: ShapePath.RoundCap
                 PathAngleArc {
@@ -66,7 +66,7 @@ Item {
             height: face.height + 2 * pad
             layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
             layer.effect: Effects.Glow {
-                color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, root.full.hot ? 0.95 : 0.55)
+                color: Theme.alpha(root.tint, root.full.hot ? 0.95 : 0.55)
                 radius: root.full.hot ? 9 : 5
                 samples: root.full.hot ? 19 : 11
                 transparentBorder: true
@@ -85,8 +85,8 @@ Item {
                         // The gradient runs counter-clockwise from the arc's tip back to its start.
                         angle: -(root.full.trackStart + root.valueSweep)
                         GradientStop { position: 0; color: root.tint }
-                        GradientStop { position: Math.min(1, Math.max(0.001, root.valueSweep / 360)); color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.35) }
-                        GradientStop { position: 1; color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.35) }
+                        GradientStop { position: Math.min(1, Math.max(0.001, root.valueSweep / 360)); color: Theme.alpha(root.tint, 0.35) }
+                        GradientStop { position: 1; color: Theme.alpha(root.tint, 0.35) }
                     }
                     PathSvg { path: Charts.dialArc(face.width, root.full.trackStart, root.valueSweep, root.lineWidth) }
                 }
@@ -104,7 +104,7 @@ Item {
                 width: 2.5
                 height: Math.max(0, parent.height / 2 - 6)
                 radius: width / 2
-                color: "white"
+                color: Theme.onAccent
                 antialiasing: true
             }
         }
@@ -117,7 +117,7 @@ Item {
             radius: 4.5
             color: Graphite.control
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.35)
+            border.color: Theme.glassLightAt(0.35)
         }
     }
 

@@ -15,8 +15,8 @@ Item {
         anchors.fill: parent
         radius: root.radius
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.075) }
-            GradientStop { position: 1; color: Qt.rgba(1, 1, 1, 0.035) }
+            GradientStop { position: 0; color: Theme.glassLightAt(0.075) }
+            GradientStop { position: 1; color: Theme.glassLightAt(0.035) }
         }
     }
 
@@ -26,7 +26,7 @@ Item {
         ShapePath {
             strokeWidth: -1
             fillRule: ShapePath.OddEvenFill
-            fillColor: Qt.rgba(1, 1, 1, root.hover ? 0.14 : 0.09)
+            fillColor: Theme.glassLightAt(root.hover ? 0.14 : 0.09)
             PathSvg { path: Graphite.ringPath(root.width, root.height, root.radius, 1) }
         }
         ShapePath {
@@ -35,7 +35,7 @@ Item {
             fillGradient: LinearGradient {
                 x1: root.width / 2; y1: 0
                 x2: root.width / 2; y2: root.height * 0.25
-                GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.10) }
+                GradientStop { position: 0; color: Theme.glassLightAt(0.10) }
                 GradientStop { position: 1; color: "transparent" }
             }
             PathSvg { path: Graphite.ringPath(root.width, root.height, root.radius, 1) }

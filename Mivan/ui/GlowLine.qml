@@ -24,11 +24,11 @@ Item {
     readonly property real plotHeight: geometry.plotHeight
     readonly property var points: geometry.points
     readonly property var lastPoint: points.length > 0 ? points[points.length - 1] : null
-    readonly property color lineStart: Graphite.blend(color, "white", 0.35)
+    readonly property color lineStart: Graphite.blend(color, Theme.glassLightAt(1), 0.35)
     readonly property var spring: Motion.spring(1.4, 1)
 
     function colourAt(opacity) {
-        return Qt.rgba(color.r, color.g, color.b, opacity)
+        return Theme.alpha(color, opacity)
     }
 
     Behavior on drawn {
@@ -77,7 +77,7 @@ Item {
         anchors.fill: parent
         ShapePath {
             strokeWidth: 1
-            strokeColor: Qt.rgba(1, 1, 1, 0.2)
+            strokeColor: Theme.glassLightAt(0.2)
             fillColor: "transparent"
             startX: 0; startY: root.plotHeight
             PathLine { x: root.width; y: root.plotHeight }
@@ -126,7 +126,7 @@ Item {
             width: last ? 11 : 7
             height: width
             radius: width / 2
-            color: last ? "white" : Graphite.blend(root.color, "white", 0.4)
+            color: last ? Theme.onAccent : Graphite.blend(root.color, Theme.glassLightAt(1), 0.4)
             border.width: 2
             border.color: root.color
             opacity: root.drawn
@@ -170,7 +170,7 @@ Item {
             anchors.fill: parent
             ShapePath {
                 strokeWidth: 1
-                strokeColor: Qt.rgba(1, 1, 1, 0.35)
+                strokeColor: Theme.glassLightAt(0.35)
                 strokeStyle: ShapePath.DashLine
                 dashPattern: [3, 3]
                 fillColor: "transparent"

@@ -45,7 +45,7 @@ Rectangle {
                 readonly property color tint: Graphite.fromHex(root.icon.tint || "")
                 // The platform's automatic gradient: a touch lighter at the top.
                 gradient: Gradient {
-                    GradientStop { position: 0; color: Graphite.blend(symbolIcon.tint, "white", 0.15) }
+                    GradientStop { position: 0; color: Graphite.blend(symbolIcon.tint, Theme.glassLightAt(1), 0.15) }
                     GradientStop { position: 1; color: symbolIcon.tint }
                 }
                 Symbol {
@@ -53,7 +53,7 @@ Rectangle {
                     name: root.icon.name || ""
                     size: 12
                     font.weight: Font.DemiBold
-                    color: "white"
+                    color: Theme.onAccent
                 }
             }
             AppIcon {

@@ -19,9 +19,9 @@ Item {
             fillGradient: RadialGradient {
                 centerX: root.size * 0.35; centerY: root.size * 0.30; centerRadius: root.size * 0.8
                 focalX: centerX; focalY: centerY
-                GradientStop { position: 0; color: "#C4B5FD" }
-                GradientStop { position: 0.5; color: "#8B5CF6" }
-                GradientStop { position: 1; color: "#3B0764" }
+                GradientStop { position: 0; color: Graphite.accentPale }
+                GradientStop { position: 0.5; color: Theme.violet }
+                GradientStop { position: 1; color: Theme.markDeep }
             }
             startX: 0; startY: root.size / 2
             PathArc { x: root.size; y: root.size / 2; radiusX: root.size / 2; radiusY: root.size / 2 }
@@ -34,7 +34,7 @@ Item {
         anchors.fill: parent
         ShapePath {
             strokeWidth: -1
-            fillColor: "white"
+            fillColor: Theme.onAccent
             PathSvg { path: Graphite.markDotsPath(root.size) }
         }
     }

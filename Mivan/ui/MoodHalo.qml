@@ -32,8 +32,8 @@ Item {
             fillGradient: RadialGradient {
                 centerX: 110; centerY: 110; centerRadius: 110
                 focalX: 110; focalY: 110; focalRadius: 10
-                GradientStop { position: 0; color: Qt.rgba(root.color.r, root.color.g, root.color.b, 0.55) }
-                GradientStop { position: 0.5; color: Qt.rgba(root.color.r, root.color.g, root.color.b, 0.12) }
+                GradientStop { position: 0; color: Theme.alpha(root.color, 0.55) }
+                GradientStop { position: 0.5; color: Theme.alpha(root.color, 0.12) }
                 GradientStop { position: 1; color: "transparent" }
             }
             startX: 0; startY: 110
@@ -59,7 +59,7 @@ Item {
             radius: width / 2
             color: "transparent"
             border.width: 2
-            border.color: Qt.rgba(root.color.r, root.color.g, root.color.b, 0.8 * (1 - progress))
+            border.color: Theme.alpha(root.color, 0.8 * (1 - progress))
             scale: 0.75 + 0.8 * progress
             antialiasing: true
 

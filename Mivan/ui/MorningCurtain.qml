@@ -25,8 +25,8 @@ Item {
         gradient: Gradient {
             orientation: Gradient.Horizontal
             GradientStop { position: 0.35; color: "transparent" }
-            GradientStop { position: 0.47; color: Qt.rgba(1, 1, 1, 0.12) }
-            GradientStop { position: 0.50; color: Qt.rgba(0xC4 / 255, 0xB5 / 255, 0xFD / 255, 0.28) }
+            GradientStop { position: 0.47; color: Theme.glassLightAt(0.12) }
+            GradientStop { position: 0.50; color: Theme.alpha(Graphite.accentPale, 0.28) }
             GradientStop { position: 0.62; color: "transparent" }
         }
     }

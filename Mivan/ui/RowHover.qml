@@ -17,7 +17,7 @@ Item {
         anchors.leftMargin: -12
         anchors.rightMargin: -12
         radius: 10
-        color: Qt.rgba(1, 1, 1, root.on ? 0.04 : 0)
+        color: Theme.glassLightAt(root.on ? 0.04 : 0)
         Behavior on color { enabled: !root.Design.still; ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
     }
 

@@ -52,8 +52,8 @@ Item {
             fillGradient: RadialGradient {
                 centerX: glow.extent / 2; centerY: glow.extent / 2; centerRadius: glow.extent / 2
                 focalX: glow.extent / 2; focalY: glow.extent / 2
-                GradientStop { position: 0; color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.42) }
-                GradientStop { position: Math.max(0, (glow.r - glow.soft) / (glow.r + glow.soft)); color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.42) }
+                GradientStop { position: 0; color: Theme.alpha(root.tint, 0.42) }
+                GradientStop { position: Math.max(0, (glow.r - glow.soft) / (glow.r + glow.soft)); color: Theme.alpha(root.tint, 0.42) }
                 GradientStop { position: 1; color: "transparent" }
             }
             startX: 0; startY: glow.extent / 2
@@ -104,7 +104,7 @@ Item {
                 end: Qt.point(width, height)
                 gradient: Gradient {
                     GradientStop { position: root.sheen.start; color: "transparent" }
-                    GradientStop { position: root.sheen.peak; color: Qt.rgba(1, 1, 1, 0.22) }
+                    GradientStop { position: root.sheen.peak; color: Theme.glassLightAt(0.22) }
                     GradientStop { position: root.sheen.end; color: "transparent" }
                 }
             }
@@ -113,7 +113,7 @@ Item {
 
         layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: Effects.DropShadow {
-            color: Qt.rgba(0, 0, 0, 0.35)
+            color: Theme.shadowAt(0.35)
             radius: 14
             samples: 29
             verticalOffset: 10

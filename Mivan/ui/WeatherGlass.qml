@@ -75,7 +75,7 @@ Item {
                 fillGradient: LinearGradient {
                     x1: 0; y1: 0
                     x2: root.width * 0.5; y2: root.height * 0.7
-                    GradientStop { position: 0; color: Qt.rgba(0xBF / 255, 0xDB / 255, 0xFE / 255, 0.16) }
+                    GradientStop { position: 0; color: Theme.alpha(Theme.skyPale, 0.16) }
                     GradientStop { position: 1; color: "transparent" }
                 }
                 PathSvg { path: root.cardPath }
@@ -87,7 +87,7 @@ Item {
             name: "snowflake"
             size: 120
             font.weight: Font.Thin
-            color: Qt.rgba(1, 1, 1, 0.05)
+            color: Theme.glassLightAt(0.05)
         }
     }
 
@@ -101,7 +101,7 @@ Item {
             fillGradient: RadialGradient {
                 centerX: root.width; centerY: 0; centerRadius: 520
                 focalX: root.width; focalY: 0
-                GradientStop { position: 0; color: Qt.rgba(0xFD / 255, 0xBA / 255, 0x74 / 255, 0.18) }
+                GradientStop { position: 0; color: Theme.alpha(Graphite.warn, 0.18) }
                 GradientStop { position: 1; color: "transparent" }
             }
             PathSvg { path: root.cardPath }

@@ -39,4 +39,9 @@ QColor ThemeColours::red(Appearance appearance)
     return appearance == Appearance::Dark ? QColor(0xff, 0x45, 0x3a) : QColor(0xe0, 0x31, 0x2b);
 }
 
+QColor ThemeColours::orange(Appearance appearance)
+{
+    return appearance == Appearance::Dark ? QColor(0xff, 0x9f, 0x0a) : QColor(0xff, 0x95, 0x00);
+}
+
 } // namespace mivel

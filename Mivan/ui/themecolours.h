@@ -23,6 +23,8 @@ struct ThemeColours {
     // The standard green and red of status marks.
     [[nodiscard]] static QColor green(Appearance appearance);
     [[nodiscard]] static QColor red(Appearance appearance);
+    // The system orange of warnings and not-ready marks.
+    [[nodiscard]] static QColor orange(Appearance appearance);
 };
 
 } // namespace mivel

@@ -1,6 +1,7 @@
 #include "ui/themeqml.h"
 
 #include "ui/appearanceqml.h"
+#include "ui/graphite.h"
 #include "ui/themecolours.h"
 
 namespace mivel {
@@ -35,6 +36,20 @@ QColor ThemeQml::glassMaterial() const { return QColor::fromRgbF(0.11f, 0.11f, 0
 QColor ThemeQml::glassFill() const { return QColor::fromRgbF(0x14 / 255.f, 0x14 / 255.f, 0x16 / 255.f, 0.72f); }
 QColor ThemeQml::glassEdge() const { return QColor::fromRgbF(0x17 / 255.f, 0x17 / 255.f, 0x19 / 255.f, 0.95f); }
 QColor ThemeQml::glassLightAt(double opacity) const { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
+QColor ThemeQml::orange() const { return ThemeColours::orange(current(m_appearance)); }
+QColor ThemeQml::onAccent() const { return QColor(Qt::white); }
+QColor ThemeQml::sky() const { return QColor(0x0e, 0xa5, 0xe9); }
+QColor ThemeQml::skyPale() const { return QColor(0xbf, 0xdb, 0xfe); }
+QColor ThemeQml::pink() const { return QColor(0xec, 0x48, 0x99); }
+QColor ThemeQml::markDeep() const { return QColor(0x3b, 0x07, 0x64); }
+QColor ThemeQml::pillFill() const { return QColor::fromRgbF(0x1e / 255.f, 0x1c / 255.f, 0x28 / 255.f, 0.7f); }
+QColor ThemeQml::pillSelected() const { return QColor(0xf5, 0xf5, 0xf7); }
+QColor ThemeQml::pillSelectedText() const { return QColor(0x11, 0x11, 0x11); }
+QColor ThemeQml::orbLight() const { return QColor(0x52, 0x52, 0x5b); }
+QColor ThemeQml::orbDeep() const { return QColor(0x27, 0x27, 0x2a); }
+QColor ThemeQml::edgeFill() const { return QColor::fromRgbF(0x1a / 255.f, 0x1a / 255.f, 0x1e / 255.f, 0.92f); }
+QColor ThemeQml::shadowAt(double opacity) const { return QColor::fromRgbF(0, 0, 0, float(opacity)); }
+QColor ThemeQml::alpha(const QColor &colour, double opacity) const { return Graphite::withOpacity(colour, opacity); }
 QColor ThemeQml::primaryAt(double opacity) const { return ThemeColours::primaryAt(current(m_appearance), opacity); }
 
 } // namespace mivel

@@ -25,6 +25,23 @@ class ThemeQml : public QObject
     Q_PROPERTY(QColor softFill READ softFill NOTIFY changed)
     Q_PROPERTY(QColor green READ green NOTIFY changed)
     Q_PROPERTY(QColor red READ red NOTIFY changed)
+    Q_PROPERTY(QColor orange READ orange NOTIFY changed)
+    // Text and glyphs on a filled accent or tint (the send button, icon tiles): white.
+    Q_PROPERTY(QColor onAccent READ onAccent CONSTANT)
+    // The web's sky blue, and the pale blue of the weather's glass.
+    Q_PROPERTY(QColor sky READ sky CONSTANT)
+    Q_PROPERTY(QColor skyPale READ skyPale CONSTANT)
+    Q_PROPERTY(QColor pink READ pink CONSTANT)
+    // The deep violet at the foot of the app's mark.
+    Q_PROPERTY(QColor markDeep READ markDeep CONSTANT)
+    // The dark floating picker: its fill, and the light selected segment with its text.
+    Q_PROPERTY(QColor pillFill READ pillFill CONSTANT)
+    Q_PROPERTY(QColor pillSelected READ pillSelected CONSTANT)
+    Q_PROPERTY(QColor pillSelectedText READ pillSelectedText CONSTANT)
+    // The side chat's orb (top and bottom of its gradient) and the fill of its edge tab.
+    Q_PROPERTY(QColor orbLight READ orbLight CONSTANT)
+    Q_PROPERTY(QColor orbDeep READ orbDeep CONSTANT)
+    Q_PROPERTY(QColor edgeFill READ edgeFill CONSTANT)
     // The dark glass of the side chat's drawer, the same in light and dark mode: its shadow, its
     // material, its fill and the shade under its top edge while the thread scrolls.
     Q_PROPERTY(QColor glassShadow READ glassShadow CONSTANT)
@@ -45,6 +62,18 @@ public:
     [[nodiscard]] QColor softFill() const;
     [[nodiscard]] QColor green() const;
     [[nodiscard]] QColor red() const;
+    [[nodiscard]] QColor orange() const;
+    [[nodiscard]] QColor onAccent() const;
+    [[nodiscard]] QColor sky() const;
+    [[nodiscard]] QColor skyPale() const;
+    [[nodiscard]] QColor pink() const;
+    [[nodiscard]] QColor markDeep() const;
+    [[nodiscard]] QColor pillFill() const;
+    [[nodiscard]] QColor pillSelected() const;
+    [[nodiscard]] QColor pillSelectedText() const;
+    [[nodiscard]] QColor orbLight() const;
+    [[nodiscard]] QColor orbDeep() const;
+    [[nodiscard]] QColor edgeFill() const;
     [[nodiscard]] QColor glassShadow() const;
     [[nodiscard]] QColor glassMaterial() const;
     [[nodiscard]] QColor glassFill() const;
@@ -53,6 +82,10 @@ public:
     Q_INVOKABLE QColor primaryAt(double opacity) const;
     // White at any opacity: the strokes and highlights on dark glass.
     Q_INVOKABLE QColor glassLightAt(double opacity) const;
+    // Black at any opacity: shadows, scrims and masks.
+    Q_INVOKABLE QColor shadowAt(double opacity) const;
+    // `colour` with its opacity replaced (0...1).
+    Q_INVOKABLE QColor alpha(const QColor &colour, double opacity) const;
 
 Q_SIGNALS:
     void changed();

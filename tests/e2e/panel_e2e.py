@@ -174,7 +174,7 @@ class Panel:
                 visible.append((node, box))
         return frame, visible
 
-    def find(self, role, name=None, contains=None):
+    def find(self, role, name=None, contains=None, description=None):
         frame, visible = self.shown()
         for node, box in visible:
             if node.getRoleName() != role:
@@ -182,6 +182,8 @@ class Panel:
             if name is not None and node.name != name:
                 continue
             if contains is not None and contains not in (node.name or ""):
+                continue
+            if description is not None and description not in (node.description or ""):
                 continue
             return node
         return None
@@ -311,6 +313,33 @@ class PanelEndToEnd(unittest.TestCase):
         undo = wait_for("the Undo button", lambda: self.panel.find("push button", name="Undo"), 30)
         self.click(undo)
         wait_for("the fact to come back", lambda: "The test cat is called Tom." in self.facts(), 20)
+
+    def forget_the_test_dog(self):
+        self.send('call remember {"fact": "The test dog is called Rex."}')
+        confirm = wait_for("the fact to be kept or asked about",
+                           lambda: "The test dog is called Rex." in self.facts()
+                           or self.panel.find("push button", name="Remember"), 30)
+        if confirm is not True:
+            self.desktop.xdotool("key", "Return")
+        wait_for("the fact to be kept", lambda: "The test dog is called Rex." in self.facts(), 20)
+        wait_for("the answer", lambda: self.panel.find("push button", name="Copy the answer"), 30)
+        self.focus_panel()
+        self.desktop.xdotool("key", "ctrl+n")
+        self.send('call forget_fact {"matching": "test dog"}')
+        wait_for("the question", lambda: self.panel.find("push button", name="Forget"), 30)
+        self.desktop.xdotool("key", "Return")
+        wait_for("the fact to go", lambda: "The test dog is called Rex." not in self.facts(), 20)
+
+    def test_5_a_change_is_undone_from_the_undo_bar(self):
+        self.forget_the_test_dog()
+        # Under the chat: a check mark, what was done, and its own Undo.
+        bar_undo = wait_for("the undo bar",
+                            lambda: self.panel.find("push button", name="Undo", description="undo bar"), 30)
+        self.assert_within_panel()
+        self.click(bar_undo)
+        wait_for("the fact to come back", lambda: "The test dog is called Rex." in self.facts(), 20)
+        wait_for("the undo bar to go",
+                 lambda: self.panel.find("push button", name="Undo", description="undo bar") is None, 10)
 
 
 if __name__ == "__main__":

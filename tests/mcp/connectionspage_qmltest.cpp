@@ -10,6 +10,7 @@
 #include "mcp/signinstore.h"
 #include "mcp/signintokens.h"
 #include "platform/memorysecretstore.h"
+#include "ui/uikit.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +102,7 @@ public Q_SLOTS:
 
         // What a settings window does to show the page.
         engine->addImportPath(QStringLiteral("qrc:/mivel/qml"));
+        prepareUiKit(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("connectionsModel"), m_model.get());
     }
 

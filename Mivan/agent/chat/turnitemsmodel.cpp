@@ -1,5 +1,7 @@
 #include "agent/chat/turnitemsmodel.h"
 
+#include "agent/chat/cardkinds.h"
+
 #include <utility>
 
 namespace mivel {
@@ -29,6 +31,10 @@ QVariant TurnItemsModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(item.stateObject());
     case ValueRole:
         return item.viewValue();
+    case HasViewRole:
+        return cardkinds::hasView(item);
+    case SummaryRole:
+        return cardkinds::summary(item);
     default:
         return {};
     }
@@ -36,7 +42,8 @@ QVariant TurnItemsModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> TurnItemsModel::roleNames() const
 {
-    return {{KindRole, "kind"}, {IdRole, "itemId"}, {StateRole, "state"}, {ValueRole, "value"}};
+    return {{KindRole, "kind"}, {IdRole, "itemId"}, {StateRole, "state"}, {ValueRole, "value"},
+            {HasViewRole, "hasView"}, {SummaryRole, "summary"}};
 }
 
 } // namespace mivel

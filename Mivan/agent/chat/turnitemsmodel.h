@@ -14,7 +14,9 @@ class TurnItemsModel : public QAbstractListModel
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { KindRole = Qt::UserRole + 1, IdRole, StateRole, ValueRole };
+    // "hasView": the item has a view of its own (false for an area's card whose area registered
+    // none: it is drawn as its summary); "summary": {"symbol", "title", "detail"} (cardkinds.h).
+    enum Role { KindRole = Qt::UserRole + 1, IdRole, StateRole, ValueRole, HasViewRole, SummaryRole };
 
     explicit TurnItemsModel(const QList<ChatItem> &items, QObject *parent = nullptr);
 

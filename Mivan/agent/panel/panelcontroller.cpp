@@ -44,7 +44,7 @@ bool sameContext(const FrontApp &a, const FrontApp &b)
     return a.desktopId == b.desktopId && a.windowTitle == b.windowTitle && a.document == b.document;
 }
 
-void collectRowFrames(QQuickItem *item, const QString &path)
+void collectRowFrames(RowFrames &frames, QQuickItem *item, const QString &path)
 {
     for (QQuickItem *child : item->childItems()) {
         QString rowPath = path;
@@ -53,10 +53,10 @@ void collectRowFrames(QQuickItem *item, const QString &path)
         if (p.typeId() == QMetaType::QString)
             rowPath = p.toString();
         if (child->objectName() == QLatin1String("fileIcon") && !rowPath.isEmpty()) {
-            RowFrames::shared().record(rowPath, child->mapRectToScene(child->boundingRect()));
+            frames.record(rowPath, child->mapRectToScene(child->boundingRect()));
             continue;
         }
-        collectRowFrames(child, rowPath);
+        collectRowFrames(frames, child, rowPath);
     }
 }
 
@@ -337,7 +337,7 @@ void PanelController::attach()
 void PanelController::recordRowFrames()
 {
     if (m_window && m_window->contentItem())
-        collectRowFrames(m_window->contentItem(), QString());
+        collectRowFrames(m_rowFrames, m_window->contentItem(), QString());
 }
 
 void PanelController::flyToTrash(const QList<FileItem> &files)
@@ -359,7 +359,7 @@ void PanelController::flyToTrash(const QList<FileItem> &files)
     QVariantList flights;
     const QPoint windowAt = m_window->position();
     for (const FileItem &file : files.mid(0, IconFlight::kMostIcons)) {
-        const std::optional<QRectF> frame = RowFrames::shared().frame(file.path());
+        const std::optional<QRectF> frame = m_rowFrames.frame(file.path());
         if (!frame)
             continue;
         const QRectF onScreen = frame->translated(windowAt);

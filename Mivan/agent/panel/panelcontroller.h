@@ -15,6 +15,7 @@
 #include "agent/chat/fileitem.h"
 #include "agent/panel/panelservices.h"
 #include "agent/panel/panelstate.h"
+#include "agent/panel/rowframes.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -88,6 +89,9 @@ public Q_SLOTS:
     void flyToTrash(const QList<FileItem> &files);
     // Notes where the file rows' icons are drawn now.
     void recordRowFrames();
+    // Where the window last drew each file row's icon.
+    [[nodiscard]] const RowFrames &rowFrames() const { return m_rowFrames; }
+    [[nodiscard]] RowFrames &rowFrames() { return m_rowFrames; }
 
 Q_SIGNALS:
     void shown();
@@ -120,6 +124,7 @@ private:
     bool m_failed = false;
     QTimer m_frontTimer;
     QTimer m_rowFrameTimer;
+    RowFrames m_rowFrames;
     std::optional<Slow> m_slow;
     bool m_refreshing = false;
     QList<QPointer<QQuickWindow>> m_flights; // overlays of flights in progress

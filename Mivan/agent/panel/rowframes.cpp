@@ -2,12 +2,6 @@
 
 namespace mivel {
 
-RowFrames &RowFrames::shared()
-{
-    static RowFrames frames;
-    return frames;
-}
-
 void RowFrames::record(const QString &path, const QRectF &frame)
 {
     m_frames.insert(path, frame);

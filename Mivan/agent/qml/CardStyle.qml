@@ -9,7 +9,7 @@ import Mivel.Ui
 QtObject {
     readonly property color accent: Theme.violet
     readonly property color red: Theme.red
-    readonly property color orange: Appearance.dark ? "#FF9F0A" : "#FF9500"
+    readonly property color orange: Theme.orange
     readonly property color green: Theme.green
 
     readonly property color primary: Theme.primary
@@ -21,9 +21,9 @@ QtObject {
     readonly property color cardFill: faded(0.06)
 
     function faded(opacity) {
-        return Qt.rgba(primary.r, primary.g, primary.b, opacity)
+        return Theme.alpha(primary, opacity)
     }
     function tinted(color, opacity) {
-        return Qt.rgba(color.r, color.g, color.b, opacity)
+        return Theme.alpha(color, opacity)
     }
 }

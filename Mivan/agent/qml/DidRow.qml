@@ -50,7 +50,7 @@ Rectangle {
             Layout.preferredWidth: 24
             Layout.preferredHeight: 24
             radius: 7
-            readonly property color tint: row.ok ? Ui.Theme.violet : "#FF9500"
+            readonly property color tint: row.ok ? Ui.Theme.violet : Ui.Theme.orange
             gradient: Gradient {
                 GradientStop { position: 0; color: Qt.lighter(tile.tint, 1.15) }
                 GradientStop { position: 1; color: tile.tint }
@@ -61,7 +61,7 @@ Rectangle {
                 name: row.symbol
                 size: 11
                 font.weight: Font.DemiBold
-                color: "white"
+                color: Ui.Theme.onAccent
             }
         }
 
@@ -109,13 +109,13 @@ Rectangle {
                     name: "arrow.uturn.backward"
                     size: 11.5
                     font.weight: Font.DemiBold
-                    color: "white"
+                    color: Ui.Theme.onAccent
                 }
                 Text {
                     text: undoButton.text
                     font.pixelSize: 12 // 11.5 points
                     font.weight: Font.DemiBold
-                    color: "white"
+                    color: Ui.Theme.onAccent
                 }
             }
             background: Rectangle {

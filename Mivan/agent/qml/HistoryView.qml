@@ -120,7 +120,7 @@ ColumnLayout {
             font.weight: Font.Medium
             color: Ui.Theme.primary
             placeholderTextColor: Ui.Theme.inkSoft
-            selectionColor: Qt.rgba(Ui.Theme.violet.r, Ui.Theme.violet.g, Ui.Theme.violet.b, 0.35)
+            selectionColor: Ui.Theme.alpha(Ui.Theme.violet, 0.35)
             selectedTextColor: Ui.Theme.primary
             leftPadding: 8
             rightPadding: 8

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Mivel.Ui
 
 // A prominent button filled with its tint, white text, rounded corners of radius 8.
 Button {
@@ -14,7 +15,7 @@ Button {
     contentItem: Text {
         text: button.text
         font: button.font
-        color: "white"
+        color: Theme.onAccent
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight

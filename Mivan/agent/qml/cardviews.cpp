@@ -1,19 +1,15 @@
 #include "agent/qml/cardviews.h"
 
+#include "agent/chat/cardkinds.h"
+
 #include <QQmlEngine>
 
 namespace mivel {
 
 namespace {
 
-struct Entry {
-    QUrl view;
-    CardViews::EngineSetup setup;
-};
-
-// The registered views, and the live singletons (one per engine) that show them.
+// The live singletons (one per engine) that show the registered views (cardkinds.h holds them).
 struct Registry {
-    QHash<QString, Entry> entries;
     QList<CardViews *> live;
 };
 
@@ -48,7 +44,10 @@ CardViews *CardViews::create(QQmlEngine *qmlEngine, QJSEngine *)
 void CardViews::registerView(const QString &kind, const QUrl &view, EngineSetup setup)
 {
     Registry &r = registry();
-    r.entries.insert(kind, Entry{view, std::move(setup)});
+    CardKind entry = cardkinds::find(kind).value_or(CardKind{});
+    entry.view = view;
+    entry.setup = std::move(setup);
+    cardkinds::add(kind, std::move(entry));
     for (CardViews *views : std::as_const(r.live)) {
         views->m_prepared.remove(kind); // a replaced view may need its own setup
         views->prepareEngine();
@@ -59,7 +58,7 @@ void CardViews::registerView(const QString &kind, const QUrl &view, EngineSetup 
 void CardViews::unregisterView(const QString &kind)
 {
     Registry &r = registry();
-    if (!r.entries.remove(kind))
+    if (!cardkinds::remove(kind))
         return;
     for (CardViews *views : std::as_const(r.live)) {
         views->m_prepared.remove(kind);
@@ -69,17 +68,18 @@ void CardViews::unregisterView(const QString &kind)
 
 std::optional<QUrl> CardViews::viewFor(const QString &kind)
 {
-    const auto found = registry().entries.constFind(kind);
-    if (found == registry().entries.cend())
+    const std::optional<CardKind> entry = cardkinds::find(kind);
+    if (!entry || entry->view.isEmpty())
         return std::nullopt;
-    return found->view;
+    return entry->view;
 }
 
 QVariantMap CardViews::views() const
 {
     QVariantMap map;
-    for (auto it = registry().entries.cbegin(); it != registry().entries.cend(); ++it)
-        map.insert(it.key(), it->view.toString());
+    for (const QString &kind : cardkinds::kinds())
+        if (const std::optional<QUrl> view = viewFor(kind))
+            map.insert(kind, view->toString());
     return map;
 }
 
@@ -87,12 +87,13 @@ void CardViews::prepareEngine()
 {
     if (!m_engine)
         return;
-    for (auto it = registry().entries.cbegin(); it != registry().entries.cend(); ++it) {
-        if (m_prepared.contains(it.key()))
+    for (const QString &kind : cardkinds::kinds()) {
+        if (m_prepared.contains(kind))
             continue;
-        m_prepared.insert(it.key());
-        if (it->setup)
-            it->setup(*m_engine);
+        m_prepared.insert(kind);
+        const std::optional<CardKind> entry = cardkinds::find(kind);
+        if (entry && entry->setup)
+            entry->setup(*m_engine);
     }
 }
 

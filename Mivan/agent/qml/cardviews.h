@@ -1,9 +1,10 @@
 #pragma once
 
 // The full views of result cards whose areas sit above the agent (the memory's hits and
-// timeline cards, later the brief, meals, promises, trips). The agent can't link those areas,
-// so the composition root registers each area's view for its card kind; an item view draws the
-// registered view and falls back to the card's one-line summary while none is registered.
+// timeline cards, later the brief, meals, promises, trips), for QML: the views part of the card
+// kinds' registry (agent/chat/cardkinds.h). Each area registers its view for its card kind; an
+// item view draws the registered view ("hasView" role) and the card's summary ("summary" role)
+// while none is registered.
 // Process-wide, main thread only; register before the first window loads (a later registration
 // reaches views made afterwards).
 //
@@ -42,6 +43,7 @@ public:
     // Readies an engine for a view (import paths, providers); runs once per engine that shows
     // item views, before the view is made there.
     using EngineSetup = std::function<void(QQmlEngine &engine)>;
+
 
     // One per engine, made by QML on first use.
     explicit CardViews(QQmlEngine *engine, QObject *parent = nullptr);

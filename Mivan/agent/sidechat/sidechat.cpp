@@ -26,14 +26,6 @@ SideChat::SideChat(std::shared_ptr<SideChatServices> services, QObject *parent)
 
 SideChat::~SideChat() = default;
 
-SideChat &SideChat::shared()
-{
-    // Lives as long as the process: the dashboard, the chats window and ask actions all reach
-    // the same conversation, and it must not be torn down after the application object.
-    static SideChat *const instance = new SideChat(SideChatServices::standard());
-    return *instance;
-}
-
 std::unique_ptr<Chat> SideChat::makeChat(const SideChatServices &services)
 {
     UndoJournal &journal = services.journal ? *services.journal : UndoJournal::shared();

@@ -8,7 +8,9 @@
 // first and sends second, so the agent always knows which page the user is looking at.
 // Main thread only; nothing of it is written to disk (the chat saves itself).
 //
-//   SideChat &side = SideChat::shared();
+// The composition root makes the one side chat and hands it to the dashboard's views.
+//
+//   SideChat side(services);
 //   side.askFromPage(DashboardSection::Health, QStringLiteral("Why is my recovery low?"));
 //
 // One saved conversation is shown in one place at a time: opening a recent chat that the chats
@@ -53,9 +55,6 @@ public:
     // Services default to SideChatServices::standard().
     explicit SideChat(std::shared_ptr<SideChatServices> services = nullptr, QObject *parent = nullptr);
     ~SideChat() override;
-
-    // The app's one side chat, made on first use and kept until the process ends.
-    [[nodiscard]] static SideChat &shared();
 
     // The side chat's conversation: no fixed engine, the app's undo journal, the tool socket;
     // origin "Dashboard" and the front app's context never shared.

@@ -5,6 +5,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Mivel.Ui
 
 Item {
     id: page
@@ -58,7 +59,7 @@ Item {
                         Label {
                             anchors.centerIn: parent
                             text: row.glyph
-                            color: "white"
+                            color: Theme.onAccent
                             font.pixelSize: 13
                             font.weight: Font.DemiBold
                         }
@@ -132,7 +133,7 @@ Item {
                     Layout.fillWidth: true
                     visible: row.problem !== ""
                     text: row.problem
-                    color: "orange"
+                    color: Theme.orange
                     font.pixelSize: 11
                     wrapMode: Text.WordWrap
                 }

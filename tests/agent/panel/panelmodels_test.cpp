@@ -3,6 +3,7 @@
 // the controller does with the window (height, Escape, attach, the app in front, the flight).
 #include "agent/panel/meetingsummary.h"
 #include "agent/panel/qml/answerrows.h"
+#include "agent/panel/qml/changeundobar.h"
 #include "agent/panel/qml/codecardmodel.h"
 #include "agent/panel/qml/composermodel.h"
 #include "agent/panel/qml/footermodel.h"
@@ -532,7 +533,7 @@ TEST(PanelController, FliesAtMostTwelveIconsFromRowsThatWereDrawn)
         const QString path = QStringLiteral("/home/tester/flight-%1.bin").arg(i);
         files << FileItem::fromPath(path, 100);
         if (i != 3)
-            RowFrames::shared().record(path, QRectF(20, 100 + 10 * i, 28, 28));
+            panel.rowFrames().record(path, QRectF(20, 100 + 10 * i, 28, 28));
     }
     chat->flight(files); // hidden: no flight
     EXPECT_EQ(flights.count(), 0);
@@ -546,4 +547,97 @@ TEST(PanelController, FliesAtMostTwelveIconsFromRowsThatWereDrawn)
     EXPECT_EQ(flights.last().first().toInt(), 12);
     chat->flight({FileItem::fromPath("/never/drawn", 1)});
     EXPECT_EQ(flights.count(), 2);
+}
+
+namespace {
+
+ChatItem doneItem(const QString &title, std::optional<QUuid> undoID)
+{
+    return ChatItem::make(std::make_shared<DoneState>(Card::Done{title, "x", undoID, {}}, nullptr));
+}
+
+} // namespace
+
+TEST(ChangeUndoBar, OffersANewChangeAndUndoesItThroughTheChat)
+{
+    PanelFixture fx;
+    QList<QUuid> undone;
+    fx.chatFixture.services->undo = [&undone](QUuid id) -> QCoro::Task<std::expected<int, QString>> {
+        undone << id;
+        return [](int n) -> QCoro::Task<std::expected<int, QString>> { co_return n; }(1);
+    };
+    auto chat = fx.chatFixture.chat(std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{}));
+    // A change that was in the chat before the bar was made is not offered.
+    auto earlier = std::make_shared<Turn>("earlier");
+    earlier->appendItem(doneItem("Old change", QUuid::createUuid()));
+    chat->setTurns({earlier});
+    ChangeUndoBar bar(*chat);
+    EXPECT_FALSE(bar.shown());
+
+    auto turn = std::make_shared<Turn>("tidy up");
+    chat->setTurns({earlier, turn});
+    turn->appendItem(doneItem("Can't be undone", std::nullopt));
+    EXPECT_FALSE(bar.shown());
+    const QUuid id = QUuid::createUuid();
+    turn->appendItem(doneItem("Moved 3 items to the Trash", id));
+    ASSERT_TRUE(bar.shown());
+    EXPECT_EQ(bar.title(), "Moved 3 items to the Trash");
+    // Later items of the same turn don't offer the change again.
+    turn->appendItem(ChatItem::text("Done."));
+    EXPECT_EQ(bar.title(), "Moved 3 items to the Trash");
+
+    bar.undo();
+    ASSERT_TRUE(runUntil([&] { return !bar.shown(); }));
+    EXPECT_EQ(undone, QList<QUuid>{id});
+    EXPECT_TRUE(turn->items()[1].doneState()->undone());
+    bar.undo(); // nothing shown: nothing happens
+    EXPECT_EQ(undone.size(), 1);
+}
+
+TEST(ChangeUndoBar, EachChangeGetsItsOwnTimeAndANewChatHidesIt)
+{
+    PanelFixture fx;
+    auto chat = fx.chatFixture.chat(std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{}));
+    ChangeUndoBar bar(*chat, nullptr, std::chrono::milliseconds(400));
+    auto turn = std::make_shared<Turn>("go");
+    chat->setTurns({turn});
+    turn->appendItem(doneItem("First", QUuid::createUuid()));
+    QTest::qWait(250);
+    turn->appendItem(doneItem("Second", QUuid::createUuid()));
+    EXPECT_EQ(bar.title(), "Second");
+    QTest::qWait(250); // past the first change's time, not the second's
+    EXPECT_TRUE(bar.shown());
+    ASSERT_TRUE(runUntil([&] { return !bar.shown(); }));
+
+    turn->appendItem(doneItem("Third", QUuid::createUuid()));
+    ASSERT_TRUE(bar.shown());
+    chat->setTurns({});
+    EXPECT_FALSE(bar.shown());
+}
+
+TEST(ChangeUndoBar, AFailedUndoStaysWithItsReasonAndTheCardsUndoHidesIt)
+{
+    PanelFixture fx;
+    bool fail = true;
+    fx.chatFixture.services->undo = [&fail](QUuid) -> QCoro::Task<std::expected<int, QString>> {
+        return [](bool f) -> QCoro::Task<std::expected<int, QString>> {
+            if (f)
+                co_return std::unexpected(QStringLiteral("The file is no longer in the Trash."));
+            co_return 1;
+        }(fail);
+    };
+    auto chat = fx.chatFixture.chat(std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{}));
+    ChangeUndoBar bar(*chat);
+    auto turn = std::make_shared<Turn>("go");
+    chat->setTurns({turn});
+    turn->appendItem(doneItem("Moved report.pdf to the Trash", QUuid::createUuid()));
+    bar.undo();
+    ASSERT_TRUE(runUntil([&] { return !bar.busy(); }));
+    EXPECT_TRUE(bar.shown());
+    EXPECT_EQ(bar.error(), "The file is no longer in the Trash.");
+
+    // The card's own Undo puts it back: the bar goes too.
+    fail = false;
+    chat->putBack(turn->items().last().doneState());
+    ASSERT_TRUE(runUntil([&] { return !bar.shown(); }));
 }

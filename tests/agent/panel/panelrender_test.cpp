@@ -154,7 +154,7 @@ TEST(PanelRender, AScriptedChatDrawsEveryKindOfItem)
     EXPECT_EQ(findItems(root, QStringLiteral("fileCard")).size(), 1);
     // The file rows' icons are noted where they are drawn, for the flight to the Trash.
     panel.recordRowFrames();
-    const std::optional<QRectF> icon = RowFrames::shared().frame(fx.files.file(QStringLiteral("debian.iso")));
+    const std::optional<QRectF> icon = panel.rowFrames().frame(fx.files.file(QStringLiteral("debian.iso")));
     ASSERT_TRUE(icon.has_value());
     EXPECT_GT(icon->width(), 10);
     EXPECT_TRUE(QRectF(0, 0, window->width(), window->height()).intersects(*icon));
@@ -172,10 +172,25 @@ TEST(PanelRender, AScriptedChatDrawsEveryKindOfItem)
     // The thread stops growing at the panel's limit and scrolls.
     EXPECT_LE(thread->height(), panel.state().maxThreadHeight() + 0.5);
     EXPECT_TRUE(findItem(root, QStringLiteral("answerActions"))->isVisible());
+    // A change that can be undone: the undo bar under the chat says what was done.
+    chat->turns().last()->appendItem(ChatItem::make(std::make_shared<DoneState>(
+        Card::Done{QStringLiteral("Moved debian.iso to the Trash"), QStringLiteral("4.2 GB freed"), QUuid::createUuid(), {}},
+        nullptr)));
+    QQuickItem *undoBar = findItem(root, QStringLiteral("undoBar"));
+    ASSERT_NE(undoBar, nullptr);
+    ASSERT_TRUE(runUntil([&] { return undoBar->isVisible() && undoBar->height() > 20; }));
+    EXPECT_EQ(findItem(root, QStringLiteral("undoBarTitle"))->property("text").toString(),
+              QStringLiteral("Moved debian.iso to the Trash"));
+    EXPECT_TRUE(QRectF(0, 0, window->width(), window->height())
+                    .contains(undoBar->mapRectToScene(QRectF(0, 0, undoBar->width(), undoBar->height()))));
+    QTest::qWait(600); // the bar's spring settles
+    grab(window, QStringLiteral("panel-undo-bar.png"));
 
     // ---- the same in the dark ----
     fx.appearance.setColorScheme(AppearanceSettings::ColorScheme::PreferDark);
     QImage dark = grab(window, QStringLiteral("panel-dark.png"));
+    // The undo bar's title in the dark glass's text colour.
+    EXPECT_EQ(findItem(root, QStringLiteral("undoBarTitle"))->property("color").value<QColor>(), QColor(0xF4, 0xF4, 0xF5));
     const QColor darkGlass = QColor::fromRgba(dark.pixel(230, 3));
     EXPECT_LT(darkGlass.lightness(), 40);
 }

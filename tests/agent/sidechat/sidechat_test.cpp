@@ -43,16 +43,6 @@ TEST_F(SideChatTest, ItsChatActsFromTheDashboardWithoutTheFrontApp)
     EXPECT_TRUE(side->recent().isEmpty());
 }
 
-TEST(SideChatShared, OneForTheWholeApp)
-{
-    SideChat &side = SideChat::shared();
-    EXPECT_EQ(&side, &SideChat::shared());
-    EXPECT_EQ(side.chat().origin, QStringLiteral("Dashboard"));
-    EXPECT_FALSE(side.chat().shareContext());
-    EXPECT_EQ(&side.chat().journal(), &UndoJournal::shared());
-    EXPECT_TRUE(side.chat().socketPath.endsWith(QStringLiteral("/mcp.sock")));
-}
-
 TEST_F(SideChatTest, RecentLeavesOutThisChatAndAutomationRunsAndKeepsFour)
 {
     auto side = f.makeSide();

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
+import Mivel.Ui
 import Mivel.Mcp
 
 Item {
@@ -73,7 +74,7 @@ Item {
             const problem = part("notion", "problem")
             tryVerify(function() { return problem.visible }, 10000)
             verify(problem.text.indexOf("Couldn't reach 127.0.0.1") === 0, problem.text)
-            verify(Qt.colorEqual(problem.color, "orange"))
+            verify(Qt.colorEqual(problem.color, Theme.orange))
             verify(!part("linear", "problem").visible)
             verify(part("notion", "connectButton").visible)
             verify(!part("notion", "busyIndicator").visible)

@@ -42,7 +42,7 @@ Item {
         font.pixelSize: 14
         font.weight: Font.Medium
         color: Theme.primary
-        selectionColor: Qt.rgba(Theme.violet.r, Theme.violet.g, Theme.violet.b, 0.35)
+        selectionColor: Theme.alpha(Theme.violet, 0.35)
         onLinkActivated: (link) => { if (root.context) root.context.openLink(link) }
         Accessible.role: Accessible.StaticText
 

@@ -44,7 +44,7 @@ Rectangle {
                 implicitWidth: 22
                 implicitHeight: 22
                 radius: 6
-                color: Qt.rgba(Theme.violet.r, Theme.violet.g, Theme.violet.b, 0.16)
+                color: Theme.alpha(Theme.violet, 0.16)
                 Symbol {
                     objectName: "symbol"
                     anchors.centerIn: parent

@@ -22,7 +22,7 @@ FocusScope {
     implicitWidth: column.implicitWidth
 
     function takeFocus() {
-        field.forceActiveFocus()
+        field.takeFocus()
     }
 
     Connections {
@@ -42,61 +42,20 @@ FocusScope {
 
             MivelMark { size: 20; Layout.alignment: Qt.AlignVCenter }
 
-            Flickable {
-                id: scroller
-                // One to five lines, then it scrolls inside.
-                readonly property real lineHeight: Math.ceil(metrics.height)
+            ComposerField {
+                id: field
+                objectName: "composerField"
+                draft: root.chat.draft
+                onEdited: (text) => root.chat.draft = text
+                onSubmitted: root.composer.submit()
+                completeOnTab: () => root.composer.completeMention()
+                placeholderText: "Ask Mivel, or type / for quick commands"
+                fontSize: 17
+                fontWeight: Font.Medium
+                verticalPadding: 0
+                maxLines: 5
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.min(field.implicitHeight, lineHeight * 5 + field.topPadding + field.bottomPadding)
-                contentWidth: width
-                contentHeight: field.implicitHeight
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                interactive: contentHeight > height
-
-                FontMetrics { id: metrics; font: field.font }
-
-                TextArea.flickable: TextArea {
-                    id: field
-                    objectName: "field"
-                    Component.onCompleted: text = root.chat.draft
-                    onTextChanged: if (text !== root.chat.draft) root.chat.draft = text
-                    // A draft changed elsewhere (a mention picked, a quick command run, a new
-                    // chat) puts the cursor at its end.
-                    Connections {
-                        target: root.chat
-                        function onDraftChanged() {
-                            if (field.text !== root.chat.draft) {
-                                field.text = root.chat.draft
-                                field.cursorPosition = field.length
-                            }
-                        }
-                    }
-                    placeholderText: "Ask Mivel, or type / for quick commands"
-                    placeholderTextColor: Theme.inkSoft
-                    font.pixelSize: 17
-                    font.weight: Font.Medium
-                    color: Theme.primary
-                    wrapMode: TextEdit.Wrap
-                    textFormat: TextEdit.PlainText
-                    padding: 0
-                    leftPadding: 0
-                    background: null
-                    selectByMouse: true
-                    focus: true
-                    Accessible.name: "Request"
-
-                    Keys.onReturnPressed: (event) => root.returnPressed(event)
-                    Keys.onEnterPressed: (event) => root.returnPressed(event)
-                    Keys.onTabPressed: (event) => {
-                        event.accepted = true
-                        if (!root.composer.completeMention()) {
-                            const next = field.nextItemInFocusChain(true)
-                            if (next)
-                                next.forceActiveFocus(Qt.TabFocusReason)
-                        }
-                    }
-                }
+                Layout.preferredHeight: implicitHeight
             }
 
             SendButton {
@@ -191,14 +150,5 @@ FocusScope {
                 composer: root.composer
             }
         }
-    }
-
-    function returnPressed(event) {
-        if (event.modifiers & Qt.ShiftModifier) {
-            event.accepted = false // a new line
-            return
-        }
-        event.accepted = true
-        root.composer.submit()
     }
 }

@@ -55,7 +55,7 @@ RowLayout {
                 implicitWidth: 6
                 implicitHeight: 6
                 radius: 3
-                color: root.footer.engineReady ? "#34C759" : "#FF9500"
+                color: root.footer.engineReady ? Theme.green : Theme.orange
             }
             Text {
                 objectName: "engineLabel"

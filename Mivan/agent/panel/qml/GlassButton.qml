@@ -37,14 +37,14 @@ T.Button {
                 textFormat: Text.PlainText
                 font.pixelSize: Math.round(root.fontSize)
                 font.weight: Font.DemiBold
-                color: root.prominent ? "white" : Theme.primary
+                color: root.prominent ? Theme.onAccent : Theme.primary
             }
         }
     }
 
     background: Rectangle {
         radius: 8
-        color: root.prominent ? Qt.rgba(root.tint.r, root.tint.g, root.tint.b, root.down ? 0.8 : (root.hovered ? 0.92 : 1))
+        color: root.prominent ? Theme.alpha(root.tint, root.down ? 0.8 : (root.hovered ? 0.92 : 1))
                               : (root.hovered ? Theme.hoverFill : Theme.chipFill)
         border.width: root.prominent ? 0 : 1
         border.color: Theme.outline

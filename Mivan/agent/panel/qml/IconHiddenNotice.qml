@@ -22,7 +22,7 @@ Item {
         implicitHeight: row.implicitHeight + 20
         implicitWidth: row.implicitWidth + 20
         radius: 10
-        color: Qt.rgba(Theme.violet.r, Theme.violet.g, Theme.violet.b, 0.12)
+        color: Theme.alpha(Theme.violet, 0.12)
 
         RowLayout {
             id: row

@@ -6,10 +6,10 @@ import Mivel.Panel
 
 // One item of an answer, drawn by the view made for its kind: streamed text, a tool's row, a
 // file card, a confirmation, a finished change, a result card, the needs-web card, an archived
-// note or an error. It adds no frame of its own, except the faint panel of promises and trips.
-// The cards of areas above the agent (memory hits, timelines, the brief, meals, promises, trips)
-// are drawn by the view their area registered (CardViews), given the chat and the item's value;
-// while none is registered, by their one-line summary.
+// note or an error. It adds no frame of its own. Any other kind is a card of an area above the
+// agent (memory hits, timelines...): drawn by the view its area registered (CardViews), given the
+// chat and the item's value, when the model says it has one (`itemHasView`); otherwise by its
+// one-line summary (`itemSummary`, from the model too).
 Loader {
     id: root
 
@@ -18,13 +18,15 @@ Loader {
     property string itemIdentity
     property QtObject itemState
     property var itemValue: ({})
+    property bool itemHasView: true
+    property var itemSummary: ({})
 
     readonly property var chat: context.chat
 
     // The registered view of this item's card, ready to make; null for the other kinds, while
     // none is registered, or when it can't be loaded (the summary stands in).
     readonly property Component registeredView: {
-        if (["memoryHits", "timeline", "brief", "meal", "promise", "trip"].indexOf(itemKind) < 0)
+        if (!itemHasView)
             return null
         const url = CardViews.views[itemKind]
         if (!url)
@@ -58,16 +60,10 @@ Loader {
         case "storage": return storageView
         case "list": return listView
         case "plan": return planView
-        case "promise":
-        case "trip": return insetView
-        case "memoryHits":
-        case "timeline":
-        case "brief":
-        case "meal": return registeredView ? registeredCard : summaryView
         case "needsWeb": return needsWebView
         case "archived": return archivedView
         case "error": return errorView
-        default: return summaryView
+        default: return registeredView ? registeredCard : summaryView
         }
     }
 
@@ -87,21 +83,6 @@ Loader {
     Component { id: storageView; StorageCard { storage: root.itemValue } }
     Component { id: listView; ListCardView { card: root.itemValue; collapsed: 8 } }
     Component { id: planView; PlanCardView { plan: root.itemState } }
-    Component {
-        id: insetView
-        Rectangle {
-            radius: 18
-            color: Theme.softFill
-            implicitHeight: inset.implicitHeight + 28
-            Loader {
-                id: inset
-                x: 14
-                y: 14
-                width: parent.width - 28
-                sourceComponent: root.registeredView ? registeredCard : summaryView
-            }
-        }
-    }
     // The registered view, handed the chat and the item's value (both kept current).
     Component {
         id: registeredCard
@@ -131,5 +112,5 @@ Loader {
         }
     }
     Component { id: errorView; ErrorRow { message: root.itemValue.message || "" } }
-    Component { id: summaryView; SummaryCard { objectName: "summaryCard"; kind: root.itemKind; value: root.itemValue } }
+    Component { id: summaryView; SummaryCard { objectName: "summaryCard"; summary: root.itemSummary } }
 }

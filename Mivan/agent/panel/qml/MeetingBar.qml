@@ -25,7 +25,7 @@ Item {
         width: parent.width
         implicitHeight: row.implicitHeight + 20
         radius: 12
-        color: Qt.rgba(1, 0.23, 0.19, 0.10)
+        color: Theme.alpha(Theme.red, 0.10)
 
         RowLayout {
             id: row
@@ -38,13 +38,13 @@ Item {
                 implicitWidth: 8
                 implicitHeight: 8
                 radius: 4
-                color: "#FF3B30"
+                color: Theme.red
                 Rectangle {
                     anchors.centerIn: parent
                     width: 14
                     height: 14
                     radius: 7
-                    color: Qt.rgba(1, 0.23, 0.19, 0.3)
+                    color: Theme.alpha(Theme.red, 0.3)
                     z: -1
                 }
             }
@@ -89,7 +89,7 @@ Item {
                 objectName: "stopButton"
                 text: "Stop & Summarize"
                 prominent: true
-                tint: "#FF3B30"
+                tint: Theme.red
                 onClicked: root.model.stopAndSummarize()
             }
         }

@@ -29,10 +29,10 @@ Rectangle {
             implicitHeight: 32
             radius: 9
             gradient: Gradient {
-                GradientStop { position: 0; color: Qt.lighter("#0EA5E9", 1.15) }
-                GradientStop { position: 1; color: "#0EA5E9" }
+                GradientStop { position: 0; color: Qt.lighter(Theme.sky, 1.15) }
+                GradientStop { position: 1; color: Theme.sky }
             }
-            Symbol { anchors.centerIn: parent; name: "globe"; size: 15; font.weight: Font.DemiBold; color: "white" }
+            Symbol { anchors.centerIn: parent; name: "globe"; size: 15; font.weight: Font.DemiBold; color: Theme.onAccent }
         }
         ColumnLayout {
             spacing: 1

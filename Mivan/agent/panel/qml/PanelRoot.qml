@@ -142,6 +142,16 @@ FocusScope {
                     Layout.fillWidth: true
                     Layout.preferredHeight: implicitHeight
                 }
+
+                // After a change that can be undone: its title and "Undo", for eight seconds.
+                UndoBar {
+                    model: root.context.undoBar
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 6
+                    Layout.rightMargin: 6
+                    Layout.topMargin: shown ? 6 : 0
+                    Layout.preferredHeight: implicitHeight
+                }
             }
 
             // The empty conversation: actions on a selection, the hidden-icon notice, suggestions.

@@ -19,9 +19,9 @@ Item {
         width: parent.width
         implicitHeight: column.implicitHeight + 24
         radius: 14
-        color: Qt.rgba(Theme.violet.r, Theme.violet.g, Theme.violet.b, 0.12)
+        color: Theme.alpha(Theme.violet, 0.12)
         border.width: 1
-        border.color: Qt.rgba(Theme.violet.r, Theme.violet.g, Theme.violet.b, 0.25)
+        border.color: Theme.alpha(Theme.violet, 0.25)
 
         ColumnLayout {
             id: column

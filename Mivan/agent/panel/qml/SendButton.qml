@@ -23,7 +23,7 @@ T.AbstractButton {
         name: root.symbol
         size: root.running ? 10 : 13
         font.bold: true
-        color: "white"
+        color: Theme.onAccent
     }
     background: Rectangle {
         radius: width / 2

@@ -48,7 +48,7 @@ T.AbstractButton {
                     name: root.glyph
                     size: 12.5
                     font.weight: Font.DemiBold
-                    color: "white"
+                    color: Theme.onAccent
                 }
             }
             ColumnLayout {

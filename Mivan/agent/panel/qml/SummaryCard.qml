@@ -2,33 +2,24 @@ import QtQuick
 import QtQuick.Layouts
 import Mivel.Ui
 
-// A result card whose full view belongs to an area above the agent that registered none
-// (CardViews: memory hits, a timeline, the daily brief, a meal, a promise, a trip): its headline
-// in one faint row, so the answer still says what the tool found.
+// A result card drawn by its summary: the card of an area that registered no view for it, or
+// whose area isn't part of the build. One faint row with the summary's symbol, title and detail
+// (the turn's items model hands it: {"symbol", "title", "detail"}), so the answer still says what
+// the tool found.
 Rectangle {
     id: root
 
-    property string kind
-    property var value: ({})
+    property var summary: ({})
 
-    readonly property var look: {
-        const v = value || {}
-        switch (kind) {
-        case "memoryHits": return { symbol: "magnifyingglass", title: "From your memory: " + (v.query || ""),
-                                    detail: ((v.hits || []).length) + " found" }
-        case "timeline": return { symbol: "clock", title: v.title || "Timeline", detail: v.subtitle || "" }
-        case "brief": return { symbol: "sun.max", title: v.greeting || "Your day", detail: v.summary || "" }
-        case "meal": return { symbol: "fork.knife", title: v.title || "Meal",
-                              detail: (v.items || []).map(i => i.name).join(", ") }
-        case "promise": return { symbol: "hand.raised", title: v.text || "", detail: v.to || v.source || "" }
-        case "trip": return { symbol: "airplane", title: v.title || "Trip", detail: v.number || "" }
-        default: return { symbol: "square.stack", title: kind, detail: "" }
-        }
-    }
+    readonly property var look: ({
+        symbol: (summary && summary.symbol) || "square.stack",
+        title: (summary && summary.title) || "",
+        detail: (summary && summary.detail) || ""
+    })
 
     implicitHeight: row.implicitHeight + 16
     radius: 12
-    color: kind === "promise" || kind === "trip" ? "transparent" : Theme.softFill
+    color: Theme.softFill
 
     RowLayout {
         id: row

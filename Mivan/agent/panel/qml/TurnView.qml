@@ -52,11 +52,15 @@ ColumnLayout {
                     required property string itemId
                     required property var state
                     required property var value
+                    required property bool hasView
+                    required property var summary
                     context: root.context
                     itemKind: kind
                     itemIdentity: itemId
                     itemState: state
                     itemValue: value
+                    itemHasView: hasView
+                    itemSummary: summary
                     Layout.fillWidth: true
                 }
             }

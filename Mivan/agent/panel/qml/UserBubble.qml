@@ -65,8 +65,8 @@ Item {
             wrapMode: TextEdit.Wrap
             font.pixelSize: 14
             font.weight: Font.DemiBold
-            color: "white"
-            selectionColor: Qt.rgba(1, 1, 1, 0.35)
+            color: Theme.onAccent
+            selectionColor: Theme.glassLightAt(0.35)
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

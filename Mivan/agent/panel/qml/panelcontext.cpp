@@ -30,6 +30,7 @@ PanelContext::PanelContext(Chat &chat, PanelState &state, PanelServices services
     , m_footer(new FooterModel(*this))
     , m_permissions(new PermissionsModel(*this))
     , m_meetingBar(new MeetingBarModel(*this))
+    , m_undoBar(new ChangeUndoBar(chat, this))
 {
     connect(&m_chat, &Chat::draftChanged, this, &PanelContext::refreshQuickCommands);
     connect(&m_chat, &Chat::runningChanged, this, &PanelContext::runningChanged);

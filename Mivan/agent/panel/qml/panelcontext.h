@@ -8,6 +8,7 @@
 //   PanelRoot { context: panel }   // panel.chat, panel.state, panel.composer, ...
 
 #include "agent/panel/panelservices.h"
+#include "agent/panel/qml/changeundobar.h"
 #include "agent/panel/qml/composermodel.h"
 #include "agent/panel/qml/contextchipmodel.h"
 #include "agent/panel/qml/footermodel.h"
@@ -40,6 +41,7 @@ class PanelContext : public QObject
     Q_PROPERTY(mivel::FooterModel *footer READ footer CONSTANT)
     Q_PROPERTY(mivel::PermissionsModel *permissions READ permissions CONSTANT)
     Q_PROPERTY(mivel::MeetingBarModel *meetingBar READ meetingBar CONSTANT)
+    Q_PROPERTY(mivel::ChangeUndoBar *undoBar READ undoBar CONSTANT)
     // The middle area's page for a "/" draft: the matching quick commands.
     Q_PROPERTY(bool quickCommandsShown READ quickCommandsShown NOTIFY quickCommandsChanged)
     Q_PROPERTY(QVariantList quickCommands READ quickCommandRows NOTIFY quickCommandsChanged)
@@ -70,6 +72,7 @@ public:
     [[nodiscard]] FooterModel *footer() const { return m_footer; }
     [[nodiscard]] PermissionsModel *permissions() const { return m_permissions; }
     [[nodiscard]] MeetingBarModel *meetingBar() const { return m_meetingBar; }
+    [[nodiscard]] ChangeUndoBar *undoBar() const { return m_undoBar; }
 
     [[nodiscard]] bool quickCommandsShown() const { return m_quickCommands.has_value(); }
     [[nodiscard]] QVariantList quickCommandRows() const;
@@ -140,6 +143,7 @@ private:
     FooterModel *m_footer;
     PermissionsModel *m_permissions;
     MeetingBarModel *m_meetingBar;
+    ChangeUndoBar *m_undoBar;
     std::optional<QList<QuickCommand>> m_quickCommands;
     QPointer<HistoryModel> m_history;
     QPointer<QObject> m_threadViewport;

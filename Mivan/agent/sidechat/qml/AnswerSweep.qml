@@ -1,4 +1,5 @@
 import QtQuick
+import Mivel.Ui
 import Mivel.SideChat
 
 // A soft band of light that crosses the space it fills once, from outside the leading edge to
@@ -20,7 +21,7 @@ Item {
         gradient: Gradient {
             orientation: Gradient.Horizontal
             GradientStop { position: 0; color: "transparent" }
-            GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, 0.09) }
+            GradientStop { position: 0.5; color: Theme.glassLightAt(0.09) }
             GradientStop { position: 1; color: "transparent" }
         }
         Behavior on x {

@@ -29,7 +29,7 @@ T.AbstractButton {
 
     background: Rectangle {
         radius: 8
-        color: Qt.rgba(1, 1, 1, root.hover ? 0.1 : 0)
+        color: Theme.glassLightAt(root.hover ? 0.1 : 0)
         Behavior on color {
             enabled: !root.Design.still
             ColorAnimation { duration: 120; easing.type: Easing.OutQuad }

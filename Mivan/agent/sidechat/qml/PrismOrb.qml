@@ -77,8 +77,8 @@ Item {
                 centerRadius: root.size * 0.75
                 focalX: centerX
                 focalY: centerY
-                GradientStop { position: 0; color: "#52525B" }
-                GradientStop { position: 1; color: "#27272A" }
+                GradientStop { position: 0; color: Theme.orbLight }
+                GradientStop { position: 1; color: Theme.orbDeep }
             }
             PathAngleArc {
                 centerX: root.size / 2
@@ -124,7 +124,7 @@ Item {
             width: modelData.width
             height: modelData.height
             radius: width / 2
-            color: Qt.rgba(1, 1, 1, 0.9)
+            color: Theme.glassLightAt(0.9)
             antialiasing: true
         }
     }

@@ -20,7 +20,7 @@ Item {
     readonly property alias model: drawer
     readonly property bool still: Design.still
     // The composer has the keyboard focus.
-    readonly property bool typing: field.activeFocus
+    readonly property bool typing: field.field.activeFocus
     readonly property var borderSpring: Motion.spring(0.4, 1)
 
     implicitWidth: 420
@@ -166,51 +166,25 @@ Item {
                 width: parent.width - 12 - 6
                 spacing: 6
 
-                ScrollView {
-                    id: fieldScroll
+                // The same request field as the panel's: Return asks, Shift+Return adds a line.
+                ComposerField {
+                    id: field
+                    objectName: "composerField"
+                    draft: drawer.chat ? drawer.chat.draft : ""
+                    onEdited: (text) => { if (drawer.chat) drawer.chat.draft = text }
+                    onSubmitted: drawer.submit()
+                    placeholderText: drawer.placeholder
+                    accessibleName: drawer.placeholder
+                    placeholderTextColor: Graphite.textFaint
+                    textColor: Graphite.text
+                    selectionColor: Theme.glassLightAt(0.25)
+                    selectedTextColor: Graphite.text
+                    fontSize: 14 // 13.5 points
+                    verticalPadding: 7
+                    maxLines: 6
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignBottom
-                    // One to six lines, then it scrolls.
-                    Layout.preferredHeight: Math.min(field.implicitHeight, field.lineHeight * 6 + field.topPadding + field.bottomPadding)
-                    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-
-                    TextArea {
-                        id: field
-                        objectName: "field"
-                        readonly property real lineHeight: fontMetrics.lineSpacing
-                        placeholderText: drawer.placeholder
-                        placeholderTextColor: Graphite.textFaint
-                        textFormat: TextEdit.PlainText
-                        wrapMode: TextEdit.Wrap
-                        font.pixelSize: 14 // 13.5 points
-                        color: Graphite.text
-                        selectionColor: Theme.glassLightAt(0.25)
-                        selectedTextColor: Graphite.text
-                        leftPadding: 0
-                        rightPadding: 0
-                        topPadding: 7
-                        bottomPadding: 7
-                        background: null
-                        Accessible.name: drawer.placeholder
-
-                        FontMetrics { id: fontMetrics; font: field.font }
-
-                        onTextChanged: {
-                            if (drawer.chat && drawer.chat.draft !== text)
-                                drawer.chat.draft = text
-                        }
-                        // Return and Enter ask; with Shift they start a new line, as in the panel.
-                        Keys.onReturnPressed: (event) => keyPressed(event)
-                        Keys.onEnterPressed: (event) => keyPressed(event)
-                        function keyPressed(event) {
-                            if (event.modifiers & Qt.ShiftModifier) {
-                                event.accepted = false
-                                return
-                            }
-                            event.accepted = true
-                            drawer.submit()
-                        }
-                    }
+                    Layout.preferredHeight: implicitHeight
                 }
 
                 GlassKey {
@@ -232,24 +206,12 @@ Item {
         }
     }
 
-    // The field follows the chat's draft (sending empties it).
-    Connections {
-        target: drawer.chat
-        function onDraftChanged() {
-            if (field.text !== drawer.chat.draft)
-                field.text = drawer.chat.draft
-        }
-    }
     // The composer takes the focus when the drawer appears and whenever the side chat asks.
     Connections {
         target: root.side
-        function onFocusChanged() { field.forceActiveFocus() }
+        function onFocusChanged() { field.takeFocus() }
     }
-    Component.onCompleted: {
-        if (drawer.chat)
-            field.text = drawer.chat.draft
-        field.forceActiveFocus()
-    }
+    Component.onCompleted: field.takeFocus()
 
     // ---- border ----
     Item {

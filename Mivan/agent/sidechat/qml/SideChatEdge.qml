@@ -58,7 +58,7 @@ T.AbstractButton {
 
             layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
             layer.effect: Effects.DropShadow {
-                color: Qt.rgba(0xEC / 255, 0x48 / 255, 0x99 / 255, 0.55)
+                color: Theme.alpha(Theme.pink, 0.55)
                 radius: 8
                 samples: 17
                 horizontalOffset: 0
@@ -91,7 +91,7 @@ T.AbstractButton {
                 ShapePath {
                     strokeWidth: -1
                     strokeColor: "transparent"
-                    fillColor: Qt.rgba(0x1A / 255, 0x1A / 255, 0x1E / 255, 0.92)
+                    fillColor: Theme.edgeFill
                     PathSvg { path: SideChatLook.edgeTabPath(tab.width, tab.height, root.corner) }
                 }
                 ShapePath {

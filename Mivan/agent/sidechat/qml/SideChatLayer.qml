@@ -7,9 +7,9 @@ import Mivel.SideChat
 // top bar (the dashboard insets it 52 points from the top), with a SideChatScrim over the page
 // area under it and SideChatKeys in the window:
 //
-//     SideChatScrim { anchors.fill: pages; side: SideChats.shared }
-//     SideChatLayer { anchors.fill: parent; anchors.topMargin: 52; section: "health"; side: SideChats.shared }
-//     SideChatKeys { side: SideChats.shared }
+//     SideChatScrim { anchors.fill: pages; side: sideChat }
+//     SideChatLayer { anchors.fill: parent; anchors.topMargin: 52; section: "health"; side: sideChat }
+//     SideChatKeys { side: sideChat }
 //
 // The drawer comes in from the leading edge, growing from 0.96 and fading in, and leaves the
 // same way without the scale, on the drawer's spring. It is made when it opens and dropped once

@@ -11,7 +11,7 @@ Rectangle {
     readonly property bool open: side !== null && side.open
     readonly property var spring: Motion.spring(SideChatLook.drawerResponse, SideChatLook.drawerDamping)
 
-    color: "black"
+    color: Theme.shadowAt(1)
     opacity: open ? 0.3 : 0
     Behavior on opacity {
         enabled: !root.Design.still

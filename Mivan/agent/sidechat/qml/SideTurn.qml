@@ -58,7 +58,7 @@ Column {
                 wrapMode: TextEdit.Wrap
                 font.pixelSize: 14 // 13.5 points
                 color: Graphite.text
-                selectionColor: Qt.rgba(1, 1, 1, 0.25)
+                selectionColor: Theme.glassLightAt(0.25)
                 selectedTextColor: Graphite.text
             }
         }
@@ -88,12 +88,16 @@ Column {
                 required property string itemId
                 required property var state
                 required property var value
+                required property bool hasView
+                required property var summary
                 width: answer.width
                 context: root.context
                 itemKind: kind
                 itemIdentity: itemId
                 itemState: state
                 itemValue: value
+                itemHasView: hasView
+                itemSummary: summary
             }
         }
 

@@ -48,7 +48,7 @@ T.AbstractButton {
 
     background: Rectangle {
         radius: 10
-        color: Qt.rgba(1, 1, 1, root.hover ? 0.08 : 0.04)
+        color: Theme.glassLightAt(root.hover ? 0.08 : 0.04)
         Behavior on color {
             enabled: !root.Design.still
             ColorAnimation { duration: 120; easing.type: Easing.OutQuad }

@@ -11,7 +11,7 @@ namespace mivel {
 //     QQmlApplicationEngine engine;
 //     mivel::prepareSideChat(engine);
 //     // in the dashboard's QML: SideChatScrim, SideChatLayer and SideChatKeys with
-//     // `side: SideChats.shared` (see SideChatLayer.qml)
+//     // `side: sideChat` (see SideChatLayer.qml)
 void prepareSideChat(QQmlEngine &engine);
 
 } // namespace mivel

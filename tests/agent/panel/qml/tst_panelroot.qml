@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Mivel.Ui
 import Mivel.Panel
 
 TestCase {
@@ -117,10 +118,10 @@ TestCase {
     function test_engineLabelFollowsHealth() {
         const label = findChild(root, "engineLabel")
         compare(label.text, "Scripted")
-        compare(findChild(root, "dot").color, "#34c759")
+        compare(findChild(root, "dot").color, Theme.green)
         fixtures.setHealth(false, "Not signed in", "Sign in with claude login")
         compare(label.text, "Not signed in")
-        compare(findChild(root, "dot").color, "#ff9500")
+        compare(findChild(root, "dot").color, Theme.orange)
         compare(panel.footer.engineHelp, "Sign in with claude login")
     }
 

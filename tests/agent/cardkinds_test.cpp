@@ -1,0 +1,184 @@
+// The card kinds' registry as views see it through a turn's items model (roles "hasView" and
+// "summary"), and saved chats with every kind of card, including cards of areas that aren't in
+// the build, written, read back and written again byte for byte.
+#include "agent/chat/cardkinds.h"
+#include "agent/chat/confirmstate.h"
+#include "agent/chat/donestate.h"
+#include "agent/chat/filecardstate.h"
+#include "agent/chat/planstate.h"
+#include "agent/chat/savedchat.h"
+#include "agent/chat/savedchatform.h"
+#include "agent/chat/turn.h"
+#include "agent/chat/turnitemsmodel.h"
+#include "support/testenv.h"
+
+#include <QAbstractItemModelTester>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+
+namespace {
+
+const QLocale english(QLocale::English, QLocale::UnitedStates);
+
+// One item of every kind a turn can hold.
+QList<ChatItem> everyKind()
+{
+    Card::Brief brief;
+    brief.greeting = QStringLiteral("Good morning");
+    brief.date = QDateTime(QDate(2026, 3, 5), QTime(12, 0), Qt::UTC);
+    Trip trip;
+    trip.kind = Trip::Kind::Flight;
+    trip.number = QStringLiteral("LH 1234");
+    trip.departs = QDateTime(QDate(2026, 3, 5), QTime(9, 41), Qt::UTC);
+    Card::MemoryHits hits{QStringLiteral("invoice"),
+                          {Card::MemoryHits::Hit{QStringLiteral("Firefox"), QStringLiteral("Invoice 12"), {}, {}, {}, {}}}};
+    return {
+        ChatItem::text(QStringLiteral("Here is what I found.")),
+        ChatItem::activity(QStringLiteral("t1"), QStringLiteral("find_files")),
+        ChatItem::make(std::make_shared<FileCardState>(Card::FileList{QStringLiteral("Big files"), QStringLiteral("3 files"), {}, 3, 10})),
+        ChatItem::confirm(ConfirmRequest{QStringLiteral("Move 3 files to the Trash?")}),
+        ChatItem::make(std::make_shared<DoneState>(Card::Done{QStringLiteral("Moved 3 files"), QStringLiteral("10 bytes"), QUuid::createUuid(), {}}, nullptr)),
+        ChatItem::make(Card::Storage{QStringLiteral("Data"), 500'000'000'000, 120'000'000'000}),
+        ChatItem::make(hits),
+        ChatItem::make(Card::Timeline{QStringLiteral("Today"), QStringLiteral("6 h"), {}}),
+        ChatItem::make(Card::ListCard{QStringLiteral("Tabs"), QStringLiteral("4 open"), QStringLiteral("safari"), {}}),
+        ChatItem::make(std::make_shared<PlanState>(Card::Plan{QStringLiteral("Tidy"), {{QStringLiteral("Look"), Card::Plan::Status::Done}}})),
+        ChatItem::make(brief),
+        ChatItem::make(Meal{QStringLiteral("Lunch"), {FoodItem{QStringLiteral("Soup"), 412.5, 30.4, 0, 0, {}, {}, {}}}}),
+        ChatItem::make(Card::Brief::Promise{QStringLiteral("Send the deck"), QStringLiteral("Mail"), QStringLiteral("Ann")}),
+        ChatItem::make(trip),
+        ChatItem::make(Card::NeedsWeb{QStringLiteral("Prices change daily")}),
+        // A note of a kind this build doesn't know (a card of an area that isn't built).
+        ChatItem::archived(QStringLiteral("bag.fill"), QStringLiteral("Parcel from Shop"), QStringLiteral("Arrives Friday")),
+        ChatItem::error(QStringLiteral("Stopped.")),
+    };
+}
+
+QVariantMap summaryRow(const QString &symbol, const QString &title, const QString &detail)
+{
+    return {{QStringLiteral("symbol"), symbol}, {QStringLiteral("title"), title}, {QStringLiteral("detail"), detail}};
+}
+
+struct Registration {
+    explicit Registration(const QString &kind, CardKind entry)
+        : kind(kind)
+    {
+        cardkinds::add(kind, std::move(entry));
+    }
+    ~Registration() { cardkinds::remove(kind); }
+    QString kind;
+};
+
+} // namespace
+
+TEST(CardKinds, AreaCardsHaveAViewOnlyWhenTheirAreaRegisteredOne)
+{
+    auto turn = std::make_shared<Turn>(QStringLiteral("go"));
+    QAbstractItemModelTester tester(turn->itemModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    for (const ChatItem &item : everyKind())
+        turn->appendItem(item);
+    QAbstractItemModel *model = turn->itemModel();
+    const QHash<int, QByteArray> roles = model->roleNames();
+    const int hasView = roles.key("hasView");
+    const int kind = roles.key("kind");
+    ASSERT_NE(hasView, 0);
+    ASSERT_NE(roles.key("summary"), 0);
+
+    QStringList withoutView;
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (!model->index(row, 0).data(hasView).toBool())
+            withoutView << model->index(row, 0).data(kind).toString();
+    // Nothing registered: every area's card draws its summary; the agent's own kinds draw views.
+    EXPECT_EQ(withoutView, (QStringList{"memoryHits", "timeline", "brief", "meal", "promise", "trip"}));
+
+    {
+        Registration memory(QStringLiteral("memoryHits"), CardKind{QUrl(QStringLiteral("qrc:/Hits.qml")), {}, {}});
+        // Only a summary, no view: still drawn as its summary.
+        Registration timeline(QStringLiteral("timeline"), CardKind{{}, {}, [](const QVariant &) {
+                                                                      return summaryRow("clock", "Mine", "");
+                                                                  }});
+        withoutView.clear();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (!model->index(row, 0).data(hasView).toBool())
+                withoutView << model->index(row, 0).data(kind).toString();
+        EXPECT_EQ(withoutView, (QStringList{"timeline", "brief", "meal", "promise", "trip"}));
+    }
+    EXPECT_FALSE(model->index(6, 0).data(hasView).toBool()); // unregistered again
+}
+
+TEST(CardKinds, TheSummaryIsTheSavedNoteUnlessTheAreaRegisteredItsOwn)
+{
+    auto turn = std::make_shared<Turn>(QStringLiteral("go"));
+    const QList<ChatItem> items = everyKind();
+    for (const ChatItem &item : items)
+        turn->appendItem(item);
+    QAbstractItemModel *model = turn->itemModel();
+    const int summary = model->roleNames().key("summary");
+
+    // Every card's summary says what its saved note says.
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const std::optional<SavedChat::SavedItem> saved = savedItem(items[row]);
+        if (!saved)
+            continue;
+        if (const auto *note = std::get_if<SavedChat::SavedItem::Note>(&saved->value)) {
+            const QVariantMap shown = model->index(row, 0).data(summary).toMap();
+            EXPECT_EQ(shown, summaryRow(note->symbol, note->title, note->detail)) << row;
+        }
+    }
+    EXPECT_EQ(model->index(6, 0).data(summary).toMap().value("title").toString(), "1 memories for “invoice”");
+    EXPECT_EQ(model->index(12, 0).data(summary).toMap(), summaryRow("quote.opening", "Send the deck", "Ann · Mail"));
+
+    // A summary of the area's own, read from the item's value.
+    Registration memory(QStringLiteral("memoryHits"), CardKind{{}, {}, [](const QVariant &value) {
+                                                                   return summaryRow("magnifyingglass",
+                                                                                     value.toMap().value("query").toString(), "");
+                                                               }});
+    EXPECT_EQ(model->index(6, 0).data(summary).toMap(), summaryRow("magnifyingglass", "invoice", ""));
+    // An activity has nothing to summarise; an error says its message.
+    EXPECT_EQ(model->index(1, 0).data(summary).toMap(), summaryRow("", "", ""));
+    EXPECT_EQ(model->index(16, 0).data(summary).toMap().value("title").toString(), "Stopped.");
+}
+
+TEST(SavedChatCards, EveryKindOfCardIsWrittenReadAndWrittenAgainByteForByte)
+{
+    auto turn = std::make_shared<Turn>(QStringLiteral("Show me everything"));
+    for (const ChatItem &item : everyKind())
+        turn->appendItem(item);
+    turn->setModel(QStringLiteral("claude-sonnet-5-5"));
+    turn->setRunning(false);
+    const ChatIdentity identity{QUuid::fromString(QStringLiteral("{8D0E1A93-7B2D-4E8A-9C61-2F4B5A1F0C3E}")),
+                                QDateTime::fromMSecsSinceEpoch(1772703601250, Qt::UTC), QStringLiteral("s1"),
+                                QStringLiteral("claude-code")};
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1772703667527, Qt::UTC);
+
+    const SavedChat first = savedChat(identity, {turn}, now, english);
+    // Every card became a note; the activity was left out.
+    EXPECT_EQ(first.turns[0].items.size(), everyKind().size() - 1);
+    const std::expected<QByteArray, QString> written = SavedChat::encode(first);
+    ASSERT_TRUE(written) << written.error().toStdString();
+
+    const std::expected<SavedChat, QString> read = SavedChat::decode(*written);
+    ASSERT_TRUE(read) << read.error().toStdString();
+    const SavedChat again = savedChat({read->id, read->created, read->session, read->engine}, restoredTurns(*read),
+                                      now, english);
+    const std::expected<QByteArray, QString> rewritten = SavedChat::encode(again);
+    ASSERT_TRUE(rewritten);
+    EXPECT_EQ(*rewritten, *written);
+}
+
+TEST(SavedChatCards, AFileOfAnEarlierVersionComesBackAndIsWrittenTheSameAgain)
+{
+    QFile file(test::fixturePath(QStringLiteral("chats/5A1F0C3E-7B2D-4E8A-9C61-2F4B8D0E1A93.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::expected<SavedChat, QString> old = SavedChat::decode(file.readAll());
+    ASSERT_TRUE(old);
+    const QList<TurnPtr> turns = restoredTurns(*old);
+    ASSERT_EQ(turns.size(), 2);
+    EXPECT_EQ(turns[0]->items()[1].kind(), ChatItem::Kind::Archived);
+    const SavedChat again = savedChat({old->id, old->created, old->session, old->engine}, turns, old->updated, english);
+    EXPECT_EQ(again.turns, old->turns);
+    EXPECT_EQ(SavedChat::encode(again).value(), SavedChat::encode(*old).value());
+}
