@@ -12,7 +12,6 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <cerrno>
@@ -62,12 +61,13 @@ private:
 const QString &SocketServer::notSharedMessage()
 {
     // The settings window, where sharing gets its switch, isn't part of this version: the message
-    // says how to turn it on today, with the settings file's real place.
+    // says how to turn it on today, with the real place of the settings file this run reads (a
+    // test run keeps its own).
     static const QString text = QStringLiteral(
         "Mivel's memory isn't shared with other apps. To share it: quit Mivel, set \"ext.enabled\": true in %1, "
         "and start Mivel again.")
-        .arg(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Mivan/")
-             + QLatin1String(kSettingsDomain) + QStringLiteral(".json"));
+        .arg(settingsFolder() + QLatin1Char('/') + QLatin1String(isTestRun() ? kTestRunSettingsDomain : kSettingsDomain)
+             + QStringLiteral(".json"));
     return text;
 }
 
