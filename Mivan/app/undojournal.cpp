@@ -36,12 +36,6 @@ UndoJournal::UndoJournal(std::optional<QString> file)
 {
 }
 
-UndoJournal &UndoJournal::shared()
-{
-    static UndoJournal journal(QDir(dataFolder()).filePath(QLatin1String(kFileName)));
-    return journal;
-}
-
 QUuid UndoJournal::record(Entry entry)
 {
     const QUuid id = entry.id;

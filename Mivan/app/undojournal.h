@@ -123,10 +123,8 @@ public:
     // Loads `file` at once; without a file the journal lives in memory only. A file that can't
     // be read or decoded is set aside (as the feature stores do) and the journal starts empty,
     // so the next recording never writes over the old history.
+    // The app's one journal is "undo.json" in the data folder, made by the composition root.
     explicit UndoJournal(std::optional<QString> file);
-
-    // The one journal of the process: "undo.json" in the data folder.
-    static UndoJournal &shared();
 
     // Each records one new entry holding the given list and returns its id. Recording never
     // fails for the caller; a failed save is logged and the journal in memory stays right.

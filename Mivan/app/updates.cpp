@@ -126,14 +126,6 @@ Updates::Updates(UpdatesConfig config, SettingsStore &settings, std::unique_ptr<
 
 Updates::~Updates() = default;
 
-Updates &Updates::shared()
-{
-    // Lives for the whole process, like the settings it writes to.
-    static Updates *instance = new Updates(UpdatesConfig::forThisBuild(), settingsDefaults(),
-                                           std::make_unique<DesktopIdleTime>(), std::make_unique<AppImageInstaller>());
-    return *instance;
-}
-
 void Updates::setIsBusy(std::function<bool()> isBusy)
 {
     m_isBusy = isBusy ? std::move(isBusy) : [] { return false; };

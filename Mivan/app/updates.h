@@ -76,9 +76,6 @@ public:
             std::unique_ptr<UpdateInstaller> installer, QObject *parent = nullptr);
     ~Updates() override;
 
-    // The one updater of the app, made on first use with this build's values.
-    static Updates &shared();
-
     // Display version of an update that is downloaded, verified and installs on quit.
     [[nodiscard]] QString ready() const { return m_ready; }
     // Display version of an update found by a scheduled check: a gentle reminder for the menu.

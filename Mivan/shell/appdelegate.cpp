@@ -1,22 +1,17 @@
 #include "shell/appdelegate.h"
 
-#include "mcp/backgroundlifetime.h"
-
 #include "app/audioroutewatch.h"
 #include "app/hotkeys.h"
 #include "app/log.h"
 #include "app/settingsstore.h"
 #include "agent/chat/chat.h"
-#include "agent/chat/savedchat.h"
 #include "agent/panel/panelcontroller.h"
 #include "shell/chatconversation.h"
 #include "shell/mainmenu.h"
-#include "app/undojournal.h"
 #include "shell/statusicon.h"
 #include "shell/summonadapters.h"
+#include "shell/urlrouter.h"
 #include "app/summonactions.h"
-#include "mcp/socketserver.h"
-#include "mcp/toolsocket.h"
 #include "mcp/unixsocket.h"
 #include "platform/accessibilitystatus.h"
 #include "platform/audiodevices.h"
@@ -32,7 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <type_traits>
+#include <utility>
 
 namespace mivel {
 namespace {
@@ -41,10 +36,6 @@ Q_LOGGING_CATEGORY(lcShell, "mivel.shell")
 
 // afterLaunch waits this long, so that the status area has drawn the icon before it is checked.
 constexpr int kAfterLaunchDelayMs = 1500;
-constexpr qint64 kForgetWindowSeconds = 3600;
-
-constexpr auto kPlanMyDay = "mivel:plan-my-day";
-constexpr auto kWeekBrief = "mivel:week-brief";
 
 bool anyOptionArgument(const QStringList &arguments)
 {
@@ -52,17 +43,10 @@ bool anyOptionArgument(const QStringList &arguments)
                        [](const QString &a) { return a.startsWith(QLatin1String("--")); });
 }
 
-// A hook's answer, or `otherwise` when the hook is empty.
-template<class R, class... A>
-R ask(const std::function<R(A...)> &hook, std::type_identity_t<R> otherwise, std::type_identity_t<A>... args)
-{
-    return hook ? hook(args...) : otherwise;
-}
-
 } // namespace
 
-// The launch, in order, on the main thread. A step whose area is not part of this build is
-// not listed; wire it here (and in main.cpp) when the area lands.
+// The launch, in order, on the main thread. The areas' launch steps run where the entry without
+// a name stands, in the order of the root's list of areas.
 std::span<const AppDelegate::LaunchStep> AppDelegate::launchSteps()
 {
     static constexpr LaunchStep steps[] = {
@@ -70,7 +54,7 @@ std::span<const AppDelegate::LaunchStep> AppDelegate::launchSteps()
         {"panel", &AppDelegate::makePanel},
         {"status item", &AppDelegate::makeStatusItem},
         {"panel anchor", &AppDelegate::installAnchor},
-        {"updates", &AppDelegate::startUpdates},
+        {nullptr, nullptr}, // the areas' launch steps ("updates")
         {"notice routes", &AppDelegate::installNoticeRoutes},
         {"hot-key and snap actions", &AppDelegate::makeSummonActions},
         {"audio-device watch", &AppDelegate::startAudioWatch},
@@ -80,32 +64,49 @@ std::span<const AppDelegate::LaunchStep> AppDelegate::launchSteps()
     return steps;
 }
 
-// The long-running services, in order. A test run starts those marked EveryRun and stops at the
-// first that is not.
-std::span<const AppDelegate::ServiceStep> AppDelegate::serviceSteps()
+QList<AreaStep> AppDelegate::areaSteps(AreaStep::When when) const
 {
-    static constexpr ServiceStep steps[] = {
-        {"tool socket", Scope::EveryRun, &AppDelegate::openToolSocket},
-        {"hot keys", Scope::EveryRun, &AppDelegate::registerHotKeys},
-        // the memory database opens and the recorder starts on it
-        {"memory recorder", Scope::EveryRun, &AppDelegate::startRecorder},
-    };
+    QList<AreaStep> found;
+    for (Area *area : m_services.areas) {
+        for (AreaStep &step : area->steps()) {
+            const bool launchStep = step.when == AreaStep::When::Launch;
+            if (launchStep == (when == AreaStep::When::Launch))
+                found << std::move(step);
+        }
+    }
+    return found;
+}
+
+// The long-running services, in order: the hot keys, then the areas' services. A test run
+// skips the steps marked ServicesNotInTestRun.
+QList<AreaStep> AppDelegate::serviceSteps() const
+{
+    QList<AreaStep> steps;
+    AppDelegate *self = const_cast<AppDelegate *>(this);
+    steps << AreaStep{QStringLiteral("hot keys"), AreaStep::When::Services, [self] { self->registerHotKeys(); }};
+    steps << areaSteps(AreaStep::When::Services);
     return steps;
 }
 
-QStringList AppDelegate::launchOrder()
+QStringList AppDelegate::launchOrder() const
 {
     QStringList names;
-    for (const LaunchStep &s : launchSteps())
-        names << QString::fromLatin1(s.name);
+    for (const LaunchStep &s : launchSteps()) {
+        if (s.name) {
+            names << QString::fromLatin1(s.name);
+            continue;
+        }
+        for (const AreaStep &step : areaSteps(AreaStep::When::Launch))
+            names << step.name;
+    }
     return names;
 }
 
-QStringList AppDelegate::serviceOrder()
+QStringList AppDelegate::serviceOrder() const
 {
     QStringList names;
-    for (const ServiceStep &s : serviceSteps())
-        names << QString::fromLatin1(s.name);
+    for (const AreaStep &s : serviceSteps())
+        names << s.name;
     return names;
 }
 
@@ -119,6 +120,8 @@ AppDelegate::AppDelegate(const ShellEnvironment &environment, const ShellPlatfor
     quit = [] { QCoreApplication::quit(); };
     // The tooltip names the hot key once it is known to be registered.
     connect(this, &AppDelegate::hotKeysRegistered, this, &AppDelegate::refreshStatusTitle);
+    for (Area *area : m_services.areas)
+        area->attach(*this);
 }
 
 AppDelegate::~AppDelegate()
@@ -143,8 +146,15 @@ void AppDelegate::launch()
         return;
     m_launched = true;
     for (const LaunchStep &step : launchSteps()) {
-        m_ran << QString::fromLatin1(step.name);
-        (this->*step.run)();
+        if (step.name) {
+            m_ran << QString::fromLatin1(step.name);
+            (this->*step.run)();
+            continue;
+        }
+        for (const AreaStep &areaStep : areaSteps(AreaStep::When::Launch)) {
+            m_ran << areaStep.name;
+            areaStep.run();
+        }
     }
     Q_EMIT launchFinished();
 }
@@ -154,11 +164,11 @@ void AppDelegate::startServices()
     if (m_servicesStarted)
         return;
     m_servicesStarted = true;
-    for (const ServiceStep &step : serviceSteps()) {
-        if (step.scope == Scope::NotInTestRun && m_env.testRun)
-            return;
-        m_ran << QString::fromLatin1(step.name);
-        (this->*step.run)();
+    for (const AreaStep &step : serviceSteps()) {
+        if (step.when == AreaStep::When::ServicesNotInTestRun && m_env.testRun)
+            continue;
+        m_ran << step.name;
+        step.run();
     }
 }
 
@@ -177,49 +187,18 @@ void AppDelegate::makePanel()
     // The panel's one conversation, kept for the life of the process; coding-agent engines
     // reach its tools through the tool socket.
     const std::expected<QString, QString> socket = mivel::toolSocketPath();
-    m_chat = std::make_unique<Chat>(nullptr, UndoJournal::shared(), socket.value_or(QString()));
-    m_panel = std::make_unique<PanelController>(*m_chat, panelServices());
+    Q_ASSERT(m_services.journal);
+    m_chat = std::make_unique<Chat>(nullptr, *m_services.journal, socket.value_or(QString()));
+    m_panel = std::make_unique<PanelController>(*m_chat, m_services.panel);
+    for (auto &[receiver, shown] : std::exchange(m_panelShownWaiters, {})) {
+        if (receiver)
+            connect(m_panel.get(), &PanelController::shown, receiver, shown);
+    }
     // The hot keys, notices and the status menu act on it too (unless the build gave another).
     if (!m_services.conversation) {
         m_ownConversation = std::make_unique<ChatConversation>(*m_chat, m_services.undoLatestChange);
         m_services.conversation = m_ownConversation.get();
     }
-}
-
-PanelServices AppDelegate::panelServices()
-{
-    PanelServices s = m_services.panel;
-    const WindowHooks &w = m_services.windows;
-    if (!s.openToday)
-        s.openToday = w.openToday;
-    if (!s.openSettings)
-        s.openSettings = w.showSettings;
-    if (!s.openDashboard && w.showDashboard)
-        s.openDashboard = [this] { showDashboard(QStringLiteral("today"), std::nullopt); };
-    if (!s.openConversation && m_services.chats.showChatsWindow)
-        s.openConversation = [this](Chat &chat) { return openConversation(chat); };
-    return s;
-}
-
-bool AppDelegate::openConversation(Chat &chat)
-{
-    const auto &show = m_services.chats.showChatsWindow;
-    if (!show)
-        return false;
-    // A finished conversation moves: saved, the panel's chat started afresh, and the chats
-    // window opened on it. A running one stays where it is and the window just opens.
-    if (!chat.turns().isEmpty() && !chat.isRunning()) {
-        const SavedChat saved = chat.savedChat();
-        if (const auto written = SavedChat::save(saved); written) {
-            chat.reset(true);
-            show(saved.id);
-            return true;
-        } else {
-            qCWarning(lcShell).noquote() << "Couldn't save the conversation for the chats window:" << written.error();
-        }
-    }
-    show(std::nullopt);
-    return true;
 }
 
 void AppDelegate::makeStatusItem()
@@ -280,29 +259,15 @@ void AppDelegate::installNoticeRoutes()
     };
 }
 
-void AppDelegate::startUpdates()
-{
-    const UpdateHooks &u = m_services.updates;
-    if (u.start) {
-        QPointer<AppDelegate> self(this);
-        u.start([self] { return self && self->isBusy(); });
-    }
-    if (u.takeRelaunchedFrom)
-        m_relaunchedFrom = u.takeRelaunchedFrom(); // consumed even when afterLaunch won't run
-}
-
 void AppDelegate::makeSummonActions()
 {
     if (!m_env.settings)
         return;
     m_summonPanel = std::make_unique<PanelSummon>(*m_panel);
     m_summonChat = std::make_unique<ConversationSummon>(m_services.conversation);
-    SummonVoice *voice = m_services.voiceControls;
-    if (!voice) {
-        m_noVoice = std::make_unique<NoVoice>();
-        voice = m_noVoice.get();
-    }
-    m_summon = std::make_unique<SummonActions>(SummonPorts{m_summonPanel.get(), m_summonChat.get(), voice, {}},
+    // No voice area is part of this build: dictation, speech and snapping do nothing.
+    m_noVoice = std::make_unique<NoVoice>();
+    m_summon = std::make_unique<SummonActions>(SummonPorts{m_summonPanel.get(), m_summonChat.get(), m_noVoice.get(), {}},
                                                *m_env.settings);
 }
 
@@ -312,23 +277,8 @@ void AppDelegate::startAudioWatch()
         return;
     m_audioWatch = std::make_unique<AudioRouteWatch>(*m_platform.audioDevices, m_summon.get(),
                                                      SummonPorts{m_summonPanel.get(), m_summonChat.get(),
-                                                                 m_services.voiceControls ? m_services.voiceControls : m_noVoice.get(), {}});
+                                                                 m_noVoice.get(), {}});
     m_audioWatch->start();
-}
-
-void AppDelegate::openToolSocket()
-{
-    // A socket that can't open has been logged; the app goes on without one.
-    if (m_services.toolSocket && m_env.settings)
-        m_socket = mivel::openToolSocket(m_services.toolSocket, *m_env.settings);
-    if (m_socket && startedInBackground()) {
-        m_background = std::make_unique<BackgroundLifetime>(*m_socket, [this] {
-            logLine(QStringLiteral("The last app using Mivel's tools left; Mivel, started for it, quits."));
-            quit();
-        });
-        if (m_panel)
-            connect(m_panel.get(), &PanelController::shown, m_background.get(), &BackgroundLifetime::stay);
-    }
 }
 
 bool AppDelegate::startedInBackground() const
@@ -343,20 +293,6 @@ void AppDelegate::registerHotKeys()
         return;
     }
     registerHotKeysWith(QPointer<AppDelegate>(this));
-}
-
-void AppDelegate::startRecorder()
-{
-    if (!m_services.memory.open)
-        return;
-    // Its menu items appear once it is open, and the icon shows whether it records.
-    QPointer<AppDelegate> self(this);
-    m_services.memory.open([self] {
-        if (self) {
-            self->rebuildStatusMenu();
-            self->refreshStatusTitle();
-        }
-    });
 }
 
 QCoro::Task<void> AppDelegate::registerHotKeysWith(QPointer<AppDelegate> self)
@@ -375,6 +311,9 @@ QCoro::Task<void> AppDelegate::registerHotKeysWith(QPointer<AppDelegate> self)
 
 void AppDelegate::scheduleAfterLaunch()
 {
+    // The relaunch mark is consumed even when afterLaunch won't run.
+    if (m_services.updates)
+        m_relaunchedFrom = m_services.updates->takeRelaunchedFrom();
     if (anyOptionArgument(m_env.arguments))
         return;
     QTimer::singleShot(kAfterLaunchDelayMs, Qt::PreciseTimer, this, [this] { afterLaunch(m_relaunchedFrom); });
@@ -384,51 +323,69 @@ void AppDelegate::afterLaunch(const std::optional<QString> &relaunchedFrom)
 {
     m_panel->state().setIconHidden(!statusIconVisible());
     writeLaunchReport();
-    const WindowHooks &w = m_services.windows;
     if (relaunchedFrom) {
-        if (w.showUnderstandingConsent && !ask(w.understandingConsented, false))
-            w.showUnderstandingConsent();
+        // Updated while the user was away: a word, and no window comes forward.
         if (m_platform.notifications) {
-            const QString version = m_services.updates.versionText ? m_services.updates.versionText() : QStringLiteral("?");
+            const QString version = m_services.updates ? m_services.updates->versionText() : QStringLiteral("?");
             m_platform.notifications->post(
                 {QStringLiteral("Mivel is up to date"),
                  QStringLiteral("Updated to ") + version + QStringLiteral(" while you were away.")});
         }
     } else {
-        // Without an onboarding window in this build there is nothing to walk through: the
-        // panel is where the user starts.
-        if (ready() || !w.showOnboarding)
-            showPanel();
-        else
-            w.showOnboarding();
-        if (ready() && w.showUnderstandingConsent && !ask(w.understandingConsented, false))
-            w.showUnderstandingConsent();
+        // The panel is where the user starts.
+        showPanel();
     }
     Q_EMIT afterLaunchFinished();
 }
 
-bool AppDelegate::ready() const
-{
-    const bool skipped = m_env.settings && m_env.settings->boolValue(QStringLiteral("onboarding.skipped"));
-    return ask(m_services.windows.onboarded, false) || skipped;
-}
-
 void AppDelegate::shutDown()
 {
-    // Stores write their files on every change; nothing else needs flushing. The tool socket
-    // stops accepting and its file goes (while it is still ours); open connections end with
-    // the process.
-    m_background.reset();
-    if (m_socket) {
-        m_socket->close();
-        m_socket.reset();
-    }
+    // Stores write their files on every change; the areas close what must not outlive the
+    // process (the tool socket's file goes while it is still ours).
+    for (Area *area : m_services.areas)
+        area->shutDown();
 }
 
 void AppDelegate::showPanel()
 {
     if (m_panel)
         m_panel->show();
+}
+
+bool AppDelegate::panelVisible() const
+{
+    return m_panel && m_panel->isVisible();
+}
+
+void AppDelegate::whenPanelShown(QObject *receiver, std::function<void()> shown)
+{
+    if (m_panel)
+        connect(m_panel.get(), &PanelController::shown, receiver, std::move(shown));
+    else
+        m_panelShownWaiters.append({QPointer<QObject>(receiver), std::move(shown)});
+}
+
+void AppDelegate::statusChanged()
+{
+    // The icon at once; the menu once the event loop is back, since the change may come from
+    // one of its own actions (rebuilding deletes them) and several changes make one rebuild.
+    refreshStatusTitle();
+    if (m_menuRebuildQueued)
+        return;
+    m_menuRebuildQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_menuRebuildQueued = false;
+            rebuildStatusMenu();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppDelegate::quitApp()
+{
+    if (quit)
+        quit();
 }
 
 void AppDelegate::togglePanel()
@@ -461,60 +418,24 @@ void AppDelegate::handleInstanceRequest(const InstanceRequest &request)
 
 void AppDelegate::openUrls(const QList<QUrl> &urls)
 {
+    QList<AreaRoute> routes;
+    QStringList hosts;
+    for (Area *area : m_services.areas) {
+        for (AreaRoute &route : area->routes()) {
+            hosts << route.host;
+            routes << std::move(route);
+        }
+    }
     for (const QUrl &url : urls) {
         qCDebug(lcShell).noquote() << "Opening" << url.toString();
-        if (const std::optional<UrlRoute> route =
-                routeForUrl(url, m_services.windows.dashboardPage, m_services.windows.isSettingsTab))
-            openRoute(*route);
-    }
-}
-
-void AppDelegate::showDashboard(const QString &section, const std::optional<QString> &focus)
-{
-    if (m_services.windows.showDashboard)
-        m_services.windows.showDashboard(section, focus);
-    else
-        showPanel();
-}
-
-void AppDelegate::openRoute(const UrlRoute &route)
-{
-    const WindowHooks &w = m_services.windows;
-    switch (route.kind) {
-    case UrlRoute::Kind::Panel:
-        showPanel();
-        return;
-    case UrlRoute::Kind::Chats:
-        if (m_services.chats.showChatsWindow)
-            m_services.chats.showChatsWindow(std::nullopt);
-        else
+        const std::optional<UrlRoute> route = routeForUrl(url, hosts);
+        if (!route)
+            continue;
+        if (route->host.isEmpty()) {
             showPanel();
-        return;
-    case UrlRoute::Kind::Dashboard:
-        showDashboard(route.section, route.focus);
-        return;
-    case UrlRoute::Kind::Health:
-        if (!w.ensureHealthWindow || !w.showDashboard) {
-            showPanel();
-            return;
+            continue;
         }
-        w.ensureHealthWindow();
-        w.showDashboard(QStringLiteral("health"), route.focus);
-        if (route.sync && w.syncWearables)
-            w.syncWearables();
-        return;
-    case UrlRoute::Kind::Today:
-        perform(MenuAction::OpenToday);
-        return;
-    case UrlRoute::Kind::Money:
-        perform(MenuAction::OpenMoney);
-        return;
-    case UrlRoute::Kind::Settings:
-        if (w.showSettings)
-            w.showSettings(route.tab);
-        else
-            showPanel();
-        return;
+        routes.at(hosts.indexOf(route->host)).open(url);
     }
 }
 
@@ -525,14 +446,13 @@ void AppDelegate::openNotice(const std::optional<NoticePrompt> &prompt)
         return;
     }
     const QString text = prompt->text();
-    const WindowHooks &w = m_services.windows;
-    if (text == QLatin1String(kPlanMyDay) || text == QLatin1String(kWeekBrief)) {
-        const auto &open = text == QLatin1String(kPlanMyDay) ? w.planMyDay : w.weekBrief;
-        if (open)
-            open();
-        else
-            showPanel(); // its window isn't part of this build: the panel is the next best place
-        return;
+    for (Area *area : m_services.areas) {
+        for (const AreaNoticeRoute &route : area->noticeRoutes()) {
+            if (route.prompt == text) {
+                route.open();
+                return;
+            }
+        }
     }
     showPanel();
     if (ShellConversation *chat = m_services.conversation) {
@@ -543,24 +463,16 @@ void AppDelegate::openNotice(const std::optional<NoticePrompt> &prompt)
 
 void AppDelegate::openSavedChat(const QUuid &chatId)
 {
-    // The chats window, when it holds that chat, opens on it; otherwise the panel loads it. A
-    // chat id no saved chat has changes nothing.
-    const ChatHooks &c = m_services.chats;
-    if (c.chatsWindowChat && c.showChatsWindow && c.chatsWindowChat() == chatId) {
-        c.showChatsWindow(chatId);
-        return;
-    }
+    // The panel loads it; a chat id no saved chat has changes nothing.
     if (m_services.conversation && m_services.conversation->restore(chatId))
         showPanel();
 }
 
 bool AppDelegate::isBusy() const
 {
-    const ShellServices &s = m_services;
-    return (s.conversation && s.conversation->isRunning()) || ask(s.chats.chatsWindowRunning, false)
-        || ask(s.voice.listening, false) || ask(s.voice.speaking, false) || ask(s.busy.backupRunning, false)
-        || ask(s.busy.restoreRunning, false) || ask(s.voice.meetingNotesActive, false)
-        || ask(s.busy.routineRunning, false);
+    if (m_services.conversation && m_services.conversation->isRunning())
+        return true;
+    return std::any_of(m_services.areas.begin(), m_services.areas.end(), [](const Area *a) { return a->busy(); });
 }
 
 void AppDelegate::statusClicked(StatusNotifier::Click click)
@@ -579,28 +491,12 @@ void AppDelegate::statusClicked(StatusNotifier::Click click)
 
 QList<MenuEntry> AppDelegate::statusMenu() const
 {
-    const ShellServices &s = m_services;
-    const WindowHooks &w = s.windows;
-    StatusMenuFacts f;
-    f.today = bool(w.openToday);
-    f.chats = bool(s.chats.showChatsWindow);
-    f.dashboard = bool(w.showDashboard);
-    f.health = bool(w.ensureHealthWindow);
-    f.money = bool(w.ensureLifeWindow);
-    f.pairPhone = bool(w.pairPhone);
-    f.voice = s.voice.enabled && s.voice.setEnabled && s.voice.startSnapListener && s.voice.stopSnapListener;
-    f.voiceEnabled = ask(s.voice.enabled, false);
-    f.snapEnabled = m_env.settings && m_env.settings->boolValue(QStringLiteral("snap.enabled"));
-    f.updater = s.updates.running && s.updates.checkForUpdates;
-    f.updateReady = s.updates.ready ? s.updates.ready() : std::nullopt;
-    f.updateAvailable = s.updates.available ? s.updates.available() : std::nullopt;
-    f.updaterRunning = ask(s.updates.running, false);
-    f.memory = s.memory.paused && s.memory.setPaused && s.memory.forgetSince && ask(s.memory.available, false);
-    f.memoryPaused = memoryPaused();
-    f.memorySettings = bool(w.showSettings);
+    QList<QList<AreaMenuItem>> items;
+    for (const Area *area : m_services.areas)
+        items << area->menuItems();
     // With no way to ask for it there is no item to offer.
-    f.accessibilityEnabled = !m_platform.accessibility || m_platform.accessibility->enabled();
-    return statusMenuEntries(f);
+    const bool accessibility = !m_platform.accessibility || m_platform.accessibility->enabled();
+    return statusMenuEntries(items, accessibility);
 }
 
 void AppDelegate::rebuildStatusMenu()
@@ -618,82 +514,27 @@ void AppDelegate::rebuildStatusMenu()
         action->setChecked(entry.checked);
         action->setEnabled(entry.enabled);
         action->setShortcut(entry.shortcut);
-        const MenuAction what = entry.action;
-        connect(action, &QAction::triggered, this, [this, what] { perform(what); });
+        if (entry.action == MenuAction::Area) {
+            connect(action, &QAction::triggered, this, [this, run = entry.run] {
+                run();
+                // The area's state may have changed.
+                statusChanged();
+            });
+        } else {
+            const MenuAction what = entry.action;
+            connect(action, &QAction::triggered, this, [this, what] { perform(what); });
+        }
     }
 }
 
 void AppDelegate::perform(MenuAction action)
 {
-    ShellServices &s = m_services;
-    WindowHooks &w = s.windows;
     switch (action) {
     case MenuAction::None:
+    case MenuAction::Area: // an area's item runs its own action
         return;
     case MenuAction::OpenPanel:
         showPanel();
-        return;
-    case MenuAction::OpenToday:
-        if (w.openToday)
-            w.openToday();
-        else
-            showPanel();
-        return;
-    case MenuAction::OpenChats:
-        if (s.chats.showChatsWindow)
-            s.chats.showChatsWindow(std::nullopt);
-        return;
-    case MenuAction::OpenDashboard:
-        showDashboard(QStringLiteral("today"), std::nullopt);
-        return;
-    case MenuAction::OpenHealth:
-        if (w.ensureHealthWindow)
-            w.ensureHealthWindow();
-        showDashboard(QStringLiteral("health"), std::nullopt);
-        return;
-    case MenuAction::OpenMoney:
-        if (w.ensureLifeWindow)
-            w.ensureLifeWindow();
-        showDashboard(QStringLiteral("life"), std::nullopt);
-        return;
-    case MenuAction::PairPhone:
-        if (w.pairPhone)
-            w.pairPhone();
-        return;
-    case MenuAction::ToggleVoice:
-        if (s.voice.enabled && s.voice.setEnabled)
-            s.voice.setEnabled(!s.voice.enabled());
-        return;
-    case MenuAction::ToggleSnap: {
-        if (!m_env.settings)
-            return;
-        const bool was = m_env.settings->boolValue(QStringLiteral("snap.enabled"));
-        m_env.settings->setValue(QStringLiteral("snap.enabled"), !was);
-        const auto &next = was ? s.voice.stopSnapListener : s.voice.startSnapListener;
-        if (next)
-            next();
-        return;
-    }
-    case MenuAction::InstallUpdate:
-        if (s.updates.installNow)
-            s.updates.installNow();
-        return;
-    case MenuAction::CheckForUpdates:
-        if (s.updates.checkForUpdates)
-            s.updates.checkForUpdates();
-        return;
-    case MenuAction::TogglePause:
-        if (s.memory.setPaused)
-            s.memory.setPaused(!memoryPaused());
-        refreshStatusTitle();
-        return;
-    case MenuAction::ForgetHour:
-        if (s.memory.forgetSince)
-            s.memory.forgetSince(QDateTime::currentDateTime().addSecs(-kForgetWindowSeconds));
-        return;
-    case MenuAction::OpenMemorySettings:
-        if (w.showSettings)
-            w.showSettings(std::nullopt);
         return;
     case MenuAction::AskAccessibility:
         if (m_platform.accessibility)
@@ -716,9 +557,7 @@ void AppDelegate::undoAction()
 
 bool AppDelegate::memoryPaused() const
 {
-    if (m_services.memory.paused)
-        return m_services.memory.paused();
-    return m_env.settings && m_env.settings->boolValue(QStringLiteral("memory.paused"));
+    return m_services.memory && m_services.memory->paused();
 }
 
 void AppDelegate::refreshStatusTitle()
@@ -727,7 +566,7 @@ void AppDelegate::refreshStatusTitle()
     if (!item)
         return;
     const bool paused = memoryPaused();
-    const bool recording = ask(m_services.memory.recording, false) && !paused;
+    const bool recording = m_services.memory && m_services.memory->recording() && !paused;
     item->setIcon(statusIcon(recording));
     const bool hotKey = m_summon && m_summon->hotKey() && m_summon->hotKey()->registered() && m_panel;
     item->setToolTip(statusToolTip(recording, paused, hotKey ? m_panel->state().shortcut() : QStringList{}));
@@ -753,7 +592,6 @@ std::optional<QRect> AppDelegate::anchor() const
 
 LaunchFacts AppDelegate::launchFacts() const
 {
-    const ReportHooks &r = m_services.report;
     LaunchFacts f;
     f.launched = QDateTime::currentDateTimeUtc();
     f.shortcut = m_panel ? m_panel->state().shortcut() : QStringList{};
@@ -766,10 +604,11 @@ LaunchFacts AppDelegate::launchFacts() const
     f.screenRecording = QGuiApplication::platformName() == QLatin1String("xcb");
     // No desktop gates the microphone per app; what matters is whether the sound server answers.
     const bool soundServer = m_platform.audioDevices && m_platform.audioDevices->hasSnapshot();
-    f.microphone = r.microphone ? r.microphone() : (soundServer ? 3 : 0);
-    f.speech = ask(r.speech, 0);
-    f.mailAutomation = r.mailAutomation ? r.mailAutomation() : QStringLiteral("unknown (no mail reader)");
-    f.calendarAllowed = ask(r.calendarAllowed, false);
+    f.microphone = soundServer ? 3 : 0;
+    // No speech recogniser, mail reader or calendar area is part of this build.
+    f.speech = 0;
+    f.mailAutomation = QStringLiteral("unknown (no mail reader)");
+    f.calendarAllowed = false;
     return f;
 }
 

@@ -36,8 +36,6 @@ class NoVoice;
 class PanelController;
 class PanelSummon;
 class SettingsStore;
-class SocketServer;
-class BackgroundLifetime;
 class SummonActions;
 
 // Where the delegate lives: the process-wide values of the entry.
@@ -62,8 +60,10 @@ struct ShellPlatform {
 
 // The one application delegate: brings the app up in a fixed order, owns the panel, the status
 // icon and its menu for the life of the process, routes links, reopened starts and opened
-// notices, and shuts down. Main thread only.
-class AppDelegate : public QObject
+// notices, and shuts down. What the areas bring (steps, menu items, routes, notice routes, busy
+// work) it reads through their `Area` interface; it attaches itself to each as its `AreaShell`.
+// Main thread only.
+class AppDelegate : public QObject, public AreaShell
 {
     Q_OBJECT
 public:
@@ -81,14 +81,15 @@ public:
     // Shut-down (the application's aboutToQuit): closes what must not outlive the process.
     void shutDown();
 
-    // The steps of the launch and of startServices, in order. Only areas that are part of this
-    // build have a step.
-    [[nodiscard]] static QStringList launchOrder();
-    [[nodiscard]] static QStringList serviceOrder();
+    // The steps of the launch and of startServices, in order: the shell's own with the areas'
+    // steps in their places. Only areas that are part of this build have a step.
+    [[nodiscard]] QStringList launchOrder() const;
+    [[nodiscard]] QStringList serviceOrder() const;
     // The steps that ran, in order.
     [[nodiscard]] const QStringList &ranSteps() const { return m_ran; }
 
-    // Links ("mivel://dashboard?page=bills"), in order.
+    // Links ("mivel://connections"), in order: each to the area that routes its host, else the
+    // panel.
     void openUrls(const QList<QUrl> &urls);
     // The app was started again while it runs.
     void handleReopen();
@@ -98,8 +99,19 @@ public:
     void openNotice(const std::optional<NoticePrompt> &prompt);
     // The user opened a notice about a saved chat.
     void openSavedChat(const QUuid &chatId);
-    // Asked before an update installs while the user is away.
-    [[nodiscard]] bool isBusy() const;
+    // Asked before an update installs while the user is away: the panel's conversation runs a
+    // turn, or an area says it is busy.
+    [[nodiscard]] bool isBusy() const override;
+
+    // AreaShell
+    void showPanel() override;
+    [[nodiscard]] bool panelVisible() const override;
+    void whenPanelShown(QObject *receiver, std::function<void()> shown) override;
+    void openUrl(const QUrl &url) override { openUrls({url}); }
+    void statusChanged() override;
+    [[nodiscard]] QStringList arguments() const override { return m_env.arguments; }
+    [[nodiscard]] bool testRun() const override { return m_env.testRun; }
+    void quitApp() override;
 
     // The status icon was clicked: primary toggles the panel, context refreshes the menu the
     // desktop is about to show.
@@ -123,9 +135,8 @@ public:
     [[nodiscard]] SummonActions *summonActions() const { return m_summon.get(); }
     [[nodiscard]] QMenu *statusMenuWidget() const { return m_statusMenu.get(); }
     [[nodiscard]] bool servicesStarted() const { return m_servicesStarted; }
-    // The tool socket "mcp.sock"; none before the services start, when it couldn't open, and
-    // after shut-down.
-    [[nodiscard]] SocketServer *toolSocket() const { return m_socket.get(); }
+    // The root's list of areas.
+    [[nodiscard]] const QList<Area *> &areas() const { return m_services.areas; }
 
     // "Quit Mivel"; quits the application unless replaced.
     std::function<void()> quit;
@@ -141,44 +152,31 @@ Q_SIGNALS:
     void hotKeysRegistered();
 
 private:
-    enum class Scope { EveryRun, NotInTestRun };
     struct LaunchStep {
-        const char *name;
-        void (AppDelegate::*run)();
-    };
-    struct ServiceStep {
-        const char *name;
-        Scope scope;
+        const char *name; // none: the areas' launch steps go here
         void (AppDelegate::*run)();
     };
     static std::span<const LaunchStep> launchSteps();
-    static std::span<const ServiceStep> serviceSteps();
+    // The areas' launch steps (Launch) or service steps (either Services kind), in list order.
+    [[nodiscard]] QList<AreaStep> areaSteps(AreaStep::When when) const;
+    [[nodiscard]] QList<AreaStep> serviceSteps() const;
 
     // launch steps
     void buildMainMenu();
     void makePanel();
-    [[nodiscard]] PanelServices panelServices();
-    [[nodiscard]] bool openConversation(Chat &chat);
     void makeStatusItem();
     void installAnchor();
-    void startUpdates();
     void installNoticeRoutes();
     void makeSummonActions();
     void startAudioWatch();
     void scheduleAfterLaunch();
     // services
-    void openToolSocket();
     [[nodiscard]] bool startedInBackground() const;
     void registerHotKeys();
-    void startRecorder();
     static QCoro::Task<void> registerHotKeysWith(QPointer<AppDelegate> self);
 
-    void showPanel();
     void togglePanel();
-    void openRoute(const UrlRoute &route);
-    void showDashboard(const QString &section, const std::optional<QString> &focus);
     [[nodiscard]] bool memoryPaused() const;
-    [[nodiscard]] bool ready() const;
 
     ShellEnvironment m_env;
     ShellPlatform m_platform;
@@ -196,12 +194,11 @@ private:
     std::unique_ptr<AudioRouteWatch> m_audioWatch;
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
     std::unique_ptr<HotKeys> m_hotKeys;
-    std::unique_ptr<SocketServer> m_socket;
-    // Started by "mivel --mcp" ("--background"): quits when its last client leaves, until the
-    // user opens the panel.
-    std::unique_ptr<BackgroundLifetime> m_background;
+    // Waiting for the panel to be made: what areas asked to hear when it is shown.
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_panelShownWaiters;
     std::optional<QString> m_relaunchedFrom;
     bool m_servicesStarted = false;
+    bool m_menuRebuildQueued = false;
     bool m_launched = false;
     QStringList m_ran;
 };

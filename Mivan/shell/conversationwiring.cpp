@@ -54,8 +54,11 @@ QCoro::Task<std::optional<FrontApp>> captureWith(QPointer<FrontAppReader> reader
 
 } // namespace
 
-ConversationWiring::ConversationWiring(DesktopServices &desktop, AccessibilityStatus *accessibility)
+ConversationWiring::ConversationWiring(DesktopServices &desktop, RunRegistry &runs, EngineSettings &engines,
+                                       AccessibilityStatus *accessibility)
     : m_desktop(desktop)
+    , m_runs(runs)
+    , m_engines(engines)
     , m_accessibility(accessibility)
 {
 }
@@ -73,14 +76,20 @@ void ConversationWiring::installTools(ToolCatalogue &catalogue)
 
 void ConversationWiring::installToolHost(const ToolRegistry &registry)
 {
-    EngineSettings::shared().setToolHost(std::make_shared<RegistryToolHost>(
-        registry, [](const QString &token) { return RunRegistry::shared().context(token); }));
+    RunRegistry *runs = &m_runs;
+    m_engines.setToolHost(std::make_shared<RegistryToolHost>(
+        registry, [runs](const QString &token) { return runs->context(token); }));
 }
 
 void ConversationWiring::installChatServices(const ToolRegistry &registry, std::function<bool()> panelShown)
 {
     ChatServices &s = *ChatServices::standard();
     s.toolNames = [registry] { return registry.names(); };
+    s.runs = &m_runs;
+    EngineSettings *engines = &m_engines;
+    s.routedEngine = [engines](const QString &text) { return engines->routedEngine(text); };
+    s.selectedEngine = [engines] { return engines->makeEngine(engines->selected()); };
+    s.engineWithID = [engines](const QString &id) { return engines->engine(id); };
     QPointer<FrontAppReader> front(&m_desktop.front);
     s.captureFront = [front] { return captureWith(front, FrontAppReader::FileSelection::Read); };
     s.panelPresenting = std::move(panelShown);
@@ -99,6 +108,7 @@ void ConversationWiring::installChatServices(const ToolRegistry &registry, std::
 PanelServices ConversationWiring::panelServices()
 {
     PanelServices s;
+    s.engines = &m_engines;
     Trash *trash = &m_desktop.trash;
     // A chat deleted from the history goes to the Trash, and Undo brings it back.
     s.history.deleteChat = [trash](const SavedChat &saved, UndoJournal &journal) {

@@ -7,7 +7,7 @@
 // restarting). Made once by main, after the application object and before the delegate's
 // launch; it must outlive every chat.
 //
-//   ConversationWiring conversation(desktop, &accessibilityStatus);
+//   ConversationWiring conversation(desktop, runs, engines, &accessibilityStatus);
 //   conversation.installTools(catalogue);
 //   services.panel = conversation.panelServices();
 //   ...                                          // the other areas add their tools
@@ -23,14 +23,17 @@ namespace mivel {
 
 class AccessibilityStatus;
 struct DesktopServices;
+class EngineSettings;
+class RunRegistry;
 class ToolCatalogue;
 class ToolRegistry;
 
 class ConversationWiring
 {
 public:
-    // `desktop` (the root's, made once) must outlive the wiring.
-    ConversationWiring(DesktopServices &desktop, AccessibilityStatus *accessibility);
+    // `desktop`, `runs` and `engines` (the root's, made once) must outlive the wiring.
+    ConversationWiring(DesktopServices &desktop, RunRegistry &runs, EngineSettings &engines,
+                       AccessibilityStatus *accessibility);
     ~ConversationWiring();
     ConversationWiring(const ConversationWiring &) = delete;
     ConversationWiring &operator=(const ConversationWiring &) = delete;
@@ -40,12 +43,15 @@ public:
     void installTools(ToolCatalogue &catalogue);
     // The engines' tool host over the registry the root built from every area's tools.
     void installToolHost(const ToolRegistry &registry);
-    // Fills ChatServices::standard(); `panelShown` tells whether the panel is on screen.
+    // Fills ChatServices::standard() (engines from the root's settings); `panelShown` tells
+    // whether the panel is on screen.
     void installChatServices(const ToolRegistry &registry, std::function<bool()> panelShown);
     [[nodiscard]] PanelServices panelServices();
 
 private:
     DesktopServices &m_desktop;
+    RunRegistry &m_runs;
+    EngineSettings &m_engines;
     AccessibilityStatus *m_accessibility;
 };
 

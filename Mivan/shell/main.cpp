@@ -2,34 +2,27 @@
 #include "app/environment.h"
 #include "app/log.h"
 #include "app/settingsstore.h"
-#include "shell/areawiring.h"
 #include "shell/appdelegate.h"
-#include "shell/conversationwiring.h"
+#include "shell/rootareas.h"
 #include "shell/desktopservices.h"
 #include "shell/journalundo.h"
 #include "agent/panel/panelcontroller.h"
 #include "shell/quitsignals.h"
 #include "shell/urlrouter.h"
-#include "app/undoer.h"
 #include "app/undojournal.h"
-#include "app/undoservices.h"
 #include "app/updates.h"
 #include "agent/chat/activitylog.h"
 #include "agent/chat/runregistry.h"
-#include "agent/tools/toolregistry.h"
-#include "mcp/apptoolsocket.h"
 #include "mcp/bridge.h"
-#include "mcp/dialogapprovals.h"
 #include "mcp/facts.h"
-#include "mcp/facttools.h"
-#include "mcp/notificationapprovals.h"
+#include "agent/engines/enginesettings.h"
 #include "agent/tools/toolcatalogue.h"
-#include "memory/memorysettings.h"
-#include "memory/memorystore.h"
-#include "memory/recorder.h"
-#include "memory/recorderforget.h"
-#include "memory/recorderservices.h"
-#include "memory/tools/memorytools.h"
+#include "agent/tools/toolregistry.h"
+#include "app/updateinstaller.h"
+#include "platform/desktopidletime.h"
+#include "platform/qtkeychainsecretstore.h"
+#include "ui/applicationicons.h"
+#include "ui/uiservices.h"
 #include "platform/atspiaccessibilitystatus.h"
 #include "platform/displaycheck.h"
 #include "platform/freedesktopnotifications.h"
@@ -37,10 +30,10 @@
 #include "platform/localinstancechannel.h"
 #include "platform/pulseaudiodevices.h"
 #include "platform/systemtraystatusnotifier.h"
-#include "platform/trash.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QQuickWindow>
 #include <QStringList>
@@ -83,86 +76,6 @@ void reportReadyWhenShown(const mivel::AppDelegate &delegate, const QElapsedTime
         return;
     }
     QTimer::singleShot(0, [report] { report("status item"); });
-}
-
-std::optional<QString> unlessEmpty(const QString &text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
-// The updater as the shell reaches it.
-mivel::UpdateHooks updateHooks(mivel::Updates &updates)
-{
-    mivel::UpdateHooks u;
-    u.start = [&updates](std::function<bool()> isBusy) {
-        updates.setIsBusy(std::move(isBusy));
-        updates.start();
-    };
-    u.takeRelaunchedFrom = [] { return mivel::Updates::takeRelaunchedFrom(); };
-    u.versionText = [] { return mivel::Updates::versionText(); };
-    u.ready = [&updates] { return unlessEmpty(updates.ready()); };
-    u.available = [&updates] { return unlessEmpty(updates.available()); };
-    u.running = [&updates] { return updates.running(); };
-    u.installNow = [&updates] { updates.installNow(); };
-    u.checkForUpdates = [&updates] { updates.checkForUpdates(); };
-    return u;
-}
-
-// The memory's share of the root: its settings and, once the database opens, the recorder on
-// the desktop services the root made.
-struct MemoryParts {
-    explicit MemoryParts(mivel::DesktopServices &desktop_)
-        : settings(mivel::settingsDefaults())
-        , desktop(desktop_)
-    {
-    }
-    mivel::MemorySettings settings;
-    mivel::DesktopServices &desktop;
-    std::unique_ptr<mivel::RecorderServices> recorder;
-    std::function<void(bool)> recordingChanged;
-};
-
-// Forgets from `moment` on and says in the log what went, or loudly why it couldn't.
-// Forgets from `moment` on and tells the user how it went, in a notice as well as the log.
-QCoro::Task<void> forgetAndReport(QDateTime moment, mivel::DesktopNotifications *notices)
-{
-    const auto done = co_await mivel::forgetSince(moment);
-    const QString text = done ? mivel::forgetSummary(*done) : done.error().message;
-    mivel::logLine(done ? text : QStringLiteral("Forgetting failed: %1").arg(text));
-    if (notices)
-        notices->post({done ? QStringLiteral("Forgotten") : QStringLiteral("Couldn't forget"), text});
-}
-
-// The screen memory as the shell reaches it: the database opens and the recorder starts (in a
-// test run too, on the test run's own database), the pause, and forgetting the last hour.
-mivel::MemoryHooks memoryHooks(MemoryParts &memory, mivel::DesktopNotifications &notices)
-{
-    mivel::MemoryHooks m;
-    m.open = [&memory](std::function<void()> done) {
-        mivel::MemoryStore::openShared().then(qApp, [&memory, done](mivel::MemoryStore *store) {
-            if (store && !memory.recorder) {
-                mivel::DesktopServices &d = memory.desktop;
-                memory.recorder = std::make_unique<mivel::RecorderServices>(
-                    *store, memory.settings, mivel::settingsDefaults(),
-                    mivel::RecorderServices::Desktop{&d.front, &d.accessibility, &d.entries},
-                    [&memory](bool recording) {
-                        if (memory.recordingChanged)
-                            memory.recordingChanged(recording);
-                    });
-                memory.recorder->start();
-            }
-            done();
-        });
-    };
-    m.available = [] { return mivel::MemoryStore::shared() != nullptr; };
-    m.recording = [] {
-        const mivel::MemoryRecorder *recorder = mivel::MemoryRecorder::running();
-        return recorder && recorder->recording();
-    };
-    m.paused = [&memory] { return memory.settings.paused(); };
-    m.setPaused = [&memory](bool paused) { memory.settings.setPaused(paused); };
-    m.forgetSince = [&notices](const QDateTime &moment) { (void)forgetAndReport(moment, &notices); };
-    return m;
 }
 
 } // namespace
@@ -221,6 +134,9 @@ int main(int argc, char **argv)
     // drawn in software (llvmpipe, virtual displays). QT_QUICK_BACKEND still picks another.
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // The chat runs' table outlives the application object: a tool call finishing on a worker
+    // thread while the application ends still finds it.
+    mivel::RunRegistry runs;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mivel"));
     QApplication::setDesktopFileName(QStringLiteral("mivel"));
@@ -251,25 +167,18 @@ int main(int argc, char **argv)
         .makeGlobalShortcuts = [] { return mivel::createGlobalShortcuts(QDBusConnection::sessionBus()); },
     };
 
-    // Each desktop service once, the one Undoer over the journal with every part it can put back
-    // (the Trash, settings, remembered facts, reopened apps), shared by every area below.
-    mivel::UndoJournal &journal = mivel::UndoJournal::shared();
+    // Each service once, handed by reference to whoever reads it: the undo journal, the chat
+    // runs' table (above), the engines' settings, the updater, and each desktop service with the one
+    // Undoer over the journal and every part it can put back (the Trash, settings, remembered
+    // facts, reopened apps).
+    mivel::UndoJournal journal(QDir(mivel::dataFolder()).filePath(QLatin1String(mivel::UndoJournal::kFileName)));
+    mivel::EngineSettings engines(mivel::settingsDefaults(), std::make_shared<mivel::QtKeychainSecretStore>());
+    mivel::Updates updates(mivel::UpdatesConfig::forThisBuild(), mivel::settingsDefaults(),
+                           std::make_unique<mivel::DesktopIdleTime>(), std::make_unique<mivel::AppImageInstaller>());
     mivel::DesktopServices desktop(journal, mivel::settingsDefaults(), mivel::Facts::defaultPath());
-    // Every area's tools go into this one catalogue; the registry is built from it once below.
-    mivel::ToolCatalogue catalogue;
-
-    // The other areas, as they join the build.
-    mivel::ShellServices services;
-    mivel::Updates &updates = mivel::Updates::shared();
-    services.updates = updateHooks(updates);
-    updates.setNoticeHook([&notifications](const mivel::UpdateNotice &notice) {
-        notifications.post({notice.title, notice.body, std::nullopt, notice.link});
-    });
-    services.undoLatestChange = [&journal, &desktop, &notifications] {
-        (void)mivel::undoNewestChange(journal, desktop.undoer, &notifications);
-    };
-    MemoryParts memory(desktop);
-    services.memory = memoryHooks(memory, notifications);
+    // The kit's application icons read the one desktop-file reader.
+    mivel::ApplicationIcons applicationIcons(desktop.entries);
+    mivel::UiServices::instance().setApplicationIcons(&applicationIcons);
     // A failed write of the activity list is said once, on the main thread; the list stays in
     // memory and is written again at the next add and when the app quits.
     const std::shared_ptr<mivel::ActivityLog> activityLog = mivel::ActivityLog::shared();
@@ -278,56 +187,35 @@ int main(int argc, char **argv)
             notifications.post({QStringLiteral("Couldn't save what Mivel did"), message});
         });
     });
-    // The memory tools exist unless the memory database failed to open.
-    catalogue.addTools([] { return mivel::memoryFailedToOpen() ? QList<mivel::ToolPtr>{} : mivel::memoryTools(); });
-    // The conversation: its tools, the services of every chat, and what the panel reaches on
-    // this desktop.
-    mivel::ConversationWiring conversation(desktop, &accessibility);
-    conversation.installTools(catalogue);
-    services.panel = conversation.panelServices();
-    catalogue.addTools([&desktop] { return mivel::factTools(desktop.facts); });
-    // The screen and interface tools, the plan tool, the memory's insight tools, the remote MCP
-    // services' tools and the documents the mention picker offers.
-    mivel::AreaWiring areas(desktop);
-    areas.installTools(catalogue);
-    areas.installCardViews();
-    // Every area's tools are in the catalogue: the one registry of the process.
-    const mivel::ToolRegistry registry = catalogue.build();
-    // The tool socket: the app's tools for its chat's coding-agent runs (by run token) and, while
-    // sharing is on, the memory tools for other AI apps, whose questions come as notices with
-    // buttons, or as a window where the desktop's notices have none.
-    services.toolSocket = std::make_shared<mivel::AppToolSocketServices>(
-        [registry] { return registry; }, mivel::settingsDefaults(), journal,
-        std::make_shared<mivel::NotificationApprovals>(QDBusConnection::sessionBus(),
-                                                       std::make_shared<mivel::DialogApprovals>()),
-        [](const QString &runToken) { return mivel::RunRegistry::shared().context(runToken); });
 
-    conversation.installToolHost(registry);
+    // The areas, each once (shell/rootareas.cpp lists them); their tools go into one catalogue
+    // and the one registry of the process is built from it.
+    mivel::RootAreas areas({.desktop = desktop,
+                            .settings = mivel::settingsDefaults(),
+                            .journal = journal,
+                            .runs = runs,
+                            .engines = engines,
+                            .updates = updates,
+                            .notices = notifications,
+                            .accessibility = &accessibility});
+    mivel::ToolCatalogue catalogue;
+    const mivel::ToolRegistry registry = areas.plugIn(catalogue);
+
+    mivel::ShellServices services = areas.shellServices();
+    services.undoLatestChange = [&journal, &desktop, &notifications] {
+        (void)mivel::undoNewestChange(journal, desktop.undoer, &notifications);
+    };
     mivel::AppDelegate delegate(environment, platform, std::move(services));
-    areas.installLinks([&delegate](const QUrl &url) { delegate.openUrls({url}); });
-    conversation.installChatServices(registry, [&delegate] {
-        const mivel::PanelController *panel = delegate.panel();
-        return panel && panel->isVisible();
-    });
     QObject::connect(&instance, &mivel::InstanceChannel::requested, &delegate, &mivel::AppDelegate::handleInstanceRequest);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &mivel::AppDelegate::shutDown);
-    for (const auto changed : {&mivel::Updates::readyChanged, &mivel::Updates::availableChanged, &mivel::Updates::runningChanged})
-        QObject::connect(&updates, changed, &delegate, &mivel::AppDelegate::rebuildStatusMenu);
-    // The recorder starting or stopping shows on the icon.
-    memory.recordingChanged = [&delegate](bool) { delegate.refreshStatusTitle(); };
-    // A pause set elsewhere (the settings window, a spoken command) shows on the icon too.
-    QObject::connect(&memory.settings, &mivel::MemorySettings::pausedChanged, &delegate, [&delegate] {
-        delegate.refreshStatusTitle();
-        delegate.rebuildStatusMenu();
-    });
     delegate.launch();
-    areas.startServices();
     // Links given to the first start are opened as a second start's would be.
     const QList<QUrl> urls = mivel::urlsInArguments(arguments);
     if (!urls.isEmpty())
         QTimer::singleShot(0, &delegate, [&delegate, urls] { delegate.openUrls(urls); });
     reportReadyWhenShown(delegate, sinceStart);
     const int status = QApplication::exec();
+    mivel::UiServices::instance().setApplicationIcons(nullptr);
     // Nothing the assistant did is lost at quit: the activity list's last writes land first.
     activityLog->setOnSaveFailed({});
     (void)activityLog->flush();

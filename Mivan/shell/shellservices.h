@@ -1,10 +1,9 @@
 #pragma once
 
 #include "agent/panel/panelservices.h"
-#include "shell/urlrouter.h"
+#include "app/area.h"
 #include "app/summonports.h"
 
-#include <QDateTime>
 #include <QString>
 #include <QUuid>
 
@@ -12,13 +11,13 @@
 #include <memory>
 #include <optional>
 
-// What the shell calls in the other areas of the app. Each hook stays empty until its area is
-// part of the build, and the composition root (main.cpp) fills it then. The shell leaves out what
-// an empty hook would serve: a status-menu item is not shown, a link or notice whose window is
-// missing opens the panel instead, a busy test that can't be asked counts as not busy.
+// What the shell reaches of the other areas: the generic `Area` interface (app/area.h) for
+// what every area may bring, and a small typed interface for each part the shell reads itself
+// (the panel's conversation, the memory's recording state, the updater's relaunch mark). Each
+// has a double in tests/shell.
 namespace mivel {
 
-class ToolSocketServices;
+class UndoJournal;
 
 // The panel's conversation (the agent's Chat), as the shell uses it.
 class ShellConversation
@@ -45,93 +44,41 @@ public:
     virtual void setSelection(const std::optional<SelectedText> &selection) = 0;
 };
 
-struct ChatHooks {
-    std::function<std::optional<QUuid>()> chatsWindowChat;  // the chat the chats window shows
-    std::function<void(const std::optional<QUuid> &)> showChatsWindow;
-    std::function<bool()> chatsWindowRunning;               // its conversation runs a turn
+// The screen memory as the status icon shows it.
+class ShellMemory
+{
+public:
+    virtual ~ShellMemory() = default;
+    // The recorder records (and isn't paused).
+    [[nodiscard]] virtual bool recording() const = 0;
+    [[nodiscard]] virtual bool paused() const = 0;
 };
 
-struct WindowHooks {
-    std::function<void()> openToday;   // builds today's brief, then opens the morning window
-    std::function<void()> planMyDay;   // the same with the plan part open
-    std::function<void()> weekBrief;   // builds the week brief and shows it
-    std::function<void(const QString &section, const std::optional<QString> &focus)> showDashboard;
-    DashboardPageLookup dashboardPage;
-    std::function<void()> ensureHealthWindow;
-    std::function<void()> syncWearables; // sets the health model busy ("Syncing…") and syncs
-    std::function<void()> ensureLifeWindow;
-    std::function<void()> pairPhone;
-    std::function<void(const std::optional<QString> &tab)> showSettings;
-    SettingsTabCheck isSettingsTab;
-    std::function<void()> showOnboarding;
-    std::function<bool()> onboarded;   // the stored profile is onboarded
-    std::function<bool()> understandingConsented;
-    std::function<void()> showUnderstandingConsent;
+// The updater as the launch reads it.
+class ShellUpdates
+{
+public:
+    virtual ~ShellUpdates() = default;
+    // The version an update replaced, when this start follows one; consumed by the first call.
+    [[nodiscard]] virtual std::optional<QString> takeRelaunchedFrom() = 0;
+    // This build's version, "1.4 (57)".
+    [[nodiscard]] virtual QString versionText() const = 0;
 };
 
-struct VoiceHooks {
-    std::function<bool()> enabled;          // "voice.enabled", on unless turned off
-    std::function<void(bool)> setEnabled;   // saves it and starts or stops listening
-    std::function<void()> startSnapListener;
-    std::function<void()> stopSnapListener;
-    std::function<bool()> listening;        // dictation listens
-    std::function<bool()> speaking;
-    std::function<bool()> meetingNotesActive;
-};
-
-struct MemoryHooks {
-    // Opens the memory database and starts the recorder on it (at service start), and calls
-    // back on the main thread once it is open or has failed.
-    std::function<void(std::function<void()> done)> open;
-    std::function<bool()> available;        // the memory database is open
-    std::function<bool()> recording;        // the recorder records
-    std::function<bool()> paused;
-    std::function<void(bool)> setPaused;    // saves "memory.paused"
-    std::function<void(const QDateTime &)> forgetSince;
-};
-
-struct UpdateHooks {
-    // Hands the updater the busy test and starts it (it doesn't start in a test run).
-    std::function<void(std::function<bool()> isBusy)> start;
-    std::function<std::optional<QString>()> takeRelaunchedFrom;
-    std::function<QString()> versionText;
-    std::function<std::optional<QString>()> ready;
-    std::function<std::optional<QString>()> available;
-    std::function<bool()> running;
-    std::function<void()> installNow;       // installs the ready update, or checks when none waits
-    std::function<void()> checkForUpdates;
-};
-
-struct BusyHooks {
-    std::function<bool()> backupRunning;
-    std::function<bool()> restoreRunning;
-    std::function<bool()> routineRunning;
-};
-
-// What the launch report asks of other areas.
-struct ReportHooks {
-    std::function<int()> microphone;        // 3 = allowed; the sound server's answer when unset
-    std::function<int()> speech;            // 3 = allowed
-    std::function<QString()> mailAutomation;
-    std::function<bool()> calendarAllowed;
-};
-
+// What the shell is handed by the composition root: the areas in the root's one list, the
+// typed parts of those areas the shell reads itself, and the shared journal.
 struct ShellServices {
-    ShellConversation *conversation = nullptr; // none until the conversation area is built
-    SummonVoice *voiceControls = nullptr;      // dictation, speech, snap: none until the voice area is built
-    ChatHooks chats;
-    WindowHooks windows;
-    VoiceHooks voice;
-    MemoryHooks memory;                        // empty: the memory database isn't open
-    UpdateHooks updates;
-    BusyHooks busy;
-    ReportHooks report;
-    // Undoes the newest change in the undo journal; used by Undo while there is no conversation.
+    // Every area once, in launch order (not owned; they outlive the delegate).
+    QList<Area *> areas;
+    // The undo journal every chat records in (the root's one; required for the launch).
+    UndoJournal *journal = nullptr;
+    ShellConversation *conversation = nullptr; // none: the delegate wraps the panel's own chat
+    ShellMemory *memory = nullptr;             // none: the icon never shows recording
+    ShellUpdates *updates = nullptr;           // none: a start never follows an update
+    // Undoes the newest change in the undo journal; used by Undo while the conversation has
+    // nothing to undo.
     std::function<void()> undoLatestChange;
-    // What the tool socket serves (tool registry, chat runs, outside apps); none: no tool socket.
-    std::shared_ptr<ToolSocketServices> toolSocket;
-    // What the menu-bar panel reaches (the app in front, voice, permissions, ...); the delegate
-    // adds the window hooks above to it.
+    // What the menu-bar panel reaches (the app in front, permissions, ...).
     PanelServices panel;
 };
 

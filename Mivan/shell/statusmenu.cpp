@@ -3,17 +3,25 @@
 namespace mivel {
 namespace {
 
-MenuEntry item(const QString &title, MenuAction action)
+MenuEntry item(const char *title, MenuAction action)
 {
     MenuEntry e;
-    e.title = title;
+    e.title = QString::fromUtf8(title);
     e.action = action;
     return e;
 }
 
-MenuEntry item(const char *title, MenuAction action)
+MenuEntry fromArea(const AreaMenuItem &area)
 {
-    return item(QString::fromUtf8(title), action);
+    MenuEntry e;
+    e.title = area.title;
+    e.action = area.run ? MenuAction::Area : MenuAction::None;
+    e.run = area.run;
+    e.enabled = bool(area.run);
+    e.checkable = area.checkable;
+    e.checked = area.checked;
+    e.shortcut = area.shortcut;
+    return e;
 }
 
 MenuEntry separator()
@@ -25,55 +33,29 @@ MenuEntry separator()
 
 } // namespace
 
-QList<MenuEntry> statusMenuEntries(const StatusMenuFacts &f)
+QList<MenuEntry> statusMenuEntries(const QList<QList<AreaMenuItem>> &itemsByArea, bool accessibilityEnabled)
 {
     QList<MenuEntry> menu;
     menu << item("Open Mivel", MenuAction::OpenPanel);
-    if (f.today)
-        menu << item("Your Day", MenuAction::OpenToday);
-    if (f.chats)
-        menu << item("Chats", MenuAction::OpenChats);
-    if (f.dashboard)
-        menu << item("Dashboard", MenuAction::OpenDashboard);
-    if (f.dashboard && f.health)
-        menu << item("Health", MenuAction::OpenHealth);
-    if (f.dashboard && f.money)
-        menu << item("Money & Documents", MenuAction::OpenMoney);
-    if (f.pairPhone)
-        menu << item("Pair iPhone…", MenuAction::PairPhone);
-    if (f.voice) {
-        MenuEntry voice = item("Talk by Voice", MenuAction::ToggleVoice);
-        voice.checkable = true;
-        voice.checked = f.voiceEnabled;
-        menu << voice;
-        // Snapping only works while voice is on; the item then has no action and shows disabled.
-        MenuEntry snap = item("Snap to Talk", f.voiceEnabled ? MenuAction::ToggleSnap : MenuAction::None);
-        snap.checkable = true;
-        snap.checked = f.snapEnabled;
-        snap.enabled = f.voiceEnabled;
-        menu << snap;
-    }
-    if (f.updater) {
-        if (f.updateReady)
-            menu << item(QStringLiteral("Restart to Update to ") + *f.updateReady, MenuAction::InstallUpdate);
-        else if (f.updateAvailable)
-            menu << item(QStringLiteral("Mivel ") + *f.updateAvailable + QStringLiteral(" Is Available…"),
-                         MenuAction::CheckForUpdates);
-        else if (f.updaterRunning)
-            menu << item("Check for Updates…", MenuAction::CheckForUpdates);
+    for (const QList<AreaMenuItem> &items : itemsByArea) {
+        for (const AreaMenuItem &i : items) {
+            if (i.group == AreaMenuItem::Group::Top)
+                menu << fromArea(i);
+        }
     }
     menu << separator();
-    if (f.memory) {
-        menu << item(f.memoryPaused ? "Resume Memory" : "Pause Memory", MenuAction::TogglePause);
-        menu << item("Forget Last Hour", MenuAction::ForgetHour);
-        if (f.memorySettings) {
-            MenuEntry settings = item("Settings…", MenuAction::OpenMemorySettings);
-            settings.shortcut = QKeySequence(Qt::CTRL | Qt::Key_Comma);
-            menu << settings;
+    for (const QList<AreaMenuItem> &items : itemsByArea) {
+        bool any = false;
+        for (const AreaMenuItem &i : items) {
+            if (i.group == AreaMenuItem::Group::Own) {
+                menu << fromArea(i);
+                any = true;
+            }
         }
-        menu << separator();
+        if (any)
+            menu << separator();
     }
-    if (!f.accessibilityEnabled)
+    if (!accessibilityEnabled)
         menu << item("Let Mivel see windows (Accessibility)…", MenuAction::AskAccessibility);
     MenuEntry quit = item("Quit Mivel", MenuAction::Quit);
     quit.shortcut = QKeySequence(Qt::CTRL | Qt::Key_Q);

@@ -1,33 +1,22 @@
 #pragma once
 
+#include "app/area.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QString>
 
-#include <optional>
-
-class QMenu;
+#include <functional>
 
 namespace mivel {
 
+// What a status-menu line does: the shell's own actions, or an area's item.
 enum class MenuAction {
     None,
     OpenPanel,
-    OpenToday,
-    OpenChats,
-    OpenDashboard,
-    OpenHealth,
-    OpenMoney,
-    PairPhone,
-    ToggleVoice,
-    ToggleSnap,
-    InstallUpdate,
-    CheckForUpdates,
-    TogglePause,
-    ForgetHour,
-    OpenMemorySettings,
     AskAccessibility,
     Quit,
+    Area, // runs the entry's `run`
 };
 
 // One line of the status menu.
@@ -39,32 +28,14 @@ struct MenuEntry {
     bool checked = false;
     bool enabled = true;
     QKeySequence shortcut;
-    bool operator==(const MenuEntry &) const = default;
+    std::function<void()> run; // MenuAction::Area
 };
 
-// What the status menu shows depends on: which windows and services this build has (an item
-// whose target is not part of the build is left out), and the state of the switches.
-struct StatusMenuFacts {
-    bool today = false;
-    bool chats = false;
-    bool dashboard = false;
-    bool health = false;
-    bool money = false;
-    bool pairPhone = false;
-    bool voice = false;          // the voice controls are part of the build
-    bool voiceEnabled = false;   // "voice.enabled"
-    bool snapEnabled = false;    // "snap.enabled"
-    bool updater = false;        // the updater is part of the build
-    std::optional<QString> updateReady;
-    std::optional<QString> updateAvailable;
-    bool updaterRunning = false;
-    bool memory = false;         // the screen-memory database is open
-    bool memoryPaused = false;
-    bool memorySettings = false; // the settings window is part of the build
-    bool accessibilityEnabled = false;
-};
-
-// The status menu, top to bottom.
-[[nodiscard]] QList<MenuEntry> statusMenuEntries(const StatusMenuFacts &facts);
+// The status menu, top to bottom: "Open Mivel", every area's Top items in the areas' order, a
+// separator, each area's Own items as a group closed by a separator, the accessibility request
+// while the accessibility layer is off, "Quit Mivel". `itemsByArea` holds each area's items in
+// the root's order. Only what the areas answer is shown: an area that isn't built has no item.
+[[nodiscard]] QList<MenuEntry> statusMenuEntries(const QList<QList<AreaMenuItem>> &itemsByArea,
+                                                 bool accessibilityEnabled);
 
 } // namespace mivel

@@ -2,6 +2,7 @@
 
 #include "ui/applicationicons.h"
 #include "ui/fileicons.h"
+#include "ui/uiservices.h"
 
 namespace mivel {
 
@@ -10,7 +11,16 @@ AppIconImage::AppIconImage(QQuickItem *parent)
 {
     setAntialiasing(true);
     // The applications are read in the background: look again once they are.
-    connect(&ApplicationIcons::shared(), &ApplicationIcons::loaded, this, &AppIconImage::lookUp);
+    // The applications are read in the background: look again once they are, and when the
+    // root hands the kit its icons.
+    UiServices &ui = UiServices::instance();
+    if (ApplicationIcons *icons = ui.applicationIcons())
+        connect(icons, &ApplicationIcons::loaded, this, &AppIconImage::lookUp);
+    connect(&ui, &UiServices::applicationIconsReplaced, this, [this] {
+        if (ApplicationIcons *icons = UiServices::instance().applicationIcons())
+            connect(icons, &ApplicationIcons::loaded, this, &AppIconImage::lookUp, Qt::UniqueConnection);
+        lookUp();
+    });
 }
 
 void AppIconImage::setDesktopId(const QString &id)

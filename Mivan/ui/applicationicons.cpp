@@ -2,8 +2,7 @@
 
 #include "platform/desktopentries.h"
 
-#include <QCoreApplication>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QTimer>
 
 namespace mivel {
 
@@ -11,42 +10,15 @@ namespace {
 
 constexpr qint64 kRereadSeconds = 60;
 
-QHash<QString, QString> readIcons(const QStringList &dirs)
-{
-    DesktopEntries entries(dirs);
-    QHash<QString, QString> icons;
-    for (const DesktopEntry &e : entries.all())
-        if (!e.icon.isEmpty())
-            icons.insert(e.id, e.icon);
-    return icons;
-}
-
 } // namespace
 
-ApplicationIcons::ApplicationIcons(QStringList dataDirs, QObject *parent)
+ApplicationIcons::ApplicationIcons(DesktopEntries &entries, QObject *parent)
     : QObject(parent)
-    , m_dirs(std::move(dataDirs))
+    , m_entries(entries)
 {
-    connect(&m_reading, &QFutureWatcherBase::finished, this, [this] {
-        if (m_reading.future().isCanceled() || m_reading.future().resultCount() == 0)
-            return;
-        m_icons = m_reading.result();
-        m_loadedAt = QDateTime::currentDateTimeUtc();
-        Q_EMIT loaded();
-    });
 }
 
-ApplicationIcons::~ApplicationIcons()
-{
-    // The reading holds nothing of ours; it only has to end before the program does.
-    m_reading.waitForFinished();
-}
-
-ApplicationIcons &ApplicationIcons::shared()
-{
-    static auto *icons = new ApplicationIcons({}, QCoreApplication::instance());
-    return *icons;
-}
+ApplicationIcons::~ApplicationIcons() = default;
 
 std::optional<QString> ApplicationIcons::iconOf(const QString &desktopId)
 {
@@ -59,13 +31,29 @@ std::optional<QString> ApplicationIcons::iconOf(const QString &desktopId)
 
 void ApplicationIcons::refresh()
 {
-    if (m_reading.isRunning())
+    if (m_pending)
         return;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (m_startedAt.isValid() && m_startedAt.secsTo(now) < kRereadSeconds)
         return;
     m_startedAt = now;
-    m_reading.setFuture(QtConcurrent::run(readIcons, m_dirs));
+    m_pending = true;
+    // Not inside a lookup: a view asking for one icon never waits for the whole table.
+    QTimer::singleShot(0, this, [this] { read(); });
+}
+
+void ApplicationIcons::read()
+{
+    m_pending = false;
+    // The reader keeps what it read for a minute; the same files are never read twice over.
+    QHash<QString, QString> icons;
+    for (const DesktopEntry &e : m_entries.all()) {
+        if (!e.icon.isEmpty())
+            icons.insert(e.id, e.icon);
+    }
+    m_icons = std::move(icons);
+    m_loadedAt = QDateTime::currentDateTimeUtc();
+    Q_EMIT loaded();
 }
 
 } // namespace mivel

@@ -1,6 +1,7 @@
 #include "ui/fileicons.h"
 
 #include "ui/applicationicons.h"
+#include "ui/uiservices.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -83,7 +84,10 @@ QIcon FileIcons::forApplication(const QString &desktopId)
     if (desktopId.isEmpty())
         return {};
     useFallbackTheme();
-    const std::optional<QString> icon = ApplicationIcons::shared().iconOf(desktopId);
+    ApplicationIcons *icons = UiServices::instance().applicationIcons();
+    if (!icons)
+        return {};
+    const std::optional<QString> icon = icons->iconOf(desktopId);
     if (!icon)
         return {};
     if (QFileInfo(*icon).isAbsolute())

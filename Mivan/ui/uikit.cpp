@@ -1,6 +1,7 @@
 #include "ui/uikit.h"
 
 #include "ui/applicationicons.h"
+#include "ui/uiservices.h"
 
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
@@ -18,7 +19,8 @@ void prepareUiKit(QQmlEngine &engine)
     if (!engine.importPathList().contains(path))
         engine.addImportPath(path);
     // The installed applications' icons are read in the background before a view needs one.
-    ApplicationIcons::shared().refresh();
+    if (ApplicationIcons *icons = UiServices::instance().applicationIcons())
+        icons->refresh();
 }
 
 } // namespace mivel

@@ -47,4 +47,12 @@ void UiServices::setLinks(LinkOpener *links)
     m_links = links;
 }
 
+void UiServices::setApplicationIcons(ApplicationIcons *icons)
+{
+    if (icons == m_icons)
+        return;
+    m_icons = icons;
+    Q_EMIT applicationIconsReplaced();
+}
+
 } // namespace mivel

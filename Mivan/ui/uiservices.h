@@ -5,6 +5,7 @@
 namespace mivel {
 
 class AppearanceSettings;
+class ApplicationIcons;
 class LinkOpener;
 
 // The desktop services the kit's views use, set once by the composition root before the first
@@ -22,10 +23,16 @@ public:
     // The caller keeps ownership; null returns to the kit's own.
     void setAppearance(AppearanceSettings *appearance);
     void setLinks(LinkOpener *links);
+    // The installed applications' icons (the root's, over its one desktop-file reader); null
+    // until set, and then no application has an icon.
+    [[nodiscard]] ApplicationIcons *applicationIcons() const { return m_icons; }
+    void setApplicationIcons(ApplicationIcons *icons);
 
 Q_SIGNALS:
     // The appearance source was replaced: views read it again.
     void appearanceReplaced();
+    // The application icons were set: views look again.
+    void applicationIconsReplaced();
 
 private:
     UiServices() = default;
@@ -33,6 +40,7 @@ private:
     AppearanceSettings *m_appearance = nullptr;
     AppearanceSettings *m_ownAppearance = nullptr;
     LinkOpener *m_links = nullptr;
+    ApplicationIcons *m_icons = nullptr;
 };
 
 } // namespace mivel

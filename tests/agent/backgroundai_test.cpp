@@ -125,6 +125,7 @@ std::optional<QString> answer(const EnginePtr &engine, const QString &model = QS
 class BackgroundTurns : public ::testing::Test
 {
 protected:
+    BackgroundAITurns turns;
     void SetUp() override
     {
         BackgroundAI::report(std::nullopt);
@@ -272,15 +273,15 @@ TEST_F(BackgroundTurns, ARepeatedProblemIsLoggedOnce)
 TEST_F(BackgroundTurns, TurnsRunOneAtATimeInTheOrderAsked)
 {
     auto log = std::make_shared<QStringList>();
-    auto first = BackgroundAI::ask(recording(log, QStringLiteral("a"), 60ms), QString(), 5000ms);
-    auto second = BackgroundAI::ask(recording(log, QStringLiteral("b"), 10ms), QString(), 5000ms);
-    auto third = BackgroundAI::ask(recording(log, QStringLiteral("c"), 10ms), QString(), 5000ms);
-    EXPECT_EQ(BackgroundAITurns::shared().waiting(), 2);
+    auto first = BackgroundAI::ask(turns, recording(log, QStringLiteral("a"), 60ms), QString(), 5000ms);
+    auto second = BackgroundAI::ask(turns, recording(log, QStringLiteral("b"), 10ms), QString(), 5000ms);
+    auto third = BackgroundAI::ask(turns, recording(log, QStringLiteral("c"), 10ms), QString(), 5000ms);
+    EXPECT_EQ(turns.waiting(), 2);
     EXPECT_EQ(await(std::move(third)), std::optional<QString>(QStringLiteral("c")));
     EXPECT_EQ(await(std::move(first)), std::optional<QString>(QStringLiteral("a")));
     EXPECT_EQ(await(std::move(second)), std::optional<QString>(QStringLiteral("b")));
     EXPECT_EQ(*log, (QStringList{"start a", "end a", "start b", "end b", "start c", "end c"}));
-    EXPECT_FALSE(BackgroundAITurns::shared().busy());
+    EXPECT_FALSE(turns.busy());
 }
 
 TEST_F(BackgroundTurns, ATimedOutTurnGivesNothingAndCountsAsNoAnswer)
@@ -292,8 +293,8 @@ TEST_F(BackgroundTurns, ATimedOutTurnGivesNothingAndCountsAsNoAnswer)
     auto log = std::make_shared<QStringList>();
     QElapsedTimer timer;
     timer.start();
-    auto timedOut = BackgroundAI::ask(answeringWith(engine), QStringLiteral("Read this mail"), 200ms);
-    auto next = BackgroundAI::ask(recording(log, QStringLiteral("next"), 0ms), QString(), 5000ms);
+    auto timedOut = BackgroundAI::ask(turns, answeringWith(engine), QStringLiteral("Read this mail"), 200ms);
+    auto next = BackgroundAI::ask(turns, recording(log, QStringLiteral("next"), 0ms), QString(), 5000ms);
     EXPECT_FALSE(await(std::move(timedOut)));
     EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_TRUE(engine->log()->sawCancel) << "the engine's run was stopped";
@@ -311,7 +312,7 @@ TEST_F(BackgroundTurns, ATimedOutClaudeCodeRunLeavesNoProcessBehind)
                     "echo '{\"type\":\"stream_event\",\"event\":{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"{\"}}}'\n"
                     "wait\n");
     settingsDefaults().setValue(QStringLiteral("claudePath"), agent.path());
-    const auto result = await(BackgroundAI::ask(answeringWith(std::make_shared<ClaudeCodeEngine>()), QStringLiteral("Read"), 1500ms));
+    const auto result = await(BackgroundAI::ask(turns, answeringWith(std::make_shared<ClaudeCodeEngine>()), QStringLiteral("Read"), 1500ms));
     settingsDefaults().remove(QStringLiteral("claudePath"));
     forgetClaudeProgramAnswers();
     EXPECT_FALSE(result);

@@ -4,10 +4,9 @@
 #include "agent/panel/panelcontroller.h"
 #include "app/hotkeys.h"
 #include "app/summonactions.h"
-#include "mcp/socketserver.h"
-#include "mcp/toolsocket.h"
-#include "mcp/unixsocket.h"
+#include "agent/engines/enginesettings.h"
 #include "platform/fakeaccessibilitystatus.h"
+#include "platform/memorysecretstore.h"
 #include "platform/fakeaudiodevices.h"
 #include "platform/fakeglobalshortcuts.h"
 #include "platform/trashdouble.h"
@@ -15,10 +14,9 @@
 #include "platform/fakestatusnotifier.h"
 #include "support/coro.h"
 #include "support/testenv.h"
+#include "shelldoubles.h"
 
 #include <QAction>
-#include <QFileInfo>
-#include <QLocalSocket>
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
@@ -27,6 +25,10 @@
 #include <gtest/gtest.h>
 
 using namespace mivel;
+using mivel::test::FakeArea;
+using mivel::test::FakeConversation;
+using mivel::test::FakeMemory;
+using mivel::test::FakeUpdates;
 
 namespace {
 
@@ -35,33 +37,12 @@ QCoro::Task<std::unique_ptr<GlobalShortcuts>> handOver(std::unique_ptr<GlobalSho
     co_return shortcuts;
 }
 
-class FakeConversation final : public ShellConversation
-{
-public:
-    [[nodiscard]] bool isRunning() const override { return running; }
-    [[nodiscard]] bool hasTurns() const override { return false; }
-    [[nodiscard]] QString draft() const override { return {}; }
-    void reset(Archive archive) override { calls << (archive == Archive::Yes ? "reset archived" : "reset"); }
-    void send(const QString &text) override { calls << "send " + text; }
-    void undoLast() override { calls << "undo last"; }
-    bool restore(const QUuid &id) override
-    {
-        if (!saved.contains(id))
-            return false;
-        calls << "restore " + id.toString();
-        return true;
-    }
-    void setSelection(const std::optional<SelectedText> &s) override { calls << "selection " + (s ? s->text : "-"); }
-
-    bool running = false;
-    QList<QUuid> saved; // the saved chats
-    QStringList calls;
-};
-
 // A delegate on doubles, in a folder of its own.
 struct Shell {
     explicit Shell(QStringList arguments = {"mivel"}, bool testRun = false)
         : settings(folder.path() + "/config", "shell.test")
+        , journal(std::nullopt)
+        , engines(settings, std::make_shared<MemorySecretStore>())
     {
         environment.settings = &settings;
         environment.appFolder = folder.path();
@@ -81,6 +62,8 @@ struct Shell {
             auto given = shortcuts;
             platform.makeGlobalShortcuts = [given] { return handOver(std::move(*given)); };
         }
+        services.journal = &journal;
+        services.panel.engines = &engines;
         delegate = std::make_unique<AppDelegate>(environment, platform, std::move(services));
         delegate->quit = [this] { calls << "quit"; };
         return *delegate;
@@ -103,45 +86,34 @@ struct Shell {
 
     [[nodiscard]] bool panelVisible() const { return delegate->panel() && delegate->panel()->isVisible(); }
 
-    // Hooks that record their calls into `calls`.
-    ShellServices recordingServices()
+    // An area whose status-menu items, link route, notice route and steps record their calls
+    // into `calls`.
+    FakeArea &recordingArea()
+    {
+        auto note = [this](const QString &what) { return [this, what] { calls << what; }; };
+        area.items = {
+            {QStringLiteral("Fake Window"), note("window")},
+            {QStringLiteral("Fake Switch"), note("switch"), AreaMenuItem::Group::Own, true, true},
+            {QStringLiteral("Fake Action"), note("action"), AreaMenuItem::Group::Own},
+            {QStringLiteral("Fake Unavailable"), {}, AreaMenuItem::Group::Own},
+        };
+        area.areaRoutes = {{QStringLiteral("fake"), [this](const QUrl &url) { calls << "route " + url.toString(); }}};
+        area.notices = {{QStringLiteral("mivel:fake-brief"), note("fake brief")}};
+        return area;
+    }
+
+    ShellServices withArea()
     {
         ShellServices s;
-        auto note = [this](const QString &what) { return [this, what] { calls << what; }; };
-        s.windows.openToday = note("today");
-        s.windows.planMyDay = note("plan my day");
-        s.windows.weekBrief = note("week brief");
-        s.windows.showDashboard = [this](const QString &section, const std::optional<QString> &focus) {
-            calls << "dashboard " + section + (focus ? " " + *focus : QString());
-        };
-        s.windows.ensureHealthWindow = note("health window");
-        s.windows.syncWearables = note("sync");
-        s.windows.ensureLifeWindow = note("life window");
-        s.windows.pairPhone = note("pair phone");
-        s.windows.showSettings = [this](const std::optional<QString> &tab) { calls << "settings " + tab.value_or("-"); };
-        s.windows.isSettingsTab = [](const QString &t) { return t == "voice"; };
-        s.chats.showChatsWindow = [this](const std::optional<QUuid> &id) {
-            calls << "chats " + (id ? id->toString() : QString("-"));
-        };
-        s.voice.enabled = [this] { return voiceOn; };
-        s.voice.setEnabled = [this](bool on) { calls << QString("voice %1").arg(on); };
-        s.voice.startSnapListener = note("snap start");
-        s.voice.stopSnapListener = note("snap stop");
-        s.memory.available = [] { return true; };
-        s.memory.recording = [] { return true; };
-        s.memory.paused = [this] { return memoryPaused; };
-        s.memory.setPaused = [this](bool p) { memoryPaused = p; calls << QString("paused %1").arg(p); };
-        s.memory.forgetSince = [this](const QDateTime &t) { forgotSince = t; calls << "forget"; };
-        s.updates.running = [] { return true; };
-        s.updates.ready = [] { return std::optional<QString>(); };
-        s.updates.available = [] { return std::optional<QString>(); };
-        s.updates.installNow = [this] { calls << "install"; };
-        s.updates.checkForUpdates = note("check updates");
+        s.areas = {&area};
         return s;
     }
 
     test::TempFolder folder;
     SettingsStore settings;
+    UndoJournal journal;
+    EngineSettings engines;
+    FakeArea area;
     ShellEnvironment environment;
     FakeStatusNotifier item;
     FakeDesktopNotifications notifications;
@@ -150,9 +122,6 @@ struct Shell {
     std::shared_ptr<std::unique_ptr<GlobalShortcuts>> shortcuts;
     std::unique_ptr<AppDelegate> delegate;
     QStringList calls;
-    bool voiceOn = true;
-    bool memoryPaused = false;
-    QDateTime forgotSince;
 };
 
 QStringList menuTitles(QMenu *menu)
@@ -174,64 +143,63 @@ QAction *menuAction(QMenu *menu, const QString &title)
 
 } // namespace
 
-TEST(Launch, RunsItsStepsInOrderAndNoServiceThatIsNotBuilt)
+TEST(Launch, RunsItsStepsInOrderWithTheAreasStepsInTheirPlaces)
 {
-    EXPECT_EQ(AppDelegate::launchOrder(),
-              (QStringList{"main menu", "panel", "status item", "panel anchor", "updates", "notice routes",
-                           "hot-key and snap actions", "audio-device watch", "services", "after launch"}));
-    EXPECT_EQ(AppDelegate::serviceOrder(), (QStringList{"tool socket", "hot keys", "memory recorder"}));
-    // Services whose areas are not part of this build have no step (rather than one that
-    // pretends to start them).
-    for (const char *absent : {"snap listener", "remote tools", "routine scheduler", "proactive",
-                               "phone link", "downloads watch", "mac monitor", "backup", "notifier"}) {
-        EXPECT_FALSE(AppDelegate::serviceOrder().contains(absent)) << absent;
-        EXPECT_FALSE(AppDelegate::launchOrder().contains(absent)) << absent;
+    for (const bool testRun : {false, true}) {
+        Shell shell({"mivel"}, testRun);
+        QStringList ran;
+        auto step = [&ran](const char *name, AreaStep::When when) {
+            return AreaStep{QString::fromLatin1(name), when, [&ran, name] { ran << QString::fromLatin1(name); }};
+        };
+        shell.area.areaSteps = {step("fake service", AreaStep::When::Services),
+                                step("fake launch", AreaStep::When::Launch),
+                                step("fake outside test runs", AreaStep::When::ServicesNotInTestRun)};
+        AppDelegate &d = shell.make(shell.withArea());
+        EXPECT_EQ(d.launchOrder(),
+                  (QStringList{"main menu", "panel", "status item", "panel anchor", "fake launch", "notice routes",
+                               "hot-key and snap actions", "audio-device watch", "services", "after launch"}));
+        EXPECT_EQ(d.serviceOrder(), (QStringList{"hot keys", "fake service", "fake outside test runs"}));
+        d.launch();
+        QStringList expected = d.launchOrder();
+        QStringList services = d.serviceOrder();
+        if (testRun)
+            services.removeAll("fake outside test runs");
+        expected.insert(expected.indexOf("services") + 1, services.join('\n'));
+        EXPECT_EQ(d.ranSteps().join('\n'), expected.join('\n'));
+        EXPECT_EQ(ran, testRun ? (QStringList{"fake launch", "fake service"})
+                               : (QStringList{"fake launch", "fake service", "fake outside test runs"}));
+        EXPECT_TRUE(d.servicesStarted());
+        // a second call does nothing
+        d.startServices();
+        d.launch();
+        EXPECT_EQ(d.ranSteps().join('\n'), expected.join('\n'));
     }
-    Shell shell;
-    AppDelegate &d = shell.launch();
-    QStringList expected = AppDelegate::launchOrder();
-    expected.insert(expected.indexOf("services") + 1, AppDelegate::serviceOrder().join('\n'));
-    expected.removeAll(QString());
-    EXPECT_EQ(d.ranSteps().join('\n'), expected.join('\n'));
-    EXPECT_TRUE(d.servicesStarted());
-    // a second call does nothing
-    d.startServices();
-    d.launch();
-    EXPECT_EQ(d.ranSteps().join('\n'), expected.join('\n'));
+    // Without areas the shell has only its own steps: nothing stands in for an absent area.
+    Shell bare;
+    EXPECT_EQ(bare.make().serviceOrder(), QStringList{"hot keys"});
+    EXPECT_FALSE(bare.delegate->launchOrder().contains("updates"));
 }
 
-// The tool socket's side of the app: a server that answers nothing and no chat runs.
-class SilentToolSocket final : public ToolSocketServices
-{
-    class Silent final : public McpHandler
-    {
-    public:
-        QCoro::Task<std::optional<QByteArray>> handle(QByteArray, McpContextPtr) override { co_return std::nullopt; }
-    };
-
-public:
-    McpHandlerPtr makeServer(const McpServerInfo &) override { return std::make_shared<Silent>(); }
-    McpContextPtr runContext(const QString &) override { return nullptr; }
-    McpContextPtr newOutsideContext(const QString &) override { return nullptr; }
-};
-
-TEST(Launch, OpensTheToolSocketFirstAndRemovesItAtShutDown)
+TEST(Launch, AttachesEachAreaOnceAndShutsThemDown)
 {
     Shell shell;
-    ShellServices services;
-    services.toolSocket = std::make_shared<SilentToolSocket>();
-    AppDelegate &d = shell.launch(std::move(services));
-    ASSERT_NE(d.toolSocket(), nullptr);
-    const auto path = toolSocketPath();
-    ASSERT_TRUE(path);
-    EXPECT_EQ(d.toolSocket()->path(), *path);
-    QLocalSocket peer;
-    peer.connectToServer(*path);
-    EXPECT_TRUE(peer.waitForConnected(2000));
-
+    FakeArea other(QStringLiteral("other"));
+    ShellServices services = shell.withArea();
+    services.areas << &other;
+    AppDelegate &d = shell.make(std::move(services));
+    EXPECT_EQ(shell.area.calls, QStringList{"attach"});
+    EXPECT_EQ(other.calls, QStringList{"attach"});
+    EXPECT_EQ(shell.area.shell, static_cast<AreaShell *>(&d));
+    // Asked before the panel exists, an area still hears when it is shown.
+    int shown = 0;
+    QObject receiver;
+    shell.area.shell->whenPanelShown(&receiver, [&shown] { ++shown; });
+    d.launch();
+    d.panel()->show();
+    EXPECT_EQ(shown, 1);
     d.shutDown();
-    EXPECT_EQ(d.toolSocket(), nullptr);
-    EXPECT_FALSE(QFileInfo::exists(*path));
+    EXPECT_EQ(shell.area.calls, (QStringList{"attach", "shut down"}));
+    EXPECT_EQ(other.calls, (QStringList{"attach", "shut down"}));
 }
 
 TEST(Launch, DoesNothingUnderATestHost)
@@ -297,98 +265,71 @@ TEST(StatusMenu, OffersOnlyWhatIsBuiltAndActsThroughIt)
     EXPECT_EQ(shell.calls, QStringList{"quit"});
 }
 
-TEST(StatusMenu, ActionsReachTheirAreas)
+TEST(StatusMenu, AnAreasItemsReachItThroughItsInterface)
 {
     Shell shell;
-    AppDelegate &d = shell.launch(shell.recordingServices());
+    shell.recordingArea();
+    AppDelegate &d = shell.launch(shell.withArea());
     QMenu *menu = d.statusMenuWidget();
-    EXPECT_EQ(menuTitles(menu).size(), 17);
-    struct Case {
-        const char *title;
-        QStringList calls;
-    } cases[] = {
-        {"Your Day", {"today"}},
-        {"Chats", {"chats -"}},
-        {"Dashboard", {"dashboard today"}},
-        {"Health", {"health window", "dashboard health"}},
-        {"Money & Documents", {"life window", "dashboard life"}},
-        {"Pair iPhone…", {"pair phone"}},
-        {"Talk by Voice", {"voice 0"}},
-        {"Check for Updates…", {"check updates"}},
-        {"Forget Last Hour", {"forget"}},
-        {"Settings…", {"settings -"}},
-    };
-    for (const Case &c : cases) {
+    EXPECT_EQ(menuTitles(menu), (QStringList{"Open Mivel", "Fake Window", "---", "Fake Switch", "Fake Action",
+                                             "Fake Unavailable", "---", "Let Mivel see windows (Accessibility)…",
+                                             "Quit Mivel"}));
+    EXPECT_TRUE(menuAction(menu, "Fake Switch")->isCheckable());
+    EXPECT_TRUE(menuAction(menu, "Fake Switch")->isChecked());
+    EXPECT_FALSE(menuAction(menu, "Fake Unavailable")->isEnabled());
+    const std::pair<const char *, const char *> cases[] = {
+        {"Fake Window", "window"}, {"Fake Switch", "switch"}, {"Fake Action", "action"}};
+    for (const auto &[title, call] : cases) {
         shell.calls.clear();
-        QAction *action = menuAction(menu, QString::fromUtf8(c.title));
-        ASSERT_NE(action, nullptr) << c.title;
-        action->trigger();
-        EXPECT_EQ(shell.calls, c.calls) << c.title;
+        menuAction(d.statusMenuWidget(), QString::fromUtf8(title))->trigger();
+        EXPECT_EQ(shell.calls, QStringList{call}) << title;
     }
-    EXPECT_LE(std::abs(shell.forgotSince.secsTo(QDateTime::currentDateTime()) - 3600), 2);
-
-    shell.calls.clear();
-    d.perform(MenuAction::InstallUpdate);
-    EXPECT_EQ(shell.calls, QStringList{"install"});
+    // The menu is read again after an item ran: an area's changed answer shows.
+    shell.area.items = {{QStringLiteral("Fake Changed"), [] {}}};
+    menuAction(d.statusMenuWidget(), "Fake Action")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_NE(menuAction(d.statusMenuWidget(), "Fake Changed"), nullptr);
+    EXPECT_EQ(menuAction(d.statusMenuWidget(), "Fake Window"), nullptr);
 }
 
-TEST(StatusMenu, SnapSwitchFlipsItsSettingAndTheListener)
+TEST(StatusMenu, TheIconFollowsTheMemorysState)
 {
     Shell shell;
-    AppDelegate &d = shell.launch(shell.recordingServices());
-    EXPECT_FALSE(menuAction(d.statusMenuWidget(), "Snap to Talk")->isChecked());
-    menuAction(d.statusMenuWidget(), "Snap to Talk")->trigger();
-    EXPECT_TRUE(shell.settings.boolValue("snap.enabled"));
-    EXPECT_EQ(shell.calls, QStringList{"snap start"});
-    // the menu is rebuilt from the setting
-    EXPECT_TRUE(menuAction(d.statusMenuWidget(), "Snap to Talk")->isChecked());
-    menuAction(d.statusMenuWidget(), "Snap to Talk")->trigger();
-    EXPECT_FALSE(shell.settings.boolValue("snap.enabled"));
-    EXPECT_EQ(shell.calls, (QStringList{"snap start", "snap stop"}));
-
-    // with voice off the item shows disabled
-    shell.voiceOn = false;
-    Q_EMIT d.statusMenuWidget()->aboutToShow();
-    EXPECT_FALSE(menuAction(d.statusMenuWidget(), "Snap to Talk")->isEnabled());
-}
-
-TEST(StatusMenu, PauseShowsOnTheIcon)
-{
-    Shell shell;
-    AppDelegate &d = shell.launch(shell.recordingServices());
+    FakeMemory memory;
+    ShellServices services = shell.withArea();
+    services.memory = &memory;
+    shell.area.items = {{QStringLiteral("Pause Memory"), [&memory] { memory.isPaused = true; }, AreaMenuItem::Group::Own}};
+    AppDelegate &d = shell.launch(std::move(services));
     EXPECT_EQ(shell.item.toolTip, "Mivel  ·  remembering");
     menuAction(d.statusMenuWidget(), "Pause Memory")->trigger();
-    EXPECT_TRUE(shell.memoryPaused);
     EXPECT_EQ(shell.item.toolTip, "Mivel  ·  memory paused");
-    Q_EMIT d.statusMenuWidget()->aboutToShow();
-    EXPECT_NE(menuAction(d.statusMenuWidget(), "Resume Memory"), nullptr);
+    memory.isPaused = false;
+    memory.isRecording = false;
+    d.statusChanged();
+    EXPECT_EQ(shell.item.toolTip, "Mivel");
 }
 
-TEST(Routes, LinksOpenTheirWindowsOrThePanel)
+TEST(Routes, LinksGoToTheAreaThatRoutesThemOrThePanel)
 {
     Shell shell;
-    AppDelegate &d = shell.launch(shell.recordingServices());
-    d.openUrls({QUrl("mivel://settings?tab=voice"), QUrl("mivel://health?focus=sleep&sync=1"),
-                QUrl("https://example.com"), QUrl("mivel://money?focus=bills")});
-    EXPECT_EQ(shell.calls, (QStringList{"settings voice", "health window", "dashboard health sleep", "sync",
-                                        "life window", "dashboard life"}));
+    shell.recordingArea();
+    AppDelegate &d = shell.launch(shell.withArea());
+    d.openUrls({QUrl("mivel://fake?focus=sleep"), QUrl("https://example.com"), QUrl("mivel://FAKE/x")});
+    EXPECT_EQ(shell.calls, (QStringList{"route mivel://fake?focus=sleep", "route mivel://fake/x"}));
     EXPECT_FALSE(shell.panelVisible());
-    d.openUrls({QUrl("mivel://plan/abc")});
+    // a host no area routes (its window isn't built) opens the panel
+    d.openUrls({QUrl("mivel://dashboard?page=bills")});
     EXPECT_TRUE(shell.panelVisible());
-
-    // without the windows, every link opens the panel
-    Shell bare;
-    AppDelegate &b = bare.launch();
-    b.openUrls({QUrl("mivel://dashboard?page=bills")});
-    EXPECT_TRUE(bare.panelVisible());
+    EXPECT_EQ(shell.calls.size(), 2);
 }
 
 TEST(Routes, ASecondStartComesForwardOrOpensItsLinks)
 {
     Shell shell;
-    AppDelegate &d = shell.launch(shell.recordingServices());
-    d.handleInstanceRequest({{"mivel://today"}});
-    EXPECT_EQ(shell.calls, QStringList{"today"});
+    shell.recordingArea();
+    AppDelegate &d = shell.launch(shell.withArea());
+    d.handleInstanceRequest({{"mivel://fake"}});
+    EXPECT_EQ(shell.calls, QStringList{"route mivel://fake"});
     EXPECT_FALSE(shell.panelVisible());
     d.handleInstanceRequest({});
     EXPECT_TRUE(shell.panelVisible());
@@ -398,18 +339,17 @@ TEST(Notices, RouteByWhatTheyCarry)
 {
     Shell shell;
     FakeConversation chat;
-    ShellServices services = shell.recordingServices();
+    shell.recordingArea();
+    ShellServices services = shell.withArea();
     services.conversation = &chat;
     shell.launch(std::move(services));
 
-    shell.notifications.open(NoticePrompt("mivel:week-brief"));
-    EXPECT_EQ(shell.calls, QStringList{"week brief"});
-    EXPECT_FALSE(shell.panelVisible());
-    shell.notifications.open(NoticePrompt("mivel:plan-my-day"));
-    EXPECT_EQ(shell.calls, (QStringList{"week brief", "plan my day"}));
+    shell.notifications.open(NoticePrompt("mivel:fake-brief"));
+    EXPECT_EQ(shell.calls, QStringList{"fake brief"});
     EXPECT_FALSE(shell.panelVisible());
     EXPECT_TRUE(chat.calls.isEmpty());
 
+    // a prompt no area routes is a request for the panel's conversation
     shell.notifications.open(NoticePrompt("Summarise my afternoon"));
     EXPECT_TRUE(shell.panelVisible());
     EXPECT_EQ(chat.calls, (QStringList{"reset archived", "send Summarise my afternoon"}));
@@ -434,22 +374,14 @@ TEST(Notices, SavedChatRoute)
 {
     Shell shell;
     FakeConversation chat;
-    ShellServices services = shell.recordingServices();
+    ShellServices services;
     services.conversation = &chat;
     const QUuid known = QUuid::createUuid();
-    const QUuid inWindow = QUuid::createUuid();
-    chat.saved = {known, inWindow};
-    services.chats.chatsWindowChat = [&] { return std::optional<QUuid>(inWindow); };
+    chat.saved = {known};
     shell.launch(std::move(services));
 
-    // Opening a notice about a saved chat reaches the route.
     shell.notifications.openChat(QUuid::createUuid()); // no such saved chat: nothing
-    EXPECT_TRUE(shell.calls.isEmpty());
     EXPECT_TRUE(chat.calls.isEmpty());
-    EXPECT_FALSE(shell.panelVisible());
-
-    shell.notifications.openChat(inWindow);
-    EXPECT_EQ(shell.calls, QStringList{"chats " + inWindow.toString()});
     EXPECT_FALSE(shell.panelVisible());
 
     shell.notifications.openChat(known);
@@ -457,28 +389,19 @@ TEST(Notices, SavedChatRoute)
     EXPECT_EQ(chat.calls, QStringList{"restore " + known.toString()});
 }
 
-TEST(Busy, AnyRunningWorkHoldsAnUpdateBack)
+TEST(Busy, ARunningTurnOrABusyAreaHoldsAnUpdateBack)
 {
     Shell shell;
     FakeConversation chat;
-    QString busyOne;
-    ShellServices services;
+    FakeArea other(QStringLiteral("other"));
+    ShellServices services = shell.withArea();
+    services.areas << &other;
     services.conversation = &chat;
-    auto flag = [&busyOne](const char *name) { return [&busyOne, name] { return busyOne == QLatin1String(name); }; };
-    services.chats.chatsWindowRunning = flag("chats window");
-    services.voice.listening = flag("dictation");
-    services.voice.speaking = flag("speech");
-    services.busy.backupRunning = flag("backup");
-    services.busy.restoreRunning = flag("restore");
-    services.voice.meetingNotesActive = flag("meeting");
-    services.busy.routineRunning = flag("routine");
     AppDelegate &d = shell.make(std::move(services));
     EXPECT_FALSE(d.isBusy());
-    for (const char *name : {"chats window", "dictation", "speech", "backup", "restore", "meeting", "routine"}) {
-        busyOne = QString::fromLatin1(name);
-        EXPECT_TRUE(d.isBusy()) << name;
-    }
-    busyOne.clear();
+    other.isBusy = true;
+    EXPECT_TRUE(d.isBusy());
+    other.isBusy = false;
     chat.running = true;
     EXPECT_TRUE(d.isBusy());
     // with nothing to ask, nothing is busy
@@ -504,52 +427,32 @@ TEST(Undo, UndoesTheConversationsChangeOrTheJournalsNewest)
     EXPECT_EQ(noChat.calls, QStringList{"journal"});
 }
 
-TEST(AfterLaunch, ChecksTheIconWritesTheReportAndOpensTheStart)
+TEST(AfterLaunch, ChecksTheIconWritesTheReportAndOpensThePanel)
 {
-    struct Case {
-        bool onboarded;
-        bool skipped;
-        bool consented;
-        bool onScreen;
-        QStringList calls;
-        bool panel;
-    } cases[] = {
-        {false, false, false, true, {"onboarding"}, false},
-        {false, true, false, true, {"consent"}, true},
-        {true, false, true, false, {}, true},
-    };
-    for (const Case &c : cases) {
+    for (const bool onScreen : {true, false}) {
         Shell shell;
-        shell.settings.setValue("onboarding.skipped", c.skipped);
-        shell.item.onScreen = c.onScreen;
-        ShellServices services;
-        services.windows.onboarded = [&] { return c.onboarded; };
-        services.windows.showOnboarding = [&] { shell.calls << "onboarding"; };
-        services.windows.understandingConsented = [&] { return c.consented; };
-        services.windows.showUnderstandingConsent = [&] { shell.calls << "consent"; };
-        AppDelegate &d = shell.launch(std::move(services));
+        shell.item.onScreen = onScreen;
+        AppDelegate &d = shell.launch();
         d.afterLaunch(std::nullopt);
-        EXPECT_EQ(shell.calls, c.calls);
-        EXPECT_EQ(shell.panelVisible(), c.panel);
-        EXPECT_EQ(d.panel()->state().iconHidden(), !c.onScreen);
+        EXPECT_TRUE(shell.panelVisible());
+        EXPECT_EQ(d.panel()->state().iconHidden(), !onScreen);
         QFile report(shell.folder.file("diagnostics.txt"));
         ASSERT_TRUE(report.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = report.readAll().split('\n');
         ASSERT_EQ(lines.size(), 6);
-        EXPECT_EQ(lines[2].startsWith(c.onScreen ? "status icon visible true" : "status icon visible false"), true);
+        EXPECT_EQ(lines[2].startsWith(onScreen ? "status icon visible true" : "status icon visible false"), true);
         EXPECT_TRUE(shell.notifications.posted.isEmpty());
     }
 }
 
-TEST(AfterLaunch, AnnouncesAnUpdateInsteadOfOpeningTheStart)
+TEST(AfterLaunch, AnnouncesAnUpdateInsteadOfOpeningThePanel)
 {
     Shell shell;
+    FakeUpdates updates;
     ShellServices services;
-    services.windows.showOnboarding = [&] { shell.calls << "onboarding"; };
-    services.updates.versionText = [] { return QStringLiteral("1.4 (57)"); };
+    services.updates = &updates;
     AppDelegate &d = shell.launch(std::move(services));
     d.afterLaunch(QStringLiteral("1.3 (50)"));
-    EXPECT_TRUE(shell.calls.isEmpty());
     EXPECT_FALSE(shell.panelVisible());
     ASSERT_EQ(shell.notifications.posted.size(), 1);
     EXPECT_EQ(shell.notifications.posted[0].title, "Mivel is up to date");
@@ -561,13 +464,14 @@ TEST(AfterLaunch, RunsOnlyWithoutOptionArguments)
 {
     for (const bool withOption : {true, false}) {
         Shell shell(withOption ? QStringList{"mivel", "--selftest"} : QStringList{"mivel", "mivel://today"}, withOption);
-        int taken = 0;
+        FakeUpdates updates;
+        updates.relaunchedFrom = QStringLiteral("1.0 (1)");
         ShellServices services;
-        services.updates.takeRelaunchedFrom = [&] { ++taken; return std::optional<QString>("1.0 (1)"); };
+        services.updates = &updates;
         shell.make(std::move(services));
         QSignalSpy after(shell.delegate.get(), &AppDelegate::afterLaunchFinished);
         shell.delegate->launch();
-        EXPECT_EQ(taken, 1); // the relaunch mark is consumed either way
+        EXPECT_EQ(updates.taken, 1); // the relaunch mark is consumed either way
         EXPECT_EQ(after.wait(2500), !withOption);
         EXPECT_EQ(QFile::exists(shell.folder.file("diagnostics.txt")), !withOption);
         EXPECT_EQ(shell.notifications.posted.size(), withOption ? 0 : 1);

@@ -1,14 +1,36 @@
+#include "agent/chat/cardkinds.h"
 #include "agent/chat/chatservices.h"
+#include "agent/chat/runregistry.h"
+#include "agent/engines/enginesettings.h"
+#include "agent/qml/cardviews.h"
 #include "agent/tools/toolcatalogue.h"
 #include "agent/tools/toolregistry.h"
 #include "app/settingsstore.h"
 #include "app/undojournal.h"
 #include "shell/conversationwiring.h"
 #include "shell/desktopservices.h"
+#include "shell/appdelegate.h"
 #include "shell/journalundo.h"
+#include "shell/mcparea.h"
+#include "shell/memoryarea.h"
+#include "memory/memorystore.h"
+#include "shell/rootareas.h"
+#include "app/updateinstaller.h"
+#include "app/updates.h"
+#include "mcp/socketserver.h"
+#include "mcp/toolsocket.h"
+#include "mcp/unixsocket.h"
+#include "platform/fakeidletime.h"
+#include "platform/memorysecretstore.h"
 #include "platform/fakedesktopnotifications.h"
 #include "support/coro.h"
 #include "support/testenv.h"
+#include "shelldoubles.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +45,8 @@ struct Root {
         : settings(folder.path() + "/config", "root.test")
         , journal(folder.file("undo.json"))
         , desktop(journal, settings, folder.file("facts.json"))
-        , conversation(desktop, nullptr)
+        , engines(settings, std::make_shared<MemorySecretStore>())
+        , conversation(desktop, runs, engines, nullptr)
     {
         conversation.installChatServices(ToolRegistry({}, ToolRegistry::Connection{}), [] { return false; });
     }
@@ -31,7 +54,9 @@ struct Root {
     test::TempFolder folder;
     SettingsStore settings;
     UndoJournal journal;
+    RunRegistry runs;
     DesktopServices desktop;
+    EngineSettings engines;
     ConversationWiring conversation;
 };
 
@@ -85,4 +110,183 @@ TEST(CompositionRoot, TheRegistryCarriesTheMustAskRule)
     EXPECT_EQ(registry.services().mustAsk("storage_info", {}), std::nullopt);
     EXPECT_NE(registry.find("run_command"), nullptr);
     EXPECT_NE(registry.find("storage_info"), nullptr);
+}
+
+namespace {
+
+// The root's services for its areas, on files of a test folder.
+struct RootWithAreas : Root {
+    RootWithAreas()
+        : updates(UpdatesConfig{}, settings, std::make_unique<FakeIdleTime>(), std::make_unique<AppImageInstaller>())
+        , areas({.desktop = desktop,
+                 .settings = settings,
+                 .journal = journal,
+                 .runs = runs,
+                 .engines = engines,
+                 .updates = updates,
+                 .notices = notices,
+                 .accessibility = nullptr})
+    {
+    }
+
+    Updates updates;
+    FakeDesktopNotifications notices;
+    RootAreas areas;
+};
+
+// The tool socket's side of the app: a server that answers nothing and no chat runs.
+class SilentToolSocket final : public ToolSocketServices
+{
+    class Silent final : public McpHandler
+    {
+    public:
+        QCoro::Task<std::optional<QByteArray>> handle(QByteArray, McpContextPtr) override { co_return std::nullopt; }
+    };
+
+public:
+    McpHandlerPtr makeServer(const McpServerInfo &) override { return std::make_shared<Silent>(); }
+    McpContextPtr runContext(const QString &) override { return nullptr; }
+    McpContextPtr newOutsideContext(const QString &) override { return nullptr; }
+};
+
+} // namespace
+
+// The root lists each built area once, and the shell finds the typed parts it reads on them.
+TEST(CompositionRoot, ListsEachAreaOnce)
+{
+    RootWithAreas root;
+    QStringList names;
+    for (const Area *area : root.areas.list())
+        names << area->name();
+    EXPECT_EQ(names, (QStringList{"conversation", "mcp", "memory", "updates"}));
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+
+    const ShellServices services = root.areas.shellServices();
+    EXPECT_EQ(services.areas, root.areas.list());
+    EXPECT_EQ(services.journal, &root.journal);
+    EXPECT_NE(services.memory, nullptr);
+    EXPECT_NE(services.updates, nullptr);
+    EXPECT_EQ(dynamic_cast<Area *>(services.memory)->name(), "memory");
+    EXPECT_EQ(dynamic_cast<Area *>(services.updates)->name(), "updates");
+    // An updater that hasn't started offers no menu item, and no area stands in for a window
+    // that isn't built: no route is answered.
+    for (Area *area : root.areas.list()) {
+        EXPECT_TRUE(area->routes().isEmpty()) << area->name().toStdString();
+        if (area->name() == "updates")
+            EXPECT_TRUE(area->menuItems().isEmpty());
+    }
+    // the connections page waits for the settings window as the MCP area's tab
+    const QList<AreaSettingsTab> tabs = areaPart<McpArea>(root.areas.list())->settingsTabs();
+    ASSERT_EQ(tabs.size(), 1);
+    EXPECT_EQ(tabs[0].id, "connections");
+}
+
+// What an area brings reaches the one registry and the card views through its interface.
+TEST(CompositionRoot, AnAreasToolsAndCardKindsReachTheRegistryAndTheViews)
+{
+    test::FakeArea first(QStringLiteral("first"));
+    first.withTool = true;
+    first.kinds = {{QStringLiteral("fakeCard"), QUrl(QStringLiteral("qrc:/fake/First.qml")), {},
+                    [](const QVariant &) { return QVariantMap{{"title", "First"}}; }}};
+    test::FakeArea second(QStringLiteral("second"));
+    second.kinds = {{QStringLiteral("fakeCard"), QUrl(QStringLiteral("qrc:/fake/Second.qml")), {}},
+                    {QStringLiteral("otherCard"), QUrl(QStringLiteral("qrc:/fake/Other.qml")), {}}};
+
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = plugInAreas({&first, &second}, catalogue);
+    EXPECT_NE(registry.find("update_plan"), nullptr);
+    EXPECT_EQ(first.calls, (QStringList{"add tools", "registry"}));
+    EXPECT_EQ(second.calls, (QStringList{"add tools", "registry"}));
+    // every area is handed the finished registry, the others' tools included
+    EXPECT_TRUE(second.registryNames.contains("update_plan"));
+    // the first area to name a card kind keeps it
+    EXPECT_EQ(CardViews::viewFor("fakeCard"), QUrl(QStringLiteral("qrc:/fake/First.qml")));
+    EXPECT_EQ(CardViews::viewFor("otherCard"), QUrl(QStringLiteral("qrc:/fake/Other.qml")));
+    const std::optional<CardKind> registered = cardkinds::find("fakeCard");
+    ASSERT_TRUE(registered && registered->summary);
+    EXPECT_EQ(registered->summary(QVariant()).value("title"), "First");
+    CardViews::unregisterView("fakeCard");
+    CardViews::unregisterView("otherCard");
+}
+
+// The tool socket is the MCP area's service: it opens at service start and its file goes at
+// shut-down.
+TEST(CompositionRoot, TheToolSocketOpensAtServiceStartAndGoesAtShutDown)
+{
+    RootWithAreas root;
+    McpArea *mcp = areaPart<McpArea>(root.areas.list());
+    ASSERT_NE(mcp, nullptr);
+    mcp->setSocketServices(std::make_shared<SilentToolSocket>());
+    ShellEnvironment environment;
+    environment.settings = &root.settings;
+    environment.appFolder = root.folder.path();
+    environment.dataFolder = root.folder.path();
+    environment.arguments = {"mivel", "--selftest"};
+    environment.testRun = true;
+    ShellServices services;
+    services.areas = {mcp};
+    services.journal = &root.journal;
+    services.panel.engines = &root.engines;
+    AppDelegate delegate(environment, ShellPlatform{}, std::move(services));
+    delegate.launch();
+    EXPECT_TRUE(delegate.ranSteps().contains("tool socket"));
+    ASSERT_NE(mcp->toolSocket(), nullptr);
+    const auto path = toolSocketPath();
+    ASSERT_TRUE(path);
+    EXPECT_EQ(mcp->toolSocket()->path(), *path);
+    QLocalSocket peer;
+    peer.connectToServer(*path);
+    EXPECT_TRUE(peer.waitForConnected(2000));
+
+    delegate.shutDown();
+    EXPECT_EQ(mcp->toolSocket(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(*path));
+}
+
+// Plugged in as the app plugs them, every built area's tools reach the one registry and the
+// memory's card kinds reach the answers' views.
+TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
+{
+    RootWithAreas root;
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    for (const char *name : {"run_command", "update_plan", "look_at_screen", "list_facts", "memory_search", "clipboard"})
+        EXPECT_NE(registry.find(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(CardViews::viewFor("memoryHits"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/MemoryHitsCard.qml")));
+    EXPECT_EQ(CardViews::viewFor("timeline"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/TimelineCard.qml")));
+    CardViews::unregisterView("memoryHits");
+    CardViews::unregisterView("timeline");
+}
+
+QCoro::Task<MemoryStore *> openedMemory()
+{
+    co_return co_await MemoryStore::openShared();
+}
+
+// The memory's status-menu items appear once its database is open, name the next step, and
+// tell the shell when the state changed.
+TEST(CompositionRoot, TheMemorysMenuItemsFollowItsDatabaseAndPause)
+{
+    RootWithAreas root;
+    MemoryArea *memory = areaPart<MemoryArea>(root.areas.list());
+    ASSERT_NE(memory, nullptr);
+    test::FakeAreaShell shell;
+    memory->attach(shell);
+    if (!MemoryStore::shared())
+        EXPECT_TRUE(memory->menuItems().isEmpty()) << "no item before the database is open";
+    ASSERT_NE(test::await(openedMemory()), nullptr);
+
+    QList<AreaMenuItem> items = memory->menuItems();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].title, "Pause Memory");
+    EXPECT_EQ(items[1].title, "Forget Last Hour");
+    for (const AreaMenuItem &item : items)
+        EXPECT_EQ(item.group, AreaMenuItem::Group::Own);
+    items[0].run();
+    EXPECT_TRUE(memory->paused());
+    EXPECT_TRUE(root.settings.boolValue("memory.paused"));
+    EXPECT_GE(shell.statusChanges, 1);
+    EXPECT_EQ(memory->menuItems().value(0).title, "Resume Memory");
+    memory->menuItems()[0].run();
+    EXPECT_FALSE(memory->paused());
 }

@@ -1,6 +1,8 @@
 #include "support/testenv.h"
 #include "ui/applicationicons.h"
 #include "ui/fileicons.h"
+#include "ui/uiservices.h"
+#include "platform/desktopentries.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -47,15 +49,16 @@ bool loaded(ApplicationIcons &icons)
 }
 
 // Reading the applications never holds up the caller: the first lookup finds nothing and
-// starts the reading, and the icons are there once it says so.
-TEST(ApplicationIcons, ReadInTheBackgroundWithoutWaiting)
+// asks for a reading of the desktop files, and the icons are there once it says so.
+TEST(ApplicationIcons, ReadWithoutHoldingUpALookup)
 {
     test::TempFolder data;
     data.write(QStringLiteral("applications/org.example.Editor.desktop"),
                "[Desktop Entry]\nType=Application\nName=Editor\nExec=true\nIcon=accessories-text-editor\n");
     data.write(QStringLiteral("applications/org.example.Plain.desktop"),
                "[Desktop Entry]\nType=Application\nName=Plain\nExec=true\n");
-    ApplicationIcons icons({data.path()});
+    DesktopEntries entries({data.path()});
+    ApplicationIcons icons(entries);
     EXPECT_EQ(icons.iconOf(QStringLiteral("org.example.Editor")), std::nullopt);
     ASSERT_TRUE(loaded(icons));
     EXPECT_EQ(icons.iconOf(QStringLiteral("org.example.Editor")), QStringLiteral("accessories-text-editor"));
@@ -72,10 +75,16 @@ TEST(FileIcons, ApplicationsByDesktopId)
     ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
     entry.write("[Desktop Entry]\nType=Application\nName=Files\nExec=true\nIcon=folder\n");
     entry.close();
-    ASSERT_TRUE(loaded(ApplicationIcons::shared()));
+    // Without the root's icons the kit knows no application.
+    EXPECT_TRUE(FileIcons::forApplication(QStringLiteral("org.example.Files")).isNull());
+    DesktopEntries entries;
+    ApplicationIcons icons(entries);
+    UiServices::instance().setApplicationIcons(&icons);
+    ASSERT_TRUE(loaded(icons));
     EXPECT_FALSE(FileIcons::forApplication(QStringLiteral("org.example.Files")).isNull());
     EXPECT_TRUE(FileIcons::forApplication(QStringLiteral("org.example.Missing")).isNull());
     EXPECT_TRUE(FileIcons::forApplication(QString()).isNull());
+    UiServices::instance().setApplicationIcons(nullptr);
 }
 
 } // namespace

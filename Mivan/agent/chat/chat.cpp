@@ -161,7 +161,11 @@ SettingsStore &Chat::settings() const
 
 RunRegistry &Chat::runs() const
 {
-    return m_services->runs ? *m_services->runs : RunRegistry::shared();
+    if (m_services->runs)
+        return *m_services->runs;
+    if (!m_ownRuns)
+        m_ownRuns = std::make_unique<RunRegistry>();
+    return *m_ownRuns;
 }
 
 bool Chat::testRun() const
@@ -339,18 +343,15 @@ EnginePtr Chat::chooseEngine(const QString &text) const
         return fixedEngine;
     const ChatServices &s = *m_services;
     auto selected = [&s]() -> EnginePtr {
-        if (s.selectedEngine)
-            return s.selectedEngine();
-        EngineSettings &engines = EngineSettings::shared();
-        return engines.makeEngine(engines.selected());
+        return s.selectedEngine ? s.selectedEngine() : EnginePtr();
     };
     if (session) {
         EnginePtr engine;
         if (sessionEngine)
-            engine = s.engineWithID ? s.engineWithID(*sessionEngine) : EngineSettings::shared().engine(*sessionEngine);
+            engine = s.engineWithID ? s.engineWithID(*sessionEngine) : EnginePtr();
         return engine ? engine : selected();
     }
-    return s.routedEngine ? s.routedEngine(text) : EngineSettings::shared().routedEngine(text);
+    return s.routedEngine ? s.routedEngine(text) : EnginePtr();
 }
 
 void Chat::send(std::optional<QString> text)
@@ -1038,9 +1039,7 @@ void Chat::restore(const SavedChat &saved)
     setTurns(restoredTurns(saved));
     session = saved.session;
     sessionEngine = restoredSessionEngine(saved, [this] {
-        const EnginePtr selected = m_services->selectedEngine
-            ? m_services->selectedEngine()
-            : EngineSettings::shared().makeEngine(EngineSettings::shared().selected());
+        const EnginePtr selected = m_services->selectedEngine ? m_services->selectedEngine() : EnginePtr();
         return selected ? selected->id() : QString();
     });
     setChatID(saved.id);

@@ -7,7 +7,7 @@
 // effort, registers the turn's tool context under a fresh run token and runs the engine, whose
 // events become the turn's items. Lives on the main thread; views bind to its properties.
 //
-//   Chat chat(nullptr, UndoJournal::shared(), toolSocketPath());
+//   Chat chat(nullptr, journal, toolSocketPath());   // the root's one undo journal
 //   chat.send(QStringLiteral("Find big files in Downloads"));
 
 #include "agent/chat/turn.h"
@@ -254,6 +254,9 @@ private:
     [[nodiscard]] std::shared_ptr<DoneState> doneStateFor(const QObject *object) const;
 
     UndoJournal &m_journal;
+    // The run table when the services name none (a test's chat): the chat's own. The app's
+    // chats all register in the root's one table, which the tool socket reads.
+    mutable std::unique_ptr<RunRegistry> m_ownRuns;
     std::shared_ptr<ChatServices> m_services;
     QList<TurnPtr> m_turns;
     ChatTurnsModel m_turnModel;

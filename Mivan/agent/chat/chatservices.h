@@ -53,14 +53,14 @@ struct ModeOutcome {
 };
 
 struct ChatServices {
-    // ---- engines (empty: EngineSettings::shared()) ----
+    // ---- engines (the root's engine settings; empty: no engine, and a request says so) ----
     std::function<EnginePtr(const QString &text)> routedEngine; // the engine for a new conversation
     std::function<EnginePtr()> selectedEngine;                  // the engine of the selected kind
     std::function<EnginePtr(const QString &id)> engineWithID;   // none when no engine has that id
 
     // ---- environment (empty: the process's own) ----
     SettingsStore *settings = nullptr;   // null: settingsDefaults()
-    RunRegistry *runs = nullptr;         // null: RunRegistry::shared()
+    RunRegistry *runs = nullptr;         // the root's one table; null: the chat keeps its own
     std::function<bool()> isTestRun;
     std::function<QDateTime()> now;
     std::function<QString()> homeFolder;

@@ -6,12 +6,6 @@
 
 namespace mivel {
 
-RunRegistry &RunRegistry::shared()
-{
-    static RunRegistry *registry = new RunRegistry; // never released: tool calls may outlive main()
-    return *registry;
-}
-
 QString RunRegistry::newRunToken()
 {
     // QRandomGenerator::system() reads the operating system's cryptographic source (getrandom).

@@ -21,9 +21,6 @@ public:
     RunRegistry(const RunRegistry &) = delete;
     RunRegistry &operator=(const RunRegistry &) = delete;
 
-    // The process's registry, made on first use and never released.
-    [[nodiscard]] static RunRegistry &shared();
-
     // A fresh token: a random (version 4) UUID from the system's cryptographic source, upper-case
     // 8-4-4-4-12. Whoever knows a live token can act as that turn, so it must not be guessable.
     [[nodiscard]] static QString newRunToken();

@@ -21,6 +21,8 @@
 
 namespace mivel {
 
+class BackgroundAITurns;
+
 class BackgroundAI
 {
 public:
@@ -54,7 +56,9 @@ public:
     // Takes the process's one background turn (waiting behind earlier askers), runs `work` within
     // `limit`, gives the turn back once the work has ended, and answers what the work gave, or
     // nothing when the limit passed first. Never fails.
-    [[nodiscard]] static QCoro::Task<std::optional<QString>> ask(Work work, QString prompt, std::chrono::milliseconds limit);
+    // `turns` (the app's one) must outlive the task.
+    [[nodiscard]] static QCoro::Task<std::optional<QString>> ask(BackgroundAITurns &turns, Work work, QString prompt,
+                                                                 std::chrono::milliseconds limit);
 
     // One background turn on `engine`: refused for an engine that can't answer without tools,
     // not run when the engine isn't ready, retried once on the fuller background engine when the
@@ -77,8 +81,8 @@ public:
     static void report(std::optional<Problem> problem);
     [[nodiscard]] static std::optional<Problem> lastProblem();
 
-    // Where the engine and model for background work come from: EngineSettings::shared()'s
-    // backgroundEngine unless another choice is set (tests set their own).
+    // Where the engine and model for background work come from: the root sets the app's engine
+    // settings' backgroundEngine (tests set their own); without a choice there is no engine.
     using EngineChoice = std::function<EngineSettings::Background(EngineSettings::Workload)>;
     static void setEngineChoice(EngineChoice choice);
     // Where a new problem is written ("your AI: " and its message): the trips log.

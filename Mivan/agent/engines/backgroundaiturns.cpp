@@ -5,18 +5,6 @@
 
 namespace mivel {
 
-BackgroundAITurns &BackgroundAITurns::shared()
-{
-    // Never destroyed: waiters may be resumed late in the process's life.
-    static auto *turns = [] {
-        auto *t = new BackgroundAITurns;
-        if (QCoreApplication::instance())
-            t->moveToThread(QCoreApplication::instance()->thread());
-        return t;
-    }();
-    return *turns;
-}
-
 bool BackgroundAITurns::Take::await_ready() const noexcept
 {
     Q_ASSERT(QThread::currentThread() == turns.thread());

@@ -7,17 +7,20 @@
 
 namespace mivel {
 
-// The right to run a background AI turn: one holder at a time for the whole process, handed on
-// to waiters strictly in the order they asked. Lives on the main thread.
+// The right to run a background AI turn: one holder at a time, handed on to waiters strictly in
+// the order they asked. The composition root makes the app's one and hands it to every area
+// that runs background turns. Lives on the main thread.
 //
-//   co_await BackgroundAITurns::shared().take();
+//   co_await turns.take();
 //   ... the turn ...
-//   BackgroundAITurns::shared().release();
+//   turns.release();
 class BackgroundAITurns : public QObject
 {
     Q_OBJECT
 public:
-    [[nodiscard]] static BackgroundAITurns &shared();
+    BackgroundAITurns() = default;
+    BackgroundAITurns(const BackgroundAITurns &) = delete;
+    BackgroundAITurns &operator=(const BackgroundAITurns &) = delete;
 
     struct Take {
         BackgroundAITurns &turns;
@@ -34,8 +37,6 @@ public:
     [[nodiscard]] qsizetype waiting() const { return qsizetype(m_waiting.size()); }
 
 private:
-    BackgroundAITurns() = default;
-
     bool m_busy = false;
     std::deque<std::coroutine_handle<>> m_waiting;
 };

@@ -62,13 +62,6 @@ EngineSettings::EngineSettings(SettingsStore &store, std::shared_ptr<SecretStore
 
 EngineSettings::~EngineSettings() = default;
 
-EngineSettings &EngineSettings::shared()
-{
-    static EngineSettings *instance =
-        new EngineSettings(settingsDefaults(), std::make_shared<QtKeychainSecretStore>()); // lives for the process
-    return *instance;
-}
-
 QList<EngineSettings::Kind> EngineSettings::allKinds()
 {
     return {Kind::ClaudeCode, Kind::Codex, Kind::Anthropic, Kind::OpenAI, Kind::Gemini, Kind::Ollama};

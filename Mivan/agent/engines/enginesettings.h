@@ -51,11 +51,9 @@ public:
     static constexpr auto kDefaultGeminiBase = "https://generativelanguage.googleapis.com";
     static constexpr auto kDefaultOllamaURL = "http://localhost:11434";
 
+    // The app's one is made by the composition root over its settings and the desktop's keyring.
     EngineSettings(SettingsStore &store, std::shared_ptr<SecretStore> secrets, QObject *parent = nullptr);
     ~EngineSettings() override;
-
-    // The process-wide instance: the app's settings, the desktop's keyring. Created on first use.
-    [[nodiscard]] static EngineSettings &shared();
 
     [[nodiscard]] static QList<Kind> allKinds();
     [[nodiscard]] static QString rawValue(Kind kind);

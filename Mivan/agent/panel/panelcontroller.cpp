@@ -274,8 +274,9 @@ EnginePtr PanelController::engineForHealth() const
 {
     if (m_chat.fixedEngine)
         return m_chat.fixedEngine;
-    EngineSettings &engines = m_services.engines ? *m_services.engines : EngineSettings::shared();
-    return engines.makeEngine(engines.selected());
+    if (!m_services.engines)
+        return nullptr;
+    return m_services.engines->makeEngine(m_services.engines->selected());
 }
 
 void PanelController::hide()

@@ -40,7 +40,7 @@ struct PanelServices {
     // The front app's icon, `size` pixels; null when none is found.
     std::function<QImage(const FrontApp &app, int size)> frontIcon;
 
-    // ---- engines (null: EngineSettings::shared()) ----
+    // ---- engines (the root's engine settings; required) ----
     EngineSettings *engines = nullptr;
 
     // ---- voice ----

@@ -14,7 +14,8 @@ namespace mivel {
 SideChat::SideChat(std::shared_ptr<SideChatServices> services, QObject *parent)
     : QObject(parent)
     , m_services(services ? std::move(services) : SideChatServices::standard())
-    , m_chat(makeChat(*m_services))
+    , m_ownJournal(m_services->journal ? nullptr : std::make_unique<UndoJournal>(std::nullopt))
+    , m_chat(makeChat(*m_services, m_services->journal ? *m_services->journal : *m_ownJournal))
 {
     connect(m_chat.get(), &Chat::runningChanged, this, &SideChat::runningChanged);
     connect(m_chat.get(), &Chat::turnsChanged, this, &SideChat::turnsChanged);
@@ -26,9 +27,8 @@ SideChat::SideChat(std::shared_ptr<SideChatServices> services, QObject *parent)
 
 SideChat::~SideChat() = default;
 
-std::unique_ptr<Chat> SideChat::makeChat(const SideChatServices &services)
+std::unique_ptr<Chat> SideChat::makeChat(const SideChatServices &services, UndoJournal &journal)
 {
-    UndoJournal &journal = services.journal ? *services.journal : UndoJournal::shared();
     const QString socket = services.socketPath ? services.socketPath()
                                                : QDir(dataFolder()).filePath(QStringLiteral("mcp.sock"));
     auto chat = std::make_unique<Chat>(nullptr, journal, socket, services.chatServices);

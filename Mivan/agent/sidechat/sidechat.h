@@ -58,7 +58,7 @@ public:
 
     // The side chat's conversation: no fixed engine, the app's undo journal, the tool socket;
     // origin "Dashboard" and the front app's context never shared.
-    [[nodiscard]] static std::unique_ptr<Chat> makeChat(const SideChatServices &services);
+    [[nodiscard]] static std::unique_ptr<Chat> makeChat(const SideChatServices &services, UndoJournal &journal);
 
     [[nodiscard]] Chat &chat() const { return *m_chat; }
     [[nodiscard]] QObject *chatObject() const;
@@ -130,6 +130,8 @@ private:
     [[nodiscard]] QDateTime now() const;
 
     std::shared_ptr<SideChatServices> m_services;
+    // The journal when the services hand none: in memory only.
+    std::unique_ptr<UndoJournal> m_ownJournal;
     std::unique_ptr<Chat> m_chat;
     bool m_open = false;
     int m_focus = 0;

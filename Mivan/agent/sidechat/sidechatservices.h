@@ -27,7 +27,7 @@ struct SavedChat;
 
 struct SideChatServices {
     // ---- the side chat's own conversation ----
-    UndoJournal *journal = nullptr;             // null: UndoJournal::shared()
+    UndoJournal *journal = nullptr;             // null: a journal of the side chat's own, in memory only
     std::shared_ptr<ChatServices> chatServices; // null: ChatServices::standard()
     // The tool socket command-line engines reach the app's tools through (empty: "mcp.sock" in
     // the data folder).

@@ -20,13 +20,15 @@ QList<ToolPtr> insightTools(const InsightSources &sources)
     if (!store)
         return tools;
     tools << std::make_shared<FileHistory>(*store, sources.clock);
-    tools << std::make_shared<Projects>(*store, sources.clock);
+    if (sources.projects)
+        tools << std::make_shared<Projects>(*store, sources.clock, *sources.projects);
     tools << std::make_shared<Person>(*store, sources.contacts, sources.calendar, sources.clock);
     if (sources.promises)
         tools << std::make_shared<OpenPromises>(sources.promises, sources.clock);
     if (sources.trips)
         tools << std::make_shared<UpcomingTrips>(sources.trips, sources.clock);
-    tools << std::make_shared<TimeReport>(*store, sources.clock);
+    if (sources.projects)
+        tools << std::make_shared<TimeReport>(*store, sources.clock, *sources.projects);
     return tools;
 }
 

@@ -23,6 +23,7 @@
 namespace mivel {
 
 class MemoryStore;
+class ProjectKey;
 class ToolCatalogue;
 
 struct InsightSources {
@@ -33,6 +34,7 @@ struct InsightSources {
     std::shared_ptr<EventSource> calendar;   // none: no meetings
     std::shared_ptr<PromiseSource> promises; // none: no promises tool
     std::shared_ptr<TripSource> trips;       // none: no trips tool
+    std::shared_ptr<const ProjectKey> projects; // the app's project keys; none: no projects or time report
     LocalClock clock;
 };
 

@@ -94,12 +94,6 @@ ProjectKey::ProjectKey(QString home)
     }
 }
 
-ProjectKey &ProjectKey::shared()
-{
-    static ProjectKey keys;
-    return keys;
-}
-
 const QStringList &ProjectKey::containerFolders()
 {
     static const QStringList folders{QStringLiteral("Desktop"),  QStringLiteral("Documents"),

@@ -93,8 +93,8 @@ public:
     ProjectKey(const ProjectKey &) = delete;
     ProjectKey &operator=(const ProjectKey &) = delete;
 
-    // The process's keys, with the user's home folder. Safe to use from any thread.
-    [[nodiscard]] static ProjectKey &shared();
+    // Safe to use from any thread: the app's one set of keys (the memory area's) serves the
+    // tools on the store's thread and the timeline alike.
 
     // The key of a document path, or none. Each folder is asked of the file system once and
     // remembered; a ".git" made later is seen after a restart.

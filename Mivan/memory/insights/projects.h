@@ -22,7 +22,8 @@ public:
     static constexpr int kCardRows = 15;
     static constexpr int kAnswered = 20;
 
-    Projects(MemoryStore &store, LocalClock clock = {}, const ProjectKey &keys = ProjectKey::shared());
+    // `keys` must outlive the tool.
+    Projects(MemoryStore &store, LocalClock clock, const ProjectKey &keys);
 
     [[nodiscard]] QJsonObject schema() const override;
     [[nodiscard]] QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments,

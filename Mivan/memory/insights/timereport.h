@@ -37,7 +37,8 @@ public:
     static constexpr int kCardRows = 12;
     static constexpr int kAnswered = 20;
 
-    TimeReport(MemoryStore &store, LocalClock clock = {}, const ProjectKey &keys = ProjectKey::shared());
+    // `keys` must outlive the tool.
+    TimeReport(MemoryStore &store, LocalClock clock, const ProjectKey &keys);
 
     [[nodiscard]] QJsonObject schema() const override;
     [[nodiscard]] QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments,

@@ -1,6 +1,5 @@
 #include "memory/tools/memorytools.h"
 
-#include "memory/insights/projectkey.h"
 #include "memory/memorystore.h"
 #include "memory/recorder.h"
 #include "memory/tools/forgettool.h"
@@ -16,7 +15,6 @@ MemoryToolEnv MemoryToolEnv::standard()
 {
     MemoryToolEnv env;
     env.store = &MemoryStore::shared;
-    env.label = [](const MemorySession &session) { return ProjectKey::shared().forSession(session); };
     env.home = QDir::homePath();
     env.forgetSince = &mivel::forgetSince;
     env.beforeAppForget = [](const QStringList &apps) {

@@ -29,15 +29,15 @@ struct MemoryToolEnv {
     // The memory database; null while it isn't open.
     std::function<MemoryStore *()> store;
     LocalClock clock;
-    ProjectLabel label;            // ProjectKey::shared()
+    ProjectLabel label;            // the project of a session (the app's project keys); none: no project names
     CardOpener *opener = nullptr;  // null: CardOpener::shared()
     QString home;                  // the home folder, written "~" in timeline lines
     std::function<QCoro::Task<MemoryResult<ForgetSinceReport>>(QDateTime)> forgetSince;
     // Before one app's rows are removed (the running recorder drops what it holds of them).
     std::function<void(const QStringList &apps)> beforeAppForget;
 
-    // The app's: the shared store, the system clock and locale, the shared project keys, the
-    // desktop opener, forgetSince and the running recorder.
+    // The app's: the shared store, the system clock and locale, the desktop opener, forgetSince
+    // and the running recorder. The root adds the label from its project keys.
     [[nodiscard]] static MemoryToolEnv standard();
 };
 

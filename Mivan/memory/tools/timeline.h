@@ -24,7 +24,7 @@ class MemoryStore;
 using TimelineBlock = Card::Timeline::Block;
 
 // What keys a session's block besides its app: its project (a repository, a site, an editor's
-// project); none when it belongs to none. ProjectKey::shared() in the app.
+// project); none when it belongs to none. The app's project keys in the app.
 using ProjectLabel = std::function<std::optional<QString>(const MemorySession &)>;
 
 // The blocks of `sessions` (in start order). A session joins the last block when it has the

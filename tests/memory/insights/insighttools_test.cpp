@@ -1,5 +1,6 @@
 // The insight tool set: which tools a registry gets with and without the memory database.
 #include "memory/insights/insighttools.h"
+#include "memory/insights/projectkey.h"
 
 #include "agent/tools/toolcatalogue.h"
 #include "insighttesting.h"
@@ -39,6 +40,7 @@ protected:
         s.memory = [memory] { return memory; };
         s.promises = std::make_shared<NoPromises>();
         s.trips = std::make_shared<NoTrips>();
+        s.projects = std::make_shared<ProjectKey>();
         return s;
     }
 };

@@ -11,11 +11,12 @@ namespace {
 class ProjectsTest : public InsightTest
 {
 protected:
+    ProjectKey keys;
     QDateTime now = local("2025-06-18T10:00");
 
     QJsonObject projects(const QJsonObject &arguments)
     {
-        auto tool = std::make_shared<Projects>(*store, fixedClock(now), ProjectKey::shared());
+        auto tool = std::make_shared<Projects>(*store, fixedClock(now), keys);
         return replyObject(call(tool, arguments));
     }
 

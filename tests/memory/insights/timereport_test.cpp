@@ -14,12 +14,13 @@ const QLocale kItaly(QLocale::Italian, QLocale::Italy);     // weeks start on Mo
 class TimeReportTest : public InsightTest
 {
 protected:
+    ProjectKey keys;
     // Wednesday 18 June 2025, 10:00 in Rome.
     QDateTime now = local("2025-06-18T10:00");
 
     ToolReply report(const QJsonObject &arguments, const QLocale &locale = kUS)
     {
-        auto tool = std::make_shared<TimeReport>(*store, fixedClock(now, locale), ProjectKey::shared());
+        auto tool = std::make_shared<TimeReport>(*store, fixedClock(now, locale), keys);
         return call(tool, arguments);
     }
 };

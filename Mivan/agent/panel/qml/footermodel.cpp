@@ -20,8 +20,10 @@ FooterModel::FooterModel(PanelContext &context)
 
 EngineSettings &FooterModel::engines() const
 {
+    // The panel is always given the root's engine settings.
     EngineSettings *engines = m_context.services().engines;
-    return engines ? *engines : EngineSettings::shared();
+    Q_ASSERT(engines);
+    return *engines;
 }
 
 EnginePtr FooterModel::currentEngine() const

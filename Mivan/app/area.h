@@ -1,0 +1,135 @@
+#pragma once
+
+// An area of the app as the composition root plugs it in: one small typed interface that
+// answers what the area brings (its tools, its launch and service steps, the "mivel:" links it
+// opens, its status-menu items, its card kinds, its settings tabs, the notices it opens) and
+// hears what it needs of the shell. The root keeps one list of areas (`RootAreas`,
+// shell/rootareas.h); everything else reaches an area through this interface. An area answers
+// only what it has: every answer is empty unless overridden, and the shell shows nothing for
+// what no area answers.
+//
+// Order of calls, all on the main thread:
+//   addTools(catalogue)   every area, before the root builds the one tool registry
+//   useRegistry(registry) every area, with that registry
+//   cardKinds()           registered with the answers' card views before the first window
+//   attach(shell)         when the application delegate is made
+//   steps()               run in the launch (Launch) and at service start (Services…)
+//   menuItems(), routes(), noticeRoutes(), busy()   asked whenever the shell needs them
+//   shutDown()            at the application's aboutToQuit
+
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+
+class QObject;
+class QQmlEngine;
+
+namespace mivel {
+
+class ToolCatalogue;
+class ToolRegistry;
+
+// A step an area adds to the launch. Launch steps run after the panel and status item exist,
+// in the order of the area list; service steps run when the services start (a test run stops
+// before the first NotInTestRun step).
+struct AreaStep {
+    enum class When { Launch, Services, ServicesNotInTestRun };
+    QString name;
+    When when = When::Services;
+    std::function<void()> run;
+};
+
+// A "mivel://<host>…" link the area opens.
+struct AreaRoute {
+    QString host;
+    std::function<void(const QUrl &url)> open;
+};
+
+// A status-menu item. Top items follow "Open Mivel"; an area's Own items make a group of their
+// own below the separator.
+struct AreaMenuItem {
+    enum class Group { Top, Own };
+    QString title;
+    std::function<void()> run; // none: shown disabled
+    Group group = Group::Top;
+    bool checkable = false;
+    bool checked = false;
+    QKeySequence shortcut;
+};
+
+// A kind of result card the area draws in answers: the kind id a chat item carries, the QML
+// view of its full form, the set-up an engine needs before it can load that view, and
+// optionally its one-line summary ({"symbol", "title", "detail"} from the item's value; none:
+// the saved note's). Kinds no area registers are drawn as their summary.
+struct AreaCardKind {
+    QString kind;
+    QUrl view;
+    std::function<void(QQmlEngine &engine)> prepareEngine;
+    std::function<QVariantMap(const QVariant &value)> summary;
+};
+
+// A page the area adds to the settings window ("mivel://settings?tab=<id>").
+struct AreaSettingsTab {
+    QString id;
+    QString title;
+    QUrl page;
+};
+
+// A notice prompt the area opens itself ("mivel:<something>") rather than the panel sending it
+// as a request.
+struct AreaNoticeRoute {
+    QString prompt;
+    std::function<void()> open;
+};
+
+// What an area reaches of the shell once it is attached.
+class AreaShell
+{
+public:
+    virtual ~AreaShell() = default;
+    virtual void showPanel() = 0;
+    [[nodiscard]] virtual bool panelVisible() const = 0;
+    // Calls `shown` (while `receiver` lives) each time the panel comes on screen.
+    virtual void whenPanelShown(QObject *receiver, std::function<void()> shown) = 0;
+    // The app's own links, as a second start would open them.
+    virtual void openUrl(const QUrl &url) = 0;
+    // The status menu and the icon are read again (an area's state changed).
+    virtual void statusChanged() = 0;
+    // Some work that an update must not interrupt is running.
+    [[nodiscard]] virtual bool isBusy() const = 0;
+    // The process's arguments, argument 0 included.
+    [[nodiscard]] virtual QStringList arguments() const = 0;
+    [[nodiscard]] virtual bool testRun() const = 0;
+    virtual void quitApp() = 0;
+};
+
+class Area
+{
+public:
+    virtual ~Area() = default;
+
+    // The area's name, unique in the root's list ("memory", "updates").
+    [[nodiscard]] virtual QString name() const = 0;
+
+    virtual void addTools(ToolCatalogue &catalogue) { (void)catalogue; }
+    virtual void useRegistry(const ToolRegistry &registry) { (void)registry; }
+    [[nodiscard]] virtual QList<AreaCardKind> cardKinds() const { return {}; }
+    virtual void attach(AreaShell &shell) { (void)shell; }
+
+    [[nodiscard]] virtual QList<AreaStep> steps() { return {}; }
+    [[nodiscard]] virtual QList<AreaRoute> routes() { return {}; }
+    [[nodiscard]] virtual QList<AreaMenuItem> menuItems() const { return {}; }
+    [[nodiscard]] virtual QList<AreaSettingsTab> settingsTabs() const { return {}; }
+    [[nodiscard]] virtual QList<AreaNoticeRoute> noticeRoutes() { return {}; }
+    // Work of this area that an update must not interrupt is running.
+    [[nodiscard]] virtual bool busy() const { return false; }
+    virtual void shutDown() {}
+};
+
+} // namespace mivel

@@ -1,0 +1,84 @@
+#include "shell/rootareas.h"
+
+#include "agent/chat/cardkinds.h"
+#include "agent/engines/enginesettings.h"
+#include "agent/qml/cardviews.h"
+#include "agent/tools/toolcatalogue.h"
+#include "agent/tools/toolregistry.h"
+#include "app/log.h"
+#include "shell/conversationarea.h"
+#include "shell/mcparea.h"
+#include "shell/memoryarea.h"
+#include "shell/updatesarea.h"
+
+#include <QSet>
+
+namespace mivel {
+
+ToolRegistry plugInAreas(const QList<Area *> &areas, ToolCatalogue &catalogue)
+{
+    for (Area *area : areas)
+        area->addTools(catalogue);
+    // Every area's tools are in the catalogue: the one registry of the process.
+    const ToolRegistry registry = catalogue.build();
+    for (Area *area : areas)
+        area->useRegistry(registry);
+    QSet<QString> kinds;
+    for (const Area *area : areas) {
+        for (const AreaCardKind &kind : area->cardKinds()) {
+            // Two areas can't draw one kind: the first keeps it, and the clash is logged.
+            if (kinds.contains(kind.kind)) {
+                logLine(QStringLiteral("Card kind \"%1\" is registered twice; %2's view is left out.")
+                            .arg(kind.kind, area->name()));
+                continue;
+            }
+            kinds.insert(kind.kind);
+            CardViews::registerView(kind.kind, kind.view, kind.prepareEngine);
+            if (kind.summary) {
+                CardKind entry = cardkinds::find(kind.kind).value_or(CardKind{});
+                entry.summary = kind.summary;
+                cardkinds::add(kind.kind, std::move(entry));
+            }
+        }
+    }
+    return registry;
+}
+
+// The list: one line per area, in launch order.
+RootAreas::RootAreas(const RootParts &p)
+    : m_journal(p.journal)
+{
+    m_areas.push_back(std::make_unique<ConversationArea>(p.desktop, p.runs, p.engines, p.accessibility));
+    m_areas.push_back(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore()));
+    m_areas.push_back(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices));
+    m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
+}
+
+RootAreas::~RootAreas() = default;
+
+QList<Area *> RootAreas::list() const
+{
+    QList<Area *> list;
+    for (const std::unique_ptr<Area> &area : m_areas)
+        list << area.get();
+    return list;
+}
+
+ToolRegistry RootAreas::plugIn(ToolCatalogue &catalogue) const
+{
+    return plugInAreas(list(), catalogue);
+}
+
+ShellServices RootAreas::shellServices() const
+{
+    ShellServices s;
+    s.areas = list();
+    s.journal = &m_journal;
+    s.memory = areaPart<ShellMemory>(s.areas);
+    s.updates = areaPart<ShellUpdates>(s.areas);
+    if (ConversationArea *conversation = areaPart<ConversationArea>(s.areas))
+        s.panel = conversation->panelServices();
+    return s;
+}
+
+} // namespace mivel

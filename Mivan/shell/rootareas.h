@@ -1,0 +1,77 @@
+#pragma once
+
+// The root's one list of areas. Adding an area is one line in `RootAreas`'s constructor
+// (rootareas.cpp); everything the area brings reaches the shell through its `Area` interface,
+// and the typed parts the shell reads itself (ShellMemory, ShellUpdates) are found on the areas
+// that implement them.
+//
+//   RootAreas areas(parts);                                  // each area made once
+//   const ToolRegistry registry = areas.plugIn(catalogue);   // tools, the registry, card kinds
+//   AppDelegate delegate(environment, platform, areas.shellServices(journal));
+
+#include "app/area.h"
+#include "shell/shellservices.h"
+
+#include <memory>
+#include <vector>
+
+namespace mivel {
+
+class AccessibilityStatus;
+struct DesktopServices;
+class DesktopNotifications;
+class EngineSettings;
+class RunRegistry;
+class SettingsStore;
+class ToolCatalogue;
+class ToolRegistry;
+class UndoJournal;
+class Updates;
+
+// The services the root made once, which the areas are made over (each must outlive them).
+struct RootParts {
+    DesktopServices &desktop;
+    SettingsStore &settings;
+    UndoJournal &journal;
+    RunRegistry &runs;
+    EngineSettings &engines;
+    Updates &updates;
+    DesktopNotifications &notices;
+    AccessibilityStatus *accessibility = nullptr;
+};
+
+// Puts the areas' tools into the catalogue, builds the one registry, hands it to every area
+// and registers every area's card kinds with the answers' card views. Returns the registry.
+[[nodiscard]] ToolRegistry plugInAreas(const QList<Area *> &areas, ToolCatalogue &catalogue);
+
+// The first area of the list that implements `Part`; none when no area does.
+template<class Part>
+[[nodiscard]] Part *areaPart(const QList<Area *> &areas)
+{
+    for (Area *area : areas) {
+        if (auto *part = dynamic_cast<Part *>(area))
+            return part;
+    }
+    return nullptr;
+}
+
+class RootAreas
+{
+public:
+    explicit RootAreas(const RootParts &parts);
+    ~RootAreas();
+    RootAreas(const RootAreas &) = delete;
+    RootAreas &operator=(const RootAreas &) = delete;
+
+    // Every area once, in launch order.
+    [[nodiscard]] QList<Area *> list() const;
+    [[nodiscard]] ToolRegistry plugIn(ToolCatalogue &catalogue) const;
+    // The shell's share: the list and the typed parts found on it, with the panel's services.
+    [[nodiscard]] ShellServices shellServices() const;
+
+private:
+    UndoJournal &m_journal;
+    std::vector<std::unique_ptr<Area>> m_areas;
+};
+
+} // namespace mivel
