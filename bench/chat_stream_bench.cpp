@@ -4,6 +4,7 @@
 // stall while a whole answer streams through Chat::send.
 
 #include "agent/chat/chat.h"
+#include "agent/chatdoubles.h"
 #include "agent/chat/runregistry.h"
 #include "app/settingsstore.h"
 #include "app/undojournal.h"
@@ -31,26 +32,17 @@ QString piece(int n)
 }
 
 struct Environment {
-    QTemporaryDir folder;
-    SettingsStore settings{folder.path(), QStringLiteral("bench")};
-    RunRegistry runs;
+    mivel::test::ChatDoubles doubles;
     UndoJournal journal{std::nullopt};
-    std::shared_ptr<ChatServices> services = std::make_shared<ChatServices>();
-    Environment()
-    {
-        services->settings = &settings;
-        services->runs = &runs;
-        services->isTestRun = [] { return true; };
-        services->archive = [](Chat &) {};
-        services->homeFolder = [] { return QStringLiteral("/home/bench"); };
-    }
+    Environment() { doubles.environment.testRun = true; }
+    [[nodiscard]] ChatPorts ports() { return doubles.ports(false); }
 };
 
 // Applying one delta to a text block that already holds `state.range(0)` characters.
 void BM_ApplyDelta(benchmark::State &state)
 {
     Environment env;
-    Chat chat(nullptr, env.journal, QString(), env.services);
+    Chat chat(nullptr, env.journal, QString(), env.ports());
     auto turn = std::make_shared<Turn>(QStringLiteral("q"));
     chat.setTurns({turn});
     qsizetype seen = 0; // a view listening to every change, as QML does
@@ -119,7 +111,7 @@ void BM_StreamWholeAnswer(benchmark::State &state)
     double meanNs = 0;
     for (auto _ : state) {
         auto log = std::make_shared<StallLog>();
-        Chat chat(std::make_shared<StreamingEngine>(log), env.journal, QString(), env.services);
+        Chat chat(std::make_shared<StreamingEngine>(log), env.journal, QString(), env.ports());
         qsizetype characters = 0;
         QObject::connect(&chat, &Chat::turnsChanged, [&chat, &characters] {
             Turn *turn = chat.turns().last().get();

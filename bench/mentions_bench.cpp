@@ -6,7 +6,7 @@
 //     documents anew (off the main thread; that reading itself is not part of the keystroke).
 //   BM_IndexSearch: the search alone, for a few queries.
 #include "agent/chat/chat.h"
-#include "agent/chat/chatservices.h"
+#include "agent/chatdoubles.h"
 #include "agent/chat/mentionscatalogue.h"
 #include "agent/chat/mentionsmodel.h"
 #include "agent/chat/runregistry.h"
@@ -37,8 +37,7 @@ QCoro::Task<std::optional<QList<MentionSession>>> recorded(QList<MentionSession>
 
 struct Fixture {
     QTemporaryDir dir;
-    SettingsStore settings{dir.path(), QStringLiteral("bench")};
-    RunRegistry runs;
+    mivel::test::ChatDoubles doubles;
     UndoJournal journal{std::nullopt};
     std::unique_ptr<Chat> chat;
     std::unique_ptr<MentionCatalogue> catalogue;
@@ -75,10 +74,7 @@ struct Fixture {
             [apps] { return QStringList{apps}; },
             [sessions](QDateTime from, QDateTime to) { return recorded(sessions, from, to); }, {}, {},
             QStringLiteral("en_US")});
-        auto services = std::make_shared<ChatServices>();
-        services->settings = &settings;
-        services->runs = &runs;
-        chat = std::make_unique<Chat>(nullptr, journal, QStringLiteral("/run/mcp.sock"), services);
+        chat = std::make_unique<Chat>(nullptr, journal, QStringLiteral("/run/mcp.sock"), doubles.ports(false));
         picker = std::make_unique<MentionPickerModel>(chat.get(), catalogue.get());
         catalogue->refresh();
         settle();

@@ -187,8 +187,8 @@ void AppDelegate::makePanel()
     // The panel's one conversation, kept for the life of the process; coding-agent engines
     // reach its tools through the tool socket.
     const std::expected<QString, QString> socket = mivel::toolSocketPath();
-    Q_ASSERT(m_services.journal);
-    m_chat = std::make_unique<Chat>(nullptr, *m_services.journal, socket.value_or(QString()));
+    Q_ASSERT(m_services.journal && m_services.chatPorts);
+    m_chat = std::make_unique<Chat>(nullptr, *m_services.journal, socket.value_or(QString()), *m_services.chatPorts);
     m_panel = std::make_unique<PanelController>(*m_chat, m_services.panel);
     for (auto &[receiver, shown] : std::exchange(m_panelShownWaiters, {})) {
         if (receiver)

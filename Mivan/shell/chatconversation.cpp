@@ -1,6 +1,7 @@
 #include "shell/chatconversation.h"
 
 #include "agent/chat/chat.h"
+#include "agent/chat/chatstore.h"
 #include "agent/chat/savedchat.h"
 #include "agent/panel/turnsummary.h"
 
@@ -48,7 +49,10 @@ void ChatConversation::undoLast()
 
 bool ChatConversation::restore(const QUuid &savedChatId)
 {
-    for (const SavedChat &saved : SavedChat::loadAll())
+    ChatStore *store = m_chat.ports().store;
+    if (!store)
+        return false;
+    for (const SavedChat &saved : store->loadAll())
         if (saved.id == savedChatId) {
             m_chat.restore(saved);
             return true;

@@ -25,7 +25,7 @@ public:
     void send(const QString &text) override;
     // The conversation's newest change that can still be undone, else the journal's newest.
     void undoLast() override;
-    // A saved chat that can't be found or read changes nothing.
+    // A saved chat that can't be found or read in the chat's store changes nothing.
     bool restore(const QUuid &savedChatId) override;
     void setSelection(const std::optional<SelectedText> &selection) override;
 

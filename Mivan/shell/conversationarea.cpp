@@ -49,7 +49,7 @@ void ConversationArea::attach(AreaShell &shell)
 {
     AreaShell *s = &shell;
     if (m_registry)
-        m_wiring.installChatServices(*m_registry, [s] { return s->panelVisible(); });
+        m_wiring.installChatTools(*m_registry, [s] { return s->panelVisible(); });
     // Cards and answers open links through one opener; the app's own links go to the shell.
     m_opener = std::make_unique<XdgDesktopOpener>();
     m_links = std::make_unique<LinkOpener>(*m_opener);

@@ -2,7 +2,7 @@
 
 // The conversation as an area of the root: the framework's and conversation's tools, the screen
 // and interface tools and the plan tool; the engines' tool host and every chat's services over
-// the one registry; the panel's platform services; and the one link opener of cards and
+// the one registry (the chats' ports); the panel's platform services; and the one link opener of cards and
 // answers, whose "mivel:" links go to the shell.
 
 #include "agent/panel/panelservices.h"
@@ -38,6 +38,9 @@ public:
 
     // What the panel reaches on this desktop.
     [[nodiscard]] PanelServices panelServices() { return m_wiring.panelServices(); }
+    // What every chat of the app is made with, and the composer's mention candidates.
+    [[nodiscard]] const ChatPorts &chatPorts() const { return m_wiring.chatPorts(); }
+    [[nodiscard]] MentionCatalogue &mentions() const { return m_wiring.mentions(); }
 
 private:
     DesktopServices &m_desktop;

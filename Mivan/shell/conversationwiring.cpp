@@ -1,7 +1,12 @@
 #include "shell/conversationwiring.h"
 
 #include "agent/chat/activitylog.h"
-#include "agent/chat/chatservices.h"
+#include "agent/chat/chatenvironment.h"
+#include "agent/chat/chatundo.h"
+#include "agent/chat/mentionscatalogue.h"
+#include "agent/chat/frontcapture.h"
+#include "agent/chat/rememberedfacts.h"
+#include "agent/chat/settingschatengines.h"
 #include "agent/chat/mivanactivity.h"
 #include "agent/chat/runregistry.h"
 #include "agent/chat/savedchat.h"
@@ -18,6 +23,7 @@
 #include "app/undojournal.h"
 #include "app/undoservices.h"
 #include "shell/desktopservices.h"
+#include "platform/accessibilitystatus.h"
 #include "platform/atspiaccessibility.h"
 #include "platform/desktopentries.h"
 #include "platform/trash.h"
@@ -25,6 +31,7 @@
 #include "platform/x11frontwindow.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDBusConnection>
 #include <QGuiApplication>
 #include <QProcess>
@@ -54,13 +61,101 @@ QCoro::Task<std::optional<FrontApp>> captureWith(QPointer<FrontAppReader> reader
 
 } // namespace
 
+// The chats' Trash and undo: the desktop's Trash, and the one Undoer of the app (the menu's
+// Undo's too), so every part of an entry can go back.
+class ConversationWiring::Undo final : public ChatUndo
+{
+public:
+    Undo(Trash &trash, Undoer &undoer)
+        : m_trash(trash)
+        , m_undoer(undoer)
+    {
+    }
+    FileActions::TrashOutcome trash(const QStringList &paths, UndoJournal &journal) override
+    {
+        return FileActions::trash(paths, journal, m_trash);
+    }
+    QCoro::Task<std::expected<int, QString>> undo(QUuid id) override { return undoWith(&m_undoer, id); }
+
+private:
+    Trash &m_trash;
+    Undoer &m_undoer;
+};
+
+// The app in front as the desktop's reader captures it, with the file manager's selection.
+class ConversationWiring::Front final : public FrontCapture
+{
+public:
+    explicit Front(FrontAppReader &reader)
+        : m_reader(&reader)
+    {
+    }
+    QCoro::Task<std::optional<FrontApp>> capture() override
+    {
+        return captureWith(m_reader, FrontAppReader::FileSelection::Read);
+    }
+    bool panelShowing() const override { return m_panelShown && m_panelShown(); }
+
+    std::function<bool()> m_panelShown; // none until the root installs it: the panel isn't up
+
+private:
+    QPointer<FrontAppReader> m_reader;
+};
+
+// The process: the clock, the home folder, the test-run flag, and the registry's tools once
+// the root built it.
+class ConversationWiring::Environment final : public ChatEnvironment
+{
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    QString homeFolder() const override { return QDir::homePath(); }
+    bool isTestRun() const override { return mivel::isTestRun(); }
+    QStringList toolNames() const override { return m_registry ? m_registry->names() : QStringList{}; }
+    // X11 lets any client read the screen; other sessions ask through a portal each time.
+    bool screenCaptureAllowed() const override { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+    bool accessibilityEnabled() const override { return m_accessibility && m_accessibility->enabled(); }
+
+    std::optional<ToolRegistry> m_registry;
+    AccessibilityStatus *m_accessibility = nullptr;
+};
+
+// The remembered facts of the desktop services' facts file.
+class ConversationWiring::FactsFile final : public RememberedFacts
+{
+public:
+    explicit FactsFile(Facts &facts)
+        : m_facts(facts)
+    {
+    }
+    QStringList texts() override
+    {
+        QStringList texts;
+        for (const Fact &fact : m_facts.all())
+            texts << fact.text;
+        return texts;
+    }
+
+private:
+    Facts &m_facts;
+};
+
 ConversationWiring::ConversationWiring(DesktopServices &desktop, RunRegistry &runs, EngineSettings &engines,
                                        AccessibilityStatus *accessibility)
     : m_desktop(desktop)
     , m_runs(runs)
-    , m_engines(engines)
+    , m_engineSettings(engines)
     , m_accessibility(accessibility)
+    , m_engines(std::make_unique<SettingsChatEngines>(engines))
+    , m_environment(std::make_unique<Environment>())
+    , m_facts(std::make_unique<FactsFile>(desktop.facts))
+    , m_undo(std::make_unique<Undo>(desktop.trash, desktop.undoer))
+    , m_front(std::make_unique<Front>(desktop.front))
+    , m_archive(std::make_unique<ChatArchive>(dataFolder()))
+    , m_mentions(std::make_unique<MentionCatalogue>())
+    , m_ports(std::make_unique<ChatPorts>(ChatPorts{*m_engines, *m_environment, settingsDefaults(), runs,
+                                                    *m_undo, *m_front, *m_facts, m_archive.get()}))
 {
+    m_environment->m_accessibility = accessibility;
 }
 
 ConversationWiring::~ConversationWiring() = default;
@@ -77,43 +172,29 @@ void ConversationWiring::installTools(ToolCatalogue &catalogue)
 void ConversationWiring::installToolHost(const ToolRegistry &registry)
 {
     RunRegistry *runs = &m_runs;
-    m_engines.setToolHost(std::make_shared<RegistryToolHost>(
+    m_engineSettings.setToolHost(std::make_shared<RegistryToolHost>(
         registry, [runs](const QString &token) { return runs->context(token); }));
 }
 
-void ConversationWiring::installChatServices(const ToolRegistry &registry, std::function<bool()> panelShown)
+void ConversationWiring::installChatTools(const ToolRegistry &registry, std::function<bool()> panelShown)
 {
-    ChatServices &s = *ChatServices::standard();
-    s.toolNames = [registry] { return registry.names(); };
-    s.runs = &m_runs;
-    EngineSettings *engines = &m_engines;
-    s.routedEngine = [engines](const QString &text) { return engines->routedEngine(text); };
-    s.selectedEngine = [engines] { return engines->makeEngine(engines->selected()); };
-    s.engineWithID = [engines](const QString &id) { return engines->engine(id); };
-    QPointer<FrontAppReader> front(&m_desktop.front);
-    s.captureFront = [front] { return captureWith(front, FrontAppReader::FileSelection::Read); };
-    s.panelPresenting = std::move(panelShown);
-    Trash *trash = &m_desktop.trash;
-    s.trash = [trash](const QStringList &paths, UndoJournal &journal) { return FileActions::trash(paths, journal, *trash); };
-    // The one Undoer of the app, the menu's Undo's too: every part of an entry can go back.
-    Undoer *undoer = &m_desktop.undoer;
-    s.undo = [undoer](QUuid id) { return undoWith(undoer, id); };
-    // Every finished turn keeps the conversation among the saved chats.
-    s.archive = [](Chat &chat) {
-        if (const auto saved = SavedChat::save(chat.savedChat()); !saved)
-            logLine(QStringLiteral("Couldn't save the conversation: ") + saved.error());
-    };
+    m_environment->m_registry = registry;
+    m_front->m_panelShown = std::move(panelShown);
 }
 
 PanelServices ConversationWiring::panelServices()
 {
     PanelServices s;
-    s.engines = &m_engines;
+    s.engines = &m_engineSettings;
     Trash *trash = &m_desktop.trash;
     // A chat deleted from the history goes to the Trash, and Undo brings it back.
-    s.history.deleteChat = [trash](const SavedChat &saved, UndoJournal &journal) {
-        return ChatArchive::shared().moveToTrash(saved.id, QString::fromUtf8("Deleted chat \u201c%1\u201d").arg(saved.title),
-                                                 *trash, journal);
+    s.mentions = m_mentions.get();
+    // The history lists and deletes the chats of the one archive the chats are saved in.
+    ChatArchive *archive = m_archive.get();
+    s.history.loadChats = [archive] { return archive->loadAll(); };
+    s.history.deleteChat = [trash, archive](const SavedChat &saved, UndoJournal &journal) {
+        return archive->moveToTrash(saved.id, QString::fromUtf8("Deleted chat \u201c%1\u201d").arg(saved.title),
+                                    *trash, journal);
     };
     QPointer<FrontAppReader> front(&m_desktop.front);
     s.captureFront = [front](bool withSelection) {

@@ -1,19 +1,22 @@
 #pragma once
 
 // The conversation's share of the composition root: the conversation's tools in the tool
-// catalogue, the engines' tool host over the shared registry, the chat services every Chat of
-// the app uses (the app in front, the Trash and undo, saving), and the panel's platform
-// services (front app and its icon, accessibility, screen capture, the flight's overlay,
-// restarting). Made once by main, after the application object and before the delegate's
-// launch; it must outlive every chat.
+// catalogue, the engines' tool host over the shared registry, the parts every Chat of the app
+// is made with (its ChatPorts: the engines, the process, the settings, the run registry, the
+// Trash and undo, the app in front, the remembered facts, and the chat archive, which the
+// wiring owns), the mention catalogue, and the panel's platform services (front app and its
+// icon, accessibility, screen capture, the flight's overlay, restarting). Made once by main,
+// after the application object and before the delegate's launch; it must outlive every chat.
 //
 //   ConversationWiring conversation(desktop, runs, engines, &accessibilityStatus);
 //   conversation.installTools(catalogue);
 //   services.panel = conversation.panelServices();
+//   services.chatPorts = &conversation.chatPorts();
 //   ...                                          // the other areas add their tools
 //   conversation.installToolHost(registry);      // the registry the root built
-//   conversation.installChatServices(registry, [&] { return panelShown(); });
+//   conversation.installChatTools(registry, [&] { return panelShown(); });
 
+#include "agent/chat/chatports.h"
 #include "agent/panel/panelservices.h"
 
 #include <functional>
@@ -22,6 +25,8 @@
 namespace mivel {
 
 class AccessibilityStatus;
+class ChatArchive;
+class MentionCatalogue;
 struct DesktopServices;
 class EngineSettings;
 class RunRegistry;
@@ -43,16 +48,35 @@ public:
     void installTools(ToolCatalogue &catalogue);
     // The engines' tool host over the registry the root built from every area's tools.
     void installToolHost(const ToolRegistry &registry);
-    // Fills ChatServices::standard() (engines from the root's settings); `panelShown` tells
-    // whether the panel is on screen.
-    void installChatServices(const ToolRegistry &registry, std::function<bool()> panelShown);
+    // The tools the chats' system prompts describe, and whether the panel is on screen (a
+    // request sent from the panel captures no front app).
+    void installChatTools(const ToolRegistry &registry, std::function<bool()> panelShown);
+    // What every chat of the app is made with; valid as long as the wiring.
+    [[nodiscard]] const ChatPorts &chatPorts() const { return *m_ports; }
+    // The saved conversations.
+    [[nodiscard]] ChatArchive &archive() const { return *m_archive; }
+    // The composer's mention candidates (the panel's).
+    [[nodiscard]] MentionCatalogue &mentions() const { return *m_mentions; }
     [[nodiscard]] PanelServices panelServices();
 
 private:
+    class Undo;
+    class Front;
+    class Environment;
+    class FactsFile;
+
     DesktopServices &m_desktop;
     RunRegistry &m_runs;
-    EngineSettings &m_engines;
+    EngineSettings &m_engineSettings;
     AccessibilityStatus *m_accessibility;
+    std::unique_ptr<ChatEngines> m_engines;
+    std::unique_ptr<Environment> m_environment;
+    std::unique_ptr<FactsFile> m_facts;
+    std::unique_ptr<Undo> m_undo;
+    std::unique_ptr<Front> m_front;
+    std::unique_ptr<ChatArchive> m_archive;
+    std::unique_ptr<MentionCatalogue> m_mentions;
+    std::unique_ptr<ChatPorts> m_ports;
 };
 
 } // namespace mivel

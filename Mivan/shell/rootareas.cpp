@@ -48,9 +48,11 @@ ToolRegistry plugInAreas(const QList<Area *> &areas, ToolCatalogue &catalogue)
 RootAreas::RootAreas(const RootParts &p)
     : m_journal(p.journal)
 {
-    m_areas.push_back(std::make_unique<ConversationArea>(p.desktop, p.runs, p.engines, p.accessibility));
+    auto conversation = std::make_unique<ConversationArea>(p.desktop, p.runs, p.engines, p.accessibility);
+    MentionCatalogue &mentions = conversation->mentions();
+    m_areas.push_back(std::move(conversation));
     m_areas.push_back(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore()));
-    m_areas.push_back(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices));
+    m_areas.push_back(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions));
     m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
 }
 
@@ -76,8 +78,10 @@ ShellServices RootAreas::shellServices() const
     s.journal = &m_journal;
     s.memory = areaPart<ShellMemory>(s.areas);
     s.updates = areaPart<ShellUpdates>(s.areas);
-    if (ConversationArea *conversation = areaPart<ConversationArea>(s.areas))
+    if (ConversationArea *conversation = areaPart<ConversationArea>(s.areas)) {
         s.panel = conversation->panelServices();
+        s.chatPorts = &conversation->chatPorts();
+    }
     return s;
 }
 

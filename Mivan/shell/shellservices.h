@@ -17,6 +17,7 @@
 // has a double in tests/shell.
 namespace mivel {
 
+struct ChatPorts;
 class UndoJournal;
 
 // The panel's conversation (the agent's Chat), as the shell uses it.
@@ -73,6 +74,7 @@ struct ShellServices {
     // The undo journal every chat records in (the root's one; required for the launch).
     UndoJournal *journal = nullptr;
     ShellConversation *conversation = nullptr; // none: the delegate wraps the panel's own chat
+    const ChatPorts *chatPorts = nullptr;      // what the panel's chat is made with (the root's)
     ShellMemory *memory = nullptr;             // none: the icon never shows recording
     ShellUpdates *updates = nullptr;           // none: a start never follows an update
     // Undoes the newest change in the undo journal; used by Undo while the conversation has

@@ -1,5 +1,5 @@
 // The chat: sending a request, applying engine events, finishing turns, the turn context's cards
-// and confirmations, card actions, modes, reset and restore, and reading answers aloud.
+// and confirmations, card actions, reset and restore.
 #include "agent/chat/activitylog.h"
 #include "agent/chat/chat.h"
 #include "agent/chat/savedchat.h"
@@ -133,9 +133,9 @@ TEST(ChatRoad, ARequestStreamsShowsACardIsConfirmedAndLandsInTheActivityLog)
     EXPECT_EQ(doneState->card().get(), files);
 
     EXPECT_EQ(turn->model(), std::optional<QString>(QStringLiteral("model-x")));
-    EXPECT_EQ(chat->session, std::optional<QString>(QStringLiteral("S1")));
-    EXPECT_EQ(chat->sessionEngine, std::optional<QString>(QStringLiteral("scripted")));
-    EXPECT_EQ(fx.saves, 1);
+    EXPECT_EQ(chat->session(), std::optional<QString>(QStringLiteral("S1")));
+    EXPECT_EQ(chat->sessionEngine(), std::optional<QString>(QStringLiteral("scripted")));
+    EXPECT_EQ(fx.store.saves, 1);
     EXPECT_EQ(fx.runs.count(), 0); // the token went with the turn
 
     ASSERT_EQ(engine->record->requests.size(), 1);
@@ -175,9 +175,10 @@ TEST(ChatRoad, ASavedChatComesBackAfterARestart)
     ChatFixture fx;
     TempFolder data;
     ChatArchive archive(data.path());
-    fx.services->archive = [&archive](Chat &chat) { ASSERT_TRUE(archive.save(chat.savedChat())); };
-    auto chat = fx.chat(engineSaying({EngineEvent::session(QStringLiteral("S9")), EngineEvent::text(QStringLiteral("Hello")),
-                                      EngineEvent::finished(QStringLiteral("m"))}));
+    auto chat = std::make_unique<Chat>(engineSaying({EngineEvent::session(QStringLiteral("S9")), EngineEvent::text(QStringLiteral("Hello")),
+                                                     EngineEvent::finished(QStringLiteral("m"))}),
+                                       fx.journal, QStringLiteral("/run/mcp.sock"),
+                                       ChatPorts{fx.engines, fx.environment, fx.settings, fx.runs, fx.undo, fx.front, fx.facts, &archive});
     chat->send(QStringLiteral("Hi"));
     ASSERT_TRUE(runUntil([&] { return !chat->isRunning(); }));
 
@@ -191,8 +192,8 @@ TEST(ChatRoad, ASavedChatComesBackAfterARestart)
     EXPECT_EQ(reopened->turns().first()->items().first().textBlock()->text(), QStringLiteral("Hello"));
     EXPECT_FALSE(reopened->turns().first()->running());
     EXPECT_EQ(reopened->chatID(), chat->chatID());
-    EXPECT_EQ(reopened->session, std::optional<QString>(QStringLiteral("S9")));
-    EXPECT_EQ(reopened->sessionEngine, std::optional<QString>(QStringLiteral("scripted")));
+    EXPECT_EQ(reopened->session(), std::optional<QString>(QStringLiteral("S9")));
+    EXPECT_EQ(reopened->sessionEngine(), std::optional<QString>(QStringLiteral("scripted")));
 }
 
 // ---- sending ----------------------------------------------------------------------------
@@ -210,11 +211,11 @@ TEST(ChatSend, RefusesABlankTextAndASecondRequestWhileRunning)
     chat->send(QStringLiteral("first"));
     ASSERT_TRUE(chat->isRunning());
     chat->setDraft(QStringLiteral("second"));
-    chat->dictated = true;
+    chat->setDictated(true);
     chat->send();
     EXPECT_EQ(chat->turns().size(), 1);
     EXPECT_EQ(chat->draft(), QStringLiteral("second"));
-    EXPECT_TRUE(chat->dictated);
+    EXPECT_TRUE(chat->dictated());
 
     chat->cancelRun();
     ASSERT_TRUE(runUntil([&] { return !chat->isRunning(); }));
@@ -227,7 +228,7 @@ TEST(ChatSend, ComposesNotesSelectionTextAndAttachmentsInOrder)
     ChatFixture fx;
     auto engine = engineSaying({EngineEvent::finished(std::nullopt)});
     auto chat = fx.chat(engine);
-    chat->notes = {QStringLiteral("undid “x”"), QStringLiteral("moved 1 file(s)")};
+    chat->setNotes({QStringLiteral("undid “x”"), QStringLiteral("moved 1 file(s)")});
     chat->setSelection(Chat::Selection{QString(30000, u'a'), QStringLiteral("Editor"), QStringLiteral("code"), 7});
     chat->setAttachments({QStringLiteral("/tmp/photo.JPG"), QStringLiteral("/tmp/bill.pdf")});
     chat->send(QStringLiteral("What is this?"));
@@ -240,7 +241,7 @@ TEST(ChatSend, ComposesNotesSelectionTextAndAttachmentsInOrder)
     EXPECT_EQ(sent.prompt, expected);
     EXPECT_EQ(sent.images, QStringList{QStringLiteral("/tmp/photo.JPG")});
     EXPECT_EQ(lastAttachedPhoto().get()->path, QStringLiteral("/tmp/photo.JPG"));
-    EXPECT_TRUE(chat->notes.isEmpty());
+    EXPECT_TRUE(chat->notes().isEmpty());
     EXPECT_TRUE(chat->attachments().isEmpty());
     EXPECT_TRUE(chat->hasSelection()); // offered again until cleared
 }
@@ -263,12 +264,12 @@ TEST(ChatSend, DepthAndSwitchesFollowAndWriteTheSettings)
     EXPECT_EQ(engine->record->requests.first().model, QStringLiteral("claude-sonnet-5-5"));
     EXPECT_EQ(engine->record->requests.first().effort, QStringLiteral("low"));
 
-    chat->persistsToggles = false;
+    chat->setPersistsToggles(false);
     chat->setAllowWeb(true);
     EXPECT_FALSE(fx.settings.contains(QStringLiteral("allowWeb")) && fx.settings.object(QStringLiteral("allowWeb"))->typeId() == QMetaType::Bool);
     chat->setDepth(Chat::Depth::Deep); // the depth is written whatever persistsToggles says
     EXPECT_EQ(fx.settings.stringValue(QStringLiteral("depth")), QStringLiteral("deep"));
-    chat->persistsToggles = true;
+    chat->setPersistsToggles(true);
     chat->setAllowFiles(false);
     EXPECT_EQ(fx.settings.object(QStringLiteral("allowFiles")), std::optional<QVariant>(false));
 }
@@ -278,70 +279,119 @@ TEST(ChatSend, ASessionWhoseEngineIsGoneRunsOnTheSelectedEngineWithoutResume)
     ChatFixture fx;
     auto selected = std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{EngineEvent::finished(std::nullopt)},
                                                          nullptr, QStringLiteral("selected"));
-    fx.services->engineWithID = [](const QString &) -> EnginePtr { return nullptr; };
-    fx.services->selectedEngine = [selected] { return selected; };
-    fx.services->routedEngine = [](const QString &) -> EnginePtr { return nullptr; };
+    fx.engines.byID = [](const QString &) -> EnginePtr { return nullptr; };
+    fx.engines.selectedEngine = selected;
     auto chat = fx.chat(nullptr);
-    chat->session = QStringLiteral("old");
-    chat->sessionEngine = QStringLiteral("vanished");
+    chat->setSession(QStringLiteral("old"));
+    chat->setSessionEngine(QStringLiteral("vanished"));
     chat->send(QStringLiteral("go on"));
     ASSERT_TRUE(runUntil([&] { return !chat->isRunning(); }));
     ASSERT_EQ(selected->record->requests.size(), 1);
     EXPECT_FALSE(selected->record->requests.first().resume.has_value());
-    EXPECT_EQ(chat->sessionEngine, std::optional<QString>(QStringLiteral("selected")));
+    EXPECT_EQ(chat->sessionEngine(), std::optional<QString>(QStringLiteral("selected")));
 }
 
-TEST(ChatSend, ATextNamingAModeRunsItUnlessSomethingIsAttached)
+// The app in front is captured for a request unless the panel is showing (then the panel is in
+// front) or the chat doesn't share its context; the prompt names it.
+TEST(ChatSend, CapturesTheFrontAppOnlyWhenSharingAndThePanelIsAway)
 {
-    ChatFixture fx;
-    QList<QString> origins;
-    fx.services->namedMode = [](const QString &text) -> std::optional<ChatMode> {
-        if (text == QStringLiteral("work mode"))
-            return ChatMode{QStringLiteral("1"), QStringLiteral("Work")};
-        return std::nullopt;
+    struct Case {
+        const char *name;
+        bool panelUp;
+        bool share;
+        bool captured;
     };
-    fx.services->runMode = [&origins](ChatMode mode, ToolContextPtr, UndoJournal *, QString origin) {
-        origins << origin;
-        ModeOutcome outcome;
-        outcome.mode = mode.name;
-        outcome.done = {QStringLiteral("Open Mail")};
-        outcome.failed = {QStringLiteral("Dark mode"), QStringLiteral("Focus")};
-        return ready(outcome);
+    const QList<Case> cases = {
+        {"panel away, sharing", false, true, true},
+        {"panel showing", true, true, false},
+        {"not sharing", false, false, false},
     };
-    auto engine = engineSaying({EngineEvent::finished(std::nullopt)});
-    auto chat = fx.chat(engine);
-    chat->notes = {QStringLiteral("kept")};
-    chat->send(QStringLiteral("work mode"));
-    ASSERT_TRUE(runUntil([&] { return !chat->isRunning(); }));
-    EXPECT_TRUE(engine->record->requests.isEmpty());
-    EXPECT_EQ(origins, QList<QString>{QStringLiteral("Chat → Work mode")});
-    const TurnPtr turn = chat->turns().first();
-    EXPECT_EQ(turn->prompt(), QStringLiteral("work mode"));
-    EXPECT_EQ(kinds(*turn), (QList<Kind>{Kind::Done, Kind::Error, Kind::Error}));
-    EXPECT_EQ(turn->items().first().doneState()->title(), QStringLiteral("Work mode on"));
-    EXPECT_EQ(turn->items().first().doneState()->detail(), QStringLiteral("1 done · couldn't: Dark mode; Focus"));
-    EXPECT_EQ(turn->items().at(1).errorMessage(), std::optional<QString>(QStringLiteral("Couldn't: Dark mode")));
-    EXPECT_EQ(chat->notes, QStringList{QStringLiteral("kept")}); // left for the next engine request
-
-    chat->setAttachments({QStringLiteral("/tmp/a.txt")});
-    chat->send(QStringLiteral("work mode"));
-    ASSERT_TRUE(runUntil([&] { return !chat->isRunning(); }));
-    EXPECT_EQ(engine->record->requests.size(), 1);
+    for (const Case &c : cases) {
+        ChatFixture fx;
+        fx.front.front = FrontApp{QStringLiteral("Text Editor"), QStringLiteral("org.gnome.TextEditor"), 42,
+                                  QStringLiteral("notes.txt"), QStringLiteral("/home/tester/notes.txt"), {}};
+        fx.front.panelUp = c.panelUp;
+        auto engine = engineSaying({EngineEvent::finished(std::nullopt)});
+        auto chat = fx.chat(engine);
+        chat->setShareContext(c.share);
+        chat->send(QStringLiteral("What's this?"));
+        ASSERT_TRUE(runUntil([&] { return !chat->isRunning(); })) << c.name;
+        EXPECT_EQ(fx.front.captures, c.captured ? 1 : 0) << c.name;
+        EXPECT_EQ(chat->frontName(), c.captured ? QStringLiteral("Text Editor") : QString()) << c.name;
+        ASSERT_EQ(engine->record->requests.size(), 1) << c.name;
+        EXPECT_EQ(engine->record->requests.first().systemPrompt.contains(QStringLiteral("Text Editor")), c.captured)
+            << c.name;
+    }
 }
 
-TEST(ChatSend, ModeRunWithoutTextIsNamedAfterTheMode)
+// A new conversation runs on the engine routed for its first request; without one it says so.
+TEST(ChatSend, ANewConversationRunsOnTheRoutedEngineOrSaysThereIsNone)
 {
     ChatFixture fx;
-    fx.services->runMode = [](ChatMode, ToolContextPtr, UndoJournal *, QString) {
-        ModeOutcome outcome;
-        outcome.done = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
-        return ready(outcome);
-    };
+    auto routed = std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{EngineEvent::finished(std::nullopt)}, nullptr,
+                                                       QStringLiteral("routed"));
+    fx.engines.routedEngine = routed;
     auto chat = fx.chat(nullptr);
-    chat->runMode(ChatMode{QStringLiteral("x"), QStringLiteral("Movie night")}, std::nullopt, false);
+    chat->send(QStringLiteral("Plan my week"));
     ASSERT_TRUE(runUntil([&] { return !chat->isRunning(); }));
-    EXPECT_EQ(chat->turns().first()->prompt(), QStringLiteral("Movie night mode"));
-    EXPECT_EQ(chat->turns().first()->items().first().doneState()->detail(), QStringLiteral("3 steps done"));
+    EXPECT_EQ(fx.engines.routedTexts, QStringList{QStringLiteral("Plan my week")});
+    EXPECT_EQ(routed->record->requests.size(), 1);
+    EXPECT_EQ(chat->sessionEngine(), std::optional<QString>(QStringLiteral("routed")));
+
+    ChatFixture none;
+    auto lonely = none.chat(nullptr);
+    lonely->send(QStringLiteral("Hello"));
+    ASSERT_TRUE(runUntil([&] { return !lonely->isRunning(); }));
+    ASSERT_EQ(kinds(*lonely->turns().first()), QList<Kind>{Kind::Error});
+    EXPECT_TRUE(lonely->turns().first()->items().first().errorMessage()->startsWith(QStringLiteral("Couldn't start an AI engine")));
+    EXPECT_EQ(none.runs.count(), 0);
+}
+
+// The system prompt takes the home folder, the tools, what the desktop lets the app see and the
+// remembered facts from the chat's ports.
+TEST(ChatSend, TheSystemPromptDescribesTheEnvironmentAndCarriesTheFacts)
+{
+    ChatFixture fx;
+    fx.environment.home = QStringLiteral("/home/ada");
+    fx.environment.tools = {QStringLiteral("find_files")};
+    auto chat = fx.chat(nullptr);
+    const QString prompt = chat->systemPrompt(false);
+    EXPECT_TRUE(prompt.contains(QStringLiteral("/home/ada"))) << prompt.toStdString();
+    EXPECT_FALSE(prompt.contains(QStringLiteral("Things the user asked you to remember")));
+    EXPECT_FALSE(prompt.contains(QStringLiteral("Accessibility permission")));
+    EXPECT_FALSE(prompt.contains(QStringLiteral("Screen Recording permission")));
+    fx.environment.tools = {};
+    EXPECT_NE(chat->systemPrompt(false), prompt);
+
+    fx.facts.facts = {QStringLiteral("The spare key is under the blue pot"), QStringLiteral("Ada prefers tea")};
+    fx.environment.accessibility = false;
+    fx.environment.screenCapture = false;
+    const QString withFacts = chat->systemPrompt(false);
+    EXPECT_TRUE(withFacts.contains(QStringLiteral("Things the user asked you to remember:\n- The spare key is under the blue pot\n- Ada prefers tea")))
+        << withFacts.toStdString();
+    EXPECT_TRUE(withFacts.contains(QStringLiteral("Accessibility permission")));
+    EXPECT_TRUE(withFacts.contains(QStringLiteral("Screen Recording permission")));
+}
+
+// A conversation whose store fails to save says why, and the failure changes nothing in it.
+TEST(ChatSave, AFailedSaveSaysWhyAndAChatWithoutAStoreIsNotKept)
+{
+    ChatFixture fx;
+    fx.store.failure = QStringLiteral("The disk is full.");
+    auto chat = fx.chat(engineSaying({EngineEvent::text(QStringLiteral("Hi")), EngineEvent::finished(std::nullopt)}));
+    chat->send(QStringLiteral("Hello"));
+    ASSERT_TRUE(runUntil([&] { return !chat->isRunning(); }));
+    EXPECT_EQ(fx.store.saves, 1);
+    const std::expected<void, QString> saved = chat->save();
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error(), QStringLiteral("The disk is full."));
+    EXPECT_EQ(chat->turns().size(), 1);
+
+    ChatFixture unkept;
+    auto other = std::make_unique<Chat>(nullptr, unkept.journal, QString(), unkept.ports(false));
+    EXPECT_FALSE(other->save().has_value());
+    other->archive();
+    EXPECT_EQ(unkept.store.saves, 0);
 }
 
 // ---- applying events --------------------------------------------------------------------
@@ -417,9 +467,9 @@ TEST_F(ApplyEvents, FinishedSetsOrClearsTheModelAndSessionsOfForeignTurnsAreIgno
 
     auto stranger = std::make_shared<Turn>(QStringLiteral("old"));
     chat->apply(EngineEvent::session(QStringLiteral("foreign")), stranger);
-    EXPECT_FALSE(chat->session.has_value());
+    EXPECT_FALSE(chat->session().has_value());
     apply(EngineEvent::session(QStringLiteral("mine")));
-    EXPECT_EQ(chat->session, std::optional<QString>(QStringLiteral("mine")));
+    EXPECT_EQ(chat->session(), std::optional<QString>(QStringLiteral("mine")));
 }
 
 TEST(ChatFailures, AnEngineFailureBecomesOneErrorItem)
@@ -454,7 +504,7 @@ TEST(ChatFinish, DeclinesPendingRequestsFinishesRowsAndSkipsForeignTurns)
     (void)waiter(*turn->items().at(1).get<Kind::Confirm>(), &received);
 
     std::optional<TurnPtr> finishedTurn;
-    chat->onTurnFinished = [&finishedTurn](const TurnPtr &t) { finishedTurn = t; };
+    chat->setOnTurnFinished([&finishedTurn](const TurnPtr &t) { finishedTurn = t; });
     chat->finishTurn(turn);
     EXPECT_FALSE(turn->running());
     EXPECT_TRUE(turn->items().at(0).activityState()->finished());
@@ -462,91 +512,21 @@ TEST(ChatFinish, DeclinesPendingRequestsFinishesRowsAndSkipsForeignTurns)
     EXPECT_TRUE(turn->items().at(2).confirmState()->isAuto()); // answered ones are left alone
     ASSERT_TRUE(runUntil([&] { return received.has_value(); }));
     EXPECT_EQ(received, std::optional<bool>(false));
-    EXPECT_EQ(fx.saves, 1);
+    EXPECT_EQ(fx.store.saves, 1);
     EXPECT_EQ(finishedTurn, std::optional<TurnPtr>(turn));
 
-    // A turn of a chat that was reset meanwhile is neither saved nor read, but still reported.
+    // A turn of a chat that was reset meanwhile is not saved, but still reported.
     chat->reset(false);
     finishedTurn.reset();
     chat->finishTurn(turn);
-    EXPECT_EQ(fx.saves, 1);
+    EXPECT_EQ(fx.store.saves, 1);
     EXPECT_EQ(finishedTurn, std::optional<TurnPtr>(turn));
 
-    chat->archives = false; // automation runs are never saved
+    chat->setArchives(false); // automation runs are never saved
     auto own = std::make_shared<Turn>(QStringLiteral("auto"));
     chat->setTurns({own});
     chat->finishTurn(own);
-    EXPECT_EQ(fx.saves, 1);
-}
-
-TEST(ChatFinish, ReadsTheRightTextAloudWhenTheSettingsAskForIt)
-{
-    struct Case {
-        const char *name;
-        const char *speakWhen; // null: unset
-        bool voiceEnabled;
-        bool spoken;
-        QList<ChatItem> items;
-        std::optional<QString> expected;
-    };
-    Card::Done done{QStringLiteral("Moved 2 files"), QStringLiteral("1 MB freed"), std::nullopt, {}};
-    auto doneItem = [&done] { return ChatItem::make(std::make_shared<DoneState>(done, nullptr)); };
-    const QList<Case> cases = {
-        {"typed, voice only", nullptr, true, false, {ChatItem::text(QStringLiteral("Hi"))}, std::nullopt},
-        {"spoken, voice only", nullptr, true, true, {ChatItem::text(QStringLiteral("Hi"))}, QStringLiteral("Hi")},
-        {"always", "always", true, false, {ChatItem::text(QStringLiteral("Hi"))}, QStringLiteral("Hi")},
-        {"never", "never", true, true, {ChatItem::text(QStringLiteral("Hi"))}, std::nullopt},
-        {"voice off", "always", false, true, {ChatItem::text(QStringLiteral("Hi"))}, std::nullopt},
-        {"done only", "always", true, false, {doneItem()}, QStringLiteral("Moved 2 files. 1 MB freed.")},
-        {"text beats done", "always", true, false, {ChatItem::text(QStringLiteral("T")), doneItem()}, QStringLiteral("T")},
-        {"last text block", "always", true, false,
-         {ChatItem::text(QStringLiteral("one")), ChatItem::activity(QStringLiteral("1"), QStringLiteral("x")),
-          ChatItem::text(QStringLiteral("two"))},
-         QStringLiteral("two")},
-        {"error only", "always", true, false, {ChatItem::error(QStringLiteral("Oops"))}, QStringLiteral("Oops")},
-    };
-    for (const Case &c : cases) {
-        ChatFixture fx;
-        if (c.speakWhen)
-            fx.settings.setValue(QStringLiteral("speak.when"), QString::fromLatin1(c.speakWhen));
-        fx.settings.setValue(QStringLiteral("voice.enabled"), c.voiceEnabled);
-        std::optional<QString> said;
-        fx.services->speak = [&said](const QString &text, bool, std::function<void(bool)>) { said = text; };
-        auto chat = fx.chat(nullptr);
-        auto turn = std::make_shared<Turn>(QStringLiteral("q"));
-        turn->setVoice(c.spoken);
-        turn->setItems(c.items);
-        chat->setTurns({turn});
-        chat->finishTurn(turn);
-        EXPECT_EQ(said, c.expected) << c.name;
-    }
-}
-
-TEST(ChatFinish, ASpokenReplyThatEndsOnItsOwnListensForAFollowUp)
-{
-    ChatFixture fx;
-    std::function<void(bool)> completion;
-    bool talkOver = false;
-    int followUps = 0;
-    fx.services->speak = [&](const QString &, bool over, std::function<void(bool)> done) {
-        talkOver = over;
-        completion = std::move(done);
-    };
-    fx.services->followUp = [&followUps](Chat &) { ++followUps; };
-    auto chat = fx.chat(nullptr);
-    auto turn = std::make_shared<Turn>(QStringLiteral("q"));
-    turn->setVoice(true);
-    turn->appendItem(ChatItem::text(QStringLiteral("Sure")));
-    chat->setTurns({turn});
-    chat->onTurnFinished = nullptr;
-    chat->finishTurn(turn);
-    ASSERT_TRUE(completion);
-    EXPECT_TRUE(talkOver);
-    completion(false); // stopped: no follow-up
-    runUntil([] { return false; }, std::chrono::milliseconds(300));
-    EXPECT_EQ(followUps, 0);
-    completion(true);
-    EXPECT_TRUE(runUntil([&] { return followUps == 1; }));
+    EXPECT_EQ(fx.store.saves, 1);
 }
 
 // ---- confirmations ----------------------------------------------------------------------
@@ -575,7 +555,7 @@ TEST(ChatConfirm, AutopilotApprovesOnlyOrdinaryRequestsOutsideTestRuns)
         ChatFixture fx;
         if (c.autonomy)
             fx.settings.setValue(QStringLiteral("pro.autonomy"), *c.autonomy);
-        fx.services->isTestRun = [t = c.testRun] { return t; };
+        fx.environment.testRun = c.testRun;
         auto chat = fx.chat(nullptr);
         auto turn = std::make_shared<Turn>(QStringLiteral("q"));
         chat->setTurns({turn});
@@ -606,14 +586,14 @@ TEST(ChatConfirm, AnApproverAnswersWithoutTheSettingAndAGoneTurnDeclinesAtOnce)
     ChatFixture fx;
     fx.settings.setValue(QStringLiteral("pro.autonomy"), QStringLiteral("act"));
     auto chat = fx.chat(nullptr);
-    chat->approver = [](ConfirmRequest) -> QCoro::Task<bool> { co_return false; };
+    chat->setApprover([](ConfirmRequest) -> QCoro::Task<bool> { co_return false; });
     auto turn = std::make_shared<Turn>(QStringLiteral("q"));
     chat->setTurns({turn});
     auto context = std::make_shared<TurnContext>(*chat, turn, fx.journal);
     EXPECT_FALSE(await(context->confirm(request(QStringLiteral("Move?")))));
     EXPECT_FALSE(turn->items().first().confirmState()->isAuto());
 
-    chat->approver = [](ConfirmRequest) -> QCoro::Task<bool> { co_return true; };
+    chat->setApprover([](ConfirmRequest) -> QCoro::Task<bool> { co_return true; });
     EXPECT_TRUE(await(context->confirm(request(QStringLiteral("Again?")))));
 
     // Cards and requests of a turn that is gone go nowhere.
@@ -649,11 +629,9 @@ TEST(ChatCards, PlanAndNeedsWebCardsAppearOncePerTurn)
 TEST(ChatCards, ADoneCardTakesRemovedFilesOffEveryFileCardOnce)
 {
     ChatFixture fx;
-    int sounds = 0;
-    fx.services->playTrashSound = [&sounds] { ++sounds; };
     auto chat = fx.chat(nullptr);
     QList<QList<FileItem>> flights;
-    chat->flight = [&flights](const QList<FileItem> &files) { flights << files; };
+    chat->setFlight([&flights](const QList<FileItem> &files) { flights << files; });
     auto first = std::make_shared<Turn>(QStringLiteral("1"));
     auto second = std::make_shared<Turn>(QStringLiteral("2"));
     chat->setTurns({first, second});
@@ -665,7 +643,6 @@ TEST(ChatCards, ADoneCardTakesRemovedFilesOffEveryFileCardOnce)
                   second);
     ASSERT_EQ(flights.size(), 1);
     EXPECT_EQ(flights.first().size(), 3);
-    EXPECT_EQ(sounds, 1);
     FileCardState *older = first->items().first().fileCard();
     FileCardState *later = second->items().first().fileCard();
     EXPECT_EQ(older->items().size(), 1);
@@ -674,7 +651,6 @@ TEST(ChatCards, ADoneCardTakesRemovedFilesOffEveryFileCardOnce)
     EXPECT_EQ(second->items().last().doneState()->card().get(), later);
 
     chat->addCard(Card{Card::Done{QStringLiteral("Changed"), QStringLiteral("event"), std::nullopt, {}}}, second);
-    EXPECT_EQ(sounds, 1);
     EXPECT_EQ(flights.size(), 1);
     EXPECT_EQ(second->items().last().doneState()->card(), nullptr);
 }
@@ -685,7 +661,7 @@ TEST(ChatCardActions, TrashingFromACardRecordsTheOutcomeAndPuttingBackRestoresTh
 {
     ChatFixture fx;
     QStringList trashedPaths;
-    fx.services->trash = [&trashedPaths](const QStringList &paths, UndoJournal &journal) {
+    fx.undo.trashWith = [&trashedPaths](const QStringList &paths, UndoJournal &journal) {
         FileActions::TrashOutcome outcome;
         QList<UndoJournal::Move> moves;
         for (const QString &path : paths) {
@@ -700,11 +676,7 @@ TEST(ChatCardActions, TrashingFromACardRecordsTheOutcomeAndPuttingBackRestoresTh
         outcome.undoID = journal.recordMoves(FileActions::trashTitle(moves.size()), moves);
         return outcome;
     };
-    int undos = 0;
-    fx.services->undo = [&undos](QUuid) {
-        ++undos;
-        return ready(std::expected<int, QString>(2));
-    };
+    fx.undo.undoResult = 2;
     auto chat = fx.chat(nullptr);
     auto turn = std::make_shared<Turn>(QStringLiteral("q"));
     chat->setTurns({turn});
@@ -728,32 +700,30 @@ TEST(ChatCardActions, TrashingFromACardRecordsTheOutcomeAndPuttingBackRestoresTh
     EXPECT_EQ(done->detail(), QStringLiteral("2 files moved to Trash"));
     EXPECT_EQ(done->restoredItems().size(), 2);
     EXPECT_EQ(turn->items().at(2).errorMessage(), std::optional<QString>(QStringLiteral("Couldn't move locked: it's in use.")));
-    EXPECT_EQ(chat->notes, QStringList{QStringLiteral("moved 2 file(s) to the Trash from your card: /d/small, /d/big")});
+    EXPECT_EQ(chat->notes(), QStringList{QStringLiteral("moved 2 file(s) to the Trash from your card: /d/small, /d/big")});
 
-    chat->notes.clear();
+    chat->setNotes({});
     chat->undoLatest();
     chat->undoLatest(); // under way: not twice
     ASSERT_TRUE(runUntil([&] { return done->undone(); }));
-    EXPECT_EQ(undos, 1);
+    EXPECT_EQ(fx.undo.undone.size(), 1);
     EXPECT_EQ(done->undoMessage(), std::optional<QString>(QStringLiteral("Put back 2 items")));
     EXPECT_TRUE(card->trashed().isEmpty());
     ASSERT_EQ(card->items().size(), 3);
     // Largest first; equal sizes keep their order.
     EXPECT_GE(card->items().at(0).bytes, card->items().at(1).bytes);
     EXPECT_GE(card->items().at(1).bytes, card->items().at(2).bytes);
-    EXPECT_EQ(chat->notes, QStringList{QStringLiteral("undid “3 MB cleared” (2 item(s) back in place)")});
+    EXPECT_EQ(chat->notes(), QStringList{QStringLiteral("undid “3 MB cleared” (2 item(s) back in place)")});
 
     chat->undoLatest(); // nothing left to undo
     runUntil([] { return false; }, std::chrono::milliseconds(50));
-    EXPECT_EQ(undos, 1);
+    EXPECT_EQ(fx.undo.undone.size(), 1);
 }
 
 TEST(ChatCardActions, AFailedPutBackKeepsTheChangeAndSaysWhy)
 {
     ChatFixture fx;
-    fx.services->undo = [](QUuid) {
-        return ready(std::expected<int, QString>(std::unexpected(QStringLiteral("The file is no longer in the Trash."))));
-    };
+    fx.undo.undoResult = std::unexpected(QStringLiteral("The file is no longer in the Trash."));
     auto chat = fx.chat(nullptr);
     auto turn = std::make_shared<Turn>(QStringLiteral("q"));
     chat->setTurns({turn});
@@ -763,7 +733,7 @@ TEST(ChatCardActions, AFailedPutBackKeepsTheChangeAndSaysWhy)
     ASSERT_TRUE(runUntil([&] { return done->hasUndoMessage(); }));
     EXPECT_FALSE(done->undone());
     EXPECT_EQ(done->undoMessage(), std::optional<QString>(QStringLiteral("The file is no longer in the Trash.")));
-    EXPECT_TRUE(chat->notes.isEmpty());
+    EXPECT_TRUE(chat->notes().isEmpty());
 }
 
 // ---- reset --------------------------------------------------------------------------------
@@ -776,19 +746,19 @@ TEST(ChatReset, SavesARunningChatFirstAndClearsTheConversation)
     ASSERT_TRUE(chat->isRunning());
     const QUuid before = chat->chatID();
     chat->setSelection(Chat::Selection{QStringLiteral("t"), QStringLiteral("App"), QStringLiteral("app"), 1});
-    chat->notes = {QStringLiteral("n")};
+    chat->setNotes({QStringLiteral("n")});
     chat->reset(true);
-    EXPECT_EQ(fx.saves, 1);
+    EXPECT_EQ(fx.store.saves, 1);
     EXPECT_TRUE(chat->turns().isEmpty());
     EXPECT_NE(chat->chatID(), before);
     EXPECT_FALSE(chat->hasSelection());
-    EXPECT_TRUE(chat->notes.isEmpty());
-    EXPECT_FALSE(chat->session.has_value());
+    EXPECT_TRUE(chat->notes().isEmpty());
+    EXPECT_FALSE(chat->session().has_value());
     EXPECT_TRUE(runUntil([&] { return fx.runs.count() == 0; }));
-    EXPECT_EQ(fx.saves, 1); // the stopped turn no longer belongs to the chat: not saved again
+    EXPECT_EQ(fx.store.saves, 1); // the stopped turn no longer belongs to the chat: not saved again
 
     chat->reset(true); // idle: nothing to save
-    EXPECT_EQ(fx.saves, 1);
+    EXPECT_EQ(fx.store.saves, 1);
 }
 
 // ---- list models ----------------------------------------------------------------------------

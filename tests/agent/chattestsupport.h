@@ -3,10 +3,10 @@
 // Doubles for the conversation's tests: an engine that plays a script (events, tool calls made
 // through a tool host under the request's run token, a wait until stopped, a failure), a tool
 // that shows a card and may record an undo entry, services with a private settings store and
-// run registry, and a helper that runs the event loop until something holds.
+// run registry (ChatDoubles), and a helper that runs the event loop until something holds.
 
 #include "agent/chat/chat.h"
-#include "agent/chat/chatservices.h"
+#include "chatdoubles.h"
 #include "agent/chat/runregistry.h"
 #include "agent/engines/detachedtask.h"
 #include "agent/engines/engine.h"
@@ -173,28 +173,14 @@ private:
     QString m_reply;
 };
 
-// Services on a settings store of the test's own folder and a registry of its own; nothing is
-// saved unless a test installs an archive hook.
-struct ChatFixture {
-    TempFolder folder;
-    SettingsStore settings{folder.path(), QStringLiteral("chat-test")};
-    RunRegistry runs;
+// A chat on the doubles of ChatDoubles with an undo journal in memory; finished conversations
+// go to the store in memory (`store.saves` counts them).
+struct ChatFixture : ChatDoubles {
     UndoJournal journal{std::nullopt};
-    std::shared_ptr<ChatServices> services = std::make_shared<ChatServices>();
-    int saves = 0;
-
-    ChatFixture()
-    {
-        services->settings = &settings;
-        services->runs = &runs;
-        services->isTestRun = [] { return false; };
-        services->archive = [this](Chat &) { ++saves; };
-        services->homeFolder = [] { return QStringLiteral("/home/tester"); };
-    }
 
     [[nodiscard]] std::unique_ptr<Chat> chat(EnginePtr engine)
     {
-        return std::make_unique<Chat>(std::move(engine), journal, QStringLiteral("/run/mcp.sock"), services);
+        return std::make_unique<Chat>(std::move(engine), journal, QStringLiteral("/run/mcp.sock"), ports());
     }
 };
 

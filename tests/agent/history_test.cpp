@@ -78,7 +78,7 @@ struct HistoryFixture {
 
     HistoryFixture()
     {
-        chatFx.services->undo = [this](QUuid id) { return undoInJournal(&chatFx.journal, failing, &undoOrder, id); };
+        chatFx.undo.undoWith = [this](QUuid id) { return undoInJournal(&chatFx.journal, failing, &undoOrder, id); };
     }
 
     HistoryServices services()
@@ -165,6 +165,24 @@ TEST(History, EmptyTextsAndQueryFollowTheList)
               fx.stored.at(1).id.toString(QUuid::WithoutBraces));
 }
 
+// Without a loader of its own the history lists the chat's store; a chat that isn't kept lists
+// nothing.
+TEST(History, WithoutALoaderItListsTheChatsStore)
+{
+    HistoryFixture fx;
+    fx.chatFx.store.chats = {saved(QStringLiteral("Lisbon"))};
+    HistoryServices services = fx.services();
+    services.loadChats = nullptr;
+    HistoryModel history(fx.chat.get(), fx.log, services);
+    QAbstractItemModelTester tester(&history, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(history.count(), 1);
+    EXPECT_EQ(history.data(history.index(0), HistoryModel::TitleRole).toString(), QStringLiteral("Lisbon"));
+
+    auto unkept = std::make_unique<Chat>(nullptr, fx.chatFx.journal, QString(), fx.chatFx.ports(false));
+    HistoryModel none(unkept.get(), fx.log, services);
+    EXPECT_EQ(none.count(), 0);
+}
+
 TEST(History, OpeningRestoresIntoThePanelUnlessAnotherWindowShowsIt)
 {
     HistoryFixture fx;
@@ -220,7 +238,7 @@ TEST(History, ADeletedChatGoesToTheTrashAndUndoPutsItBack)
     ChatArchive archive(data.path());
     TrashDouble trash(data.file(QStringLiteral("Trash")));
     Undoer undoer(fx.chatFx.journal, Undoer::Services{&trash});
-    fx.chatFx.services->undo = [&undoer](QUuid id) -> QCoro::Task<std::expected<int, QString>> {
+    fx.chatFx.undo.undoWith = [&undoer](QUuid id) -> QCoro::Task<std::expected<int, QString>> {
         return [](Undoer *undoer, QUuid id) -> QCoro::Task<std::expected<int, QString>> {
             QCoro::Task<std::expected<UndoReport, UndoError>> undoing = undoer->undo(id);
             const std::expected<UndoReport, UndoError> report = co_await std::move(undoing);

@@ -274,3 +274,17 @@ TEST(Mentions, PickerFollowsTheDraftAndPicksIntoIt)
     MentionPickerModel::applyPick(*chat, app("Calculator"));
     EXPECT_EQ(chat->draft(), QStringLiteral("compare @Visual Studio Code with @vim-review.txt @vim-review.txt "));
 }
+
+// A build without mentions gives the picker no catalogue: it offers nothing and Tab keeps its
+// meaning.
+TEST(Mentions, APickerWithoutACatalogueOffersNothing)
+{
+    ChatFixture chatFx;
+    auto chat = chatFx.chat(nullptr);
+    MentionPickerModel picker(chat.get(), nullptr);
+    QAbstractItemModelTester tester(&picker, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    chat->setDraft(QStringLiteral("compare @vi"));
+    EXPECT_EQ(picker.count(), 0);
+    EXPECT_FALSE(picker.pickFirst());
+    EXPECT_EQ(chat->draft(), QStringLiteral("compare @vi"));
+}

@@ -6,7 +6,6 @@
 #include "support/isolation.h"
 #include "agent/chat/activitylog.h"
 #include "agent/chat/chat.h"
-#include "agent/chat/chatservices.h"
 #include "agent/chat/historymodel.h"
 #include "agent/chat/mentionscatalogue.h"
 #include "agent/chat/mentionsmodel.h"
@@ -14,6 +13,7 @@
 #include "app/settingsstore.h"
 #include "app/undojournal.h"
 #include "ui/uikit.h"
+#include "chatdoubles.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,11 +61,9 @@ class ToolViewFixtures : public QObject
 public:
     ToolViewFixtures()
     {
-        m_services->settings = &m_settings;
-        m_services->runs = &m_runs;
-        m_services->isTestRun = [] { return true; };
-        m_services->undo = [this](QUuid id) { return undoEntry(&m_journal, &m_undos, id); };
-        m_chat = std::make_unique<Chat>(nullptr, m_journal, QStringLiteral("/run/mcp.sock"), m_services);
+        m_doubles.environment.testRun = true;
+        m_doubles.undo.undoWith = [this](QUuid id) { return undoEntry(&m_journal, &m_undos, id); };
+        m_chat = std::make_unique<Chat>(nullptr, m_journal, QStringLiteral("/run/mcp.sock"), m_doubles.ports());
 
         const QString apps = m_folder.filePath(QStringLiteral("apps"));
         for (const auto &[id, name] : {std::pair{"code", "Visual Studio Code"}, std::pair{"vim", "Vim"},
@@ -148,10 +146,8 @@ private:
     }
 
     QTemporaryDir m_folder;
-    SettingsStore m_settings{m_folder.path(), QStringLiteral("toolviews")};
-    RunRegistry m_runs;
+    test::ChatDoubles m_doubles;
     UndoJournal m_journal{std::nullopt};
-    std::shared_ptr<ChatServices> m_services = std::make_shared<ChatServices>();
     std::unique_ptr<Chat> m_chat;
     QString m_document;
     std::unique_ptr<MentionCatalogue> m_catalogue;

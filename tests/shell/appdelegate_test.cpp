@@ -15,6 +15,7 @@
 #include "support/coro.h"
 #include "support/testenv.h"
 #include "shelldoubles.h"
+#include "../agent/chatdoubles.h"
 
 #include <QAction>
 #include <QFile>
@@ -53,6 +54,11 @@ struct Shell {
 
     AppDelegate &make(ShellServices services = {})
     {
+        // The panel's chat is made on doubles of its parts.
+        if (!services.chatPorts) {
+            chatPorts.emplace(chatParts.ports());
+            services.chatPorts = &*chatPorts;
+        }
         ShellPlatform platform{.statusNotifier = &item,
                                .notifications = &notifications,
                                .accessibility = &accessibility,
@@ -120,6 +126,8 @@ struct Shell {
     FakeAccessibilityStatus accessibility;
     FakeAudioDevices audio;
     std::shared_ptr<std::unique_ptr<GlobalShortcuts>> shortcuts;
+    test::ChatDoubles chatParts;
+    std::optional<ChatPorts> chatPorts;
     std::unique_ptr<AppDelegate> delegate;
     QStringList calls;
 };

@@ -1,10 +1,10 @@
 #include "agent/chat/chat.h"
-#include "agent/chat/chatservices.h"
 #include "agent/chat/runregistry.h"
 #include "app/settingsstore.h"
 #include "shell/chatconversation.h"
 #include "app/undojournal.h"
 #include "support/testenv.h"
+#include "../agent/chatdoubles.h"
 
 #include <QCoreApplication>
 
@@ -16,18 +16,13 @@ using namespace mivel::test;
 namespace {
 
 struct ChatAndServices {
-    TempFolder folder;
-    SettingsStore settings{folder.path(), QStringLiteral("conversation-test")};
-    RunRegistry runs;
+    ChatDoubles doubles;
     UndoJournal journal{std::nullopt};
-    std::shared_ptr<ChatServices> services = std::make_shared<ChatServices>();
     std::unique_ptr<Chat> chat;
     ChatAndServices()
     {
-        services->settings = &settings;
-        services->runs = &runs;
-        services->isTestRun = [] { return true; };
-        chat = std::make_unique<Chat>(nullptr, journal, QString(), services);
+        doubles.environment.testRun = true;
+        chat = std::make_unique<Chat>(nullptr, journal, QString(), doubles.ports());
     }
 };
 
@@ -69,4 +64,22 @@ TEST(ChatConversation, ActsOnThePanelsChat)
     conversation.reset(ShellConversation::Archive::No);
     EXPECT_FALSE(conversation.hasTurns());
     EXPECT_TRUE(c.chat->draft().isEmpty());
+}
+
+// Restoring reads the saved chat from the chat's own store.
+TEST(ChatConversation, RestoresASavedChatFromTheChatsStore)
+{
+    ChatAndServices c;
+    SavedChat saved;
+    saved.id = QUuid::createUuid();
+    saved.title = QStringLiteral("Trip");
+    saved.created = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    saved.updated = saved.created;
+    saved.turns = {SavedChat::SavedTurn{QStringLiteral("Book it"), {SavedChat::SavedItem{SavedChat::SavedItem::Text{QStringLiteral("Booked")}}}, std::nullopt}};
+    c.doubles.store.chats = {saved};
+    ChatConversation conversation(*c.chat);
+    ASSERT_TRUE(conversation.restore(saved.id));
+    EXPECT_EQ(c.chat->chatID(), saved.id);
+    ASSERT_EQ(c.chat->turns().size(), 1);
+    EXPECT_EQ(c.chat->turns().first()->prompt(), QStringLiteral("Book it"));
 }

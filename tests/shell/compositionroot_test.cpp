@@ -1,12 +1,15 @@
 #include "agent/chat/cardkinds.h"
-#include "agent/chat/chatservices.h"
+#include "agent/chat/chat.h"
+#include "agent/chat/chatundo.h"
 #include "agent/chat/runregistry.h"
+#include "agent/chat/savedchat.h"
 #include "agent/engines/enginesettings.h"
 #include "agent/qml/cardviews.h"
 #include "agent/tools/toolcatalogue.h"
 #include "agent/tools/toolregistry.h"
 #include "app/settingsstore.h"
 #include "app/undojournal.h"
+#include "shell/conversationarea.h"
 #include "shell/conversationwiring.h"
 #include "shell/desktopservices.h"
 #include "shell/appdelegate.h"
@@ -48,7 +51,7 @@ struct Root {
         , engines(settings, std::make_shared<MemorySecretStore>())
         , conversation(desktop, runs, engines, nullptr)
     {
-        conversation.installChatServices(ToolRegistry({}, ToolRegistry::Connection{}), [] { return false; });
+        conversation.installChatTools(ToolRegistry({}, ToolRegistry::Connection{}), [] { return false; });
     }
 
     test::TempFolder folder;
@@ -76,9 +79,8 @@ TEST(CompositionRoot, UndoFromAChatRestoresAForgottenFact)
     const QUuid entry = root.journal.recordFacts(QStringLiteral("Forgot 1 fact"), {fact});
     ASSERT_TRUE(root.desktop.facts.all().isEmpty());
 
-    const std::shared_ptr<ChatServices> services = ChatServices::standard();
-    ASSERT_TRUE(services->undo);
-    const std::expected<int, QString> undone = test::await(services->undo(entry));
+    ChatUndo &undo = root.conversation.chatPorts().undo;
+    const std::expected<int, QString> undone = test::await(undo.undo(entry));
     ASSERT_TRUE(undone.has_value()) << undone.error().toStdString();
     EXPECT_EQ(*undone, 1);
     EXPECT_EQ(root.desktop.facts.all(), QList<Fact>{fact});
@@ -110,6 +112,36 @@ TEST(CompositionRoot, TheRegistryCarriesTheMustAskRule)
     EXPECT_EQ(registry.services().mustAsk("storage_info", {}), std::nullopt);
     EXPECT_NE(registry.find("run_command"), nullptr);
     EXPECT_NE(registry.find("storage_info"), nullptr);
+}
+
+// A chat made with the wiring's parts is kept in the one archive the panel's history lists and
+// deletes from.
+TEST(CompositionRoot, ChatsAreKeptInTheArchiveTheHistoryLists)
+{
+    Root root;
+    ASSERT_EQ(root.conversation.chatPorts().store, &root.conversation.archive());
+    Chat chat(nullptr, root.journal, QString(), root.conversation.chatPorts());
+    auto turn = std::make_shared<Turn>(QStringLiteral("Tidy the desktop"));
+    turn->appendItem(ChatItem::text(QStringLiteral("Done.")));
+    turn->setRunning(false);
+    chat.setTurns({turn});
+    ASSERT_TRUE(chat.save().has_value());
+
+    const PanelServices panel = root.conversation.panelServices();
+    ASSERT_TRUE(panel.history.loadChats);
+    const QList<SavedChat> listed = panel.history.loadChats();
+    EXPECT_TRUE(std::any_of(listed.cbegin(), listed.cend(), [&chat](const SavedChat &s) { return s.id == chat.chatID(); }));
+    EXPECT_EQ(panel.mentions, &root.conversation.mentions());
+}
+
+// The facts the user asked the agent to remember reach every chat's system prompt.
+TEST(CompositionRoot, RememberedFactsReachTheSystemPrompt)
+{
+    Root root;
+    Chat chat(nullptr, root.journal, QString(), root.conversation.chatPorts());
+    EXPECT_FALSE(chat.systemPrompt(false).contains(QStringLiteral("blue pot")));
+    root.desktop.facts.restore({forgottenFact()});
+    EXPECT_TRUE(chat.systemPrompt(false).contains(QStringLiteral("- The spare key is under the blue pot")));
 }
 
 namespace {
@@ -226,6 +258,7 @@ TEST(CompositionRoot, TheToolSocketOpensAtServiceStartAndGoesAtShutDown)
     ShellServices services;
     services.areas = {mcp};
     services.journal = &root.journal;
+    services.chatPorts = &areaPart<ConversationArea>(root.areas.list())->chatPorts();
     services.panel.engines = &root.engines;
     AppDelegate delegate(environment, ShellPlatform{}, std::move(services));
     delegate.launch();

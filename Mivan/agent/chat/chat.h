@@ -2,30 +2,35 @@
 
 // One conversation between the user and the agent: its turns, the composer's draft and
 // attachments, the text selected in another app, the Web, Computer and Files switches, the
-// answer depth and the engine session the next request continues. `send` is the entry of every
-// typed or spoken request: it makes a Turn, composes the prompt, chooses engine, model and
-// effort, registers the turn's tool context under a fresh run token and runs the engine, whose
-// events become the turn's items. Lives on the main thread; views bind to its properties.
+// answer depth and the engine session the next request continues. It is the conversation's
+// state and what views bind to; its work is done by its parts: the TurnRunner (sending, the
+// prompt, the engine run and its events, confirmations), the ChatCardActions (cards, the Trash
+// and putting back) and the ChatPreferences (the switches and depth as stored). Lives on the
+// main thread.
 //
-//   Chat chat(nullptr, journal, toolSocketPath());   // the root's one undo journal
+//   Chat chat(nullptr, journal, toolSocketPath(), ports);
 //   chat.send(QStringLiteral("Find big files in Downloads"));
 
+#include "agent/chat/chatcardactions.h"
+#include "agent/chat/chatports.h"
+#include "agent/chat/chatpreferences.h"
+#include "agent/chat/chatturnsmodel.h"
+#include "agent/chat/suggestion.h"
 #include "agent/chat/turn.h"
-#include "agent/chat/chatservices.h"
+#include "agent/chat/turnrunner.h"
 #include "agent/engines/engine.h"
 #include "agent/tools/toolcontext.h"
 #include "app/frontapp.h"
 
-#include <QAbstractListModel>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,30 +39,6 @@ namespace mivel {
 
 struct SavedChat;
 class UndoJournal;
-
-// The turns of a chat as a list model for views (role "turn": the Turn object).
-class ChatTurnsModel : public QAbstractListModel
-{
-    Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-
-public:
-    enum Role { TurnRole = Qt::UserRole + 1, PromptRole, RunningRole };
-
-    explicit ChatTurnsModel(const QList<TurnPtr> &turns, QObject *parent = nullptr);
-
-    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
-    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
-    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
-    [[nodiscard]] int count() const { return int(m_turns.size()); }
-
-Q_SIGNALS:
-    void countChanged();
-
-private:
-    friend class Chat;
-    const QList<TurnPtr> &m_turns;
-};
 
 class Chat : public QObject
 {
@@ -91,24 +72,44 @@ public:
         bool operator==(const Selection &) const = default;
     };
 
-    using Approver = std::function<QCoro::Task<bool>(ConfirmRequest request)>;
+    using Approver = TurnRunner::Approver;
     using FlightHook = std::function<void(const QList<FileItem> &files)>;
-    using TurnFinishedHook = std::function<void(const TurnPtr &turn)>;
+    using TurnFinishedHook = TurnRunner::TurnFinishedHook;
 
     static constexpr qsizetype kSelectionLimit = 20000;
 
-    // `fixedEngine`: an engine every run uses (none: follow the engine settings). Services
-    // default to ChatServices::standard().
-    Chat(EnginePtr fixedEngine, UndoJournal &journal, QString socketPath,
-         std::shared_ptr<ChatServices> services = nullptr, QObject *parent = nullptr);
+    // `fixedEngine`: an engine every run uses (none: follow `ports.engines`).
+    Chat(EnginePtr fixedEngine, UndoJournal &journal, QString socketPath, ChatPorts ports, QObject *parent = nullptr);
     ~Chat() override;
 
-    // ---- observed state ----
-    [[nodiscard]] const QList<TurnPtr> &turns() const { return m_turns; }
-    [[nodiscard]] int turnCount() const { return int(m_turns.size()); }
+    // ---- the conversation ----
+    [[nodiscard]] const QList<TurnPtr> &turns() const { return m_turnModel.turns(); }
+    [[nodiscard]] int turnCount() const { return m_turnModel.count(); }
     [[nodiscard]] ChatTurnsModel *turnModel() { return &m_turnModel; }
     // Notifies on every assignment.
     void setTurns(const QList<TurnPtr> &turns);
+    // Adds a turn at the end.
+    void appendTurn(const TurnPtr &turn);
+    // The last turn is running.
+    [[nodiscard]] bool isRunning() const;
+    // The turn object is one of this chat's turns.
+    [[nodiscard]] bool hasTurn(const TurnPtr &turn) const;
+    [[nodiscard]] bool hasTurn(const Turn *turn) const;
+    [[nodiscard]] const QUuid &chatID() const { return m_chatID; }
+    void setChatID(const QUuid &id);
+    [[nodiscard]] const QDateTime &created() const { return m_created; }
+    void setCreated(const QDateTime &created) { m_created = created; }
+    // The engine session the next request continues, and the id of the engine that owns it.
+    [[nodiscard]] const std::optional<QString> &session() const { return m_session; }
+    void setSession(const std::optional<QString> &session) { m_session = session; }
+    [[nodiscard]] const std::optional<QString> &sessionEngine() const { return m_sessionEngine; }
+    void setSessionEngine(const std::optional<QString> &id) { m_sessionEngine = id; }
+    // What the user did since the last reply (told to the engine with the next request).
+    [[nodiscard]] const QStringList &notes() const { return m_notes; }
+    void setNotes(const QStringList &notes) { m_notes = notes; }
+    void addNote(const QString &note) { m_notes << note; }
+
+    // ---- the composer ----
     [[nodiscard]] const QString &draft() const { return m_draft; }
     void setDraft(const QString &draft);
     [[nodiscard]] const QStringList &attachments() const { return m_attachments; }
@@ -118,6 +119,11 @@ public:
     [[nodiscard]] QString selectionApp() const { return m_selection ? m_selection->app : QString(); }
     // Notifies on every assignment.
     void setSelection(const std::optional<Selection> &selection);
+    // The next request was spoken (its turn is a voice turn).
+    [[nodiscard]] bool dictated() const { return m_dictated; }
+    void setDictated(bool dictated) { m_dictated = dictated; }
+
+    // ---- switches and depth ----
     [[nodiscard]] bool allowWeb() const { return m_allowWeb; }
     [[nodiscard]] bool allowComputer() const { return m_allowComputer; }
     [[nodiscard]] bool allowFiles() const { return m_allowFiles; }
@@ -125,45 +131,54 @@ public:
     void setAllowWeb(bool on);
     void setAllowComputer(bool on);
     void setAllowFiles(bool on);
-    [[nodiscard]] const QUuid &chatID() const { return m_chatID; }
-    void setChatID(const QUuid &id);
+    [[nodiscard]] bool persistsToggles() const { return m_persistsToggles; }
+    void setPersistsToggles(bool persists) { m_persistsToggles = persists; }
     [[nodiscard]] Depth depth() const { return m_depth; }
     // Writes "depth" on every assignment.
     void setDepth(Depth depth);
+    [[nodiscard]] const ChatPreferences &preferences() const { return m_preferences; }
+
+    // ---- context ----
     [[nodiscard]] const std::optional<FrontApp> &front() const { return m_front; }
     void setFront(const std::optional<FrontApp> &front);
     [[nodiscard]] QString frontName() const { return m_front ? m_front->name : QString(); }
     [[nodiscard]] QString frontAppId() const { return m_front ? m_front->desktopId : QString(); }
     [[nodiscard]] bool shareContext() const { return m_shareContext; }
     void setShareContext(bool share);
+    // Instructions added to the system prompt of every run (a page's context).
+    [[nodiscard]] const std::optional<QString> &extraInstructions() const { return m_extraInstructions; }
+    void setExtraInstructions(const std::optional<QString> &text) { m_extraInstructions = text; }
+    // Where the chat's changes come from, in the undo journal and the activity log ("Chat").
+    [[nodiscard]] const QString &origin() const { return m_origin; }
+    void setOrigin(const QString &origin) { m_origin = origin; }
 
-    // ---- plain state ----
-    bool persistsToggles = true;
-    QDateTime created;
-    EnginePtr fixedEngine;
-    std::optional<QString> sessionEngine; // the id of the engine that owns `session`
-    QString socketPath;
-    std::optional<QString> session;
-    std::shared_ptr<RunHandle> handle; // the most recent engine run's
-    QStringList notes;                 // what the user did since the last reply
-    FlightHook flight;
-    Approver approver;
-    TurnFinishedHook onTurnFinished;
-    bool archives = true;
-    std::optional<QString> extraInstructions;
-    QString origin = QStringLiteral("Chat");
-    bool dictated = false;
-
+    // ---- what it runs with ----
+    [[nodiscard]] const EnginePtr &fixedEngine() const { return m_fixedEngine; }
+    [[nodiscard]] const QString &socketPath() const { return m_socketPath; }
     [[nodiscard]] UndoJournal &journal() const { return m_journal; }
-    [[nodiscard]] const std::shared_ptr<ChatServices> &services() const { return m_services; }
+    [[nodiscard]] const ChatPorts &ports() const { return m_ports; }
+    // Finished turns keep the conversation in the store (when there is one).
+    [[nodiscard]] bool archives() const { return m_archives; }
+    void setArchives(bool archives) { m_archives = archives; }
+    // Answers the turns' confirmations instead of the user (none: autopilot or the user).
+    [[nodiscard]] const Approver &approver() const { return m_runner.approver(); }
+    void setApprover(Approver approver) { m_runner.setApprover(std::move(approver)); }
+    // Called with every turn that finishes instead of nothing more.
+    void setOnTurnFinished(TurnFinishedHook hook) { m_runner.setOnTurnFinished(std::move(hook)); }
+    // Shows files leaving for the Trash (the panel's flight).
+    [[nodiscard]] const FlightHook &flight() const { return m_flight; }
+    void setFlight(FlightHook flight) { m_flight = std::move(flight); }
+
+    [[nodiscard]] TurnRunner &runner() { return m_runner; }
+    [[nodiscard]] ChatCardActions &cards() { return m_cards; }
 
     // ---- sending ----
     // Sends `text`, or the draft when none, as a new request. Refuses silently a blank text and
     // a chat whose last turn still runs.
     Q_INVOKABLE void send(const QString &text);
     void send(std::optional<QString> text = std::nullopt);
-    // The last turn is running.
-    [[nodiscard]] bool isRunning() const;
+    // Stops the current engine run and declines its open confirmations.
+    Q_INVOKABLE void cancelRun();
     // Starts a fresh conversation (saving a running one first when `archive` and archiving).
     void reset(bool archive);
     Q_INVOKABLE void resetChat(bool archive) { reset(archive); }
@@ -171,41 +186,33 @@ public:
     void restore(const SavedChat &saved);
     // The conversation in its saved form.
     [[nodiscard]] SavedChat savedChat() const;
-    // Puts back the newest change of the chat that can still be undone.
-    Q_INVOKABLE void undoLatest();
+    // Writes the conversation to the store; why not, when that failed or the chat has none.
+    std::expected<void, QString> save();
+    // Keeps the conversation in the store, when the chat has one (a failure is logged).
+    void archive();
+    [[nodiscard]] QString systemPrompt(bool voice) const { return m_runner.systemPrompt(voice); }
 
-    // ---- engine events ----
-    // Applies one engine event to `turn`, in the order the engine sent them.
-    void apply(const EngineEvent &event, const TurnPtr &turn);
-    // Closes a turn: not running, pending confirmations declined, tool rows finished; then
-    // saves, reads aloud or calls onTurnFinished.
-    void finishTurn(const TurnPtr &turn);
-    // The turn object is one of this chat's turns.
-    [[nodiscard]] bool hasTurn(const TurnPtr &turn) const;
-    [[nodiscard]] bool hasTurn(const Turn *turn) const;
+    // ---- engine events and confirmations (the TurnRunner's) ----
+    void apply(const EngineEvent &event, const TurnPtr &turn) { m_runner.apply(event, turn); }
+    void finishTurn(const TurnPtr &turn) { m_runner.finishTurn(turn); }
+    [[nodiscard]] static QCoro::Task<bool> confirm(QPointer<Chat> chat, ConfirmRequest request, TurnPtr turn)
+    {
+        return TurnRunner::confirm(std::move(chat), std::move(request), std::move(turn));
+    }
+    static void declinePendingConfirmations(const TurnPtr &turn) { TurnRunner::declinePendingConfirmations(turn); }
 
-    // ---- system prompt ----
-    [[nodiscard]] QString systemPrompt(bool voice) const;
-
-    // ---- turn context operations ----
-    // Puts a tool's card into the turn as a chat item.
-    void addCard(const Card &card, const TurnPtr &turn);
-    // Adds a confirmation item and answers it (approver, autopilot or the user).
-    [[nodiscard]] static QCoro::Task<bool> confirm(QPointer<Chat> chat, ConfirmRequest request, TurnPtr turn);
-    // Answers every pending confirmation of the turn with false.
-    static void declinePendingConfirmations(const TurnPtr &turn);
-
-    // ---- modes, stopping, card actions ----
-    void runMode(const ChatMode &mode, const std::optional<QString> &prompt, bool spoken);
-    // Stops the current engine run and declines its open confirmations.
-    Q_INVOKABLE void cancelRun();
-    // Moves files of a file card to the Trash and records the result in the card's turn.
-    void trashFromCard(const QList<FileItem> &files, const std::shared_ptr<FileCardState> &card);
+    // ---- cards (the ChatCardActions') ----
+    void addCard(const Card &card, const TurnPtr &turn) { m_cards.addCard(card, turn); }
+    void trashFromCard(const QList<FileItem> &files, const std::shared_ptr<FileCardState> &card)
+    {
+        m_cards.trashFromCard(files, card);
+    }
     // For views: the files of `card` with these paths (all of its items when `paths` is empty).
-    Q_INVOKABLE void trashFromCard(QObject *card, const QStringList &paths);
-    // Undoes the change behind a done item and returns its files to their file card.
-    void putBack(const std::shared_ptr<DoneState> &done);
-    Q_INVOKABLE void putBack(QObject *done);
+    Q_INVOKABLE void trashFromCard(QObject *card, const QStringList &paths) { m_cards.trashFromCard(card, paths); }
+    void putBack(const std::shared_ptr<DoneState> &done) { m_cards.putBack(done); }
+    Q_INVOKABLE void putBack(QObject *done) { m_cards.putBack(done); }
+    // Puts back the newest change of the chat that can still be undone.
+    Q_INVOKABLE void undoLatest() { m_cards.undoLatest(); }
 
     // ---- suggestions ----
     // The suggestions for the empty panel (at most three), for the current front app.
@@ -232,45 +239,36 @@ Q_SIGNALS:
     void shareContextChanged();
 
 private:
-    struct Run;
-    [[nodiscard]] static QCoro::Task<void> runEngine(QPointer<Chat> chat, std::shared_ptr<Run> run);
-    [[nodiscard]] static QCoro::Task<void> runModeTask(QPointer<Chat> chat, ChatMode mode, TurnPtr turn,
-                                                       ToolContextPtr context);
-    [[nodiscard]] static QCoro::Task<void> trashTask(QPointer<Chat> chat, QList<FileItem> files,
-                                                     std::shared_ptr<FileCardState> card);
-    [[nodiscard]] static QCoro::Task<void> putBackTask(QPointer<Chat> chat, std::shared_ptr<DoneState> done);
-
-    [[nodiscard]] SettingsStore &settings() const;
-    [[nodiscard]] RunRegistry &runs() const;
-    [[nodiscard]] bool testRun() const;
-    [[nodiscard]] QDateTime now() const;
-    [[nodiscard]] EnginePtr chooseEngine(const QString &text) const;
-    void appendTurn(const TurnPtr &turn);
     void watchRunning(const TurnPtr &turn);
-    void readAloud(const TurnPtr &turn);
-    void archive();
-    [[nodiscard]] TurnPtr turnShowing(const FileCardState *card) const;
-    [[nodiscard]] std::shared_ptr<FileCardState> fileCardFor(const QObject *object) const;
-    [[nodiscard]] std::shared_ptr<DoneState> doneStateFor(const QObject *object) const;
 
+    ChatPorts m_ports;
     UndoJournal &m_journal;
-    // The run table when the services name none (a test's chat): the chat's own. The app's
-    // chats all register in the root's one table, which the tool socket reads.
-    mutable std::unique_ptr<RunRegistry> m_ownRuns;
-    std::shared_ptr<ChatServices> m_services;
-    QList<TurnPtr> m_turns;
+    EnginePtr m_fixedEngine;
+    QString m_socketPath;
+    ChatPreferences m_preferences;
     ChatTurnsModel m_turnModel;
+    QDateTime m_created;
+    QUuid m_chatID;
+    std::optional<QString> m_session;
+    std::optional<QString> m_sessionEngine;
+    QStringList m_notes;
     QString m_draft;
     QStringList m_attachments;
     std::optional<Selection> m_selection;
+    bool m_dictated = false;
     bool m_allowWeb = false;
     bool m_allowComputer = true;
     bool m_allowFiles = true;
-    QUuid m_chatID;
+    bool m_persistsToggles = true;
     Depth m_depth = Depth::Deep;
     std::optional<FrontApp> m_front;
     bool m_shareContext = true;
-    QSet<const DoneState *> m_puttingBack; // put-backs under way
+    std::optional<QString> m_extraInstructions;
+    QString m_origin = QStringLiteral("Chat");
+    bool m_archives = true;
+    FlightHook m_flight;
+    TurnRunner m_runner;
+    ChatCardActions m_cards;
 };
 
 } // namespace mivel

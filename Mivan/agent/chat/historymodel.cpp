@@ -1,7 +1,8 @@
 #include "agent/chat/historymodel.h"
 
 #include "agent/chat/chat.h"
-#include "agent/chat/chatservices.h"
+#include "agent/chat/chatstore.h"
+#include "agent/chat/chatundo.h"
 #include "agent/chat/mivanactivity.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ HistoryModel::HistoryModel(Chat *chat, std::shared_ptr<ActivityLog> log, History
     : QAbstractListModel(parent)
     , m_chat(chat)
     , m_services(std::move(services))
-    , m_activity(std::move(log), chat->journal(), chat->services() ? chat->services()->undo : ActivityListModel::Undo{},
+    , m_activity(std::move(log), chat->journal(), [undo = &chat->ports().undo](QUuid id) { return undo->undo(id); },
                  m_services.now)
 {
     reload();
@@ -113,7 +114,12 @@ QString HistoryModel::rowSubtitle(const SavedChat &chat, const QDateTime &now, c
 
 void HistoryModel::reload()
 {
-    m_chats = m_services.loadChats ? m_services.loadChats() : SavedChat::loadAll();
+    if (m_services.loadChats)
+        m_chats = m_services.loadChats();
+    else if (ChatStore *store = m_chat ? m_chat->ports().store : nullptr)
+        m_chats = store->loadAll();
+    else
+        m_chats.clear();
     refilter();
 }
 
@@ -171,9 +177,8 @@ void HistoryModel::undoDelete()
 QCoro::Task<void> HistoryModel::undoDeleteTask(QPointer<HistoryModel> self, QUuid entry, QString title)
 {
     std::expected<int, QString> result = std::unexpected(QStringLiteral("Undo isn't available."));
-    const std::shared_ptr<ChatServices> services = self && self->m_chat ? self->m_chat->services() : nullptr;
-    if (services && services->undo) {
-        QCoro::Task<std::expected<int, QString>> undoing = services->undo(entry);
+    if (self && self->m_chat) {
+        QCoro::Task<std::expected<int, QString>> undoing = self->m_chat->ports().undo.undo(entry);
         result = co_await std::move(undoing);
     }
     if (!self)

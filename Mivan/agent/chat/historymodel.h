@@ -32,7 +32,7 @@ class UndoJournal;
 // What the history reaches outside the panel's chat. Empty hooks use the app's chat archive
 // and leave the other windows alone.
 struct HistoryServices {
-    std::function<QList<SavedChat>()> loadChats;        // newest first; empty: SavedChat::loadAll()
+    std::function<QList<SavedChat>()> loadChats;        // newest first; empty: the chat's store
     // Moves the chat's files to the Trash with one undo entry in `journal`; the entry's id, or
     // why nothing was deleted. Empty: chats can't be deleted here (the view offers no Delete).
     std::function<std::expected<QUuid, QString>(const SavedChat &saved, UndoJournal &journal)> deleteChat;

@@ -7,7 +7,7 @@
 // picker opens). A picked mention writes "@" and its title into the draft, and a picked
 // document is attached to the chat (mentionsmodel.h does that).
 //
-//   if (auto query = Mention::query(chat.draft())) ... MentionCatalogue::shared().search(*query, 6)
+//   if (auto query = Mention::query(chat.draft())) ... catalogue.search(*query, 6)
 
 #include <QDateTime>
 #include <QList>

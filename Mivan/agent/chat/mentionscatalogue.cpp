@@ -13,12 +13,6 @@ MentionCatalogue::MentionCatalogue(Sources sources, QObject *parent)
 {
 }
 
-MentionCatalogue &MentionCatalogue::shared()
-{
-    static MentionCatalogue *catalogue = new MentionCatalogue;
-    return *catalogue;
-}
-
 void MentionCatalogue::setSessions(Sessions sessions)
 {
     m_sources.sessions = std::move(sessions);

@@ -6,9 +6,10 @@
 // thread, so typing never waits for the memory database or the file system; each finished read
 // replaces the searched index and emits `changed`.
 //
-// The composition root gives the app's catalogue the screen memory once at start-up:
+// The composition root makes the app's one catalogue, hands it to the panel, and gives it the
+// screen memory once at start-up:
 //
-//   MentionCatalogue::shared().setSessions([](QDateTime from, QDateTime to) { ... });
+//   catalogue.setSessions([](QDateTime from, QDateTime to) { ... });
 
 #include "agent/chat/mentions.h"
 #include "agent/chat/mentionsindex.h"
@@ -40,9 +41,6 @@ public:
     };
 
     explicit MentionCatalogue(Sources sources = {}, QObject *parent = nullptr);
-
-    // The app's catalogue, made on first use (on the main thread).
-    [[nodiscard]] static MentionCatalogue &shared();
 
     // Where recent documents come from; takes effect from the next refresh.
     void setSessions(Sessions sessions);

@@ -8,13 +8,14 @@ namespace mivel {
 MentionPickerModel::MentionPickerModel(Chat *chat, MentionCatalogue *catalogue, QObject *parent)
     : QAbstractListModel(parent)
     , m_chat(chat)
-    , m_catalogue(catalogue ? catalogue : &MentionCatalogue::shared())
+    , m_catalogue(catalogue)
 {
     for (int i = 0; i < rowLimit(); ++i)
         m_rows << new MentionRow(this);
     if (m_chat)
         connect(m_chat, &Chat::draftChanged, this, &MentionPickerModel::recompute);
-    connect(m_catalogue, &MentionCatalogue::changed, this, &MentionPickerModel::recompute);
+    if (m_catalogue)
+        connect(m_catalogue, &MentionCatalogue::changed, this, &MentionPickerModel::recompute);
     recompute();
 }
 

@@ -5,7 +5,7 @@
 // pick that writes "@" and the mention's title into the draft and attaches a picked document.
 // The picker view (Mivel.Agent's MentionPicker) shows the rows; the composer forwards Tab:
 //
-//   auto *mentions = new MentionPickerModel(&chat, &MentionCatalogue::shared(), composer);
+//   auto *mentions = new MentionPickerModel(&chat, &catalogue, composer);
 //   // QML: MentionPicker { mentions: composerMentions }    Keys.onTabPressed: event.accepted = mentions.pickFirst()
 //
 // Opening a query (typing "@") has the catalogue read the recent documents anew; the rows follow
@@ -68,8 +68,8 @@ class MentionPickerModel : public QAbstractListModel
 public:
     enum Role { MentionIdRole = Qt::UserRole + 1, TitleRole, SubtitleRole, IsAppRole, UrlRole, DesktopIdRole, IsFirstRole };
 
-    // `catalogue` null: MentionCatalogue::shared(). Both must outlive the model or be destroyed
-    // with it (the model follows neither after that).
+    // `catalogue` null: no candidates (there are no mentions in this build). Both must outlive
+    // the model or be destroyed with it (the model follows neither after that).
     explicit MentionPickerModel(Chat *chat, MentionCatalogue *catalogue = nullptr, QObject *parent = nullptr);
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;

@@ -135,36 +135,10 @@ QList<QUuid> SavedChat::beyondLimits(const QList<SavedChat> &chats, qsizetype or
     return lightning + ordinary;
 }
 
-QString SavedChat::folder()
-{
-    return ChatArchive::shared().folder();
-}
-
-std::expected<void, QString> SavedChat::save(const SavedChat &chat)
-{
-    return ChatArchive::shared().save(chat);
-}
-
-QList<SavedChat> SavedChat::loadAll()
-{
-    return ChatArchive::shared().loadAll();
-}
-
-void SavedChat::remove(const QUuid &id)
-{
-    ChatArchive::shared().remove(id);
-}
-
 ChatArchive::ChatArchive(QString dataFolder, QObject *parent)
     : QObject(parent)
     , m_dataFolder(std::move(dataFolder))
 {
-}
-
-ChatArchive &ChatArchive::shared()
-{
-    static ChatArchive archive(dataFolder());
-    return archive;
 }
 
 QString ChatArchive::folder() const

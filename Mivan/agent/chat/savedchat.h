@@ -6,14 +6,16 @@
 // chats, never touching pinned or filed ones, and announces the change with
 // ChatArchive::didChange.
 //
-//   if (auto saved = SavedChat::save(chat->savedChat()); !saved) logLine(saved.error());
-//   for (const SavedChat &chat : SavedChat::loadAll()) ...   // newest first
-//   QObject::connect(&ChatArchive::shared(), &ChatArchive::didChange, ...);
+//   ChatArchive archive(dataFolder());                       // the root's one
+//   if (auto saved = archive.save(chat->savedChat()); !saved) logLine(saved.error());
+//   for (const SavedChat &chat : archive.loadAll()) ...      // newest first
+//   QObject::connect(&archive, &ChatArchive::didChange, ...);
 //
 // Dates in chat files are seconds since 1970 (the library file counts from 2001). An item is an
 // object with exactly one of "text" ({"_0": text}), "error" ({"_0": message}) and "note"
 // ({"symbol", "title", "detail"}); readers ignore unknown keys and key order.
 
+#include "agent/chat/chatstore.h"
 #include "app/jsoncodec.h"
 
 #include <QDateTime>
@@ -99,17 +101,12 @@ struct SavedChat {
     // `lightningLimit`, then the ordinary ones after the first `ordinaryLimit`.
     [[nodiscard]] static QList<QUuid> beyondLimits(const QList<SavedChat> &chats, qsizetype ordinaryLimit,
                                                    qsizetype lightningLimit);
-
-    // The operations of the app's archive (ChatArchive::shared()), on the main thread.
-    [[nodiscard]] static QString folder();
-    static std::expected<void, QString> save(const SavedChat &chat);
-    [[nodiscard]] static QList<SavedChat> loadAll();
-    static void remove(const QUuid &id);
 };
 
-// The saved chats of one data folder, and the process-wide notice that they changed. Lives on
-// the main thread; every call runs there, synchronously.
-class ChatArchive : public QObject
+// The saved chats of one data folder, and the notice that they changed. The composition root
+// makes the app's one archive, on the data folder, and hands it down. Lives on the main thread;
+// every call runs there, synchronously.
+class ChatArchive : public QObject, public ChatStore
 {
     Q_OBJECT
 
@@ -120,8 +117,6 @@ public:
     // The chats folder is `<dataFolder>/chats`, the library `<dataFolder>/chat-library.json`.
     explicit ChatArchive(QString dataFolder, QObject *parent = nullptr);
 
-    // The app's archive, on the data folder (the test-run folder in a test run).
-    [[nodiscard]] static ChatArchive &shared();
 
     // The chats folder, created (owner-only) when missing; returned even when that fails.
     [[nodiscard]] QString folder() const;
@@ -132,12 +127,12 @@ public:
     // Writes the chat's file (atomically, owner-only), prunes, and emits didChange. A chat
     // without turns is not written and nothing happens. A failed encode or write is returned and
     // nothing is pruned or announced.
-    std::expected<void, QString> save(const SavedChat &chat);
+    std::expected<void, QString> save(const SavedChat &chat) override;
 
     // Every chat file that reads, newest `updated` first. Files that don't read are skipped and
     // left alone. Decoded files are kept by their identity (inode, size, modification time), so
     // only new or changed files are read again.
-    [[nodiscard]] QList<SavedChat> loadAll();
+    [[nodiscard]] QList<SavedChat> loadAll() override;
 
     // Removes the chat's file, and any other chat file that carries this id, and emits
     // didChange (also when there was nothing to remove).

@@ -24,7 +24,7 @@ TurnContext::TurnContext(Chat &chat, const TurnPtr &turn, UndoJournal &journal, 
     , m_turn(turn)
     , m_turnId(turn ? std::optional<QUuid>(turn->id()) : std::nullopt)
     , m_journal(journal)
-    , m_origin(chat.origin)
+    , m_origin(chat.origin())
     , m_handle(std::move(handle))
 {
 }

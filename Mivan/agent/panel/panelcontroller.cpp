@@ -80,10 +80,10 @@ PanelController::PanelController(Chat &chat, PanelServices services, QObject *pa
     connect(&m_rowFrameTimer, &QTimer::timeout, this, &PanelController::recordRowFrames);
 
     QPointer<PanelController> self(this);
-    m_chat.flight = [self](const QList<FileItem> &files) {
+    m_chat.setFlight([self](const QList<FileItem> &files) {
         if (self)
             self->flyToTrash(files);
-    };
+    });
 
     // Window-title and document changes inside the same app reach the chat while it's open.
     m_frontTimer.setInterval(kFrontRefreshMs);
@@ -100,7 +100,7 @@ PanelController::PanelController(Chat &chat, PanelServices services, QObject *pa
 
 PanelController::~PanelController()
 {
-    m_chat.flight = nullptr;
+    m_chat.setFlight(nullptr);
     // The views go first, then the context they show (it refers to the state, a member).
     for (const QPointer<QQuickWindow> &overlay : std::as_const(m_flights))
         delete overlay.data();
@@ -272,8 +272,8 @@ QCoro::Task<void> PanelController::captureForRefresh(QPointer<PanelController> s
 
 EnginePtr PanelController::engineForHealth() const
 {
-    if (m_chat.fixedEngine)
-        return m_chat.fixedEngine;
+    if (m_chat.fixedEngine())
+        return m_chat.fixedEngine();
     if (!m_services.engines)
         return nullptr;
     return m_services.engines->makeEngine(m_services.engines->selected());

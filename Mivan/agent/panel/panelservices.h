@@ -54,7 +54,7 @@ struct PanelServices {
 
     // ---- the composer ----
     QuickCommandMatcher quickCommands;
-    MentionCatalogue *mentions = nullptr; // null: MentionCatalogue::shared()
+    MentionCatalogue *mentions = nullptr; // null: no mentions (the composition root's catalogue)
     // Asks for files and folders to attach; calls back with the chosen paths (none: cancelled).
     std::function<void(std::function<void(const QStringList &paths)> chosen)> chooseFiles;
 

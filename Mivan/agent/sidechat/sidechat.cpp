@@ -1,6 +1,9 @@
 #include "agent/sidechat/sidechat.h"
 
 #include "agent/chat/chat.h"
+#include "agent/chat/chatenvironment.h"
+#include "agent/chat/chatstore.h"
+#include "agent/sidechat/chatplaces.h"
 #include "agent/sidechat/pagecontext.h"
 #include "agent/sidechat/sidechatvoice.h"
 #include "app/environment.h"
@@ -13,9 +16,8 @@ namespace mivel {
 
 SideChat::SideChat(std::shared_ptr<SideChatServices> services, QObject *parent)
     : QObject(parent)
-    , m_services(services ? std::move(services) : SideChatServices::standard())
-    , m_ownJournal(m_services->journal ? nullptr : std::make_unique<UndoJournal>(std::nullopt))
-    , m_chat(makeChat(*m_services, m_services->journal ? *m_services->journal : *m_ownJournal))
+    , m_services(std::move(services))
+    , m_chat(makeChat(*m_services))
 {
     connect(m_chat.get(), &Chat::runningChanged, this, &SideChat::runningChanged);
     connect(m_chat.get(), &Chat::turnsChanged, this, &SideChat::turnsChanged);
@@ -27,12 +29,10 @@ SideChat::SideChat(std::shared_ptr<SideChatServices> services, QObject *parent)
 
 SideChat::~SideChat() = default;
 
-std::unique_ptr<Chat> SideChat::makeChat(const SideChatServices &services, UndoJournal &journal)
+std::unique_ptr<Chat> SideChat::makeChat(const SideChatServices &services)
 {
-    const QString socket = services.socketPath ? services.socketPath()
-                                               : QDir(dataFolder()).filePath(QStringLiteral("mcp.sock"));
-    auto chat = std::make_unique<Chat>(nullptr, journal, socket, services.chatServices);
-    chat->origin = QStringLiteral("Dashboard");
+    auto chat = std::make_unique<Chat>(nullptr, services.journal, services.socketPath, services.chat);
+    chat->setOrigin(QStringLiteral("Dashboard"));
     // The app in front is the dashboard itself: its context would only mislead the agent.
     chat->setShareContext(false);
     return chat;
@@ -65,12 +65,12 @@ bool SideChat::listening() const
 
 bool SideChat::canOpenInChats() const
 {
-    return bool(m_services->adoptIntoChatsWindow);
+    return m_services->places != nullptr;
 }
 
 QDateTime SideChat::now() const
 {
-    return m_services->now ? m_services->now() : QDateTime::currentDateTime();
+    return m_services->chat.environment.now();
 }
 
 QVariantList SideChat::recentRows() const
@@ -123,7 +123,7 @@ QList<SavedChat> SideChat::recentFrom(const QList<SavedChat> &saved, const QUuid
 
 void SideChat::show()
 {
-    const QList<SavedChat> saved = m_services->loadSavedChats ? m_services->loadSavedChats() : SavedChat::loadAll();
+    const QList<SavedChat> saved = m_services->chat.store ? m_services->chat.store->loadAll() : QList<SavedChat>{};
     setRecent(recentFrom(saved, m_chat->chatID()));
     setOpen(true);
     bumpFocus();
@@ -146,20 +146,20 @@ void SideChat::toggle()
 
 void SideChat::openSaved(const SavedChat &saved)
 {
-    if (m_services->chatsWindowChatID && m_services->chatsWindowChatID() == saved.id) {
-        close();
-        if (m_services->showChatsWindow)
-            m_services->showChatsWindow();
-        return;
-    }
-    if (Chat *panel = m_services->panelChat ? m_services->panelChat() : nullptr; panel && panel->chatID() == saved.id) {
-        if (panel->isRunning()) {
-            // It stays where it runs.
-            if (m_services->showPanel)
-                m_services->showPanel();
+    if (ChatPlaces *places = m_services->places) {
+        if (places->chatsWindowChatID() == saved.id) {
+            close();
+            places->showChatsWindow();
             return;
         }
-        panel->reset(true);
+        if (Chat *panel = places->panelChat(); panel && panel->chatID() == saved.id) {
+            if (panel->isRunning()) {
+                // It stays where it runs.
+                places->showPanel();
+                return;
+            }
+            panel->reset(true);
+        }
     }
     m_chat->restore(saved);
     bumpFocus();
@@ -187,15 +187,15 @@ void SideChat::newChat()
 void SideChat::openInChats()
 {
     close();
-    if (m_services->adoptIntoChatsWindow)
-        m_services->adoptIntoChatsWindow(*m_chat);
+    if (m_services->places)
+        m_services->places->adoptIntoChatsWindow(*m_chat);
 }
 
 void SideChat::ask(DashboardSection section, const std::optional<QString> &text)
 {
     // Written before every send, also one that is refused, so the next ask never carries the
     // section of an earlier page.
-    m_chat->extraInstructions = pageContext(section);
+    m_chat->setExtraInstructions(pageContext(section));
     m_chat->send(text);
 }
 
@@ -218,7 +218,7 @@ void SideChat::planMyDay()
 
 void SideChat::dictate(DashboardSection section)
 {
-    m_chat->extraInstructions = pageContext(section);
+    m_chat->setExtraInstructions(pageContext(section));
     if (m_services->voice)
         m_services->voice->toggle(*m_chat);
 }

@@ -52,13 +52,12 @@ class SideChat : public QObject
 public:
     static constexpr qsizetype kRecentLimit = 4;
 
-    // Services default to SideChatServices::standard().
-    explicit SideChat(std::shared_ptr<SideChatServices> services = nullptr, QObject *parent = nullptr);
+    explicit SideChat(std::shared_ptr<SideChatServices> services, QObject *parent = nullptr);
     ~SideChat() override;
 
-    // The side chat's conversation: no fixed engine, the app's undo journal, the tool socket;
+    // The side chat's conversation: no fixed engine, the services' undo journal and tool socket;
     // origin "Dashboard" and the front app's context never shared.
-    [[nodiscard]] static std::unique_ptr<Chat> makeChat(const SideChatServices &services, UndoJournal &journal);
+    [[nodiscard]] static std::unique_ptr<Chat> makeChat(const SideChatServices &services);
 
     [[nodiscard]] Chat &chat() const { return *m_chat; }
     [[nodiscard]] QObject *chatObject() const;
@@ -130,8 +129,6 @@ private:
     [[nodiscard]] QDateTime now() const;
 
     std::shared_ptr<SideChatServices> m_services;
-    // The journal when the services hand none: in memory only.
-    std::unique_ptr<UndoJournal> m_ownJournal;
     std::unique_ptr<Chat> m_chat;
     bool m_open = false;
     int m_focus = 0;

@@ -263,11 +263,7 @@ TEST(FooterModel, AChatWithItsOwnEngineKeepsShowingIt)
 TEST(TurnModel, ThinkingUndoAllAndTheRowsUnderTheAnswer)
 {
     PanelFixture fx;
-    QList<QUuid> undone;
-    fx.chatFixture.services->undo = [&undone](QUuid id) -> QCoro::Task<std::expected<int, QString>> {
-        undone << id;
-        return [](int n) -> QCoro::Task<std::expected<int, QString>> { co_return n; }(1);
-    };
+    const QList<QUuid> &undone = fx.chatFixture.undo.undone;
     auto chat = fx.chatFixture.chat(std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{}));
     PanelState state;
     PanelContext context(*chat, state, fx.services());
@@ -535,17 +531,17 @@ TEST(PanelController, FliesAtMostTwelveIconsFromRowsThatWereDrawn)
         if (i != 3)
             panel.rowFrames().record(path, QRectF(20, 100 + 10 * i, 28, 28));
     }
-    chat->flight(files); // hidden: no flight
+    chat->flight()(files); // hidden: no flight
     EXPECT_EQ(flights.count(), 0);
     panel.show();
-    chat->flight(files);
+    chat->flight()(files);
     // Of the first twelve files, the one whose row was never drawn flies no icon.
     ASSERT_EQ(flights.count(), 1);
     EXPECT_EQ(flights.first().first().toInt(), 11);
-    chat->flight(files.mid(4));
+    chat->flight()(files.mid(4));
     ASSERT_EQ(flights.count(), 2);
     EXPECT_EQ(flights.last().first().toInt(), 12);
-    chat->flight({FileItem::fromPath("/never/drawn", 1)});
+    chat->flight()({FileItem::fromPath("/never/drawn", 1)});
     EXPECT_EQ(flights.count(), 2);
 }
 
@@ -561,11 +557,7 @@ ChatItem doneItem(const QString &title, std::optional<QUuid> undoID)
 TEST(ChangeUndoBar, OffersANewChangeAndUndoesItThroughTheChat)
 {
     PanelFixture fx;
-    QList<QUuid> undone;
-    fx.chatFixture.services->undo = [&undone](QUuid id) -> QCoro::Task<std::expected<int, QString>> {
-        undone << id;
-        return [](int n) -> QCoro::Task<std::expected<int, QString>> { co_return n; }(1);
-    };
+    const QList<QUuid> &undone = fx.chatFixture.undo.undone;
     auto chat = fx.chatFixture.chat(std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{}));
     // A change that was in the chat before the bar was made is not offered.
     auto earlier = std::make_shared<Turn>("earlier");
@@ -619,7 +611,7 @@ TEST(ChangeUndoBar, AFailedUndoStaysWithItsReasonAndTheCardsUndoHidesIt)
 {
     PanelFixture fx;
     bool fail = true;
-    fx.chatFixture.services->undo = [&fail](QUuid) -> QCoro::Task<std::expected<int, QString>> {
+    fx.chatFixture.undo.undoWith = [&fail](QUuid) -> QCoro::Task<std::expected<int, QString>> {
         return [](bool f) -> QCoro::Task<std::expected<int, QString>> {
             if (f)
                 co_return std::unexpected(QStringLiteral("The file is no longer in the Trash."));

@@ -80,7 +80,7 @@ TEST_F(DrawerModelTest, WhileWorkingTheSubtitleTellsHowLong)
     clock = clock.addSecs(40);
     EXPECT_EQ(model.subtitle(), QStringLiteral("Taking a while. You can keep using the page."));
     // The prompt carried the page's context.
-    EXPECT_EQ(side->chat().extraInstructions, pageContext(DashboardSection::Health));
+    EXPECT_EQ(side->chat().extraInstructions(), pageContext(DashboardSection::Health));
 
     QSignalSpy answers(&model, &SideChatDrawerModel::answersChanged);
     finishTurn();
@@ -152,7 +152,7 @@ TEST_F(DrawerModelTest, ReturnAsksWithTheDraftOfTheSectionInView)
     side->chat().setDraft(QStringLiteral("Do I need a visa?"));
     model.submit();
     ASSERT_EQ(side->chat().turns().size(), 1);
-    EXPECT_EQ(side->chat().extraInstructions, pageContext(DashboardSection::Trips));
+    EXPECT_EQ(side->chat().extraInstructions(), pageContext(DashboardSection::Trips));
     finishTurn();
 }
 
@@ -174,7 +174,7 @@ TEST_F(DrawerModelTest, TheDictationKeyFollowsVoiceInput)
 TEST_F(DrawerModelTest, WithoutVoiceInputOrChatsWindowThoseKeysAreOff)
 {
     f.services->voice = nullptr;
-    f.services->adoptIntoChatsWindow = nullptr;
+    f.services->places = nullptr;
     auto bare = f.makeSide();
     SideChatDrawerModel drawer;
     drawer.setSide(bare.get());

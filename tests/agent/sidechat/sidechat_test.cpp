@@ -33,10 +33,10 @@ protected:
 TEST_F(SideChatTest, ItsChatActsFromTheDashboardWithoutTheFrontApp)
 {
     auto side = f.makeSide();
-    EXPECT_EQ(side->chat().origin, QStringLiteral("Dashboard"));
+    EXPECT_EQ(side->chat().origin(), QStringLiteral("Dashboard"));
     EXPECT_FALSE(side->chat().shareContext());
-    EXPECT_EQ(side->chat().socketPath, QStringLiteral("/run/test/mcp.sock"));
-    EXPECT_FALSE(side->chat().fixedEngine);
+    EXPECT_EQ(side->chat().socketPath(), QStringLiteral("/run/test/mcp.sock"));
+    EXPECT_FALSE(side->chat().fixedEngine());
     EXPECT_EQ(&side->chat().journal(), &f.journal);
     EXPECT_FALSE(side->isOpen());
     EXPECT_EQ(side->focus(), 0);
@@ -124,14 +124,14 @@ TEST_F(SideChatTest, AnAskThatSendsNothingStillWritesTheInstructions)
     ASSERT_TRUE(side->running());
     side->ask(DashboardSection::Trips, QStringLiteral("Second, while the first runs"));
     EXPECT_EQ(side->chat().turns().size(), 1);
-    EXPECT_EQ(side->chat().extraInstructions, pageContext(DashboardSection::Trips));
+    EXPECT_EQ(side->chat().extraInstructions(), pageContext(DashboardSection::Trips));
 
     ++f.engine->gates->opened;
     ASSERT_TRUE(idle(*side));
     side->chat().setDraft(QStringLiteral("  \n\t "));
     side->ask(DashboardSection::Work);
     EXPECT_EQ(side->chat().turns().size(), 1);
-    EXPECT_EQ(side->chat().extraInstructions, pageContext(DashboardSection::Work));
+    EXPECT_EQ(side->chat().extraInstructions(), pageContext(DashboardSection::Work));
 
     side->chat().setDraft(QStringLiteral("What's waiting on me?"));
     side->ask(DashboardSection::Work);
@@ -161,9 +161,9 @@ TEST_F(SideChatTest, APagesAskByNameFallsBackToToday)
     auto side = f.makeSide();
     side->askFromPage(QStringLiteral("trips"), QStringLiteral("When is my next flight?"));
     ASSERT_TRUE(idle(*side));
-    EXPECT_EQ(side->chat().extraInstructions, pageContext(DashboardSection::Trips));
+    EXPECT_EQ(side->chat().extraInstructions(), pageContext(DashboardSection::Trips));
     side->askFromPage(QStringLiteral("nonsense"), QStringLiteral("Hm?"));
-    EXPECT_EQ(side->chat().extraInstructions, pageContext(DashboardSection::Today));
+    EXPECT_EQ(side->chat().extraInstructions(), pageContext(DashboardSection::Today));
 }
 
 TEST_F(SideChatTest, ARecentChatTheChatsWindowShowsIsLeftThere)
@@ -250,7 +250,7 @@ TEST_F(SideChatTest, NewChatStartsAfreshAndKeepsTheRecentListOfTheLastShow)
     EXPECT_EQ(side->focus(), focus + 1);
     EXPECT_TRUE(side->recent().isEmpty()); // until the drawer is shown again
     // The standing instructions stay until the next ask.
-    EXPECT_EQ(side->chat().extraInstructions, pageContext(DashboardSection::Life));
+    EXPECT_EQ(side->chat().extraInstructions(), pageContext(DashboardSection::Life));
     side->show();
     EXPECT_EQ(side->recent().size(), 1);
 }

@@ -6,6 +6,7 @@
 // and undo journal, with its saved chats, chats window and panel played by the fixture.
 
 #include "agent/chattestsupport.h"
+#include "agent/sidechat/chatplaces.h"
 #include "agent/sidechat/sidechat.h"
 #include "agent/sidechat/sidechatservices.h"
 #include "agent/sidechat/sidechatvoice.h"
@@ -92,7 +93,7 @@ public:
     void toggle(Chat &chat) override
     {
         toggledFor = &chat;
-        extraAtToggle = chat.extraInstructions;
+        extraAtToggle = chat.extraInstructions();
         setListening(!hearing);
     }
     void setOn(bool value)
@@ -124,54 +125,80 @@ inline SavedChat savedChat(const QString &title, const QDateTime &updated, QUuid
     return chat;
 }
 
+// Saved chats the fixture lists; saves are only counted.
+class ListedChats final : public ChatStore
+{
+public:
+    ListedChats(const QList<SavedChat> &listed, int &saves)
+        : m_listed(listed)
+        , m_saves(saves)
+    {
+    }
+    std::expected<void, QString> save(const SavedChat &) override
+    {
+        ++m_saves;
+        return {};
+    }
+    QList<SavedChat> loadAll() override { return m_listed; }
+
+private:
+    const QList<SavedChat> &m_listed;
+    int &m_saves;
+};
+
+// The chats window and the panel, played by a fixture's fields.
+class FakeChatPlaces final : public ChatPlaces
+{
+public:
+    std::optional<QUuid> chatsWindowChatID() const override { return chatsWindowHolds; }
+    void showChatsWindow() override { ++chatsWindowShown; }
+    void adoptIntoChatsWindow(Chat &chat) override
+    {
+        adopted << chat.chatID();
+        if (!chat.turns().isEmpty() && !chat.isRunning())
+            chat.reset(true);
+    }
+    Chat *panelChat() const override { return panel ? panel->get() : nullptr; }
+    void showPanel() override { ++panelShown; }
+
+    std::optional<QUuid> chatsWindowHolds;
+    int chatsWindowShown = 0;
+    QList<QUuid> adopted; // chat ids handed to the chats window
+    const std::unique_ptr<Chat> *panel = nullptr; // the fixture's panel chat, when it has one
+    int panelShown = 0;
+};
+
 // A side chat with everything outside it played by the fixture.
 struct SideChatFixture {
-    QTemporaryDir folder;
-    SettingsStore settings{folder.path(), QStringLiteral("sidechat-test")};
-    RunRegistry runs;
+    ChatDoubles doubles;
+    SettingsStore &settings = doubles.settings;
+    RunRegistry &runs = doubles.runs;
     UndoJournal journal{std::nullopt};
     std::shared_ptr<GatedEngine> engine = std::make_shared<GatedEngine>();
-    std::shared_ptr<ChatServices> chatServices = std::make_shared<ChatServices>();
-    std::shared_ptr<SideChatServices> services = std::make_shared<SideChatServices>();
     FakeVoice voice;
+    FakeChatPlaces places;
     QDateTime now = QDateTime(QDate(2025, 3, 14), QTime(15, 0));
 
     // The outside world.
     QList<SavedChat> saved;                  // newest first
-    std::optional<QUuid> chatsWindowHolds;
-    int chatsWindowShown = 0;
-    QList<QUuid> adopted;                    // chat ids handed to the chats window
+    std::optional<QUuid> &chatsWindowHolds = places.chatsWindowHolds;
+    int &chatsWindowShown = places.chatsWindowShown;
+    QList<QUuid> &adopted = places.adopted;
     std::unique_ptr<Chat> panel;             // the panel's chat, when a test makes one
-    int panelShown = 0;
+    int &panelShown = places.panelShown;
     int archived = 0;                        // conversations saved
+    ListedChats store{saved, archived};
+    std::shared_ptr<SideChatServices> services;
 
     SideChatFixture()
     {
-        chatServices->settings = &settings;
-        chatServices->runs = &runs;
-        chatServices->isTestRun = [] { return false; };
-        chatServices->now = [this] { return now; };
-        chatServices->homeFolder = [] { return QStringLiteral("/home/tester"); };
-        chatServices->routedEngine = [this](const QString &) -> EnginePtr { return engine; };
-        chatServices->selectedEngine = [this]() -> EnginePtr { return engine; };
-        chatServices->engineWithID = [this](const QString &) -> EnginePtr { return engine; };
-        chatServices->archive = [this](Chat &) { ++archived; };
-
-        services->journal = &journal;
-        services->chatServices = chatServices;
-        services->socketPath = [] { return QStringLiteral("/run/test/mcp.sock"); };
-        services->loadSavedChats = [this] { return saved; };
-        services->now = [this] { return now; };
-        services->chatsWindowChatID = [this] { return chatsWindowHolds; };
-        services->showChatsWindow = [this] { ++chatsWindowShown; };
-        services->adoptIntoChatsWindow = [this](Chat &chat) {
-            adopted << chat.chatID();
-            if (!chat.turns().isEmpty() && !chat.isRunning())
-                chat.reset(true);
-        };
-        services->panelChat = [this] { return panel.get(); };
-        services->showPanel = [this] { ++panelShown; };
-        services->voice = &voice;
+        doubles.environment.clock = now;
+        places.panel = &panel;
+        doubles.engines.engine = engine;
+        ChatPorts ports = doubles.ports();
+        ports.store = &store;
+        services = std::make_shared<SideChatServices>(
+            SideChatServices{journal, ports, QStringLiteral("/run/test/mcp.sock"), &places, &voice, {}});
         // Answers copy and open nothing outside the test.
         services->answers.settings = &settings;
         services->answers.isTestRun = [] { return true; };
@@ -184,7 +211,7 @@ struct SideChatFixture {
     // A chat like the panel's, on the same doubles.
     [[nodiscard]] std::unique_ptr<Chat> makeChat()
     {
-        return std::make_unique<Chat>(engine, journal, QStringLiteral("/run/test/mcp.sock"), chatServices);
+        return std::make_unique<Chat>(engine, journal, QStringLiteral("/run/test/mcp.sock"), services->chat);
     }
 };
 

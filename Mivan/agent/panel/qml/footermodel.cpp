@@ -28,8 +28,8 @@ EngineSettings &FooterModel::engines() const
 
 EnginePtr FooterModel::currentEngine() const
 {
-    if (m_context.chat().fixedEngine)
-        return m_context.chat().fixedEngine;
+    if (m_context.chat().fixedEngine())
+        return m_context.chat().fixedEngine();
     return engines().makeEngine(engines().selected());
 }
 

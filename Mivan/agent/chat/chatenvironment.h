@@ -1,0 +1,29 @@
+#pragma once
+
+// The process a chat runs in: the clock, the home folder, whether this is a test run, the tools
+// the model can call, and what the desktop lets the app see. The composition root gives the
+// app's.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace mivel {
+
+class ChatEnvironment
+{
+public:
+    virtual ~ChatEnvironment() = default;
+    [[nodiscard]] virtual QDateTime now() const = 0;
+    [[nodiscard]] virtual QString homeFolder() const = 0;
+    // A test run never acts on its own (autopilot is off).
+    [[nodiscard]] virtual bool isTestRun() const = 0;
+    // The names of the tools the model can call; the system prompt describes only these.
+    [[nodiscard]] virtual QStringList toolNames() const = 0;
+    // The screen can be read (memory has screen text, screenshots work).
+    [[nodiscard]] virtual bool screenCaptureAllowed() const = 0;
+    // The desktop's accessibility bus is on (window titles and the front document are known).
+    [[nodiscard]] virtual bool accessibilityEnabled() const = 0;
+};
+
+} // namespace mivel

@@ -1,0 +1,35 @@
+#pragma once
+
+// What a Chat reaches outside its conversation, each part behind its own interface and handed
+// down from the composition root (tests hand doubles): the engines, the process, the settings
+// store, the run registry the engines' tool calls find their turn in, the Trash and undo, the
+// app in front, the remembered facts, and where finished conversations are kept. Every object must outlive the chats
+// made with it.
+//
+//   ChatPorts ports{engines, environment, settingsDefaults(), RunRegistry::shared(), undo, front, facts, &archive};
+//   Chat chat(nullptr, journal, socketPath, ports);
+
+namespace mivel {
+
+class ChatEngines;
+class ChatEnvironment;
+class ChatStore;
+class ChatUndo;
+class FrontCapture;
+class RememberedFacts;
+class RunRegistry;
+class SettingsStore;
+
+struct ChatPorts {
+    ChatEngines &engines;
+    ChatEnvironment &environment;
+    SettingsStore &settings;
+    RunRegistry &runs;
+    ChatUndo &undo;
+    FrontCapture &front;
+    RememberedFacts &facts;
+    // Null: the chat's conversations are not kept.
+    ChatStore *store = nullptr;
+};
+
+} // namespace mivel
