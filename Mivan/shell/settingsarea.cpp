@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <QCoro/QCoroFuture>
 
@@ -27,18 +28,21 @@ namespace mivel {
 
 namespace {
 
-QCoro::Task<std::optional<MemoryStats>> memoryStats()
+QCoro::Task<std::optional<MemoryStats>> memoryStats(QPointer<QObject> guard, MemoryArea *memory)
 {
-    MemoryStore *store = MemoryStore::shared();
+    MemoryStore *store = guard ? memory->openStore() : nullptr;
     if (!store)
         co_return std::nullopt;
-    const MemoryStats stats = co_await store->stats();
-    co_return stats;
+    const MemoryResult<MemoryStats> stats = co_await store->stats();
+    if (!stats)
+        co_return std::nullopt;
+    const MemoryStats figures = *stats;
+    co_return figures;
 }
 
-QCoro::Task<std::expected<void, QString>> deleteAllMemory()
+QCoro::Task<std::expected<void, QString>> deleteAllMemory(MemoryArea *memory)
 {
-    MemoryStore *store = MemoryStore::shared();
+    MemoryStore *store = memory->openStore();
     if (!store)
         co_return std::expected<void, QString>{}; // nothing open: the files are still forgotten
     const MemoryResult<ForgetReport> done = co_await store->deleteAll();
@@ -47,9 +51,12 @@ QCoro::Task<std::expected<void, QString>> deleteAllMemory()
     co_return std::expected<void, QString>{};
 }
 
-QCoro::Task<std::expected<QString, QString>> forgetFrom(QDateTime moment)
+QCoro::Task<std::expected<QString, QString>> forgetFrom(MemoryArea *memory, QDateTime moment)
 {
-    const auto done = co_await mivel::forgetSince(moment);
+    MemoryStore *store = memory->openStore();
+    if (!store)
+        co_return std::unexpected(QStringLiteral("Mivel's memory isn't open, so there is nothing to forget yet."));
+    const auto done = co_await mivel::forgetSince(*store, moment);
     if (!done)
         co_return std::unexpected(done.error().message);
     const QString summary = forgetSummary(*done);
@@ -95,9 +102,11 @@ SettingsArea::SettingsArea(Parts parts)
             MemoryTab::Services memory;
             memory.settings = &m_parts.memory->memorySettings();
             memory.facts = &m_parts.desktop.facts;
-            memory.stats = [] { return memoryStats(); };
-            memory.deleteAll = [] { return deleteAllMemory(); };
-            memory.forgetSince = [](QDateTime moment) { return forgetFrom(moment); };
+            MemoryArea *area = m_parts.memory;
+            QPointer<QObject> guard(owner);
+            memory.stats = [area, guard] { return memoryStats(guard, area); };
+            memory.deleteAll = [area] { return deleteAllMemory(area); };
+            memory.forgetSince = [area](QDateTime moment) { return forgetFrom(area, moment); };
             models.insert(QStringLiteral("memory"), QVariant::fromValue<QObject *>(new MemoryTab(memory, owner)));
         }
         return models;
