@@ -1,3 +1,4 @@
+#include "agent/chat/activitylog.h"
 #include "agent/chat/cardkinds.h"
 #include "agent/chat/chat.h"
 #include "agent/chat/chatundo.h"
@@ -54,7 +55,7 @@ struct Root {
         , journal(folder.file("undo.json"))
         , desktop(journal, settings, folder.file("facts.json"))
         , engines(settings, std::make_shared<MemorySecretStore>())
-        , conversation(desktop, runs, engines, nullptr)
+        , conversation(desktop, runs, engines, std::make_shared<ActivityLog>(std::nullopt), nullptr)
     {
         conversation.installChatTools(ToolRegistry({}, ToolRegistry::Connection{}), [] { return false; });
     }
@@ -162,6 +163,7 @@ struct RootWithAreas : Root {
                  .engines = engines,
                  .updates = updates,
                  .notices = notices,
+                 .activity = std::make_shared<ActivityLog>(std::nullopt),
                  .accessibility = nullptr})
     {
     }
