@@ -54,6 +54,7 @@ SettingsPage {
                     required property int index
                     text: modelData
                     checkable: true
+                    highlighted: checked // the chosen period stands out in light and dark
                     checked: memoryPage.memory.retentionIndex === index
                     onClicked: {
                         memoryPage.memory.setRetentionIndex(index)

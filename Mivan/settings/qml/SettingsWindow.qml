@@ -29,6 +29,12 @@ ApplicationWindow {
     palette.text: Theme.primary
     palette.placeholderText: Theme.secondary
     palette.window: Theme.windowFill
+    // Switches, buttons, lists and fields draw with the theme too, so none stays light in dark mode.
+    palette.base: Theme.groupFill
+    palette.button: Theme.groupFill
+    palette.buttonText: Theme.primary
+    palette.highlight: Theme.violet
+    palette.highlightedText: Theme.onAccent
     flags: Qt.Window | Qt.WindowTitleHint | Qt.WindowCloseButtonHint | Qt.WindowMinimizeButtonHint
 
     // Each time the window comes on screen, the sections that follow outside state read it again.

@@ -38,6 +38,9 @@ RowLayout {
     Switch {
         id: toggle
         objectName: "switch"
+        // Level with the title: a row whose wrapped lines settle after the first layout pass
+        // never leaves its switch beside another row.
+        Layout.alignment: Qt.AlignTop
         checked: row.checked
         Accessible.name: row.title
         onToggled: {
