@@ -30,7 +30,7 @@ struct MemoryToolEnv {
     std::function<MemoryStore *()> store;
     LocalClock clock;
     ProjectLabel label;            // the project of a session (the app's project keys); none: no project names
-    CardOpener *opener = nullptr;  // null: CardOpener::shared()
+    CardOpener *opener = nullptr;  // the root's card opener; null: the reopen tool refuses
     QString home;                  // the home folder, written "~" in timeline lines
     std::function<QCoro::Task<MemoryResult<ForgetSinceReport>>(QDateTime)> forgetSince;
     // Before one app's rows are removed (the running recorder drops what it holds of them).

@@ -13,11 +13,6 @@
 namespace mivel {
 namespace {
 
-CardOpener &openerOf(CardOpener *opener)
-{
-    return opener ? *opener : CardOpener::shared();
-}
-
 // A session id from one element of the list; none for anything that isn't a whole number that
 // fits (fractions are cut toward zero).
 std::optional<qint64> sessionId(const QJsonValue &value)
@@ -41,7 +36,7 @@ QCoro::Task<QList<RowTarget>> reopenTargets(ToolArguments arguments, MemoryStore
 {
     QList<RowTarget> targets;
     const QJsonValue ids = arguments.value(QStringLiteral("session_ids"));
-    if (!ids.isArray() || !store)
+    if (!ids.isArray() || !store || !opener)
         co_return targets;
     for (const QJsonValue &value : ids.toArray()) {
         const std::optional<qint64> id = sessionId(value);
@@ -50,7 +45,7 @@ QCoro::Task<QList<RowTarget>> reopenTargets(ToolArguments arguments, MemoryStore
         const std::optional<MemorySession> session = co_await store->session(*id);
         if (!session)
             continue;
-        const std::optional<RowTarget> target = sessionOpenTarget(*session, openerOf(opener));
+        const std::optional<RowTarget> target = sessionOpenTarget(*session, *opener);
         if (target && !targets.contains(*target))
             targets << *target;
     }
@@ -79,6 +74,8 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ReopenTool::run(ToolArguments a
     MemoryStore *store = m_env->store ? m_env->store() : nullptr;
     if (!store)
         co_return std::unexpected(memoryClosedError());
+    if (!m_env->opener)
+        co_return std::unexpected(ToolError{QStringLiteral("Mivel can't open things here: no desktop opener is set up.")});
     // Read afresh: what the model saw may be gone.
     const QList<RowTarget> targets = co_await reopenTargets(arguments, store, m_env->opener);
     if (targets.isEmpty())
@@ -95,7 +92,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ReopenTool::run(ToolArguments a
         if (!co_await context.confirm(request))
             co_return std::unexpected(ToolError{ToolRegistry::declinedReply(request.title)});
     }
-    CardOpener &opener = openerOf(m_env->opener);
+    CardOpener &opener = *m_env->opener;
     for (const RowTarget &target : targets)
         openReopenTarget(target, opener);
     co_return jsonReply({{QStringLiteral("opened"), QJsonArray::fromStringList(items)}});

@@ -72,10 +72,10 @@ public:
     // document, sessionID}]
     Q_INVOKABLE QVariantMap memoryHits(const QString &query, const QVariantList &hits)
     {
-        Card::MemoryHits card{query, {}};
+        MemoryHitsCard card{query, {}};
         for (const QVariant &entry : hits) {
             const QVariantMap h = entry.toMap();
-            Card::MemoryHits::Hit hit;
+            MemoryHitsCard::Hit hit;
             hit.app = h.value(QStringLiteral("app")).toString();
             hit.title = h.value(QStringLiteral("title")).toString();
             hit.desktopId = h.value(QStringLiteral("bundleID")).toString();
@@ -97,11 +97,11 @@ public:
     // A timeline card of one block per active time (seconds), each with its own address.
     Q_INVOKABLE QVariantMap timeline(const QString &title, const QVariantList &actives)
     {
-        Card::Timeline card{title, QStringLiteral("Today"), {}};
+        TimelineCard card{title, QStringLiteral("Today"), {}};
         const QDateTime start = QDateTime::currentDateTime().addSecs(-36000);
         int i = 0;
         for (const QVariant &active : actives) {
-            Card::Timeline::Block block;
+            TimelineCard::Block block;
             block.app = QStringLiteral("App %1").arg(i);
             block.desktopId = QStringLiteral("org.example.App%1").arg(i);
             block.url = QStringLiteral("https://example.org/%1").arg(i);

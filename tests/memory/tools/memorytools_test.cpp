@@ -171,7 +171,7 @@ TEST_F(MemoryTools, SearchShowsACardAndGivesTheModelCompactSortedJson)
     EXPECT_FALSE(match.value("when").toString().isEmpty());
     EXPECT_TRUE(result.value("note").toString().startsWith(QStringLiteral("The user sees these as a card.")));
     ASSERT_EQ(context.shown.size(), 1);
-    const auto *card = context.shown[0].as<Card::MemoryHits>();
+    const auto *card = context.shown[0].as<MemoryHitsCard>();
     ASSERT_TRUE(card);
     EXPECT_EQ(card->query, QStringLiteral("flight Cairo"));
     ASSERT_EQ(card->hits.size(), 1);
@@ -298,7 +298,7 @@ TEST_F(MemoryTools, TimelineOfADayOrASpan)
     EXPECT_EQ(today.value("active").toString(), QStringLiteral("40m"));
     EXPECT_EQ(today.value("time_per_app").toArray(), (QJsonArray{"Editor: 30m", "Terminal: 10m"}));
     EXPECT_EQ(today.value("blocks").toArray().size(), 2);
-    const auto *card = context.shown.last().as<Card::Timeline>();
+    const auto *card = context.shown.last().as<TimelineCard>();
     ASSERT_TRUE(card);
     EXPECT_EQ(card->subtitle, QStringLiteral("40m active"));
 
@@ -312,7 +312,7 @@ TEST_F(MemoryTools, TimelineOfADayOrASpan)
 
     const QJsonObject empty = objectOf(run(tool, {{"day", "2025-01-01"}}));
     EXPECT_EQ(empty.value("active").toString(), QStringLiteral("0s"));
-    EXPECT_EQ(context.shown.last().as<Card::Timeline>()->subtitle, QStringLiteral("Nothing recorded"));
+    EXPECT_EQ(context.shown.last().as<TimelineCard>()->subtitle, QStringLiteral("Nothing recorded"));
 }
 
 TEST_F(MemoryTools, TimelineListsTheLast60BlocksButCountsThemAll)
