@@ -6,6 +6,7 @@
 #include "agent/qml/cardactions.h"
 #include "agent/qml/cardviews.h"
 #include "cardopenerdouble.h"
+#include "memory/insights/memorychatcards.h"
 #include "memory/insights/memorycardsqml.h"
 #include "panelfixture.h"
 #include "support/isolation.h"
@@ -45,13 +46,13 @@ class ChatCardFixtures : public QObject
 public:
     ChatCardFixtures()
     {
-        CardOpener::setShared(&m_opener);
+        CardActions::setOpener(&m_opener);
         CardActions::setSessionSource(&m_sessions);
     }
     ~ChatCardFixtures() override
     {
         CardActions::setSessionSource(nullptr);
-        CardOpener::setShared(nullptr);
+        CardActions::setOpener(nullptr);
     }
 
     // The panel's context over a chat on a scripted engine, made once.
@@ -91,7 +92,7 @@ public:
                 hit.sessionID = h.value(QStringLiteral("sessionID")).toLongLong();
             card.hits << hit;
         }
-        return itemOfNewTurn(ChatItem::make(card));
+        return itemOfNewTurn(areaItem(memorycards::card(card)));
     }
 
     // A timeline card of one block per active time (seconds), each with its own address.
@@ -111,7 +112,7 @@ public:
             card.blocks << block;
             ++i;
         }
-        return itemOfNewTurn(ChatItem::make(card));
+        return itemOfNewTurn(areaItem(memorycards::card(card)));
     }
 
     // The memory cards as the composition root registers them, or none, or a broken view.
@@ -140,6 +141,9 @@ public:
     Q_INVOKABLE void clearOpened() { m_opener = RecordingOpener(); }
 
 private:
+    // The card as the turn's context adds it: the memory's kind, payload and note.
+    static ChatItem areaItem(const Card &card) { return ChatItem::make(std::get<Card::Area>(card.value)); }
+
     QVariantMap itemOfNewTurn(const ChatItem &item)
     {
         context();
