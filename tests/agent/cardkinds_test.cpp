@@ -221,10 +221,17 @@ TEST(SavedChatCards, CardsOfAreasNotBuiltComeBackAsTheirNotesAndAreWrittenTheSam
     ASSERT_EQ(items.size(), 8);
 
     // Every card is a one-line row with the saved symbol and lines, its summary the same.
-    const QJsonArray savedItems = QJsonDocument::fromJson(bytes).object()["turns"].toArray()[0]["items"].toArray();
+    const QJsonArray savedItems = QJsonDocument::fromJson(bytes)
+                                      .object()
+                                      .value("turns")
+                                      .toArray()
+                                      .at(0)
+                                      .toObject()
+                                      .value("items")
+                                      .toArray();
     for (qsizetype i = 1; i < items.size(); ++i) {
         EXPECT_EQ(items[i].kind(), ChatItem::Kind::Archived) << i;
-        const QJsonObject saved = savedItems[i]["note"].toObject();
+        const QJsonObject saved = savedItems.at(i).toObject().value("note").toObject();
         EXPECT_EQ(cardkinds::summary(items[i]),
                   summaryRow(saved["symbol"].toString(), saved["title"].toString(), saved["detail"].toString()))
             << i;
