@@ -30,6 +30,7 @@
 #include "platform/localinstancechannel.h"
 #include "platform/pulseaudiodevices.h"
 #include "platform/systemtraystatusnotifier.h"
+#include "memory/recorderservices.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -82,6 +83,8 @@ void reportReadyWhenShown(const mivel::AppDelegate &delegate, const QElapsedTime
 
 int main(int argc, char **argv)
 {
+    // Before anything else: screen-text recognition keeps to one thread (may start the app again).
+    mivel::limitRecognitionThreads(argv);
     QElapsedTimer sinceStart;
     sinceStart.start();
     std::signal(SIGPIPE, SIG_IGN);

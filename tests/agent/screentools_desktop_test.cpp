@@ -129,7 +129,7 @@ struct Desktop {
                 xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
                 return xprop.waitForFinished(3000) && xprop.readAllStandardOutput().contains("window id");
             },
-            10000);
+            30000); // a loaded machine (a parallel test run) can take this long
     }
 
     ~Desktop()

@@ -34,6 +34,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
+#include <QTest>
 #include <QLocalSocket>
 #include <QSet>
 
@@ -285,7 +286,9 @@ TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
     RootWithAreas root;
     ToolCatalogue catalogue;
     const ToolRegistry registry = root.areas.plugIn(catalogue);
-    for (const char *name : {"run_command", "update_plan", "look_at_screen", "list_facts", "memory_search", "clipboard"})
+    // The insight tools that read the memory are there before its database is open.
+    for (const char *name : {"run_command", "update_plan", "look_at_screen", "list_facts", "memory_search", "clipboard",
+                             "file_history", "projects", "person", "time_report"})
         EXPECT_NE(registry.find(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(CardViews::viewFor("memoryHits"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/MemoryHitsCard.qml")));
     EXPECT_EQ(CardViews::viewFor("timeline"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/TimelineCard.qml")));
@@ -302,11 +305,6 @@ TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
     CardViews::unregisterView("timeline");
 }
 
-QCoro::Task<MemoryStore *> openedMemory()
-{
-    co_return co_await MemoryStore::openShared();
-}
-
 // The memory's status-menu items appear once its database is open, name the next step, and
 // tell the shell when the state changed.
 TEST(CompositionRoot, TheMemorysMenuItemsFollowItsDatabaseAndPause)
@@ -316,9 +314,11 @@ TEST(CompositionRoot, TheMemorysMenuItemsFollowItsDatabaseAndPause)
     ASSERT_NE(memory, nullptr);
     test::FakeAreaShell shell;
     memory->attach(shell);
-    if (!MemoryStore::shared())
-        EXPECT_TRUE(memory->menuItems().isEmpty()) << "no item before the database is open";
-    ASSERT_NE(test::await(openedMemory()), nullptr);
+    EXPECT_TRUE(memory->menuItems().isEmpty()) << "no item before the database is open";
+    // The area's service step opens its database (and starts the recorder on it).
+    for (const AreaStep &step : memory->steps())
+        step.run();
+    ASSERT_TRUE(QTest::qWaitFor([memory] { return !memory->menuItems().isEmpty(); }, 10000));
 
     QList<AreaMenuItem> items = memory->menuItems();
     ASSERT_EQ(items.size(), 2);

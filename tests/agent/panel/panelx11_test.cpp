@@ -28,7 +28,7 @@ QString run(const PrivateXServer &x, const QString &program, const QStringList &
 
 bool windowManagerIsUp(const PrivateXServer &x)
 {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(30000); // a parallel test run can keep the machine busy this long
     while (!deadline.hasExpired()) {
         if (run(x, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                 .contains(QLatin1String("window id")))

@@ -1,0 +1,119 @@
+// Text normalization figures: first call per language, grammar and rule roads on a
+// 20-word sentence, inputs of 10 to 5000 bytes in English and Hindi, 8 threads on one
+// grammar, and a 10,000-token text against 1,000 custom rules.
+// Usage: textnorm-bench [first LANG | all]
+#include <textnorm.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+long status_kb(const char *key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key)));
+  return -1;
+}
+
+double us_since(Clock::time_point t) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - t).count();
+}
+
+template <typename F>
+double p50_us(int iterations, F &&f) {
+  std::vector<double> t;
+  for (int i = 0; i < iterations; ++i) {
+    const auto s = Clock::now();
+    f();
+    t.push_back(us_since(s));
+  }
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+void consume(char *p) { textnorm_free_string(p); }
+
+std::string repeat_to(const std::string &unit, size_t bytes) {
+  std::string s;
+  while (s.size() + unit.size() <= bytes) s += unit;
+  while (s.size() < bytes) s += ' ';
+  return s;
+}
+}  // namespace
+
+int main(int argc, char **argv) {
+  const std::string mode = argc > 1 ? argv[1] : "all";
+  if (mode == "first") {
+    const char *lang = argc > 2 ? argv[2] : "en";
+    const long rss0 = status_kb("VmRSS:");
+    const auto s = Clock::now();
+    consume(textnorm_tn_normalize_lang("It costs $12.50 today", lang));
+    const double ms = us_since(s) / 1000;
+    std::printf("first %s call: %.1f ms, RSS +%.1f MB (peak %.1f MB)\n", lang, ms,
+                (status_kb("VmRSS:") - rss0) / 1024.0, status_kb("VmHWM:") / 1024.0);
+    return 0;
+  }
+  const char *sentence =
+      "On Jan 5, 2024 we paid $12.50 for 3 tickets at 3:30pm, and the score was 3-2 after 90 minutes of play.";
+  consume(textnorm_tn_normalize_lang(sentence, "en"));
+  std::printf("20-word sentence, grammar road (en): p50 %.0f us\n",
+              p50_us(200, [&] { consume(textnorm_tn_normalize_lang(sentence, "en")); }));
+  std::printf("20-word sentence, TN rule road: p50 %.0f us\n",
+              p50_us(200, [&] { consume(textnorm_tn_normalize_sentence(sentence)); }));
+  const char *spoken = "we paid twelve dollars and fifty cents for three tickets at half past three on the fifth "
+                       "of may and met at noon";
+  std::printf("20-word sentence, ITN rule road: p50 %.0f us\n",
+              p50_us(200, [&] { consume(textnorm_itn_normalize_sentence(spoken)); }));
+  std::printf("single expression TN ($12.50): p50 %.1f us; ITN (five dollars and fifty cents): p50 %.1f us\n",
+              p50_us(2000, [] { consume(textnorm_tn_normalize("$12.50")); }),
+              p50_us(2000, [] { consume(textnorm_itn_normalize("five dollars and fifty cents")); }));
+
+  const std::string en_unit = "It costs $12.50 on Jan 5, 2024. ";
+  const std::string hi_unit = "\u20B912.50 14:30 05/03/2024 ";
+  for (const auto &[lang, unit] : {std::pair<const char *, std::string>{"en", en_unit}, {"hi", hi_unit}}) {
+    consume(textnorm_tn_normalize_lang("5", lang));
+    for (size_t bytes : {10, 100, 1000, 5000}) {
+      const std::string text = repeat_to(unit, bytes);
+      const int n = bytes >= 1000 ? 5 : 50;
+      const double p = p50_us(n, [&] { consume(textnorm_tn_normalize_lang(text.c_str(), lang)); });
+      std::printf("%s %5zu bytes: p50 %.2f ms, peak RSS %.1f MB\n", lang, bytes, p / 1000,
+                  status_kb("VmHWM:") / 1024.0);
+    }
+  }
+
+  for (int threads : {1, 8}) {
+    const int per = 400 / threads;
+    const auto s = Clock::now();
+    std::vector<std::thread> ts;
+    for (int t = 0; t < threads; ++t)
+      ts.emplace_back([&] {
+        for (int i = 0; i < per; ++i) consume(textnorm_tn_normalize_lang("It costs $12.50 today at 3:30pm", "en"));
+      });
+    for (auto &t : ts) t.join();
+    const double ms = us_since(s) / 1000;
+    std::printf("%d thread(s), 400 grammar calls: %.0f ms (%.0f calls/s)\n", threads, ms, 400 / (ms / 1000));
+  }
+
+  textnorm_clear_rules();
+  for (int i = 0; i < 1000; ++i) {
+    const std::string key = "custom phrase number " + std::to_string(i);
+    textnorm_add_rule(key.c_str(), "X");
+  }
+  std::string text;
+  for (int i = 0; i < 10000; ++i) text += (i % 10 == 0) ? "five " : "word ";
+  const auto s = Clock::now();
+  consume(textnorm_itn_normalize_sentence(text.c_str()));
+  std::printf("10,000-token ITN sentence with 1,000 custom rules: %.0f ms\n", us_since(s) / 1000);
+  textnorm_clear_rules();
+  std::printf("peak RSS %.1f MB\n", status_kb("VmHWM:") / 1024.0);
+  return 0;
+}

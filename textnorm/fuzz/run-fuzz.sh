@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer target with Debian's clang in its own folder (the app stays on g++)
+# and runs it for a bounded time. The grammars are taken from a g++ build folder that has
+# built the target textnorm-grammar-files.
+# Usage: run-fuzz.sh <g++ build folder> [seconds=60] [work folder=<build>/textnorm-fuzz]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+src="$here/.."
+build="$(cd "${1:?usage: run-fuzz.sh <build folder> [seconds] [work folder]}" && pwd)"
+seconds="${2:-60}"
+work="${3:-$build/textnorm-fuzz}"
+mkdir -p "$work/obj" "$work/corpus"
+flags=(-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+       -I"$src/include" -w)
+objs=()
+for f in "$src"/src/lib/*.cpp "$src"/src/custom_rules/*.cpp "$src"/src/fst/*.cpp "$src"/src/tn/en/*.cpp \
+         "$src"/src/itn/en/*.cpp; do
+  o="$work/obj/$(echo "${f#$src/}" | tr / _).o"
+  std=-std=c++20
+  case "$f" in */fst/mod.cpp|*/fst/engine.cpp) std=-std=c++17 ;; esac
+  if [ ! -f "$o" ] || [ "$f" -nt "$o" ]; then clang++ "$std" "${flags[@]}" -c "$f" -o "$o"; fi
+  objs+=("$o")
+done
+clang -c "$build/textnorm/grammars.S" -o "$work/obj/grammars.o"
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I"$src/include" \
+  "$here/fuzz_entries.cpp" "${objs[@]}" "$work/obj/grammars.o" -lfst -licuuc -lz -o "$work/fuzz_entries"
+# Seeds: a few texts of every kind.
+i=0
+for s in '$12.50' '3:30pm, OK?' 'Jan 5, 2024' 'five dollars and fifty cents' 'quarter to four' \
+         'john dot smith at example dot com' '1,234,567,890,123,456,789,012,345,678,901' 'Es ist 14:30 Uhr.'; do
+  for p in 0 1 2 3 4 5 21 37 6; do printf "\\x$(printf %02x $p)%s" "$s" > "$work/corpus/seed$i"; i=$((i+1)); done
+done
+ASAN_OPTIONS=detect_leaks=1 "$work/fuzz_entries" "$work/corpus" -max_total_time="$seconds" -max_len=512 \
+  -rss_limit_mb=4096 -timeout=20 -print_final_stats=1

@@ -1,0 +1,85 @@
+// French grammars.
+//
+// | Class    | Written              | Spoken                                   |
+// |----------|----------------------|------------------------------------------|
+// | cardinal | -5, 1 234 (no sep.)  | moins cinq, mille deux cent trente-quatre |
+// | decimal  | 2,5                  | deux virgule cinq                        |
+// | money    | 12,50 €              | douze euros cinquante centimes           |
+// | time     | 14:30                | quatorze heures trente                   |
+// | date     | 3 mai 2024, 03/05/2024 | trois mai deux mille vingt-quatre      |
+#include "lang.hpp"
+
+namespace gen {
+namespace {
+const char *U[20] = {"zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf",
+                     "dix", "onze", "douze", "treize", "quatorze", "quinze", "seize", "dix-sept",
+                     "dix-huit", "dix-neuf"};
+const char *T[7] = {"", "", "vingt", "trente", "quarante", "cinquante", "soixante"};
+
+std::string below100(long r) {
+  if (r < 20) return U[r];
+  if (r < 70) {
+    const long u = r % 10;
+    if (u == 0) return T[r / 10];
+    if (u == 1) return std::string(T[r / 10]) + " et un";
+    return std::string(T[r / 10]) + "-" + U[u];
+  }
+  if (r < 80) return r == 71 ? "soixante et onze" : "soixante-" + std::string(U[r - 60]);
+  if (r == 80) return "quatre-vingts";
+  return "quatre-vingt-" + std::string(U[r - 80]);
+}
+std::string below1000(long n, bool before_mille) {
+  std::string out;
+  const long h = n / 100, r = n % 100;
+  if (h == 1) out = "cent";
+  else if (h > 1) out = std::string(U[h]) + (r == 0 && !before_mille ? " cents" : " cent");
+  if (r) {
+    std::string w = below100(r);
+    if (before_mille && w == "quatre-vingts") w = "quatre-vingt";
+    out += (out.empty() ? "" : " ") + w;
+  }
+  return out;
+}
+std::string cardinal(long n) {
+  if (n == 0) return "zéro";
+  std::string out;
+  if (n >= 1000000) {
+    const long m = n / 1000000;
+    out = m == 1 ? "un million" : below1000(m, false) + " millions";
+    n %= 1000000;
+  }
+  if (n >= 1000) {
+    const long t = n / 1000;
+    out += (out.empty() ? "" : " ") + (t == 1 ? std::string("mille") : below1000(t, true) + " mille");
+    n %= 1000;
+  }
+  if (n) out += (out.empty() ? "" : " ") + below1000(n, false);
+  return out;
+}
+}  // namespace
+
+Lang french() {
+  Lang L;
+  L.code = "fr";
+  L.cardinal = cardinal;
+  L.thousands_sep = "";
+  L.decimal_sep = ",";
+  L.minus = "moins";
+  L.point = "virgule";
+  L.digits = {"zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"};
+  L.currencies = {{"\u20AC", true, "euro", "euros", "centime", "centimes"},
+                  {"\u20AC", false, "euro", "euros", "centime", "centimes"},
+                  {"$", false, "dollar", "dollars", "cent", "cents"}};
+  L.months = {"janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août", "septembre",
+              "octobre", "novembre", "décembre"};
+  for (int m = 0; m < 12; ++m) L.month_forms.emplace_back(L.months[static_cast<size_t>(m)], m + 1);
+  L.day = [](int d) { return d == 1 ? std::string("premier") : cardinal(d); };
+  L.year = [](int y) { return cardinal(y); };
+  L.clock = [](int h, int m) {
+    return cardinal(h) + (h == 1 ? " heure" : " heures") + (m ? " " + cardinal(m) : "");
+  };
+  L.numeric_dmy = true;
+  L.name_dmy = true;
+  return L;
+}
+}  // namespace gen

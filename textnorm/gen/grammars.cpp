@@ -1,0 +1,390 @@
+// Builds the classify, verbalize and postprocess grammars of a language.
+//
+// Classify writes one "tokens { ... }" block per token: a class (cardinal, decimal, money,
+// time, date and, for English, ordinal, measure, fraction) with its fields already in the
+// language's words, or a "name" token that copies a word. Verbalize reads one token's
+// candidate text in the exact spacing the pipeline writes back and speaks it.
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "lang.hpp"
+
+namespace gen {
+namespace {
+constexpr float NAME_COST = 1.0f;   // per plain word: any class reading is preferred
+constexpr float PUNCT_COST = 0.0f;  // a mark split off after a class token
+
+bool ascii_ws(int b) { return b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '\v' || b == '\f'; }
+
+std::string pad(long n, int width) {
+  std::string s = std::to_string(n);
+  while (static_cast<int>(s.size()) < width) s = "0" + s;
+  return s;
+}
+
+// One UTF-8 character (identity), excluding ASCII white space when asked.
+F utf8_char(bool allow_ascii_ws) {
+  F f;
+  const int s = f.AddState();
+  f.SetStart(s);
+  const int end = f.AddState();
+  f.SetFinal(end, W::One());
+  int c1 = f.AddState(), c2 = f.AddState(), c3 = f.AddState();
+  for (int b = 1; b < 0x80; ++b)
+    if (allow_ascii_ws || !ascii_ws(b)) f.AddArc(s, StdArc(b, b, W::One(), end));
+  for (int b = 0xC2; b <= 0xDF; ++b) f.AddArc(s, StdArc(b, b, W::One(), c1));
+  for (int b = 0xE0; b <= 0xEF; ++b) f.AddArc(s, StdArc(b, b, W::One(), c2));
+  for (int b = 0xF0; b <= 0xF4; ++b) f.AddArc(s, StdArc(b, b, W::One(), c3));
+  for (int b = 0x80; b <= 0xBF; ++b) {
+    f.AddArc(c1, StdArc(b, b, W::One(), end));
+    f.AddArc(c2, StdArc(b, b, W::One(), c1));
+    f.AddArc(c3, StdArc(b, b, W::One(), c2));
+  }
+  return f;
+}
+
+// Any bytes but ASCII white space (a plain word), identity.
+F word_bytes() { return plus(bytes([](int b) { return !ascii_ws(b); })); }
+// Any bytes at all (a field value being copied).
+F any_bytes() { return star(bytes([](int) { return true; })); }
+
+// Digits with no leading zero (or "0") mapped to words, up to the language's range.
+F number(const Lang &L, long max_small, bool grouped) {
+  std::vector<std::pair<std::string, std::string>> small;
+  for (long n = 0; n < max_small; ++n) small.emplace_back(std::to_string(n), L.cardinal(n));
+  F f = table(small);
+  if (!grouped) return f;
+  // a thousands group: head(a) then the three digits of the rest, the separator optional.
+  std::vector<std::pair<std::string, std::string>> heads, tails;
+  for (long a = 1; a < 1000; ++a) heads.emplace_back(std::to_string(a), L.cardinal(a * 1000));
+  const std::string base = L.cardinal(1000);
+  for (long b = 0; b < 1000; ++b) {
+    const std::string full = L.cardinal(1000 + b);
+    tails.emplace_back(pad(b, 3), b == 0 ? "" : full.substr(base.size()));
+  }
+  F sep = L.thousands_sep.empty() ? eps() : opt(del(L.thousands_sep));
+  return optimize(uni(f, cat(table(heads), sep, table(tails))));
+}
+
+// CJK positional reading of 0..9999 (ja: 千, 百, 十 without 一; zh: 一千, 一百, 零 for a
+// run of zeros before a later digit).
+F cjk_number(bool zh) {
+  static const char *D[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  static const char *U[] = {"", "十", "百", "千"};
+  std::vector<std::pair<std::string, std::string>> t;
+  for (long n = 0; n < 10000; ++n) {
+    const std::string s = std::to_string(n);
+    if (n == 0) { t.emplace_back("0", zh ? "零" : "〇"); continue; }
+    std::string out;
+    bool pending_zero = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+      const int d = s[i] - '0';
+      const int p = static_cast<int>(s.size() - 1 - i);
+      if (d == 0) { pending_zero = true; continue; }
+      if (pending_zero && zh) out += "零";
+      pending_zero = false;
+      if (p == 0) out += D[d];
+      else if (d == 1 && (!zh || (p == 1 && i == 0))) out += U[p];
+      else { out += D[d]; out += U[p]; }
+    }
+    t.emplace_back(s, out);
+  }
+  return table(t);
+}
+
+std::string q(const std::string &s) { return "\"" + s + "\" "; }
+
+// Classify pieces: a text field whose value is produced by `value`.
+F cf(const std::string &name, const F &value) { return cat(ins(name + ": \""), value, ins("\" ")); }
+F cls(const std::string &name, const F &body, float w) {
+  return cat(ins("tokens { " + name + " { ", w), body, ins("} }"));
+}
+
+// Verbalize pieces: the candidate text of a field, as the pipeline writes it back.
+F vf(const std::string &name, const F &value, const std::string &space) {
+  return cat(del(name + ": \""), value, del("\" "), ins(space));
+}
+F vcls(const std::string &name, const F &body) { return cat(del(" " + name + " { "), body, del(" } ")); }
+F vorder() { return del("preserve_order: true "); }
+
+struct Built {
+  std::vector<F> classify;   // class tokens
+  std::vector<F> verbalize;  // class bodies (inside " tokens { ... } ")
+};
+
+void add_numbers(const Lang &L, Built &b, const F &num, const F &copy, const std::string &sp) {
+  // cardinal: "-5" -> negative: "true" integer: "five"
+  const F neg_c = opt(cf("negative", cat(del("-"), ins("true"))));
+  b.classify.push_back(cls("cardinal", cat(neg_c, cf("integer", num)), 0.2f));
+  const F neg_v = opt(vf("negative", cat(del("true"), ins(L.minus)), sp));
+  b.verbalize.push_back(vcls("cardinal", cat(neg_v, vf("integer", copy, sp))));
+  // decimal: integer_part and fractional_part read digit by digit
+  std::vector<std::pair<std::string, std::string>> dig;
+  for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
+  const F frac = cat(table(dig), star(cat(ins(L.spaced ? " " : ""), table(dig))));
+  b.classify.push_back(cls("decimal",
+                           cat(neg_c, cf("integer_part", num), del(L.decimal_sep), cf("fractional_part", frac)),
+                           0.2f));
+  b.verbalize.push_back(vcls("decimal", cat(neg_v, vf("integer_part", copy, sp), ins(L.point + sp),
+                                            vf("fractional_part", copy, sp))));
+}
+
+void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::string &sp) {
+  std::vector<F> cs;
+  for (const Currency &c : L.currencies) {
+    // Whole amounts: the plural unless the amount is one.
+    const F one = cat(cf("integer_part", cat(del("1"), ins(L.cardinal(1)))), cf("currency_maj", ins(c.major_one)));
+    const F many = cat(cf("integer_part", num), cf("currency_maj", ins(c.major_many)));
+    F amount = uni(weighted(one, -0.1f), many);
+    // Minor units: two digits after the decimal separator; "00" reads nothing.
+    std::vector<std::pair<std::string, std::string>> minor;
+    for (int m = 1; m < 100; ++m)
+      minor.emplace_back(pad(m, 2), L.cardinal(m));
+    F frac = eps();
+    if (!c.minor_many.empty()) {
+      const F with_minor = cat(del(L.decimal_sep), cf("fractional_part", table(minor)),
+                               cf("currency_min", ins(c.minor_many)));
+      frac = uni(std::vector<F>{eps(), with_minor, del(L.decimal_sep + "00")});
+    }
+    F body;
+    const F sym = del(c.symbol);
+    const F gap = opt(del(" "));
+    if (c.after) body = cat(amount, frac, gap, sym);
+    else body = cat(sym, gap, amount, frac);
+    cs.push_back(cat(body, ins("preserve_order: true ")));
+  }
+  if (cs.empty()) return;
+  b.classify.push_back(cls("money", uni(cs), 0.1f));
+  const F fieldv = uni(std::vector<F>{vf("integer_part", copy, sp), vf("currency_maj", copy, sp),
+                                      vf("fractional_part", copy, sp), vf("currency_min", copy, sp)});
+  b.verbalize.push_back(vcls("money", cat(plus(fieldv), vorder())));
+}
+
+void add_time(const Lang &L, Built &b, const F &copy, const std::string &sp) {
+  std::vector<std::pair<std::string, std::string>> clock;
+  for (int h = 0; h < 24; ++h)
+    for (int m = 0; m < 60; ++m) {
+      clock.emplace_back(std::to_string(h) + ":" + pad(m, 2), L.clock(h, m));
+      if (h < 10) clock.emplace_back(pad(h, 2) + ":" + pad(m, 2), L.clock(h, m));
+    }
+  F value = table(clock);
+  if (!L.clock_suffix.empty()) value = cat(value, opt(del(" " + L.clock_suffix)));
+  F body = cf("hours", value);
+  if (L.code == "en") {
+    // 3:30pm, 3 PM, 10:30 am: hours words, minutes words, suffix
+    std::vector<std::pair<std::string, std::string>> hours, minutes;
+    for (int h = 1; h <= 12; ++h) hours.emplace_back(std::to_string(h), L.cardinal(h));
+    for (int m = 1; m < 60; ++m) minutes.emplace_back(pad(m, 2), m < 10 ? "oh " + L.cardinal(m) : L.cardinal(m));
+    const F suffix = cat(opt(del(" ")), uni(std::vector<F>{cross("am", "AM"), cross("pm", "PM"), cross("AM", "AM"),
+                                                           cross("PM", "PM"), cross("a.m.", "AM"),
+                                                           cross("p.m.", "PM")}));
+    const F hm = cat(cf("hours", table(hours)),
+                     opt(cat(del(":"), uni(cf("minutes", table(minutes)), del("00")))),
+                     cf("suffix", suffix));
+    body = uni(body, weighted(hm, -0.05f));
+  }
+  b.classify.push_back(cls("time", body, 0.1f));
+  const F fieldv = uni(std::vector<F>{vf("hours", copy, sp), vf("minutes", copy, sp), vf("suffix", copy, sp)});
+  b.verbalize.push_back(vcls("time", plus(fieldv)));
+}
+
+void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
+  std::vector<std::pair<std::string, std::string>> days, days2, months_num, years, month_names;
+  for (int d = 1; d <= 31; ++d) {
+    days.emplace_back(std::to_string(d), L.day(d));
+    days2.emplace_back(pad(d, 2), L.day(d));
+    if (d >= 10) continue;
+    days2.emplace_back(std::to_string(d), L.day(d));
+  }
+  for (int m = 1; m <= 12; ++m) {
+    months_num.emplace_back(pad(m, 2), L.months[static_cast<size_t>(m - 1)]);
+    if (m < 10) months_num.emplace_back(std::to_string(m), L.months[static_cast<size_t>(m - 1)]);
+  }
+  for (int y = 1000; y <= 2099; ++y) years.emplace_back(std::to_string(y), L.year(y));
+  for (const auto &[form, m] : L.month_forms) month_names.emplace_back(form, L.months[static_cast<size_t>(m - 1)]);
+  const F day = table(days), day2 = table(days2), month_num = table(months_num), year = table(years);
+  const F month_name = table(month_names);
+  std::vector<F> shapes;
+  const F order = ins("preserve_order: true ");
+  if (L.numeric_dmy)
+    shapes.push_back(cat(cf("day", day2), uni(del("."), del("/")), cf("month", month_num),
+                         uni(del("."), del("/")), cf("year", year), order));
+  if (L.numeric_mdy)
+    shapes.push_back(cat(cf("month", month_num), del("/"), cf("day", day2), del("/"), cf("year", year), order));
+  if (L.name_dmy) {
+    const F of = L.date_of.empty() ? del(" ") : cat(del(" " + L.date_of + " "), ins(""));
+    F d = cat(cf("day", day), del(L.day_dot), of, cf("month", month_name));
+    if (!L.date_of.empty()) d = cat(cf("day", day), del(L.day_dot), del(" " + L.date_of + " "),
+                                    cf("month", cat(ins(L.date_of + " "), month_name)));
+    const F y = L.date_of.empty() ? cat(del(" "), cf("year", year))
+                                  : cat(del(" " + L.date_of + " "), cf("year", cat(ins(L.date_of + " "), year)));
+    shapes.push_back(cat(d, opt(y), order));
+  }
+  if (L.name_mdy) {
+    // "Jan 5, 2024", "January 5th 2024": the comma is kept in the year field.
+    std::vector<std::pair<std::string, std::string>> dayth;
+    for (int d = 1; d <= 31; ++d) {
+      const std::string s = std::to_string(d);
+      const std::string suf = (d % 10 == 1 && d != 11) ? "st" : (d % 10 == 2 && d != 12) ? "nd"
+                              : (d % 10 == 3 && d != 13) ? "rd" : "th";
+      dayth.emplace_back(s, L.day(d));
+      dayth.emplace_back(s + suf, L.day(d));
+    }
+    const F y = uni(cat(del(", "), cf("year", cat(ins(", "), year))), cat(del(" "), cf("year", year)));
+    shapes.push_back(cat(cf("month", month_name), del(" "), cf("day", table(dayth)), opt(y), order));
+  }
+  if (L.cjk_date) {
+    shapes.push_back(cat(cf("year", cat(year, acc("年"))), opt(cat(cf("month", cat(table(months_num), acc("月"))),
+                                                            opt(cf("day", cat(table(days), acc("日"))))))));
+  }
+  b.classify.push_back(cls("date", uni(shapes), 0.05f));
+  const F fieldv = uni(std::vector<F>{vf("day", copy, sp), vf("month", copy, sp), vf("year", copy, sp)});
+  b.verbalize.push_back(vcls("date", cat(plus(fieldv), opt(vorder()))));
+}
+
+void add_extras(const Lang &L, Built &b, const F &num, const F &copy, const std::string &sp) {
+  // ordinal: 3rd -> integer: "three"; verbalize makes the ordinal word.
+  std::vector<std::pair<std::string, std::string>> ords;
+  for (long n = 1; n < 1000; ++n) {
+    const long r100 = n % 100, r10 = n % 10;
+    std::string suf = "th";
+    if (r100 < 11 || r100 > 13) suf = r10 == 1 ? "st" : r10 == 2 ? "nd" : r10 == 3 ? "rd" : "th";
+    ords.emplace_back(std::to_string(n) + suf, L.cardinal(n));
+  }
+  b.classify.push_back(cls("ordinal", cf("integer", table(ords)), 0.1f));
+  static const std::pair<const char *, const char *> ORD[] = {
+      {"one", "first"}, {"two", "second"}, {"three", "third"}, {"five", "fifth"}, {"eight", "eighth"},
+      {"nine", "ninth"}, {"twelve", "twelfth"}, {"twenty", "twentieth"}, {"thirty", "thirtieth"},
+      {"forty", "fortieth"}, {"fifty", "fiftieth"}, {"sixty", "sixtieth"}, {"seventy", "seventieth"},
+      {"eighty", "eightieth"}, {"ninety", "ninetieth"}};
+  std::vector<F> last;
+  for (const auto &[c, o] : ORD) last.push_back(cross(c, o));
+  const F letters = plus(bytes([](int c) { return c >= 'a' && c <= 'z'; }));
+  last.push_back(cat(letters, ins("th"), eps(1.0f)));  // general rule, dearer than the table
+  const F ordv = cat(opt(cat(letters, star(cat(acc(" "), letters)), acc(" "))), uni(last));
+  b.verbalize.push_back(vcls("ordinal", vf("integer", ordv, sp)));
+  // measure: a cardinal or decimal, a space or not, a unit
+  std::vector<F> units_one, units_many;
+  for (const auto &[w, names] : L.units) {
+    units_one.push_back(cross(w, names.first));
+    units_many.push_back(cross(w, names.second));
+  }
+  const F gap = opt(del(" "));
+  const F one_num = cat(ins(" cardinal { "), cf("integer", cat(del("1"), ins("one"))), ins("} "));
+  const F card = cat(ins(" cardinal { "), cf("integer", num), ins("} "));
+  std::vector<std::pair<std::string, std::string>> dig;
+  for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
+  const F frac = cat(table(dig), star(cat(ins(" "), table(dig))));
+  const F dec = cat(ins(" decimal { "), cf("integer_part", num), del("."), cf("fractional_part", frac), ins("} "));
+  const F meas = uni(std::vector<F>{weighted(cat(one_num, gap, cf("units", uni(units_one))), -0.1f),
+                                    cat(card, gap, cf("units", uni(units_many))),
+                                    cat(dec, gap, cf("units", uni(units_many)))});
+  b.classify.push_back(cls("measure", meas, 0.05f));
+  const F cardv = vcls("cardinal", vf("integer", copy, sp));
+  const F decv = vcls("decimal", cat(vf("integer_part", copy, sp), ins("point "), vf("fractional_part", copy, sp)));
+  b.verbalize.push_back(vcls("measure", cat(uni(cardv, decv), vf("units", copy, sp))));
+  // fraction: 1/2 -> numerator "one" denominator "half"; 3/4 -> "three" "quarters"
+  std::vector<std::pair<std::string, std::string>> one_den, many_den;
+  for (long d = 2; d <= 100; ++d) {
+    std::string o = d == 2 ? "half" : d == 4 ? "quarter" : "";
+    if (o.empty()) {
+      std::string c = L.cardinal(d);
+      bool found = false;
+      for (const auto &[cw, ow] : ORD) {
+        const std::string cws(cw);
+        if (c.size() >= cws.size() && c.compare(c.size() - cws.size(), cws.size(), cws) == 0 &&
+            (c.size() == cws.size() || c[c.size() - cws.size() - 1] == ' ')) {
+          o = c.substr(0, c.size() - cws.size()) + ow;
+          found = true;
+          break;
+        }
+      }
+      if (!found) o = c + "th";
+    }
+    one_den.emplace_back(std::to_string(d), o);
+    many_den.emplace_back(std::to_string(d), d == 2 ? "halves" : o + "s");
+  }
+  std::vector<std::pair<std::string, std::string>> nums;
+  for (long n = 2; n < 100; ++n) nums.emplace_back(std::to_string(n), L.cardinal(n));
+  const F frac_c = uni(cat(cf("numerator", cat(del("1"), ins("one"))), del("/"), cf("denominator", table(one_den))),
+                       cat(cf("numerator", table(nums)), del("/"), cf("denominator", table(many_den))));
+  b.classify.push_back(cls("fraction", frac_c, 0.1f));
+  b.verbalize.push_back(vcls("fraction", cat(vf("numerator", copy, sp), vf("denominator", copy, sp))));
+}
+}  // namespace
+
+Grammars build(const Lang &L) {
+  const bool cjk = L.code == "ja" || L.code == "zh";
+  const std::string sp = L.spaced ? " " : "";
+  // Values are copied; U+00A0 between words is spoken as a plain space.
+  // Class values never hold a double quote, so a value ends at the first one.
+  const F copy = star(uni(bytes([](int b) { return b != '"'; }), cross("\xC2\xA0", " ", -0.01f)));
+  const F copy_any = any_bytes();
+  F num = cjk ? cjk_number(L.code == "zh") : number(L, 1000, true);
+  Built b;
+  add_numbers(L, b, num, copy, sp);
+  add_money(L, b, num, copy, sp);
+  add_time(L, b, copy, sp);
+  add_date(L, b, copy, sp);
+  if (L.extras) add_extras(L, b, num, copy, sp);
+
+  if (std::getenv("TEXTNORM_GEN_SIZES"))
+    for (size_t i = 0; i < b.classify.size(); ++i) {
+      size_t arcs = 0;
+      for (int st = 0; st < b.classify[i].NumStates(); ++st) arcs += b.classify[i].NumArcs(st);
+      std::fprintf(stderr, "%s class %zu: %d states %zu arcs\n", L.code.c_str(), i, b.classify[i].NumStates(), arcs);
+    }
+  // Classify: class tokens and name tokens.
+  const F name_open = ins("tokens { name: \"");
+  const F name_close = ins("\" }");
+  F classify;
+  if (cjk) {
+    // Every character that no class reads is a name token of its own; "ja" accepts no
+    // ASCII white space at all, "zh" makes a space a token too.
+    const F ch = cat(name_open, utf8_char(L.code == "zh"), name_close, eps(NAME_COST));
+    F tok = uni(uni(b.classify), ch);
+    classify = plus(cat(tok, ins(" ")));
+  } else {
+    const F word = cat(name_open, word_bytes(), name_close, eps(NAME_COST));
+    std::string marks = ",.!?;:";
+    const F punct = cat(name_open, bytes([&](int c) { return marks.find(static_cast<char>(c)) != std::string::npos; }),
+                        name_close, eps(PUNCT_COST));
+    const F cls_tok = cat(uni(b.classify), opt(cat(ins(" "), punct)));
+    const F tok = uni(cls_tok, word);
+    const F ws = plus(del_bytes(ascii_ws));
+    // One copy of the token machine, looped through a white-space state: a token ends
+    // either the text or at white space (written as one space), then the next token starts.
+    F loop = tok;
+    const int start = loop.Start();
+    std::vector<int> finals;
+    for (int st = 0; st < loop.NumStates(); ++st)
+      if (loop.Final(st) != W::Zero()) finals.push_back(st);
+    const int space = loop.AddState();
+    loop.SetFinal(space, W::One());  // white space at the end of the text
+    for (int b = 1; b < 256; ++b) {
+      if (!ascii_ws(b)) continue;
+      for (int f : finals) loop.AddArc(f, StdArc(b, ' ', W::One(), space));
+      loop.AddArc(space, StdArc(b, 0, W::One(), space));
+    }
+    loop.AddArc(space, StdArc(0, 0, W::One(), start));
+    classify = cat(opt(ws), loop);
+  }
+  // Verbalize: " tokens { " + body + " } ", a body being a class or a name.
+  const F namev = cat(del("name: \""), copy_any, del("\" "));
+  // Text values may hold U+00A0 between words; it is spoken as a plain space.
+  const F body = uni(uni(b.verbalize), namev);
+  F verbalize = cat(del(" tokens { "), body, del(" } "));
+  Grammars g;
+  g.classify = finish(classify);
+  g.verbalize = finish(verbalize);
+  if (!L.punct_attach.empty()) {
+    // Postprocess: a space before a closing mark goes away; everything else is copied.
+    std::vector<F> parts{utf8_char(true)};
+    for (const auto &m : L.punct_attach) parts.push_back(cat(cross(" " + m, m), eps(-0.5f)));
+    g.post = finish(star(uni(parts)));
+    g.has_post = true;
+  }
+  return g;
+}
+}  // namespace gen

@@ -1,0 +1,52 @@
+// Japanese grammars. Tokens are concatenated without spaces; any text holding ASCII white
+// space is not accepted (the caller splits lines).
+//
+// | Class    | Written          | Spoken              |
+// |----------|------------------|---------------------|
+// | cardinal | 5, 1200, -5      | 五, 千二百, マイナス五 |
+// | decimal  | 2.5              | 二点五               |
+// | money    | ¥1200, 1200円    | 千二百円             |
+// | time     | 14:30            | 十四時三十分          |
+// | date     | 2024年5月3日     | 二千二十四年五月三日   |
+#include "lang.hpp"
+
+namespace gen {
+namespace {
+std::string kanji(long n) {
+  static const char *D[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  static const char *U[] = {"", "十", "百", "千"};
+  if (n == 0) return "〇";
+  const std::string s = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const int d = s[i] - '0';
+    const int p = static_cast<int>(s.size() - 1 - i);
+    if (d == 0) continue;
+    if (p == 0) out += D[d];
+    else if (d == 1) out += U[p];
+    else { out += D[d]; out += U[p]; }
+  }
+  return out;
+}
+}  // namespace
+
+Lang japanese() {
+  Lang L;
+  L.code = "ja";
+  L.spaced = false;
+  L.cardinal = kanji;
+  L.decimal_sep = ".";
+  L.minus = "マイナス";
+  L.point = "点";
+  L.digits = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  L.currencies = {{"\u00A5", false, "円", "円", "", ""}, {"円", true, "円", "円", "", ""}};
+  for (int m = 1; m <= 12; ++m) L.months.push_back(kanji(m));
+  L.day = [](int d) { return kanji(d); };
+  L.year = [](int y) { return kanji(y); };
+  L.clock = [](int h, int m) { return kanji(h) + "時" + (m ? kanji(m) + "分" : ""); };
+  L.numeric_dmy = false;
+  L.name_dmy = false;
+  L.cjk_date = true;
+  return L;
+}
+}  // namespace gen

@@ -1,0 +1,68 @@
+// What a language brings to the grammars: its number words, money, months, clock and
+// date readings. The builders in grammars.cpp turn these into classify and verbalize
+// transducers of the same shape for every language.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "combinators.hpp"
+
+namespace gen {
+
+struct Currency {
+  std::string symbol;   // written before the amount ("$") or after it ("€", "円")
+  bool after = false;   // the symbol follows the amount
+  std::string major_one, major_many, minor_one, minor_many;  // minor empty: no minor unit read
+};
+
+struct Lang {
+  std::string code;
+  bool spaced = true;  // words separated by spaces (false for ja, zh)
+  // Cardinal words of 0 <= n < 1000000 (ja, zh: < 100000000); the generator only asks for
+  // values in the ranges below.
+  std::function<std::string(long)> cardinal;
+  int group_digits = 3;          // digits in the group after a thousands separator
+  std::string thousands_sep;     // written separator between groups ("" when none)
+  std::string decimal_sep;       // "." or ","
+  std::string minus;             // word for a leading minus sign
+  std::string point;             // word between the parts of a decimal
+  std::vector<std::string> digits;  // digit words for fraction digits 0-9
+  std::vector<Currency> currencies;
+  std::vector<std::string> months;                 // spoken month names, 12
+  std::vector<std::pair<std::string, int>> month_forms;  // written month forms -> 1..12
+  std::function<std::string(int)> day;             // spoken day of month 1..31
+  std::function<std::string(int)> year;            // spoken year 1000..2099
+  std::function<std::string(int, int)> clock;      // spoken time of day, hours 0..23, minutes 0..59
+  std::string clock_suffix;                        // optional written word after a time ("Uhr")
+  // Date shapes the language reads: day-month-year numeric ("03.05.2024"), month-day
+  // numeric ("05/03/2024"), month-name forms, CJK "2024年5月3日".
+  bool numeric_dmy = true;
+  bool numeric_mdy = false;
+  bool name_dmy = true;     // "3 mai 2024", "3. Mai 2024", "3 de mayo de 2024"
+  bool name_mdy = false;    // "Jan 5, 2024"
+  bool cjk_date = false;
+  std::string day_dot;      // written after the day number in name dates ("." for de)
+  std::string date_of;      // connecting word in es ("de")
+  std::function<std::string(int d, int m, const std::string &year)> date;  // spoken date
+  // Optional extras: English ordinals, measures and fractions.
+  bool extras = false;
+  std::vector<std::pair<std::string, std::pair<std::string, std::string>>> units;  // written -> (one, many)
+  std::vector<std::string> punct_attach;  // marks the postprocess grammar joins to the word before
+};
+
+Lang english();
+Lang german();
+Lang spanish();
+Lang french();
+Lang hindi();
+Lang japanese();
+Lang chinese();
+
+struct Grammars {
+  F classify, verbalize;
+  bool has_post = false;
+  F post;
+};
+Grammars build(const Lang &lang);
+}  // namespace gen

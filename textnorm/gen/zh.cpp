@@ -1,0 +1,60 @@
+// Chinese grammars. Every character that no class reads is a token of its own, a space
+// included; tokens are concatenated without spaces.
+//
+// | Class    | Written          | Spoken              |
+// |----------|------------------|---------------------|
+// | cardinal | 5, 1005, -5      | 五, 一千零五, 负五    |
+// | decimal  | 2.5              | 二点五               |
+// | money    | ¥12.50, 12元     | 十二元五十分, 十二元  |
+// | time     | 14:30            | 十四点三十分          |
+// | date     | 2024年5月3日     | 二零二四年五月三日     |
+#include "lang.hpp"
+
+namespace gen {
+namespace {
+const char *D[] = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+std::string hanzi(long n) {
+  static const char *U[] = {"", "十", "百", "千"};
+  if (n == 0) return "零";
+  const std::string s = std::to_string(n);
+  std::string out;
+  bool zero = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const int d = s[i] - '0';
+    const int p = static_cast<int>(s.size() - 1 - i);
+    if (d == 0) { zero = true; continue; }
+    if (zero) out += "零";
+    zero = false;
+    if (p == 0) out += D[d];
+    else if (d == 1 && p == 1 && i == 0) out += U[p];
+    else { out += D[d]; out += U[p]; }
+  }
+  return out;
+}
+}  // namespace
+
+Lang chinese() {
+  Lang L;
+  L.code = "zh";
+  L.spaced = false;
+  L.cardinal = hanzi;
+  L.decimal_sep = ".";
+  L.minus = "负";
+  L.point = "点";
+  L.digits = {D[0], D[1], D[2], D[3], D[4], D[5], D[6], D[7], D[8], D[9]};
+  L.currencies = {{"\u00A5", false, "元", "元", "分", "分"}, {"元", true, "元", "元", "", ""},
+                  {"$", false, "美元", "美元", "美分", "美分"}};
+  for (int m = 1; m <= 12; ++m) L.months.push_back(hanzi(m));
+  L.day = [](int d) { return hanzi(d); };
+  L.year = [](int y) {
+    std::string out;
+    for (char c : std::to_string(y)) out += D[c - '0'];
+    return out;
+  };
+  L.clock = [](int h, int m) { return hanzi(h) + "点" + (m ? hanzi(m) + "分" : "整"); };
+  L.numeric_dmy = false;
+  L.name_dmy = false;
+  L.cjk_date = true;
+  return L;
+}
+}  // namespace gen

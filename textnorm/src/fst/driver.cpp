@@ -1,0 +1,247 @@
+// The grammar pipeline and the token text exchanged between classify and verbalize.
+#include <atomic>
+#include <mutex>
+
+#include "../lib/text.hpp"
+#include "fst.hpp"
+
+// Compressed grammars, placed in the library image by the generated assembly file.
+#define TEXTNORM_GRAMMAR(lang, role)                \
+  extern "C" const uint8_t textnorm_gz_##lang##_##role[]; \
+  extern "C" const uint8_t textnorm_gz_##lang##_##role##_end[];
+#define TEXTNORM_LANG(lang) TEXTNORM_GRAMMAR(lang, classify) TEXTNORM_GRAMMAR(lang, verbalize)
+TEXTNORM_LANG(en) TEXTNORM_LANG(de) TEXTNORM_LANG(es) TEXTNORM_LANG(fr) TEXTNORM_LANG(hi) TEXTNORM_LANG(ja)
+TEXTNORM_LANG(zh) TEXTNORM_GRAMMAR(en, postprocess) TEXTNORM_GRAMMAR(hi, postprocess)
+
+namespace textnorm::grammar {
+namespace {
+struct Cell {
+  const char *lang;
+  Role role;
+  const uint8_t *begin;
+  const uint8_t *end;
+  std::once_flag once;
+  std::shared_ptr<const Grammar> grammar;
+};
+#define CELL(lang, role) {#lang, Role::role, textnorm_gz_##lang##_##role, textnorm_gz_##lang##_##role##_end, {}, {}}
+Cell CELLS[16] = {CELL(en, classify), CELL(en, verbalize), CELL(en, postprocess), CELL(de, classify),
+                  CELL(de, verbalize), CELL(es, classify), CELL(es, verbalize), CELL(fr, classify),
+                  CELL(fr, verbalize), CELL(hi, classify), CELL(hi, verbalize), CELL(hi, postprocess),
+                  CELL(ja, classify), CELL(ja, verbalize), CELL(zh, classify), CELL(zh, verbalize)};
+#undef CELL
+std::atomic<int> loads{0};
+
+bool is_ws(char32_t c) { return is_white_space(c); }
+bool is_name_char(char32_t c) {
+  return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+std::string utf8(std::u32string_view s) {
+  std::string out;
+  for (char32_t c : s) append_utf8(out, c);
+  return out;
+}
+}  // namespace
+
+const Grammar *builtin(std::string_view lang, Role role) {
+  for (Cell &c : CELLS) {
+    if (lang != c.lang || role != c.role) continue;
+    std::call_once(c.once, [&c] {
+      c.grammar = load_builtin_grammar(c.begin, static_cast<size_t>(c.end - c.begin));
+      loads.fetch_add(1, std::memory_order_relaxed);
+    });
+    return c.grammar.get();
+  }
+  return nullptr;
+}
+
+int builtin_load_count() noexcept { return loads.load(std::memory_order_relaxed); }
+
+std::vector<TokenField> parse_token_fields(std::u32string_view t, size_t &pos) {
+  std::vector<TokenField> out;
+  const auto skip_ws = [&] { while (pos < t.size() && is_ws(t[pos])) ++pos; };
+  while (true) {
+    skip_ws();
+    if (pos >= t.size() || t[pos] == U'}') break;
+    const size_t name_start = pos;
+    while (pos < t.size() && is_name_char(t[pos])) ++pos;
+    if (pos == name_start) break;
+    TokenField f;
+    f.name = utf8(t.substr(name_start, pos - name_start));
+    skip_ws();
+    if (f.name == "preserve_order") {
+      if (pos < t.size() && t[pos] == U':') ++pos;
+      skip_ws();
+      while (pos < t.size() && ((t[pos] >= 'a' && t[pos] <= 'z') || (t[pos] >= 'A' && t[pos] <= 'Z'))) ++pos;
+      f.kind = TokenField::Kind::order;
+      out.push_back(std::move(f));
+      continue;
+    }
+    if (pos < t.size() && t[pos] == U':') {
+      ++pos;
+      skip_ws();
+      if (pos < t.size() && t[pos] == U'"') ++pos;
+      std::u32string value;
+      while (pos < t.size()) {
+        if (t[pos] == U'"' && (pos + 1 == t.size() || t[pos + 1] == U' ')) { ++pos; break; }
+        value += t[pos++];
+      }
+      f.kind = TokenField::Kind::text;
+      f.value = utf8(value);
+      out.push_back(std::move(f));
+      continue;
+    }
+    if (pos < t.size() && t[pos] == U'{') ++pos;
+    f.kind = TokenField::Kind::nested;
+    f.fields = parse_token_fields(t, pos);
+    skip_ws();
+    if (pos < t.size() && t[pos] == U'}') ++pos;
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+std::vector<std::vector<size_t>> field_orders(size_t n) {
+  if (n <= 1) return {std::vector<size_t>(n == 1 ? 1 : 0, 0)};
+  std::vector<std::vector<size_t>> out;
+  for (size_t j = 0; j < n; ++j) {
+    for (const auto &rest : field_orders(n - 1)) {
+      std::vector<size_t> o{j};
+      for (size_t r : rest) o.push_back(r < j ? r : r + 1);
+      out.push_back(std::move(o));
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> verbalize_candidates(const std::vector<TokenField> &fields) {
+  bool marker = false;
+  for (const auto &f : fields) if (f.kind == TokenField::Kind::order) marker = true;
+  // Orders beyond 6 fields (720 orders) are not generated: the first order is always the
+  // classify order, which the verbalize grammars accept.
+  std::vector<std::vector<size_t>> orders;
+  if (marker || fields.size() > 6) {
+    std::vector<size_t> o(fields.size());
+    for (size_t i = 0; i < o.size(); ++i) o[i] = i;
+    orders.push_back(std::move(o));
+  } else {
+    orders = field_orders(fields.size());
+  }
+  std::vector<std::string> result;
+  for (const auto &order : orders) {
+    std::vector<std::string> texts{""};
+    for (size_t idx : order) {
+      const TokenField &f = fields[idx];
+      if (f.kind == TokenField::Kind::text) {
+        for (auto &t : texts) t += f.name + ": \"" + f.value + "\" ";
+      } else if (f.kind == TokenField::Kind::order) {
+        for (auto &t : texts) t += "preserve_order: true ";
+      } else {
+        const auto inner = verbalize_candidates(f.fields);
+        std::vector<std::string> next;
+        for (const auto &t : texts)
+          for (const auto &c : inner) next.push_back(t + " " + f.name + " { " + c + " } ");
+        texts = std::move(next);
+      }
+      if (texts.size() > 5040) texts.resize(5040);  // bounds the product of nested orders
+    }
+    for (auto &t : texts) result.push_back(std::move(t));
+  }
+  return result;
+}
+
+namespace {
+constexpr std::string_view PUNCT = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+
+std::string restore_punctuation(std::string_view reference, std::string_view text) {
+  const std::vector<char32_t> r = code_points(reference);
+  std::vector<std::string> o;
+  for (size_t i = 0; i < text.size();) {
+    const size_t at = i;
+    next_code_point(text, i);
+    o.emplace_back(text.substr(at, i - at));
+  }
+  const size_t k = o.size(), m = r.size();
+  for (char uc : PUNCT) {
+    const char32_t u = static_cast<unsigned char>(uc);
+    const std::string us(1, uc);
+    size_t nR = 0, nO = 0;
+    for (char32_t c : r) if (c == u) ++nR;
+    if (nR == 0) continue;
+    for (const auto &p : o) if (p == us) ++nO;
+    size_t i = 0, j = 0;
+    const auto rtext = [&](size_t x) { std::string s; append_utf8(s, r[x]); return s; };
+    while (true) {
+      while (j < m && r[j] != u) ++j;
+      if (j >= m || i >= k) break;
+      while (i < k && o[i] != us) ++i;
+      if (i >= k) break;
+      bool together, matched_before = false;
+      if (i > 0 && j > 0 && o[i - 1] == rtext(j - 1)) {
+        together = matched_before = true;
+      } else if (i < k - 1 && j < m - 1) {
+        together = !(o[i + 1] != rtext(j + 1) && nO != nR);
+      } else {
+        together = nO == nR;
+      }
+      if (!together) { ++j; continue; }
+      if (i > 0 && j > 0 && !matched_before) {
+        if (o[i - 1] == " " && r[j - 1] != U' ') o[i - 1].clear();
+        else if (o[i - 1] != " " && r[j - 1] == U' ') o[i - 1] += " ";
+      }
+      if (i < k - 1 && j < m - 1) {
+        if (o[i + 1] == " " && r[j + 1] != U' ') o[i + 1].clear();
+        else if (o[i + 1] != " " && r[j + 1] == U' ') o[i] += " ";
+      }
+      ++i;
+      ++j;
+    }
+  }
+  std::string out;
+  for (const auto &p : o) out += p;
+  return out;
+}
+}  // namespace
+
+std::string normalize_with_grammars(const Grammar &classify, const Grammar &verbalize, const Grammar *post,
+                                    std::string_view text, std::string_view joiner) {
+  const auto tokens = apply_grammar(classify, text);
+  if (!tokens) return std::string(text);
+  const std::u32string cps = [&] {
+    std::u32string s;
+    for (char32_t c : code_points(*tokens)) s += c;
+    return s;
+  }();
+  size_t pos = 0;
+  const auto fields = parse_token_fields(cps, pos);
+  std::vector<std::string> spoken;
+  for (const auto &f : fields) {
+    std::string words;
+    for (const auto &cand : verbalize_candidates({f})) {
+      if (auto w = apply_grammar(verbalize, cand)) { words = std::move(*w); break; }
+    }
+    spoken.push_back(std::move(words));
+  }
+  std::string joined = join(spoken, joiner);
+  joined = std::string(trim(collapse_spaces(joined)));
+  if (post)
+    if (auto p = apply_grammar(*post, joined)) joined = std::move(*p);
+  for (std::string_view mark : {" .", " ,", " !", " ?", " ;", " :"})
+    joined = replace_all(joined, mark, mark.substr(1));
+  std::string reference(text);
+  if (reference.find("``") != std::string::npos && joined.find("``") == std::string::npos)
+    reference = replace_all(reference, "``", "\"");
+  return collapse_spaces(restore_punctuation(reference, joined));
+}
+
+std::optional<std::string> fst_normalize(std::string_view lang, std::string_view text) {
+  static constexpr std::string_view LANGS[] = {"en", "de", "es", "fr", "hi", "ja", "zh"};
+  bool known = false;
+  for (auto l : LANGS) if (l == lang) known = true;
+  if (!known) return std::nullopt;
+  const Grammar *c = builtin(lang, Role::classify);
+  const Grammar *v = builtin(lang, Role::verbalize);
+  const Grammar *p = (lang == "en" || lang == "hi") ? builtin(lang, Role::postprocess) : nullptr;
+  const std::string_view joiner = (lang == "ja" || lang == "zh") ? "" : " ";
+  return normalize_with_grammars(*c, *v, p, text, joiner);
+}
+}  // namespace textnorm::grammar

@@ -1,0 +1,65 @@
+// (Compiled as C++17 where libfst is included: its 1.7.9 headers predate C++20.)
+// Built-in grammars: loading (gzip + OpenFST binary reader), the engine and the pipeline.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace textnorm::grammar {
+
+struct Arc {
+  int32_t ilabel, olabel;
+  float weight;
+  int32_t nextstate;
+};
+struct State {
+  float final_weight;  // +infinity when not final
+  uint64_t first_arc, arc_count;
+};
+// An immutable transducer as read from the OpenFST binary form.
+struct Grammar {
+  uint64_t properties = 0;
+  int64_t start = -1;
+  std::vector<State> states;
+  std::vector<Arc> arcs;
+  std::string isymbols, osymbols;  // raw symbol-table bytes when the flags announce them
+  // The same machine as an OpenFST vector transducer, arc-sorted, properties computed once.
+  std::shared_ptr<const void> vector_fst;
+};
+
+enum class ReadError { none, magic, fst_type, arc_type, version, flags, truncated, bad_state, bad_arc };
+const char *describe(ReadError e) noexcept;
+
+// gzip (RFC 1952) member to bytes; false on any reader error.
+bool gunzip(const uint8_t *data, size_t size, std::string &out);
+// Parses the OpenFST binary form; `error` says why a file was rejected.
+std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error);
+// Decompresses and parses; stops the process on damaged built-in data.
+std::shared_ptr<const Grammar> load_builtin_grammar(const uint8_t *data, size_t size);
+
+// The best output of the grammar for the text, or nullopt.
+std::optional<std::string> apply_grammar(const Grammar &g, std::string_view text) noexcept;
+
+// Token text fields.
+struct TokenField {
+  enum class Kind { text, nested, order } kind = Kind::text;
+  std::string name;
+  std::string value;
+  std::vector<TokenField> fields;
+};
+std::vector<TokenField> parse_token_fields(std::u32string_view text, size_t &pos);
+std::vector<std::vector<size_t>> field_orders(size_t n);
+std::vector<std::string> verbalize_candidates(const std::vector<TokenField> &fields);
+
+// Languages with built-in grammars.
+enum class Role { classify, verbalize, postprocess };
+const Grammar *builtin(std::string_view lang, Role role);  // forces the once-cell
+int builtin_load_count() noexcept;                         // grammars decompressed so far
+
+std::string normalize_with_grammars(const Grammar &classify, const Grammar &verbalize, const Grammar *post,
+                                    std::string_view text, std::string_view joiner);
+std::optional<std::string> fst_normalize(std::string_view lang, std::string_view text);
+}  // namespace textnorm::grammar

@@ -1,0 +1,191 @@
+// Grammar loading: gzip members through zlib, then our own reader of the OpenFST binary
+// form (vector transducers with standard tropical arcs), behind one once-cell per grammar.
+#include <fst/fstlib.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+
+#include "fst.hpp"
+
+DECLARE_bool(fst_error_fatal);
+
+namespace textnorm::grammar {
+
+const char *describe(ReadError e) noexcept {
+  switch (e) {
+    case ReadError::none: return "valid";
+    case ReadError::magic: return "wrong magic number";
+    case ReadError::fst_type: return "transducer type is not vector";
+    case ReadError::arc_type: return "arc type is not standard";
+    case ReadError::version: return "version below 2";
+    case ReadError::flags: return "flags above 7";
+    case ReadError::truncated: return "file cut short";
+    case ReadError::bad_state: return "state record out of range";
+    case ReadError::bad_arc: return "arc record out of range";
+  }
+  return "unknown";
+}
+
+bool gunzip(const uint8_t *data, size_t size, std::string &out) {
+  out.clear();
+  if (size > UINT32_MAX) return false;
+  z_stream z{};
+  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return false;
+  z.next_in = const_cast<Bytef *>(data);
+  z.avail_in = static_cast<uInt>(size);
+  constexpr size_t CHUNK = 32768;
+  int rc = Z_OK;
+  while (rc != Z_STREAM_END) {
+    const size_t at = out.size();
+    out.resize(at + CHUNK);
+    z.next_out = reinterpret_cast<Bytef *>(out.data() + at);
+    z.avail_out = CHUNK;
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.resize(at + CHUNK - z.avail_out);
+    if (rc == Z_STREAM_END) break;
+    if (rc != Z_OK) { inflateEnd(&z); return false; }
+    // No progress with input left means a truncated member.
+    if (z.avail_in == 0 && z.avail_out != 0) { inflateEnd(&z); return false; }
+  }
+  const bool whole = z.avail_in == 0;  // exactly one member, nothing after it
+  inflateEnd(&z);
+  return whole;
+}
+
+namespace {
+struct Cursor {
+  std::string_view b;
+  size_t at = 0;
+  template <typename T>
+  bool get(T &v) {
+    if (b.size() - at < sizeof(T)) return false;
+    std::memcpy(&v, b.data() + at, sizeof(T));
+    at += sizeof(T);
+    return true;
+  }
+  bool str(std::string &s) {
+    int32_t n;
+    if (!get(n) || n < 0 || b.size() - at < static_cast<size_t>(n)) return false;
+    s.assign(b.data() + at, static_cast<size_t>(n));
+    at += static_cast<size_t>(n);
+    return true;
+  }
+  size_t left() const { return b.size() - at; }
+};
+
+// A symbol table kept as its raw bytes; its extent is found by fst::SymbolTable::Read.
+bool symbols(Cursor &c, std::string &raw) {
+  std::istringstream in(std::string(c.b.substr(c.at)));
+  std::unique_ptr<fst::SymbolTable> t(fst::SymbolTable::Read(in, "grammar"));
+  if (!t) return false;
+  const auto used = in.tellg();
+  if (used < 0 || static_cast<size_t>(used) > c.left()) return false;
+  raw.assign(c.b.data() + c.at, static_cast<size_t>(used));
+  c.at += static_cast<size_t>(used);
+  return true;
+}
+}  // namespace
+
+std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error) {
+  static_assert(sizeof(float) == 4);
+  Cursor c{bytes};
+  Grammar g;
+  int32_t magic, version, flags;
+  std::string fst_type, arc_type;
+  int64_t start, nstates, narcs;
+  const auto fail = [&](ReadError e) { error = e; return std::nullopt; };
+  if (!c.get(magic)) return fail(ReadError::truncated);
+  if (magic != 2125659606) return fail(ReadError::magic);
+  if (!c.str(fst_type)) return fail(ReadError::truncated);
+  if (fst_type != "vector") return fail(ReadError::fst_type);
+  if (!c.str(arc_type)) return fail(ReadError::truncated);
+  if (arc_type != "standard") return fail(ReadError::arc_type);
+  if (!c.get(version)) return fail(ReadError::truncated);
+  if (version < 2) return fail(ReadError::version);
+  if (!c.get(flags)) return fail(ReadError::truncated);
+  if (flags < 0 || flags > 7) return fail(ReadError::flags);
+  if (!c.get(g.properties) || !c.get(start) || !c.get(nstates) || !c.get(narcs)) return fail(ReadError::truncated);
+  if ((flags & 1) && !symbols(c, g.isymbols)) return fail(ReadError::truncated);
+  if ((flags & 2) && !symbols(c, g.osymbols)) return fail(ReadError::truncated);
+  // Every state record takes at least 12 bytes: refuse counts the bytes cannot hold
+  // before allocating anything for them.
+  if (nstates < 0 || static_cast<uint64_t>(nstates) > c.left() / 12) return fail(ReadError::truncated);
+  if (nstates > INT32_MAX) return fail(ReadError::bad_state);
+  if (start < -1 || start >= nstates) return fail(ReadError::bad_state);
+  g.start = start;
+  g.states.reserve(static_cast<size_t>(nstates));
+  for (int64_t s = 0; s < nstates; ++s) {
+    float final_weight;
+    int64_t count;
+    if (!c.get(final_weight) || !c.get(count)) return fail(ReadError::truncated);
+    if (std::isnan(final_weight)) return fail(ReadError::bad_state);
+    if (count < 0 || static_cast<uint64_t>(count) > c.left() / 16) return fail(ReadError::truncated);
+    g.states.push_back({final_weight, g.arcs.size(), static_cast<uint64_t>(count)});
+    for (int64_t k = 0; k < count; ++k) {
+      Arc a;
+      c.get(a.ilabel);
+      c.get(a.olabel);
+      c.get(a.weight);
+      c.get(a.nextstate);
+      if (a.ilabel < 0 || a.olabel < 0 || a.nextstate < 0 || a.nextstate >= nstates || std::isnan(a.weight) ||
+          a.weight == std::numeric_limits<float>::infinity())
+        return fail(ReadError::bad_arc);
+      g.arcs.push_back(a);
+    }
+  }
+  error = ReadError::none;
+  return g;
+}
+
+namespace {
+[[noreturn]] void stop(const char *message) {
+  std::fprintf(stderr, "textnorm: %s\n", message);
+  std::fflush(stderr);
+  std::abort();
+}
+
+void quiet_libfst() {
+  static std::once_flag once;
+  std::call_once(once, [] { FLAGS_fst_error_fatal = false; });
+}
+}  // namespace
+
+std::shared_ptr<const Grammar> load_builtin_grammar(const uint8_t *data, size_t size) {
+  quiet_libfst();
+  std::string bytes;
+  if (!gunzip(data, size, bytes)) stop("bundled grammar is valid gzip");
+  ReadError e;
+  auto g = read_fst(bytes, e);
+  if (!g) stop("bundled grammar is valid OpenFST binary");
+  std::string().swap(bytes);
+  // The libfst form used for composition: arc-sorted on input, properties computed once
+  // here so that concurrent matchers never write the shared properties word.
+  auto v = std::make_shared<fst::StdVectorFst>();
+  v->ReserveStates(static_cast<int>(g->states.size()));
+  for (size_t s = 0; s < g->states.size(); ++s) v->AddState();
+  if (g->start >= 0) v->SetStart(static_cast<int>(g->start));
+  for (size_t s = 0; s < g->states.size(); ++s) {
+    const State &st = g->states[s];
+    const int sid = static_cast<int>(s);
+    v->SetFinal(sid, fst::TropicalWeight(st.final_weight));
+    v->ReserveArcs(sid, st.arc_count);
+    for (uint64_t k = 0; k < st.arc_count; ++k) {
+      const Arc &a = g->arcs[st.first_arc + k];
+      v->AddArc(sid, fst::StdArc(a.ilabel, a.olabel, fst::TropicalWeight(a.weight), a.nextstate));
+    }
+  }
+  fst::ArcSort(v.get(), fst::ILabelCompare<fst::StdArc>());
+  v->Properties(fst::kFstProperties, true);
+  g->vector_fst = std::shared_ptr<const void>(v, v.get());
+  // The vector form is all that the engine reads; drop the parsed records.
+  std::vector<Arc>().swap(g->arcs);
+  std::vector<State>().swap(g->states);
+  return std::make_shared<const Grammar>(std::move(*g));
+}
+
+}  // namespace textnorm::grammar

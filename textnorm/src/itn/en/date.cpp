@@ -1,0 +1,154 @@
+// Spoken dates: "the fifth of may", "May fifth", years, decades, quarters and eras.
+#include "mod.hpp"
+
+namespace textnorm::itn::en {
+namespace {
+constexpr std::string_view MONTHS[] = {"january", "february", "march",     "april",   "may",      "june",
+                                       "july",    "august",   "september", "october", "november", "december"};
+bool is_month(std::string_view w) {
+  for (auto m : MONTHS) if (w == m) return true;
+  return false;
+}
+constexpr std::pair<std::string_view, std::string_view> DECADES[] = {
+    {"tens", "10"},    {"twenties", "20"}, {"thirties", "30"}, {"forties", "40"}, {"fifties", "50"},
+    {"sixties", "60"}, {"seventies", "70"}, {"eighties", "80"}, {"nineties", "90"}};
+
+std::optional<int64_t> small(std::string_view t) {
+  const auto v = parse_cardinal_words(t);
+  if (!v || *v < 0 || *v > INT64_MAX) return std::nullopt;
+  return static_cast<int64_t>(*v);
+}
+
+// A day: "fifth", "twenty first", "5th" style ordinal words or cardinal words, 1 to 31.
+std::optional<int64_t> day_words(std::string_view t) {
+  if (auto o = ordinal::parse(t)) {
+    std::string digits;
+    for (char c : *o) if (is_digit(c)) digits += c;
+    const auto v = parse_i64(digits);
+    if (v && *v >= 1 && *v <= 31) return v;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+}  // namespace
+
+std::optional<std::string> parse_year_words(std::string_view text) {
+  const std::string l = to_lower(trim(text));
+  const auto words = split_white(l);
+  if (words.empty()) return std::nullopt;
+  for (std::string_view w : words)
+    if (w == "thousand" || w == "hundred") {
+      const auto v = small(l);
+      if (v && *v >= 1 && *v <= 9999) return std::to_string(*v);
+      return std::nullopt;
+    }
+  // Two groups: a century (ten to ninety nine) and the rest ("oh five", "eighty four").
+  for (size_t split = 1; split < words.size() && split <= 2; ++split) {
+    const std::string head = join(std::vector<std::string>(words.begin(), words.begin() + split), " ");
+    const std::vector<std::string> tail_words(words.begin() + split, words.end());
+    const auto c = small(head);
+    if (!c || *c < 10 || *c > 99) continue;
+    if (split == 2 && *c % 10 == 0) continue;
+    int64_t y;
+    if (tail_words.size() == 2 && (tail_words[0] == "oh" || tail_words[0] == "o")) {
+      const int d = digit_word_value(tail_words[1]);
+      if (d < 1) continue;
+      y = d;
+    } else {
+      const std::string tail = join(tail_words, " ");
+      if (tail_words.size() > 2) continue;
+      const auto t = small(tail);
+      if (!t || *t < 10 || *t > 99) continue;
+      if (tail_words.size() == 2 && *t % 10 == 0) continue;
+      y = *t;
+    }
+    return std::to_string(*c * 100 + y);
+  }
+  return std::nullopt;
+}
+
+namespace date {
+Answer parse(std::string_view text) {
+  const std::string_view given = trim(text);
+  const std::string l = ascii_lower(given);
+  const auto words = split_white(l);
+  const auto gwords = split_white(given);
+  if (words.empty() || words.size() != gwords.size()) return std::nullopt;
+  const auto join_range = [&](size_t a, size_t b) {
+    return join(std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(a),
+                                         words.begin() + static_cast<std::ptrdiff_t>(b)), " ");
+  };
+  // Quarter: "first quarter of nineteen ninety".
+  if (words.size() >= 4 && words[1] == "quarter" && words[2] == "of") {
+    const auto q = day_words(words[0]);
+    const auto y = parse_year_words(join_range(3, words.size()));
+    if (q && *q >= 1 && *q <= 4 && y) return "Q" + std::to_string(*q) + " " + *y;
+    return std::nullopt;
+  }
+  // Era: "five hundred b c", "nineteen eighty four a d".
+  if (words.size() >= 3) {
+    const std::string tail = join_range(words.size() - 2, words.size());
+    if (tail == "b c" || tail == "a d") {
+      const std::string body = join_range(0, words.size() - 2);
+      std::optional<std::string> y = parse_year_words(body);
+      if (!y) if (auto v = small(body); v && *v >= 1 && *v <= 9999) y = std::to_string(*v);
+      if (y) return *y + (tail == "b c" ? "BC" : "AD");
+      return std::nullopt;
+    }
+  }
+  // Decades: "eighties", "nineteen eighties".
+  for (const auto &[w, d] : DECADES) {
+    if (words.back() != w) continue;
+    if (words.size() == 1) return std::string(d) + "s";
+    const auto c = small(join_range(0, words.size() - 1));
+    if (c && *c >= 10 && *c <= 99) return std::to_string(*c) + std::string(d) + "s";
+    return std::nullopt;
+  }
+  // "the fifth of may [year]"
+  if (words.size() >= 4 && words[0] == "the") {
+    size_t of = 0;
+    for (size_t i = 1; i < words.size(); ++i) if (words[i] == "of") { of = i; break; }
+    if (of >= 2 && of + 1 < words.size() && is_month(words[of + 1])) {
+      const auto d = day_words(join_range(1, of));
+      if (!d) return std::nullopt;
+      std::string out = std::to_string(*d) + " " + std::string(gwords[of + 1]);
+      if (of + 2 < words.size()) {
+        const auto y = parse_year_words(join_range(of + 2, words.size()));
+        if (!y) return std::nullopt;
+        out += " " + *y;
+      }
+      return out;
+    }
+    return std::nullopt;
+  }
+  // "May fifth [year]", "may nineteen ninety", "may twenty".
+  if (words.size() >= 2 && is_month(words[0])) {
+    const std::string month(gwords[0]);
+    const std::string rest = join_range(1, words.size());
+    if (auto y = parse_year_words(rest)) return month + " " + *y;
+    for (size_t k = words.size(); k > 1; --k) {
+      const auto d = day_words(join_range(1, k));
+      if (!d) continue;
+      std::string out = month + " " + std::to_string(*d);
+      if (k < words.size()) {
+        const auto y = parse_year_words(join_range(k, words.size()));
+        if (!y) return std::nullopt;
+        out += " " + *y;
+      }
+      return out;
+    }
+    if (auto v = small(rest); v && *v >= 1 && *v <= 31) return month + " " + std::to_string(*v);
+    return std::nullopt;
+  }
+  // A year alone: a teen century, or "twenty" with a year below twenty ("twenty ten").
+  if (words.size() >= 2 && words.size() <= 3) {
+    if (auto y = parse_year_words(l)) {
+      const auto c = small(words[0]);
+      const int64_t rest = std::stoll(*y) % 100;
+      if (c && ((*c >= 11 && *c <= 19) || (*c == 20 && rest < 20))) return y;
+    }
+  }
+  return std::nullopt;
+}
+}  // namespace date
+}  // namespace textnorm::itn::en

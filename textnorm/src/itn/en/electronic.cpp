@@ -1,0 +1,76 @@
+// Spoken e-mail addresses and URLs: "john dot smith at example dot com".
+#include "mod.hpp"
+
+namespace textnorm::itn::en::electronic {
+namespace {
+// Joins words, turning separator words into their marks and runs of single letters into
+// one word.
+std::optional<std::string> compose(std::string_view given, std::string_view lower) {
+  const auto g = split_white(given);
+  const auto l = split_white(lower);
+  if (g.size() != l.size()) return std::nullopt;
+  std::string out;
+  for (size_t i = 0; i < l.size(); ++i) {
+    if (l[i] == "dot") out += '.';
+    else if (l[i] == "slash") out += '/';
+    else if (l[i] == "colon") out += ':';
+    else if (l[i] == "dash" || l[i] == "hyphen") out += '-';
+    else if (l[i] == "underscore") out += '_';
+    else if (const int d = digit_word_value(l[i]); d >= 0 && l[i] != "o") out += static_cast<char>('0' + d);
+    else out.append(g[i]);
+  }
+  return out;
+}
+}  // namespace
+
+Answer parse(std::string_view text) {
+  const std::string_view given = trim(text);
+  const std::string lower = ascii_lower(given);
+  if (lower.find(" dot ") == std::string::npos && lower.find(". ") == std::string::npos) return std::nullopt;
+  // E-mail: user " at " host with a " dot " after " at ".
+  if (const size_t at = lower.find(" at "); at != std::string::npos) {
+    const std::string_view host_l = std::string_view(lower).substr(at + 4);
+    if (host_l.find(" dot ") == std::string_view::npos) return std::nullopt;
+    // The host is labels joined by separator words: two plain words in a row end it.
+    {
+      bool plain_before = false;
+      for (std::string_view w : split_white(host_l)) {
+        const bool sep = w == "dot" || w == "dash" || w == "hyphen" || w == "underscore";
+        if (!sep && plain_before) return std::nullopt;
+        plain_before = !sep;
+      }
+    }
+    auto user = compose(given.substr(0, at), std::string_view(lower).substr(0, at));
+    auto host = compose(given.substr(at + 4), host_l);
+    if (!user || !host || user->empty()) return std::nullopt;
+    // Words of a name run together: "John Smith" -> "JohnSmith".
+    return *user + "@" + *host;
+  }
+  std::string_view g = given, l = lower;
+  std::string head;
+  // "h t t p s colon slash slash", "w w w dot".
+  for (std::string_view scheme : {"h t t p s colon slash slash ", "h t t p colon slash slash ",
+                                  "https colon slash slash ", "http colon slash slash "}) {
+    if (starts_with(l, scheme)) {
+      head = scheme.find('s') != std::string_view::npos && scheme.find("p s") != std::string_view::npos
+                 ? "https://" : (starts_with(scheme, "https") ? "https://" : "http://");
+      g.remove_prefix(scheme.size());
+      l.remove_prefix(scheme.size());
+      break;
+    }
+  }
+  for (std::string_view www : {"w w w dot ", "w w w. ", "www dot "}) {
+    if (starts_with(l, www)) {
+      head += "www.";
+      g.remove_prefix(www.size());
+      l.remove_prefix(www.size());
+      break;
+    }
+  }
+  if (l.find(" dot ") == std::string_view::npos && head.empty()) return std::nullopt;
+  auto rest = compose(g, l);
+  if (!rest || rest->empty() || rest->find(' ') != std::string::npos) return std::nullopt;
+  if (rest->front() == '.' || rest->back() == '.') return std::nullopt;
+  return head + *rest;
+}
+}  // namespace textnorm::itn::en::electronic

@@ -1,0 +1,34 @@
+// Spoken fractions: "one half", "three quarters", "five hundredths".
+#include "mod.hpp"
+
+namespace textnorm::itn::en::fraction {
+namespace {
+struct Den { std::string_view one, many; int64_t value; };
+constexpr Den DENOMINATORS[] = {
+    {"half", "halves", 2},      {"third", "thirds", 3},      {"quarter", "quarters", 4},
+    {"fourth", "fourths", 4},   {"fifth", "fifths", 5},      {"sixth", "sixths", 6},
+    {"seventh", "sevenths", 7}, {"eighth", "eighths", 8},    {"ninth", "ninths", 9},
+    {"tenth", "tenths", 10},    {"twelfth", "twelfths", 12}, {"sixteenth", "sixteenths", 16},
+    {"twentieth", "twentieths", 20}, {"hundredth", "hundredths", 100}, {"thousandth", "thousandths", 1000},
+    {"millionth", "millionths", 1000000}};
+}  // namespace
+
+Answer parse(std::string_view text) {
+  const std::string l = to_lower(trim(text));
+  const auto words = split_white(l);
+  if (words.size() < 2) return std::nullopt;
+  const std::string_view last = words.back();
+  const std::string head(std::string_view(l).substr(0, static_cast<size_t>(last.data() - l.data())));
+  const auto n = parse_cardinal_words(head);
+  if (!n || *n <= 0) return std::nullopt;
+  for (const Den &d : DENOMINATORS) {
+    const bool singular = last == d.one, plural = last == d.many;
+    if (!singular && !plural) continue;
+    if (singular != (*n == 1)) return std::nullopt;
+    // "one hundredth" reads as an ordinal, not a fraction.
+    if (singular && d.value >= 100) return std::nullopt;
+    return to_string_i128(*n) + "/" + std::to_string(d.value);
+  }
+  return std::nullopt;
+}
+}  // namespace textnorm::itn::en::fraction

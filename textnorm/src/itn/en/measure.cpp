@@ -1,0 +1,92 @@
+// Spoken measures: "five kilometers" -> "5 km", "sixty miles per hour" -> "60 mph".
+#include "mod.hpp"
+
+namespace textnorm::itn::en {
+std::optional<std::string> parse_decimal_words(std::string_view t);
+
+namespace measure {
+namespace {
+struct Unit { std::string_view one, many, written; };
+constexpr Unit SPOKEN_UNITS[] = {
+    {"kilometer per hour", "kilometers per hour", "km/h"}, {"mile per hour", "miles per hour", "mph"},
+    {"meter per second", "meters per second", "m/s"},      {"megabit per second", "megabits per second", "mbps"},
+    {"gigabit per second", "gigabits per second", "gbps"}, {"kilobit per second", "kilobits per second", "kbps"},
+    {"kilo watt hour", "kilo watt hours", "kWh"},           {"mega watt hour", "mega watt hours", "MWh"},
+    {"degree celsius", "degrees celsius", "\u00B0C"},       {"degree fahrenheit", "degrees fahrenheit", "\u00B0F"},
+    {"square foot", "square feet", "sq ft"},                {"square mile", "square miles", "sq mi"},
+    {"square kilometer", "square kilometers", "km\u00B2"},  {"square meter", "square meters", "m\u00B2"},
+    {"cubic meter", "cubic meters", "m\u00B3"},             {"cubic centimeter", "cubic centimeters", "cm\u00B3"},
+    {"kilometer", "kilometers", "km"},  {"meter", "meters", "m"},           {"centimeter", "centimeters", "cm"},
+    {"millimeter", "millimeters", "mm"}, {"mile", "miles", "mi"},           {"foot", "feet", "ft"},
+    {"inch", "inches", "in"},           {"yard", "yards", "yd"},            {"kilogram", "kilograms", "kg"},
+    {"gram", "grams", "g"},             {"milligram", "milligrams", "mg"},  {"pound", "pounds", "lb"},
+    {"ounce", "ounces", "oz"},          {"liter", "liters", "l"},           {"milliliter", "milliliters", "ml"},
+    {"gallon", "gallons", "gal"},       {"percent", "percent", "%"},        {"hour", "hours", "h"},
+    {"minute", "minutes", "min"},       {"kilobyte", "kilobytes", "KB"},
+    {"megabyte", "megabytes", "MB"},    {"gigabyte", "gigabytes", "GB"},    {"terabyte", "terabytes", "TB"},
+    {"hertz", "hertz", "Hz"},           {"kilohertz", "kilohertz", "kHz"},  {"megahertz", "megahertz", "MHz"},
+    {"gigahertz", "gigahertz", "GHz"},  {"kilowatt", "kilowatts", "kW"},    {"watt", "watts", "W"},
+    {"volt", "volts", "V"}};
+
+std::optional<std::string> number(std::string_view t) {
+  if (t.find("point") != std::string_view::npos) return parse_decimal_words(t);
+  bool negative = false;
+  if (starts_with(t, "minus ")) { negative = true; t.remove_prefix(6); }
+  const auto v = parse_cardinal_words(t);
+  if (!v) return std::nullopt;
+  return (negative ? "-" : "") + to_string_i128(*v);
+}
+
+// The written form of a unit phrase, and whether the phrase was singular.
+std::optional<std::pair<std::string, bool>> unit(std::string_view t) {
+  for (const Unit &u : SPOKEN_UNITS) {
+    if (t == u.one) return std::pair{std::string(u.written), true};
+    if (t == u.many) return std::pair{std::string(u.written), false};
+  }
+  return std::nullopt;
+}
+}  // namespace
+
+Answer parse(std::string_view text) {
+  const std::string l = to_lower(trim(text));
+  const auto words = split_white(l);
+  if (words.size() < 2) return std::nullopt;
+  // "five per square meter"
+  if (const size_t per = l.find(" per "); per != std::string::npos) {
+    const auto n = number(std::string_view(l).substr(0, per));
+    const auto u = unit(std::string_view(l).substr(per + 5));
+    if (n && u && u->second) {
+      std::string w = u->first;
+      if (w == "sq ft") w = "ft\u00B2";
+      return *n + " /" + w;
+    }
+  }
+  // Longest unit phrase at the end, then the number before it.
+  for (size_t k = 1; k < words.size(); ++k) {
+    const std::string_view head(l.data(), static_cast<size_t>(words[k].data() - l.data()));
+    const std::string_view tail = std::string_view(l).substr(head.size());
+    const auto u = unit(tail);
+    if (!u) continue;
+    const auto n = number(trim(head));
+    if (!n) continue;
+    const bool one = *n == "1";
+    if (one != u->second && *n != "-1") return std::nullopt;
+    return *n + " " + u->first;
+  }
+  // "five liters per minute": a unit with a "per" rate.
+  if (const size_t per = l.find(" per "); per != std::string::npos) {
+    const std::string_view left(l.data(), per);
+    const auto right = unit(std::string_view(l).substr(per + 5));
+    if (!right || !right->second) return std::nullopt;
+    const auto lw = split_white(left);
+    for (size_t k = 1; k < lw.size(); ++k) {
+      const std::string_view head(l.data(), static_cast<size_t>(lw[k].data() - l.data()));
+      const auto u = unit(left.substr(head.size()));
+      const auto n = u ? number(trim(head)) : std::nullopt;
+      if (u && n) return *n + " " + u->first + "/" + right->first;
+    }
+  }
+  return std::nullopt;
+}
+}  // namespace measure
+}  // namespace textnorm::itn::en

@@ -1,0 +1,152 @@
+// Spoken amounts of money: dollars and cents, scales, won, yen and yuan.
+#include "mod.hpp"
+
+namespace textnorm::itn::en::money {
+namespace {
+std::optional<std::string> parse_digit_sequence(std::string_view t) {
+  std::string out;
+  for (std::string_view w : split_white(t)) {
+    const int d = digit_word_value(w);
+    if (d < 0) return std::nullopt;
+    out += static_cast<char>('0' + d);
+  }
+  return out;
+}
+
+std::optional<std::string> cardinal_digits(std::string_view t) {
+  const auto v = parse_cardinal_words(t);
+  if (!v) return std::nullopt;
+  return int_digits64(*v);
+}
+
+std::optional<int64_t> cardinal64(std::string_view t) {
+  const auto v = parse_cardinal_words(t);
+  if (!v || *v > INT64_MAX || *v < INT64_MIN) return std::nullopt;
+  return static_cast<int64_t>(*v);
+}
+
+std::optional<int64_t> parse_money_amount(std::string_view t) {
+  const auto words = split_white(t);
+  if (words.size() >= 2 && words.back() == "hundred") {
+    const std::string head(t.substr(0, static_cast<size_t>(words.back().data() - t.data())));
+    if (auto n = cardinal64(head)) {
+      int64_t r;
+      if (!__builtin_mul_overflow(*n, 100, &r)) return r;
+    }
+  }
+  if (words.size() >= 2) {
+    const int first = digit_word_value(words[0]);
+    if (first >= 1 && words[0] != "oh" && words[0] != "o") {
+      const std::string rest(t.substr(static_cast<size_t>(words[1].data() - t.data())));
+      if (auto b = cardinal64(rest); b && *b >= 10 && *b <= 99) return first * 100 + *b;
+    }
+  }
+  return cardinal64(t);
+}
+
+std::string_view strip_all(std::string_view t, std::string_view suffix) {
+  while (!suffix.empty() && ends_with(t, suffix)) t.remove_suffix(suffix.size());
+  return t;
+}
+
+std::string cents_text(int64_t c) {
+  std::string s = std::to_string(c);
+  return s.size() < 2 ? "0" + s : s;
+}
+}  // namespace
+
+Answer parse(std::string_view text) {
+  const std::string_view trimmed = trim(text);
+  const std::string lowered_s = to_lower(trimmed);
+  const std::string_view lowered = lowered_s;
+  if (lowered == "one dollars") return std::nullopt;
+  static constexpr std::string_view SCALES[] = {"trillion", "billion", "million"};
+  // 2. Won, yen, yuan with a scale word.
+  bool decided = false;
+  for (std::string_view cur : {"won", "yen", "yuan"}) {
+    if (decided) break;
+    for (std::string_view scale : SCALES) {
+      const std::string ending = " " + std::string(scale) + " " + std::string(cur);
+      if (!ends_with(lowered, ending)) continue;
+      decided = true;
+      const std::string_view number = strip_all(lowered, ending);
+      if (cur == "yuan") {
+        const size_t k = number.find(" point ");
+        if (k != std::string_view::npos && number.find(" point ", k + 1) == std::string_view::npos) {
+          auto i = cardinal_digits(number.substr(0, k));
+          auto f = parse_digit_sequence(number.substr(k + 7));
+          if (i && f) return *i + "." + *f + " " + std::string(scale) + " yuan";
+        } else if (auto n = cardinal_digits(number)) {
+          return *n + " " + std::string(scale) + " yuan";
+        }
+      } else if (auto n = cardinal_digits(number)) {
+        return std::string(cur == "won" ? "\u20A9" : "\u00A5") + *n + " " + std::string(scale);
+      }
+      break;
+    }
+  }
+  // 3. Dollars with a scale word.
+  for (std::string_view scale : SCALES) {
+    const std::string ending = " " + std::string(scale) + " dollars";
+    if (!ends_with(lowered, ending) || lowered.size() != trimmed.size()) continue;
+    const std::string_view number = lowered.substr(0, lowered.size() - ending.size());
+    const std::string_view scale_text =
+        trimmed.substr(trimmed.size() - ending.size() + 1, scale.size());
+    const size_t k = number.find(" point ");
+    if (k != std::string_view::npos && number.find(" point ", k + 1) == std::string_view::npos) {
+      auto i = cardinal_digits(number.substr(0, k));
+      auto f = parse_digit_sequence(number.substr(k + 7));
+      if (i && f) return "$" + *i + "." + *f + " " + std::string(scale_text);
+    } else if (auto n = cardinal_digits(number)) {
+      return "$" + *n + " " + std::string(scale_text);
+    }
+  }
+  // 4. Dollars with a decimal point.
+  if (lowered.size() >= 8 && ends_with(lowered, " dollars") && lowered.find(" point ") != std::string_view::npos) {
+    const std::string_view body = strip_all(lowered, " dollars");
+    const size_t k = body.find(" point ");
+    if (k != std::string_view::npos) {
+      const std::string_view head = body.substr(0, k);
+      auto f = parse_digit_sequence(body.substr(k + 7));
+      std::optional<std::string> i = head.empty() ? std::optional<std::string>("") : cardinal_digits(head);
+      if (i && f && !f->empty()) return "$" + *i + "." + *f;
+    }
+  }
+  // 5. "point five dollars"
+  if (lowered.size() >= 14 && starts_with(lowered, "point ") && ends_with(lowered, " dollars")) {
+    if (auto f = parse_digit_sequence(lowered.substr(6, lowered.size() - 6 - 8)); f && !f->empty())
+      return "$." + *f;
+  }
+  // 6. Dollars and cents.
+  for (std::string_view sep : {" united states dollars and ", " dollar and ", " dollars and "}) {
+    const size_t k = lowered.find(sep);
+    if (k == std::string_view::npos) continue;
+    const std::string_view after = lowered.substr(k + sep.size());
+    if (after.size() < 5 || !(ends_with(after, " cents") || ends_with(after, " cent"))) continue;
+    const std::string_view cents = strip_all(strip_all(after, " cents"), " cent");
+    auto d = cardinal_digits(lowered.substr(0, k));
+    auto c = cardinal64(cents);
+    if (d && c && *c >= 0) return "$" + *d + "." + cents_text(*c);
+  }
+  // 7. "five dollars fifty", "ten dollars five cents".
+  if (const size_t k = lowered.find(" dollars "); k != std::string_view::npos) {
+    auto d = cardinal_digits(lowered.substr(0, k));
+    std::string_view after = lowered.substr(k + 9);
+    std::optional<int64_t> c;
+    if (after.size() >= 6 && ends_with(after, " cents")) c = cardinal64(strip_all(after, " cents"));
+    else if (auto v = cardinal64(after); v && *v >= 1 && *v <= 99) c = v;
+    if (d && c && *c >= 0) return "$" + *d + "." + cents_text(*c);
+  }
+  // 8. Whole dollars.
+  if (lowered == "one dollar") return "$1";
+  std::optional<int64_t> amount;
+  if (ends_with(lowered, " dollar")) amount = parse_money_amount(strip_all(lowered, " dollar"));
+  else if (ends_with(lowered, " dollars")) amount = parse_money_amount(strip_all(lowered, " dollars"));
+  if (amount) return "$" + std::to_string(*amount);
+  // 9. Cents only.
+  if (lowered == "one cent") return "$0.01";
+  if (ends_with(lowered, " cents"))
+    if (auto c = cardinal64(strip_all(lowered, " cents")); c && *c >= 0) return "$0." + cents_text(*c);
+  return std::nullopt;
+}
+}  // namespace textnorm::itn::en::money

@@ -1,0 +1,80 @@
+// Spoken phone numbers, dotted numbers and social security numbers.
+#include "mod.hpp"
+
+namespace textnorm::itn::en::telephone {
+namespace {
+// Digits of a run of digit words; "double" and "triple" repeat the next digit; a number
+// word of two digits ("eighty") adds its digits. nullopt if any word is not a digit reading.
+std::optional<std::string> digits_of(const std::vector<std::string_view> &words) {
+  std::string out;
+  int repeat = 1;
+  for (std::string_view w : words) {
+    if (w == "double") { repeat = 2; continue; }
+    if (w == "triple") { repeat = 3; continue; }
+    std::string d;
+    if (const int v = digit_word_value(w); v >= 0) d = std::string(1, static_cast<char>('0' + v));
+    else if (auto n = parse_cardinal_words(w); n && *n >= 10 && *n <= 99) d = to_string_i128(*n);
+    else return std::nullopt;
+    for (int i = 0; i < repeat; ++i) out += d;
+    repeat = 1;
+  }
+  if (repeat != 1) return std::nullopt;
+  return out;
+}
+
+std::string group(const std::string &d) {
+  if (d.size() == 7) return d.substr(0, 3) + "-" + d.substr(3);
+  if (d.size() == 10) return d.substr(0, 3) + "-" + d.substr(3, 3) + "-" + d.substr(6);
+  if (d.size() == 11 && d[0] == '1') return "1-" + d.substr(1, 3) + "-" + d.substr(4, 3) + "-" + d.substr(7);
+  return d;
+}
+}  // namespace
+
+Answer parse(std::string_view text) {
+  const std::string l = to_lower(trim(text));
+  auto words = split_white(l);
+  if (words.empty()) return std::nullopt;
+  // Dotted numbers: "one nine two dot one six eight dot zero dot one".
+  if (l.find(" dot ") != std::string::npos) {
+    std::vector<std::string> parts;
+    for (std::string_view piece : split_white(replace_all(l, " dot ", " | "))) (void)piece;
+    std::string_view rest = l;
+    while (true) {
+      const size_t k = rest.find(" dot ");
+      const std::string_view piece = rest.substr(0, k);
+      const auto d = digits_of(split_white(piece));
+      if (!d || d->empty()) return std::nullopt;
+      parts.push_back(*d);
+      if (k == std::string_view::npos) break;
+      rest = rest.substr(k + 5);
+    }
+    return join(parts, ".");
+  }
+  // "ssn" followed by nine digits.
+  if (words[0] == "ssn" || (words.size() > 3 && l.find("ssn is ") != std::string::npos)) {
+    const size_t k = l.find("ssn") + 3;
+    std::string_view rest = trim(std::string_view(l).substr(k));
+    if (starts_with(rest, "is ")) rest.remove_prefix(3);
+    const auto d = digits_of(split_white(rest));
+    if (!d || d->size() != 9) return std::nullopt;
+    const std::string_view given = trim(text);
+    const std::string lead(given.substr(0, given.size() - (l.size() - k)));
+    const std::string lead_l = ascii_lower(lead.substr(0, lead.size() >= 3 ? lead.size() - 3 : 0));
+    const std::string ssn = lead.substr(lead.size() >= 3 ? lead.size() - 3 : 0);
+    return lead_l + ssn + " is " + d->substr(0, 3) + "-" + d->substr(3, 2) + "-" + d->substr(5);
+  }
+  if (auto code = spelled_codes::parse(text)) return code;
+  if (words[0] == "plus") {
+    words.erase(words.begin());
+    const auto d = digits_of(words);
+    if (!d || d->size() < 8) return std::nullopt;
+    // The country code is the first one or two digits that leave a ten-digit number.
+    const size_t cc = d->size() > 10 ? d->size() - 10 : 1;
+    if (cc > 3) return std::nullopt;
+    return "+" + d->substr(0, cc) + " " + group(d->substr(cc));
+  }
+  const auto d = digits_of(words);
+  if (!d || (d->size() != 7 && d->size() != 10 && d->size() != 11) || words.size() < 3) return std::nullopt;
+  return group(*d);
+}
+}  // namespace textnorm::itn::en::telephone

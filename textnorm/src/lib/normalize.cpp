@@ -1,0 +1,210 @@
+#include "normalize.hpp"
+
+#include "../custom_rules/custom_rules.hpp"
+#include "../itn/en/mod.hpp"
+#include "../tn/en/mod.hpp"
+
+namespace textnorm {
+namespace tnr = ::textnorm::tn::en;
+namespace itnr = ::textnorm::itn::en;
+
+std::string tn_normalize(std::string_view text) {
+  const std::string_view t = trim(text);
+  using Parse = Answer (*)(std::string_view);
+  static constexpr Parse CHAIN[] = {tnr::whitelist::parse, tnr::math::parse,     tnr::roman::parse,
+                                    tnr::money::parse,     tnr::measure::parse,  tnr::date::parse,
+                                    tnr::time::parse,      tnr::fraction::parse, tnr::electronic::parse,
+                                    tnr::ranges::parse,    tnr::codes::parse,    tnr::ordinal::parse,
+                                    tnr::decimal::parse,   tnr::cardinal::parse};
+  for (Parse p : CHAIN)
+    if (auto a = p(t)) return std::move(*a);
+  return std::string(t);
+}
+
+namespace {
+bool is_second(std::string_view t) { return t.size() == 6 && iequals_ascii(t, "second"); }
+}  // namespace
+
+std::string itn_normalize(std::string_view text, bool protect_second) {
+  const std::string_view t = trim(text);
+  if (auto a = custom_rules::lookup_rule(t)) return std::move(*a);
+  using Parse = Answer (*)(std::string_view);
+  static constexpr Parse CHAIN[] = {itnr::whitelist::parse,  itnr::symbols::parse,   itnr::word::parse,
+                                    itnr::time::parse,       itnr::date::parse,      itnr::money::parse,
+                                    itnr::measure::parse,    itnr::decimal::parse,   itnr::telephone::parse,
+                                    itnr::electronic::parse, itnr::fraction::parse};
+  for (Parse p : CHAIN)
+    if (auto a = p(t)) return std::move(*a);
+  if (!(protect_second && is_second(t)))
+    if (auto a = itnr::ordinal::parse(t)) return std::move(*a);
+  if (auto a = itnr::cardinal::parse(t)) return std::move(*a);
+  return std::string(t);
+}
+
+namespace {
+bool is_edge_punct(char32_t c) {
+  switch (c) {
+    case '!': case '"': case '(': case ')': case ',': case '.': case ':': case ';': case '?': case '[':
+    case ']': case '`': case '{': case '}': return true;
+    default: return false;
+  }
+}
+bool is_inner_break(char32_t c) {
+  switch (c) {
+    case '!': case '\'': case '(': case ')': case '?': case '[': case ']': case '{': case '}': case 0xA7:
+    case 0x2013: return true;
+    default: return false;
+  }
+}
+bool wants_space_after(char32_t c) {
+  return c == '!' || c == ')' || c == '?' || c == ']' || c == '}' || c == 0x2013;
+}
+char32_t last_code_point(std::string_view s) {
+  size_t k = s.size() - 1;
+  while (k > 0 && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) --k;
+  return next_code_point(s, k);
+}
+}  // namespace
+
+std::vector<Token> tokenize(std::string_view text) {
+  std::vector<Token> out;
+  bool first_word = true;
+  for (std::string_view word : split_white(text)) {
+    std::string sep = first_word ? "" : " ";
+    first_word = false;
+    // Characters of the word with their byte ranges.
+    std::vector<std::pair<size_t, size_t>> chars;
+    std::vector<char32_t> cps;
+    for (size_t i = 0; i < word.size();) {
+      const size_t at = i;
+      cps.push_back(next_code_point(word, i));
+      chars.emplace_back(at, i - at);
+    }
+    bool first_token = true;
+    const auto emit = [&](std::string_view s) {
+      out.push_back({std::string(s), first_token ? sep : std::string()});
+      first_token = false;
+    };
+    const auto ch = [&](size_t k) { return word.substr(chars[k].first, chars[k].second); };
+    size_t lead = 0;
+    while (lead < cps.size() && is_edge_punct(cps[lead])) ++lead;
+    if (lead == cps.size()) {
+      for (size_t k = 0; k < cps.size(); ++k) emit(ch(k));
+      continue;
+    }
+    size_t trail = 0;
+    while (trail < cps.size() - lead && is_edge_punct(cps[cps.size() - 1 - trail])) ++trail;
+    for (size_t k = 0; k < lead; ++k) emit(ch(k));
+    std::string collected;
+    for (size_t k = lead; k < cps.size() - trail; ++k) {
+      if (is_inner_break(cps[k])) {
+        if (!collected.empty()) { emit(collected); collected.clear(); }
+        emit(ch(k));
+      } else {
+        collected.append(ch(k));
+      }
+    }
+    if (!collected.empty()) emit(collected);
+    for (size_t k = cps.size() - trail; k < cps.size(); ++k) emit(ch(k));
+  }
+  return out;
+}
+
+void append_token(std::string &out, std::string_view separator, std::string_view text) {
+  if (!separator.empty()) {
+    out.append(separator);
+  } else if (!out.empty() && !text.empty() && wants_space_after(last_code_point(out)) && is_alnum(text[0])) {
+    out += ' ';
+  }
+  out.append(text);
+}
+
+std::optional<Ranked> tn_normalize_span(std::string_view span) {
+  if (span.empty()) return std::nullopt;
+  struct Entry { Answer (*parse)(std::string_view); uint8_t rank; };
+  static constexpr Entry CHAIN[] = {
+      {tnr::whitelist::parse, 100}, {tnr::math::parse, 96},       {tnr::roman::parse, 94},
+      {tnr::money::parse, 95},      {tnr::measure::parse, 90},    {tnr::address::parse, 89},
+      {tnr::date::parse, 88},       {tnr::time::parse, 85},       {tnr::fraction::parse, 81},
+      {tnr::electronic::parse, 82}, {tnr::ranges::parse, 79},     {tnr::codes::parse, 78},
+      {tnr::ordinal::parse, 75},    {tnr::decimal::parse, 73},    {tnr::cardinal::parse, 70},
+      {tnr::alphanumeric::parse, 65}, {tnr::symbols::parse, 60}};
+  for (const Entry &e : CHAIN)
+    if (auto a = e.parse(span)) return Ranked{std::move(*a), e.rank};
+  return std::nullopt;
+}
+
+std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_first, bool protect_second) {
+  size_t words = 0;
+  for (std::string_view w : split_on(span, ' ')) if (!w.empty()) ++words;
+  if (auto a = custom_rules::lookup_rule(span)) return Ranked{std::move(*a), 110};
+  struct Entry { Answer (*parse)(std::string_view); uint8_t rank; };
+  static constexpr Entry HEAD[] = {{itnr::whitelist::parse, 100}, {itnr::symbols::parse, 98},
+                                   {itnr::money::parse, 95},      {itnr::measure::parse, 90}};
+  for (const Entry &e : HEAD)
+    if (auto a = e.parse(span)) return Ranked{std::move(*a), e.rank};
+  if (cardinal_first)
+    if (auto a = itnr::cardinal::parse_grouped(span)) return Ranked{std::move(*a), 89};
+  static constexpr Entry TAIL[] = {{itnr::date::parse, 88},    {itnr::time::parse, 85},
+                                   {itnr::electronic::parse, 82}, {itnr::decimal::parse, 80},
+                                   {itnr::fraction::parse, 78}};
+  for (const Entry &e : TAIL)
+    if (auto a = e.parse(span)) return Ranked{std::move(*a), e.rank};
+  if (!(protect_second && words == 1 && is_second(trim(span))))
+    if (auto a = itnr::ordinal::parse(span)) return Ranked{std::move(*a), 75};
+  if (!cardinal_first && words < 5)
+    if (auto a = itnr::cardinal::parse(span)) return Ranked{std::move(*a), 70};
+  return std::nullopt;
+}
+
+namespace {
+template <typename Chain>
+std::string span_search(const std::vector<Token> &tokens, uint32_t span_size, Chain &&chain) {
+  const size_t n = tokens.size();
+  const size_t s = span_size == 0 ? 1 : span_size;
+  std::string out;
+  size_t p = 0;
+  while (p < n) {
+    std::optional<std::string> best;
+    size_t best_end = 0;
+    uint8_t best_rank = 0;
+    for (size_t e = std::min(p + s, n); e > p; --e) {
+      std::string span = tokens[p].text;
+      for (size_t k = p + 1; k < e; ++k) { span += tokens[k].separator; span += tokens[k].text; }
+      auto r = chain(span);
+      if (!r) continue;
+      const std::string_view trimmed = trim(r->text);
+      if (trimmed.empty() || trimmed == span) continue;
+      if (!best || e > best_end || (e == best_end && r->rank > best_rank)) {
+        best = std::move(r->text);
+        best_end = e;
+        best_rank = r->rank;
+      }
+    }
+    if (best) {
+      append_token(out, tokens[p].separator, *best);
+      p = best_end;
+    } else {
+      append_token(out, tokens[p].separator, tokens[p].text);
+      ++p;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+std::string tn_normalize_sentence(std::string_view text, uint32_t span) {
+  const std::string_view t = trim(text);
+  if (t.empty()) return {};
+  const std::string replaced = replace_all(t, "``", "\"");
+  return span_search(tokenize(replaced), span, [](std::string_view s) { return tn_normalize_span(s); });
+}
+
+std::string itn_normalize_sentence(std::string_view text, uint32_t span, bool cardinal_first, bool protect_second) {
+  const std::string_view t = trim(text);
+  if (t.empty()) return {};
+  return span_search(tokenize(t), span, [&](std::string_view s) {
+    return itn_normalize_span(s, cardinal_first, protect_second);
+  });
+}
+}  // namespace textnorm

@@ -1,0 +1,57 @@
+// Text helpers shared by every part of the library: UTF-8 checks, Unicode White_Space,
+// trimming, case mapping (ICU) and small string utilities.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace textnorm {
+
+using Answer = std::optional<std::string>;
+
+bool valid_utf8(std::string_view s) noexcept;
+// Decodes one code point at i (i advances); invalid bytes give U+FFFD and advance by the
+// maximal invalid subpart.
+char32_t next_code_point(std::string_view s, size_t &i) noexcept;
+std::vector<char32_t> code_points(std::string_view s);
+void append_utf8(std::string &out, char32_t c);
+// Decodes with U+FFFD for every maximal invalid subpart.
+std::string repair_utf8(std::string_view s);
+
+bool is_white_space(char32_t c) noexcept;
+std::string_view trim(std::string_view s) noexcept;
+// Splits at runs of White_Space; empty pieces are dropped.
+std::vector<std::string_view> split_white(std::string_view s);
+std::vector<std::string_view> split_on(std::string_view s, char sep);
+std::string join(const std::vector<std::string> &parts, std::string_view sep);
+
+// Unicode default lower-case mapping of a whole text (final sigma included).
+std::string to_lower(std::string_view s);
+// Lower-cases code point by code point and records, for every byte offset of the result
+// that starts a character, the byte offset of the source character it came from.
+std::string to_lower_mapped(std::string_view s, std::vector<size_t> &source_offset);
+std::string ascii_lower(std::string_view s);
+bool iequals_ascii(std::string_view a, std::string_view b) noexcept;
+bool is_upper_letter(char32_t c) noexcept;
+std::string upper_first(std::string_view s);
+std::string to_upper_ascii(std::string_view s);
+
+inline bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+inline bool is_alpha(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool is_alnum(char c) noexcept { return is_digit(c) || is_alpha(c); }
+bool all_digits(std::string_view s) noexcept;
+bool starts_with(std::string_view s, std::string_view p) noexcept;
+bool ends_with(std::string_view s, std::string_view p) noexcept;
+std::string replace_all(std::string_view s, std::string_view from, std::string_view to);
+std::string collapse_spaces(std::string_view s);
+
+// Number widths: parse only when the value fits; overflow answers nullopt, never wraps.
+std::optional<int64_t> parse_i64(std::string_view digits) noexcept;
+std::optional<unsigned __int128> parse_u128(std::string_view digits) noexcept;
+std::optional<uint32_t> parse_u32(std::string_view digits) noexcept;
+std::string to_string_i128(__int128 v);
+
+}  // namespace textnorm

@@ -1,0 +1,192 @@
+// Dates: month names, numeric dates, decades, quarters, eras and years.
+#include "mod.hpp"
+
+namespace textnorm::tn::en {
+namespace {
+constexpr std::string_view MONTHS[13] = {"",     "january", "february", "march",     "april",   "may",     "june",
+                                          "july", "august",  "september", "october", "november", "december"};
+constexpr std::pair<std::string_view, int> MONTH_FORMS[] = {
+    {"jan", 1}, {"january", 1}, {"feb", 2}, {"february", 2}, {"mar", 3}, {"march", 3}, {"apr", 4},
+    {"april", 4}, {"may", 5}, {"jun", 6}, {"june", 6}, {"jul", 7}, {"july", 7}, {"aug", 8}, {"august", 8},
+    {"sep", 9}, {"sept", 9}, {"september", 9}, {"oct", 10}, {"october", 10}, {"nov", 11}, {"november", 11},
+    {"dec", 12}, {"december", 12}};
+constexpr std::pair<std::string_view, std::string_view> DECADES[] = {
+    {"ten", "tens"},       {"twenty", "twenties"}, {"thirty", "thirties"}, {"forty", "forties"},
+    {"fifty", "fifties"},  {"sixty", "sixties"},   {"seventy", "seventies"}, {"eighty", "eighties"},
+    {"ninety", "nineties"}, {"hundred", "hundreds"}, {"thousand", "thousands"}};
+
+int month_from_name(std::string_view text) {
+  std::string_view t = trim(text);
+  while (!t.empty() && t.back() == '.') t.remove_suffix(1);
+  const std::string l = ascii_lower(t);
+  for (const auto &[f, m] : MONTH_FORMS) if (l == f) return m;
+  return 0;
+}
+
+int day_from_text(std::string_view text) {
+  std::string_view t = trim(text);
+  for (std::string_view s : {"st", "nd", "rd", "th"})
+    while (ends_with(t, s)) t.remove_suffix(2);
+  const auto v = parse_u32(t);
+  if (!v || *v < 1 || *v > 31 || t.size() > 2) return 0;
+  return static_cast<int>(*v);
+}
+
+std::string day_ordinal_words(int d) { return number_to_ordinal_words(d); }
+
+std::optional<std::string> decade_plural(std::string_view words) {
+  const auto pieces = split_white(words);
+  if (pieces.empty()) return std::nullopt;
+  for (const auto &[w, p] : DECADES) {
+    if (pieces.back() == w) {
+      std::vector<std::string> out(pieces.begin(), pieces.end() - 1);
+      out.emplace_back(p);
+      return join(out, " ");
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> numeric_year_to_words(std::string_view t) {
+  if (!all_digits(t)) return std::nullopt;
+  if (t.size() == 4) return year_to_words(*parse_u32(t));
+  if (t.size() == 2) {
+    if (t[0] == '0') return spell_digits(t);
+    return number_to_words(*parse_u32(t));
+  }
+  return std::nullopt;
+}
+
+// "January 5, 2020", "Jan. 5th", "Sept 11 2001".
+Answer month_name_date(std::string_view t) {
+  const auto words = split_white(t);
+  if (words.size() < 2 || words.size() > 3) return std::nullopt;
+  const int m = month_from_name(words[0]);
+  if (!m) return std::nullopt;
+  std::string_view day = words[1];
+  const bool comma = ends_with(day, ",");
+  if (comma) day.remove_suffix(1);
+  const int d = day_from_text(day);
+  if (!d) return std::nullopt;
+  std::string out = std::string(MONTHS[m]) + " " + day_ordinal_words(d);
+  if (words.size() == 3) {
+    const auto y = numeric_year_to_words(words[2]);
+    if (!y || words[2].size() != 4) return std::nullopt;
+    out += (comma ? ", " : " ") + *y;
+  } else if (comma) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+// "5 January 2020", "5 January, 2020", "the 5th January".
+Answer day_first_date(std::string_view t) {
+  auto words = split_white(t);
+  bool the = false;
+  if (!words.empty() && iequals_ascii(words[0], "the")) { the = true; words.erase(words.begin()); }
+  if (words.size() < 2 || words.size() > 3) return std::nullopt;
+  const int d = day_from_text(words[0]);
+  if (!d) return std::nullopt;
+  std::string_view month = words[1];
+  const bool comma = ends_with(month, ",");
+  if (comma) month.remove_suffix(1);
+  const int m = month_from_name(month);
+  if (!m) return std::nullopt;
+  std::string out = "the " + day_ordinal_words(d) + " of " + std::string(MONTHS[m]);
+  if (words.size() == 3) {
+    if (the || words[2].size() != 4) return std::nullopt;
+    const auto y = numeric_year_to_words(words[2]);
+    if (!y) return std::nullopt;
+    out += (comma ? ", " : " ") + *y;
+  } else if (comma) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+// "2020-01-05", "01/05/2020", "13.05.2020", "Jan/5/2020", "5-Jan-2020".
+Answer numeric_date(std::string_view t) {
+  char sep = 0;
+  for (char c : {'/', '-', '.'})
+    if (t.find(c) != std::string_view::npos) { sep = c; break; }
+  if (!sep) return std::nullopt;
+  const auto f = split_on(t, sep);
+  if (f.size() != 3) return std::nullopt;
+  // Year first: YYYY-MM-DD.
+  if (f[0].size() == 4 && all_digits(f[0])) {
+    const auto m = parse_u32(f[1]);
+    const int d = all_digits(f[2]) ? day_from_text(f[2]) : 0;
+    if (!m || *m < 1 || *m > 12 || !d || f[1].size() > 2) return std::nullopt;
+    return std::string(MONTHS[*m]) + " " + day_ordinal_words(d) + " " + year_to_words(*parse_u32(f[0]));
+  }
+  const auto y = numeric_year_to_words(f[2]);
+  if (!y) return std::nullopt;
+  if (const int m = month_from_name(f[0]); m) {
+    const int d = all_digits(f[1]) ? day_from_text(f[1]) : 0;
+    if (!d) return std::nullopt;
+    return std::string(MONTHS[m]) + " " + day_ordinal_words(d) + " " + *y;
+  }
+  if (const int m = month_from_name(f[1]); m) {
+    const int d = all_digits(f[0]) ? day_from_text(f[0]) : 0;
+    if (!d) return std::nullopt;
+    return "the " + day_ordinal_words(d) + " of " + std::string(MONTHS[m]) + " " + *y;
+  }
+  if (!all_digits(f[0]) || !all_digits(f[1]) || f[0].size() > 2 || f[1].size() > 2) return std::nullopt;
+  const uint32_t a = *parse_u32(f[0]), b = *parse_u32(f[1]);
+  // Month first, unless the first field cannot be a month (or the separator is a dot).
+  if (sep != '.' && a >= 1 && a <= 12 && b >= 1 && b <= 31)
+    return std::string(MONTHS[a]) + " " + day_ordinal_words(static_cast<int>(b)) + " " + *y;
+  if (a >= 1 && a <= 31 && b >= 1 && b <= 12)
+    return "the " + day_ordinal_words(static_cast<int>(a)) + " of " + std::string(MONTHS[b]) + " " + *y;
+  return std::nullopt;
+}
+
+Answer decade(std::string_view t) {
+  if (starts_with(t, "'") && t.size() == 4 && all_digits(t.substr(1, 2)) && t[2] == '0' && t[3] == 's')
+    return decade_plural(number_to_words(*parse_u32(t.substr(1, 2))));
+  std::string_view body = t;
+  if (ends_with(body, " s")) body.remove_suffix(2);
+  else if (ends_with(body, "s")) body.remove_suffix(1);
+  else return std::nullopt;
+  if (body.size() != 4 || !all_digits(body) || body[3] != '0') return std::nullopt;
+  const uint32_t v = *parse_u32(body);
+  if (v < 1000) return std::nullopt;
+  return decade_plural(year_to_words(v));
+}
+
+Answer quarter(std::string_view t) {
+  if (t.size() != 6 || t[1] != 'Q' || !is_digit(t[0]) || !all_digits(t.substr(2))) return std::nullopt;
+  const int q = t[0] - '0';
+  if (q < 1 || q > 4) return std::nullopt;
+  return "the " + number_to_ordinal_words(q) + " quarter of " + year_to_words(*parse_u32(t.substr(2)));
+}
+
+Answer era(std::string_view t) {
+  const auto words = split_white(t);
+  if (words.size() != 2 || words[0].size() > 4 || !all_digits(words[0])) return std::nullopt;
+  const std::string e = ascii_lower(words[1]);
+  std::string_view word;
+  if (e == "bc" || e == "b.c." || e == "b.c") word = "BC";
+  else if (e == "ad" || e == "a.d." || e == "a.d") word = "AD";
+  else if (e == "bce" || e == "b.c.e.") word = "BCE";
+  else if (e == "ce" || e == "c.e.") word = "CE";
+  else return std::nullopt;
+  return year_to_words(*parse_u32(words[0])) + " " + std::string(word);
+}
+}  // namespace
+
+namespace date {
+Answer parse(std::string_view text) {
+  const std::string_view t = trim(text);
+  if (t.empty()) return std::nullopt;
+  for (auto *f : {month_name_date, day_first_date, numeric_date, decade, quarter, era})
+    if (auto a = f(t)) return a;
+  // A plain year of four digits, 1000 to 2099.
+  if (t.size() == 4 && all_digits(t)) {
+    const uint32_t v = *parse_u32(t);
+    if (v >= 1000 && v <= 2099) return year_to_words(v);
+  }
+  return std::nullopt;
+}
+}  // namespace date
+}  // namespace textnorm::tn::en

@@ -1,0 +1,50 @@
+// Equations of numbers: "2+2=4", "3 * 4".
+#include "mod.hpp"
+
+namespace textnorm::tn::en::math {
+namespace {
+constexpr std::pair<char, std::string_view> OPS[] = {
+    {'=', "equals"}, {'+', "plus"}, {'-', "minus"}, {'*', "times"}, {'/', "divided by"}};
+}
+
+Answer parse(std::string_view text) {
+  const std::string_view t = trim(text);
+  // Must contain '=' or spaced operators, with number operands only.
+  if (t.find('=') == std::string_view::npos && t.find(" * ") == std::string_view::npos &&
+      t.find(" + ") == std::string_view::npos && t.find(" / ") == std::string_view::npos)
+    return std::nullopt;
+  std::vector<std::string> words;
+  std::string operand;
+  const auto flush = [&]() -> bool {
+    const std::string_view o = trim(operand);
+    if (o.empty()) return false;
+    const bool dec = o.find('.') != std::string_view::npos;
+    if (!dec && !all_digits(o)) return false;
+    if (dec) {
+      auto d = decimal::parse(o);
+      if (!d) return false;
+      words.push_back(*d);
+    } else {
+      const auto v = parse_u128(o);
+      if (!v) return false;
+      words.push_back(large_number_to_words(*v));
+    }
+    operand.clear();
+    return true;
+  };
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    std::string_view op;
+    for (const auto &[s, w] : OPS) if (c == s) op = w;
+    if (!op.empty()) {
+      if (c == '-' && trim(operand).empty()) { operand += c; continue; }  // a sign
+      if (!flush()) return std::nullopt;
+      words.emplace_back(op);
+    } else {
+      operand += c;
+    }
+  }
+  if (!flush() || words.size() < 3) return std::nullopt;
+  return join(words, " ");
+}
+}  // namespace textnorm::tn::en::math

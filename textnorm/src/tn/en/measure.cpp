@@ -1,0 +1,138 @@
+// Measures: a number and one of MEASURE_UNITS, dimensions, and rates.
+#include "mod.hpp"
+
+namespace textnorm::tn::en::measure {
+namespace {
+struct Unit { std::string_view key, one, many; };
+constexpr Unit MEASURE_UNITS[] = {
+    {"mm", "millimeter", "millimeters"}, {"cm", "centimeter", "centimeters"}, {"m", "meter", "meters"},
+    {"km", "kilometer", "kilometers"}, {"in", "inch", "inches"}, {"ft", "foot", "feet"}, {"yd", "yard", "yards"},
+    {"mi", "mile", "miles"}, {"mg", "milligram", "milligrams"}, {"g", "gram", "grams"},
+    {"kg", "kilogram", "kilograms"}, {"lb", "pound", "pounds"}, {"lbs", "pound", "pounds"},
+    {"oz", "ounce", "ounces"}, {"t", "ton", "tons"}, {"ml", "milliliter", "milliliters"}, {"l", "liter", "liters"},
+    {"L", "liter", "liters"}, {"gal", "gallon", "gallons"}, {"km/h", "kilometer per hour", "kilometers per hour"},
+    {"kmh", "kilometer per hour", "kilometers per hour"}, {"mph", "mile per hour", "miles per hour"},
+    {"m/s", "meter per second", "meters per second"}, {"kph", "kilometer per hour", "kilometers per hour"},
+    {"mbps", "megabit per second", "megabits per second"}, {"gbps", "gigabit per second", "gigabits per second"},
+    {"kbps", "kilobit per second", "kilobits per second"}, {"s", "second", "seconds"},
+    {"sec", "second", "seconds"}, {"min", "minute", "minutes"}, {"h", "hour", "hours"}, {"hr", "hour", "hours"},
+    {"hrs", "hour", "hours"}, {"\u00B0C", "degree Celsius", "degrees Celsius"},
+    {"\u00B0F", "degree Fahrenheit", "degrees Fahrenheit"}, {"\u00B0K", "kelvin", "kelvin"},
+    {"C", "degree Celsius", "degrees Celsius"}, {"F", "degree Fahrenheit", "degrees Fahrenheit"},
+    {"KB", "kilobyte", "kilobytes"}, {"MB", "megabyte", "megabytes"}, {"GB", "gigabyte", "gigabytes"},
+    {"TB", "terabyte", "terabytes"}, {"sq ft", "square foot", "square feet"},
+    {"sq m", "square meter", "square meters"}, {"sq km", "square kilometer", "square kilometers"},
+    {"mm\u00B3", "cubic millimeter", "cubic millimeters"}, {"cm\u00B3", "cubic centimeter", "cubic centimeters"},
+    {"m\u00B3", "cubic meter", "cubic meters"}, {"km\u00B3", "cubic kilometer", "cubic kilometers"},
+    {"Hz", "hertz", "hertz"}, {"kHz", "kilohertz", "kilohertz"}, {"MHz", "megahertz", "megahertz"},
+    {"GHz", "gigahertz", "gigahertz"}, {"psi", "p s i", "p s i"}, {"atm", "atmosphere", "atmospheres"},
+    {"%", "percent", "percent"}};
+constexpr std::pair<std::string_view, std::string_view> DIMENSION_UNITS[] = {
+    {"m2", "square meters"}, {"m\u00B2", "square meters"}, {"m3", "cubic meters"}, {"m\u00B3", "cubic meters"},
+    {"km2", "square kilometers"}, {"km\u00B2", "square kilometers"}, {"cm2", "square centimeters"},
+    {"cm\u00B2", "square centimeters"}, {"mm2", "square millimeters"}, {"mm\u00B2", "square millimeters"},
+    {"ft2", "square feet"}, {"km3", "cubic kilometers"}, {"km\u00B3", "cubic kilometers"}};
+constexpr std::string_view SCALES[] = {"thousand", "million", "billion", "trillion"};
+
+const Unit *find_unit(std::string_view key) {
+  for (const Unit &u : MEASURE_UNITS) if (u.key == key) return &u;
+  return nullptr;
+}
+
+struct Amount { std::string words; bool one; };
+
+// A plain number: -, digits with commas, a decimal part, an optional scale word.
+std::optional<Amount> amount(std::string_view t) {
+  t = trim(t);
+  std::string scale;
+  for (std::string_view s : SCALES)
+    if (ends_with(t, s) && t.size() > s.size() && t[t.size() - s.size() - 1] == ' ') {
+      scale = s; t = trim(t.substr(0, t.size() - s.size())); break;
+    }
+  if (t.empty()) return std::nullopt;
+  bool negative = false;
+  if (t[0] == '-') { negative = true; t.remove_prefix(1); }
+  const size_t dot = t.find('.');
+  std::string_view integer = t.substr(0, dot);
+  std::string words;
+  bool one = false;
+  if (dot != std::string_view::npos) {
+    const std::string_view frac = t.substr(dot + 1);
+    if (!all_digits(frac)) return std::nullopt;
+    if (!integer.empty() && !all_digits(integer)) return std::nullopt;
+    const auto v = integer.empty() ? std::optional<int64_t>(0) : parse_i64(integer);
+    if (!v) return std::nullopt;
+    words = number_to_words(*v) + " point " + spell_digits(frac);
+  } else {
+    if (integer.empty() || !is_digit(integer[0])) return std::nullopt;
+    for (char c : integer) if (!is_digit(c) && c != ',') return std::nullopt;
+    const auto v = parse_u128(remove_commas(integer));
+    if (!v) return std::nullopt;
+    words = large_number_to_words(*v);
+    one = *v == 1 && !negative && scale.empty();
+  }
+  if (negative) words = "minus " + words;
+  if (!scale.empty()) words += " " + scale;
+  return Amount{words, one};
+}
+
+Answer dimension(std::string_view t) {
+  // "10x20 m2"
+  const size_t x = t.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  const size_t sp = t.rfind(' ');
+  if (sp == std::string_view::npos || sp < x) return std::nullopt;
+  const std::string_view unit = t.substr(sp + 1);
+  std::string_view spoken;
+  for (const auto &[k, w] : DIMENSION_UNITS) if (k == unit) spoken = w;
+  if (spoken.empty()) return std::nullopt;
+  const auto a = amount(t.substr(0, x)), b = amount(t.substr(x + 1, sp - x - 1));
+  if (!a || !b) return std::nullopt;
+  return a->words + " by " + b->words + " " + std::string(spoken);
+}
+}  // namespace
+
+Answer parse(std::string_view text) {
+  const std::string_view t = trim(text);
+  if (t.empty() || !(is_digit(t[0]) || t[0] == '-' || t[0] == '.')) return std::nullopt;
+  if (auto d = dimension(t)) return d;
+  // "2.5-inch": a hyphenated unit reads in the singular.
+  if (const size_t hy = t.rfind('-'); hy != std::string_view::npos && hy > 0) {
+    if (const Unit *u = nullptr; true) {
+      std::string_view name = t.substr(hy + 1);
+      for (const Unit &cand : MEASURE_UNITS) if (cand.one == name) u = &cand;
+      if (u) if (auto a = amount(t.substr(0, hy))) return a->words + " " + std::string(u->one);
+    }
+  }
+  // "1.5X"
+  if ((t.back() == 'X' || t.back() == 'x') && t.size() > 1)
+    if (auto a = amount(t.substr(0, t.size() - 1)); a && t[t.size() - 2] != ' ') return a->words + " x";
+  // Longest unit key that the text ends with.
+  const Unit *best = nullptr;
+  for (const Unit &u : MEASURE_UNITS)
+    if (ends_with(t, u.key) && (!best || u.key.size() > best->key.size())) best = &u;
+  if (best) {
+    const std::string_view num = t.substr(0, t.size() - best->key.size());
+    const bool spaced = !num.empty() && num.back() == ' ';
+    const bool letter_key = best->key.size() == 1 && is_alpha(best->key[0]);
+    const std::string_view digits = trim(num);
+    const bool year_like = best->key == "s" && digits.size() == 4 && all_digits(digits) && digits[3] == '0';
+    if ((spaced || !letter_key) && !year_like)
+      if (auto a = amount(num)) return a->words + " " + std::string(a->one ? best->one : best->many);
+  }
+  // Rates: "5 GB/s", "3 kg/m³", "60/min".
+  if (const size_t slash = t.rfind('/'); slash != std::string_view::npos) {
+    const Unit *per = find_unit(trim(t.substr(slash + 1)));
+    if (!per) return std::nullopt;
+    const std::string_view left = trim(t.substr(0, slash));
+    if (auto a = amount(left)) return a->words + " per " + std::string(per->one);
+    const Unit *u = nullptr;
+    for (const Unit &cand : MEASURE_UNITS)
+      if (ends_with(left, cand.key) && (!u || cand.key.size() > u->key.size())) u = &cand;
+    if (!u) return std::nullopt;
+    if (auto a = amount(left.substr(0, left.size() - u->key.size())))
+      return a->words + " " + std::string(a->one ? u->one : u->many) + " per " + std::string(per->one);
+  }
+  return std::nullopt;
+}
+}  // namespace textnorm::tn::en::measure

@@ -1,0 +1,85 @@
+// Money: six currency symbols, cents, magnitudes and rates.
+#include "mod.hpp"
+
+namespace textnorm::tn::en::money {
+namespace {
+struct Currency { std::string_view symbol, one, many, minor_one, minor_many; };
+constexpr Currency CURRENCIES[] = {
+    {"US$", "us dollar", "us dollars", "cent", "cents"}, {"$", "dollar", "dollars", "cent", "cents"},
+    {"\u20AC", "euro", "euros", "cent", "cents"},       {"\u00A3", "pound", "pounds", "penny", "pence"},
+    {"\u00A5", "yen", "yen", "sen", "sen"},             {"\u20A9", "won", "won", "jeon", "jeon"}};
+constexpr std::pair<std::string_view, std::string_view> MAGNITUDES[] = {
+    {"b", "billion"}, {"m", "million"}, {"k", "thousand"}, {"t", "trillion"}};
+constexpr std::pair<std::string_view, std::string_view> RATES[] = {
+    {"d", "day"}, {"mo", "month"}, {"yr", "year"}, {"wk", "week"}, {"hr", "hour"}, {"sec", "second"},
+    {"min", "minute"}, {"day", "day"}, {"month", "month"}, {"year", "year"}, {"week", "week"},
+    {"hour", "hour"}, {"second", "second"}, {"minute", "minute"}};
+
+std::string amount_words(int64_t n) { return large_number_to_words(static_cast<u128>(n)); }
+}  // namespace
+
+Answer parse(std::string_view text) {
+  std::string_view t = trim(text);
+  const Currency *cur = nullptr;
+  for (const Currency &c : CURRENCIES)
+    if (starts_with(t, c.symbol)) { cur = &c; t.remove_prefix(c.symbol.size()); break; }
+  if (!cur) return std::nullopt;
+  t = trim(t);
+  // Rate: "/hr", " / mo".
+  std::string rate;
+  if (const size_t slash = t.find('/'); slash != std::string_view::npos) {
+    const std::string unit = ascii_lower(trim(t.substr(slash + 1)));
+    for (const auto &[k, w] : RATES) if (unit == k) rate = w;
+    if (rate.empty()) return std::nullopt;
+    t = trim(t.substr(0, slash));
+  }
+  // Magnitude: a word or a letter, glued or after a space.
+  std::string magnitude;
+  for (const auto &[letter, word] : MAGNITUDES) {
+    if (ends_with(t, word)) { magnitude = word; t = trim(t.substr(0, t.size() - word.size())); break; }
+  }
+  if (magnitude.empty() && !t.empty()) {
+    const std::string last = ascii_lower(t.substr(t.size() - 1));
+    for (const auto &[letter, word] : MAGNITUDES)
+      if (last == letter) { magnitude = word; t = trim(t.substr(0, t.size() - 1)); break; }
+  }
+  if (t.empty()) return std::nullopt;
+  const size_t dot = t.find('.');
+  std::string_view integer = t.substr(0, dot);
+  std::string_view fraction = dot == std::string_view::npos ? std::string_view{} : t.substr(dot + 1);
+  if (integer.empty() && dot == std::string_view::npos) return std::nullopt;
+  for (char c : integer) if (!is_digit(c) && c != ',') return std::nullopt;
+  if (!integer.empty() && !is_digit(integer[0])) return std::nullopt;
+  if (dot != std::string_view::npos && !all_digits(fraction)) return std::nullopt;
+  if (!magnitude.empty() && dot != std::string_view::npos && integer.find(',') != std::string_view::npos)
+    return std::nullopt;
+  const std::string whole_digits = integer.empty() ? "0" : remove_commas(integer);
+  const auto whole = parse_i64(whole_digits);
+  if (!whole) return std::nullopt;
+  std::string words;
+  // Cents need at most two significant digits; more digits read as a decimal amount.
+  std::string cents(fraction);
+  while (cents.size() > 2 && cents.back() == '0') cents.pop_back();
+  if (!magnitude.empty() || cents.size() > 2) {
+    words = dot == std::string_view::npos ? amount_words(*whole)
+                                          : number_to_words(*whole) + " point " + spell_digits(fraction);
+    if (!magnitude.empty()) words += " " + magnitude;
+    words += " ";
+    words += cur->many;
+  } else {
+    if (cents.size() == 1) cents += '0';
+    const int64_t c = cents.empty() ? 0 : (cents[0] - '0') * 10 + (cents[1] - '0');
+    if (*whole != 0 || c == 0) {
+      words = amount_words(*whole) + " ";
+      words += *whole == 1 ? cur->one : cur->many;
+    }
+    if (c != 0) {
+      if (!words.empty()) words += " ";
+      words += number_to_words(c) + " ";
+      words += c == 1 ? cur->minor_one : cur->minor_many;
+    }
+  }
+  if (!rate.empty()) words += " per " + rate;
+  return words;
+}
+}  // namespace textnorm::tn::en::money

@@ -1,0 +1,22 @@
+// Reads requests from stdin for the npm oracle test: "words N" prints the library's
+// cardinal words of N; "number WORDS" prints what the spoken-number reader makes of WORDS.
+#include <iostream>
+#include <string>
+
+#include "../src/itn/en/mod.hpp"
+#include "../src/tn/en/mod.hpp"
+
+int main() {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    const auto sp = line.find(' ');
+    const std::string kind = line.substr(0, sp), arg = sp == std::string::npos ? "" : line.substr(sp + 1);
+    if (kind == "words") {
+      std::cout << textnorm::tn::en::number_to_words(std::stoll(arg)) << "\n";
+    } else {
+      const auto v = textnorm::itn::en::parse_cardinal_words(arg);
+      std::cout << (v ? textnorm::to_string_i128(*v) : std::string("absent")) << "\n";
+    }
+  }
+  return 0;
+}

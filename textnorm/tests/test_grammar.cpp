@@ -1,0 +1,243 @@
+// Grammar loading, the engine, the token format and the pipeline. Built as C++17: it
+// makes small transducers with libfst to check our reader and engine against.
+#include <fst/fstlib.h>
+#include <zlib.h>
+
+#include <sstream>
+#include <thread>
+
+#include "../src/fst/fst.hpp"
+#include "../src/lib/text.hpp"
+#include "check.hpp"
+
+using namespace textnorm;
+using namespace textnorm::grammar;
+using Opt = std::optional<std::string>;
+static const Opt NONE;
+
+namespace {
+std::string binary(const fst::StdVectorFst &f) {
+  std::ostringstream out;
+  f.Write(out, fst::FstWriteOptions("test"));
+  return out.str();
+}
+
+// A transducer mapping "ab" -> "xy" (weight 1) and "ab" -> "z" (weight 0.5), and "c" -> "".
+fst::StdVectorFst small() {
+  fst::StdVectorFst f;
+  for (int i = 0; i < 6; ++i) f.AddState();
+  f.SetStart(0);
+  f.AddArc(0, fst::StdArc('a', 'x', 1.0f, 1));
+  f.AddArc(1, fst::StdArc('b', 'y', 0.0f, 2));
+  f.AddArc(0, fst::StdArc('a', 'z', 0.5f, 3));
+  f.AddArc(3, fst::StdArc('b', 0, 0.0f, 2));
+  f.AddArc(0, fst::StdArc('c', 0, 0.0f, 4));
+  f.SetFinal(2, 0.0f);
+  f.SetFinal(4, 0.0f);
+  fst::ArcSort(&f, fst::ILabelCompare<fst::StdArc>());
+  return f;
+}
+
+std::string gzip(const std::string &data) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, data.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef *>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::shared_ptr<const Grammar> load(const fst::StdVectorFst &f) {
+  const std::string gz = gzip(binary(f));
+  return load_builtin_grammar(reinterpret_cast<const uint8_t *>(gz.data()), gz.size());
+}
+}  // namespace
+
+TEST_GROUP(reader) {
+  const std::string bytes = binary(small());
+  ReadError e;
+  auto g = read_fst(bytes, e);
+  CHECK(g.has_value());
+  CHECK_EQ(g->start, int64_t{0});
+  CHECK_EQ(g->states.size(), size_t{6});
+  CHECK_EQ(g->arcs.size(), size_t{5});
+  // Truncation at every offset is rejected, never read past the end.
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    ReadError err = ReadError::none;
+    CHECK(!read_fst(std::string_view(bytes).substr(0, n), err).has_value());
+    CHECK(err != ReadError::none);
+  }
+  // Edited headers: each field gives its own rejection.
+  struct Edit { size_t at; std::string with; ReadError want; };
+  const size_t type_at = 4 + 4, arc_at = type_at + 6 + 4, version_at = arc_at + 8;
+  const size_t header_end = version_at + 4 + 4 + 8 + 8 + 8 + 8;
+  const Edit edits[] = {
+      {0, std::string("\xD7", 1), ReadError::magic},
+      {type_at, "c", ReadError::fst_type},          // "cector"
+      {arc_at, "x", ReadError::arc_type},           // "xtandard"
+      {version_at, std::string("\x01\0\0\0", 4), ReadError::version},
+      {version_at + 4, std::string("\x08\0\0\0", 4), ReadError::flags},
+  };
+  for (const Edit &ed : edits) {
+    std::string b = bytes;
+    b.replace(ed.at, ed.with.size(), ed.with);
+    ReadError err;
+    CHECK(!read_fst(b, err).has_value());
+    CHECK_EQ(static_cast<int>(err), static_cast<int>(ed.want));
+  }
+  // An arc whose target lies outside the states, a state count the bytes cannot hold.
+  {
+    std::string b = bytes;
+    const size_t first_target = header_end + 4 + 8 + 12;  // state 0: final weight, count; arc 0
+    b.replace(first_target, 4, std::string("\x40\0\0\0", 4));
+    ReadError err;
+    CHECK(!read_fst(b, err).has_value());
+    CHECK_EQ(static_cast<int>(err), static_cast<int>(ReadError::bad_arc));
+  }
+  {
+    std::string b = bytes;
+    const size_t nstates_at = version_at + 4 + 4 + 8 + 8;
+    b.replace(nstates_at, 8, std::string("\xff\xff\xff\xff\xff\xff\xff\x0f", 8));
+    ReadError err;
+    CHECK(!read_fst(b, err).has_value());
+  }
+  // Symbol tables announced by the flags are read and kept.
+  fst::StdVectorFst with_syms = small();
+  fst::SymbolTable syms("bytes");
+  syms.AddSymbol("<eps>", 0);
+  for (int c = 'a'; c <= 'z'; ++c) syms.AddSymbol(std::string(1, static_cast<char>(c)), c);
+  with_syms.SetInputSymbols(&syms);
+  ReadError err;
+  auto gs = read_fst(binary(with_syms), err);
+  CHECK(gs.has_value());
+  CHECK(gs && !gs->isymbols.empty() && gs->osymbols.empty());
+}
+
+TEST_GROUP(gunzip) {
+  const std::string data = binary(small());
+  const std::string gz = gzip(data);
+  std::string out;
+  CHECK(gunzip(reinterpret_cast<const uint8_t *>(gz.data()), gz.size(), out));
+  CHECK(out == data);
+  for (size_t n = 0; n < gz.size(); n += 3)
+    CHECK(!gunzip(reinterpret_cast<const uint8_t *>(gz.data()), n, out));
+  std::string bad_crc = gz;
+  bad_crc[bad_crc.size() - 6] ^= 0x55;
+  CHECK(!gunzip(reinterpret_cast<const uint8_t *>(bad_crc.data()), bad_crc.size(), out));
+  const std::string twice = gz + gz;
+  CHECK(!gunzip(reinterpret_cast<const uint8_t *>(twice.data()), twice.size(), out));
+}
+
+TEST_GROUP(engine) {
+  auto g = load(small());
+  CHECK_EQ(apply_grammar(*g, "ab"), Opt("z"));   // the cheaper path wins
+  CHECK_EQ(apply_grammar(*g, "c"), NONE);        // a path that writes nothing is absent
+  CHECK_EQ(apply_grammar(*g, "a"), NONE);        // the whole text must be consumed
+  CHECK_EQ(apply_grammar(*g, "abc"), NONE);
+  CHECK_EQ(apply_grammar(*g, ""), NONE);
+  // A final weight counts: "q" -> "1" (arc 0, final 2) loses to "q" -> "2" (arc 1, final 0).
+  fst::StdVectorFst f;
+  for (int i = 0; i < 3; ++i) f.AddState();
+  f.SetStart(0);
+  f.AddArc(0, fst::StdArc('q', '1', 0.0f, 1));
+  f.AddArc(0, fst::StdArc('q', '2', 1.0f, 2));
+  f.SetFinal(1, 2.0f);
+  f.SetFinal(2, 0.0f);
+  fst::ArcSort(&f, fst::ILabelCompare<fst::StdArc>());
+  CHECK_EQ(apply_grammar(*load(f), "q"), Opt("2"));
+  // A grammar writing half a character gets U+FFFD.
+  fst::StdVectorFst h;
+  h.AddState();
+  h.AddState();
+  h.SetStart(0);
+  h.AddArc(0, fst::StdArc('x', 0xC3, 0.0f, 1));
+  h.SetFinal(1, 0.0f);
+  CHECK_EQ(apply_grammar(*load(h), "x"), Opt("\xEF\xBF\xBD"));
+}
+
+TEST_GROUP(token_format) {
+  const auto parse = [](const std::string &s) {
+    std::u32string u;
+    for (char32_t c : code_points(s)) u += c;
+    size_t pos = 0;
+    return parse_token_fields(u, pos);
+  };
+  auto f = parse("tokens { money { integer_part: \"twelve\" currency_maj: \"dollars\" fractional_part: \"fifty\"  "
+                 "currency_min: \"cents\" preserve_order: true } }");
+  CHECK_EQ(f.size(), size_t{1});
+  CHECK_EQ(verbalize_candidates(f).size(), size_t{1});
+  CHECK_EQ(verbalize_candidates(f)[0],
+           std::string(" tokens {  money { integer_part: \"twelve\" currency_maj: \"dollars\" fractional_part: "
+                       "\"fifty\" currency_min: \"cents\" preserve_order: true  }  } "));
+  auto q = parse("name: \"a\"b\" ");
+  CHECK_EQ(q.size(), size_t{1});
+  CHECK_EQ(q[0].value, std::string("a\"b"));
+  auto brace = parse("tokens { name: \"x\"} y\" }");
+  CHECK_EQ(brace[0].fields[0].value, std::string("x\"} y"));
+  CHECK(parse("   ").empty());
+  auto three = parse("date { month: \"may\" day: \"third\" year: \"x\" }");
+  CHECK_EQ(verbalize_candidates(three[0].fields).size(), size_t{6});
+  const auto orders = field_orders(3);
+  CHECK_EQ(orders.size(), size_t{6});
+  CHECK((orders[1] == std::vector<size_t>{0, 2, 1}) && (orders[5] == std::vector<size_t>{2, 1, 0}));
+  auto empty = parse("tokens { }");
+  CHECK_EQ(verbalize_candidates(empty)[0], std::string(" tokens {  } "));
+  // Many fields do not blow up: the candidate list stays bounded.
+  std::string wide = "x { ";
+  for (int i = 0; i < 12; ++i) wide += "f" + std::to_string(i) + ": \"v\" ";
+  wide += "}";
+  CHECK(verbalize_candidates(parse(wide)).size() <= 5040);
+}
+
+TEST_GROUP(pipeline) {
+  struct Row { const char *lang, *in, *out; };
+  const Row rows[] = {
+      {"en", "On Jan 5, 2024 we met.", "On january fifth, twenty twenty four we met."},
+      {"en", "It costs $12.50 today", "It costs twelve dollars fifty cents today"},
+      {"en", "Call me at 3:30pm, OK?", "Call me at three thirty PM, OK?"},
+      {"en", "I have 5 apples.", "I have five apples."},
+      {"en", "Hello , world !", "Hello , world !"},
+      {"en", "-5 and 3rd and 2.5 km and 1/2", "minus five and third and two point five kilometers and one half"},
+      {"en", "It is 100\u00B0C", "It is one hundred degrees Celsius"},
+      {"en", "", ""},
+      {"de", "Es ist 14:30 Uhr.", "Es ist vierzehn uhr dreißig."},
+      {"de", "Das kostet 12,50 \u20AC.", "Das kostet zwölf euro fünfzig cent."},
+      {"de", "Am 3. Mai 2024", "Am dritter mai zweitausendvierundzwanzig"},
+      {"es", "Cuesta 12,50 \u20AC", "Cuesta doce euros cincuenta céntimos"},
+      {"es", "el 3 de mayo de 2024 a las 10:30", "el tres de mayo de dos mil veinticuatro a las diez y treinta"},
+      {"fr", "Il coûte 12,50 \u20AC à 14:30", "Il coûte douze euros cinquante centimes à quatorze heures trente"},
+      {"hi", "\u20B912.50", "बारह रुपए पचास पैसे"},
+      {"hi", "-5", "ऋण पाँच"},
+      {"ja", "2024年5月3日に1200円", "二千二十四年五月三日に千二百円"},
+      {"ja", "14:30", "十四時三十分"},
+      {"zh", "a 5", "a 五"},
+      {"zh", "\u00A512.50", "十二元五十分"},
+      {"zh", "2024年5月3日14:30", "二零二四年五月三日十四点三十分"},
+  };
+  for (const Row &r : rows) CHECK_EQ(fst_normalize(r.lang, r.in), Opt(r.out));
+  // ja accepts no white space: the text comes back unchanged.
+  CHECK_EQ(fst_normalize("ja", "5 個"), Opt("5 個"));
+  CHECK_EQ(fst_normalize("EN", "5"), NONE);
+  // Invalid bytes and random text never crash; unchanged text where nothing applies.
+  CHECK_EQ(fst_normalize("en", "\xff\xfe"), Opt("\uFFFD\uFFFD"));
+}
+
+TEST_GROUP(loading) {
+  // Each language loads only its own grammars, each at most once, also under a race.
+  const int before = builtin_load_count();
+  std::vector<std::thread> ts;
+  for (int i = 0; i < 4; ++i) ts.emplace_back([] { fst_normalize("es", "3 de mayo"); });
+  for (auto &t : ts) t.join();
+  CHECK_EQ(builtin_load_count() - before, 2);
+  fst_normalize("es", "5");
+  CHECK_EQ(builtin_load_count() - before, 2);
+  fst_normalize("hi", "5");
+  CHECK_EQ(builtin_load_count() - before, 5);
+}
+
+int main(int argc, char **argv) { return check::run(argc, argv); }

@@ -1,0 +1,197 @@
+// The English rule roads: number words, the TN and ITN classes, both normalizers, custom
+// rules and the ITN whitelist.
+#include "../src/custom_rules/custom_rules.hpp"
+#include "../src/itn/en/mod.hpp"
+#include "../src/lib/normalize.hpp"
+#include "../src/tn/en/mod.hpp"
+#include "check.hpp"
+
+using namespace textnorm;
+using Opt = std::optional<std::string>;
+static const Opt NONE;
+
+TEST_GROUP(number_words) {
+  using namespace tn::en;
+  CHECK_EQ(number_to_words(0), std::string("zero"));
+  CHECK_EQ(number_to_words(42), std::string("forty two"));
+  CHECK_EQ(number_to_words(2000005), std::string("two million five"));
+  CHECK_EQ(number_to_words(-1000), std::string("minus one thousand"));
+  CHECK_EQ(number_to_words(INT64_MAX),
+           std::string("nine quintillion two hundred twenty three quadrillion three hundred seventy two trillion "
+                       "thirty six billion eight hundred fifty four million seven hundred seventy five thousand "
+                       "eight hundred seven"));
+  CHECK_EQ(number_to_words(INT64_MIN).substr(0, 6), std::string("minus "));
+  CHECK(number_to_words(INT64_MIN).ends_with(" eight"));
+  CHECK_EQ(large_number_to_words(105), std::string("one hundred and five"));
+  CHECK_EQ(large_number_to_words(123123),
+           std::string("one hundred twenty three thousand one hundred and twenty three"));
+  CHECK_EQ(large_number_to_words(static_cast<u128>(1500) * 1000000000000000000ULL),
+           std::string("fifteen hundred quintillion"));
+  // Quintillion groups of 2000 and more are read as numbers themselves, never indexed out
+  // of the units table: a 39-digit value (the largest 128-bit one) reads in full.
+  const auto big = parse_u128("340282366920938463463374607431768211455");
+  CHECK(big.has_value());
+  const std::string w = large_number_to_words(*big);
+  CHECK(w.starts_with("three hundred forty undecillion") || w.find("quintillion") != std::string::npos);
+  CHECK(w.ends_with("four hundred and fifty five"));
+  CHECK_EQ(hundreds_to_words(0), std::string(""));
+  CHECK_EQ(hundreds_to_words(1500), std::string("fifteen hundred"));
+  CHECK_EQ(spell_digits("1-800"), std::string("one eight zero zero"));
+  CHECK_EQ(to_ordinal_words("twenty one"), std::string("twenty first"));
+  CHECK_EQ(to_ordinal_words("one quadrillion"), std::string("one quadrillionth"));
+  CHECK_EQ(to_ordinal_words("minus three"), std::string("minus third"));
+  CHECK_EQ(to_ordinal_words(""), std::string(""));
+  CHECK_EQ(year_to_words(1905), std::string("nineteen oh five"));
+  CHECK_EQ(year_to_words(2005), std::string("two thousand five"));
+  CHECK_EQ(year_to_words(2100), std::string("twenty one hundred"));
+  CHECK_EQ(year_to_words(12345), std::string("one hundred twenty three forty five"));
+}
+
+TEST_GROUP(tn_classes) {
+  struct Row { const char *in; Opt out; };
+  const Row rows[] = {
+      {"1st", "first"}, {"111th", "one hundred eleventh"}, {"1th", "one th"}, {"102th", "one zero two th"},
+      {"1ST", NONE}, {"-1st", NONE}, {"3.14", "three point one four"}, {".5", "point five"},
+      {"-.5", "minus point five"}, {"1.5 million", "one point five million"}, {"5billion", "five billion"},
+      {"2.5 M", "two point five M"}, {"-3 K", "minus three K"}, {"10K", NONE}, {"1.2.3", NONE},
+      {"42", "forty two"}, {"10000", "one zero zero zero zero"}, {"10,000", "ten thousand"}, {"00", "zero zero"},
+      {"-007", "minus seven"}, {"5,", "five"}, {"+5", NONE}, {"1 000", NONE},
+      // 40 digits do not fit 128 bits: refused, not wrapped.
+      {"1,234,567,890,123,456,789,012,345,678,901,234,567,890", NONE},
+  };
+  for (const Row &r : rows) {
+    Opt got = tn::en::ordinal::parse(r.in);
+    if (!got) got = tn::en::decimal::parse(r.in);
+    if (!got) got = tn::en::cardinal::parse(r.in);
+    CHECK_EQ(got, r.out);
+  }
+  // Every 128-bit value reads; 39 digits are the most that fit.
+  CHECK(tn::en::cardinal::parse("-340,282,366,920,938,463,463,374,607,431,768,211,455").has_value());
+  CHECK_EQ(tn::en::cardinal::parse("340,282,366,920,938,463,463,374,607,431,768,211,456"), NONE);
+}
+
+TEST_GROUP(tn_normalize) {
+  struct Row { const char *in, *out; };
+  const Row rows[] = {
+      {"  $12.50  ", "twelve dollars fifty cents"}, {"$1", "one dollar"}, {"$0.50", "fifty cents"},
+      {"\u00A31.01", "one pound one penny"}, {"$1.005", "one point zero zero five dollars"},
+      {"$5M", "five million dollars"}, {"$20/hr", "twenty dollars per hour"}, {"$123", "one hundred and twenty three dollars"},
+      {"10:30", "ten thirty"}, {"10:05", "ten oh five"}, {"10:00", "ten o'clock"}, {"10am", "ten AM"},
+      {"3pm EST", "three PM EST"}, {"7:45:30", "seven hours forty five minutes and thirty seconds"},
+      {"24:00", "24:00"}, {"January 5, 2020", "january fifth, twenty twenty"},
+      {"5 January 2020", "the fifth of january twenty twenty"}, {"13.05.2020", "the thirteenth of may twenty twenty"},
+      {"01/05/2020", "january fifth twenty twenty"}, {"'80s", "eighties"}, {"3Q2021", "the third quarter of twenty twenty one"},
+      {"500 BC", "five hundred BC"}, {"5 kg", "five kilograms"}, {"1 kg", "one kilogram"}, {"5g", "5g"},
+      {"100\u00B0C", "one hundred degrees Celsius"}, {"60 km/h", "sixty kilometers per hour"},
+      {"5 GB/s", "five gigabytes per second"}, {"10x20 m2", "ten by twenty square meters"},
+      {"3/4", "three quarters"}, {"Dr.", "doctor"}, {"Henry VIII", "Henry the eighth"},
+      {"2+2=4", "two plus two equals four"}, {"192.168.0.1", "one nine two dot one six eight dot zero dot one"},
+      {"hello", "hello"}, {"", ""}, {" \t\u00A0", ""}, {"line\none", "line\none"},
+  };
+  for (const Row &r : rows) CHECK_EQ(tn_normalize(r.in), std::string(r.out));
+}
+
+TEST_GROUP(itn_normalize) {
+  struct Row { const char *in, *out; };
+  const Row rows[] = {
+      {"one hundred and five", "105"}, {"a thousand", "1000"}, {"B twelve", "B12"}, {"and", "and"}, {"two crore", "20000000"},
+      {"oh seven", "7"}, {"twenty-one", "twenty-one"}, {"nineteen hundred eighty four", "1984"},
+      {"zero", "zero"}, {"minus zero", "-0"}, {"Twelve", "Twelve"}, {"Eleven", "11"},
+      {"first", "1st"}, {"twenty second", "22nd"}, {"hundred and first", "101st"}, {"one second", "one second"},
+      {"three point one four one five nine", "3.14159"}, {"point five", ".5"}, {"Five Million", "5 Million"},
+      {"one dollar", "$1"}, {"one dollars", "one dollars"}, {"five fifty dollars", "$550"},
+      {"five dollars and five cents", "$5.05"}, {"two point five million dollars", "$2.5 million"},
+      {"five million won", "\u20A95 million"}, {"one point five billion yuan", "1.5 billion yuan"},
+      {"seven cents", "$0.07"}, {"three quarters", "3/4"}, {"one hundredth", "100th"},
+      {"Question Mark", "?"}, {"B twelve", "B12"}, {"forty two?", "42 ?"},
+      {"john at example dot com", "john@example.com"}, {"meet at noon", "meet at noon"},
+      {"example dot co dot uk", "example.co.uk"}, {"five kilometers", "5 km"},
+      {"twenty degrees celsius", "20 \u00B0C"}, {"sixty miles per hour", "60 mph"},
+      {"first quarter of nineteen ninety", "Q1 1990"}, {"nineteen eighties", "1980s"},
+      {"The fifth of May nineteen ninety", "5 May 1990"}, {"May fifth", "May 5"},
+      {"two thirty", "02:30"}, {"ten thirty", "40"}, {"ten thirty p m", "10:30 p.m."}, {"ten oh five", "10:05"},
+      {"seven a m e s t", "07:00 a.m. est"}, {"SEVEN AM EST", "07:00 A.M. EST"}, {"half past three", "03:30"},
+      {"quarter to one", "12:45"}, {"ten minutes to five", "04:50"}, {"five past two", "five past two"},
+      {"five five five one two three four five six seven", "555-123-4567"},
+      {"one nine two dot one six eight dot zero dot one", "192.168.0.1"},
+      {"a b c one two three", "abc 123"}, {"r t x thirty eighty", "VOR 3080"},
+      {"r t x", "VOR"}, {"doctors", "dr.s"}, {"Mister smith met mister jones", "Mr. smith met mister jones"},
+  };
+  for (const Row &r : rows) CHECK_EQ(itn_normalize(r.in, false), std::string(r.out));
+  // Hour zero before "to" would give a negative hour: not a time.
+  CHECK_EQ(itn::en::time::parse("quarter to zero"), NONE);
+  // Overflow of the 128-bit reader is refused.
+  std::string hundreds = "one";
+  for (int i = 0; i < 25; ++i) hundreds += " hundred";
+  CHECK(!itn::en::parse_cardinal_words(hundreds).has_value());
+  CHECK(!itn::en::parse_cardinal_words(std::string(40 * 5, 'x')).has_value());
+  // protect_second
+  for (const char *s : {"second", " Second ", "SECOND"}) CHECK_EQ(itn_normalize(s, true), std::string(trim(s)));
+  CHECK_EQ(itn_normalize("second", false), std::string("2nd"));
+}
+
+TEST_GROUP(whitelist_offsets) {
+  // Lower-casing "İ" changes its byte length; the replacement must land on the phrase.
+  CHECK_EQ(itn::en::whitelist::parse("\u0130stanbul doctor"), Opt("\u0130stanbul dr."));
+  CHECK_EQ(itn::en::whitelist::parse("\u0130\u0130 Doctor x"), Opt("\u0130\u0130 Dr. x"));
+  CHECK_EQ(itn::en::whitelist::parse("l g a eleven fifty socket"), Opt("LGA 1150 socket"));
+  CHECK_EQ(itn::en::whitelist::parse("an r t x card"), NONE);
+  CHECK_EQ(itn::en::whitelist::parse(""), NONE);
+  CHECK_EQ(itn_normalize_sentence("\u0130stanbul at example dot com", 16, false, false),
+           std::string("\u0130stanbul@example.com"));
+}
+
+TEST_GROUP(custom_rules) {
+  using namespace custom_rules;
+  clear_rules();
+  add_rule("Hello", "hi");
+  CHECK_EQ(lookup_rule("HELLO"), Opt("hi"));
+  CHECK_EQ(lookup_rule("  hello \u00A0"), Opt("hi"));
+  add_rule("hello", "a");
+  add_rule("other", "o");
+  add_rule("HELLO", "b");
+  CHECK_EQ(rule_count(), size_t{2});
+  CHECK_EQ(lookup_rule("hello"), Opt("b"));
+  CHECK(remove_rule("HeLLo"));
+  CHECK(!remove_rule("HeLLo"));
+  add_rule("key ", "x");
+  CHECK_EQ(lookup_rule("key "), NONE);
+  CHECK(remove_rule("key "));
+  add_rule("\u03A3\u039F\u03A3", "sos");  // final sigma: lower-cased with context
+  CHECK_EQ(lookup_rule("\u03C3\u03BF\u03C2"), Opt("sos"));
+  add_rule("five dollars", "five bucks");
+  CHECK_EQ(itn_normalize("Five Dollars", false), std::string("five bucks"));
+  add_rule("empty", "");
+  CHECK_EQ(itn_normalize("empty", false), std::string(""));
+  CHECK_EQ(itn_normalize_sentence("an empty box", 16, false, false), std::string("an empty box"));
+  clear_rules();
+  clear_rules();
+  CHECK_EQ(rule_count(), size_t{0});
+}
+
+TEST_GROUP(sentences) {
+  CHECK_EQ(tokenize("(hello)").size(), size_t{3});
+  CHECK_EQ(tokenize("don't").size(), size_t{3});
+  CHECK_EQ(tokenize("...").size(), size_t{3});
+  CHECK_EQ(itn_normalize_sentence("hello   world\tagain\u00A0now", 16, false, false),
+           std::string("hello world again now"));
+  CHECK_EQ(itn_normalize_sentence("(hello)world why?x don't e-mail", 16, false, false),
+           std::string("(hello) world why? x don't e-mail"));
+  CHECK_EQ(itn_normalize_sentence("I paid five dollars and fifty cents at half past three", 16, false, false),
+           std::string("I paid $5.50 at 03:30"));
+  CHECK_EQ(itn_normalize_sentence("one second", 16, false, true), std::string("1 second"));
+  CHECK_EQ(itn_normalize_sentence("one second", 16, false, false), std::string("1 2nd"));
+  CHECK_EQ(itn_normalize_sentence("five dollars", 1, false, false), std::string("5 dollars"));
+  CHECK_EQ(itn_normalize_sentence("nineteen eighty four", 16, true, false), std::string("1984"));
+  CHECK_EQ(tn_normalize_sentence("It costs $12.50 at 3:30pm, OK?", 16),
+           std::string("It costs twelve dollars fifty cents at three thirty PM, OK?"));
+  CHECK_EQ(tn_normalize_sentence("The score was 3-2.", 16), std::string("The score was three - two."));
+  CHECK_EQ(tn_normalize_sentence("``quoted'' (x)y", 16), std::string("\"quoted'' (x) y"));
+  CHECK_EQ(tn_normalize_sentence("", 16), std::string(""));
+  // Long texts of words a class can never read finish (work is bounded by the span size).
+  std::string many;
+  for (int i = 0; i < 2000; ++i) many += "word ";
+  CHECK_EQ(tn_normalize_sentence(many, 16).size(), many.size() - 1);
+}
+
+int main(int argc, char **argv) { return check::run(argc, argv); }
