@@ -586,6 +586,8 @@ TEST(MemoryToolList, EveryToolSaysADamagedMemoryCantBeRead)
     ASSERT_FALSE(wait(store.opened()).has_value());
     MemoryToolEnv env = appMemoryToolEnv(store);
     env.beforeAppForget = {};
+    FakeCardOpener opener; // as the root hands it: the reopen tool gets as far as reading
+    env.opener = &opener;
     const QList<ToolPtr> tools = memoryTools(std::move(env));
     ASSERT_EQ(tools.size(), 5);
     struct Case {
