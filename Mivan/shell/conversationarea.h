@@ -16,6 +16,7 @@
 namespace mivel {
 
 class AccessibilityStatus;
+class ActivityLog;
 class CardOpener;
 struct DesktopServices;
 class LinkOpener;
@@ -30,7 +31,7 @@ class ConversationArea final : public Area
 public:
     // `desktop` must outlive the area.
     ConversationArea(DesktopServices &desktop, RunRegistry &runs, EngineSettings &engines,
-                     AccessibilityStatus *accessibility);
+                     std::shared_ptr<ActivityLog> activity, AccessibilityStatus *accessibility);
     ~ConversationArea() override;
 
     [[nodiscard]] QString name() const override { return QStringLiteral("conversation"); }
@@ -45,6 +46,8 @@ public:
     [[nodiscard]] MentionCatalogue &mentions() const { return m_wiring.mentions(); }
     // How cards hand files, pages and apps to the desktop.
     [[nodiscard]] CardOpener &cardOpener() const { return *m_cardOpener; }
+    // The app's saved chats (the settings window counts and clears them).
+    [[nodiscard]] ChatArchive &chatArchive() const { return m_wiring.archive(); }
 
 private:
     DesktopServices &m_desktop;
