@@ -1,5 +1,7 @@
 #include "shell/conversationarea.h"
 
+#include "agent/chat/cardopener.h"
+#include "agent/qml/cardactions.h"
 #include "agent/tools/plantool.h"
 #include "agent/tools/screentools.h"
 #include "agent/tools/toolcatalogue.h"
@@ -18,11 +20,15 @@ ConversationArea::ConversationArea(DesktopServices &desktop, RunRegistry &runs, 
                                    std::shared_ptr<ActivityLog> activity, AccessibilityStatus *accessibility)
     : m_desktop(desktop)
     , m_wiring(desktop, runs, engines, std::move(activity), accessibility)
+    , m_cardOpener(std::make_unique<DesktopCardOpener>())
 {
+    CardActions::setOpener(m_cardOpener.get());
 }
 
 ConversationArea::~ConversationArea()
 {
+    if (CardActions::opener() == m_cardOpener.get())
+        CardActions::setOpener(nullptr);
     if (m_links)
         UiServices::instance().setLinks(nullptr);
 }

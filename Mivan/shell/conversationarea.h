@@ -3,7 +3,8 @@
 // The conversation as an area of the root: the framework's and conversation's tools, the screen
 // and interface tools and the plan tool; the engines' tool host and every chat's services over
 // the one registry (the chats' ports); the panel's platform services; and the one link opener of cards and
-// answers, whose "mivel:" links go to the shell.
+// answers, whose "mivel:" links go to the shell; and the one card opener, which the card actions'
+// views use and the root hands to the areas whose tools and cards open recorded things.
 
 #include "agent/panel/panelservices.h"
 #include "app/area.h"
@@ -16,6 +17,7 @@ namespace mivel {
 
 class AccessibilityStatus;
 class ActivityLog;
+class CardOpener;
 struct DesktopServices;
 class LinkOpener;
 class EngineSettings;
@@ -42,6 +44,8 @@ public:
     // What every chat of the app is made with, and the composer's mention candidates.
     [[nodiscard]] const ChatPorts &chatPorts() const { return m_wiring.chatPorts(); }
     [[nodiscard]] MentionCatalogue &mentions() const { return m_wiring.mentions(); }
+    // How cards hand files, pages and apps to the desktop.
+    [[nodiscard]] CardOpener &cardOpener() const { return *m_cardOpener; }
     // The app's saved chats (the settings window counts and clears them).
     [[nodiscard]] ChatArchive &chatArchive() const { return m_wiring.archive(); }
 
@@ -52,6 +56,7 @@ private:
     std::unique_ptr<ToolRegistry> m_registry;
     std::unique_ptr<XdgDesktopOpener> m_opener;
     std::unique_ptr<LinkOpener> m_links;
+    std::unique_ptr<CardOpener> m_cardOpener;
 };
 
 } // namespace mivel

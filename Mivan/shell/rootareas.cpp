@@ -34,12 +34,7 @@ ToolRegistry plugInAreas(const QList<Area *> &areas, ToolCatalogue &catalogue)
                 continue;
             }
             kinds.insert(kind.kind);
-            CardViews::registerView(kind.kind, kind.view, kind.prepareEngine);
-            if (kind.summary) {
-                CardKind entry = cardkinds::find(kind.kind).value_or(CardKind{});
-                entry.summary = kind.summary;
-                cardkinds::add(kind.kind, std::move(entry));
-            }
+            CardViews::registerView(kind.kind, kind.view, kind.prepareEngine, kind.summary);
         }
     }
     return registry;
@@ -52,9 +47,10 @@ RootAreas::RootAreas(const RootParts &p)
     auto conversation = std::make_unique<ConversationArea>(p.desktop, p.runs, p.engines, p.activity, p.accessibility);
     MentionCatalogue &mentions = conversation->mentions();
     ChatArchive &chats = conversation->chatArchive();
+    CardOpener &opener = conversation->cardOpener();
     m_areas.push_back(std::move(conversation));
     m_areas.push_back(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore(), p.activity));
-    m_areas.push_back(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions));
+    m_areas.push_back(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions, opener));
     m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
     // The settings window hosts every other area's pages.
     MemoryArea *memory = areaPart<MemoryArea>(list());

@@ -1,6 +1,7 @@
 // Result cards: identities, equality and hashing, plan status names.
 #include "agent/chat/card.h"
 
+#include <QJsonObject>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -12,19 +13,6 @@ namespace {
 QDateTime at(double seconds)
 {
     return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000), Qt::UTC);
-}
-
-Card::Timeline::Block block(double start, const QString &title = QStringLiteral("Inbox"))
-{
-    return Card::Timeline::Block{QStringLiteral("Safari"),
-                                 QStringLiteral("com.apple.Safari"),
-                                 title,
-                                 std::nullopt,
-                                 QStringLiteral("https://example.com"),
-                                 at(start),
-                                 at(start + 60),
-                                 42.5,
-                                 {1, 2}};
 }
 
 } // namespace
@@ -48,26 +36,6 @@ TEST(FileItem, SamePathIsSameIdButEqualityNeedsSizeAndDate)
     EXPECT_EQ(qHash(undated), qHash(FileItem::fromPath(QStringLiteral("/home/u/a.zip"), 10)));
     // A set keeps the three as different items.
     EXPECT_EQ((QSet<FileItem>{a, bigger, undated, again}.size()), 3);
-}
-
-TEST(TimelineBlock, IdIsBundleAndStartSecondsWithAFraction)
-{
-    EXPECT_EQ(block(90).id(), QStringLiteral("com.apple.Safari-90.0"));
-    EXPECT_EQ(block(1700000000.25).id(), QStringLiteral("com.apple.Safari-1700000000.25"));
-    EXPECT_EQ(block(0).id(), QStringLiteral("com.apple.Safari-0.0"));
-    EXPECT_EQ(block(-1.5).id(), QStringLiteral("com.apple.Safari--1.5"));
-}
-
-TEST(TimelineBlock, SameStartSameIdButEqualOnlyWhenEveryFieldIs)
-{
-    const auto a = block(100, QStringLiteral("One"));
-    const auto b = block(100, QStringLiteral("Two"));
-    EXPECT_EQ(a.id(), b.id());
-    EXPECT_NE(a, b);
-    EXPECT_EQ(a, block(100, QStringLiteral("One")));
-    auto other = a;
-    other.sessionIDs = {2, 1};
-    EXPECT_NE(a, other);
 }
 
 TEST(DoubleText, ShortestRoundTripWithFractionOrExponent)
@@ -109,44 +77,33 @@ TEST(Card, KindFollowsTheCaseOrder)
     EXPECT_EQ(Card{Card::FileList{}}.kind(), Card::Kind::Files);
     EXPECT_EQ(Card{Card::Done{}}.kind(), Card::Kind::Done);
     EXPECT_EQ(Card{Card::Storage{}}.kind(), Card::Kind::Storage);
-    EXPECT_EQ(Card{Card::Brief::Promise{}}.kind(), Card::Kind::Promise);
-    EXPECT_EQ(Card{Trip{}}.kind(), Card::Kind::Trip);
+    EXPECT_EQ(Card{Card::ListCard{}}.kind(), Card::Kind::List);
+    EXPECT_EQ(Card{Card::Plan{}}.kind(), Card::Kind::Plan);
     EXPECT_EQ(Card{Card::NeedsWeb{QStringLiteral("why")}}.kind(), Card::Kind::NeedsWeb);
+    EXPECT_EQ(Card{Card::Area{}}.kind(), Card::Kind::Area);
     // A done card with nothing removed and no undo is valid.
     const Card done{Card::Done{QStringLiteral("Set volume"), QStringLiteral("to 40 %"), std::nullopt, {}}};
     EXPECT_FALSE(done.as<Card::Done>()->undoID);
     EXPECT_EQ(done.as<Card::Storage>(), nullptr);
 }
 
-TEST(CardPayloads, BriefSummaryTripTitleAndNutrients)
+TEST(AreaCard, EqualOnlyWhenKindPayloadAndNoteAre)
 {
-    DailyBrief brief;
-    EXPECT_EQ(brief.summary(), QStringLiteral("no events"));
-    brief.weather = DailyBrief::Weather{14, QStringLiteral("Partly Cloudy")};
-    brief.events = {DailyBrief::Event{QStringLiteral("Standup"), at(0)}};
-    brief.reminders = {{}, {}};
-    brief.mail = DailyBrief::Mail{0};
-    EXPECT_EQ(brief.summary(), QStringLiteral("14° partly cloudy · 1 event · 2 due"));
-    brief.mail->unread = 5;
-    brief.events.append(brief.events.first());
-    EXPECT_EQ(brief.summary(), QStringLiteral("14° partly cloudy · 2 events · 2 due · 5 unread"));
+    const Card::Area trip{QStringLiteral("trip"),
+                          QJsonObject{{QStringLiteral("number"), QStringLiteral("LH 1234")},
+                                      {QStringLiteral("departs"), 1767225600.5}},
+                          {QStringLiteral("airplane"), QStringLiteral("Flight to Rome"), QStringLiteral("LH 1234")}};
+    const Card card{trip};
+    EXPECT_EQ(card.kind(), Card::Kind::Area);
+    ASSERT_NE(card.as<Card::Area>(), nullptr);
+    EXPECT_EQ(*card.as<Card::Area>(), trip);
 
-    Trip trip;
-    EXPECT_EQ(trip.title(), QStringLiteral("Flight"));
-    trip.kind = Trip::Kind::Train;
-    trip.number = QStringLiteral("ICE 591");
-    EXPECT_EQ(trip.title(), QStringLiteral("Train ICE 591"));
-    trip.from = Trip::Place{QStringLiteral("MUC"), std::nullopt};
-    trip.to = Trip::Place{QStringLiteral("FCO"), QStringLiteral("Rome")};
-    EXPECT_EQ(trip.title(), QStringLiteral("Train to Rome"));
-    trip.to->city.reset();
-    EXPECT_EQ(trip.title(), QStringLiteral("Train to FCO"));
-
-    const Nutrients total = Nutrients::total({FoodItem{QStringLiteral("a"), 100, 10, 1, 2, 3, std::nullopt, 5},
-                                              FoodItem{QStringLiteral("b"), 50.5, 0.5, 0, 0, std::nullopt, 1, std::nullopt}});
-    EXPECT_DOUBLE_EQ(total.calories, 150.5);
-    EXPECT_DOUBLE_EQ(total.protein, 10.5);
-    EXPECT_DOUBLE_EQ(total.fiber, 3);
-    EXPECT_DOUBLE_EQ(total.sugar, 1);
-    EXPECT_DOUBLE_EQ(total.sodium, 5);
+    Card::Area otherKind = trip;
+    otherKind.kind = QStringLiteral("meal");
+    Card::Area otherPayload = trip;
+    otherPayload.payload.insert(QStringLiteral("number"), QStringLiteral("LH 1235"));
+    Card::Area otherNote = trip;
+    otherNote.note.detail.clear();
+    for (const Card::Area &other : {otherKind, otherPayload, otherNote})
+        EXPECT_NE(Card{other}, card);
 }

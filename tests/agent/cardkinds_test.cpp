@@ -1,6 +1,6 @@
-// The card kinds' registry as views see it through a turn's items model (roles "hasView" and
-// "summary"), and saved chats with every kind of card, including cards of areas that aren't in
-// the build, written, read back and written again byte for byte.
+// The card kinds' registry as views see it through a turn's items model (roles "kind", "hasView"
+// and "summary"), and saved chats with every kind of card, including cards of areas that aren't
+// in the build (kind, payload and note only), written, read back and written again byte for byte.
 #include "agent/chat/cardkinds.h"
 #include "agent/chat/confirmstate.h"
 #include "agent/chat/donestate.h"
@@ -14,6 +14,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -23,18 +26,16 @@ namespace {
 
 const QLocale english(QLocale::English, QLocale::UnitedStates);
 
-// One item of every kind a turn can hold.
+ChatItem areaItem(const char *kind, const char *payload, const QString &symbol, const QString &title,
+                  const QString &detail)
+{
+    return ChatItem::make(Card::Area{QString::fromLatin1(kind), QJsonDocument::fromJson(payload).object(),
+                                     {symbol, title, detail}});
+}
+
+// One item of every kind a turn can hold; other areas' cards as they arrive: kind, payload, note.
 QList<ChatItem> everyKind()
 {
-    Card::Brief brief;
-    brief.greeting = QStringLiteral("Good morning");
-    brief.date = QDateTime(QDate(2026, 3, 5), QTime(12, 0), Qt::UTC);
-    Trip trip;
-    trip.kind = Trip::Kind::Flight;
-    trip.number = QStringLiteral("LH 1234");
-    trip.departs = QDateTime(QDate(2026, 3, 5), QTime(9, 41), Qt::UTC);
-    Card::MemoryHits hits{QStringLiteral("invoice"),
-                          {Card::MemoryHits::Hit{QStringLiteral("Firefox"), QStringLiteral("Invoice 12"), {}, {}, {}, {}}}};
     return {
         ChatItem::text(QStringLiteral("Here is what I found.")),
         ChatItem::activity(QStringLiteral("t1"), QStringLiteral("find_files")),
@@ -42,14 +43,21 @@ QList<ChatItem> everyKind()
         ChatItem::confirm(ConfirmRequest{QStringLiteral("Move 3 files to the Trash?")}),
         ChatItem::make(std::make_shared<DoneState>(Card::Done{QStringLiteral("Moved 3 files"), QStringLiteral("10 bytes"), QUuid::createUuid(), {}}, nullptr)),
         ChatItem::make(Card::Storage{QStringLiteral("Data"), 500'000'000'000, 120'000'000'000}),
-        ChatItem::make(hits),
-        ChatItem::make(Card::Timeline{QStringLiteral("Today"), QStringLiteral("6 h"), {}}),
+        areaItem("memoryHits", R"({"query":"invoice","hits":[{"app":"Firefox","title":"Invoice 12"}]})",
+                 QStringLiteral("brain.head.profile"), QStringLiteral("1 memories for “invoice”"),
+                 QStringLiteral("Firefox · Invoice 12")),
+        areaItem("timeline", R"({"title":"Today","subtitle":"6 h","blocks":[]})", QStringLiteral("clock"),
+                 QStringLiteral("Today"), QStringLiteral("6 h")),
         ChatItem::make(Card::ListCard{QStringLiteral("Tabs"), QStringLiteral("4 open"), QStringLiteral("safari"), {}}),
         ChatItem::make(std::make_shared<PlanState>(Card::Plan{QStringLiteral("Tidy"), {{QStringLiteral("Look"), Card::Plan::Status::Done}}})),
-        ChatItem::make(brief),
-        ChatItem::make(Meal{QStringLiteral("Lunch"), {FoodItem{QStringLiteral("Soup"), 412.5, 30.4, 0, 0, {}, {}, {}}}}),
-        ChatItem::make(Card::Brief::Promise{QStringLiteral("Send the deck"), QStringLiteral("Mail"), QStringLiteral("Ann")}),
-        ChatItem::make(trip),
+        areaItem("brief", R"({"greeting":"Good morning","date":1772712000})", QStringLiteral("sun.horizon.fill"),
+                 QStringLiteral("Good morning — Mar 5, 2026"), QStringLiteral("no events")),
+        areaItem("meal", R"({"title":"Lunch","items":[{"name":"Soup","calories":412.5,"protein":30.4}]})",
+                 QStringLiteral("fork.knife"), QStringLiteral("Lunch"), QStringLiteral("413 kcal · 30 g protein")),
+        areaItem("promise", R"({"text":"Send the deck","source":"Mail","to":"Ann"})", QStringLiteral("quote.opening"),
+                 QStringLiteral("Send the deck"), QStringLiteral("Ann · Mail")),
+        areaItem("trip", R"({"kind":"flight","number":"LH 1234","departs":1772703660})", QStringLiteral("airplane"),
+                 QStringLiteral("Flight"), QStringLiteral("LH 1234 · Mar 5, 2026, 9:41 AM")),
         ChatItem::make(Card::NeedsWeb{QStringLiteral("Prices change daily")}),
         // A note of a kind this build doesn't know (a card of an area that isn't built).
         ChatItem::archived(QStringLiteral("bag.fill"), QStringLiteral("Parcel from Shop"), QStringLiteral("Arrives Friday")),
@@ -107,6 +115,22 @@ TEST(CardKinds, AreaCardsHaveAViewOnlyWhenTheirAreaRegisteredOne)
         EXPECT_EQ(withoutView, (QStringList{"timeline", "brief", "meal", "promise", "trip"}));
     }
     EXPECT_FALSE(model->index(6, 0).data(hasView).toBool()); // unregistered again
+}
+
+TEST(CardKinds, AnAreaCardIsKnownByItsOwnKindAndHandsItsPayloadToTheView)
+{
+    const QList<ChatItem> items = everyKind();
+    const ChatItem &meal = items[11];
+    EXPECT_EQ(meal.kind(), ChatItem::Kind::Area);
+    EXPECT_EQ(meal.cardKind(), QStringLiteral("meal"));
+    EXPECT_EQ(items[2].cardKind(), QStringLiteral("files"));
+    // The view reads the payload the area made, nothing added or lost.
+    EXPECT_EQ(QJsonObject::fromVariantMap(meal.viewValue().toMap()), meal.areaCard()->payload);
+    EXPECT_EQ(meal.viewValue().toMap().value("items").toList().value(0).toMap().value("calories").toDouble(), 412.5);
+
+    // A registered summary that can't read the value leaves the card's note.
+    Registration registered(QStringLiteral("meal"), CardKind{{}, {}, [](const QVariant &) { return QVariantMap(); }});
+    EXPECT_EQ(cardkinds::summary(meal), summaryRow("fork.knife", "Lunch", "413 kcal · 30 g protein"));
 }
 
 TEST(CardKinds, TheSummaryIsTheSavedNoteUnlessTheAreaRegisteredItsOwn)
@@ -181,4 +205,45 @@ TEST(SavedChatCards, AFileOfAnEarlierVersionComesBackAndIsWrittenTheSameAgain)
     const SavedChat again = savedChat({old->id, old->created, old->session, old->engine}, turns, old->updated, english);
     EXPECT_EQ(again.turns, old->turns);
     EXPECT_EQ(SavedChat::encode(again).value(), SavedChat::encode(*old).value());
+}
+
+TEST(SavedChatCards, CardsOfAreasNotBuiltComeBackAsTheirNotesAndAreWrittenTheSameAgain)
+{
+    // A chat an earlier version saved with brief, meal, promise, trip and memory cards.
+    QFile file(test::fixturePath(QStringLiteral("chats/9C61E2F4-5A1F-4E8A-8D0E-1A937B2D0C3E.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const std::expected<SavedChat, QString> old = SavedChat::decode(bytes);
+    ASSERT_TRUE(old) << old.error().toStdString();
+    const QList<TurnPtr> turns = restoredTurns(*old);
+    ASSERT_EQ(turns.size(), 1);
+    const QList<ChatItem> items = turns[0]->items();
+    ASSERT_EQ(items.size(), 8);
+
+    // Every card is a one-line row with the saved symbol and lines, its summary the same.
+    const QJsonArray savedItems = QJsonDocument::fromJson(bytes)
+                                      .object()
+                                      .value("turns")
+                                      .toArray()
+                                      .at(0)
+                                      .toObject()
+                                      .value("items")
+                                      .toArray();
+    for (qsizetype i = 1; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].kind(), ChatItem::Kind::Archived) << i;
+        const QJsonObject saved = savedItems.at(i).toObject().value("note").toObject();
+        EXPECT_EQ(cardkinds::summary(items[i]),
+                  summaryRow(saved["symbol"].toString(), saved["title"].toString(), saved["detail"].toString()))
+            << i;
+    }
+
+    const SavedChat again = savedChat({old->id, old->created, old->session, old->engine}, turns, old->updated, english);
+    EXPECT_EQ(again.turns, old->turns);
+    EXPECT_EQ(SavedChat::encode(again).value(), SavedChat::encode(*old).value());
+    // And what is written now reads back to the same chat and is written the same once more.
+    const std::expected<SavedChat, QString> reread = SavedChat::decode(SavedChat::encode(again).value());
+    ASSERT_TRUE(reread);
+    const SavedChat third = savedChat({reread->id, reread->created, reread->session, reread->engine},
+                                      restoredTurns(*reread), reread->updated, english);
+    EXPECT_EQ(SavedChat::encode(third).value(), SavedChat::encode(again).value());
 }

@@ -171,11 +171,11 @@ TEST(StorageCardModel, BarFractionAndColours)
     EXPECT_FALSE(model.nearlyFull());
 }
 
-TEST(CardActions, LinksFromViewsGoThroughTheSharedOpener)
+TEST(CardActions, LinksFromViewsGoThroughTheOpenerTheRootSet)
 {
     test::RecordingOpener opener;
     opener.installed = {QStringLiteral("org.mozilla.firefox")};
-    CardOpener::setShared(&opener);
+    CardActions::setOpener(&opener);
     // List rows go through the kit's link opener, on its own desktop double.
     FakeDesktopOpener desktop;
     desktop.installed = {QStringLiteral("org.gnome.Notes")};
@@ -195,11 +195,24 @@ TEST(CardActions, LinksFromViewsGoThroughTheSharedOpener)
     EXPECT_EQ(dashboards, QStringList{QStringLiteral("health")});
     UiServices::instance().setLinks(nullptr);
 
-    // Memory hits and timeline blocks go through the shared card opener.
+    // Recorded hits and blocks go through the card opener set.
     actions.openHit({{QStringLiteral("bundleID"), QStringLiteral("org.mozilla.firefox")},
                      {QStringLiteral("sessionID"), 12},
                      {QStringLiteral("url"), QStringLiteral("javascript:alert(1)")}});
     EXPECT_EQ(actions.openBlock({{QStringLiteral("bundleID"), QStringLiteral("com.example.Gone")}}), QString());
     EXPECT_EQ(opener.all(), QStringList{QStringLiteral("app:org.mozilla.firefox")});
-    CardOpener::setShared(nullptr);
+
+    // A file card's rows open and show their files through it too.
+    FileCardModel files;
+    files.open(QStringLiteral("/tmp/report.pdf"));
+    files.reveal(QStringLiteral("/tmp/report.pdf"));
+    EXPECT_EQ(opener.opened.last(), QStringLiteral("file:///tmp/report.pdf"));
+    EXPECT_EQ(opener.revealed, QStringList{QStringLiteral("/tmp/report.pdf")});
+
+    // Without an opener nothing reaches the desktop, and a block says why.
+    CardActions::setOpener(nullptr);
+    actions.openHit({{QStringLiteral("bundleID"), QStringLiteral("org.mozilla.firefox")}});
+    EXPECT_FALSE(actions.openBlock({{QStringLiteral("bundleID"), QStringLiteral("org.mozilla.firefox")}}).isEmpty());
+    files.open(QStringLiteral("/tmp/other.pdf"));
+    EXPECT_EQ(opener.opened.size(), 1);
 }

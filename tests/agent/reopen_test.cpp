@@ -49,22 +49,16 @@ public:
     std::vector<std::shared_ptr<QPromise<std::optional<RecordedSession>>>> pending;
 };
 
-Card::MemoryHits::Hit hit(std::optional<QString> document, std::optional<QString> url, std::optional<qint64> session,
-                          QString desktopId = QStringLiteral("org.mozilla.firefox"))
+RecordedPlace hit(std::optional<QString> document, std::optional<QString> url, std::optional<qint64> session,
+                  QString desktopId = QStringLiteral("org.mozilla.firefox"))
 {
-    return Card::MemoryHits::Hit{QStringLiteral("Firefox"), QStringLiteral("A page"), std::move(desktopId),
-                                 session, std::move(document), std::move(url)};
+    return RecordedPlace{std::move(desktopId), session, std::move(document), std::move(url)};
 }
 
-Card::Timeline::Block block(std::optional<QString> document, std::optional<QString> url, QString desktopId)
+// A block's place; it carries a session id that reopening a block must not use.
+RecordedPlace block(std::optional<QString> document, std::optional<QString> url, QString desktopId)
 {
-    Card::Timeline::Block b;
-    b.app = QStringLiteral("Editor");
-    b.desktopId = std::move(desktopId);
-    b.document = std::move(document);
-    b.url = std::move(url);
-    b.sessionIDs = {7};
-    return b;
+    return RecordedPlace{std::move(desktopId), 7, std::move(document), std::move(url)};
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // How chat items are frozen into saved items and come back as static rows.
 #include "agent/chat/savedchatform.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 using namespace mivel;
@@ -20,10 +23,6 @@ std::optional<Item> saved(ChatItem::Payload payload)
     return savedItem(ChatItem::make(std::move(payload)), english);
 }
 
-Meal meal(double calories, double protein)
-{
-    return Meal{QStringLiteral("Lunch"), {FoodItem{QStringLiteral("Soup"), calories, protein, 0, 0, {}, {}, {}}}};
-}
 
 } // namespace
 
@@ -78,67 +77,36 @@ TEST(SavedItem, ValueCardsAsNotes)
     EXPECT_EQ(saved(Card::Storage{QStringLiteral("Data"), 500 * GB, 120 * GB}),
               note("internaldrive", QStringLiteral("Data"), QStringLiteral("120 GB free of 500 GB")));
 
-    EXPECT_EQ(saved(Card::MemoryHits{QStringLiteral("invoice"), {}}),
-              note("brain.head.profile", QStringLiteral("0 memories for “invoice”"), QString()));
-    Card::MemoryHits hits{QStringLiteral("invoice"),
-                          {Card::MemoryHits::Hit{QStringLiteral("Firefox"), QStringLiteral("Invoice 12"), {}, {}, {}, {}}}};
-    EXPECT_EQ(saved(hits), note("brain.head.profile", QStringLiteral("1 memories for “invoice”"),
-                                QStringLiteral("Firefox · Invoice 12")));
-
-    EXPECT_EQ(saved(Card::Timeline{QStringLiteral("Today"), QStringLiteral("6 h"), {}}),
-              note("clock", QStringLiteral("Today"), QStringLiteral("6 h")));
     EXPECT_EQ(saved(Card::ListCard{QStringLiteral("Tabs"), QStringLiteral("4 open"), QStringLiteral("safari"), {}}),
               note("safari", QStringLiteral("Tabs"), QStringLiteral("4 open")));
     EXPECT_EQ(saved(Card::NeedsWeb{QStringLiteral("Prices change daily")}),
               note("globe", QStringLiteral("Needed the web"), QStringLiteral("Prices change daily")));
 
-    Card::Brief brief;
-    brief.greeting = QStringLiteral("Good morning");
-    brief.date = QDateTime(QDate(2026, 3, 5), QTime(12, 0), Qt::LocalTime);
-    EXPECT_EQ(saved(brief), note("sun.horizon.fill", QStringLiteral("Good morning — Mar 5, 2026"), QStringLiteral("no events")));
-
-    EXPECT_EQ(saved(Card::Brief::Promise{QStringLiteral("Send the deck"), QStringLiteral("Mail"), QString()}),
-              note("quote.opening", QStringLiteral("Send the deck"), QStringLiteral("Mail")));
-    EXPECT_EQ(saved(Card::Brief::Promise{QStringLiteral("Call"), QString(), QString()}),
-              note("quote.opening", QStringLiteral("Call"), QString()));
-    EXPECT_EQ(saved(Card::Brief::Promise{QStringLiteral("Call"), QStringLiteral("Slack"), QStringLiteral("Ann")}),
-              note("quote.opening", QStringLiteral("Call"), QStringLiteral("Ann · Slack")));
-
-    Trip train;
-    train.kind = Trip::Kind::Train;
-    train.departs = QDateTime(QDate(2026, 3, 5), QTime(9, 41), Qt::LocalTime);
-    const auto trip = saved(train);
-    ASSERT_TRUE(trip);
-    const auto &tripNote = std::get<Item::Note>(trip->value);
-    EXPECT_EQ(tripNote.symbol, QStringLiteral("tram.fill"));
-    EXPECT_EQ(tripNote.title, QStringLiteral("Train"));
-    EXPECT_TRUE(tripNote.detail.startsWith(QStringLiteral("Mar 5, 2026"))) << tripNote.detail.toStdString();
-    EXPECT_TRUE(tripNote.detail.contains(QStringLiteral("9:41"))) << tripNote.detail.toStdString();
-    train.kind = Trip::Kind::Flight;
-    train.number = QStringLiteral("LH 1234");
-    EXPECT_TRUE(std::get<Item::Note>(saved(train)->value).detail.startsWith(QStringLiteral("LH 1234 · Mar 5, 2026")));
-    EXPECT_EQ(std::get<Item::Note>(saved(train)->value).symbol, QStringLiteral("airplane"));
 }
 
-TEST(SavedItem, MealTotalsRoundHalvesAwayAndNeverCastBlindly)
+TEST(SavedItem, AreaCardsAreSavedAsTheNoteTheirAreaMade)
 {
-    struct Case { double calories; double protein; const char *detail; };
+    // The agent never reads the payload: what the area wrote in the note is what is kept, even
+    // for a payload that says something else or nothing at all.
+    struct Case { const char *kind; const char *payload; const char *symbol; const char *title; const char *detail; };
     const Case cases[] = {
-        {412.5, 30.4, "413 kcal · 30 g protein"},
-        {0.5, 0, "1 kcal · 0 g protein"},
-        {-0.5, 0, "-1 kcal · 0 g protein"},
-        {std::numeric_limits<double>::infinity(), 1, "Nutrition totals unavailable"},
-        {std::nan(""), 1, "Nutrition totals unavailable"},
-        {1e300, 1, "Nutrition totals unavailable"},
-        {9.3e18, 1, "Nutrition totals unavailable"},
-        {1, -1e19, "Nutrition totals unavailable"},
+        {"memoryHits", R"({"query":"invoice","hits":[]})", "brain.head.profile", "0 memories for “invoice”", ""},
+        {"brief", R"({"greeting":"Good morning"})", "sun.horizon.fill", "Good morning — Mar 5, 2026", "no events"},
+        {"meal", R"({"title":"Lunch","items":[{"calories":1e308},{"calories":1e308}]})", "fork.knife", "Lunch",
+         "Nutrition totals unavailable"},
+        {"promise", R"({"text":"Call"})", "quote.opening", "Call", ""},
+        {"trip", "{}", "tram.fill", "Train", "Mar 5, 2026, 9:41 AM"},
+        {"parcel", R"({"not":"read"})", "bag.fill", "", ""},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(saved(meal(c.calories, c.protein)), note("fork.knife", QStringLiteral("Lunch"), QString::fromUtf8(c.detail)))
-            << c.calories;
-    // Sums that overflow to infinity are caught too.
-    Meal huge{QStringLiteral("Feast"), {FoodItem{{}, 1e308, 0, 0, 0, {}, {}, {}}, FoodItem{{}, 1e308, 0, 0, 0, {}, {}, {}}}};
-    EXPECT_EQ(mealNoteDetail(huge), QStringLiteral("Nutrition totals unavailable"));
+    for (const Case &c : cases) {
+        const Card::Area card{QString::fromLatin1(c.kind), QJsonDocument::fromJson(c.payload).object(),
+                              {QString::fromUtf8(c.symbol), QString::fromUtf8(c.title), QString::fromUtf8(c.detail)}};
+        EXPECT_EQ(saved(card), note(c.symbol, QString::fromUtf8(c.title), QString::fromUtf8(c.detail))) << c.kind;
+        // Restored, it is the same one-line row (its payload stays behind).
+        const ChatItem back = restoredItem(*saved(card));
+        ASSERT_NE(back.get<ChatItem::Kind::Archived>(), nullptr) << c.kind;
+        EXPECT_EQ(savedItem(back, english), saved(card)) << c.kind;
+    }
 }
 
 TEST(SavedChatForm, TitleSessionEngineAndTurns)

@@ -5,6 +5,7 @@
 #include "agent/chat/runregistry.h"
 #include "agent/chat/savedchat.h"
 #include "agent/engines/enginesettings.h"
+#include "agent/qml/cardactions.h"
 #include "agent/qml/cardviews.h"
 #include "agent/tools/toolcatalogue.h"
 #include "agent/tools/toolregistry.h"
@@ -17,6 +18,7 @@
 #include "shell/journalundo.h"
 #include "shell/mcparea.h"
 #include "shell/memoryarea.h"
+#include "memory/insights/memorychatcards.h"
 #include "memory/memorystore.h"
 #include "shell/rootareas.h"
 #include "shell/settingsarea.h"
@@ -336,6 +338,15 @@ TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
         EXPECT_NE(registry.find(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(CardViews::viewFor("memoryHits"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/MemoryHitsCard.qml")));
     EXPECT_EQ(CardViews::viewFor("timeline"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/TimelineCard.qml")));
+    // The memory's summaries come with its views: a hits card made by the memory reads as its note.
+    const ChatItem hits = ChatItem::make(std::get<Card::Area>(memorycards::card(MemoryHitsCard{
+        QStringLiteral("invoice"), {MemoryHitsCard::Hit{QStringLiteral("Firefox"), QStringLiteral("Invoice 12")}}}).value));
+    ASSERT_TRUE(cardkinds::find("memoryHits") && cardkinds::find("memoryHits")->summary);
+    EXPECT_TRUE(cardkinds::hasView(hits));
+    EXPECT_EQ(cardkinds::summary(hits).value("title").toString(), QStringLiteral("1 memories for “invoice”"));
+    // The cards' views open through the conversation area's one opener.
+    ASSERT_NE(areaPart<ConversationArea>(root.areas.list()), nullptr);
+    EXPECT_EQ(CardActions::opener(), &areaPart<ConversationArea>(root.areas.list())->cardOpener());
     CardViews::unregisterView("memoryHits");
     CardViews::unregisterView("timeline");
 }

@@ -51,10 +51,4 @@ QString doubleText(double value)
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-QString Card::Timeline::Block::id() const
-{
-    const double seconds = double(start.toMSecsSinceEpoch()) / 1000.0;
-    return desktopId + QLatin1Char('-') + doubleText(seconds);
-}
-
 } // namespace mivel

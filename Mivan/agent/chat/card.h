@@ -10,11 +10,12 @@
 //                        .undoID = entry, .removed = urls}};
 //   if (const auto *done = card.as<Card::Done>()) ...
 //   switch (card.kind()) { case Card::Kind::Files: ... }
+//   Card{Card::Area{"memoryHits", payload, {"brain.head.profile", title, detail}}}  // an area's
 
-#include "agent/chat/cardpayloads.h"
 #include "agent/chat/fileitem.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -51,54 +52,6 @@ struct Card {
         qint64 total = 0;     // bytes
         qint64 available = 0; // bytes
         bool operator==(const Storage &) const = default;
-    };
-
-    // The hits of a search in the screen memory.
-    struct MemoryHits {
-        // What the card reads of one screen-memory hit (the memory area fills it from its own).
-        struct Hit {
-            QString app;   // the app's name
-            QString title; // window, page or document title
-            QString desktopId; // the app's desktop-file id
-            std::optional<qint64> sessionID;
-            std::optional<QString> document; // a file path
-            std::optional<QString> url;
-            // What the card's row shows: the hit's kind by name ("session", "screen", "clip",
-            // "file"), when it was seen, and the text around the match with the matched words
-            // between « and ».
-            QString kind{};
-            QDateTime at{};
-            QString snippet{};
-            bool operator==(const Hit &) const = default;
-        };
-        QString query; // as the tool received it
-        QList<Hit> hits;
-        bool operator==(const MemoryHits &) const = default;
-    };
-
-    // What the user worked on over a span of time.
-    struct Timeline {
-        // One span of work in one app.
-        struct Block {
-            QString app;
-            QString desktopId;
-            QString title;
-            std::optional<QString> document; // as the screen memory recorded it
-            std::optional<QString> url;      // as the screen memory recorded it
-            QDateTime start;
-            QDateTime end;
-            double active = 0; // seconds the user was active in it
-            QList<qint64> sessionIDs;
-
-            // The bundle id, "-" and the start as seconds since 1970 in shortest decimal form
-            // that always shows a fraction: "com.example.App-90.0", "…-1700000000.25".
-            [[nodiscard]] QString id() const;
-            bool operator==(const Block &) const = default;
-        };
-        QString title;
-        QString subtitle;
-        QList<Block> blocks;
-        bool operator==(const Timeline &) const = default;
     };
 
     // A titled list of rows of any kind.
@@ -149,20 +102,35 @@ struct Card {
         bool operator==(const Plan &) const = default;
     };
 
-    using Brief = DailyBrief;
-
     // Why the answer needs the web while web access is off.
     struct NeedsWeb {
         QString message;
         bool operator==(const NeedsWeb &) const = default;
     };
 
-    // The cases, in their order.
-    enum class Kind { Files, Done, Storage, MemoryHits, Timeline, List, Plan, Brief, Meal, Promise, Trip, NeedsWeb };
+    // What a one-line row and a saved chat say of a card: a symbol name and two lines.
+    struct Note {
+        QString symbol; // "brain.head.profile"
+        QString title;
+        QString detail;
+        bool operator==(const Note &) const = default;
+    };
 
-    std::variant<FileList, Done, Storage, MemoryHits, Timeline, ListCard, Plan, Brief, Meal, Brief::Promise, Trip,
-                 NeedsWeb>
-        value;
+    // A card of an area above the agent (the memory's hits and timelines; the brief, meals,
+    // promises, trips): its kind id ("memoryHits"), the payload the owning area encodes and
+    // reads back, and its note. The agent never looks inside the payload; the area registered
+    // for the kind draws it (cardkinds.h), else the note is drawn.
+    struct Area {
+        QString kind;
+        QJsonObject payload;
+        Note note;
+        bool operator==(const Area &) const = default;
+    };
+
+    // The cases, in their order.
+    enum class Kind { Files, Done, Storage, List, Plan, NeedsWeb, Area };
+
+    std::variant<FileList, Done, Storage, ListCard, Plan, NeedsWeb, Area> value;
 
     [[nodiscard]] Kind kind() const { return static_cast<Kind>(value.index()); }
 
@@ -182,7 +150,7 @@ struct Card {
 [[nodiscard]] std::optional<Card::Plan::Status> planStatusFromName(const QString &name);
 
 // The shortest decimal text of `value` that reads back to it, always with a fraction or an
-// exponent ("90.0", "0.25", "1e+16"): how a double prints in the timeline block ids.
+// exponent ("90.0", "0.25", "1e+16"): how a double prints in ids (the memory's timeline blocks).
 [[nodiscard]] QString doubleText(double value);
 
 } // namespace mivel

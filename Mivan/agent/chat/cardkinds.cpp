@@ -47,33 +47,24 @@ QList<QString> kinds()
 
 bool isAreaKind(ChatItem::Kind kind)
 {
-    switch (kind) {
-    case ChatItem::Kind::MemoryHits:
-    case ChatItem::Kind::Timeline:
-    case ChatItem::Kind::Brief:
-    case ChatItem::Kind::Meal:
-    case ChatItem::Kind::Promise:
-    case ChatItem::Kind::Trip:
-        return true;
-    default:
-        return false;
-    }
+    return kind == ChatItem::Kind::Area;
 }
 
 bool hasView(const ChatItem &item)
 {
     if (!isAreaKind(item.kind()))
         return true;
-    const std::optional<CardKind> entry = find(chatItemKindName(item.kind()));
+    const std::optional<CardKind> entry = find(item.cardKind());
     return entry && !entry->view.isEmpty();
 }
 
 QVariantMap summary(const ChatItem &item)
 {
     if (isAreaKind(item.kind())) {
-        const std::optional<CardKind> entry = find(chatItemKindName(item.kind()));
+        const std::optional<CardKind> entry = find(item.cardKind());
         if (entry && entry->summary)
-            return entry->summary(item.viewValue());
+            if (QVariantMap own = entry->summary(item.viewValue()); !own.isEmpty())
+                return own;
     }
     const std::optional<SavedChat::SavedItem> saved = savedItem(item);
     if (!saved)

@@ -8,8 +8,10 @@
 // drawn as its summary only. The agent's own kinds (files, confirmations, changes, storage,
 // lists, plans...) have built-in views and need no entry.
 //
-// A card's summary is the note its saved form keeps (symbol, title, detail: savedchatform.h),
-// unless its area registered a summary of its own. Views read both through the turn's items
+// An area's card reaches the chat as its kind id, its payload (a JSON object only the area reads)
+// and its note (Card::Area). A card's summary is the note its saved form keeps (symbol, title,
+// detail: savedchatform.h), unless its area registered a summary of its own, made from the
+// payload. Views read both through the turn's items
 // model (roles "hasView" and "summary"), never by naming kinds.
 //
 // Process-wide, main thread only; register before the first window loads (views made later see
@@ -35,8 +37,8 @@ struct CardKind {
     QUrl view;
     // Readies an engine for the view (import paths, providers).
     std::function<void(QQmlEngine &engine)> setup;
-    // The card's summary from the item's "value" role: {"symbol", "title", "detail"}; empty:
-    // the saved note's.
+    // The card's summary from the item's "value" role (the payload as a map): {"symbol",
+    // "title", "detail"}; empty (or an empty map for a payload it can't read): the card's note.
     std::function<QVariantMap(const QVariant &value)> summary;
 };
 

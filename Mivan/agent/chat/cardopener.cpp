@@ -14,25 +14,10 @@ namespace mivel {
 
 namespace {
 
-CardOpener *g_shared = nullptr;
-
 // The file manager answers at once; a desktop without one must not leave the call hanging.
 constexpr int kRevealTimeoutMs = 5000;
 
 } // namespace
-
-CardOpener &CardOpener::shared()
-{
-    if (g_shared)
-        return *g_shared;
-    static DesktopCardOpener desktop;
-    return desktop;
-}
-
-void CardOpener::setShared(CardOpener *opener)
-{
-    g_shared = opener;
-}
 
 DesktopCardOpener::DesktopCardOpener(std::function<void(const QString &)> dashboard)
     : m_desktop(std::make_unique<XdgDesktopOpener>())

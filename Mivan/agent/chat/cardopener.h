@@ -5,6 +5,9 @@
 // model output, so only web pages, mail addresses and plain files reach the desktop (the UI
 // kit's LinkOpener rule); programs, desktop launchers and other schemes are refused in words.
 // List rows open through the kit's LinkOpener (UiServices::links), which applies the same rule.
+// The composition root makes the app's one opener (the conversation area's DesktopCardOpener) and
+// hands it to what opens things: the card actions' views (CardActions::setOpener), the memory
+// area's tools and cards; tests hand doubles.
 
 #include <QString>
 #include <QUrl>
@@ -34,11 +37,6 @@ public:
     virtual void launchApp(const QString &desktopId) = 0;
     // Opens the dashboard on a section ("health").
     virtual void showDashboard(const QString &section) = 0;
-
-    // The opener the cards use: the desktop's unless one was set (tests, the app's own).
-    [[nodiscard]] static CardOpener &shared();
-    // Replaces the shared opener; null goes back to the desktop's. The caller keeps ownership.
-    static void setShared(CardOpener *opener);
 };
 
 // The real desktop: the kit's XdgDesktopOpener for addresses and apps, the file manager's D-Bus

@@ -59,8 +59,6 @@ void ChatCardActions::addCard(const Card &card, const TurnPtr &turn)
                 turn->appendItem(ChatItem::make(std::make_shared<DoneState>(done, lastCard)));
             },
             [&](const Card::Storage &value) { turn->appendItem(ChatItem::make(value)); },
-            [&](const Card::MemoryHits &value) { turn->appendItem(ChatItem::make(value)); },
-            [&](const Card::Timeline &value) { turn->appendItem(ChatItem::make(value)); },
             [&](const Card::ListCard &value) { turn->appendItem(ChatItem::make(value)); },
             [&](const Card::Plan &plan) {
                 auto found = holds(Kind::Plan);
@@ -72,22 +70,11 @@ void ChatCardActions::addCard(const Card &card, const TurnPtr &turn)
                     turn->appendItem(ChatItem::make(std::make_shared<PlanState>(plan)));
                 }
             },
-            [&](const Card::Brief &value) {
-                turn->appendItem(ChatItem::make(ChatItem::Payload(std::in_place_index<size_t(Kind::Brief)>, value)));
-            },
-            [&](const Meal &value) {
-                turn->appendItem(ChatItem::make(ChatItem::Payload(std::in_place_index<size_t(Kind::Meal)>, value)));
-            },
-            [&](const Card::Brief::Promise &value) {
-                turn->appendItem(ChatItem::make(ChatItem::Payload(std::in_place_index<size_t(Kind::Promise)>, value)));
-            },
-            [&](const Trip &value) {
-                turn->appendItem(ChatItem::make(ChatItem::Payload(std::in_place_index<size_t(Kind::Trip)>, value)));
-            },
             [&](const Card::NeedsWeb &value) {
                 if (holds(Kind::NeedsWeb) == turn->items().cend())
                     turn->appendItem(ChatItem::make(value));
             },
+            [&](const Card::Area &value) { turn->appendItem(ChatItem::make(value)); },
         },
         card.value);
 }

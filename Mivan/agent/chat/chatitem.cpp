@@ -70,6 +70,18 @@ PlanState *ChatItem::planState() const
     return p ? p->get() : nullptr;
 }
 
+const Card::Area *ChatItem::areaCard() const
+{
+    return get<Kind::Area>();
+}
+
+QString ChatItem::cardKind() const
+{
+    if (const Card::Area *area = areaCard())
+        return area->kind;
+    return chatItemKindName(kind());
+}
+
 std::optional<QString> ChatItem::errorMessage() const
 {
     if (auto p = get<Kind::Error>())
@@ -149,38 +161,6 @@ struct ViewValue {
                            {QStringLiteral("total"), c.total},
                            {QStringLiteral("available"), c.available}};
     }
-    QVariant operator()(const Card::MemoryHits &c) const
-    {
-        QVariantList hits;
-        for (const auto &hit : c.hits)
-            hits << QVariantMap{{QStringLiteral("app"), hit.app},
-                                {QStringLiteral("title"), hit.title},
-                                {QStringLiteral("bundleID"), hit.desktopId},
-                                {QStringLiteral("document"), optionalText(hit.document)},
-                                {QStringLiteral("url"), optionalText(hit.url)},
-                                {QStringLiteral("sessionID"), hit.sessionID ? QVariant(*hit.sessionID) : QVariant()},
-                                {QStringLiteral("kind"), hit.kind},
-                                {QStringLiteral("at"), hit.at},
-                                {QStringLiteral("snippet"), hit.snippet}};
-        return QVariantMap{{QStringLiteral("query"), c.query}, {QStringLiteral("hits"), hits}};
-    }
-    QVariant operator()(const Card::Timeline &c) const
-    {
-        QVariantList blocks;
-        for (const auto &block : c.blocks)
-            blocks << QVariantMap{{QStringLiteral("id"), block.id()},
-                                  {QStringLiteral("app"), block.app},
-                                  {QStringLiteral("bundleID"), block.desktopId},
-                                  {QStringLiteral("title"), block.title},
-                                  {QStringLiteral("document"), optionalText(block.document)},
-                                  {QStringLiteral("url"), optionalText(block.url)},
-                                  {QStringLiteral("start"), block.start},
-                                  {QStringLiteral("end"), block.end},
-                                  {QStringLiteral("active"), block.active}};
-        return QVariantMap{{QStringLiteral("title"), c.title},
-                           {QStringLiteral("subtitle"), c.subtitle},
-                           {QStringLiteral("blocks"), blocks}};
-    }
     QVariant operator()(const Card::ListCard &c) const
     {
         QVariantList rows;
@@ -191,31 +171,8 @@ struct ViewValue {
                            {QStringLiteral("symbol"), c.symbol},
                            {QStringLiteral("rows"), rows}};
     }
-    QVariant operator()(const Card::Brief &c) const
-    {
-        return QVariantMap{{QStringLiteral("greeting"), c.greeting},
-                           {QStringLiteral("date"), c.date},
-                           {QStringLiteral("summary"), c.summary()}};
-    }
-    QVariant operator()(const Meal &c) const
-    {
-        QVariantList items;
-        for (const auto &item : c.items)
-            items << QVariantMap{{QStringLiteral("name"), item.name}, {QStringLiteral("calories"), item.calories}};
-        return QVariantMap{{QStringLiteral("title"), c.title}, {QStringLiteral("items"), items}};
-    }
-    QVariant operator()(const Card::Brief::Promise &c) const
-    {
-        return QVariantMap{
-            {QStringLiteral("text"), c.text}, {QStringLiteral("source"), c.source}, {QStringLiteral("to"), c.to}};
-    }
-    QVariant operator()(const Trip &c) const
-    {
-        return QVariantMap{{QStringLiteral("title"), c.title()},
-                           {QStringLiteral("number"), c.number},
-                           {QStringLiteral("departs"), c.departs}};
-    }
     QVariant operator()(const Card::NeedsWeb &c) const { return QVariantMap{{QStringLiteral("message"), c.message}}; }
+    QVariant operator()(const Card::Area &c) const { return c.payload.toVariantMap(); }
     QVariant operator()(const ChatItem::Archived &c) const
     {
         return QVariantMap{{QStringLiteral("symbol"), c.symbol},
@@ -234,9 +191,8 @@ QVariant ChatItem::viewValue() const
 
 QString chatItemKindName(ChatItem::Kind kind)
 {
-    static const char *const names[] = {"text",     "activity", "files",   "confirm",  "done",     "storage",
-                                        "memoryHits", "timeline", "list",    "plan",     "brief",    "meal",
-                                        "promise",  "trip",     "needsWeb", "archived", "error"};
+    static const char *const names[] = {"text", "activity", "files",    "confirm", "done",     "storage",
+                                        "list", "plan",     "needsWeb", "area",    "archived", "error"};
     const auto index = static_cast<size_t>(kind);
     return index < std::size(names) ? QString::fromLatin1(names[index]) : QString();
 }

@@ -30,15 +30,10 @@ struct ChatItem {
         Confirm,
         Done,
         Storage,
-        MemoryHits,
-        Timeline,
         List,
         Plan,
-        Brief,
-        Meal,
-        Promise,
-        Trip,
         NeedsWeb,
+        Area,
         Archived,
         Error,
     };
@@ -59,9 +54,8 @@ struct ChatItem {
 
     using Payload = std::variant<std::shared_ptr<TextBlock>, std::shared_ptr<mivel::Activity>,
                                  std::shared_ptr<FileCardState>, std::shared_ptr<ConfirmState>,
-                                 std::shared_ptr<DoneState>, Card::Storage, Card::MemoryHits, Card::Timeline,
-                                 Card::ListCard, std::shared_ptr<PlanState>, Card::Brief, mivel::Meal,
-                                 Card::Brief::Promise, mivel::Trip, Card::NeedsWeb, Archived, Error>;
+                                 std::shared_ptr<DoneState>, Card::Storage, Card::ListCard,
+                                 std::shared_ptr<PlanState>, Card::NeedsWeb, Card::Area, Archived, Error>;
 
     QUuid id;
     Payload payload;
@@ -90,18 +84,23 @@ struct ChatItem {
     [[nodiscard]] ConfirmState *confirmState() const;
     [[nodiscard]] DoneState *doneState() const;
     [[nodiscard]] PlanState *planState() const;
+    // An area's card (kind, payload, note), null for an item of another kind.
+    [[nodiscard]] const Card::Area *areaCard() const;
+    // The kind id views and the card kinds' registry know the item by: an area card's own
+    // ("memoryHits", "brief"), else chatItemKindName.
+    [[nodiscard]] QString cardKind() const;
     // The message of an error item; none for other kinds.
     [[nodiscard]] std::optional<QString> errorMessage() const;
 
     // The state object of a stateful item (null for the value kinds), for views.
     [[nodiscard]] QObject *stateObject() const;
-    // The payload of a value kind as a QVariant map for views; a state object for the
-    // stateful kinds.
+    // The payload of a value kind as a QVariant map for views (an area card's payload object as
+    // it stands); a state object for the stateful kinds.
     [[nodiscard]] QVariant viewValue() const;
 };
 
-// "text", "activity", "files", "confirm", "done", "storage", "memoryHits", "timeline", "list",
-// "plan", "brief", "meal", "promise", "trip", "needsWeb", "archived", "error"
+// "text", "activity", "files", "confirm", "done", "storage", "list", "plan", "needsWeb", "area",
+// "archived", "error"
 [[nodiscard]] QString chatItemKindName(ChatItem::Kind kind);
 
 } // namespace mivel

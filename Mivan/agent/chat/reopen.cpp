@@ -101,7 +101,7 @@ std::optional<RowTarget> sessionReopenTarget(const RecordedSession &session, Car
     return std::nullopt;
 }
 
-QCoro::Task<ReopenOutcome> reopenHit(Card::MemoryHits::Hit hit, CardOpener &opener, SessionSource *sessions,
+QCoro::Task<ReopenOutcome> reopenHit(RecordedPlace hit, CardOpener &opener, SessionSource *sessions,
                                      std::chrono::milliseconds lookupLimit)
 {
     QString refusal;
@@ -131,7 +131,7 @@ QCoro::Task<ReopenOutcome> reopenHit(Card::MemoryHits::Hit hit, CardOpener &open
     co_return openApp(hit.desktopId, opener, refusal);
 }
 
-ReopenOutcome reopenBlock(const Card::Timeline::Block &block, CardOpener &opener)
+ReopenOutcome reopenBlock(const RecordedPlace &block, CardOpener &opener)
 {
     QString refusal;
     if (std::optional<ReopenOutcome> done = openRecorded(block.document, block.url, opener, refusal))

@@ -4,9 +4,9 @@
 // web page, else (a hit only) what its recorded session points to, else its app. Runs on the main
 // thread without ever waiting there for the memory database: the session lookup is awaited.
 //
-//   ReopenOutcome done = co_await reopenHit(hit, opener, sessions);
+//   ReopenOutcome done = co_await reopenHit({hit.desktopId, hit.sessionID, hit.document, hit.url},
+//                                           opener, sessions);
 
-#include "agent/chat/card.h"
 #include "agent/chat/cardopener.h"
 
 #include <QCoro/QCoroTask>
@@ -36,6 +36,15 @@ public:
     [[nodiscard]] virtual QFuture<std::optional<RecordedSession>> session(qint64 id) = 0;
 };
 
+// What reopening reads of a recorded hit or block (the memory area fills it from its cards).
+struct RecordedPlace {
+    QString desktopId;                // the app's desktop-file id
+    std::optional<qint64> sessionID;  // a hit's recorded session; blocks don't use theirs
+    std::optional<QString> document;  // a file path
+    std::optional<QString> url;
+    bool operator==(const RecordedPlace &) const = default;
+};
+
 // What an open did.
 struct ReopenOutcome {
     enum class Opened { Document, Web, Session, App, Nothing };
@@ -56,10 +65,10 @@ void openReopenTarget(const RowTarget &target, CardOpener &opener);
 inline constexpr std::chrono::milliseconds kSessionLookupLimit{2000};
 
 // Opens a hit again: document, address, recorded session (when `sessions` is given), app.
-QCoro::Task<ReopenOutcome> reopenHit(Card::MemoryHits::Hit hit, CardOpener &opener, SessionSource *sessions,
+QCoro::Task<ReopenOutcome> reopenHit(RecordedPlace hit, CardOpener &opener, SessionSource *sessions,
                                      std::chrono::milliseconds lookupLimit = kSessionLookupLimit);
 
-// Opens a timeline block again: document, address, app. The block's session ids are not used.
-ReopenOutcome reopenBlock(const Card::Timeline::Block &block, CardOpener &opener);
+// Opens a timeline block again: document, address, app; the session id is not used.
+ReopenOutcome reopenBlock(const RecordedPlace &block, CardOpener &opener);
 
 } // namespace mivel

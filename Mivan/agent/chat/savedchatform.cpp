@@ -4,7 +4,6 @@
 
 #include <QStringList>
 
-#include <cmath>
 #include <memory>
 
 #include <unicode/datefmt.h>
@@ -20,25 +19,6 @@ using Item = SavedChat::SavedItem;
 Item note(const QString &symbol, const QString &title, const QString &detail)
 {
     return Item{Item::Note{symbol, title, detail}};
-}
-
-QString joinedNonEmpty(const QStringList &parts)
-{
-    QStringList kept;
-    for (const QString &part : parts)
-        if (!part.isEmpty())
-            kept << part;
-    return kept.join(QStringLiteral(" · "));
-}
-
-// A rounded total as a whole number, when it is one that fits in 64 bits.
-std::optional<qint64> wholeTotal(double total)
-{
-    const double rounded = std::round(total); // halves away from zero
-    // 2^63 is exactly representable; every double below it fits.
-    if (!std::isfinite(rounded) || rounded < -9223372036854775808.0 || rounded >= 9223372036854775808.0)
-        return std::nullopt;
-    return qint64(rounded);
 }
 
 QString confirmDetail(const ConfirmState &state)
@@ -86,16 +66,6 @@ QString abbreviatedDate(const QDateTime &when, WithTime withTime, const QLocale 
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
-QString mealNoteDetail(const Meal &meal)
-{
-    const Nutrients total = Nutrients::total(meal.items);
-    const std::optional<qint64> calories = wholeTotal(total.calories);
-    const std::optional<qint64> protein = wholeTotal(total.protein);
-    if (!calories || !protein)
-        return QStringLiteral("Nutrition totals unavailable");
-    return QStringLiteral("%1 kcal · %2 g protein").arg(*calories).arg(*protein);
-}
-
 std::optional<SavedChat::SavedItem> savedItem(const ChatItem &item, const QLocale &locale)
 {
     using Kind = ChatItem::Kind;
@@ -122,18 +92,6 @@ std::optional<SavedChat::SavedItem> savedItem(const ChatItem &item, const QLocal
         return note(QStringLiteral("internaldrive"), storage.volume,
                     cardtext::storageFreeText(storage.total, storage.available, locale));
     }
-    case Kind::MemoryHits: {
-        const Card::MemoryHits &hits = *item.get<Kind::MemoryHits>();
-        const QString title = QStringLiteral("%1 memories for “%2”").arg(hits.hits.size()).arg(hits.query);
-        const QString detail = hits.hits.isEmpty()
-                                   ? QString()
-                                   : hits.hits.first().app + QStringLiteral(" · ") + hits.hits.first().title;
-        return note(QStringLiteral("brain.head.profile"), title, detail);
-    }
-    case Kind::Timeline: {
-        const Card::Timeline &timeline = *item.get<Kind::Timeline>();
-        return note(QStringLiteral("clock"), timeline.title, timeline.subtitle);
-    }
     case Kind::List: {
         const Card::ListCard &list = *item.get<Kind::List>();
         return note(list.symbol, list.title, list.subtitle);
@@ -142,27 +100,12 @@ std::optional<SavedChat::SavedItem> savedItem(const ChatItem &item, const QLocal
         const PlanState *plan = item.planState();
         return note(QStringLiteral("list.bullet.clipboard"), plan->title(), planDetail(*plan));
     }
-    case Kind::Brief: {
-        const Card::Brief &brief = *item.get<Kind::Brief>();
-        return note(QStringLiteral("sun.horizon.fill"),
-                    brief.greeting + QStringLiteral(" — ") + abbreviatedDate(brief.date, WithTime::No, locale),
-                    brief.summary());
-    }
-    case Kind::Meal: {
-        const Meal &meal = *item.get<Kind::Meal>();
-        return note(QStringLiteral("fork.knife"), meal.title, mealNoteDetail(meal));
-    }
-    case Kind::Promise: {
-        const Card::Brief::Promise &promise = *item.get<Kind::Promise>();
-        return note(QStringLiteral("quote.opening"), promise.text, joinedNonEmpty({promise.to, promise.source}));
-    }
-    case Kind::Trip: {
-        const Trip &trip = *item.get<Kind::Trip>();
-        return note(trip.kind == Trip::Kind::Train ? QStringLiteral("tram.fill") : QStringLiteral("airplane"),
-                    trip.title(), joinedNonEmpty({trip.number, abbreviatedDate(trip.departs, WithTime::Yes, locale)}));
-    }
     case Kind::NeedsWeb:
         return note(QStringLiteral("globe"), QStringLiteral("Needed the web"), item.get<Kind::NeedsWeb>()->message);
+    case Kind::Area: {
+        const Card::Note &kept = item.areaCard()->note;
+        return note(kept.symbol, kept.title, kept.detail);
+    }
     case Kind::Archived: {
         const ChatItem::Archived &archived = *item.get<Kind::Archived>();
         return note(archived.symbol, archived.title, archived.detail);

@@ -2,7 +2,8 @@
 
 // How a live chat becomes a SavedChat and back. Texts and errors are kept as they are; every
 // card is frozen into a note of three lines (symbol, title, detail) that a reopened chat shows
-// as a static row; tool rows are dropped. Observable fields are read at the moment of saving.
+// as a static row; tool rows are dropped. An area's card is saved as the note its area made
+// with it, untouched; the agent makes the notes of its own kinds. Observable fields are read at the moment of saving.
 //
 //   SavedChat saved = savedChat({chatID, created, session, sessionEngine}, turns, now);
 //   QList<TurnPtr> turns = restoredTurns(saved);
@@ -51,10 +52,6 @@ struct ChatIdentity {
 // it) the id of the engine selected now; none without a session.
 [[nodiscard]] std::optional<QString> restoredSessionEngine(const SavedChat &chat,
                                                            const std::function<QString()> &selectedEngineID);
-
-// "412.5 kcal, 30.4 g" -> "413 kcal · 30 g protein"; totals that are not finite or do not fit
-// a 64-bit whole number give "Nutrition totals unavailable".
-[[nodiscard]] QString mealNoteDetail(const Meal &meal);
 
 // The date in the locale's abbreviated style ("Mar 5, 2026"), with the short time when asked
 // ("Mar 5, 2026, 9:41 AM"), in the local time zone.

@@ -24,7 +24,7 @@ QVariant TurnItemsModel::data(const QModelIndex &index, int role) const
     const ChatItem &item = m_items.at(index.row());
     switch (role) {
     case KindRole:
-        return chatItemKindName(item.kind());
+        return item.cardKind();
     case IdRole:
         return item.id.toString(QUuid::WithoutBraces);
     case StateRole:

@@ -11,6 +11,12 @@ namespace mivel {
 namespace {
 
 SessionSource *g_sessions = nullptr;
+CardOpener *g_opener = nullptr;
+
+QString noOpenerText()
+{
+    return QStringLiteral("Mivel can't open this here: no desktop opener is set up.");
+}
 
 std::optional<QString> optionalText(const QVariantMap &map, const QString &key)
 {
@@ -21,9 +27,9 @@ std::optional<QString> optionalText(const QVariantMap &map, const QString &key)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-QCoro::Task<void> reopenAndLog(Card::MemoryHits::Hit hit)
+QCoro::Task<void> reopenAndLog(RecordedPlace hit, CardOpener &opener)
 {
-    const ReopenOutcome done = co_await reopenHit(std::move(hit), CardOpener::shared(), g_sessions);
+    const ReopenOutcome done = co_await reopenHit(std::move(hit), opener, g_sessions);
     if (done.opened == ReopenOutcome::Opened::Nothing && !done.refusal.isEmpty())
         logLine(done.refusal);
 }
@@ -45,6 +51,16 @@ SessionSource *CardActions::sessionSource()
     return g_sessions;
 }
 
+void CardActions::setOpener(CardOpener *opener)
+{
+    g_opener = opener;
+}
+
+CardOpener *CardActions::opener()
+{
+    return g_opener;
+}
+
 QString CardActions::openRow(const QString &open) const
 {
     const auto opened = UiServices::instance().links().open(open);
@@ -56,9 +72,11 @@ QString CardActions::openRow(const QString &open) const
 
 void CardActions::openHit(const QVariantMap &hit) const
 {
-    Card::MemoryHits::Hit value;
-    value.app = hit.value(QStringLiteral("app")).toString();
-    value.title = hit.value(QStringLiteral("title")).toString();
+    if (!g_opener) {
+        logLine(noOpenerText());
+        return;
+    }
+    RecordedPlace value;
     value.desktopId = hit.value(QStringLiteral("bundleID")).toString();
     bool isNumber = false;
     const qint64 session = hit.value(QStringLiteral("sessionID")).toLongLong(&isNumber);
@@ -67,17 +85,20 @@ void CardActions::openHit(const QVariantMap &hit) const
     value.document = optionalText(hit, QStringLiteral("document"));
     value.url = optionalText(hit, QStringLiteral("url"));
     // Runs on by itself; the view goes on at once.
-    (void)reopenAndLog(std::move(value));
+    (void)reopenAndLog(std::move(value), *g_opener);
 }
 
 QString CardActions::openBlock(const QVariantMap &block) const
 {
-    Card::Timeline::Block value;
-    value.app = block.value(QStringLiteral("app")).toString();
+    if (!g_opener) {
+        logLine(noOpenerText());
+        return noOpenerText();
+    }
+    RecordedPlace value;
     value.desktopId = block.value(QStringLiteral("bundleID")).toString();
     value.document = optionalText(block, QStringLiteral("document"));
     value.url = optionalText(block, QStringLiteral("url"));
-    const ReopenOutcome done = reopenBlock(value, CardOpener::shared());
+    const ReopenOutcome done = reopenBlock(value, *g_opener);
     return done.opened == ReopenOutcome::Opened::Nothing ? done.refusal : QString();
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
 // What the views do with links on cards, for QML: open a list row's target (through the kit's
-// LinkOpener, UiServices::links), open a memory hit or a timeline block again (through
-// CardOpener::shared()). Only web pages, mail addresses and plain files reach the desktop;
+// LinkOpener, UiServices::links), open a recorded hit or block again (through the card opener
+// the composition root set; none set: nothing is opened and the refusal says so). Only web pages, mail addresses and plain files reach the desktop;
 // refusals come back as text (and are logged).
 //
 //   onClicked: CardActions.openRow(row.open)
 //   onClicked: CardActions.openHit(hit)      // {"bundleID", "sessionID", "document", "url"}
+//   onClicked: CardActions.openBlock(block)  // {"bundleID", "document", "url"}
 
 #include <QObject>
 #include <QVariantMap>
@@ -14,6 +15,7 @@
 
 namespace mivel {
 
+class CardOpener;
 class SessionSource;
 
 class CardActions : public QObject
@@ -29,12 +31,16 @@ public:
     // store's adapter (none: hits skip the session step). The caller keeps ownership.
     static void setSessionSource(SessionSource *sessions);
     [[nodiscard]] static SessionSource *sessionSource();
+    // How cards reach the desktop: the root's one opener (the conversation area's). The caller
+    // keeps ownership and unsets it before it goes.
+    static void setOpener(CardOpener *opener);
+    [[nodiscard]] static CardOpener *opener();
 
     // Opens a list row's `open` text; the refusal in words, or empty when it was handed on.
     Q_INVOKABLE QString openRow(const QString &open) const;
-    // Opens a memory hit again; the session lookup runs without holding up the view.
+    // Opens a recorded hit again; the session lookup runs without holding up the view.
     Q_INVOKABLE void openHit(const QVariantMap &hit) const;
-    // Opens a timeline block again; the refusal in words when nothing could be opened.
+    // Opens a recorded block again; the refusal in words when nothing could be opened.
     Q_INVOKABLE QString openBlock(const QVariantMap &block) const;
 };
 

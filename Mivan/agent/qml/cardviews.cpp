@@ -41,12 +41,14 @@ CardViews *CardViews::create(QQmlEngine *qmlEngine, QJSEngine *)
     return new CardViews(qmlEngine);
 }
 
-void CardViews::registerView(const QString &kind, const QUrl &view, EngineSetup setup)
+void CardViews::registerView(const QString &kind, const QUrl &view, EngineSetup setup, Summary summary)
 {
     Registry &r = registry();
     CardKind entry = cardkinds::find(kind).value_or(CardKind{});
     entry.view = view;
     entry.setup = std::move(setup);
+    if (summary)
+        entry.summary = std::move(summary);
     cardkinds::add(kind, std::move(entry));
     for (CardViews *views : std::as_const(r.live)) {
         views->m_prepared.remove(kind); // a replaced view may need its own setup

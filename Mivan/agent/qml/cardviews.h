@@ -43,6 +43,8 @@ public:
     // Readies an engine for a view (import paths, providers); runs once per engine that shows
     // item views, before the view is made there.
     using EngineSetup = std::function<void(QQmlEngine &engine)>;
+    // The card's summary from its "value" (CardKind::summary).
+    using Summary = std::function<QVariantMap(const QVariant &value)>;
 
 
     // One per engine, made by QML on first use.
@@ -50,8 +52,9 @@ public:
     ~CardViews() override;
     static CardViews *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
-    // Replaces any view registered for `kind`.
-    static void registerView(const QString &kind, const QUrl &view, EngineSetup setup = {});
+    // Replaces any view registered for `kind`; a summary given replaces the kind's summary too
+    // (none given: a registered one stays).
+    static void registerView(const QString &kind, const QUrl &view, EngineSetup setup = {}, Summary summary = {});
     // The kind's cards go back to their summary.
     static void unregisterView(const QString &kind);
     [[nodiscard]] static std::optional<QUrl> viewFor(const QString &kind);

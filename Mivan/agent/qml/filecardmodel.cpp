@@ -1,6 +1,7 @@
 #include "agent/qml/filecardmodel.h"
 
 #include "agent/chat/cardopener.h"
+#include "agent/qml/cardactions.h"
 #include "agent/chat/cardtext.h"
 #include "agent/chat/turn.h"
 
@@ -137,12 +138,14 @@ QStringList FileCardModel::allPaths() const
 
 void FileCardModel::open(const QString &path) const
 {
-    CardOpener::shared().openUrl(QUrl::fromLocalFile(path));
+    if (CardOpener *opener = CardActions::opener())
+        opener->openUrl(QUrl::fromLocalFile(path));
 }
 
 void FileCardModel::reveal(const QString &path) const
 {
-    CardOpener::shared().reveal(path);
+    if (CardOpener *opener = CardActions::opener())
+        opener->reveal(path);
 }
 
 void FileCardModel::sync()

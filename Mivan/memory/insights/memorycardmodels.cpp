@@ -1,6 +1,7 @@
 #include "memory/insights/memorycardmodels.h"
 
 #include "agent/chat/cardopener.h"
+#include "app/log.h"
 #include "memory/insights/memorycardtext.h"
 #include "memory/insights/relativedaytime.h"
 #include "memory/memorystore.h"
@@ -67,10 +68,14 @@ void MemoryHitsCardModel::open(int index)
         return;
     }
     // The session lookup is awaited on the memory's queue; the view goes on meanwhile.
-    (void)reopenHit(memorycards::cardHit(m_hits[index]), CardOpener::shared(), m_sessions);
+    if (!m_cardOpener) {
+        logLine(QStringLiteral("A memory hit can't be opened here: no desktop opener is set up."));
+        return;
+    }
+    (void)reopenHit(memorycards::recordedPlace(memorycards::cardHit(m_hits[index])), *m_cardOpener, m_sessions);
 }
 
-TimelineCardModel::TimelineCardModel(Card::Timeline timeline, int collapsed, LocalClock clock, QObject *parent)
+TimelineCardModel::TimelineCardModel(TimelineCard timeline, int collapsed, LocalClock clock, QObject *parent)
     : QObject(parent)
     , m_timeline(std::move(timeline))
     , m_collapsed(collapsed)
@@ -94,7 +99,7 @@ void TimelineCardModel::setShowAll(bool showAll)
 QVariantList TimelineCardModel::rows() const
 {
     QVariantList list;
-    for (const Card::Timeline::Block &block : memorycards::visibleBlocks(m_timeline.blocks, m_collapsed, m_showAll))
+    for (const TimelineCard::Block &block : memorycards::visibleBlocks(m_timeline.blocks, m_collapsed, m_showAll))
         list << QVariantMap{
             {QStringLiteral("id"), block.id()},
             {QStringLiteral("start"),
@@ -120,13 +125,15 @@ double TimelineCardModel::barWidth(double available, double active) const
 
 void TimelineCardModel::open(const QString &blockId)
 {
-    for (const Card::Timeline::Block &block : m_timeline.blocks) {
+    for (const TimelineCard::Block &block : m_timeline.blocks) {
         if (block.id() != blockId)
             continue;
         if (m_opener)
             m_opener(block);
+        else if (m_cardOpener)
+            reopenBlock(memorycards::recordedPlace(block), *m_cardOpener);
         else
-            reopenBlock(block, CardOpener::shared());
+            logLine(QStringLiteral("A timeline block can't be opened here: no desktop opener is set up."));
         return;
     }
 }

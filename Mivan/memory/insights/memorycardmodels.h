@@ -6,6 +6,7 @@
 
 #include "agent/chat/reopen.h"
 #include "agent/tools/card.h"
+#include "memory/insights/memorychatcards.h"
 #include "memory/insights/insightformat.h"
 #include "memory/memorytypes.h"
 
@@ -36,7 +37,7 @@ class MemoryHitsCardModel : public QObject
     // Per hit: "title", "when", "snippet" (StyledText), "symbol", "source", "bundleID".
     Q_PROPERTY(QVariantList rows READ rows CONSTANT)
 public:
-    // Opens a hit again; by default reopenHit through the shared card opener and the memory.
+    // Opens a hit again; by default reopenHit through the card opener set and the memory.
     using Opener = std::function<void(const MemoryHit &)>;
 
     MemoryHitsCardModel(QString query, QList<MemoryHit> hits, LocalClock clock = {}, QObject *parent = nullptr);
@@ -46,6 +47,9 @@ public:
     void setOpener(Opener opener) { m_opener = std::move(opener); }
     // Where the default opener looks up a hit's recorded session (none: it is skipped).
     void setSessions(SessionSource *sessions) { m_sessions = sessions; }
+    // What the default opener hands hits to (the root's, through CardActions); none: rows
+    // don't open.
+    void setCardOpener(CardOpener *opener) { m_cardOpener = opener; }
 
     // Double click or "Open" on a row.
     Q_INVOKABLE void open(int index);
@@ -56,6 +60,7 @@ private:
     LocalClock m_clock;
     Opener m_opener;
     SessionSource *m_sessions = nullptr;
+    CardOpener *m_cardOpener = nullptr;
 };
 
 class TimelineCardModel : public QObject
@@ -72,12 +77,12 @@ class TimelineCardModel : public QObject
     // "Show 3 more", "Show fewer", or empty when there is no button.
     Q_PROPERTY(QString buttonLabel READ buttonLabel NOTIFY showAllChanged)
 public:
-    using Opener = std::function<void(const Card::Timeline::Block &)>;
+    using Opener = std::function<void(const TimelineCard::Block &)>;
 
     // A chat turn folds its timeline cards to 8 rows.
     static constexpr int kChatCollapsed = 8;
 
-    TimelineCardModel(Card::Timeline timeline, int collapsed = kChatCollapsed, LocalClock clock = {},
+    TimelineCardModel(TimelineCard timeline, int collapsed = kChatCollapsed, LocalClock clock = {},
                       QObject *parent = nullptr);
 
     [[nodiscard]] QString title() const { return m_timeline.title; }
@@ -89,6 +94,8 @@ public:
     [[nodiscard]] QVariantList rows() const;
     [[nodiscard]] QString buttonLabel() const;
     void setOpener(Opener opener) { m_opener = std::move(opener); }
+    // What the default opener (reopenBlock) hands blocks to; none: rows don't open.
+    void setCardOpener(CardOpener *opener) { m_cardOpener = opener; }
 
     Q_INVOKABLE void toggle() { setShowAll(!m_showAll); }
     // The bar of a row `available` points wide at most.
@@ -99,11 +106,12 @@ Q_SIGNALS:
     void showAllChanged();
 
 private:
-    Card::Timeline m_timeline;
+    TimelineCard m_timeline;
     int m_collapsed;
     LocalClock m_clock;
     bool m_showAll = false;
     Opener m_opener;
+    CardOpener *m_cardOpener = nullptr;
 };
 
 } // namespace mivel

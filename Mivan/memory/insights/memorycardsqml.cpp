@@ -1,6 +1,7 @@
 #include "memory/insights/memorycardsqml.h"
 
 #include "agent/qml/cardviews.h"
+#include "memory/insights/memorychatcards.h"
 #include "ui/uikit.h"
 
 #include <QQmlEngine>
@@ -19,10 +20,12 @@ void prepareMemoryCards(QQmlEngine &engine)
 
 void registerMemoryCardViews()
 {
-    CardViews::registerView(QStringLiteral("memoryHits"),
-                            QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/MemoryHitsCard.qml")), prepareMemoryCards);
-    CardViews::registerView(QStringLiteral("timeline"),
-                            QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/TimelineCard.qml")), prepareMemoryCards);
+    CardViews::registerView(QString(memorycards::kHitsKind),
+                            QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/MemoryHitsCard.qml")), prepareMemoryCards,
+                            memorycards::hitsSummary);
+    CardViews::registerView(QString(memorycards::kTimelineKind),
+                            QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/TimelineCard.qml")), prepareMemoryCards,
+                            memorycards::timelineSummary);
 }
 
 } // namespace mivel

@@ -90,7 +90,7 @@ QString kindSymbol(MemoryKind kind)
     return QStringLiteral("doc");
 }
 
-Card::MemoryHits::Hit cardHit(const MemoryHit &hit)
+MemoryHitsCard::Hit cardHit(const MemoryHit &hit)
 {
     return {hit.app,
             hit.title,
@@ -103,7 +103,7 @@ Card::MemoryHits::Hit cardHit(const MemoryHit &hit)
             hit.snippet};
 }
 
-MemoryHit memoryHit(const Card::MemoryHits::Hit &hit)
+MemoryHit memoryHit(const MemoryHitsCard::Hit &hit)
 {
     MemoryHit found;
     found.kind = memoryKindFromName(hit.kind).value_or(MemoryKind::Screen);

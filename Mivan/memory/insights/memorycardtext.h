@@ -5,6 +5,7 @@
 // folded timeline keeps, the bars and the show-more button. The QML views only draw these.
 
 #include "agent/tools/card.h"
+#include "memory/insights/memorychatcards.h"
 #include "memory/memorytypes.h"
 
 #include <QList>
@@ -34,10 +35,10 @@ struct SnippetPiece {
 [[nodiscard]] QString kindSymbol(MemoryKind kind);
 
 // A hit as the chat's card carries it, and back (an unknown kind reads as screen text).
-[[nodiscard]] Card::MemoryHits::Hit cardHit(const MemoryHit &hit);
-[[nodiscard]] MemoryHit memoryHit(const Card::MemoryHits::Hit &hit);
+[[nodiscard]] MemoryHitsCard::Hit cardHit(const MemoryHit &hit);
+[[nodiscard]] MemoryHit memoryHit(const MemoryHitsCard::Hit &hit);
 
-using Block = Card::Timeline::Block;
+using Block = TimelineCard::Block;
 
 // The (at most 4) app ids with the most active time, most first.
 [[nodiscard]] QStringList topApps(const QList<Block> &blocks);

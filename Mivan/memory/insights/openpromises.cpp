@@ -5,6 +5,8 @@
 #include "memory/insights/timelimit.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QStringList>
 
 namespace mivel {
 namespace {
@@ -83,7 +85,16 @@ QJsonObject OpenPromises::entry(const PromiseFinding &promise) const
 
 Card OpenPromises::card(const PromiseFinding &promise)
 {
-    return Card{Card::Brief::Promise{promise.text, promise.source, promise.to}};
+    // A card of the promises' kind; that area isn't built, so the chat draws its note.
+    const QJsonObject payload{{QStringLiteral("text"), promise.text},
+                              {QStringLiteral("source"), promise.source},
+                              {QStringLiteral("to"), promise.to}};
+    QStringList detail;
+    for (const QString &part : {promise.to, promise.source})
+        if (!part.isEmpty())
+            detail << part;
+    return Card{Card::Area{QStringLiteral("promise"), payload,
+                           {QStringLiteral("quote.opening"), promise.text, detail.join(QStringLiteral(" · "))}}};
 }
 
 QCoro::Task<std::expected<ToolReply, ToolError>> OpenPromises::run(ToolArguments arguments, ToolContext &context) const

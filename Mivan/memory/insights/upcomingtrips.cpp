@@ -1,10 +1,13 @@
 #include "memory/insights/upcomingtrips.h"
 
+#include "agent/chat/savedchatform.h"
 #include "agent/engines/toolhost.h"
 #include "agent/tools/toolarguments.h"
 #include "memory/insights/timelimit.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -27,11 +30,15 @@ QString placeText(const TripFinding::Place &place)
     return place.city + QLatin1Char(' ') + place.code;
 }
 
-std::optional<Trip::Place> cardPlace(const TripFinding::Place &place)
+// A known place as the trip card's payload keeps it: {"code", "city"?}.
+void putPlace(QJsonObject &payload, const QString &key, const TripFinding::Place &place)
 {
     if (!place.isKnown())
-        return std::nullopt;
-    return Trip::Place{place.code, place.city.isEmpty() ? std::nullopt : std::optional<QString>(place.city)};
+        return;
+    QJsonObject object{{QStringLiteral("code"), place.code}};
+    if (!place.city.isEmpty())
+        object.insert(QStringLiteral("city"), place.city);
+    payload.insert(key, object);
 }
 
 } // namespace
@@ -98,13 +105,22 @@ QJsonObject UpcomingTrips::unsureEntry(const TripFinding &trip) const
 
 Card UpcomingTrips::card(const TripFinding &trip)
 {
-    Trip leg;
-    leg.kind = trip.kind == TripFinding::Kind::Flight ? Trip::Kind::Flight : Trip::Kind::Train;
-    leg.number = trip.number;
-    leg.departs = trip.departs;
-    leg.from = cardPlace(trip.from);
-    leg.to = cardPlace(trip.to);
-    return Card{std::move(leg)};
+    // A card of the trips' kind; that area isn't built, so the chat draws its note.
+    const bool flight = trip.kind == TripFinding::Kind::Flight;
+    QJsonObject payload{{QStringLiteral("kind"), flight ? QStringLiteral("flight") : QStringLiteral("train")},
+                        {QStringLiteral("number"), trip.number},
+                        {QStringLiteral("departs"), trip.departs.isValid()
+                                                        ? QJsonValue(double(trip.departs.toMSecsSinceEpoch()) / 1000.0)
+                                                        : QJsonValue(QJsonValue::Null)}};
+    putPlace(payload, QStringLiteral("from"), trip.from);
+    putPlace(payload, QStringLiteral("to"), trip.to);
+    QStringList detail;
+    for (const QString &part : {trip.number, abbreviatedDate(trip.departs, WithTime::Yes)})
+        if (!part.isEmpty())
+            detail << part;
+    return Card{Card::Area{QStringLiteral("trip"), payload,
+                           {flight ? QStringLiteral("airplane") : QStringLiteral("tram.fill"), trip.title(),
+                            detail.join(QStringLiteral(" · "))}}};
 }
 
 QString UpcomingTrips::note(bool anySure, bool anyUnsure, bool readsBookingMail)

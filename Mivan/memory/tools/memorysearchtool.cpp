@@ -131,11 +131,11 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MemorySearchTool::run(ToolArgum
         co_return std::unexpected(memoryReadError(merged.error()));
     const QList<MemoryHit> &hits = *merged;
 
-    Card::MemoryHits hitsCard{*query, {}};
+    MemoryHitsCard hitsCard{*query, {}};
     for (const MemoryHit &hit : hits)
         hitsCard.hits << memorycards::cardHit(hit);
     // A named card: g++ 12 destroys a temporary made inside a co_await expression twice.
-    Card card{std::move(hitsCard)};
+    Card card = memorycards::card(hitsCard);
     co_await context.show(std::move(card));
 
     QJsonArray matches;

@@ -31,15 +31,15 @@ struct MemoryToolEnv {
     MemoryStore *store = nullptr;
     LocalClock clock;
     ProjectLabel label;            // the project of a session (the app's project keys); none: no project names
-    CardOpener *opener = nullptr;  // null: CardOpener::shared()
+    CardOpener *opener = nullptr;  // the root's card opener; null: the reopen tool refuses
     QString home;                  // the home folder, written "~" in timeline lines
     std::function<QCoro::Task<MemoryResult<ForgetSinceReport>>(QDateTime)> forgetSince;
     // Before one app's rows are removed (the running recorder drops what it holds of them).
     std::function<void(const QStringList &apps)> beforeAppForget;
 };
 
-// The app's environment for `store`: the system clock and locale, the desktop opener,
-// forgetSince on `store` and the running recorder. The root adds the label from its project keys.
+// The app's environment for `store`: the system clock and locale, forgetSince on `store` and the
+// running recorder. The root adds the label from its project keys and its card opener.
 [[nodiscard]] MemoryToolEnv appMemoryToolEnv(MemoryStore &store);
 
 using MemoryToolEnvPtr = std::shared_ptr<const MemoryToolEnv>;

@@ -13,11 +13,6 @@
 namespace mivel {
 namespace {
 
-CardOpener &openerOf(CardOpener *opener)
-{
-    return opener ? *opener : CardOpener::shared();
-}
-
 // A session id from one element of the list; none for anything that isn't a whole number that
 // fits (fractions are cut toward zero).
 std::optional<qint64> sessionId(const QJsonValue &value)
@@ -42,7 +37,7 @@ QCoro::Task<MemoryResult<QList<RowTarget>>> reopenTargets(ToolArguments argument
 {
     QList<RowTarget> targets;
     const QJsonValue ids = arguments.value(QStringLiteral("session_ids"));
-    if (!ids.isArray() || !store)
+    if (!ids.isArray() || !store || !opener)
         co_return targets;
     for (const QJsonValue &value : ids.toArray()) {
         const std::optional<qint64> id = sessionId(value);
@@ -54,7 +49,7 @@ QCoro::Task<MemoryResult<QList<RowTarget>>> reopenTargets(ToolArguments argument
         const std::optional<MemorySession> &session = *read;
         if (!session)
             continue;
-        const std::optional<RowTarget> target = sessionOpenTarget(*session, openerOf(opener));
+        const std::optional<RowTarget> target = sessionOpenTarget(*session, *opener);
         if (target && !targets.contains(*target))
             targets << *target;
     }
@@ -80,6 +75,8 @@ QJsonObject ReopenTool::schema() const
 
 QCoro::Task<std::expected<ToolReply, ToolError>> ReopenTool::run(ToolArguments arguments, ToolContext &context) const
 {
+    if (!m_env->opener)
+        co_return std::unexpected(ToolError{QStringLiteral("Mivel can't open things here: no desktop opener is set up.")});
     // Read afresh: what the model saw may be gone.
     const MemoryResult<QList<RowTarget>> found = co_await reopenTargets(arguments, m_env->store, m_env->opener);
     if (!found)
@@ -99,7 +96,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ReopenTool::run(ToolArguments a
         if (!co_await context.confirm(request))
             co_return std::unexpected(ToolError{ToolRegistry::declinedReply(request.title)});
     }
-    CardOpener &opener = openerOf(m_env->opener);
+    CardOpener &opener = *m_env->opener;
     for (const RowTarget &target : targets)
         openReopenTarget(target, opener);
     co_return jsonReply({{QStringLiteral("opened"), QJsonArray::fromStringList(items)}});

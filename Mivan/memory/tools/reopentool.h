@@ -17,7 +17,8 @@ class MemoryStore;
 [[nodiscard]] std::optional<RowTarget> sessionOpenTarget(const MemorySession &session, CardOpener &opener);
 
 // The distinct targets of the "session_ids" argument, in order: whole numbers, and numbers with
-// a fraction cut to whole ones; anything else, and ids of sessions that are gone, skipped.
+// a fraction cut to whole ones; anything else, and ids of sessions that are gone, skipped; none
+// without an opener.
 [[nodiscard]] QCoro::Task<MemoryResult<QList<RowTarget>>> reopenTargets(ToolArguments arguments, MemoryStore *store,
                                                           CardOpener *opener);
 

@@ -5,6 +5,7 @@
 // that the timeline and recent-activity tools, the system prompt and the recaps share.
 
 #include "agent/tools/card.h"
+#include "memory/insights/memorychatcards.h"
 #include "memory/memorytypes.h"
 
 #include <QCoro/QCoroTask>
@@ -21,7 +22,7 @@ namespace mivel {
 
 class MemoryStore;
 
-using TimelineBlock = Card::Timeline::Block;
+using TimelineBlock = TimelineCard::Block;
 
 // What keys a session's block besides its app: its project (a repository, a site, an editor's
 // project); none when it belongs to none. The app's project keys in the app.

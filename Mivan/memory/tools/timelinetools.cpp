@@ -95,7 +95,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MemoryTimelineTool::run(ToolArg
         perApp[block.app] += block.active;
     }
     const QString subtitle = blocks.isEmpty() ? QStringLiteral("Nothing recorded") : shortDuration(total) + QStringLiteral(" active");
-    Card card{Card::Timeline{p.title, subtitle, blocks}};
+    Card card = memorycards::card(TimelineCard{p.title, subtitle, blocks});
     co_await context.show(std::move(card));
 
     QList<std::pair<QString, double>> apps(perApp.keyValueBegin(), perApp.keyValueEnd());

@@ -6,6 +6,7 @@
 #include "agent/qml/cardactions.h"
 #include "agent/qml/cardviews.h"
 #include "cardopenerdouble.h"
+#include "memory/insights/memorychatcards.h"
 #include "memory/insights/memorycardsqml.h"
 #include "panelfixture.h"
 #include "support/isolation.h"
@@ -45,13 +46,13 @@ class ChatCardFixtures : public QObject
 public:
     ChatCardFixtures()
     {
-        CardOpener::setShared(&m_opener);
+        CardActions::setOpener(&m_opener);
         CardActions::setSessionSource(&m_sessions);
     }
     ~ChatCardFixtures() override
     {
         CardActions::setSessionSource(nullptr);
-        CardOpener::setShared(nullptr);
+        CardActions::setOpener(nullptr);
     }
 
     // The panel's context over a chat on a scripted engine, made once.
@@ -72,10 +73,10 @@ public:
     // document, sessionID}]
     Q_INVOKABLE QVariantMap memoryHits(const QString &query, const QVariantList &hits)
     {
-        Card::MemoryHits card{query, {}};
+        MemoryHitsCard card{query, {}};
         for (const QVariant &entry : hits) {
             const QVariantMap h = entry.toMap();
-            Card::MemoryHits::Hit hit;
+            MemoryHitsCard::Hit hit;
             hit.app = h.value(QStringLiteral("app")).toString();
             hit.title = h.value(QStringLiteral("title")).toString();
             hit.desktopId = h.value(QStringLiteral("bundleID")).toString();
@@ -91,17 +92,17 @@ public:
                 hit.sessionID = h.value(QStringLiteral("sessionID")).toLongLong();
             card.hits << hit;
         }
-        return itemOfNewTurn(ChatItem::make(card));
+        return itemOfNewTurn(areaItem(memorycards::card(card)));
     }
 
     // A timeline card of one block per active time (seconds), each with its own address.
     Q_INVOKABLE QVariantMap timeline(const QString &title, const QVariantList &actives)
     {
-        Card::Timeline card{title, QStringLiteral("Today"), {}};
+        TimelineCard card{title, QStringLiteral("Today"), {}};
         const QDateTime start = QDateTime::currentDateTime().addSecs(-36000);
         int i = 0;
         for (const QVariant &active : actives) {
-            Card::Timeline::Block block;
+            TimelineCard::Block block;
             block.app = QStringLiteral("App %1").arg(i);
             block.desktopId = QStringLiteral("org.example.App%1").arg(i);
             block.url = QStringLiteral("https://example.org/%1").arg(i);
@@ -111,7 +112,7 @@ public:
             card.blocks << block;
             ++i;
         }
-        return itemOfNewTurn(ChatItem::make(card));
+        return itemOfNewTurn(areaItem(memorycards::card(card)));
     }
 
     // The memory cards as the composition root registers them, or none, or a broken view.
@@ -140,6 +141,9 @@ public:
     Q_INVOKABLE void clearOpened() { m_opener = RecordingOpener(); }
 
 private:
+    // The card as the turn's context adds it: the memory's kind, payload and note.
+    static ChatItem areaItem(const Card &card) { return ChatItem::make(std::get<Card::Area>(card.value)); }
+
     QVariantMap itemOfNewTurn(const ChatItem &item)
     {
         context();

@@ -4,6 +4,7 @@
 
 #include "insighttesting.h"
 
+#include <QJsonObject>
 #include <QTimer>
 
 namespace mivel::test {
@@ -82,6 +83,17 @@ protected:
     }
 };
 
+TEST(PromiseCard, TheNoteLeavesOutWhatIsntKnown)
+{
+    struct Case { const char *to; const char *source; const char *detail; };
+    const Case cases[] = {{"", "Mail", "Mail"}, {"", "", ""}, {"Ann", "Slack", "Ann · Slack"}, {"Ann", "", "Ann"}};
+    for (const Case &c : cases) {
+        const Card card = OpenPromises::card(promise(QStringLiteral("Call"), QString::fromUtf8(c.to), Confidence::High,
+                                                     QString::fromUtf8(c.source)));
+        EXPECT_EQ(card.as<Card::Area>()->note.detail, QString::fromUtf8(c.detail)) << c.to << c.source;
+    }
+}
+
 TEST_F(PromisesTest, SureOnesAreCardsUncertainOnesQuestionsLowOnesDropped)
 {
     for (int i = 0; i < 7; ++i)
@@ -92,7 +104,15 @@ TEST_F(PromisesTest, SureOnesAreCardsUncertainOnesQuestionsLowOnesDropped)
     EXPECT_EQ(source->askedSince, now.addSecs(-1209600));
     EXPECT_EQ(source->askedLimit, std::chrono::seconds(12));
     EXPECT_EQ(context->shown.size(), 5);
-    EXPECT_EQ(context->shown[0].as<Card::Brief::Promise>()->text, QStringLiteral("I'll send part 0"));
+    // A card of the promises' kind: its payload as that area reads it, its note for the chat.
+    const auto *card = context->shown[0].as<Card::Area>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->kind, QStringLiteral("promise"));
+    EXPECT_EQ(card->payload, (QJsonObject{{QStringLiteral("text"), QStringLiteral("I'll send part 0")},
+                                          {QStringLiteral("source"), QStringLiteral("Mail")},
+                                          {QStringLiteral("to"), QStringLiteral("Rusa Roth")}}));
+    EXPECT_EQ(card->note, (Card::Note{QStringLiteral("quote.opening"), QStringLiteral("I'll send part 0"),
+                                      QStringLiteral("Rusa Roth · Mail")}));
     EXPECT_EQ(answer.value(QStringLiteral("promises")).toArray().size(), 7);
     EXPECT_EQ(answer.value(QStringLiteral("not_sure")).toArray().size(), 1);
     EXPECT_EQ(answer.value(QStringLiteral("note")).toString(), OpenPromises::foundNote());
@@ -214,10 +234,31 @@ TEST_F(TripsTest, TheStoreIsAskedAfreshAndSureTripsBecomeCards)
     EXPECT_EQ(source->askedNow, now);
     EXPECT_EQ(source->askedFreshness, TripSource::Freshness::Fresh);
     ASSERT_EQ(context->shown.size(), 4);
-    EXPECT_EQ(context->shown[0].as<Trip>()->title(), QStringLiteral("Flight to Milan"));
+    const auto *card = context->shown[0].as<Card::Area>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->kind, QStringLiteral("trip"));
+    EXPECT_EQ(card->note.symbol, QStringLiteral("airplane"));
+    EXPECT_EQ(card->note.title, QStringLiteral("Flight to Milan"));
+    EXPECT_TRUE(card->note.detail.startsWith(QStringLiteral("AZ 0 · "))) << card->note.detail.toStdString();
+    EXPECT_EQ(card->payload.value(QStringLiteral("to")).toObject(),
+              (QJsonObject{{QStringLiteral("code"), QStringLiteral("MXP")}, {QStringLiteral("city"), QStringLiteral("Milan")}}));
+    EXPECT_EQ(card->payload.value(QStringLiteral("departs")).toDouble() * 1000, double(local("2025-06-20T07:00").toMSecsSinceEpoch()));
     EXPECT_EQ(answer.value(QStringLiteral("trips")).toArray().size(), 6);
     EXPECT_EQ(answer.value(QStringLiteral("note")).toString(),
               QStringLiteral("They're shown to the user as cards; answer in a line or two."));
+}
+
+TEST(TripCard, ATrainWithUnknownPlacesIsTitledByItsNumber)
+{
+    TripFinding train = trip(TripFinding::Kind::Train, QStringLiteral("ICE 591"), Confidence::High);
+    train.from = {};
+    const Card card = UpcomingTrips::card(train);
+    const auto *area = card.as<Card::Area>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->note.symbol, QStringLiteral("tram.fill"));
+    EXPECT_EQ(area->note.title, QStringLiteral("Train ICE 591"));
+    EXPECT_FALSE(area->payload.contains(QStringLiteral("from")));
+    EXPECT_EQ(area->payload.value(QStringLiteral("kind")).toString(), QStringLiteral("train"));
 }
 
 TEST_F(TripsTest, AnUncertainTripIsAskedAbout)

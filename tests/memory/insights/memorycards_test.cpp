@@ -87,9 +87,9 @@ TEST(MemoryHitsCard, TheSourceLineSaysWhereAHitWasSeen)
     EXPECT_EQ(kindSymbol(MemoryKind::Clip), QStringLiteral("doc.on.clipboard"));
 }
 
-Card::Timeline::Block block(const QString &bundle, double active, int minute)
+TimelineCard::Block block(const QString &bundle, double active, int minute)
 {
-    Card::Timeline::Block b;
+    TimelineCard::Block b;
     b.app = bundle;
     b.desktopId = bundle;
     b.start = local("2025-06-18T08:00").addSecs(minute * 60);
@@ -100,11 +100,11 @@ Card::Timeline::Block block(const QString &bundle, double active, int minute)
 
 TEST(TimelineCard, FoldsToTheBlocksWithTheMostTimeInTheCardsOrder)
 {
-    QList<Card::Timeline::Block> blocks;
+    QList<TimelineCard::Block> blocks;
     const double actives[] = {100, 50, 300, 50, 10, 200, 70, 90, 60, 50, 400};
     for (int i = 0; i < 11; ++i)
         blocks << block(QStringLiteral("app%1").arg(i % 5), actives[i], i);
-    const QList<Card::Timeline::Block> visible = visibleBlocks(blocks, 8, false);
+    const QList<TimelineCard::Block> visible = visibleBlocks(blocks, 8, false);
     QList<int> minutes;
     for (const auto &b : visible)
         minutes << int(local("2025-06-18T08:00").secsTo(b.start) / 60);
@@ -127,7 +127,7 @@ TEST(TimelineCard, BarsAreProportionalButNeverThinnerThanFourPoints)
     EXPECT_DOUBLE_EQ(barWidth(200, 100, 400), 50);
     EXPECT_DOUBLE_EQ(barWidth(200, 1, 400), 4);
     EXPECT_DOUBLE_EQ(longestActive({}), 1);
-    Card::Timeline::Block b = block(QStringLiteral("firefox"), 10, 0);
+    TimelineCard::Block b = block(QStringLiteral("firefox"), 10, 0);
     b.app = QStringLiteral("Firefox");
     b.url = QStringLiteral("https://example.com");
     EXPECT_EQ(blockTooltip(b), QStringLiteral("Firefox · https://example.com"));
@@ -135,7 +135,7 @@ TEST(TimelineCard, BarsAreProportionalButNeverThinnerThanFourPoints)
 
 TEST(TimelineCard, TheModelUnfoldsAndOpensBlocks)
 {
-    Card::Timeline timeline{QStringLiteral("Today"), QStringLiteral("6h active"), {}};
+    TimelineCard timeline{QStringLiteral("Today"), QStringLiteral("6h active"), {}};
     for (int i = 0; i < 11; ++i)
         timeline.blocks << block(QStringLiteral("app%1").arg(i), 60.0 * (i + 1), i);
     TimelineCardModel model(timeline, 8, fixedClock(local("2025-06-18T10:00")));
@@ -151,8 +151,8 @@ TEST(TimelineCard, TheModelUnfoldsAndOpensBlocks)
     EXPECT_EQ(first.value(QStringLiteral("start")).toString(), timeText("2025-06-18T08:00"));
     EXPECT_DOUBLE_EQ(model.barWidth(110, 660), 110);
 
-    QList<Card::Timeline::Block> opened;
-    model.setOpener([&](const Card::Timeline::Block &b) { opened << b; });
+    QList<TimelineCard::Block> opened;
+    model.setOpener([&](const TimelineCard::Block &b) { opened << b; });
     model.open(timeline.blocks[3].id());
     model.open(QStringLiteral("nothing-1.0"));
     ASSERT_EQ(opened.size(), 1);

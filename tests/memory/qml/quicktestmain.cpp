@@ -52,10 +52,10 @@ public:
     // actives: the blocks' active seconds, in the card's order
     Q_INVOKABLE QObject *timeline(const QString &title, const QVariantList &actives)
     {
-        Card::Timeline timeline{title, QStringLiteral("subtitle"), {}};
+        TimelineCard timeline{title, QStringLiteral("subtitle"), {}};
         int i = 0;
         for (const QVariant &active : actives) {
-            Card::Timeline::Block block;
+            TimelineCard::Block block;
             block.app = QStringLiteral("App %1").arg(i);
             block.desktopId = QStringLiteral("org.example.app%1").arg(i % 6);
             block.start = now().addSecs(-36000 + i * 600);
@@ -66,7 +66,7 @@ public:
         }
         auto *model = new TimelineCardModel(timeline, TimelineCardModel::kChatCollapsed, clock());
         QJSEngine::setObjectOwnership(model, QJSEngine::JavaScriptOwnership);
-        model->setOpener([this](const Card::Timeline::Block &block) { record(QStringLiteral("block:") + block.app); });
+        model->setOpener([this](const TimelineCard::Block &block) { record(QStringLiteral("block:") + block.app); });
         return model;
     }
 

@@ -7,6 +7,7 @@
 
 #include "agent/chat/cardopener.h"
 #include "agent/tools/toolcatalogue.h"
+#include "memory/insights/memorychatcards.h"
 #include "memory/memorystore.h"
 
 #include "../../agent/tooltestsupport.h"
@@ -173,7 +174,12 @@ TEST_F(MemoryTools, SearchShowsACardAndGivesTheModelCompactSortedJson)
     EXPECT_FALSE(match.value("when").toString().isEmpty());
     EXPECT_TRUE(result.value("note").toString().startsWith(QStringLiteral("The user sees these as a card.")));
     ASSERT_EQ(context.shown.size(), 1);
-    const auto *card = context.shown[0].as<Card::MemoryHits>();
+    // The memory's own card kind, its payload read back by the memory.
+    const auto *area = context.shown[0].as<Card::Area>();
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->kind, QStringLiteral("memoryHits"));
+    EXPECT_EQ(area->note.title, QStringLiteral("1 memories for “flight Cairo”"));
+    const std::optional<MemoryHitsCard> card = memorycards::hitsCard(area->payload);
     ASSERT_TRUE(card);
     EXPECT_EQ(card->query, QStringLiteral("flight Cairo"));
     ASSERT_EQ(card->hits.size(), 1);
@@ -300,8 +306,13 @@ TEST_F(MemoryTools, TimelineOfADayOrASpan)
     EXPECT_EQ(today.value("active").toString(), QStringLiteral("40m"));
     EXPECT_EQ(today.value("time_per_app").toArray(), (QJsonArray{"Editor: 30m", "Terminal: 10m"}));
     EXPECT_EQ(today.value("blocks").toArray().size(), 2);
-    const auto *card = context.shown.last().as<Card::Timeline>();
+    const auto *area = context.shown.last().as<Card::Area>();
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->kind, QStringLiteral("timeline"));
+    const std::optional<TimelineCard> card = memorycards::timelineCard(area->payload);
     ASSERT_TRUE(card);
+    EXPECT_EQ(card->blocks.size(), 2);
+    EXPECT_EQ(area->note, (Card::Note{QStringLiteral("clock"), card->title, QStringLiteral("40m active")}));
     EXPECT_EQ(card->subtitle, QStringLiteral("40m active"));
 
     EXPECT_EQ(objectOf(run(tool, {{"day", "yesterday"}, {"from", "today"}})).value("period").toString(),
@@ -314,7 +325,7 @@ TEST_F(MemoryTools, TimelineOfADayOrASpan)
 
     const QJsonObject empty = objectOf(run(tool, {{"day", "2025-01-01"}}));
     EXPECT_EQ(empty.value("active").toString(), QStringLiteral("0s"));
-    EXPECT_EQ(context.shown.last().as<Card::Timeline>()->subtitle, QStringLiteral("Nothing recorded"));
+    EXPECT_EQ(context.shown.last().as<Card::Area>()->note.detail, QStringLiteral("Nothing recorded"));
 }
 
 TEST_F(MemoryTools, TimelineListsTheLast60BlocksButCountsThemAll)
@@ -383,6 +394,19 @@ TEST_F(MemoryTools, ReopenOpensDocumentsPagesAndAppsButNeverPrograms)
     EXPECT_EQ(run(tool, {{"session_ids", QJsonArray{gone, 12345}}}).error().message,
               QStringLiteral("Those sessions have nothing left to open."));
     EXPECT_EQ(run(tool, {{"session_ids", "1"}}).error().message, QStringLiteral("Those sessions have nothing left to open."));
+    EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+TEST_F(MemoryTools, ReopenWithoutAnOpenerSaysSoAndOpensNothing)
+{
+    const QString report = folder.write(QStringLiteral("report.odt"), "odt");
+    const qint64 doc = session("Writer", QStringLiteral("org.example.Writer"), now, 10, {}, report);
+    MemoryToolEnv bare = *env;
+    bare.opener = nullptr;
+    ReopenTool tool(std::make_shared<const MemoryToolEnv>(std::move(bare)));
+    const auto refused = run(tool, {{"session_ids", QJsonArray{doc}}});
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(refused.error().message.contains(QStringLiteral("no desktop opener")));
     EXPECT_TRUE(opener.opened.isEmpty());
 }
 
@@ -562,6 +586,8 @@ TEST(MemoryToolList, EveryToolSaysADamagedMemoryCantBeRead)
     ASSERT_FALSE(wait(store.opened()).has_value());
     MemoryToolEnv env = appMemoryToolEnv(store);
     env.beforeAppForget = {};
+    FakeCardOpener opener; // as the root hands it: the reopen tool gets as far as reading
+    env.opener = &opener;
     const QList<ToolPtr> tools = memoryTools(std::move(env));
     ASSERT_EQ(tools.size(), 5);
     struct Case {

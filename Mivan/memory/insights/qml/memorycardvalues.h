@@ -6,12 +6,11 @@
 //   MemoryHitsCard { value: item; model: MemoryCards.hits(value, this) }
 //   TimelineCard { value: item; model: MemoryCards.timeline(value, 8, this) }
 //
-// The values: {query, hits: [{app, title, desktopId, sessionID, document, url, kind, at,
-// snippet}]} and {title, subtitle, blocks: [{app, desktopId, title, document, url, start, end,
-// active}]}. Anything missing or of the wrong type reads as empty. A hit opened from such a card
-// finds its recorded session through CardActions' session source.
+// The values are the cards' payloads (memorychatcards.h) as maps; a value that isn't one reads as
+// an empty card. A card opened from here opens through CardActions' opener, and a hit finds
+// its recorded session through CardActions' session source.
 
-#include "agent/chat/card.h"
+#include "memory/insights/memorychatcards.h"
 
 #include <QObject>
 #include <QVariantMap>
@@ -28,8 +27,8 @@ class MemoryCardValues : public QObject
 public:
     explicit MemoryCardValues(QObject *parent = nullptr);
 
-    [[nodiscard]] static Card::MemoryHits hitsCard(const QVariantMap &value);
-    [[nodiscard]] static Card::Timeline timelineCard(const QVariantMap &value);
+    [[nodiscard]] static MemoryHitsCard hitsCard(const QVariantMap &value);
+    [[nodiscard]] static TimelineCard timelineCard(const QVariantMap &value);
 
     // A MemoryHitsCardModel of the value, owned by `owner` (the view).
     Q_INVOKABLE QObject *hits(const QVariantMap &value, QObject *owner) const;
