@@ -59,6 +59,7 @@ std::optional<std::string> numeric_year_to_words(std::string_view t) {
 
 // "January 5, 2020", "Jan. 5th", "Sept 11 2001".
 Answer month_name_date(std::string_view t) {
+  if (count_words(t, 3) > 3) return std::nullopt;
   const auto words = split_white(t);
   if (words.size() < 2 || words.size() > 3) return std::nullopt;
   const int m = month_from_name(words[0]);
@@ -81,6 +82,7 @@ Answer month_name_date(std::string_view t) {
 
 // "5 January 2020", "5 January, 2020", "the 5th January".
 Answer day_first_date(std::string_view t) {
+  if (count_words(t, 4) > 4) return std::nullopt;
   auto words = split_white(t);
   bool the = false;
   if (!words.empty() && iequals_ascii(words[0], "the")) { the = true; words.erase(words.begin()); }
@@ -162,6 +164,7 @@ Answer quarter(std::string_view t) {
 }
 
 Answer era(std::string_view t) {
+  if (count_words(t, 2) != 2) return std::nullopt;
   const auto words = split_white(t);
   if (words.size() != 2 || words[0].size() > 4 || !all_digits(words[0])) return std::nullopt;
   const std::string e = ascii_lower(words[1]);
