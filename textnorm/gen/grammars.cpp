@@ -67,30 +67,17 @@ F number(const Lang &L, long max_small, bool grouped) {
   return optimize(uni(f, cat(table(heads), sep, table(tails))));
 }
 
-// CJK positional reading of 0..9999 (ja: 千, 百, 十 without 一; zh: 一千, 一百, 零 for a
-// run of zeros before a later digit).
-F cjk_number(bool zh) {
-  static const char *D[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
-  static const char *U[] = {"", "十", "百", "千"};
-  std::vector<std::pair<std::string, std::string>> t;
-  for (long n = 0; n < 10000; ++n) {
-    const std::string s = std::to_string(n);
-    if (n == 0) { t.emplace_back("0", zh ? "零" : "〇"); continue; }
-    std::string out;
-    bool pending_zero = false;
-    for (size_t i = 0; i < s.size(); ++i) {
-      const int d = s[i] - '0';
-      const int p = static_cast<int>(s.size() - 1 - i);
-      if (d == 0) { pending_zero = true; continue; }
-      if (pending_zero && zh) out += "零";
-      pending_zero = false;
-      if (p == 0) out += D[d];
-      else if (d == 1 && (!zh || (p == 1 && i == 0))) out += U[p];
-      else { out += D[d]; out += U[p]; }
-    }
-    t.emplace_back(s, out);
-  }
-  return table(t);
+// CJK positional reading of 0..99999999 in groups of four digits (ja: 千, 百, 十 without
+// 一; zh: 一千, 一百, 零 for a run of zeros before a later digit): a group of ten thousands
+// (万) then the four digits of the rest.
+F cjk_number(const Lang &L) {
+  std::vector<std::pair<std::string, std::string>> small, heads, tails;
+  for (long n = 0; n < 10000; ++n) small.emplace_back(std::to_string(n), L.cardinal(n));
+  for (long a = 1; a < 10000; ++a) heads.emplace_back(std::to_string(a), L.cardinal(a * 10000));
+  const std::string base = L.cardinal(10000);
+  for (long b = 0; b < 10000; ++b)
+    tails.emplace_back(pad(b, 4), b == 0 ? "" : L.cardinal(10000 + b).substr(base.size()));
+  return optimize(uni(table(small), cat(table(heads), table(tails))));
 }
 
 std::string q(const std::string &s) { return "\"" + s + "\" "; }
@@ -321,7 +308,7 @@ Grammars build(const Lang &L) {
   // Class values never hold a double quote, so a value ends at the first one.
   const F copy = star(uni(bytes([](int b) { return b != '"'; }), cross("\xC2\xA0", " ", -0.01f)));
   const F copy_any = any_bytes();
-  F num = cjk ? cjk_number(L.code == "zh") : number(L, 1000, true);
+  F num = cjk ? cjk_number(L) : number(L, 1000, true);
   Built b;
   add_numbers(L, b, num, copy, sp);
   add_money(L, b, num, copy, sp);

@@ -218,6 +218,15 @@ TEST_GROUP(pipeline) {
       {"zh", "a 5", "a 五"},
       {"zh", "\u00A512.50", "十二元五十分"},
       {"zh", "2024年5月3日14:30", "二零二四年五月三日十四点三十分"},
+      // Ten thousands and above read in groups of four digits (万), with 零 for a gap in zh.
+      {"ja", "12345", "一万二千三百四十五"},
+      {"ja", "2000005", "二百万五"},
+      {"ja", "99999999", "九千九百九十九万九千九百九十九"},
+      {"zh", "10000", "一万"},
+      {"zh", "249523", "二十四万九千五百二十三"},
+      {"zh", "2000005", "二百万零五"},
+      {"zh", "10010", "一万零一十"},
+      {"zh", "150000", "十五万"},
   };
   for (const Row &r : rows) CHECK_EQ(fst_normalize(r.lang, r.in), Opt(r.out));
   // ja accepts no white space: the text comes back unchanged.
