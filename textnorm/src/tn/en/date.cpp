@@ -1,4 +1,6 @@
 // Dates: month names, numeric dates, decades, quarters, eras and years.
+#include <algorithm>
+
 #include "mod.hpp"
 
 namespace textnorm::tn::en {
@@ -111,7 +113,7 @@ Answer numeric_date(std::string_view t) {
   char sep = 0;
   for (char c : {'/', '-', '.'})
     if (t.find(c) != std::string_view::npos) { sep = c; break; }
-  if (!sep) return std::nullopt;
+  if (!sep || std::count(t.begin(), t.end(), sep) != 2) return std::nullopt;
   const auto f = split_on(t, sep);
   if (f.size() != 3) return std::nullopt;
   // Year first: YYYY-MM-DD.
