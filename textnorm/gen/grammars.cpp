@@ -299,6 +299,61 @@ void add_extras(const Lang &L, Built &b, const F &num, const F &copy, const std:
   b.classify.push_back(cls("fraction", frac_c, 0.1f));
   b.verbalize.push_back(vcls("fraction", cat(vf("numerator", copy, sp), vf("denominator", copy, sp))));
 }
+
+// English telephone numbers and web or e-mail addresses.
+//   +1 555-123-4567      -> plus one, five five five, one two three, four five six seven
+//   (555) 123-4567 x12   -> five five five, one two three, four five six seven, extension one two
+//   john.smith@example.com, https://www.example.com/path -> ... dot ... at ... slash ...
+void add_codes(const Lang &L, Built &b, const F &copy, const std::string &sp) {
+  std::vector<std::pair<std::string, std::string>> dig;
+  for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
+  const F d1 = table(dig);
+  const auto group = [&](int n) {
+    F g = d1;
+    for (int i = 1; i < n; ++i) g = cat(g, ins(" "), d1);
+    return g;
+  };
+  const auto upto = [&](int n) {
+    std::vector<F> alts;
+    for (int i = 1; i <= n; ++i) alts.push_back(group(i));
+    return uni(alts);
+  };
+  const F sep = uni(std::vector<F>{del("-"), del("."), del(" ")});
+  const F area = uni(cat(del("("), group(3), del(")"), opt(uni(del(" "), del("-")))), cat(group(3), sep));
+  const F ten = cat(area, ins(", "), group(3), sep, ins(", "), group(4));
+  const F seven = cat(group(3), del("-"), ins(", "), group(4));
+  const F country = cat(del("+"), ins("plus "), upto(3), uni(del(" "), del("-")));
+  const F ext = cat(del(" "), uni(std::vector<F>{del("ext"), del("ext."), del("x")}), opt(del(" ")), upto(5));
+  b.classify.push_back(cls("telephone",
+                           cat(opt(cf("country_code", country)), cf("number_part", uni(ten, seven)),
+                               opt(cf("extension", ext))),
+                           0.1f));
+  b.verbalize.push_back(vcls("telephone", cat(opt(cat(vf("country_code", copy, ""), ins(", "))),
+                                              vf("number_part", copy, ""),
+                                              uni(ins(sp), cat(ins(", extension "), vf("extension", copy, sp))))));
+
+  const F label = plus(bytes([](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                                (c >= '0' && c <= '9') || c == '_' || c == '-'; }));
+  const F dot = cross(".", " dot ");
+  const F dotted = cat(label, plus(cat(dot, label)));
+  const F path = star(cat(cross("/", " slash "), label));
+  // Without a protocol or "www." a domain ends in a known top-level name, so that "e.g" or
+  // a word run into the next sentence is no address.
+  std::vector<F> tlds;
+  for (const char *t : {"com", "org", "net", "edu", "gov", "io", "info", "co", "uk", "de", "fr", "es", "in", "us"})
+    tlds.push_back(acc(t));
+  const F known = cat(label, star(cat(dot, label)), dot, uni(tlds));
+  const F protocol = uni(cross("https://", "HTTPS colon slash slash"), cross("http://", "HTTP colon slash slash"));
+  // "www." is read as its letters, dearer as a plain label.
+  const F www = cross("www.", "WWW dot ", -0.05f);
+  const F url = uni(std::vector<F>{cat(cf("protocol", protocol), cf("domain", cat(opt(www), dotted, path))),
+                                   cf("domain", cat(www, dotted, path)), cf("domain", cat(known, path))});
+  const F mail = cat(cf("username", cat(label, star(cat(dot, label)))), del("@"), cf("domain", dotted));
+  b.classify.push_back(cls("electronic", uni(url, mail), 0.1f));
+  b.verbalize.push_back(vcls("electronic", cat(opt(cat(vf("protocol", copy, ""), ins(" "))),
+                                               opt(cat(vf("username", copy, ""), ins(" at "))),
+                                               vf("domain", copy, sp))));
+}
 }  // namespace
 
 Grammars build(const Lang &L) {
@@ -314,7 +369,10 @@ Grammars build(const Lang &L) {
   add_money(L, b, num, copy, sp);
   add_time(L, b, copy, sp);
   add_date(L, b, copy, sp);
-  if (L.extras) add_extras(L, b, num, copy, sp);
+  if (L.extras) {
+    add_extras(L, b, num, copy, sp);
+    add_codes(L, b, copy, sp);
+  }
 
   if (std::getenv("TEXTNORM_GEN_SIZES"))
     for (size_t i = 0; i < b.classify.size(); ++i) {

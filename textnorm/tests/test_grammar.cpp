@@ -218,6 +218,13 @@ TEST_GROUP(pipeline) {
       {"zh", "a 5", "a 五"},
       {"zh", "\u00A512.50", "十二元五十分"},
       {"zh", "2024年5月3日14:30", "二零二四年五月三日十四点三十分"},
+      {"en", "Call +1 555-123-4567 now", "Call plus one, five five five, one two three, four five six seven now"},
+      {"en", "(555) 123-4567 ext 12", "five five five, one two three, four five six seven, extension one two"},
+      {"en", "555.123.4567", "five five five, one two three, four five six seven"},
+      {"en", "Mail john.smith@example.com today", "Mail john dot smith at example dot com today"},
+      {"en", "https://www.example.com/docs", "HTTPS colon slash slash WWW dot example dot com slash docs"},
+      {"en", "Visit example.org.", "Visit example dot org."},
+      {"en", "e.g. this", "e.g. this"},
       // Ten thousands and above read in groups of four digits (万), with 零 for a gap in zh.
       {"ja", "12345", "一万二千三百四十五"},
       {"ja", "2000005", "二百万五"},
