@@ -150,6 +150,21 @@ TEST_GROUP(engine) {
   f.SetFinal(2, 0.0f);
   fst::ArcSort(&f, fst::ILabelCompare<fst::StdArc>());
   CHECK_EQ(apply_grammar(*load(f), "q"), Opt("2"));
+  // Epsilon loops in a grammar: the loop that writes "x" at a cost is not taken, the free
+  // empty loop changes nothing.
+  fst::StdVectorFst e;
+  for (int i = 0; i < 4; ++i) e.AddState();
+  e.SetStart(0);
+  e.AddArc(0, fst::StdArc('a', 'a', 0.0f, 1));
+  e.AddArc(1, fst::StdArc(0, 'x', 1.0f, 2));
+  e.AddArc(2, fst::StdArc(0, 0, 0.0f, 1));
+  e.AddArc(1, fst::StdArc(0, 0, 0.0f, 3));
+  e.AddArc(3, fst::StdArc(0, 0, 0.0f, 1));
+  e.AddArc(1, fst::StdArc('b', 'b', 0.0f, 3));
+  e.SetFinal(1, 0.0f);
+  fst::ArcSort(&e, fst::ILabelCompare<fst::StdArc>());
+  CHECK_EQ(apply_grammar(*load(e), "a"), Opt("a"));
+  CHECK_EQ(apply_grammar(*load(e), "ab"), Opt("ab"));
   // A grammar writing half a character gets U+FFFD.
   fst::StdVectorFst h;
   h.AddState();
