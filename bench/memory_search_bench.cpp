@@ -138,7 +138,7 @@ Corpus &corpus()
                                                       "wal_checkpoint(TRUNCATE); PRAGMA optimize;"));
             made.rows = written;
         }
-        made.bytes = db.stats().bytes;
+        made.bytes = db.stats().value_or(MemoryStats{}).bytes;
         std::fprintf(stderr, "%lld full-text rows, %.1f MB (%.2f MB per day)\n", made.rows, made.bytes / 1.0e6,
                      made.bytes / 1.0e6 / 365.0);
         return made;
@@ -269,7 +269,12 @@ void measure(benchmark::State &state, const std::vector<std::vector<QString>> &q
                              })
                                 .result();
                 } else {
-                    hits += size_t(s.search(text, period.from, period.to, std::nullopt, 6).result().size());
+                    const auto found = s.search(text, period.from, period.to, std::nullopt, 6).result();
+                    if (!found) {
+                        std::fprintf(stderr, "search failed: %s\n", qPrintable(found.error().message));
+                        std::exit(1);
+                    }
+                    hits += size_t(found->size());
                 }
             }
             if (qEnvironmentVariableIsSet("MIVEL_BENCH_VERIFY"))

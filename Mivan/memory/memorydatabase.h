@@ -21,7 +21,7 @@ namespace mivel {
 //
 // Writes run in one transaction each; a failed statement rolls the whole write back and comes
 // back as an error, so a full-text row never refers to a row that wasn't written. Reads give
-// what they could collect (empty on failure, which is logged).
+// what they read or the failure (logged), so a damaged file is never taken for an empty one.
 class MemoryDatabase {
 public:
     static constexpr int kRememberedSessions = 64;
@@ -58,26 +58,32 @@ public:
     // One batch, one time; the number of rows written.
     MemoryResult<int> insertFiles(const QList<FileEvent> &events, const QDateTime &at);
 
-    // ---- reads ----
+    // ---- reads: what was read, or "Mivel's memory can't be read: <reason>." (a file that
+    // couldn't be opened, a damaged or locked file), never an empty answer for a failure ----
     // Sessions overlapping [from, to] that last at least `minimumSeconds`, oldest first.
-    [[nodiscard]] QList<MemorySession> sessions(const QDateTime &from, const QDateTime &to, double minimumSeconds);
-    [[nodiscard]] std::optional<MemorySession> session(qint64 id);
-    [[nodiscard]] QList<MemoryHit> recentClips(int limit);
+    [[nodiscard]] MemoryResult<QList<MemorySession>> sessions(const QDateTime &from, const QDateTime &to,
+                                                              double minimumSeconds);
+    [[nodiscard]] MemoryResult<std::optional<MemorySession>> session(qint64 id);
+    [[nodiscard]] MemoryResult<QList<MemoryHit>> recentClips(int limit);
     // Paths of documents whose file name contains `text`, most recently used first.
-    [[nodiscard]] QStringList documents(const QString &text);
-    [[nodiscard]] QList<MemorySession> documentSessions(const QString &path);
-    [[nodiscard]] QList<FileEventRecord> fileEvents(const QString &path);
-    [[nodiscard]] MemoryStats stats();
-    [[nodiscard]] QList<ScreenText> recentScreens(const QDateTime &since, int limit,
-                                                  const std::function<bool(const MemoryHit &)> &test);
+    [[nodiscard]] MemoryResult<QStringList> documents(const QString &text);
+    [[nodiscard]] MemoryResult<QList<MemorySession>> documentSessions(const QString &path);
+    [[nodiscard]] MemoryResult<QList<FileEventRecord>> fileEvents(const QString &path);
+    [[nodiscard]] MemoryResult<MemoryStats> stats();
+    [[nodiscard]] MemoryResult<QList<ScreenText>> recentScreens(const QDateTime &since, int limit,
+                                                                const std::function<bool(const MemoryHit &)> &test);
 
     // ---- search ----
     // Parses `text` and searches; [] when it has nothing to search for or `limit` < 1.
-    [[nodiscard]] QList<MemoryHit> search(const QString &text, const std::optional<QDateTime> &from,
-                                          const std::optional<QDateTime> &to, const std::optional<QString> &app,
-                                          int limit, const QDateTime &now);
-    [[nodiscard]] QList<MemoryHit> runSearch(const SearchQuery &query, const MemoryFilter &filter, int limit,
-                                             const QDateTime &now);
+    [[nodiscard]] MemoryResult<QList<MemoryHit>> search(const QString &text, const std::optional<QDateTime> &from,
+                                                        const std::optional<QDateTime> &to,
+                                                        const std::optional<QString> &app, int limit,
+                                                        const QDateTime &now);
+    [[nodiscard]] MemoryResult<QList<MemoryHit>> runSearch(const SearchQuery &query, const MemoryFilter &filter,
+                                                           int limit, const QDateTime &now);
+
+    // Why the database can't be used: the opening's failure, or "isn't open".
+    [[nodiscard]] MemoryError unavailable() const;
 
     // ---- retention (a pass is pruneTables, pruneIndexChunk until it removes fewer than
     // kPruneChunk rows, then finishPrune; MemoryStore runs each as its own queue item) ----
@@ -88,9 +94,9 @@ public:
     // ---- forgetting: each removes, overwrites the freed space and empties the log ----
     MemoryResult<ForgetReport> deleteSince(const QDateTime &moment);
     // App names recorded under `name` (an app name or desktop id, ASCII case ignored), sorted.
-    [[nodiscard]] QStringList apps(const QString &name);
+    [[nodiscard]] MemoryResult<QStringList> apps(const QString &name);
     // The (at most 40) apps with the most recorded time.
-    [[nodiscard]] QStringList topApps();
+    [[nodiscard]] MemoryResult<QStringList> topApps();
     MemoryResult<ForgetReport> deleteApp(const QString &name);
     MemoryResult<ForgetReport> deleteAll();
 
@@ -128,6 +134,7 @@ private:
         qint64 *count;
     };
 
+    MemoryResult<void> openFile(const QString &path);
     void migrateToFirst();
     static IndexEntry sessionEntry(const MemorySession &session);
     MemoryResult<qint64> insertIndexRow(const IndexEntry &entry, qint64 ref);
@@ -149,6 +156,7 @@ private:
 
     SqliteDatabase m_db;
     QString m_path;
+    std::optional<MemoryError> m_openError; // the last opening failed
     QMap<qint64, qint64> m_sessionRows;
     // Declared after m_db: its tokenizer goes before the connection closes.
     MemoryVocabulary m_vocabulary;

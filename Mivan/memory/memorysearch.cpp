@@ -294,8 +294,10 @@ qint64 MemorySearch::phraseRows(const Phrase &phrase)
         return known.value();
     auto walk = [this](const QString &expression) {
         auto rows = m_db.scalar(QStringLiteral("SELECT count(*) FROM fts WHERE fts MATCH ?"), {expression});
-        if (!rows)
+        if (!rows) {
             qCWarning(lcMemory) << "search statistics failed:" << rows.error().code;
+            fail(rows.error());
+        }
         return rows.value_or(0);
     };
     const QString plain = SearchQuery::quoted(phrase.text) + (phrase.prefix ? QStringLiteral("*") : QString());
@@ -410,6 +412,7 @@ qint64 MemorySearch::countMatches(const QString &expression, qint64 cap)
     auto count = m_db.scalar(sql, {expression});
     if (!count) {
         qCWarning(lcMemory) << "search count failed:" << count.error().code;
+        fail(count.error());
         return 0;
     }
     return *count;
@@ -490,14 +493,18 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
         auto statement = m_db.prepare(sql);
         if (!statement) {
             qCWarning(lcMemory) << "search candidates failed:" << statement.error().code;
+            fail(statement.error());
             continue;
         }
-        if (!statement->bind(std::span<const SqliteValue>(values.constData(), values.size())))
+        if (auto bound = statement->bind(std::span<const SqliteValue>(values.constData(), values.size())); !bound) {
+            fail(bound.error());
             continue;
+        }
         for (;;) {
             auto row = statement->step();
             if (!row) {
                 qCWarning(lcMemory) << "search candidates failed:" << row.error().code;
+                fail(row.error());
                 break;
             }
             if (!*row)
@@ -733,13 +740,19 @@ QList<ScreenText> MemorySearch::recentScreens(const QDateTime &since, int limit,
     auto statement = m_db.prepare(
         QStringLiteral("SELECT sc.id, sc.at, sc.app, sc.bundle, sc.title, sc.body, se.url FROM screen sc\n"
                        "LEFT JOIN sessions se ON se.id = sc.session WHERE sc.at >= ? ORDER BY sc.at DESC LIMIT 2000"));
-    if (!statement || !statement->bind({memorySeconds(since)})) {
-        qCWarning(lcMemory) << "recent screen text failed";
+    if (!statement) {
+        fail(statement.error());
+        return pairs;
+    }
+    if (auto bound = statement->bind({memorySeconds(since)}); !bound) {
+        fail(bound.error());
         return pairs;
     }
     QSet<QString> keys;
     while (pairs.size() < limit) {
         auto row = statement->step();
+        if (!row)
+            fail(row.error());
         if (!row || !*row)
             break;
         MemoryHit hit;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/sqlite.h"
 #include "memory/memorytypes.h"
 #include "memory/searchquery.h"
 
@@ -86,6 +87,10 @@ public:
     [[nodiscard]] QList<MemoryHit> run(const SearchQuery &query, const MemoryFilter &filter, int limit,
                                        const QDateTime &now);
 
+    // The first statement of this search that failed, if one did: what it found is then
+    // incomplete and must not be shown as the answer.
+    [[nodiscard]] const std::optional<SqliteError> &failure() const { return m_failure; }
+
     // The newest screen texts since `since`, one per app and window title, that pass `test`.
     [[nodiscard]] QList<ScreenText> recentScreens(const QDateTime &since, int limit,
                                                   const std::function<bool(const MemoryHit &)> &test);
@@ -140,6 +145,12 @@ private:
     TimeSpans m_spans;
     QHash<QString, qint64> m_phraseRows; // per search: rows per phrase ("*" prefixes a prefix)
     std::optional<qint64> m_indexRows;
+    std::optional<SqliteError> m_failure;
+    void fail(const SqliteError &error)
+    {
+        if (!m_failure)
+            m_failure = error;
+    }
 };
 
 } // namespace mivel

@@ -15,6 +15,7 @@
 namespace mivel {
 
 class AccessibilityStatus;
+class ActivityLog;
 struct DesktopServices;
 class LinkOpener;
 class EngineSettings;
@@ -28,7 +29,7 @@ class ConversationArea final : public Area
 public:
     // `desktop` must outlive the area.
     ConversationArea(DesktopServices &desktop, RunRegistry &runs, EngineSettings &engines,
-                     AccessibilityStatus *accessibility);
+                     std::shared_ptr<ActivityLog> activity, AccessibilityStatus *accessibility);
     ~ConversationArea() override;
 
     [[nodiscard]] QString name() const override { return QStringLiteral("conversation"); }
@@ -41,6 +42,8 @@ public:
     // What every chat of the app is made with, and the composer's mention candidates.
     [[nodiscard]] const ChatPorts &chatPorts() const { return m_wiring.chatPorts(); }
     [[nodiscard]] MentionCatalogue &mentions() const { return m_wiring.mentions(); }
+    // The app's saved chats (the settings window counts and clears them).
+    [[nodiscard]] ChatArchive &chatArchive() const { return m_wiring.archive(); }
 
 private:
     DesktopServices &m_desktop;

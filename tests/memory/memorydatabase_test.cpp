@@ -8,6 +8,8 @@
 
 using namespace mivel;
 using mivel::test::at;
+using mivel::test::fetched;
+using mivel::test::ok;
 
 using MemoryDatabaseOpen = test::MemoryDatabaseTest;
 using MemoryDatabaseWrites = test::MemoryDatabaseTest;
@@ -41,7 +43,11 @@ TEST(MemoryDatabaseOpenFailure, SaysWhatWentWrong)
         notADatabase
             .insertClip(at("2025-01-01T00:00:00"), QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("x"))
             .has_value());
-    EXPECT_TRUE(notADatabase.sessions(at("2000-01-01T00:00:00"), at("2100-01-01T00:00:00"), 0).isEmpty());
+    // A read says the memory can't be read: not an empty answer that looks like nothing recorded.
+    const auto sessions = notADatabase.sessions(at("2000-01-01T00:00:00"), at("2100-01-01T00:00:00"), 0);
+    ASSERT_FALSE(sessions.has_value());
+    EXPECT_EQ(sessions.error().message,
+              QStringLiteral("Mivel's memory can't be read. Memory database error: file is not a database"));
 
     const QString blocker = tmp.write(QStringLiteral("file"), "x");
     MemoryDatabase underAFile;
@@ -179,7 +185,7 @@ TEST_F(MemoryDatabaseWrites, SessionUpdatesReplaceTheRememberedIndexRow)
     ASSERT_TRUE(db.updateSession(id, QStringLiteral("/home/u/ticket.pdf"), std::nullopt));
     EXPECT_EQ(cli(QStringLiteral("SELECT body FROM fts")),
               QStringLiteral("Flights ticket.pdf https://flights.example/rome"));
-    EXPECT_EQ(db.session(id)->url, QStringLiteral("https://flights.example/rome"));
+    EXPECT_EQ(ok(db.session(id))->url, QStringLiteral("https://flights.example/rome"));
 
     // Both absent: the stored values stay and the row is still rebuilt (one row, not two).
     ASSERT_TRUE(db.updateSession(id, std::nullopt, std::nullopt));
@@ -224,7 +230,7 @@ TEST_F(MemoryDatabaseWrites, EndingASessionLeavesItsIndexRowAlone)
 {
     const qint64 id = addSession(QStringLiteral("App"), at("2025-03-14T09:00:00"), at("2025-03-14T09:00:02"));
     ASSERT_TRUE(db.endSession(id, at("2025-03-14T09:30:00")));
-    EXPECT_EQ(db.session(id)->end, at("2025-03-14T09:30:00"));
+    EXPECT_EQ(ok(db.session(id))->end, at("2025-03-14T09:30:00"));
     EXPECT_EQ(cli(QStringLiteral("SELECT count(*) || ' ' || at FROM fts")), QStringLiteral("1 1741942800.0"));
 }
 
@@ -249,7 +255,7 @@ TEST_F(MemoryDatabaseReads, SessionsOverlappingASpan)
     addSession(QStringLiteral("After"), at("2025-03-14T11:00:01"), at("2025-03-14T11:30:00"));
 
     QList<qint64> found;
-    for (const MemorySession &s : db.sessions(from, to, 5))
+    for (const MemorySession &s : ok(db.sessions(from, to, 5)))
         found.append(s.id);
     EXPECT_EQ(found, (QList<qint64>{across, endsAtFrom, startsAtTo}));
 }
@@ -267,13 +273,13 @@ TEST_F(MemoryDatabaseReads, RowsReadBackAsWritten)
     const qint64 id = db.insertSession(written).value();
     MemorySession expected = written;
     expected.id = id;
-    EXPECT_EQ(db.session(id), expected);
-    EXPECT_FALSE(db.session(id + 1).has_value());
-    EXPECT_EQ(db.documentSessions(QStringLiteral("/home/u/Work/Plan.txt")), QList<MemorySession>{expected});
+    EXPECT_EQ(ok(db.session(id)), expected);
+    EXPECT_FALSE(ok(db.session(id + 1)).has_value());
+    EXPECT_EQ(ok(db.documentSessions(QStringLiteral("/home/u/Work/Plan.txt"))), QList<MemorySession>{expected});
 
     ASSERT_TRUE(db.insertClip(at("2025-03-14T09:05:00"), QStringLiteral("Editor"), QStringLiteral("ed"),
                               QStringLiteral("before") + QChar(0) + QStringLiteral("after")));
-    const QList<MemoryHit> clips = db.recentClips(5);
+    const QList<MemoryHit> clips = ok(db.recentClips(5));
     ASSERT_EQ(clips.size(), 1);
     EXPECT_EQ(clips.first().title, QStringLiteral("Clipboard"));
     EXPECT_EQ(clips.first().snippet, QStringLiteral("before"));
@@ -282,7 +288,7 @@ TEST_F(MemoryDatabaseReads, RowsReadBackAsWritten)
 
     ASSERT_TRUE(db.insertFiles({{QStringLiteral("/d/a.pdf"), QStringLiteral("added")}}, at("2025-03-14T09:00:00")));
     ASSERT_TRUE(db.insertFiles({{QStringLiteral("/d/a.pdf"), QStringLiteral("removed")}}, at("2025-03-14T08:00:00")));
-    EXPECT_EQ(db.fileEvents(QStringLiteral("/d/a.pdf")),
+    EXPECT_EQ(ok(db.fileEvents(QStringLiteral("/d/a.pdf"))),
               (QList<FileEventRecord>{{at("2025-03-14T08:00:00"), QStringLiteral("removed")},
                                       {at("2025-03-14T09:00:00"), QStringLiteral("added")}}));
 }
@@ -295,14 +301,14 @@ TEST_F(MemoryDatabaseReads, DocumentsMatchTheFileNameOnlyNewestFirst)
                QStringLiteral("/home/u/budget-2025.ods"));
     addSession(QStringLiteral("Ed"), at("2025-03-14T08:00:00"), at("2025-03-14T08:10:00"), std::nullopt,
                QStringLiteral("/home/u/old BUDGET.ods"));
-    EXPECT_EQ(db.documents(QStringLiteral("budget")),
+    EXPECT_EQ(ok(db.documents(QStringLiteral("budget"))),
               (QStringList{QStringLiteral("/home/u/budget-2025.ods"), QStringLiteral("/home/u/old BUDGET.ods")}));
-    EXPECT_TRUE(db.documents(QString()).isEmpty());
+    EXPECT_TRUE(ok(db.documents(QString())).isEmpty());
 }
 
 TEST_F(MemoryDatabaseReads, StatsCountRowsAndMeasureTheFiles)
 {
-    MemoryStats fresh = db.stats();
+    MemoryStats fresh = ok(db.stats());
     EXPECT_EQ(fresh.sessions + fresh.screens + fresh.clips + fresh.files, 0);
     EXPECT_FALSE(fresh.since.has_value());
     EXPECT_EQ(fresh.bytes, QFileInfo(path()).size() + QFileInfo(path() + QStringLiteral("-wal")).size());
@@ -312,7 +318,7 @@ TEST_F(MemoryDatabaseReads, StatsCountRowsAndMeasureTheFiles)
     addSession(QStringLiteral("A"), at("2025-03-14T09:00:00"), at("2025-03-14T09:10:00"));
     ASSERT_TRUE(
         db.insertClip(at("2025-03-14T09:05:00"), QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("x")));
-    const MemoryStats stats = db.stats();
+    const MemoryStats stats = ok(db.stats());
     EXPECT_EQ(stats.sessions, 2);
     EXPECT_EQ(stats.clips, 1);
     EXPECT_EQ(stats.since, at("2025-03-14T09:00:00"));

@@ -8,6 +8,8 @@
 
 using namespace mivel;
 using mivel::test::at;
+using mivel::test::fetched;
+using mivel::test::ok;
 
 namespace {
 
@@ -251,17 +253,17 @@ TEST_P(MemorySearchTest, RecentScreensGiveTheNewestTextPerWindow)
            QStringLiteral("Old"));
 
     const QList<ScreenText> recent =
-        db.recentScreens(at("2025-03-18T00:00:00"), 10, [](const MemoryHit &) { return true; });
+        ok(db.recentScreens(at("2025-03-18T00:00:00"), 10, [](const MemoryHit &) { return true; }));
     ASSERT_EQ(recent.size(), 2);
     EXPECT_EQ(recent[0].text, QStringLiteral("other window"));
     EXPECT_EQ(recent[1].text, QStringLiteral("newer text"));
     EXPECT_EQ(recent[1].hit.url, QStringLiteral("https://a.example"));
     EXPECT_FALSE(recent[1].hit.sessionID.has_value());
 
-    const auto onlyBrowser = db.recentScreens(at("2025-03-18T00:00:00"), 10,
-                                              [](const MemoryHit &h) { return h.app == QStringLiteral("Browser"); });
+    const auto onlyBrowser = ok(db.recentScreens(at("2025-03-18T00:00:00"), 10,
+                                              [](const MemoryHit &h) { return h.app == QStringLiteral("Browser"); }));
     ASSERT_EQ(onlyBrowser.size(), 1);
-    EXPECT_EQ(db.recentScreens(at("2025-03-18T00:00:00"), 1, {}).size(), 1);
+    EXPECT_EQ(ok(db.recentScreens(at("2025-03-18T00:00:00"), 1, {})).size(), 1);
 }
 
 std::string modeName(const ::testing::TestParamInfo<SearchMode> &info)

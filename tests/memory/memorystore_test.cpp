@@ -8,6 +8,8 @@
 
 using namespace mivel;
 using mivel::test::at;
+using mivel::test::fetched;
+using mivel::test::ok;
 using mivel::test::wait;
 
 TEST(MemoryStore, WorksOnItsOwnThreadInSubmissionOrder)
@@ -31,16 +33,16 @@ TEST(MemoryStore, WorksOnItsOwnThreadInSubmissionOrder)
     (void)store.updateSession(id, QStringLiteral("/home/u/budget.ods"), std::nullopt);
     (void)store.insertClip(at("2025-03-14T09:05:00"), QStringLiteral("Editor"), QStringLiteral("org.example.editor"),
                            QStringLiteral("budget figures"));
-    const auto stored = wait(store.session(id));
+    const auto stored = fetched(store.session(id));
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->end, at("2025-03-14T09:20:00"));
     EXPECT_EQ(stored->document, QStringLiteral("/home/u/budget.ods"));
 
     const QList<MemoryHit> hits =
-        wait(store.search(QStringLiteral("budget"), std::nullopt, std::nullopt, std::nullopt, 6));
+        fetched(store.search(QStringLiteral("budget"), std::nullopt, std::nullopt, std::nullopt, 6));
     EXPECT_EQ(hits.size(), 2);
-    EXPECT_EQ(wait(store.documents(QStringLiteral("budget"))), QStringList{QStringLiteral("/home/u/budget.ods")});
-    EXPECT_EQ(wait(store.stats()).clips, 1);
+    EXPECT_EQ(fetched(store.documents(QStringLiteral("budget"))), QStringList{QStringLiteral("/home/u/budget.ods")});
+    EXPECT_EQ(fetched(store.stats()).clips, 1);
 
     const Qt::HANDLE mainThread = QThread::currentThreadId();
     EXPECT_NE(wait(store.run([](MemoryDatabase &) { return QThread::currentThreadId(); })), mainThread);
@@ -55,6 +57,34 @@ TEST(MemoryStore, AnEmptyFileBatchQueuesNothing)
     EXPECT_EQ(none.result().value_or(-1), 0);
 }
 
+// Every read of a store whose file couldn't be opened says so, in the same words.
+template<class T>
+QString failure(QFuture<MemoryResult<T>> future)
+{
+    const MemoryResult<T> result = wait(std::move(future));
+    return result ? QStringLiteral("(read worked)") : result.error().message;
+}
+
+QStringList everyReadsFailure(MemoryStore &store)
+{
+    const QDateTime from = at("2000-01-01T00:00:00");
+    const QDateTime to = at("2100-01-01T00:00:00");
+    return {
+        failure(store.sessions(from, to, 0)),
+        failure(store.session(1)),
+        failure(store.recentClips(5)),
+        failure(store.documents(QStringLiteral("budget"))),
+        failure(store.documentSessions(QStringLiteral("/home/u/budget.ods"))),
+        failure(store.fileEvents(QStringLiteral("/home/u/budget.ods"))),
+        failure(store.stats()),
+        failure(store.recentScreens(from, 5, [](const MemoryHit &) { return true; })),
+        failure(store.search(QStringLiteral("budget"), std::nullopt, std::nullopt, std::nullopt, 5)),
+        failure(store.search(QStringLiteral("budget"), from, to, std::nullopt, 5)),
+        failure(store.apps(QStringLiteral("Editor"))),
+        failure(store.topApps()),
+    };
+}
+
 TEST(MemoryStore, AFailedOpeningIsReportedAndEveryCallStillAnswers)
 {
     test::TempFolder tmp;
@@ -66,9 +96,109 @@ TEST(MemoryStore, AFailedOpeningIsReportedAndEveryCallStillAnswers)
     EXPECT_FALSE(
         wait(store.insertClip(at("2025-03-14T09:00:00"), QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("x")))
             .has_value());
-    EXPECT_TRUE(wait(store.search(QStringLiteral("x"), std::nullopt, std::nullopt, std::nullopt, 5)).isEmpty());
-    EXPECT_EQ(wait(store.deleteSince(at("2025-03-14T09:00:00"))).error().message,
-              QStringLiteral("Mivel's memory isn't open."));
+    const QString unreadable =
+        QStringLiteral("Mivel's memory can't be read. Memory database error: file is not a database");
+    for (const QString &message : everyReadsFailure(store))
+        EXPECT_EQ(message, unreadable);
+    EXPECT_EQ(wait(store.deleteSince(at("2025-03-14T09:00:00"))).error().message, unreadable);
+}
+
+// A file that opens but whose pages were damaged afterwards (a disk fault, a half-copied
+// file): the reads that reach the damage say the memory can't be read.
+TEST(MemoryStore, ADamagedFileIsReportedNotTakenForAnEmptyOne)
+{
+    test::TempFolder tmp;
+    const QString path = tmp.file(QStringLiteral("memory.sqlite"));
+    {
+        MemoryStore store(path);
+        ASSERT_TRUE(wait(store.opened()).has_value());
+        const QDateTime t = at("2025-03-14T09:00:00");
+        const QString text = QStringLiteral("budget review for the quarterly plan with numbers %1 ").repeated(20);
+        for (int i = 0; i < 300; ++i) {
+            const auto id = wait(store.insertSession(MemorySession{0, QStringLiteral("Editor"), QStringLiteral("editor"),
+                                                                   QStringLiteral("Plan"), QStringLiteral("/home/u/budget.ods"),
+                                                                   std::nullopt, t.addSecs(i * 60), t.addSecs(i * 60 + 30)}));
+            ASSERT_TRUE(id.has_value());
+            ASSERT_TRUE(wait(store.insertScreen(*id, t.addSecs(i * 60 + 5), QStringLiteral("Editor"),
+                                                QStringLiteral("editor"), QStringLiteral("Plan"), text.arg(i)))
+                            .has_value());
+        }
+    }
+    // Everything after the first eight pages (the schema stays readable) is overwritten.
+    const qint64 size = QFileInfo(path).size();
+    ASSERT_GT(size, 40 * 4096);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(8 * 4096));
+        file.write(QByteArray(int(size - 8 * 4096), char(0xA5)));
+    }
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+
+    MemoryStore store(path);
+    const auto opened = wait(store.opened());
+    const QStringList failures = everyReadsFailure(store);
+    if (!opened) {
+        for (const QString &message : failures)
+            EXPECT_TRUE(message.startsWith(QStringLiteral("Mivel's memory can't be read"))) << message.toStdString();
+        return;
+    }
+    // The reads over the damaged tables fail in words; none looks like an empty memory.
+    const QDateTime from = at("2000-01-01T00:00:00");
+    const QDateTime to = at("2100-01-01T00:00:00");
+    for (const QString &message : {failure(store.sessions(from, to, 0)), failure(store.stats()),
+                                   failure(store.search(QStringLiteral("budget"), std::nullopt, std::nullopt,
+                                                        std::nullopt, 5)),
+                                   failure(store.search(QStringLiteral("budget"), from, to, std::nullopt, 5)),
+                                   failure(store.documents(QStringLiteral("budget"))), failure(store.topApps())})
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Mivel's memory can't be read: "))) << message.toStdString();
+}
+
+// Another program holds the file locked (a backup tool, a second copy of the app): writes give
+// up after the busy wait and say why; a file locked for good before the store opens is
+// reported by every read instead of answering "nothing found".
+TEST(MemoryStore, ALockedFileIsReportedForWritesAndReads)
+{
+    test::TempFolder tmp;
+    const QString path = tmp.file(QStringLiteral("memory.sqlite"));
+    {
+        MemoryStore store(path);
+        ASSERT_TRUE(wait(store.opened()).has_value());
+        ASSERT_TRUE(wait(store.insertClip(at("2025-03-14T09:00:00"), QStringLiteral("A"), QStringLiteral("a"),
+                                          QStringLiteral("the invoice number")))
+                        .has_value());
+
+        auto writer = SqliteDatabase::openPrivate(path);
+        ASSERT_TRUE(writer.has_value());
+        ASSERT_TRUE(writer->exec(QStringLiteral("BEGIN IMMEDIATE; "
+                                                "INSERT INTO clips (at, app, bundle, body) VALUES (0, 'B', 'b', 'x');"))
+                        .has_value());
+        const auto saved = wait(store.insertClip(at("2025-03-14T09:01:00"), QStringLiteral("A"), QStringLiteral("a"),
+                                                 QStringLiteral("y")));
+        ASSERT_FALSE(saved.has_value());
+        EXPECT_EQ(saved.error().message, QStringLiteral("Couldn't save to Mivel's memory: database is locked"));
+        // Reading goes on beside the other writer.
+        EXPECT_EQ(fetched(store.search(QStringLiteral("invoice"), std::nullopt, std::nullopt, std::nullopt, 5)).size(), 1);
+        ASSERT_TRUE(writer->exec(QStringLiteral("ROLLBACK")).has_value());
+        EXPECT_TRUE(wait(store.insertClip(at("2025-03-14T09:02:00"), QStringLiteral("A"), QStringLiteral("a"),
+                                          QStringLiteral("z")))
+                        .has_value());
+    }
+
+    auto holder = SqliteDatabase::openPrivate(path);
+    ASSERT_TRUE(holder.has_value());
+    ASSERT_TRUE(holder->exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                            "INSERT INTO clips (at, app, bundle, body) VALUES (0, 'B', 'b', 'x');"))
+                    .has_value());
+    MemoryStore store(path);
+    ASSERT_FALSE(wait(store.opened()).has_value());
+    for (const QString &message : {failure(store.recentClips(5)),
+                                   failure(store.search(QStringLiteral("invoice"), std::nullopt, std::nullopt,
+                                                        std::nullopt, 5))}) {
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Mivel's memory can't be read. "))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("locked"))) << message.toStdString();
+    }
 }
 
 TEST(MemoryStore, PruneRunsInChunksThatLetOtherWorkThrough)
@@ -99,7 +229,7 @@ TEST(MemoryStore, PruneRunsInChunksThatLetOtherWorkThrough)
     EXPECT_EQ(report->clips, 4500);
     EXPECT_EQ(report->indexRows, 4500);
     EXPECT_EQ(report->chunks, 3);
-    EXPECT_EQ(wait(store.stats()).clips, 1);
+    EXPECT_EQ(fetched(store.stats()).clips, 1);
 }
 
 TEST(MemoryStore, PruneWithExactlyOneChunkOfOldRowsRunsASecondEmptyChunk)
@@ -132,7 +262,7 @@ TEST(MemoryStore, ForgettingGoesThroughTheQueue)
     (void)store.insertClip(at("2025-03-14T11:00:00"), QStringLiteral("Notes"), QStringLiteral("org.example.notes"),
                            QStringLiteral("b"));
     EXPECT_EQ(wait(store.deleteSince(at("2025-03-14T10:00:00"))).value().clips, 1);
-    EXPECT_EQ(wait(store.apps(QStringLiteral("org.example.notes"))), QStringList{QStringLiteral("Notes")});
+    EXPECT_EQ(fetched(store.apps(QStringLiteral("org.example.notes"))), QStringList{QStringLiteral("Notes")});
     EXPECT_EQ(wait(store.deleteApp(QStringLiteral("Notes"))).value().recordedRows(), 1);
     EXPECT_EQ(wait(store.deleteAll()).value().total(), 0);
 }
@@ -177,7 +307,7 @@ TEST(MemoryStore, TheSearchVocabularyLoadsInTheBackgroundAndFollowsTheFile)
         ASSERT_TRUE(other.open(path));
         clip(other, 200, QStringLiteral("written elsewhere"));
     }
-    EXPECT_EQ(wait(store.search(QStringLiteral("elsewhere"), std::nullopt, std::nullopt, std::nullopt, 6)).size(), 1);
+    EXPECT_EQ(fetched(store.search(QStringLiteral("elsewhere"), std::nullopt, std::nullopt, std::nullopt, 6)).size(), 1);
     EXPECT_EQ(loaded().toStdString(), test::vocabularyByCli(path).toStdString());
 
     // A retention pass thins the index in chunks; the copy loads again once it is over.
@@ -186,12 +316,8 @@ TEST(MemoryStore, TheSearchVocabularyLoadsInTheBackgroundAndFollowsTheFile)
     EXPECT_FALSE(test::vocabularyByCli(path).contains(QStringLiteral("\n10|")));
 }
 
-TEST(MemoryStore, TheSharedStoreLivesInTheDataFolder)
+TEST(MemoryStore, TheAppsStoreLivesInTheDataFolder)
 {
     EXPECT_TRUE(MemoryStore::defaultPath().endsWith(QStringLiteral("/Mivan/memory.sqlite")));
     EXPECT_TRUE(MemoryStore::defaultPath().startsWith(test::processRoot()));
-    MemoryStore *store = wait(MemoryStore::openShared());
-    ASSERT_NE(store, nullptr);
-    EXPECT_EQ(MemoryStore::shared(), store);
-    EXPECT_EQ(wait(MemoryStore::openShared()), store);
 }

@@ -106,4 +106,20 @@ T wait(QFuture<T> future)
     return QCoro::waitFor(awaitFuture(std::move(future)));
 }
 
+// The value of a memory read that must work; a failure fails the test (with its message) and
+// gives an empty value.
+template<class T>
+T ok(MemoryResult<T> result)
+{
+    EXPECT_TRUE(result.has_value()) << qPrintable(result ? QString() : result.error().message);
+    return result ? std::move(*result) : T{};
+}
+
+// Waits for a memory read that must work.
+template<class T>
+T fetched(QFuture<MemoryResult<T>> future)
+{
+    return ok(wait(std::move(future)));
+}
+
 } // namespace mivel::test

@@ -8,6 +8,8 @@
 
 using namespace mivel;
 using mivel::test::at;
+using mivel::test::fetched;
+using mivel::test::ok;
 
 namespace {
 
@@ -88,10 +90,10 @@ TEST_F(ForgetTest, AppsAreFoundByNameOrDesktopIdIgnoringAsciiCase)
     ASSERT_TRUE(db.insertClip(at("2025-03-14T09:00:00"), QStringLiteral("Firefox ESR"),
                               QStringLiteral("org.example.firefox"), QStringLiteral("x")));
     addSession(QStringLiteral("Éditeur"), at("2025-03-14T09:00:00"), at("2025-03-14T09:10:00"));
-    EXPECT_EQ(db.apps(QStringLiteral("ORG.EXAMPLE.FIREFOX")),
+    EXPECT_EQ(ok(db.apps(QStringLiteral("ORG.EXAMPLE.FIREFOX"))),
               (QStringList{QStringLiteral("Firefox"), QStringLiteral("Firefox ESR")}));
-    EXPECT_EQ(db.apps(QStringLiteral("firefox")), QStringList{QStringLiteral("Firefox")});
-    EXPECT_TRUE(db.apps(QStringLiteral("éditeur")).isEmpty()); // NOCASE folds ASCII letters only
+    EXPECT_EQ(ok(db.apps(QStringLiteral("firefox"))), QStringList{QStringLiteral("Firefox")});
+    EXPECT_TRUE(ok(db.apps(QStringLiteral("éditeur"))).isEmpty()); // NOCASE folds ASCII letters only
 }
 
 TEST_F(ForgetTest, DeleteAppCountsItsRowsAndLeavesFileEventsAlone)
@@ -125,7 +127,7 @@ TEST_F(ForgetTest, DeleteAllEmptiesAndCompactsTheFile)
         ASSERT_TRUE(db.insertClip(at("2025-03-14T09:00:00").addSecs(i), QStringLiteral("A"), QStringLiteral("a"),
                                   QStringLiteral("zqxeverything number %1 ").arg(i).repeated(20)));
     addSession(QStringLiteral("A"), at("2025-03-14T09:00:00"), at("2025-03-14T09:10:00"));
-    const qint64 before = db.stats().bytes;
+    const qint64 before = ok(db.stats()).bytes;
     const auto report = db.deleteAll();
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(report->clips, 200);
@@ -134,13 +136,13 @@ TEST_F(ForgetTest, DeleteAllEmptiesAndCompactsTheFile)
     EXPECT_TRUE(report->wiped);
     EXPECT_EQ(counts(), QStringLiteral("0 0 0 0 0"));
     EXPECT_FALSE(onDisk("zqxeverything"));
-    EXPECT_LT(db.stats().bytes, before);
+    EXPECT_LT(ok(db.stats()).bytes, before);
     // Still usable afterwards.
     ASSERT_TRUE(
         db.insertClip(at("2025-03-14T11:00:00"), QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("again")));
-    EXPECT_EQ(db.runSearch(SearchQuery::parse(QStringLiteral("again")), {}, 5, at("2025-03-14T12:00:00")).size(), 1);
+    EXPECT_EQ(ok(db.runSearch(SearchQuery::parse(QStringLiteral("again")), {}, 5, at("2025-03-14T12:00:00"))).size(), 1);
     // The spelling correction reads the new table's vocabulary.
-    EXPECT_EQ(db.runSearch(SearchQuery::parse(QStringLiteral("agian")), {}, 5, at("2025-03-14T12:00:00")).size(), 1);
+    EXPECT_EQ(ok(db.runSearch(SearchQuery::parse(QStringLiteral("agian")), {}, 5, at("2025-03-14T12:00:00"))).size(), 1);
 }
 
 TEST_F(ForgetTest, TopAppsByRecordedTimeAtMostForty)
@@ -148,7 +150,7 @@ TEST_F(ForgetTest, TopAppsByRecordedTimeAtMostForty)
     for (int i = 0; i < 45; ++i)
         addSession(QStringLiteral("App%1").arg(i), at("2025-03-14T09:00:00"),
                    at("2025-03-14T09:00:00").addSecs(60 + i));
-    const QStringList top = db.topApps();
+    const QStringList top = ok(db.topApps());
     ASSERT_EQ(top.size(), 40);
     EXPECT_EQ(top.first(), QStringLiteral("App44"));
 }

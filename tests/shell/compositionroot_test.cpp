@@ -1,3 +1,4 @@
+#include "agent/chat/activitylog.h"
 #include "agent/chat/cardkinds.h"
 #include "agent/chat/chat.h"
 #include "agent/chat/chatundo.h"
@@ -18,6 +19,10 @@
 #include "shell/memoryarea.h"
 #include "memory/memorystore.h"
 #include "shell/rootareas.h"
+#include "shell/settingsarea.h"
+#include "settings/settingswindow.h"
+
+#include <QQuickWindow>
 #include "app/updateinstaller.h"
 #include "app/updates.h"
 #include "mcp/socketserver.h"
@@ -32,6 +37,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
+#include <QTest>
 #include <QLocalSocket>
 #include <QSet>
 
@@ -49,7 +55,7 @@ struct Root {
         , journal(folder.file("undo.json"))
         , desktop(journal, settings, folder.file("facts.json"))
         , engines(settings, std::make_shared<MemorySecretStore>())
-        , conversation(desktop, runs, engines, nullptr)
+        , conversation(desktop, runs, engines, std::make_shared<ActivityLog>(std::nullopt), nullptr)
     {
         conversation.installChatTools(ToolRegistry({}, ToolRegistry::Connection{}), [] { return false; });
     }
@@ -157,6 +163,7 @@ struct RootWithAreas : Root {
                  .engines = engines,
                  .updates = updates,
                  .notices = notices,
+                 .activity = std::make_shared<ActivityLog>(std::nullopt),
                  .accessibility = nullptr})
     {
     }
@@ -190,7 +197,7 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     QStringList names;
     for (const Area *area : root.areas.list())
         names << area->name();
-    EXPECT_EQ(names, (QStringList{"conversation", "mcp", "memory", "updates"}));
+    EXPECT_EQ(names, (QStringList{"conversation", "mcp", "memory", "updates", "settings"}));
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
     const ShellServices services = root.areas.shellServices();
@@ -200,17 +207,57 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     EXPECT_NE(services.updates, nullptr);
     EXPECT_EQ(dynamic_cast<Area *>(services.memory)->name(), "memory");
     EXPECT_EQ(dynamic_cast<Area *>(services.updates)->name(), "updates");
-    // An updater that hasn't started offers no menu item, and no area stands in for a window
-    // that isn't built: no route is answered.
+    // An updater that hasn't started offers no menu item; only the settings window answers a
+    // link ("mivel://settings").
     for (Area *area : root.areas.list()) {
-        EXPECT_TRUE(area->routes().isEmpty()) << area->name().toStdString();
+        if (area->name() == "settings") {
+            ASSERT_EQ(area->routes().size(), 1);
+            EXPECT_EQ(area->routes()[0].host, "settings");
+        } else {
+            EXPECT_TRUE(area->routes().isEmpty()) << area->name().toStdString();
+        }
         if (area->name() == "updates")
             EXPECT_TRUE(area->menuItems().isEmpty());
     }
-    // the connections page waits for the settings window as the MCP area's tab
+    // the connections page is the MCP area's tab, which the settings window hosts
     const QList<AreaSettingsTab> tabs = areaPart<McpArea>(root.areas.list())->settingsTabs();
     ASSERT_EQ(tabs.size(), 1);
     EXPECT_EQ(tabs[0].id, "connections");
+}
+
+// Every way into the settings window reaches the one window: its link (with or without a
+// tab), the status menu's "Settings…", and the panel's settings button and "Engine settings…".
+TEST(CompositionRoot, EveryWayIntoTheSettingsWindowReachesTheOneWindow)
+{
+    RootWithAreas root;
+    auto *settings = areaPart<SettingsArea>(root.areas.list());
+    ASSERT_NE(settings, nullptr);
+    const AreaRoute route = settings->routes().value(0);
+    route.open(QUrl("mivel://settings?tab=memory"));
+    QQuickWindow *window = settings->window().window();
+    ASSERT_NE(window, nullptr) << settings->window().problem().toStdString();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(settings->window().currentTab(), SettingsTab::Memory);
+    EXPECT_TRUE(settings->window().shownTabs().contains(SettingsTab::Connections)) << "the MCP area's page is hosted";
+
+    route.open(QUrl("mivel://settings?tab=Memory")); // no such tab: the window keeps its tab
+    EXPECT_EQ(settings->window().currentTab(), SettingsTab::Memory);
+
+    const ShellServices services = root.areas.shellServices();
+    ASSERT_TRUE(bool(services.panel.openSettings)) << "the footer's button and Engine settings are shown";
+    services.panel.openSettings(QStringLiteral("ai"));
+    EXPECT_EQ(settings->window().currentTab(), SettingsTab::AI);
+
+    window->close();
+    const QList<AreaMenuItem> items = settings->menuItems();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].title, QString::fromUtf8("Settings\u2026"));
+    EXPECT_EQ(items[0].shortcut, QKeySequence("Ctrl+,"));
+    items[0].run();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(settings->window().currentTab(), SettingsTab::AI) << "no tab: the one it showed last";
+    EXPECT_EQ(settings->window().window(), window);
+    EXPECT_EQ(settings->window().builds(), 1);
 }
 
 // What an area brings reaches the one registry and the card views through its interface.
@@ -283,17 +330,14 @@ TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
     RootWithAreas root;
     ToolCatalogue catalogue;
     const ToolRegistry registry = root.areas.plugIn(catalogue);
-    for (const char *name : {"run_command", "update_plan", "look_at_screen", "list_facts", "memory_search", "clipboard"})
+    // The insight tools that read the memory are there before its database is open.
+    for (const char *name : {"run_command", "update_plan", "look_at_screen", "list_facts", "memory_search", "clipboard",
+                             "file_history", "projects", "person", "time_report"})
         EXPECT_NE(registry.find(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(CardViews::viewFor("memoryHits"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/MemoryHitsCard.qml")));
     EXPECT_EQ(CardViews::viewFor("timeline"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/TimelineCard.qml")));
     CardViews::unregisterView("memoryHits");
     CardViews::unregisterView("timeline");
-}
-
-QCoro::Task<MemoryStore *> openedMemory()
-{
-    co_return co_await MemoryStore::openShared();
 }
 
 // The memory's status-menu items appear once its database is open, name the next step, and
@@ -305,9 +349,11 @@ TEST(CompositionRoot, TheMemorysMenuItemsFollowItsDatabaseAndPause)
     ASSERT_NE(memory, nullptr);
     test::FakeAreaShell shell;
     memory->attach(shell);
-    if (!MemoryStore::shared())
-        EXPECT_TRUE(memory->menuItems().isEmpty()) << "no item before the database is open";
-    ASSERT_NE(test::await(openedMemory()), nullptr);
+    EXPECT_TRUE(memory->menuItems().isEmpty()) << "no item before the database is open";
+    // The area's service step opens its database (and starts the recorder on it).
+    for (const AreaStep &step : memory->steps())
+        step.run();
+    ASSERT_TRUE(QTest::qWaitFor([memory] { return !memory->menuItems().isEmpty(); }, 10000));
 
     QList<AreaMenuItem> items = memory->menuItems();
     ASSERT_EQ(items.size(), 2);

@@ -5,6 +5,7 @@
 #include "mcp/facts.h"
 #include "mcp/facttools.h"
 #include "mcp/toolsocket.h"
+#include "memory/memorystore.h"
 #include "memory/tools/memorytools.h"
 #include "support/testenv.h"
 
@@ -47,8 +48,9 @@ TEST(LinuxWords, ToolDescriptionsAndServerInstructionsNameNoOtherPlatform)
     // the tools as built: the catalogue's own, the memory's and the facts', with their schemas
     ToolCatalogue catalogue;
     QList<ToolPtr> tools = catalogue.build().tools();
-    tools += memoryTools();
     test::TempFolder folder;
+    MemoryStore memory(folder.file("memory.sqlite"));
+    tools += memoryTools(appMemoryToolEnv(memory));
     Facts facts(folder.file("facts.json"));
     tools += factTools(facts);
     ASSERT_FALSE(tools.isEmpty());

@@ -133,14 +133,20 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ClipboardTool::history(ToolArgu
             MemoryFilter filter;
             filter.kinds = QList<MemoryKind>{MemoryKind::Clip};
             const QDateTime now = m_clock.current();
-            QFuture<QList<MemoryHit>> search = m_store->run([query, filter, now](MemoryDatabase &db) {
+            QFuture<MemoryResult<QList<MemoryHit>>> search = m_store->run([query, filter, now](MemoryDatabase &db) {
                 return db.runSearch(query, filter, kHistoryLimit, now);
             });
-            hits = co_await search;
+            const MemoryResult<QList<MemoryHit>> found = co_await search;
+            if (!found)
+                co_return std::unexpected(ToolError{found.error().message});
+            hits = *found;
         }
     } else {
-        QFuture<QList<MemoryHit>> recent = m_store->recentClips(kHistoryLimit);
-        hits = co_await recent;
+        QFuture<MemoryResult<QList<MemoryHit>>> recent = m_store->recentClips(kHistoryLimit);
+        const MemoryResult<QList<MemoryHit>> found = co_await recent;
+        if (!found)
+            co_return std::unexpected(ToolError{found.error().message});
+        hits = *found;
     }
 
     Card::ListCard card;

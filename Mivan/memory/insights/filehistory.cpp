@@ -91,18 +91,27 @@ QCoro::Task<std::expected<ToolReply, ToolError>> FileHistory::run(ToolArguments 
     QString path = expandedPath(*given);
     const bool onDisk = QFileInfo::exists(path);
     if (!onDisk) {
-        QFuture<QStringList> named = m_store.documents(*given);
-        const QStringList recorded = co_await named;
+        QFuture<MemoryResult<QStringList>> named = m_store.documents(*given);
+        const MemoryResult<QStringList> found = co_await named;
+        if (!found)
+            co_return std::unexpected(ToolError{found.error().message});
+        const QStringList &recorded = *found;
         if (recorded.isEmpty())
             co_return std::unexpected(
                 ToolError{QStringLiteral("Mivel has no record of a file called ") + *given + QLatin1Char('.')});
         path = recorded.first();
     }
 
-    QFuture<QList<MemorySession>> sessionRead = m_store.documentSessions(path);
-    const QList<MemorySession> sessions = co_await sessionRead;
-    QFuture<QList<FileEventRecord>> eventRead = m_store.fileEvents(path);
-    const QList<FileEventRecord> events = co_await eventRead;
+    QFuture<MemoryResult<QList<MemorySession>>> sessionRead = m_store.documentSessions(path);
+    const MemoryResult<QList<MemorySession>> sessionsRead = co_await sessionRead;
+    if (!sessionsRead)
+        co_return std::unexpected(ToolError{sessionsRead.error().message});
+    const QList<MemorySession> &sessions = *sessionsRead;
+    QFuture<MemoryResult<QList<FileEventRecord>>> eventRead = m_store.fileEvents(path);
+    const MemoryResult<QList<FileEventRecord>> eventsRead = co_await eventRead;
+    if (!eventsRead)
+        co_return std::unexpected(ToolError{eventsRead.error().message});
+    const QList<FileEventRecord> &events = *eventsRead;
     const std::optional<QString> origin = m_origin(path);
     const QDateTime now = m_clock.current();
 

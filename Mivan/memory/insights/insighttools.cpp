@@ -13,7 +13,7 @@
 namespace mivel {
 QList<ToolPtr> insightTools(const InsightSources &sources)
 {
-    MemoryStore *store = sources.memory ? sources.memory() : nullptr;
+    MemoryStore *store = sources.memory;
     std::shared_ptr<Clipboard> clipboard = sources.clipboard ? sources.clipboard : std::make_shared<DesktopClipboard>();
     QList<ToolPtr> tools;
     tools << std::make_shared<ClipboardTool>(store, clipboard, sources.clock);
@@ -34,8 +34,6 @@ QList<ToolPtr> insightTools(const InsightSources &sources)
 
 void addInsightTools(ToolCatalogue &catalogue, InsightSources sources)
 {
-    if (!sources.memory)
-        sources.memory = &MemoryStore::shared;
     catalogue.addTools([sources] { return insightTools(sources); });
 }
 

@@ -2,9 +2,10 @@
 
 // The memory insight tools, as the tool registry appends them to its base list:
 //   clipboard, file_history, projects, person, promises, trips, time_report
-// With the memory database open every tool whose source exists is offered; without it only the
-// clipboard (its "history" then answers "Memory is off."). The promises and trips tools exist
-// only once their areas provide a promise finder and a trip store.
+// With a memory store every tool whose source exists is offered; without one only the clipboard
+// (its "history" then answers "Memory is off."). A store whose file can't be read still gets its
+// tools: they answer that the memory can't be read. The promises and trips tools exist only once
+// their areas provide a promise finder and a trip store.
 //
 //   addInsightTools(catalogue, {.clipboard = clipboard, .contacts = book, ...});
 
@@ -27,8 +28,8 @@ class ProjectKey;
 class ToolCatalogue;
 
 struct InsightSources {
-    // Read when the tools are built: the memory store, or null when it couldn't be opened.
-    std::function<MemoryStore *()> memory;
+    // The app's memory store (made by its composition root; it outlives the tools), or null.
+    MemoryStore *memory = nullptr;
     std::shared_ptr<Clipboard> clipboard;
     std::shared_ptr<ContactSource> contacts; // none: no contact card
     std::shared_ptr<EventSource> calendar;   // none: no meetings
@@ -41,8 +42,7 @@ struct InsightSources {
 // The tools for these sources, in the order above.
 [[nodiscard]] QList<ToolPtr> insightTools(const InsightSources &sources);
 
-// Adds a provider of the insight tools to `catalogue`. A missing `memory` reads
-// MemoryStore::shared() and a missing clipboard is the desktop's.
+// Adds a provider of the insight tools to `catalogue`. A missing clipboard is the desktop's.
 void addInsightTools(ToolCatalogue &catalogue, InsightSources sources);
 
 } // namespace mivel

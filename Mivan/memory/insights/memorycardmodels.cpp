@@ -17,7 +17,13 @@ MemorySessionSource::MemorySessionSource(MemoryStore &store)
 QFuture<std::optional<RecordedSession>> MemorySessionSource::session(qint64 id)
 {
     return m_store.run([id](MemoryDatabase &db) -> std::optional<RecordedSession> {
-        const std::optional<MemorySession> found = db.session(id);
+        const MemoryResult<std::optional<MemorySession>> read = db.session(id);
+        if (!read) {
+            // The hit then opens its app; the failure is in the log.
+            qCWarning(lcMemory) << "session" << id << "couldn't be looked up:" << read.error().message;
+            return std::nullopt;
+        }
+        const std::optional<MemorySession> &found = *read;
         if (!found)
             return std::nullopt;
         return RecordedSession{found->desktopId, found->document, found->url};

@@ -151,10 +151,22 @@ QCoro::Task<std::expected<ToolReply, ToolError>> Person::run(ToolArguments argum
     const SearchQuery query = SearchQuery::parse(name);
     QList<MemoryHit> hits;
     if (!query.isEmpty()) {
-        QFuture<QList<MemoryHit>> search = m_store.run([query, searchedAt](MemoryDatabase &db) {
+        QFuture<MemoryResult<QList<MemoryHit>>> search = m_store.run([query, searchedAt](MemoryDatabase &db) {
             return db.runSearch(query, MemoryFilter{}, kMemoryHits, searchedAt);
         });
-        hits = co_await search;
+        const MemoryResult<QList<MemoryHit>> found = co_await search;
+        if (found) {
+            hits = *found;
+        } else {
+            // The contact and the meetings are still worth giving; the memory's part says why
+            // it is missing rather than looking like no mention.
+            reply.insert(QStringLiteral("memory_error"), found.error().message);
+            Card::ListCard::Row row;
+            row.title = found.error().message;
+            row.icon = {Card::ListCard::Icon::Symbol{QStringLiteral("exclamationmark.triangle.fill"),
+                                                     QStringLiteral("#F59E0B")}};
+            rows << row;
+        }
     }
     QJsonArray memory;
     for (const MemoryHit &hit : std::as_const(hits))

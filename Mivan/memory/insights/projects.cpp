@@ -136,13 +136,20 @@ QCoro::Task<std::expected<ToolReply, ToolError>> Projects::run(ToolArguments arg
     const double to = memorySeconds(now);
     // Summed where the database is: the sessions never travel as a list.
     const ProjectKey *keys = &m_keys;
-    QFuture<QList<ProjectKey::Summary>> summed = m_store.run([from, to, keys](MemoryDatabase &db) {
-        ProjectKey::Summer summer(*keys);
-        scanSessions(db, from, to, ProjectKey::kShortestSession, SessionTexts::Projects,
-                     [&summer](const SessionRow &row) { summer.add(row); });
-        return summer.summaries();
-    });
-    QList<ProjectKey::Summary> summaries = co_await summed;
+    QFuture<MemoryResult<QList<ProjectKey::Summary>>> summed =
+        m_store.run([from, to, keys](MemoryDatabase &db) -> MemoryResult<QList<ProjectKey::Summary>> {
+            ProjectKey::Summer summer(*keys);
+            const MemoryResult<void> scanned =
+                scanSessions(db, from, to, ProjectKey::kShortestSession, SessionTexts::Projects,
+                             [&summer](const SessionRow &row) { summer.add(row); });
+            if (!scanned)
+                return std::unexpected(scanned.error());
+            return summer.summaries();
+        });
+    const MemoryResult<QList<ProjectKey::Summary>> read = co_await summed;
+    if (!read)
+        co_return std::unexpected(ToolError{read.error().message});
+    QList<ProjectKey::Summary> summaries = *read;
     if (const std::optional<QString> name = stringArg(QStringLiteral("name"), arguments))
         summaries.removeIf([&](const ProjectKey::Summary &s) { return !containsIgnoringCase(s.name, *name); });
 

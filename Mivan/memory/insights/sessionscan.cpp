@@ -11,9 +11,15 @@ SessionRow SessionRow::of(const MemorySession &session)
             memorySeconds(session.start), memorySeconds(session.end)};
 }
 
-void scanSessions(MemoryDatabase &db, double from, double to, double shortest, SessionTexts texts,
-                  const std::function<void(const SessionRow &)> &visit)
+MemoryResult<void> scanSessions(MemoryDatabase &db, double from, double to, double shortest, SessionTexts texts,
+                                const std::function<void(const SessionRow &)> &visit)
 {
+    if (!db.isOpen())
+        return std::unexpected(db.unavailable());
+    const auto failed = [](const SqliteError &error) {
+        qCWarning(lcMemory) << "couldn't read the sessions:" << error.code << error.message;
+        return std::unexpected(MemoryError{QStringLiteral("Mivel's memory can't be read: %1.").arg(error.message)});
+    };
     const char *columns = "NULL, NULL, NULL";
     if (texts == SessionTexts::Keys)
         columns = "CASE WHEN document IS NULL THEN title END, document, CASE WHEN document IS NULL THEN url END";
@@ -25,23 +31,17 @@ void scanSessions(MemoryDatabase &db, double from, double to, double shortest, S
         QStringLiteral("SELECT id, app, bundle, %1, start, end FROM sessions\n"
                        "WHERE end >= ? AND +start <= ? AND (end - start) >= ? ORDER BY start")
             .arg(QLatin1String(columns)));
-    if (!statement) {
-        qCWarning(lcMemory) << "couldn't read the sessions:" << statement.error().message;
-        return;
-    }
-    if (auto bound = statement->bind({from, to, shortest}); !bound) {
-        qCWarning(lcMemory) << "couldn't read the sessions:" << bound.error().message;
-        return;
-    }
+    if (!statement)
+        return failed(statement.error());
+    if (auto bound = statement->bind({from, to, shortest}); !bound)
+        return failed(bound.error());
     SessionRow row;
     for (;;) {
         const auto stepped = statement->step();
-        if (!stepped) {
-            qCWarning(lcMemory) << "reading the sessions stopped:" << stepped.error().message;
-            return;
-        }
+        if (!stepped)
+            return failed(stepped.error());
         if (!*stepped)
-            return;
+            return {};
         row.id = statement->int64(0);
         row.app = statement->text(1);
         row.desktopId = statement->text(2);

@@ -39,8 +39,9 @@ enum class SessionTexts {
 
 // Every session that overlaps [from, to] (seconds since 1970) and lasts at least `shortest`
 // seconds, in start order, as MemoryDatabase::sessions reads them. Must run on the store's queue.
-// A statement that fails visits nothing (and is logged).
-void scanSessions(MemoryDatabase &db, double from, double to, double shortest, SessionTexts texts,
+// A statement that fails ends the scan with "Mivel's memory can't be read: ..." (and is logged);
+// the rows visited before it are then not the whole answer.
+[[nodiscard]] MemoryResult<void> scanSessions(MemoryDatabase &db, double from, double to, double shortest, SessionTexts texts,
                   const std::function<void(const SessionRow &)> &visit);
 
 } // namespace mivel

@@ -133,14 +133,21 @@ QCoro::Task<std::expected<ToolReply, ToolError>> TimeReport::run(ToolArguments a
                                   : Grouping::ByApp;
     // Summed where the database is: the sessions never travel as a list.
     const ProjectKey *keys = &m_keys;
-    QFuture<QList<Line>> summed = m_store.run([span, grouping, keys](MemoryDatabase &db) {
-        Tally tally(span, grouping, *keys);
-        scanSessions(db, memorySeconds(span.start), memorySeconds(span.end), kShortestSession,
-                     grouping == Grouping::ByProject ? SessionTexts::Keys : SessionTexts::Apps,
-                     [&tally](const SessionRow &row) { tally.add(row); });
-        return tally.lines();
-    });
-    const QList<Line> found = co_await summed;
+    QFuture<MemoryResult<QList<Line>>> summed =
+        m_store.run([span, grouping, keys](MemoryDatabase &db) -> MemoryResult<QList<Line>> {
+            Tally tally(span, grouping, *keys);
+            const MemoryResult<void> scanned =
+                scanSessions(db, memorySeconds(span.start), memorySeconds(span.end), kShortestSession,
+                             grouping == Grouping::ByProject ? SessionTexts::Keys : SessionTexts::Apps,
+                             [&tally](const SessionRow &row) { tally.add(row); });
+            if (!scanned)
+                return std::unexpected(scanned.error());
+            return tally.lines();
+        });
+    const MemoryResult<QList<Line>> read = co_await summed;
+    if (!read)
+        co_return std::unexpected(ToolError{read.error().message});
+    const QList<Line> &found = *read;
     double total = 0;
     for (const Line &line : found)
         total += line.seconds;

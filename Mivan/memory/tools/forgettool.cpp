@@ -86,9 +86,11 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ForgetMemoryTool::run(ToolArgum
         const QDateTime since = scope == QLatin1String("last_hour")
             ? now.addSecs(-3600)
             : now.toTimeZone(m_env->clock.zone).date().startOfDay(m_env->clock.zone);
-        if (!m_env->forgetSince)
-            co_return std::unexpected(memoryClosedError());
-        const MemoryResult<ForgetSinceReport> done = co_await m_env->forgetSince(since);
+        MemoryResult<ForgetSinceReport> done = std::unexpected(MemoryError{});
+        if (m_env->forgetSince)
+            done = co_await m_env->forgetSince(since);
+        else
+            done = co_await forgetSince(*m_env->store, since);
         if (!done)
             co_return std::unexpected(ToolError{QStringLiteral("Nothing was forgotten: %1").arg(done.error().message)});
         detail = forgetSummary(*done);
@@ -97,13 +99,16 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ForgetMemoryTool::run(ToolArgum
         const std::optional<QString> app = stringArg(QStringLiteral("app"), arguments);
         if (!app)
             co_return std::unexpected(ToolError{kWhichApp});
-        MemoryStore *store = m_env->store ? m_env->store() : nullptr;
-        if (!store)
-            co_return std::unexpected(memoryClosedError());
-        const QStringList names = co_await store->apps(*app);
+        MemoryStore *store = m_env->store;
+        const MemoryResult<QStringList> named = co_await store->apps(*app);
+        if (!named)
+            co_return std::unexpected(memoryReadError(named.error()));
+        const QStringList &names = *named;
         if (names.isEmpty()) {
-            const QStringList top = co_await store->topApps();
-            co_return std::unexpected(ToolError{notInMemoryText(*app, top)});
+            const MemoryResult<QStringList> top = co_await store->topApps();
+            if (!top)
+                co_return std::unexpected(memoryReadError(top.error()));
+            co_return std::unexpected(ToolError{notInMemoryText(*app, *top)});
         }
         if (m_env->beforeAppForget)
             m_env->beforeAppForget(names);
@@ -113,8 +118,10 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ForgetMemoryTool::run(ToolArgum
                 ToolError{QStringLiteral("Nothing from %1 was forgotten: %2").arg(names.join(QStringLiteral(", ")),
                                                                                    deleted.error().message)});
         if (deleted->recordedRows() < 1) {
-            const QStringList top = co_await store->topApps();
-            co_return std::unexpected(ToolError{notInMemoryText(*app, top)});
+            const MemoryResult<QStringList> top = co_await store->topApps();
+            if (!top)
+                co_return std::unexpected(memoryReadError(top.error()));
+            co_return std::unexpected(ToolError{notInMemoryText(*app, *top)});
         }
         // Only the app's own rows go: an app that happens to be called "Meeting" is not the
         // meeting notes, whose transcripts stay.

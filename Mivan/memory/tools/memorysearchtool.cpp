@@ -59,12 +59,15 @@ QJsonObject MemorySearchTool::schema() const
         {QStringLiteral("query")});
 }
 
-QCoro::Task<QList<MemoryHit>> mergeHits(QStringList phrasings, int limit, HitSearch search)
+QCoro::Task<MemoryResult<QList<MemoryHit>>> mergeHits(QStringList phrasings, int limit, HitSearch search)
 {
     QHash<QString, double> score;
     QHash<QString, MemoryHit> best;
     for (qsizetype i = 0; i < phrasings.size(); ++i) {
-        const QList<MemoryHit> hits = co_await search(phrasings.at(i));
+        const MemoryResult<QList<MemoryHit>> found = co_await search(phrasings.at(i));
+        if (!found)
+            co_return std::unexpected(found.error());
+        const QList<MemoryHit> &hits = *found;
         const double weight = i == 0 ? 1.0 : 0.8;
         for (qsizetype rank = 0; rank < hits.size(); ++rank) {
             const QString key = hits.at(rank).id();
@@ -107,9 +110,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MemorySearchTool::run(ToolArgum
     const std::optional<QString> query = stringArg(QStringLiteral("query"), arguments);
     if (!query)
         co_return std::unexpected(ToolError{QStringLiteral("Nothing to search for.")});
-    MemoryStore *store = m_env->store ? m_env->store() : nullptr;
-    if (!store)
-        co_return std::unexpected(memoryClosedError());
+    MemoryStore *store = m_env->store;
 
     const QDateTime now = m_env->clock.current();
     const std::optional<QDateTime> from = parseWhen(stringArg(QStringLiteral("from"), arguments), now, m_env->clock.zone);
@@ -125,7 +126,10 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MemorySearchTool::run(ToolArgum
     const HitSearch search = [store, from, to, app, limit](const QString &phrasing) {
         return store->search(phrasing, from, to, app, limit);
     };
-    const QList<MemoryHit> hits = co_await mergeHits(phrasings, limit, search);
+    const MemoryResult<QList<MemoryHit>> merged = co_await mergeHits(phrasings, limit, search);
+    if (!merged)
+        co_return std::unexpected(memoryReadError(merged.error()));
+    const QList<MemoryHit> &hits = *merged;
 
     Card::MemoryHits hitsCard{*query, {}};
     for (const MemoryHit &hit : hits)

@@ -28,12 +28,13 @@ private:
     MemoryToolEnvPtr m_env;
 };
 
-using HitSearch = std::function<QFuture<QList<MemoryHit>>(const QString &phrasing)>;
+using HitSearch = std::function<QFuture<MemoryResult<QList<MemoryHit>>>(const QString &phrasing)>;
 
 // Reciprocal-rank fusion: a hit at position r of phrasing i scores 1/(10 + r), times 0.8 for
 // the other phrasings; the best `limit` rows, ties by their id text; each row's hit as the first
-// phrasing that found it gave it.
-[[nodiscard]] QCoro::Task<QList<MemoryHit>> mergeHits(QStringList phrasings, int limit, HitSearch search);
+// phrasing that found it gave it. The first search that fails ends it with its error.
+[[nodiscard]] QCoro::Task<MemoryResult<QList<MemoryHit>>> mergeHits(QStringList phrasings, int limit,
+                                                                    HitSearch search);
 
 // The JSON object of one hit for the model.
 [[nodiscard]] QJsonObject hitEntry(const MemoryHit &hit, const LocalClock &clock);

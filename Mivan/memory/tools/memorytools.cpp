@@ -11,12 +11,12 @@
 
 namespace mivel {
 
-MemoryToolEnv MemoryToolEnv::standard()
+MemoryToolEnv appMemoryToolEnv(MemoryStore &store)
 {
     MemoryToolEnv env;
-    env.store = &MemoryStore::shared;
+    env.store = &store;
     env.home = QDir::homePath();
-    env.forgetSince = &mivel::forgetSince;
+    env.forgetSince = [store = &store](QDateTime moment) { return mivel::forgetSince(*store, moment); };
     env.beforeAppForget = [](const QStringList &apps) {
         if (MemoryRecorder *recorder = MemoryRecorder::running())
             recorder->forgetApps(apps);
@@ -24,15 +24,9 @@ MemoryToolEnv MemoryToolEnv::standard()
     return env;
 }
 
-ToolError memoryClosedError()
+ToolError memoryReadError(const MemoryError &error)
 {
-    return {QStringLiteral("Mivel's memory isn't available: its database couldn't be opened.")};
-}
-
-bool memoryFailedToOpen()
-{
-    const QFuture<MemoryStore *> opening = MemoryStore::openShared();
-    return opening.isFinished() && opening.result() == nullptr;
+    return {error.message};
 }
 
 QList<ToolPtr> memoryTools(MemoryToolEnv env)

@@ -3,7 +3,7 @@
 // The agent's five tools over the screen memory: "memory_search", "memory_timeline",
 // "recent_activity", "reopen" and "forget_memory".
 //
-//   catalogue.addTools([] { return memoryTools(); });
+//   catalogue.addTools([&env] { return memoryTools(env); }); // env from appMemoryToolEnv(store)
 
 #include "agent/tools/mivantool.h"
 #include "memory/insights/insightformat.h"
@@ -24,10 +24,11 @@ namespace mivel {
 class CardOpener;
 class MemoryStore;
 
-// What the memory tools reach; the defaults are the app's own.
+// What the memory tools reach.
 struct MemoryToolEnv {
-    // The memory database; null while it isn't open.
-    std::function<MemoryStore *()> store;
+    // The memory database, made by the app at start-up; it outlives the tools. A database that
+    // couldn't be opened answers every read with why.
+    MemoryStore *store = nullptr;
     LocalClock clock;
     ProjectLabel label;            // the project of a session (the app's project keys); none: no project names
     CardOpener *opener = nullptr;  // null: CardOpener::shared()
@@ -35,22 +36,19 @@ struct MemoryToolEnv {
     std::function<QCoro::Task<MemoryResult<ForgetSinceReport>>(QDateTime)> forgetSince;
     // Before one app's rows are removed (the running recorder drops what it holds of them).
     std::function<void(const QStringList &apps)> beforeAppForget;
-
-    // The app's: the shared store, the system clock and locale, the desktop opener, forgetSince
-    // and the running recorder. The root adds the label from its project keys.
-    [[nodiscard]] static MemoryToolEnv standard();
 };
+
+// The app's environment for `store`: the system clock and locale, the desktop opener,
+// forgetSince on `store` and the running recorder. The root adds the label from its project keys.
+[[nodiscard]] MemoryToolEnv appMemoryToolEnv(MemoryStore &store);
 
 using MemoryToolEnvPtr = std::shared_ptr<const MemoryToolEnv>;
 
-// The reply when the database isn't open.
-[[nodiscard]] ToolError memoryClosedError();
+// The reply when the memory couldn't be read: its error in the system's words.
+[[nodiscard]] ToolError memoryReadError(const MemoryError &error);
 
-// The five tools, in their order. None when the memory database failed to open; while it is
-// still opening the tools are given and find the store when they run.
-[[nodiscard]] QList<ToolPtr> memoryTools(MemoryToolEnv env = MemoryToolEnv::standard());
-
-// Whether the shared memory database failed to open (not: is still opening).
-[[nodiscard]] bool memoryFailedToOpen();
+// The five tools, in their order; none without a store. A store that failed to open still gets
+// its tools: they say the memory can't be read rather than that nothing was found.
+[[nodiscard]] QList<ToolPtr> memoryTools(MemoryToolEnv env);
 
 } // namespace mivel

@@ -37,7 +37,8 @@ std::optional<RowTarget> sessionOpenTarget(const MemorySession &session, CardOpe
     return sessionReopenTarget(RecordedSession{session.desktopId, session.document, session.url}, opener);
 }
 
-QCoro::Task<QList<RowTarget>> reopenTargets(ToolArguments arguments, MemoryStore *store, CardOpener *opener)
+QCoro::Task<MemoryResult<QList<RowTarget>>> reopenTargets(ToolArguments arguments, MemoryStore *store,
+                                                          CardOpener *opener)
 {
     QList<RowTarget> targets;
     const QJsonValue ids = arguments.value(QStringLiteral("session_ids"));
@@ -47,7 +48,10 @@ QCoro::Task<QList<RowTarget>> reopenTargets(ToolArguments arguments, MemoryStore
         const std::optional<qint64> id = sessionId(value);
         if (!id)
             continue;
-        const std::optional<MemorySession> session = co_await store->session(*id);
+        const MemoryResult<std::optional<MemorySession>> read = co_await store->session(*id);
+        if (!read)
+            co_return std::unexpected(read.error());
+        const std::optional<MemorySession> &session = *read;
         if (!session)
             continue;
         const std::optional<RowTarget> target = sessionOpenTarget(*session, openerOf(opener));
@@ -76,11 +80,11 @@ QJsonObject ReopenTool::schema() const
 
 QCoro::Task<std::expected<ToolReply, ToolError>> ReopenTool::run(ToolArguments arguments, ToolContext &context) const
 {
-    MemoryStore *store = m_env->store ? m_env->store() : nullptr;
-    if (!store)
-        co_return std::unexpected(memoryClosedError());
     // Read afresh: what the model saw may be gone.
-    const QList<RowTarget> targets = co_await reopenTargets(arguments, store, m_env->opener);
+    const MemoryResult<QList<RowTarget>> found = co_await reopenTargets(arguments, m_env->store, m_env->opener);
+    if (!found)
+        co_return std::unexpected(memoryReadError(found.error()));
+    const QList<RowTarget> &targets = *found;
     if (targets.isEmpty())
         co_return std::unexpected(ToolError{QStringLiteral("Those sessions have nothing left to open.")});
     // Named by path, address or app id.

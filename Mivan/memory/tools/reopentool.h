@@ -18,7 +18,7 @@ class MemoryStore;
 
 // The distinct targets of the "session_ids" argument, in order: whole numbers, and numbers with
 // a fraction cut to whole ones; anything else, and ids of sessions that are gone, skipped.
-[[nodiscard]] QCoro::Task<QList<RowTarget>> reopenTargets(ToolArguments arguments, MemoryStore *store,
+[[nodiscard]] QCoro::Task<MemoryResult<QList<RowTarget>>> reopenTargets(ToolArguments arguments, MemoryStore *store,
                                                           CardOpener *opener);
 
 // "reopen": opens the documents, pages and apps of remembered sessions; asks first when there

@@ -131,8 +131,12 @@ QCoro::Task<std::optional<QString>> recentActivityText(MemoryStore *store, int m
 {
     if (!store)
         co_return std::nullopt;
-    const QList<MemorySession> sessions = co_await store->sessions(now.addSecs(-60 * qint64(minutes)), now, 0);
-    co_return recentActivityLines(sessions, options);
+    const MemoryResult<QList<MemorySession>> read = co_await store->sessions(now.addSecs(-60 * qint64(minutes)), now, 0);
+    if (!read) {
+        qCWarning(lcMemory) << "recent activity left out:" << read.error().message;
+        co_return std::nullopt;
+    }
+    co_return recentActivityLines(*read, options);
 }
 
 } // namespace mivel

@@ -44,7 +44,7 @@ using ProjectLabel = std::function<std::optional<QString>(const MemorySession &)
                                         const QTimeZone &zone, const QString &home);
 
 // The last `minutes` of the memory as at most 8 lines for the system prompt; none when nothing
-// was recorded or the memory isn't open. Awaits the memory's queue, never blocking the caller.
+// was recorded or the memory can't be read (logged). Awaits the memory's queue, never blocking the caller.
 struct RecentActivityOptions {
     QLocale locale;
     QTimeZone zone = QTimeZone::systemTimeZone();

@@ -80,11 +80,12 @@ MemoryTimelineTool::Period MemoryTimelineTool::period(const ToolArguments &argum
 QCoro::Task<std::expected<ToolReply, ToolError>> MemoryTimelineTool::run(ToolArguments arguments,
                                                                          ToolContext &context) const
 {
-    MemoryStore *store = m_env->store ? m_env->store() : nullptr;
-    if (!store)
-        co_return std::unexpected(memoryClosedError());
+    MemoryStore *store = m_env->store;
     const Period p = period(arguments, m_env->clock);
-    const QList<MemorySession> sessions = co_await store->sessions(p.start, p.end, 0);
+    const MemoryResult<QList<MemorySession>> read = co_await store->sessions(p.start, p.end, 0);
+    if (!read)
+        co_return std::unexpected(memoryReadError(read.error()));
+    const QList<MemorySession> &sessions = *read;
     const QList<TimelineBlock> blocks = timelineBlocks(sessions, 90, 10, 20, m_env->label);
 
     double total = 0;
@@ -134,16 +135,16 @@ QJsonObject RecentActivityTool::schema() const
 
 QCoro::Task<std::expected<ToolReply, ToolError>> RecentActivityTool::run(ToolArguments arguments, ToolContext &) const
 {
-    MemoryStore *store = m_env->store ? m_env->store() : nullptr;
-    if (!store)
-        co_return std::unexpected(memoryClosedError());
+    MemoryStore *store = m_env->store;
     int minutes = kDefaultMinutes;
     // numberArg gives finite numbers only; the clamp comes before the conversion.
     if (const std::optional<double> asked = numberArg(QStringLiteral("minutes"), arguments))
         minutes = int(std::clamp(std::trunc(*asked), 1.0, double(kMostMinutes)));
     const QDateTime now = m_env->clock.current();
-    const QList<MemorySession> sessions = co_await store->sessions(now.addSecs(-60 * qint64(minutes)), now, 0);
-    const QList<TimelineBlock> blocks = timelineBlocks(sessions, 90, 5, 20, m_env->label);
+    const MemoryResult<QList<MemorySession>> read = co_await store->sessions(now.addSecs(-60 * qint64(minutes)), now, 0);
+    if (!read)
+        co_return std::unexpected(memoryReadError(read.error()));
+    const QList<TimelineBlock> blocks = timelineBlocks(*read, 90, 5, 20, m_env->label);
     co_return jsonReply({
         {QStringLiteral("minutes"), minutes},
         {QStringLiteral("activity"), textArray(timelineLines(blocks, m_env->clock.locale, m_env->clock.zone, m_env->home))},

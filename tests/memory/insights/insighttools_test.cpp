@@ -37,7 +37,7 @@ protected:
     InsightSources sources(MemoryStore *memory)
     {
         InsightSources s;
-        s.memory = [memory] { return memory; };
+        s.memory = memory;
         s.promises = std::make_shared<NoPromises>();
         s.trips = std::make_shared<NoTrips>();
         s.projects = std::make_shared<ProjectKey>();

@@ -64,27 +64,6 @@ TEST(Fingerprint, ThreeChangedPointsAreTheSamePictureFourAreNot)
     EXPECT_FALSE(fingerprint::similar(blank, blank.left(100)));
 }
 
-TEST(Fingerprint, TheChangedBandIsWidenedAndReadAloneWhenItIsAtMostHalfThePicture)
-{
-    const QByteArray blank(fingerprint::kSize, '\0');
-    const QSize size(1200, 1200); // 10 pixels a fingerprint row
-    struct Case {
-        const char *name;
-        QByteArray now;
-        std::optional<QRect> band;
-    };
-    const Case cases[] = {
-        {"rows 50 to 59", rows({50, 59}), QRect(0, 460, 1200, 180)},
-        {"row 0", rows({0}), QRect(0, 0, 1200, 50)},
-        {"row 119", rows({119}), QRect(0, 1150, 1200, 50)},
-        {"rows 10 and 80: more than half", rows({10, 80}), std::nullopt},
-        {"exactly 60 rows", rows({10, 61}), QRect(0, 60, 1200, 600)},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(fingerprint::changedBand(blank, c.now, size), c.band) << c.name;
-    EXPECT_EQ(fingerprint::changedBand(std::nullopt, rows({5}), size), std::nullopt) << "a first capture reads it all";
-}
-
 TEST(Fingerprint, IsTheWholePictureInGreyRowByRow)
 {
     QImage image(400, 300, QImage::Format_RGB32);
@@ -262,7 +241,9 @@ TEST(DesktopScreenText, GoingAwayWithAReadingInFlightNeitherWaitsNorBreaksIt)
     QImage picture(200, 100, QImage::Format_RGB32);
     picture.fill(Qt::white);
     auto reading = [raw, picture, &read]() -> QCoro::Task<void> {
-        auto text = co_await raw->recognize(picture);
+        QList<QRect> regions;
+        regions << picture.rect();
+        auto text = co_await raw->recognize(picture, regions);
         read = std::move(text);
     };
     auto capturing = [raw, &image]() -> QCoro::Task<void> {
@@ -292,6 +273,7 @@ TEST(DesktopScreenText, GoingAwayWithAReadingInFlightNeitherWaitsNorBreaksIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return read.has_value(); }, 5000));
     ASSERT_TRUE(read.has_value());
     ASSERT_TRUE(read->has_value());
-    EXPECT_EQ((*read)->text, QStringLiteral("still here"));
+    ASSERT_EQ((*read)->lines.size(), 1);
+    EXPECT_EQ((*read)->lines[0].text, QStringLiteral("still here"));
     EXPECT_EQ(capture->calls.load(), 0);
 }

@@ -1,3 +1,4 @@
+#include "app/sqlite.h"
 #include "recordertesting.h"
 
 #include "memory/fileevents.h"
@@ -260,7 +261,7 @@ TEST_F(Recorder, ForgettingRemovesTheRecentPastAndStartsAfresh)
     clipboard.copy(QStringLiteral("kept for now"));
     await(recorder->pollClipboard());
     settle();
-    EXPECT_EQ(wait(store->recentClips(10)).size(), 1);
+    EXPECT_EQ(fetched(store->recentClips(10)).size(), 1);
 }
 
 TEST_F(Recorder, ForgettingAnAppStartsItsOpenSessionAfresh)
@@ -339,11 +340,11 @@ TEST_F(Recorder, ClipboardCopiesAreFilteredMaskedAndStoredOnce)
         clipboard.copy(c.text, c.types.isEmpty() ? QStringList{QStringLiteral("text/plain")} : c.types);
         await(recorder->pollClipboard());
         settle();
-        const QList<MemoryHit> clips = wait(store->recentClips(50));
+        const QList<MemoryHit> clips = fetched(store->recentClips(50));
         if (c.stored) {
             ++stored;
             ASSERT_EQ(clips.size(), stored) << c.name;
-            EXPECT_EQ(wait(store->search(QStringLiteral("for staging"), {}, {}, {}, 5)).isEmpty(), !c.text.contains(apiKey))
+            EXPECT_EQ(fetched(store->search(QStringLiteral("for staging"), {}, {}, {}, 5)).isEmpty(), !c.text.contains(apiKey))
                 << c.name;
             EXPECT_EQ(recorder->lastClip(), c.stored) << c.name;
         } else {
@@ -362,7 +363,41 @@ TEST_F(Recorder, ClipboardAThenBThenAStoresThree)
         await(recorder->pollClipboard());
     }
     settle();
-    EXPECT_EQ(wait(store->recentClips(10)).size(), 3);
+    EXPECT_EQ(fetched(store->recentClips(10)).size(), 3);
+}
+
+// A write that fails (another program holds the file's write lock) is logged and reported to the
+// app once per run of failures, again after a write worked in between; reads go on.
+TEST_F(Recorder, AFailedSaveIsReportedOncePerRunOfFailures)
+{
+    QStringList reported;
+    recorder->onSaveFailed = [&reported](const MemoryError &error) { reported << error.message; };
+    const auto copyAndSettle = [this](const QString &text) {
+        clipboard.copy(text);
+        await(recorder->pollClipboard());
+        settle();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    show(kEditor, QStringLiteral("Editor"), QStringLiteral("Notes"));
+    auto writer = SqliteDatabase::openPrivate(store->path());
+    ASSERT_TRUE(writer.has_value());
+    ASSERT_TRUE(writer->exec(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO files (at, path, event) VALUES (0, 'p', 'e');"))
+                    .has_value());
+    copyAndSettle(QStringLiteral("first copy"));
+    copyAndSettle(QStringLiteral("second copy"));
+    EXPECT_EQ(reported, QStringList{QStringLiteral("Couldn't save to Mivel's memory: database is locked")});
+
+    ASSERT_TRUE(writer->exec(QStringLiteral("ROLLBACK")).has_value());
+    copyAndSettle(QStringLiteral("third copy"));
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_EQ(fetched(store->recentClips(10)).size(), 1);
+
+    ASSERT_TRUE(writer->exec(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO files (at, path, event) VALUES (0, 'p', 'e');"))
+                    .has_value());
+    copyAndSettle(QStringLiteral("fourth copy"));
+    EXPECT_EQ(reported.size(), 2);
+    ASSERT_TRUE(writer->exec(QStringLiteral("ROLLBACK")).has_value());
 }
 
 TEST_F(Recorder, ACopySkippedIsNeverLookedAtAgain)
@@ -388,13 +423,13 @@ TEST_F(Recorder, ACopySkippedIsNeverLookedAtAgain)
         await(recorder->pollClipboard()); // resumed: the same copy is not read again
     }
     settle();
-    EXPECT_TRUE(wait(store->recentClips(10)).isEmpty());
+    EXPECT_TRUE(fetched(store->recentClips(10)).isEmpty());
     EXPECT_EQ(clipboard.textReads, 0);
     // The same text copied later in another app is stored.
     clipboard.copy(QStringLiteral("private words"));
     await(recorder->pollClipboard());
     settle();
-    EXPECT_EQ(wait(store->recentClips(10)).size(), 1);
+    EXPECT_EQ(fetched(store->recentClips(10)).size(), 1);
 }
 
 // ---- screen text -----------------------------------------------------------------------------
@@ -413,12 +448,26 @@ TEST_F(Recorder, ScreenTextIsReadDeduplicatedAndStoredWithTheSessionOpenAtTheSta
     EXPECT_EQ(screen.recognized, (QList<QSize>{QSize(600, 400)})) << "a first capture reads the whole window";
 }
 
-TEST_F(Recorder, AnUnchangedPictureIsNotReadAgainAndAChangedBandIsReadAlone)
+// A white 600 by 400 picture with twelve "lines" (black bars 12 pixels high, 30 apart); the
+// line `shortened` is half as long.
+QImage pictureWithLines(int shortened = -1)
+{
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int i = 0; i < 12; ++i)
+        painter.fillRect(20, 20 + i * 30, i == shortened ? 280 : 560, 12, Qt::black);
+    return image;
+}
+
+TEST_F(Recorder, AnUnchangedPictureIsNotReadAgainAndOnlyAChangedBandIsRead)
 {
     openEditor();
-    screen.images.insert(100, pictureWithBar(50));
-    screen.text = QStringLiteral("First line of text\nSecond line of text");
+    screen.images.insert(100, pictureWithLines());
+    screen.text = QStringLiteral("First line of a longer text");
+    screen.lineBoxes = {QRectF(20, 20, 560, 12)};
     ASSERT_TRUE(capture());
+    EXPECT_EQ(screen.recognized, (QList<QSize>{QSize(600, 400)})) << "a first capture reads the whole window";
 
     // The same window is captured again only after input since the last capture began.
     advance(10);
@@ -431,14 +480,23 @@ TEST_F(Recorder, AnUnchangedPictureIsNotReadAgainAndAChangedBandIsReadAlone)
     EXPECT_EQ(screen.pictures, 2);
     EXPECT_EQ(screen.recognized.size(), 1);
 
-    // A change in rows 50 to 59 of the fingerprint (150 to 179 px of 400): only that band is read.
-    screen.images.insert(100, pictureWithBar(170));
-    screen.text = QStringLiteral("Third line of text\nFourth line of text");
+    // The seventh line changes: only the band holding it (and at most the next) is read, and the
+    // window's text keeps the first line.
+    screen.images.insert(100, pictureWithLines(6));
+    screen.text = QStringLiteral("A changed line of this longer text");
+    screen.lineBoxes = {QRectF(20, 200, 280, 12)};
     advance(10);
     ASSERT_TRUE(capture());
-    ASSERT_EQ(screen.recognized.size(), 2);
-    EXPECT_EQ(screen.recognized.last().width(), 600);
-    EXPECT_LT(screen.recognized.last().height(), 200);
+    ASSERT_GT(screen.recognized.size(), 1);
+    int rows = 0;
+    for (const QSize &region : screen.recognized.mid(1)) {
+        EXPECT_EQ(region.width(), 600);
+        rows += region.height();
+    }
+    EXPECT_LE(rows, 60) << "two bands at most";
+    settle();
+    EXPECT_EQ(cli(QStringLiteral("SELECT body FROM screen ORDER BY id")),
+              QStringLiteral("First line of a longer text\nA changed line of this longer text"));
 }
 
 TEST_F(Recorder, CapturesKeepTheirGapsAndGates)

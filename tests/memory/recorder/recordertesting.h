@@ -76,12 +76,15 @@ class FakeScreenReader final : public ScreenTextReader
 public:
     QHash<qint32, QImage> images; // by pid
     QString text;
+    // Where `text`'s lines are in the picture (one box per line); none: spread over the first
+    // region read. Lines outside every region read are not found.
+    QList<QRectF> lineBoxes;
     std::optional<QString> failure;
     double cpuSeconds = 0;
     Hold holdRecognition;
     bool captureAllowed = true;
     int pictures = 0;
-    QList<QSize> recognized; // the sizes of the pictures read
+    QList<QSize> recognized; // the sizes of the regions read
     int inFlight = 0;
 
     bool allowed() override { return captureAllowed; }
@@ -93,15 +96,30 @@ public:
             co_return std::nullopt;
         co_return images.value(pid);
     }
-    QCoro::Task<std::expected<ScreenReading, QString>> recognize(QImage image) override
+    // `text`'s lines, spread over the first region from top to bottom.
+    QCoro::Task<std::expected<ScreenReading, QString>> recognize(QImage, QList<QRect> regions) override
     {
-        recognized << image.size();
+        for (const QRect &region : regions)
+            recognized << region.size();
         ++inFlight;
         co_await holdRecognition.pass();
         --inFlight;
         if (failure)
             co_return std::unexpected(*failure);
-        co_return ScreenReading{text, cpuSeconds};
+        ScreenReading reading{{}, cpuSeconds};
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        const QRect first = regions.value(0);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const double step = double(first.height()) / double(lines.size());
+            const QRectF box = i < lineBoxes.size() ? lineBoxes[i]
+                                                    : QRectF(0, first.top() + double(i) * step, first.width(), step);
+            for (const QRect &region : regions)
+                if (region.contains(box.center().toPoint())) {
+                    reading.lines << RecognizedLine{lines[i], box};
+                    break;
+                }
+        }
+        co_return reading;
     }
 };
 
@@ -204,11 +222,11 @@ protected:
 
     [[nodiscard]] QList<MemorySession> sessions()
     {
-        return wait(store->sessions(at("2000-01-01T00:00:00"), at("2100-01-01T00:00:00"), 0));
+        return fetched(store->sessions(at("2000-01-01T00:00:00"), at("2100-01-01T00:00:00"), 0));
     }
     [[nodiscard]] QString cli(const QString &sql) { return sqliteCli(store->path(), sql); }
     // Waits for what the recorder queued on the store to be written.
-    void settle() { (void)wait(store->stats()); }
+    void settle() { (void)fetched(store->stats()); }
 
     // A screen-text capture run to its end; whether it stored a row.
     bool capture()

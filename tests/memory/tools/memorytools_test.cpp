@@ -67,7 +67,7 @@ protected:
         store = std::make_unique<MemoryStore>(folder.file(QStringLiteral("memory.sqlite")));
         ASSERT_TRUE(wait(store->opened()).has_value());
         MemoryToolEnv e;
-        e.store = [this] { return store.get(); };
+        e.store = store.get();
         e.clock.now = [this] { return now; };
         e.clock.zone = QTimeZone::utc();
         e.clock.locale = QLocale(QLocale::English, QLocale::UnitedStates);
@@ -115,7 +115,9 @@ MemoryHit hit(MemoryKind kind, qint64 ref, const char *snippet = "")
 
 HitSearch fixed(const QHash<QString, QList<MemoryHit>> &answers)
 {
-    return [answers](const QString &phrasing) { return QtFuture::makeReadyFuture(answers.value(phrasing)); };
+    return [answers](const QString &phrasing) {
+        return QtFuture::makeReadyFuture(MemoryResult<QList<MemoryHit>>(answers.value(phrasing)));
+    };
 }
 
 QStringList ids(const QList<MemoryHit> &hits)
@@ -137,19 +139,19 @@ TEST(MergeHits, RanksRowsFoundByMorePhrasingsHigherAndBreaksTiesByTheirId)
     const MemoryHit b = hit(MemoryKind::Screen, 2);
     const MemoryHit c = hit(MemoryKind::Clip, 9);
     // a: 1/10 + 0.8/10 = 0.18; b: 0.1 + ... found at 1 by the query: 1/11; c: two alternatives at 0: 0.16.
-    const QList<MemoryHit> merged = await(mergeHits(
+    const QList<MemoryHit> merged = ok(await(mergeHits(
         {"query", "alt one", "alt two"}, 10,
-        fixed({{"query", {a, b}}, {"alt one", {aAgain, c}}, {"alt two", {c}}})));
+        fixed({{"query", {a, b}}, {"alt one", {aAgain, c}}, {"alt two", {c}}}))));
     EXPECT_EQ(ids(merged), (QStringList{"screen-1", "clip-9", "screen-2"}));
     EXPECT_EQ(merged[0].snippet, QStringLiteral("from the «query»")) << "the first phrasing's copy is kept";
 
     // Equal scores: by the id text.
-    const QList<MemoryHit> tied = await(mergeHits(
+    const QList<MemoryHit> tied = ok(await(mergeHits(
         {"x", "y", "z", "w"}, 10,
         fixed({{"x", {hit(MemoryKind::Session, 3)}}, {"y", {hit(MemoryKind::Screen, 42)}},
-               {"z", {hit(MemoryKind::Screen, 100)}}, {"w", {hit(MemoryKind::Clip, 7)}}})));
+               {"z", {hit(MemoryKind::Screen, 100)}}, {"w", {hit(MemoryKind::Clip, 7)}}}))));
     EXPECT_EQ(ids(tied), (QStringList{"session-3", "clip-7", "screen-100", "screen-42"}));
-    EXPECT_EQ(await(mergeHits({"x", "y", "z", "w"}, 2, fixed({{"y", {b, c, a}}}))).size(), 2);
+    EXPECT_EQ(ok(await(mergeHits({"x", "y", "z", "w"}, 2, fixed({{"y", {b, c, a}}})))).size(), 2);
 }
 
 TEST_F(MemoryTools, SearchShowsACardAndGivesTheModelCompactSortedJson)
@@ -462,7 +464,7 @@ TEST_F(MemoryTools, ForgettingTheLastHourSaysWhatWentAndFailsLoudly)
     ASSERT_TRUE(done);
     EXPECT_EQ(done->title, QStringLiteral("Forgotten"));
     EXPECT_FALSE(done->undoID);
-    EXPECT_EQ(wait(store->sessions(now.addDays(-1), now, 0)).size(), 1);
+    EXPECT_EQ(fetched(store->sessions(now.addDays(-1), now, 0)).size(), 1);
 
     (void)run(tool, {{"scope", "today"}});
     EXPECT_EQ(forgotten.last(), at("2025-03-14T00:00:00"));
@@ -533,16 +535,55 @@ TEST(RemoveRecentFiles, RemovesRecentTranscriptsAndPicturesOnly)
 
 TEST(MemoryToolList, FiveToolsMatchingTheCatalogue)
 {
-    MemoryToolEnv env;
-    env.store = [] { return static_cast<MemoryStore *>(nullptr); };
-    const QList<ToolPtr> tools = memoryTools(env);
+    TempFolder folder;
+    MemoryStore store(folder.file(QStringLiteral("memory.sqlite")));
+    const QList<ToolPtr> tools = memoryTools(appMemoryToolEnv(store));
     QStringList names;
     for (const ToolPtr &tool : tools) {
         names << tool->name();
         EXPECT_TRUE(ToolCatalogue::check(*tool).has_value()) << tool->name().toStdString();
     }
     EXPECT_EQ(names, (QStringList{"memory_search", "memory_timeline", "recent_activity", "reopen", "forget_memory"}));
-    // A store that isn't open gives an error in words, not a crash.
-    FakeToolContext context;
-    EXPECT_EQ(await(tools[0]->run({{"query", "x"}}, context)).error().message, memoryClosedError().message);
+    EXPECT_TRUE(memoryTools(MemoryToolEnv{}).isEmpty());
+}
+
+// A memory file that isn't a database (damaged, or overwritten by something else): every tool
+// says the memory can't be read, rather than that nothing was recorded.
+TEST(MemoryToolList, EveryToolSaysADamagedMemoryCantBeRead)
+{
+    TempFolder folder;
+    const QString path = folder.file(QStringLiteral("memory.sqlite"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64 * 1024, 'x'));
+    }
+    MemoryStore store(path);
+    ASSERT_FALSE(wait(store.opened()).has_value());
+    MemoryToolEnv env = appMemoryToolEnv(store);
+    env.beforeAppForget = {};
+    const QList<ToolPtr> tools = memoryTools(std::move(env));
+    ASSERT_EQ(tools.size(), 5);
+    struct Case {
+        int tool;
+        QJsonObject arguments;
+    };
+    const Case cases[] = {
+        {0, {{"query", "invoice"}}},
+        {1, {}},
+        {2, {}},
+        {3, {{"session_ids", QJsonArray{1}}}},
+        {4, {{"scope", "app"}, {"app", "Editor"}}},
+        {4, {{"scope", "last_hour"}}},
+    };
+    for (const Case &c : cases) {
+        FakeToolContext context;
+        const auto reply = await(tools[c.tool]->run(c.arguments, context));
+        ASSERT_FALSE(reply.has_value()) << tools[c.tool]->name().toStdString();
+        EXPECT_TRUE(reply.error().message.contains(QStringLiteral("Mivel's memory can't be read")))
+            << tools[c.tool]->name().toStdString() << ": " << reply.error().message.toStdString();
+        EXPECT_TRUE(context.shown.isEmpty()) << "no empty card for " << tools[c.tool]->name().toStdString();
+    }
+    // The file is left as it was: nothing is written over what may still be rescued.
+    EXPECT_EQ(QFileInfo(path).size(), 64 * 1024);
 }
