@@ -8,6 +8,8 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${MIVEL_BUILD_DIR:-$top/build}"
 # Independent peers from npm that tests compare against (pinned by lock files).
 cmake --build "$build" --target sse-peer
+# The text normalization oracles: npm number-word converters (pinned by their lock file).
+cmake --build "$build" --target textnorm-oracles
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" \

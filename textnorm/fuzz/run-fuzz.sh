@@ -12,15 +12,25 @@ work="${3:-$build/textnorm-fuzz}"
 mkdir -p "$work/obj" "$work/corpus"
 flags=(-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
        -I"$src/include" -w)
+# Objects are compiled TEXTNORM_FUZZ_JOBS at a time (default 2), through ccache when present.
+cc=(clang++)
+command -v ccache >/dev/null && cc=(ccache clang++)
+newest_header="$(ls -t "$src"/include/*.h "$src"/src/*/*.hpp "$src"/src/*/*/*.hpp | head -n 1)"
 objs=()
+todo=()
 for f in "$src"/src/lib/*.cpp "$src"/src/custom_rules/*.cpp "$src"/src/fst/*.cpp "$src"/src/tn/en/*.cpp \
          "$src"/src/itn/en/*.cpp; do
   o="$work/obj/$(echo "${f#$src/}" | tr / _).o"
-  std=-std=c++20
-  case "$f" in */fst/mod.cpp|*/fst/engine.cpp) std=-std=c++17 ;; esac
-  if [ ! -f "$o" ] || [ "$f" -nt "$o" ]; then clang++ "$std" "${flags[@]}" -c "$f" -o "$o"; fi
+  if [ ! -f "$o" ] || [ "$f" -nt "$o" ] || [ "$newest_header" -nt "$o" ]; then todo+=("$f" "$o"); fi
   objs+=("$o")
 done
+export flags_str="${flags[*]}"
+if [ ${#todo[@]} -gt 0 ]; then
+  printf '%s\0' "${todo[@]}" | xargs -0 -n2 -P "${TEXTNORM_FUZZ_JOBS:-2}" bash -c '
+    flags=($flags_str); cc=('"${cc[*]}"'); std=-std=c++20
+    case "$0" in */fst/mod.cpp|*/fst/engine.cpp) std=-std=c++17 ;; esac
+    "${cc[@]}" "$std" "${flags[@]}" -c "$0" -o "$1.tmp" && mv "$1.tmp" "$1"'
+fi
 clang -c "$build/textnorm/grammars.S" -o "$work/obj/grammars.o"
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I"$src/include" \
   "$here/fuzz_entries.cpp" "${objs[@]}" "$work/obj/grammars.o" -lfst -licuuc -lz -o "$work/fuzz_entries"
@@ -31,4 +41,4 @@ for s in '$12.50' '3:30pm, OK?' 'Jan 5, 2024' 'five dollars and fifty cents' 'qu
   for p in 0 1 2 3 4 5 21 37 6; do printf "\\x$(printf %02x $p)%s" "$s" > "$work/corpus/seed$i"; i=$((i+1)); done
 done
 ASAN_OPTIONS=detect_leaks=1 "$work/fuzz_entries" "$work/corpus" -max_total_time="$seconds" -max_len=512 \
-  -rss_limit_mb=4096 -timeout=20 -print_final_stats=1
+  -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=20 -print_final_stats=1

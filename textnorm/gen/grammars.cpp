@@ -67,30 +67,17 @@ F number(const Lang &L, long max_small, bool grouped) {
   return optimize(uni(f, cat(table(heads), sep, table(tails))));
 }
 
-// CJK positional reading of 0..9999 (ja: 千, 百, 十 without 一; zh: 一千, 一百, 零 for a
-// run of zeros before a later digit).
-F cjk_number(bool zh) {
-  static const char *D[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
-  static const char *U[] = {"", "十", "百", "千"};
-  std::vector<std::pair<std::string, std::string>> t;
-  for (long n = 0; n < 10000; ++n) {
-    const std::string s = std::to_string(n);
-    if (n == 0) { t.emplace_back("0", zh ? "零" : "〇"); continue; }
-    std::string out;
-    bool pending_zero = false;
-    for (size_t i = 0; i < s.size(); ++i) {
-      const int d = s[i] - '0';
-      const int p = static_cast<int>(s.size() - 1 - i);
-      if (d == 0) { pending_zero = true; continue; }
-      if (pending_zero && zh) out += "零";
-      pending_zero = false;
-      if (p == 0) out += D[d];
-      else if (d == 1 && (!zh || (p == 1 && i == 0))) out += U[p];
-      else { out += D[d]; out += U[p]; }
-    }
-    t.emplace_back(s, out);
-  }
-  return table(t);
+// CJK positional reading of 0..99999999 in groups of four digits (ja: 千, 百, 十 without
+// 一; zh: 一千, 一百, 零 for a run of zeros before a later digit): a group of ten thousands
+// (万) then the four digits of the rest.
+F cjk_number(const Lang &L) {
+  std::vector<std::pair<std::string, std::string>> small, heads, tails;
+  for (long n = 0; n < 10000; ++n) small.emplace_back(std::to_string(n), L.cardinal(n));
+  for (long a = 1; a < 10000; ++a) heads.emplace_back(std::to_string(a), L.cardinal(a * 10000));
+  const std::string base = L.cardinal(10000);
+  for (long b = 0; b < 10000; ++b)
+    tails.emplace_back(pad(b, 4), b == 0 ? "" : L.cardinal(10000 + b).substr(base.size()));
+  return optimize(uni(table(small), cat(table(heads), table(tails))));
 }
 
 std::string q(const std::string &s) { return "\"" + s + "\" "; }
@@ -312,6 +299,61 @@ void add_extras(const Lang &L, Built &b, const F &num, const F &copy, const std:
   b.classify.push_back(cls("fraction", frac_c, 0.1f));
   b.verbalize.push_back(vcls("fraction", cat(vf("numerator", copy, sp), vf("denominator", copy, sp))));
 }
+
+// English telephone numbers and web or e-mail addresses.
+//   +1 555-123-4567      -> plus one, five five five, one two three, four five six seven
+//   (555) 123-4567 x12   -> five five five, one two three, four five six seven, extension one two
+//   john.smith@example.com, https://www.example.com/path -> ... dot ... at ... slash ...
+void add_codes(const Lang &L, Built &b, const F &copy, const std::string &sp) {
+  std::vector<std::pair<std::string, std::string>> dig;
+  for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
+  const F d1 = table(dig);
+  const auto group = [&](int n) {
+    F g = d1;
+    for (int i = 1; i < n; ++i) g = cat(g, ins(" "), d1);
+    return g;
+  };
+  const auto upto = [&](int n) {
+    std::vector<F> alts;
+    for (int i = 1; i <= n; ++i) alts.push_back(group(i));
+    return uni(alts);
+  };
+  const F sep = uni(std::vector<F>{del("-"), del("."), del(" ")});
+  const F area = uni(cat(del("("), group(3), del(")"), opt(uni(del(" "), del("-")))), cat(group(3), sep));
+  const F ten = cat(area, ins(", "), group(3), sep, ins(", "), group(4));
+  const F seven = cat(group(3), del("-"), ins(", "), group(4));
+  const F country = cat(del("+"), ins("plus "), upto(3), uni(del(" "), del("-")));
+  const F ext = cat(del(" "), uni(std::vector<F>{del("ext"), del("ext."), del("x")}), opt(del(" ")), upto(5));
+  b.classify.push_back(cls("telephone",
+                           cat(opt(cf("country_code", country)), cf("number_part", uni(ten, seven)),
+                               opt(cf("extension", ext))),
+                           0.1f));
+  b.verbalize.push_back(vcls("telephone", cat(opt(cat(vf("country_code", copy, ""), ins(", "))),
+                                              vf("number_part", copy, ""),
+                                              uni(ins(sp), cat(ins(", extension "), vf("extension", copy, sp))))));
+
+  const F label = plus(bytes([](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                                (c >= '0' && c <= '9') || c == '_' || c == '-'; }));
+  const F dot = cross(".", " dot ");
+  const F dotted = cat(label, plus(cat(dot, label)));
+  const F path = star(cat(cross("/", " slash "), label));
+  // Without a protocol or "www." a domain ends in a known top-level name, so that "e.g" or
+  // a word run into the next sentence is no address.
+  std::vector<F> tlds;
+  for (const char *t : {"com", "org", "net", "edu", "gov", "io", "info", "co", "uk", "de", "fr", "es", "in", "us"})
+    tlds.push_back(acc(t));
+  const F known = cat(label, star(cat(dot, label)), dot, uni(tlds));
+  const F protocol = uni(cross("https://", "HTTPS colon slash slash"), cross("http://", "HTTP colon slash slash"));
+  // "www." is read as its letters, dearer as a plain label.
+  const F www = cross("www.", "WWW dot ", -0.05f);
+  const F url = uni(std::vector<F>{cat(cf("protocol", protocol), cf("domain", cat(opt(www), dotted, path))),
+                                   cf("domain", cat(www, dotted, path)), cf("domain", cat(known, path))});
+  const F mail = cat(cf("username", cat(label, star(cat(dot, label)))), del("@"), cf("domain", dotted));
+  b.classify.push_back(cls("electronic", uni(url, mail), 0.1f));
+  b.verbalize.push_back(vcls("electronic", cat(opt(cat(vf("protocol", copy, ""), ins(" "))),
+                                               opt(cat(vf("username", copy, ""), ins(" at "))),
+                                               vf("domain", copy, sp))));
+}
 }  // namespace
 
 Grammars build(const Lang &L) {
@@ -321,13 +363,16 @@ Grammars build(const Lang &L) {
   // Class values never hold a double quote, so a value ends at the first one.
   const F copy = star(uni(bytes([](int b) { return b != '"'; }), cross("\xC2\xA0", " ", -0.01f)));
   const F copy_any = any_bytes();
-  F num = cjk ? cjk_number(L.code == "zh") : number(L, 1000, true);
+  F num = cjk ? cjk_number(L) : number(L, 1000, true);
   Built b;
   add_numbers(L, b, num, copy, sp);
   add_money(L, b, num, copy, sp);
   add_time(L, b, copy, sp);
   add_date(L, b, copy, sp);
-  if (L.extras) add_extras(L, b, num, copy, sp);
+  if (L.extras) {
+    add_extras(L, b, num, copy, sp);
+    add_codes(L, b, copy, sp);
+  }
 
   if (std::getenv("TEXTNORM_GEN_SIZES"))
     for (size_t i = 0; i < b.classify.size(); ++i) {

@@ -12,10 +12,10 @@
 
 namespace gen {
 namespace {
-std::string kanji(long n) {
+// One group of four digits (1..9999): 千二百三十四, 十五.
+std::string group4(long n) {
   static const char *D[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
   static const char *U[] = {"", "十", "百", "千"};
-  if (n == 0) return "〇";
   const std::string s = std::to_string(n);
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -26,6 +26,17 @@ std::string kanji(long n) {
     else if (d == 1) out += U[p];
     else { out += D[d]; out += U[p]; }
   }
+  return out;
+}
+
+// Cardinal words of 0 <= n < 100000000 in groups of four digits: 一万二千三百四十五,
+// 二百万五 (a group of one reads 一万).
+std::string kanji(long n) {
+  if (n == 0) return "〇";
+  const long high = n / 10000, low = n % 10000;
+  std::string out;
+  if (high) out = (high == 1 ? std::string("一") : group4(high)) + "万";
+  if (low) out += group4(low);
   return out;
 }
 }  // namespace

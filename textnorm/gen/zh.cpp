@@ -13,9 +13,10 @@
 namespace gen {
 namespace {
 const char *D[] = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
-std::string hanzi(long n) {
+// One group of four digits (1..9999). `first`: the group opens the number, so a leading
+// "一十" shortens to "十" (十五, 十五万, but 一百一十, 一万零一十).
+std::string group4(long n, bool first) {
   static const char *U[] = {"", "十", "百", "千"};
-  if (n == 0) return "零";
   const std::string s = std::to_string(n);
   std::string out;
   bool zero = false;
@@ -26,8 +27,22 @@ std::string hanzi(long n) {
     if (zero) out += "零";
     zero = false;
     if (p == 0) out += D[d];
-    else if (d == 1 && p == 1 && i == 0) out += U[p];
+    else if (d == 1 && p == 1 && i == 0 && first) out += U[p];
     else { out += D[d]; out += U[p]; }
+  }
+  return out;
+}
+
+// Cardinal words of 0 <= n < 100000000 in groups of four digits: 二十四万九千五百二十三,
+// 二百万零五.
+std::string hanzi(long n) {
+  if (n == 0) return "零";
+  const long high = n / 10000, low = n % 10000;
+  std::string out;
+  if (high) out = group4(high, true) + "万";
+  if (low) {
+    if (high && low < 1000) out += "零";
+    out += group4(low, !high);
   }
   return out;
 }

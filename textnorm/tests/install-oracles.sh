@@ -8,7 +8,7 @@ here="$(cd "$(dirname "$0")" && pwd)/oracles"
 folder="${1:?usage: install-oracles.sh <folder>}"
 mkdir -p "$folder"
 command -v npm >/dev/null || { echo "install-oracles.sh: npm is missing (Debian package nodejs)" >&2; exit 1; }
-cp "$here/oracle.cjs" "$folder/"
+cp "$here/oracle.cjs" "$here/lang-oracle.mjs" "$folder/"
 if [ -d "$folder/node_modules/number-to-words" ] && cmp -s "$here/package-lock.json" "$folder/package-lock.json"; then
   exit 0
 fi

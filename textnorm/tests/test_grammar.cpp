@@ -150,6 +150,21 @@ TEST_GROUP(engine) {
   f.SetFinal(2, 0.0f);
   fst::ArcSort(&f, fst::ILabelCompare<fst::StdArc>());
   CHECK_EQ(apply_grammar(*load(f), "q"), Opt("2"));
+  // Epsilon loops in a grammar: the loop that writes "x" at a cost is not taken, the free
+  // empty loop changes nothing.
+  fst::StdVectorFst e;
+  for (int i = 0; i < 4; ++i) e.AddState();
+  e.SetStart(0);
+  e.AddArc(0, fst::StdArc('a', 'a', 0.0f, 1));
+  e.AddArc(1, fst::StdArc(0, 'x', 1.0f, 2));
+  e.AddArc(2, fst::StdArc(0, 0, 0.0f, 1));
+  e.AddArc(1, fst::StdArc(0, 0, 0.0f, 3));
+  e.AddArc(3, fst::StdArc(0, 0, 0.0f, 1));
+  e.AddArc(1, fst::StdArc('b', 'b', 0.0f, 3));
+  e.SetFinal(1, 0.0f);
+  fst::ArcSort(&e, fst::ILabelCompare<fst::StdArc>());
+  CHECK_EQ(apply_grammar(*load(e), "a"), Opt("a"));
+  CHECK_EQ(apply_grammar(*load(e), "ab"), Opt("ab"));
   // A grammar writing half a character gets U+FFFD.
   fst::StdVectorFst h;
   h.AddState();
@@ -218,6 +233,22 @@ TEST_GROUP(pipeline) {
       {"zh", "a 5", "a 五"},
       {"zh", "\u00A512.50", "十二元五十分"},
       {"zh", "2024年5月3日14:30", "二零二四年五月三日十四点三十分"},
+      {"en", "Call +1 555-123-4567 now", "Call plus one, five five five, one two three, four five six seven now"},
+      {"en", "(555) 123-4567 ext 12", "five five five, one two three, four five six seven, extension one two"},
+      {"en", "555.123.4567", "five five five, one two three, four five six seven"},
+      {"en", "Mail john.smith@example.com today", "Mail john dot smith at example dot com today"},
+      {"en", "https://www.example.com/docs", "HTTPS colon slash slash WWW dot example dot com slash docs"},
+      {"en", "Visit example.org.", "Visit example dot org."},
+      {"en", "e.g. this", "e.g. this"},
+      // Ten thousands and above read in groups of four digits (万), with 零 for a gap in zh.
+      {"ja", "12345", "一万二千三百四十五"},
+      {"ja", "2000005", "二百万五"},
+      {"ja", "99999999", "九千九百九十九万九千九百九十九"},
+      {"zh", "10000", "一万"},
+      {"zh", "249523", "二十四万九千五百二十三"},
+      {"zh", "2000005", "二百万零五"},
+      {"zh", "10010", "一万零一十"},
+      {"zh", "150000", "十五万"},
   };
   for (const Row &r : rows) CHECK_EQ(fst_normalize(r.lang, r.in), Opt(r.out));
   // ja accepts no white space: the text comes back unchanged.

@@ -78,6 +78,9 @@ TEST_GROUP(tn_normalize) {
       {"$5M", "five million dollars"}, {"$20/hr", "twenty dollars per hour"}, {"$123", "one hundred and twenty three dollars"},
       {"10:30", "ten thirty"}, {"10:05", "ten oh five"}, {"10:00", "ten o'clock"}, {"10am", "ten AM"},
       {"3pm EST", "three PM EST"}, {"7:45:30", "seven hours forty five minutes and thirty seconds"},
+      // The longest time there is, with wide spaces between its parts.
+      {"12:30:45\u3000p.m.\u3000u.t.c", "twelve hours thirty minutes and forty five seconds PM UTC"},
+      {"12 : 30 p.m.  utc", "twelve thirty PM UTC"},
       {"24:00", "24:00"}, {"January 5, 2020", "january fifth, twenty twenty"},
       {"5 January 2020", "the fifth of january twenty twenty"}, {"13.05.2020", "the thirteenth of may twenty twenty"},
       {"01/05/2020", "january fifth twenty twenty"}, {"'80s", "eighties"}, {"3Q2021", "the third quarter of twenty twenty one"},

@@ -1,4 +1,5 @@
-// The grammar engine: compose an input acceptor with a grammar, connect, remove epsilons,
+// The grammar engine: compose an input acceptor with a grammar (dead states and epsilon
+// arcs are taken out only when the grammar loops on epsilons),
 // then one depth-first ordering and one relaxation pass to find the best output.
 #include <fst/fstlib.h>
 
@@ -29,32 +30,48 @@ std::optional<std::string> apply_grammar(const Grammar &g, std::string_view text
     input.SetProperties(fst::kOLabelSorted | fst::kILabelSorted, fst::kOLabelSorted | fst::kILabelSorted);
 
     fst::StdVectorFst composed;
-    fst::ComposeOptions opts(true, fst::SEQUENCE_FILTER);
+    fst::ComposeOptions opts(false, fst::SEQUENCE_FILTER);
     fst::Compose(input, *grammar, &composed, opts);
     if (composed.Properties(fst::kError, false)) return std::nullopt;
-    fst::Connect(&composed);
-    fst::RmEpsilon(&composed);
-    if (composed.Properties(fst::kError, false)) return std::nullopt;
+    if (composed.NumStates() == 0 || composed.Start() == fst::kNoStateId) return std::nullopt;
+
+    // Reverse post-order of a depth-first search from the start. `strict`: false when a
+    // cycle is met (only epsilon arcs of the grammar can close one); otherwise the arc
+    // closing a cycle is passed over.
+    std::vector<int> order;
+    const auto topological = [&](bool strict) {
+      const int n = composed.NumStates();
+      std::vector<char> colour(static_cast<size_t>(n), 0);  // 0 new, 1 on the path, 2 done
+      order.clear();
+      order.reserve(static_cast<size_t>(n));
+      std::vector<std::pair<int, bool>> stack{{composed.Start(), false}};
+      while (!stack.empty()) {
+        const auto [s, expanded] = stack.back();
+        stack.pop_back();
+        if (expanded) { colour[static_cast<size_t>(s)] = 2; order.push_back(s); continue; }
+        if (colour[static_cast<size_t>(s)] != 0) continue;
+        colour[static_cast<size_t>(s)] = 1;
+        stack.emplace_back(s, true);
+        for (fst::ArcIterator<fst::StdVectorFst> it(composed, s); !it.Done(); it.Next()) {
+          const char c = colour[static_cast<size_t>(it.Value().nextstate)];
+          if (c == 1 && strict) return false;
+          if (c == 0) stack.emplace_back(it.Value().nextstate, false);
+        }
+      }
+      std::reverse(order.begin(), order.end());
+      return true;
+    };
+    // The composition of a linear input with the grammar is acyclic unless the grammar
+    // loops on epsilons; only then are dead states and epsilon arcs taken out first.
+    if (!topological(true)) {
+      fst::Connect(&composed);
+      fst::RmEpsilon(&composed);
+      if (composed.Properties(fst::kError, false)) return std::nullopt;
+      if (composed.NumStates() == 0 || composed.Start() == fst::kNoStateId) return std::nullopt;
+      topological(false);
+    }
     const int n = composed.NumStates();
     const int start = composed.Start();
-    if (n == 0 || start == fst::kNoStateId) return std::nullopt;
-
-    // Reverse post-order of a depth-first search from the start.
-    std::vector<char> visited(static_cast<size_t>(n), 0);
-    std::vector<int> order;
-    order.reserve(static_cast<size_t>(n));
-    std::vector<std::pair<int, bool>> stack{{start, false}};
-    while (!stack.empty()) {
-      const auto [s, expanded] = stack.back();
-      stack.pop_back();
-      if (expanded) { order.push_back(s); continue; }
-      if (visited[static_cast<size_t>(s)]) continue;
-      visited[static_cast<size_t>(s)] = 1;
-      stack.emplace_back(s, true);
-      for (fst::ArcIterator<fst::StdVectorFst> it(composed, s); !it.Done(); it.Next())
-        if (!visited[static_cast<size_t>(it.Value().nextstate)]) stack.emplace_back(it.Value().nextstate, false);
-    }
-    std::reverse(order.begin(), order.end());
 
     constexpr float INF = std::numeric_limits<float>::infinity();
     std::vector<float> dist(static_cast<size_t>(n), INF);

@@ -163,23 +163,31 @@ std::string span_search(const std::vector<Token> &tokens, uint32_t span_size, Ch
   const size_t n = tokens.size();
   const size_t s = span_size == 0 ? 1 : span_size;
   std::string out;
+  // The longest span from p, joined once; shorter spans are its prefixes.
+  std::string joined;
+  std::vector<size_t> ends;
   size_t p = 0;
   while (p < n) {
+    const size_t last = std::min(p + s, n);
+    joined.assign(tokens[p].text);
+    ends.assign(1, joined.size());
+    for (size_t k = p + 1; k < last; ++k) {
+      joined += tokens[k].separator;
+      joined += tokens[k].text;
+      ends.push_back(joined.size());
+    }
+    // Longest span first: the first one that reads differently wins.
     std::optional<std::string> best;
     size_t best_end = 0;
-    uint8_t best_rank = 0;
-    for (size_t e = std::min(p + s, n); e > p; --e) {
-      std::string span = tokens[p].text;
-      for (size_t k = p + 1; k < e; ++k) { span += tokens[k].separator; span += tokens[k].text; }
+    for (size_t e = last; e > p; --e) {
+      const std::string_view span = std::string_view(joined).substr(0, ends[e - p - 1]);
       auto r = chain(span);
       if (!r) continue;
       const std::string_view trimmed = trim(r->text);
       if (trimmed.empty() || trimmed == span) continue;
-      if (!best || e > best_end || (e == best_end && r->rank > best_rank)) {
-        best = std::move(r->text);
-        best_end = e;
-        best_rank = r->rank;
-      }
+      best = std::move(r->text);
+      best_end = e;
+      break;
     }
     if (best) {
       append_token(out, tokens[p].separator, *best);

@@ -85,10 +85,16 @@ std::string repair_utf8(std::string_view s) {
 }
 
 bool is_white_space(char32_t c) noexcept {
+  // ASCII answers without the property lookup: every rule reads mostly ASCII text.
+  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
 }
 
 std::string_view trim(std::string_view s) noexcept {
+  const auto ascii_white = [](char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
+  const auto plain = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  if (!s.empty() && plain(s.front()) && !ascii_white(s.front()) && plain(s.back()) && !ascii_white(s.back()))
+    return s;
   size_t b = 0;
   while (b < s.size()) {
     size_t j = b;
@@ -110,11 +116,13 @@ std::string_view trim(std::string_view s) noexcept {
 
 std::vector<std::string_view> split_white(std::string_view s) {
   std::vector<std::string_view> out;
+  out.reserve(8);
   size_t i = 0, start = 0;
   bool in_word = false;
   while (i < s.size()) {
     const size_t at = i;
-    const char32_t c = next_code_point(s, i);
+    const unsigned char byte = static_cast<unsigned char>(s[i]);
+    const char32_t c = byte < 0x80 ? (++i, byte) : next_code_point(s, i);
     if (is_white_space(c)) {
       if (in_word) out.push_back(s.substr(start, at - start));
       in_word = false;
@@ -125,6 +133,22 @@ std::vector<std::string_view> split_white(std::string_view s) {
   }
   if (in_word) out.push_back(s.substr(start));
   return out;
+}
+
+size_t count_words(std::string_view s, size_t limit) noexcept {
+  size_t n = 0, i = 0;
+  bool in_word = false;
+  while (i < s.size()) {
+    const unsigned char byte = static_cast<unsigned char>(s[i]);
+    const char32_t c = byte < 0x80 ? (++i, byte) : next_code_point(s, i);
+    if (is_white_space(c)) {
+      in_word = false;
+    } else if (!in_word) {
+      in_word = true;
+      if (++n > limit) return n;
+    }
+  }
+  return n;
 }
 
 std::vector<std::string_view> split_on(std::string_view s, char sep) {

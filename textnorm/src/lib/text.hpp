@@ -26,6 +26,9 @@ std::string_view trim(std::string_view s) noexcept;
 // Splits at runs of White_Space; empty pieces are dropped.
 std::vector<std::string_view> split_white(std::string_view s);
 std::vector<std::string_view> split_on(std::string_view s, char sep);
+// Number of White_Space-separated words, counting no further than limit + 1: a cheap
+// bound check before split_white.
+size_t count_words(std::string_view s, size_t limit) noexcept;
 std::string join(const std::vector<std::string> &parts, std::string_view sep);
 
 // Unicode default lower-case mapping of a whole text (final sigma included).

@@ -47,6 +47,37 @@ std::vector<std::string> word_list(std::string_view text) {
   return out;
 }
 
+// False when plain ASCII text holds a word that no number reading knows: the readers below
+// would turn it down after lower-casing and copying every word. Other text answers true.
+bool may_be_number_words(std::string_view text) {
+  static constexpr std::string_view VOCABULARY[] = {
+      "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
+      "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen",
+      "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety", "hundred", "thousand",
+      "million", "billion", "trillion", "quadrillion", "quintillion", "sextillion", "lakh", "crore",
+      "o", "oh", "a", "and"};
+  for (char c : text) if (static_cast<unsigned char>(c) >= 0x80) return true;
+  char word[16];
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= 0x09 && text[i] <= 0x0D))) ++i;
+    size_t len = 0;
+    bool too_long = false;
+    while (i < text.size() && !(text[i] == ' ' || (text[i] >= 0x09 && text[i] <= 0x0D))) {
+      char c = text[i++];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      if (len < sizeof word) word[len++] = c;
+      else too_long = true;
+    }
+    if (len == 0) break;
+    if (too_long) return false;
+    bool known = false;
+    for (std::string_view v : VOCABULARY) if (std::string_view(word, len) == v) { known = true; break; }
+    if (!known) return false;
+  }
+  return true;
+}
+
 std::optional<i128> digits_value(std::string_view digits) {
   i128 v = 0;
   for (char c : digits)
@@ -136,6 +167,7 @@ int digit_word_value(std::string_view w) {
 }
 
 std::optional<i128> parse_cardinal_words(std::string_view text) {
+  if (!may_be_number_words(text)) return std::nullopt;
   const auto words = word_list(text);
   if (words.empty()) return std::nullopt;
   if (words.size() >= 2) {
@@ -147,6 +179,7 @@ std::optional<i128> parse_cardinal_words(std::string_view text) {
 }
 
 std::optional<i128> parse_cardinal_words_grouped(std::string_view text) {
+  if (!may_be_number_words(text)) return std::nullopt;
   const auto words = word_list(text);
   if (words.empty()) return std::nullopt;
   if (words.size() >= 2) {

@@ -18,12 +18,12 @@ Answer parse(std::string_view text) {
   const auto words = split_white(l);
   if (words.size() < 2) return std::nullopt;
   const std::string_view last = words.back();
-  const std::string head(std::string_view(l).substr(0, static_cast<size_t>(last.data() - l.data())));
-  const auto n = parse_cardinal_words(head);
-  if (!n || *n <= 0) return std::nullopt;
   for (const Den &d : DENOMINATORS) {
     const bool singular = last == d.one, plural = last == d.many;
     if (!singular && !plural) continue;
+    const std::string head(std::string_view(l).substr(0, static_cast<size_t>(last.data() - l.data())));
+    const auto n = parse_cardinal_words(head);
+    if (!n || *n <= 0) return std::nullopt;
     if (singular != (*n == 1)) return std::nullopt;
     // "one hundredth" reads as an ordinal, not a fraction.
     if (singular && d.value >= 100) return std::nullopt;

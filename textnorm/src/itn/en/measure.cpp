@@ -49,6 +49,11 @@ std::optional<std::pair<std::string, bool>> unit(std::string_view t) {
 
 Answer parse(std::string_view text) {
   const std::string l = to_lower(trim(text));
+  // Every reading ends with a unit phrase.
+  bool unit_at_end = false;
+  for (const Unit &u : SPOKEN_UNITS)
+    if (ends_with(l, u.one) || ends_with(l, u.many)) { unit_at_end = true; break; }
+  if (!unit_at_end) return std::nullopt;
   const auto words = split_white(l);
   if (words.size() < 2) return std::nullopt;
   // "five per square meter"

@@ -53,10 +53,20 @@ std::string cents_text(int64_t c) {
   std::string s = std::to_string(c);
   return s.size() < 2 ? "0" + s : s;
 }
+// Every reading below needs a currency word; plain ASCII text without one ends here
+// (outside ASCII, lower-casing may bring letters in, so such text goes the whole way).
+bool may_name_currency(std::string_view t) {
+  for (char c : t) if (static_cast<unsigned char>(c) >= 0x80) return true;
+  const std::string l = ascii_lower(t);
+  for (std::string_view w : {"dollar", "cent", "won", "yen", "yuan"})
+    if (l.find(w) != std::string::npos) return true;
+  return false;
+}
 }  // namespace
 
 Answer parse(std::string_view text) {
   const std::string_view trimmed = trim(text);
+  if (!may_name_currency(trimmed)) return std::nullopt;
   const std::string lowered_s = to_lower(trimmed);
   const std::string_view lowered = lowered_s;
   if (lowered == "one dollars") return std::nullopt;

@@ -1,4 +1,6 @@
 // Dates: month names, numeric dates, decades, quarters, eras and years.
+#include <algorithm>
+
 #include "mod.hpp"
 
 namespace textnorm::tn::en {
@@ -59,6 +61,7 @@ std::optional<std::string> numeric_year_to_words(std::string_view t) {
 
 // "January 5, 2020", "Jan. 5th", "Sept 11 2001".
 Answer month_name_date(std::string_view t) {
+  if (count_words(t, 3) > 3) return std::nullopt;
   const auto words = split_white(t);
   if (words.size() < 2 || words.size() > 3) return std::nullopt;
   const int m = month_from_name(words[0]);
@@ -81,6 +84,7 @@ Answer month_name_date(std::string_view t) {
 
 // "5 January 2020", "5 January, 2020", "the 5th January".
 Answer day_first_date(std::string_view t) {
+  if (count_words(t, 4) > 4) return std::nullopt;
   auto words = split_white(t);
   bool the = false;
   if (!words.empty() && iequals_ascii(words[0], "the")) { the = true; words.erase(words.begin()); }
@@ -109,7 +113,7 @@ Answer numeric_date(std::string_view t) {
   char sep = 0;
   for (char c : {'/', '-', '.'})
     if (t.find(c) != std::string_view::npos) { sep = c; break; }
-  if (!sep) return std::nullopt;
+  if (!sep || std::count(t.begin(), t.end(), sep) != 2) return std::nullopt;
   const auto f = split_on(t, sep);
   if (f.size() != 3) return std::nullopt;
   // Year first: YYYY-MM-DD.
@@ -162,6 +166,7 @@ Answer quarter(std::string_view t) {
 }
 
 Answer era(std::string_view t) {
+  if (count_words(t, 2) != 2) return std::nullopt;
   const auto words = split_white(t);
   if (words.size() != 2 || words[0].size() > 4 || !all_digits(words[0])) return std::nullopt;
   const std::string e = ascii_lower(words[1]);

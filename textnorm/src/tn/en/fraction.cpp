@@ -22,6 +22,7 @@ std::optional<std::string> simple(std::string_view t, bool mixed) {
 }  // namespace
 
 Answer parse(std::string_view text) {
+  if (count_words(text, 2) > 2) return std::nullopt;
   const auto words = split_white(trim(text));
   if (words.size() == 1) {
     const std::string_view w = words[0];

@@ -36,7 +36,10 @@ std::optional<int> roman_value(std::string_view r) {
 }  // namespace
 
 Answer parse(std::string_view text) {
-  const auto words = split_white(trim(text));
+  // The last word is a numeral of capital letters: anything else ends here, unsplit.
+  const std::string_view t = trim(text);
+  if (t.empty() || std::string_view("IVXLCDM").find(t.back()) == std::string_view::npos) return std::nullopt;
+  const auto words = split_white(t);
   if (words.size() < 2) return std::nullopt;
   const auto value = roman_value(words.back());
   if (!value) return std::nullopt;

@@ -13,6 +13,8 @@ constexpr std::pair<std::string_view, std::string_view> STREETS[] = {
 }
 Answer parse(std::string_view text) {
   // "123 Main St": a house number, one or two capitalised names, a street type.
+  const size_t n = count_words(text, 4);
+  if (n < 3 || n > 4) return std::nullopt;
   const auto words = split_white(trim(text));
   if (words.size() < 3 || words.size() > 4) return std::nullopt;
   if (!all_digits(words[0]) || words[0].size() > 5) return std::nullopt;

@@ -32,6 +32,11 @@ std::string unit(uint32_t n, std::string_view one) {
 
 Answer parse(std::string_view text) {
   std::string_view t = trim(text);
+  // At most three fields of two digits and their separators, a zone and a half of the day:
+  // more printable ASCII than that is no time.
+  size_t solid = 0;
+  for (char c : t) solid += c > ' ' && static_cast<unsigned char>(c) < 0x80;
+  if (solid > 17) return std::nullopt;
   std::string zone, half;
   for (const auto &[k, z] : ZONES) {
     if (t.size() > k.size() && take_suffix(t, k)) { zone = z; break; }

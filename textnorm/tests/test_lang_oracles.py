@@ -1,0 +1,118 @@
+"""Number words of the grammar road in every language an npm converter covers, and Roman
+numerals of the rules, against independent npm converters (pinned by oracles/package-lock.json,
+installed by the build target "textnorm-oracles"; exit 77 when they are absent):
+  en: n2words, written-number, to-words (en-US)   de: n2words
+  es: written-number, n2words                     fr: n2words, written-number
+  zh: n2words                                     Roman numerals: romans
+Known faults of the converters are mended on their side before comparing (each noted
+below); hi (to-words spells the regional variants: चौंतालीस for चवालीस, पांच for पाँच ...)
+and ja (no converter) are not compared here."""
+import os
+import random
+import re
+import subprocess
+import sys
+import unicodedata
+
+tool, folder = sys.argv[1], sys.argv[2]
+if not os.path.isdir(os.path.join(folder, "node_modules", "n2words")):
+    print("npm oracles not installed; build the target textnorm-oracles", file=sys.stderr)
+    sys.exit(77)
+env = dict(os.environ, LC_ALL="C.UTF-8")
+oracle = ["node", os.path.join(folder, "lang-oracle.mjs")]
+
+
+def run(cmd, lines):
+    out = subprocess.run(cmd, input="".join(l + "\n" for l in lines), capture_output=True, text=True,
+                         env=env, check=True).stdout.splitlines()
+    assert len(out) == len(lines), (cmd, len(out), len(lines))
+    return out
+
+
+rng = random.Random(11)
+edge = [0, 1, 10, 11, 16, 17, 21, 22, 71, 80, 81, 99, 100, 101, 110, 180, 200, 1000, 1001, 1010, 1100,
+        21000, 80000, 81000, 100000, 101000, 200000, 999999]
+below_million = edge + list(range(0, 200)) + [rng.randint(0, 999_999) for _ in range(1500)]
+zh_values = below_million + [10000, 10010, 100000, 150000, 2000005, 99999999] + \
+    [rng.randint(0, 99_999_999) for _ in range(1500)]
+
+
+def english(s):
+    s = s.lower().replace("-", " ").replace(",", "").replace(" and ", " ")
+    return re.sub(r"\s+", " ", s).strip()
+
+
+def no_accents(s):
+    return "".join(c for c in unicodedata.normalize("NFD", s) if unicodedata.category(c) != "Mn")
+
+
+def spanish_apocope(s):
+    # "veintiuno mil": before "mil" the number is cut short (veintiún mil, un mil).
+    return s.replace("veintiuno mil", "veintiún mil").replace("uno mil", "un mil")
+
+
+FINANCIAL = str.maketrans("壹贰叁肆伍陆柒捌玖拾佰仟", "一二三四五六七八九十百千")
+
+
+def chinese(s):
+    s = s.translate(FINANCIAL)
+    # n2words writes the formal 一十 at the head of the number (一十五, 一十五万), and a 零
+    # for the zero that ends the group of ten thousands (九十万零七千), which is not read.
+    s = re.sub("万零(.)千", r"万\1千", s)
+    return s[1:] if s.startswith("一十") else s
+
+
+CASES = [
+    # (our language, converter request, values, how their text is mended, how ours is)
+    ("en", "n2words en", below_million, english, english),
+    ("en", "written en", below_million, english, english),
+    ("en", "towords en-US", below_million, english, english),
+    # n2words: "einstausend" for a group ending in one before "tausend" (eintausend).
+    ("de", "n2words de", below_million, lambda s: s.replace("einstausend", "eintausend"), str),
+    ("es", "written es", below_million, spanish_apocope, str),
+    # n2words writes no accents (dieciseis, veintidos).
+    ("es", "n2words es", below_million, lambda s: no_accents(spanish_apocope(s)),
+     lambda s: no_accents(s)),
+    ("fr", "n2words fr", below_million, str, str),
+    # written-number: "quatre-vingts mille", "deux cents mille"; before "mille" neither takes an s.
+    ("fr", "written fr", below_million,
+     lambda s: s.replace("quatre-vingts mille", "quatre-vingt mille").replace("cents mille", "cent mille"), str),
+    ("zh", "n2words zh", zh_values, chinese, str),
+]
+
+failures = []
+compared = 0
+for lang, request, values, theirs_fix, ours_fix in CASES:
+    ours = run([tool], [f"lang {lang} {v}" for v in values])
+    theirs = run(oracle, [f"{request} {v}" for v in values])
+    for v, a, b in zip(values, ours, theirs):
+        compared += 1
+        if ours_fix(a) != theirs_fix(b):
+            failures.append(f"{lang} {v}: ours {a!r}, {request.split()[0]} {b!r}")
+
+# Roman numerals after a keyword: every value romans writes reads as its number words,
+# and letter strings romans turns down are left as they stand.
+values = list(range(1, 4000))
+numerals = run(oracle, [f"romanize {v}" for v in values])
+words = run([tool], [f"words {v}" for v in values])
+read = run([tool], [f"rules Chapter {r}" for r in numerals])
+for v, r, w, got in zip(values, numerals, words, read):
+    compared += 1
+    if got != f"Chapter {w}":
+        failures.append(f"Chapter {r} ({v}): ours {got!r}")
+# romans also reads loose spellings ("CCD" = 500); the rules read only the spelling romans
+# writes for that value, and leave everything else as it stands.
+letters = sorted({"".join(rng.choice("IVXLCDM") for _ in range(rng.randint(1, 6))) for _ in range(3000)})
+verdicts = run(oracle, [f"deromanize {s}" for s in letters])
+canonical = run(oracle, [f"romanize {v if v != 'invalid' else 0}" for v in verdicts])
+read = run([tool], [f"rules Chapter {s}" for s in letters])
+for s, verdict, canon, got in zip(letters, verdicts, canonical, read):
+    compared += 1
+    valid = verdict != "invalid" and canon == s
+    if valid != (got != f"Chapter {s}"):
+        failures.append(f"Chapter {s}: romans {verdict} ({canon}), ours {got!r}")
+
+for f in failures[:30]:
+    print(f, file=sys.stderr)
+print(f"{compared} comparisons, {len(failures)} differences")
+sys.exit(1 if failures else 0)
