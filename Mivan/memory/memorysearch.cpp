@@ -375,7 +375,7 @@ QList<MemoryHit> MemorySearch::run(const SearchQuery &query, const MemoryFilter 
         return {};
 
     QList<Candidate> found;
-    const qint64 count = countQuery(query, true, kMatchCap);
+    const qint64 count = searchCount(query, true, kMatchCap);
     if (count > 0) {
         const bool capped = count >= kMatchCap;
         found = candidates(query, true, filter, capped, capped ? kNewestRowsWhenCapped : kNewestRows, 0);
@@ -385,7 +385,7 @@ QList<MemoryHit> MemorySearch::run(const SearchQuery &query, const MemoryFilter 
     if (found.size() < limit) {
         corrected = correctedQuery(query);
         if (corrected) {
-            const qint64 correctedCount = countQuery(*corrected, true, kMatchCap);
+            const qint64 correctedCount = searchCount(*corrected, true, kMatchCap);
             if (correctedCount > 0) {
                 QSet<qint64> seen;
                 for (const Candidate &c : found)
@@ -418,8 +418,70 @@ qint64 MemorySearch::countMatches(const QString &expression, qint64 cap)
     return *count;
 }
 
+std::optional<MemorySearch::GroupRows> MemorySearch::groupRows(const SearchQuery::Group &group)
+{
+    if (!m_vocabulary || group.tokens.size() != 1)
+        return std::nullopt;
+    GroupRows rows;
+    for (const SearchQuery::Variant &variant : group.variants()) {
+        const std::optional<std::string> term = m_vocabulary->singleTerm(variant.text);
+        if (!term)
+            return std::nullopt; // a phrase, or nothing the index keeps
+        qint64 variantRows = 0;
+        if (!variant.prefix) {
+            variantRows = m_vocabulary->documents(*term);
+            rows.most = std::max(rows.most, variantRows);
+        } else {
+            // Each term's rows are a subset of the prefix's; their sum is at least as many.
+            for (const MemoryVocabulary::Term &member : m_vocabulary->withPrefix(*term, size_t(1) << 24)) {
+                variantRows += member.documents;
+                rows.most = std::max(rows.most, member.documents);
+            }
+        }
+        rows.atMost += variantRows;
+    }
+    return rows;
+}
+
+std::optional<qint64> MemorySearch::countFromVocabulary(const SearchQuery &query, bool all, qint64 cap)
+{
+    // The rows of a group lie between those of its commonest term and the sum over its terms;
+    // a query of all groups has at most the rows of its rarest group, none when a group has
+    // none. Only a count past the cap (or of none) matters to the callers, so a bound under the
+    // cap answers for the count: every caller reads it as "under the cap", and where the rows
+    // may still be none it goes on to the statement that finds them anyway (no row found).
+    if (!m_vocabulary || !all || query.groups.isEmpty())
+        return std::nullopt;
+    std::optional<qint64> fewest;
+    bool single = query.groups.size() == 1;
+    for (const SearchQuery::Group &group : query.groups) {
+        const std::optional<GroupRows> rows = groupRows(group);
+        if (!rows) {
+            single = false;
+            continue; // a phrase: it only narrows the others
+        }
+        if (rows->atMost == 0)
+            return 0;
+        if (single && rows->most >= cap)
+            return cap;
+        fewest = fewest ? std::min(*fewest, rows->atMost) : rows->atMost;
+    }
+    if (fewest && *fewest < cap)
+        return *fewest;
+    return std::nullopt;
+}
+
+qint64 MemorySearch::searchCount(const SearchQuery &query, bool all, qint64 cap)
+{
+    if (const std::optional<qint64> counted = countFromVocabulary(query, all, cap))
+        return std::min(*counted, cap);
+    return countQuery(query, all, cap);
+}
+
 qint64 MemorySearch::countQuery(const SearchQuery &query, bool all, qint64 cap)
 {
+    if (const std::optional<qint64> counted = countFromVocabulary(query, all, cap); counted && (*counted == 0 || *counted >= cap))
+        return *counted;
     // Each word alone (no stem, no prefix) matches a subset of what its group matches. When the
     // subset already reaches the cap, so does the whole query, and the prefix terms, whose
     // expansion costs a walk over every matching posting, need not be expanded at all.
@@ -539,7 +601,7 @@ QList<MemorySearch::Candidate> MemorySearch::orPass(const SearchQuery &query, co
     QList<SearchQuery::Group> matching;
     QList<SearchQuery::Group> underCap;
     for (const SearchQuery::Group &group : query.groups) {
-        const qint64 count = countQuery(SearchQuery{{group}}, true, kMatchCap);
+        const qint64 count = searchCount(SearchQuery{{group}}, true, kMatchCap);
         if (count <= 0)
             continue;
         matching.append(group);
@@ -624,7 +686,7 @@ std::optional<SearchQuery> MemorySearch::correctedQuery(const SearchQuery &query
         const QString token = group.tokens.first();
         if (textfold::graphemeCount(token) < 4 || !textfold::hasLetter(token))
             continue;
-        if (countQuery(SearchQuery{{group}}, true, 1) != 0)
+        if (searchCount(SearchQuery{{group}}, true, 1) != 0)
             continue;
         if (const auto term = nearestTerm(token)) {
             group = SearchQuery::Group{{*term}, group.last, false};
