@@ -528,30 +528,123 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
         clauses += QStringLiteral(" AND kind IN (") + names.join(QLatin1Char(',')) + QLatin1Char(')');
     }
 
-    QStringList orderings{QStringLiteral("rowid DESC LIMIT %1").arg(newest)};
-    if (!capped)
-        orderings.append(QStringLiteral("score LIMIT %1").arg(kBestRows));
+    const QString details = QStringLiteral(
+        "SELECT f.rowid, f.kind, f.ref, f.at, f.app, f.title, f.score,\n"
+        "       COALESCE(sc.session, CASE WHEN f.kind = 'session' THEN f.ref END),\n"
+        "       COALESCE(se.bundle, sc.bundle, cl.bundle, ''), COALESCE(fi.path, se.document), se.url, "
+        "se.end - se.start\n"
+        "FROM (%1) f\n"
+        "LEFT JOIN screen sc ON f.kind = 'screen' AND sc.id = f.ref\n"
+        "LEFT JOIN clips cl ON f.kind = 'clip' AND cl.id = f.ref\n"
+        "LEFT JOIN files fi ON f.kind = 'file' AND fi.id = f.ref\n"
+        "LEFT JOIN sessions se ON se.id = COALESCE(sc.session, CASE WHEN f.kind = 'session' THEN f.ref END)");
+    const QString score = scoreExpression(rendered);
 
     QList<Candidate> list;
     QSet<qint64> seen;
+    // Reads the rows of a statement of `details` into the list, each row once.
+    const auto read = [&](SqliteStatement &statement) {
+        for (;;) {
+            auto row = statement.step();
+            if (!row) {
+                qCWarning(lcMemory) << "search candidates failed:" << row.error().code;
+                fail(row.error());
+                return;
+            }
+            if (!*row)
+                return;
+            const qint64 rowid = statement.int64(0);
+            if (seen.contains(rowid))
+                continue;
+            seen.insert(rowid);
+            Candidate c;
+            c.rowid = rowid;
+            c.hit.kind = memoryKindFromName(statement.text(1)).value_or(MemoryKind::Screen);
+            c.hit.ref = statement.int64(2);
+            c.hit.at = memoryTime(statement.real(3));
+            c.hit.app = statement.text(4);
+            c.hit.title = statement.text(5);
+            c.relevance = -statement.real(6);
+            c.hit.sessionID = statement.optionalInt64(7);
+            c.hit.desktopId = statement.text(8);
+            c.hit.document = statement.optionalText(9);
+            c.hit.url = statement.optionalText(10);
+            c.seconds = statement.isNull(11) ? 0.0 : statement.real(11);
+            c.pass = pass;
+            c.query = query;
+            list.append(std::move(c));
+        }
+    };
+
+    if (!capped && m_vocabulary) {
+        // Under the cap every match is scored anyway, so one walk of the matches (in rowid
+        // order, FTS5's cheapest) gives both the newest and the best; only those rows are then
+        // read in full. The same rows in the same order as the two statements below: the
+        // newest by rowid, then the best by score, ties in the order the rows came.
+        const QString sql = QStringLiteral("SELECT rowid, ") + score + QStringLiteral(" FROM fts WHERE fts MATCH ?")
+            + clauses + QStringLiteral(" ORDER BY rowid");
+        auto statement = m_db.prepare(sql);
+        if (!statement) {
+            qCWarning(lcMemory) << "search candidates failed:" << statement.error().code;
+            fail(statement.error());
+            return list;
+        }
+        if (auto bound = statement->bind(std::span<const SqliteValue>(values.constData(), values.size())); !bound) {
+            fail(bound.error());
+            return list;
+        }
+        std::vector<std::pair<qint64, double>> matches; // rowid, score, by rowid
+        for (;;) {
+            auto row = statement->step();
+            if (!row) {
+                qCWarning(lcMemory) << "search candidates failed:" << row.error().code;
+                fail(row.error());
+                return list;
+            }
+            if (!*row)
+                break;
+            matches.emplace_back(statement->int64(0), statement->real(1));
+        }
+        std::vector<std::pair<qint64, double>> chosen;
+        for (auto it = matches.rbegin(); it != matches.rend() && int(chosen.size()) < newest; ++it)
+            chosen.push_back(*it);
+        std::vector<std::pair<qint64, double>> best = matches;
+        const size_t bestCount = std::min(best.size(), size_t(std::max(0, kBestRows)));
+        std::partial_sort(best.begin(), best.begin() + qsizetype(bestCount), best.end(), [](const auto &a, const auto &b) {
+            return a.second < b.second || (a.second == b.second && a.first < b.first);
+        });
+        chosen.insert(chosen.end(), best.begin(), best.begin() + qsizetype(bestCount));
+
+        auto row = m_db.prepare(details.arg(QStringLiteral("SELECT rowid, kind, ref, at, app, title, ? AS score "
+                                                            "FROM fts WHERE rowid = ?")));
+        if (!row) {
+            qCWarning(lcMemory) << "search candidates failed:" << row.error().code;
+            fail(row.error());
+            return list;
+        }
+        bool first = true;
+        for (const auto &[rowid, rowScore] : chosen) {
+            if (seen.contains(rowid))
+                continue;
+            if (!first)
+                row->reset();
+            first = false;
+            if (auto bound = row->bind({rowScore, rowid}); !bound) {
+                fail(bound.error());
+                return list;
+            }
+            read(*row);
+        }
+        return list;
+    }
+
+    QStringList orderings{QStringLiteral("rowid DESC LIMIT %1").arg(newest)};
+    if (!capped)
+        orderings.append(QStringLiteral("score LIMIT %1").arg(kBestRows));
     for (const QString &ordering : orderings) {
-        const QString sql =
-            QStringLiteral(
-                "SELECT f.rowid, f.kind, f.ref, f.at, f.app, f.title, f.score,\n"
-                "       COALESCE(sc.session, CASE WHEN f.kind = 'session' THEN f.ref END),\n"
-                "       COALESCE(se.bundle, sc.bundle, cl.bundle, ''), COALESCE(fi.path, se.document), se.url, "
-                "se.end - se.start\n"
-                "FROM (SELECT rowid, kind, ref, at, app, title, ")
-            + scoreExpression(rendered)
-            + QStringLiteral(" AS score FROM fts\n"
-                             "      WHERE fts MATCH ?")
-            + clauses + QStringLiteral(" ORDER BY ") + ordering
-            + QStringLiteral(
-                ") f\n"
-                "LEFT JOIN screen sc ON f.kind = 'screen' AND sc.id = f.ref\n"
-                "LEFT JOIN clips cl ON f.kind = 'clip' AND cl.id = f.ref\n"
-                "LEFT JOIN files fi ON f.kind = 'file' AND fi.id = f.ref\n"
-                "LEFT JOIN sessions se ON se.id = COALESCE(sc.session, CASE WHEN f.kind = 'session' THEN f.ref END)");
+        const QString sql = details.arg(QStringLiteral("SELECT rowid, kind, ref, at, app, title, ") + score
+                                        + QStringLiteral(" AS score FROM fts WHERE fts MATCH ?") + clauses
+                                        + QStringLiteral(" ORDER BY ") + ordering);
         auto statement = m_db.prepare(sql);
         if (!statement) {
             qCWarning(lcMemory) << "search candidates failed:" << statement.error().code;
@@ -562,36 +655,7 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
             fail(bound.error());
             continue;
         }
-        for (;;) {
-            auto row = statement->step();
-            if (!row) {
-                qCWarning(lcMemory) << "search candidates failed:" << row.error().code;
-                fail(row.error());
-                break;
-            }
-            if (!*row)
-                break;
-            const qint64 rowid = statement->int64(0);
-            if (seen.contains(rowid))
-                continue;
-            seen.insert(rowid);
-            Candidate c;
-            c.rowid = rowid;
-            c.hit.kind = memoryKindFromName(statement->text(1)).value_or(MemoryKind::Screen);
-            c.hit.ref = statement->int64(2);
-            c.hit.at = memoryTime(statement->real(3));
-            c.hit.app = statement->text(4);
-            c.hit.title = statement->text(5);
-            c.relevance = -statement->real(6);
-            c.hit.sessionID = statement->optionalInt64(7);
-            c.hit.desktopId = statement->text(8);
-            c.hit.document = statement->optionalText(9);
-            c.hit.url = statement->optionalText(10);
-            c.seconds = statement->isNull(11) ? 0.0 : statement->real(11);
-            c.pass = pass;
-            c.query = query;
-            list.append(std::move(c));
-        }
+        read(*statement);
     }
     return list;
 }
