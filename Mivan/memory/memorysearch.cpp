@@ -375,8 +375,15 @@ QList<MemoryHit> MemorySearch::run(const SearchQuery &query, const MemoryFilter 
         return {};
 
     QList<Candidate> found;
-    const qint64 count = searchCount(query, true, kMatchCap);
-    if (count > 0) {
+    const bool unfiltered = !filter.from && !filter.to && !filter.app && !filter.kinds;
+    if (m_vocabulary && unfiltered && !countFromVocabulary(query, true, kMatchCap)) {
+        // Without a filter the matches are those counted: one walk, stopped at the cap, both
+        // counts them and (under the cap) gives the candidates.
+        bool atCap = false;
+        found = candidates(query, true, filter, false, kNewestRows, 0, kMatchCap, &atCap);
+        if (atCap)
+            found = candidates(query, true, filter, true, kNewestRowsWhenCapped, 0);
+    } else if (const qint64 count = searchCount(query, true, kMatchCap); count > 0) {
         const bool capped = count >= kMatchCap;
         found = candidates(query, true, filter, capped, capped ? kNewestRowsWhenCapped : kNewestRows, 0);
     }
@@ -494,7 +501,8 @@ qint64 MemorySearch::countQuery(const SearchQuery &query, bool all, qint64 cap)
 }
 
 QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query, bool all, const MemoryFilter &filter,
-                                                        bool capped, int newest, int pass)
+                                                        bool capped, int newest, int pass, qint64 stopAt,
+                                                        bool *stopped)
 {
     const Rendered rendered = render(query, all);
     QList<SqliteValue> values{rendered.match};
@@ -582,7 +590,8 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
         // read in full. The same rows in the same order as the two statements below: the
         // newest by rowid, then the best by score, ties in the order the rows came.
         const QString sql = QStringLiteral("SELECT rowid, ") + score + QStringLiteral(" FROM fts WHERE fts MATCH ?")
-            + clauses + QStringLiteral(" ORDER BY rowid");
+            + clauses + QStringLiteral(" ORDER BY rowid")
+            + (stopAt > 0 ? QStringLiteral(" LIMIT %1").arg(stopAt) : QString());
         auto statement = m_db.prepare(sql);
         if (!statement) {
             qCWarning(lcMemory) << "search candidates failed:" << statement.error().code;
@@ -604,6 +613,11 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
             if (!*row)
                 break;
             matches.emplace_back(statement->int64(0), statement->real(1));
+        }
+        if (stopAt > 0 && qint64(matches.size()) >= stopAt) {
+            if (stopped)
+                *stopped = true;
+            return list;
         }
         std::vector<std::pair<qint64, double>> chosen;
         for (auto it = matches.rbegin(); it != matches.rend() && int(chosen.size()) < newest; ++it)

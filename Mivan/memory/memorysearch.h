@@ -108,8 +108,12 @@ public:
     // `cap` (at least that many) or a number under `cap` that is at least the rows matched
     // (not 0 when there may be none); none when only a walk of the index can tell.
     [[nodiscard]] std::optional<qint64> countFromVocabulary(const SearchQuery &query, bool all, qint64 cap);
+    // The rows to rank: the `newest` by rowid and, unless `capped`, the kBestRows best by score.
+    // With `stopAt` (uncapped, vocabulary loaded), none when that many rows match, and
+    // `stopped` says so.
     [[nodiscard]] QList<Candidate> candidates(const SearchQuery &query, bool all, const MemoryFilter &filter,
-                                              bool capped, int newest, int pass);
+                                              bool capped, int newest, int pass, qint64 stopAt = 0,
+                                              bool *stopped = nullptr);
     [[nodiscard]] QList<Candidate> orPass(const SearchQuery &query, const MemoryFilter &filter, int pass);
     [[nodiscard]] QList<MemoryHit> rank(QList<Candidate> candidates, int limit, const QDateTime &now);
 
