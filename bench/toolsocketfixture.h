@@ -90,9 +90,12 @@ public:
             Qt::BlockingQueuedConnection);
     }
 
-    [[nodiscard]] QString path() const { return folder.filePath(QStringLiteral("mcp.sock")); }
+    // "mcp.sock" in the folder, unless `at` names the socket (set it before start()).
+    [[nodiscard]] QString path() const { return at.isEmpty() ? folder.filePath(QStringLiteral("mcp.sock")) : at; }
+
 
     QTemporaryDir folder;
+    QString at;
     SettingsStore settings;
     UndoJournal journal{std::nullopt};
     RunRegistry runs;

@@ -5,4 +5,13 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup-deps.sh"
 build="${MIVEL_BUILD_DIR:-$top/build}"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MIVEL_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+# One compile job per core, but no more than the memory holds (about 1.5 GB per job);
+# MIVEL_JOBS overrides.
+jobs="${MIVEL_JOBS:-}"
+if [ -z "$jobs" ]; then
+  jobs=$(nproc)
+  avail_kb=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null || echo 0)
+  by_memory=$(( avail_kb / 1500000 ))
+  [ "$by_memory" -ge 1 ] && [ "$by_memory" -lt "$jobs" ] && jobs=$by_memory
+fi
+cmake --build "$build" --parallel "$jobs"

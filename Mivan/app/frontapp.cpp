@@ -35,8 +35,8 @@ QString FrontApp::describe() const
     text += QLatin1Char('.');
     if (document)
         text += QStringLiteral(" The window shows the file %1.").arg(*document);
-    if (!finderSelection.isEmpty())
-        text += QStringLiteral(" Selected in %1: %2.").arg(name, finderSelection.join(QStringLiteral(", ")));
+    if (!fileManagerSelection.isEmpty())
+        text += QStringLiteral(" Selected in %1: %2.").arg(name, fileManagerSelection.join(QStringLiteral(", ")));
     return text;
 }
 
@@ -113,7 +113,7 @@ QCoro::Task<std::optional<FrontApp>> FrontAppReader::capture(FileSelection selec
 
     if (selection == FileSelection::Read && m_sources.fileManagerSelection
         && isFileManager(app.desktopId, entry ? entry->categories : QStringList()))
-        app.finderSelection = m_sources.fileManagerSelection().mid(0, kMostSelected);
+        app.fileManagerSelection = m_sources.fileManagerSelection().mid(0, kMostSelected);
 
     m_lastPid = app.pid;
     m_lastWindow = window->windowId;

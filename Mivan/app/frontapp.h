@@ -24,7 +24,7 @@ struct FrontApp {
     qint32 pid = 0;
     std::optional<QString> windowTitle; // trimmed; none when empty or unreadable
     std::optional<QString> document;    // path of the file the window shows
-    QStringList finderSelection;        // a file manager's selected paths, at most 20
+    QStringList fileManagerSelection; // a file manager's selected paths, at most 20
 
     bool operator==(const FrontApp &) const = default;
 

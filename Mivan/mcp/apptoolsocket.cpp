@@ -50,8 +50,22 @@ McpHandlerPtr AppToolSocketServices::makeServer(const McpServerInfo &info)
 {
     if (info.tools == McpToolSet::All)
         return std::make_shared<SharedRegistryServer>(m_registry, info);
-    // Outside apps' servers are made for every message, from the settings of that moment.
-    return std::make_shared<MCPServer>(outsideToolRegistry(m_registry(), m_settings), info.instructions, info.name);
+    // An outside app's server is asked for at every message and follows the settings of that
+    // moment; it is made again only when the tools it serves changed, not for every call.
+    const ToolRegistry shared = m_registry();
+    const QStringList names = outsideToolNames(m_settings);
+    QList<const MivanTool *> tools;
+    for (const ToolPtr &tool : shared.tools())
+        if (tool && names.contains(tool->name()))
+            tools << tool.get();
+    const ActivityLogSink *log = shared.services().activityLog.get();
+    QMutexLocker locker(&m_outsideLock);
+    OutsideServer &last = m_outside;
+    if (!last.server || last.tools != tools || last.activityLog != log || last.name != info.name
+        || last.instructions != info.instructions)
+        last = {info.name, info.instructions, tools, log,
+                std::make_shared<MCPServer>(outsideToolRegistry(shared, m_settings), info.instructions, info.name)};
+    return last.server;
 }
 
 McpContextPtr AppToolSocketServices::runContext(const QString &runToken)

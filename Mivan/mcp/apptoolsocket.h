@@ -4,6 +4,9 @@
 #include "mcp/approvals.h"
 #include "mcp/toolsocket.h"
 
+#include <QMutex>
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 
@@ -13,8 +16,9 @@ class SettingsStore;
 class UndoJournal;
 
 // The tool socket's services over the app itself: chat runs get an MCPServer over the whole tool
-// registry, outside apps one over the tools they may use under the current sharing settings (made
-// afresh for every message) and an ExternalContext of their own; a run token finds the chat
+// registry, outside apps one over the tools they may use under the current sharing settings (asked
+// for at every message, and made again only when those tools changed) and an ExternalContext of
+// their own; a run token finds the chat
 // turn's context through `runs` (the chat's run registry). Main thread.
 class AppToolSocketServices final : public ToolSocketServices
 {
@@ -37,6 +41,17 @@ private:
     UndoJournal &m_journal;
     std::shared_ptr<Approvals> m_approvals;
     RunContexts m_runs;
+
+    // The last outside server made, and what it was made of.
+    struct OutsideServer {
+        QString name;
+        QString instructions;
+        QList<const MivanTool *> tools;
+        const ActivityLogSink *activityLog = nullptr;
+        McpHandlerPtr server;
+    };
+    QMutex m_outsideLock;
+    OutsideServer m_outside;
 };
 
 } // namespace mivel

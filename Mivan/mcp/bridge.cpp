@@ -22,6 +22,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -93,11 +95,56 @@ QByteArray outsideClientFirstLine()
     return QByteArrayLiteral("{\"mivan_client\":\"external\"}");
 }
 
+namespace {
+
+// Held while one bridge starts the app: bridges started together (an AI app starting its
+// servers at once) start one app between them. The others wait for it, then find its socket;
+// a second app would only hand "come forward" to the first, and its panel would open. A holder
+// that never lets go is waited for no longer than a start takes.
+class StartLock
+{
+public:
+    StartLock(const QString &socketPath, ConnectAttempts attempts)
+    {
+        const QByteArray folder = QFile::encodeName(QFileInfo(socketPath).absolutePath());
+        (void)::mkdir(folder.constData(), 0700); // where the app makes its socket; usually there
+        const QByteArray file = folder + "/mcp-start.lock";
+        m_fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_fd < 0)
+            return;
+        for (int i = 0; i <= attempts.count; ++i) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+                return;
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                break;
+            std::this_thread::sleep_for(attempts.interval);
+        }
+        ::close(std::exchange(m_fd, -1)); // go on without it
+    }
+    ~StartLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // lets go of the lock
+    }
+    StartLock(const StartLock &) = delete;
+    StartLock &operator=(const StartLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace
+
 std::expected<int, int> connectOrStart(const QString &path, const std::function<void()> &startApp,
                                        ConnectAttempts attempts)
 {
     auto fd = connectToolSocket(path);
     if (fd || fd.error() == ENAMETOOLONG)
+        return fd;
+    const StartLock starting(path, attempts);
+    // Another bridge may have started the app while this one waited for the lock.
+    fd = connectToolSocket(path);
+    if (fd)
         return fd;
     if (startApp)
         startApp();

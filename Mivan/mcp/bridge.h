@@ -34,6 +34,8 @@ struct ConnectAttempts {
 
 // Connects to the tool socket at `path`. When nothing answers there, calls `startApp` once and
 // tries again up to `attempts.count` times, `attempts.interval` apart. Error: the last errno.
+// Bridges doing this at once start one app: the first starts it while the others wait on
+// "mcp-start.lock" beside the socket, then connect to the app it started.
 [[nodiscard]] std::expected<int, int> connectOrStart(const QString &path, const std::function<void()> &startApp,
                                                      ConnectAttempts attempts = {});
 

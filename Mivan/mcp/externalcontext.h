@@ -30,6 +30,8 @@ public:
                     std::shared_ptr<ActivityLogSink> activityLog, QString client);
 
     QCoro::Task<void> show(Card card) override;
+    // Outside calls belong to no chat turn: their cards are shown nowhere.
+    [[nodiscard]] bool showsCards() const override { return false; }
     QCoro::Task<bool> confirm(ConfirmRequest request) override;
     UndoJournal &journal() override { return m_journal; }
     [[nodiscard]] QString origin() const override;

@@ -11,6 +11,9 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
 
 namespace mivel {
 namespace {
@@ -30,11 +33,34 @@ QString Facts::defaultPath()
     return dataFolder() + QLatin1Char('/') + QLatin1String(kFileName);
 }
 
+std::optional<Facts::FileVersion> Facts::fileVersion() const
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
+        return errno == ENOENT ? std::optional(FileVersion{}) : std::nullopt;
+    return FileVersion{true,
+                       quint64(st.st_dev),
+                       quint64(st.st_ino),
+                       qint64(st.st_size),
+                       qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+                       qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
+}
+
 QList<Fact> Facts::loadLocked()
 {
+    // Taken before reading: a file that changes while it is read shows another version next time.
+    const std::optional<FileVersion> version = fileVersion();
+    if (version && m_readVersion == version)
+        return m_read;
+    m_readVersion.reset();
     const std::optional<QByteArray> bytes = m_file.read(); // sets aside a file it can't read
-    if (!bytes)
+    if (!bytes) {
+        if (version && !version->exists) {
+            m_read.clear();
+            m_readVersion = version;
+        }
         return {};
+    }
     const auto parsed = json::parse(*bytes);
     if (!parsed || !parsed->isArray()) {
         logLine(QStringLiteral("%1 isn't a list of facts; set it aside and started a new one").arg(QLatin1String(kFileName)));
@@ -59,6 +85,11 @@ QList<Fact> Facts::loadLocked()
                     .arg(facts.size()));
         m_file.rejectContent();
         (void)saveLocked(facts);
+        return facts;
+    }
+    if (version) {
+        m_read = facts;
+        m_readVersion = version;
     }
     return facts;
 }
@@ -71,6 +102,7 @@ std::expected<void, QString> Facts::saveLocked(const QList<Fact> &facts)
         logLine(message);
         return std::unexpected(message);
     }
+    m_readVersion.reset(); // read back once
     auto written = m_file.write(*bytes);
     if (!written)
         logLine(written.error());

@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <expected>
+#include <optional>
 #include <functional>
 #include <utility>
 
@@ -112,9 +113,26 @@ private:
     [[nodiscard]] QList<Fact> loadLocked();
     std::expected<void, QString> saveLocked(const QList<Fact> &facts);
 
+    // One version of the file: where it is on disk, its size and its times (a file written
+    // anew is a new inode; one changed in place has new times). An absent file is a version too.
+    struct FileVersion {
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        bool operator==(const FileVersion &) const = default;
+    };
+    [[nodiscard]] std::optional<FileVersion> fileVersion() const;
+
     QString m_path;
     detail::StoreFile m_file;
     QMutex m_lock;
+    // The facts as last read, and the version of the file they were read from: each version of
+    // the file is read and parsed once, not at every call (guarded by m_lock).
+    std::optional<FileVersion> m_readVersion;
+    QList<Fact> m_read;
 };
 
 } // namespace mivel

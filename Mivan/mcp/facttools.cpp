@@ -207,8 +207,12 @@ Card ListFacts::card(const QList<Fact> &facts, const QDateTime &now)
 QCoro::Task<std::expected<ToolReply, ToolError>> ListFacts::run(ToolArguments, ToolContext &context) const
 {
     const QList<Fact> facts = m_facts.all();
-    Card list = card(facts, QDateTime::currentDateTime());
-    co_await context.show(std::move(list));
+    // Where the card would be shown nowhere (an outside app's call) it isn't made: its dates cost
+    // more than the rest of the call.
+    if (context.showsCards()) {
+        Card list = card(facts, QDateTime::currentDateTime());
+        co_await context.show(std::move(list));
+    }
     const QJsonObject result{{QStringLiteral("facts"), QJsonArray::fromStringList(Facts::texts(facts))}};
     co_return jsonReply(result);
 }

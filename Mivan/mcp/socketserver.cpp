@@ -12,7 +12,6 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <cerrno>
@@ -62,12 +61,13 @@ private:
 const QString &SocketServer::notSharedMessage()
 {
     // The settings window, where sharing gets its switch, isn't part of this version: the message
-    // says how to turn it on today, with the settings file's real place.
+    // says how to turn it on today, with the real place of the settings file this run reads (a
+    // test run keeps its own).
     static const QString text = QStringLiteral(
         "Mivel's memory isn't shared with other apps. To share it: quit Mivel, set \"ext.enabled\": true in %1, "
         "and start Mivel again.")
-        .arg(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Mivan/")
-             + QLatin1String(kSettingsDomain) + QStringLiteral(".json"));
+        .arg(settingsFolder() + QLatin1Char('/') + QLatin1String(isTestRun() ? kTestRunSettingsDomain : kSettingsDomain)
+             + QStringLiteral(".json"));
     return text;
 }
 
@@ -278,6 +278,15 @@ private:
             tooLong();
             return;
         }
+        if (m_refused) {
+            // The refusal answers the client's first request, by its id, so that the client
+            // takes it for the answer it waits for; notifications before it get none.
+            if (hasId(line)) {
+                send(errorReply(line, kRefusedCode, notSharedMessage()));
+                finish(Close::AfterPendingWrites);
+            }
+            return;
+        }
         if (!m_context) {
             bind(line);
             return;
@@ -323,8 +332,7 @@ private:
         if (first.contains(QLatin1String("mivan_client"))) {
             auto outside = m_owner->m_externalFor();
             if (!outside || !outside->server || !outside->context) {
-                send(errorReply(std::nullopt, kRefusedCode, notSharedMessage()));
-                finish(Close::AfterPendingWrites);
+                m_refused = true; // told at the first request
                 return;
             }
             m_server = outside->server;
@@ -365,6 +373,7 @@ private:
     McpContextPtr m_context;
     int m_inFlight = 0;
     bool m_outside = false;
+    bool m_refused = false; // an outside client while sharing is off: its first request is refused
     bool m_closed = false;
     bool m_paused = false;   // too many reply bytes wait for the peer: no line is taken
     bool m_skipping = false; // inside a line that was too long, up to its line feed

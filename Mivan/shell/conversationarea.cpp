@@ -15,9 +15,9 @@
 namespace mivel {
 
 ConversationArea::ConversationArea(DesktopServices &desktop, RunRegistry &runs, EngineSettings &engines,
-                                   AccessibilityStatus *accessibility)
+                                   std::shared_ptr<ActivityLog> activity, AccessibilityStatus *accessibility)
     : m_desktop(desktop)
-    , m_wiring(desktop, runs, engines, accessibility)
+    , m_wiring(desktop, runs, engines, std::move(activity), accessibility)
 {
 }
 

@@ -15,6 +15,7 @@
 namespace mivel {
 
 class AccessibilityStatus;
+class ActivityLog;
 struct DesktopServices;
 class LinkOpener;
 class EngineSettings;
@@ -28,7 +29,7 @@ class ConversationArea final : public Area
 public:
     // `desktop` must outlive the area.
     ConversationArea(DesktopServices &desktop, RunRegistry &runs, EngineSettings &engines,
-                     AccessibilityStatus *accessibility);
+                     std::shared_ptr<ActivityLog> activity, AccessibilityStatus *accessibility);
     ~ConversationArea() override;
 
     [[nodiscard]] QString name() const override { return QStringLiteral("conversation"); }

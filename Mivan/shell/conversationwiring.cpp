@@ -140,10 +140,11 @@ private:
 };
 
 ConversationWiring::ConversationWiring(DesktopServices &desktop, RunRegistry &runs, EngineSettings &engines,
-                                       AccessibilityStatus *accessibility)
+                                       std::shared_ptr<ActivityLog> activity, AccessibilityStatus *accessibility)
     : m_desktop(desktop)
     , m_runs(runs)
     , m_engineSettings(engines)
+    , m_activity(std::move(activity))
     , m_accessibility(accessibility)
     , m_engines(std::make_unique<SettingsChatEngines>(engines))
     , m_environment(std::make_unique<Environment>())
@@ -166,7 +167,7 @@ void ConversationWiring::installTools(ToolCatalogue &catalogue)
     // Calls that must always be put to the user, whatever autonomy the chat has: under "act" a
     // chat approves by itself only requests without a must-ask reason.
     catalogue.setMustAskRule(&ToolCatalogue::mustAskReason);
-    installConversationTools(catalogue, ActivityLog::shared());
+    installConversationTools(catalogue, m_activity);
 }
 
 void ConversationWiring::installToolHost(const ToolRegistry &registry)
@@ -186,6 +187,7 @@ PanelServices ConversationWiring::panelServices()
 {
     PanelServices s;
     s.engines = &m_engineSettings;
+    s.activityLog = m_activity;
     Trash *trash = &m_desktop.trash;
     // A chat deleted from the history goes to the Trash, and Undo brings it back.
     s.mentions = m_mentions.get();

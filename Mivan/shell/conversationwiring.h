@@ -25,6 +25,7 @@
 namespace mivel {
 
 class AccessibilityStatus;
+class ActivityLog;
 class ChatArchive;
 class MentionCatalogue;
 struct DesktopServices;
@@ -38,7 +39,7 @@ class ConversationWiring
 public:
     // `desktop`, `runs` and `engines` (the root's, made once) must outlive the wiring.
     ConversationWiring(DesktopServices &desktop, RunRegistry &runs, EngineSettings &engines,
-                       AccessibilityStatus *accessibility);
+                       std::shared_ptr<ActivityLog> activity, AccessibilityStatus *accessibility);
     ~ConversationWiring();
     ConversationWiring(const ConversationWiring &) = delete;
     ConversationWiring &operator=(const ConversationWiring &) = delete;
@@ -68,6 +69,7 @@ private:
     DesktopServices &m_desktop;
     RunRegistry &m_runs;
     EngineSettings &m_engineSettings;
+    std::shared_ptr<ActivityLog> m_activity;
     AccessibilityStatus *m_accessibility;
     std::unique_ptr<ChatEngines> m_engines;
     std::unique_ptr<Environment> m_environment;

@@ -184,7 +184,8 @@ int main(int argc, char **argv)
     mivel::UiServices::instance().setApplicationIcons(&applicationIcons);
     // A failed write of the activity list is said once, on the main thread; the list stays in
     // memory and is written again at the next add and when the app quits.
-    const std::shared_ptr<mivel::ActivityLog> activityLog = mivel::ActivityLog::shared();
+    const std::shared_ptr<mivel::ActivityLog> activityLog = std::make_shared<mivel::ActivityLog>(
+        QDir(mivel::dataFolder()).filePath(QLatin1String(mivel::ActivityLog::kFileName)));
     activityLog->setOnSaveFailed([&notifications](const QString &message) {
         QMetaObject::invokeMethod(&notifications, [&notifications, message] {
             notifications.post({QStringLiteral("Couldn't save what Mivel did"), message});
@@ -200,6 +201,7 @@ int main(int argc, char **argv)
                             .engines = engines,
                             .updates = updates,
                             .notices = notifications,
+                            .activity = activityLog,
                             .accessibility = &accessibility});
     mivel::ToolCatalogue catalogue;
     const mivel::ToolRegistry registry = areas.plugIn(catalogue);

@@ -48,10 +48,10 @@ ToolRegistry plugInAreas(const QList<Area *> &areas, ToolCatalogue &catalogue)
 RootAreas::RootAreas(const RootParts &p)
     : m_journal(p.journal)
 {
-    auto conversation = std::make_unique<ConversationArea>(p.desktop, p.runs, p.engines, p.accessibility);
+    auto conversation = std::make_unique<ConversationArea>(p.desktop, p.runs, p.engines, p.activity, p.accessibility);
     MentionCatalogue &mentions = conversation->mentions();
     m_areas.push_back(std::move(conversation));
-    m_areas.push_back(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore()));
+    m_areas.push_back(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore(), p.activity));
     m_areas.push_back(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions));
     m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
 }

@@ -18,6 +18,7 @@
 namespace mivel {
 
 class AccessibilityStatus;
+class ActivityLog;
 struct DesktopServices;
 class DesktopNotifications;
 class EngineSettings;
@@ -37,6 +38,8 @@ struct RootParts {
     EngineSettings &engines;
     Updates &updates;
     DesktopNotifications &notices;
+    // What the assistant did ("activity.json"): the chats, the tool socket and remote tools add to it.
+    std::shared_ptr<ActivityLog> activity;
     AccessibilityStatus *accessibility = nullptr;
 };
 

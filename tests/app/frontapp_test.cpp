@@ -139,11 +139,11 @@ TEST_F(Capture, FileManagerSelectionIsCappedAndOnlyReadWhenAsked)
     const auto app = capture(Selection::Read);
     ASSERT_TRUE(app);
     EXPECT_EQ(app->desktopId, "org.gnome.Nautilus");
-    EXPECT_EQ(app->finderSelection, selected.mid(0, 20));
-    EXPECT_TRUE(capture(Selection::Skip)->finderSelection.isEmpty());
+    EXPECT_EQ(app->fileManagerSelection, selected.mid(0, 20));
+    EXPECT_TRUE(capture(Selection::Skip)->fileManagerSelection.isEmpty());
     // Another application's selection is never read.
     windows.active = FrontWindow{1, 100, "t", "gnome-text-editor", "Gnome-text-editor", "org.gnome.TextEditor"};
-    EXPECT_TRUE(capture(Selection::Read)->finderSelection.isEmpty());
+    EXPECT_TRUE(capture(Selection::Read)->fileManagerSelection.isEmpty());
 }
 
 TEST_F(Capture, WithoutAnActiveX11WindowTheAccessibilityTreeAnswers)

@@ -269,6 +269,13 @@ class PanelEndToEnd(unittest.TestCase):
         seen = subprocess.run(["tesseract", crop, "-"], capture_output=True, text=True, timeout=60).stdout
         self.assertIn("Streamed hello", " ".join(seen.split()), seen)
 
+    def test_1b_the_answer_is_asked_for_as_a_stream(self):
+        self.send("Stream this answer please")
+        wait_for("the finished answer", lambda: self.panel.find("push button", name="Copy the answer"), 30)
+        asked = [r for r in self.requests() if "Stream this answer please" in json.dumps(r["body"])]
+        self.assertTrue(asked)
+        self.assertTrue(all(r["body"].get("stream") is True for r in asked), asked)
+
     def test_2_a_long_message_wraps_to_the_panel(self):
         self.send("This message is long on purpose: it goes on and on about nothing much, so that a "
                   "panel four hundred and sixty pixels wide has to wrap it over several lines")

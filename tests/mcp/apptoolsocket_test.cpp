@@ -122,8 +122,12 @@ TEST(RealApp, AnOutsideAppStartsMivelUsesItsMemoryAndIsRefusedWhenSharingIsOff)
         suite.sync();
     }
     const QJsonObject refused = sdkClient({QStringLiteral("--selftest"), QStringLiteral("--mcp")}, QStringLiteral("list_facts"));
-    EXPECT_TRUE(refused.value("error").toString().contains(SocketServer::notSharedMessage()))
-        << refused.value("error").toString().toStdString();
+    // It names the file this run's sharing setting lives in: the test run's own settings.
+    const QString said = refused.value("error").toString();
+    EXPECT_TRUE(said.contains("Mivel's memory isn't shared with other apps.")) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("set \"ext.enabled\": true in %1/%2.json,")
+                                  .arg(settingsFolder(), QLatin1String(kTestRunSettingsDomain))))
+        << said.toStdString();
     quitApp(socketPath);
 }
 

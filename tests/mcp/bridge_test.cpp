@@ -305,6 +305,40 @@ TEST(ConnectOrStart, StartsTheAppOnceAndWaitsForItsSocket)
     ::close(listener);
 }
 
+TEST(ConnectOrStart, BridgesStartingTogetherStartOneApp)
+{
+    // An AI app that starts its servers at once: a second app would hand "come forward" to the
+    // first, and the background app's panel would open.
+    TempFolder folder;
+    const QString path = folder.file(QStringLiteral("mcp.sock"));
+    std::atomic<int> starts = 0;
+    std::atomic<int> listener = -1;
+    std::thread app;
+    auto startApp = [&] {
+        if (++starts > 1)
+            return; // a second app would find the first and end
+        app = std::thread([&] {
+            std::this_thread::sleep_for(300ms);
+            listener = listenRaw(path);
+        });
+    };
+    std::expected<int, int> fds[4] = {std::unexpected(0), std::unexpected(0), std::unexpected(0), std::unexpected(0)};
+    std::vector<std::thread> bridges;
+    for (auto &fd : fds)
+        bridges.emplace_back([&fd, &path, &startApp] { fd = connectOrStart(path, startApp, {40, 50ms}); });
+    for (auto &bridge : bridges)
+        bridge.join();
+    if (app.joinable())
+        app.join();
+    EXPECT_EQ(starts, 1);
+    for (const auto &fd : fds) {
+        EXPECT_TRUE(fd);
+        if (fd)
+            ::close(*fd);
+    }
+    ::close(listener);
+}
+
 TEST(ConnectOrStart, GivesUpAfterItsAttempts)
 {
     TempFolder folder;

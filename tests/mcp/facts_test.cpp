@@ -112,6 +112,32 @@ TEST_F(FactsFile, OneBadFactIsSetAsideWithTheFileWhileTheOthersStay)
     EXPECT_EQ(setAside().size(), 1);
 }
 
+TEST_F(FactsFile, EveryChangeOfTheFileIsSeenThoughItIsReadOncePerVersion)
+{
+    // Read once per version of the file, so a change made behind the list's back (another copy
+    // of the list, the user's editor) must show as a new version, whatever its size or speed.
+    const QByteArray tea = R"([{"id":"0F9A3C2E-1B7D-4E55-9C1A-2D3E4F5A6B7C","text":"Tea","created":10}])";
+    const QByteArray gym = R"([{"id":"0F9A3C2E-1B7D-4E55-9C1A-2D3E4F5A6B7C","text":"Gym","created":10}])";
+    folder.write("facts.json", tea);
+    EXPECT_EQ(Facts::texts(facts.all()), QStringList{"Tea"});
+    EXPECT_EQ(Facts::texts(facts.all()), QStringList{"Tea"});
+    {
+        // Changed in place at once, to the same size.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write(gym), gym.size());
+    }
+    EXPECT_EQ(Facts::texts(facts.all()), QStringList{"Gym"});
+    // Written anew by another list on the same file.
+    Facts other(path);
+    other.locked([](Facts::Held &held) { held.modify([](QList<Fact> &list) { Facts::add(fact("Vegan"), list); }); });
+    EXPECT_EQ(Facts::texts(facts.all()), (QStringList{"Gym", "Vegan"}));
+    QFile::remove(path);
+    EXPECT_TRUE(facts.all().isEmpty());
+    folder.write("facts.json", tea);
+    EXPECT_EQ(Facts::texts(facts.all()), QStringList{"Tea"});
+}
+
 TEST_F(FactsFile, AFileThatIsNoListIsSetAsideAndTheListStartsAfresh)
 {
     for (const QByteArray &content : {QByteArray("{not json"), QByteArray(R"({"facts":[]})"), QByteArray("\"Tea\"")}) {

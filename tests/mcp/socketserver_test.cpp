@@ -110,13 +110,14 @@ TEST_F(SocketServerTest, OutsideClientIsRefusedWhileSharingIsOff)
     for (const QByteArray &first : {QByteArray(R"({"mivan_client":"external"})"), QByteArray(R"({"mivan_client":null})")}) {
         LineClient client(path);
         client.sendLine(first);
-        client.sendLine(kPing);
+        client.sendLine(R"({"jsonrpc":"2.0","method":"notifications/initialized"})");
+        client.sendLine(R"({"jsonrpc":"2.0","id":"first","method":"initialize"})");
         const auto line = client.nextLine();
         ASSERT_TRUE(line);
         const QJsonObject reply = QJsonDocument::fromJson(*line).object();
         EXPECT_EQ(reply.value("jsonrpc").toString(), "2.0");
-        EXPECT_TRUE(reply.value("id").isDouble());
-        EXPECT_EQ(reply.value("id").toInt(-1), 0);
+        // the answer to the client's first request, by its id: a notification gets none
+        EXPECT_EQ(reply.value("id").toString(), "first");
         EXPECT_EQ(reply.value("error").toObject().value("code").toInt(), -32001);
         EXPECT_EQ(reply.value("error").toObject().value("message").toString(), SocketServer::notSharedMessage());
         EXPECT_TRUE(SocketServer::notSharedMessage().contains("\"ext.enabled\": true"));

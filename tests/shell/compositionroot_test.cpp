@@ -1,3 +1,4 @@
+#include "agent/chat/activitylog.h"
 #include "agent/chat/cardkinds.h"
 #include "agent/chat/chat.h"
 #include "agent/chat/chatundo.h"
@@ -50,7 +51,7 @@ struct Root {
         , journal(folder.file("undo.json"))
         , desktop(journal, settings, folder.file("facts.json"))
         , engines(settings, std::make_shared<MemorySecretStore>())
-        , conversation(desktop, runs, engines, nullptr)
+        , conversation(desktop, runs, engines, std::make_shared<ActivityLog>(std::nullopt), nullptr)
     {
         conversation.installChatTools(ToolRegistry({}, ToolRegistry::Connection{}), [] { return false; });
     }
@@ -158,6 +159,7 @@ struct RootWithAreas : Root {
                  .engines = engines,
                  .updates = updates,
                  .notices = notices,
+                 .activity = std::make_shared<ActivityLog>(std::nullopt),
                  .accessibility = nullptr})
     {
     }
@@ -284,7 +286,9 @@ TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
     RootWithAreas root;
     ToolCatalogue catalogue;
     const ToolRegistry registry = root.areas.plugIn(catalogue);
-    for (const char *name : {"run_command", "update_plan", "look_at_screen", "list_facts", "memory_search", "clipboard"})
+    // The insight tools that read the memory are there before its database is open.
+    for (const char *name : {"run_command", "update_plan", "look_at_screen", "list_facts", "memory_search", "clipboard",
+                             "file_history", "projects", "person", "time_report"})
         EXPECT_NE(registry.find(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(CardViews::viewFor("memoryHits"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/MemoryHitsCard.qml")));
     EXPECT_EQ(CardViews::viewFor("timeline"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/TimelineCard.qml")));

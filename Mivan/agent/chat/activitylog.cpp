@@ -27,13 +27,6 @@ ActivityLog::~ActivityLog()
     m_writer.join();
 }
 
-std::shared_ptr<ActivityLog> ActivityLog::shared()
-{
-    static const std::shared_ptr<ActivityLog> log =
-        std::make_shared<ActivityLog>(QDir(dataFolder()).filePath(QLatin1String(kFileName)));
-    return log;
-}
-
 void ActivityLog::add(Entry entry)
 {
     if (!entry.date.isValid())

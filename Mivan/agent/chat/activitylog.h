@@ -53,9 +53,6 @@ public:
     ActivityLog(const ActivityLog &) = delete;
     ActivityLog &operator=(const ActivityLog &) = delete;
 
-    // The app's log on "activity.json" in the data folder, made on first use.
-    [[nodiscard]] static std::shared_ptr<ActivityLog> shared();
-
     // Appends the entry, keeps the newest 1000, hands the write to the writer, then calls the
     // change callback. From any thread; returns without touching the disk; never fails. An
     // entry without a valid date gets the current time, so one entry can't make the file

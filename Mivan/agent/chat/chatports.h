@@ -6,7 +6,7 @@
 // app in front, the remembered facts, and where finished conversations are kept. Every object must outlive the chats
 // made with it.
 //
-//   ChatPorts ports{engines, environment, settingsDefaults(), RunRegistry::shared(), undo, front, facts, &archive};
+//   ChatPorts ports{engines, environment, settingsDefaults(), runs, undo, front, facts, &archive};
 //   Chat chat(nullptr, journal, socketPath, ports);
 
 namespace mivel {

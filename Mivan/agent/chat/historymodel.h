@@ -5,7 +5,7 @@
 // assistant did (`activity`, historyactivity.h). The panel makes the model when it shows the
 // history, so the saved chats are read from disk each time the history opens:
 //
-//   auto *history = new HistoryModel(&panelChat, ActivityLog::shared(), services, panel);
+//   auto *history = new HistoryModel(&panelChat, activityLog, services, panel);
 //   // QML: HistoryView { history: panelHistory; onCloseRequested: state.showHistory = false
 //   //                    showsActivity: state.historyShowsActivity
 //   //                    onShowsActivityChanged: state.historyShowsActivity = showsActivity }

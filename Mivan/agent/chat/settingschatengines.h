@@ -2,7 +2,7 @@
 
 // ChatEngines over the engine settings: the user's routing, selection and set-up engines.
 //
-//   SettingsChatEngines engines(EngineSettings::shared());
+//   SettingsChatEngines engines(engineSettings);
 
 #include "agent/chat/chatengines.h"
 

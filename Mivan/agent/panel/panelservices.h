@@ -65,7 +65,7 @@ struct PanelServices {
     // Moves a finished conversation to the chats window (or just opens it); false when no
     // window took it (the panel then stays).
     std::function<bool(Chat &chat)> openConversation;
-    // The history page: saved chats and what the assistant did (null log: ActivityLog::shared()).
+    // The history page: saved chats and what the assistant did (null log: only the saved chats).
     HistoryServices history;
     std::shared_ptr<ActivityLog> activityLog;
     // The middle area's automations page (a QML component given `chat` and `panelState`);

@@ -26,6 +26,8 @@ public:
 
     // Puts a result card into the current chat turn (nothing where there is no chat).
     virtual QCoro::Task<void> show(Card card) = 0;
+    // False where show() puts a card nowhere (an outside client): tools need not make one.
+    [[nodiscard]] virtual bool showsCards() const { return true; }
 
     // Asks the user (or approves by the context's own rules) and answers. Must not approve a
     // request that is dangerous or carries a mustAsk reason without the user.

@@ -34,6 +34,7 @@ public:
     }
 
     QCoro::Task<void> show(Card card) override { return m_outer->show(std::move(card)); }
+    bool showsCards() const override { return m_outer->showsCards(); }
     QCoro::Task<bool> confirm(ConfirmRequest request) override { return m_outer->confirm(std::move(request)); }
     UndoJournal &journal() override { return m_outer->journal(); }
     QString origin() const override { return m_outer->origin(); }

@@ -479,7 +479,7 @@ TEST(PanelController, FitsTheHeightEscapesAttachesAndFollowsTheFrontApp)
     panel.refreshFrontApp();
     ASSERT_TRUE(runUntil([&] { return chat->front() && chat->front()->windowTitle == fx.front->windowTitle; }));
     const std::optional<FrontApp> kept = chat->front();
-    fx.front->finderSelection = {"/somewhere"};
+    fx.front->fileManagerSelection = {"/somewhere"};
     panel.refreshFrontApp();
     QCoreApplication::processEvents();
     EXPECT_EQ(chat->front(), kept);

@@ -96,8 +96,7 @@ void PanelContext::followHistory()
         return;
     if (m_state.showHistory()) {
         // Made each time the history opens, so the saved chats are read anew.
-        std::shared_ptr<ActivityLog> log = m_services.activityLog ? m_services.activityLog : ActivityLog::shared();
-        m_history = new HistoryModel(&m_chat, std::move(log), m_services.history, this);
+        m_history = new HistoryModel(&m_chat, m_services.activityLog, m_services.history, this);
         connect(m_history, &HistoryModel::closeRequested, this, [this] { m_state.setShowHistory(false); });
     } else {
         m_history->deleteLater();

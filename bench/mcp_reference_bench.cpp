@@ -1,0 +1,258 @@
+// An outside AI app's call through `mivel --mcp` against the reference MCP server, with one and the
+// same client: this program, which starts each server as an MCP client does (standard input and
+// output over pipes), says "initialize" and "notifications/initialized", then sends one
+// "tools/call" at a time and waits for its reply.
+//
+//  - Reference/Echo: the reference server (@modelcontextprotocol/server-everything, the SDK's own
+//    McpServer, run by node over stdio) answering its "echo" tool;
+//  - MivelMcp/ListFactsFullLog: `mivel --mcp` to the app's tool socket, "list_facts" after 1,000
+//    logged calls, so every call adds to a full "activity.json" (target: p50 and p95 within 3x the
+//    reference echo's; the ratios are `x_ref_p50` and `x_ref_p95`).
+//
+// The app's side is the tool socket as the app serves it (on a thread of its own with its event
+// loop, with the fact tools, the activity log and sharing on), at the path `mivel --mcp` computes
+// from the environment. p50 and p95 are counters (microseconds).
+#include "agent/chat/activitylog.h"
+#include "mcp/facts.h"
+#include "mcp/facttools.h"
+#include "mcp/toolsocket.h"
+#include "mcp/unixsocket.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "lineio.h"
+#include "toolsocketfixture.h"
+
+extern char **environ;
+
+namespace {
+
+using mivel::bench::EchoTool;
+using mivel::bench::Lines;
+using mivel::bench::percentile;
+using mivel::bench::request;
+using mivel::bench::ToolSocketServer;
+using mivel::bench::writeAll;
+
+using namespace mivel;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLoggedCalls = 1000;
+
+// An MCP server started as a client starts one: a child whose standard input and output are ours.
+class StdioServer
+{
+public:
+    explicit StdioServer(const QList<QByteArray> &argv)
+    {
+        int toChild[2], fromChild[2];
+        if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0)
+            qFatal("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<char *> args;
+        for (const QByteArray &a : argv)
+            args.push_back(const_cast<char *>(a.constData()));
+        args.push_back(nullptr);
+        if (posix_spawn(&m_child, args[0], &actions, nullptr, args.data(), environ) != 0)
+            qFatal("can't start %s", args[0]);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        m_in = toChild[1];
+        m_out = fromChild[0];
+        m_lines = std::make_unique<Lines>(m_out);
+    }
+    ~StdioServer()
+    {
+        ::close(m_in); // the server's input ends: it ends
+        ::close(m_out);
+        if (::waitpid(m_child, nullptr, WNOHANG) == 0) {
+            ::usleep(200 * 1000);
+            if (::waitpid(m_child, nullptr, WNOHANG) == 0) {
+                ::kill(m_child, SIGTERM);
+                ::waitpid(m_child, nullptr, 0);
+            }
+        }
+    }
+    StdioServer(const StdioServer &) = delete;
+    StdioServer &operator=(const StdioServer &) = delete;
+
+    // Sends `line` and answers the reply to request `id` (lines without it, such as the server's
+    // notifications, are skipped); empty when the server ended first.
+    QByteArray exchange(const QByteArray &line, int id)
+    {
+        writeAll(m_in, line);
+        const QByteArray inner = "\"id\":" + QByteArray::number(id);
+        for (;;) {
+            QByteArray reply = m_lines->next();
+            if (reply.isEmpty())
+                return {};
+            const qsizetype at = reply.indexOf(inner);
+            if (at >= 0 && at + inner.size() < reply.size()
+                && (reply[at + inner.size()] == ',' || reply[at + inner.size()] == '}'))
+                return reply;
+        }
+    }
+    void notify(const QByteArray &line) { writeAll(m_in, line); }
+
+    // The MCP handshake, as the SDK's client does it.
+    bool initialize()
+    {
+        const QByteArray reply = exchange(
+            request(0, "initialize",
+                    QJsonObject{{QStringLiteral("protocolVersion"), QStringLiteral("2025-06-18")},
+                                {QStringLiteral("capabilities"), QJsonObject{}},
+                                {QStringLiteral("clientInfo"), QJsonObject{{QStringLiteral("name"), QStringLiteral("bench-client")},
+                                                                           {QStringLiteral("version"), QStringLiteral("1")}}}}),
+            0);
+        notify(R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n");
+        return reply.contains("\"serverInfo\"");
+    }
+
+private:
+    pid_t m_child = 0;
+    int m_in = -1;
+    int m_out = -1;
+    std::unique_ptr<Lines> m_lines;
+};
+
+QByteArray call(int id, const QString &tool, const QJsonObject &arguments = {})
+{
+    return request(id, "tools/call", QJsonObject{{QStringLiteral("name"), tool}, {QStringLiteral("arguments"), arguments}});
+}
+
+// `iterations` calls of `line` (ids from `firstId` on); the round trips in microseconds.
+std::vector<double> roundTrips(benchmark::State &state, StdioServer &server, const QString &tool,
+                               const QJsonObject &arguments, const QByteArray &mustContain, int firstId)
+{
+    std::vector<double> micros;
+    int id = firstId;
+    for (auto _ : state) {
+        const QByteArray line = call(id, tool, arguments);
+        const auto start = Clock::now();
+        const QByteArray reply = server.exchange(line, id);
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        ++id;
+        if (!reply.contains(mustContain) || reply.contains("\"isError\":true")) {
+            state.SkipWithError(("wrong reply: " + reply.left(300)).constData());
+            break;
+        }
+    }
+    if (!micros.empty()) {
+        state.counters["p50_us"] = percentile(micros, 0.50);
+        state.counters["p95_us"] = percentile(micros, 0.95);
+    }
+    return micros;
+}
+
+double g_referenceP50 = 0; // set by Reference/Echo, which runs first
+double g_referenceP95 = 0;
+
+void BM_ReferenceEcho(benchmark::State &state)
+{
+    StdioServer reference({QByteArray(MIVEL_NODE), QByteArray(MIVEL_REFERENCE_SERVER), QByteArray("stdio")});
+    if (!reference.initialize()) {
+        state.SkipWithError("the reference server didn't answer initialize");
+        return;
+    }
+    // Warm up as the other case does: the first calls pay for the server's first run of the code.
+    for (int i = 0; i < 200; ++i)
+        (void)reference.exchange(call(100000 + i, QStringLiteral("echo"), {{QStringLiteral("message"), QStringLiteral("hello")}}),
+                                 100000 + i);
+    const auto micros = roundTrips(state, reference, QStringLiteral("echo"),
+                                   {{QStringLiteral("message"), QStringLiteral("hello")}}, "Echo: hello", 1);
+    if (!micros.empty()) {
+        g_referenceP50 = percentile(micros, 0.50);
+        g_referenceP95 = percentile(micros, 0.95);
+    }
+}
+
+QList<Fact> someFacts()
+{
+    QList<Fact> facts;
+    const QDateTime base = QDateTime::fromSecsSinceEpoch(1'760'000'000, Qt::UTC);
+    for (int i = 0; i < 20; ++i)
+        facts << Fact{QUuid::createUuid(), QStringLiteral("The user prefers fact number %1 kept short").arg(i),
+                      base.addDays(i)};
+    return facts;
+}
+
+// The app's tool socket where `mivel --mcp` looks for it: the environment's folders point into a
+// fresh folder, for this process and the bridges it starts.
+struct App {
+    App()
+        : facts(home.filePath(QStringLiteral("facts.json")))
+        , log(std::make_shared<ActivityLog>(home.filePath(QLatin1String(ActivityLog::kFileName))))
+    {
+        for (const char *sub : {"data", "config", "run"})
+            QDir(home.path()).mkpath(QLatin1String(sub));
+        QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toLocal8Bit());
+        const auto path = toolSocketPath();
+        if (!path)
+            qFatal("%s", qPrintable(path.error()));
+        server.at = *path;
+        server.settings.setValue(QLatin1String(kSharingSetting), true);
+        (void)facts.locked([](Facts::Held &held) { return held.save(someFacts()); });
+        ToolRegistry::Services services;
+        services.activityLog = log;
+        server.start({std::make_shared<EchoTool>(), std::make_shared<ListFacts>(facts)}, services);
+    }
+
+    QTemporaryDir home;
+    Facts facts;
+    std::shared_ptr<ActivityLog> log;
+    ToolSocketServer server;
+};
+
+void BM_MivelMcpListFactsFullLog(benchmark::State &state)
+{
+    static App app;
+    StdioServer mivel({QByteArray(MIVEL_BINARY), QByteArray("--mcp")});
+    if (!mivel.initialize()) {
+        state.SkipWithError("mivel --mcp didn't answer initialize");
+        return;
+    }
+    // 1,000 logged calls first: from here on every call adds to a full log.
+    for (int i = 0; i < kLoggedCalls; ++i)
+        (void)mivel.exchange(call(100000 + i, QStringLiteral("list_facts")), 100000 + i);
+    if (app.log->entries().size() < std::min<qsizetype>(kLoggedCalls, ActivityLog::kMaxEntries)) {
+        state.SkipWithError("the calls weren't logged");
+        return;
+    }
+    const auto micros = roundTrips(state, mivel, QStringLiteral("list_facts"), {}, "fact number", 1);
+    if (!micros.empty() && g_referenceP50 > 0) {
+        state.counters["x_ref_p50"] = percentile(micros, 0.50) / g_referenceP50;
+        state.counters["x_ref_p95"] = percentile(micros, 0.95) / g_referenceP95;
+    }
+    state.counters["log_entries"] = double(app.log->entries().size());
+    if (!app.log->flush())
+        state.SkipWithError("the log couldn't be written");
+}
+
+BENCHMARK(BM_ReferenceEcho)->Name("Reference/Echo")->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MivelMcpListFactsFullLog)->Name("MivelMcp/ListFactsFullLog")->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
