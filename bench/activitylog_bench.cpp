@@ -46,16 +46,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kLoggedCalls = 1000;
 
-QList<Fact> someFacts()
-{
-    QList<Fact> facts;
-    const QDateTime base = QDateTime::fromSecsSinceEpoch(1'760'000'000, Qt::UTC);
-    for (int i = 0; i < 20; ++i)
-        facts << Fact{QUuid::createUuid(), QStringLiteral("The user prefers fact number %1 kept short").arg(i),
-                      base.addDays(i)};
-    return facts;
-}
-
 // The app's tool socket with the activity log in the run's folder.
 struct Server {
     Server()
@@ -64,7 +54,7 @@ struct Server {
         , token(base.token)
     {
         base.settings.setValue(QLatin1String(kSharingSetting), true);
-        (void)facts.locked([](Facts::Held &held) { return held.save(someFacts()); });
+        (void)facts.locked([](Facts::Held &held) { return held.save(bench::someFacts()); });
         ToolRegistry::Services services;
         services.activityLog = log;
         base.start({std::make_shared<EchoTool>(), std::make_shared<ListFacts>(facts)}, services);

@@ -185,16 +185,6 @@ void BM_ReferenceEcho(benchmark::State &state)
     }
 }
 
-QList<Fact> someFacts()
-{
-    QList<Fact> facts;
-    const QDateTime base = QDateTime::fromSecsSinceEpoch(1'760'000'000, Qt::UTC);
-    for (int i = 0; i < 20; ++i)
-        facts << Fact{QUuid::createUuid(), QStringLiteral("The user prefers fact number %1 kept short").arg(i),
-                      base.addDays(i)};
-    return facts;
-}
-
 // The app's tool socket where `mivel --mcp` looks for it: the environment's folders point into a
 // fresh folder, for this process and the bridges it starts.
 struct App {
@@ -215,7 +205,7 @@ struct App {
             qFatal("%s", qPrintable(path.error()));
         server.at = *path;
         server.settings.setValue(QLatin1String(kSharingSetting), true);
-        (void)facts.locked([](Facts::Held &held) { return held.save(someFacts()); });
+        (void)facts.locked([](Facts::Held &held) { return held.save(bench::someFacts()); });
         ToolRegistry::Services services;
         services.activityLog = log;
         server.start({std::make_shared<EchoTool>(), std::make_shared<ListFacts>(facts)}, services);

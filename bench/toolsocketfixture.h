@@ -10,6 +10,7 @@
 #include "app/settingsstore.h"
 #include "app/undojournal.h"
 #include "mcp/apptoolsocket.h"
+#include "mcp/facts.h"
 #include "mcp/socketserver.h"
 #include "mcp/toolsocket.h"
 
@@ -106,6 +107,17 @@ public:
 };
 
 // One JSON-RPC request line.
+// Twenty remembered facts, as a user who has used the app for a while has them.
+inline QList<Fact> someFacts()
+{
+    QList<Fact> facts;
+    const QDateTime base = QDateTime::fromSecsSinceEpoch(1'760'000'000, Qt::UTC);
+    for (int i = 0; i < 20; ++i)
+        facts << Fact{QUuid::createUuid(), QStringLiteral("The user prefers fact number %1 kept short").arg(i),
+                      base.addDays(i)};
+    return facts;
+}
+
 inline QByteArray request(int id, const char *method, const QJsonObject &params = {})
 {
     QJsonObject message{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},

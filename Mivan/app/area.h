@@ -75,10 +75,14 @@ struct AreaCardKind {
 };
 
 // A page the area adds to the settings window ("mivel://settings?tab=<id>").
+// The page is loaded into the window's engine (after `prepareEngine`, when set) with the
+// properties `properties` makes, whose objects `owner` (the window's) owns.
 struct AreaSettingsTab {
     QString id;
     QString title;
     QUrl page;
+    std::function<QVariantMap(QObject *owner)> properties;
+    std::function<void(QQmlEngine &engine)> prepareEngine;
 };
 
 // A notice prompt the area opens itself ("mivel:<something>") rather than the panel sending it

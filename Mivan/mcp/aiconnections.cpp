@@ -3,10 +3,12 @@
 #include "agent/engines/claudecodeengine.h"
 #include "app/settingsstore.h"
 #include "mcp/bridge.h"
+#include "mcp/jsonsplice.h"
 #include "mcp/toolsocket.h"
 
 #include <QCoro/QCoroProcess>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -99,20 +101,20 @@ std::expected<void, QString> replaceFile(const QString &path, const QByteArray &
     return {};
 }
 
-// Copies `from` to `to` once: an existing copy (or anything else at `to`) is left as it is. The
-// copy gets the original's permissions. Failures only cost the copy.
-void keepFirstBackup(const QString &from, const QString &to)
+// Copies `from` to `to`, which must not exist yet; false when it couldn't (something is there
+// already, or the copy failed). The copy gets the original's permissions.
+bool copyOnce(const QString &from, const QString &to)
 {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
-        return;
+        return false;
     const QByteArray bytes = source.readAll();
     struct stat old {};
     const mode_t mode = ::fstat(source.handle(), &old) == 0 ? (old.st_mode & 0777) : kNewFileMode;
     const QByteArray target = QFile::encodeName(to);
     const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
-        return; // there is one already: it holds the file from before Mivel's first change
+        return false;
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -124,8 +126,31 @@ void keepFirstBackup(const QString &from, const QString &to)
     }
     ::fchmod(fd, mode); // the umask may have narrowed it; never widens past the original
     ::close(fd);
-    if (done < bytes.size())
+    if (done < bytes.size()) {
         ::unlink(target.constData()); // half a copy is no backup
+        return false;
+    }
+    return true;
+}
+
+// A copy of `from` before each change: the first at `to` (the file as it was before Mivel ever
+// touched it, never replaced), later ones beside it with the time of the change,
+// "<to>.<yyyyMMdd-HHmmss>[-n]", so no earlier state is ever written over. Failures only cost the
+// copy.
+void keepBackup(const QString &from, const QString &to)
+{
+    if (!QFileInfo::exists(to) && !QFileInfo(to).isSymLink()) {
+        if (copyOnce(from, to))
+            return;
+    }
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 0; n < 100; ++n) {
+        const QString name = to + QLatin1Char('.') + stamp + (n == 0 ? QString() : QStringLiteral("-%1").arg(n));
+        if (QFileInfo::exists(name) || QFileInfo(name).isSymLink())
+            continue;
+        if (copyOnce(from, name))
+            return;
+    }
 }
 
 bool hasServer(const QString &path)
@@ -334,14 +359,22 @@ std::expected<void, QString> AIConnections::setConfigFile(App app, bool on)
         if (!document.isObject())
             return std::unexpected(QStringLiteral("%1's settings file isn't valid JSON, so Mivel left it alone: %2")
                                        .arg(shownName(app), path));
-        config = document.object();
-        keepFirstBackup(file, path + QLatin1Char('.') + QLatin1String(kBackupExtension));
+        // Only Mivel's own entry changes: the rest of the file keeps every byte (large
+        // numbers, key order, layout), which a parse-and-rewrite would not.
+        const QByteArray entry = QJsonDocument(serverEntry()).toJson(QJsonDocument::Compact);
+        const std::optional<QByteArray> changed = jsonsplice::setMember(
+            bytes, "mcpServers", kServerName, on ? std::optional<QByteArray>(entry) : std::nullopt);
+        if (!changed)
+            return std::unexpected(QStringLiteral("%1's settings file isn't valid JSON, so Mivel left it alone: %2")
+                                       .arg(shownName(app), path));
+        if (*changed == bytes)
+            return {}; // nothing to change: no write, no backup
+        keepBackup(file, path + QLatin1Char('.') + QLatin1String(kBackupExtension));
+        return replaceFile(file, *changed);
     }
-    QJsonObject servers = config.value(QLatin1String("mcpServers")).toObject();
+    QJsonObject servers;
     if (on)
         servers.insert(QLatin1String(kServerName), serverEntry());
-    else
-        servers.remove(QLatin1String(kServerName));
     config.insert(QStringLiteral("mcpServers"), servers);
 
     const QString folder = QFileInfo(file).absolutePath();

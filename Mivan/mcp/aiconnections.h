@@ -24,11 +24,13 @@ class SettingsStore;
 //   Claude Code     ~/.claude.json, through its own "claude mcp add/remove --scope user"
 //   Cursor          ~/.cursor/mcp.json                                      (edited here)
 //
-// Editing another app's file keeps everything else in it, writes it whole (pretty-printed,
-// keys sorted) in place of the old one, keeps its permissions, and writes through a symbolic
-// link to the file it points at (a dotfile kept in a repository stays linked). Before the
-// first change Mivel makes, the file is copied beside it with ".mivan-backup" added; that copy
-// is never replaced, so it always holds the file as it was before Mivel touched it.
+// Editing another app's file changes only Mivel's entry: every other byte of the file stays as
+// it was (64-bit numbers, key order, layout), it is replaced whole in one step, keeps its
+// permissions, and is written through a symbolic link to the file it points at (a dotfile kept
+// in a repository stays linked). Before every change the file is copied beside it: the first
+// copy, ".mivan-backup" added, holds the file as it was before Mivel ever touched it and is
+// never replaced; each later change leaves a copy of its own, ".mivan-backup.<UTC time>".
+// A file that is missing is made, pretty-printed.
 class AIConnections
 {
 public:

@@ -42,6 +42,8 @@ public:
     // What every chat of the app is made with, and the composer's mention candidates.
     [[nodiscard]] const ChatPorts &chatPorts() const { return m_wiring.chatPorts(); }
     [[nodiscard]] MentionCatalogue &mentions() const { return m_wiring.mentions(); }
+    // The app's saved chats (the settings window counts and clears them).
+    [[nodiscard]] ChatArchive &chatArchive() const { return m_wiring.archive(); }
 
 private:
     DesktopServices &m_desktop;

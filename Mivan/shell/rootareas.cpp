@@ -9,6 +9,7 @@
 #include "shell/conversationarea.h"
 #include "shell/mcparea.h"
 #include "shell/memoryarea.h"
+#include "shell/settingsarea.h"
 #include "shell/updatesarea.h"
 
 #include <QSet>
@@ -50,10 +51,22 @@ RootAreas::RootAreas(const RootParts &p)
 {
     auto conversation = std::make_unique<ConversationArea>(p.desktop, p.runs, p.engines, p.activity, p.accessibility);
     MentionCatalogue &mentions = conversation->mentions();
+    ChatArchive &chats = conversation->chatArchive();
     m_areas.push_back(std::move(conversation));
     m_areas.push_back(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore(), p.activity));
     m_areas.push_back(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions));
     m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
+    // The settings window hosts every other area's pages.
+    MemoryArea *memory = areaPart<MemoryArea>(list());
+    auto areaTabs = [this] {
+        QList<AreaSettingsTab> tabs;
+        for (Area *area : list())
+            tabs << area->settingsTabs();
+        return tabs;
+    };
+    m_areas.push_back(std::make_unique<SettingsArea>(
+        SettingsArea::Parts{p.desktop, p.settings, p.journal, p.engines, p.updates, p.accessibility, memory, &chats,
+                            areaTabs}));
 }
 
 RootAreas::~RootAreas() = default;
@@ -82,6 +95,11 @@ ShellServices RootAreas::shellServices() const
         s.panel = conversation->panelServices();
         s.chatPorts = &conversation->chatPorts();
     }
+    // The footer's settings button and the engine menu's "Engine settings…".
+    if (SettingsArea *settings = areaPart<SettingsArea>(s.areas))
+        s.panel.openSettings = [settings](const std::optional<QString> &tab) {
+            settings->showSettingsWindow(tab ? settingstab::fromRaw(*tab) : std::nullopt);
+        };
     return s;
 }
 

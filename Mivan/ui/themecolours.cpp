@@ -28,6 +28,14 @@ QColor ThemeColours::hoverFill(Appearance appearance) { return primaryAt(appeara
 QColor ThemeColours::outline(Appearance appearance) { return primaryAt(appearance, 0.07); }
 QColor ThemeColours::softFill(Appearance appearance) { return primaryAt(appearance, 0.06); }
 QColor ThemeColours::secondary(Appearance appearance) { return primaryAt(appearance, 0.55); }
+QColor ThemeColours::windowFill(Appearance appearance)
+{
+    return appearance == Appearance::Dark ? QColor(0x1E, 0x1E, 0x22) : QColor(0xF2, 0xF2, 0xF5);
+}
+QColor ThemeColours::groupFill(Appearance appearance)
+{
+    return appearance == Appearance::Dark ? QColor(0x2A, 0x2A, 0x2F) : QColor(0xFF, 0xFF, 0xFF);
+}
 
 QColor ThemeColours::green(Appearance appearance)
 {

@@ -20,6 +20,10 @@ struct ThemeColours {
     [[nodiscard]] static QColor softFill(Appearance appearance);       // 0.06
     [[nodiscard]] static QColor primaryAt(Appearance appearance, double opacity);
     [[nodiscard]] static QColor secondary(Appearance appearance);      // secondary labels
+    // The ground of an ordinary window (the settings window): light grey on light, near-black on dark.
+    [[nodiscard]] static QColor windowFill(Appearance appearance);
+    // A grouped form's section on that ground.
+    [[nodiscard]] static QColor groupFill(Appearance appearance);
     // The standard green and red of status marks.
     [[nodiscard]] static QColor green(Appearance appearance);
     [[nodiscard]] static QColor red(Appearance appearance);

@@ -29,6 +29,8 @@ QColor ThemeQml::chipFill() const { return ThemeColours::chipFill(current(m_appe
 QColor ThemeQml::hoverFill() const { return ThemeColours::hoverFill(current(m_appearance)); }
 QColor ThemeQml::outline() const { return ThemeColours::outline(current(m_appearance)); }
 QColor ThemeQml::softFill() const { return ThemeColours::softFill(current(m_appearance)); }
+QColor ThemeQml::windowFill() const { return ThemeColours::windowFill(current(m_appearance)); }
+QColor ThemeQml::groupFill() const { return ThemeColours::groupFill(current(m_appearance)); }
 QColor ThemeQml::green() const { return ThemeColours::green(current(m_appearance)); }
 QColor ThemeQml::red() const { return ThemeColours::red(current(m_appearance)); }
 QColor ThemeQml::glassShadow() const { return QColor::fromRgbF(0, 0, 0, 0.45f); }

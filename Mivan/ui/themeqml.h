@@ -26,6 +26,8 @@ class ThemeQml : public QObject
     Q_PROPERTY(QColor green READ green NOTIFY changed)
     Q_PROPERTY(QColor red READ red NOTIFY changed)
     Q_PROPERTY(QColor orange READ orange NOTIFY changed)
+    Q_PROPERTY(QColor windowFill READ windowFill NOTIFY changed)
+    Q_PROPERTY(QColor groupFill READ groupFill NOTIFY changed)
     // Text and glyphs on a filled accent or tint (the send button, icon tiles): white.
     Q_PROPERTY(QColor onAccent READ onAccent CONSTANT)
     // The web's sky blue, and the pale blue of the weather's glass.
@@ -63,6 +65,8 @@ public:
     [[nodiscard]] QColor green() const;
     [[nodiscard]] QColor red() const;
     [[nodiscard]] QColor orange() const;
+    [[nodiscard]] QColor windowFill() const;
+    [[nodiscard]] QColor groupFill() const;
     [[nodiscard]] QColor onAccent() const;
     [[nodiscard]] QColor sky() const;
     [[nodiscard]] QColor skyPale() const;

@@ -255,6 +255,11 @@ class PanelEndToEnd(unittest.TestCase):
         with open(path) as f:
             return [fact.get("text") for fact in json.load(f)]
 
+    def test_0_the_process_is_named_mivel(self):
+        # Started again at launch with one recognition thread, it keeps its own name for ps and pkill.
+        with open("/proc/%d/comm" % self.mivel.pid) as f:
+            self.assertEqual(f.read().strip(), "mivel")
+
     def test_1_an_answer_streams_from_the_local_model(self):
         self.send("Say hello to the end to end test")
         wait_for("the finished answer", lambda: self.panel.find("push button", name="Copy the answer"), 30)

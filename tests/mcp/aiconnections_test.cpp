@@ -88,14 +88,15 @@ TEST_F(AIConnectionsTest, ConnectingKeepsEverythingElseTheFirstBackupAndTheFiles
     EXPECT_EQ(config.value("theme").toString(), "dark");
     EXPECT_EQ(config.value("apiKey").toString(), "k");
     EXPECT_EQ(servers(desktop).keys(), (QStringList{"files", "mivan-memory"}));
-    EXPECT_TRUE(written.contains("\n    \"apiKey\": \"k\",\n    \"mcpServers\"")) << "pretty, keys sorted";
+    EXPECT_TRUE(written.startsWith(R"({"theme":"dark","mcpServers":{)")) << "the file keeps its own layout";
+    EXPECT_TRUE(written.endsWith(R"(,"apiKey":"k"})")) << "and its own key order";
     EXPECT_TRUE(written.contains("\"/usr/bin/files\"")) << "\"/\" not escaped";
     EXPECT_EQ(modeOf(desktop), 0640u);
     EXPECT_EQ(read(desktop + ".mivan-backup"), original);
     EXPECT_EQ(modeOf(desktop + ".mivan-backup"), 0640u);
     EXPECT_TRUE(settings.boolValue(QLatin1String(kSharingSetting)));
 
-    // Later changes never replace the first backup.
+    // Later changes never replace the first backup; each leaves a copy of its own.
     ASSERT_TRUE(set(App::ClaudeDesktop, false));
     ASSERT_TRUE(set(App::ClaudeDesktop, true));
     EXPECT_EQ(read(desktop + ".mivan-backup"), original);

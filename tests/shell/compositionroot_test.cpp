@@ -19,6 +19,10 @@
 #include "shell/memoryarea.h"
 #include "memory/memorystore.h"
 #include "shell/rootareas.h"
+#include "shell/settingsarea.h"
+#include "settings/settingswindow.h"
+
+#include <QQuickWindow>
 #include "app/updateinstaller.h"
 #include "app/updates.h"
 #include "mcp/socketserver.h"
@@ -193,7 +197,7 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     QStringList names;
     for (const Area *area : root.areas.list())
         names << area->name();
-    EXPECT_EQ(names, (QStringList{"conversation", "mcp", "memory", "updates"}));
+    EXPECT_EQ(names, (QStringList{"conversation", "mcp", "memory", "updates", "settings"}));
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
     const ShellServices services = root.areas.shellServices();
@@ -203,17 +207,57 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     EXPECT_NE(services.updates, nullptr);
     EXPECT_EQ(dynamic_cast<Area *>(services.memory)->name(), "memory");
     EXPECT_EQ(dynamic_cast<Area *>(services.updates)->name(), "updates");
-    // An updater that hasn't started offers no menu item, and no area stands in for a window
-    // that isn't built: no route is answered.
+    // An updater that hasn't started offers no menu item; only the settings window answers a
+    // link ("mivel://settings").
     for (Area *area : root.areas.list()) {
-        EXPECT_TRUE(area->routes().isEmpty()) << area->name().toStdString();
+        if (area->name() == "settings") {
+            ASSERT_EQ(area->routes().size(), 1);
+            EXPECT_EQ(area->routes()[0].host, "settings");
+        } else {
+            EXPECT_TRUE(area->routes().isEmpty()) << area->name().toStdString();
+        }
         if (area->name() == "updates")
             EXPECT_TRUE(area->menuItems().isEmpty());
     }
-    // the connections page waits for the settings window as the MCP area's tab
+    // the connections page is the MCP area's tab, which the settings window hosts
     const QList<AreaSettingsTab> tabs = areaPart<McpArea>(root.areas.list())->settingsTabs();
     ASSERT_EQ(tabs.size(), 1);
     EXPECT_EQ(tabs[0].id, "connections");
+}
+
+// Every way into the settings window reaches the one window: its link (with or without a
+// tab), the status menu's "Settings…", and the panel's settings button and "Engine settings…".
+TEST(CompositionRoot, EveryWayIntoTheSettingsWindowReachesTheOneWindow)
+{
+    RootWithAreas root;
+    auto *settings = areaPart<SettingsArea>(root.areas.list());
+    ASSERT_NE(settings, nullptr);
+    const AreaRoute route = settings->routes().value(0);
+    route.open(QUrl("mivel://settings?tab=memory"));
+    QQuickWindow *window = settings->window().window();
+    ASSERT_NE(window, nullptr) << settings->window().problem().toStdString();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(settings->window().currentTab(), SettingsTab::Memory);
+    EXPECT_TRUE(settings->window().shownTabs().contains(SettingsTab::Connections)) << "the MCP area's page is hosted";
+
+    route.open(QUrl("mivel://settings?tab=Memory")); // no such tab: the window keeps its tab
+    EXPECT_EQ(settings->window().currentTab(), SettingsTab::Memory);
+
+    const ShellServices services = root.areas.shellServices();
+    ASSERT_TRUE(bool(services.panel.openSettings)) << "the footer's button and Engine settings are shown";
+    services.panel.openSettings(QStringLiteral("ai"));
+    EXPECT_EQ(settings->window().currentTab(), SettingsTab::AI);
+
+    window->close();
+    const QList<AreaMenuItem> items = settings->menuItems();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].title, QString::fromUtf8("Settings\u2026"));
+    EXPECT_EQ(items[0].shortcut, QKeySequence("Ctrl+,"));
+    items[0].run();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(settings->window().currentTab(), SettingsTab::AI) << "no tab: the one it showed last";
+    EXPECT_EQ(settings->window().window(), window);
+    EXPECT_EQ(settings->window().builds(), 1);
 }
 
 // What an area brings reaches the one registry and the card views through its interface.

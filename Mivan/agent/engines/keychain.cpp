@@ -53,23 +53,21 @@ QCoro::Task<std::expected<QString, SecretFailure>> ApiKeySource::read() const
     co_return co_await keychainValue(std::move(s), std::move(a));
 }
 
-QString apiKeyHowTo(const QString &account)
+QString apiKeyHowTo(const QString &)
 {
-    return QStringLiteral("Store it in your keyring with \u201Csecret-tool store --label=Mivel server %1 user %2 type plaintext\u201D "
-                          "and paste the key when asked.")
-        .arg(keychainServiceName(), account);
+    return QStringLiteral("Add your key in Mivel Settings \u2192 AI.");
 }
 
 QString keyringUnavailableFix()
 {
     return QStringLiteral("Mivel keeps API keys in your desktop's keyring, and none is answering. "
-                          "Start GNOME Keyring or KWallet, then store your key in it.");
+                          "Start GNOME Keyring or KWallet, then add your key in Mivel Settings \u2192 AI.");
 }
 
 QString keyringUnavailableMessage(const QString &what)
 {
     return QStringLiteral("Mivel can't read your %1 API key because no keyring is answering. "
-                          "Start GNOME Keyring or KWallet, then store your key in it.")
+                          "Start GNOME Keyring or KWallet, then add your key in Mivel Settings \u2192 AI.")
         .arg(what);
 }
 

@@ -45,8 +45,8 @@ struct ApiKeySource {
     [[nodiscard]] QCoro::Task<std::expected<QString, SecretFailure>> read() const;
 };
 
-// How to give Mivel an API key while it has no settings window: the secret-tool command that
-// stores it in the keyring under `account` ("anthropic", "openai", "gemini").
+// How to give Mivel the API key of `account` ("anthropic", "openai", "gemini"): the settings
+// window's AI tab, which stores it in the keyring.
 [[nodiscard]] QString apiKeyHowTo(const QString &account);
 
 // What an engine says when the secret store can't be reached, naming `what` ("Anthropic").

@@ -210,8 +210,14 @@ TEST(FooterModel, EngineLabelMenuAndPages)
     ASSERT_EQ(menu.size(), 8);
     EXPECT_FALSE(menu.at(6).isValid()); // the separator
     EXPECT_EQ(menu.at(7).toMap().value("title").toString(), QStringLiteral("Engine settings\u2026"));
+    QSignalSpy settingsHide(&settingsContext, &PanelContext::hideRequested);
     settingsContext.footer()->chooseMenuItem(7);
     EXPECT_EQ(settingsTab, QStringLiteral("ai"));
+    // The panel, which floats above other windows, steps aside for the settings window.
+    EXPECT_EQ(settingsHide.size(), 1);
+    settingsContext.footer()->openSettings();
+    EXPECT_EQ(settingsTab, QString());
+    EXPECT_EQ(settingsHide.size(), 2);
     EXPECT_TRUE(menu.at(0).toMap().value("checked").toBool());
     footer.chooseMenuItem(5); // Ollama
     EXPECT_EQ(fx.engines.selected(), EngineSettings::Kind::Ollama);

@@ -98,8 +98,11 @@ void FooterModel::chooseMenuItem(int index)
     const QList<EngineSettings::Kind> kinds = EngineSettings::allKinds();
     if (index >= 0 && index < kinds.size())
         chooseEngine(index);
-    else if (index == kinds.size() + 1 && m_context.services().openSettings)
+    else if (index == kinds.size() + 1 && m_context.services().openSettings) {
         m_context.services().openSettings(QStringLiteral("ai"));
+        // The panel floats above other windows: it steps aside for the window it opened.
+        m_context.hidePanel();
+    }
 }
 
 void FooterModel::chooseEngine(int kind)
@@ -162,8 +165,10 @@ void FooterModel::stop()
 
 void FooterModel::openSettings()
 {
-    if (m_context.services().openSettings)
-        m_context.services().openSettings(std::nullopt);
+    if (!m_context.services().openSettings)
+        return;
+    m_context.services().openSettings(std::nullopt);
+    m_context.hidePanel();
 }
 
 void FooterModel::closePanel()

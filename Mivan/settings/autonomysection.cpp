@@ -1,0 +1,46 @@
+#include "settings/autonomysection.h"
+
+#include "app/settingsstore.h"
+
+namespace mivel {
+
+AutonomySection::AutonomySection(SettingsStore &settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+{
+    connect(&m_settings, &SettingsStore::changed, this, [this](const QString &key) {
+        if (key == QLatin1String(kKey))
+            Q_EMIT changed();
+    });
+}
+
+QStringList AutonomySection::levels()
+{
+    return {QStringLiteral("act"), QStringLiteral("ask"), QStringLiteral("off")};
+}
+
+QStringList AutonomySection::labels()
+{
+    return {QStringLiteral("Autopilot: do it, then tell me (with Undo)"), QStringLiteral("Ask me first"),
+            QStringLiteral("Don't act on my own")};
+}
+
+QString AutonomySection::level() const
+{
+    const QString stored = m_settings.stringValue(QLatin1String(kKey));
+    return levels().contains(stored) ? stored : QStringLiteral("ask");
+}
+
+int AutonomySection::levelIndex() const
+{
+    return int(levels().indexOf(level()));
+}
+
+void AutonomySection::setLevelIndex(int index)
+{
+    if (index < 0 || index >= levels().size() || index == levelIndex())
+        return;
+    m_settings.setValue(QLatin1String(kKey), levels()[index]);
+}
+
+} // namespace mivel

@@ -1,0 +1,225 @@
+#include "settings/memorytab.h"
+
+#include "mcp/facts.h"
+#include "memory/memorysettings.h"
+
+#include <QLocale>
+
+namespace mivel {
+
+MemoryTab::MemoryTab(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    Q_ASSERT(m_services.settings);
+    connect(m_services.settings, &MemorySettings::excludedChanged, this, &MemoryTab::excludedChanged);
+    connect(m_services.settings, &MemorySettings::retentionDaysChanged, this, &MemoryTab::retentionChanged);
+    readFacts();
+    (void)reloadStats();
+}
+
+QObject *MemoryTab::settingsObject() const
+{
+    return m_services.settings;
+}
+
+QString MemoryTab::remembered() const
+{
+    return QStringLiteral("%1 sessions \u00B7 %2 screens \u00B7 %3 clips")
+        .arg(m_stats.sessions)
+        .arg(m_stats.screens)
+        .arg(m_stats.clips);
+}
+
+QString MemoryTab::sizeOnDisk() const
+{
+    return QLocale().formattedDataSize(m_stats.bytes, 1, QLocale::DataSizeSIFormat);
+}
+
+QString MemoryTab::since() const
+{
+    if (!m_stats.since)
+        return {};
+    const QDateTime local = m_stats.since->toLocalTime();
+    const QString text = QLocale().toString(local, QLocale::ShortFormat);
+    // A locale without date formats (a bare system) still gets a date.
+    return text.isEmpty() ? local.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : text;
+}
+
+QString MemoryTab::passwordManagerName(const QString &desktopId)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("1password"), QStringLiteral("1Password")},
+        {QStringLiteral("1password.desktop"), QStringLiteral("1Password")},
+        {QStringLiteral("com.bitwarden.desktop"), QStringLiteral("Bitwarden")},
+        {QStringLiteral("bitwarden"), QStringLiteral("Bitwarden")},
+        {QStringLiteral("bitwarden.desktop"), QStringLiteral("Bitwarden")},
+        {QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("KeePassXC")},
+        {QStringLiteral("org.keepassxc.KeePassXC.desktop"), QStringLiteral("KeePassXC")},
+        {QStringLiteral("org.keepassxc.keepassxc"), QStringLiteral("KeePassXC")},
+        {QStringLiteral("keepassxc.desktop"), QStringLiteral("KeePassXC")},
+        {QStringLiteral("org.gnome.seahorse.Application"), QStringLiteral("Passwords and Keys")},
+        {QStringLiteral("org.gnome.seahorse.Application.desktop"), QStringLiteral("Passwords and Keys")},
+        {QStringLiteral("org.kde.kwalletmanager5"), QStringLiteral("KWallet Manager")},
+        {QStringLiteral("org.kde.kwalletmanager5.desktop"), QStringLiteral("KWallet Manager")},
+        {QStringLiteral("com.lastpass.LastPass"), QStringLiteral("LastPass")},
+        {QStringLiteral("com.dashlane.Dashlane"), QStringLiteral("Dashlane")},
+        {QStringLiteral("enpass.desktop"), QStringLiteral("Enpass")},
+        {QStringLiteral("proton-pass.desktop"), QStringLiteral("Proton Pass")},
+    };
+    return names.value(desktopId, desktopId);
+}
+
+QVariantList MemoryTab::excludedApps() const
+{
+    QVariantList rows;
+    for (const QString &id : m_services.settings->excluded()) {
+        QString name = m_services.appName ? m_services.appName(id) : QString();
+        if (name.isEmpty())
+            name = passwordManagerName(id);
+        rows << QVariantMap{{QStringLiteral("desktopId"), id}, {QStringLiteral("name"), name}};
+    }
+    return rows;
+}
+
+QVariantList MemoryTab::facts() const
+{
+    QVariantList rows;
+    for (const Fact &fact : m_facts)
+        rows << QVariantMap{{QStringLiteral("id"), fact.id.toString(QUuid::WithoutBraces)},
+                            {QStringLiteral("text"), fact.text}};
+    return rows;
+}
+
+int MemoryTab::retentionIndex() const
+{
+    const int days = m_services.settings->retentionDays();
+    for (std::size_t i = 0; i < kRetentionDays.size(); ++i) {
+        if (kRetentionDays[i] == days || (kRetentionDays[i] == 0 && days <= 0))
+            return int(i);
+    }
+    return -1; // a value of its own, set elsewhere: no choice is shown picked
+}
+
+QStringList MemoryTab::retentionChoices()
+{
+    return {QStringLiteral("1 week"), QStringLiteral("1 month"), QStringLiteral("3 months"), QStringLiteral("1 year"),
+            QStringLiteral("Forever")};
+}
+
+void MemoryTab::setRetentionIndex(int index)
+{
+    if (index < 0 || index >= int(kRetentionDays.size()) || index == retentionIndex())
+        return;
+    m_services.settings->setRetentionDays(kRetentionDays[std::size_t(index)]);
+}
+
+void MemoryTab::removeExcludedApp(const QString &desktopId)
+{
+    if (m_services.settings->excluded().contains(desktopId))
+        m_services.settings->include(desktopId);
+}
+
+QDateTime MemoryTab::now() const
+{
+    return m_services.now ? m_services.now() : QDateTime::currentDateTime();
+}
+
+void MemoryTab::forgetLastHour()
+{
+    (void)forget(QPointer<MemoryTab>(this), now().addSecs(-3600));
+}
+
+void MemoryTab::forgetToday()
+{
+    const QDateTime local = now().toLocalTime();
+    (void)forget(QPointer<MemoryTab>(this), local.date().startOfDay());
+}
+
+void MemoryTab::deleteAllMemory()
+{
+    (void)deleteEverything(QPointer<MemoryTab>(this));
+}
+
+void MemoryTab::forgetFact(const QString &id)
+{
+    if (!m_services.facts)
+        return;
+    const QUuid uuid(id);
+    m_services.facts->locked([&](Facts::Held &held) {
+        (void)held.modify([&](QList<Fact> &list) { Facts::removeID(uuid, list); });
+    });
+    readFacts();
+}
+
+void MemoryTab::readFacts()
+{
+    m_facts = m_services.facts ? m_services.facts->all() : QList<Fact>{};
+    Q_EMIT factsChanged();
+}
+
+void MemoryTab::setWorking(bool working, const QString &message)
+{
+    m_working = working;
+    m_message = message;
+    Q_EMIT workingChanged();
+}
+
+QCoro::Task<void> MemoryTab::reloadStats()
+{
+    QPointer<MemoryTab> self(this);
+    std::optional<MemoryStats> stats;
+    if (m_services.stats)
+        stats = co_await m_services.stats();
+    if (!self)
+        co_return;
+    m_stats = stats.value_or(MemoryStats{});
+    Q_EMIT statsChanged();
+}
+
+QCoro::Task<void> MemoryTab::forget(QPointer<MemoryTab> self, QDateTime moment)
+{
+    if (!self || self->m_working || !self->m_services.forgetSince)
+        co_return;
+    self->setWorking(true, QString());
+    auto forgetting = self->m_services.forgetSince(moment);
+    const auto done = co_await std::move(forgetting);
+    if (!self)
+        co_return;
+    co_await self->reloadStats();
+    if (!self)
+        co_return;
+    self->setWorking(false, done ? *done : done.error());
+}
+
+QCoro::Task<void> MemoryTab::deleteEverything(QPointer<MemoryTab> self)
+{
+    if (!self || self->m_working)
+        co_return;
+    self->setWorking(true, QString());
+    QString message;
+    if (self->m_services.deleteAll) {
+        auto deleting = self->m_services.deleteAll();
+        const auto deleted = co_await std::move(deleting);
+        if (!self)
+            co_return;
+        if (!deleted)
+            message = deleted.error();
+    }
+    // Also the files kept beside the rows, and the recorder's open session.
+    if (self->m_services.forgetSince) {
+        const QDateTime past = QDateTime::fromSecsSinceEpoch(0);
+        auto forgetting = self->m_services.forgetSince(past);
+        const auto forgot = co_await std::move(forgetting);
+        if (!self)
+            co_return;
+        if (!forgot && message.isEmpty())
+            message = forgot.error();
+    }
+    co_await self->reloadStats();
+    if (!self)
+        co_return;
+    self->setWorking(false, message.isEmpty() ? QStringLiteral("Everything Mivel remembered is deleted.") : message);
+}
+
+} // namespace mivel

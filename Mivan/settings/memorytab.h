@@ -1,0 +1,107 @@
+#pragma once
+
+// The Memory tab: the recording switches, how long memories are kept and the apps never
+// recorded (all of them the memory's own settings object, which the recorder reads too), what
+// the memory holds, forgetting the last hour, today or everything, and the remembered facts.
+// The figures and the facts are read when the page is built and again after this tab's own
+// actions.
+
+#include "app/undojournal.h"
+#include "memory/memorytypes.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+#include <QCoro/QCoroTask>
+
+#include <array>
+#include <expected>
+#include <functional>
+#include <optional>
+
+namespace mivel {
+
+class Facts;
+class MemorySettings;
+
+class MemoryTab : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *settings READ settingsObject CONSTANT)
+    Q_PROPERTY(QString remembered READ remembered NOTIFY statsChanged)
+    Q_PROPERTY(QString sizeOnDisk READ sizeOnDisk NOTIFY statsChanged)
+    Q_PROPERTY(QString since READ since NOTIFY statsChanged)
+    Q_PROPERTY(QVariantList excludedApps READ excludedApps NOTIFY excludedChanged)
+    Q_PROPERTY(QVariantList facts READ facts NOTIFY factsChanged)
+    Q_PROPERTY(int retentionIndex READ retentionIndex NOTIFY retentionChanged)
+    Q_PROPERTY(QStringList retentionChoices READ retentionChoices CONSTANT)
+    Q_PROPERTY(bool working READ working NOTIFY workingChanged)
+    Q_PROPERTY(QString message READ message NOTIFY workingChanged)
+
+public:
+    struct Services {
+        MemorySettings *settings = nullptr;
+        Facts *facts = nullptr;
+        // Forgets everything recorded from the moment on (rows, and the files kept beside them).
+        std::function<QCoro::Task<std::expected<QString, QString>>(QDateTime moment)> forgetSince;
+        // The memory's figures; none while the memory isn't open.
+        std::function<QCoro::Task<std::optional<MemoryStats>>()> stats;
+        // Deletes every row of the memory and compacts it; an error while it isn't open.
+        std::function<QCoro::Task<std::expected<void, QString>>()> deleteAll;
+        // The clock ("now"); the system's when none.
+        std::function<QDateTime()> now;
+        // An app's shown name by desktop id; none: the table of password managers, else the id.
+        std::function<QString(const QString &desktopId)> appName;
+    };
+
+    explicit MemoryTab(Services services, QObject *parent = nullptr);
+
+    [[nodiscard]] QObject *settingsObject() const;
+    [[nodiscard]] QString remembered() const;
+    [[nodiscard]] QString sizeOnDisk() const;
+    [[nodiscard]] QString since() const;
+    [[nodiscard]] QVariantList excludedApps() const;
+    [[nodiscard]] QVariantList facts() const;
+    [[nodiscard]] int retentionIndex() const;
+    [[nodiscard]] static QStringList retentionChoices();
+    [[nodiscard]] bool working() const { return m_working; }
+    [[nodiscard]] QString message() const { return m_message; }
+    [[nodiscard]] MemoryStats stats() const { return m_stats; }
+
+    Q_INVOKABLE void setRetentionIndex(int index);
+    Q_INVOKABLE void removeExcludedApp(const QString &desktopId);
+    Q_INVOKABLE void forgetLastHour();
+    Q_INVOKABLE void forgetToday();
+    // Only after the user confirmed.
+    Q_INVOKABLE void deleteAllMemory();
+    Q_INVOKABLE void forgetFact(const QString &id);
+
+    [[nodiscard]] QCoro::Task<void> reloadStats();
+    // The shown name of an excluded app without an installed desktop entry.
+    [[nodiscard]] static QString passwordManagerName(const QString &desktopId);
+    static constexpr std::array kRetentionDays{7, 30, 90, 365, 0};
+
+Q_SIGNALS:
+    void statsChanged();
+    void excludedChanged();
+    void factsChanged();
+    void retentionChanged();
+    void workingChanged();
+
+private:
+    static QCoro::Task<void> forget(QPointer<MemoryTab> self, QDateTime moment);
+    static QCoro::Task<void> deleteEverything(QPointer<MemoryTab> self);
+    void readFacts();
+    void setWorking(bool working, const QString &message);
+    [[nodiscard]] QDateTime now() const;
+
+    Services m_services;
+    MemoryStats m_stats;
+    QList<Fact> m_facts;
+    bool m_working = false;
+    QString m_message;
+};
+
+} // namespace mivel

@@ -1,0 +1,208 @@
+// The General tab: the login item, the user's instructions, the chat history, the updates and
+// the two permissions.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+
+SettingsPage {
+    id: generalPage
+
+    readonly property var general: models.general || null
+    readonly property var updates: models.updates || null
+    readonly property var aboutYou: models.aboutYou || null
+
+    FormSection {
+        visible: generalPage.general !== null
+        header: "General"
+
+        SwitchRow {
+            objectName: "loginSwitch"
+            title: "Open Mivel when I log in"
+            checked: generalPage.general ? generalPage.general.loginEnabled : false
+            onToggled: on => generalPage.general.setLoginEnabled(on)
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            Label { text: "Your instructions for Mivel"; color: Theme.primary }
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 70
+                radius: 6
+                color: Theme.softFill
+                ScrollView {
+                    anchors.fill: parent
+                    anchors.margins: 4
+                    TextArea {
+                        id: instructionsEditor
+                        objectName: "instructions"
+                        wrapMode: TextEdit.Wrap
+                        color: Theme.primary
+                        background: null
+                        Accessible.name: "Your instructions for Mivel"
+                        Component.onCompleted: text = generalPage.general ? generalPage.general.instructions : ""
+                        // Every change is written at once; a change made elsewhere comes in
+                        // while the user isn't typing here.
+                        onTextChanged: if (activeFocus && generalPage.general) generalPage.general.setInstructions(text)
+                        Connections {
+                            target: generalPage.general
+                            function onInstructionsChanged() {
+                                if (!instructionsEditor.activeFocus && instructionsEditor.text !== generalPage.general.instructions)
+                                    instructionsEditor.text = generalPage.general.instructions
+                            }
+                        }
+                    }
+                }
+            }
+            Label {
+                text: "Added to every request, e.g. \"Answer in English and Arabic\" or \"My work folder is ~/Desktop/Vemo\"."
+                wrapMode: Text.WordWrap
+                font.pixelSize: 11
+                color: Theme.secondary
+                Layout.fillWidth: true
+            }
+        }
+
+        ValueRow {
+            objectName: "chatCount"
+            label: "Chat history"
+            value: generalPage.general ? generalPage.general.chatCountText : ""
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Button {
+                objectName: "clearChats"
+                text: "Clear Chat History\u2026"
+                enabled: generalPage.general ? generalPage.general.chatCount > 0 : false
+                onClicked: clearDialog.open()
+            }
+            Label {
+                visible: text.length > 0
+                text: generalPage.general ? generalPage.general.clearResult : ""
+                color: Theme.orange
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    FormSection {
+        visible: generalPage.updates !== null
+        header: "Updates"
+        footer: "Every update is signed by Mivel and checked before it's installed. Your data stays where it is."
+
+        ValueRow { label: "Version"; value: generalPage.updates ? generalPage.updates.version : "" }
+
+        SwitchRow {
+            visible: generalPage.updates ? generalPage.updates.running : false
+            title: "Keep Mivel up to date"
+            detail: "New versions download on their own and install when you've been away from your computer for 20 minutes. Off: only Check Now looks."
+            checked: generalPage.updates ? generalPage.updates.automatic : false
+            onToggled: on => generalPage.updates.setAutomatic(on)
+        }
+
+        RowLayout {
+            visible: generalPage.updates ? generalPage.updates.running : false
+            Layout.fillWidth: true
+            Label {
+                objectName: "updateStatus"
+                text: generalPage.updates ? generalPage.updates.status : ""
+                color: Theme.secondary
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                text: generalPage.updates ? generalPage.updates.button : ""
+                onClicked: generalPage.updates.act()
+            }
+        }
+
+        Label {
+            visible: generalPage.updates ? !generalPage.updates.running : false
+            text: "This copy of Mivel doesn't update itself. The copy from mivel.app does; copies installed by your package manager update with it."
+            wrapMode: Text.WordWrap
+            color: Theme.secondary
+            Layout.fillWidth: true
+        }
+    }
+
+    FormSection {
+        visible: generalPage.general ? generalPage.general.permissionsShown : false
+        header: "Permissions"
+
+        PermissionLine {
+            title: "Accessibility"
+            detail: "Window titles and open documents"
+            granted: generalPage.general ? generalPage.general.accessibilityGranted : false
+            onGrant: generalPage.general.allowAccessibility()
+        }
+        PermissionLine {
+            title: "Screen Recording"
+            detail: "Reading the text on screen"
+            granted: generalPage.general ? generalPage.general.screenGranted : false
+            onGrant: generalPage.general.allowScreen()
+        }
+    }
+
+    // Shown once the first-run window has asked about the user's routine: before that there is
+    // nothing to sum up, and the morning planning it switches isn't offered yet.
+    FormSection {
+        objectName: "aboutYou"
+        visible: generalPage.aboutYou ? generalPage.aboutYou.onboarded : false
+        header: "About you"
+        footer: "Mivel suggests a workout, walk, yoga or breathing from how you slept and recovered, at a free time in your calendar. With automatic planning on, it adds it for you \u2014 Undo is in the brief and in What Mivel did."
+
+        ColumnLayout {
+            spacing: 3
+            Layout.fillWidth: true
+            Label { text: generalPage.aboutYou ? generalPage.aboutYou.name : ""; font.bold: true; color: Theme.primary }
+            Label { text: generalPage.aboutYou ? generalPage.aboutYou.summary : ""; font.pixelSize: 11; color: Theme.secondary }
+            Label {
+                visible: text.length > 0
+                text: generalPage.aboutYou ? generalPage.aboutYou.goalsLine : ""
+                font.pixelSize: 11
+                color: Theme.secondary
+            }
+        }
+        SwitchRow {
+            title: "Plan my movement automatically each morning"
+            checked: generalPage.aboutYou ? generalPage.aboutYou.automatic : false
+            onToggled: on => generalPage.aboutYou.setAutomatic(on)
+        }
+    }
+
+    Item { implicitHeight: 12 }
+
+    Dialog {
+        id: clearDialog
+        objectName: "clearDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: "Clear your chat history?"
+        Label {
+            text: "Every saved chat goes to the Trash. Undo in the menu brings them back."
+            wrapMode: Text.WordWrap
+            width: 320
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "confirmClear"
+                text: "Clear Chat History"
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: { generalPage.general.clearChatHistory(); clearDialog.close() }
+            }
+            Button { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole; onClicked: clearDialog.close() }
+        }
+    }
+
+    Connections {
+        target: generalPage.window
+        function onShown() {
+            if (generalPage.general) generalPage.general.refresh()
+            if (generalPage.aboutYou) generalPage.aboutYou.reload()
+        }
+    }
+}

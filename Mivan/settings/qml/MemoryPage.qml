@@ -1,0 +1,176 @@
+// The Memory tab: recording, how long memories are kept, the apps never recorded, what the
+// memory holds with the ways to forget it, and the remembered facts.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+
+SettingsPage {
+    id: memoryPage
+
+    readonly property var memory: models.memory || null
+    readonly property var settings: memory ? memory.settings : null
+
+    FormSection {
+        header: "Recording"
+        footer: "Screen text is read on this computer and only the text is kept, never an image. Password fields, private browser windows and the apps below are never recorded."
+
+        SwitchRow {
+            objectName: "rememberSwitch"
+            title: "Remember what I do"
+            detail: "Apps, windows, documents and web pages you use. Stays on this computer."
+            checked: memoryPage.settings ? !memoryPage.settings.paused : false
+            onToggled: on => memoryPage.settings.paused = !on
+        }
+        SwitchRow {
+            enabled: memoryPage.settings ? !memoryPage.settings.paused : false
+            title: "Read the text on screen"
+            checked: memoryPage.settings ? memoryPage.settings.recordScreenText : false
+            onToggled: on => memoryPage.settings.recordScreenText = on
+        }
+        SwitchRow {
+            enabled: memoryPage.settings ? !memoryPage.settings.paused : false
+            title: "Remember the clipboard"
+            checked: memoryPage.settings ? memoryPage.settings.recordClipboard : false
+            onToggled: on => memoryPage.settings.recordClipboard = on
+        }
+        SwitchRow {
+            enabled: memoryPage.settings ? !memoryPage.settings.paused : false
+            title: "Notice new files in Downloads, Desktop and Documents"
+            checked: memoryPage.settings ? memoryPage.settings.recordFiles : false
+            onToggled: on => memoryPage.settings.recordFiles = on
+        }
+    }
+
+    FormSection {
+        header: "Keep memories for"
+        Row {
+            spacing: 4
+            Accessible.role: Accessible.PageTabList
+            Repeater {
+                model: memoryPage.memory ? memoryPage.memory.retentionChoices : []
+                delegate: Button {
+                    required property string modelData
+                    required property int index
+                    text: modelData
+                    checkable: true
+                    checked: memoryPage.memory.retentionIndex === index
+                    onClicked: {
+                        memoryPage.memory.setRetentionIndex(index)
+                        checked = Qt.binding(function() { return memoryPage.memory.retentionIndex === index })
+                    }
+                }
+            }
+        }
+    }
+
+    FormSection {
+        header: "Never record"
+        Repeater {
+            model: memoryPage.memory ? memoryPage.memory.excludedApps : []
+            delegate: RowLayout {
+                id: appRow
+                required property var modelData
+                Layout.fillWidth: true
+                spacing: 8
+                Label { text: appRow.modelData.name; color: Theme.primary }
+                Item { Layout.fillWidth: true }
+                ToolButton {
+                    contentItem: Symbol { name: "minus.circle.fill"; size: 14; color: Theme.secondary }
+                    Accessible.name: "Record this app again"
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Record this app again"
+                    onClicked: memoryPage.memory.removeExcludedApp(appRow.modelData.desktopId)
+                }
+            }
+        }
+        Label {
+            visible: memoryPage.memory ? memoryPage.memory.excludedApps.length === 0 : false
+            text: "Every app is recorded."
+            color: Theme.secondary
+        }
+    }
+
+    FormSection {
+        header: "Your memory"
+        ValueRow {
+            objectName: "remembered"
+            label: "Remembered"
+            value: memoryPage.memory ? memoryPage.memory.remembered : ""
+        }
+        ValueRow { label: "Size on disk"; value: memoryPage.memory ? memoryPage.memory.sizeOnDisk : "" }
+        ValueRow {
+            visible: value.length > 0
+            label: "Since"
+            value: memoryPage.memory ? memoryPage.memory.since : ""
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            enabled: memoryPage.memory ? !memoryPage.memory.working : false
+            Button { text: "Forget Last Hour"; onClicked: memoryPage.memory.forgetLastHour() }
+            Button { text: "Forget Today"; onClicked: memoryPage.memory.forgetToday() }
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "deleteAll"
+                text: "Delete All Memory\u2026"
+                palette.buttonText: Theme.red
+                onClicked: deleteDialog.open()
+            }
+        }
+        Label {
+            visible: text.length > 0
+            text: memoryPage.memory ? memoryPage.memory.message : ""
+            color: Theme.secondary
+            wrapMode: Text.WordWrap
+            font.pixelSize: 11
+            Layout.fillWidth: true
+        }
+    }
+
+    FormSection {
+        header: "Mivel remembers"
+        Label {
+            visible: memoryPage.memory ? memoryPage.memory.facts.length === 0 : true
+            text: "Nothing yet. Tell Mivel \"remember that\u2026\" and it keeps it here."
+            color: Theme.secondary
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
+        Repeater {
+            model: memoryPage.memory ? memoryPage.memory.facts : []
+            delegate: RowLayout {
+                id: factRow
+                required property var modelData
+                Layout.fillWidth: true
+                Label { text: factRow.modelData.text; textFormat: Text.PlainText; wrapMode: Text.WordWrap; color: Theme.primary; Layout.fillWidth: true }
+                ToolButton {
+                    contentItem: Symbol { name: "minus.circle.fill"; size: 14; color: Theme.secondary }
+                    Accessible.name: "Forget this"
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Forget this"
+                    onClicked: memoryPage.memory.forgetFact(factRow.modelData.id)
+                }
+            }
+        }
+    }
+
+    Item { implicitHeight: 12 }
+
+    Dialog {
+        id: deleteDialog
+        objectName: "deleteDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: "Delete everything Mivel remembers?"
+        Label { text: "This can't be undone."; width: 320; wrapMode: Text.WordWrap }
+        footer: DialogButtonBox {
+            Button {
+                text: "Delete All Memory"
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: { memoryPage.memory.deleteAllMemory(); deleteDialog.close() }
+            }
+            Button { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole; onClicked: deleteDialog.close() }
+        }
+    }
+}

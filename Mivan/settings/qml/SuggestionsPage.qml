@@ -1,0 +1,32 @@
+// The Suggestions tab: how far Mivel acts on its own.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+
+SettingsPage {
+    id: suggestionsPage
+
+    readonly property var autonomy: models.autonomy || null
+
+    FormSection {
+        header: "Mivel acts on its own"
+        footer: "On Autopilot, what you ask for runs without a confirm step too: files go to the Trash, and each change shows in the answer with Undo \u2014 or Ctrl+Z, or History \u2192 What Mivel did. Terminal commands, forgetting memories and meeting recordings still ask."
+
+        RowLayout {
+            Layout.fillWidth: true
+            Label { text: "When Mivel can help"; color: Theme.primary }
+            Item { Layout.fillWidth: true }
+            ComboBox {
+                objectName: "autonomy"
+                implicitWidth: 340
+                model: suggestionsPage.autonomy ? suggestionsPage.autonomy.labels : []
+                currentIndex: suggestionsPage.autonomy ? suggestionsPage.autonomy.levelIndex : 1
+                Accessible.name: "When Mivel can help"
+                onActivated: index => suggestionsPage.autonomy.setLevelIndex(index)
+            }
+        }
+    }
+
+    Item { implicitHeight: 12 }
+}

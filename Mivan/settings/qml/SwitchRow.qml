@@ -1,0 +1,50 @@
+// A row with a title, an optional second line, and a switch on the trailing side. `toggled`
+// comes only from the user's hand; `checked` follows the model.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+
+RowLayout {
+    id: row
+
+    property string title
+    property string detail
+    property bool checked
+    signal toggled(bool on)
+
+    Layout.fillWidth: true
+    spacing: 12
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 2
+        Label {
+            text: row.title
+            color: row.enabled ? Theme.primary : Theme.secondary
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
+        Label {
+            visible: row.detail.length > 0
+            text: row.detail
+            wrapMode: Text.WordWrap
+            font.pixelSize: 11
+            color: Theme.secondary
+            Layout.fillWidth: true
+        }
+    }
+
+    Switch {
+        id: toggle
+        objectName: "switch"
+        checked: row.checked
+        Accessible.name: row.title
+        onToggled: {
+            const wanted = checked
+            row.toggled(wanted)
+            // Back to what the model says (a refused change shows as refused).
+            checked = Qt.binding(function() { return row.checked })
+        }
+    }
+}

@@ -1,0 +1,131 @@
+#include "settings/settingswindow.h"
+
+#include "app/log.h"
+#include "ui/uikit.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QScreen>
+
+namespace mivel {
+
+namespace {
+
+const QUrl kWindowUrl(QStringLiteral("qrc:/mivel/qml/Mivel/Settings/SettingsWindow.qml"));
+
+} // namespace
+
+SettingsWindow::SettingsWindow(PageModels pages, AreaTabs areaTabs, QObject *parent)
+    : QObject(parent)
+    , m_pages(std::move(pages))
+    , m_areaTabs(std::move(areaTabs))
+{
+}
+
+SettingsWindow::~SettingsWindow()
+{
+    delete m_window;
+    delete m_owner;
+}
+
+void SettingsWindow::build()
+{
+    ++m_builds;
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/mivel/qml"));
+    prepareUiKit(*m_engine);
+    m_owner = new QObject;
+    const QVariantMap models = m_pages ? m_pages(m_owner) : QVariantMap{};
+
+    QList<AreaSettingsTab> hosted = m_areaTabs ? m_areaTabs() : QList<AreaSettingsTab>{};
+    QVariantList tabs;
+    m_shown.clear();
+    for (SettingsTab tab : settingstab::all()) {
+        const QString raw = settingstab::rawValue(tab);
+        QVariantMap entry{{QStringLiteral("id"), raw},
+                          {QStringLiteral("title"), settingstab::title(tab)},
+                          {QStringLiteral("symbol"), settingstab::symbol(tab)}};
+        bool filled = false;
+        switch (tab) {
+        case SettingsTab::General:
+            filled = models.contains(QStringLiteral("general")) || models.contains(QStringLiteral("updates"));
+            break;
+        case SettingsTab::AI:
+            filled = models.contains(QStringLiteral("engines")) || models.contains(QStringLiteral("aiConnections"));
+            break;
+        case SettingsTab::Memory:
+            filled = models.contains(QStringLiteral("memory"));
+            break;
+        case SettingsTab::Suggestions:
+            filled = models.contains(QStringLiteral("autonomy"));
+            break;
+        default:
+            break;
+        }
+        // An area's page for the tab (the first area to name it keeps it).
+        for (const AreaSettingsTab &area : std::as_const(hosted)) {
+            if (area.id != raw || filled)
+                continue;
+            if (area.prepareEngine)
+                area.prepareEngine(*m_engine);
+            entry.insert(QStringLiteral("page"), area.page);
+            entry.insert(QStringLiteral("properties"), area.properties ? area.properties(m_owner) : QVariantMap{});
+            filled = true;
+        }
+        if (!filled)
+            continue;
+        tabs << entry;
+        m_shown << tab;
+    }
+
+    QQmlComponent component(m_engine.get(), kWindowUrl);
+    QObject *made = component.createWithInitialProperties(
+        {{QStringLiteral("tabs"), tabs}, {QStringLiteral("models"), models}});
+    m_window = qobject_cast<QQuickWindow *>(made);
+    if (m_window) {
+        // Centred on the screen it opens on.
+        if (QScreen *screen = m_window->screen()) {
+            const QRect area = screen->availableGeometry();
+            m_window->setPosition(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
+        }
+    }
+    if (!m_window) {
+        delete made;
+        m_problem = component.errorString();
+        logLine(QStringLiteral("The settings window couldn't be made: ") + m_problem);
+    }
+}
+
+void SettingsWindow::showSettingsWindow(std::optional<SettingsTab> tab)
+{
+    if (!m_engine)
+        build();
+    if (!m_window)
+        return;
+    if (tab) {
+        const int index = int(m_shown.indexOf(*tab));
+        if (index >= 0)
+            m_window->setProperty("currentIndex", index);
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
+}
+
+QList<SettingsTab> SettingsWindow::shownTabs() const
+{
+    return m_shown;
+}
+
+std::optional<SettingsTab> SettingsWindow::currentTab() const
+{
+    if (!m_window)
+        return std::nullopt;
+    const int index = m_window->property("currentIndex").toInt();
+    if (index < 0 || index >= m_shown.size())
+        return std::nullopt;
+    return m_shown[index];
+}
+
+} // namespace mivel

@@ -1,0 +1,154 @@
+#include "shell/settingsarea.h"
+
+#include "agent/chat/savedchat.h"
+#include "app/log.h"
+#include "mcp/aiconnections.h"
+#include "memory/memorystore.h"
+#include "memory/recorderforget.h"
+#include "settings/aboutyousection.h"
+#include "settings/aiconnectionssection.h"
+#include "settings/autonomysection.h"
+#include "settings/enginesection.h"
+#include "settings/generalsettings.h"
+#include "settings/loginitem.h"
+#include "settings/memorytab.h"
+#include "settings/settingswindow.h"
+#include "settings/updatessection.h"
+#include "shell/desktopservices.h"
+#include "shell/memoryarea.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
+
+#include <QCoro/QCoroFuture>
+
+namespace mivel {
+
+namespace {
+
+QCoro::Task<std::optional<MemoryStats>> memoryStats(QPointer<QObject> guard, MemoryArea *memory)
+{
+    MemoryStore *store = guard ? memory->openStore() : nullptr;
+    if (!store)
+        co_return std::nullopt;
+    const MemoryResult<MemoryStats> stats = co_await store->stats();
+    if (!stats)
+        co_return std::nullopt;
+    const MemoryStats figures = *stats;
+    co_return figures;
+}
+
+QCoro::Task<std::expected<void, QString>> deleteAllMemory(MemoryArea *memory)
+{
+    MemoryStore *store = memory->openStore();
+    if (!store)
+        co_return std::expected<void, QString>{}; // nothing open: the files are still forgotten
+    const MemoryResult<ForgetReport> done = co_await store->deleteAll();
+    if (!done)
+        co_return std::unexpected(done.error().message);
+    co_return std::expected<void, QString>{};
+}
+
+QCoro::Task<std::expected<QString, QString>> forgetFrom(MemoryArea *memory, QDateTime moment)
+{
+    MemoryStore *store = memory->openStore();
+    if (!store)
+        co_return std::unexpected(QStringLiteral("Mivel's memory isn't open, so there is nothing to forget yet."));
+    const auto done = co_await mivel::forgetSince(*store, moment);
+    if (!done)
+        co_return std::unexpected(done.error().message);
+    const QString summary = forgetSummary(*done);
+    co_return summary;
+}
+
+} // namespace
+
+SettingsArea::SettingsArea(Parts parts)
+    : m_parts(std::move(parts))
+    , m_loginItem(std::make_unique<LoginItem>())
+    , m_connections(std::make_unique<AIConnections>(m_parts.settings))
+{
+    auto pages = [this](QObject *owner) {
+        QVariantMap models;
+        GeneralSettings::Services general;
+        general.settings = &m_parts.settings;
+        general.loginItem = m_loginItem.get();
+        general.chats = m_parts.chats;
+        general.trash = &m_parts.desktop.trash;
+        general.journal = &m_parts.journal;
+        general.accessibility = m_parts.accessibility;
+        // X11 lets every client read the screen; nothing to ask for there.
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            general.screenAllowed = [] { return true; };
+        models.insert(QStringLiteral("general"), QVariant::fromValue<QObject *>(new GeneralSettings(general, owner)));
+        models.insert(QStringLiteral("aboutYou"),
+                      QVariant::fromValue<QObject *>(new AboutYouSection(m_parts.settings, owner)));
+        models.insert(QStringLiteral("autonomy"),
+                      QVariant::fromValue<QObject *>(new AutonomySection(m_parts.settings, owner)));
+        models.insert(QStringLiteral("updates"),
+                      QVariant::fromValue<QObject *>(new UpdatesSection(m_parts.updates, owner)));
+        models.insert(QStringLiteral("engines"),
+                      QVariant::fromValue<QObject *>(new EngineSection(m_parts.engines, owner)));
+        auto copy = [](const QString &text) {
+            if (QClipboard *clipboard = QGuiApplication::clipboard())
+                clipboard->setText(text);
+        };
+        models.insert(QStringLiteral("aiConnections"),
+                      QVariant::fromValue<QObject *>(
+                          new AIConnectionsSection(m_parts.settings, *m_connections, copy, owner)));
+        if (m_parts.memory) {
+            MemoryTab::Services memory;
+            memory.settings = &m_parts.memory->memorySettings();
+            memory.facts = &m_parts.desktop.facts;
+            MemoryArea *area = m_parts.memory;
+            QPointer<QObject> guard(owner);
+            memory.stats = [area, guard] { return memoryStats(guard, area); };
+            memory.deleteAll = [area] { return deleteAllMemory(area); };
+            memory.forgetSince = [area](QDateTime moment) { return forgetFrom(area, moment); };
+            models.insert(QStringLiteral("memory"), QVariant::fromValue<QObject *>(new MemoryTab(memory, owner)));
+        }
+        return models;
+    };
+    m_window = std::make_unique<SettingsWindow>(pages, m_parts.areaTabs);
+}
+
+SettingsArea::~SettingsArea() = default;
+
+void SettingsArea::attach(AreaShell &shell)
+{
+    m_shell = &shell;
+}
+
+QList<AreaStep> SettingsArea::steps()
+{
+    LoginItem *item = m_loginItem.get();
+    SettingsStore *settings = &m_parts.settings;
+    return {{QStringLiteral("Login item"), AreaStep::When::ServicesNotInTestRun, [item, settings] {
+                 LoginItem::configureOnce(*settings, *item, QCoreApplication::applicationFilePath());
+             }}};
+}
+
+QList<AreaRoute> SettingsArea::routes()
+{
+    return {{QStringLiteral("settings"), [this](const QUrl &url) { showSettingsWindow(settingstab::fromLink(url)); }}};
+}
+
+QList<AreaMenuItem> SettingsArea::menuItems() const
+{
+    auto *self = const_cast<SettingsArea *>(this);
+    AreaMenuItem item;
+    item.title = QStringLiteral("Settings\u2026");
+    item.run = [self] { self->showSettingsWindow(); };
+    item.group = AreaMenuItem::Group::Top;
+    item.shortcut = QKeySequence(QStringLiteral("Ctrl+,"));
+    return {item};
+}
+
+void SettingsArea::showSettingsWindow(std::optional<SettingsTab> tab)
+{
+    m_window->showSettingsWindow(tab);
+}
+
+} // namespace mivel

@@ -1,0 +1,66 @@
+#pragma once
+
+// The settings window as an area of the root: the window itself (built on first use), its
+// "mivel://settings?tab=…" link, the status menu's "Settings…", the login item set up once
+// at launch, and the pages of the other areas it hosts (`Area::settingsTabs`). The panel's
+// settings button and "Engine settings…" reach it through `showSettingsWindow`.
+
+#include "app/area.h"
+#include "settings/settingstab.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace mivel {
+
+class AccessibilityStatus;
+class AIConnections;
+class ChatArchive;
+struct DesktopServices;
+class EngineSettings;
+class LoginItem;
+class MemoryArea;
+class SettingsStore;
+class SettingsWindow;
+class UndoJournal;
+class Updates;
+
+class SettingsArea final : public Area
+{
+public:
+    struct Parts {
+        DesktopServices &desktop;
+        SettingsStore &settings;
+        UndoJournal &journal;
+        EngineSettings &engines;
+        Updates &updates;
+        AccessibilityStatus *accessibility = nullptr;
+        MemoryArea *memory = nullptr; // none: no Memory tab
+        ChatArchive *chats = nullptr;  // the saved chats; none: no chat history row
+        // The other areas' pages (asked when the window is built).
+        std::function<QList<AreaSettingsTab>()> areaTabs;
+    };
+
+    explicit SettingsArea(Parts parts);
+    ~SettingsArea() override;
+
+    [[nodiscard]] QString name() const override { return QStringLiteral("settings"); }
+    void attach(AreaShell &shell) override;
+    [[nodiscard]] QList<AreaStep> steps() override;
+    [[nodiscard]] QList<AreaRoute> routes() override;
+    [[nodiscard]] QList<AreaMenuItem> menuItems() const override;
+
+    // The one way to the settings window, on `tab` when given.
+    void showSettingsWindow(std::optional<SettingsTab> tab = std::nullopt);
+    [[nodiscard]] SettingsWindow &window() { return *m_window; }
+
+private:
+    Parts m_parts;
+    AreaShell *m_shell = nullptr;
+    std::unique_ptr<LoginItem> m_loginItem;
+    std::unique_ptr<AIConnections> m_connections;
+    std::unique_ptr<SettingsWindow> m_window;
+};
+
+} // namespace mivel

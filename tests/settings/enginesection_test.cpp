@@ -1,0 +1,207 @@
+// The engines' section: engine settings written when edited and only then; keys written only
+// from fields the user edited, so a keyring that is locked or doesn't answer never loses them.
+#include "agent/engines/enginesettings.h"
+#include "agent/engines/keychain.h"
+#include "app/settingsstore.h"
+#include "platform/memorysecretstore.h"
+#include "platform/qtkeychainsecretstore.h"
+#include "settings/enginesection.h"
+#include "support/coro.h"
+#include "support/testenv.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::test;
+
+namespace {
+
+// A keyring that is there but locked: every read is refused, writes go through.
+class LockedSecretStore final : public MemorySecretStore
+{
+public:
+    QCoro::Task<std::expected<QString, SecretFailure>> read(QString, QString) override
+    {
+        co_return std::unexpected(SecretFailure{SecretFailure::Kind::Denied, QStringLiteral("locked")});
+    }
+};
+
+QString item(const std::shared_ptr<MemorySecretStore> &store, const QString &account)
+{
+    return store->items().value(keychainServiceName() + QLatin1Char('/') + account);
+}
+
+struct Fixture {
+    TempFolder folder;
+    SettingsStore settings{folder.path(), "test"};
+    std::shared_ptr<MemorySecretStore> secrets;
+    EngineSettings engines;
+
+    explicit Fixture(std::shared_ptr<MemorySecretStore> store)
+        : secrets(std::move(store))
+        , engines(settings, secrets)
+    {
+    }
+};
+
+int writesOf(const QList<QList<QVariant>> &spy, const QString &key)
+{
+    int n = 0;
+    for (const QList<QVariant> &args : spy)
+        n += args.value(0).toString() == key;
+    return n;
+}
+
+} // namespace
+
+TEST(EngineSection, ALockedKeyringNeverLosesTheStoredKeys)
+{
+    auto locked = std::make_shared<LockedSecretStore>();
+    for (const QString &account : EngineSection::kAccounts)
+        (void)await(setKeychainValue(locked, account, QStringLiteral("stored-") + account));
+    Fixture f(locked);
+    EngineSection section(f.engines);
+    await(section.keysLoaded());
+    EXPECT_EQ(section.key("anthropic"), "") << "a refused read shows an empty field";
+    EXPECT_FALSE(section.keyringNote().isEmpty());
+
+    // Showing the section, choosing engines and pressing Return in untouched fields write nothing.
+    section.shown();
+    section.selectIndex(int(EngineSettings::allKinds().indexOf(EngineSettings::Kind::OpenAI)));
+    section.selectIndex(int(EngineSettings::allKinds().indexOf(EngineSettings::Kind::Anthropic)));
+    section.saveKey("anthropic");
+    await(section.writesDone());
+    for (const QString &account : EngineSection::kAccounts)
+        EXPECT_EQ(item(locked, account), "stored-" + account) << account.toStdString();
+
+    // A key the user types replaces its own item only.
+    section.editKey("gemini", "typed-gemini");
+    section.saveKey("gemini");
+    await(section.writesDone());
+    EXPECT_EQ(item(locked, "gemini"), "typed-gemini");
+    EXPECT_EQ(item(locked, "anthropic"), "stored-anthropic");
+    EXPECT_EQ(item(locked, "openai"), "stored-openai");
+}
+
+TEST(EngineSection, AnUnavailableKeyringIsLeftAlone)
+{
+    auto store = std::make_shared<MemorySecretStore>();
+    (void)await(setKeychainValue(store, "openai", QStringLiteral("sk-kept")));
+    store->setUnavailable(true);
+    Fixture f(store);
+    EngineSection section(f.engines);
+    await(section.keysLoaded());
+    section.selectIndex(int(EngineSettings::allKinds().indexOf(EngineSettings::Kind::Gemini)));
+    section.saveKey("openai");
+    await(section.writesDone());
+    store->setUnavailable(false);
+    EXPECT_EQ(item(store, "openai"), "sk-kept");
+}
+
+TEST(EngineSection, KeysAreWrittenFromEditedFieldsOnly)
+{
+    auto store = std::make_shared<MemorySecretStore>();
+    (void)await(setKeychainValue(store, "anthropic", QStringLiteral("sk-ant")));
+    (void)await(setKeychainValue(store, "gemini", QStringLiteral("g-old")));
+    Fixture f(store);
+    EngineSection section(f.engines);
+    await(section.keysLoaded());
+    EXPECT_EQ(section.key("anthropic"), "sk-ant");
+
+    // Typed without Return, then another engine chosen: the typed key is stored.
+    section.editKey("openai", "sk-typed");
+    section.selectIndex(int(EngineSettings::allKinds().indexOf(EngineSettings::Kind::Ollama)));
+    await(section.writesDone());
+    EXPECT_EQ(item(store, "openai"), "sk-typed");
+    EXPECT_EQ(item(store, "anthropic"), "sk-ant");
+
+    // An edited field emptied and Return: that key is removed, the others stay.
+    section.editKey("gemini", "");
+    section.saveKey("gemini");
+    await(section.writesDone());
+    EXPECT_FALSE(store->items().contains(keychainServiceName() + "/gemini"));
+    EXPECT_EQ(item(store, "anthropic"), "sk-ant");
+    EXPECT_EQ(item(store, "openai"), "sk-typed");
+}
+
+TEST(EngineSection, EngineSettingsAreWrittenWhenEditedAndOnlyThen)
+{
+    Fixture f(std::make_shared<MemorySecretStore>());
+    EngineSection section(f.engines);
+    QSignalSpy written(&f.settings, &SettingsStore::changed);
+
+    section.selectIndex(section.selectedIndex()); // the same engine again: no write
+    section.setOpenAIModel(f.engines.openAIModel());
+    section.setSmartRouting(f.engines.smartRouting());
+    EXPECT_EQ(written.size(), 0);
+
+    section.setOpenAIModel("gpt-5-mini");
+    section.selectIndex(int(EngineSettings::allKinds().indexOf(EngineSettings::Kind::OpenAI)));
+    section.setSmartRouting(true);
+    EXPECT_EQ(writesOf(written, "engine.openaiModel"), 1);
+    EXPECT_EQ(writesOf(written, "engine.selected"), 1);
+    EXPECT_EQ(writesOf(written, "engine.smartRouting"), 1);
+    EXPECT_EQ(written.size(), 3) << "nothing else written";
+    EXPECT_EQ(f.settings.stringValue("engine.openaiModel"), "gpt-5-mini");
+    EXPECT_EQ(f.settings.stringValue("engine.selected"), "openai");
+    EXPECT_EQ(section.selectedRaw(), "openai");
+
+    // A stored engine name that names nothing shows the first engine.
+    EXPECT_EQ(EngineSettings::kindFromRaw("nonsense"), EngineSettings::Kind::ClaudeCode);
+}
+
+TEST(EngineSection, TheHealthLineFollowsTheChosenEngine)
+{
+    Fixture f(std::make_shared<MemorySecretStore>());
+    f.engines.setOllamaURL("http://127.0.0.1:9"); // nothing listens there
+    EngineSection section(f.engines);
+    QSignalSpy health(&section, &EngineSection::healthChanged);
+    section.selectIndex(int(EngineSettings::allKinds().indexOf(EngineSettings::Kind::Ollama)));
+    ASSERT_TRUE(health.wait(20000));
+    EXPECT_FALSE(section.healthReady()) << "no server";
+    EXPECT_FALSE(section.healthText().isEmpty());
+}
+
+// The real Secret Service (with-keyring.sh): keys read and written through it, checked with
+// libsecret's secret-tool.
+TEST(EngineSectionKeyring, EditedKeysReachTheKeyringAndOthersStay)
+{
+    if (qgetenv("MIVEL_KEYRING") != "present")
+        GTEST_SKIP() << "runs inside with-keyring.sh";
+    auto tool = [](const QStringList &arguments, const QByteArray &input = {}) {
+        QProcess p;
+        p.start("secret-tool", arguments);
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(10000);
+        return p.readAllStandardOutput();
+    };
+    auto attributes = [](const QString &account) {
+        return QStringList{"server", keychainServiceName(), "user", account};
+    };
+    tool(QStringList{"store", "--label=Mivel"} + attributes("anthropic") + QStringList{"type", "plaintext"}, "sk-ant-kept");
+    tool(QStringList{"store", "--label=Mivel"} + attributes("openai") + QStringList{"type", "plaintext"}, "sk-oa-old");
+
+    TempFolder folder;
+    SettingsStore settings(folder.path(), "test");
+    auto store = std::make_shared<QtKeychainSecretStore>(std::chrono::seconds(20));
+    EngineSettings engines(settings, store);
+    EngineSection section(engines);
+    await(section.keysLoaded());
+    EXPECT_EQ(section.key("anthropic"), "sk-ant-kept");
+    EXPECT_EQ(section.key("openai"), "sk-oa-old");
+
+    section.editKey("openai", "sk-oa-new");
+    section.selectIndex(int(EngineSettings::allKinds().indexOf(EngineSettings::Kind::OpenAI)));
+    await(section.writesDone());
+    // The item secret-tool stored doesn't shadow the new key: both the app (a new connection)
+    // and secret-tool read the new one.
+    auto again = std::make_shared<QtKeychainSecretStore>(std::chrono::seconds(20));
+    EXPECT_EQ(await(keychainValue(again, "openai")).value_or(QString()), "sk-oa-new");
+    EXPECT_EQ(tool(QStringList{"lookup"} + attributes("openai")), "sk-oa-new");
+    EXPECT_EQ(tool(QStringList{"lookup"} + attributes("anthropic")), "sk-ant-kept");
+    EXPECT_EQ(tool(QStringList{"lookup"} + attributes("gemini")), "") << "never typed: never written";
+}

@@ -1,0 +1,132 @@
+// The General tab's rows: the login item (a desktop entry desktop-file-validate accepts), the
+// instructions written as typed and only when typed, and clearing the chats into the Trash.
+#include "agent/chat/savedchat.h"
+#include "app/settingsstore.h"
+#include "app/undojournal.h"
+#include "platform/trashdouble.h"
+#include "settings/generalsettings.h"
+#include "settings/loginitem.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::test;
+
+namespace {
+
+SavedChat chat(const QString &title)
+{
+    SavedChat c;
+    c.id = QUuid::createUuid();
+    c.title = title;
+    c.created = QDateTime::currentDateTimeUtc().addSecs(-60);
+    c.updated = QDateTime::currentDateTimeUtc();
+    c.turns = {SavedChat::SavedTurn{title, {SavedChat::SavedItem{SavedChat::SavedItem::Text{QStringLiteral("ok")}}},
+                                    std::nullopt}};
+    return c;
+}
+
+} // namespace
+
+TEST(LoginItem, TheAutostartEntryIsValidAndSwitchesBothWays)
+{
+    TempFolder folder;
+    const QString program = folder.file("odd place/mivel \"x\" $HOME");
+    LoginItem item(folder.file("autostart"), program);
+    EXPECT_FALSE(item.enabled());
+    ASSERT_TRUE(item.set(true));
+    EXPECT_TRUE(item.enabled());
+    EXPECT_EQ(item.path(), folder.file("autostart/mivel.desktop"));
+
+    const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+    if (!validator.isEmpty()) {
+        QProcess check;
+        check.start(validator, {item.path()});
+        ASSERT_TRUE(check.waitForFinished(10000));
+        EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+    }
+    QFile file(item.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("--background"));
+
+    ASSERT_TRUE(item.set(false));
+    EXPECT_FALSE(item.enabled());
+    EXPECT_FALSE(QFile::exists(item.path()));
+    // Another hand's switch-off is honoured.
+    folder.write("autostart/mivel.desktop", "[Desktop Entry]\nType=Application\nName=Mivel\nExec=mivel\nHidden=true\n");
+    EXPECT_FALSE(item.enabled());
+}
+
+TEST(LoginItem, SetOnceOnlyFromAnInstalledCopy)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), "test");
+    LoginItem item(folder.file("autostart"), "/usr/bin/mivel");
+    LoginItem::configureOnce(settings, item, folder.file("build/Mivan/mivel"));
+    EXPECT_FALSE(item.enabled());
+    EXPECT_FALSE(settings.boolValue(LoginItem::kConfiguredKey));
+
+    LoginItem::configureOnce(settings, item, "/usr/bin/mivel");
+    EXPECT_TRUE(item.enabled());
+    EXPECT_TRUE(settings.boolValue(LoginItem::kConfiguredKey));
+    // The user turned it off: later launches leave it off.
+    ASSERT_TRUE(item.set(false));
+    LoginItem::configureOnce(settings, item, "/usr/bin/mivel");
+    EXPECT_FALSE(item.enabled());
+}
+
+TEST(GeneralSettings, InstructionsAreWrittenAsTypedAndOnlyWhenTyped)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), "test");
+    settings.setValue("customInstructions", "Answer briefly.");
+    LoginItem item(folder.file("autostart"), "mivel");
+    GeneralSettings general({.settings = &settings, .loginItem = &item});
+    EXPECT_EQ(general.instructions(), "Answer briefly.");
+
+    QSignalSpy written(&settings, &SettingsStore::changed);
+    general.setInstructions("Answer briefly.");
+    EXPECT_EQ(written.size(), 0) << "nothing edited";
+    general.setInstructions("  Answer in English\n");
+    EXPECT_EQ(settings.stringValue("customInstructions"), "  Answer in English\n") << "no trimming";
+    general.setInstructions("");
+    EXPECT_EQ(settings.object("customInstructions").value_or(QVariant()).toString(), "");
+    EXPECT_EQ(written.size(), 2);
+
+    // A change made elsewhere shows.
+    settings.setValue("customInstructions", "From the facts tool");
+    EXPECT_EQ(general.instructions(), "From the facts tool");
+
+    general.setLoginEnabled(true);
+    EXPECT_TRUE(general.loginEnabled());
+    EXPECT_TRUE(item.enabled());
+}
+
+TEST(GeneralSettings, ClearingTheHistoryMovesEveryChatToTheTrashWithUndo)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), "test");
+    ChatArchive archive(folder.file("data"));
+    ASSERT_TRUE(archive.save(chat("one")));
+    ASSERT_TRUE(archive.save(chat("two")));
+    TrashDouble trash(folder.file("trash"));
+    UndoJournal journal(folder.file("undo.json"));
+    GeneralSettings general(
+        {.settings = &settings, .chats = &archive, .trash = &trash, .journal = &journal});
+    EXPECT_EQ(general.chatCount(), 2);
+    EXPECT_EQ(general.chatCountText(), "2 conversations");
+
+    general.clearChatHistory();
+    EXPECT_EQ(general.chatCount(), 0);
+    EXPECT_EQ(general.chatCountText(), "0 conversations");
+    EXPECT_TRUE(archive.loadAll().isEmpty());
+    EXPECT_EQ(QDir(folder.file("trash")).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 2)
+        << "in the Trash, not gone";
+}

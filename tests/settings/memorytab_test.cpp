@@ -1,0 +1,153 @@
+// The Memory tab over the memory's settings, a stand-in memory and the real facts file.
+#include "app/settingsstore.h"
+#include "mcp/facts.h"
+#include "memory/memorysettings.h"
+#include "settings/memorytab.h"
+#include "support/coro.h"
+#include "support/testenv.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::test;
+
+namespace {
+
+struct Memory {
+    MemoryStats stats{3, 40, 5, 0, 2'500'000, QDateTime::fromSecsSinceEpoch(1'700'000'000)};
+    QList<QDateTime> forgotten;
+    int deletes = 0;
+    bool open = true;
+};
+
+QCoro::Task<std::optional<MemoryStats>> statsOf(Memory *m)
+{
+    if (!m->open)
+        co_return std::nullopt;
+    const MemoryStats stats = m->stats; // (a local: g++ 12 moves from what co_return names)
+    co_return stats;
+}
+
+QCoro::Task<std::expected<QString, QString>> forgetIn(Memory *m, QDateTime moment)
+{
+    m->forgotten << moment;
+    m->stats.clips = 0;
+    co_return QStringLiteral("Removed.");
+}
+
+QCoro::Task<std::expected<void, QString>> deleteIn(Memory *m)
+{
+    ++m->deletes;
+    m->stats = MemoryStats{};
+    co_return std::expected<void, QString>{};
+}
+
+struct Tab {
+    TempFolder folder;
+    SettingsStore store{folder.path(), "test"};
+    MemorySettings settings{store};
+    Facts facts{folder.file("facts.json")};
+    Memory memory;
+    const QDateTime now = QDateTime(QDate(2026, 3, 4), QTime(10, 30));
+    std::unique_ptr<MemoryTab> tab;
+
+    Tab()
+    {
+        facts.locked([](Facts::Held &held) {
+            (void)held.save({Fact{QUuid::createUuid(), "likes tea", QDateTime::currentDateTimeUtc()},
+                             Fact{QUuid::createUuid(), "works at Vemo", QDateTime::currentDateTimeUtc()}});
+        });
+    }
+    MemoryTab &make()
+    {
+        MemoryTab::Services s;
+        s.settings = &settings;
+        s.facts = &facts;
+        Memory *m = &memory;
+        s.stats = [m] { return statsOf(m); };
+        s.forgetSince = [m](QDateTime moment) { return forgetIn(m, moment); };
+        s.deleteAll = [m] { return deleteIn(m); };
+        s.now = [this] { return now; };
+        tab = std::make_unique<MemoryTab>(s);
+        await(tab->reloadStats());
+        return *tab;
+    }
+    void settle()
+    {
+        QSignalSpy done(tab.get(), &MemoryTab::workingChanged);
+        while (tab->working())
+            done.wait(2000);
+    }
+};
+
+} // namespace
+
+TEST(MemoryTab, FiguresAndFactsShowWhatTheMemoryHolds)
+{
+    Tab t;
+    MemoryTab &tab = t.make();
+    EXPECT_EQ(tab.remembered(), QString::fromUtf8("3 sessions \u00B7 40 screens \u00B7 5 clips"));
+    EXPECT_FALSE(tab.since().isEmpty());
+    ASSERT_EQ(tab.facts().size(), 2);
+
+    t.memory.open = false;
+    await(tab.reloadStats());
+    EXPECT_EQ(tab.remembered(), QString::fromUtf8("0 sessions \u00B7 0 screens \u00B7 0 clips"));
+    EXPECT_TRUE(tab.since().isEmpty()) << "no memory: no Since row";
+}
+
+TEST(MemoryTab, ForgettingCutsAtTheRightMomentAndReloads)
+{
+    Tab t;
+    MemoryTab &tab = t.make();
+    tab.forgetLastHour();
+    t.settle();
+    tab.forgetToday();
+    t.settle();
+    ASSERT_EQ(t.memory.forgotten.size(), 2);
+    EXPECT_EQ(t.memory.forgotten[0], t.now.addSecs(-3600));
+    EXPECT_EQ(t.memory.forgotten[1], QDateTime(QDate(2026, 3, 4), QTime(0, 0)));
+    EXPECT_TRUE(tab.remembered().endsWith(" 0 clips")) << "figures read again";
+}
+
+TEST(MemoryTab, DeletingEverythingKeepsTheFactsAndTheSettings)
+{
+    Tab t;
+    t.settings.exclude("org.keepassxc.KeePassXC.desktop");
+    MemoryTab &tab = t.make();
+    tab.deleteAllMemory();
+    t.settle();
+    EXPECT_EQ(t.memory.deletes, 1);
+    ASSERT_EQ(t.memory.forgotten.size(), 1) << "the files beside the rows too";
+    EXPECT_EQ(tab.remembered(), QString::fromUtf8("0 sessions \u00B7 0 screens \u00B7 0 clips"));
+    EXPECT_EQ(tab.facts().size(), 2);
+    EXPECT_TRUE(t.settings.excluded().contains("org.keepassxc.KeePassXC.desktop"));
+}
+
+TEST(MemoryTab, SettingsAreWrittenAsEdited)
+{
+    Tab t;
+    MemoryTab &tab = t.make();
+    tab.setRetentionIndex(0);
+    EXPECT_EQ(t.store.object("memory.retentionDays").value_or(QVariant()).toInt(), 7);
+    tab.setRetentionIndex(4);
+    EXPECT_EQ(t.settings.retentionDays(), 0);
+    EXPECT_EQ(tab.retentionIndex(), 4);
+
+    // Removing every excluded app stores the empty list, which stays empty.
+    for (const QString &id : t.settings.excluded())
+        tab.removeExcludedApp(id);
+    EXPECT_TRUE(tab.excludedApps().isEmpty());
+    EXPECT_EQ(t.store.object("memory.excluded").value_or(QVariant(QStringList{"x"})).toStringList(), QStringList{});
+    MemorySettings again(t.store);
+    EXPECT_TRUE(again.excluded().isEmpty());
+
+    // Forgetting one fact keeps the others in their order.
+    const QString first = tab.facts().value(0).toMap().value("id").toString();
+    tab.forgetFact(first);
+    ASSERT_EQ(tab.facts().size(), 1);
+    EXPECT_EQ(tab.facts().value(0).toMap().value("text"), "works at Vemo");
+    EXPECT_EQ(t.facts.all().size(), 1);
+}

@@ -1,0 +1,169 @@
+// The settings window offscreen: built once, the tabs that have something to show in toolbar
+// order, a tab chosen by its caller and kept between showings, another area's page hosted with
+// its model, and destructive buttons that ask first.
+#include "agent/chat/savedchat.h"
+#include "agent/engines/enginesettings.h"
+#include "app/settingsstore.h"
+#include "app/undojournal.h"
+#include "platform/memorysecretstore.h"
+#include "platform/trashdouble.h"
+#include "settings/enginesection.h"
+#include "settings/generalsettings.h"
+#include "settings/loginitem.h"
+#include "settings/settingswindow.h"
+#include "support/testenv.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::test;
+
+namespace {
+
+SavedChat chat(const QString &title)
+{
+    SavedChat c;
+    c.id = QUuid::createUuid();
+    c.title = title;
+    c.created = QDateTime::currentDateTimeUtc().addSecs(-60);
+    c.updated = QDateTime::currentDateTimeUtc();
+    c.turns = {SavedChat::SavedTurn{title, {SavedChat::SavedItem{SavedChat::SavedItem::Text{QStringLiteral("ok")}}},
+                                    std::nullopt}};
+    return c;
+}
+
+// An object by name among the window's items, in the visual tree (where Repeater and Loader
+// put what they make) as well as among QObject children.
+QObject *findIn(QObject *object, const QString &name)
+{
+    if (!object)
+        return nullptr;
+    if (object->objectName() == name)
+        return object;
+    if (auto *item = qobject_cast<QQuickItem *>(object)) {
+        for (QQuickItem *child : item->childItems())
+            if (QObject *found = findIn(child, name))
+                return found;
+    }
+    for (QObject *child : object->children())
+        if (QObject *found = findIn(child, name))
+            return found;
+    return nullptr;
+}
+
+QObject *find(QQuickWindow *window, const QString &name)
+{
+    if (QObject *found = findIn(window->contentItem(), name))
+        return found;
+    return findIn(window, name);
+}
+
+struct Window {
+    TempFolder folder;
+    SettingsStore settings{folder.path(), "test"};
+    ChatArchive archive{folder.file("data")};
+    TrashDouble trash{folder.file("trash")};
+    UndoJournal journal{folder.file("undo.json")};
+    LoginItem login{folder.file("autostart"), "mivel"};
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    EngineSettings engines{settings, secrets};
+    QString hosted = folder.write("Hosted.qml", "import QtQuick\nItem { objectName: \"hostedPage\"; property var model: null; "
+                                                "implicitHeight: 40 }\n");
+    int pagesMade = 0;
+    SettingsWindow window{
+        [this](QObject *owner) {
+            ++pagesMade;
+            QVariantMap models;
+            models.insert("general", QVariant::fromValue<QObject *>(new GeneralSettings(
+                                         {.settings = &settings, .loginItem = &login, .chats = &archive,
+                                          .trash = &trash, .journal = &journal},
+                                         owner)));
+            models.insert("engines", QVariant::fromValue<QObject *>(new EngineSection(engines, owner)));
+            return models;
+        },
+        [this] {
+            AreaSettingsTab tab{"connections", "Connections", QUrl::fromLocalFile(hosted), {}, {}};
+            tab.properties = [](QObject *owner) {
+                auto *model = new QObject(owner);
+                model->setObjectName("connectionsModel");
+                return QVariantMap{{"model", QVariant::fromValue(model)}};
+            };
+            return QList<AreaSettingsTab>{tab};
+        }};
+};
+
+} // namespace
+
+TEST(SettingsWindow, BuiltOnceWithTheTabsThatHaveSomethingToShow)
+{
+    Window w;
+    EXPECT_EQ(w.window.window(), nullptr) << "nothing before the first call";
+    w.window.showSettingsWindow();
+    ASSERT_NE(w.window.window(), nullptr) << w.window.problem().toStdString();
+    QQuickWindow *first = w.window.window();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(w.window.shownTabs(), (QList<SettingsTab>{SettingsTab::General, SettingsTab::AI, SettingsTab::Connections}));
+    EXPECT_EQ(w.window.currentTab(), SettingsTab::General);
+    EXPECT_TRUE(first->title().startsWith("General"));
+
+    w.window.showSettingsWindow(SettingsTab::AI);
+    EXPECT_EQ(w.window.currentTab(), SettingsTab::AI);
+    EXPECT_TRUE(first->title().startsWith("AI"));
+    first->close();
+    w.window.showSettingsWindow(); // no tab: the one it showed last
+    EXPECT_EQ(w.window.currentTab(), SettingsTab::AI);
+    w.window.showSettingsWindow(SettingsTab::Voice); // hidden: the tab stays
+    EXPECT_EQ(w.window.currentTab(), SettingsTab::AI);
+    EXPECT_EQ(w.window.window(), first);
+    EXPECT_EQ(w.window.builds(), 1);
+    EXPECT_EQ(w.pagesMade, 1);
+
+    // Every tab has a button, and the hosted page got its model.
+    for (const char *id : {"tab_general", "tab_ai", "tab_connections"})
+        EXPECT_NE(find(first, id), nullptr) << id;
+    EXPECT_EQ(find(first, "tab_voice"), nullptr);
+    QObject *hosted = find(first, "hostedPage");
+    ASSERT_NE(hosted, nullptr);
+    QObject *model = hosted->property("model").value<QObject *>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->objectName(), "connectionsModel");
+}
+
+TEST(SettingsWindow, ClearChatHistoryAsksFirst)
+{
+    Window w;
+    ASSERT_TRUE(w.archive.save(chat("kept")));
+    w.window.showSettingsWindow(SettingsTab::General);
+    ASSERT_NE(w.window.window(), nullptr);
+    QObject *clear = find(w.window.window(), "clearChats");
+    ASSERT_NE(clear, nullptr);
+    QMetaObject::invokeMethod(clear, "clicked");
+    QObject *dialog = find(w.window.window(), "clearDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->property("opened").toBool() || dialog->property("visible").toBool());
+    EXPECT_EQ(w.archive.loadAll().size(), 1) << "nothing cleared before the answer";
+
+    QObject *confirm = find(w.window.window(), "confirmClear");
+    ASSERT_NE(confirm, nullptr);
+    QMetaObject::invokeMethod(confirm, "clicked");
+    EXPECT_TRUE(w.archive.loadAll().isEmpty());
+}
+
+TEST(SettingsWindow, TypingInstructionsWritesThem)
+{
+    Window w;
+    w.window.showSettingsWindow(SettingsTab::General);
+    ASSERT_NE(w.window.window(), nullptr);
+    auto *editor = qobject_cast<QQuickItem *>(find(w.window.window(), "instructions"));
+    ASSERT_NE(editor, nullptr);
+    w.window.window()->requestActivate();
+    editor->forceActiveFocus();
+    for (const QChar c : QStringLiteral("Be brief"))
+        QTest::sendKeyEvent(QTest::KeyAction::Click, w.window.window(), Qt::Key_unknown, c.toLatin1(), Qt::NoModifier);
+    EXPECT_EQ(w.settings.stringValue("customInstructions"), "Be brief");
+}
