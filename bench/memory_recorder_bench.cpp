@@ -181,8 +181,10 @@ private:
 
 int runWindow(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
     const QString name = QString::fromLocal8Bit(argv[2]);
+    // The window's class, as an installed app's windows carry it (see the desktop files).
+    QCoreApplication::setApplicationName(name.toLower() + QStringLiteral("-notes"));
+    QGuiApplication app(argc, argv);
     ProseWindow window(name);
     window.setTitle(name + QStringLiteral(" report"));
     window.resize(900, 700);
@@ -297,12 +299,27 @@ void BM_RecorderOnAScriptedDesktop(benchmark::State &state)
             return tool.waitForFinished(10000) && tool.exitCode() == 0;
         };
 
+        // The two windows are two installed apps, each with its desktop file, as on a desktop.
+        const QString names[2] = {QStringLiteral("Harbour"), QStringLiteral("Garden")};
+        QDir().mkpath(home.filePath(QStringLiteral("data/applications")));
+        for (const QString &name : names) {
+            const QString id = name.toLower() + QStringLiteral("-notes");
+            QFile entry(home.filePath(QStringLiteral("data/applications/") + id + QStringLiteral(".desktop")));
+            if (!entry.open(QIODevice::WriteOnly)) {
+                state.SkipWithError("the desktop files couldn't be written");
+                return;
+            }
+            entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1 Notes\nExec=%2 --window %1\n"
+                                       "StartupWMClass=%3\n")
+                            .arg(name, self, id)
+                            .toUtf8());
+        }
+
         QProcess manager;
         manager.setProcessEnvironment(env);
         manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         QThread::msleep(1500);
         QProcess windows[2];
-        const QString names[2] = {QStringLiteral("Harbour"), QStringLiteral("Garden")};
         for (int i = 0; i < 2; ++i) {
             windows[i].setProcessEnvironment(env);
             windows[i].start(self, {QStringLiteral("--window"), names[i]});

@@ -375,8 +375,15 @@ QList<MemoryHit> MemorySearch::run(const SearchQuery &query, const MemoryFilter 
         return {};
 
     QList<Candidate> found;
-    const qint64 count = countQuery(query, true, kMatchCap);
-    if (count > 0) {
+    const bool unfiltered = !filter.from && !filter.to && !filter.app && !filter.kinds;
+    if (m_vocabulary && unfiltered && !countFromVocabulary(query, true, kMatchCap)) {
+        // Without a filter the matches are those counted: one walk, stopped at the cap, both
+        // counts them and (under the cap) gives the candidates.
+        bool atCap = false;
+        found = candidates(query, true, filter, false, kNewestRows, 0, kMatchCap, &atCap);
+        if (atCap)
+            found = candidates(query, true, filter, true, kNewestRowsWhenCapped, 0);
+    } else if (const qint64 count = searchCount(query, true, kMatchCap); count > 0) {
         const bool capped = count >= kMatchCap;
         found = candidates(query, true, filter, capped, capped ? kNewestRowsWhenCapped : kNewestRows, 0);
     }
@@ -385,7 +392,7 @@ QList<MemoryHit> MemorySearch::run(const SearchQuery &query, const MemoryFilter 
     if (found.size() < limit) {
         corrected = correctedQuery(query);
         if (corrected) {
-            const qint64 correctedCount = countQuery(*corrected, true, kMatchCap);
+            const qint64 correctedCount = searchCount(*corrected, true, kMatchCap);
             if (correctedCount > 0) {
                 QSet<qint64> seen;
                 for (const Candidate &c : found)
@@ -418,8 +425,70 @@ qint64 MemorySearch::countMatches(const QString &expression, qint64 cap)
     return *count;
 }
 
+std::optional<MemorySearch::GroupRows> MemorySearch::groupRows(const SearchQuery::Group &group)
+{
+    if (!m_vocabulary || group.tokens.size() != 1)
+        return std::nullopt;
+    GroupRows rows;
+    for (const SearchQuery::Variant &variant : group.variants()) {
+        const std::optional<std::string> term = m_vocabulary->singleTerm(variant.text);
+        if (!term)
+            return std::nullopt; // a phrase, or nothing the index keeps
+        qint64 variantRows = 0;
+        if (!variant.prefix) {
+            variantRows = m_vocabulary->documents(*term);
+            rows.most = std::max(rows.most, variantRows);
+        } else {
+            // Each term's rows are a subset of the prefix's; their sum is at least as many.
+            for (const MemoryVocabulary::Term &member : m_vocabulary->withPrefix(*term, size_t(1) << 24)) {
+                variantRows += member.documents;
+                rows.most = std::max(rows.most, member.documents);
+            }
+        }
+        rows.atMost += variantRows;
+    }
+    return rows;
+}
+
+std::optional<qint64> MemorySearch::countFromVocabulary(const SearchQuery &query, bool all, qint64 cap)
+{
+    // The rows of a group lie between those of its commonest term and the sum over its terms;
+    // a query of all groups has at most the rows of its rarest group, none when a group has
+    // none. Only a count past the cap (or of none) matters to the callers, so a bound under the
+    // cap answers for the count: every caller reads it as "under the cap", and where the rows
+    // may still be none it goes on to the statement that finds them anyway (no row found).
+    if (!m_vocabulary || !all || query.groups.isEmpty())
+        return std::nullopt;
+    std::optional<qint64> fewest;
+    bool single = query.groups.size() == 1;
+    for (const SearchQuery::Group &group : query.groups) {
+        const std::optional<GroupRows> rows = groupRows(group);
+        if (!rows) {
+            single = false;
+            continue; // a phrase: it only narrows the others
+        }
+        if (rows->atMost == 0)
+            return 0;
+        if (single && rows->most >= cap)
+            return cap;
+        fewest = fewest ? std::min(*fewest, rows->atMost) : rows->atMost;
+    }
+    if (fewest && *fewest < cap)
+        return *fewest;
+    return std::nullopt;
+}
+
+qint64 MemorySearch::searchCount(const SearchQuery &query, bool all, qint64 cap)
+{
+    if (const std::optional<qint64> counted = countFromVocabulary(query, all, cap))
+        return std::min(*counted, cap);
+    return countQuery(query, all, cap);
+}
+
 qint64 MemorySearch::countQuery(const SearchQuery &query, bool all, qint64 cap)
 {
+    if (const std::optional<qint64> counted = countFromVocabulary(query, all, cap); counted && (*counted == 0 || *counted >= cap))
+        return *counted;
     // Each word alone (no stem, no prefix) matches a subset of what its group matches. When the
     // subset already reaches the cap, so does the whole query, and the prefix terms, whose
     // expansion costs a walk over every matching posting, need not be expanded at all.
@@ -432,7 +501,8 @@ qint64 MemorySearch::countQuery(const SearchQuery &query, bool all, qint64 cap)
 }
 
 QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query, bool all, const MemoryFilter &filter,
-                                                        bool capped, int newest, int pass)
+                                                        bool capped, int newest, int pass, qint64 stopAt,
+                                                        bool *stopped)
 {
     const Rendered rendered = render(query, all);
     QList<SqliteValue> values{rendered.match};
@@ -466,30 +536,129 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
         clauses += QStringLiteral(" AND kind IN (") + names.join(QLatin1Char(',')) + QLatin1Char(')');
     }
 
-    QStringList orderings{QStringLiteral("rowid DESC LIMIT %1").arg(newest)};
-    if (!capped)
-        orderings.append(QStringLiteral("score LIMIT %1").arg(kBestRows));
+    const QString details = QStringLiteral(
+        "SELECT f.rowid, f.kind, f.ref, f.at, f.app, f.title, f.score,\n"
+        "       COALESCE(sc.session, CASE WHEN f.kind = 'session' THEN f.ref END),\n"
+        "       COALESCE(se.bundle, sc.bundle, cl.bundle, ''), COALESCE(fi.path, se.document), se.url, "
+        "se.end - se.start\n"
+        "FROM (%1) f\n"
+        "LEFT JOIN screen sc ON f.kind = 'screen' AND sc.id = f.ref\n"
+        "LEFT JOIN clips cl ON f.kind = 'clip' AND cl.id = f.ref\n"
+        "LEFT JOIN files fi ON f.kind = 'file' AND fi.id = f.ref\n"
+        "LEFT JOIN sessions se ON se.id = COALESCE(sc.session, CASE WHEN f.kind = 'session' THEN f.ref END)");
+    const QString score = scoreExpression(rendered);
 
     QList<Candidate> list;
     QSet<qint64> seen;
+    // Reads the rows of a statement of `details` into the list, each row once.
+    const auto read = [&](SqliteStatement &statement) {
+        for (;;) {
+            auto row = statement.step();
+            if (!row) {
+                qCWarning(lcMemory) << "search candidates failed:" << row.error().code;
+                fail(row.error());
+                return;
+            }
+            if (!*row)
+                return;
+            const qint64 rowid = statement.int64(0);
+            if (seen.contains(rowid))
+                continue;
+            seen.insert(rowid);
+            Candidate c;
+            c.rowid = rowid;
+            c.hit.kind = memoryKindFromName(statement.text(1)).value_or(MemoryKind::Screen);
+            c.hit.ref = statement.int64(2);
+            c.hit.at = memoryTime(statement.real(3));
+            c.hit.app = statement.text(4);
+            c.hit.title = statement.text(5);
+            c.relevance = -statement.real(6);
+            c.hit.sessionID = statement.optionalInt64(7);
+            c.hit.desktopId = statement.text(8);
+            c.hit.document = statement.optionalText(9);
+            c.hit.url = statement.optionalText(10);
+            c.seconds = statement.isNull(11) ? 0.0 : statement.real(11);
+            c.pass = pass;
+            c.query = query;
+            list.append(std::move(c));
+        }
+    };
+
+    if (!capped && m_vocabulary) {
+        // Under the cap every match is scored anyway, so one walk of the matches (in rowid
+        // order, FTS5's cheapest) gives both the newest and the best; only those rows are then
+        // read in full. The same rows in the same order as the two statements below: the
+        // newest by rowid, then the best by score, ties in the order the rows came.
+        const QString sql = QStringLiteral("SELECT rowid, ") + score + QStringLiteral(" FROM fts WHERE fts MATCH ?")
+            + clauses + QStringLiteral(" ORDER BY rowid")
+            + (stopAt > 0 ? QStringLiteral(" LIMIT %1").arg(stopAt) : QString());
+        auto statement = m_db.prepare(sql);
+        if (!statement) {
+            qCWarning(lcMemory) << "search candidates failed:" << statement.error().code;
+            fail(statement.error());
+            return list;
+        }
+        if (auto bound = statement->bind(std::span<const SqliteValue>(values.constData(), values.size())); !bound) {
+            fail(bound.error());
+            return list;
+        }
+        std::vector<std::pair<qint64, double>> matches; // rowid, score, by rowid
+        for (;;) {
+            auto row = statement->step();
+            if (!row) {
+                qCWarning(lcMemory) << "search candidates failed:" << row.error().code;
+                fail(row.error());
+                return list;
+            }
+            if (!*row)
+                break;
+            matches.emplace_back(statement->int64(0), statement->real(1));
+        }
+        if (stopAt > 0 && qint64(matches.size()) >= stopAt) {
+            if (stopped)
+                *stopped = true;
+            return list;
+        }
+        std::vector<std::pair<qint64, double>> chosen;
+        for (auto it = matches.rbegin(); it != matches.rend() && int(chosen.size()) < newest; ++it)
+            chosen.push_back(*it);
+        std::vector<std::pair<qint64, double>> best = matches;
+        const size_t bestCount = std::min(best.size(), size_t(std::max(0, kBestRows)));
+        std::partial_sort(best.begin(), best.begin() + qsizetype(bestCount), best.end(), [](const auto &a, const auto &b) {
+            return a.second < b.second || (a.second == b.second && a.first < b.first);
+        });
+        chosen.insert(chosen.end(), best.begin(), best.begin() + qsizetype(bestCount));
+
+        auto row = m_db.prepare(details.arg(QStringLiteral("SELECT rowid, kind, ref, at, app, title, ? AS score "
+                                                            "FROM fts WHERE rowid = ?")));
+        if (!row) {
+            qCWarning(lcMemory) << "search candidates failed:" << row.error().code;
+            fail(row.error());
+            return list;
+        }
+        bool first = true;
+        for (const auto &[rowid, rowScore] : chosen) {
+            if (seen.contains(rowid))
+                continue;
+            if (!first)
+                row->reset();
+            first = false;
+            if (auto bound = row->bind({rowScore, rowid}); !bound) {
+                fail(bound.error());
+                return list;
+            }
+            read(*row);
+        }
+        return list;
+    }
+
+    QStringList orderings{QStringLiteral("rowid DESC LIMIT %1").arg(newest)};
+    if (!capped)
+        orderings.append(QStringLiteral("score LIMIT %1").arg(kBestRows));
     for (const QString &ordering : orderings) {
-        const QString sql =
-            QStringLiteral(
-                "SELECT f.rowid, f.kind, f.ref, f.at, f.app, f.title, f.score,\n"
-                "       COALESCE(sc.session, CASE WHEN f.kind = 'session' THEN f.ref END),\n"
-                "       COALESCE(se.bundle, sc.bundle, cl.bundle, ''), COALESCE(fi.path, se.document), se.url, "
-                "se.end - se.start\n"
-                "FROM (SELECT rowid, kind, ref, at, app, title, ")
-            + scoreExpression(rendered)
-            + QStringLiteral(" AS score FROM fts\n"
-                             "      WHERE fts MATCH ?")
-            + clauses + QStringLiteral(" ORDER BY ") + ordering
-            + QStringLiteral(
-                ") f\n"
-                "LEFT JOIN screen sc ON f.kind = 'screen' AND sc.id = f.ref\n"
-                "LEFT JOIN clips cl ON f.kind = 'clip' AND cl.id = f.ref\n"
-                "LEFT JOIN files fi ON f.kind = 'file' AND fi.id = f.ref\n"
-                "LEFT JOIN sessions se ON se.id = COALESCE(sc.session, CASE WHEN f.kind = 'session' THEN f.ref END)");
+        const QString sql = details.arg(QStringLiteral("SELECT rowid, kind, ref, at, app, title, ") + score
+                                        + QStringLiteral(" AS score FROM fts WHERE fts MATCH ?") + clauses
+                                        + QStringLiteral(" ORDER BY ") + ordering);
         auto statement = m_db.prepare(sql);
         if (!statement) {
             qCWarning(lcMemory) << "search candidates failed:" << statement.error().code;
@@ -500,36 +669,7 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
             fail(bound.error());
             continue;
         }
-        for (;;) {
-            auto row = statement->step();
-            if (!row) {
-                qCWarning(lcMemory) << "search candidates failed:" << row.error().code;
-                fail(row.error());
-                break;
-            }
-            if (!*row)
-                break;
-            const qint64 rowid = statement->int64(0);
-            if (seen.contains(rowid))
-                continue;
-            seen.insert(rowid);
-            Candidate c;
-            c.rowid = rowid;
-            c.hit.kind = memoryKindFromName(statement->text(1)).value_or(MemoryKind::Screen);
-            c.hit.ref = statement->int64(2);
-            c.hit.at = memoryTime(statement->real(3));
-            c.hit.app = statement->text(4);
-            c.hit.title = statement->text(5);
-            c.relevance = -statement->real(6);
-            c.hit.sessionID = statement->optionalInt64(7);
-            c.hit.desktopId = statement->text(8);
-            c.hit.document = statement->optionalText(9);
-            c.hit.url = statement->optionalText(10);
-            c.seconds = statement->isNull(11) ? 0.0 : statement->real(11);
-            c.pass = pass;
-            c.query = query;
-            list.append(std::move(c));
-        }
+        read(*statement);
     }
     return list;
 }
@@ -539,7 +679,7 @@ QList<MemorySearch::Candidate> MemorySearch::orPass(const SearchQuery &query, co
     QList<SearchQuery::Group> matching;
     QList<SearchQuery::Group> underCap;
     for (const SearchQuery::Group &group : query.groups) {
-        const qint64 count = countQuery(SearchQuery{{group}}, true, kMatchCap);
+        const qint64 count = searchCount(SearchQuery{{group}}, true, kMatchCap);
         if (count <= 0)
             continue;
         matching.append(group);
@@ -624,7 +764,7 @@ std::optional<SearchQuery> MemorySearch::correctedQuery(const SearchQuery &query
         const QString token = group.tokens.first();
         if (textfold::graphemeCount(token) < 4 || !textfold::hasLetter(token))
             continue;
-        if (countQuery(SearchQuery{{group}}, true, 1) != 0)
+        if (searchCount(SearchQuery{{group}}, true, 1) != 0)
             continue;
         if (const auto term = nearestTerm(token)) {
             group = SearchQuery::Group{{*term}, group.last, false};

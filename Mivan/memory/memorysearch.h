@@ -101,8 +101,19 @@ public:
     [[nodiscard]] QString expression(const SearchQuery &query, bool all);
     // The same count for a query's expression (all groups or any), up to `cap`.
     [[nodiscard]] qint64 countQuery(const SearchQuery &query, bool all, qint64 cap);
+    // What the search reads of the count (none, under the cap, at the cap): countQuery's, or a
+    // bound from the vocabulary copy that tells the same (see countFromVocabulary).
+    [[nodiscard]] qint64 searchCount(const SearchQuery &query, bool all, qint64 cap);
+    // The count of countQuery told by the vocabulary copy alone, when it can: 0 (no row),
+    // `cap` (at least that many) or a number under `cap` that is at least the rows matched
+    // (not 0 when there may be none); none when only a walk of the index can tell.
+    [[nodiscard]] std::optional<qint64> countFromVocabulary(const SearchQuery &query, bool all, qint64 cap);
+    // The rows to rank: the `newest` by rowid and, unless `capped`, the kBestRows best by score.
+    // With `stopAt` (uncapped, vocabulary loaded), none when that many rows match, and
+    // `stopped` says so.
     [[nodiscard]] QList<Candidate> candidates(const SearchQuery &query, bool all, const MemoryFilter &filter,
-                                              bool capped, int newest, int pass);
+                                              bool capped, int newest, int pass, qint64 stopAt = 0,
+                                              bool *stopped = nullptr);
     [[nodiscard]] QList<Candidate> orPass(const SearchQuery &query, const MemoryFilter &filter, int pass);
     [[nodiscard]] QList<MemoryHit> rank(QList<Candidate> candidates, int limit, const QDateTime &now);
 
@@ -129,6 +140,13 @@ private:
         QList<int> origin;
     };
     [[nodiscard]] Rendered render(const SearchQuery &query, bool all);
+    // The rows a single word's group matches, from the vocabulary copy: at least those of its
+    // commonest term, at most the sum over its terms (and none only when that sum is 0).
+    struct GroupRows {
+        qint64 most = 0;
+        qint64 atMost = 0;
+    };
+    [[nodiscard]] std::optional<GroupRows> groupRows(const SearchQuery::Group &group);
     // Terms a prefix stands for, when it can be written out as plain terms (and, unless
     // Expansion::Always, when that is cheaper than FTS5's own prefix query).
     enum class Expansion { WhenMergingCosts, Always };

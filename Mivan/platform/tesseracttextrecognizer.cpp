@@ -38,6 +38,10 @@ std::expected<QList<RecognizedLine>, QString> TesseractTextRecognizer::recognize
             } else {
                 api->SetPageSegMode(tesseract::PSM_AUTO);
                 api->SetVariable("debug_file", "/dev/null"); // keeps its warnings out of our log
+                // Each line is otherwise read a second time inverted whenever it reads poorly
+                // (light text on dark), which doubles the cost of icons, pictures and noise for
+                // next to nothing on the text of ordinary windows.
+                api->SetVariable("tessedit_do_invert", "0");
                 m_api = std::move(api);
             }
         }

@@ -375,6 +375,42 @@ TEST_F(SearchEquivalenceTest, TheVocabularyCopyChangesNoHitAndNoOrder)
     EXPECT_GT(found, int(queries.size())); // most queries find something
 }
 
+// The counts a search takes from the vocabulary copy instead of walking the index tell what the
+// walk would: none only when nothing matches, the cap only when that many match, otherwise a
+// number under the cap that nothing exceeds.
+TEST_F(SearchEquivalenceTest, CountsFromTheVocabularyAgreeWithTheIndex)
+{
+    MemorySearch plain(db.connection());
+    MemorySearch search(db.connection(), &db.vocabulary());
+    int told = 0;
+    for (int rank : {0, 1, 2, 5, 40, 120, 299}) {
+        const QString word = words[rank];
+        QString misspelt = word;
+        std::swap(misspelt[1], misspelt[2]);
+        for (const QString &text : {word, word.left(3), word.left(4), misspelt, word + QStringLiteral(" nowhere"),
+                                    word + QLatin1Char(' ') + words[(rank * 7 + 3) % 300],
+                                    words[0] + QLatin1Char(' ') + words[1], QStringLiteral("\"%1 %2\" ").arg(word, words[3]) + words[rank + 1]}) {
+            const SearchQuery query = SearchQuery::parse(text);
+            for (qint64 cap : {qint64(1), qint64(40), MemorySearch::kMatchCap}) {
+                const qint64 walked = plain.countQuery(query, true, cap);
+                EXPECT_EQ(search.countQuery(query, true, cap), walked) << text.toStdString() << " cap " << cap;
+                const std::optional<qint64> counted = search.countFromVocabulary(query, true, cap);
+                if (!counted)
+                    continue;
+                ++told;
+                if (*counted == 0)
+                    EXPECT_EQ(walked, 0) << text.toStdString();
+                else if (*counted >= cap)
+                    EXPECT_EQ(walked, cap) << text.toStdString();
+                else
+                    EXPECT_LE(walked, *counted) << text.toStdString() << " cap " << cap;
+                EXPECT_EQ(search.searchCount(query, true, cap) >= cap, walked >= cap) << text.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(told, 50); // most counts come from the copy
+}
+
 namespace {
 
 // Periods of every shape over the corpus: single days (the oldest, one in the middle, the

@@ -584,6 +584,39 @@ TEST_F(Recorder, TextCapturedBeforeAForgetOrFromAChangedWindowIsDropped)
     }
 }
 
+TEST_F(Recorder, AWindowThatLeftTheFrontWhileItsPictureWasTakenIsNotRead)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> meanwhile;
+        bool read;
+    };
+    const Case cases[] = {
+        {"still in front", [] {}, true},
+        {"app switch", [this] { show(kTerminal, QStringLiteral("Terminal"), QStringLiteral("bash"), 200); }, false},
+        {"title change", [this] { show(kEditor, QStringLiteral("Editor"), QStringLiteral("Notes 2")); }, false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        make();
+        openEditor();
+        screen.recognized.clear();
+        screen.images.insert(100, pictureWithBar(20 * ++n));
+        screen.text = QStringLiteral("First line of the notes\nSecond line of the notes");
+        screen.holdPicture.held = true;
+        QSignalSpy done(recorder.get(), &MemoryRecorder::screenTextDone);
+        await(recorder->captureScreenText());
+        ASSERT_TRUE(recorder->ocrBusy()) << c.name;
+        c.meanwhile();
+        screen.holdPicture.release();
+        ASSERT_TRUE(done.wait(2000)) << c.name;
+        EXPECT_EQ(done.constLast().at(0).toBool(), c.read) << c.name;
+        EXPECT_EQ(!screen.recognized.isEmpty(), c.read) << c.name;
+        settle();
+        advance(10);
+    }
+}
+
 TEST_F(Recorder, AStuckCaptureIsGivenUpAndCapturingGoesOn)
 {
     openEditor();

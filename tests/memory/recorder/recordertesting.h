@@ -82,6 +82,7 @@ public:
     std::optional<QString> failure;
     double cpuSeconds = 0;
     Hold holdRecognition;
+    Hold holdPicture;
     bool captureAllowed = true;
     int pictures = 0;
     QList<QSize> recognized; // the sizes of the regions read
@@ -92,6 +93,7 @@ public:
     QCoro::Task<std::optional<QImage>> windowImage(qint32 pid) override
     {
         ++pictures;
+        co_await holdPicture.pass();
         if (!images.contains(pid))
             co_return std::nullopt;
         co_return images.value(pid);
