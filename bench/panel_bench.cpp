@@ -15,6 +15,7 @@
 //   drawing (the draft, the mention search, the send button and quick-command state).
 // MIVEL_BENCH_FRAMES=1 lists the slow frames and keys on standard error, with where their time
 // went.
+#include "privatehome.h"
 #include "agent/chat/mentionsmodel.h"
 #include "agent/panel/qml/composermodel.h"
 #include "panelfixture.h"
@@ -287,20 +288,8 @@ BENCHMARK(ComposerKeystrokeModel)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     // Drawn offscreen, with the app's renderer, in a private home: nothing of the user's is read.
-    static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/mivel-panel-bench-XXXXXX"));
-    const QByteArray r = root.path().toLocal8Bit();
-    for (const char *sub : {"/home", "/data", "/config", "/cache", "/runtime", "/tmp"})
-        QDir().mkpath(root.path() + QLatin1String(sub));
-    QFile::setPermissions(root.path() + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    setenv("HOME", (r + "/home").constData(), 1);
-    setenv("XDG_DATA_HOME", (r + "/data").constData(), 1);
-    setenv("XDG_CONFIG_HOME", (r + "/config").constData(), 1);
-    setenv("XDG_CACHE_HOME", (r + "/cache").constData(), 1);
-    setenv("XDG_RUNTIME_DIR", (r + "/runtime").constData(), 1);
-    if (!getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    mivel::test::setProcessRoot(root.path());
+    const QString home = mivel::bench::usePrivateHome("panel");
+    mivel::test::setProcessRoot(home);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -2,6 +2,7 @@
 // counted, 200 remembered facts, the memory's figures, the engines' keys read), the window
 // shown and its first frame drawn. Target: under 300 ms. Drawn offscreen with the app's
 // software renderer, in a private home.
+#include "privatehome.h"
 #include "agent/chat/savedchat.h"
 #include "agent/engines/enginesettings.h"
 #include "app/settingsstore.h"
@@ -127,19 +128,7 @@ BENCHMARK(LaterOpening)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/mivel-settings-bench-XXXXXX"));
-    const QByteArray r = root.path().toLocal8Bit();
-    for (const char *sub : {"/home", "/data", "/config", "/cache", "/runtime"})
-        QDir().mkpath(root.path() + QLatin1String(sub));
-    QFile::setPermissions(root.path() + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    setenv("HOME", (r + "/home").constData(), 1);
-    setenv("XDG_DATA_HOME", (r + "/data").constData(), 1);
-    setenv("XDG_CONFIG_HOME", (r + "/config").constData(), 1);
-    setenv("XDG_CACHE_HOME", (r + "/cache").constData(), 1);
-    setenv("XDG_RUNTIME_DIR", (r + "/runtime").constData(), 1);
-    if (!getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    (void)mivel::bench::usePrivateHome("settings");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
