@@ -6,6 +6,7 @@
 #include "platform/trashdouble.h"
 #include "settings/generalsettings.h"
 #include "settings/loginitem.h"
+#include "settings/savedchats.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -21,17 +22,6 @@ using namespace mivel::test;
 
 namespace {
 
-SavedChat chat(const QString &title)
-{
-    SavedChat c;
-    c.id = QUuid::createUuid();
-    c.title = title;
-    c.created = QDateTime::currentDateTimeUtc().addSecs(-60);
-    c.updated = QDateTime::currentDateTimeUtc();
-    c.turns = {SavedChat::SavedTurn{title, {SavedChat::SavedItem{SavedChat::SavedItem::Text{QStringLiteral("ok")}}},
-                                    std::nullopt}};
-    return c;
-}
 
 } // namespace
 
@@ -114,8 +104,8 @@ TEST(GeneralSettings, ClearingTheHistoryMovesEveryChatToTheTrashWithUndo)
     TempFolder folder;
     SettingsStore settings(folder.path(), "test");
     ChatArchive archive(folder.file("data"));
-    ASSERT_TRUE(archive.save(chat("one")));
-    ASSERT_TRUE(archive.save(chat("two")));
+    ASSERT_TRUE(archive.save(savedChat("one")));
+    ASSERT_TRUE(archive.save(savedChat("two")));
     TrashDouble trash(folder.file("trash"));
     UndoJournal journal(folder.file("undo.json"));
     GeneralSettings general(

@@ -11,6 +11,7 @@
 #include "settings/generalsettings.h"
 #include "settings/loginitem.h"
 #include "settings/settingswindow.h"
+#include "settings/savedchats.h"
 #include "support/testenv.h"
 
 #include <QQuickItem>
@@ -25,17 +26,6 @@ using namespace mivel::test;
 
 namespace {
 
-SavedChat chat(const QString &title)
-{
-    SavedChat c;
-    c.id = QUuid::createUuid();
-    c.title = title;
-    c.created = QDateTime::currentDateTimeUtc().addSecs(-60);
-    c.updated = QDateTime::currentDateTimeUtc();
-    c.turns = {SavedChat::SavedTurn{title, {SavedChat::SavedItem{SavedChat::SavedItem::Text{QStringLiteral("ok")}}},
-                                    std::nullopt}};
-    return c;
-}
 
 // An object by name among the window's items, in the visual tree (where Repeater and Loader
 // put what they make) as well as among QObject children.
@@ -137,7 +127,7 @@ TEST(SettingsWindow, BuiltOnceWithTheTabsThatHaveSomethingToShow)
 TEST(SettingsWindow, ClearChatHistoryAsksFirst)
 {
     Window w;
-    ASSERT_TRUE(w.archive.save(chat("kept")));
+    ASSERT_TRUE(w.archive.save(savedChat("kept")));
     w.window.showSettingsWindow(SettingsTab::General);
     ASSERT_NE(w.window.window(), nullptr);
     QObject *clear = find(w.window.window(), "clearChats");
