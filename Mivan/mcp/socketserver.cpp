@@ -60,12 +60,12 @@ private:
 
 const QString &SocketServer::notSharedMessage()
 {
-    // The settings window, where sharing gets its switch, isn't part of this version: the message
-    // says how to turn it on today, with the real place of the settings file this run reads (a
-    // test run keeps its own).
+    // The settings window's switch is the way for a person; the setting and the real place of
+    // the settings file this run reads (a test run keeps its own) are the way for a script.
+    // Sharing is read again for every message, so either takes effect at once.
     static const QString text = QStringLiteral(
-        "Mivel's memory isn't shared with other apps. To share it: quit Mivel, set \"ext.enabled\": true in %1, "
-        "and start Mivel again.")
+        "Mivel's memory isn't shared with other apps. To share it, open Mivel Settings \u2192 AI and turn on "
+        "\u201cLet my other AI apps use Mivel's memory\u201d, or set \"ext.enabled\": true in %1.")
         .arg(settingsFolder() + QLatin1Char('/') + QLatin1String(isTestRun() ? kTestRunSettingsDomain : kSettingsDomain)
              + QStringLiteral(".json"));
     return text;

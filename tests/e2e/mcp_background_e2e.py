@@ -92,7 +92,7 @@ class McpBackgroundEndToEnd(unittest.TestCase):
         message = refused["error"]["message"]
         self.assertEqual(refused["error"]["code"], -32001, refused)
         # It names the setting and the file to set it in: this desktop's settings file.
-        named = re.search(r'set "ext\.enabled": true in (.+?), and start Mivel again', message)
+        named = re.search(r'set "ext\.enabled": true in (.+\.json)\.$', message)
         self.assertIsNotNone(named, message)
         self.assertEqual(os.path.realpath(named.group(1)), os.path.realpath(self.settings_file()))
         # Doing what it says: Mivel quits (the app started for the bridge does so by itself), the

@@ -125,7 +125,7 @@ TEST(RealApp, AnOutsideAppStartsMivelUsesItsMemoryAndIsRefusedWhenSharingIsOff)
     // It names the file this run's sharing setting lives in: the test run's own settings.
     const QString said = refused.value("error").toString();
     EXPECT_TRUE(said.contains("Mivel's memory isn't shared with other apps.")) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("set \"ext.enabled\": true in %1/%2.json,")
+    EXPECT_TRUE(said.contains(QStringLiteral("set \"ext.enabled\": true in %1/%2.json.")
                                   .arg(settingsFolder(), QLatin1String(kTestRunSettingsDomain))))
         << said.toStdString();
     quitApp(socketPath);

@@ -263,9 +263,10 @@ TEST_F(OutsideBridgeTest, AnMcpClientHearsWhySharingIsOff)
     const QJsonObject result = sdkClient({QStringLiteral("--mcp")});
     EXPECT_TRUE(result.value("error").toString().contains(SocketServer::notSharedMessage()))
         << result.value("error").toString().toStdString();
-    // it says how to turn sharing on with what this version has, not a window it lacks
+    // it names the settings window's switch, and the setting for a script
     EXPECT_TRUE(SocketServer::notSharedMessage().contains("\"ext.enabled\": true")) << SocketServer::notSharedMessage().toStdString();
-    EXPECT_FALSE(SocketServer::notSharedMessage().contains("Settings"));
+    EXPECT_TRUE(SocketServer::notSharedMessage().contains(
+        QString::fromUtf8("Mivel Settings \u2192 AI and turn on \u201cLet my other AI apps use Mivel's memory\u201d")));
 }
 
 TEST_F(OutsideBridgeTest, ATestRunBridgeLooksInTheTestRunFolder)
