@@ -4,6 +4,7 @@
 #include "memory/memorysettings.h"
 
 #include <QLocale>
+#include <QSet>
 
 namespace mivel {
 
@@ -58,6 +59,10 @@ QString MemoryTab::passwordManagerName(const QString &desktopId)
         {QStringLiteral("org.keepassxc.KeePassXC.desktop"), QStringLiteral("KeePassXC")},
         {QStringLiteral("org.keepassxc.keepassxc"), QStringLiteral("KeePassXC")},
         {QStringLiteral("keepassxc.desktop"), QStringLiteral("KeePassXC")},
+        {QStringLiteral("keepassxc"), QStringLiteral("KeePassXC")},
+        {QStringLiteral("keepass2"), QStringLiteral("KeePass 2")},
+        {QStringLiteral("org.gnome.World.Secrets"), QStringLiteral("Secrets")},
+        {QStringLiteral("org.gnome.PasswordSafe"), QStringLiteral("Secrets")},
         {QStringLiteral("org.gnome.seahorse.Application"), QStringLiteral("Passwords and Keys")},
         {QStringLiteral("org.gnome.seahorse.Application.desktop"), QStringLiteral("Passwords and Keys")},
         {QStringLiteral("org.kde.kwalletmanager5"), QStringLiteral("KWallet Manager")},
@@ -70,13 +75,23 @@ QString MemoryTab::passwordManagerName(const QString &desktopId)
     return names.value(desktopId, desktopId);
 }
 
+QString MemoryTab::excludedName(const QString &desktopId) const
+{
+    QString name = m_services.appName ? m_services.appName(desktopId) : QString();
+    return name.isEmpty() ? passwordManagerName(desktopId) : name;
+}
+
 QVariantList MemoryTab::excludedApps() const
 {
+    // One row per app: an app known by several ids (a distribution's, a Flatpak's) is listed
+    // once, under its first id, in the list's order.
     QVariantList rows;
+    QSet<QString> named;
     for (const QString &id : m_services.settings->excluded()) {
-        QString name = m_services.appName ? m_services.appName(id) : QString();
-        if (name.isEmpty())
-            name = passwordManagerName(id);
+        const QString name = excludedName(id);
+        if (named.contains(name.toCaseFolded()))
+            continue;
+        named.insert(name.toCaseFolded());
         rows << QVariantMap{{QStringLiteral("desktopId"), id}, {QStringLiteral("name"), name}};
     }
     return rows;
@@ -116,8 +131,12 @@ void MemoryTab::setRetentionIndex(int index)
 
 void MemoryTab::removeExcludedApp(const QString &desktopId)
 {
-    if (m_services.settings->excluded().contains(desktopId))
-        m_services.settings->include(desktopId);
+    // The row stands for every id of its app: all of them go, or the app would stay unrecorded.
+    const QString name = excludedName(desktopId).toCaseFolded();
+    for (const QString &id : m_services.settings->excluded()) {
+        if (id == desktopId || excludedName(id).toCaseFolded() == name)
+            m_services.settings->include(id);
+    }
 }
 
 QDateTime MemoryTab::now() const

@@ -62,6 +62,7 @@ public:
     [[nodiscard]] QString remembered() const;
     [[nodiscard]] QString sizeOnDisk() const;
     [[nodiscard]] QString since() const;
+    // The apps never recorded, one row per app ({"desktopId", "name"}).
     [[nodiscard]] QVariantList excludedApps() const;
     [[nodiscard]] QVariantList facts() const;
     [[nodiscard]] int retentionIndex() const;
@@ -91,6 +92,8 @@ Q_SIGNALS:
     void workingChanged();
 
 private:
+    // The name an excluded id is shown by: the installed app's, else a known password manager's, else the id.
+    [[nodiscard]] QString excludedName(const QString &desktopId) const;
     static QCoro::Task<void> forget(QPointer<MemoryTab> self, QDateTime moment);
     static QCoro::Task<void> deleteEverything(QPointer<MemoryTab> self);
     void readFacts();

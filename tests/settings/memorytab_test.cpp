@@ -151,3 +151,22 @@ TEST(MemoryTab, SettingsAreWrittenAsEdited)
     EXPECT_EQ(tab.facts().value(0).toMap().value("text"), "works at Vemo");
     EXPECT_EQ(t.facts.all().size(), 1);
 }
+
+// An app known by several ids (a distribution's, a Flatpak's, an older window class) is one row,
+// and removing that row records the app again under every one of its ids.
+TEST(MemoryTab, AnAppKnownBySeveralIdsIsOneRow)
+{
+    Tab t;
+    for (const QString &id : t.settings.excluded())
+        t.settings.include(id);
+    for (const char *id : {"org.keepassxc.KeePassXC", "keepassxc", "bitwarden", "com.bitwarden.desktop", "1password"})
+        t.settings.exclude(QString::fromLatin1(id));
+    MemoryTab &tab = t.make();
+    QStringList names;
+    for (const QVariant &row : tab.excludedApps())
+        names << row.toMap().value("name").toString();
+    EXPECT_EQ(names, (QStringList{"KeePassXC", "Bitwarden", "1Password"}));
+
+    tab.removeExcludedApp("org.keepassxc.KeePassXC");
+    EXPECT_EQ(t.settings.excluded(), (QStringList{"bitwarden", "com.bitwarden.desktop", "1password"}));
+}
