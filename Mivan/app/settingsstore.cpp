@@ -162,6 +162,12 @@ bool SettingsStore::boolValue(const QString &key) const
     return v && v->toBool();
 }
 
+bool SettingsStore::storedBool(const QString &key, bool otherwise) const
+{
+    const auto v = object(key);
+    return v && v->typeId() == QMetaType::Bool ? v->toBool() : otherwise;
+}
+
 double SettingsStore::doubleValue(const QString &key) const
 {
     const auto v = object(key);

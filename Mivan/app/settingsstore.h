@@ -25,6 +25,8 @@ public:
     [[nodiscard]] QString fileName() const;
 
     [[nodiscard]] bool boolValue(const QString &key) const;      // false when absent
+    // A stored Boolean, or `otherwise` when the key is unset or holds something else.
+    [[nodiscard]] bool storedBool(const QString &key, bool otherwise) const;
     [[nodiscard]] double doubleValue(const QString &key) const;  // 0 when absent
     [[nodiscard]] QString stringValue(const QString &key) const; // empty when absent
     [[nodiscard]] std::optional<QVariant> object(const QString &key) const;

@@ -14,8 +14,7 @@ namespace {
 // A stored Boolean, or `otherwise` when the key is unset or holds something else.
 bool storedBool(const SettingsStore &settings, const char *key, bool otherwise)
 {
-    const auto value = settings.object(QLatin1String(key));
-    return value && value->typeId() == QMetaType::Bool ? value->toBool() : otherwise;
+    return settings.storedBool(QLatin1String(key), otherwise);
 }
 
 QString lastPathComponent(const QString &path)

@@ -16,10 +16,7 @@ QString key(const char *name)
 // A stored Boolean; anything else (a text, a date, nothing) counts as on.
 bool switchValue(SettingsStore &store, const char *name)
 {
-    const auto value = store.object(key(name));
-    if (value && value->typeId() == QMetaType::Bool)
-        return value->toBool();
-    return true;
+    return store.storedBool(key(name), true);
 }
 
 // A stored whole number; anything else counts as the default.

@@ -2,8 +2,6 @@
 
 #include "app/settingsstore.h"
 
-#include <QVariant>
-
 namespace mivel {
 
 namespace {
@@ -22,10 +20,7 @@ ChatPreferences::ChatPreferences(SettingsStore &store)
 
 bool ChatPreferences::flag(const char *key, bool fallback) const
 {
-    const std::optional<QVariant> value = m_store.object(QLatin1String(key));
-    if (value && value->typeId() == QMetaType::Bool)
-        return value->toBool();
-    return fallback;
+    return m_store.storedBool(QLatin1String(key), fallback);
 }
 
 bool ChatPreferences::allowWeb() const
