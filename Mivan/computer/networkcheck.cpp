@@ -170,7 +170,9 @@ QCoro::Task<std::expected<ToolReply, ToolError>> NetworkCheck::run(ToolArguments
     const QStringList internetArguments{QStringLiteral("-n"), QStringLiteral("-c"), QStringLiteral("3"), QStringLiteral("-w"),
                                         QStringLiteral("5"), targets.internet};
     QCoro::Task<ChildProcess::TextResult> internetRun = runFound(QStringLiteral("ping"), internetArguments, 30s);
-    QStringList hostArguments{QStringLiteral("-W"), QStringLiteral("3")};
+    // Only the address: host also asks for IPv6 and mail records, and a server that refuses those
+    // would count as a failed lookup.
+    QStringList hostArguments{QStringLiteral("-t"), QStringLiteral("A"), QStringLiteral("-W"), QStringLiteral("3")};
     if (targets.nameServerPort > 0)
         hostArguments << QStringLiteral("-p") << QString::number(targets.nameServerPort);
     hostArguments << targets.name;
