@@ -73,11 +73,18 @@ std::optional<Note> readNote(const QFileInfo &info)
     QFile file(info.filePath());
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    static const QRegularExpression titleElement(QStringLiteral("<title>(.*?)</title>"),
+                                                 QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QString html = QString::fromUtf8(file.read(kReadLimit));
     Note note;
-    note.title = info.completeBaseName();
+    // The title as it was given, kept in the page's title; the file's name for other pages.
+    const QRegularExpressionMatch titled = titleElement.match(html);
+    note.title = titled.hasMatch() ? NotesFolder::plainText(titled.captured(1)).simplified() : QString();
+    if (note.title.isEmpty())
+        note.title = info.completeBaseName();
     note.path = info.filePath();
     note.modified = info.lastModified().toUTC();
-    QString text = NotesFolder::plainText(QString::fromUtf8(file.read(kReadLimit)));
+    QString text = NotesFolder::plainText(html);
     // Our notes open with their title as a heading; the text is what follows.
     const qsizetype firstBreak = text.indexOf(QLatin1Char('\n'));
     if (text.left(firstBreak < 0 ? text.size() : firstBreak).trimmed() == note.title)
