@@ -29,6 +29,16 @@ class ComputerAppsEndToEnd(unittest.TestCase):
                     "networkCheckNameServer": "127.0.0.1#9"}
         with open(os.path.join(d.home, SETTINGS), "w") as f:
             json.dump(settings, f)
+        # ping reaches the loopback only: the router of the machine's own default route is refused.
+        cls.bin = os.path.join(d.root, "bin")
+        os.makedirs(cls.bin)
+        real_ping = shutil.which("ping")
+        if real_ping:
+            with open(os.path.join(cls.bin, "ping"), "w") as f:
+                f.write('#!/bin/sh\nfor target; do :; done\ncase "$target" in 127.*) exec %s "$@";; esac\n'
+                        'echo "$target is not on the loopback"\nexit 2\n' % real_ping)
+            os.chmod(os.path.join(cls.bin, "ping"), 0o700)
+        d.env["PATH"] = cls.bin + os.pathsep + d.env.get("PATH", "")
         cls.shortcuts = os.path.join(d.home, "data/Mivan/shortcuts")
         os.makedirs(cls.shortcuts, mode=0o700)
         cls.mivel = d.start([panel_e2e.MIVEL], extra={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"},
@@ -128,6 +138,7 @@ class ComputerAppsEndToEnd(unittest.TestCase):
             self.skipTest("ping isn't installed (scripts/setup-deps.sh installs it)")
         network = self.call("network_check", {})
         self.assertTrue(network["internet_reachable"], network)
+        self.assertEqual(network["internet_latency"][-3:], " ms", network)
         self.assertEqual(network["speed"], "not tested")
 
 
