@@ -73,14 +73,14 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MessageDraft::run(ToolArguments
     QString note;
     if (onClipboard && appOpened) {
         title = QStringLiteral("Message ready");
-        detail = QStringLiteral("Paste with Ctrl+V in the messaging app and press Enter to send");
+        detail = QStringLiteral("Paste with Ctrl+V and press Enter to send");
     } else if (onClipboard) {
         title = QStringLiteral("Message copied");
-        detail = QStringLiteral("No app opened for %1; paste the text where you write to them").arg(*to);
+        detail = QStringLiteral("No app opens %1 links here; paste it yourself").arg(url->scheme());
         note = QStringLiteral("No messaging app handles %1 links on this computer; the text is on the clipboard.").arg(url->scheme());
     } else {
         title = appOpened ? QStringLiteral("Messaging app opened") : QStringLiteral("Message not prepared");
-        detail = QStringLiteral("The desktop didn't let Mivel use the clipboard (Wayland allows it only to the app in front)");
+        detail = QStringLiteral("Clipboard refused: Wayland keeps it for the app in front");
         note = QStringLiteral("The clipboard was refused: give the user the text in your answer so they can copy it.");
         if (!appOpened)
             note += QStringLiteral(" No messaging app handles %1 links either.").arg(url->scheme());
