@@ -175,8 +175,10 @@ QCoro::Task<std::expected<ToolReply, ToolError>> RunShortcut::run(ToolArguments 
     const QString outputPath = QDir(m_places.temp).filePath(QStringLiteral("mivan-shortcut-out-") + uuidText());
     programArguments << QStringLiteral("--output-path") << outputPath;
 
-    const std::chrono::milliseconds limit = 120s;
-    const ChildProcess::TextResult result = co_await ChildProcess::runText(program, programArguments, limit);
+    const std::chrono::milliseconds limit = m_places.timeLimit;
+    const QString noFolder;
+    const std::optional<ChildProcess::Outcome> outcome = co_await ChildProcess::run(program, programArguments, noFolder, limit);
+    const ChildProcess::TextResult result = ChildProcess::textOf(program, outcome);
     QString output;
     if (result.status == 0) {
         QFile file(outputPath);
@@ -185,6 +187,9 @@ QCoro::Task<std::expected<ToolReply, ToolError>> RunShortcut::run(ToolArguments 
     }
     removeQuietly(inputPath);
     removeQuietly(outputPath);
+    if (outcome && outcome->timedOut)
+        co_return std::unexpected(ToolError{QStringLiteral("The shortcut ran longer than %1 seconds and was stopped.")
+                                                .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count())});
     if (result.status != 0) {
         const QString printed = firstGraphemes(result.output.trimmed(), kOutputCharacters);
         co_return std::unexpected(ToolError{printed.isEmpty() ? QStringLiteral("The shortcut failed.") : printed});

@@ -8,11 +8,14 @@
 
 #include "agent/tools/mivantool.h"
 
+#include <chrono>
+
 namespace mivel {
 
 struct ShortcutPlaces {
     QString folder; // the user's shortcuts
     QString temp;   // a private (0700) folder for the input and output files
+    std::chrono::milliseconds timeLimit{120000}; // a run that takes longer is stopped
 };
 
 class ListShortcuts final : public MivanTool

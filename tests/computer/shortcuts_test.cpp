@@ -27,7 +27,10 @@ protected:
                                                : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return path;
     }
-    [[nodiscard]] ShortcutPlaces places() const { return {m_home.file(QStringLiteral("shortcuts")), m_home.file(QStringLiteral("temp"))}; }
+    [[nodiscard]] ShortcutPlaces places() const
+    {
+        return {m_home.file(QStringLiteral("shortcuts")), m_home.file(QStringLiteral("temp")), timeLimit};
+    }
     [[nodiscard]] QStringList leftovers() const
     {
         return QDir(places().temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -40,6 +43,7 @@ protected:
 
     TempFolder m_home;
     FakeToolContext context;
+    std::chrono::milliseconds timeLimit{120000};
 };
 
 } // namespace
@@ -176,4 +180,15 @@ TEST_F(Shortcuts, NamesThatCouldEscapeTheFolderOrReadAsOptionsAreRefused)
     reply = run({{QStringLiteral("name"), QStringLiteral("Nothing Here")}});
     ASSERT_FALSE(reply.has_value());
     EXPECT_TRUE(reply.error().message.startsWith(QStringLiteral("There's no shortcut called “Nothing Here”."))) << reply.error().message.toStdString();
+}
+
+TEST_F(Shortcuts, AShortcutThatRunsTooLongIsStoppedAndSaysSo)
+{
+    timeLimit = std::chrono::milliseconds(1000);
+    add(QStringLiteral("forever"), "echo started\nsleep 60\n");
+    const std::expected<ToolReply, ToolError> reply =
+        run({{QStringLiteral("name"), QStringLiteral("forever")}, {QStringLiteral("input"), QStringLiteral("x")}});
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_EQ(reply.error().message, QStringLiteral("The shortcut ran longer than 1 seconds and was stopped."));
+    EXPECT_EQ(leftovers(), QStringList());
 }
