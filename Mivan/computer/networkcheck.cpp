@@ -166,8 +166,9 @@ QCoro::Task<std::expected<ToolReply, ToolError>> NetworkCheck::run(ToolArguments
     const NetworkTargets targets = m_targets ? m_targets() : NetworkTargets{};
     const bool speedWanted = boolArg(QStringLiteral("speed_test"), arguments).value_or(false);
 
-    // The checks start together; ping's -w bounds each one's whole run.
-    const QStringList internetArguments{QStringLiteral("-n"), QStringLiteral("-c"), QStringLiteral("3"), QStringLiteral("-w"),
+    // The checks start together, each bounded by its own time-out.
+    // -W is how long ping waits for each reply (its -t is the TTL here, not a time).
+    const QStringList internetArguments{QStringLiteral("-n"), QStringLiteral("-c"), QStringLiteral("3"), QStringLiteral("-W"),
                                         QStringLiteral("5"), targets.internet};
     QCoro::Task<ChildProcess::TextResult> internetRun = runFound(QStringLiteral("ping"), internetArguments, 30s);
     // Only the address: host also asks for IPv6 and mail records, and a server that refuses those
@@ -187,7 +188,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> NetworkCheck::run(ToolArguments
     const std::optional<QString> gateway = defaultGateway(table);
     std::optional<QCoro::Task<ChildProcess::TextResult>> routerRun;
     if (gateway) {
-        const QStringList routerArguments{QStringLiteral("-n"), QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-w"),
+        const QStringList routerArguments{QStringLiteral("-n"), QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-W"),
                                           QStringLiteral("3"), *gateway};
         routerRun.emplace(runFound(QStringLiteral("ping"), routerArguments, 30s));
     }

@@ -14,6 +14,8 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -198,4 +200,75 @@ TEST_F(Music, APlayerThatRefusesSaysSoInLinuxWords)
     const std::expected<ToolReply, ToolError> reply = music(QStringLiteral("play"));
     ASSERT_FALSE(reply.has_value());
     EXPECT_EQ(reply.error().message, ScriptRunner::notAllowedMessage());
+}
+
+// A real player: headless mpv with its MPRIS plug-in (mpv-mpris) on the test's bus. What it
+// plays and whether it is paused are read from mpv itself, over its JSON IPC socket.
+TEST_F(Music, DrivesMpvThroughItsMprisPlugin)
+{
+    const QString plugin = QStringLiteral("/usr/lib/mpv-mpris/mpris.so");
+    if (QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty() || !QFile::exists(plugin))
+        GTEST_SKIP() << "mpv and mpv-mpris are needed (scripts/setup-deps.sh installs them)";
+    // Half a minute of silence as a WAV file, so mpv has something to play.
+    QByteArray wav;
+    const quint32 samples = 8000 * 30;
+    auto put32 = [&wav](quint32 v) { for (int i = 0; i < 4; ++i) wav.append(char((v >> (8 * i)) & 0xff)); };
+    auto put16 = [&wav](quint16 v) { wav.append(char(v & 0xff)); wav.append(char(v >> 8)); };
+    wav.append("RIFF");
+    put32(36 + samples * 2);
+    wav.append("WAVEfmt ");
+    put32(16); put16(1); put16(1); put32(8000); put32(16000); put16(2); put16(16);
+    wav.append("data");
+    put32(samples * 2);
+    wav.append(QByteArray(int(samples * 2), '\0'));
+    const QString track = m_music.write(QStringLiteral("Sonny Rollins/Saxophone Colossus/01 St. Thomas.wav"), wav);
+
+    const QString socket = m_log.file(QStringLiteral("mpv.sock"));
+    QProcess mpv;
+    mpv.setProcessEnvironment(busEnvironment());
+    mpv.start(QStringLiteral("mpv"), {QStringLiteral("--no-config"), QStringLiteral("--idle=yes"), QStringLiteral("--ao=null"),
+                                      QStringLiteral("--vo=null"), QStringLiteral("--no-terminal"),
+                                      QStringLiteral("--script=") + plugin, QStringLiteral("--input-ipc-server=") + socket});
+    ASSERT_TRUE(mpv.waitForStarted());
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+        up = m_connection.interface()->isServiceRegistered(QStringLiteral("org.mpris.MediaPlayer2.mpv"));
+        if (!up)
+            QThread::msleep(50);
+    }
+    ASSERT_TRUE(up) << mpv.readAllStandardError().toStdString();
+
+    // One property of mpv, read over its own socket.
+    auto property = [&socket](const char *name) -> QJsonValue {
+        QProcess ask;
+        ask.start(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("import json,socket,sys\ns=socket.socket(socket.AF_UNIX)\ns.connect(sys.argv[1])\n"
+                                  "s.sendall((json.dumps({'command':['get_property',sys.argv[2]]})+'\\n').encode())\n"
+                                  "print(s.makefile().readline())"),
+                   socket, QString::fromLatin1(name)});
+        ask.waitForFinished(10000);
+        return QJsonDocument::fromJson(ask.readAllStandardOutput()).object().value(QStringLiteral("data"));
+    };
+
+    std::expected<ToolReply, ToolError> reply = music(QStringLiteral("play_search"), QStringLiteral("st. thomas"));
+    ASSERT_TRUE(reply.has_value()) << reply.error().message.toStdString();
+    EXPECT_EQ(replyObject(*reply).value(QStringLiteral("result")).toString(),
+              QStringLiteral("playing Sonny Rollins/Saxophone Colossus/01 St. Thomas.wav"));
+    QJsonValue path;
+    for (int i = 0; i < 50 && path.toString().isEmpty(); ++i) {
+        path = property("path");
+        if (path.toString().isEmpty())
+            QThread::msleep(100);
+    }
+    EXPECT_EQ(QUrl::fromUserInput(path.toString()).toLocalFile(), track);
+
+    reply = music(QStringLiteral("pause"));
+    ASSERT_TRUE(reply.has_value()) << reply.error().message.toStdString();
+    EXPECT_EQ(property("pause"), QJsonValue(true));
+    reply = music(QStringLiteral("play"));
+    ASSERT_TRUE(reply.has_value()) << reply.error().message.toStdString();
+    EXPECT_EQ(property("pause"), QJsonValue(false));
+    mpv.terminate();
+    mpv.waitForFinished();
 }
