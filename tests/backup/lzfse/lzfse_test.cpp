@@ -1,0 +1,319 @@
+// Reading streams of the format's reference encoder, and the writer's streams read back.
+
+#include "backup/lzfse/lzfse.h"
+#include "backup/lzfse/lzfsetesting.h"
+#include "support/testenv.h"
+
+#include <QCryptographicHash>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace mivel::lzfse {
+namespace {
+
+using test::appendLe32;
+using test::mixedBuffer;
+
+std::optional<QByteArray> reference(const QString &name)
+{
+    return test::referenceFile(name, mivel::test::fixturePath(QString()));
+}
+
+uint32_t le32(const QByteArray &b, qsizetype at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | uint8_t(b[at + i]);
+    return v;
+}
+
+uint64_t le64(const QByteArray &b, qsizetype at)
+{
+    return uint64_t(le32(b, at)) | (uint64_t(le32(b, at + 4)) << 32);
+}
+
+uint64_t bits(uint64_t word, int offset, int count)
+{
+    return (word >> offset) & ((uint64_t(1) << count) - 1);
+}
+
+class ReferenceStreams : public ::testing::TestWithParam<const char *>
+{};
+
+TEST_P(ReferenceStreams, DecodeByteForByte)
+{
+    const QString name = QString::fromLatin1(GetParam());
+    const auto plain = reference(name);
+    const auto packed = reference(name + QStringLiteral(".lzfse"));
+    if (!plain || !packed)
+        GTEST_SKIP() << "reference stream " << GetParam() << " is not on this machine";
+
+    const auto result = decompress(*packed, plain->size());
+    ASSERT_TRUE(result.has_value()) << result.error().toStdString();
+    EXPECT_EQ(result->size(), plain->size());
+    EXPECT_TRUE(*result == *plain) << "decoded bytes differ";
+    EXPECT_EQ(decompressedSize(*packed, plain->size()).value_or(-1), plain->size());
+
+    // One byte less than the stream holds is refused, from the headers alone.
+    if (!plain->isEmpty()) {
+        const auto tooSmall = decompress(*packed, plain->size() - 1);
+        ASSERT_FALSE(tooSmall.has_value());
+        EXPECT_TRUE(tooSmall.error().contains(QStringLiteral("more than"))) << tooSmall.error().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lzfse, ReferenceStreams,
+                         ::testing::Values("tiny-5.txt", "small-text.txt", "random-64k.bin",
+                                           "settings-json.json", "mixed-6m.bin"));
+
+TEST(LzfseReference, StreamsHoldTheBlockKindsTheyClaim)
+{
+    // Guards the fixtures themselves: each kind of block is really exercised above.
+    const auto tiny = reference(QStringLiteral("tiny-5.txt.lzfse"));
+    const auto small = reference(QStringLiteral("small-text.txt.lzfse"));
+    const auto json = reference(QStringLiteral("settings-json.json.lzfse"));
+    ASSERT_TRUE(tiny && small && json);
+    EXPECT_TRUE(tiny->startsWith("bvx-"));
+    EXPECT_TRUE(small->startsWith("bvxn"));
+    EXPECT_TRUE(json->startsWith("bvx2"));
+}
+
+// The frequency code of the packed header, read the slow way for the conversion below.
+std::vector<uint16_t> packedFrequencies(const QByteArray &stream, qsizetype from, qsizetype to)
+{
+    std::vector<uint16_t> freq;
+    qsizetype bitPos = 0;
+    auto bit = [&](qsizetype i) {
+        const qsizetype at = from + i / 8;
+        return at < to ? (uint8_t(stream[at]) >> (i % 8)) & 1 : 0;
+    };
+    auto take = [&](int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v |= uint32_t(bit(bitPos + i)) << i;
+        bitPos += n;
+        return v;
+    };
+    while (freq.size() < 360) {
+        const uint32_t peek = uint32_t(bit(bitPos)) | (bit(bitPos + 1) << 1) | (bit(bitPos + 2) << 2)
+                              | (bit(bitPos + 3) << 3);
+        if ((peek & 3) == 0 || (peek & 3) == 2) {
+            freq.push_back(uint16_t((take(2) >> 1) & 1));
+        } else if ((peek & 7) == 1 || (peek & 7) == 5) {
+            freq.push_back(uint16_t(2 + ((take(3) >> 2) & 1)));
+        } else if ((peek & 7) == 3) {
+            freq.push_back(uint16_t(4 + (take(5) >> 3)));
+        } else if (peek == 7) {
+            freq.push_back(uint16_t(8 + (take(8) >> 4)));
+        } else {
+            freq.push_back(uint16_t(24 + (take(14) >> 4)));
+        }
+    }
+    return freq;
+}
+
+// The same stream with every packed header written out in the plain form ("bvx1").
+QByteArray withPlainHeaders(const QByteArray &stream)
+{
+    QByteArray out;
+    qsizetype pos = 0;
+    while (pos < stream.size()) {
+        const QByteArray magic = stream.mid(pos, 4);
+        if (magic == "bvx$") {
+            out += magic;
+            break;
+        }
+        if (magic == "bvx-") {
+            out += stream.mid(pos, 8 + le32(stream, pos + 4));
+            pos += 8 + le32(stream, pos + 4);
+            continue;
+        }
+        if (magic == "bvxn") {
+            out += stream.mid(pos, 12 + le32(stream, pos + 8));
+            pos += 12 + le32(stream, pos + 8);
+            continue;
+        }
+        EXPECT_EQ(magic, "bvx2");
+        const uint64_t f0 = le64(stream, pos + 8), f1 = le64(stream, pos + 16),
+                       f2 = le64(stream, pos + 24);
+        const uint32_t headerSize = uint32_t(bits(f2, 0, 32));
+        const uint32_t literalPayload = uint32_t(bits(f0, 20, 20));
+        const uint32_t lmdPayload = uint32_t(bits(f1, 40, 20));
+        const auto freq = packedFrequencies(stream, pos + 32, pos + headerSize);
+
+        QByteArray h = "bvx1";
+        appendLe32(h, le32(stream, pos + 4));
+        appendLe32(h, literalPayload + lmdPayload);
+        appendLe32(h, uint32_t(bits(f0, 0, 20)));  // literals
+        appendLe32(h, uint32_t(bits(f0, 40, 20))); // matches
+        appendLe32(h, literalPayload);
+        appendLe32(h, lmdPayload);
+        appendLe32(h, uint32_t(int32_t(bits(f0, 60, 3)) - 7));
+        auto append16 = [&](uint64_t v) {
+            h.append(char(v & 0xff));
+            h.append(char((v >> 8) & 0xff));
+        };
+        for (int i = 0; i < 4; ++i)
+            append16(bits(f1, 10 * i, 10));
+        appendLe32(h, uint32_t(int32_t(bits(f1, 60, 3)) - 7));
+        append16(bits(f2, 32, 10));
+        append16(bits(f2, 42, 10));
+        append16(bits(f2, 52, 10));
+        for (uint16_t f : freq)
+            append16(f);
+        append16(0); // padding to a multiple of four
+        EXPECT_EQ(h.size(), 772);
+        out += h;
+        out += stream.mid(pos + headerSize, literalPayload + lmdPayload);
+        pos += headerSize + literalPayload + lmdPayload;
+    }
+    return out;
+}
+
+TEST(LzfseReference, PlainHeadersDecodeLikePackedOnes)
+{
+    for (const char *name : {"random-64k.bin", "settings-json.json", "mixed-6m.bin"}) {
+        const auto plain = reference(QString::fromLatin1(name));
+        const auto packed = reference(QString::fromLatin1(name) + QStringLiteral(".lzfse"));
+        if (!plain || !packed)
+            continue;
+        const QByteArray v1 = withPlainHeaders(*packed);
+        ASSERT_TRUE(v1.startsWith("bvx1")) << name;
+        const auto result = decompress(v1, plain->size());
+        ASSERT_TRUE(result.has_value()) << name << ": " << result.error().toStdString();
+        EXPECT_TRUE(*result == *plain) << name;
+
+        // A literal table whose frequencies add up to more than its states is refused.
+        QByteArray bad = v1;
+        const qsizetype literalFreq0 = 50 + 2 * (20 + 20 + 64);
+        const uint16_t f = uint16_t(uint8_t(bad[literalFreq0]) | (uint8_t(bad[literalFreq0 + 1]) << 8));
+        bad[literalFreq0] = char((f + 1) & 0xff);
+        bad[literalFreq0 + 1] = char(((f + 1) >> 8) & 0xff);
+        const auto refused = decompress(bad, plain->size());
+        ASSERT_FALSE(refused.has_value()) << name;
+        EXPECT_TRUE(refused.error().contains(QStringLiteral("frequency"))) << refused.error().toStdString();
+    }
+}
+
+QByteArray randomBytes(qsizetype n, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    QByteArray out(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = char(rng() & 0xff);
+    return out;
+}
+
+QByteArray text(qsizetype n)
+{
+    const QByteArray line = "Settle the bill by Friday, then back up the notes folder again.\n";
+    QByteArray out;
+    int i = 0;
+    while (out.size() < n)
+        out += QByteArray::number(i++) + ": " + line;
+    out.truncate(n);
+    return out;
+}
+
+struct RoundTrip
+{
+    const char *name;
+    QByteArray input;
+};
+
+class RoundTrips : public ::testing::TestWithParam<RoundTrip>
+{};
+
+TEST_P(RoundTrips, CompressThenDecompressGivesTheInput)
+{
+    const QByteArray &input = GetParam().input;
+    const auto packed = compress(input);
+    ASSERT_TRUE(packed.has_value());
+    EXPECT_TRUE(packed->startsWith("bvx")) << "a stream starts with a block mark";
+    EXPECT_TRUE(packed->endsWith("bvx$"));
+    EXPECT_EQ(decompressedSize(*packed, input.size()).value_or(-1), input.size());
+    const auto back = decompress(*packed, input.size());
+    ASSERT_TRUE(back.has_value()) << back.error().toStdString();
+    EXPECT_EQ(back->size(), input.size());
+    EXPECT_TRUE(*back == input);
+    // Never much longer than the input: stored blocks take over where LZVN doesn't shrink.
+    EXPECT_LE(packed->size(), input.size() + 12 * (input.size() / (1 << 20) + 1) + 4);
+}
+
+constexpr qsizetype kMiB = 1 << 20;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lzfse, RoundTrips,
+    ::testing::Values(RoundTrip{"one_byte", QByteArray("x")},
+                      RoundTrip{"three_bytes", QByteArray("abc")},
+                      RoundTrip{"nine_equal", QByteArray(9, 'z')},
+                      RoundTrip{"short_repeat", QByteArray("abcabcabcabcabcabcabcabcab")},
+                      RoundTrip{"all_equal", QByteArray(3 * kMiB + 17, '\0')},
+                      RoundTrip{"random", randomBytes(200000, 7)},
+                      RoundTrip{"text", text(300000)},
+                      RoundTrip{"mixed_4mib", mixedBuffer(4 * kMiB, 11)},
+                      RoundTrip{"block_less_one", mixedBuffer(kMiB - 1, 12)},
+                      RoundTrip{"block_exact", mixedBuffer(kMiB, 13)},
+                      RoundTrip{"block_plus_one", mixedBuffer(kMiB + 1, 14)},
+                      RoundTrip{"two_blocks_and_a_bit", text(2 * kMiB + 5)},
+                      RoundTrip{"long_distance_repeats", [] {
+                                    // The same 70 KiB twice: matches just under and over the
+                                    // longest distance LZVN holds.
+                                    const QByteArray part = randomBytes(70000, 3);
+                                    return part + part + part.left(65535) + part;
+                                }()},
+                      RoundTrip{"short_periods", [] {
+                                    QByteArray out;
+                                    for (int period = 1; period < 40; ++period)
+                                        for (int i = 0; i < 300; ++i)
+                                            out.append(char('a' + (i % period)));
+                                    return out;
+                                }()}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(LzfseCompress, EmptyInputHasNoStream)
+{
+    EXPECT_FALSE(compress(QByteArrayView()).has_value());
+    // An empty stream is still readable.
+    const auto empty = decompress(QByteArrayView("bvx$"), 0);
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->isEmpty());
+}
+
+TEST(LzfseCompress, ShrinksTheDataBackupsHold)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray input;
+        double most; // largest acceptable compressed/raw ratio
+    };
+    const auto json = reference(QStringLiteral("settings-json.json"));
+    ASSERT_TRUE(json.has_value());
+    QByteArray pages;
+    for (int i = 0; i < 256; ++i)
+        pages += mixedBuffer(400, uint32_t(i)).leftJustified(4096, '\0');
+    const Case cases[] = {
+        {"json", *json, 0.35},
+        {"text", text(kMiB), 0.2},
+        {"database pages", pages, 0.3},
+        {"mixed", mixedBuffer(4 * kMiB, 5), 0.7},
+    };
+    for (const Case &c : cases) {
+        const auto packed = compress(c.input);
+        ASSERT_TRUE(packed.has_value()) << c.name;
+        const double ratio = double(packed->size()) / double(c.input.size());
+        EXPECT_LT(ratio, c.most) << c.name;
+        EXPECT_TRUE(decompress(*packed, c.input.size()).value_or(QByteArray()) == c.input) << c.name;
+    }
+    // Random bytes can't shrink: the stream stores them, a few header bytes longer.
+    const QByteArray random = randomBytes(100000, 9);
+    const auto packed = compress(random);
+    ASSERT_TRUE(packed.has_value());
+    EXPECT_EQ(packed->size(), random.size() + 12);
+}
+
+} // namespace
+} // namespace mivel::lzfse
