@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -872,7 +873,7 @@ private:
 
 constexpr int kHashBits = 14;
 constexpr size_t kMaxDistance = 0xffff;
-constexpr qsizetype kBlockSize = qsizetype(1) << 20;
+constexpr qsizetype kLzvnBlockSize = qsizetype(1) << 20;
 
 inline uint32_t hash4(uint32_t v)
 {
@@ -947,6 +948,501 @@ inline void store32(QByteArray &out, qsizetype at, uint32_t v)
     std::memcpy(out.data() + at, bytes, 4);
 }
 
+inline void append32(QByteArray &out, uint32_t v)
+{
+    const char bytes[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    out.append(bytes, 4);
+}
+
+inline void append64(QByteArray &out, uint64_t v)
+{
+    append32(out, uint32_t(v));
+    append32(out, uint32_t(v >> 32));
+}
+
+inline void store64(uint8_t *p, uint64_t v)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        v = std::byteswap(v);
+    std::memcpy(p, &v, 8);
+}
+
+// ---- LZFSE writing ----
+
+// Largest values one triple holds, and the block sizes the format's readers take (at most 10,000
+// triples and 40,000 literals), with a margin.
+constexpr uint32_t kMaxL = 315;
+constexpr uint32_t kMaxM = 2359;
+constexpr size_t kMaxD = 262139;
+constexpr size_t kBlockTriples = 9000;
+constexpr size_t kBlockLiterals = 36000;
+// Below this size an input is written as one LZVN block, as the format's own writer does.
+constexpr qsizetype kLzvnThreshold = 4096;
+constexpr int kFseHashBits = 16;
+
+// Each stream starts with this many zero bytes, so that a reader refilling whole words near the
+// start of the stream never needs bytes in front of it.
+constexpr size_t kStreamPad = 8;
+
+constexpr std::array<uint8_t, kMaxL + 1> kLSymbol = [] {
+    std::array<uint8_t, kMaxL + 1> table{};
+    for (uint32_t v = 0, symbol = 0; v <= kMaxL; ++v) {
+        while (symbol + 1 < kLSymbols && uint32_t(kLBase[symbol + 1]) <= v)
+            ++symbol;
+        table[v] = uint8_t(symbol);
+    }
+    return table;
+}();
+
+constexpr std::array<uint8_t, kMaxM + 1> kMSymbol = [] {
+    std::array<uint8_t, kMaxM + 1> table{};
+    for (uint32_t v = 0, symbol = 0; v <= kMaxM; ++v) {
+        while (symbol + 1 < kMSymbols && uint32_t(kMBase[symbol + 1]) <= v)
+            ++symbol;
+        table[v] = uint8_t(symbol);
+    }
+    return table;
+}();
+
+// Distance symbols come in fours sharing a count of extra bits e, from 4 * (2^e - 1).
+inline int dSymbol(uint32_t d)
+{
+    const uint32_t shifted = d + 4;
+    const int e = int(std::bit_width(shifted)) - 3;
+    return 4 * e + int((shifted - (4u << e)) >> e);
+}
+
+// Scales `counts` to frequencies adding up to exactly `states`, every used symbol at least 1.
+void normalize(const uint32_t *counts, int symbols, int states, uint16_t *freq)
+{
+    uint64_t total = 0;
+    for (int i = 0; i < symbols; ++i)
+        total += counts[i];
+    if (total == 0) {
+        std::fill(freq, freq + symbols, uint16_t(0));
+        return;
+    }
+    int sum = 0;
+    int largest = 0;
+    for (int i = 0; i < symbols; ++i) {
+        int f = 0;
+        if (counts[i] != 0)
+            f = std::max(1, int((uint64_t(counts[i]) * uint64_t(states) + total / 2) / total));
+        freq[i] = uint16_t(f);
+        sum += f;
+        if (freq[i] > freq[largest])
+            largest = i;
+    }
+    if (sum < states) {
+        freq[largest] = uint16_t(freq[largest] + (states - sum));
+        return;
+    }
+    while (sum > states) {
+        int at = 0;
+        for (int i = 1; i < symbols; ++i)
+            if (freq[i] > freq[at])
+                at = i;
+        const int take = std::min(int(freq[at]) - 1, sum - states);
+        freq[at] = uint16_t(freq[at] - take);
+        sum -= take;
+        if (take == 0)
+            break; // can't happen: fewer symbols than states
+    }
+}
+
+// How the writer turns (next state, symbol) into (bits, state), the mirror of the reader's table.
+struct SymbolCoder
+{
+    int32_t threshold = 0;
+    uint16_t offset = 0;
+    uint16_t freq = 0;
+    int16_t j0 = 0;
+    uint8_t k = 0;
+};
+
+void buildCoders(int states, const uint16_t *freq, int symbols, SymbolCoder *coders)
+{
+    const int statesWidth = std::countl_zero(uint32_t(states));
+    int offset = 0;
+    for (int i = 0; i < symbols; ++i) {
+        const int f = freq[i];
+        coders[i] = SymbolCoder{};
+        if (f == 0)
+            continue;
+        const int k = std::countl_zero(uint32_t(f)) - statesWidth;
+        coders[i] = SymbolCoder{(f << k) - states, uint16_t(offset), uint16_t(f),
+                                int16_t(((2 * states) >> k) - f), uint8_t(k)};
+        offset += f;
+    }
+}
+
+// A bit stream written forwards, each field above the previous one; the reader takes the last
+// field first.
+class ForwardBits
+{
+public:
+    explicit ForwardBits(std::vector<uint8_t> &buffer, size_t maxBits) : m_buffer(buffer)
+    {
+        m_buffer.assign(kStreamPad + maxBits / 8 + 16, 0);
+        m_pos = kStreamPad;
+    }
+
+    void put(uint64_t bits, int n)
+    {
+        m_accum |= bits << m_count;
+        m_count += n;
+        m_total += uint64_t(n);
+        if (m_count >= 32) {
+            store64(m_buffer.data() + m_pos, m_accum);
+            const int bytes = m_count >> 3;
+            m_pos += size_t(bytes);
+            m_accum >>= 8 * bytes;
+            m_count &= 7;
+        }
+    }
+
+    // Writes what is left; returns the stream's length and, in `extraBits`, how the reader
+    // starts (0 when the last byte is full, else minus its unused bits).
+    size_t finish(int &extraBits)
+    {
+        store64(m_buffer.data() + m_pos, m_accum);
+        m_pos += size_t((m_count + 7) >> 3);
+        const int used = int(m_total & 7);
+        extraBits = used == 0 ? 0 : used - 8;
+        return m_pos;
+    }
+
+private:
+    std::vector<uint8_t> &m_buffer;
+    size_t m_pos = 0;
+    uint64_t m_accum = 0;
+    int m_count = 0;
+    uint64_t m_total = 0;
+};
+
+inline void encodeSymbol(uint32_t &state, const SymbolCoder &c, int states, ForwardBits &out,
+                         uint32_t extra, int extraBits)
+{
+    uint32_t bits;
+    int n;
+    uint32_t j;
+    if (int32_t(state) >= c.threshold) {
+        n = c.k;
+        const uint32_t t = state + uint32_t(states);
+        j = (t >> n) - c.freq;
+        bits = t & ((1u << n) - 1);
+    } else {
+        n = c.k - 1;
+        j = uint32_t(c.j0) + (state >> n);
+        bits = state & ((1u << n) - 1);
+    }
+    state = c.offset + j;
+    out.put((uint64_t(bits) << extraBits) | extra, n + extraBits);
+}
+
+struct Triple
+{
+    uint32_t l;
+    uint32_t m;
+    uint32_t d; // the match's distance; 0 for literals only
+};
+
+// Collects literal/match/distance triples into blocks and writes each as a packed LZFSE block,
+// or stored when that is shorter.
+class FseBlockWriter
+{
+public:
+    FseBlockWriter(const uint8_t *input, QByteArray &out) : m_input(input), m_out(out) {}
+
+    // `l` literals from `literals`, then a match of `m` bytes `d` back (m may be 0).
+    void put(const uint8_t *literals, size_t l, size_t m, size_t d)
+    {
+        for (;;) {
+            if (m_triples.size() >= kBlockTriples || m_literals.size() >= kBlockLiterals) {
+                flush();
+                continue;
+            }
+            const size_t take = std::min({l, size_t(kMaxL), kBlockLiterals - m_literals.size()});
+            if (take == l)
+                break;
+            add(literals, take, 0, 0);
+            literals += take;
+            l -= take;
+        }
+        const size_t first = std::min(m, size_t(kMaxM));
+        if (l > 0 || first > 0)
+            add(literals, l, first, d);
+        for (m -= first; m > 0;) {
+            if (m_triples.size() >= kBlockTriples)
+                flush();
+            const size_t part = std::min(m, size_t(kMaxM));
+            add(nullptr, 0, part, d);
+            m -= part;
+        }
+    }
+
+    void flush()
+    {
+        if (m_triples.empty())
+            return;
+        if (!writePacked())
+            writeStored();
+        m_blockStart += m_blockSize;
+        m_blockSize = 0;
+        m_triples.clear();
+        m_literals.clear();
+    }
+
+private:
+    void add(const uint8_t *literals, size_t l, size_t m, size_t d)
+    {
+        m_triples.push_back(Triple{uint32_t(l), uint32_t(m), uint32_t(d)});
+        if (l > 0)
+            m_literals.insert(m_literals.end(), literals, literals + l);
+        m_blockSize += l + m;
+    }
+
+    void writeStored()
+    {
+        append32(m_out, kRawMagic);
+        append32(m_out, uint32_t(m_blockSize));
+        m_out.append(reinterpret_cast<const char *>(m_input + m_blockStart), qsizetype(m_blockSize));
+    }
+
+    bool writePacked()
+    {
+        // Distances: 0 repeats the block's previous one. Literal-only triples repeat it too, or
+        // say 1 before the block has one, so that a distance is always in range.
+        m_codes.resize(m_triples.size());
+        int64_t previous = -1;
+        for (size_t i = 0; i < m_triples.size(); ++i) {
+            const Triple &t = m_triples[i];
+            if (t.m == 0) {
+                m_codes[i] = previous > 0 ? 0 : 1;
+                if (previous <= 0)
+                    previous = 1;
+            } else {
+                m_codes[i] = int64_t(t.d) == previous ? 0 : t.d;
+                previous = t.d;
+            }
+        }
+        while (m_literals.size() % 4 != 0)
+            m_literals.push_back(0);
+
+        std::array<uint32_t, kFreqCount> counts{};
+        uint32_t *lCount = counts.data();
+        uint32_t *mCount = lCount + kLSymbols;
+        uint32_t *dCount = mCount + kMSymbols;
+        uint32_t *literalCount = dCount + kDSymbols;
+        for (uint8_t c : m_literals)
+            ++literalCount[c];
+        for (size_t i = 0; i < m_triples.size(); ++i) {
+            ++lCount[kLSymbol[m_triples[i].l]];
+            ++mCount[kMSymbol[m_triples[i].m]];
+            ++dCount[dSymbol(m_codes[i])];
+        }
+        // Random data: when even ideal coding of the literals can't beat storing, store.
+        if (m_literals.size() * 8 > m_blockSize * 7) {
+            double bits = 0;
+            const double n = double(m_literals.size());
+            for (int i = 0; i < kLiteralSymbols; ++i)
+                if (literalCount[i] != 0)
+                    bits += literalCount[i] * std::log2(n / literalCount[i]);
+            if (bits / 8 + 4.0 * double(m_triples.size()) >= double(m_blockSize))
+                return false;
+        }
+        std::array<uint16_t, kFreqCount> freq{};
+        uint16_t *lFreq = freq.data();
+        uint16_t *mFreq = lFreq + kLSymbols;
+        uint16_t *dFreq = mFreq + kMSymbols;
+        uint16_t *literalFreq = dFreq + kDSymbols;
+        normalize(lCount, kLSymbols, kLStates, lFreq);
+        normalize(mCount, kMSymbols, kMStates, mFreq);
+        normalize(dCount, kDSymbols, kDStates, dFreq);
+        normalize(literalCount, kLiteralSymbols, kLiteralStates, literalFreq);
+        buildCoders(kLStates, lFreq, kLSymbols, m_lCoders.data());
+        buildCoders(kMStates, mFreq, kMSymbols, m_mCoders.data());
+        buildCoders(kDStates, dFreq, kDSymbols, m_dCoders.data());
+        buildCoders(kLiteralStates, literalFreq, kLiteralSymbols, m_literalCoders.data());
+
+        // Literals, last first, four interleaved states.
+        ForwardBits literalBits(m_literalStream, m_literals.size() * 10);
+        std::array<uint32_t, 4> literalState{};
+        for (size_t i = m_literals.size(); i-- > 0;)
+            encodeSymbol(literalState[i & 3], m_literalCoders[m_literals[i]], kLiteralStates,
+                         literalBits, 0, 0);
+        int literalExtra = 0;
+        const size_t literalSize = literalBits.finish(literalExtra);
+
+        // Triples, last first; in each, the distance, the match, then the literal count.
+        ForwardBits lmdBits(m_lmdStream, m_triples.size() * 54);
+        uint32_t lState = 0, mState = 0, dState = 0;
+        for (size_t i = m_triples.size(); i-- > 0;) {
+            const Triple &t = m_triples[i];
+            const int ds = dSymbol(m_codes[i]);
+            encodeSymbol(dState, m_dCoders[ds], kDStates, lmdBits,
+                         m_codes[i] - uint32_t(kDBase[ds]), kDBits[ds]);
+            const int ms = kMSymbol[t.m];
+            encodeSymbol(mState, m_mCoders[ms], kMStates, lmdBits, t.m - uint32_t(kMBase[ms]),
+                         kMBits[ms]);
+            const int ls = kLSymbol[t.l];
+            encodeSymbol(lState, m_lCoders[ls], kLStates, lmdBits, t.l - uint32_t(kLBase[ls]),
+                         kLBits[ls]);
+        }
+        int lmdExtra = 0;
+        const size_t lmdSize = lmdBits.finish(lmdExtra);
+
+        // The frequency tables, each value in its variable-length code.
+        QByteArray tables;
+        uint64_t accum = 0;
+        int count = 0;
+        for (uint16_t f : freq) {
+            uint32_t code;
+            int width;
+            if (f < 2) {
+                code = uint32_t(f) << 1;
+                width = 2;
+            } else if (f < 4) {
+                code = 1 | ((f - 2u) << 2);
+                width = 3;
+            } else if (f < 8) {
+                code = 3 | ((f - 4u) << 3);
+                width = 5;
+            } else if (f < 24) {
+                code = 7 | ((f - 8u) << 4);
+                width = 8;
+            } else {
+                code = 15 | ((f - 24u) << 4);
+                width = 14;
+            }
+            accum |= uint64_t(code) << count;
+            count += width;
+            while (count >= 8) {
+                tables.append(char(accum & 0xff));
+                accum >>= 8;
+                count -= 8;
+            }
+        }
+        if (count > 0)
+            tables.append(char(accum & 0xff));
+
+        const uint64_t headerSize = uint64_t(kV2FixedSize) + uint64_t(tables.size());
+        const uint64_t total = headerSize + literalSize + lmdSize;
+        if (total >= 8 + m_blockSize)
+            return false;
+        const uint64_t nLiterals = m_literals.size();
+        append32(m_out, kV2Magic);
+        append32(m_out, uint32_t(m_blockSize));
+        append64(m_out, nLiterals | (uint64_t(literalSize) << 20)
+                            | (uint64_t(m_triples.size()) << 40)
+                            | (uint64_t(literalExtra + 7) << 60));
+        append64(m_out, uint64_t(literalState[0]) | (uint64_t(literalState[1]) << 10)
+                            | (uint64_t(literalState[2]) << 20) | (uint64_t(literalState[3]) << 30)
+                            | (uint64_t(lmdSize) << 40) | (uint64_t(lmdExtra + 7) << 60));
+        append64(m_out, headerSize | (uint64_t(lState) << 32) | (uint64_t(mState) << 42)
+                            | (uint64_t(dState) << 52));
+        m_out.append(tables);
+        m_out.append(reinterpret_cast<const char *>(m_literalStream.data()), qsizetype(literalSize));
+        m_out.append(reinterpret_cast<const char *>(m_lmdStream.data()), qsizetype(lmdSize));
+        return true;
+    }
+
+    const uint8_t *m_input;
+    QByteArray &m_out;
+    size_t m_blockStart = 0;
+    size_t m_blockSize = 0;
+    std::vector<Triple> m_triples;
+    std::vector<uint32_t> m_codes;
+    std::vector<uint8_t> m_literals;
+    std::vector<uint8_t> m_literalStream;
+    std::vector<uint8_t> m_lmdStream;
+    std::array<SymbolCoder, kLSymbols> m_lCoders;
+    std::array<SymbolCoder, kMSymbols> m_mCoders;
+    std::array<SymbolCoder, kDSymbols> m_dCoders;
+    std::array<SymbolCoder, kLiteralSymbols> m_literalCoders;
+};
+
+inline uint32_t hashFse(uint32_t v)
+{
+    return (v * 2654435761u) >> (32 - kFseHashBits);
+}
+
+// Greedy matching over the whole input, matches up to kMaxD back, into LZFSE blocks.
+void fseStream(const uint8_t *in, size_t n, QByteArray &out)
+{
+    std::vector<uint32_t> table(size_t(1) << kFseHashBits, 0u);
+    FseBlockWriter writer(in, out);
+    size_t anchor = 0;
+    size_t ip = 1;
+    size_t previous = 0;
+    size_t misses = 0;
+    const size_t matchLimit = n >= 8 ? n - 8 : 0;
+    while (ip < matchLimit) {
+        const uint32_t seq = load32(in + ip);
+        size_t candidate;
+        if (previous != 0 && ip >= previous && load32(in + ip - previous) == seq) {
+            candidate = ip - previous;
+        } else {
+            uint32_t &slot = table[hashFse(seq)];
+            candidate = slot;
+            slot = uint32_t(ip);
+            if (candidate >= ip || ip - candidate > kMaxD || load32(in + candidate) != seq) {
+                ip += 1 + (misses++ >> 6);
+                continue;
+            }
+        }
+        misses = 0;
+        size_t start = ip;
+        while (start > anchor && candidate > 0 && in[start - 1] == in[candidate - 1]) {
+            --start;
+            --candidate;
+        }
+        const size_t back = ip - start;
+        const size_t length =
+            back + 4 + commonLength(in + ip + 4, in + candidate + back + 4, n - ip - 4);
+        const size_t distance = start - candidate;
+        writer.put(in + anchor, start - anchor, length, distance);
+        previous = distance;
+        ip = start + length;
+        anchor = ip;
+        if (ip < matchLimit) {
+            table[hashFse(load32(in + ip - 2))] = uint32_t(ip - 2);
+            table[hashFse(load32(in + ip - 1))] = uint32_t(ip - 1);
+        }
+    }
+    writer.put(in + anchor, n - anchor, 0, 0);
+    writer.flush();
+}
+
+// Inputs longer than this are written in independent parts, so that positions fit 32 bits.
+constexpr qsizetype kFsePart = qsizetype(1) << 30;
+
+void lzvnStream(const uint8_t *in, qsizetype n, QByteArray &out)
+{
+    std::vector<uint32_t> table(size_t(1) << kHashBits);
+    for (qsizetype pos = 0; pos < n; pos += kLzvnBlockSize) {
+        const qsizetype size = std::min(kLzvnBlockSize, n - pos);
+        const qsizetype at = out.size();
+        out.resize(at + 12 + size);
+        auto *body = reinterpret_cast<uint8_t *>(out.data()) + at + 12;
+        // LZVN is kept only when it saves more than its longer header costs.
+        const size_t cap = size > 4 ? size_t(size - 4) : 0;
+        const size_t packed =
+            cap > 0 ? lzvnBlock(in + pos, size_t(size), body, cap, table.data()) : 0;
+        if (packed > 0) {
+            store32(out, at, kLzvnMagic);
+            store32(out, at + 4, uint32_t(size));
+            store32(out, at + 8, uint32_t(packed));
+            out.truncate(at + 12 + qsizetype(packed));
+        } else {
+            store32(out, at, kRawMagic);
+            store32(out, at + 4, uint32_t(size));
+            std::memcpy(out.data() + at + 8, in + pos, size_t(size));
+            out.truncate(at + 8 + size);
+        }
+    }
+}
+
 } // namespace
 
 std::optional<QByteArray> compress(QByteArrayView input)
@@ -955,32 +1451,15 @@ std::optional<QByteArray> compress(QByteArrayView input)
         return std::nullopt;
     const auto *in = reinterpret_cast<const uint8_t *>(input.data());
     const qsizetype n = input.size();
-    const qsizetype blocks = (n + kBlockSize - 1) / kBlockSize;
-
-    QByteArray out(n + 12 * blocks + 4, Qt::Uninitialized);
-    std::vector<uint32_t> table(size_t(1) << kHashBits);
-    qsizetype at = 0;
-    for (qsizetype pos = 0; pos < n; pos += kBlockSize) {
-        const qsizetype size = std::min(kBlockSize, n - pos);
-        auto *body = reinterpret_cast<uint8_t *>(out.data()) + at + 12;
-        // LZVN is kept only when it saves more than its longer header costs.
-        const size_t cap = size > 4 ? size_t(size - 4) : 0;
-        const size_t packed = cap > 0 ? lzvnBlock(in + pos, size_t(size), body, cap, table.data()) : 0;
-        if (packed > 0) {
-            store32(out, at, kLzvnMagic);
-            store32(out, at + 4, uint32_t(size));
-            store32(out, at + 8, uint32_t(packed));
-            at += 12 + qsizetype(packed);
-        } else {
-            store32(out, at, kRawMagic);
-            store32(out, at + 4, uint32_t(size));
-            std::memcpy(out.data() + at + 8, in + pos, size_t(size));
-            at += 8 + size;
-        }
+    QByteArray out;
+    out.reserve(n / 2 + 1024);
+    if (n < kLzvnThreshold) {
+        lzvnStream(in, n, out);
+    } else {
+        for (qsizetype pos = 0; pos < n; pos += kFsePart)
+            fseStream(in + pos, size_t(std::min(kFsePart, n - pos)), out);
     }
-    store32(out, at, kEndMagic);
-    at += 4;
-    out.truncate(at);
+    append32(out, kEndMagic);
     return out;
 }
 

@@ -238,8 +238,8 @@ TEST_P(RoundTrips, CompressThenDecompressGivesTheInput)
     ASSERT_TRUE(back.has_value()) << back.error().toStdString();
     EXPECT_EQ(back->size(), input.size());
     EXPECT_TRUE(*back == input);
-    // Never much longer than the input: stored blocks take over where LZVN doesn't shrink.
-    EXPECT_LE(packed->size(), input.size() + 12 * (input.size() / (1 << 20) + 1) + 4);
+    // Never much longer than the input: stored blocks take over where compression doesn't pay.
+    EXPECT_LE(packed->size(), input.size() + input.size() / 1000 + 16);
 }
 
 constexpr qsizetype kMiB = 1 << 20;
@@ -312,7 +312,8 @@ TEST(LzfseCompress, ShrinksTheDataBackupsHold)
     const QByteArray random = randomBytes(100000, 9);
     const auto packed = compress(random);
     ASSERT_TRUE(packed.has_value());
-    EXPECT_EQ(packed->size(), random.size() + 12);
+    EXPECT_GE(packed->size(), random.size());
+    EXPECT_LE(packed->size(), random.size() + 64);
 }
 
 } // namespace
