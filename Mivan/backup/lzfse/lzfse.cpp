@@ -1051,13 +1051,14 @@ void normalize(const uint32_t *counts, int symbols, int states, uint16_t *freq)
 }
 
 // How the writer turns (next state, symbol) into (bits, state), the mirror of the reader's table.
+// The writer keeps a state s as S = s + states, in [states, 2 * states). A symbol of frequency f
+// with k = the shift that brings f up to [states, 2 * states) writes n = k bits when
+// S >= f << k and k - 1 bits below that, the low n bits of S, and moves to the state
+// offset + (S >> n) - f: (S + deltaBits) >> 16 gives n without a branch.
 struct SymbolCoder
 {
-    int32_t threshold = 0;
-    uint16_t offset = 0;
-    uint16_t freq = 0;
-    int16_t j0 = 0;
-    uint8_t k = 0;
+    int32_t deltaBits = 0;
+    int32_t deltaState = 0;
 };
 
 void buildCoders(int states, const uint16_t *freq, int symbols, SymbolCoder *coders)
@@ -1070,8 +1071,7 @@ void buildCoders(int states, const uint16_t *freq, int symbols, SymbolCoder *cod
         if (f == 0)
             continue;
         const int k = std::countl_zero(uint32_t(f)) - statesWidth;
-        coders[i] = SymbolCoder{(f << k) - states, uint16_t(offset), uint16_t(f),
-                                int16_t(((2 * states) >> k) - f), uint8_t(k)};
+        coders[i] = SymbolCoder{(k << 16) - (f << k), offset - f + states};
         offset += f;
     }
 }
@@ -1120,23 +1120,13 @@ private:
     uint64_t m_total = 0;
 };
 
-inline void encodeSymbol(uint32_t &state, const SymbolCoder &c, int states, ForwardBits &out,
-                         uint32_t extra, int extraBits)
+// `state` is the shifted S (see SymbolCoder).
+inline void encodeSymbol(uint32_t &state, const SymbolCoder &c, ForwardBits &out, uint32_t extra,
+                         int extraBits)
 {
-    uint32_t bits;
-    int n;
-    uint32_t j;
-    if (int32_t(state) >= c.threshold) {
-        n = c.k;
-        const uint32_t t = state + uint32_t(states);
-        j = (t >> n) - c.freq;
-        bits = t & ((1u << n) - 1);
-    } else {
-        n = c.k - 1;
-        j = uint32_t(c.j0) + (state >> n);
-        bits = state & ((1u << n) - 1);
-    }
-    state = c.offset + j;
+    const int n = int((state + uint32_t(c.deltaBits)) >> 16);
+    const uint32_t bits = state & ((1u << n) - 1);
+    state = (state >> n) + uint32_t(c.deltaState);
     out.put((uint64_t(bits) << extraBits) | extra, n + extraBits);
 }
 
@@ -1267,28 +1257,37 @@ private:
 
         // Literals, last first, four interleaved states.
         ForwardBits literalBits(m_literalStream, m_literals.size() * 10);
-        std::array<uint32_t, 4> literalState{};
-        for (size_t i = m_literals.size(); i-- > 0;)
-            encodeSymbol(literalState[i & 3], m_literalCoders[m_literals[i]], kLiteralStates,
-                         literalBits, 0, 0);
+        std::array<uint32_t, 4> literalState{kLiteralStates, kLiteralStates, kLiteralStates,
+                                             kLiteralStates};
+        for (size_t i = m_literals.size(); i > 0; i -= 4) {
+            encodeSymbol(literalState[3], m_literalCoders[m_literals[i - 1]], literalBits, 0, 0);
+            encodeSymbol(literalState[2], m_literalCoders[m_literals[i - 2]], literalBits, 0, 0);
+            encodeSymbol(literalState[1], m_literalCoders[m_literals[i - 3]], literalBits, 0, 0);
+            encodeSymbol(literalState[0], m_literalCoders[m_literals[i - 4]], literalBits, 0, 0);
+        }
+        for (uint32_t &state : literalState)
+            state -= kLiteralStates;
         int literalExtra = 0;
         const size_t literalSize = literalBits.finish(literalExtra);
 
         // Triples, last first; in each, the distance, the match, then the literal count.
         ForwardBits lmdBits(m_lmdStream, m_triples.size() * 54);
-        uint32_t lState = 0, mState = 0, dState = 0;
+        uint32_t lState = kLStates, mState = kMStates, dState = kDStates;
         for (size_t i = m_triples.size(); i-- > 0;) {
             const Triple &t = m_triples[i];
             const int ds = dSymbol(m_codes[i]);
-            encodeSymbol(dState, m_dCoders[ds], kDStates, lmdBits,
+            encodeSymbol(dState, m_dCoders[ds], lmdBits,
                          m_codes[i] - uint32_t(kDBase[ds]), kDBits[ds]);
             const int ms = kMSymbol[t.m];
-            encodeSymbol(mState, m_mCoders[ms], kMStates, lmdBits, t.m - uint32_t(kMBase[ms]),
+            encodeSymbol(mState, m_mCoders[ms], lmdBits, t.m - uint32_t(kMBase[ms]),
                          kMBits[ms]);
             const int ls = kLSymbol[t.l];
-            encodeSymbol(lState, m_lCoders[ls], kLStates, lmdBits, t.l - uint32_t(kLBase[ls]),
+            encodeSymbol(lState, m_lCoders[ls], lmdBits, t.l - uint32_t(kLBase[ls]),
                          kLBits[ls]);
         }
+        lState -= kLStates;
+        mState -= kMStates;
+        dState -= kDStates;
         int lmdExtra = 0;
         const size_t lmdSize = lmdBits.finish(lmdExtra);
 
