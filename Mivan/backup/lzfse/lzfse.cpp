@@ -429,34 +429,90 @@ public:
     }
 
     // Brings the count up to at least 56 bits, whole bytes at a time.
-    bool refill()
+    [[gnu::always_inline]] bool refill()
     {
         const int bytes = (63 - m_count) >> 3;
         if (bytes == 0)
             return true;
         m_pos -= bytes;
         uint64_t incoming;
-        if (m_pos >= 0 && m_hardEnd - (m_begin + m_pos) >= 8) {
-            incoming = load64(m_begin + m_pos) & (~uint64_t(0) >> (64 - 8 * bytes));
+        if (m_pos >= 0 && m_hardEnd - (m_begin + m_pos) >= 8) [[likely]] {
+            incoming = load64(m_begin + m_pos) & ((uint64_t(1) << (8 * bytes)) - 1);
         } else {
             if (m_pos < -8)
                 return false; // already well past the start
-            incoming = 0;
-            for (int i = bytes - 1; i >= 0; --i)
-                incoming = (incoming << 8) | (m_pos + i >= 0 ? m_begin[m_pos + i] : 0);
+            incoming = nearEdge(m_begin, m_pos, bytes);
         }
         m_accum = (m_accum << (8 * bytes)) | incoming;
         m_count += 8 * bytes;
         return true;
     }
 
-    // The next `n` bits (n <= m_count, at most 56 between refills).
+    // Decodes groups of four symbols for four interleaved states while every refill can read a
+    // whole word inside the buffer; returns how many it decoded. Works on local copies, which
+    // the compiler keeps in registers.
+    size_t fastSymbols(const SymbolEntry *t, uint32_t &st0, uint32_t &st1, uint32_t &st2,
+                       uint32_t &st3, uint8_t *out, size_t n)
+    {
+        const uint8_t *const begin = m_begin;
+        const ptrdiff_t top = (m_hardEnd - m_begin) - 8; // the last offset a word read may start
+        uint64_t accum = m_accum;
+        int count = m_count;
+        ptrdiff_t pos = m_pos;
+        uint32_t s0 = st0, s1 = st1, s2 = st2, s3 = st3;
+        size_t i = 0;
+        for (; i < n; i += 4) {
+            const int bytes = (63 - count) >> 3;
+            const ptrdiff_t next = pos - bytes;
+            if (next < 0 || next > top)
+                break;
+            pos = next;
+            accum = (accum << (8 * bytes))
+                    | (load64(begin + pos) & ((uint64_t(1) << (8 * bytes)) - 1));
+            count += 8 * bytes;
+            SymbolEntry e = t[s0];
+            count -= e.bits;
+            s0 = uint32_t(e.delta + int((accum >> count) & ((uint64_t(1) << e.bits) - 1)));
+            out[i] = e.symbol;
+            e = t[s1];
+            count -= e.bits;
+            s1 = uint32_t(e.delta + int((accum >> count) & ((uint64_t(1) << e.bits) - 1)));
+            out[i + 1] = e.symbol;
+            e = t[s2];
+            count -= e.bits;
+            s2 = uint32_t(e.delta + int((accum >> count) & ((uint64_t(1) << e.bits) - 1)));
+            out[i + 2] = e.symbol;
+            e = t[s3];
+            count -= e.bits;
+            s3 = uint32_t(e.delta + int((accum >> count) & ((uint64_t(1) << e.bits) - 1)));
+            out[i + 3] = e.symbol;
+        }
+        m_accum = accum;
+        m_count = count;
+        m_pos = pos;
+        st0 = s0;
+        st1 = s1;
+        st2 = s2;
+        st3 = s3;
+        return i;
+    }
+
+    // The next `n` bits (n <= m_count, at most 56 between refills). Only the low m_count bits
+    // of the accumulator count; the ones above are left in place rather than cleared.
     uint64_t pull(int n)
     {
         m_count -= n;
-        const uint64_t result = m_accum >> m_count;
-        m_accum &= (uint64_t(1) << m_count) - 1;
-        return result;
+        return (m_accum >> m_count) & ((uint64_t(1) << n) - 1);
+    }
+
+    // `bytes` bytes from `pos` at either end of the buffer, one at a time; bytes before the
+    // stream read as 0.
+    [[gnu::noinline]] static uint64_t nearEdge(const uint8_t *begin, ptrdiff_t pos, int bytes)
+    {
+        uint64_t incoming = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            incoming = (incoming << 8) | (pos + i >= 0 ? begin[pos + i] : 0);
+        return incoming;
     }
 
     // Whether bits before the stream's start were used.
@@ -539,7 +595,8 @@ std::expected<void, QString> decodeFse(const FseHeader &h, const uint8_t *payloa
                  st3 = h.literalState[3];
         const SymbolEntry *t = s.literalTable.data();
         uint8_t *lit = s.literals.data();
-        for (size_t i = 0; i < literalCount; i += 4) {
+        size_t i = in.fastSymbols(t, st0, st1, st2, st3, lit, literalCount);
+        for (; i < literalCount; i += 4) {
             if (!in.refill())
                 return std::unexpected(damaged("the literals are cut short"));
             SymbolEntry e = t[st0];
