@@ -273,6 +273,69 @@ INSTANTIATE_TEST_SUITE_P(
                                 }()}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The writer's blocks keep to what the format's own reader takes: at most 10,000 triples and
+// 40,000 literals a block, literals in fours, frequency tables filling their states exactly, the
+// header's length matching its tables; small inputs go in one LZVN block.
+TEST(LzfseCompress, WrittenBlocksKeepToTheFormat)
+{
+    const QByteArray input = mixedBuffer(3 * kMiB, 31) + text(kMiB);
+    const auto packed = compress(input);
+    ASSERT_TRUE(packed.has_value());
+    int packedBlocks = 0;
+    qsizetype pos = 0, raw = 0;
+    while (pos < packed->size()) {
+        const QByteArray magic = packed->mid(pos, 4);
+        if (magic == "bvx$") {
+            pos += 4;
+            break;
+        }
+        if (magic == "bvx-") {
+            raw += le32(*packed, pos + 4);
+            pos += 8 + le32(*packed, pos + 4);
+            continue;
+        }
+        ASSERT_EQ(magic, "bvx2") << "at " << pos;
+        ++packedBlocks;
+        const uint64_t f0 = le64(*packed, pos + 8), f1 = le64(*packed, pos + 16),
+                       f2 = le64(*packed, pos + 24);
+        const uint64_t literals = bits(f0, 0, 20), matches = bits(f0, 40, 20);
+        EXPECT_EQ(literals % 4, 0u);
+        EXPECT_LE(literals, 40000u);
+        EXPECT_LE(matches, 10000u);
+        EXPECT_GE(matches, 1u);
+        EXPECT_LT(bits(f1, 0, 10), 1024u);
+        EXPECT_LT(bits(f2, 32, 10), 64u);
+        EXPECT_LT(bits(f2, 42, 10), 64u);
+        EXPECT_LT(bits(f2, 52, 10), 256u);
+        const uint32_t headerSize = uint32_t(bits(f2, 0, 32));
+        const auto freq = packedFrequencies(*packed, pos + 32, pos + headerSize);
+        const int sizes[] = {20, 20, 64, 256};
+        const int states[] = {64, 64, 256, 1024};
+        size_t at = 0;
+        for (int table = 0; table < 4; ++table) {
+            int sum = 0;
+            for (int i = 0; i < sizes[table]; ++i)
+                sum += freq[at++];
+            if (table < 3 || literals > 0) {
+                EXPECT_EQ(sum, states[table]) << "table " << table << " of block at " << pos;
+            }
+        }
+        raw += le32(*packed, pos + 4);
+        pos += headerSize + bits(f0, 20, 20) + bits(f1, 40, 20);
+    }
+    EXPECT_EQ(pos, packed->size());
+    EXPECT_EQ(raw, input.size());
+    EXPECT_GT(packedBlocks, 10);
+    // The same stream with plain headers decodes too.
+    EXPECT_TRUE(decompress(withPlainHeaders(*packed), input.size()).value_or(QByteArray()) == input);
+
+    const QByteArray small = text(4000);
+    const auto lzvn = compress(small);
+    ASSERT_TRUE(lzvn.has_value());
+    EXPECT_TRUE(lzvn->startsWith("bvxn"));
+    EXPECT_LT(lzvn->size(), small.size() / 4);
+}
+
 TEST(LzfseCompress, EmptyInputHasNoStream)
 {
     EXPECT_FALSE(compress(QByteArrayView()).has_value());
