@@ -197,6 +197,83 @@ TEST(LzfseReference, PlainHeadersDecodeLikePackedOnes)
     }
 }
 
+// The frequency code of the packed header, written the slow way.
+QByteArray packFrequencies(const std::vector<uint16_t> &freq)
+{
+    std::vector<int> bitList;
+    auto put = [&](uint32_t code, int width) {
+        for (int i = 0; i < width; ++i)
+            bitList.push_back(int((code >> i) & 1));
+    };
+    for (uint16_t f : freq) {
+        if (f < 2)
+            put(uint32_t(f) << 1, 2);
+        else if (f < 4)
+            put(1 | ((f - 2u) << 2), 3);
+        else if (f < 8)
+            put(3 | ((f - 4u) << 3), 5);
+        else if (f < 24)
+            put(7 | ((f - 8u) << 4), 8);
+        else
+            put(15 | ((f - 24u) << 4), 14);
+    }
+    QByteArray out((qsizetype(bitList.size()) + 7) / 8, '\0');
+    for (size_t i = 0; i < bitList.size(); ++i)
+        out[qsizetype(i / 8)] = char(uint8_t(out[qsizetype(i / 8)]) | (bitList[i] << (i % 8)));
+    return out;
+}
+
+// The first packed block of `stream` with its frequency tables replaced.
+QByteArray withFrequencies(const QByteArray &stream, const std::vector<uint16_t> &freq)
+{
+    const uint64_t f2 = le64(stream, 24);
+    const uint32_t oldSize = uint32_t(bits(f2, 0, 32));
+    const QByteArray tables = packFrequencies(freq);
+    const uint32_t newSize = 32 + uint32_t(tables.size());
+    QByteArray out = stream.left(24);
+    appendLe32(out, newSize);
+    out += stream.mid(28, 4);
+    return out + tables + stream.mid(oldSize);
+}
+
+TEST(LzfseReference, PackedFrequencyTablesAreChecked)
+{
+    const auto plain = reference(QStringLiteral("settings-json.json"));
+    const auto packed = reference(QStringLiteral("settings-json.json.lzfse"));
+    ASSERT_TRUE(plain && packed);
+    const auto freq = packedFrequencies(*packed, 32, bits(le64(*packed, 24), 0, 32));
+
+    // Rewritten unchanged, the block still decodes: the test's own coding is right.
+    const auto same = decompress(withFrequencies(*packed, freq), plain->size());
+    ASSERT_TRUE(same.has_value()) << same.error().toStdString();
+    EXPECT_TRUE(*same == *plain);
+
+    struct Case
+    {
+        const char *name;
+        size_t index;
+        int change;
+    };
+    // One past the states of the L, M, D and literal tables; and a value far beyond them.
+    for (const Case &c : {Case{"l", 0, 1}, Case{"m", 20, 1}, Case{"d", 40, 1}, Case{"literal", 104, 1},
+                          Case{"huge literal", 200, 1000}}) {
+        std::vector<uint16_t> bad = freq;
+        size_t at = c.index;
+        while (bad[at] == 0)
+            ++at; // a used symbol of that table
+        bad[at] = uint16_t(bad[at] + c.change);
+        const auto result = decompress(withFrequencies(*packed, bad), plain->size());
+        ASSERT_FALSE(result.has_value()) << c.name;
+        EXPECT_TRUE(result.error().contains(QStringLiteral("frequency"))) << c.name << ": "
+                                                                         << result.error().toStdString();
+    }
+
+    // A header whose tables end early, or run on past the values they hold.
+    QByteArray shortHeader = *packed;
+    shortHeader.replace(24, 4, QByteArray::fromHex("40000000")); // 64 bytes: too short
+    EXPECT_FALSE(decompress(shortHeader, plain->size()).has_value());
+}
+
 QByteArray randomBytes(qsizetype n, uint32_t seed)
 {
     std::mt19937 rng(seed);
