@@ -1448,14 +1448,29 @@ void fseStream(const uint8_t *in, size_t n, QByteArray &out)
             }
         }
         misses = 0;
+        size_t forward = 4 + commonLength(in + ip + 4, in + candidate + 4, n - ip - 4);
+        // One step of lazy matching: a longer match starting at the next byte wins.
+        if (ip + 1 < matchLimit) {
+            const uint32_t nextSeq = load32(in + ip + 1);
+            uint32_t &slot = table[hashFse(nextSeq)];
+            const size_t next = slot;
+            slot = uint32_t(ip + 1);
+            if (next < ip + 1 && ip + 1 - next <= kMaxD && load32(in + next) == nextSeq) {
+                const size_t nextForward =
+                    4 + commonLength(in + ip + 5, in + next + 4, n - ip - 5);
+                if (nextForward > forward + 1) {
+                    ++ip;
+                    candidate = next;
+                    forward = nextForward;
+                }
+            }
+        }
         size_t start = ip;
         while (start > anchor && candidate > 0 && in[start - 1] == in[candidate - 1]) {
             --start;
             --candidate;
         }
-        const size_t back = ip - start;
-        const size_t length =
-            back + 4 + commonLength(in + ip + 4, in + candidate + back + 4, n - ip - 4);
+        const size_t length = (ip - start) + forward;
         const size_t distance = start - candidate;
         writer.put(in + anchor, start - anchor, length, distance);
         previous = distance;
