@@ -413,6 +413,47 @@ TEST(LzfseCompress, WrittenBlocksKeepToTheFormat)
     EXPECT_LT(lzvn->size(), small.size() / 4);
 }
 
+// Many made-up inputs of every size up to a few blocks: runs, copies from random distances
+// (some beyond what a match can reach), random bytes; every one comes back unchanged.
+TEST(LzfseCompress, RandomInputsRoundTrip)
+{
+    std::mt19937 rng(99);
+    for (int round = 0; round < 300; ++round) {
+        const qsizetype size = round < 100 ? qsizetype(rng() % 5000) : qsizetype(rng() % 300000);
+        QByteArray input;
+        input.reserve(size);
+        while (input.size() < size) {
+            const qsizetype n = 1 + qsizetype(rng() % (rng() % 8 == 0 ? 4000 : 40));
+            switch (rng() % 4) {
+            case 0:
+                input += QByteArray(n, char(rng() & 0xff));
+                break;
+            case 1:
+                for (qsizetype i = 0; i < n; ++i)
+                    input.append(char(rng() & 0xff));
+                break;
+            default:
+                if (!input.isEmpty()) {
+                    const qsizetype distance = 1 + qsizetype(rng() % std::min<qsizetype>(input.size(), 300000));
+                    for (qsizetype i = 0; i < n; ++i)
+                        input.append(input[input.size() - distance]);
+                }
+                break;
+            }
+        }
+        input.truncate(size);
+        const auto packed = compress(input);
+        if (input.isEmpty()) {
+            EXPECT_FALSE(packed.has_value());
+            continue;
+        }
+        ASSERT_TRUE(packed.has_value());
+        const auto back = decompress(*packed, input.size());
+        ASSERT_TRUE(back.has_value()) << "round " << round << ": " << back.error().toStdString();
+        ASSERT_TRUE(*back == input) << "round " << round << ", " << size << " bytes";
+    }
+}
+
 TEST(LzfseCompress, EmptyInputHasNoStream)
 {
     EXPECT_FALSE(compress(QByteArrayView()).has_value());
