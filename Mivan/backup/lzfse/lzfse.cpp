@@ -18,6 +18,10 @@
 // only when it fits the caller's limit; the second decodes each block into it. Every read of the
 // stream and every write of the output is checked against its bounds; matches may reach back into
 // earlier blocks but never before the start of the output.
+//
+// Writing finds matches with a hash of four bytes (one lazy step), cuts the literal/match/distance
+// triples into blocks within the limits readers take, and codes each block's literals and
+// triples with finite-state-entropy tables built from that block's own counts.
 
 namespace mivel::lzfse {
 

@@ -5,8 +5,8 @@
 // A stream is a run of blocks, each starting with a four-byte mark: "bvx-" (stored bytes),
 // "bvxn" (LZVN), "bvx1" and "bvx2" (LZFSE with finite-state-entropy coded literals and
 // literal/match/distance triples, plain and packed header), ending with "bvx$". The reader takes
-// every block kind; the writer writes LZVN blocks, and stored blocks where LZVN doesn't shrink
-// the data.
+// every block kind; the writer puts inputs under 4 KiB in one LZVN block and larger ones in packed
+// LZFSE blocks, with stored blocks where coding doesn't shrink the data.
 
 #include <QByteArray>
 #include <QByteArrayView>
