@@ -173,8 +173,10 @@ TEST(LzfseDamage, RandomMutationsNeverCrash)
             seeds.push_back(*s);
     }
     seeds.push_back(*compress(test::mixedBuffer(200000, 21)));
+    seeds.push_back(test::withPlainHeaders(seeds[3])); // settings-json with a plain header
+    ASSERT_TRUE(seeds.back().startsWith("bvx1"));
     seeds.push_back(*compress(QByteArray("short text, short text, short text!")));
-    ASSERT_GE(seeds.size(), 6u);
+    ASSERT_GE(seeds.size(), 7u);
 
     std::mt19937 rng(20261218);
     constexpr qsizetype kLimit = 1 << 20;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <vector>
 
 namespace mivel::lzfse::test {
 
@@ -80,6 +81,117 @@ inline QByteArray mixedBuffer(qsizetype size, uint32_t seed)
         }
     }
     out.truncate(size);
+    return out;
+}
+
+inline uint32_t le32(const QByteArray &b, qsizetype at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | uint8_t(b[at + i]);
+    return v;
+}
+
+inline uint64_t le64(const QByteArray &b, qsizetype at)
+{
+    return uint64_t(le32(b, at)) | (uint64_t(le32(b, at + 4)) << 32);
+}
+
+inline uint64_t bits(uint64_t word, int offset, int count)
+{
+    return (word >> offset) & ((uint64_t(1) << count) - 1);
+}
+
+// The frequency code of the packed header, read the slow way for the conversion below.
+inline std::vector<uint16_t> packedFrequencies(const QByteArray &stream, qsizetype from, qsizetype to)
+{
+    std::vector<uint16_t> freq;
+    qsizetype bitPos = 0;
+    auto bit = [&](qsizetype i) {
+        const qsizetype at = from + i / 8;
+        return at < to ? (uint8_t(stream[at]) >> (i % 8)) & 1 : 0;
+    };
+    auto take = [&](int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v |= uint32_t(bit(bitPos + i)) << i;
+        bitPos += n;
+        return v;
+    };
+    while (freq.size() < 360) {
+        const uint32_t peek = uint32_t(bit(bitPos)) | (bit(bitPos + 1) << 1) | (bit(bitPos + 2) << 2)
+                              | (bit(bitPos + 3) << 3);
+        if ((peek & 3) == 0 || (peek & 3) == 2) {
+            freq.push_back(uint16_t((take(2) >> 1) & 1));
+        } else if ((peek & 7) == 1 || (peek & 7) == 5) {
+            freq.push_back(uint16_t(2 + ((take(3) >> 2) & 1)));
+        } else if ((peek & 7) == 3) {
+            freq.push_back(uint16_t(4 + (take(5) >> 3)));
+        } else if (peek == 7) {
+            freq.push_back(uint16_t(8 + (take(8) >> 4)));
+        } else {
+            freq.push_back(uint16_t(24 + (take(14) >> 4)));
+        }
+    }
+    return freq;
+}
+
+// The same stream with every packed header written out in the plain form ("bvx1", 772 bytes
+// with two of padding); empty for a stream with other kinds of block.
+inline QByteArray withPlainHeaders(const QByteArray &stream)
+{
+    QByteArray out;
+    qsizetype pos = 0;
+    while (pos < stream.size()) {
+        const QByteArray magic = stream.mid(pos, 4);
+        if (magic == "bvx$") {
+            out += magic;
+            break;
+        }
+        if (magic == "bvx-") {
+            out += stream.mid(pos, 8 + le32(stream, pos + 4));
+            pos += 8 + le32(stream, pos + 4);
+            continue;
+        }
+        if (magic == "bvxn") {
+            out += stream.mid(pos, 12 + le32(stream, pos + 8));
+            pos += 12 + le32(stream, pos + 8);
+            continue;
+        }
+        if (magic != "bvx2")
+            return {}; // not a stream this converts
+        const uint64_t f0 = le64(stream, pos + 8), f1 = le64(stream, pos + 16),
+                       f2 = le64(stream, pos + 24);
+        const uint32_t headerSize = uint32_t(bits(f2, 0, 32));
+        const uint32_t literalPayload = uint32_t(bits(f0, 20, 20));
+        const uint32_t lmdPayload = uint32_t(bits(f1, 40, 20));
+        const auto freq = packedFrequencies(stream, pos + 32, pos + headerSize);
+
+        QByteArray h = "bvx1";
+        appendLe32(h, le32(stream, pos + 4));
+        appendLe32(h, literalPayload + lmdPayload);
+        appendLe32(h, uint32_t(bits(f0, 0, 20)));  // literals
+        appendLe32(h, uint32_t(bits(f0, 40, 20))); // matches
+        appendLe32(h, literalPayload);
+        appendLe32(h, lmdPayload);
+        appendLe32(h, uint32_t(int32_t(bits(f0, 60, 3)) - 7));
+        auto append16 = [&](uint64_t v) {
+            h.append(char(v & 0xff));
+            h.append(char((v >> 8) & 0xff));
+        };
+        for (int i = 0; i < 4; ++i)
+            append16(bits(f1, 10 * i, 10));
+        appendLe32(h, uint32_t(int32_t(bits(f1, 60, 3)) - 7));
+        append16(bits(f2, 32, 10));
+        append16(bits(f2, 42, 10));
+        append16(bits(f2, 52, 10));
+        for (uint16_t f : freq)
+            append16(f);
+        append16(0); // padding to a multiple of four
+        out += h;
+        out += stream.mid(pos + headerSize, literalPayload + lmdPayload);
+        pos += headerSize + literalPayload + lmdPayload;
+    }
     return out;
 }
 
