@@ -42,7 +42,7 @@ double peakMegabytes()
 }
 
 template<class T>
-T waitFor(QCoro::Task<T> &&task)
+T finish(QCoro::Task<T> &&task)
 {
     return QCoro::waitFor(std::move(task));
 }
@@ -90,7 +90,7 @@ void FreeTime(benchmark::State &state)
         test::FakeToolContext context;
         QElapsedTimer timer;
         timer.start();
-        auto reply = waitFor(tool->run({{"duration_minutes", 30}}, context));
+        auto reply = finish(tool->run({{"duration_minutes", 30}}, context));
         times << double(timer.nsecsElapsed()) / 1e6;
         benchmark::DoNotOptimize(reply);
     }
@@ -103,7 +103,7 @@ BENCHMARK(FreeTime)->Arg(5000)->Iterations(60)->Unit(benchmark::kMillisecond);
 std::expected<ToolReply, ToolError> readWith(const ReadFile &tool, const QJsonObject &arguments)
 {
     test::FakeToolContext context;
-    return waitFor(tool.run(arguments, context));
+    return finish(tool.run(arguments, context));
 }
 
 void ReadFilePdf100MB(benchmark::State &state)

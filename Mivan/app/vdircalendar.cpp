@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
@@ -17,6 +18,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace mivel {
 namespace {
@@ -285,14 +290,39 @@ EventSource::Access VdirCalendar::access() const
     return Access::None;
 }
 
-QList<CalendarEvent> VdirCalendar::parse(const QByteArray &data, const QDateTime &from, const QDateTime &to,
-                                         const QTimeZone &zone)
+namespace {
+
+// `moment` written like `form` (a UTC time, a time in the TZID's zone, a floating time or a date).
+icaltimetype sameForm(const icaltimetype &form, const QDateTime &moment, const QString &tzid, const QTimeZone &zone)
+{
+    QDateTime wall;
+    if (icaltime_is_utc(form))
+        wall = moment.toUTC();
+    else if (const QTimeZone named(tzid.toUtf8()); !tzid.isEmpty() && named.isValid())
+        wall = moment.toTimeZone(named);
+    else
+        wall = moment.toTimeZone(zone);
+    icaltimetype t = form;
+    t.year = wall.date().year();
+    t.month = wall.date().month();
+    t.day = wall.date().day();
+    if (!form.is_date) {
+        t.hour = wall.time().hour();
+        t.minute = wall.time().minute();
+        t.second = wall.time().second();
+    }
+    return t;
+}
+
+enum class Which { All, Single, Repeating };
+
+// The occurrences overlapping [from, to] of the events in `root`: all of them, only those of
+// single events (and moved occurrences), or only those of repeating ones.
+QList<CalendarEvent> expand(icalcomponent *root, const QDateTime &from, const QDateTime &to, const QTimeZone &zone,
+                            Which which)
 {
     QList<CalendarEvent> found;
-    Calendar calendar(icalparser_parse_string(data.constData()));
-    if (!calendar)
-        return found;
-    const QList<icalcomponent *> events = eventsIn(calendar.get());
+    const QList<icalcomponent *> events = eventsIn(root);
     // Occurrences moved or changed by an override of their own, by UID.
     QHash<QString, QSet<qint64>> overridden;
     for (icalcomponent *event : events)
@@ -336,9 +366,12 @@ QList<CalendarEvent> VdirCalendar::parse(const QByteArray &data, const QDateTime
         const bool repeats = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY)
                              || icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
         if (!repeats || icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY)) {
-            add(start);
+            if (which != Which::Repeating)
+                add(start);
             continue;
         }
+        if (which == Which::Single)
+            continue;
         QSet<qint64> skipped = listedTimes(event, ICAL_EXDATE_PROPERTY, zone);
         skipped += overridden.value(textOf(icalcomponent_get_uid(event)));
         QSet<qint64> seen;
@@ -352,10 +385,18 @@ QList<CalendarEvent> VdirCalendar::parse(const QByteArray &data, const QDateTime
         for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
              p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
             anyRule = true;
-            icalrecur_iterator *it = icalrecur_iterator_new(icalproperty_get_rrule(p), startTime);
+            const icalrecurrencetype rule = icalproperty_get_rrule(p);
+            icalrecur_iterator *it = icalrecur_iterator_new(rule, startTime);
             if (!it)
                 continue;
-            for (int n = 0; n < kMostOccurrences; ++n) {
+            // A rule without a count can start near the span instead of at its first
+            // occurrence (a daily event of years ago would otherwise be walked day by day).
+            if (rule.count == 0 && from.isValid()) {
+                const QDateTime near = from.addMSecs(-length).addDays(-2);
+                if (near > start)
+                    icalrecur_iterator_set_start(it, sameForm(startTime, near, tzid, zone));
+            }
+            for (int n = 0; n < VdirCalendar::kMostOccurrences; ++n) {
                 const icaltimetype next = icalrecur_iterator_next(it);
                 if (icaltime_is_null_time(next))
                     break;
@@ -378,25 +419,160 @@ QList<CalendarEvent> VdirCalendar::parse(const QByteArray &data, const QDateTime
     return found;
 }
 
+
+// What a calendar file holds, kept between reads while the file stays the same: its single
+// events described once, and the parsed file when something in it repeats.
+// One ".ics" file of a folder, as listed: path, size and modification time.
+struct CalendarFile {
+    QString path;
+    qint64 size = 0;
+    qint64 modified = 0; // nanoseconds since 1970
+};
+
+// The ".ics" files of `folder` by name, read with one directory pass and one stat each (QDir's
+// listing converts every time to local time, which dominates over thousands of files).
+QList<CalendarFile> calendarFiles(const QString &folder)
+{
+    QList<CalendarFile> files;
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR *dir = ::opendir(encoded.constData());
+    if (!dir)
+        return files;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() <= 4 || name.substr(name.size() - 4) != ".ics" || name.front() == '.')
+            continue;
+        struct stat info {};
+        if (::fstatat(dirFd, entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        files << CalendarFile{folder + QLatin1Char('/') + QFile::decodeName(entry->d_name), qint64(info.st_size),
+                              qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+    }
+    ::closedir(dir);
+    std::sort(files.begin(), files.end(), [](const CalendarFile &a, const CalendarFile &b) { return a.path < b.path; });
+    return files;
+}
+
+struct ParsedFile {
+    qint64 modified = 0;
+    qint64 size = 0;
+    QByteArray zone;
+    QList<CalendarEvent> single;
+    Calendar calendar; // only when an event repeats
+};
+
+struct ParseCache {
+    QMutex lock;
+    // By folder, then by file path.
+    QHash<QString, QHash<QString, std::shared_ptr<const ParsedFile>>> folders;
+};
+
+ParseCache &parseCache()
+{
+    static ParseCache cache;
+    return cache;
+}
+
+bool anyRepeats(icalcomponent *root)
+{
+    for (icalcomponent *event : eventsIn(root))
+        if (!icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY)
+            && (icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY)
+                || icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY)))
+            return true;
+    return false;
+}
+
+std::shared_ptr<const ParsedFile> parsedFile(const QString &folder, const CalendarFile &file, const QTimeZone &zone)
+{
+    const QString &path = file.path;
+    const qint64 modified = file.modified;
+    {
+        QMutexLocker locker(&parseCache().lock);
+        const auto &files = parseCache().folders[folder];
+        const auto known = files.constFind(path);
+        if (known != files.constEnd() && (*known)->modified == modified && (*known)->size == file.size
+            && (*known)->zone == zone.id())
+            return *known;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray data = f.readAll();
+    auto parsed = std::make_shared<ParsedFile>();
+    parsed->modified = modified;
+    parsed->size = file.size;
+    parsed->zone = zone.id();
+    {
+        // libical keeps shared zone tables: one file is parsed at a time.
+        QMutexLocker locker(&parseCache().lock);
+        Calendar calendar(icalparser_parse_string(data.constData()));
+        if (calendar) {
+            parsed->single = expand(calendar.get(), QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
+                                    QDateTime(QDate(9999, 12, 31), QTime(23, 59), Qt::UTC), zone, Which::Single);
+            if (anyRepeats(calendar.get()))
+                parsed->calendar = std::move(calendar);
+        }
+        parseCache().folders[folder].insert(path, parsed);
+    }
+    return parsed;
+}
+
+// Drops what is kept of the files of `folder` that are no longer listed.
+void forgetOthers(const QString &folder, const QList<CalendarFile> &listed)
+{
+    QMutexLocker locker(&parseCache().lock);
+    auto &files = parseCache().folders[folder];
+    if (files.size() <= listed.size())
+        return; // every kept file was listed (each listed file is kept once read)
+    QSet<QString> seen;
+    for (const CalendarFile &file : listed)
+        seen.insert(file.path);
+    files.removeIf([&](const auto &entry) { return !seen.contains(entry.key()); });
+}
+
+} // namespace
+
+QList<CalendarEvent> VdirCalendar::parse(const QByteArray &data, const QDateTime &from, const QDateTime &to,
+                                         const QTimeZone &zone)
+{
+    Calendar calendar(icalparser_parse_string(data.constData()));
+    if (!calendar)
+        return {};
+    return expand(calendar.get(), from, to, zone, Which::All);
+}
+
 QList<CalendarEvent> VdirCalendar::events(const QDateTime &from, const QDateTime &to) const
 {
     QList<CalendarEvent> all;
     for (const QString &folder : m_collections) {
         const CalendarInfo info = infoOf(folder);
         const QDir dir(folder);
-        for (const QFileInfo &file : dir.entryInfoList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name)) {
-            if (file.size() > kLargestFile)
+        const QList<CalendarFile> files = calendarFiles(folder);
+        for (const CalendarFile &file : files) {
+            if (file.size > kLargestFile)
                 continue;
-            QFile f(file.filePath());
-            if (!f.open(QIODevice::ReadOnly))
+            const std::shared_ptr<const ParsedFile> parsed = parsedFile(folder, file, m_zone);
+            if (!parsed)
                 continue;
-            for (CalendarEvent &event : parse(f.readAll(), from, to, m_zone)) {
+            QList<CalendarEvent> found;
+            for (const CalendarEvent &event : parsed->single)
+                if (!(event.start > to || event.end < from))
+                    found << event;
+            if (parsed->calendar) {
+                // libical's recurrence iterators are not shared between threads.
+                QMutexLocker locker(&parseCache().lock);
+                found += expand(parsed->calendar.get(), from, to, m_zone, Which::Repeating);
+            }
+            for (CalendarEvent &event : found) {
                 event.calendarTitle = info.title;
                 event.calendarColour = info.colour;
                 event.calendarFolder = folder;
                 all << std::move(event);
             }
         }
+        forgetOthers(folder, files);
     }
     return all;
 }

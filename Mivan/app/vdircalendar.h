@@ -63,6 +63,8 @@ public:
     static constexpr qint64 kLargestFile = 4 * 1024 * 1024;
     // Occurrences looked at per repeating event before giving up on it.
     static constexpr int kMostOccurrences = 20000;
+    // Single events are kept described between reads while their file stays the same; files
+    // with repeating events are kept parsed. Keyed by path, modification time and size.
 
     // `collections`: the calendar folders; `zone` places floating times and all-day events.
     explicit VdirCalendar(QStringList collections, QTimeZone zone = QTimeZone::systemTimeZone());

@@ -264,7 +264,10 @@ TEST_F(Calendars, RemindersRoundTripWithTodomanAndUndo)
     // "milk" names two: refused before anyone is asked.
     const auto several = call(QStringLiteral("complete_reminder"), {{"title", "milk"}});
     ASSERT_FALSE(several);
-    EXPECT_EQ(several.error(), QStringLiteral("Several open reminders match “milk”: Buy milk | Oat milk. Use the exact title."));
+    // In the order the folder gives them (todoman names its files at random).
+    EXPECT_TRUE(several.error() == QStringLiteral("Several open reminders match “milk”: Buy milk | Oat milk. Use the exact title.")
+                || several.error() == QStringLiteral("Several open reminders match “milk”: Oat milk | Buy milk. Use the exact title."))
+        << qPrintable(several.error());
 
     const auto done = call(QStringLiteral("complete_reminder"), {{"title", "oat"}});
     ASSERT_TRUE(done) << qPrintable(done.error());
