@@ -2,7 +2,7 @@
 //   FreeTime/5000   find_free_time over a vdir folder of 5,000 events (200 of them repeating
 //                   daily or weekly, with exceptions): the whole tool run, folder reading
 //                   included; p95 in the counters.
-//   ReadFile/Pdf100MB  read_file on a ~100 MB PDF of 60 pages (large pictures and text on each),
+//   ReadFile/Pdf100MB  read_file on a ~100 MB PDF of 72 pages (large pictures and text on each),
 //                   cut at 1,000 characters: time and the process's peak memory.
 //   ReadFile/Ocr12MP  read_file on a 4000x3000 photo-sized picture with text: time and peak memory.
 // Run one at a time (--benchmark_filter) so each peak-memory figure is its own.
@@ -28,17 +28,28 @@
 
 #include <algorithm>
 
-#include <sys/resource.h>
 
 using namespace mivel;
 
 namespace {
 
+// The process's peak resident memory (VmHWM), and setting it back to the current size, so a
+// figure is the work's own and not the test file's making.
 double peakMegabytes()
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 template<class T>
@@ -115,7 +126,7 @@ void ReadFilePdf100MB(benchmark::State &state)
         writer.setResolution(150);
         QPainter painter(&writer);
         QImage noise(1300, 1000, QImage::Format_RGB888);
-        for (int page = 0; page < 60; ++page) {
+        for (int page = 0; page < 72; ++page) {
             if (page > 0)
                 writer.newPage();
             // Noise does not compress: each page carries ~1.7 MB of picture.
@@ -132,6 +143,7 @@ void ReadFilePdf100MB(benchmark::State &state)
     }
     state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
     const ReadFile tool(nullptr);
+    resetPeak();
     const double before = peakMegabytes();
     qint64 characters = 0;
     for (auto _ : state) {
@@ -165,6 +177,7 @@ void ReadFileOcr12MP(benchmark::State &state)
         photo.save(path, "JPG", 90);
     }
     const ReadFile tool(std::make_shared<TesseractTextRecognizer>());
+    resetPeak();
     const double before = peakMegabytes();
     qint64 characters = 0;
     for (auto _ : state) {
