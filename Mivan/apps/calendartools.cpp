@@ -92,11 +92,17 @@ QCoro::Task<std::expected<VdirCalendar, ToolError>> openCalendar(const AppToolEn
         ask.confirmLabel = QStringLiteral("Allow");
         ask.mustAsk = QStringLiteral("Only you can let Mivel into your %1.").arg(kind.toLower());
         const bool allowed = co_await context.confirm(std::move(ask));
+        // Only a yes is kept: a no can't be told apart from a question left unanswered (a chat
+        // closed meanwhile), so Mivel asks again next time; a lasting no is the setting false.
+        if (!allowed)
+            co_return std::unexpected(ToolError{
+                QStringLiteral("Mivel didn't get access to %1, so nothing was read or changed. Mivel asks again next "
+                               "time; to stop it asking, set %2 to false in Mivel's settings.")
+                    .arg(kind, QLatin1String(reminders ? calendarfolders::kRemindersAccessKey
+                                                       : calendarfolders::kCalendarAccessKey))});
         env.settings->setValue(QLatin1String(reminders ? calendarfolders::kRemindersAccessKey
                                                        : calendarfolders::kCalendarAccessKey),
-                               allowed);
-        if (!allowed)
-            co_return std::unexpected(denial);
+                               true);
         break;
     }
     }

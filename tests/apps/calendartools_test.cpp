@@ -7,6 +7,7 @@
 #include "app/undoer.h"
 #include "apps/calendaralarms.h"
 #include "apps/calendartools.h"
+#include "platform/fakedesktopnotifications.h"
 
 #include "../agent/tooltestsupport.h"
 #include "support/coro.h"
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -217,20 +219,29 @@ TEST_F(Calendars, RecurringEventsAreExpandedWithExceptions)
                         .contains(QStringLiteral("15:00-16:00 Gym (late)")));
 }
 
-TEST_F(Calendars, ConsentIsAskedOnceAndARefusalSticks)
+TEST_F(Calendars, ConsentIsAskedUntilGivenAndASetRefusalSticks)
 {
     m_settings->remove(QLatin1String(calendarfolders::kCalendarAccessKey));
     context.approve = false;
     const auto refused = call(QStringLiteral("calendar_events"), {});
     ASSERT_FALSE(refused);
-    EXPECT_TRUE(refused.error().startsWith(QStringLiteral("Mivel doesn't have access to Calendars.")));
+    EXPECT_TRUE(refused.error().startsWith(QStringLiteral("Mivel didn't get access to Calendars")));
     ASSERT_EQ(context.asked.size(), 1);
     EXPECT_TRUE(context.asked[0].mustAsk.has_value());
     EXPECT_EQ(context.asked[0].items, QStringList{m_dir.filePath(QStringLiteral("cal"))});
-    // Not asked again, and nothing shown.
-    EXPECT_FALSE(call(QStringLiteral("find_free_time"), {{"duration_minutes", 30}}));
-    EXPECT_EQ(context.asked.size(), 1);
     EXPECT_TRUE(context.shown.isEmpty());
+    // A no (or a question left unanswered) is not kept: asked again, and a yes is kept.
+    context.approve = true;
+    EXPECT_TRUE(call(QStringLiteral("find_free_time"), {{"duration_minutes", 30}}));
+    EXPECT_TRUE(call(QStringLiteral("calendar_events"), {}));
+    EXPECT_EQ(context.asked.size(), 2);
+    // The setting's no sticks without asking, and names the setting.
+    m_settings->setValue(QLatin1String(calendarfolders::kCalendarAccessKey), false);
+    const auto denied = call(QStringLiteral("calendar_events"), {});
+    ASSERT_FALSE(denied);
+    EXPECT_EQ(denied.error(), QStringLiteral("Mivel doesn't have access to Calendars. Allow it by setting "
+                                             "apps.calendarAccess to true in Mivel's settings."));
+    EXPECT_EQ(context.asked.size(), 2);
     // Reminders are a consent of their own.
     EXPECT_TRUE(call(QStringLiteral("reminders"), {}));
 }
@@ -391,6 +402,30 @@ TEST_F(Calendars, FreeTimeCardAndBounds)
     EXPECT_EQ(card.rows[0].title, QStringLiteral("Monday, Dec 21"));
     EXPECT_EQ(card.rows[0].subtitle, QStringLiteral("9:00 AM – 6:00 PM"));
     EXPECT_EQ(card.rows[0].trailing, QStringLiteral("9h"));
+}
+
+TEST_F(Calendars, AReminderAlarmRingsOnceAsANotice)
+{
+    env.clock.now = [] { return QDateTime::currentDateTimeUtc(); };
+    FakeDesktopNotifications notices;
+    CalendarAlarms alarms(*m_settings, notices, env.clock);
+    alarms.start();
+    // Written after the scheduler looked: the tool tells it to look again.
+    const QDateTime due = QDateTime::currentDateTimeUtc().addSecs(2);
+    ASSERT_TRUE(VdirCalendar::addTask(folder(), NewTask{QStringLiteral("Take the pills"), {}, due}));
+    alarms.refresh();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.posted.isEmpty(); }, 10000));
+    ASSERT_EQ(notices.posted.size(), 1);
+    EXPECT_EQ(notices.posted[0].title, QStringLiteral("Take the pills"));
+    alarms.refresh();
+    QTest::qWait(500);
+    EXPECT_EQ(notices.posted.size(), 1); // rung once
+    // Without the user's consent nothing is read, so nothing rings.
+    m_settings->setValue(QLatin1String(calendarfolders::kRemindersAccessKey), false);
+    ASSERT_TRUE(VdirCalendar::addTask(folder(), NewTask{QStringLiteral("Secret"), {}, QDateTime::currentDateTimeUtc().addSecs(1)}));
+    alarms.refresh();
+    QTest::qWait(2500);
+    EXPECT_EQ(notices.posted.size(), 1);
 }
 
 } // namespace
