@@ -597,8 +597,8 @@ public:
         if (const auto approved = context.approvedRequest();
             approved && approved->title.compare(completionTitle(named), Qt::CaseInsensitive) != 0)
             co_return std::unexpected(ToolError{
-                QStringLiteral("The reminders changed since you were asked: “%1” would be marked done instead. "
-                               "Nothing was changed.")
+                QStringLiteral("The reminder that matches is “%1”, not the one you were asked about. Nothing was "
+                               "changed; ask again to mark “%1” done.")
                     .arg(named)});
         if (auto done = calendar->completeTask(match->uid, m_env.clock.current()); !done)
             co_return std::unexpected(ToolError{QStringLiteral("Couldn't mark it done: %1.").arg(done.error())});
