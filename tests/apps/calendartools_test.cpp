@@ -428,4 +428,27 @@ TEST_F(Calendars, AReminderAlarmRingsOnceAsANotice)
     EXPECT_EQ(notices.posted.size(), 1);
 }
 
+TEST_F(Calendars, AChangedOrRemovedFileIsReadAfresh)
+{
+    const auto text = [](const char *title) {
+        return QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:t\r\nBEGIN:VEVENT\r\nUID:c1\r\nSUMMARY:") + title
+               + "\r\nDTSTART:20261217T090000Z\r\nDTEND:20261217T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    };
+    const VdirCalendar calendar({folder()}, kRome);
+    const auto titles = [&] {
+        QStringList found;
+        for (const CalendarEvent &e : calendar.events(rome("2026-12-17T00:00"), rome("2026-12-18T00:00")))
+            found << e.title;
+        return found;
+    };
+    writeText(QStringLiteral("cal/personal/c1.ics"), text("Alpha"));
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("Alpha")});
+    // The same size, written a moment later: a new modification time.
+    QTest::qWait(20);
+    writeText(QStringLiteral("cal/personal/c1.ics"), text("Gamma"));
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("Gamma")});
+    ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("/c1.ics")));
+    EXPECT_TRUE(titles().isEmpty());
+}
+
 } // namespace
