@@ -22,7 +22,8 @@ DesktopServices::DesktopServices(UndoJournal &journal, SettingsStore &settings, 
             qint32(QCoreApplication::applicationPid()), QGuiApplication::desktopFileName())
     , settingsRestorer(settings)
     , facts(factsPath)
-    , undoer(journal, Undoer::Services{&trash, nullptr, &settingsRestorer, &facts, &opener})
+    , calendar(settings)
+    , undoer(journal, Undoer::Services{&trash, &calendar, &settingsRestorer, &facts, &opener})
 {
 }
 

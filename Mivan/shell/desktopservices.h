@@ -9,6 +9,7 @@
 // Main thread; made after the application object, kept until the process ends.
 
 #include "app/frontapp.h"
+#include "app/calendarfolders.h"
 #include "app/undoer.h"
 #include "app/undoservices.h"
 #include "computer/scriptrunner.h"
@@ -42,7 +43,8 @@ struct DesktopServices {
     GioAppOpener opener;
     AppSettingRestorer settingsRestorer;
     Facts facts;
-    // No calendar in this build: that part of an entry stays open and is retried once it is.
+    // The calendar folders the settings name (app/calendarfolders.h), read at each undo.
+    SettingFolderEventStore calendar;
     Undoer undoer;
     // The one serial worker that drives other apps (D-Bus calls, automation programs).
     ScriptRunner scripts;
