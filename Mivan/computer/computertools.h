@@ -3,13 +3,30 @@
 // The computer area's agent tools, in the catalogue's order.
 
 #include "agent/tools/mivantool.h"
+#include "computer/workspaces.h"
 
 #include <QList>
+#include <QString>
+
+#include <chrono>
 
 namespace mivel {
 
-// What the computer tools reach of the app; the composition root fills it.
+class AppOpener;
+class DesktopSettings;
+class WindowControl;
+
+// What the computer tools reach of the app; the composition root fills it. A tool whose
+// service is missing (null) is left out.
 struct ComputerToolEnv {
+    DesktopSettings *settings = nullptr; // system_settings
+    WindowControl *windows = nullptr;    // running_apps, quit_apps, hide_other_apps, arrange_windows, workspaces
+    AppOpener *opener = nullptr;         // starting apps (arrange_windows, open_workspace)
+    qint32 ownPid = 0;                   // Mivel's own process, never listed, quit or hidden
+    QString workspacesFile;              // "workspaces.json" in the data folder; empty: no workspaces
+    TabReader tabs;                      // the browser's open tabs; empty: workspaces keep no tabs
+    std::chrono::milliseconds quitPatience{5000}; // how long quit_apps waits for windows to close
+    std::chrono::milliseconds settle{3000};       // how long open_workspace waits before placing windows
 };
 
 [[nodiscard]] QList<ToolPtr> computerTools(const ComputerToolEnv &env);

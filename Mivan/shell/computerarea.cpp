@@ -1,16 +1,28 @@
 #include "shell/computerarea.h"
 
 #include "agent/tools/toolcatalogue.h"
+#include "app/environment.h"
 #include "computer/computertools.h"
+#include "shell/desktopservices.h"
+
+#include <QCoreApplication>
 
 namespace mivel {
 
-ComputerArea::ComputerArea() = default;
+ComputerArea::ComputerArea(DesktopServices &desktop)
+    : m_desktop(desktop)
+{
+}
 
 void ComputerArea::addTools(ToolCatalogue &catalogue)
 {
-    catalogue.addTools([] {
+    catalogue.addTools([this] {
         ComputerToolEnv env;
+        env.settings = &m_desktop.desktopSettings;
+        env.windows = &m_desktop.windowControl;
+        env.opener = &m_desktop.opener;
+        env.ownPid = qint32(QCoreApplication::applicationPid());
+        env.workspacesFile = dataFolder() + QStringLiteral("/workspaces.json");
         return computerTools(env);
     });
 }

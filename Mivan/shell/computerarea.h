@@ -7,13 +7,19 @@
 
 namespace mivel {
 
+struct DesktopServices;
+
 class ComputerArea final : public Area
 {
 public:
-    ComputerArea();
+    // `desktop`: the desktop settings, the window control and the app opener, kept by the root.
+    explicit ComputerArea(DesktopServices &desktop);
 
     [[nodiscard]] QString name() const override { return QStringLiteral("computer"); }
     void addTools(ToolCatalogue &catalogue) override;
+
+private:
+    DesktopServices &m_desktop;
 };
 
 } // namespace mivel
