@@ -100,14 +100,16 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ArrangeWindowsTool::run(ToolArg
     QStringList started;
     QStringList unknown;
     for (const QString &name : names) {
-        if (const std::optional<RunningApp> app = appContaining(name, apps)) {
-            bool twice = false;
-            for (const RunningApp &known : found)
-                twice = twice || known.pid == app->pid;
-            if (!twice)
-                found << *app;
+        QList<qint32> taken;
+        for (const RunningApp &known : found)
+            taken << known.pid;
+        if (const std::optional<RunningApp> app = appContaining(name, apps, taken)) {
+            found << *app;
             continue;
         }
+        // Named again when every app of that name is placed already: nothing more to place.
+        if (appContaining(name, apps))
+            continue;
         // Not running: started now, arranged on a later call once its window is up.
         if (!m_opener) {
             unknown << name;

@@ -53,13 +53,14 @@ QList<RunningApp> matchApps(const QStringList &names, const QList<RunningApp> &a
     return found;
 }
 
-std::optional<RunningApp> appContaining(const QString &name, const QList<RunningApp> &apps)
+std::optional<RunningApp> appContaining(const QString &name, const QList<RunningApp> &apps, const QList<qint32> &taken)
 {
     const QString wanted = name.trimmed();
     if (wanted.isEmpty())
         return std::nullopt;
     for (const RunningApp &app : apps)
-        if (app.name.contains(wanted, Qt::CaseInsensitive) || app.appId.contains(wanted, Qt::CaseInsensitive))
+        if (!taken.contains(app.pid)
+            && (app.name.contains(wanted, Qt::CaseInsensitive) || app.appId.contains(wanted, Qt::CaseInsensitive)))
             return app;
     return std::nullopt;
 }

@@ -22,8 +22,10 @@ namespace mivel {
 // named twice comes back once.
 [[nodiscard]] QList<RunningApp> matchApps(const QStringList &names, const QList<RunningApp> &apps);
 
-// The first app whose name or id contains `name` ignoring case; none when none does.
-[[nodiscard]] std::optional<RunningApp> appContaining(const QString &name, const QList<RunningApp> &apps);
+// The first app whose name or id contains `name` ignoring case, leaving out the processes in
+// `taken` (so that a name given twice finds two apps of that name); none when none does.
+[[nodiscard]] std::optional<RunningApp> appContaining(const QString &name, const QList<RunningApp> &apps,
+                                                     const QList<qint32> &taken = {});
 
 // The window an app shows first: its front window that is not minimised, else its front one.
 [[nodiscard]] std::optional<AppWindow> frontWindow(const RunningApp &app);

@@ -214,6 +214,22 @@ TEST(ArrangeWindows, PlacesFoundAppsAndStartsTheOthers)
     EXPECT_TRUE(again.run(second, {{QStringLiteral("apps"), QStringLiteral("Nothing Such")}}).isError);
 }
 
+TEST(ArrangeWindows, ANameGivenTwiceTakesTwoAppsOfThatName)
+{
+    Fixture fx;
+    fx.windows.apps = {app(20, QStringLiteral("XTerm"), QStringLiteral("debian-xterm")),
+                       app(21, QStringLiteral("XTerm"), QStringLiteral("debian-xterm")),
+                       app(22, QStringLiteral("Firefox"), QStringLiteral("firefox"))};
+    ArrangeWindowsTool tool(fx.windows, &fx.opener, kOwnPid);
+    const ToolArguments arguments{{QStringLiteral("layout"), QStringLiteral("grid")},
+                                  {QStringLiteral("apps"), QJsonArray{QStringLiteral("xterm"), QStringLiteral("xterm"),
+                                                                      QStringLiteral("xterm")}}};
+    EXPECT_EQ(fx.run(tool, arguments).text, QStringLiteral("{\"arranged\":[\"XTerm\",\"XTerm\"],\"layout\":\"grid\"}"));
+    EXPECT_EQ(fx.windows.framesSet,
+              (QList<QPair<quint64, QRect>>{{2000, QRect(0, 0, 636, 396)}, {2100, QRect(644, 0, 636, 396)}}));
+    EXPECT_TRUE(fx.opener.asked.isEmpty());
+}
+
 TEST(ArrangeWindows, DefaultsToTheFrontAppMaximizedAndEchoesTheLayout)
 {
     Fixture fx;
