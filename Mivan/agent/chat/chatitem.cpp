@@ -139,6 +139,13 @@ QVariantMap listRow(const Card::ListCard::Row &row)
             }
         },
         row.icon.value);
+    // The row view (ListRow.qml) reads the icon as one object: {kind, name, tint, desktopId, path}.
+    map.insert(QStringLiteral("icon"),
+               QVariantMap{{QStringLiteral("kind"), map.value(QStringLiteral("iconKind"))},
+                           {QStringLiteral("name"), map.value(QStringLiteral("iconName"))},
+                           {QStringLiteral("tint"), map.value(QStringLiteral("iconTint"))},
+                           {QStringLiteral("desktopId"), map.value(QStringLiteral("iconName"))},
+                           {QStringLiteral("path"), map.value(QStringLiteral("iconName"))}});
     return map;
 }
 
