@@ -17,9 +17,26 @@ QList<ToolPtr> computerTools(const ComputerToolEnv &env)
         tools << std::make_shared<HideOtherAppsTool>(*env.windows, env.ownPid);
         tools << std::make_shared<ArrangeWindowsTool>(*env.windows, env.opener, env.ownPid);
     }
+    if (env.browser) {
+        tools << std::make_shared<BrowserTabsTool>(env.browser);
+        tools << std::make_shared<CloseTabsTool>(env.browser);
+        tools << std::make_shared<ReadPageTool>(env.browser);
+    }
+    TabReader tabs = env.tabs;
+    if (!tabs && env.browser) {
+        tabs = [browser = env.browser]() -> QCoro::Task<std::optional<QStringList>> {
+            auto all = co_await browser->all();
+            if (!all)
+                co_return std::nullopt;
+            QStringList urls;
+            for (const BrowserTab &tab : *all)
+                urls << tab.url;
+            co_return urls;
+        };
+    }
     if (!env.workspacesFile.isEmpty()) {
         auto store = std::make_shared<WorkspaceStore>(env.workspacesFile);
-        tools << std::make_shared<SaveWorkspaceTool>(store, env.windows, env.ownPid, env.tabs);
+        tools << std::make_shared<SaveWorkspaceTool>(store, env.windows, env.ownPid, tabs);
         if (env.opener)
             tools << std::make_shared<OpenWorkspaceTool>(store, env.windows, *env.opener, env.ownPid, env.settle);
     }

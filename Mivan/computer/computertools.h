@@ -3,6 +3,7 @@
 // The computer area's agent tools, in the catalogue's order.
 
 #include "agent/tools/mivantool.h"
+#include "computer/browsertabs.h"
 #include "computer/workspaces.h"
 
 #include <QList>
@@ -24,7 +25,8 @@ struct ComputerToolEnv {
     AppOpener *opener = nullptr;         // starting apps (arrange_windows, open_workspace)
     qint32 ownPid = 0;                   // Mivel's own process, never listed, quit or hidden
     QString workspacesFile;              // "workspaces.json" in the data folder; empty: no workspaces
-    TabReader tabs;                      // the browser's open tabs; empty: workspaces keep no tabs
+    TabReader tabs;                      // the browser's open tabs; empty: those of `browser`
+    std::shared_ptr<BrowserTabs> browser; // browser_tabs, close_tabs, read_page; none: no browser tools
     std::chrono::milliseconds quitPatience{5000}; // how long quit_apps waits for windows to close
     std::chrono::milliseconds settle{3000};       // how long open_workspace waits before placing windows
 };

@@ -6,6 +6,7 @@
 #include "shell/desktopservices.h"
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 
 namespace mivel {
 
@@ -23,6 +24,8 @@ void ComputerArea::addTools(ToolCatalogue &catalogue)
         env.opener = &m_desktop.opener;
         env.ownPid = qint32(QCoreApplication::applicationPid());
         env.workspacesFile = dataFolder() + QStringLiteral("/workspaces.json");
+        env.browser = std::make_shared<BrowserTabs>(
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
         return computerTools(env);
     });
 }
