@@ -16,6 +16,20 @@ using namespace std::chrono_literals;
 
 constexpr auto kPollEvery = 200ms;
 
+// The name the user is asked about: the app's name, and its front window's title when another
+// open app has the same name (two terminals), so the question says which one.
+QString quitLabel(const RunningApp &app, const QList<RunningApp> &all)
+{
+    const QString label = appLabel(app);
+    int same = 0;
+    for (const RunningApp &other : all)
+        same += appLabel(other) == label ? 1 : 0;
+    const std::optional<AppWindow> window = frontWindow(app);
+    if (same < 2 || !window || window->title.trimmed().isEmpty())
+        return label;
+    return QString::fromUtf8("%1 \u2014 %2").arg(label, window->title.trimmed());
+}
+
 QJsonObject stringProperty(const QString &description = {})
 {
     QJsonObject property{{QStringLiteral("type"), QStringLiteral("string")}};
@@ -97,8 +111,9 @@ std::expected<std::optional<ConfirmRequest>, ToolError> QuitAppsTool::confirmati
     if (const QString why = m_windows.unavailable(); !why.isEmpty())
         return std::unexpected(ToolError{why});
     QStringList found;
-    for (const RunningApp &app : matchApps(names, userApps(m_windows, m_ownPid)))
-        found << appLabel(app);
+    const QList<RunningApp> apps = userApps(m_windows, m_ownPid);
+    for (const RunningApp &app : matchApps(names, apps))
+        found << quitLabel(app, apps);
     if (found.isEmpty())
         return std::unexpected(ToolError{QStringLiteral("None of those apps are open.")});
     ConfirmRequest request;
@@ -113,12 +128,13 @@ QCoro::Task<std::expected<ToolReply, ToolError>> QuitAppsTool::run(ToolArguments
 {
     if (const QString why = m_windows.unavailable(); !why.isEmpty())
         co_return std::unexpected(ToolError{why});
-    QList<RunningApp> matches = matchApps(stringListArg(QStringLiteral("apps"), arguments), userApps(m_windows, m_ownPid));
+    const QList<RunningApp> apps = userApps(m_windows, m_ownPid);
+    QList<RunningApp> matches = matchApps(stringListArg(QStringLiteral("apps"), arguments), apps);
     // Only what the user saw and agreed to is quit, even if another app matches now.
     if (const std::optional<ConfirmRequest> approved = context.approvedRequest()) {
         QList<RunningApp> agreed;
         for (const RunningApp &app : matches)
-            if (approved->items.contains(appLabel(app)))
+            if (approved->items.contains(quitLabel(app, apps)))
                 agreed << app;
         matches = agreed;
     }
@@ -148,10 +164,10 @@ QCoro::Task<std::expected<ToolReply, ToolError>> QuitAppsTool::run(ToolArguments
     QList<UndoJournal::Reopen> reopen;
     for (const RunningApp &app : matches) {
         if (open.contains(app.pid)) {
-            stillOpen << appLabel(app);
+            stillOpen << quitLabel(app, apps);
             continue;
         }
-        quit << appLabel(app);
+        quit << quitLabel(app, apps);
         if (app.installed)
             reopen << UndoJournal::Reopen{QString(), app.appId};
     }

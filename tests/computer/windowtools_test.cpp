@@ -162,6 +162,24 @@ TEST(QuitApps, QuitsOnlyWhatTheUserApproved)
     EXPECT_FALSE(fx.context.shown.first().as<Card::Done>()->undoID); // Notes can't be started again
 }
 
+// Two open apps of one name: the question names the window, and only the one agreed to quits.
+TEST(QuitApps, TwoAppsOfOneNameAreToldApartByTheirWindows)
+{
+    Fixture fx;
+    fx.windows.apps = {app(20, QStringLiteral("XTerm"), QStringLiteral("debian-xterm")),
+                       app(21, QStringLiteral("XTerm"), QStringLiteral("debian-xterm"))};
+    fx.windows.apps[0].windows.first().title = QStringLiteral("build");
+    fx.windows.apps[1].windows.first().title = QStringLiteral("notes");
+    QuitAppsTool tool(fx.windows, kOwnPid, 0ms);
+    const ToolArguments arguments = appsArg({QStringLiteral("xterm")});
+    const auto request = tool.confirmation(arguments);
+    ASSERT_TRUE(request && *request);
+    EXPECT_EQ((*request)->title, QString::fromUtf8("Quit XTerm \u2014 build?"));
+    fx.context.approved = **request;
+    EXPECT_EQ(fx.run(tool, arguments).text, QString::fromUtf8("{\"quit\":[\"XTerm \u2014 build\"]}"));
+    EXPECT_EQ(fx.windows.closed, QList<qint32>{20});
+}
+
 TEST(HideOtherApps, HidesAllButTheFrontAndTheKeptApp)
 {
     Fixture fx;
