@@ -13,12 +13,15 @@
 #include "app/undoer.h"
 #include "app/undoservices.h"
 #include "computer/scriptrunner.h"
+#include "computer/linuxdesktopsettings.h"
+#include "computer/systemsettings.h"
 #include "mcp/facts.h"
 #include "platform/appactivationwatch.h"
 #include "platform/atspiaccessibility.h"
 #include "platform/desktopentries.h"
 #include "platform/trash.h"
 #include "platform/x11frontwindow.h"
+#include "platform/x11windowcontrol.h"
 
 #include <memory>
 
@@ -41,6 +44,11 @@ struct DesktopServices {
     FrontAppReader front;
     FreedesktopTrash trash;
     GioAppOpener opener;
+    // The apps' windows (closing, hiding, placing); says why not in a Wayland session.
+    X11WindowControl windowControl;
+    // Dark mode, sound, Wi-Fi and the shown desktop, and putting them back on undo.
+    LinuxDesktopSettings desktopSettings;
+    DesktopSettingRestorer desktopRestorer;
     AppSettingRestorer settingsRestorer;
     Facts facts;
     // The calendar folders the settings name (app/calendarfolders.h), read at each undo.
