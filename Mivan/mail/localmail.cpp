@@ -287,6 +287,134 @@ QCoro::Task<QHash<QString, QString>> LocalMail::bodies(QList<MailHeader> headers
     co_return found;
 }
 
+void LocalMail::holdOff(const QDateTime &until)
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_busyUntil.isValid() || m_busyUntil < until)
+        m_busyUntil = until;
+}
+
+QCoro::Task<QStringList> LocalMail::ownAddresses()
+{
+    std::function<std::expected<QStringList, QString>()> job = [this] {
+        return std::expected<QStringList, QString>(m_parts.index->ownAddresses());
+    };
+    auto found = co_await onWorker<QStringList>(std::move(job), true);
+    co_return found.value_or(QStringList());
+}
+
+bool LocalMail::isTimeout(const QString &error)
+{
+    return error.contains(QLatin1String("timed out"));
+}
+
+std::expected<QString, QString> LocalMail::fileOf(qint64 id)
+{
+    auto numbers = ids();
+    if (!numbers)
+        return std::unexpected(numbers.error());
+    const auto message = (*numbers)->messageFor(id);
+    if (!message)
+        return std::unexpected(message.error());
+    if (!*message)
+        return std::unexpected(kGone);
+    const auto file = m_parts.index->file(**message);
+    if (!file)
+        return std::unexpected(file.error());
+    if (!*file)
+        return std::unexpected(kGone);
+    return **file;
+}
+
+QCoro::Task<std::expected<QStringList, QString>> LocalMail::folders(bool skip)
+{
+    std::function<std::expected<QStringList, QString>()> job = [this] { return m_parts.index->folders(); };
+    auto found = co_await onWorker<QStringList>(std::move(job), skip);
+    co_return found;
+}
+
+QCoro::Task<std::expected<QList<MailHeader>, QString>> LocalMail::window(QString folder, int first, int count,
+                                                                         bool skip)
+{
+    std::function<std::expected<QList<MailHeader>, QString>()> job = [this, folder, first, count] {
+        using Result = std::expected<QList<MailHeader>, QString>;
+        auto numbers = ids();
+        if (!numbers)
+            return Result(std::unexpected(numbers.error()));
+        auto mails = m_parts.index->window(folder, first, count);
+        if (!mails)
+            return Result(std::unexpected(mails.error()));
+        if (auto began = (*numbers)->begin(); !began)
+            return Result(std::unexpected(began.error()));
+        const auto box = (*numbers)->boxFor(folder);
+        QList<MailHeader> headers;
+        for (const IndexedMail &mail : *mails) {
+            const auto id = (*numbers)->idFor(mail.messageId);
+            if (!id || !box) {
+                (*numbers)->rollback();
+                return Result(std::unexpected(!id ? id.error() : box.error()));
+            }
+            headers << MailHeader{MailHeader::Local{*id, *box},
+                                  mail.messageId.isEmpty() ? QString() : u'<' + mail.messageId + u'>', mail.subject,
+                                  mail.sender, mail.date};
+        }
+        if (auto committed = (*numbers)->commit(); !committed)
+            return Result(std::unexpected(committed.error()));
+        return Result(headers);
+    };
+    auto listed = co_await onWorker<QList<MailHeader>>(std::move(job), skip);
+    co_return listed;
+}
+
+QCoro::Task<std::expected<bool, QString>> LocalMail::replied(qint64 id, bool skip)
+{
+    std::function<std::expected<bool, QString>()> job = [this, id] {
+        using Result = std::expected<bool, QString>;
+        auto numbers = ids();
+        if (!numbers)
+            return Result(std::unexpected(numbers.error()));
+        const auto message = (*numbers)->messageFor(id);
+        if (!message)
+            return Result(std::unexpected(message.error()));
+        if (!*message)
+            return Result(false);
+        const auto answered = m_parts.index->replied(**message);
+        if (!answered)
+            return Result(std::unexpected(answered.error()));
+        return Result(answered->value_or(false));
+    };
+    auto answered = co_await onWorker<bool>(std::move(job), skip);
+    co_return answered;
+}
+
+QCoro::Task<std::expected<LocalMail::Loaded, QString>> LocalMail::load(qint64 id, QSet<QString> wanted, int maximum,
+                                                                       bool skip)
+{
+    std::function<std::expected<Loaded, QString>()> job = [this, id, wanted, maximum] {
+        using Result = std::expected<Loaded, QString>;
+        const auto file = fileOf(id);
+        if (!file)
+            return Result(std::unexpected(file.error()));
+        auto content = mailtext::content(*file);
+        if (!content)
+            return Result(std::unexpected(content.error()));
+        auto names = mailsources::attachmentNames(*file);
+        if (!names)
+            return Result(std::unexpected(names.error()));
+        Loaded loaded{cut(*content, kSourceLimit), *names, {}};
+        const bool any = std::any_of(names->begin(), names->end(),
+                                     [&](const QString &name) { return wanted.contains(mailsources::extension(name)); });
+        if (any) {
+            // The attachments are a bonus: a message whose parts can't be taken is read from its text.
+            if (auto found = mailsources::attachmentsInFile(*file, wanted, maximum))
+                loaded.attachments = std::move(*found);
+        }
+        return Result(std::move(loaded));
+    };
+    auto loaded = co_await onWorker<Loaded>(std::move(job), skip);
+    co_return loaded;
+}
+
 QCoro::Task<std::expected<LocalMail::Message, QString>> LocalMail::read(qint64 id, bool skip)
 {
     std::function<std::expected<Message, QString>()> job = [this, id] {

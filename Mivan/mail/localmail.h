@@ -9,6 +9,8 @@
 // - A cached search per caller key ("mail-searches.json"), refreshed by short incremental
 //   scans and fully again once a day or when the filter changes.
 // - Bodies and one message read by number.
+// - One folder read by position (a window of its newest mails), whether a mail was answered,
+//   and one mail loaded with its attachments, for the mail lister.
 //
 // Index work runs one call at a time on the gateway's own worker thread. A call the index
 // doesn't answer within the time limit fails as timed out; when the caller asked for it, mail
@@ -18,6 +20,7 @@
 #include "app/privatestore.h"
 #include "mail/mailheader.h"
 #include "mail/mailindex.h"
+#include "mail/mailsources.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -114,6 +117,31 @@ public:
     // One local mail by its number.
     QCoro::Task<std::expected<Message, QString>> read(qint64 id, bool skip = true);
 
+    // The store's Maildir folders, relative to its root ("" for a Maildir at the root), sorted.
+    QCoro::Task<std::expected<QStringList, QString>> folders(bool skip = true);
+    // The mails of one folder by position, newest first: `count` of them from the `first`-th
+    // (1 is the newest), numbered like every listing.
+    QCoro::Task<std::expected<QList<MailHeader>, QString>> window(QString folder, int first, int count,
+                                                                  bool skip = true);
+    // Whether the mail numbered `id` was answered; false for a number the store doesn't know.
+    QCoro::Task<std::expected<bool, QString>> replied(qint64 id, bool skip = true);
+
+    // One mail as the reader takes it: its content, the names of its attached files, and, when
+    // one of those names has a `wanted` extension, its attachments of the wanted kinds.
+    struct Loaded {
+        QString content;
+        QStringList names;
+        QList<mailsources::Attachment> attachments;
+    };
+    QCoro::Task<std::expected<Loaded, QString>> load(qint64 id, QSet<QString> wanted, int maximum, bool skip = true);
+
+    // The user's own addresses (from the index's configuration).
+    QCoro::Task<QStringList> ownAddresses();
+    // Makes mail count as busy until `until` (never shortens a busy time already set).
+    void holdOff(const QDateTime &until);
+    // Whether an error of this gateway is a time-out.
+    [[nodiscard]] static bool isTimeout(const QString &error);
+
     // The cached entry under `key`, if any.
     [[nodiscard]] std::optional<Kept> kept(const QString &key) const;
     // Whether mail counts as busy now.
@@ -125,6 +153,7 @@ private:
     std::expected<QList<MailHeader>, QString> listNow(const MailFilter &filter, const QDateTime &from,
                                                       const QDateTime &to);
     std::expected<MailIds *, QString> ids();
+    std::expected<QString, QString> fileOf(qint64 id);
     void keep(const QString &key, const Kept &entry);
 
     Parts m_parts;

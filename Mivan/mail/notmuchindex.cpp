@@ -1,6 +1,7 @@
 #include "mail/mailindex.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QTimeZone>
 
 #include <notmuch.h>
@@ -58,6 +59,46 @@ QString text(const char *value)
     return value ? QString::fromUtf8(value) : QString();
 }
 
+// Answered: notmuch's "replied" tag, or the "R" flag of one of its Maildir file names (the tag
+// follows the flag only when notmuch synchronizes flags).
+bool isReplied(notmuch_message_t *message)
+{
+    bool answered = false;
+    notmuch_tags_t *tags = notmuch_message_get_tags(message);
+    for (; tags && notmuch_tags_valid(tags) && !answered; notmuch_tags_move_to_next(tags))
+        answered = qstrcmp(notmuch_tags_get(tags), "replied") == 0;
+    if (tags)
+        notmuch_tags_destroy(tags);
+    notmuch_filenames_t *files = notmuch_message_get_filenames(message);
+    for (; files && notmuch_filenames_valid(files) && !answered; notmuch_filenames_move_to_next(files)) {
+        const QString name = text(notmuch_filenames_get(files)).section(u'/', -1);
+        const qsizetype info = name.lastIndexOf(QLatin1String(":2,"));
+        answered = info >= 0 && name.mid(info + 3).contains(u'R');
+    }
+    if (files)
+        notmuch_filenames_destroy(files);
+    return answered;
+}
+
+IndexedMail indexed(const QString &root, notmuch_message_t *message)
+{
+    IndexedMail mail;
+    mail.messageId = text(notmuch_message_get_message_id(message));
+    mail.subject = text(notmuch_message_get_header(message, "subject"));
+    mail.sender = text(notmuch_message_get_header(message, "from"));
+    mail.date = QDateTime::fromSecsSinceEpoch(notmuch_message_get_date(message), QTimeZone::utc());
+    notmuch_filenames_t *files = notmuch_message_get_filenames(message);
+    for (; files && notmuch_filenames_valid(files); notmuch_filenames_move_to_next(files)) {
+        const QString folder = folderOf(root, text(notmuch_filenames_get(files)));
+        if (!mail.folders.contains(folder))
+            mail.folders << folder;
+    }
+    if (files)
+        notmuch_filenames_destroy(files);
+    mail.replied = isReplied(message);
+    return mail;
+}
+
 class NotmuchIndex final : public MailIndex
 {
 public:
@@ -86,24 +127,94 @@ public:
         QList<IndexedMail> found;
         for (; notmuch_messages_valid(messages); notmuch_messages_move_to_next(messages)) {
             notmuch_message_t *message = notmuch_messages_get(messages);
-            IndexedMail mail;
-            mail.messageId = text(notmuch_message_get_message_id(message));
-            mail.subject = text(notmuch_message_get_header(message, "subject"));
-            mail.sender = text(notmuch_message_get_header(message, "from"));
-            mail.date = QDateTime::fromSecsSinceEpoch(notmuch_message_get_date(message), QTimeZone::utc());
-            notmuch_filenames_t *files = notmuch_message_get_filenames(message);
-            for (; files && notmuch_filenames_valid(files); notmuch_filenames_move_to_next(files)) {
-                const QString folder = folderOf(root, text(notmuch_filenames_get(files)));
-                if (!mail.folders.contains(folder))
-                    mail.folders << folder;
-            }
-            if (files)
-                notmuch_filenames_destroy(files);
+            found << indexed(root, message);
             notmuch_message_destroy(message);
-            found << mail;
         }
         notmuch_query_destroy(q);
         return found;
+    }
+
+    std::expected<QStringList, QString> folders() override
+    {
+        Database db;
+        if (auto opened = db.open(m_path); !opened)
+            return std::unexpected(opened.error());
+        const QString root = text(notmuch_database_get_path(db.get()));
+        QStringList found;
+        if (QDir(root).exists(QStringLiteral("cur")))
+            found << QString();
+        QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString dir = it.next();
+            const QString name = it.fileName();
+            if (name == QLatin1String("cur") || name == QLatin1String("new") || name == QLatin1String("tmp")
+                || name == QLatin1String(".notmuch") || dir.contains(QLatin1String("/.notmuch/")))
+                continue;
+            if (QDir(dir).exists(QStringLiteral("cur")))
+                found << QDir(root).relativeFilePath(dir);
+        }
+        found.sort();
+        return found;
+    }
+
+    std::expected<QList<IndexedMail>, QString> window(const QString &folder, int first, int count) override
+    {
+        if (first < 1 || count < 1)
+            return QList<IndexedMail>();
+        // Folder names come from the store's own listing; still, one that could leave the quoted
+        // term is refused rather than passed on, and every result is checked against the folder.
+        for (const QChar c : folder) {
+            if (c.category() == QChar::Other_Control)
+                return std::unexpected(QStringLiteral("That mail folder's name can't be read."));
+        }
+        Database db;
+        if (auto opened = db.open(m_path); !opened)
+            return std::unexpected(opened.error());
+        const QString root = text(notmuch_database_get_path(db.get()));
+        QString quoted = folder;
+        quoted.replace(u'"', QStringLiteral("\"\""));
+        const QByteArray query = (QStringLiteral("folder:\"") + quoted + u'"').toUtf8();
+        notmuch_query_t *q = notmuch_query_create(db.get(), query.constData());
+        if (!q)
+            return std::unexpected(QStringLiteral("The mail index couldn't be searched."));
+        notmuch_query_set_sort(q, NOTMUCH_SORT_NEWEST_FIRST);
+        notmuch_query_set_omit_excluded(q, NOTMUCH_EXCLUDE_FALSE);
+        notmuch_messages_t *messages = nullptr;
+        if (notmuch_query_search_messages(q, &messages) != NOTMUCH_STATUS_SUCCESS || !messages) {
+            notmuch_query_destroy(q);
+            return std::unexpected(QStringLiteral("The mail index couldn't be searched."));
+        }
+        QList<IndexedMail> found;
+        int position = 0;
+        for (; notmuch_messages_valid(messages) && found.size() < count; notmuch_messages_move_to_next(messages)) {
+            notmuch_message_t *message = notmuch_messages_get(messages);
+            if (++position >= first) {
+                IndexedMail mail = indexed(root, message);
+                if (mail.folders.contains(folder))
+                    found << mail;
+                else
+                    --position;
+            }
+            notmuch_message_destroy(message);
+        }
+        notmuch_query_destroy(q);
+        return found;
+    }
+
+    std::expected<std::optional<bool>, QString> replied(const QString &messageId) override
+    {
+        Database db;
+        if (auto opened = db.open(m_path); !opened)
+            return std::unexpected(opened.error());
+        notmuch_message_t *message = nullptr;
+        const QByteArray id = messageId.toUtf8();
+        if (notmuch_database_find_message(db.get(), id.constData(), &message) != NOTMUCH_STATUS_SUCCESS)
+            return std::unexpected(QStringLiteral("The mail index couldn't be searched."));
+        if (!message)
+            return std::optional<bool>();
+        const bool answered = isReplied(message);
+        notmuch_message_destroy(message);
+        return std::optional<bool>(answered);
     }
 
     std::expected<std::optional<QString>, QString> file(const QString &messageId) override
@@ -120,6 +231,25 @@ public:
         const QString path = text(notmuch_message_get_filename(message));
         notmuch_message_destroy(message);
         return std::optional<QString>(path);
+    }
+
+    QStringList ownAddresses() override
+    {
+        Database db;
+        if (!db.open(m_path))
+            return {};
+        QStringList found;
+        if (const char *primary = notmuch_config_get(db.get(), NOTMUCH_CONFIG_PRIMARY_EMAIL); primary && *primary)
+            found << QString::fromUtf8(primary).trimmed();
+        notmuch_config_values_t *others = notmuch_config_get_values(db.get(), NOTMUCH_CONFIG_OTHER_EMAIL);
+        for (; others && notmuch_config_values_valid(others); notmuch_config_values_move_to_next(others)) {
+            const QString address = QString::fromUtf8(notmuch_config_values_get(others)).trimmed();
+            if (!address.isEmpty() && !found.contains(address))
+                found << address;
+        }
+        if (others)
+            notmuch_config_values_destroy(others);
+        return found;
     }
 
 private:
