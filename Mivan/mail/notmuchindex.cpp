@@ -173,32 +173,25 @@ public:
         const QString root = text(notmuch_database_get_path(db.get()));
         QString quoted = folder;
         quoted.replace(u'"', QStringLiteral("\"\""));
-        const QByteArray query = (QStringLiteral("folder:\"") + quoted + u'"').toUtf8();
-        notmuch_query_t *q = notmuch_query_create(db.get(), query.constData());
-        if (!q)
-            return std::unexpected(QStringLiteral("The mail index couldn't be searched."));
-        notmuch_query_set_sort(q, NOTMUCH_SORT_NEWEST_FIRST);
-        notmuch_query_set_omit_excluded(q, NOTMUCH_EXCLUDE_FALSE);
-        notmuch_messages_t *messages = nullptr;
-        if (notmuch_query_search_messages(q, &messages) != NOTMUCH_STATUS_SUCCESS || !messages) {
-            notmuch_query_destroy(q);
-            return std::unexpected(QStringLiteral("The mail index couldn't be searched."));
+        const QString term = QStringLiteral("folder:\"") + quoted + u'"';
+        // notmuch sorts every match of a query before the first is handed out, so a page of a
+        // large folder is first looked for among its recent mails: when a span back from now
+        // already holds `first + count - 1` mails, those are the newest of the whole folder
+        // (mails dated in the future included, the span being open-ended).
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const qint64 spans[] = {2 * 86400, 16 * 86400, 128 * 86400, 512 * 86400, 0};
+        const int wanted = first - 1 + count;
+        for (const qint64 span : spans) {
+            const QString query =
+                span > 0 ? term + QStringLiteral(" and date:@%1..").arg(now - span) : term;
+            int seen = 0;
+            auto found = windowOf(db, root, query.toUtf8(), folder, first, count, seen);
+            if (!found)
+                return found;
+            if (seen >= wanted || span == 0)
+                return found;
         }
-        QList<IndexedMail> found;
-        int position = 0;
-        for (; notmuch_messages_valid(messages) && found.size() < count; notmuch_messages_move_to_next(messages)) {
-            notmuch_message_t *message = notmuch_messages_get(messages);
-            if (++position >= first) {
-                IndexedMail mail = indexed(root, message);
-                if (mail.folders.contains(folder))
-                    found << mail;
-                else
-                    --position;
-            }
-            notmuch_message_destroy(message);
-        }
-        notmuch_query_destroy(q);
-        return found;
+        return QList<IndexedMail>();
     }
 
     std::expected<std::optional<bool>, QString> replied(const QString &messageId) override
@@ -253,6 +246,38 @@ public:
     }
 
 private:
+    // One query's mails from position `first`, at most `count`; `seen` is how many mails of the
+    // folder the query had up to the end of the window (or in all, when it had fewer).
+    static std::expected<QList<IndexedMail>, QString> windowOf(Database &db, const QString &root, const QByteArray &query,
+                                                              const QString &folder, int first, int count, int &seen)
+    {
+        notmuch_query_t *q = notmuch_query_create(db.get(), query.constData());
+        if (!q)
+            return std::unexpected(QStringLiteral("The mail index couldn't be searched."));
+        notmuch_query_set_sort(q, NOTMUCH_SORT_NEWEST_FIRST);
+        notmuch_query_set_omit_excluded(q, NOTMUCH_EXCLUDE_FALSE);
+        notmuch_messages_t *messages = nullptr;
+        if (notmuch_query_search_messages(q, &messages) != NOTMUCH_STATUS_SUCCESS || !messages) {
+            notmuch_query_destroy(q);
+            return std::unexpected(QStringLiteral("The mail index couldn't be searched."));
+        }
+        QList<IndexedMail> found;
+        seen = 0;
+        for (; notmuch_messages_valid(messages) && found.size() < count; notmuch_messages_move_to_next(messages)) {
+            notmuch_message_t *message = notmuch_messages_get(messages);
+            if (++seen >= first) {
+                IndexedMail mail = indexed(root, message);
+                if (mail.folders.contains(folder))
+                    found << mail;
+                else
+                    --seen; // not of this folder after all: not counted
+            }
+            notmuch_message_destroy(message);
+        }
+        notmuch_query_destroy(q);
+        return found;
+    }
+
     QString m_path;
 };
 

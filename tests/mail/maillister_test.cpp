@@ -527,11 +527,14 @@ for i in range(13):
     add("work/INBOX", mail("inbox %d" % i, "in-%d@x" % i, NOW - 3600 * i), "RS" if i == 2 else "S")
 add("work/we\"ird) OR folder:work", mail("odd", "odd@x", NOW - 10))
 add("work/Sent", mail("mine", None, NOW - 20, "Me <me@example.org>"))
+for days in (200, 1, 10):
+    add("work/Old", mail("%d days" % days, "old-%d@x" % days, NOW - days * 86400))
 )"));
     Lister l(std::shared_ptr<MailIndex>(makeNotmuchIndex(store.store())));
     const auto places = await(l.lister->mailboxes());
     ASSERT_TRUE(places);
-    EXPECT_EQ(placeNames(*places), (QStringList{"work/INBOX", "work/Sent (sent)", "work/we\"ird) OR folder:work"}));
+    EXPECT_EQ(placeNames(*places),
+              (QStringList{"work/INBOX", "work/Old", "work/Sent (sent)", "work/we\"ird) OR folder:work"}));
     EXPECT_EQ(places->first().addresses, QStringList{QStringLiteral("me@example.org")});
 
     const auto page2 = await(l.mail->window(QStringLiteral("work/INBOX"), 11, 10));
@@ -550,15 +553,29 @@ add("work/Sent", mail("mine", None, NOW - 20, "Me <me@example.org>"))
     ASSERT_EQ(odd->size(), 1);
     EXPECT_EQ(odd->first().subject, QStringLiteral("odd"));
 
+    // Pages reaching past recent mail read the older mail in date order.
+    const auto old = await(l.mail->window(QStringLiteral("work/Old"), 1, 10));
+    ASSERT_TRUE(old);
+    QStringList oldSubjects;
+    for (const MailHeader &h : *old)
+        oldSubjects << h.subject;
+    EXPECT_EQ(oldSubjects, (QStringList{"1 days", "10 days", "200 days"}));
+    const auto second = await(l.mail->window(QStringLiteral("work/Old"), 3, 1));
+    ASSERT_TRUE(second);
+    ASSERT_EQ(second->size(), 1);
+    EXPECT_EQ(second->first().subject, QStringLiteral("200 days"));
+
     // A mail without a Message-ID still has a number and a top id.
-    const auto top = await(l.lister->topId(places->at(1)));
+    const auto top = await(l.lister->topId(places->at(2)));
     ASSERT_TRUE(top);
     EXPECT_GT(*top, 0);
     EXPECT_EQ(await(l.lister->topId(place(QStringLiteral("work/Missing")))), std::optional<qint64>(0));
 
     MemoryQueue queue;
     ASSERT_TRUE(await(l.lister->scanLocalMail(queue, kNow, true)));
-    EXPECT_EQ(queue.added.size(), 15);
+    // Everything but the 200-day-old mail by the look-back; that one by the first top check of
+    // the folder, which has no age limit.
+    EXPECT_EQ(queue.added.size(), 18);
 }
 
 TEST(MailListerStore, LoadsMailWithAttachmentTextThroughPrivateFiles)
