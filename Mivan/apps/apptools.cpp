@@ -2,6 +2,7 @@
 
 #include "apps/calendartools.h"
 #include "apps/readfile.h"
+#include "apps/mailtools.h"
 #include "apps/messagedraft.h"
 #include "apps/music.h"
 #include "apps/notes.h"
@@ -13,6 +14,11 @@ QList<ToolPtr> appTools(const AppToolEnv &env)
     QList<ToolPtr> tools;
     tools << calendarTools(env);
     tools << reminderTools(env);
+    if (env.mail) {
+        tools << std::make_shared<MailSearch>(*env.mail);
+        tools << std::make_shared<MailRead>(*env.mail);
+        tools << std::make_shared<MailDraft>(*env.mail);
+    }
     if (!env.notesFolder.isEmpty()) {
         tools << std::make_shared<NotesSearch>(NotesFolder(env.notesFolder));
         tools << std::make_shared<NotesCreate>(NotesFolder(env.notesFolder));

@@ -14,6 +14,7 @@
 namespace mivel {
 
 class ClipboardWriter;
+class LocalMail;
 class ScriptRunner;
 class SettingsStore;
 class TextRecognizer;
@@ -33,6 +34,7 @@ struct AppToolEnv {
     QDBusConnection bus = QDBusConnection::sessionBus(); // where media players are found
     QString musicFolder;                  // music: what play_search looks through
     ClipboardWriter *clipboard = nullptr; // message_draft: none without it
+    LocalMail *mail = nullptr;            // mail_search, mail_read, mail_draft: none without it
 };
 
 [[nodiscard]] QList<ToolPtr> appTools(const AppToolEnv &env);

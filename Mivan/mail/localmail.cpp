@@ -51,6 +51,8 @@ QString MailFilter::text() const
     for (const MailTest &test : anyOf)
         parts << (test.field == MailTest::Field::Subject ? QStringLiteral("subject~") : QStringLiteral("sender~"))
                      + test.text;
+    if (unreadOnly)
+        parts << QStringLiteral("unread");
     return parts.join(QChar(0x1E));
 }
 
@@ -190,6 +192,8 @@ std::expected<QList<MailHeader>, QString> LocalMail::listNow(const MailFilter &f
         const auto folder = std::find_if(mail.folders.begin(), mail.folders.end(),
                                          [&](const QString &f) { return !skipped(f, accounts); });
         if (folder == mail.folders.end() || !filter.matches(mail.subject, mail.sender))
+            continue;
+        if (filter.unreadOnly && !mail.unread)
             continue;
         if (++perFolder[*folder] > kPerFolder)
             continue;

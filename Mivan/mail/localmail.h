@@ -49,6 +49,8 @@ struct MailTest {
 // Mails passing at least one test; every mail when there are none.
 struct MailFilter {
     QList<MailTest> anyOf;
+    // Only mail the user hasn't read yet.
+    bool unreadOnly = false;
 
     [[nodiscard]] bool matches(const QString &subject, const QString &sender) const;
     // The filter written out, to tell whether a cached search was made with it.

@@ -24,6 +24,8 @@ struct IndexedMail {
     QStringList folders;
     // Whether the user answered it (the Maildir "R" flag, notmuch's "replied" tag).
     bool replied = false;
+    // Whether the user hasn't read it yet (notmuch's "unread" tag).
+    bool unread = false;
 };
 
 class MailIndex

@@ -96,6 +96,11 @@ IndexedMail indexed(const QString &root, notmuch_message_t *message)
     if (files)
         notmuch_filenames_destroy(files);
     mail.replied = isReplied(message);
+    notmuch_tags_t *tags = notmuch_message_get_tags(message);
+    for (; tags && notmuch_tags_valid(tags) && !mail.unread; notmuch_tags_move_to_next(tags))
+        mail.unread = qstrcmp(notmuch_tags_get(tags), "unread") == 0;
+    if (tags)
+        notmuch_tags_destroy(tags);
     return mail;
 }
 

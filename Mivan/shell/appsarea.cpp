@@ -4,6 +4,7 @@
 #include "app/environment.h"
 #include "apps/apptools.h"
 #include "apps/calendaralarms.h"
+#include "mail/localmail.h"
 #include "platform/tesseracttextrecognizer.h"
 #include "shell/desktopservices.h"
 
@@ -18,6 +19,12 @@ AppsArea::AppsArea(DesktopServices &desktop, SettingsStore &settings, DesktopNot
     , m_alarms(std::make_unique<CalendarAlarms>(settings, notices))
     , m_recognizer(std::make_shared<TesseractTextRecognizer>())
 {
+    LocalMail::Parts mail;
+    mail.index = std::shared_ptr<MailIndex>(makeNotmuchIndex(QString()));
+    mail.settings = &m_settings;
+    mail.searchesFile = dataFolder() + QStringLiteral("/mail-searches.json");
+    mail.idsFile = dataFolder() + QStringLiteral("/mail-ids.sqlite");
+    m_mail = std::make_unique<LocalMail>(std::move(mail));
 }
 
 AppsArea::~AppsArea() = default;
@@ -40,6 +47,7 @@ void AppsArea::addTools(ToolCatalogue &catalogue)
         env.scripts = &m_desktop.scripts;
         env.musicFolder = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
         env.clipboard = &m_clipboard;
+        env.mail = m_mail.get();
         return appTools(env);
     });
 }

@@ -12,6 +12,7 @@ namespace mivel {
 
 class CalendarAlarms;
 class DesktopNotifications;
+class LocalMail;
 class SettingsStore;
 class TextRecognizer;
 struct DesktopServices;
@@ -32,6 +33,8 @@ private:
     QtClipboardWriter m_clipboard;
     std::unique_ptr<CalendarAlarms> m_alarms;
     std::shared_ptr<TextRecognizer> m_recognizer;
+    // The gateway to the local mail store for the mail tools (notmuch's own configuration finds it).
+    std::unique_ptr<LocalMail> m_mail;
 };
 
 } // namespace mivel
