@@ -171,6 +171,24 @@ QList<Account> fromFolders(const QStringList &folders, const QString &rootName, 
     return accounts;
 }
 
+QList<Account> merged(QList<Account> local, const QList<OnlineMailAccount> &online)
+{
+    for (const OnlineMailAccount &account : online) {
+        const auto same = std::find_if(local.begin(), local.end(), [&](const Account &a) {
+            return a.name.compare(account.name, Qt::CaseInsensitive) == 0
+                   || (!account.address.isEmpty() && a.name.compare(account.address, Qt::CaseInsensitive) == 0);
+        });
+        if (same != local.end()) {
+            if (!account.address.isEmpty() && !same->addresses.contains(account.address, Qt::CaseInsensitive))
+                same->addresses << account.address;
+            continue;
+        }
+        local << Account{account.name, account.address.isEmpty() ? QStringList() : QStringList{account.address},
+                         account.mailEnabled};
+    }
+    return local;
+}
+
 } // namespace MailAccounts
 
 // ---- Places ----
@@ -214,8 +232,21 @@ const QSet<QString> &MailLister::sentNames()
 }
 
 QList<MailPlace> MailLister::choosePlaces(const QStringList &folders, const QStringList &skipped,
-                                          const QString &rootName, const QStringList &addresses)
+                                          const QString &rootName, const QStringList &addresses,
+                                          const QList<MailAccounts::Account> &accountAddresses)
 {
+    const auto addressesOf = [&](const QString &account) {
+        QStringList all = addresses;
+        for (const MailAccounts::Account &a : accountAddresses) {
+            if (a.name != account)
+                continue;
+            for (const QString &address : a.addresses) {
+                if (!all.contains(address, Qt::CaseInsensitive))
+                    all << address;
+            }
+        }
+        return all;
+    };
     struct Parsed {
         QString folder, account, mailbox;
     };
@@ -241,9 +272,25 @@ QList<MailPlace> MailLister::choosePlaces(const QStringList &folders, const QStr
         else
             chosen = sent || !anyIn(names, skippedNames);
         if (chosen)
-            places << MailPlace{p.account, p.mailbox, sent && !gmailStyle.contains(p.account), addresses, p.folder};
+            places << MailPlace{p.account, p.mailbox, sent && !gmailStyle.contains(p.account), addressesOf(p.account),
+                                p.folder};
     }
     return places;
+}
+
+QCoro::Task<std::optional<QList<MailAccounts::Account>>> MailLister::accounts()
+{
+    auto folders = co_await m_parts.mail->folders(true);
+    const QStringList own = co_await m_parts.mail->ownAddresses();
+    std::optional<QList<OnlineMailAccount>> online;
+    if (m_parts.online)
+        online = co_await m_parts.online->mailAccounts();
+    if (!folders && !online)
+        co_return std::nullopt;
+    const QList<MailAccounts::Account> local =
+        folders ? MailAccounts::fromFolders(*folders, m_parts.rootName, own) : QList<MailAccounts::Account>();
+    std::optional<QList<MailAccounts::Account>> all = MailAccounts::merged(local, online.value_or(QList<OnlineMailAccount>()));
+    co_return all;
 }
 
 QCoro::Task<std::optional<QList<MailPlace>>> MailLister::mailboxes()
@@ -252,8 +299,13 @@ QCoro::Task<std::optional<QList<MailPlace>>> MailLister::mailboxes()
     if (!folders)
         co_return std::nullopt;
     const QStringList addresses = co_await m_parts.mail->ownAddresses();
+    std::optional<QList<OnlineMailAccount>> online;
+    if (m_parts.online)
+        online = co_await m_parts.online->mailAccounts();
+    const QList<MailAccounts::Account> perAccount = MailAccounts::merged(
+        MailAccounts::fromFolders(*folders, m_parts.rootName, {}), online.value_or(QList<OnlineMailAccount>()));
     std::optional<QList<MailPlace>> places =
-        choosePlaces(*folders, skippedAccounts(m_parts.settings), m_parts.rootName, addresses);
+        choosePlaces(*folders, skippedAccounts(m_parts.settings), m_parts.rootName, addresses, perAccount);
     co_return places;
 }
 
@@ -302,7 +354,7 @@ void MailLister::noteRestFailure(const MailPlace &place, MailQueue &queue, const
         const QStringList pieces = mark->split(u',');
         bool ok = false;
         const int parsed = pieces.size() >= 2 ? pieces.at(1).trimmed().toInt(&ok) : 0;
-        failures = ok && parsed > 0 ? parsed : 0;
+        failures = ok && parsed > 0 ? std::min(parsed, 1000000) : 0; // the count stays far from overflow
     }
     const double base = place.inbox() ? 600 : 3600;
     // Doubling stops at a day: past 2^8 the cap holds whatever the count.

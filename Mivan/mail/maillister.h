@@ -20,6 +20,7 @@
 #include "mail/localmail.h"
 #include "mail/mailheader.h"
 #include "mail/mailsources.h"
+#include "platform/onlineaccounts.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -58,6 +59,10 @@ void setIncluded(SettingsStore &settings, const QString &name, bool included);
 // in order, each with the user's own addresses.
 [[nodiscard]] QList<Account> fromFolders(const QStringList &folders, const QString &rootName,
                                          const QStringList &addresses);
+// The store's accounts, then the desktop's online mail accounts not among them; an online
+// account named like a store account (or by the store account's name as its address) adds its
+// address to that account.
+[[nodiscard]] QList<Account> merged(QList<Account> local, const QList<OnlineMailAccount> &online);
 // The account and mailbox of one folder of the store.
 [[nodiscard]] std::pair<QString, QString> split(const QString &folder, const QString &rootName);
 
@@ -135,6 +140,8 @@ public:
         // Whether the local store is set up at all; the pass is left out when it isn't.
         std::function<bool()> storeReady = [] { return true; };
         GmailLookBack *gmail = nullptr;
+        // The desktop's online accounts (their mail addresses); none: the store's alone.
+        OnlineAccounts *online = nullptr;
         // Loads a Gmail mail (the Gmail connection's reader); none when no Gmail is connected.
         std::function<QCoro::Task<std::optional<LoadedMail>>(MailHeader)> loadGmail;
         // The readable text of a document or image file (PDF text, OCR); none for no text.
@@ -151,8 +158,12 @@ public:
     [[nodiscard]] static const QSet<QString> &sentNames();
 
     // The mailboxes worth reading among `folders`, skipping the accounts in `skippedAccounts`.
+    // `accountAddresses` adds addresses of single accounts to the user's own `addresses`.
     [[nodiscard]] static QList<MailPlace> choosePlaces(const QStringList &folders, const QStringList &skippedAccounts,
-                                                       const QString &rootName, const QStringList &addresses);
+                                                       const QString &rootName, const QStringList &addresses,
+                                                       const QList<MailAccounts::Account> &accountAddresses = {});
+    // The accounts of the store and the desktop; none when neither can be read.
+    QCoro::Task<std::optional<QList<MailAccounts::Account>>> accounts();
     // The store's mailboxes worth reading; none when the store can't be listed.
     QCoro::Task<std::optional<QList<MailPlace>>> mailboxes();
 

@@ -237,6 +237,9 @@ TEST(MailLister, RestMarksBackOffAndTolerateDamage)
     queue.marks["rest:work/Archive"] = QStringLiteral("1e300,99999999999");
     MailLister::noteRestFailure(archive, queue, kNow);
     EXPECT_EQ(queue.marks["rest:work/Archive"], QString::number(now + 3600, 'g', 17) + QStringLiteral(",1"));
+    queue.marks["rest:work/Archive"] = QStringLiteral("0,2147483647");
+    MailLister::noteRestFailure(archive, queue, kNow);
+    EXPECT_EQ(queue.marks["rest:work/Archive"], QString::number(now + 86400, 'g', 17) + QStringLiteral(",1000001"));
     queue.marks["rest:work/Archive"] = QStringLiteral("garbage");
     EXPECT_FALSE(MailLister::resting(archive, queue, kNow));
 
