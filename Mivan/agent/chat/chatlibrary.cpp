@@ -8,6 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace mivel {
 
@@ -108,6 +112,454 @@ QString ChatLibraryFile::folderColor(qsizetype folderCount)
     static const char *const palette[] = {"#8B5CF6", "#0EA5E9", "#10B981", "#F59E0B", "#EF4444", "#EC4899", "#64748B"};
     const qsizetype index = ((folderCount % 7) + 7) % 7;
     return QString::fromLatin1(palette[index]);
+}
+
+
+// ---- ChatLibrary ----
+
+namespace {
+
+const char *const kPalette[] = {"#8B5CF6", "#0EA5E9", "#10B981", "#F59E0B", "#EF4444", "#EC4899", "#64748B"};
+const char *const kColorNames[] = {"Violet", "Blue", "Green", "Amber", "Red", "Pink", "Grey"};
+
+bool isLineBreak(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QStringList nonEmptyLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || isLineBreak(text.at(i))) {
+            if (i > start)
+                lines << text.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    return lines;
+}
+
+// Spaces and tabs only; line breaks stay.
+QString trimSpaces(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
+    while (begin < end && blank(text.at(begin)))
+        ++begin;
+    while (end > begin && blank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// The position after the first `count` user-perceived characters; -1 when the text has no more.
+qsizetype graphemeCut(const QString &text, qsizetype count, qsizetype *total = nullptr)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype seen = 0;
+    qsizetype cut = -1;
+    while (finder.toNextBoundary() != -1) {
+        ++seen;
+        if (seen == count)
+            cut = finder.position();
+    }
+    if (total)
+        *total = seen;
+    return cut;
+}
+
+QString trimmedName(const QString &name)
+{
+    return name.trimmed();
+}
+
+// The canonical upper-case text of an id, as the library file keys chats.
+QString idText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+ChatLibrary::ChatLibrary(ChatArchive &archive, Services services, QObject *parent)
+    : QObject(parent)
+    , m_archive(archive)
+    , m_services(std::move(services))
+    , m_file(archive.libraryPath())
+{
+    m_data = ChatLibraryFile::load(m_file).data;
+    m_chats = m_archive.loadAll();
+    connect(&m_archive, &ChatArchive::didChange, this, &ChatLibrary::refresh);
+}
+
+void ChatLibrary::save()
+{
+    const auto saved = ChatLibraryFile::save(m_file, m_data);
+    m_saveError = saved ? QString() : saved.error();
+    if (!saved)
+        logLine(saved.error());
+    Q_EMIT changed();
+}
+
+void ChatLibrary::refresh()
+{
+    setChats(m_archive.loadAll());
+}
+
+void ChatLibrary::setChats(QList<SavedChat> chats)
+{
+    if (chats == m_chats)
+        return;
+    m_chats = std::move(chats);
+    // Search texts of chats that are gone are dropped; changed chats are rebuilt on their date.
+    QSet<QUuid> ids;
+    for (const SavedChat &chat : std::as_const(m_chats))
+        ids.insert(chat.id);
+    for (auto it = m_search.begin(); it != m_search.end();)
+        it = ids.contains(it.key()) ? std::next(it) : m_search.erase(it);
+    Q_EMIT changed();
+}
+
+ChatFolder ChatLibrary::createFolder(const QString &name)
+{
+    QString trimmed = trimmedName(name);
+    if (trimmed.isEmpty())
+        trimmed = newFolderName();
+    ChatFolder folder{QUuid::createUuid(), trimmed, ChatLibraryFile::folderColor(m_data.folders.size()),
+                      QDateTime::currentDateTimeUtc()};
+    m_data.folders.append(folder);
+    save();
+    return folder;
+}
+
+QString ChatLibrary::newFolderName() const
+{
+    QSet<QString> names;
+    for (const ChatFolder &folder : m_data.folders)
+        names.insert(folder.name);
+    const QString base = QStringLiteral("New Folder");
+    if (!names.contains(base))
+        return base;
+    for (int n = 2;; ++n) {
+        const QString candidate = base + QLatin1Char(' ') + QString::number(n);
+        if (!names.contains(candidate))
+            return candidate;
+    }
+}
+
+void ChatLibrary::renameFolder(const QUuid &folder, const QString &name)
+{
+    const QString trimmed = trimmedName(name);
+    if (trimmed.isEmpty())
+        return;
+    for (ChatFolder &f : m_data.folders) {
+        if (f.id == folder) {
+            f.name = trimmed;
+            save();
+            return;
+        }
+    }
+}
+
+void ChatLibrary::recolorFolder(const QUuid &folder, const QString &color)
+{
+    for (ChatFolder &f : m_data.folders) {
+        if (f.id == folder) {
+            f.color = color;
+            save();
+            return;
+        }
+    }
+}
+
+void ChatLibrary::deleteFolder(const QUuid &folder)
+{
+    m_data.folders.removeIf([&](const ChatFolder &f) { return f.id == folder; });
+    std::erase_if(m_data.placement, [&](const auto &entry) { return entry.second == folder; });
+    save();
+}
+
+std::optional<ChatFolder> ChatLibrary::folderOf(const QUuid &chat) const
+{
+    const auto it = m_data.placement.find(idText(chat));
+    if (it == m_data.placement.end())
+        return std::nullopt;
+    for (const ChatFolder &folder : m_data.folders)
+        if (folder.id == it->second)
+            return folder;
+    return std::nullopt;
+}
+
+void ChatLibrary::move(const QUuid &chat, const std::optional<ChatFolder> &folder)
+{
+    if (folder)
+        m_data.placement[idText(chat)] = folder->id;
+    else
+        m_data.placement.erase(idText(chat));
+    save();
+}
+
+bool ChatLibrary::isPinned(const QUuid &chat) const
+{
+    return m_data.pinned.contains(chat);
+}
+
+void ChatLibrary::togglePin(const QUuid &chat)
+{
+    if (m_data.pinned.contains(chat))
+        m_data.pinned.removeAll(chat);
+    else
+        m_data.pinned.append(chat);
+    save();
+}
+
+void ChatLibrary::rename(const QUuid &chat, const QString &title)
+{
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        m_data.titles.erase(idText(chat));
+    else
+        m_data.titles[idText(chat)] = trimmed;
+    m_search.remove(chat);
+    save();
+}
+
+std::expected<QUuid, QString> ChatLibrary::deleteChat(const QUuid &chat)
+{
+    const SavedChat *saved = this->chat(chat);
+    const QString shown = saved ? title(*saved) : QStringLiteral("Chat");
+    const QString entryTitle = QString::fromUtf8("Deleted chat \u201c%1\u201d").arg(shown);
+    QUuid entry;
+    if (m_services.moveToTrash) {
+        const auto moved = m_services.moveToTrash(chat, entryTitle);
+        if (!moved)
+            return std::unexpected(moved.error());
+        entry = *moved;
+    } else {
+        m_archive.remove(chat);
+    }
+    const QString key = idText(chat);
+    Deleted taken;
+    if (const auto it = m_data.placement.find(key); it != m_data.placement.end())
+        taken.folder = it->second;
+    taken.pinned = m_data.pinned.contains(chat);
+    if (const auto it = m_data.titles.find(key); it != m_data.titles.end())
+        taken.title = it->second;
+    if (!entry.isNull()) {
+        m_deleted.insert(entry, taken);
+        m_deletedChat.insert(entry, chat);
+    }
+    m_data.placement.erase(key);
+    m_data.pinned.removeAll(chat);
+    m_data.titles.erase(key);
+    m_search.remove(chat);
+    save();
+    refresh();
+    return entry;
+}
+
+QCoro::Task<std::expected<int, QString>> ChatLibrary::undoDelete(QUuid entry)
+{
+    QPointer<ChatLibrary> self(this);
+    if (!m_services.undo)
+        co_return std::unexpected(QStringLiteral("Undo isn't available."));
+    QCoro::Task<std::expected<int, QString>> undoing = m_services.undo(entry);
+    std::expected<int, QString> result = co_await std::move(undoing);
+    if (!self)
+        co_return result;
+    if (result && self->m_deleted.contains(entry)) {
+        const Deleted taken = self->m_deleted.take(entry);
+        const QUuid chat = self->m_deletedChat.take(entry);
+        const QString key = idText(chat);
+        if (taken.folder)
+            self->m_data.placement[key] = *taken.folder;
+        if (taken.pinned && !self->m_data.pinned.contains(chat))
+            self->m_data.pinned.append(chat);
+        if (taken.title)
+            self->m_data.titles[key] = *taken.title;
+        self->save();
+    }
+    // The Trash gave the file back without the archive hearing of it.
+    self->refresh();
+    co_return result;
+}
+
+const SavedChat *ChatLibrary::chat(const QUuid &id) const
+{
+    for (const SavedChat &chat : m_chats)
+        if (chat.id == id)
+            return &chat;
+    return nullptr;
+}
+
+QString ChatLibrary::derivedTitle(const QString &stored)
+{
+    const QStringList lines = nonEmptyLines(stored);
+    const QString line = lines.isEmpty() ? stored : lines.first();
+    qsizetype total = 0;
+    const qsizetype cut = graphemeCut(line, 78, &total);
+    if (total <= 80)
+        return line;
+    return line.left(cut) + QString(QChar(0x2026));
+}
+
+QString ChatLibrary::title(const SavedChat &chat) const
+{
+    const auto it = m_data.titles.find(idText(chat.id));
+    if (it != m_data.titles.end())
+        return it->second;
+    return derivedTitle(chat.title);
+}
+
+QString ChatLibrary::preview(const QString &message)
+{
+    static const QRegularExpression marker(QStringLiteral("^(#+\\s|>\\s?|[-*\u2022]\\s\\[[ xX]\\]\\s|[-*\u2022]\\s|\\d+[.)]\\s)"));
+    static const QRegularExpression emphasis(QStringLiteral("\\*\\*|__|`|~~"));
+    static const QRegularExpression link(QStringLiteral("\\[([^\\]]+)\\]\\([^)]+\\)"));
+    QString line;
+    for (const QString &raw : nonEmptyLines(message)) {
+        const QString trimmed = trimSpaces(raw);
+        if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1String("```"))) {
+            line = trimmed;
+            break;
+        }
+    }
+    if (line.isEmpty())
+        return {};
+    line.remove(marker);
+    line.remove(emphasis);
+    line.replace(link, QStringLiteral("\\1"));
+    return trimSpaces(line);
+}
+
+QString ChatLibrary::fold(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        const QChar::Category cat = c.category();
+        if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_Enclosing || cat == QChar::Mark_SpacingCombining)
+            continue;
+        out.append(c);
+    }
+    return out.toCaseFolded();
+}
+
+const QString &ChatLibrary::searchText(const SavedChat &chat) const
+{
+    const QString shown = title(chat);
+    auto it = m_search.find(chat.id);
+    if (it != m_search.end() && it->updated == chat.updated && it->title == shown)
+        return it->folded;
+    QString text = shown + QLatin1Char('\n');
+    for (const SavedChat::SavedTurn &turn : chat.turns) {
+        text += turn.prompt + QLatin1Char('\n');
+        for (const SavedChat::SavedItem &item : turn.items) {
+            if (const auto *t = std::get_if<SavedChat::SavedItem::Text>(&item.value))
+                text += t->text + QLatin1Char('\n');
+            else if (const auto *e = std::get_if<SavedChat::SavedItem::Error>(&item.value))
+                text += e->message + QLatin1Char('\n');
+            else if (const auto *n = std::get_if<SavedChat::SavedItem::Note>(&item.value))
+                text += n->title + QLatin1Char(' ') + n->detail + QLatin1Char('\n');
+        }
+    }
+    it = m_search.insert(chat.id, SearchText{chat.updated, shown, fold(text)});
+    return it->folded;
+}
+
+bool ChatLibrary::matches(const SavedChat &chat, const QString &query) const
+{
+    const QStringList parts = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return true;
+    const QString &text = searchText(chat);
+    for (const QString &part : parts)
+        if (!text.contains(fold(part)))
+            return false;
+    return true;
+}
+
+QString ChatLibrary::dateGroup(const QDateTime &updated, const QDateTime &now)
+{
+    const QDateTime midnight = now.toLocalTime().date().startOfDay();
+    const qint64 secs = midnight.toSecsSinceEpoch();
+    const qint64 at = updated.toSecsSinceEpoch();
+    if (at >= secs)
+        return QStringLiteral("Today");
+    if (at >= secs - 86400)
+        return QStringLiteral("Yesterday");
+    if (at >= secs - 604800)
+        return QStringLiteral("Previous 7 Days");
+    if (at >= secs - 2592000)
+        return QStringLiteral("Previous 30 Days");
+    return QStringLiteral("Older");
+}
+
+ChatLibrary::Sections ChatLibrary::sections(const QString &query, const QDateTime &now) const
+{
+    QList<SavedChat> sorted;
+    for (const SavedChat &chat : m_chats)
+        if (matches(chat, query))
+            sorted << chat;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const SavedChat &a, const SavedChat &b) { return a.updated > b.updated; });
+    const QSet<QUuid> pinned(m_data.pinned.begin(), m_data.pinned.end());
+    QSet<QUuid> folderIds;
+    for (const ChatFolder &folder : m_data.folders)
+        folderIds.insert(folder.id);
+
+    Sections s;
+    QHash<QUuid, QList<SavedChat>> byFolder;
+    static const QStringList labels = {QStringLiteral("Today"), QStringLiteral("Yesterday"),
+                                       QStringLiteral("Previous 7 Days"), QStringLiteral("Previous 30 Days"),
+                                       QStringLiteral("Older")};
+    QList<QList<SavedChat>> grouped(labels.size());
+    for (const SavedChat &chat : std::as_const(sorted)) {
+        if (pinned.contains(chat.id)) {
+            s.pinned << chat;
+            continue;
+        }
+        const auto placed = m_data.placement.find(idText(chat.id));
+        if (placed != m_data.placement.end() && folderIds.contains(placed->second)) {
+            byFolder[placed->second] << chat;
+            continue;
+        }
+        grouped[labels.indexOf(dateGroup(chat.updated, now))] << chat;
+    }
+    for (const ChatFolder &folder : m_data.folders) {
+        const QList<SavedChat> chats = byFolder.value(folder.id);
+        if (!query.isEmpty() && chats.isEmpty())
+            continue;
+        s.folders.append({folder, chats});
+    }
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        if (!grouped[i].isEmpty())
+            s.groups.append({labels[i], grouped[i]});
+    return s;
+}
+
+QString ChatLibrary::folderColorName(const QString &color)
+{
+    for (int i = 0; i < 7; ++i)
+        if (color == QLatin1String(kPalette[i]))
+            return QString::fromLatin1(kColorNames[i]);
+    return color;
+}
+
+QStringList ChatLibrary::palette()
+{
+    QStringList list;
+    for (const char *color : kPalette)
+        list << QString::fromLatin1(color);
+    return list;
 }
 
 } // namespace mivel
