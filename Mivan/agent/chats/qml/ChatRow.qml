@@ -1,0 +1,186 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+import Mivel.Chats
+
+// One saved chat in the sidebar: its title and second line, a spinner while the window's own
+// chat runs it, a pin when pinned. Click (or Return) opens it; the context menu (right click or
+// the Menu key) renames, files, pins, exports and deletes it; it can be dragged onto a folder.
+// While the window's model says so, the row is the rename field.
+Item {
+    id: root
+
+    required property ChatsWindow chats
+    property string rowId
+    property string title
+    property string subtitle
+    property bool pinned
+    property bool running
+    property bool inFolder
+    readonly property bool selected: chats.model.selected === rowId
+    readonly property bool renaming: chats.model.renaming === rowId
+
+    implicitHeight: 46
+    height: implicitHeight
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.leftMargin: 6
+        anchors.rightMargin: 6
+        radius: 7
+        color: root.selected ? Theme.alpha(Theme.violet, 0.16) : (hover.hovered ? Theme.hoverFill : "transparent")
+    }
+    HoverHandler { id: hover }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        enabled: !root.renaming
+        drag.target: dragProxy
+        drag.threshold: 8
+        onPressed: (mouse) => {
+            if (mouse.button === Qt.LeftButton) {
+                dragProxy.x = mouse.x
+                dragProxy.y = mouse.y
+            }
+        }
+        onClicked: (mouse) => {
+            if (mouse.button === Qt.RightButton)
+                menu.popup()
+            else
+                root.chats.select(root.rowId)
+        }
+        onReleased: if (dragProxy.Drag.active) dragProxy.Drag.drop()
+    }
+
+    // What a drag carries: the chat's id as plain text.
+    Item {
+        id: dragProxy
+        width: 1
+        height: 1
+        Drag.active: area.drag.active
+        Drag.dragType: Drag.Automatic
+        Drag.supportedActions: Qt.MoveAction
+        Drag.mimeData: ({ "text/plain": root.rowId })
+    }
+
+    Keys.onReturnPressed: root.chats.select(root.rowId)
+    Keys.onMenuPressed: menu.popup()
+
+    RowLayout {
+        visible: !root.renaming
+        anchors.fill: parent
+        anchors.leftMargin: root.inFolder ? 34 : 16
+        anchors.rightMargin: 14
+        spacing: 8
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                objectName: "chatRowTitle"
+                text: root.title
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: Theme.primary
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Layout.fillWidth: true
+            }
+            Label {
+                text: root.subtitle
+                font.pixelSize: 11
+                color: Theme.ink
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Layout.fillWidth: true
+            }
+        }
+        Spinner {
+            visible: root.running
+            size: 12
+        }
+        Symbol {
+            visible: !root.running && root.pinned
+            name: "pin.fill"
+            size: 10
+            color: Theme.secondary
+        }
+    }
+
+    TextField {
+        id: field
+        objectName: "chatRenameField"
+        visible: root.renaming
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.topMargin: 6
+        anchors.bottomMargin: 6
+        placeholderText: "Name"
+        selectByMouse: true
+        color: Theme.primary
+        onVisibleChanged: {
+            if (visible) {
+                text = root.chats.displayTitle(root.rowId)
+                selectAll()
+                forceActiveFocus()
+            }
+        }
+        onAccepted: root.chats.commitRename(root.rowId, text)
+        onActiveFocusChanged: if (!activeFocus && visible) root.chats.commitRename(root.rowId, text)
+        Keys.onEscapePressed: root.chats.model.renaming = ""
+    }
+
+    Menu {
+        id: menu
+        objectName: "chatMenu"
+        onAboutToShow: {
+            pinItem.text = root.chats.isPinned(root.rowId) ? "Unpin" : "Pin"
+            targets.model = root.chats.moveTargets(root.rowId)
+        }
+
+        MenuItem {
+            text: "Rename\u2026"
+            onTriggered: root.chats.model.renaming = root.rowId
+        }
+        Menu {
+            id: moveMenu
+            title: "Move to"
+            Instantiator {
+                id: targets
+                model: []
+                delegate: MenuItem {
+                    required property var modelData
+                    text: modelData.name
+                    enabled: modelData.enabled
+                    onTriggered: root.chats.moveTo(root.rowId, modelData.id)
+                }
+                onObjectAdded: (index, object) => moveMenu.insertItem(index, object)
+                onObjectRemoved: (index, object) => moveMenu.removeItem(object)
+            }
+            MenuSeparator {}
+            MenuItem {
+                text: "New Folder\u2026"
+                onTriggered: root.chats.moveToNewFolder(root.rowId)
+            }
+        }
+        MenuItem {
+            id: pinItem
+            text: "Pin"
+            onTriggered: root.chats.togglePin(root.rowId)
+        }
+        MenuItem {
+            text: "Export as Markdown\u2026"
+            onTriggered: root.chats.exportChat(root.rowId)
+        }
+        MenuSeparator {}
+        MenuItem {
+            objectName: "deleteChatItem"
+            text: "Delete"
+            onTriggered: root.chats.deleteChat(root.rowId)
+        }
+    }
+}
