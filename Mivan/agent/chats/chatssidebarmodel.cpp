@@ -3,6 +3,8 @@
 #include "agent/chat/chatlibrary.h"
 #include "agent/chats/chatsmodel.h"
 
+#include <QRegularExpression>
+
 namespace mivel {
 
 ChatsSidebarModel::ChatsSidebarModel(ChatLibrary &library, ChatsModel &model, std::function<QUuid()> runningChat,
@@ -57,8 +59,11 @@ QHash<int, QByteArray> ChatsSidebarModel::roleNames() const
 QString ChatsSidebarModel::subtitle(const SavedChat &chat, const QDateTime &now, const QLocale &locale)
 {
     const QDateTime updated = chat.updated.toLocalTime();
+    // The short time without seconds (the C locale's short form has them).
+    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    timeFormat.remove(QRegularExpression(QStringLiteral("[:.]ss")));
     const QString date = updated.date() == now.toLocalTime().date()
-                             ? locale.toString(updated.time(), QLocale::ShortFormat)
+                             ? locale.toString(updated.time(), timeFormat)
                              : locale.toString(updated.date(), QStringLiteral("d MMM"));
     QString preview;
     if (!chat.turns.isEmpty()) {

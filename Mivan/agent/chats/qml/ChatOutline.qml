@@ -73,7 +73,7 @@ Item {
                     Label {
                         id: label
                         text: question.prompt
-                        font.pixelSize: 12.5
+                        font.pixelSize: 13
                         color: Theme.primary
                         wrapMode: Text.Wrap
                         maximumLineCount: 2

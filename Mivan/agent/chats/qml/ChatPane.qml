@@ -100,7 +100,7 @@ Item {
                                 }
                                 Label {
                                     text: starter.modelData.title
-                                    font.pixelSize: 13.5
+                                    font.pixelSize: 14
                                     font.weight: Font.DemiBold
                                     color: Theme.primary
                                     elide: Text.ElideRight

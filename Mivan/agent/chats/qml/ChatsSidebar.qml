@@ -148,7 +148,7 @@ Item {
                         leftPadding: 40
                         verticalAlignment: Text.AlignVCenter
                         text: row.title
-                        font.pixelSize: 11.5
+                        font.pixelSize: 12
                         color: Theme.secondary
                     }
                 }
@@ -163,7 +163,7 @@ Item {
                         width: row.width
                         wrapMode: Text.Wrap
                         text: row.title
-                        font.pixelSize: 12.5
+                        font.pixelSize: 13
                         color: Theme.ink
                     }
                 }

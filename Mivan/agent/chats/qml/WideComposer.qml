@@ -54,7 +54,7 @@ Rectangle {
                             FileIcon { url: "file://" + modelData; size: 14 }
                             Label {
                                 text: modelData.split("/").pop()
-                                font.pixelSize: 11.5
+                                font.pixelSize: 12
                                 font.weight: Font.Medium
                                 color: Theme.primary
                                 elide: Text.ElideMiddle
@@ -82,7 +82,7 @@ Rectangle {
             onSubmitted: root.chats.sendDraft()
             placeholderText: "Message Mivel\u2026"
             accessibleName: "Message"
-            fontSize: 14.5
+            fontSize: 15
             maxLines: 12
             Layout.fillWidth: true
         }
