@@ -410,12 +410,20 @@ QString ChatLibrary::derivedTitle(const QString &stored)
     return line.left(cut) + QString(QChar(0x2026));
 }
 
+ChatLibrary::Derived &ChatLibrary::derived(const SavedChat &chat) const
+{
+    auto it = m_search.find(chat.id);
+    if (it == m_search.end() || it->updated != chat.updated || it->storedTitle != chat.title)
+        it = m_search.insert(chat.id, Derived{chat.updated, chat.title, derivedTitle(chat.title), {}, {}, false});
+    return *it;
+}
+
 QString ChatLibrary::title(const SavedChat &chat) const
 {
     const auto it = m_data.titles.find(idText(chat.id));
     if (it != m_data.titles.end())
         return it->second;
-    return derivedTitle(chat.title);
+    return derived(chat).title;
 }
 
 QString ChatLibrary::preview(const QString &message)
@@ -441,24 +449,42 @@ QString ChatLibrary::preview(const QString &message)
 
 QString ChatLibrary::fold(const QString &text)
 {
-    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    // ASCII is lower-cased as it goes; every run of other characters is decomposed, loses its
+    // marks and is case-folded.
     QString out;
-    out.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        const QChar::Category cat = c.category();
-        if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_Enclosing || cat == QChar::Mark_SpacingCombining)
+    out.reserve(text.size());
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x80) {
+            out.append(QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c));
+            ++i;
             continue;
-        out.append(c);
+        }
+        const qsizetype start = i;
+        while (i < n && text.at(i).unicode() >= 0x80)
+            ++i;
+        const QString decomposed = text.mid(start, i - start).normalized(QString::NormalizationForm_KD);
+        QString kept;
+        kept.reserve(decomposed.size());
+        for (const QChar d : decomposed) {
+            const QChar::Category cat = d.category();
+            if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_Enclosing || cat == QChar::Mark_SpacingCombining)
+                continue;
+            kept.append(d);
+        }
+        out.append(kept.toCaseFolded());
     }
-    return out.toCaseFolded();
+    return out;
 }
 
 const QString &ChatLibrary::searchText(const SavedChat &chat) const
 {
     const QString shown = title(chat);
-    auto it = m_search.find(chat.id);
-    if (it != m_search.end() && it->updated == chat.updated && it->title == shown)
-        return it->folded;
+    Derived &d = derived(chat);
+    if (d.searchable && d.customTitle == shown)
+        return d.folded;
     QString text = shown + QLatin1Char('\n');
     for (const SavedChat::SavedTurn &turn : chat.turns) {
         text += turn.prompt + QLatin1Char('\n');
@@ -471,78 +497,123 @@ const QString &ChatLibrary::searchText(const SavedChat &chat) const
                 text += n->title + QLatin1Char(' ') + n->detail + QLatin1Char('\n');
         }
     }
-    it = m_search.insert(chat.id, SearchText{chat.updated, shown, fold(text)});
-    return it->folded;
+    d.folded = fold(text);
+    d.customTitle = shown;
+    d.searchable = true;
+    return d.folded;
 }
 
-bool ChatLibrary::matches(const SavedChat &chat, const QString &query) const
+namespace {
+
+QStringList foldedParts(const QString &query)
 {
-    const QStringList parts = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList parts = query.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString &part : parts)
+        part = ChatLibrary::fold(part);
+    return parts;
+}
+
+} // namespace
+
+bool ChatLibrary::matchesFolded(const SavedChat &chat, const QStringList &parts) const
+{
     if (parts.isEmpty())
         return true;
     const QString &text = searchText(chat);
     for (const QString &part : parts)
-        if (!text.contains(fold(part)))
+        if (!text.contains(part))
             return false;
     return true;
 }
 
+bool ChatLibrary::matches(const SavedChat &chat, const QString &query) const
+{
+    return matchesFolded(chat, foldedParts(query));
+}
+
+
+namespace {
+
+const QStringList &groupLabels()
+{
+    static const QStringList labels = {QStringLiteral("Today"), QStringLiteral("Yesterday"),
+                                       QStringLiteral("Previous 7 Days"), QStringLiteral("Previous 30 Days"),
+                                       QStringLiteral("Older")};
+    return labels;
+}
+
+// The index of the date group of `updated`, given today's midnight in seconds since 1970.
+int groupIndex(qint64 updated, qint64 midnight)
+{
+    if (updated >= midnight)
+        return 0;
+    if (updated >= midnight - 86400)
+        return 1;
+    if (updated >= midnight - 604800)
+        return 2;
+    if (updated >= midnight - 2592000)
+        return 3;
+    return 4;
+}
+
+} // namespace
+
 QString ChatLibrary::dateGroup(const QDateTime &updated, const QDateTime &now)
 {
-    const QDateTime midnight = now.toLocalTime().date().startOfDay();
-    const qint64 secs = midnight.toSecsSinceEpoch();
-    const qint64 at = updated.toSecsSinceEpoch();
-    if (at >= secs)
-        return QStringLiteral("Today");
-    if (at >= secs - 86400)
-        return QStringLiteral("Yesterday");
-    if (at >= secs - 604800)
-        return QStringLiteral("Previous 7 Days");
-    if (at >= secs - 2592000)
-        return QStringLiteral("Previous 30 Days");
-    return QStringLiteral("Older");
+    const qint64 midnight = now.toLocalTime().date().startOfDay().toSecsSinceEpoch();
+    return groupLabels().at(groupIndex(updated.toSecsSinceEpoch(), midnight));
 }
 
 ChatLibrary::Sections ChatLibrary::sections(const QString &query, const QDateTime &now) const
 {
-    QList<SavedChat> sorted;
+    const QStringList parts = foldedParts(query);
+    struct Entry {
+        const SavedChat *chat;
+        qint64 updated;
+    };
+    QList<Entry> sorted;
+    sorted.reserve(m_chats.size());
     for (const SavedChat &chat : m_chats)
-        if (matches(chat, query))
-            sorted << chat;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const SavedChat &a, const SavedChat &b) { return a.updated > b.updated; });
+        if (matchesFolded(chat, parts))
+            sorted << Entry{&chat, chat.updated.toMSecsSinceEpoch()};
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Entry &a, const Entry &b) { return a.updated > b.updated; });
     const QSet<QUuid> pinned(m_data.pinned.begin(), m_data.pinned.end());
-    QSet<QUuid> folderIds;
-    for (const ChatFolder &folder : m_data.folders)
-        folderIds.insert(folder.id);
+    QHash<QString, QUuid> placement;
+    placement.reserve(qsizetype(m_data.placement.size()));
+    for (const auto &[chat, folder] : m_data.placement)
+        placement.insert(chat, folder);
+    QHash<QUuid, qsizetype> folderIndex;
+    for (qsizetype i = 0; i < m_data.folders.size(); ++i)
+        folderIndex.insert(m_data.folders.at(i).id, i);
+    const qint64 midnight = now.toLocalTime().date().startOfDay().toSecsSinceEpoch();
 
     Sections s;
-    QHash<QUuid, QList<SavedChat>> byFolder;
-    static const QStringList labels = {QStringLiteral("Today"), QStringLiteral("Yesterday"),
-                                       QStringLiteral("Previous 7 Days"), QStringLiteral("Previous 30 Days"),
-                                       QStringLiteral("Older")};
-    QList<QList<SavedChat>> grouped(labels.size());
-    for (const SavedChat &chat : std::as_const(sorted)) {
+    QList<QList<SavedChat>> byFolder(m_data.folders.size());
+    QList<QList<SavedChat>> grouped(groupLabels().size());
+    for (const Entry &entry : std::as_const(sorted)) {
+        const SavedChat &chat = *entry.chat;
         if (pinned.contains(chat.id)) {
             s.pinned << chat;
             continue;
         }
-        const auto placed = m_data.placement.find(idText(chat.id));
-        if (placed != m_data.placement.end() && folderIds.contains(placed->second)) {
-            byFolder[placed->second] << chat;
-            continue;
+        const auto placed = placement.constFind(idText(chat.id));
+        if (placed != placement.cend()) {
+            const auto folder = folderIndex.constFind(*placed);
+            if (folder != folderIndex.cend()) {
+                byFolder[*folder] << chat;
+                continue;
+            }
         }
-        grouped[labels.indexOf(dateGroup(chat.updated, now))] << chat;
+        grouped[groupIndex(entry.updated / 1000, midnight)] << chat;
     }
-    for (const ChatFolder &folder : m_data.folders) {
-        const QList<SavedChat> chats = byFolder.value(folder.id);
-        if (!query.isEmpty() && chats.isEmpty())
+    for (qsizetype i = 0; i < m_data.folders.size(); ++i) {
+        if (!query.isEmpty() && byFolder.at(i).isEmpty())
             continue;
-        s.folders.append({folder, chats});
+        s.folders.append({m_data.folders.at(i), byFolder.at(i)});
     }
-    for (qsizetype i = 0; i < labels.size(); ++i)
-        if (!grouped[i].isEmpty())
-            s.groups.append({labels[i], grouped[i]});
+    for (qsizetype i = 0; i < groupLabels().size(); ++i)
+        if (!grouped.at(i).isEmpty())
+            s.groups.append({groupLabels().at(i), grouped.at(i)});
     return s;
 }
 

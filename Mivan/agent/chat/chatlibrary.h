@@ -189,15 +189,22 @@ private:
         bool pinned = false;
         std::optional<QString> title;
     };
-    struct SearchText {
+    // What is derived from one chat's content, kept until the chat is saved again.
+    struct Derived {
         QDateTime updated;
-        QString title;
-        QString folded;
+        QString storedTitle;
+        QString title;      // derivedTitle(storedTitle)
+        QString customTitle; // the custom title the search text was built with
+        QString folded;     // the search text, folded; built on the first search
+        bool searchable = false;
     };
 
     void save();
     void setChats(QList<SavedChat> chats);
+    Derived &derived(const SavedChat &chat) const;
     const QString &searchText(const SavedChat &chat) const;
+    // Every part (already folded) occurs in the chat's search text.
+    bool matchesFolded(const SavedChat &chat, const QStringList &parts) const;
 
     ChatArchive &m_archive;
     Services m_services;
@@ -207,7 +214,7 @@ private:
     QString m_saveError;
     QHash<QUuid, Deleted> m_deleted; // by undo entry: what a delete took from the library
     QHash<QUuid, QUuid> m_deletedChat; // undo entry -> chat id
-    mutable QHash<QUuid, SearchText> m_search;
+    mutable QHash<QUuid, Derived> m_search;
 };
 
 } // namespace mivel

@@ -56,30 +56,49 @@ QHash<int, QByteArray> ChatsSidebarModel::roleNames() const
             {AddButtonRole, "addButton"}, {RunningRole, "running"}};
 }
 
+namespace {
+
+QString shortTimeFormat(const QLocale &locale)
+{
+    // The short time without seconds (the C locale's short form has them).
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]ss")));
+    return format;
+}
+
+QString dateText(const QDateTime &updatedAt, const QDate &today, const QLocale &locale, const QString &timeFormat)
+{
+    const QDateTime updated = updatedAt.toLocalTime();
+    return updated.date() == today ? locale.toString(updated.time(), timeFormat)
+                                   : locale.toString(updated.date(), QStringLiteral("d MMM"));
+}
+
+QString secondLine(const SavedChat &chat, const QString &date, const QString &preview)
+{
+    if (!preview.isEmpty())
+        return date + QString::fromUtf8(" \u00b7 ") + preview;
+    const qsizetype n = chat.turns.size();
+    return date + QString::fromUtf8(" \u00b7 ") + QString::number(n)
+           + (n == 1 ? QStringLiteral(" message") : QStringLiteral(" messages"));
+}
+
+} // namespace
+
+QString ChatsSidebarModel::lastAnswerPreview(const SavedChat &chat)
+{
+    if (chat.turns.isEmpty())
+        return {};
+    const QList<SavedChat::SavedItem> &items = chat.turns.last().items;
+    for (auto it = items.crbegin(); it != items.crend(); ++it)
+        if (const auto *text = std::get_if<SavedChat::SavedItem::Text>(&it->value))
+            return ChatLibrary::preview(text->text);
+    return {};
+}
+
 QString ChatsSidebarModel::subtitle(const SavedChat &chat, const QDateTime &now, const QLocale &locale)
 {
-    const QDateTime updated = chat.updated.toLocalTime();
-    // The short time without seconds (the C locale's short form has them).
-    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
-    timeFormat.remove(QRegularExpression(QStringLiteral("[:.]ss")));
-    const QString date = updated.date() == now.toLocalTime().date()
-                             ? locale.toString(updated.time(), timeFormat)
-                             : locale.toString(updated.date(), QStringLiteral("d MMM"));
-    QString preview;
-    if (!chat.turns.isEmpty()) {
-        const QList<SavedChat::SavedItem> &items = chat.turns.last().items;
-        for (auto it = items.crbegin(); it != items.crend(); ++it) {
-            if (const auto *text = std::get_if<SavedChat::SavedItem::Text>(&it->value)) {
-                preview = ChatLibrary::preview(text->text);
-                break;
-            }
-        }
-    }
-    if (preview.isEmpty()) {
-        const qsizetype n = chat.turns.size();
-        preview = QString::number(n) + (n == 1 ? QStringLiteral(" message") : QStringLiteral(" messages"));
-    }
-    return date + QString::fromUtf8(" \u00b7 ") + preview;
+    return secondLine(chat, dateText(chat.updated, now.toLocalTime().date(), locale, shortTimeFormat(locale)),
+                      lastAnswerPreview(chat));
 }
 
 void ChatsSidebarModel::rebuild()
@@ -88,14 +107,25 @@ void ChatsSidebarModel::rebuild()
     const QString &query = m_model.query();
     const ChatLibrary::Sections sections = m_library.sections(query, now);
     const QUuid running = m_runningChat ? m_runningChat() : QUuid();
+    const QDate today = now.toLocalTime().date();
+    const QString timeFormat = shortTimeFormat(m_locale);
+    const QSet<QUuid> pinned(m_library.data().pinned.begin(), m_library.data().pinned.end());
     QList<Row> rows;
     auto chatRow = [&](const SavedChat &chat, bool inFolder) {
         Row row;
         row.kind = QStringLiteral("chat");
         row.rowId = ChatsModel::text(chat.id);
         row.title = m_library.title(chat);
-        row.subtitle = subtitle(chat, now, m_locale);
-        row.pinned = m_library.isPinned(chat.id);
+        auto cached = m_previews.find(chat.id);
+        if (cached == m_previews.end() || cached->updated != chat.updated || cached->today != today) {
+            const QString preview = cached != m_previews.end() && cached->updated == chat.updated ? cached->text
+                                                                                                 : lastAnswerPreview(chat);
+            cached = m_previews.insert(chat.id, Preview{chat.updated, today, preview,
+                                                        secondLine(chat, dateText(chat.updated, today, m_locale, timeFormat),
+                                                                   preview)});
+        }
+        row.subtitle = cached->line;
+        row.pinned = pinned.contains(chat.id);
         row.inFolder = inFolder;
         row.running = !running.isNull() && running == chat.id;
         return row;

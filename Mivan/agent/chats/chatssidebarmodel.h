@@ -77,6 +77,8 @@ public:
     // A chat row's second line: "<time today or day and month> · <preview>", or the number of
     // messages when the last turn has no answer text.
     [[nodiscard]] static QString subtitle(const SavedChat &chat, const QDateTime &now, const QLocale &locale);
+    // The preview of the last answer text of the chat's last turn; empty without one.
+    [[nodiscard]] static QString lastAnswerPreview(const SavedChat &chat);
 
 Q_SIGNALS:
     void countChanged();
@@ -88,6 +90,13 @@ private:
     std::function<QDateTime()> m_now;
     QLocale m_locale;
     QList<Row> m_rows;
+    struct Preview {
+        QDateTime updated;
+        QDate today;
+        QString text; // the answer's preview
+        QString line; // the whole second line on `today`
+    };
+    QHash<QUuid, Preview> m_previews; // by chat, until it is saved again
 };
 
 } // namespace mivel

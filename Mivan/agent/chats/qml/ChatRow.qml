@@ -20,6 +20,8 @@ Item {
     property bool inFolder
     readonly property bool selected: chats.model.selected === rowId
     readonly property bool renaming: chats.model.renaming === rowId
+    // The sidebar's one chat menu, opened for this row.
+    signal menuRequested(string rowId)
 
     implicitHeight: 46
     height: implicitHeight
@@ -48,7 +50,7 @@ Item {
         }
         onClicked: (mouse) => {
             if (mouse.button === Qt.RightButton)
-                menu.popup()
+                root.menuRequested(root.rowId)
             else
                 root.chats.select(root.rowId)
         }
@@ -67,7 +69,7 @@ Item {
     }
 
     Keys.onReturnPressed: root.chats.select(root.rowId)
-    Keys.onMenuPressed: menu.popup()
+    Keys.onMenuPressed: root.menuRequested(root.rowId)
 
     RowLayout {
         visible: !root.renaming
@@ -110,77 +112,27 @@ Item {
         }
     }
 
-    TextField {
-        id: field
-        objectName: "chatRenameField"
-        visible: root.renaming
+    Loader {
+        active: root.renaming
         anchors.fill: parent
         anchors.leftMargin: 12
         anchors.rightMargin: 12
         anchors.topMargin: 6
         anchors.bottomMargin: 6
-        placeholderText: "Name"
-        selectByMouse: true
-        color: Theme.primary
-        onVisibleChanged: {
-            if (visible) {
+        sourceComponent: TextField {
+            objectName: "chatRenameField"
+            placeholderText: "Name"
+            selectByMouse: true
+            color: Theme.primary
+            Component.onCompleted: {
                 text = root.chats.displayTitle(root.rowId)
                 selectAll()
                 forceActiveFocus()
             }
-        }
-        onAccepted: root.chats.commitRename(root.rowId, text)
-        onActiveFocusChanged: if (!activeFocus && visible) root.chats.commitRename(root.rowId, text)
-        Keys.onEscapePressed: root.chats.model.renaming = ""
-    }
-
-    Menu {
-        id: menu
-        objectName: "chatMenu"
-        onAboutToShow: {
-            pinItem.text = root.chats.isPinned(root.rowId) ? "Unpin" : "Pin"
-            targets.model = root.chats.moveTargets(root.rowId)
-        }
-
-        MenuItem {
-            text: "Rename\u2026"
-            onTriggered: root.chats.model.renaming = root.rowId
-        }
-        Menu {
-            id: moveMenu
-            title: "Move to"
-            Instantiator {
-                id: targets
-                model: []
-                delegate: MenuItem {
-                    required property var modelData
-                    text: modelData.name
-                    enabled: modelData.enabled
-                    onTriggered: root.chats.moveTo(root.rowId, modelData.id)
-                }
-                onObjectAdded: (index, object) => moveMenu.insertItem(index, object)
-                onObjectRemoved: (index, object) => moveMenu.removeItem(object)
-            }
-            MenuSeparator {}
-            MenuItem {
-                text: "New Folder\u2026"
-                onTriggered: root.chats.moveToNewFolder(root.rowId)
-            }
-        }
-        MenuItem {
-            id: pinItem
-            text: "Pin"
-            onTriggered: root.chats.togglePin(root.rowId)
-        }
-        MenuItem {
-            text: "Export as Markdown\u2026"
-            onTriggered: root.chats.exportChat(root.rowId)
-        }
-        MenuSeparator {}
-        MenuItem {
-            objectName: "deleteChatItem"
-            text: "Delete"
-            onTriggered: root.chats.deleteChat(root.rowId)
+            onAccepted: root.chats.commitRename(root.rowId, text)
+            onActiveFocusChanged: if (!activeFocus) root.chats.commitRename(root.rowId, text)
+            Keys.onEscapePressed: root.chats.model.renaming = ""
         }
     }
+
 }

@@ -14,6 +14,18 @@ Item {
 
     function focusSearch() { search.forceActiveFocus() }
 
+    // The one chat menu and the one folder menu, opened for the row that asked.
+    property string menuRow
+    property string menuFolder
+    function openChatMenu(rowId) {
+        menuRow = rowId
+        chatMenu.popup()
+    }
+    function openFolderMenu(folderId) {
+        menuFolder = folderId
+        folderMenu.popup()
+    }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.topMargin: 10
@@ -103,6 +115,7 @@ Item {
                         pinned: row.pinned
                         running: row.running
                         inFolder: row.inFolder
+                        onMenuRequested: (rowId) => root.openChatMenu(rowId)
                     }
                 }
                 Component {
@@ -114,6 +127,7 @@ Item {
                         folderColor: row.color
                         count: row.count
                         expanded: row.expanded
+                        onMenuRequested: (folderId) => root.openFolderMenu(folderId)
                     }
                 }
                 Component {
@@ -168,6 +182,85 @@ Item {
                     }
                 }
             }
+        }
+    }
+
+    Menu {
+        id: chatMenu
+        objectName: "chatMenu"
+        onAboutToShow: {
+            pinItem.text = root.chats.isPinned(root.menuRow) ? "Unpin" : "Pin"
+            targets.model = root.chats.moveTargets(root.menuRow)
+        }
+
+        MenuItem {
+            text: "Rename\u2026"
+            onTriggered: root.chats.model.renaming = root.menuRow
+        }
+        Menu {
+            id: moveMenu
+            title: "Move to"
+            Instantiator {
+                id: targets
+                model: []
+                delegate: MenuItem {
+                    required property var modelData
+                    text: modelData.name
+                    enabled: modelData.enabled
+                    onTriggered: root.chats.moveTo(root.menuRow, modelData.id)
+                }
+                onObjectAdded: (index, object) => moveMenu.insertItem(index, object)
+                onObjectRemoved: (index, object) => moveMenu.removeItem(object)
+            }
+            MenuSeparator {}
+            MenuItem {
+                text: "New Folder\u2026"
+                onTriggered: root.chats.moveToNewFolder(root.menuRow)
+            }
+        }
+        MenuItem {
+            id: pinItem
+            text: "Pin"
+            onTriggered: root.chats.togglePin(root.menuRow)
+        }
+        MenuItem {
+            text: "Export as Markdown\u2026"
+            onTriggered: root.chats.exportChat(root.menuRow)
+        }
+        MenuSeparator {}
+        MenuItem {
+            objectName: "deleteChatItem"
+            text: "Delete"
+            onTriggered: root.chats.deleteChat(root.menuRow)
+        }
+    }
+
+    Menu {
+        id: folderMenu
+        onAboutToShow: colors.model = root.chats.colorChoices(root.menuFolder)
+        MenuItem {
+            text: "Rename\u2026"
+            onTriggered: root.chats.model.renamingFolder = root.menuFolder
+        }
+        Menu {
+            id: colorMenu
+            title: "Colour"
+            Instantiator {
+                id: colors
+                model: []
+                delegate: MenuItem {
+                    required property var modelData
+                    text: (modelData.checked ? "\u2713 " : "    ") + modelData.name
+                    onTriggered: root.chats.recolorFolder(root.menuFolder, modelData.color)
+                }
+                onObjectAdded: (index, object) => colorMenu.insertItem(index, object)
+                onObjectRemoved: (index, object) => colorMenu.removeItem(object)
+            }
+        }
+        MenuSeparator {}
+        MenuItem {
+            text: "Delete Folder"
+            onTriggered: root.chats.deleteFolder(root.menuFolder)
         }
     }
 }

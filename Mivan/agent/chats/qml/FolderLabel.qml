@@ -17,6 +17,8 @@ Item {
     property int count
     property bool expanded
     readonly property bool renaming: chats.model.renamingFolder === folderId
+    // The sidebar's one folder menu, opened for this folder.
+    signal menuRequested(string folderId)
 
     implicitHeight: 32
     height: implicitHeight
@@ -46,7 +48,7 @@ Item {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: (mouse) => {
             if (mouse.button === Qt.RightButton)
-                menu.popup()
+                root.menuRequested(root.folderId)
             else
                 root.chats.setFolderExpanded(root.folderId, !root.expanded)
         }
@@ -107,32 +109,4 @@ Item {
         }
     }
 
-    Menu {
-        id: menu
-        onAboutToShow: colors.model = root.chats.colorChoices(root.folderId)
-        MenuItem {
-            text: "Rename\u2026"
-            onTriggered: root.chats.model.renamingFolder = root.folderId
-        }
-        Menu {
-            id: colorMenu
-            title: "Colour"
-            Instantiator {
-                id: colors
-                model: []
-                delegate: MenuItem {
-                    required property var modelData
-                    text: (modelData.checked ? "\u2713 " : "    ") + modelData.name
-                    onTriggered: root.chats.recolorFolder(root.folderId, modelData.color)
-                }
-                onObjectAdded: (index, object) => colorMenu.insertItem(index, object)
-                onObjectRemoved: (index, object) => colorMenu.removeItem(object)
-            }
-        }
-        MenuSeparator {}
-        MenuItem {
-            text: "Delete Folder"
-            onTriggered: root.chats.deleteFolder(root.folderId)
-        }
-    }
 }
