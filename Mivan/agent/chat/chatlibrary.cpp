@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -389,6 +390,30 @@ QCoro::Task<std::expected<int, QString>> ChatLibrary::undoDelete(QUuid entry)
     // The Trash gave the file back without the archive hearing of it.
     self->refresh();
     co_return result;
+}
+
+void ChatLibrary::prepareSearch()
+{
+    if (m_preparing)
+        return;
+    m_preparing = true;
+    m_prepared = 0;
+    QPointer<ChatLibrary> self(this);
+    // About 4 ms of work a batch; a change of the list starts over where it stands.
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [self, step] {
+        if (!self)
+            return;
+        const qsizetype end = std::min(self->m_chats.size(), self->m_prepared + 40);
+        for (; self->m_prepared < end; ++self->m_prepared)
+            (void)self->searchText(self->m_chats.at(self->m_prepared));
+        if (self->m_prepared >= self->m_chats.size()) {
+            self->m_preparing = false;
+            return;
+        }
+        QTimer::singleShot(0, self, *step);
+    };
+    QTimer::singleShot(0, this, *step);
 }
 
 const SavedChat *ChatLibrary::chat(const QUuid &id) const

@@ -159,6 +159,10 @@ public:
     // title. The number of things put back, or why not.
     QCoro::Task<std::expected<int, QString>> undoDelete(QUuid entry);
 
+    // Builds the search text of every chat in small batches while the event loop is idle, so
+    // that the first keystroke of a search finds them made.
+    void prepareSearch();
+
     [[nodiscard]] const SavedChat *chat(const QUuid &id) const;
     [[nodiscard]] Sections sections(const QString &query, const QDateTime &now) const;
     [[nodiscard]] QString title(const SavedChat &chat) const;
@@ -215,6 +219,8 @@ private:
     QHash<QUuid, Deleted> m_deleted; // by undo entry: what a delete took from the library
     QHash<QUuid, QUuid> m_deletedChat; // undo entry -> chat id
     mutable QHash<QUuid, Derived> m_search;
+    qsizetype m_prepared = 0; // chats whose search text the idle batches made
+    bool m_preparing = false;
 };
 
 } // namespace mivel

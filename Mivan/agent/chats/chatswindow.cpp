@@ -125,6 +125,7 @@ void ChatsWindow::show(const std::optional<SavedChat> &saved)
 {
     if (saved)
         load(*saved);
+    m_library.prepareSearch();
     if (!m_window) {
         m_engine = std::make_unique<QQmlEngine>();
         prepareUiKit(*m_engine);
