@@ -22,6 +22,8 @@ Item {
     readonly property bool renaming: chats.model.renaming === rowId
     // The sidebar's one chat menu, opened for this row.
     signal menuRequested(string rowId)
+    // Clicked: the list takes the keyboard, so Up and Down go on from here.
+    signal activated()
 
     implicitHeight: 46
     height: implicitHeight
@@ -51,8 +53,10 @@ Item {
         onClicked: (mouse) => {
             if (mouse.button === Qt.RightButton)
                 root.menuRequested(root.rowId)
-            else
+            else {
                 root.chats.select(root.rowId)
+                root.activated()
+            }
         }
         onReleased: if (dragProxy.Drag.active) dragProxy.Drag.drop()
     }
@@ -119,11 +123,9 @@ Item {
         anchors.rightMargin: 12
         anchors.topMargin: 6
         anchors.bottomMargin: 6
-        sourceComponent: TextField {
+        sourceComponent: SearchField {
             objectName: "chatRenameField"
             placeholderText: "Name"
-            selectByMouse: true
-            color: Theme.primary
             Component.onCompleted: {
                 text = root.chats.displayTitle(root.rowId)
                 selectAll()

@@ -31,7 +31,7 @@ Item {
         anchors.topMargin: 10
         spacing: 6
 
-        TextField {
+        SearchField {
             id: search
             objectName: "chatsSearch"
             Layout.fillWidth: true
@@ -40,9 +40,6 @@ Item {
             placeholderText: "Search all chats"
             text: root.model.query
             onTextEdited: root.model.query = text
-            selectByMouse: true
-            color: Theme.primary
-            placeholderTextColor: Theme.secondary
             Accessible.name: "Search all chats"
             Keys.onDownPressed: list.moveSelection(1)
             Keys.onEscapePressed: root.model.query = ""
@@ -83,6 +80,19 @@ Item {
             }
             Keys.onDownPressed: moveSelection(1)
             Keys.onUpPressed: moveSelection(-1)
+            // The selected chat's menu, rename (F2) and delete (it can be undone).
+            Keys.onMenuPressed: if (root.model.selected.length > 0) root.openChatMenu(root.model.selected)
+            Keys.onPressed: (event) => {
+                if (root.model.selected.length === 0)
+                    return
+                if (event.key === Qt.Key_F2) {
+                    root.model.renaming = root.model.selected
+                    event.accepted = true
+                } else if (event.key === Qt.Key_Delete) {
+                    root.chats.deleteChat(root.model.selected)
+                    event.accepted = true
+                }
+            }
 
             delegate: Loader {
                 id: row
@@ -116,6 +126,7 @@ Item {
                         running: row.running
                         inFolder: row.inFolder
                         onMenuRequested: (rowId) => root.openChatMenu(rowId)
+                        onActivated: list.forceActiveFocus()
                     }
                 }
                 Component {

@@ -141,11 +141,10 @@ Window {
                 Layout.fillWidth: true
                 Layout.maximumWidth: 520
             }
-            Button {
+            PillButton {
                 objectName: "undoDeleteButton"
                 visible: root.chats.canUndoDelete
                 text: "Undo"
-                flat: true
                 onClicked: root.chats.undoDelete()
             }
             IconButton {

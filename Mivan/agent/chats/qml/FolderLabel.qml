@@ -87,13 +87,11 @@ Item {
             font.weight: Font.Medium
             color: Theme.secondary
         }
-        TextField {
+        SearchField {
             id: field
             objectName: "folderRenameField"
             visible: root.renaming
             placeholderText: "Folder name"
-            selectByMouse: true
-            color: Theme.primary
             Layout.fillWidth: true
             onVisibleChanged: {
                 if (visible) {

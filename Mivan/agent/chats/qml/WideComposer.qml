@@ -101,32 +101,23 @@ Rectangle {
                 spacing: 0
                 Repeater {
                     model: ["Fast", "Deep"]
-                    delegate: Button {
+                    delegate: PillButton {
                         required property string modelData
                         required property int index
                         text: modelData
-                        flat: true
-                        checkable: true
                         checked: root.chat.depth === index
-                        font.pixelSize: 12
                         onClicked: root.chat.depth = index
-                        ToolTip.text: "Fast for quick answers, Deep for careful ones"
-                        ToolTip.visible: hovered
-                        ToolTip.delay: 700
+                        help: "Fast for quick answers, Deep for careful ones"
                     }
                 }
             }
-            Button {
+            PillButton {
                 objectName: "webToggle"
                 text: "Web"
-                flat: true
-                checkable: true
+                symbol: "globe"
                 checked: root.chat.allowWeb
-                font.pixelSize: 12
-                onToggled: root.chat.allowWeb = checked
-                ToolTip.text: "Let Mivel look things up on the web"
-                ToolTip.visible: hovered
-                ToolTip.delay: 700
+                onClicked: root.chat.allowWeb = !root.chat.allowWeb
+                help: "Let Mivel look things up on the web"
             }
             Item { Layout.fillWidth: true }
             Label {
@@ -134,10 +125,11 @@ Rectangle {
                 font.pixelSize: 11
                 color: Theme.secondary
             }
-            Button {
+            PillButton {
                 objectName: "stopButton"
                 visible: root.chat.running
                 text: "Stop"
+                symbol: "stop.fill"
                 onClicked: root.chat.cancelRun()
             }
             IconButton {
