@@ -2,6 +2,7 @@
 // versions, setting an undecodable file aside, and what pruning may delete.
 #include "agent/chat/chatlibrary.h"
 #include "app/undoer.h"
+#include "chattestsupport.h"
 #include "platform/trashdouble.h"
 #include "support/coro.h"
 #include "support/testenv.h"
@@ -165,15 +166,7 @@ struct LibraryFixture {
         s.moveToTrash = [this](const QUuid &id, const QString &title) {
             return archive.moveToTrash(id, title, trash, journal);
         };
-        s.undo = [this](QUuid id) -> QCoro::Task<std::expected<int, QString>> {
-            return [](Undoer *undoer, QUuid id) -> QCoro::Task<std::expected<int, QString>> {
-                QCoro::Task<std::expected<UndoReport, UndoError>> undoing = undoer->undo(id);
-                const std::expected<UndoReport, UndoError> report = co_await std::move(undoing);
-                if (!report)
-                    co_return std::unexpected(report.error().message);
-                co_return report->restored;
-            }(&undoer, id);
-        };
+        s.undo = undoThrough(undoer);
         return s;
     }
 

@@ -57,15 +57,7 @@ struct WindowFixture {
         services.moveToTrash = [this, journal](const QUuid &id, const QString &title) {
             return archive.moveToTrash(id, title, trash, *journal);
         };
-        services.undo = [this](QUuid id) -> QCoro::Task<std::expected<int, QString>> {
-            return [](Undoer *undoer, QUuid id) -> QCoro::Task<std::expected<int, QString>> {
-                QCoro::Task<std::expected<UndoReport, UndoError>> undoing = undoer->undo(id);
-                const std::expected<UndoReport, UndoError> report = co_await std::move(undoing);
-                if (!report)
-                    co_return std::unexpected(report.error().message);
-                co_return report->restored;
-            }(&undoer, id);
-        };
+        services.undo = undoThrough(undoer);
         library = std::make_unique<ChatLibrary>(archive, std::move(services));
         ChatPorts ports = panel.chatFixture.ports();
         ports.store = &archive;
