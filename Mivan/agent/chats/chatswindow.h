@@ -40,6 +40,10 @@ class PanelState;
 class UndoJournal;
 
 struct ChatsWindowServices {
+    explicit ChatsWindowServices(ChatPorts chatPorts)
+        : ports(chatPorts)
+    {
+    }
     ChatPorts ports;              // what the window's chat is made with
     UndoJournal *journal = nullptr; // required
     QString socketPath;           // the app's tool socket
