@@ -181,6 +181,10 @@ void ChatsWindow::load(const SavedChat &saved)
         }
         panel->reset(true);
     }
+    // An idle side chat lets it go; a running one keeps it running there.
+    Chat *side = m_services.sideChat ? m_services.sideChat() : nullptr;
+    if (side && side->chatID() == saved.id && !side->isRunning())
+        side->reset(true);
     m_chat->restore(saved);
     m_model->setSelected(saved.id);
     Q_EMIT headingChanged();
@@ -209,6 +213,27 @@ void ChatsWindow::forget(const QUuid &id)
     Chat *panel = m_services.panelChat ? m_services.panelChat() : nullptr;
     if (panel && panel->chatID() == id && !panel->isRunning())
         panel->reset(false);
+    Chat *side = m_services.sideChat ? m_services.sideChat() : nullptr;
+    if (side && side->chatID() == id && !side->isRunning())
+        side->reset(false);
+}
+
+std::optional<QUuid> ChatsWindow::chatsWindowChatID() const
+{
+    if (m_chat->turnCount() == 0)
+        return std::nullopt;
+    return m_chat->chatID();
+}
+
+Chat *ChatsWindow::panelChat() const
+{
+    return m_services.panelChat ? m_services.panelChat() : nullptr;
+}
+
+void ChatsWindow::showPanel()
+{
+    if (m_services.showPanel)
+        m_services.showPanel();
 }
 
 void ChatsWindow::newChat(bool archive)

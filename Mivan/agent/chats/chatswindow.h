@@ -17,6 +17,7 @@
 #include "agent/chat/chatlibrary.h"
 #include "agent/chat/chatports.h"
 #include "agent/panel/panelservices.h"
+#include "agent/sidechat/chatplaces.h"
 
 #include <QObject>
 #include <QPointer>
@@ -51,6 +52,8 @@ struct ChatsWindowServices {
     // The menu-bar panel's chat (none before it is made) and how to show the panel.
     std::function<Chat *()> panelChat;
     std::function<void()> showPanel;
+    // The side chat's conversation, where a window hosts one (none: no side chat).
+    std::function<Chat *()> sideChat;
     // Asks where to export (proposing `fileName`); calls back with the path, none when cancelled.
     std::function<void(const QString &fileName, std::function<void(const QString &path)> chosen)> chooseExportPath;
     // Where the window's frame is kept between runs (null: not kept).
@@ -59,7 +62,7 @@ struct ChatsWindowServices {
     std::function<void(QQmlEngine &engine)> prepareEngine;
 };
 
-class ChatsWindow : public QObject
+class ChatsWindow : public QObject, public ChatPlaces
 {
     Q_OBJECT
     QML_ELEMENT
@@ -99,6 +102,13 @@ public:
     void forget(const QUuid &id);
     void load(const SavedChat &saved);
     [[nodiscard]] bool isRunning() const;
+
+    // ---- the side chat's view of the other places (ChatPlaces) ----
+    [[nodiscard]] std::optional<QUuid> chatsWindowChatID() const override;
+    void showChatsWindow() override { show(); }
+    void adoptIntoChatsWindow(Chat &chat) override { takeOver(chat); }
+    [[nodiscard]] Chat *panelChat() const override;
+    void showPanel() override;
 
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString subtitle() const;

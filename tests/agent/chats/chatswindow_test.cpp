@@ -46,6 +46,7 @@ struct WindowFixture {
     Undoer undoer{panel.chatFixture.journal, Undoer::Services{&trash}};
     std::unique_ptr<ChatLibrary> library;
     std::unique_ptr<Chat> panelChat;
+    std::unique_ptr<Chat> sideChat;
     std::unique_ptr<ChatsWindow> window;
     int panelShown = 0;
     const QDateTime now = QDateTime::currentDateTime();
@@ -62,12 +63,14 @@ struct WindowFixture {
         ChatPorts ports = panel.chatFixture.ports();
         ports.store = &archive;
         panelChat = std::make_unique<Chat>(engine, *journal, QStringLiteral("/run/mcp.sock"), ports);
+        sideChat = std::make_unique<Chat>(engine, *journal, QStringLiteral("/run/mcp.sock"), ports);
         ChatsWindowServices s{ports};
         s.journal = journal;
         s.socketPath = QStringLiteral("/run/mcp.sock");
         s.panel = panel.services();
         s.panelChat = [this] { return panelChat.get(); };
         s.showPanel = [this] { ++panelShown; };
+        s.sideChat = [this] { return sideChat.get(); };
         window = std::make_unique<ChatsWindow>(*library, std::move(s));
     }
 
@@ -292,4 +295,27 @@ TEST(ChatsWindow, AConversationStartedHereIsSelectedOnceSaved)
     ASSERT_TRUE(runUntil([&] { return !fx.window->chat().isRunning() && fx.library->chats().size() == 1; }));
     EXPECT_EQ(fx.window->model()->selected(), fx.window->chat().chatID());
     EXPECT_EQ(fx.window->title(), QStringLiteral("Plan my week around my calendar and what I promised people."));
+}
+
+TEST(ChatsWindow, TheSideChatLetsAnIdleConversationGoAndKeepsARunningOne)
+{
+    auto engine = std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{HangStep{}});
+    WindowFixture fx(engine);
+    const SavedChat rome = fx.add(QStringLiteral("Rome"));
+    const SavedChat paris = fx.add(QStringLiteral("Paris"));
+    fx.sideChat->restore(rome);
+    fx.window->select(id(rome));
+    EXPECT_EQ(fx.window->chat().chatID(), rome.id);
+    EXPECT_EQ(fx.sideChat->turnCount(), 0) << "the idle side chat starts afresh";
+    EXPECT_EQ(fx.window->chatsWindowChatID(), std::optional<QUuid>(rome.id));
+
+    fx.sideChat->restore(paris);
+    fx.sideChat->send(QStringLiteral("more"));
+    ASSERT_TRUE(fx.sideChat->isRunning());
+    fx.window->select(id(paris));
+    EXPECT_EQ(fx.window->chat().chatID(), paris.id);
+    EXPECT_TRUE(fx.sideChat->isRunning()) << "left running where it is";
+    EXPECT_EQ(fx.sideChat->chatID(), paris.id);
+    fx.sideChat->cancelRun();
+    ASSERT_TRUE(runUntil([&] { return !fx.sideChat->isRunning(); }));
 }
