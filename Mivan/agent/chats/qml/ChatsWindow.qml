@@ -119,8 +119,9 @@ Window {
         objectName: "chatsNotice"
         visible: root.chats.notice.length > 0
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
+        // Under the toolbar, clear of the composer.
+        anchors.top: parent.top
+        anchors.topMargin: 58
         width: Math.min(noticeRow.implicitWidth + 28, root.width - 40)
         height: 40
         radius: 20
