@@ -74,8 +74,7 @@ TEST(ChatMarkdown, TheDocumentAsWritten)
                                            Item{Item::Note{QStringLiteral("star"), QStringLiteral("Saved"), QString()}}}),
                                      turn(QStringLiteral("Thanks"), {})});
     const QString text = chatMarkdown(chat, QStringLiteral("Rome / Paris"), QLocale::c());
-    const QString date = QLocale::c().toString(chat.created.date(), QLocale::LongFormat) + QLatin1Char(' ')
-                         + QLocale::c().toString(chat.created.time(), QLocale::ShortFormat);
+    const QString date = QLocale::c().toString(chat.created.date(), QLocale::LongFormat) + QStringLiteral(" 09:05");
     EXPECT_EQ(text, QStringLiteral("# Rome / Paris\n\n_") + date
                         + QString::fromUtf8("_\n\n---\n\n**You:** Plan a trip\n\nGo to *Rome*.\n\n> \u26a0\ufe0f The engine "
                                             "stopped.\n\n> Booked \u2014 2 seats\n\n> Saved\n\n\n---\n\n**You:** Thanks\n\n"));

@@ -3,6 +3,7 @@
 #include "app/privatestore.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 namespace mivel {
@@ -99,8 +100,11 @@ QString closeOpenFence(const QString &text, bool firstLineIsInline)
 QString chatMarkdown(const SavedChat &chat, const QString &title, const QLocale &locale)
 {
     const QDateTime created = chat.created.toLocalTime();
+    // The locale's short time without seconds (the C locale's short form has them).
+    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    timeFormat.remove(QRegularExpression(QStringLiteral("[:.]ss")));
     const QString date = locale.toString(created.date(), QLocale::LongFormat) + QLatin1Char(' ')
-                         + locale.toString(created.time(), QLocale::ShortFormat);
+                         + locale.toString(created.time(), timeFormat);
     QString out = QStringLiteral("# ") + oneLine(title) + QStringLiteral("\n\n_") + date + QStringLiteral("_\n");
     for (const SavedChat::SavedTurn &turn : chat.turns) {
         out += QStringLiteral("\n---\n\n**You:**");

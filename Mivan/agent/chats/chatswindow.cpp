@@ -12,6 +12,7 @@
 #include "app/log.h"
 #include "app/settingsstore.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -389,7 +390,10 @@ void ChatsWindow::exportChat(const QString &chat)
         m_services.chooseExportPath(fileName, chosen);
         return;
     }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The documents folder, or the home folder where there is none.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
     auto *dialog = new QFileDialog(nullptr, QStringLiteral("Export as Markdown"), folder + QLatin1Char('/') + fileName,
                                    QStringLiteral("Markdown (*.md);;Text (*.txt)"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
