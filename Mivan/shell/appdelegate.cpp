@@ -331,8 +331,8 @@ void AppDelegate::afterLaunch(const std::optional<QString> &relaunchedFrom)
                 {QStringLiteral("Mivel is up to date"),
                  QStringLiteral("Updated to ") + version + QStringLiteral(" while you were away.")});
         }
-    } else {
-        // The panel is where the user starts.
+    } else if (!(m_services.firstRun && m_services.firstRun->openIfDue())) {
+        // The panel is where the user starts (the first time, the first-run window).
         showPanel();
     }
     Q_EMIT afterLaunchFinished();
@@ -570,6 +570,8 @@ void AppDelegate::refreshStatusTitle()
     item->setIcon(statusIcon(recording));
     const bool hotKey = m_summon && m_summon->hotKey() && m_summon->hotKey()->registered() && m_panel;
     item->setToolTip(statusToolTip(recording, paused, hotKey ? m_panel->state().shortcut() : QStringList{}));
+    if (m_services.firstRun)
+        m_services.firstRun->setSummonKey(hotKey ? m_panel->state().shortcut() : QStringList{});
 }
 
 bool AppDelegate::statusIconVisible() const

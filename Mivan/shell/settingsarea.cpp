@@ -83,8 +83,8 @@ SettingsArea::SettingsArea(Parts parts)
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
             general.screenAllowed = [] { return true; };
         models.insert(QStringLiteral("general"), QVariant::fromValue<QObject *>(new GeneralSettings(general, owner)));
-        models.insert(QStringLiteral("aboutYou"),
-                      QVariant::fromValue<QObject *>(new AboutYouSection(m_parts.settings, owner)));
+        models.insert(QStringLiteral("aboutYou"), QVariant::fromValue<QObject *>(new AboutYouSection(
+                                                      m_parts.settings, owner, m_parts.openFirstRun)));
         models.insert(QStringLiteral("autonomy"),
                       QVariant::fromValue<QObject *>(new AutonomySection(m_parts.settings, owner)));
         models.insert(QStringLiteral("updates"),
