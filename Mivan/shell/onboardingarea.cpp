@@ -41,6 +41,11 @@ QList<AreaMenuItem> OnboardingArea::menuItems() const
     return {item};
 }
 
+bool OnboardingArea::due() const
+{
+    return OnboardingWindow::due(m_settings);
+}
+
 bool OnboardingArea::openIfDue()
 {
     const bool due = m_checked ? m_due : OnboardingWindow::due(m_settings);

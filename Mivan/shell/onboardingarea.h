@@ -29,6 +29,7 @@ public:
     [[nodiscard]] QList<AreaMenuItem> menuItems() const override;
 
     // ShellFirstRun
+    [[nodiscard]] bool due() const override;
     bool openIfDue() override;
     void setSummonKey(const QStringList &keys) override;
 

@@ -71,6 +71,8 @@ class ShellFirstRun
 {
 public:
     virtual ~ShellFirstRun() = default;
+    // The user hasn't finished or skipped the first-run window.
+    [[nodiscard]] virtual bool due() const = 0;
     // At launch: opens the first-run window when the user hasn't finished or skipped it and
     // answers true; false when the panel should show instead.
     virtual bool openIfDue() = 0;

@@ -150,15 +150,18 @@ Window {
                             height: 7
                             radius: 3.5
                             color: Graphite.withOpacity(root.colours.text, index < root.flow.index ? 0.5 : 0.15)
-                            gradient: current ? currentDot : null
                             Behavior on width { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: parent.radius
+                                visible: parent.current
+                                gradient: Gradient {
+                                    orientation: Gradient.Horizontal
+                                    GradientStop { position: 0; color: root.colours.dotStart }
+                                    GradientStop { position: 1; color: root.colours.dotEnd }
+                                }
+                            }
                         }
-                    }
-                    Gradient {
-                        id: currentDot
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: root.colours.dotStart }
-                        GradientStop { position: 1; color: root.colours.dotEnd }
                     }
                 }
 

@@ -21,15 +21,18 @@ AbstractButton {
 
     background: Rectangle {
         radius: height / 2
-        color: pill.selected ? "transparent" : Graphite.withOpacity(pill.ink, pill.hovered ? 0.1 : 0.06)
-        gradient: pill.selected ? fill : null
+        color: Graphite.withOpacity(pill.ink, pill.hovered ? 0.1 : 0.06)
         border.width: pill.selected ? 0 : 1
         border.color: Graphite.withOpacity(pill.ink, 0.1)
-        Gradient {
-            id: fill
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: pill.flow.colours.accentStart }
-            GradientStop { position: 1; color: pill.flow.colours.accentEnd }
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            visible: pill.selected
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: pill.flow.colours.accentStart }
+                GradientStop { position: 1; color: pill.flow.colours.accentEnd }
+            }
         }
     }
 

@@ -18,11 +18,14 @@ AbstractButton {
     background: Rectangle {
         radius: 19
         color: Graphite.withOpacity(button.flow.colours.text, 0.07)
-        gradient: button.selected ? fill : null
-        Gradient {
-            id: fill
-            GradientStop { position: 0; color: button.flow.colours.accentStart }
-            GradientStop { position: 1; color: button.flow.colours.accentEnd }
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            visible: button.selected
+            gradient: Gradient {
+                GradientStop { position: 0; color: button.flow.colours.accentStart }
+                GradientStop { position: 1; color: button.flow.colours.accentEnd }
+            }
         }
     }
     contentItem: Text {
