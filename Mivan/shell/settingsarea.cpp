@@ -107,6 +107,8 @@ SettingsArea::SettingsArea(Parts parts)
             memory.stats = [area, guard] { return memoryStats(guard, area); };
             memory.deleteAll = [area] { return deleteAllMemory(area); };
             memory.forgetSince = [area](QDateTime moment) { return forgetFrom(area, moment); };
+            DesktopEntries *entries = &m_parts.desktop.entries;
+            memory.installedApps = [entries] { return entries->all(); };
             models.insert(QStringLiteral("memory"), QVariant::fromValue<QObject *>(new MemoryTab(memory, owner)));
         }
         return models;
