@@ -35,6 +35,8 @@ OnboardingWindow::OnboardingWindow(Services services, QObject *parent)
 
 OnboardingWindow::~OnboardingWindow()
 {
+    for (const QPointer<QQuickWindow> &window : std::as_const(m_retired))
+        delete window.data();
     delete m_window;
 }
 
@@ -93,6 +95,8 @@ void OnboardingWindow::forgetWindow()
     m_window = nullptr;
     window->hide();
     // The button that asked is still on the stack: the window goes once the event loop is back.
+    m_retired.removeAll(nullptr);
+    m_retired << window;
     window->deleteLater();
 }
 

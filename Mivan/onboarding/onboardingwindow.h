@@ -75,6 +75,9 @@ private:
     OnboardingModel *m_model = nullptr;
     std::unique_ptr<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_window;
+    // Windows closed by finishing or skipping, deleted once the event loop is back (or with the
+    // controller, before the engine they were made in).
+    QList<QPointer<QQuickWindow>> m_retired;
     QString m_problem;
 };
 

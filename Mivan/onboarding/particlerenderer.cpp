@@ -13,17 +13,66 @@ namespace {
 constexpr double kGlowScale = 0.25; // the glow layer is drawn at a quarter of the resolution
 constexpr double kGlowRadius = 10;  // points
 
-void drawDots(QPainter &painter, const ParticleDot *dots, int count)
+// Draws the dots straight into the premultiplied pixels: each an antialiased disc (coverage
+// from the distance to its edge), added up (plus-lighter) or laid over (source-over). Small
+// discs this way cost a few dozen pixel writes each, far less than a painter's path fill.
+void splatDots(QImage &image, const ParticleDot *dots, int count, double scale, bool additive)
 {
-    painter.setPen(Qt::NoPen);
+    const int width = image.width();
+    const int height = image.height();
+    const qsizetype stride = image.bytesPerLine() / 4;
+    auto *pixels = reinterpret_cast<quint32 *>(image.bits());
     for (int i = 0; i < count; ++i) {
         const ParticleDot &d = dots[i];
-        if (d.opacity <= 0)
+        const float opacity = std::clamp(d.opacity, 0.0f, 1.0f);
+        if (opacity <= 0)
             continue;
-        QColor colour = QColor::fromRgb(d.rgb);
-        colour.setAlphaF(std::clamp(d.opacity, 0.0f, 1.0f));
-        painter.setBrush(colour);
-        painter.drawEllipse(QPointF(d.x, d.y), d.radius, d.radius);
+        const float cx = float(d.x * scale);
+        const float cy = float(d.y * scale);
+        const float r = std::max(0.35f, float(d.radius * scale));
+        const int x0 = std::max(0, int(std::floor(cx - r - 1)));
+        const int x1 = std::min(width - 1, int(std::ceil(cx + r + 1)));
+        const int y0 = std::max(0, int(std::floor(cy - r - 1)));
+        const int y1 = std::min(height - 1, int(std::ceil(cy + r + 1)));
+        if (x0 > x1 || y0 > y1)
+            continue;
+        const float red = float((d.rgb >> 16) & 0xff);
+        const float green = float((d.rgb >> 8) & 0xff);
+        const float blue = float(d.rgb & 0xff);
+        // A disc smaller than a pixel spreads its area over that pixel instead.
+        const float area = r < 0.5f ? 4 * r * r : 1.0f;
+        for (int y = y0; y <= y1; ++y) {
+            quint32 *row = pixels + y * stride;
+            const float dy = float(y) + 0.5f - cy;
+            for (int x = x0; x <= x1; ++x) {
+                const float dx = float(x) + 0.5f - cx;
+                const float distance = std::sqrt(dx * dx + dy * dy);
+                float coverage = std::clamp(std::max(r, 0.5f) + 0.5f - distance, 0.0f, 1.0f) * area;
+                if (coverage <= 0)
+                    continue;
+                const float a = coverage * opacity;
+                const quint32 dst = row[x];
+                const float da = float(dst >> 24);
+                const float dr = float((dst >> 16) & 0xff);
+                const float dg = float((dst >> 8) & 0xff);
+                const float db = float(dst & 0xff);
+                float na, nr, ng, nb;
+                if (additive) {
+                    na = std::min(255.0f, da + 255 * a);
+                    nr = std::min(255.0f, dr + red * a);
+                    ng = std::min(255.0f, dg + green * a);
+                    nb = std::min(255.0f, db + blue * a);
+                } else {
+                    const float keep = 1 - a;
+                    na = 255 * a + da * keep;
+                    nr = red * a + dr * keep;
+                    ng = green * a + dg * keep;
+                    nb = blue * a + db * keep;
+                }
+                row[x] = (quint32(na + 0.5f) << 24) | (quint32(nr + 0.5f) << 16) | (quint32(ng + 0.5f) << 8) |
+                         quint32(nb + 0.5f);
+            }
+        }
     }
 }
 
@@ -93,28 +142,18 @@ const QImage &ParticleRenderer::render(const ParticleMorph &morph, int count, do
     if (count <= 0 || w <= 0 || h <= 0)
         return m_image;
 
-    const QPainter::CompositionMode blend = dark ? QPainter::CompositionMode_Plus : QPainter::CompositionMode_SourceOver;
     // The glow: a third of the dots, drawn small and blurred once as a layer.
     m_glowCount = particleDots(morph, count, t, w, h, {true, dark}, m_dots.data(), int(m_dots.size()));
-    {
-        QPainter painter(&m_glow);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setCompositionMode(blend);
-        painter.scale(m_glow.width() / w, m_glow.height() / h);
-        drawDots(painter, m_dots.data(), m_glowCount);
-    }
+    splatDots(m_glow, m_dots.data(), m_glowCount, m_glow.width() / w, dark);
     boxBlur(m_glow, std::max(1, int(std::lround(kGlowRadius * devicePixelRatio * kGlowScale / 1.7))), m_scratch);
-
-    QPainter painter(&m_image);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setOpacity(dark ? 0.9 : 0.45);
-    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), m_glow);
-    painter.setOpacity(1);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setCompositionMode(blend);
-    painter.scale(devicePixelRatio, devicePixelRatio);
+    {
+        QPainter painter(&m_image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(dark ? 0.9 : 0.45);
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), m_glow);
+    }
     m_sharpCount = particleDots(morph, count, t, w, h, {false, dark}, m_dots.data(), int(m_dots.size()));
-    drawDots(painter, m_dots.data(), m_sharpCount);
+    splatDots(m_image, m_dots.data(), m_sharpCount, devicePixelRatio, dark);
     return m_image;
 }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Mivel.Ui
 import Mivel.Onboarding
 
@@ -10,6 +11,8 @@ Item {
 
     required property QtObject flow
     readonly property url video: flow.heroVideo
+    // Nothing moves while the window is hidden.
+    readonly property bool shown: Window.window !== null && Window.window.visible
     clip: true
 
     ParticleField {
@@ -46,6 +49,7 @@ Item {
         property bool glow: false
 
         SequentialAnimation on glow {
+            running: symbolBox.visible && hero.shown
             loops: Animation.Infinite
             PropertyAction { value: true }
             PauseAnimation { duration: 2200 }

@@ -95,6 +95,14 @@ void ParticleField::geometryChange(const QRectF &newGeometry, const QRectF &oldG
 
 void ParticleField::updateClock()
 {
+    if (window() != m_window) {
+        // Made with a parent already in a window (no scene change reached this class).
+        if (m_windowShown)
+            disconnect(m_windowShown);
+        m_window = window();
+        if (m_window)
+            m_windowShown = connect(m_window, &QWindow::visibleChanged, this, &ParticleField::updateClock);
+    }
     const bool onScreen = isVisible() && m_window && m_window->isVisible();
     if (onScreen && !m_shown) {
         // First showing: the watcher runs once, puffing the cloud out and back.
@@ -122,9 +130,10 @@ void ParticleField::tick()
 
 void ParticleField::drawFrame()
 {
-    if (!m_window || width() <= 0 || height() <= 0)
+    QQuickWindow *shownIn = window();
+    if (!shownIn || width() <= 0 || height() <= 0)
         return;
-    m_renderer.render(m_morph, m_count, now(), QSize(qCeil(width()), qCeil(height())), m_window->effectiveDevicePixelRatio(),
+    m_renderer.render(m_morph, m_count, now(), QSize(qCeil(width()), qCeil(height())), shownIn->effectiveDevicePixelRatio(),
                       m_dark);
     m_imageChanged = true;
     update();
