@@ -6,6 +6,8 @@
 #include "agent/tools/toolcatalogue.h"
 #include "agent/tools/toolregistry.h"
 #include "app/log.h"
+#include "shell/appsarea.h"
+#include "shell/computerarea.h"
 #include "shell/conversationarea.h"
 #include "shell/mcparea.h"
 #include "shell/memoryarea.h"
@@ -52,6 +54,8 @@ RootAreas::RootAreas(const RootParts &p)
     m_areas.push_back(std::move(conversation));
     m_areas.push_back(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore(), p.activity));
     m_areas.push_back(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions, opener));
+    m_areas.push_back(std::make_unique<ComputerArea>());
+    m_areas.push_back(std::make_unique<AppsArea>());
     m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
     m_areas.push_back(std::make_unique<OnboardingArea>(p.settings, [this](const QString &tab) {
         if (SettingsArea *settings = areaPart<SettingsArea>(list()))
