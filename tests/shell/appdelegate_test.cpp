@@ -461,7 +461,7 @@ TEST(AfterLaunch, TheFirstRunWindowOpensInThePanelsPlaceUntilDone)
         for (const bool due : {true, false}) {
             Shell shell;
             shell.item.available = tray;
-            FakeFirstRun firstRun;
+            test::FakeFirstRun firstRun;
             firstRun.isDue = due;
             ShellServices services;
             services.firstRun = &firstRun;
