@@ -407,8 +407,11 @@ QVariantList OnboardingModel::minuteChoices()
 
 QVariantList OnboardingModel::weekdayChoices()
 {
-    // Monday first, Sunday last; the letters follow the user's language.
-    const QLocale locale;
+    // Monday first, Sunday last; the letters follow the user's language (the C locale has only
+    // numbers for them: English then).
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English);
     QVariantList list;
     for (int day : {2, 3, 4, 5, 6, 7, 1})
         list << QVariantMap{{QStringLiteral("day"), day},

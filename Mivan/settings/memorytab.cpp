@@ -149,7 +149,7 @@ QVariantList MemoryTab::appChoices() const
     const QStringList excluded = m_services.settings->excluded();
     apps.removeIf([&](const DesktopEntry &e) { return e.noDisplay || e.name.isEmpty() || excluded.contains(e.id); });
     std::sort(apps.begin(), apps.end(), [](const DesktopEntry &a, const DesktopEntry &b) {
-        const int byName = QString::localeAwareCompare(a.name, b.name);
+        const int byName = QString::localeAwareCompare(a.name.toCaseFolded(), b.name.toCaseFolded());
         return byName != 0 ? byName < 0 : a.id < b.id;
     });
     QVariantList rows;

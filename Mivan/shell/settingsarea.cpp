@@ -109,6 +109,11 @@ SettingsArea::SettingsArea(Parts parts)
             memory.forgetSince = [area](QDateTime moment) { return forgetFrom(area, moment); };
             DesktopEntries *entries = &m_parts.desktop.entries;
             memory.installedApps = [entries] { return entries->all(); };
+            // Rows are named as the installed app is (the password managers' table otherwise).
+            memory.appName = [entries](const QString &desktopId) {
+                const std::optional<DesktopEntry> entry = entries->byId(desktopId);
+                return entry ? entry->name : QString();
+            };
             models.insert(QStringLiteral("memory"), QVariant::fromValue<QObject *>(new MemoryTab(memory, owner)));
         }
         return models;
