@@ -81,6 +81,12 @@ void OnboardingWindow::build()
         return;
     }
     m_problem.clear();
+    QQuickWindow *shown = m_window;
+    connect(shown, &QWindow::visibleChanged, this, [this, shown](bool visible) {
+        // Hidden while still the open window: the close button (finish and skip forget it first).
+        if (!visible && m_window == shown)
+            Q_EMIT dismissed();
+    });
     if (QScreen *screen = m_window->screen()) {
         const QRect area = screen->availableGeometry();
         m_window->setPosition(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));

@@ -66,6 +66,8 @@ public:
 Q_SIGNALS:
     void finished();
     void skipped();
+    // The user closed the window with its close button (nothing stored).
+    void dismissed();
 
 private:
     void build();

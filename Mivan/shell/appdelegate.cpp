@@ -223,6 +223,8 @@ void AppDelegate::makeStatusItem()
                                "so Mivel opens its panel as a window instead."));
         m_panel->setPresentation(PanelController::Presentation::Standalone);
         // Started in the background for another app's tools: the panel waits for the user.
+        if (m_services.firstRun)
+            m_services.firstRun->setNoStatusIcon();
         // The first time, the first-run window comes in its place after launch.
         const bool firstRun = m_services.firstRun && !anyOptionArgument(m_env.arguments) && m_services.firstRun->due();
         if (!startedInBackground() && !firstRun)

@@ -75,10 +75,16 @@ OnboardingWindow &OnboardingArea::firstRun()
         services.summonKey = [this] { return m_summonKey; };
         services.dataFolder = dataFolder();
         m_window = std::make_unique<OnboardingWindow>(services);
-        QObject::connect(m_window.get(), &OnboardingWindow::skipped, m_window.get(), [this] {
-            if (m_shell)
-                m_shell->statusChanged();
-        });
+        // Left without finishing: without a status icon the panel's window is the way back in.
+        auto leftEarly = [this] {
+            if (!m_shell)
+                return;
+            m_shell->statusChanged();
+            if (m_noStatusIcon)
+                m_shell->showPanel();
+        };
+        QObject::connect(m_window.get(), &OnboardingWindow::skipped, m_window.get(), leftEarly);
+        QObject::connect(m_window.get(), &OnboardingWindow::dismissed, m_window.get(), leftEarly);
     }
     return *m_window;
 }

@@ -32,6 +32,7 @@ public:
     [[nodiscard]] bool due() const override;
     bool openIfDue() override;
     void setSummonKey(const QStringList &keys) override;
+    void setNoStatusIcon() override { m_noStatusIcon = true; }
 
     // Opens the first-run window (or brings it forward), from the stored answers.
     void showFirstRun();
@@ -46,6 +47,7 @@ private:
     QString m_summonKey;
     bool m_due = false;
     bool m_checked = false;
+    bool m_noStatusIcon = false;
 };
 
 } // namespace mivel

@@ -78,6 +78,9 @@ public:
     virtual bool openIfDue() = 0;
     // The keys that open the panel, once the hot key is registered ({"Alt", "Space"}).
     virtual void setSummonKey(const QStringList &keys) = 0;
+    // The desktop shows no status icon: the panel's window is the only way back into the app,
+    // so leaving the first-run window without finishing opens it.
+    virtual void setNoStatusIcon() = 0;
 };
 
 // What the shell is handed by the composition root: the areas in the root's one list, the

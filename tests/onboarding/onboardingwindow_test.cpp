@@ -147,8 +147,10 @@ TEST(OnboardingWindow, SkippingStoresOnlyTheSkip)
     f.flow->show();
     f.flow->model().setName("Changed");
     f.flow->model().setAutonomy("act");
+    QSignalSpy dismissed(f.flow.get(), &OnboardingWindow::dismissed);
     f.click("skip");
     settle();
+    EXPECT_EQ(dismissed.count(), 0) << "skipping is no dismissal";
     EXPECT_TRUE(f.settings.boolValue("onboarding.skipped"));
     EXPECT_EQ(f.flow->window(), nullptr);
     EXPECT_EQ(f.panelShown, 0);
@@ -165,10 +167,12 @@ TEST(OnboardingWindow, ClosingHidesStoresNothingAndReopensAtWelcome)
     Fixture f;
     f.flow->show();
     QQuickWindow *window = f.flow->window();
+    QSignalSpy dismissed(f.flow.get(), &OnboardingWindow::dismissed);
     f.flow->model().go(3);
     f.flow->model().setName("Unsaved");
     window->close();
     settle();
+    EXPECT_EQ(dismissed.count(), 1);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(f.flow->window(), window) << "kept, only hidden";
     EXPECT_FALSE(f.settings.contains("coach.profile"));

@@ -467,6 +467,7 @@ TEST(AfterLaunch, TheFirstRunWindowOpensInThePanelsPlaceUntilDone)
             services.firstRun = &firstRun;
             AppDelegate &d = shell.launch(std::move(services));
             EXPECT_EQ(shell.panelVisible(), !tray && !due) << "tray " << tray << ", due " << due;
+            EXPECT_EQ(firstRun.noStatusIcon, !tray);
             d.afterLaunch(std::nullopt);
             EXPECT_EQ(firstRun.opened, due ? 1 : 0);
             EXPECT_EQ(shell.panelVisible(), !due) << "tray " << tray << ", due " << due;

@@ -144,10 +144,12 @@ public:
         return true;
     }
     void setSummonKey(const QStringList &keys) override { summonKey = keys; }
+    void setNoStatusIcon() override { noStatusIcon = true; }
 
     bool isDue = true;
     int opened = 0;
     QStringList summonKey;
+    bool noStatusIcon = false;
 };
 
 } // namespace mivel::test
