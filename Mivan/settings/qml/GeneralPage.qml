@@ -227,5 +227,9 @@ SettingsPage {
             if (generalPage.general) generalPage.general.refresh()
             if (generalPage.aboutYou) generalPage.aboutYou.reload()
         }
+        // Back from the first-run window, which leaves this window open behind it.
+        function onActiveChanged() {
+            if (generalPage.window.active && generalPage.aboutYou) generalPage.aboutYou.reload()
+        }
     }
 }
