@@ -354,12 +354,15 @@ TEST(LocalMail, SlowIndexMakesMailBusyForEightMinutes)
     const auto first = await(gateway.mail->recent({}, 60, kNow));
     ASSERT_FALSE(first);
     EXPECT_TRUE(first.error().contains(QStringLiteral("timed out")));
-    const qsizetype asked = index->windows.size();
     const auto second = await(gateway.mail->search({}, 1, QStringLiteral("k"), kNow));
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error(), busy);
-    QThread::msleep(900); // the slow calls end
-    EXPECT_EQ(index->windows.size(), asked) << "a busy call never reaches the index";
+    // The first, slow call reaches the index (on a loaded machine its thread may start late);
+    // the one that timed out while waiting behind it, and the busy one, never do.
+    for (int i = 0; i < 100 && index->windows.size() < 1; ++i)
+        QThread::msleep(50);
+    QThread::msleep(900);
+    EXPECT_EQ(index->windows.size(), 1) << "a busy call never reaches the index";
 
     gateway.clock = kNow.addSecs(479);
     EXPECT_TRUE(gateway.mail->busy());
