@@ -199,6 +199,72 @@ std::string to_lower_mapped(std::string_view s, std::vector<size_t> &source_offs
   return out;
 }
 
+bool iends_with_ascii(std::string_view s, std::string_view suffix) noexcept {
+  return s.size() >= suffix.size() && iequals_ascii(s.substr(s.size() - suffix.size()), suffix);
+}
+
+bool icontains_ascii(std::string_view s, std::string_view needle) noexcept {
+  if (needle.empty()) return true;
+  if (needle.size() > s.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  const char first = lower(needle[0]);
+  for (size_t i = 0; i + needle.size() <= s.size(); ++i)
+    if (lower(s[i]) == first && iequals_ascii(s.substr(i, needle.size()), needle)) return true;
+  return false;
+}
+
+bool is_ascii(std::string_view s) noexcept {
+  for (char c : s) if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+WordShape word_shape(std::string_view s) noexcept {
+  WordShape w;
+  if (is_ascii(s)) {
+    const auto white = [](char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
+    size_t i = 0;
+    while (w.count < 4) {
+      while (i < s.size() && white(s[i])) ++i;
+      if (i == s.size()) break;
+      const size_t start = i;
+      while (i < s.size() && !white(s[i])) ++i;
+      if (w.count < 3) w.first[w.count] = s.substr(start, i - start);
+      ++w.count;
+    }
+    size_t j = s.size();
+    for (std::string_view *slot : {&w.last, &w.before_last}) {
+      while (j > 0 && white(s[j - 1])) --j;
+      if (j == 0) break;
+      const size_t end = j;
+      while (j > 0 && !white(s[j - 1])) --j;
+      *slot = s.substr(j, end - j);
+    }
+    return w;
+  }
+  size_t i = 0, start = 0;
+  bool in_word = false;
+  const auto word = [&](std::string_view piece) {
+    if (w.count < 3) w.first[w.count] = piece;
+    w.before_last = w.last;
+    w.last = piece;
+    if (w.count < 4) ++w.count;
+  };
+  while (i < s.size()) {
+    const size_t at = i;
+    const unsigned char byte = static_cast<unsigned char>(s[i]);
+    const char32_t c = byte < 0x80 ? (++i, byte) : next_code_point(s, i);
+    if (c < 0x80 ? (c == ' ' || (c >= 0x09 && c <= 0x0D)) : is_white_space(c)) {
+      if (in_word) word(s.substr(start, at - start));
+      in_word = false;
+    } else if (!in_word) {
+      in_word = true;
+      start = at;
+    }
+  }
+  if (in_word) word(s.substr(start));
+  return w;
+}
+
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
   for (char &c : out) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -211,16 +277,7 @@ std::string to_upper_ascii(std::string_view s) {
   return out;
 }
 
-bool iequals_ascii(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+
 
 bool is_upper_letter(char32_t c) noexcept {
   if (c >= 'A' && c <= 'Z') return true;

@@ -30,6 +30,15 @@ std::vector<std::string_view> split_on(std::string_view s, char sep);
 // bound check before split_white.
 size_t count_words(std::string_view s, size_t limit) noexcept;
 std::string join(const std::vector<std::string> &parts, std::string_view sep);
+// The word count (up to 4: 4 stands for four or more) and the first three and last two
+// words of a text, split as split_white splits it (missing words are empty): a look at a
+// text's shape without splitting it. Plain ASCII text is read only at its two ends.
+struct WordShape {
+  size_t count = 0;
+  std::string_view first[3];
+  std::string_view last, before_last;
+};
+WordShape word_shape(std::string_view s) noexcept;
 
 // Unicode default lower-case mapping of a whole text (final sigma included).
 std::string to_lower(std::string_view s);
@@ -37,7 +46,20 @@ std::string to_lower(std::string_view s);
 // that starts a character, the byte offset of the source character it came from.
 std::string to_lower_mapped(std::string_view s, std::vector<size_t> &source_offset);
 std::string ascii_lower(std::string_view s);
-bool iequals_ascii(std::string_view a, std::string_view b) noexcept;
+inline bool iequals_ascii(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+// ASCII letters compared without case (what ascii_lower of both sides would compare).
+bool iends_with_ascii(std::string_view s, std::string_view suffix) noexcept;
+bool icontains_ascii(std::string_view s, std::string_view needle) noexcept;
+bool is_ascii(std::string_view s) noexcept;
 bool is_upper_letter(char32_t c) noexcept;
 std::string upper_first(std::string_view s);
 std::string to_upper_ascii(std::string_view s);

@@ -53,14 +53,14 @@ std::string cents_text(int64_t c) {
   std::string s = std::to_string(c);
   return s.size() < 2 ? "0" + s : s;
 }
-// Every reading below needs a currency word; plain ASCII text without one ends here
-// (outside ASCII, lower-casing may bring letters in, so such text goes the whole way).
+// Every reading below ends with a currency word (won, yen, yuan, dollar(s), cent(s)) or
+// has " dollars " inside; plain ASCII text without either ends here (outside ASCII,
+// lower-casing may bring letters in, so such text goes the whole way).
 bool may_name_currency(std::string_view t) {
-  for (char c : t) if (static_cast<unsigned char>(c) >= 0x80) return true;
-  const std::string l = ascii_lower(t);
-  for (std::string_view w : {"dollar", "cent", "won", "yen", "yuan"})
-    if (l.find(w) != std::string::npos) return true;
-  return false;
+  if (!is_ascii(t)) return true;
+  for (std::string_view w : {"dollar", "dollars", "cent", "cents", "won", "yen", "yuan"})
+    if (iends_with_ascii(t, w)) return true;
+  return icontains_ascii(t, " dollars ");
 }
 }  // namespace
 

@@ -41,8 +41,27 @@ int hour_word(std::string_view w, bool &two_digit) {
 }
 }  // namespace
 
+// Whether the text can take a shape `parse` reads: with a zone or meridiem at the end,
+// "quarter ..." or "half past ..." first, "o'clock" last, " to " inside, or an hour word
+// first. Letters compare as their ASCII lower case, as in `parse`.
+static bool may_be_time(std::string_view t) {
+  static constexpr std::string_view ENDINGS[] = {
+      "gmt", "g m t", "est", "e s t", "pst", "p s t", "cst", "c s t", "mst", "m s t", " am", " a m", " pm", " p m",
+      " in the morning", " in the afternoon", " in the evening", "o'clock", "oclock"};
+  for (std::string_view e : ENDINGS) if (iends_with_ascii(t, e)) return true;
+  if (t.size() >= 8 && (iequals_ascii(t.substr(0, 8), "quarter ") || iequals_ascii(t.substr(0, 8), "half pas")))
+    return true;
+  if (icontains_ascii(t, " to ")) return true;
+  static constexpr std::string_view H[] = {"one", "two", "three", "four", "five", "six",
+                                           "seven", "eight", "nine", "ten", "eleven", "twelve"};
+  const std::string_view first = word_shape(t).first[0];
+  for (std::string_view h : H) if (iequals_ascii(first, h)) return true;
+  return false;
+}
+
 Answer parse(std::string_view text) {
   std::string_view given = trim(text);
+  if (!may_be_time(given)) return std::nullopt;
   const std::string lower_s = ascii_lower(given);
   std::string_view lower = lower_s;
   std::string zone, marker;
