@@ -1,5 +1,7 @@
 #include "text.hpp"
 
+#include <cstring>
+
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -214,7 +216,13 @@ bool icontains_ascii(std::string_view s, std::string_view needle) noexcept {
 }
 
 bool is_ascii(std::string_view s) noexcept {
-  for (char c : s) if (static_cast<unsigned char>(c) >= 0x80) return false;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (w & 0x8080808080808080ULL) return false;
+  }
+  for (; i < s.size(); ++i) if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
   return true;
 }
 

@@ -75,6 +75,7 @@ Answer parse(std::string_view text) {
   bool decided = false;
   for (std::string_view cur : {"won", "yen", "yuan"}) {
     if (decided) break;
+    if (!ends_with(lowered, cur)) continue;  // every ending below ends with it
     for (std::string_view scale : SCALES) {
       const std::string ending = " " + std::string(scale) + " " + std::string(cur);
       if (!ends_with(lowered, ending)) continue;
@@ -97,6 +98,7 @@ Answer parse(std::string_view text) {
   }
   // 3. Dollars with a scale word.
   for (std::string_view scale : SCALES) {
+    if (!ends_with(lowered, " dollars")) break;  // every ending below ends with it
     const std::string ending = " " + std::string(scale) + " dollars";
     if (!ends_with(lowered, ending) || lowered.size() != trimmed.size()) continue;
     const std::string_view number = lowered.substr(0, lowered.size() - ending.size());

@@ -43,7 +43,7 @@ int hour_word(std::string_view w, bool &two_digit) {
 
 // Whether the text can take a shape `parse` reads: with a zone or meridiem at the end,
 // "quarter ..." or "half past ..." first, "o'clock" last, " to " inside, or an hour word
-// first. Letters compare as their ASCII lower case, as in `parse`.
+// first in two or three words. Letters compare as their ASCII lower case, as in `parse`.
 static bool may_be_time(std::string_view t) {
   static constexpr std::string_view ENDINGS[] = {
       "gmt", "g m t", "est", "e s t", "pst", "p s t", "cst", "c s t", "mst", "m s t", " am", " a m", " pm", " p m",
@@ -54,8 +54,9 @@ static bool may_be_time(std::string_view t) {
   if (icontains_ascii(t, " to ")) return true;
   static constexpr std::string_view H[] = {"one", "two", "three", "four", "five", "six",
                                            "seven", "eight", "nine", "ten", "eleven", "twelve"};
-  const std::string_view first = word_shape(t).first[0];
-  for (std::string_view h : H) if (iequals_ascii(first, h)) return true;
+  const WordShape w = word_shape(t);
+  if (w.count < 2 || w.count > 3) return false;
+  for (std::string_view h : H) if (iequals_ascii(w.first[0], h)) return true;
   return false;
 }
 
