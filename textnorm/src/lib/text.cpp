@@ -125,7 +125,7 @@ std::vector<std::string_view> split_white(std::string_view s) {
     const size_t at = i;
     const unsigned char byte = static_cast<unsigned char>(s[i]);
     const char32_t c = byte < 0x80 ? (++i, byte) : next_code_point(s, i);
-    if (is_white_space(c)) {
+    if (c < 0x80 ? (c == ' ' || (c >= 0x09 && c <= 0x0D)) : is_white_space(c)) {
       if (in_word) out.push_back(s.substr(start, at - start));
       in_word = false;
     } else if (!in_word) {
@@ -143,7 +143,7 @@ size_t count_words(std::string_view s, size_t limit) noexcept {
   while (i < s.size()) {
     const unsigned char byte = static_cast<unsigned char>(s[i]);
     const char32_t c = byte < 0x80 ? (++i, byte) : next_code_point(s, i);
-    if (is_white_space(c)) {
+    if (c < 0x80 ? (c == ' ' || (c >= 0x09 && c <= 0x0D)) : is_white_space(c)) {
       in_word = false;
     } else if (!in_word) {
       in_word = true;
@@ -308,10 +308,6 @@ bool all_digits(std::string_view s) noexcept {
   if (s.empty()) return false;
   for (char c : s) if (!is_digit(c)) return false;
   return true;
-}
-bool starts_with(std::string_view s, std::string_view p) noexcept { return s.substr(0, p.size()) == p; }
-bool ends_with(std::string_view s, std::string_view p) noexcept {
-  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
 }
 
 std::string replace_all(std::string_view s, std::string_view from, std::string_view to) {

@@ -68,8 +68,12 @@ inline bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 inline bool is_alpha(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool is_alnum(char c) noexcept { return is_digit(c) || is_alpha(c); }
 bool all_digits(std::string_view s) noexcept;
-bool starts_with(std::string_view s, std::string_view p) noexcept;
-bool ends_with(std::string_view s, std::string_view p) noexcept;
+inline bool starts_with(std::string_view s, std::string_view p) noexcept {
+  return s.size() >= p.size() && s.compare(0, p.size(), p) == 0;
+}
+inline bool ends_with(std::string_view s, std::string_view p) noexcept {
+  return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
+}
 std::string replace_all(std::string_view s, std::string_view from, std::string_view to);
 std::string collapse_spaces(std::string_view s);
 
