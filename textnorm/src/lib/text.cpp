@@ -92,7 +92,7 @@ bool is_white_space(char32_t c) noexcept {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
 }
 
-std::string_view trim(std::string_view s) noexcept {
+std::string_view trim_white_space(std::string_view s) noexcept {
   const auto ascii_white = [](char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
   const auto plain = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
   if (!s.empty() && plain(s.front()) && !ascii_white(s.front()) && plain(s.back()) && !ascii_white(s.back()))

@@ -22,7 +22,14 @@ void append_utf8(std::string &out, char32_t c);
 std::string repair_utf8(std::string_view s);
 
 bool is_white_space(char32_t c) noexcept;
-std::string_view trim(std::string_view s) noexcept;
+std::string_view trim_white_space(std::string_view s) noexcept;
+// Drops White_Space at both ends; text that starts and ends with a printable ASCII
+// character comes back at once.
+inline std::string_view trim(std::string_view s) noexcept {
+  const auto solid = [](char c) { return static_cast<unsigned char>(c) > ' ' && static_cast<unsigned char>(c) < 0x80; };
+  if (!s.empty() && solid(s.front()) && solid(s.back())) return s;
+  return trim_white_space(s);
+}
 // Splits at runs of White_Space; empty pieces are dropped.
 std::vector<std::string_view> split_white(std::string_view s);
 std::vector<std::string_view> split_on(std::string_view s, char sep);
