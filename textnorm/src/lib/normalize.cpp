@@ -135,6 +135,7 @@ std::optional<Ranked> tn_normalize_span(std::string_view span) {
 }
 
 std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_first, bool protect_second) {
+  const ShapeScope shape(span);  // every class below looks at the same span
   size_t words = 0;  // runs of characters other than ' '
   for (size_t i = 0; i < span.size(); ++i)
     if (span[i] != ' ' && (i == 0 || span[i - 1] == ' ')) ++words;

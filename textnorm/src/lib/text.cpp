@@ -208,14 +208,29 @@ bool iends_with_ascii(std::string_view s, std::string_view suffix) noexcept {
 bool icontains_ascii(std::string_view s, std::string_view needle) noexcept {
   if (needle.empty()) return true;
   if (needle.size() > s.size()) return false;
+  bool lower_needle = true;
+  for (char c : needle) if (c >= 'A' && c <= 'Z') lower_needle = false;
+  if (lower_needle)
+    if (const auto l = scoped_ascii_lower(s)) return l->find(needle) != std::string_view::npos;
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  const char first = lower(needle[0]);
-  for (size_t i = 0; i + needle.size() <= s.size(); ++i)
-    if (lower(s[i]) == first && iequals_ascii(s.substr(i, needle.size()), needle)) return true;
+  // Candidates are found by the needle's first character other than a space (spaces are
+  // common in the texts searched).
+  size_t k = 0;
+  while (k + 1 < needle.size() && needle[k] == ' ') ++k;
+  const char key = lower(needle[k]);
+  for (size_t i = k; i + needle.size() - k <= s.size(); ++i)
+    if (lower(s[i]) == key && iequals_ascii(s.substr(i - k, needle.size()), needle)) return true;
   return false;
 }
 
-bool is_ascii(std::string_view s) noexcept {
+namespace {
+WordShape read_word_shape(std::string_view s) noexcept;
+thread_local const ShapeScope::Entry *scoped = nullptr;
+const WordShape *scoped_shape(std::string_view s) noexcept {
+  const ShapeScope::Entry *c = scoped;
+  return c && c->data == s.data() && c->size == s.size() ? &c->shape : nullptr;
+}
+bool read_ascii(std::string_view s) noexcept {
   size_t i = 0;
   for (; i + 8 <= s.size(); i += 8) {
     uint64_t w;
@@ -225,10 +240,24 @@ bool is_ascii(std::string_view s) noexcept {
   for (; i < s.size(); ++i) if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
   return true;
 }
+}  // namespace
+
+bool is_ascii(std::string_view s) noexcept {
+  if (const WordShape *w = scoped_shape(s)) return w->ascii;
+  return read_ascii(s);
+}
+
 
 WordShape word_shape(std::string_view s) noexcept {
+  if (const WordShape *cached = scoped_shape(s)) return *cached;
+  return read_word_shape(s);
+}
+
+namespace {
+WordShape read_word_shape(std::string_view s) noexcept {
   WordShape w;
-  if (is_ascii(s)) {
+  if (read_ascii(s)) {
+    w.ascii = true;
     const auto white = [](char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
     size_t i = 0;
     while (w.count < 4) {
@@ -272,6 +301,25 @@ WordShape word_shape(std::string_view s) noexcept {
   if (in_word) word(s.substr(start));
   return w;
 }
+}  // namespace
+
+ShapeScope::ShapeScope(std::string_view s) noexcept
+    : entry_{s.data(), s.size(), read_word_shape(s), {}}, outer_(scoped) {
+  try {
+    if (entry_.shape.ascii) entry_.lower = ascii_lower(s);
+  } catch (...) {
+    entry_.data = nullptr;  // no memory: nothing is answered from the scope
+  }
+  scoped = &entry_;
+}
+
+std::optional<std::string_view> scoped_ascii_lower(std::string_view s) noexcept {
+  const ShapeScope::Entry *c = scoped;
+  if (c && c->data == s.data() && c->size == s.size() && c->shape.ascii) return std::string_view(c->lower);
+  return std::nullopt;
+}
+
+ShapeScope::~ShapeScope() { scoped = outer_; }
 
 std::string ascii_lower(std::string_view s) {
   std::string out(s);

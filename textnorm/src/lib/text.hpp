@@ -44,8 +44,30 @@ struct WordShape {
   size_t count = 0;
   std::string_view first[3];
   std::string_view last, before_last;
+  bool ascii = false;  // the whole text is ASCII
 };
 WordShape word_shape(std::string_view s) noexcept;
+// While it lives, word_shape and is_ascii of exactly this text (the same bytes in memory,
+// which the caller keeps alive and unchanged) answer from one reading made up front: the
+// sentence normalizers hold one per span that every class then looks at.
+class ShapeScope {
+ public:
+  explicit ShapeScope(std::string_view s) noexcept;
+  ~ShapeScope();
+  ShapeScope(const ShapeScope &) = delete;
+  ShapeScope &operator=(const ShapeScope &) = delete;
+
+  struct Entry {
+    const char *data;
+    size_t size;
+    WordShape shape;
+    std::string lower;  // ascii_lower of the text when it is ASCII
+  };
+
+ private:
+  Entry entry_;
+  const Entry *outer_;
+};
 
 // Unicode default lower-case mapping of a whole text (final sigma included).
 std::string to_lower(std::string_view s);
@@ -67,6 +89,8 @@ inline bool iequals_ascii(std::string_view a, std::string_view b) noexcept {
 bool iends_with_ascii(std::string_view s, std::string_view suffix) noexcept;
 bool icontains_ascii(std::string_view s, std::string_view needle) noexcept;
 bool is_ascii(std::string_view s) noexcept;
+// The lower-cased text held by a ShapeScope for exactly this ASCII text, else nullopt.
+std::optional<std::string_view> scoped_ascii_lower(std::string_view s) noexcept;
 bool is_upper_letter(char32_t c) noexcept;
 std::string upper_first(std::string_view s);
 std::string to_upper_ascii(std::string_view s);

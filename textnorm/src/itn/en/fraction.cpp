@@ -16,8 +16,7 @@ constexpr Den DENOMINATORS[] = {
 Answer parse(std::string_view text) {
   // At least two words, a denominator last; plain ASCII text is checked before it is
   // lower-cased and split.
-  if (is_ascii(text)) {
-    const WordShape w = word_shape(text);
+  if (const WordShape w = word_shape(text); w.ascii) {
     if (w.count < 2) return std::nullopt;
     bool found = false;
     for (const Den &d : DENOMINATORS)

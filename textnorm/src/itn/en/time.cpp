@@ -48,7 +48,9 @@ static bool may_be_time(std::string_view t) {
   static constexpr std::string_view ENDINGS[] = {
       "gmt", "g m t", "est", "e s t", "pst", "p s t", "cst", "c s t", "mst", "m s t", " am", " a m", " pm", " p m",
       " in the morning", " in the afternoon", " in the evening", "o'clock", "oclock"};
-  for (std::string_view e : ENDINGS) if (iends_with_ascii(t, e)) return true;
+  const char last = t.empty() ? 0 : static_cast<char>(t.back() | 0x20);
+  if (last == 't' || last == 'm' || last == 'g' || last == 'n' || last == 'k')  // how the endings end
+    for (std::string_view e : ENDINGS) if (iends_with_ascii(t, e)) return true;
   if (t.size() >= 8 && (iequals_ascii(t.substr(0, 8), "quarter ") || iequals_ascii(t.substr(0, 8), "half pas")))
     return true;
   if (icontains_ascii(t, " to ")) return true;

@@ -16,10 +16,15 @@ constexpr Entry TABLE[] = {
 Answer parse(std::string_view text) {
   // Plain ASCII text that holds no phrase of the table even without case is turned down
   // before it is copied and lower-cased (a short text is lower-cased on the stack).
-  if (char buf[256]; text.size() <= sizeof buf && is_ascii(text)) {
-    for (size_t i = 0; i < text.size(); ++i)
-      buf[i] = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 32) : text[i];
-    const std::string_view lower(buf, text.size());
+  if (char buf[256]; scoped_ascii_lower(text) || (text.size() <= sizeof buf && is_ascii(text))) {
+    std::string_view lower;
+    if (const auto l = scoped_ascii_lower(text)) {
+      lower = *l;
+    } else {
+      for (size_t i = 0; i < text.size(); ++i)
+        buf[i] = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 32) : text[i];
+      lower = std::string_view(buf, text.size());
+    }
     const std::string_view folded = trim(lower);
     bool any = false;
     for (const Entry &e : TABLE)
