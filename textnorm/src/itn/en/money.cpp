@@ -67,8 +67,9 @@ bool may_name_currency(std::string_view t) {
 Answer parse(std::string_view text) {
   const std::string_view trimmed = trim(text);
   if (!may_name_currency(trimmed)) return std::nullopt;
-  const std::string lowered_s = to_lower(trimmed);
-  const std::string_view lowered = lowered_s;
+  const auto scoped = scoped_ascii_lower(trimmed);
+  const std::string lowered_s = scoped ? std::string() : to_lower(trimmed);
+  const std::string_view lowered = scoped ? *scoped : std::string_view(lowered_s);
   if (lowered == "one dollars") return std::nullopt;
   static constexpr std::string_view SCALES[] = {"trillion", "billion", "million"};
   // 2. Won, yen, yuan with a scale word.
@@ -145,8 +146,13 @@ Answer parse(std::string_view text) {
     auto d = cardinal_digits(lowered.substr(0, k));
     std::string_view after = lowered.substr(k + 9);
     std::optional<int64_t> c;
-    if (after.size() >= 6 && ends_with(after, " cents")) c = cardinal64(strip_all(after, " cents"));
-    else if (auto v = cardinal64(after); v && *v >= 1 && *v <= 99) c = v;
+    if (!d) {
+      // no reading here; the cents need not be read
+    } else if (after.size() >= 6 && ends_with(after, " cents")) {
+      c = cardinal64(strip_all(after, " cents"));
+    } else if (auto v = cardinal64(after); v && *v >= 1 && *v <= 99) {
+      c = v;
+    }
     if (d && c && *c >= 0) return "$" + *d + "." + cents_text(*c);
   }
   // 8. Whole dollars.
