@@ -304,18 +304,18 @@ WordShape read_word_shape(std::string_view s) noexcept {
 }  // namespace
 
 ShapeScope::ShapeScope(std::string_view s) noexcept
-    : entry_{s.data(), s.size(), read_word_shape(s), {}}, outer_(scoped) {
-  try {
-    if (entry_.shape.ascii) entry_.lower = ascii_lower(s);
-  } catch (...) {
-    entry_.data = nullptr;  // no memory: nothing is answered from the scope
+    : entry_{s.data(), s.size(), read_word_shape(s), false, {}}, outer_(scoped) {
+  if (entry_.shape.ascii && s.size() <= sizeof entry_.lower) {
+    for (size_t i = 0; i < s.size(); ++i)
+      entry_.lower[i] = s[i] >= 'A' && s[i] <= 'Z' ? static_cast<char>(s[i] + 32) : s[i];
+    entry_.has_lower = true;
   }
   scoped = &entry_;
 }
 
 std::optional<std::string_view> scoped_ascii_lower(std::string_view s) noexcept {
   const ShapeScope::Entry *c = scoped;
-  if (c && c->data == s.data() && c->size == s.size() && c->shape.ascii) return std::string_view(c->lower);
+  if (c && c->data == s.data() && c->size == s.size() && c->has_lower) return std::string_view(c->lower, c->size);
   return std::nullopt;
 }
 

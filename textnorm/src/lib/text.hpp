@@ -61,7 +61,8 @@ class ShapeScope {
     const char *data;
     size_t size;
     WordShape shape;
-    std::string lower;  // ascii_lower of the text when it is ASCII
+    bool has_lower;      // the text is ASCII and fits the buffer
+    char lower[256];     // ascii_lower of the text
   };
 
  private:

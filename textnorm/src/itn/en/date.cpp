@@ -69,7 +69,8 @@ std::optional<std::string> parse_year_words(std::string_view text) {
 
 namespace date {
 // Whether the words can take one of the shapes `parse` reads (a quarter, an era, a decade,
-// "the ... of", a month first, or two or three words of a year); the words compare as
+// "the ... of", a month first, or two or three words of a year whose first word reads 11
+// to 20, the only first words the year alone takes); the words compare as
 // their ASCII lower case, as in `parse`.
 static bool may_be_date(std::string_view given) {
   const WordShape w = word_shape(given);
@@ -81,7 +82,12 @@ static bool may_be_date(std::string_view given) {
   if (w.count >= 4 && is(w.first[0], "the")) return true;
   if (w.count >= 2)
     for (auto m : MONTHS) if (is(w.first[0], m)) return true;
-  return w.count >= 2 && w.count <= 3;
+  // A year alone: its first word reads 11 to 20.
+  static constexpr std::string_view CENTURIES[] = {"eleven",  "twelve",    "thirteen", "fourteen", "fifteen",
+                                                   "sixteen", "seventeen", "eighteen", "nineteen", "twenty"};
+  if (w.count >= 2 && w.count <= 3)
+    for (auto c : CENTURIES) if (is(w.first[0], c)) return true;
+  return false;
 }
 
 Answer parse(std::string_view text) {
