@@ -380,7 +380,8 @@ TEST(MailSenseCheck, KeepsIdentifiersTheMailWrites)
     r.order = s("A-12");
     r.invoice = s("INV 7781");
     r.reference = s("xq-44-zz");
-    const MailItem item = mail(s("Your parcel 1z999aa1"), s("Booking XQ44ZZ. Invoice in the attached PDF."), at);
+    MailItem item = mail(s("Your parcel 1z999aa1"), s("Booking XQ44ZZ. Invoice in the attached PDF."), at);
+    item.files.append({s("invoice.pdf"), QByteArray("%PDF-1.4 INV 7781 stream\x9c\x01")}); // not read
     const Reading checked = check(r, item, rome);
     EXPECT_EQ(checked.tracking, s("1Z 999-AA1"));
     EXPECT_FALSE(checked.order);   // 3 characters of key

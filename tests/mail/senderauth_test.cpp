@@ -6,6 +6,7 @@
 
 #include "support/coro.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimeZone>
@@ -155,6 +156,42 @@ TEST(SenderCheck, ReadsAProvidersVerdictOnARealSignature)
     EXPECT_FALSE(verifiedDomain(signed_, s("Billing <billing@example.org>"), provider));
     const QString tampered = provide({s("news.example.com"), s("tamper")});
     EXPECT_FALSE(verifiedDomain(tampered, s("Billing <billing@news.example.com>"), provider));
+}
+
+TEST(MailauthPeer, ReadsTheFieldsARealAuthenticatorWrites)
+{
+    const QString peer = QStringLiteral(MIVEL_MAILAUTH_PEER_DIR);
+    if (!QFile::exists(peer + QStringLiteral("/node_modules/mailauth/package.json")))
+        GTEST_SKIP() << "mailauth is not installed (build the target mailauth-peer)";
+    const auto stored = [&](const QStringList &arguments) {
+        QProcess node;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        node.setProcessEnvironment(environment);
+        node.setWorkingDirectory(peer);
+        node.start(QStringLiteral("node"), QStringList{QStringLiteral("authresults.mjs")} + arguments);
+        EXPECT_TRUE(node.waitForFinished(60000));
+        EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
+        return QString::fromUtf8(node.readAllStandardOutput());
+    };
+    struct Case {
+        QStringList arguments;
+        bool verified;
+    };
+    const Case cases[] = {
+        {{s("mail.example.com"), s("example.com")}, true},            // dkim, spf and dmarc pass
+        {{s("example.com"), s("example.com"), s("foreign")}, true},   // dkim passes, dmarc by dkim
+        {{s("mail.example.com"), s("example.com"), s("tamper")}, false}, // body changed: dmarc fails
+        {{s("sendgrid.net"), s("example.com"), s("foreign")}, false}, // another domain's signature
+    };
+    for (const Case &c : cases) {
+        const QString message = stored(c.arguments);
+        ASSERT_TRUE(message.contains(s("Authentication-Results: mx.provider.test;"))) << message.toStdString();
+        const auto domain = verifiedDomain(message, s("Billing <billing@example.com>"), provider);
+        EXPECT_EQ(domain.has_value(), c.verified) << c.arguments.join(u' ').toStdString();
+        // A server the account doesn't trust counts for nothing, whatever it wrote.
+        EXPECT_FALSE(verifiedDomain(message, s("Billing <billing@example.com>"), {s("mx.other.test")}));
+    }
 }
 
 TEST(SenderCheck, AsksOnlyForRealMessages)
