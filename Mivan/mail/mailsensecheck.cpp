@@ -72,12 +72,16 @@ double roundedToCents(double value)
 
 QString identifierKey(const QString &text)
 {
+    const QString upper = text.toUpper();
     QString key;
-    const QList<uint> points = text.toUpper().toUcs4();
-    key.reserve(text.size());
-    for (uint point : points)
+    key.reserve(upper.size());
+    const qsizetype size = upper.size();
+    for (qsizetype i = 0; i < size;) {
+        const auto [point, width] = pointAt(upper, i);
         if (QChar::isLetterOrNumber(point) || QChar::isMark(point))
-            key.append(QString::fromUcs4(reinterpret_cast<const char32_t *>(&point), 1));
+            key.append(upper.constData() + i, width);
+        i += width;
+    }
     return key;
 }
 
