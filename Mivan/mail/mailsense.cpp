@@ -38,6 +38,17 @@ QList<int> integers(QStringView text, QChar separator)
     return out;
 }
 
+// A text from a stored bill on one line: its line breaks (which would start a line of their own
+// in the request, a made-up "Bill 2: ..." say) become blanks.
+QString oneLine(QString text)
+{
+    for (QChar &c : text)
+        if (c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x0085)
+            || c == u'\v' || c == u'\f')
+            c = u' ';
+    return text;
+}
+
 } // namespace
 
 QDateTime wallClockTime(QDate date, QTime time, const QTimeZone &zone)
@@ -169,13 +180,13 @@ QString billsBlock(const QList<OpenBill> &bills, const QTimeZone &zone)
     const QString dot = QStringLiteral(" \u00B7 ");
     int number = 0;
     for (const OpenBill &bill : bills) {
-        block += QStringLiteral("Bill %1: %2").arg(++number).arg(bill.payee);
+        block += QStringLiteral("Bill %1: %2").arg(++number).arg(oneLine(bill.payee));
         if (bill.amount)
-            block += dot + QString::asprintf("%.2f", *bill.amount) + u' ' + bill.currency.value_or(QString());
+            block += dot + QString::asprintf("%.2f", *bill.amount) + u' ' + oneLine(bill.currency.value_or(QString()));
         if (bill.due && bill.due->isValid())
             block += dot + QStringLiteral("due ") + bill.due->toTimeZone(zone).toString(QStringLiteral("yyyy-MM-dd"));
         if (bill.ref)
-            block += dot + QStringLiteral("invoice ") + *bill.ref;
+            block += dot + QStringLiteral("invoice ") + oneLine(*bill.ref);
         block += u'\n';
     }
     return block;

@@ -30,6 +30,15 @@ QString firstCharacters(const QString &text, int n)
     return text.left(end);
 }
 
+qsizetype characterCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() >= 0)
+        ++count;
+    return count;
+}
+
 std::optional<QString> text(const QJsonValue &value, int n)
 {
     if (!value.isString())
@@ -204,7 +213,7 @@ std::optional<Reading> parseFinding(const QJsonObject &finding, const QList<QUui
     if (!kind || !kinds().contains(*kind))
         return std::nullopt;
     const auto summary = text(finding.value(u"summary"), 200);
-    if (!summary || summary->size() <= 2)
+    if (!summary || characterCount(*summary) <= 2)
         return std::nullopt;
 
     Reading r;
@@ -221,7 +230,7 @@ std::optional<Reading> parseFinding(const QJsonObject &finding, const QList<QUui
         if (!items.isEmpty())
             r.items = items;
     }
-    if (auto currency = text(v("currency"), 120); currency && currency->size() == 3)
+    if (auto currency = text(v("currency"), 120); currency && characterCount(*currency) == 3)
         r.currency = currency->toUpper();
     r.period = oneOf(v("period"), {"weekly", "monthly", "yearly"});
     r.certainty = oneOf(v("certainty"), {"sure", "unsure", "no"});
