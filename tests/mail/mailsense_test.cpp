@@ -5,6 +5,8 @@
 #include "mail/mailsense.h"
 
 #include <QJsonDocument>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -222,6 +224,39 @@ TEST(MailSenseRequest, LabelsArrivalAndCleansBodies)
     EXPECT_EQ(arrivalLabel(at, rome), s("Saturday 1 March 2025, 09:05"));
     EXPECT_EQ(cleanBody(s("  Hello\t\u00A0 there,\n\n  \n\nBye  ")), s("Hello there,\nBye"));
     EXPECT_EQ(cleanBody(s("Dear Ann,\n\n  \n\r\nThanks")), s("Dear Ann,\nThanks"));
+}
+
+TEST(MailSenseRequest, ArrivalLabelsMatchBabel)
+{
+    // Times through a year, both sides of the clock changes, midnight and a leap day.
+    QList<qint64> times;
+    for (qint64 t = 1'704'067'200; t < 1'735'689'600; t += 86'400 * 7 + 3'600 * 5 + 60 * 7)
+        times << t;
+    times << 1'711'846'800 << 1'711'850'400 << 1'729'990'800 << 1'729'994'400 << 1'709'164'800;
+    QStringList arguments;
+    for (qint64 t : times)
+        arguments << QString::number(t);
+    QProcess python;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    python.setProcessEnvironment(environment);
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 QStringList{QStringLiteral("-c"),
+                             QStringLiteral("import sys\n"
+                                            "from datetime import datetime, timezone\n"
+                                            "from zoneinfo import ZoneInfo\n"
+                                            "from babel.dates import format_datetime\n"
+                                            "for t in sys.argv[1:]:\n"
+                                            "    d = datetime.fromtimestamp(int(t), timezone.utc)\n"
+                                            "    print(format_datetime(d, 'EEEE d MMMM yyyy, HH:mm', "
+                                            "tzinfo=ZoneInfo('Europe/Rome'), locale='en_GB'))\n")}
+                     + arguments);
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QStringList theirs = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(theirs.size(), times.size());
+    for (qsizetype i = 0; i < times.size(); ++i)
+        EXPECT_EQ(arrivalLabel(QDateTime::fromSecsSinceEpoch(times[i], utc), rome), theirs[i]) << times[i];
 }
 
 TEST(MailSenseFinding, RefusesOnlyWithoutKindOrSummary)
