@@ -47,7 +47,8 @@ ToolRegistry plugInAreas(const QList<Area *> &areas, ToolCatalogue &catalogue)
 RootAreas::RootAreas(const RootParts &p)
     : m_journal(p.journal)
 {
-    auto conversation = std::make_unique<ConversationArea>(p.desktop, p.runs, p.engines, p.activity, p.accessibility);
+    auto conversation = std::make_unique<ConversationArea>(p.desktop, p.runs, p.engines, p.activity, p.accessibility,
+                                                           &p.journal);
     MentionCatalogue &mentions = conversation->mentions();
     ChatArchive &chats = conversation->chatArchive();
     CardOpener &opener = conversation->cardOpener();
