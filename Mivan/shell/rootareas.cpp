@@ -6,6 +6,7 @@
 #include "agent/tools/toolcatalogue.h"
 #include "agent/tools/toolregistry.h"
 #include "app/log.h"
+#include "shell/backuparea.h"
 #include "shell/conversationarea.h"
 #include "shell/mcparea.h"
 #include "shell/memoryarea.h"
@@ -52,6 +53,7 @@ RootAreas::RootAreas(const RootParts &p)
     m_areas.push_back(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore(), p.activity));
     m_areas.push_back(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions, opener));
     m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
+    m_areas.push_back(std::make_unique<BackupArea>(p.settings, p.notices, opener));
     // The settings window hosts every other area's pages.
     MemoryArea *memory = areaPart<MemoryArea>(list());
     auto areaTabs = [this] {
