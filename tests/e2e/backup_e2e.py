@@ -56,13 +56,26 @@ def find(role, name=None, contains=None, window=None):
     return None
 
 
-def mivel_pids():
+def running(pid):
+    """Alive and not a zombie waiting for its parent."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def mivel_pids(home):
+    """This test's Mivel processes: the binary under test, started with this test's home."""
     pids = []
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
-                if os.readlink("/proc/%s/exe" % entry) == os.path.realpath(MIVEL):
-                    pids.append(int(entry))
+                if os.readlink("/proc/%s/exe" % entry) != os.path.realpath(MIVEL):
+                    continue
+                with open("/proc/%s/environ" % entry, "rb") as f:
+                    if ("HOME=" + home).encode() in f.read().split(b"\0"):
+                        pids.append(int(entry))
             except OSError:
                 pass
     return pids
@@ -94,7 +107,7 @@ class BackupEndToEnd(unittest.TestCase):
         wait_for("Mivel on the accessibility bus", lambda: windows() or None, 40)
 
     def tearDown(self):
-        for pid in mivel_pids():
+        for pid in mivel_pids(self.desktop.home):
             try:
                 os.kill(pid, 15)
             except ProcessLookupError:
@@ -109,6 +122,11 @@ class BackupEndToEnd(unittest.TestCase):
         d = self.desktop
         subprocess.run([MIVEL, "mivel://settings?tab=backup"], env=dict(d.env, **self.env), timeout=30, check=True)
         back_up = wait_for("Back Up Now", lambda: find("push button", name="Back Up Now"), 30)
+        # The panel opens with the link and stays on top: put it away (Escape hides it).
+        panel = wait_for("the panel", lambda: find("text", name="Request"), 30)
+        self.click(panel)
+        d.xdotool("key", "Escape")
+        time.sleep(1)
         self.click(back_up)
         made = wait_for("a backup file", lambda: glob.glob(os.path.join(self.folder, "Mivel Backup *.mivelbackup")), 60)
         self.assertEqual(len(made), 1)
@@ -131,10 +149,16 @@ class BackupEndToEnd(unittest.TestCase):
         self.click(wait_for("Restore from a Backup…", lambda: find("push button", name="Restore from a Backup…"), 20))
         choose = wait_for("the restore window", lambda: find("push button", name="Choose…", window="Restore from a Backup"), 20)
         self.click(choose)
-        time.sleep(1.5)  # the file dialog comes up with its name field in focus
+        # The file dialog comes up with its name field in focus.
+        time.sleep(2.5)
         d.xdotool("type", "--delay", "5", backup)
         d.xdotool("key", "Return")
-        wait_for("the chosen file", lambda: find("label", name=os.path.basename(backup)), 20)
+        try:
+            wait_for("the chosen file", lambda: find("label", name=os.path.basename(backup)), 20)
+        except AssertionError:
+            d.screenshot(os.path.join(d.root, "chooser.png"))
+            print([(w.getRoleName(), w.name) for w in windows()])
+            raise
         field = wait_for("the password field", lambda: find("password text", window="Restore from a Backup")
                          or find("text", window="Restore from a Backup"), 10)
         self.click(field)
@@ -144,15 +168,21 @@ class BackupEndToEnd(unittest.TestCase):
         self.click(field)
         d.xdotool("key", "ctrl+a", "BackSpace")
         d.xdotool("type", "--delay", "5", PASSWORD)
-        self.click(find("push button", name="Restore", window="Restore from a Backup"))
-        wait_for("the restore", lambda: find("label", contains="Restored "), 120)
+        d.xdotool("key", "Return")
+        try:
+            wait_for("the restore", lambda: find("label", contains="Restored "), 120)
+        except AssertionError:
+            d.screenshot(os.path.join(d.root, "restore.png"))
+            raise
         self.assertTrue(os.path.exists(os.path.join(d.home, "data/Mivan-restore/.mivel-restore-complete")))
         self.assertEqual(read_text(os.path.join(self.data, "notes/keep.txt")), "damaged")  # not yet
 
-        old = mivel_pids()
-        self.click(find("push button", name="Restart Mivel"))
-        wait_for("the old Mivel to end", lambda: all(not os.path.exists("/proc/%d" % p) for p in old) or None, 30)
-        wait_for("Mivel to start again", lambda: [p for p in mivel_pids() if p not in old] or None, 30)
+        old = mivel_pids(d.home)
+        restart = wait_for("Restart Mivel", lambda: find("push button", name="Restart Mivel"), 10)
+        time.sleep(1)  # the window takes its new height
+        restart.queryAction().doAction(0)
+        wait_for("the old Mivel to end", lambda: not any(running(p) for p in old) or None, 30)
+        wait_for("Mivel to start again", lambda: [p for p in mivel_pids(d.home) if p not in old] or None, 30)
         wait_for("the restored data", lambda: read_text(os.path.join(self.data, "notes/keep.txt")) == "original" or None, 30)
         aside = glob.glob(os.path.join(d.home, "data/Mivan-before-restore-*"))
         self.assertEqual(len(aside), 1)

@@ -78,8 +78,8 @@ ColumnLayout {
                 visible: page.store && page.store.isSetUp
                 Layout.fillWidth: true
                 Label { objectName: "keepText"; text: page.backup ? page.backup.keepText : ""; color: Theme.primary; Layout.fillWidth: true }
-                Button { text: "−"; enabled: page.store && page.store.keep > 3; onClicked: page.backup.stepKeep(-1); Accessible.name: "Keep fewer" }
-                Button { text: "+"; enabled: page.store && page.store.keep < 30; onClicked: page.backup.stepKeep(1); Accessible.name: "Keep more" }
+                Button { implicitWidth: 36; text: "−"; enabled: page.store && page.store.keep > 3; onClicked: page.backup.stepKeep(-1); Accessible.name: "Keep fewer" }
+                Button { implicitWidth: 36; text: "+"; enabled: page.store && page.store.keep < 30; onClicked: page.backup.stepKeep(1); Accessible.name: "Keep more" }
             }
             Flow {
                 visible: page.store && page.store.isSetUp

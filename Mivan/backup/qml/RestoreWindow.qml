@@ -13,13 +13,22 @@ Window {
 
     title: "Restore from a Backup"
     width: 480
-    height: Math.max(300, content.implicitHeight + 48)
+    // The height follows the content (an error line, the progress bar, the result).
+    height: content.implicitHeight + 48
     minimumWidth: 480
     maximumWidth: 480
-    minimumHeight: height
-    maximumHeight: height
     flags: Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     color: Theme.windowFill
+    // Labels, fields and buttons follow the theme, so none stays light in dark mode.
+    palette.windowText: Theme.primary
+    palette.text: Theme.primary
+    palette.placeholderText: Theme.secondary
+    palette.window: Theme.windowFill
+    palette.base: Theme.groupFill
+    palette.button: Theme.groupFill
+    palette.buttonText: Theme.primary
+    palette.highlight: Theme.violet
+    palette.highlightedText: Theme.onAccent
 
     onClosing: view.closedByTitleBar()
 
