@@ -178,10 +178,13 @@ class BackupEndToEnd(unittest.TestCase):
         self.assertEqual(read_text(os.path.join(self.data, "notes/keep.txt")), "damaged")  # not yet
 
         old = mivel_pids(d.home)
-        restart = wait_for("Restart Mivel", lambda: find("push button", name="Restart Mivel"), 10)
+        wait_for("Restart Mivel", lambda: find("push button", name="Restart Mivel"), 10)
         time.sleep(1)  # the window takes its new height
-        restart.queryAction().doAction(0)
-        wait_for("the old Mivel to end", lambda: not any(running(p) for p in old) or None, 30)
+        self.click(find("label", contains="Restored "))
+        d.xdotool("key", "Return")
+        # Reaped here, as a desktop's launcher would: the relaunch waits until the process is gone.
+        wait_for("the old Mivel to end", lambda: self.first.poll() is not None or None, 30)
+        wait_for("every old Mivel to end", lambda: not any(running(p) for p in old) or None, 30)
         wait_for("Mivel to start again", lambda: [p for p in mivel_pids(d.home) if p not in old] or None, 30)
         wait_for("the restored data", lambda: read_text(os.path.join(self.data, "notes/keep.txt")) == "original" or None, 30)
         aside = glob.glob(os.path.join(d.home, "data/Mivan-before-restore-*"))

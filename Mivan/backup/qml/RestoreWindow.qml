@@ -38,6 +38,13 @@ Window {
         onActivated: window.view.cancel()
     }
 
+    // Return restarts once the restore is done ("Restart Mivel" is the default button then).
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: window.view.done
+        onActivated: window.view.restart()
+    }
+
     ColumnLayout {
         id: content
         anchors.left: parent.left
