@@ -28,13 +28,17 @@ def read(path, password, outdir):
     fk = file_key(key, base64.b64decode(header["fileSalt"]))
     box = base64.b64decode(header["check"])
     assert AESGCM(fk).decrypt(box[:12], box[12:], MAGIC) == CHECK
-    pos, index, current, out = 12 + hl, 0, None, {"files": 0, "bytes": 0, "settings": None, "paths": []}
+    pos, index, current, out = 12 + hl, 0, None, {"files": 0, "bytes": 0, "settings": None, "paths": [], "compressed": 0}
     while True:
         (n,) = struct.unpack(">I", data[pos:pos + 4]); pos += 4
         rec = data[pos:pos + n]; pos += n
         plain = AESGCM(fk).decrypt(rec[:12], rec[12:], aad(index)); index += 1
         kind, flags, payload = plain[0], plain[1], plain[2:]
-        assert flags & 1 == 0, "compressed records need an LZFSE decoder"
+        if flags & 1:
+            # No LZFSE decoder here: a compressed chunk is counted, not written out.
+            assert kind == 2, "only file data is compressed"
+            out["compressed"] += 1
+            continue
         if kind == 1:
             entry = json.loads(payload)
             current = open(os.path.join(outdir, entry["path"].replace("/", "__")), "wb")

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -324,7 +325,19 @@ TEST_F(BackupFiles, IndependentPythonPeerReadsOursAndWritesOnesWeRead)
         GTEST_SKIP() << "python3-cryptography missing";
     // Ours, read by the peer (a real key: 600,000 iterations).
     key = *BackupKey::make(QStringLiteral("peer password"));
-    const QString ours = backupOf({{"notes/a.txt", 5000}, {"b", 0}}, *settingsplist::encode({{"pro.briefHour", 7}}));
+    // Random content: the writer stores it raw (this peer has no LZFSE decoder).
+    QByteArray noise(5000, Qt::Uninitialized);
+    for (char &c : noise)
+        c = char(QRandomGenerator::global()->generate());
+    const QString ours = dir.file(QStringLiteral("ours.mivelbackup"));
+    {
+        auto writer = BackupWriter::make(ours, key, QDateTime::currentDateTimeUtc());
+        ASSERT_TRUE(writer);
+        ASSERT_TRUE((*writer)->add(dir.write(QStringLiteral("notes_a.txt"), noise), QStringLiteral("notes/a.txt")));
+        ASSERT_TRUE((*writer)->add(dir.write(QStringLiteral("b"), {}), QStringLiteral("b")));
+        ASSERT_TRUE((*writer)->write(RecordType::Settings, *settingsplist::encode({{"pro.briefHour", 7}}), false));
+        ASSERT_TRUE((*writer)->finish());
+    }
     QDir().mkpath(dir.file(QStringLiteral("peer-out")));
     const Ran read = run(QStringLiteral("python3"), {peerScript(), "read", ours, "peer password", dir.file("peer-out")});
     ASSERT_EQ(read.code, 0) << read.err.toStdString();
