@@ -195,6 +195,7 @@ BackupResult<QString> make(const QString &dataFolder, const QString &destination
     if (!made)
         return fail(made.error());
     writer = std::move(*made);
+    writer->setStop(options.stop);
     for (const QString &name : kSnapshots) {
         const QString source = QDir(dataFolder).filePath(name);
         if (!QFileInfo::exists(source))

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 namespace mivel::backuprun {
 
 inline constexpr char kExtension[] = "mivelbackup";
@@ -46,6 +48,8 @@ struct Options {
     QStringList mediaRoots = backuprun::mediaRoots();
     // Where the snapshots are made (a "mivel-backup-<uuid>" folder inside it).
     QString temporaryFolder;
+    // Once true, the run stops at the next chunk and removes what it wrote (the app quits).
+    const std::atomic<bool> *stop = nullptr;
 };
 
 // The finished backup's path.

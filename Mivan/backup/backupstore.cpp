@@ -59,11 +59,12 @@ struct RunResult {
 };
 
 BackupResult<RunResult> runBackup(QString data, QString folder, BackupKey key, QByteArray settings, QDateTime date,
-                                  qint64 keep, QStringList roots)
+                                  qint64 keep, QStringList roots, std::shared_ptr<std::atomic<bool>> stop)
 {
     becomeBackground();
     backuprun::Options options;
     options.mediaRoots = roots;
+    options.stop = stop.get();
     const BackupResult<QString> made = backuprun::make(data, folder, key, settings, date, options);
     if (!made)
         return std::unexpected(made.error());
@@ -101,7 +102,9 @@ BackupStore::BackupStore(SettingsStore &settings, Services services, QObject *pa
 
 BackupStore::~BackupStore()
 {
-    // A backup under way finishes writing its partial file before the thread goes.
+    // A backup under way stops at its next chunk and removes its partial file; quitting
+    // doesn't wait for a whole backup.
+    m_stop->store(true);
     m_backupThread->waitForDone();
 }
 
@@ -412,7 +415,7 @@ QCoro::Task<bool> BackupStore::backUpNow()
     const QStringList roots = m_services.mediaRoots.value_or(backuprun::mediaRoots());
     QFuture<BackupResult<RunResult>> future = QtConcurrent::run(m_backupThread.get(), runBackup, m_services.dataFolder,
                                                                 m_folder, *m_key, settings, m_services.now(), m_keep,
-                                                                roots);
+                                                                roots, m_stop);
     const BackupResult<RunResult> result = co_await future;
     if (!self)
         co_return false;

@@ -19,6 +19,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -175,6 +176,8 @@ private:
     bool m_started = false;
     QTimer m_timer;
     std::unique_ptr<QThreadPool> m_backupThread;
+    // Tells a running backup to stop when the store goes (the app quits).
+    std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace mivel

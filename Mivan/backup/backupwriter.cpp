@@ -162,6 +162,8 @@ BackupResult<void> BackupWriter::add(const QString &source, const QString &relat
     qint64 expected = size;
     qint64 copied = 0;
     while (expected > 0) {
+        if (m_stop && m_stop->load())
+            return std::unexpected(BackupError::system(QStringLiteral("The backup was stopped.")));
         const qint64 want = std::min<qint64>(expected, kChunk);
         qint64 got = 0;
         while (got < want) {

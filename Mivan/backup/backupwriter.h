@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 namespace mivel {
@@ -31,6 +32,9 @@ public:
     // The end record; then the file goes to permanent storage and is closed.
     [[nodiscard]] BackupResult<void> finish();
 
+    // Checked between chunks: once true, `add` ends with "The backup was stopped."
+    void setStop(const std::atomic<bool> *stop) { m_stop = stop; }
+
     [[nodiscard]] quint64 records() const { return m_n; }
     [[nodiscard]] qint64 files() const { return m_files; }
     [[nodiscard]] qint64 bytes() const { return m_bytes; }
@@ -40,6 +44,7 @@ private:
     [[nodiscard]] BackupResult<void> writeAll(const QByteArray &bytes);
 
     int m_fd = -1;
+    const std::atomic<bool> *m_stop = nullptr;
     QByteArray m_key;
     quint64 m_n = 0;
     qint64 m_files = 0;

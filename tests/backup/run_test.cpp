@@ -242,4 +242,13 @@ TEST(BackupRun, MakeWritesEverythingOnceAndCleansUpAfterFailure)
     EXPECT_TRUE(tooBig.error().message().startsWith("Mivel's settings are too large to back up"));
     EXPECT_EQ(QDir(dir.file("dest")).entryList(QDir::Files).size(), 1);
     EXPECT_TRUE(QDir(dir.file("tmp")).isEmpty());
+
+    // Stopped (the app quits): nothing half-written stays.
+    const std::atomic<bool> stop{true};
+    backuprun::Options stopped{{}, dir.file("tmp")};
+    stopped.stop = &stop;
+    const auto halted = backuprun::make(data, dir.file("dest"), quickKey(), {}, date.addSecs(2), stopped);
+    ASSERT_FALSE(halted);
+    EXPECT_EQ(halted.error().message(), "The backup was stopped.");
+    EXPECT_EQ(QDir(dir.file("dest")).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

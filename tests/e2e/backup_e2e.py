@@ -114,6 +114,25 @@ class BackupEndToEnd(unittest.TestCase):
                 pass
         self.desktop.close()
 
+    def activate(self, title):
+        """Waits for the window of that title and makes it the active one."""
+        window = wait_for(title, lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", title], env=self.desktop.env,
+            capture_output=True, text=True).stdout.split(), 30)[0]
+        self.desktop.xdotool("windowactivate", "--sync", window)
+
+    def settled(self, finder):
+        """The node once its place on screen stays the same for half a second."""
+        last = None
+        for _ in range(40):
+            node = finder()
+            box = extents(node) if node else None
+            if box and box == last:
+                return node
+            last = box
+            time.sleep(0.5)
+        raise AssertionError("the control never settled")
+
     def click(self, node):
         x, y, w, h = extents(node)
         self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
@@ -147,10 +166,13 @@ class BackupEndToEnd(unittest.TestCase):
 
         # Restore through the window.
         self.click(wait_for("Restore from a Backup…", lambda: find("push button", name="Restore from a Backup…"), 20))
-        choose = wait_for("the restore window", lambda: find("push button", name="Choose…", window="Restore from a Backup"), 20)
-        self.click(choose)
+        wait_for("the restore window", lambda: find("push button", name="Choose…", window="Restore from a Backup"), 20)
+        self.activate("^Restore from a Backup$")
+        self.click(self.settled(lambda: find("push button", name="Choose…", window="Restore from a Backup")))
         # The file dialog comes up with its name field in focus.
-        time.sleep(2.5)
+        # The file dialog, active, with its name field in focus.
+        self.activate("^Choose a Backup$")
+        time.sleep(0.5)
         d.xdotool("type", "--delay", "5", backup)
         d.xdotool("key", "Return")
         try:
