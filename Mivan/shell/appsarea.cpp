@@ -2,15 +2,26 @@
 
 #include "agent/tools/toolcatalogue.h"
 #include "apps/apptools.h"
+#include "app/environment.h"
+#include "shell/desktopservices.h"
+
+#include <QStandardPaths>
 
 namespace mivel {
 
-AppsArea::AppsArea() = default;
+AppsArea::AppsArea(DesktopServices &desktop)
+    : m_desktop(desktop)
+{
+}
 
 void AppsArea::addTools(ToolCatalogue &catalogue)
 {
-    catalogue.addTools([] {
+    catalogue.addTools([this] {
         AppToolEnv env;
+        env.notesFolder = dataFolder() + QStringLiteral("/notes");
+        env.scripts = &m_desktop.scripts;
+        env.musicFolder = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+        env.clipboard = &m_clipboard;
         return appTools(env);
     });
 }

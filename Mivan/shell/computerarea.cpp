@@ -2,15 +2,25 @@
 
 #include "agent/tools/toolcatalogue.h"
 #include "computer/computertools.h"
+#include "app/environment.h"
+#include "app/settingsstore.h"
+#include "shell/desktopservices.h"
 
 namespace mivel {
 
-ComputerArea::ComputerArea() = default;
+ComputerArea::ComputerArea(DesktopServices &desktop, SettingsStore &settings)
+    : m_desktop(desktop)
+    , m_settings(settings)
+{
+}
 
 void ComputerArea::addTools(ToolCatalogue &catalogue)
 {
-    catalogue.addTools([] {
+    catalogue.addTools([this] {
         ComputerToolEnv env;
+        env.battery = &m_battery;
+        env.networkTargets = [settings = &m_settings] { return NetworkCheck::targetsFrom(*settings); };
+        env.shortcuts = {dataFolder() + QStringLiteral("/shortcuts"), privateTempFolder(QStringLiteral("mivel-shortcuts"))};
         return computerTools(env);
     });
 }

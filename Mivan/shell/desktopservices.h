@@ -11,6 +11,7 @@
 #include "app/frontapp.h"
 #include "app/undoer.h"
 #include "app/undoservices.h"
+#include "computer/scriptrunner.h"
 #include "mcp/facts.h"
 #include "platform/appactivationwatch.h"
 #include "platform/atspiaccessibility.h"
@@ -43,6 +44,8 @@ struct DesktopServices {
     Facts facts;
     // No calendar in this build: that part of an entry stays open and is retried once it is.
     Undoer undoer;
+    // The one serial worker that drives other apps (D-Bus calls, automation programs).
+    ScriptRunner scripts;
 
 private:
     static std::unique_ptr<X11FrontWindow> openWindows();

@@ -54,8 +54,8 @@ RootAreas::RootAreas(const RootParts &p)
     m_areas.push_back(std::move(conversation));
     m_areas.push_back(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore(), p.activity));
     m_areas.push_back(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions, opener));
-    m_areas.push_back(std::make_unique<ComputerArea>());
-    m_areas.push_back(std::make_unique<AppsArea>());
+    m_areas.push_back(std::make_unique<ComputerArea>(p.desktop, p.settings));
+    m_areas.push_back(std::make_unique<AppsArea>(p.desktop));
     m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
     m_areas.push_back(std::make_unique<BackupArea>(p.settings, p.notices, opener));
     // The settings window hosts every other area's pages.

@@ -130,12 +130,20 @@ QVariantMap listRow(const Card::ListCard::Row &row)
                 map.insert(QStringLiteral("iconKind"), QStringLiteral("symbol"));
                 map.insert(QStringLiteral("iconName"), icon.name);
                 map.insert(QStringLiteral("iconTint"), icon.tint);
+                // The form the list card's rows read (ListRow.qml).
+                map.insert(QStringLiteral("icon"), QVariantMap{{QStringLiteral("kind"), QStringLiteral("symbol")},
+                                                               {QStringLiteral("name"), icon.name},
+                                                               {QStringLiteral("tint"), icon.tint}});
             } else if constexpr (std::is_same_v<T, Card::ListCard::Icon::App>) {
                 map.insert(QStringLiteral("iconKind"), QStringLiteral("app"));
                 map.insert(QStringLiteral("iconName"), icon.desktopId);
+                map.insert(QStringLiteral("icon"), QVariantMap{{QStringLiteral("kind"), QStringLiteral("app")},
+                                                               {QStringLiteral("desktopId"), icon.desktopId}});
             } else {
                 map.insert(QStringLiteral("iconKind"), QStringLiteral("file"));
                 map.insert(QStringLiteral("iconName"), icon.path);
+                map.insert(QStringLiteral("icon"), QVariantMap{{QStringLiteral("kind"), QStringLiteral("file")},
+                                                               {QStringLiteral("path"), icon.path}});
             }
         },
         row.icon.value);
