@@ -1,5 +1,7 @@
 #include "apps/apptools.h"
 
+#include "apps/calendartools.h"
+#include "apps/readfile.h"
 #include "apps/messagedraft.h"
 #include "apps/music.h"
 #include "apps/notes.h"
@@ -9,6 +11,8 @@ namespace mivel {
 QList<ToolPtr> appTools(const AppToolEnv &env)
 {
     QList<ToolPtr> tools;
+    tools << calendarTools(env);
+    tools << reminderTools(env);
     if (!env.notesFolder.isEmpty()) {
         tools << std::make_shared<NotesSearch>(NotesFolder(env.notesFolder));
         tools << std::make_shared<NotesCreate>(NotesFolder(env.notesFolder));
@@ -17,6 +21,7 @@ QList<ToolPtr> appTools(const AppToolEnv &env)
         tools << std::make_shared<MusicControl>(*env.scripts, env.bus, env.musicFolder);
     if (env.clipboard)
         tools << std::make_shared<MessageDraft>(*env.clipboard);
+    tools << std::make_shared<ReadFile>(env.recognizer);
     return tools;
 }
 

@@ -147,6 +147,19 @@ QVariantMap listRow(const Card::ListCard::Row &row)
             }
         },
         row.icon.value);
+    // The list card's row view reads the icon as one value: {kind, name, tint} for a symbol,
+    // {kind, desktopId} for an app, {kind, path} for a file.
+    const QString kind = map.value(QStringLiteral("iconKind")).toString();
+    QVariantMap icon{{QStringLiteral("kind"), kind}};
+    if (kind == QLatin1String("symbol")) {
+        icon.insert(QStringLiteral("name"), map.value(QStringLiteral("iconName")));
+        icon.insert(QStringLiteral("tint"), map.value(QStringLiteral("iconTint")));
+    } else if (kind == QLatin1String("app")) {
+        icon.insert(QStringLiteral("desktopId"), map.value(QStringLiteral("iconName")));
+    } else {
+        icon.insert(QStringLiteral("path"), map.value(QStringLiteral("iconName")));
+    }
+    map.insert(QStringLiteral("icon"), icon);
     return map;
 }
 
