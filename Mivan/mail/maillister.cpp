@@ -600,9 +600,9 @@ QCoro::Task<std::optional<QString>> MailLister::attachmentText(QString name, QBy
     co_return text;
 }
 
-QCoro::Task<std::optional<LoadedMail>> MailLister::loadItem(QueuedMail mail)
+QCoro::Task<std::optional<MailItem>> MailLister::loadItem(QueuedMail mail)
 {
-    std::optional<LoadedMail> item;
+    std::optional<MailItem> item;
     if (!mail.header.local()) {
         if (!m_parts.loadGmail)
             co_return std::nullopt;
@@ -617,11 +617,14 @@ QCoro::Task<std::optional<LoadedMail>> MailLister::loadItem(QueuedMail mail)
         auto loaded = co_await m_parts.mail->load(id, mailsources::readerKinds(), mailsources::kMaxAttachments, true);
         if (!loaded)
             co_return std::nullopt;
-        item = LoadedMail{mail.header, QString(), loaded->content, loaded->attachments};
+        item = MailItem{};
+        item->body = loaded->content;
+        for (const mailsources::Attachment &file : loaded->attachments)
+            item->files << MailItem::File{file.name, file.data};
     }
     item->header = mail.header;
     item->subject = cleanSubject(mail.header.subject);
-    for (const mailsources::Attachment &file : item->files) {
+    for (const MailItem::File &file : item->files) {
         const std::optional<QString> text = co_await attachmentText(file.name, file.data);
         if (text && !text->isEmpty())
             item->body += QStringLiteral("\n\n[Attached: ") + file.name + QStringLiteral("]\n") + *text;

@@ -19,6 +19,7 @@
 
 #include "mail/localmail.h"
 #include "mail/mailheader.h"
+#include "mail/mailitem.h"
 #include "mail/mailsources.h"
 #include "platform/onlineaccounts.h"
 
@@ -114,14 +115,6 @@ public:
     virtual QCoro::Task<void> lookBack(MailQueue &queue) = 0;
 };
 
-// One mail loaded for reading.
-struct LoadedMail {
-    MailHeader header;
-    QString subject; // without reply and forward prefixes
-    QString body;    // the content, then the text of each attachment
-    QList<mailsources::Attachment> files;
-};
-
 class MailLister
 {
 public:
@@ -143,7 +136,7 @@ public:
         // The desktop's online accounts (their mail addresses); none: the store's alone.
         OnlineAccounts *online = nullptr;
         // Loads a Gmail mail (the Gmail connection's reader); none when no Gmail is connected.
-        std::function<QCoro::Task<std::optional<LoadedMail>>(MailHeader)> loadGmail;
+        std::function<QCoro::Task<std::optional<MailItem>>(MailHeader)> loadGmail;
         // The readable text of a document or image file (PDF text, OCR); none for no text.
         std::function<QCoro::Task<std::optional<QString>>(QString)> documentText;
         // The current time (busy tests and holds); the passes take their `now` from the caller.
@@ -186,7 +179,7 @@ public:
     QCoro::Task<bool> listNewMail(MailQueue &queue, QDateTime now, bool force);
 
     // One queued mail loaded for reading; none when it can't be reached.
-    QCoro::Task<std::optional<LoadedMail>> loadItem(QueuedMail mail);
+    QCoro::Task<std::optional<MailItem>> loadItem(QueuedMail mail);
     // The readable text of one attachment: CSV as text, PDFs and images through a temporary
     // file; none for other kinds or no text.
     QCoro::Task<std::optional<QString>> attachmentText(QString name, QByteArray data);

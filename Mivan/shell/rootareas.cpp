@@ -6,11 +6,13 @@
 #include "agent/tools/toolcatalogue.h"
 #include "agent/tools/toolregistry.h"
 #include "app/log.h"
+#include "shell/backuparea.h"
 #include "shell/appsarea.h"
 #include "shell/computerarea.h"
 #include "shell/conversationarea.h"
 #include "shell/mcparea.h"
 #include "shell/memoryarea.h"
+#include "shell/onboardingarea.h"
 #include "shell/settingsarea.h"
 #include "shell/updatesarea.h"
 
@@ -46,7 +48,8 @@ ToolRegistry plugInAreas(const QList<Area *> &areas, ToolCatalogue &catalogue)
 RootAreas::RootAreas(const RootParts &p)
     : m_journal(p.journal)
 {
-    auto conversation = std::make_unique<ConversationArea>(p.desktop, p.runs, p.engines, p.activity, p.accessibility);
+    auto conversation = std::make_unique<ConversationArea>(p.desktop, p.runs, p.engines, p.activity, p.accessibility,
+                                                           &p.journal);
     MentionCatalogue &mentions = conversation->mentions();
     ChatArchive &chats = conversation->chatArchive();
     CardOpener &opener = conversation->cardOpener();
@@ -56,6 +59,11 @@ RootAreas::RootAreas(const RootParts &p)
     m_areas.push_back(std::make_unique<ComputerArea>(p.desktop, p.settings));
     m_areas.push_back(std::make_unique<AppsArea>(p.desktop, p.settings, p.notices));
     m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
+    m_areas.push_back(std::make_unique<BackupArea>(p.settings, p.notices, opener));
+    m_areas.push_back(std::make_unique<OnboardingArea>(p.settings, [this](const QString &tab) {
+        if (SettingsArea *settings = areaPart<SettingsArea>(list()))
+            settings->showSettingsWindow(settingstab::fromRaw(tab));
+    }));
     // The settings window hosts every other area's pages.
     MemoryArea *memory = areaPart<MemoryArea>(list());
     auto areaTabs = [this] {
@@ -66,7 +74,10 @@ RootAreas::RootAreas(const RootParts &p)
     };
     m_areas.push_back(std::make_unique<SettingsArea>(
         SettingsArea::Parts{p.desktop, p.settings, p.journal, p.engines, p.updates, p.accessibility, memory, &chats,
-                            areaTabs}));
+                            areaTabs, [onboarding = areaPart<OnboardingArea>(list())] {
+                                if (onboarding)
+                                    onboarding->showFirstRun();
+                            }}));
 }
 
 RootAreas::~RootAreas() = default;
@@ -91,6 +102,7 @@ ShellServices RootAreas::shellServices() const
     s.journal = &m_journal;
     s.memory = areaPart<ShellMemory>(s.areas);
     s.updates = areaPart<ShellUpdates>(s.areas);
+    s.firstRun = areaPart<ShellFirstRun>(s.areas);
     if (ConversationArea *conversation = areaPart<ConversationArea>(s.areas)) {
         s.panel = conversation->panelServices();
         s.chatPorts = &conversation->chatPorts();
