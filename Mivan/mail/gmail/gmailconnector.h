@@ -84,6 +84,7 @@ public:
     ~Connector() override;
 
     void setTiming(Timing timing) { m_timing = timing; }
+    [[nodiscard]] const Services &services() const { return m_services; }
     [[nodiscard]] Hosts hosts() const;
 
     // ---- tokens and accounts
