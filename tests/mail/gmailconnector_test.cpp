@@ -472,3 +472,143 @@ TEST(GmailClient, NotConnected)
     EXPECT_FALSE(f.connector->savedTokens("gmail"));
     EXPECT_TRUE(f.server.requests().isEmpty());
 }
+
+namespace {
+
+QJsonObject threadMessageJson(const QString &id, const QString &date, const QJsonArray &labels, const QString &listHeader)
+{
+    QJsonArray headers{QJsonObject{{"name", "From"}, {"value", "Ann <ann@x.org>"}},
+                       QJsonObject{{"name", "Subject"}, {"value", "About " + id}}};
+    if (!listHeader.isEmpty())
+        headers.append(QJsonObject{{"name", listHeader}, {"value", "<list.x.org>"}});
+    QJsonObject m{{"id", id}, {"labelIds", labels}, {"payload", QJsonObject{{"headers", headers}}}};
+    if (!date.isEmpty())
+        m.insert("internalDate", date);
+    return m;
+}
+
+QString b64url(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+} // namespace
+
+TEST(GmailThreads, RecentThreadsTakeDistinctThreadsInListingOrder)
+{
+    Fixture f;
+    f.connect("gmail-2", "at", "rt", 600);
+    f.server.setHandler([](const LoopbackServer::Request &r) {
+        if (r.path().endsWith("/messages")) {
+            QJsonArray ids;
+            for (int i = 0; i < 100; ++i) {
+                QJsonObject ref{{"id", QString("m%1").arg(i)}};
+                if (i % 7 != 3)
+                    ref.insert("threadId", QString("t%1").arg(i % 40));
+                ids.append(ref);
+            }
+            return Script::complete(200, jsonBytes({{"messages", ids}}));
+        }
+        const QString thread = QString::fromUtf8(r.path()).section('/', -1);
+        if (thread == "t2")
+            return Script::complete(500, "{}");
+        return Script::complete(200, jsonBytes({{"id", thread}, {"messages", QJsonArray{
+            threadMessageJson("b", "1700000005000", QJsonArray{"SENT"}, ""),
+            threadMessageJson("a", "", QJsonArray{"INBOX"}, "LIST-ID"),
+            threadMessageJson("c", "1700000001000", QJsonArray{}, ""),
+        }}}));
+    });
+    auto threads = test::await(f.connector->recentThreads("gmail-2", 14, 25));
+    ASSERT_TRUE(threads) << threads.error().message.toStdString();
+    EXPECT_EQ(threads->size(), 24); // 25 distinct threads, t2 left out
+    const auto list = f.requestsTo("/gmail/v1/users/me/messages");
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(QUrlQuery(QUrl::fromEncoded("http://x" + list[0].target)).queryItemValue("q", QUrl::FullyDecoded),
+              "in:inbox newer_than:14d -category:promotions -category:social -category:updates -category:forums -from:me");
+    QStringList fetched;
+    for (const auto &r : f.server.requests())
+        if (r.path().contains("/threads/"))
+            fetched.push_back(QString::fromUtf8(r.path()).section('/', -1));
+    fetched.removeDuplicates();
+    EXPECT_EQ(fetched.size(), 25);
+    const QList<ThreadMessage> first = threads->value(0);
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_EQ(first[0].id, "gmail-2/a"); // no date: the distant past sorts first
+    EXPECT_TRUE(first[0].mailingList);
+    EXPECT_EQ(first[1].id, "gmail-2/c");
+    EXPECT_EQ(first[2].id, "gmail-2/b");
+    EXPECT_TRUE(first[2].sent);
+    EXPECT_FALSE(first[1].sent);
+    EXPECT_EQ(first[2].from, "Ann <ann@x.org>");
+}
+
+TEST(GmailFiles, AttachmentsAreChosenFetchedNamedAndSniffed)
+{
+    Fixture f;
+    f.connect("gmail", "at", "rt", 600);
+    const QByteArray pdf = "%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n";
+    auto part = [](const QString &type, const QString &name, const QJsonObject &body) {
+        QJsonObject p{{"partId", "1"}, {"body", body}, {"headers", QJsonArray{}}};
+        if (!type.isEmpty())
+            p.insert("mimeType", type);
+        p.insert("filename", name);
+        return p;
+    };
+    QJsonArray parts{
+        QJsonObject{{"mimeType", "text/plain"}, {"filename", ""}, {"body", QJsonObject{{"size", 2}, {"data", b64url("hi")}}}},
+        part("application/PDF", "../../etc/=?utf-8?q?r=C3=A9sum=C3=A9?=.pdf", QJsonObject{{"size", pdf.size()}, {"attachmentId", "A1"}}),
+        part("text/csv", "gone.csv", QJsonObject{{"size", 5}, {"attachmentId", "A2"}}),
+        part("application/pdf", "", QJsonObject{{"size", pdf.size()}, {"data", b64url(pdf)}}),
+        part("", "data.csv", QJsonObject{{"size", 3}, {"data", b64url("a,b")}}),
+        part("text/plain", "fake.csv", QJsonObject{{"size", pdf.size()}, {"data", b64url(pdf)}}), // a PDF in disguise
+        part("application/pdf", "big.pdf", QJsonObject{{"size", 2000}, {"attachmentId", "A3"}}),
+        part("application/pdf", "empty.pdf", QJsonObject{{"size", 0}, {"data", ""}}),
+        part("application/pdf", "7.pdf", QJsonObject{{"size", 3}, {"attachmentId", "A7"}}),
+        part("application/pdf", "8.pdf", QJsonObject{{"size", 3}, {"attachmentId", "A8"}}),
+    };
+    f.server.setHandler([&](const LoopbackServer::Request &r) {
+        if (r.path().endsWith("/attachments/A1"))
+            return Script::complete(200, jsonBytes({{"size", pdf.size()}, {"data", b64url(pdf)}}));
+        if (r.path().endsWith("/attachments/A2"))
+            return Script::complete(404, "{}");
+        if (r.path().contains("/attachments/"))
+            return Script::complete(200, jsonBytes({{"data", b64url("xyz")}}));
+        return Script::complete(200, jsonBytes({{"id", "m1"}, {"payload", QJsonObject{{"mimeType", "multipart/mixed"}, {"parts", parts}}}}));
+    });
+    auto files = test::await(f.connector->fetchFiles("gmail", "m1", {" .PDF", "csv"}, 1000));
+    ASSERT_TRUE(files) << files.error().message.toStdString();
+    QStringList names;
+    for (const File &file : *files)
+        names.push_back(file.name);
+    // Candidates: the first six matching parts (big.pdf is over the limit by its announced size);
+    // gone.csv answers 404 and empty.pdf is empty; 7.pdf and 8.pdf are never asked for.
+    EXPECT_EQ(names, (QStringList{QString::fromUtf8("etc_résumé.pdf"), "attachment.pdf", "data.csv", "fake.csv"}));
+    EXPECT_EQ(files->value(0).claimedType, "application/PDF");
+    EXPECT_EQ(files->value(0).data, pdf);
+    EXPECT_EQ(files->value(2).mimeType, "application/octet-stream");
+    EXPECT_EQ(files->value(3).claimedType, "text/plain");
+    EXPECT_EQ(files->value(3).mimeType, "application/pdf");
+    for (const auto &r : f.server.requests()) {
+        EXPECT_FALSE(r.path().endsWith("/A7"));
+        EXPECT_FALSE(r.path().endsWith("/A3"));
+    }
+    for (const File &file : *files) {
+        EXPECT_FALSE(file.name.contains('/'));
+        EXPECT_FALSE(file.name.startsWith('.'));
+    }
+}
+
+TEST(GmailFiles, FileNames)
+{
+    const QList<std::pair<QString, QString>> cases = {
+        {"..", "attachment.pdf"},
+        {"a/b\\c.pdf", "a_b_c.pdf"},
+        {QString("x") + QChar(0) + "y.pdf", "x_y.pdf"},
+        {"  .hidden.pdf ", "hidden.pdf"},
+        {"line\nbreak.pdf", "line_break.pdf"},
+        {QString(300, 'n') + ".pdf", QString(196, 'n') + ".pdf"},
+    };
+    for (const auto &[name, safe] : cases)
+        EXPECT_EQ(safeFileName(name, "application/pdf"), safe) << name.toStdString();
+    EXPECT_EQ(safeFileName("", "application/x-unknown-thing"), "attachment.bin");
+}

@@ -521,4 +521,98 @@ QCoro::Task<Result<Profile>> Connector::readProfile(QString account)
     co_return decodeProfile(body->body);
 }
 
+QCoro::Task<Result<std::optional<QList<ThreadMessage>>>> Connector::fetchThread(QString account, QString threadID)
+{
+    const auto segment = pathSegment(threadID);
+    if (!segment)
+        co_return std::unexpected(segment.error());
+    const QString path = QStringLiteral("/threads/") + *segment + u'?'
+        + formEncoded({{QStringLiteral("format"), QStringLiteral("metadata")},
+                       {QStringLiteral("metadataHeaders"), QStringLiteral("From")},
+                       {QStringLiteral("metadataHeaders"), QStringLiteral("Subject")},
+                       {QStringLiteral("metadataHeaders"), QStringLiteral("Message-ID")},
+                       {QStringLiteral("metadataHeaders"), QStringLiteral("List-Unsubscribe")},
+                       {QStringLiteral("metadataHeaders"), QStringLiteral("List-Id")}});
+    auto body = co_await request(account, path, std::chrono::seconds(30));
+    if (!body)
+        co_return std::optional<QList<ThreadMessage>>();
+    auto page = decodeThreadPage(body->body);
+    if (!page)
+        co_return std::optional<QList<ThreadMessage>>();
+    QList<ThreadMessage> messages;
+    for (const Message &message : *page)
+        messages.push_back(threadMessage(account, message));
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const ThreadMessage &a, const ThreadMessage &b) { return a.date < b.date; });
+    co_return std::optional(messages);
+}
+
+QCoro::Task<Result<QList<QList<ThreadMessage>>>> Connector::recentThreads(QString account, int days, int limit)
+{
+    const QString path = QStringLiteral("/messages?")
+        + formEncoded({{QStringLiteral("q"), inboxQuery(days)}, {QStringLiteral("maxResults"), QStringLiteral("100")}});
+    auto body = co_await request(account, path, std::chrono::seconds(30));
+    if (!body)
+        co_return std::unexpected(body.error());
+    auto listing = decodeListPage(body->body);
+    if (!listing)
+        co_return std::unexpected(listing.error());
+    QStringList threads;
+    for (const auto &ref : listing->messages)
+        if (ref.threadId && !threads.contains(*ref.threadId))
+            threads.push_back(*ref.threadId);
+    if (threads.size() > std::max(limit, 0))
+        threads.resize(std::max(limit, 0));
+    std::function<QCoro::Task<Result<std::optional<QList<ThreadMessage>>>>(QString)> fetch = [this, account](QString id) {
+        return fetchThread(account, std::move(id));
+    };
+    co_return co_await concurrentMap<QList<ThreadMessage>, QString>(threads, 6, fetch);
+}
+
+QCoro::Task<Result<std::optional<File>>> Connector::fetchFile(QString account, Part part, QString messageID, qint64 limit)
+{
+    if (!part.body)
+        co_return std::optional<File>();
+    QString text;
+    if (part.body->data) {
+        text = *part.body->data;
+    } else if (part.body->attachmentId) {
+        auto data = co_await fetchAttachment(account, messageID, *part.body->attachmentId);
+        if (!data) {
+            if (data.error().kind == Failure::Kind::NotFound)
+                co_return std::optional<File>();
+            co_return std::unexpected(data.error());
+        }
+        text = *data;
+    } else {
+        co_return std::optional<File>();
+    }
+    const auto bytes = base64URLDecoded(text);
+    if (!bytes || bytes->isEmpty() || bytes->size() > limit)
+        co_return std::optional<File>();
+    File file;
+    file.name = fileName(part);
+    file.claimedType = part.mimeType.value_or(QStringLiteral("application/octet-stream"));
+    file.mimeType = sniffedType(*bytes, file.claimedType);
+    file.data = *bytes;
+    co_return std::optional(std::move(file));
+}
+
+QCoro::Task<Result<QList<File>>> Connector::fetchFiles(QString account, QString messageID, QStringList kinds, qint64 limit)
+{
+    auto message = co_await fetchMessage(account, messageID);
+    if (!message)
+        co_return std::unexpected(message.error());
+    if (!message->payload)
+        co_return QList<File>();
+    const QSet<QString> wanted = normalisedKinds(kinds);
+    QList<Part> candidates = fileParts(wanted, mimeTypes(wanted), limit, *message->payload);
+    if (candidates.size() > 6)
+        candidates.resize(6);
+    std::function<QCoro::Task<Result<std::optional<File>>>(Part)> fetch = [this, account, messageID, limit](Part part) {
+        return fetchFile(account, std::move(part), messageID, limit);
+    };
+    co_return co_await concurrentMap<File, Part>(candidates, 3, fetch);
+}
+
 } // namespace mivel::gmail

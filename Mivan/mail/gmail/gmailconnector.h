@@ -13,6 +13,7 @@
 #include "mail/gmail/gmailconcurrent.h"
 #include "mail/gmail/gmailkeys.h"
 #include "mail/gmail/gmailmessage.h"
+#include "mail/gmail/gmailparts.h"
 #include "mail/mailheader.h"
 #include "platform/signalwait.h"
 
@@ -119,6 +120,18 @@ public:
     QCoro::Task<Result<std::optional<MailHeader>>> headerOrNothing(QString account, QString id);
     QCoro::Task<Result<QString>> authenticationResults(QString account, QString id);
     QCoro::Task<Result<Profile>> readProfile(QString account);
+
+    // The threads that reached the inbox in the last `days` days (one listing page of 100, at
+    // most `limit` threads, 6 fetched at once), each oldest message first.
+    QCoro::Task<Result<QList<QList<ThreadMessage>>>> recentThreads(QString account, int days, int limit);
+    // One thread's messages, oldest first; none when it can't be fetched or read.
+    QCoro::Task<Result<std::optional<QList<ThreadMessage>>>> fetchThread(QString account, QString threadID);
+
+    // The attachments of a message of the wanted kinds ("pdf", ".CSV "...) of at most `limit`
+    // bytes each: the first 6 candidates, 3 downloaded at once, in the message's order; names
+    // made safe and types sniffed.
+    QCoro::Task<Result<QList<File>>> fetchFiles(QString account, QString messageID, QStringList kinds, qint64 limit);
+    QCoro::Task<Result<std::optional<File>>> fetchFile(QString account, Part part, QString messageID, qint64 limit);
 
     // The most header fetches one search had in flight at once (for measurements).
     [[nodiscard]] int mostHeaderFetchesInFlight() const { return m_mostInFlight; }

@@ -149,12 +149,10 @@ std::optional<QString> Part::header(const QString &name) const
     return std::nullopt;
 }
 
-Result<Message> decodeMessage(const QByteArray &bytes)
+namespace {
+
+Message messageOf(Reader &r, const QJsonObject *object)
 {
-    auto object = objectOf(bytes);
-    if (!object)
-        return std::unexpected(object.error());
-    Reader r;
     Message m;
     m.id = r.required(*object, "id");
     if (auto labels = r.array(*object, "labelIds"))
@@ -163,9 +161,39 @@ Result<Message> decodeMessage(const QByteArray &bytes)
     m.internalDate = r.text(*object, "internalDate");
     if (auto payload = r.object(*object, "payload"))
         m.payload = r.part(*payload, 0);
+    return m;
+}
+
+} // namespace
+
+Result<Message> decodeMessage(const QByteArray &bytes)
+{
+    auto object = objectOf(bytes);
+    if (!object)
+        return std::unexpected(object.error());
+    Reader r;
+    Message m = messageOf(r, &*object);
     if (!r.failure.isEmpty())
         return std::unexpected(decodingFailure(r.failure));
     return m;
+}
+
+Result<QList<Message>> decodeThreadPage(const QByteArray &bytes)
+{
+    auto object = objectOf(bytes);
+    if (!object)
+        return std::unexpected(object.error());
+    Reader r;
+    QList<Message> messages;
+    if (auto list = r.array(*object, "messages")) {
+        for (const QJsonValue &v : *list) {
+            const QJsonObject o = r.element(v, "messages");
+            messages.push_back(messageOf(r, &o));
+        }
+    }
+    if (!r.failure.isEmpty())
+        return std::unexpected(decodingFailure(r.failure));
+    return messages;
 }
 
 Result<ListPage> decodeListPage(const QByteArray &bytes)

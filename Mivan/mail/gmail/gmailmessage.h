@@ -63,6 +63,8 @@ struct Profile {
 [[nodiscard]] Result<Message> decodeMessage(const QByteArray &bytes);
 [[nodiscard]] Result<ListPage> decodeListPage(const QByteArray &bytes);
 [[nodiscard]] Result<Profile> decodeProfile(const QByteArray &bytes);
+// The messages of a thread answer.
+[[nodiscard]] Result<QList<Message>> decodeThreadPage(const QByteArray &bytes);
 // The "data" text of an attachment answer, "" when it has none.
 [[nodiscard]] Result<QString> decodeAttachmentData(const QByteArray &bytes);
 
