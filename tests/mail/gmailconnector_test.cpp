@@ -612,3 +612,76 @@ TEST(GmailFiles, FileNames)
         EXPECT_EQ(safeFileName(name, "application/pdf"), safe) << name.toStdString();
     EXPECT_EQ(safeFileName("", "application/x-unknown-thing"), "attachment.bin");
 }
+
+#include "mail/gmail/gmailrouting.h"
+
+namespace {
+
+struct Queue : ReadingQueue {
+    QStringList keys;
+    void add(const QList<MailHeader> &headers) override
+    {
+        for (const MailHeader &h : headers)
+            if (!keys.contains(h.messageKey()))
+                keys.push_back(h.messageKey());
+    }
+};
+
+} // namespace
+
+TEST(GmailRouting, ReferencesRunAgainstTheirAccount)
+{
+    Fixture f;
+    f.connect("gmail-2", "two", "r2", 600);
+    f.connect("gmail", "one", "r1", 600);
+    f.server.setHandler([](const LoopbackServer::Request &r) {
+        return Script::complete(200, jsonBytes({{"id", QString::fromUtf8(r.path()).section('/', -1)},
+                                                {"who", QString::fromUtf8(r.header("authorization"))}}));
+    });
+    std::function<QCoro::Task<Result<QString>>(QString, QString)> who = [&f](QString account, QString id) -> QCoro::Task<Result<QString>> {
+        return [](Connector *c, QString account, QString id) -> QCoro::Task<Result<QString>> {
+            auto m = co_await c->fetchMessage(account, id);
+            if (!m)
+                co_return std::unexpected(m.error());
+            co_return account + ":" + m->id;
+        }(f.connector.get(), account, id);
+    };
+    EXPECT_EQ(test::await(withAccount<QString>("gmail-2/abc", who)).value(), "gmail-2:abc");
+    EXPECT_EQ(f.server.requests().last().header("authorization"), "Bearer two");
+    EXPECT_EQ(test::await(withAccount<QString>("abc", who)).value(), "gmail:abc");
+    EXPECT_EQ(f.server.requests().last().header("authorization"), "Bearer one");
+    // Two slashes: the second stays in the id, which no Gmail path takes.
+    EXPECT_EQ(test::await(withAccount<QString>("gmail-2/a/b", who)).error().message, "That isn't a Gmail message.");
+}
+
+TEST(GmailRouting, QueueingSearchesRecentMailAndOneWeek)
+{
+    EXPECT_EQ(weekQuery(0), "newer_than:7d older_than:0d -in:spam -in:trash -in:drafts");
+    EXPECT_EQ(weekQuery(17), "newer_than:126d older_than:119d -in:spam -in:trash -in:drafts");
+    EXPECT_FALSE(weekQuery(18));
+    Fixture f;
+    f.connect("gmail", "at", "rt", 600);
+    f.server.setHandler([](const LoopbackServer::Request &r) {
+        if (r.path().endsWith("/messages")) {
+            if (r.target.contains("older_than"))
+                return Script::complete(200, R"({"messages":[{"id":"b"},{"id":"c"}]})");
+            return Script::complete(200, R"({"messages":[{"id":"a"},{"id":"b"}]})");
+        }
+        return Script::complete(200, metadataMessage(QString::fromUtf8(r.path()).section('/', -1)));
+    });
+    Queue queue;
+    test::await(queueGmail(f.connector.get(), "gmail", &queue, 18));
+    EXPECT_EQ(queue.keys, (QStringList{"gmail:a", "gmail:b"}));
+    test::await(queueGmail(f.connector.get(), "gmail", &queue, 0));
+    EXPECT_EQ(queue.keys, (QStringList{"gmail:a", "gmail:b", "gmail:c"}));
+    // A failed search adds nothing and the second still runs.
+    f.server.setHandler([](const LoopbackServer::Request &r) {
+        if (r.target.contains("older_than"))
+            return Script::complete(200, R"({"messages":[{"id":"d"}]})");
+        if (r.path().endsWith("/messages"))
+            return Script::complete(400, "{}");
+        return Script::complete(200, metadataMessage("d"));
+    });
+    test::await(queueGmail(f.connector.get(), "gmail", &queue, 1));
+    EXPECT_EQ(queue.keys.last(), "gmail:d");
+}
