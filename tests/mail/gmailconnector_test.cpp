@@ -685,3 +685,32 @@ TEST(GmailRouting, QueueingSearchesRecentMailAndOneWeek)
     test::await(queueGmail(f.connector.get(), "gmail", &queue, 1));
     EXPECT_EQ(queue.keys.last(), "gmail:d");
 }
+
+TEST(GmailClient, ReadingAMessageFetchesDetachedTextFirst)
+{
+    Fixture f;
+    f.connect("gmail", "at", "rt", 600);
+    const QString longText = QString(30000, u'x');
+    QJsonArray parts;
+    for (int i = 0; i < 4; ++i)
+        parts.append(QJsonObject{{"mimeType", "text/plain"}, {"filename", ""},
+                                 {"headers", QJsonArray{QJsonObject{{"name", "Content-Type"}, {"value", "text/plain; charset=\"windows-1252\""}}}},
+                                 {"body", QJsonObject{{"size", 10}, {"attachmentId", QString("T%1").arg(i)}}}});
+    f.server.setHandler([&](const LoopbackServer::Request &r) {
+        if (r.path().contains("/attachments/T"))
+            return Script::complete(200, jsonBytes({{"data", b64url("part \x93" + r.path().right(1) + "\x94")}}));
+        if (r.path().endsWith("/long"))
+            return Script::complete(200, jsonBytes({{"id", "long"}, {"payload", QJsonObject{{"mimeType", "text/plain"},
+                {"body", QJsonObject{{"data", b64url(longText.toUtf8())}}}}}}));
+        if (r.path().endsWith("/none"))
+            return Script::complete(200, R"({"id":"none"})");
+        return Script::complete(200, jsonBytes({{"id", "m"}, {"payload", QJsonObject{{"mimeType", "multipart/mixed"}, {"parts", parts}}}}));
+    });
+    EXPECT_EQ(test::await(f.connector->readMessage("gmail", "m", true)).value(),
+              QString::fromUtf8("part “0”\n\npart “1”\n\npart “2”"));
+    for (const auto &r : f.server.requests())
+        EXPECT_FALSE(r.path().endsWith("/T3")); // a fourth stays unfetched
+    EXPECT_EQ(test::await(f.connector->readMessage("gmail", "long", false))->size(), 20000);
+    EXPECT_EQ(test::await(f.connector->readMessage("gmail", "long", true))->size(), 30000);
+    EXPECT_EQ(test::await(f.connector->readMessage("gmail", "none", true)).value(), "");
+}

@@ -3,6 +3,7 @@
 #include "app/settingsstore.h"
 #include "mail/gmail/gmaillog.h"
 #include "mail/gmail/gmailsignins.h"
+#include "mail/gmail/gmailtext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -613,6 +614,63 @@ QCoro::Task<Result<QList<File>>> Connector::fetchFiles(QString account, QString 
         return fetchFile(account, std::move(part), messageID, limit);
     };
     co_return co_await concurrentMap<File, Part>(candidates, 3, fetch);
+}
+
+namespace {
+
+void detachedTextParts(const Part &part, QList<qsizetype> path, QList<std::pair<QList<qsizetype>, QString>> &out)
+{
+    if (path.size() > 64)
+        return;
+    const QString type = part.mimeType.value_or(QString()).toLower();
+    if (!isAttachment(part) && (type == u"text/plain" || type == u"text/html") && part.body && !part.body->data
+        && part.body->attachmentId)
+        out.push_back({path, *part.body->attachmentId});
+    for (qsizetype i = 0; i < part.parts.size(); ++i) {
+        QList<qsizetype> child = path;
+        child.push_back(i);
+        detachedTextParts(part.parts[i], child, out);
+    }
+}
+
+void setBodyData(Part &root, const QList<qsizetype> &path, const QString &data)
+{
+    Part *part = &root;
+    for (qsizetype index : path) {
+        if (index < 0 || index >= part->parts.size())
+            return;
+        part = &part->parts[index];
+    }
+    Body body;
+    body.size = part->body ? part->body->size : std::nullopt;
+    body.data = data;
+    part->body = body;
+}
+
+} // namespace
+
+QCoro::Task<Result<QString>> Connector::readMessage(QString account, QString id, bool whole)
+{
+    auto message = co_await fetchMessage(account, id);
+    if (!message)
+        co_return std::unexpected(message.error());
+    if (!message->payload)
+        co_return QString();
+    QList<std::pair<QList<qsizetype>, QString>> detached;
+    detachedTextParts(*message->payload, {}, detached);
+    if (detached.size() > 3)
+        detached.resize(3);
+    for (const auto &[path, attachment] : detached) {
+        auto data = co_await fetchAttachment(account, id, attachment);
+        if (!data) {
+            if (data.error().kind == Failure::Kind::NotFound)
+                continue;
+            co_return std::unexpected(data.error());
+        }
+        setBodyData(*message->payload, path, *data);
+    }
+    const QString text = partText(*message->payload);
+    co_return whole ? text : leadingCharacters(text, 20000);
 }
 
 } // namespace mivel::gmail

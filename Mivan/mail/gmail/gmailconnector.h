@@ -120,6 +120,9 @@ public:
     QCoro::Task<Result<std::optional<MailHeader>>> headerOrNothing(QString account, QString id);
     QCoro::Task<Result<QString>> authenticationResults(QString account, QString id);
     QCoro::Task<Result<Profile>> readProfile(QString account);
+    // The plain text of a message, its detached text bodies (at most 3) fetched first; without
+    // `whole`, the first 20,000 characters.
+    QCoro::Task<Result<QString>> readMessage(QString account, QString id, bool whole);
 
     // The threads that reached the inbox in the last `days` days (one listing page of 100, at
     // most `limit` threads, 6 fetched at once), each oldest message first.

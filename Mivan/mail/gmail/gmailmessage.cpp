@@ -1,6 +1,7 @@
 #include <gmime/gmime.h>
 
 #include "mail/gmail/gmailmessage.h"
+#include "mail/gmail/gmailtext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -351,7 +352,7 @@ MailHeader mailHeader(const QString &account, const Message &message)
         received = parseMailDate(headerValue(QStringLiteral("Date"), headers));
     header.received = received.value_or(QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC));
     header.messageID = cleanMessageID(headerValue(QStringLiteral("Message-ID"), headers));
-    header.subject = decodeHeaderWords(headerValue(QStringLiteral("Subject"), headers));
+    header.subject = decodeWords(headerValue(QStringLiteral("Subject"), headers));
     header.sender = senderOf(headerValue(QStringLiteral("From"), headers));
     return header;
 }

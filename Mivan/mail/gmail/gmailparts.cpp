@@ -1,4 +1,5 @@
 #include "mail/gmail/gmailparts.h"
+#include "mail/gmail/gmailtext.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -132,7 +133,7 @@ QString safeFileName(const QString &name, const QString &mimeType)
 
 QString fileName(const Part &part)
 {
-    return safeFileName(decodeHeaderWords(part.filename.value_or(QString())).trimmed(), part.mimeType.value_or(QString()));
+    return safeFileName(decodeWords(part.filename.value_or(QString())), part.mimeType.value_or(QString()));
 }
 
 QString sniffedType(const QByteArray &bytes, const QString &claimed)
@@ -170,6 +171,106 @@ QString inboxQuery(int days)
     return QStringLiteral("in:inbox newer_than:%1d -category:promotions -category:social -category:updates "
                           "-category:forums -from:me")
         .arg(days);
+}
+
+std::optional<QString> charsetOf(const Part &part)
+{
+    const auto type = part.header(QStringLiteral("Content-Type"));
+    if (!type)
+        return std::nullopt;
+    const QStringList pieces = type->split(u';', Qt::SkipEmptyParts);
+    if (pieces.size() < 2)
+        return std::nullopt;
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        const qsizetype equals = pieces[i].indexOf(u'=');
+        if (equals <= 0 || equals == pieces[i].size() - 1)
+            continue;
+        QString key = pieces[i].left(equals);
+        while (!key.isEmpty() && (key.front() == u' ' || key.front() == u'\t'))
+            key.remove(0, 1);
+        while (!key.isEmpty() && (key.back() == u' ' || key.back() == u'\t'))
+            key.chop(1);
+        if (key.toLower() != u"charset")
+            continue;
+        QString value = pieces[i].mid(equals + 1);
+        while (!value.isEmpty() && QStringLiteral("\"' \t").contains(value.front()))
+            value.remove(0, 1);
+        while (!value.isEmpty() && QStringLiteral("\"' \t").contains(value.back()))
+            value.chop(1);
+        return value;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+bool bears(const Part &part, const char *type, int depth)
+{
+    if (isAttachment(part) || depth > 64)
+        return false;
+    if (typeOf(part) == QLatin1String(type))
+        return true;
+    return std::any_of(part.parts.begin(), part.parts.end(), [&](const Part &child) { return bears(child, type, depth + 1); });
+}
+
+QString textOf(const Part &part, int depth)
+{
+    if (isAttachment(part) || depth > 64)
+        return {};
+    const QString type = typeOf(part);
+    if (type == u"text/plain" || type == u"text/html") {
+        std::optional<QByteArray> bytes;
+        if (part.body && part.body->data)
+            bytes = base64URLDecoded(*part.body->data);
+        const QString decoded = bytes ? decodeBodyText(*bytes, charsetOf(part)) : QString();
+        return type == u"text/plain" ? tidyPlainText(decoded, false) : htmlToText(decoded);
+    }
+    if (type == u"multipart/alternative") {
+        QString plain;
+        for (const Part &child : part.parts) {
+            if (bears(child, "text/plain", depth + 1)) {
+                plain = textOf(child, depth + 1);
+                break;
+            }
+        }
+        if (characterCount(plain) >= 160)
+            return plain;
+        const Part *html = nullptr;
+        for (auto it = part.parts.rbegin(); it != part.parts.rend() && !html; ++it)
+            if (bears(*it, "text/html", depth + 1) && !bears(*it, "text/plain", depth + 1))
+                html = &*it;
+        for (auto it = part.parts.rbegin(); it != part.parts.rend() && !html; ++it)
+            if (bears(*it, "text/html", depth + 1))
+                html = &*it;
+        return pickBodyText(plain, html ? textOf(*html, depth + 1) : QString());
+    }
+    QStringList texts;
+    for (const Part &child : part.parts) {
+        const QString text = textOf(child, depth + 1);
+        if (!text.isEmpty())
+            texts.push_back(text);
+    }
+    return texts.join(QStringLiteral("\n\n"));
+}
+
+} // namespace
+
+QString pickBodyText(const QString &plain, const QString &html)
+{
+    const qsizetype p = characterCount(plain);
+    const qsizetype h = characterCount(html);
+    if (p == 0)
+        return html;
+    if (p >= 160)
+        return plain;
+    if (p < 100)
+        return h > 400 ? html : plain;
+    return h > 4 * p ? html : plain;
+}
+
+QString partText(const Part &part)
+{
+    return textOf(part, 0);
 }
 
 } // namespace mivel::gmail

@@ -51,6 +51,13 @@ struct ThreadMessage {
     bool operator==(const ThreadMessage &) const = default;
 };
 
+// The charset parameter of the part's first Content-Type header.
+[[nodiscard]] std::optional<QString> charsetOf(const Part &part);
+// The readable text of a part tree: plain text tidied, HTML as text, of an alternative the plain
+// text unless the HTML says much more.
+[[nodiscard]] QString partText(const Part &part);
+[[nodiscard]] QString pickBodyText(const QString &plain, const QString &html);
+
 [[nodiscard]] ThreadMessage threadMessage(const QString &account, const Message &message);
 [[nodiscard]] QString inboxQuery(int days);
 
