@@ -5,6 +5,7 @@
 #include "app/settingsstore.h"
 #include "mail/gmail/gmailconnector.h"
 #include "mail/gmail/gmailsignins.h"
+#include "mail/gmail/gmailtext.h"
 #include "platform/memorysecretstore.h"
 #include "privatehome.h"
 #include "support/loopbackserver.h"
@@ -108,7 +109,30 @@ void GmailSearch(benchmark::State &state)
         state.SkipWithError("more than 6 header fetches were in flight");
 }
 
+// A newsletter of state.range(0) MB: nested tables, styles, entities and a Windows-1252 body.
+void GmailHtmlToText(benchmark::State &state)
+{
+    const qsizetype target = state.range(0) * 1024 * 1024;
+    QByteArray html = "<html><head><style>td{color:red}</style><title>News</title></head><body>";
+    int n = 0;
+    while (html.size() < target)
+        html += "<table><tr><td class=\"x\">Item " + QByteArray::number(++n)
+            + " &ndash; caf\xe9 &amp; more</td><td><a href=\"https://example.org/?a=1&amp;b=2\">Read</a></td></tr></table>"
+              "<p>Paragraph with <b>bold</b>, <i>italic</i> and&nbsp;spaces.</p><!-- comment --><ul><li>one</li><li>two</li></ul>";
+    html += "</body></html>";
+    qsizetype out = 0;
+    for (auto _ : state) {
+        const QString text = gmail::htmlToText(gmail::decodeBodyText(html, QString("windows-1252")));
+        out += text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * html.size());
+    state.counters["text_chars"] = benchmark::Counter(double(out), benchmark::Counter::kAvgIterations);
+}
+
 } // namespace
+
+BENCHMARK(GmailHtmlToText)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK(GmailSearch)
     ->Args({100, 0, 0})
