@@ -714,3 +714,51 @@ TEST(GmailClient, ReadingAMessageFetchesDetachedTextFirst)
     EXPECT_EQ(test::await(f.connector->readMessage("gmail", "long", true))->size(), 30000);
     EXPECT_EQ(test::await(f.connector->readMessage("gmail", "none", true)).value(), "");
 }
+
+namespace {
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(MIVEL_GMAIL_FIXTURES "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The fixtures are type-checked against Google's Gmail API types (mail.gmail.types).
+TEST(GmailClient, GoogleShapedAnswers)
+{
+    Fixture f;
+    f.connect("gmail", "at", "rt", 600);
+    f.server.setHandler([](const LoopbackServer::Request &r) {
+        const QByteArray path = r.path();
+        if (path.endsWith("/messages"))
+            return Script::complete(200, r.target.contains("pageToken") ? R"({"resultSizeEstimate":0})" : fixture("list-page.json"));
+        if (path.contains("/attachments/"))
+            return Script::complete(200, fixture("attachment.json"));
+        if (path.contains("/threads/"))
+            return Script::complete(200, fixture("thread.json"));
+        if (path.endsWith("/profile"))
+            return Script::complete(200, fixture("profile.json"));
+        if (r.target.contains("format=metadata"))
+            return Script::complete(200, fixture("message-metadata.json"));
+        return Script::complete(200, fixture("message-full.json"));
+    });
+    auto headers = test::await(f.connector->search("gmail", "in:inbox", 5));
+    ASSERT_TRUE(headers) << headers.error().message.toStdString();
+    ASSERT_EQ(headers->size(), 1);
+    EXPECT_EQ(headers->value(0).subject, QString::fromUtf8("Your order has shipped ✅"));
+    EXPECT_EQ(headers->value(0).sender, QString::fromUtf8("Shop – Orders <orders@shop.example>"));
+    EXPECT_EQ(headers->value(0).messageID, "order-123@shop.example");
+    EXPECT_EQ(test::await(f.connector->readMessage("gmail", "18c2f0a1b2c3d4e5", true)).value(),
+              "Your order #123 shipped.");
+    auto files = test::await(f.connector->fetchFiles("gmail", "18c2f0a1b2c3d4e5", {"pdf"}, 15'000'000));
+    ASSERT_TRUE(files && files->size() == 1);
+    EXPECT_EQ(files->value(0).name, "invoice-123.pdf");
+    EXPECT_EQ(files->value(0).mimeType, "application/pdf");
+    EXPECT_TRUE(files->value(0).data.startsWith("%PDF-1.4"));
+    auto threads = test::await(f.connector->recentThreads("gmail", 14, 25));
+    ASSERT_TRUE(threads && threads->size() == 1);
+    EXPECT_EQ(threads->value(0).value(0).date.toMSecsSinceEpoch(), 1700000000000);
+    EXPECT_EQ(test::await(f.connector->readProfile("gmail"))->emailAddress, "me@example.org");
+}
