@@ -79,3 +79,37 @@ TEST(GmailText, PickingBetweenPlainAndHtml)
     EXPECT_EQ(pickBodyText(QString(100, 'p'), QString(401, 'h')), QString(401, 'h'));
     EXPECT_EQ(pickBodyText(QString(100, 'p'), QString(400, 'h')), QString(100, 'p'));
 }
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+// Headers whose encoded words Python's email.header reads the same way as the rules here.
+TEST(GmailText, EncodedWordsAgreeWithPythonsEmailHeader)
+{
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is missing";
+    const QStringList cases = {
+        "=?UTF-8?B?w6k=?= =?UTF-8?B?w6k=?=", "=?UTF-8?B?ww==?= =?UTF-8?B?qQ==?=", "=?iso-8859-1?q?caf=E9_au_lait?=",
+        "Re: =?utf-8?q?caf=C3=A9?= menu", "=?utf-8?q?a?= b =?utf-8?q?c?=", "Fwd: =?ISO-8859-1?Q?Andr=E9?= Pirard",
+        "=?windows-1252?Q?=93hi=94?=", "=?UTF-8?B?WW91ciBvcmRlciBoYXMgc2hpcHBlZCDinIU=?=", "plain text",
+        "=?utf-8?q?x?=\r\n =?iso-8859-1?q?=E9?=", "=?ISO-2022-JP?B?GyRCJUYlOSVIGyhC?=", "=?koi8-r?B?8NLJ18XU?=",
+    };
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "C.UTF-8");
+    environment.insert("PYTHONIOENCODING", "utf-8");
+    process.setProcessEnvironment(environment);
+    process.start(python, {"-c", "import sys, json\nfrom email.header import decode_header, make_header\n"
+                                 "print(json.dumps([str(make_header(decode_header(c))) for c in json.load(sys.stdin)]))"});
+    process.write(QJsonDocument(QJsonArray::fromStringList(cases)).toJson());
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QJsonArray expected = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+    ASSERT_EQ(expected.size(), cases.size()) << process.readAllStandardError().constData();
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(decodeWords(cases[i]), expected[i].toString()) << cases[i].toStdString();
+}

@@ -219,7 +219,8 @@ QCoro::Task<Result<Tokens>> Connector::requestTokens(QList<std::pair<QString, QS
     request.verb = "POST";
     request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}};
     request.body = formEncoded(sorted).toUtf8();
-    request.deadline = std::chrono::seconds(30);
+    request.inactivity = std::chrono::seconds(30);
+    request.deadline = std::chrono::seconds(120);
     request.maxBody = 256 * 1024;
     auto answer = co_await send(std::move(request));
     if (!answer)
@@ -361,7 +362,9 @@ QCoro::Task<Result<Reply>> Connector::request(QString account, QString path, std
         HttpRequest request;
         request.url = address;
         request.headers = {{"Authorization", "Bearer " + token->toUtf8()}, {"Accept", "application/json"}};
-        request.deadline = timeout;
+        // The time-out is an idle one, as Google's clients have it; the whole answer gets more.
+        request.inactivity = timeout;
+        request.deadline = timeout * 4;
         request.maxBody = 64 * 1024 * 1024; // attachments of up to 15 MB as base64url, with room
         auto answer = co_await send(std::move(request));
         if (!answer)
