@@ -762,3 +762,24 @@ TEST(GmailClient, GoogleShapedAnswers)
     EXPECT_EQ(threads->value(0).value(0).date.toMSecsSinceEpoch(), 1700000000000);
     EXPECT_EQ(test::await(f.connector->readProfile("gmail"))->emailAddress, "me@example.org");
 }
+
+TEST(GmailClient, A401AfterAnotherRenewalLeavesTheRecordAlone)
+{
+    Fixture f;
+    f.connect("gmail", "old", "rt", 600);
+    int calls = 0;
+    f.server.route("/gmail/v1/users/me/profile", [&](const LoopbackServer::Request &r) {
+        if (++calls == 1) {
+            // Meanwhile another call renewed the token.
+            f.connect("gmail", "renewed", "rt", 600);
+            return Script::complete(401, "{}");
+        }
+        EXPECT_EQ(r.header("authorization"), "Bearer renewed");
+        return Script::complete(200, R"({"emailAddress":"a@b.c","historyId":"1"})");
+    });
+    auto profile = test::await(f.connector->readProfile("gmail"));
+    ASSERT_TRUE(profile) << profile.error().message.toStdString();
+    EXPECT_EQ(f.connector->savedTokens("gmail")->access, "renewed");
+    EXPECT_GT(f.connector->savedTokens("gmail")->expires, QDateTime::currentDateTimeUtc());
+    EXPECT_TRUE(f.requestsTo("/token").isEmpty());
+}

@@ -273,3 +273,25 @@ TEST(GmailLog, LinesInOrderAndOneGeneration)
     EXPECT_TRUE(olderBytes.contains("  rotated\n"));
     EXPECT_FALSE(olderBytes.contains('x'));
 }
+
+TEST(GmailMessage, MailDates)
+{
+    const QDateTime nine(QDate(2023, 11, 14), QTime(9, 0), Qt::UTC);
+    const QList<std::pair<QString, std::optional<QDateTime>>> cases = {
+        {"Tue, 14 Nov 2023 10:00:00 +0100", nine},
+        {"  Tue, 14 Nov 2023 10:00:00 +0100 (CET)\t", nine},
+        {"14 Nov 2023 09:00:00 +0000", nine},
+        {"Tue, 14 Nov 2023 09:00 +0000", nine},
+        {"Tue, 14 Nov 2023 09:00:00 GMT", nine},
+        {"14 Nov 2023 04:00:00 EST", nine},
+        {"2023-11-14", std::nullopt},
+        {"", std::nullopt},
+        {"Tue, 31 Feb 2023 09:00:00 +0000", std::nullopt},
+    };
+    for (const auto &[text, date] : cases) {
+        const auto parsed = parseMailDate(text);
+        EXPECT_EQ(parsed.has_value(), date.has_value()) << text.toStdString();
+        if (parsed && date)
+            EXPECT_EQ(parsed->toUTC(), *date) << text.toStdString();
+    }
+}

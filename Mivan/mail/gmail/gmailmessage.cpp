@@ -3,6 +3,7 @@
 #include "mail/gmail/gmailmessage.h"
 #include "mail/gmail/gmailtext.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -262,7 +263,19 @@ std::optional<QDateTime> parseMailDate(const QString &text)
         return std::nullopt;
     // RFC 5322 dates, with or without weekday and seconds, numeric zones and the obsolete zone
     // names (GMT, UT, EST...).
-    const QDateTime parsed = QDateTime::fromString(t, Qt::RFC2822Date);
+    QDateTime parsed = QDateTime::fromString(t, Qt::RFC2822Date);
+    if (!parsed.isValid()) {
+        // A zone written as a name: those of RFC 5322 and the usual European ones.
+        static const QHash<QString, QString> zones{
+            {"UT", "+0000"},  {"UTC", "+0000"}, {"GMT", "+0000"}, {"Z", "+0000"},   {"EST", "-0500"},
+            {"EDT", "-0400"}, {"CST", "-0600"}, {"CDT", "-0500"}, {"MST", "-0700"}, {"MDT", "-0600"},
+            {"PST", "-0800"}, {"PDT", "-0700"}, {"CET", "+0100"}, {"CEST", "+0200"}, {"WET", "+0000"},
+            {"WEST", "+0100"}, {"EET", "+0200"}, {"EEST", "+0300"}};
+        const qsizetype blank = t.lastIndexOf(u' ');
+        const QString zone = blank < 0 ? QString() : t.mid(blank + 1).toUpper();
+        if (zones.contains(zone))
+            parsed = QDateTime::fromString(t.left(blank + 1) + zones.value(zone), Qt::RFC2822Date);
+    }
     if (!parsed.isValid())
         return std::nullopt;
     return parsed;
