@@ -60,10 +60,14 @@ RootAreas::RootAreas(const RootParts &p)
     m_areas.push_back(std::make_unique<AppsArea>(p.desktop, p.settings, p.notices));
     m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
     m_areas.push_back(std::make_unique<BackupArea>(p.settings, p.notices, opener));
-    m_areas.push_back(std::make_unique<OnboardingArea>(p.settings, [this](const QString &tab) {
-        if (SettingsArea *settings = areaPart<SettingsArea>(list()))
-            settings->showSettingsWindow(settingstab::fromRaw(tab));
-    }));
+    BackupArea *backup = areaPart<BackupArea>(list());
+    m_areas.push_back(std::make_unique<OnboardingArea>(
+        p.settings,
+        [this](const QString &tab) {
+            if (SettingsArea *settings = areaPart<SettingsArea>(list()))
+                settings->showSettingsWindow(settingstab::fromRaw(tab));
+        },
+        [backup] { backup->showRestoreWindow(); }));
     // The settings window hosts every other area's pages.
     MemoryArea *memory = areaPart<MemoryArea>(list());
     auto areaTabs = [this] {
