@@ -1,6 +1,6 @@
 #include "mail/mailsense.h"
 
-#include "mail/mailsensetime.h"
+#include "app/wallclock.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -49,37 +49,13 @@ QString oneLine(QString text)
     return text;
 }
 
-} // namespace
-
-QDateTime wallClockTime(QDate date, QTime time, const QTimeZone &zone)
+// A zone that can place a wall-clock time: the given one, or the computer's own.
+QTimeZone zoneOrLocal(const QTimeZone &zone)
 {
-    if (!date.isValid() || !time.isValid())
-        return {};
-    if (!zone.isValid())
-        return QDateTime(date, time, Qt::LocalTime);
-    const qint64 wall = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
-    constexpr qint64 kDay = 86'400'000;
-    const auto offsetAt = [&](qint64 ms) {
-        return qint64(zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC))) * 1000;
-    };
-    // The instants whose wall-clock time in the zone is `wall`: one normally, two when the clocks
-    // went back (take the first), none in the gap when they went forward.
-    std::optional<qint64> first;
-    for (qint64 offset : {offsetAt(wall - kDay), offsetAt(wall), offsetAt(wall + kDay)}) {
-        const qint64 instant = wall - offset;
-        if (offsetAt(instant) == offset && (!first || instant < *first))
-            first = instant;
-    }
-    if (first)
-        return QDateTime::fromMSecsSinceEpoch(*first, zone);
-    // In a gap: the first time that exists after it is the moment of the change.
-    const qint64 early = wall - offsetAt(wall - kDay);
-    const QTimeZone::OffsetData change =
-        zone.nextTransition(QDateTime::fromMSecsSinceEpoch(early - kDay, Qt::UTC));
-    if (change.atUtc.isValid())
-        return change.atUtc.toTimeZone(zone);
-    return QDateTime::fromMSecsSinceEpoch(early, zone);
+    return zone.isValid() ? zone : QTimeZone::systemTimeZone();
 }
+
+} // namespace
 
 std::optional<QDateTime> parseDay(const std::optional<QString> &text, const QTimeZone &zone)
 {
@@ -94,7 +70,7 @@ std::optional<QDateTime> parseDay(const std::optional<QString> &text, const QTim
     const QDate date(year, month, day);
     if (!date.isValid() || date.year() != year || date.month() != month || date.day() != day)
         return std::nullopt;
-    const QDateTime noon = wallClockTime(date, QTime(12, 0), zone);
+    const QDateTime noon = wallClockTime(date, QTime(12, 0), zoneOrLocal(zone)).value_or(QDateTime());
     if (!noon.isValid())
         return std::nullopt;
     return noon;
@@ -111,7 +87,7 @@ std::optional<QDateTime> parseDayTime(const std::optional<QString> &text, const 
     if (parts.size() != 2 || parts[0] < 0 || parts[0] > 23 || parts[1] < 0 || parts[1] > 59)
         return std::nullopt;
     const QDate date = day->toTimeZone(zone).date();
-    const QDateTime at = wallClockTime(date, QTime(parts[0], parts[1]), zone);
+    const QDateTime at = wallClockTime(date, QTime(parts[0], parts[1]), zoneOrLocal(zone)).value_or(QDateTime());
     if (!at.isValid())
         return std::nullopt;
     return at;
