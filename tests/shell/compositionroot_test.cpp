@@ -199,7 +199,7 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     QStringList names;
     for (const Area *area : root.areas.list())
         names << area->name();
-    EXPECT_EQ(names, (QStringList{"conversation", "mcp", "memory", "computer", "apps", "updates", "settings"}));
+    EXPECT_EQ(names, (QStringList{"conversation", "mcp", "memory", "files", "computer", "apps", "updates", "settings"}));
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
     const ShellServices services = root.areas.shellServices();

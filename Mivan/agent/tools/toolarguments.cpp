@@ -136,4 +136,23 @@ std::optional<double> numberArg(const QString &key, const ToolArguments &argumen
     return std::nullopt;
 }
 
+std::optional<qint64> truncatedWhole(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double whole = std::trunc(value);
+    // 2^63 is exactly representable; every double below it converts without overflow.
+    if (whole >= 9223372036854775808.0 || whole < -9223372036854775808.0)
+        return std::nullopt;
+    return static_cast<qint64>(whole);
+}
+
+std::optional<qint64> wholeArg(const QString &key, const ToolArguments &arguments, double scale)
+{
+    const std::optional<double> number = numberArg(key, arguments);
+    if (!number)
+        return std::nullopt;
+    return truncatedWhole(*number * scale);
+}
+
 } // namespace mivel

@@ -34,4 +34,12 @@ namespace mivel {
 // numberArg's rule for a text alone.
 [[nodiscard]] std::optional<double> parseDecimal(QStringView text);
 
+// `value` truncated toward zero to a whole number; none when it is not finite or the whole
+// number doesn't fit 64 bits. The one road from a model's number to an integer.
+[[nodiscard]] std::optional<qint64> truncatedWhole(double value);
+
+// numberArg of `key` times `scale`, truncated toward zero (truncatedWhole); none when absent or
+// out of range.
+[[nodiscard]] std::optional<qint64> wholeArg(const QString &key, const ToolArguments &arguments, double scale = 1);
+
 } // namespace mivel
