@@ -4,6 +4,7 @@
 #include "files/desktoplauncher.h"
 #include "files/fileindex.h"
 #include "files/filetools.h"
+#include "files/trackerindex.h"
 #include "shell/desktopservices.h"
 
 namespace mivel {
@@ -12,7 +13,9 @@ FilesArea::FilesArea(DesktopServices &desktop, UndoJournal &journal)
     : m_desktop(desktop)
     , m_journal(journal)
     , m_launcher(std::make_unique<FreedesktopLauncher>())
-    , m_index(std::make_unique<PlocateIndex>())
+    , m_tracker(std::make_unique<TrackerIndex>())
+    , m_plocate(std::make_unique<PlocateIndex>())
+    , m_index(std::make_unique<IndexChain>(QList<FileIndex *>{m_tracker.get(), m_plocate.get()}))
 {
 }
 

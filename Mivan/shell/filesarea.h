@@ -27,7 +27,9 @@ private:
     DesktopServices &m_desktop;
     UndoJournal &m_journal;
     std::unique_ptr<DesktopLauncher> m_launcher;
-    std::unique_ptr<FileIndex> m_index;
+    std::unique_ptr<FileIndex> m_tracker;
+    std::unique_ptr<FileIndex> m_plocate;
+    std::unique_ptr<FileIndex> m_index; // Tracker's miner first, then plocate
 };
 
 } // namespace mivel
