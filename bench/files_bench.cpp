@@ -51,7 +51,9 @@ const QString &searchTree()
                     const int n = d * 100 + f;
                     QFile file(folder + QStringLiteral("/file%1.%2").arg(n).arg(n % 1000 == 0 ? "iso" : "txt"));
                     file.open(QIODevice::WriteOnly);
-                    file.write(QByteArray(n % 97, 'x'));
+                    // Empty but for the matches: the tree costs inodes, not blocks.
+                    if (n % 1000 == 0)
+                        file.write("x");
                 }
             }
             QFile(r + QStringLiteral("/done")).open(QIODevice::WriteOnly);
@@ -98,21 +100,22 @@ BENCHMARK(BM_FindFilesIndex)->Unit(benchmark::kMillisecond)->Iterations(1)->Repe
 BENCHMARK(BM_FindFilesWalk)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)
     ->ComputeStatistics("p95", p95)->ReportAggregatesOnly(true);
 
-// 2 GiB: 32 pairs of identical 32 MiB files (every byte is read and hashed).
+// 2 GiB: 32 pairs of identical 32 MiB files (every byte is read and hashed). The files are
+// sparse but for their first block, which tells the pairs apart: they cost almost no disk
+// space, and their pages come from the page cache like any other file's.
 void BM_Duplicates(benchmark::State &state)
 {
     const QString root = dataRoot() + QStringLiteral("/dups");
     if (!QFile::exists(root + QStringLiteral("/.done"))) {
         QDir(root).removeRecursively();
         QDir().mkpath(root);
-        QByteArray block(32 * 1024 * 1024, Qt::Uninitialized);
         for (int i = 0; i < 32; ++i) {
-            for (qsizetype b = 0; b < block.size(); b += 4096)
-                block[b] = char(i + b / 4096);
+            const QByteArray head(4096, char('A' + i));
             for (const char *copy : {"a", "b"}) {
                 QFile file(root + QStringLiteral("/%1-%2.bin").arg(i).arg(QLatin1String(copy)));
                 file.open(QIODevice::WriteOnly);
-                file.write(block);
+                file.write(head);
+                file.resize(32 * 1024 * 1024);
             }
         }
         QFile(root + QStringLiteral("/.done")).open(QIODevice::WriteOnly);

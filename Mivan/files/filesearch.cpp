@@ -53,6 +53,16 @@ struct Walker {
     bool cut = false;
     QList<FileItem> found;
 
+    bool nameMayMatch(const QString &fileName) const
+    {
+        if (!query.extensions.isEmpty()) {
+            const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+            if (dot < 0 || !query.extensions.contains(fileName.mid(dot + 1).toLower()))
+                return false;
+        }
+        return !query.nameContains || fileName.contains(*query.nameContains, Qt::CaseInsensitive);
+    }
+
     // false: stop everything
     bool visit(int dirFd, const QString &path)
     {
@@ -71,9 +81,13 @@ struct Walker {
                 goOn = false;
                 break;
             }
-            const QString child = path == QLatin1String("/") ? QLatin1Char('/') + QFile::decodeName(name)
-                                                             : path + QLatin1Char('/') + QFile::decodeName(name);
             unsigned char type = entry->d_type;
+            const QString fileName = QFile::decodeName(name);
+            // The cheap filters first, on the name alone, before the file is read.
+            if (type == DT_REG && !nameMayMatch(fileName))
+                continue;
+            const QString child = path == QLatin1String("/") ? QLatin1Char('/') + fileName
+                                                             : path + QLatin1Char('/') + fileName;
             struct stat st {};
             if (type == DT_UNKNOWN || type == DT_REG) {
                 if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -93,6 +107,12 @@ struct Walker {
                 continue;
             }
             if (type != DT_REG)
+                continue;
+            // The cheap filters first, on the name and size alone; the item is made for those
+            // that pass them.
+            if ((query.minBytes && !(st.st_size > *query.minBytes)) || (query.maxBytes && !(st.st_size < *query.maxBytes)))
+                continue;
+            if (!nameMayMatch(fileName))
                 continue;
             const QDateTime modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec, Qt::UTC)
                                            .addMSecs(st.st_mtim.tv_nsec / 1000000);
