@@ -435,9 +435,8 @@ public:
         for (const FileItem &item : scan.extras)
             total += item.bytes;
         const qint64 count = scan.extras.size();
-        QString subtitle = QStringLiteral("%1 in %2 groups · newest copies kept · %3 s")
-                               .arg(byteText(total))
-                               .arg(scan.groups.size())
+        QString subtitle = QStringLiteral("%1 in %2 · newest copies kept · %3 s")
+                               .arg(byteText(total), plural(scan.groups.size(), "group", "groups"))
                                .arg(clock.elapsed() / 1000.0, 0, 'f', 1);
         if (scan.cut)
             subtitle += QStringLiteral(" · first %1 items only").arg(DuplicateScan::kMaxItems);
@@ -914,7 +913,8 @@ QString kindFolder(const QString &fileName)
     static const QSet<QString> installers{QStringLiteral("dmg"),     QStringLiteral("pkg"),  QStringLiteral("mpkg"),
                                           QStringLiteral("xip"),     QStringLiteral("deb"),  QStringLiteral("rpm"),
                                           QStringLiteral("appimage"), QStringLiteral("flatpakref"), QStringLiteral("snap"),
-                                          QStringLiteral("msi"),     QStringLiteral("exe"),  QStringLiteral("run")};
+                                          QStringLiteral("msi"),     QStringLiteral("exe"),  QStringLiteral("run"),
+                                          QStringLiteral("iso")};
     if (installers.contains(ext))
         return QStringLiteral("Installers");
     if (ext.isEmpty())

@@ -150,7 +150,7 @@ TEST(KindFolder, Table)
         {"photo.JPG", "Images"}, {"clip.mp4", "Videos"},        {"song.mp3", "Audio"},     {"doc.pdf", "PDFs"},
         {"data.csv", "Spreadsheets"}, {"deck.pptx", "Presentations"}, {"x.tar.gz", "Archives"}, {"a.zip", "Archives"},
         {"main.py", "Code"},     {"notes.md", "Documents"},     {"letter.docx", "Documents"}, {"Makefile", "Other"},
-        {"x.qqqq", "Other"},     {"setup.deb", "Installers"},   {"app.AppImage", "Installers"},
+        {"x.qqqq", "Other"},     {"setup.deb", "Installers"},   {"app.AppImage", "Installers"}, {"ubuntu.iso", "Installers"},
     };
     for (const auto &[name, folder] : cases)
         EXPECT_EQ(kindFolder(QLatin1String(name)), QLatin1String(folder)) << name;
