@@ -67,17 +67,29 @@ F number(const Lang &L, long max_small, bool grouped) {
   return optimize(uni(f, cat(table(heads), sep, table(tails))));
 }
 
-// CJK positional reading of 0..99999999 in groups of four digits (ja: 千, 百, 十 without
-// 一; zh: 一千, 一百, 零 for a run of zeros before a later digit): a group of ten thousands
-// (万) then the four digits of the rest.
+// CJK positional reading of 0..999999999999 in groups of four digits (ja: 千, 百, 十 without
+// 一; zh: 一千, 一百, 零 for a run of zeros before a later digit): a group of hundred millions
+// (億, 亿), a group of ten thousands (万), then the four digits of the rest. Each piece's
+// reading is the cardinal's text after the reading of what comes before it; in zh the last
+// group reads differently after a whole group of zeros (一亿零一千), so it has two tables.
 F cjk_number(const Lang &L) {
-  std::vector<std::pair<std::string, std::string>> small, heads, tails;
+  using Table = std::vector<std::pair<std::string, std::string>>;
+  const auto after = [&](long prefix, long n) { return L.cardinal(n).substr(L.cardinal(prefix).size()); };
+  Table small, heads, tails, heads8, middles, tails_after_middle, tails_after_gap;
   for (long n = 0; n < 10000; ++n) small.emplace_back(std::to_string(n), L.cardinal(n));
   for (long a = 1; a < 10000; ++a) heads.emplace_back(std::to_string(a), L.cardinal(a * 10000));
-  const std::string base = L.cardinal(10000);
-  for (long b = 0; b < 10000; ++b)
-    tails.emplace_back(pad(b, 4), b == 0 ? "" : L.cardinal(10000 + b).substr(base.size()));
-  return optimize(uni(table(small), cat(table(heads), table(tails))));
+  for (long b = 0; b < 10000; ++b) tails.emplace_back(pad(b, 4), b == 0 ? "" : after(10000, 10000 + b));
+  constexpr long yi = 100000000;
+  for (long a = 1; a < 10000; ++a) heads8.emplace_back(std::to_string(a), L.cardinal(a * yi));
+  for (long b = 1; b < 10000; ++b) middles.emplace_back(pad(b, 4), after(yi, yi + b * 10000));
+  for (long c = 0; c < 10000; ++c) {
+    tails_after_middle.emplace_back(pad(c, 4), c == 0 ? "" : after(yi + 10000, yi + 10000 + c));
+    tails_after_gap.emplace_back(pad(c, 4), c == 0 ? "" : after(yi, yi + c));
+  }
+  const F below_yi = uni(table(small), cat(table(heads), table(tails)));
+  const F from_yi = cat(table(heads8), uni(cat(table(middles), table(tails_after_middle)),
+                                           cat(del("0000"), table(tails_after_gap))));
+  return optimize(uni(below_yi, from_yi));
 }
 
 std::string q(const std::string &s) { return "\"" + s + "\" "; }

@@ -29,13 +29,14 @@ std::string group4(long n) {
   return out;
 }
 
-// Cardinal words of 0 <= n < 100000000 in groups of four digits: 一万二千三百四十五,
-// 二百万五 (a group of one reads 一万).
+// Cardinal words of 0 <= n < 10^12 in groups of four digits: 一万二千三百四十五, 二百万五,
+// 一億二千万 (a group of one reads 一万, 一億).
 std::string kanji(long n) {
   if (n == 0) return "〇";
-  const long high = n / 10000, low = n % 10000;
+  const long oku = n / 100000000, man = n / 10000 % 10000, low = n % 10000;
   std::string out;
-  if (high) out = (high == 1 ? std::string("一") : group4(high)) + "万";
+  if (oku) out = group4(oku) + "億";
+  if (man) out += group4(man) + "万";
   if (low) out += group4(low);
   return out;
 }

@@ -33,16 +33,28 @@ std::string group4(long n, bool first) {
   return out;
 }
 
-// Cardinal words of 0 <= n < 100000000 in groups of four digits: 二十四万九千五百二十三,
-// 二百万零五.
+// Cardinal words of 0 <= n < 10^12 in groups of four digits: 二十四万九千五百二十三,
+// 二百万零五, 一亿零五万, 一亿零一千. A 零 stands for the zeros between two digits read: a
+// group that opens with zeros after an earlier group, or a whole group of zeros.
 std::string hanzi(long n) {
   if (n == 0) return "零";
-  const long high = n / 10000, low = n % 10000;
+  const long yi = n / 100000000, wan = n / 10000 % 10000, low = n % 10000;
   std::string out;
-  if (high) out = group4(high, true) + "万";
+  bool before = false, gap = false;
+  if (yi) {
+    out = group4(yi, true) + "亿";
+    before = true;
+  }
+  if (wan) {
+    if (before && wan < 1000) out += "零";
+    out += group4(wan, !before) + "万";
+    before = true;
+  } else if (before) {
+    gap = true;
+  }
   if (low) {
-    if (high && low < 1000) out += "零";
-    out += group4(low, !high);
+    if (before && (low < 1000 || gap)) out += "零";
+    out += group4(low, !before);
   }
   return out;
 }

@@ -34,7 +34,9 @@ edge = [0, 1, 10, 11, 16, 17, 21, 22, 71, 80, 81, 99, 100, 101, 110, 180, 200, 1
         21000, 80000, 81000, 100000, 101000, 200000, 999999]
 below_million = edge + list(range(0, 200)) + [rng.randint(0, 999_999) for _ in range(1500)]
 zh_values = below_million + [10000, 10010, 100000, 150000, 2000005, 99999999] + \
-    [rng.randint(0, 99_999_999) for _ in range(1500)]
+    [rng.randint(0, 99_999_999) for _ in range(1500)] + \
+    [100000000, 100000005, 100001000, 100050000, 120034000, 1000000000, 110001000, 999999999999] + \
+    [rng.randint(100_000_000, 999_999_999_999) for _ in range(1500)]
 
 
 def english(s):
@@ -59,6 +61,9 @@ def chinese(s):
     # n2words writes the formal 一十 at the head of the number (一十五, 一十五万), and a 零
     # for the zero that ends the group of ten thousands (九十万零七千), which is not read.
     s = re.sub("万零(.)千", r"万\1千", s)
+    # The same after 亿 when a group of ten thousands follows (一亿零一千 keeps its 零: there
+    # the whole group of ten thousands is zeros).
+    s = re.sub("亿零(.)千([^亿万]*)万", r"亿\1千\2万", s)
     return s[1:] if s.startswith("一十") else s
 
 
