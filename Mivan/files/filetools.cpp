@@ -459,8 +459,11 @@ public:
             return std::unexpected(ToolError{QStringLiteral("There's nothing to undo.")});
         ConfirmRequest request;
         request.title = QStringLiteral("Undo “%1”?").arg(entry->title);
-        for (const UndoJournal::Move &move : entry->moves)
+        for (const UndoJournal::Move &move : entry->moves) {
+            if (move.isCreated() && isFolder(move.to))
+                continue; // a folder the change made: removed when emptied, not listed
             request.items << (move.isCreated() ? move.to : move.from);
+        }
         request.confirmLabel = QStringLiteral("Undo");
         return request;
     }

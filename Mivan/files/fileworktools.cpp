@@ -377,12 +377,13 @@ public:
         if (!pairs)
             co_return std::unexpected(pairs.error());
         const QString dest = parentOf(pairs->first().to);
+        const QStringList made = missingFolders(dest);
         QString why;
         if (!makeFolders(dest, &why))
             co_return std::unexpected(ToolError{QStringLiteral("Mivel %1.").arg(why)});
         const QString label = pairs->size() == 1 ? lastComponent(pairs->first().from) : plural(pairs->size(), "file", "files");
         const MovesDone done = applyMoves(*pairs, QStringLiteral("Moved %1 to %2").arg(label, lastComponent(dest)),
-                                          context.journal());
+                                          context.journal(), made);
         if (done.undoID)
             context.madeUndoEntry(*done.undoID);
         Card card{Card::Done{QStringLiteral("Moved %1 to %2").arg(plural(done.moved, "file", "files"), lastComponent(dest)),
@@ -870,18 +871,37 @@ QString freeDestination(const QString &path)
     return path;
 }
 
-MovesDone applyMoves(const QList<MovePair> &pairs, const QString &title, UndoJournal &journal)
+QStringList missingFolders(const QString &folder)
+{
+    QStringList missing;
+    for (QString f = folder; !existsAt(f) && f != QLatin1String("/"); f = parentOf(f))
+        missing.prepend(f);
+    return missing;
+}
+
+MovesDone applyMoves(const QList<MovePair> &pairs, const QString &title, UndoJournal &journal,
+                     const QStringList &foldersMade)
 {
     MovesDone done;
     QList<UndoJournal::Move> moves;
+    // Folders made on the way, outermost first: recorded before the moves, so that undoing
+    // (newest first) takes the files out before it removes the emptied folders.
+    QList<UndoJournal::Move> madeFolders;
+    for (const QString &folder : foldersMade)
+        madeFolders << UndoJournal::Move{folder, folder, true};
     for (const MovePair &pair : pairs) {
         const QString name = lastComponent(pair.from);
         if (FileActions::isProtectedFolder(pair.from) || FileActions::isProtectedFolder(pair.to)) {
             done.failures << name + QStringLiteral(": protected");
             continue;
         }
+        const QStringList missing = missingFolders(parentOf(pair.to));
         QString why;
-        if (!makeFolders(parentOf(pair.to), &why)) {
+        const bool made = makeFolders(parentOf(pair.to), &why);
+        for (const QString &folder : std::as_const(missing))
+            if (isFolder(folder))
+                madeFolders << UndoJournal::Move{folder, folder, true};
+        if (!made) {
             done.failures << QStringLiteral("%1: %2").arg(name, why);
             continue;
         }
@@ -903,7 +923,7 @@ MovesDone applyMoves(const QList<MovePair> &pairs, const QString &title, UndoJou
         ++done.moved;
     }
     if (!moves.isEmpty())
-        done.undoID = journal.recordMoves(title, moves);
+        done.undoID = journal.recordMoves(title, madeFolders + moves);
     return done;
 }
 

@@ -40,8 +40,14 @@ struct MovesDone {
     std::optional<QUuid> undoID;
 };
 // Moves each pair to a free name beside its `to` (making missing folders), skipping protected
-// sources and destinations, and records one undo entry titled `title` for all that moved.
-MovesDone applyMoves(const QList<MovePair> &pairs, const QString &title, UndoJournal &journal);
+// sources and destinations, and records one undo entry titled `title` for all that moved. The
+// folders it makes, and `foldersMade` (made by the caller for these moves, outermost first), go
+// into the entry too, so that undoing removes them once they are empty again.
+MovesDone applyMoves(const QList<MovePair> &pairs, const QString &title, UndoJournal &journal,
+                     const QStringList &foldersMade = {});
+
+// The folders missing above and at `folder`, outermost first.
+[[nodiscard]] QStringList missingFolders(const QString &folder);
 
 // The subfolder a file goes to when a folder is tidied by kind: "Installers", "Images",
 // "Videos", "Audio", "PDFs", "Spreadsheets", "Presentations", "Archives", "Code", "Documents"

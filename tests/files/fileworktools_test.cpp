@@ -33,8 +33,10 @@ struct Tools {
         if (!entry)
             return false;
         const auto report = await(undoer.undo(entry->id));
-        return report && report->problems.isEmpty();
+        problems = report ? report->problems : QStringList{"the undo didn't start"};
+        return report && report->restored > 0;
     }
+    QStringList problems; // of the last undo
 };
 
 void setModified(const QString &path, qint64 secondsAgo)
@@ -123,6 +125,11 @@ TEST(OrganizeFolder, PlansByKindAsksWithCountsAndUndoes)
     ASSERT_TRUE(tools.undoLast());
     EXPECT_EQ(readAll(home.file("photo0.JPG")), "j");
     EXPECT_TRUE(QFile::exists(home.file("Makefile")));
+    EXPECT_TRUE(tools.problems.isEmpty()) << tools.problems.join("; ").toStdString();
+    // The folders it made are gone again; the one that was there before stays with its file.
+    for (const char *made : {"PDFs", "Other", "Installers", "Spreadsheets"})
+        EXPECT_FALSE(QFile::exists(home.file(made))) << made;
+    EXPECT_EQ(readAll(home.file("Images/photo0.JPG")), "already there");
 
     QDir().mkpath(QDir::homePath() + "/.config");
     const struct {
@@ -204,8 +211,12 @@ TEST(RenameAndMove, PlansRequestsAndRefusals)
     EXPECT_EQ(run.reply()["moved"].toInt(), 1);
     EXPECT_EQ(moving.shown[0].as<Card::Done>()->title, "Moved 1 file to 2024");
     EXPECT_EQ(tools.journal.lastUndoable()->title, "Moved bill.pdf to 2024");
+    home.write("Invoices/keep.txt", "the user's own, put there after the move");
     ASSERT_TRUE(tools.undoLast());
     EXPECT_TRUE(QFile::exists(bill));
+    EXPECT_FALSE(QFile::exists(home.file("Invoices/2024"))); // made by the move, emptied by the undo
+    EXPECT_EQ(tools.problems, QStringList{"Invoices has other things in it now, so it stays"});
+    EXPECT_EQ(readAll(home.file("Invoices/keep.txt")), "the user's own, put there after the move");
 
     home.write("Invoices/2024/bill.pdf", "other");
     QFile::link("/tmp", home.file("escape"));
