@@ -67,11 +67,14 @@ bool makeFolders(const QString &folder, QString *why)
     return false;
 }
 
-// Writes `bytes` as a new file at `path`, never replacing what is there (O_EXCL, links not
-// followed); a failed write leaves nothing behind.
+// Writes `bytes` as a new file at `path`, never replacing what is there: written whole under a
+// temporary name beside it (O_EXCL, links not followed), then renamed without replacing, so the
+// file is never seen half written and a failed write leaves nothing behind.
 std::expected<void, QString> writeNew(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QString temporary = parentOf(path) + QStringLiteral("/.%1.%2.part")
+                                                   .arg(lastComponent(path), QUuid::createUuid().toString(QUuid::Id128));
+    const QByteArray name = QFile::encodeName(temporary);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return std::unexpected(QString::fromLocal8Bit(::strerror(errno)));
@@ -81,6 +84,11 @@ std::expected<void, QString> writeNew(const QString &path, const QByteArray &byt
     if (!written) {
         ::unlink(name.constData());
         return std::unexpected(QString::fromLocal8Bit(::strerror(saved)));
+    }
+    auto placed = renameWithoutReplacing(temporary, path);
+    if (!placed) {
+        ::unlink(name.constData());
+        return std::unexpected(placed.error());
     }
     return {};
 }
