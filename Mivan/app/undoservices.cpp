@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QUrl>
 
 namespace mivel {
@@ -145,11 +146,17 @@ QCoro::Task<std::expected<void, QString>> GioAppOpener::reopen(UndoJournal::Reop
     const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
     if (gio.isEmpty())
         co_return couldnt(QStringLiteral("the gio tool isn't installed"));
+    // What gio says goes to a file, not a pipe: the app it starts inherits that output and may
+    // write to it long after gio has ended, which on a closed pipe would kill it (SIGPIPE).
+    QTemporaryFile said;
+    if (!said.open())
+        co_return couldnt(QStringLiteral("no temporary file for gio's messages"));
     QProcess process;
     process.setProgram(gio);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(said.fileName());
     auto watched = qCoro(process);
     if (!co_await watched.start(QIODevice::ReadOnly, m_timeLimit))
         co_return couldnt(QStringLiteral("gio didn't start"));
@@ -160,8 +167,8 @@ QCoro::Task<std::expected<void, QString>> GioAppOpener::reopen(UndoJournal::Reop
         co_return couldnt(QStringLiteral("it took too long"));
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        const QString said = QString::fromLocal8Bit(process.readAll()).trimmed().section(QLatin1Char('\n'), 0, 0);
-        co_return couldnt(said.isEmpty() ? QStringLiteral("gio failed") : said);
+        const QString message = QString::fromLocal8Bit(said.read(64 * 1024)).trimmed().section(QLatin1Char('\n'), 0, 0);
+        co_return couldnt(message.isEmpty() ? QStringLiteral("gio failed") : message);
     }
     co_return std::expected<void, QString>{};
 }

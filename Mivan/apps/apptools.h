@@ -3,13 +3,36 @@
 // The apps area's agent tools, in the catalogue's order.
 
 #include "agent/tools/mivantool.h"
+#include "memory/insights/insightformat.h"
 
+#include <QDBusConnection>
 #include <QList>
+
+#include <functional>
+#include <memory>
 
 namespace mivel {
 
+class ClipboardWriter;
+class ScriptRunner;
+class SettingsStore;
+class TextRecognizer;
+
 // What the app tools reach of the app; the composition root fills it.
 struct AppToolEnv {
+    // The calendar folders and the user's calendar and reminder consent (app/calendarfolders.h).
+    SettingsStore *settings = nullptr;
+    // The user's clock, zone and region.
+    LocalClock clock;
+    // Told after a tool wrote an event or a reminder, so their alarms are scheduled.
+    std::function<void()> calendarChanged;
+    // Reads the text in pictures for read_file; none: pictures are refused with a clear error.
+    std::shared_ptr<TextRecognizer> recognizer;
+    QString notesFolder;                  // notes_search, notes_create: none without it
+    ScriptRunner *scripts = nullptr;      // music: none without it
+    QDBusConnection bus = QDBusConnection::sessionBus(); // where media players are found
+    QString musicFolder;                  // music: what play_search looks through
+    ClipboardWriter *clipboard = nullptr; // message_draft: none without it
 };
 
 [[nodiscard]] QList<ToolPtr> appTools(const AppToolEnv &env);

@@ -46,6 +46,56 @@ constexpr std::array kGoals{
     GoalEntry{UserProfile::Goal::Money, "money", "Spend less"},
 };
 
+template<class E, std::size_t N>
+QString rawOf(const std::array<const char *, N> &names, E value)
+{
+    const auto at = std::size_t(value);
+    return at < N ? QLatin1String(names.data()[at]) : QLatin1String();
+}
+
+template<class E, std::size_t N>
+std::optional<E> fromRaw(const std::array<const char *, N> &names, const QJsonValue &value)
+{
+    const QString text = value.toString();
+    for (std::size_t i = 0; i < N; ++i)
+        if (text == QLatin1String(names[i]))
+            return E(i);
+    return std::nullopt;
+}
+
+// The list of known raw values, each once, in stored order.
+template<class E, std::size_t N>
+QList<E> listFromRaw(const std::array<const char *, N> &names, const QJsonValue &value)
+{
+    QList<E> list;
+    for (const QJsonValue &v : value.toArray())
+        if (const std::optional<E> e = fromRaw<E>(names, v); e && !list.contains(*e))
+            list << *e;
+    return list;
+}
+
+template<class E, std::size_t N>
+QJsonArray rawList(const std::array<const char *, N> &names, const QList<E> &list)
+{
+    QJsonArray array;
+    for (E e : list)
+        array << rawOf(names, e);
+    return array;
+}
+
+constexpr std::array<const char *, 4> kWindows{"beforeWork", "lunch", "afterWork", "flexible"};
+constexpr std::array<const char *, 8> kJobs{"tech", "design", "business", "sales", "health", "education", "trades", "student"};
+constexpr std::array<const char *, 3> kPostures{"desk", "mixed", "onFeet"};
+constexpr std::array<const char *, 9> kAreas{"focus", "inbox", "time", "mac", "health", "learning", "money", "home", "travel"};
+constexpr std::array<const char *, 3> kTones{"brief", "friendly", "detailed"};
+
+std::optional<bool> optionalBool(const QJsonValue &value)
+{
+    if (!value.isBool())
+        return std::nullopt;
+    return value.toBool();
+}
+
 // A whole number in range, else the default.
 int wholeIn(const QJsonValue &value, int low, int high, int fallback)
 {
@@ -72,6 +122,16 @@ UserProfile UserProfile::load(const SettingsStore &settings)
     profile.workEnd = wholeIn(o.value(QLatin1String("workEnd")), 1, 24, profile.workEnd);
     profile.trainingDaysPerWeek = wholeIn(o.value(QLatin1String("trainingDaysPerWeek")), 0, 7, profile.trainingDaysPerWeek);
     profile.sessionMinutes = wholeIn(o.value(QLatin1String("sessionMinutes")), 5, 240, profile.sessionMinutes);
+    if (o.contains(QLatin1String("workdays"))) {
+        profile.workdays.clear();
+        for (const QJsonValue &v : o.value(QLatin1String("workdays")).toArray()) {
+            const int day = wholeIn(v, 1, 7, 0);
+            if (day != 0 && !profile.workdays.contains(day))
+                profile.workdays << day;
+        }
+    }
+    if (o.contains(QLatin1String("activities")))
+        profile.activities.clear();
     for (const QJsonValue &v : o.value(QLatin1String("activities")).toArray()) {
         for (const MovementEntry &e : kMovements)
             if (v.toString() == QLatin1String(e.raw) && !profile.activities.contains(e.movement))
@@ -82,7 +142,16 @@ UserProfile UserProfile::load(const SettingsStore &settings)
             if (v.toString() == QLatin1String(e.raw) && !profile.goals.contains(e.goal))
                 profile.goals << e.goal;
     }
+    profile.preferredWindow = fromRaw<Window>(kWindows, o.value(QLatin1String("preferredWindow"))).value_or(profile.preferredWindow);
     profile.onboarded = o.value(QLatin1String("onboarded")).toBool(false);
+    profile.job = fromRaw<Job>(kJobs, o.value(QLatin1String("job")));
+    profile.posture = fromRaw<Posture>(kPostures, o.value(QLatin1String("posture"))).value_or(profile.posture);
+    if (o.contains(QLatin1String("areas")))
+        profile.areas = listFromRaw<LifeArea>(kAreas, o.value(QLatin1String("areas")));
+    profile.tone = fromRaw<Tone>(kTones, o.value(QLatin1String("tone"))).value_or(profile.tone);
+    profile.hideWeight = optionalBool(o.value(QLatin1String("hideWeight")));
+    profile.hideCalories = optionalBool(o.value(QLatin1String("hideCalories")));
+    profile.noDiet = optionalBool(o.value(QLatin1String("noDiet")));
     return profile;
 }
 
@@ -94,14 +163,30 @@ void UserProfile::save(SettingsStore &settings) const
     QJsonArray goalList;
     for (Goal g : goals)
         goalList << rawValue(g);
-    const QJsonObject o{{QStringLiteral("name"), name},
-                        {QStringLiteral("workStart"), workStart},
-                        {QStringLiteral("workEnd"), workEnd},
-                        {QStringLiteral("trainingDaysPerWeek"), trainingDaysPerWeek},
-                        {QStringLiteral("sessionMinutes"), sessionMinutes},
-                        {QStringLiteral("activities"), activityList},
-                        {QStringLiteral("goals"), goalList},
-                        {QStringLiteral("onboarded"), onboarded}};
+    QJsonArray dayList;
+    for (int day : workdays)
+        dayList << day;
+    QJsonObject o{{QStringLiteral("name"), name},
+                  {QStringLiteral("workStart"), workStart},
+                  {QStringLiteral("workEnd"), workEnd},
+                  {QStringLiteral("workdays"), dayList},
+                  {QStringLiteral("trainingDaysPerWeek"), trainingDaysPerWeek},
+                  {QStringLiteral("sessionMinutes"), sessionMinutes},
+                  {QStringLiteral("activities"), activityList},
+                  {QStringLiteral("goals"), goalList},
+                  {QStringLiteral("preferredWindow"), rawValue(preferredWindow)},
+                  {QStringLiteral("onboarded"), onboarded},
+                  {QStringLiteral("posture"), rawValue(posture)},
+                  {QStringLiteral("areas"), rawList(kAreas, areas)},
+                  {QStringLiteral("tone"), rawValue(tone)}};
+    if (job)
+        o.insert(QStringLiteral("job"), rawValue(*job));
+    if (hideWeight)
+        o.insert(QStringLiteral("hideWeight"), *hideWeight);
+    if (hideCalories)
+        o.insert(QStringLiteral("hideCalories"), *hideCalories);
+    if (noDiet)
+        o.insert(QStringLiteral("noDiet"), *noDiet);
     settings.setValue(QLatin1String(kProfileKey), QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
 }
 
@@ -136,6 +221,40 @@ QString UserProfile::shownName(Movement movement)
 QString UserProfile::shownName(Goal goal)
 {
     return QString::fromUtf8(kGoals[std::size_t(goal)].name);
+}
+
+QString UserProfile::rawValue(Window window)
+{
+    return rawOf(kWindows, window);
+}
+
+QString UserProfile::rawValue(Job job)
+{
+    return rawOf(kJobs, job);
+}
+
+QString UserProfile::rawValue(Posture posture)
+{
+    return rawOf(kPostures, posture);
+}
+
+QString UserProfile::rawValue(LifeArea area)
+{
+    return rawOf(kAreas, area);
+}
+
+QString UserProfile::rawValue(Tone tone)
+{
+    return rawOf(kTones, tone);
+}
+
+QString UserProfile::accountFirstName()
+{
+    const passwd *entry = ::getpwuid(::getuid());
+    if (!entry || !entry->pw_gecos)
+        return QString();
+    const QString full = QString::fromLocal8Bit(entry->pw_gecos).section(QLatin1Char(','), 0, 0);
+    return full.split(QLatin1Char(' ')).value(0);
 }
 
 } // namespace mivel

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace mivel {
 
 class SettingsStore;
@@ -16,15 +18,33 @@ class SettingsStore;
 struct UserProfile {
     enum class Movement { Gym, Run, Cycling, Swim, Walk, Yoga, Mobility, Breathing };
     enum class Goal { Energy, Fitness, Strength, Weight, Sleep, Stress, Money };
+    // When the user likes to move.
+    enum class Window { BeforeWork, Lunch, AfterWork, Flexible };
+    enum class Job { Tech, Design, Business, Sales, Health, Education, Trades, Student };
+    enum class Posture { Desk, Mixed, OnFeet };
+    // Where the assistant should help.
+    enum class LifeArea { Focus, Inbox, Time, Mac, Health, Learning, Money, Home, Travel };
+    enum class Tone { Brief, Friendly, Detailed };
 
     QString name;
     int workStart = 9;
-    int workEnd = 17;
+    int workEnd = 18;
+    // Working days in calendar numbering, Sunday = 1 ... Saturday = 7 (not Qt's Monday = 1:
+    // convert with `qtDayOfWeek`), in the order they were switched on.
+    QList<int> workdays{2, 3, 4, 5, 6};
     int trainingDaysPerWeek = 3;
-    int sessionMinutes = 30;
-    QList<Movement> activities;
+    int sessionMinutes = 45;
+    QList<Movement> activities{Movement::Gym, Movement::Walk};
     QList<Goal> goals;
+    Window preferredWindow = Window::AfterWork;
     bool onboarded = false;
+    std::optional<Job> job;
+    Posture posture = Posture::Desk;
+    QList<LifeArea> areas{LifeArea::Focus, LifeArea::Inbox, LifeArea::Time, LifeArea::Mac};
+    Tone tone = Tone::Brief;
+    std::optional<bool> hideWeight;
+    std::optional<bool> hideCalories;
+    std::optional<bool> noDiet;
 
     bool operator==(const UserProfile &) const = default;
 
@@ -40,6 +60,17 @@ struct UserProfile {
     [[nodiscard]] static QString rawValue(Goal goal);         // "energy", "fitness", ...
     [[nodiscard]] static QString shownName(Movement movement); // "Gym", "Bike ride", ...
     [[nodiscard]] static QString shownName(Goal goal);         // "More energy", ...
+    [[nodiscard]] static QString rawValue(Window window);     // "beforeWork", "lunch", ...
+    [[nodiscard]] static QString rawValue(Job job);           // "tech", "design", ...
+    [[nodiscard]] static QString rawValue(Posture posture);   // "desk", "mixed", "onFeet"
+    [[nodiscard]] static QString rawValue(LifeArea area);     // "focus", "inbox", ...
+    [[nodiscard]] static QString rawValue(Tone tone);         // "brief", "friendly", "detailed"
+
+    // The first space-separated word of the account's full name (the GECOS field); empty when
+    // the account has none.
+    [[nodiscard]] static QString accountFirstName();
+    // Qt's day of the week (Monday = 1 ... Sunday = 7) of a calendar day number (Sunday = 1).
+    [[nodiscard]] static int qtDayOfWeek(int calendarDay) { return calendarDay == 1 ? 7 : calendarDay - 1; }
 
     static constexpr auto kProfileKey = "coach.profile";
     static constexpr auto kAutoKey = "coach.auto";

@@ -4,9 +4,10 @@
 
 namespace mivel {
 
-AboutYouSection::AboutYouSection(SettingsStore &settings, QObject *parent)
+AboutYouSection::AboutYouSection(SettingsStore &settings, QObject *parent, std::function<void()> setUp)
     : QObject(parent)
     , m_settings(settings)
+    , m_setUp(std::move(setUp))
 {
     reload();
 }
@@ -40,6 +41,12 @@ void AboutYouSection::setAutomatic(bool on)
     m_settings.setValue(QLatin1String(UserProfile::kAutoKey), on);
     m_settings.setValue(QLatin1String(UserProfile::kAutoOfferedKey), true);
     Q_EMIT changed();
+}
+
+void AboutYouSection::setUp()
+{
+    if (m_setUp)
+        m_setUp();
 }
 
 void AboutYouSection::reload()

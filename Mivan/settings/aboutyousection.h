@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 namespace mivel {
 
 class SettingsStore;
@@ -20,9 +22,12 @@ class AboutYouSection : public QObject
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(QString goalsLine READ goalsLine NOTIFY changed)
     Q_PROPERTY(bool automatic READ automatic NOTIFY changed)
+    // "Set up Mivel…" / "Change my answers…" opens the first-run window.
+    Q_PROPERTY(bool canSetUp READ canSetUp CONSTANT)
 
 public:
-    explicit AboutYouSection(SettingsStore &settings, QObject *parent = nullptr);
+    // `setUp` opens the first-run window; none: no button.
+    explicit AboutYouSection(SettingsStore &settings, QObject *parent = nullptr, std::function<void()> setUp = {});
 
     [[nodiscard]] bool onboarded() const { return m_profile.onboarded; }
     [[nodiscard]] QString name() const { return m_profile.displayName(); }
@@ -31,10 +36,12 @@ public:
     // "Goals: More energy, Sleep better"; empty without goals.
     [[nodiscard]] QString goalsLine() const;
     [[nodiscard]] bool automatic() const { return m_automatic; }
+    [[nodiscard]] bool canSetUp() const { return bool(m_setUp); }
 
     // The switch: "coach.auto" as set, and "coach.autoOffered" (the offer is answered).
     Q_INVOKABLE void setAutomatic(bool on);
     Q_INVOKABLE void reload();
+    Q_INVOKABLE void setUp();
 
 Q_SIGNALS:
     void changed();
@@ -43,6 +50,7 @@ private:
     SettingsStore &m_settings;
     UserProfile m_profile;
     bool m_automatic = false;
+    std::function<void()> m_setUp;
 };
 
 } // namespace mivel

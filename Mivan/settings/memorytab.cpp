@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QSet>
 
+#include <algorithm>
+
 namespace mivel {
 
 MemoryTab::MemoryTab(Services services, QObject *parent)
@@ -136,6 +138,36 @@ void MemoryTab::removeExcludedApp(const QString &desktopId)
     for (const QString &id : m_services.settings->excluded()) {
         if (id == desktopId || excludedName(id).toCaseFolded() == name)
             m_services.settings->include(id);
+    }
+}
+
+QVariantList MemoryTab::appChoices() const
+{
+    if (!m_services.installedApps)
+        return {};
+    QList<DesktopEntry> apps = m_services.installedApps();
+    const QStringList excluded = m_services.settings->excluded();
+    apps.removeIf([&](const DesktopEntry &e) { return e.noDisplay || e.name.isEmpty() || excluded.contains(e.id); });
+    std::sort(apps.begin(), apps.end(), [](const DesktopEntry &a, const DesktopEntry &b) {
+        const int byName = QString::localeAwareCompare(a.name.toCaseFolded(), b.name.toCaseFolded());
+        return byName != 0 ? byName < 0 : a.id < b.id;
+    });
+    QVariantList rows;
+    for (const DesktopEntry &e : apps)
+        rows << QVariantMap{{QStringLiteral("desktopId"), e.id}, {QStringLiteral("name"), e.name}};
+    return rows;
+}
+
+void MemoryTab::addExcludedApps(const QStringList &desktopIds)
+{
+    if (!m_services.installedApps)
+        return;
+    QStringList installed;
+    for (const DesktopEntry &e : m_services.installedApps())
+        installed << e.id;
+    for (const QString &id : desktopIds) {
+        if (installed.contains(id) && !m_services.settings->excluded().contains(id))
+            m_services.settings->exclude(id);
     }
 }
 

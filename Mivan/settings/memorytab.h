@@ -8,6 +8,7 @@
 
 #include "app/undojournal.h"
 #include "memory/memorytypes.h"
+#include "platform/desktopentries.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -39,6 +40,8 @@ class MemoryTab : public QObject
     Q_PROPERTY(QStringList retentionChoices READ retentionChoices CONSTANT)
     Q_PROPERTY(bool working READ working NOTIFY workingChanged)
     Q_PROPERTY(QString message READ message NOTIFY workingChanged)
+    // "Add App…" is offered: the installed applications can be listed.
+    Q_PROPERTY(bool canAddApps READ canAddApps CONSTANT)
 
 public:
     struct Services {
@@ -54,6 +57,8 @@ public:
         std::function<QDateTime()> now;
         // An app's shown name by desktop id; none: the table of password managers, else the id.
         std::function<QString(const QString &desktopId)> appName;
+        // The installed applications (the app's one desktop-file reader); none: no "Add App…".
+        std::function<QList<DesktopEntry>()> installedApps;
     };
 
     explicit MemoryTab(Services services, QObject *parent = nullptr);
@@ -73,6 +78,13 @@ public:
 
     Q_INVOKABLE void setRetentionIndex(int index);
     Q_INVOKABLE void removeExcludedApp(const QString &desktopId);
+    [[nodiscard]] bool canAddApps() const { return bool(m_services.installedApps); }
+    // The "Add App…" picker's rows ({"desktopId", "name"}), by name: the installed applications
+    // shown in menus and not already excluded.
+    Q_INVOKABLE QVariantList appChoices() const;
+    // Adds the chosen apps' ids to the apps never recorded, skipping ids already there and ids
+    // of no installed application.
+    Q_INVOKABLE void addExcludedApps(const QStringList &desktopIds);
     Q_INVOKABLE void forgetLastHour();
     Q_INVOKABLE void forgetToday();
     // Only after the user confirmed.

@@ -223,7 +223,11 @@ void AppDelegate::makeStatusItem()
                                "so Mivel opens its panel as a window instead."));
         m_panel->setPresentation(PanelController::Presentation::Standalone);
         // Started in the background for another app's tools: the panel waits for the user.
-        if (!startedInBackground())
+        if (m_services.firstRun)
+            m_services.firstRun->setNoStatusIcon();
+        // The first time, the first-run window comes in its place after launch.
+        const bool firstRun = m_services.firstRun && !anyOptionArgument(m_env.arguments) && m_services.firstRun->due();
+        if (!startedInBackground() && !firstRun)
             m_panel->show();
         return;
     }
@@ -331,8 +335,8 @@ void AppDelegate::afterLaunch(const std::optional<QString> &relaunchedFrom)
                 {QStringLiteral("Mivel is up to date"),
                  QStringLiteral("Updated to ") + version + QStringLiteral(" while you were away.")});
         }
-    } else {
-        // The panel is where the user starts.
+    } else if (!(m_services.firstRun && m_services.firstRun->openIfDue())) {
+        // The panel is where the user starts (the first time, the first-run window).
         showPanel();
     }
     Q_EMIT afterLaunchFinished();
@@ -570,6 +574,8 @@ void AppDelegate::refreshStatusTitle()
     item->setIcon(statusIcon(recording));
     const bool hotKey = m_summon && m_summon->hotKey() && m_summon->hotKey()->registered() && m_panel;
     item->setToolTip(statusToolTip(recording, paused, hotKey ? m_panel->state().shortcut() : QStringList{}));
+    if (m_services.firstRun)
+        m_services.firstRun->setSummonKey(hotKey ? m_panel->state().shortcut() : QStringList{});
 }
 
 bool AppDelegate::statusIconVisible() const

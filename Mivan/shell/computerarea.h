@@ -4,16 +4,25 @@
 // apps and windows, workspaces, the system's state, the network and the user's shortcuts.
 
 #include "app/area.h"
+#include "platform/upowerbatterystatus.h"
 
 namespace mivel {
+
+struct DesktopServices;
+class SettingsStore;
 
 class ComputerArea final : public Area
 {
 public:
-    ComputerArea();
+    ComputerArea(DesktopServices &desktop, SettingsStore &settings);
 
     [[nodiscard]] QString name() const override { return QStringLiteral("computer"); }
     void addTools(ToolCatalogue &catalogue) override;
+
+private:
+    DesktopServices &m_desktop;
+    SettingsStore &m_settings;
+    UPowerBatteryStatus m_battery;
 };
 
 } // namespace mivel

@@ -20,9 +20,13 @@ DesktopServices::DesktopServices(UndoJournal &journal, SettingsStore &settings, 
     // Without X11 (a Wayland session) the accessibility tree tells which window is in front.
     , front(FrontAppReader::Sources{windows.get(), windows ? nullptr : &accessibility, &entries, {}},
             qint32(QCoreApplication::applicationPid()), QGuiApplication::desktopFileName())
-    , settingsRestorer(settings)
+    , windowControl(&entries)
+    , desktopSettings(QDBusConnection::systemBus(), &windowControl)
+    , desktopRestorer(desktopSettings)
+    , settingsRestorer(settings, &desktopRestorer)
     , facts(factsPath)
-    , undoer(journal, Undoer::Services{&trash, nullptr, &settingsRestorer, &facts, &opener})
+    , calendar(settings)
+    , undoer(journal, Undoer::Services{&trash, &calendar, &settingsRestorer, &facts, &opener})
 {
 }
 

@@ -9,14 +9,19 @@
 // Main thread; made after the application object, kept until the process ends.
 
 #include "app/frontapp.h"
+#include "app/calendarfolders.h"
 #include "app/undoer.h"
 #include "app/undoservices.h"
+#include "computer/scriptrunner.h"
+#include "computer/linuxdesktopsettings.h"
+#include "computer/systemsettings.h"
 #include "mcp/facts.h"
 #include "platform/appactivationwatch.h"
 #include "platform/atspiaccessibility.h"
 #include "platform/desktopentries.h"
 #include "platform/trash.h"
 #include "platform/x11frontwindow.h"
+#include "platform/x11windowcontrol.h"
 
 #include <memory>
 
@@ -39,10 +44,18 @@ struct DesktopServices {
     FrontAppReader front;
     FreedesktopTrash trash;
     GioAppOpener opener;
+    // The apps' windows (closing, hiding, placing); says why not in a Wayland session.
+    X11WindowControl windowControl;
+    // Dark mode, sound, Wi-Fi and the shown desktop, and putting them back on undo.
+    LinuxDesktopSettings desktopSettings;
+    DesktopSettingRestorer desktopRestorer;
     AppSettingRestorer settingsRestorer;
     Facts facts;
-    // No calendar in this build: that part of an entry stays open and is retried once it is.
+    // The calendar folders the settings name (app/calendarfolders.h), read at each undo.
+    SettingFolderEventStore calendar;
     Undoer undoer;
+    // The one serial worker that drives other apps (D-Bus calls, automation programs).
+    ScriptRunner scripts;
 
 private:
     static std::unique_ptr<X11FrontWindow> openWindows();

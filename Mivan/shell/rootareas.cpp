@@ -12,6 +12,7 @@
 #include "shell/filesarea.h"
 #include "shell/mcparea.h"
 #include "shell/memoryarea.h"
+#include "shell/onboardingarea.h"
 #include "shell/settingsarea.h"
 #include "shell/updatesarea.h"
 
@@ -55,9 +56,13 @@ RootAreas::RootAreas(const RootParts &p)
     m_areas.push_back(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore(), p.activity));
     m_areas.push_back(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions, opener));
     m_areas.push_back(std::make_unique<FilesArea>(p.desktop, p.journal));
-    m_areas.push_back(std::make_unique<ComputerArea>());
-    m_areas.push_back(std::make_unique<AppsArea>());
+    m_areas.push_back(std::make_unique<ComputerArea>(p.desktop, p.settings));
+    m_areas.push_back(std::make_unique<AppsArea>(p.desktop, p.settings, p.notices));
     m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
+    m_areas.push_back(std::make_unique<OnboardingArea>(p.settings, [this](const QString &tab) {
+        if (SettingsArea *settings = areaPart<SettingsArea>(list()))
+            settings->showSettingsWindow(settingstab::fromRaw(tab));
+    }));
     // The settings window hosts every other area's pages.
     MemoryArea *memory = areaPart<MemoryArea>(list());
     auto areaTabs = [this] {
@@ -68,7 +73,10 @@ RootAreas::RootAreas(const RootParts &p)
     };
     m_areas.push_back(std::make_unique<SettingsArea>(
         SettingsArea::Parts{p.desktop, p.settings, p.journal, p.engines, p.updates, p.accessibility, memory, &chats,
-                            areaTabs}));
+                            areaTabs, [onboarding = areaPart<OnboardingArea>(list())] {
+                                if (onboarding)
+                                    onboarding->showFirstRun();
+                            }}));
 }
 
 RootAreas::~RootAreas() = default;
@@ -93,6 +101,7 @@ ShellServices RootAreas::shellServices() const
     s.journal = &m_journal;
     s.memory = areaPart<ShellMemory>(s.areas);
     s.updates = areaPart<ShellUpdates>(s.areas);
+    s.firstRun = areaPart<ShellFirstRun>(s.areas);
     if (ConversationArea *conversation = areaPart<ConversationArea>(s.areas)) {
         s.panel = conversation->panelServices();
         s.chatPorts = &conversation->chatPorts();

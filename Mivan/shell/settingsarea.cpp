@@ -83,8 +83,8 @@ SettingsArea::SettingsArea(Parts parts)
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
             general.screenAllowed = [] { return true; };
         models.insert(QStringLiteral("general"), QVariant::fromValue<QObject *>(new GeneralSettings(general, owner)));
-        models.insert(QStringLiteral("aboutYou"),
-                      QVariant::fromValue<QObject *>(new AboutYouSection(m_parts.settings, owner)));
+        models.insert(QStringLiteral("aboutYou"), QVariant::fromValue<QObject *>(new AboutYouSection(
+                                                      m_parts.settings, owner, m_parts.openFirstRun)));
         models.insert(QStringLiteral("autonomy"),
                       QVariant::fromValue<QObject *>(new AutonomySection(m_parts.settings, owner)));
         models.insert(QStringLiteral("updates"),
@@ -107,6 +107,13 @@ SettingsArea::SettingsArea(Parts parts)
             memory.stats = [area, guard] { return memoryStats(guard, area); };
             memory.deleteAll = [area] { return deleteAllMemory(area); };
             memory.forgetSince = [area](QDateTime moment) { return forgetFrom(area, moment); };
+            DesktopEntries *entries = &m_parts.desktop.entries;
+            memory.installedApps = [entries] { return entries->all(); };
+            // Rows are named as the installed app is (the password managers' table otherwise).
+            memory.appName = [entries](const QString &desktopId) {
+                const std::optional<DesktopEntry> entry = entries->byId(desktopId);
+                return entry ? entry->name : QString();
+            };
             models.insert(QStringLiteral("memory"), QVariant::fromValue<QObject *>(new MemoryTab(memory, owner)));
         }
         return models;

@@ -40,6 +40,8 @@ public:
         ChatArchive *chats = nullptr;  // the saved chats; none: no chat history row
         // The other areas' pages (asked when the window is built).
         std::function<QList<AreaSettingsTab>()> areaTabs;
+        // Opens the first-run window (About you's "Set up Mivel…"); none: no button.
+        std::function<void()> openFirstRun;
     };
 
     explicit SettingsArea(Parts parts);

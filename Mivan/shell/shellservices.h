@@ -66,6 +66,23 @@ public:
     [[nodiscard]] virtual QString versionText() const = 0;
 };
 
+// The first-run window as the launch reads it.
+class ShellFirstRun
+{
+public:
+    virtual ~ShellFirstRun() = default;
+    // The user hasn't finished or skipped the first-run window.
+    [[nodiscard]] virtual bool due() const = 0;
+    // At launch: opens the first-run window when the user hasn't finished or skipped it and
+    // answers true; false when the panel should show instead.
+    virtual bool openIfDue() = 0;
+    // The keys that open the panel, once the hot key is registered ({"Alt", "Space"}).
+    virtual void setSummonKey(const QStringList &keys) = 0;
+    // The desktop shows no status icon: the panel's window is the only way back into the app,
+    // so leaving the first-run window without finishing opens it.
+    virtual void setNoStatusIcon() = 0;
+};
+
 // What the shell is handed by the composition root: the areas in the root's one list, the
 // typed parts of those areas the shell reads itself, and the shared journal.
 struct ShellServices {
@@ -77,6 +94,7 @@ struct ShellServices {
     const ChatPorts *chatPorts = nullptr;      // what the panel's chat is made with (the root's)
     ShellMemory *memory = nullptr;             // none: the icon never shows recording
     ShellUpdates *updates = nullptr;           // none: a start never follows an update
+    ShellFirstRun *firstRun = nullptr;         // none: the launch always shows the panel
     // Undoes the newest change in the undo journal; used by Undo while the conversation has
     // nothing to undo.
     std::function<void()> undoLatestChange;

@@ -247,3 +247,26 @@ TEST(SavedChatCards, CardsOfAreasNotBuiltComeBackAsTheirNotesAndAreWrittenTheSam
                                       restoredTurns(*reread), reread->updated, english);
     EXPECT_EQ(SavedChat::encode(third).value(), SavedChat::encode(again).value());
 }
+
+// A list card's rows reach the view with their icon in the form ListRow.qml reads.
+TEST(ListCardRows, CarryTheirIconAsTheRowViewReadsIt)
+{
+    Card::ListCard list{QStringLiteral("This Computer"), QString(), QStringLiteral("desktopcomputer"), {}};
+    Card::ListCard::Row symbol;
+    symbol.title = QStringLiteral("firefox");
+    symbol.icon.value = Card::ListCard::Icon::Symbol{QStringLiteral("cpu"), QStringLiteral("#F59E0B")};
+    Card::ListCard::Row app;
+    app.icon.value = Card::ListCard::Icon::App{QStringLiteral("org.gnome.Rhythmbox3.desktop")};
+    Card::ListCard::Row file;
+    file.icon.value = Card::ListCard::Icon::File{QStringLiteral("/home/ana/a.txt")};
+    list.rows = {symbol, app, file};
+    const QVariantList rows = ChatItem::make(list).viewValue().toMap().value(QStringLiteral("rows")).toList();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].toMap().value(QStringLiteral("icon")).toMap(),
+              (QVariantMap{{QStringLiteral("kind"), QStringLiteral("symbol")}, {QStringLiteral("name"), QStringLiteral("cpu")},
+                           {QStringLiteral("tint"), QStringLiteral("#F59E0B")}}));
+    EXPECT_EQ(rows[1].toMap().value(QStringLiteral("icon")).toMap(),
+              (QVariantMap{{QStringLiteral("kind"), QStringLiteral("app")}, {QStringLiteral("desktopId"), QStringLiteral("org.gnome.Rhythmbox3.desktop")}}));
+    EXPECT_EQ(rows[2].toMap().value(QStringLiteral("icon")).toMap(),
+              (QVariantMap{{QStringLiteral("kind"), QStringLiteral("file")}, {QStringLiteral("path"), QStringLiteral("/home/ana/a.txt")}}));
+}

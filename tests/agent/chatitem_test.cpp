@@ -153,6 +153,26 @@ TEST(ItemStates, ADoneStateOutlivesItsFileCard)
     EXPECT_EQ(state.cardObject(), nullptr);
 }
 
+// A list card's rows reach the row view with the icon as one object, as ListRow.qml reads it.
+TEST(ItemStates, AListRowCarriesItsIconAsTheRowViewReadsIt)
+{
+    Card::ListCard list;
+    Card::ListCard::Row symbol;
+    symbol.icon.value = Card::ListCard::Icon::Symbol{QStringLiteral("rectangle.3.group.fill"), QStringLiteral("#0EA5E9")};
+    Card::ListCard::Row app;
+    app.icon.value = Card::ListCard::Icon::App{QStringLiteral("org.gnome.TextEditor")};
+    list.rows = {symbol, app};
+    const QVariantList rows = ChatItem::make(list).viewValue().toMap().value(QStringLiteral("rows")).toList();
+    ASSERT_EQ(rows.size(), 2);
+    const QVariantMap first = rows[0].toMap().value(QStringLiteral("icon")).toMap();
+    EXPECT_EQ(first.value(QStringLiteral("kind")).toString(), QStringLiteral("symbol"));
+    EXPECT_EQ(first.value(QStringLiteral("name")).toString(), QStringLiteral("rectangle.3.group.fill"));
+    EXPECT_EQ(first.value(QStringLiteral("tint")).toString(), QStringLiteral("#0EA5E9"));
+    const QVariantMap second = rows[1].toMap().value(QStringLiteral("icon")).toMap();
+    EXPECT_EQ(second.value(QStringLiteral("kind")).toString(), QStringLiteral("app"));
+    EXPECT_EQ(second.value(QStringLiteral("desktopId")).toString(), QStringLiteral("org.gnome.TextEditor"));
+}
+
 TEST(ToolTitles, RunningAndDonePhrases)
 {
     struct Case {

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -411,6 +412,22 @@ TEST_F(GioOpenerTest, TargetsAreNeverReadAsOptionsOrRunAsPrograms)
         EXPECT_FALSE(reopen({target, std::nullopt})) << target.toStdString();
         EXPECT_TRUE(arguments().isEmpty()) << target.toStdString();
     }
+}
+
+// The app gio starts keeps gio's output and may write to it long after gio has ended (a
+// terminal's font warnings): that must not kill it. And gio's own complaint is still reported.
+TEST_F(GioOpenerTest, TheStartedAppOutlivesGioAndGioSaysWhyItFailed)
+{
+    const QString marker = dir.file(QStringLiteral("still-running"));
+    programs.add(QStringLiteral("gio"), "( sleep 1; echo late warning >&2; echo again; touch '" + marker.toUtf8()
+                                            + "' ) &\nexit 0\n");
+    ASSERT_TRUE(reopen({QString(), QStringLiteral("firefox")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000)) << "the started app was killed";
+
+    programs.add(QStringLiteral("gio"), "echo 'gio: no such application' >&2\nexit 1\n");
+    const auto failed = reopen({QString(), QStringLiteral("firefox")});
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), QStringLiteral("couldn't open firefox again: gio: no such application"));
 }
 
 TEST_F(GioOpenerTest, HungOpenIsCutOffWithoutBlockingTheEventLoop)

@@ -195,7 +195,9 @@ class PanelEndToEnd(unittest.TestCase):
         cls.desktop = Desktop()
         d = cls.desktop
         settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
-                    "engine.ollamaModel": "standin:1b", "engine.smartRouting": False}
+                    "engine.ollamaModel": "standin:1b", "engine.smartRouting": False,
+                    # the panel, not the first-run window, opens at launch
+                    "onboarding.skipped": True}
         with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
             json.dump(settings, f)
         cls.mivel_log = os.path.join(d.root, "mivel.log")

@@ -170,3 +170,46 @@ TEST(MemoryTab, AnAppKnownBySeveralIdsIsOneRow)
     tab.removeExcludedApp("org.keepassxc.KeePassXC");
     EXPECT_EQ(t.settings.excluded(), (QStringList{"bitwarden", "com.bitwarden.desktop", "1password"}));
 }
+
+TEST(MemoryTab, AddAppOffersTheInstalledAppsAndAddsTheChosenIds)
+{
+    Tab t;
+    TempFolder data;
+    auto desktopFile = [&](const QString &id, const QString &name, bool hidden) {
+        data.write("applications/" + id + ".desktop",
+                   ("[Desktop Entry]\nType=Application\nName=" + name + "\nExec=true\n" +
+                    (hidden ? "NoDisplay=true\n" : ""))
+                       .toUtf8());
+    };
+    desktopFile("org.gnome.Calculator", "Calculator", false);
+    desktopFile("firefox-esr", "Firefox ESR", false);
+    desktopFile("mimeinfo-helper", "Helper", true);
+    desktopFile("org.keepassxc.KeePassXC", "KeePassXC", false);
+    DesktopEntries entries({data.path()});
+    MemoryTab::Services s;
+    s.settings = &t.settings;
+    s.facts = &t.facts;
+    s.installedApps = [&entries] { return entries.all(); };
+    MemoryTab tab(s);
+    ASSERT_TRUE(tab.canAddApps());
+    t.settings.exclude("org.keepassxc.KeePassXC");
+
+    // By name, without helpers kept out of menus or apps already never recorded.
+    QStringList shown;
+    for (const QVariant &row : tab.appChoices())
+        shown << row.toMap().value("desktopId").toString();
+    EXPECT_EQ(shown, (QStringList{"org.gnome.Calculator", "firefox-esr"}));
+
+    const QStringList before = t.settings.excluded();
+    tab.addExcludedApps({"firefox-esr", "org.keepassxc.KeePassXC", "../../etc/passwd", "firefox-esr"});
+    EXPECT_EQ(t.settings.excluded(), before + QStringList{"firefox-esr"})
+        << "each installed app once; ids of nothing installed are not added";
+
+    // Without the installed apps there is no button and nothing to add.
+    MemoryTab::Services bare;
+    bare.settings = &t.settings;
+    bare.facts = &t.facts;
+    MemoryTab none(bare);
+    EXPECT_FALSE(none.canAddApps());
+    EXPECT_TRUE(none.appChoices().isEmpty());
+}

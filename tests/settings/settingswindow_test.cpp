@@ -5,8 +5,10 @@
 #include "agent/engines/enginesettings.h"
 #include "app/settingsstore.h"
 #include "app/undojournal.h"
+#include "coach/userprofile.h"
 #include "platform/memorysecretstore.h"
 #include "platform/trashdouble.h"
+#include "settings/aboutyousection.h"
 #include "settings/enginesection.h"
 #include "settings/generalsettings.h"
 #include "settings/loginitem.h"
@@ -156,4 +158,33 @@ TEST(SettingsWindow, TypingInstructionsWritesThem)
     for (const QChar c : QStringLiteral("Be brief"))
         QTest::sendKeyEvent(QTest::KeyAction::Click, w.window.window(), Qt::Key_unknown, c.toLatin1(), Qt::NoModifier);
     EXPECT_EQ(w.settings.stringValue("customInstructions"), "Be brief");
+}
+
+TEST(SettingsWindow, AboutYouOpensTheFirstRunWindow)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), "test");
+    int opened = 0;
+    AboutYouSection *section = nullptr;
+    SettingsWindow window(
+        [&](QObject *owner) {
+            section = new AboutYouSection(settings, owner, [&] { ++opened; });
+            return QVariantMap{{"general", QVariant::fromValue<QObject *>(new GeneralSettings({.settings = &settings}, owner))},
+                               {"aboutYou", QVariant::fromValue<QObject *>(section)}};
+        },
+        {});
+    window.showSettingsWindow(SettingsTab::General);
+    ASSERT_NE(window.window(), nullptr) << window.problem().toStdString();
+    QObject *button = find(window.window(), "setUp");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->property("visible").toBool()) << "shown before the first run, to start it";
+    EXPECT_EQ(button->property("text").toString(), QString::fromUtf8("Set up Mivel\u2026"));
+    QMetaObject::invokeMethod(button, "clicked");
+    EXPECT_EQ(opened, 1);
+
+    UserProfile profile;
+    profile.onboarded = true;
+    profile.save(settings);
+    section->reload();
+    EXPECT_EQ(button->property("text").toString(), QString::fromUtf8("Change my answers\u2026"));
 }

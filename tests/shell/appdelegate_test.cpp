@@ -453,6 +453,28 @@ TEST(AfterLaunch, ChecksTheIconWritesTheReportAndOpensThePanel)
     }
 }
 
+// Until the user finished or skipped it, the first-run window opens in the panel's place, also
+// where the desktop has no tray (and the panel would otherwise open at once as a window).
+TEST(AfterLaunch, TheFirstRunWindowOpensInThePanelsPlaceUntilDone)
+{
+    for (const bool tray : {true, false}) {
+        for (const bool due : {true, false}) {
+            Shell shell;
+            shell.item.available = tray;
+            test::FakeFirstRun firstRun;
+            firstRun.isDue = due;
+            ShellServices services;
+            services.firstRun = &firstRun;
+            AppDelegate &d = shell.launch(std::move(services));
+            EXPECT_EQ(shell.panelVisible(), !tray && !due) << "tray " << tray << ", due " << due;
+            EXPECT_EQ(firstRun.noStatusIcon, !tray);
+            d.afterLaunch(std::nullopt);
+            EXPECT_EQ(firstRun.opened, due ? 1 : 0);
+            EXPECT_EQ(shell.panelVisible(), !due) << "tray " << tray << ", due " << due;
+        }
+    }
+}
+
 TEST(AfterLaunch, AnnouncesAnUpdateInsteadOfOpeningThePanel)
 {
     Shell shell;

@@ -199,7 +199,8 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     QStringList names;
     for (const Area *area : root.areas.list())
         names << area->name();
-    EXPECT_EQ(names, (QStringList{"conversation", "mcp", "memory", "files", "computer", "apps", "updates", "settings"}));
+    EXPECT_EQ(names,
+              (QStringList{"conversation", "mcp", "memory", "files", "computer", "apps", "updates", "onboarding", "settings"}));
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
     const ShellServices services = root.areas.shellServices();
@@ -209,6 +210,8 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     EXPECT_NE(services.updates, nullptr);
     EXPECT_EQ(dynamic_cast<Area *>(services.memory)->name(), "memory");
     EXPECT_EQ(dynamic_cast<Area *>(services.updates)->name(), "updates");
+    ASSERT_NE(services.firstRun, nullptr);
+    EXPECT_EQ(dynamic_cast<Area *>(services.firstRun)->name(), "onboarding");
     // An updater that hasn't started offers no menu item; only the settings window answers a
     // link ("mivel://settings").
     for (Area *area : root.areas.list()) {

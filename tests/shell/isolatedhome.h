@@ -9,11 +9,15 @@ namespace mivel::test {
 
 // The environment for a `mivel` started by a test or benchmark: HOME, the XDG folders and a
 // private runtime folder under `root`, the given Qt platform ("" leaves it unset), and the line
-// the app prints once it is shown.
+// the app prints once it is shown. Its user has skipped the first-run window, so the panel
+// opens at launch as it does every day after the first.
 inline QProcessEnvironment isolatedHome(const QString &root, const QString &platform)
 {
-    for (const char *sub : {"home", "data", "config", "cache", "runtime"})
+    for (const char *sub : {"home", "data", "config/Mivan", "cache", "runtime"})
         QDir().mkpath(root + QLatin1Char('/') + QLatin1String(sub));
+    QFile settings(root + QStringLiteral("/config/Mivan/com.daliq.mivan.assistant.json"));
+    if (!settings.exists() && settings.open(QIODevice::WriteOnly))
+        settings.write("{\"onboarding.skipped\": true}\n");
     QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));

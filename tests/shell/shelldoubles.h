@@ -132,4 +132,24 @@ public:
     int taken = 0;
 };
 
+class FakeFirstRun final : public ShellFirstRun
+{
+public:
+    [[nodiscard]] bool due() const override { return isDue; }
+    bool openIfDue() override
+    {
+        if (!isDue)
+            return false;
+        ++opened;
+        return true;
+    }
+    void setSummonKey(const QStringList &keys) override { summonKey = keys; }
+    void setNoStatusIcon() override { noStatusIcon = true; }
+
+    bool isDue = true;
+    int opened = 0;
+    QStringList summonKey;
+    bool noStatusIcon = false;
+};
+
 } // namespace mivel::test

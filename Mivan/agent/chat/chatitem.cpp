@@ -130,15 +130,36 @@ QVariantMap listRow(const Card::ListCard::Row &row)
                 map.insert(QStringLiteral("iconKind"), QStringLiteral("symbol"));
                 map.insert(QStringLiteral("iconName"), icon.name);
                 map.insert(QStringLiteral("iconTint"), icon.tint);
+                // The form the list card's rows read (ListRow.qml).
+                map.insert(QStringLiteral("icon"), QVariantMap{{QStringLiteral("kind"), QStringLiteral("symbol")},
+                                                               {QStringLiteral("name"), icon.name},
+                                                               {QStringLiteral("tint"), icon.tint}});
             } else if constexpr (std::is_same_v<T, Card::ListCard::Icon::App>) {
                 map.insert(QStringLiteral("iconKind"), QStringLiteral("app"));
                 map.insert(QStringLiteral("iconName"), icon.desktopId);
+                map.insert(QStringLiteral("icon"), QVariantMap{{QStringLiteral("kind"), QStringLiteral("app")},
+                                                               {QStringLiteral("desktopId"), icon.desktopId}});
             } else {
                 map.insert(QStringLiteral("iconKind"), QStringLiteral("file"));
                 map.insert(QStringLiteral("iconName"), icon.path);
+                map.insert(QStringLiteral("icon"), QVariantMap{{QStringLiteral("kind"), QStringLiteral("file")},
+                                                               {QStringLiteral("path"), icon.path}});
             }
         },
         row.icon.value);
+    // The list card's row view reads the icon as one value: {kind, name, tint} for a symbol,
+    // {kind, desktopId} for an app, {kind, path} for a file.
+    const QString kind = map.value(QStringLiteral("iconKind")).toString();
+    QVariantMap icon{{QStringLiteral("kind"), kind}};
+    if (kind == QLatin1String("symbol")) {
+        icon.insert(QStringLiteral("name"), map.value(QStringLiteral("iconName")));
+        icon.insert(QStringLiteral("tint"), map.value(QStringLiteral("iconTint")));
+    } else if (kind == QLatin1String("app")) {
+        icon.insert(QStringLiteral("desktopId"), map.value(QStringLiteral("iconName")));
+    } else {
+        icon.insert(QStringLiteral("path"), map.value(QStringLiteral("iconName")));
+    }
+    map.insert(QStringLiteral("icon"), icon);
     return map;
 }
 

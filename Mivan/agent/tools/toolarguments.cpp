@@ -156,3 +156,21 @@ std::optional<qint64> wholeArg(const QString &key, const ToolArguments &argument
 }
 
 } // namespace mivel
+
+namespace mivel {
+
+std::optional<qint64> wholeNumberArg(const QString &key, const ToolArguments &arguments, qint64 lowest,
+                                     qint64 highest)
+{
+    const std::optional<double> value = numberArg(key, arguments);
+    if (!value)
+        return std::nullopt;
+    const double cut = std::trunc(*value);
+    if (cut <= double(lowest))
+        return lowest;
+    if (cut >= double(highest))
+        return highest;
+    return qint64(cut);
+}
+
+} // namespace mivel

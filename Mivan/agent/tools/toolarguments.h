@@ -43,3 +43,13 @@ namespace mivel {
 [[nodiscard]] std::optional<qint64> wholeArg(const QString &key, const ToolArguments &arguments, double scale = 1);
 
 } // namespace mivel
+
+namespace mivel {
+
+// numberArg cut toward zero to a whole number and then held within [lowest, highest]; none
+// when numberArg gives none. The one way tools turn a model's number into an integer, so no
+// out-of-range value ever reaches a cast.
+[[nodiscard]] std::optional<qint64> wholeNumberArg(const QString &key, const ToolArguments &arguments,
+                                                   qint64 lowest, qint64 highest);
+
+} // namespace mivel

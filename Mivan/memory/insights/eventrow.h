@@ -10,7 +10,7 @@
 // nothing.
 
 #include "agent/tools/card.h"
-#include "memory/insights/eventsource.h"
+#include "app/eventsource.h"
 #include "memory/insights/insightformat.h"
 
 namespace mivel {

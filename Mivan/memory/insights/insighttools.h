@@ -12,7 +12,7 @@
 #include "agent/tools/mivantool.h"
 #include "memory/insights/clipboard.h"
 #include "memory/insights/contactsource.h"
-#include "memory/insights/eventsource.h"
+#include "app/eventsource.h"
 #include "memory/insights/findings.h"
 #include "memory/insights/insightformat.h"
 

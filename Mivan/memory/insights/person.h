@@ -8,7 +8,7 @@
 #include "agent/tools/card.h"
 #include "agent/tools/mivantool.h"
 #include "memory/insights/contactsource.h"
-#include "memory/insights/eventsource.h"
+#include "app/eventsource.h"
 #include "memory/insights/insightformat.h"
 
 #include <memory>

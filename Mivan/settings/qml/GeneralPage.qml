@@ -146,27 +146,50 @@ SettingsPage {
         }
     }
 
-    // Shown once the first-run window has asked about the user's routine: before that there is
-    // nothing to sum up, and the morning planning it switches isn't offered yet.
+    // What the first-run window learned of the user's routine, and the way back into it. Before
+    // the first run there is nothing to sum up, and the morning planning isn't offered yet.
     FormSection {
+        id: aboutYouSection
         objectName: "aboutYou"
-        visible: generalPage.aboutYou ? generalPage.aboutYou.onboarded : false
+        readonly property bool onboarded: generalPage.aboutYou ? generalPage.aboutYou.onboarded : false
+        visible: generalPage.aboutYou ? (onboarded || generalPage.aboutYou.canSetUp) : false
         header: "About you"
-        footer: "Mivel suggests a workout, walk, yoga or breathing from how you slept and recovered, at a free time in your calendar. With automatic planning on, it adds it for you \u2014 Undo is in the brief and in What Mivel did."
+        footer: onboarded ? "Mivel suggests a workout, walk, yoga or breathing from how you slept and recovered, at a free time in your calendar. With automatic planning on, it adds it for you \u2014 Undo is in the brief and in What Mivel did." : ""
 
         ColumnLayout {
             spacing: 3
             Layout.fillWidth: true
+            visible: aboutYouSection.onboarded
             Label { text: generalPage.aboutYou ? generalPage.aboutYou.name : ""; font.bold: true; color: Theme.primary }
-            Label { text: generalPage.aboutYou ? generalPage.aboutYou.summary : ""; font.pixelSize: 11; color: Theme.secondary }
+            Label {
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                text: generalPage.aboutYou ? generalPage.aboutYou.summary : ""
+                font.pixelSize: 11
+                color: Theme.secondary
+            }
             Label {
                 visible: text.length > 0
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
                 text: generalPage.aboutYou ? generalPage.aboutYou.goalsLine : ""
                 font.pixelSize: 11
                 color: Theme.secondary
             }
         }
+        Label {
+            visible: !aboutYouSection.onboarded
+            text: "Mivel doesn\u2019t know your routine yet."
+            color: Theme.secondary
+        }
+        Button {
+            objectName: "setUp"
+            visible: generalPage.aboutYou ? generalPage.aboutYou.canSetUp : false
+            text: aboutYouSection.onboarded ? "Change my answers\u2026" : "Set up Mivel\u2026"
+            onClicked: generalPage.aboutYou.setUp()
+        }
         SwitchRow {
+            visible: aboutYouSection.onboarded
             title: "Plan my movement automatically each morning"
             checked: generalPage.aboutYou ? generalPage.aboutYou.automatic : false
             onToggled: on => generalPage.aboutYou.setAutomatic(on)
@@ -203,6 +226,10 @@ SettingsPage {
         function onShown() {
             if (generalPage.general) generalPage.general.refresh()
             if (generalPage.aboutYou) generalPage.aboutYou.reload()
+        }
+        // Back from the first-run window, which leaves this window open behind it.
+        function onActiveChanged() {
+            if (generalPage.window.active && generalPage.aboutYou) generalPage.aboutYou.reload()
         }
     }
 }

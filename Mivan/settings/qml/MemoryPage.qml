@@ -90,6 +90,66 @@ SettingsPage {
             text: "Every app is recorded."
             color: Theme.secondary
         }
+        Button {
+            objectName: "addApp"
+            visible: memoryPage.memory ? memoryPage.memory.canAddApps : false
+            text: "Add App\u2026"
+            onClicked: {
+                appPicker.choices = memoryPage.memory.appChoices()
+                appPicker.chosen = []
+                appPicker.open()
+            }
+        }
+    }
+
+    // The installed applications to choose from (several at once).
+    Dialog {
+        id: appPicker
+        objectName: "appPicker"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(420, parent ? parent.width - 40 : 420)
+        height: Math.min(480, parent ? parent.height - 40 : 480)
+        modal: true
+        title: "Never record these apps"
+        property var choices: []
+        property var chosen: []
+        footer: DialogButtonBox {
+            Button {
+                text: "Add"
+                enabled: appPicker.chosen.length > 0
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+            Button {
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+        }
+        onAccepted: memoryPage.memory.addExcludedApps(chosen)
+        ListView {
+            anchors.fill: parent
+            clip: true
+            model: appPicker.choices
+            ScrollBar.vertical: ScrollBar {}
+            delegate: CheckDelegate {
+                required property var modelData
+                width: ListView.view.width
+                text: modelData.name
+                checked: appPicker.chosen.indexOf(modelData.desktopId) >= 0
+                onToggled: {
+                    const list = appPicker.chosen.filter(id => id !== modelData.desktopId)
+                    if (checked)
+                        list.push(modelData.desktopId)
+                    appPicker.chosen = list
+                }
+            }
+        }
+        Label {
+            anchors.centerIn: parent
+            visible: appPicker.choices.length === 0
+            text: "No other apps are installed."
+            color: Theme.secondary
+        }
     }
 
     FormSection {

@@ -3,7 +3,7 @@
 #include "memory/insights/eventrow.h"
 #include "memory/insights/person.h"
 #include "memory/insights/vcardbook.h"
-#include "memory/insights/vdircalendar.h"
+#include "app/vdircalendar.h"
 
 #include "insighttesting.h"
 

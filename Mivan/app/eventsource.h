@@ -22,6 +22,11 @@ struct CalendarEvent {
     QString calendarTitle;
     std::optional<QString> calendarColour; // "#RRGGBB"
     QStringList attendees; // display names; empty text for an attendee without one
+    QString uid;            // the item's UID; empty when it has none
+    QString notes;          // DESCRIPTION; empty when none
+    bool free = false;      // TRANSP:TRANSPARENT: shown, but the time stays free
+    QString calendarFolder; // the vdir folder it was read from
+    QList<QDateTime> alarms; // when this occurrence's display and audio alarms go off
     bool operator==(const CalendarEvent &) const = default;
 };
 

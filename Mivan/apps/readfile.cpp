@@ -1,0 +1,350 @@
+#include "apps/readfile.h"
+
+#include "agent/engines/toolhost.h"
+#include "agent/tools/toolarguments.h"
+#include "agent/tools/toolcatalogue.h"
+#include "app/childprocess.h"
+#include "app/fileactions.h"
+#include "platform/textrecognizer.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QStandardPaths>
+#include <QTextBoundaryFinder>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <poppler-qt6.h>
+
+#include <sys/stat.h>
+
+namespace mivel {
+namespace {
+
+constexpr auto kOcrHeader = "Text in the image (OCR):\n";
+constexpr std::chrono::seconds kConverterTime{60};
+
+enum class Kind { Pdf, Document, Image, Text };
+
+Kind kindOf(const QString &extension)
+{
+    static const QStringList documents{"doc", "docx", "rtf", "rtfd", "pages", "odt", "html", "webarchive"};
+    static const QStringList images{"png", "jpg", "jpeg", "heic", "gif", "tiff", "bmp", "webp"};
+    if (extension == QLatin1String("pdf"))
+        return Kind::Pdf;
+    if (documents.contains(extension))
+        return Kind::Document;
+    if (images.contains(extension))
+        return Kind::Image;
+    return Kind::Text;
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QStringLiteral("%1 MB").arg(double(bytes) / 1e6, 0, 'f', bytes < 10'000'000 ? 1 : 0);
+}
+
+// A text kept up to a number of user-perceived characters while all of them are counted, so a
+// long document is counted whole but held in memory only up to the cut.
+class CutText
+{
+public:
+    explicit CutText(qsizetype limit)
+        : m_limit(limit)
+    {
+    }
+
+    void append(const QString &piece)
+    {
+        if (m_kept < m_limit) {
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece);
+            qsizetype end = 0;
+            qsizetype counted = 0;
+            while (m_kept + counted < m_limit) {
+                const qsizetype next = finder.toNextBoundary();
+                if (next <= 0)
+                    break;
+                end = next;
+                ++counted;
+            }
+            m_text += piece.left(end);
+            m_kept += counted;
+            m_count += counted;
+            if (end < piece.size())
+                m_count += graphemes(QStringView(piece).mid(end));
+            return;
+        }
+        m_count += graphemes(piece);
+    }
+
+    [[nodiscard]] const QString &text() const { return m_text; }
+    [[nodiscard]] qsizetype count() const { return m_count; }
+    [[nodiscard]] bool cut() const { return m_count > m_limit; }
+
+    static qsizetype graphemes(QStringView text)
+    {
+        bool simple = true;
+        for (QChar ch : text)
+            if (ch.unicode() >= 0x80 || ch == QLatin1Char('\r')) {
+                simple = false;
+                break;
+            }
+        if (simple)
+            return text.size();
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.toString());
+        qsizetype count = 0;
+        while (finder.toNextBoundary() > 0)
+            ++count;
+        return count;
+    }
+
+private:
+    qsizetype m_limit;
+    QString m_text;
+    qsizetype m_kept = 0;
+    qsizetype m_count = 0;
+};
+
+struct Read {
+    QString text;
+    qsizetype characters = 0;
+    bool truncated = false;
+};
+
+Read whole(const QString &text, qsizetype limit)
+{
+    CutText cut(limit);
+    cut.append(text);
+    return {cut.text(), cut.count(), cut.cut()};
+}
+
+std::expected<Read, ToolError> readPdf(const QString &path, qsizetype limit)
+{
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document || document->isLocked())
+        return std::unexpected(ToolError{QStringLiteral("Couldn't open the PDF.")});
+    CutText cut(limit);
+    bool first = true;
+    const int pages = document->numPages();
+    for (int i = 0; i < pages; ++i) {
+        std::unique_ptr<Poppler::Page> page = document->page(i);
+        if (!page)
+            continue;
+        const QString text = page->text(QRectF());
+        if (text.isEmpty())
+            continue;
+        QString section = first ? QString() : QStringLiteral("\n");
+        section += QStringLiteral("--- page %1 ---\n").arg(i + 1) + text;
+        first = false;
+        cut.append(section);
+    }
+    return Read{cut.text(), cut.count(), cut.cut()};
+}
+
+std::expected<Read, ToolError> readText(const QString &path, qsizetype limit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(ToolError{QStringLiteral("Couldn't read the file.")});
+    const QByteArray bytes = file.read(ReadFile::kLargestTextFile + 1);
+    if (file.error() != QFileDevice::NoError)
+        return std::unexpected(ToolError{QStringLiteral("Couldn't read the file.")});
+    if (bytes.size() > ReadFile::kLargestTextFile)
+        return std::unexpected(ToolError{QStringLiteral("That file is too big to read; Mivel reads text files up to %1.")
+                                             .arg(megabytes(ReadFile::kLargestTextFile))});
+    if (QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 4000)).contains('\0'))
+        return std::unexpected(ToolError{QStringLiteral("That's a binary file; there's no text to read.")});
+    return whole(QString::fromUtf8(bytes), limit);
+}
+
+QImage loadPicture(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setAllocationLimit(ReadFile::kPictureMegabytes);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+QString recognized(std::shared_ptr<TextRecognizer> recognizer, const QImage &image)
+{
+    const auto text = recognizer->recognize(image);
+    return text ? *text : QString();
+}
+
+// The converter and its arguments for a document, or why there is none.
+std::expected<std::pair<QString, QStringList>, ToolError> converterFor(const QString &extension, const QString &path,
+                                                                        const ReadFile::FindProgram &find)
+{
+    if (extension == QLatin1String("pages") || extension == QLatin1String("rtfd")
+        || extension == QLatin1String("webarchive"))
+        return std::unexpected(
+            ToolError{QStringLiteral("Mivel can't read .%1 files on this computer: there's no converter for them. "
+                                     "Export it as PDF or Word from the app that made it.")
+                          .arg(extension)});
+    if (extension == QLatin1String("doc")) {
+        if (const QString catdoc = find(QStringLiteral("catdoc")); !catdoc.isEmpty())
+            return std::pair{catdoc, QStringList{QStringLiteral("-d"), QStringLiteral("utf-8"), QStringLiteral("-w"), path}};
+        if (const QString antiword = find(QStringLiteral("antiword")); !antiword.isEmpty())
+            return std::pair{antiword, QStringList{QStringLiteral("-w"), QStringLiteral("0"), path}};
+        return std::unexpected(ToolError{
+            QStringLiteral("Couldn't read that document: reading .doc files needs catdoc or antiword installed.")});
+    }
+    const QString pandoc = find(QStringLiteral("pandoc"));
+    if (pandoc.isEmpty())
+        return std::unexpected(ToolError{QStringLiteral("Couldn't read that document: reading .%1 files needs pandoc "
+                                                        "installed.")
+                                             .arg(extension)});
+    // The sandbox keeps pandoc from reading other files or the network while it converts.
+    return std::pair{pandoc, QStringList{QStringLiteral("--sandbox"), QStringLiteral("--from"), extension,
+                                         QStringLiteral("--to"), QStringLiteral("plain"), QStringLiteral("--wrap=none"),
+                                         QStringLiteral("--"), path}};
+}
+
+QString defaultFind(const QString &name)
+{
+    return QStandardPaths::findExecutable(name);
+}
+
+// The folders and files below the home folder that hold keys, passwords and sign-in tokens.
+const QStringList &secretPlaces()
+{
+    static const QStringList places{
+        QStringLiteral(".ssh"),          QStringLiteral(".gnupg"),
+        QStringLiteral(".password-store"), QStringLiteral(".local/share/keyrings"),
+        QStringLiteral(".pki"),          QStringLiteral(".aws"),
+        QStringLiteral(".azure"),        QStringLiteral(".kube"),
+        QStringLiteral(".config/gcloud"), QStringLiteral(".docker/config.json"),
+        QStringLiteral(".netrc"),        QStringLiteral(".git-credentials"),
+        QStringLiteral(".pgpass"),       QStringLiteral(".claude/.credentials.json"),
+        QStringLiteral(".codex/auth.json"), QStringLiteral(".mozilla/firefox"),
+        QStringLiteral(".config/google-chrome"), QStringLiteral(".config/chromium"),
+        QStringLiteral(".local/share/kwalletd"), QStringLiteral(".config/Mivan/secrets"),
+    };
+    return places;
+}
+
+} // namespace
+
+ReadFile::ReadFile(std::shared_ptr<TextRecognizer> recognizer, FindProgram findProgram, QString home)
+    : MivanTool(ToolCatalogue::traits(QStringLiteral("read_file"))
+                    .value_or(ToolTraits{QStringLiteral("read_file"), QString(), Risk::Safe, false}))
+    , m_recognizer(std::move(recognizer))
+    , m_findProgram(findProgram ? std::move(findProgram) : FindProgram(&defaultFind))
+    , m_home(home.isEmpty() ? QDir::homePath() : std::move(home))
+{
+}
+
+QJsonObject ReadFile::schema() const
+{
+    return objectSchema({{QStringLiteral("path"), QJsonObject{{QStringLiteral("type"), QStringLiteral("string")}}},
+                         {QStringLiteral("max_characters"), QJsonObject{{QStringLiteral("type"), QStringLiteral("integer")}}}},
+                        {QStringLiteral("path")});
+}
+
+QString ReadFile::standardPath(const QString &given, const QString &home)
+{
+    QString path = given;
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = home + path.mid(1);
+    if (QDir::isRelativePath(path))
+        path = home + QLatin1Char('/') + path;
+    return QDir::cleanPath(path);
+}
+
+std::optional<QString> ReadFile::secretReason(const QString &path, const QString &home)
+{
+    // Both the path as given and its real path: a link into a secret folder is refused too.
+    const QString real = FileActions::canonicalPath(path);
+    const QString realHome = FileActions::canonicalPath(home);
+    for (const QString &candidate : {path, real})
+        for (const QString &base : {home, realHome})
+            for (const QString &place : secretPlaces()) {
+                const QString secret = base + QLatin1Char('/') + place;
+                if (candidate.compare(secret, Qt::CaseInsensitive) == 0
+                    || candidate.startsWith(secret + QLatin1Char('/'), Qt::CaseInsensitive))
+                    return QStringLiteral("Mivel doesn't read ~/%1: it holds keys, passwords or sign-in tokens.")
+                        .arg(place);
+            }
+    return std::nullopt;
+}
+
+QCoro::Task<std::expected<ToolReply, ToolError>> ReadFile::run(ToolArguments arguments, ToolContext &context) const
+{
+    (void)context;
+    const auto given = stringArg(QStringLiteral("path"), arguments);
+    if (!given)
+        co_return std::unexpected(ToolError{QStringLiteral("Which file?")});
+    const QString path = standardPath(*given, m_home);
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        co_return std::unexpected(ToolError{QStringLiteral("There's no file at %1.").arg(path)});
+    if (const auto secret = secretReason(path, m_home))
+        co_return std::unexpected(ToolError{*secret});
+    if (S_ISDIR(info.st_mode))
+        co_return std::unexpected(ToolError{QStringLiteral("Couldn't read the file.")});
+    if (!S_ISREG(info.st_mode))
+        co_return std::unexpected(
+            ToolError{QStringLiteral("That isn't a regular file (it's a device, pipe or socket); Mivel reads only "
+                                     "files.")});
+    const qsizetype limit = qsizetype(
+        wholeNumberArg(QStringLiteral("max_characters"), arguments, 0, kMostCharacters).value_or(kDefaultCharacters));
+    const QString extension = QFileInfo(path).suffix().toLower();
+    const qint64 size = qint64(info.st_size);
+
+    std::expected<Read, ToolError> read = std::unexpected(ToolError{});
+    switch (kindOf(extension)) {
+    case Kind::Pdf: {
+        if (size > kLargestDocument)
+            co_return std::unexpected(ToolError{QStringLiteral("That PDF is too big to read (%1); Mivel reads PDFs up "
+                                                               "to %2.")
+                                                    .arg(megabytes(size), megabytes(kLargestDocument))});
+        QFuture<std::expected<Read, ToolError>> reading = QtConcurrent::run(readPdf, path, limit);
+        read = co_await reading;
+        break;
+    }
+    case Kind::Document: {
+        const auto converter = converterFor(extension, path, m_findProgram);
+        if (!converter)
+            co_return std::unexpected(converter.error());
+        const std::optional<ChildProcess::Outcome> outcome =
+            co_await ChildProcess::run(converter->first, converter->second, QString(), kConverterTime);
+        if (!outcome || outcome->timedOut || outcome->status != 0)
+            co_return std::unexpected(ToolError{QStringLiteral("Couldn't read that document.")});
+        read = whole(QString::fromUtf8(outcome->output), limit);
+        // The converter's output was cut at the runner's limit: there was more.
+        if (outcome->output.size() >= ChildProcess::kOutputLimit)
+            read->truncated = true;
+        break;
+    }
+    case Kind::Image: {
+        if (size > kLargestPicture)
+            co_return std::unexpected(ToolError{QStringLiteral("That picture is too big to read (%1).").arg(megabytes(size))});
+        if (!m_recognizer)
+            co_return std::unexpected(
+                ToolError{QStringLiteral("Mivel can't read the text in pictures here: Tesseract isn't set up.")});
+        QFuture<QImage> loading = QtConcurrent::run(loadPicture, path);
+        const QImage image = co_await loading;
+        if (image.isNull())
+            co_return std::unexpected(ToolError{QStringLiteral("Couldn't open the image.")});
+        QFuture<QString> recognizing = QtConcurrent::run(recognized, m_recognizer, image);
+        const QString text = co_await recognizing;
+        read = whole(QLatin1String(kOcrHeader) + text, limit);
+        break;
+    }
+    case Kind::Text: {
+        QFuture<std::expected<Read, ToolError>> reading = QtConcurrent::run(readText, path, limit);
+        read = co_await reading;
+        break;
+    }
+    }
+    if (!read)
+        co_return std::unexpected(read.error());
+    co_return jsonReply({{QStringLiteral("path"), path},
+                         {QStringLiteral("characters"), double(read->characters)},
+                         {QStringLiteral("truncated"), read->truncated},
+                         {QStringLiteral("content"), read->text}});
+}
+
+} // namespace mivel

@@ -1,0 +1,57 @@
+#pragma once
+
+// read_file: the text of one file for the model. Plain text and code as UTF-8, PDF page by page
+// (Poppler), word-processing documents through pandoc (docx, odt, rtf, html) or catdoc and
+// antiword (doc), and pictures through text recognition. Counts and cuts by user-perceived
+// characters. It refuses what it must not read: the folders that hold keys and passwords,
+// anything that is not a regular file, and files too large to read whole.
+
+#include "agent/tools/mivantool.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace mivel {
+
+class TextRecognizer;
+
+class ReadFile final : public MivanTool
+{
+public:
+    static constexpr qsizetype kDefaultCharacters = 60000;
+    static constexpr qsizetype kMostCharacters = 200000;
+    // Plain files larger than this are refused; they are read whole.
+    static constexpr qint64 kLargestTextFile = 32LL * 1024 * 1024;
+    // PDFs and pictures larger than this are refused.
+    static constexpr qint64 kLargestDocument = 1024LL * 1024 * 1024;
+    static constexpr qint64 kLargestPicture = 256LL * 1024 * 1024;
+    // Pictures are decoded into at most this much memory.
+    static constexpr int kPictureMegabytes = 512;
+
+    // Where to find the converters; the default looks them up on PATH.
+    using FindProgram = std::function<QString(const QString &name)>;
+
+    ReadFile(std::shared_ptr<TextRecognizer> recognizer, FindProgram findProgram = {},
+             QString home = QString());
+
+    QJsonObject schema() const override;
+    QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override;
+
+    // The path a "path" argument names: "~" expanded, relative paths taken from the home
+    // folder, "." and ".." removed.
+    [[nodiscard]] static QString standardPath(const QString &given, const QString &home);
+
+    // Why Mivel won't read `path` (one of the folders or files that hold keys, passwords and
+    // sign-in tokens, compared by real path), or none.
+    [[nodiscard]] static std::optional<QString> secretReason(const QString &path, const QString &home);
+
+private:
+    std::shared_ptr<TextRecognizer> m_recognizer;
+    FindProgram m_findProgram;
+    QString m_home;
+};
+
+} // namespace mivel

@@ -1,0 +1,491 @@
+#include "computer/browsertabs.h"
+
+#include "agent/tools/toolarguments.h"
+#include "app/httpexchange.h"
+#include "app/undojournal.h"
+#include "platform/signalwait.h"
+
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <QWebSocket>
+
+#include <algorithm>
+#include <deque>
+
+namespace mivel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kDevToolsTime = 5s;
+
+struct KnownBrowser {
+    const char *name;
+    const char *desktopId;
+    const char *profile; // under the configuration folder
+};
+
+constexpr KnownBrowser kKnown[] = {
+    {"Chromium", "chromium", "chromium"},
+    {"Google Chrome", "google-chrome", "google-chrome"},
+    {"Brave", "brave-browser", "BraveSoftware/Brave-Browser"},
+    {"Microsoft Edge", "microsoft-edge", "microsoft-edge"},
+    {"Vivaldi", "vivaldi-stable", "vivaldi"},
+};
+
+const QString kNoBrowser = QStringLiteral(
+    "Mivel can't see the browser's tabs: no browser lets it. Start Chromium (or Chrome, Brave, Edge, Vivaldi) "
+    "with --remote-debugging-port=9222 to allow it.");
+
+QUrl devToolsUrl(quint16 port, const QString &path)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setPort(port);
+    url.setPath(path);
+    return url;
+}
+
+bool isWebPage(const QUrl &url)
+{
+    return url.isValid() && !url.host().isEmpty()
+        && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+// A DevTools target id as it may go into a path: letters, digits and "-" only.
+bool isTargetId(const QString &id)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9-]{1,128}$"));
+    return pattern.match(id).hasMatch();
+}
+
+QJsonObject stringProperty(const QString &description = {})
+{
+    QJsonObject property{{QStringLiteral("type"), QStringLiteral("string")}};
+    if (!description.isEmpty())
+        property.insert(QStringLiteral("description"), description);
+    return property;
+}
+
+QString hostOf(const QString &text)
+{
+    const QUrl url(text);
+    return url.isValid() && !url.host().isEmpty() ? url.host() : text;
+}
+
+bool containsText(const BrowserTab &tab, const QString &text)
+{
+    return tab.title.contains(text, Qt::CaseInsensitive) || tab.url.contains(text, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+BrowserTabs::BrowserTabs(QString configFolder, QList<DevToolsBrowser> extra, QNetworkAccessManager *network)
+    : m_configFolder(std::move(configFolder))
+    , m_extra(std::move(extra))
+    , m_ownNetwork(network ? nullptr : std::make_unique<QNetworkAccessManager>())
+    , m_network(network ? network : m_ownNetwork.get())
+{
+}
+
+BrowserTabs::~BrowserTabs() = default;
+
+QList<DevToolsBrowser> BrowserTabs::browsers() const
+{
+    QList<DevToolsBrowser> list;
+    if (!m_configFolder.isEmpty()) {
+        for (const KnownBrowser &known : kKnown) {
+            QFile file(m_configFolder + QLatin1Char('/') + QLatin1String(known.profile) + QStringLiteral("/DevToolsActivePort"));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            bool ok = false;
+            const uint port = file.readLine(16).trimmed().toUInt(&ok);
+            if (ok && port > 0 && port <= 65535)
+                list << DevToolsBrowser{QLatin1String(known.name), QLatin1String(known.desktopId), quint16(port)};
+        }
+    }
+    return list + m_extra;
+}
+
+QCoro::Task<std::expected<QList<BrowserTab>, QString>> BrowserTabs::all()
+{
+    const QList<DevToolsBrowser> known = browsers();
+    if (known.isEmpty())
+        co_return std::unexpected(kNoBrowser);
+    QList<BrowserTab> tabs;
+    bool answered = false;
+    for (const DevToolsBrowser &browser : known) {
+        HttpRequest request;
+        request.url = devToolsUrl(browser.port, QStringLiteral("/json/list"));
+        request.deadline = kDevToolsTime;
+        request.maxBody = kPageBytes;
+        auto answer = co_await httpFetch(m_network, request);
+        // A browser that doesn't answer is passed over; the others still count.
+        if (!answer || !answer->isSuccess())
+            continue;
+        const QJsonDocument document = QJsonDocument::fromJson(answer->body);
+        if (!document.isArray())
+            continue;
+        answered = true;
+        int index = 0;
+        for (const QJsonValue &value : document.array()) {
+            const QJsonObject target = value.toObject();
+            if (target.value(QLatin1String("type")).toString() != QLatin1String("page"))
+                continue;
+            BrowserTab tab;
+            tab.browser = browser.name;
+            tab.bundleID = browser.desktopId;
+            tab.port = browser.port;
+            tab.id = target.value(QLatin1String("id")).toString();
+            tab.index = ++index;
+            tab.title = target.value(QLatin1String("title")).toString();
+            tab.url = target.value(QLatin1String("url")).toString();
+            if (isTargetId(tab.id))
+                tabs << tab;
+        }
+    }
+    if (!answered)
+        co_return std::unexpected(QStringLiteral("The browser's debug port doesn't answer, so Mivel can't see its tabs."));
+    co_return tabs;
+}
+
+QCoro::Task<std::expected<void, QString>> BrowserTabs::close(BrowserTab tab)
+{
+    if (!isTargetId(tab.id))
+        co_return std::unexpected(QStringLiteral("That tab can't be named to the browser."));
+    HttpRequest request;
+    request.url = devToolsUrl(tab.port, QStringLiteral("/json/close/") + tab.id);
+    request.deadline = kDevToolsTime;
+    auto answer = co_await httpFetch(m_network, request);
+    if (!answer)
+        co_return std::unexpected(answer.error().message());
+    if (!answer->isSuccess())
+        co_return std::unexpected(QStringLiteral("%1 didn't close the tab \"%2\".").arg(tab.browser, tab.title));
+    co_return std::expected<void, QString>{};
+}
+
+QCoro::Task<std::expected<QString, QString>> BrowserTabs::pageText(BrowserTab tab)
+{
+    if (!isTargetId(tab.id))
+        co_return std::unexpected(QStringLiteral("That tab can't be named to the browser."));
+    QUrl url;
+    url.setScheme(QStringLiteral("ws"));
+    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setPort(tab.port);
+    url.setPath(QStringLiteral("/devtools/page/") + tab.id);
+
+    // The coroutine resumes inside the socket's own signals, where the socket must not be
+    // destroyed: it is silenced and left to the event loop to delete.
+    struct Later {
+        void operator()(QWebSocket *socket) const
+        {
+            socket->disconnect();
+            socket->deleteLater();
+        }
+    };
+    const std::unique_ptr<QWebSocket, Later> owned(new QWebSocket);
+    QWebSocket &socket = *owned;
+    auto messages = std::make_shared<std::deque<QString>>();
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket,
+                     [messages](const QString &message) { messages->push_back(message); });
+    {
+        SignalWait opened(kDevToolsTime);
+        opened.on(&socket, &QWebSocket::connected).on(&socket, &QWebSocket::disconnected);
+        opened.startWith([&socket, url] { socket.open(url); });
+        co_await opened;
+    }
+    if (socket.state() != QAbstractSocket::ConnectedState)
+        co_return std::unexpected(QStringLiteral("%1 didn't let Mivel read the tab.").arg(tab.browser));
+    const QJsonObject call{{QStringLiteral("id"), 1},
+                           {QStringLiteral("method"), QStringLiteral("Runtime.evaluate")},
+                           {QStringLiteral("params"),
+                            QJsonObject{{QStringLiteral("expression"), QStringLiteral("document.body.innerText")},
+                                        {QStringLiteral("returnByValue"), true}}}};
+    socket.sendTextMessage(QString::fromUtf8(QJsonDocument(call).toJson(QJsonDocument::Compact)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(kDevToolsTime);
+    while (true) {
+        while (!messages->empty()) {
+            const QJsonObject reply = QJsonDocument::fromJson(messages->front().toUtf8()).object();
+            messages->pop_front();
+            if (reply.value(QLatin1String("id")).toInt() != 1)
+                continue; // an event, not our answer
+            const QJsonObject result = reply.value(QLatin1String("result")).toObject();
+            if (reply.contains(QLatin1String("error")) || result.contains(QLatin1String("exceptionDetails")))
+                co_return std::unexpected(QStringLiteral("The page's text couldn't be read in %1.").arg(tab.browser));
+            const QJsonValue value = result.value(QLatin1String("result")).toObject().value(QLatin1String("value"));
+            co_return value.toString();
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || socket.state() != QAbstractSocket::ConnectedState)
+            co_return std::unexpected(QStringLiteral("%1 didn't answer about the tab's text.").arg(tab.browser));
+        SignalWait next(left);
+        next.on(&socket, &QWebSocket::textMessageReceived).on(&socket, &QWebSocket::disconnected);
+        co_await next;
+    }
+}
+
+QCoro::Task<std::expected<QString, QString>> BrowserTabs::fetchText(QUrl url)
+{
+    if (!isWebPage(url))
+        co_return std::unexpected(QStringLiteral("Mivel reads only web pages (http and https addresses)."));
+    HttpRequest request;
+    request.url = url;
+    request.deadline = kTimeLimit;
+    request.maxBody = kPageBytes;
+    request.redirects = url.scheme() == QLatin1String("https") ? HttpRequest::Redirects::HttpsOnly
+                                                                : HttpRequest::Redirects::SameOrigin;
+    request.headers = {{QByteArray("User-Agent"), QByteArray("Mozilla/5.0 (X11; Linux) Mivel")}};
+    auto answer = co_await httpFetch(m_network, request);
+    if (!answer)
+        co_return std::unexpected(answer.error().message());
+    if (!answer->isSuccess())
+        co_return std::unexpected(QStringLiteral("%1 answered with HTTP status %2, not the page.")
+                                      .arg(url.host())
+                                      .arg(answer->status));
+    co_return plainText(QString::fromUtf8(answer->body));
+}
+
+QString BrowserTabs::plainText(QString html)
+{
+    using RE = QRegularExpression;
+    for (const char *name : {"script", "style", "noscript", "svg"})
+        html.replace(RE(QStringLiteral("<%1[\\s\\S]*?</%1>").arg(QLatin1String(name)), RE::CaseInsensitiveOption),
+                     QStringLiteral(" "));
+    html.replace(RE(QStringLiteral("<(br|/p|/div|/li|/h[1-6])[^>]*>"), RE::CaseInsensitiveOption), QStringLiteral("\n"));
+    html.replace(RE(QStringLiteral("<[^>]+>")), QStringLiteral(" "));
+    html.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    html.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    html.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    html.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    html.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    html.replace(QStringLiteral("&amp;"), QStringLiteral("&")); // last: "&amp;lt;" stays "&lt;"
+    html.replace(RE(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+    html.replace(RE(QStringLiteral("\\n\\s*\\n+")), QStringLiteral("\n\n"));
+    return html.trimmed();
+}
+
+QList<BrowserTab> BrowserTabs::toClose(const ToolArguments &arguments, const QList<BrowserTab> &tabs)
+{
+    QList<BrowserTab> list;
+    if (boolArg(QStringLiteral("duplicates"), arguments).value_or(false)) {
+        QSet<QString> seen;
+        for (const BrowserTab &tab : tabs) {
+            if (seen.contains(tab.url))
+                list << tab;
+            seen.insert(tab.url);
+        }
+    }
+    if (const std::optional<QString> matching = stringArg(QStringLiteral("matching"), arguments)) {
+        for (const BrowserTab &tab : tabs)
+            if (containsText(tab, *matching) && !list.contains(tab))
+                list << tab;
+    }
+    return list;
+}
+
+// ---- browser_tabs -------------------------------------------------------------------------
+
+BrowserTabsTool::BrowserTabsTool(std::shared_ptr<BrowserTabs> tabs)
+    : MivanTool(ToolTraits{QStringLiteral("browser_tabs"),
+                           QStringLiteral("The tabs open in Chromium, Chrome, Brave, Edge or Vivaldi (whichever let "
+                                          "Mivel see them), with their URLs. Shown as a card."),
+                           Risk::Safe, true})
+    , m_tabs(std::move(tabs))
+{
+}
+
+QJsonObject BrowserTabsTool::schema() const
+{
+    return objectSchema({{QStringLiteral("matching"), stringProperty(QStringLiteral("Only tabs whose title or URL contains this."))}});
+}
+
+QCoro::Task<std::expected<ToolReply, ToolError>> BrowserTabsTool::run(ToolArguments arguments, ToolContext &context) const
+{
+    auto all = co_await m_tabs->all();
+    if (!all)
+        co_return std::unexpected(ToolError{all.error()});
+    const std::optional<QString> matching = stringArg(QStringLiteral("matching"), arguments);
+    QList<BrowserTab> kept;
+    for (const BrowserTab &tab : *all)
+        if (!matching || containsText(tab, *matching))
+            kept << tab;
+    QHash<QString, int> byUrl;
+    for (const BrowserTab &tab : kept)
+        byUrl[tab.url] += 1;
+    int duplicates = 0;
+    for (int count : std::as_const(byUrl))
+        duplicates += count - 1;
+
+    Card::ListCard list;
+    list.title = QStringLiteral("%1 tabs").arg(kept.size());
+    list.subtitle = duplicates > 0 ? QStringLiteral("%1 duplicates").arg(duplicates) : QString();
+    list.symbol = QStringLiteral("safari");
+    QJsonArray rows;
+    for (const BrowserTab &tab : kept) {
+        Card::ListCard::Row row;
+        row.title = tab.title.isEmpty() ? tab.url : tab.title;
+        row.subtitle = hostOf(tab.url);
+        row.trailing = tab.browser;
+        row.icon.value = Card::ListCard::Icon::App{tab.bundleID};
+        row.open = tab.url;
+        list.rows << row;
+        rows.append(QJsonObject{{QStringLiteral("browser"), tab.browser},
+                                {QStringLiteral("window"), tab.window},
+                                {QStringLiteral("tab"), tab.index},
+                                {QStringLiteral("title"), tab.title},
+                                {QStringLiteral("url"), tab.url}});
+    }
+    if (context.showsCards()) {
+        Card card{list};
+        co_await context.show(std::move(card));
+    }
+    const QJsonObject reply{{QStringLiteral("tabs"), rows}, {QStringLiteral("duplicates"), duplicates}};
+    co_return jsonReply(reply);
+}
+
+// ---- close_tabs ---------------------------------------------------------------------------
+
+CloseTabsTool::CloseTabsTool(std::shared_ptr<BrowserTabs> tabs)
+    : MivanTool(ToolTraits{QStringLiteral("close_tabs"),
+                           QStringLiteral("Close browser tabs: all duplicates (keeps one of each), or the tabs whose "
+                                          "URL or title contains given text. Asks first."),
+                           Risk::Change, false})
+    , m_tabs(std::move(tabs))
+{
+}
+
+QJsonObject CloseTabsTool::schema() const
+{
+    return objectSchema({{QStringLiteral("duplicates"), QJsonObject{{QStringLiteral("type"), QStringLiteral("boolean")}}},
+                         {QStringLiteral("matching"), stringProperty()}});
+}
+
+std::expected<std::optional<ConfirmRequest>, ToolError> CloseTabsTool::confirmation(const ToolArguments &arguments) const
+{
+    ConfirmRequest request;
+    request.title = boolArg(QStringLiteral("duplicates"), arguments).value_or(false)
+        ? QStringLiteral("Close duplicate tabs?")
+        : QString::fromUtf8("Close tabs matching \u201c%1\u201d?")
+              .arg(stringArg(QStringLiteral("matching"), arguments).value_or(QString()));
+    request.detail = QStringLiteral("You can undo this");
+    request.confirmLabel = QStringLiteral("Close Tabs");
+    return std::optional<ConfirmRequest>(request);
+}
+
+QCoro::Task<std::expected<ToolReply, ToolError>> CloseTabsTool::run(ToolArguments arguments, ToolContext &context) const
+{
+    auto all = co_await m_tabs->all();
+    if (!all)
+        co_return std::unexpected(ToolError{all.error()});
+    QList<BrowserTab> list = BrowserTabs::toClose(arguments, *all);
+    // Within a window the highest tab number closes first, as a browser renumbers the rest.
+    std::sort(list.begin(), list.end(), [](const BrowserTab &a, const BrowserTab &b) {
+        return std::tuple(a.bundleID, a.port, a.window, a.index) > std::tuple(b.bundleID, b.port, b.window, b.index);
+    });
+    QList<BrowserTab> closed;
+    QString failure;
+    for (const BrowserTab &tab : list) {
+        auto done = co_await m_tabs->close(tab);
+        if (!done) {
+            failure = done.error();
+            break;
+        }
+        closed << tab;
+    }
+    const QString title = QStringLiteral("Closed %1 tab%2").arg(closed.size()).arg(closed.size() == 1 ? QString() : QStringLiteral("s"));
+    std::optional<QUuid> undo;
+    if (!closed.isEmpty()) {
+        QList<UndoJournal::Reopen> reopen;
+        for (const BrowserTab &tab : closed)
+            reopen << UndoJournal::Reopen{tab.url, tab.bundleID};
+        undo = context.journal().recordReopen(title, reopen);
+        context.madeUndoEntry(*undo);
+    }
+    QStringList titles;
+    QJsonArray urls;
+    for (const BrowserTab &tab : closed) {
+        if (titles.size() < 3)
+            titles << (tab.title.isEmpty() ? tab.url : tab.title);
+        urls.append(tab.url);
+    }
+    if (!closed.isEmpty() || failure.isEmpty()) {
+        Card done{Card::Done{title, titles.join(QStringLiteral(", ")), undo, {}}};
+        co_await context.show(std::move(done));
+    }
+    // The tabs closed before a failure stay closed, and their undo stays offered.
+    if (!failure.isEmpty())
+        co_return std::unexpected(ToolError{closed.isEmpty() ? failure
+                                                             : QStringLiteral("%1, then: %2").arg(title, failure)});
+    const QJsonObject reply{{QStringLiteral("closed"), urls}};
+    co_return jsonReply(reply);
+}
+
+// ---- read_page ----------------------------------------------------------------------------
+
+ReadPageTool::ReadPageTool(std::shared_ptr<BrowserTabs> tabs)
+    : MivanTool(ToolTraits{QStringLiteral("read_page"),
+                           QStringLiteral("Get the readable text of a web page: the front browser tab by default, a "
+                                          "tab whose title/URL matches, or a URL. Use to summarize or answer "
+                                          "questions about a page."),
+                           Risk::Safe, true})
+    , m_tabs(std::move(tabs))
+{
+}
+
+QJsonObject ReadPageTool::schema() const
+{
+    return objectSchema({{QStringLiteral("matching"), stringProperty()}, {QStringLiteral("url"), stringProperty()}});
+}
+
+QCoro::Task<std::expected<ToolReply, ToolError>> ReadPageTool::run(ToolArguments arguments, ToolContext &context) const
+{
+    (void)context;
+    auto reply = [](const QString &url, const QString &title, const QString &text) {
+        const QJsonObject object{{QStringLiteral("url"), url},
+                                 {QStringLiteral("title"), title},
+                                 {QStringLiteral("text"), text.left(kMaxCharacters)}};
+        return jsonReply(object);
+    };
+    if (const std::optional<QString> given = stringArg(QStringLiteral("url"), arguments)) {
+        const QUrl url(*given, QUrl::StrictMode);
+        if (!url.isValid() || url.scheme().isEmpty())
+            co_return std::unexpected(ToolError{QStringLiteral("No page to read.")});
+        auto text = co_await m_tabs->fetchText(url);
+        if (!text)
+            co_return std::unexpected(ToolError{text.error()});
+        co_return reply(*given, QString(), *text);
+    }
+    auto all = co_await m_tabs->all();
+    if (!all)
+        co_return std::unexpected(ToolError{all.error()});
+    std::optional<BrowserTab> tab;
+    if (const std::optional<QString> matching = stringArg(QStringLiteral("matching"), arguments)) {
+        for (const BrowserTab &candidate : *all)
+            if (containsText(candidate, *matching)) {
+                tab = candidate;
+                break;
+            }
+    } else if (!all->isEmpty()) {
+        tab = all->first(); // the browser lists its most recently used tab first
+    }
+    if (!tab)
+        co_return std::unexpected(ToolError{QStringLiteral("No browser tab found.")});
+    const QUrl url(tab->url, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        co_return std::unexpected(ToolError{QStringLiteral("No page to read.")});
+    auto shown = co_await m_tabs->pageText(*tab);
+    if (shown && shown->trimmed().size() > 79)
+        co_return reply(tab->url, tab->title, *shown);
+    auto fetched = co_await m_tabs->fetchText(url);
+    if (!fetched)
+        co_return std::unexpected(ToolError{fetched.error()});
+    co_return reply(tab->url, tab->title, *fetched);
+}
+
+} // namespace mivel

@@ -1,0 +1,132 @@
+#include "onboarding/onboardingwindow.h"
+
+#include "app/log.h"
+#include "app/settingsstore.h"
+#include "ui/uikit.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QScreen>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Mivel_OnboardingPlugin)
+
+namespace mivel {
+
+namespace {
+
+const QUrl kWindowUrl(QStringLiteral("qrc:/qt/qml/Mivel/Onboarding/OnboardingWindow.qml"));
+
+} // namespace
+
+OnboardingWindow::OnboardingWindow(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    OnboardingModel::Services modelServices;
+    modelServices.openSettings = m_services.openSettings;
+    SettingsStore *settings = &m_services.settings;
+    modelServices.sharingOn = [settings] { return settings->boolValue(QStringLiteral("ext.enabled")); };
+    modelServices.summonKey = m_services.summonKey;
+    modelServices.dataFolder = m_services.dataFolder;
+    m_model = new OnboardingModel(modelServices, this);
+}
+
+OnboardingWindow::~OnboardingWindow()
+{
+    for (const QPointer<QQuickWindow> &window : std::as_const(m_retired))
+        delete window.data();
+    delete m_window;
+}
+
+bool OnboardingWindow::due(const SettingsStore &settings)
+{
+    return !UserProfile::load(settings).onboarded && !settings.boolValue(QLatin1String(kSkippedKey));
+}
+
+void OnboardingWindow::show()
+{
+    UserProfile profile = UserProfile::load(m_services.settings);
+    if (profile.name.isEmpty())
+        profile.name = m_services.accountFirstName ? m_services.accountFirstName() : UserProfile::accountFirstName();
+    QString autonomy = m_services.settings.stringValue(QLatin1String(kAutonomyKey));
+    if (autonomy.isEmpty())
+        autonomy = QStringLiteral("ask");
+    m_model->reset(profile, autonomy);
+    if (!m_window)
+        build();
+    if (!m_window)
+        return;
+    m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
+}
+
+void OnboardingWindow::build()
+{
+    if (!m_engine) {
+        m_engine = std::make_unique<QQmlEngine>();
+        prepareUiKit(*m_engine);
+    }
+    QQmlComponent component(m_engine.get(), kWindowUrl);
+    QObject *made = component.createWithInitialProperties(
+        {{QStringLiteral("flow"), QVariant::fromValue<QObject *>(m_model)},
+         {QStringLiteral("controller"), QVariant::fromValue<QObject *>(this)}});
+    m_window = qobject_cast<QQuickWindow *>(made);
+    if (!m_window) {
+        delete made;
+        m_problem = component.errorString();
+        logLine(QStringLiteral("The first-run window couldn't be made: ") + m_problem);
+        return;
+    }
+    m_problem.clear();
+    QQuickWindow *shown = m_window;
+    connect(shown, &QWindow::visibleChanged, this, [this, shown](bool visible) {
+        // Hidden while still the open window: the close button (finish and skip forget it first).
+        if (!visible && m_window == shown)
+            Q_EMIT dismissed();
+    });
+    if (QScreen *screen = m_window->screen()) {
+        const QRect area = screen->availableGeometry();
+        m_window->setPosition(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
+    }
+}
+
+void OnboardingWindow::forgetWindow()
+{
+    if (!m_window)
+        return;
+    QQuickWindow *window = m_window;
+    m_window = nullptr;
+    window->hide();
+    // The button that asked is still on the stack: the window goes once the event loop is back.
+    m_retired.removeAll(nullptr);
+    m_retired << window;
+    window->deleteLater();
+}
+
+void OnboardingWindow::finish()
+{
+    UserProfile profile = m_model->profile();
+    profile.onboarded = true;
+    profile.save(m_services.settings);
+    // A profile that doesn't read back would bring this window back at every launch with the
+    // answers lost: say so in the log (the panel still opens).
+    if (UserProfile::load(m_services.settings) != profile)
+        logLine(QStringLiteral("The profile from the first-run window couldn't be stored; it will be asked again."));
+    m_services.settings.setValue(QLatin1String(kAutonomyKey), m_model->autonomy());
+    forgetWindow();
+    if (m_services.showPanel)
+        m_services.showPanel();
+    Q_EMIT finished();
+}
+
+void OnboardingWindow::skip()
+{
+    m_services.settings.setValue(QLatin1String(kSkippedKey), true);
+    forgetWindow();
+    Q_EMIT skipped();
+}
+
+} // namespace mivel

@@ -1,0 +1,53 @@
+import QtQuick
+import Mivel.Ui
+
+// The kinds of movement the user enjoys, and their goals.
+Column {
+    id: page
+    required property QtObject flow
+    spacing: 22
+
+    PageHeader {
+        flow: page.flow
+        title: "What do you enjoy?"
+        subtitle: "On good days I\u2019ll suggest these; on tired days, something gentler."
+    }
+
+    Grid {
+        id: grid
+        columns: 4
+        spacing: 10
+        width: parent.width
+        readonly property real cell: (width - 3 * spacing) / 4
+        Repeater {
+            model: page.flow.activityChoices
+            ChoiceTile {
+                required property var modelData
+                flow: page.flow
+                width: grid.cell
+                implicitHeight: 70
+                text: modelData.title
+                symbol: modelData.symbol
+                tint: modelData.tint
+                selected: page.flow.activities.indexOf(modelData.id) >= 0
+                onClicked: page.flow.toggleActivity(modelData.id)
+            }
+        }
+    }
+
+    Flow {
+        width: parent.width
+        spacing: 8
+        Repeater {
+            model: page.flow.goalChoices
+            Pill {
+                required property var modelData
+                flow: page.flow
+                text: modelData.title
+                symbol: modelData.symbol
+                selected: page.flow.goals.indexOf(modelData.id) >= 0
+                onClicked: page.flow.toggleGoal(modelData.id)
+            }
+        }
+    }
+}

@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls
+import Mivel.Ui
+
+// A choice as a tile: the symbol in its tint, the title and (unless compact) a detail line;
+// selected tiles glow in their tint.
+AbstractButton {
+    id: tile
+    required property QtObject flow
+    property string symbol
+    property color tint
+    property string detail
+    property bool compact: true
+    property bool selected: false
+    readonly property color ink: flow.colours.text
+
+    checkable: false
+    Accessible.role: Accessible.CheckBox
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.name: text
+    implicitHeight: compact ? 84 : 92
+    hoverEnabled: true
+
+    background: Rectangle {
+        radius: 16
+        color: tile.selected ? Graphite.withOpacity(tile.tint, 0.22) : Graphite.withOpacity(tile.ink, tile.hovered ? 0.09 : 0.05)
+        border.width: tile.selected ? 1.5 : 1
+        border.color: tile.selected ? Graphite.withOpacity(tile.tint, 0.9) : Graphite.withOpacity(tile.ink, 0.08)
+        Behavior on color { ColorAnimation { duration: 200 } }
+    }
+
+    contentItem: Column {
+        spacing: 4
+        topPadding: 10
+        Symbol {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: tile.symbol
+            size: 20
+            color: tile.selected ? tile.ink : tile.tint
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            text: tile.text
+            color: tile.ink
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+        }
+        Text {
+            width: parent.width
+            visible: !tile.compact && tile.detail !== ""
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            text: tile.detail
+            color: Graphite.withOpacity(tile.ink, 0.55)
+            font.pixelSize: 11
+        }
+    }
+}

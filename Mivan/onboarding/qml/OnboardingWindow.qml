@@ -1,0 +1,243 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import Mivel.Ui
+import Mivel.Onboarding
+
+// The first-run window: the hero on top, the step's page, and the bottom bar with the way back
+// (or "Skip for now"), the progress dots and the primary button. Every text and choice comes
+// from the model (`flow`); the two ways out go to the controller.
+Window {
+    id: root
+
+    required property QtObject flow
+    required property QtObject controller
+    readonly property var colours: flow.colours
+
+    title: "Welcome to Mivel"
+    width: 820
+    height: 720
+    minimumWidth: 820
+    maximumWidth: 820
+    minimumHeight: 720
+    maximumHeight: 720
+    color: colours.backgroundOuter
+
+    function primary() {
+        if (!flow.primaryEnabled)
+            return
+        if (flow.lastStep)
+            controller.finish()
+        else
+            flow.go(1)
+    }
+
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        onActivated: root.primary()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: root.colours.backgroundInner }
+            GradientStop { position: 0.55; color: root.colours.backgroundMiddle }
+            GradientStop { position: 1.0; color: root.colours.backgroundOuter }
+        }
+    }
+
+    Column {
+        anchors.fill: parent
+
+        Hero {
+            id: hero
+            objectName: "hero"
+            width: parent.width
+            height: root.flow.heroHeight
+            flow: root.flow
+            Behavior on height { NumberAnimation { duration: 500; easing.type: Easing.OutCubic } }
+        }
+
+        Item {
+            id: pageArea
+            width: parent.width
+            height: parent.height - hero.height - bottomBar.height
+
+            StackView {
+                id: pages
+                objectName: "pages"
+                anchors.fill: parent
+                anchors.leftMargin: 56
+                anchors.rightMargin: 56
+                clip: true
+                readonly property int shift: root.flow.forward ? 60 : -60
+                replaceEnter: Transition {
+                    ParallelAnimation {
+                        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 380; easing.type: Easing.OutCubic }
+                        NumberAnimation { property: "x"; from: pages.shift; to: 0; duration: 420; easing.type: Easing.OutCubic }
+                    }
+                }
+                replaceExit: Transition {
+                    ParallelAnimation {
+                        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 300 }
+                        NumberAnimation { property: "x"; from: 0; to: -pages.shift; duration: 320; easing.type: Easing.InCubic }
+                    }
+                }
+            }
+        }
+
+        Item {
+            id: bottomBar
+            width: parent.width
+            height: 44 + 30 + 10
+
+            Item {
+                anchors.fill: parent
+                anchors.leftMargin: 40
+                anchors.rightMargin: 40
+                anchors.bottomMargin: 30
+                anchors.topMargin: 10
+
+                AbstractButton {
+                    id: skipButton
+                    objectName: "skip"
+                    visible: root.flow.index === 0
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Skip for now"
+                    Accessible.name: text
+                    contentItem: Text {
+                        text: skipButton.text
+                        color: Graphite.withOpacity(root.colours.text, skipButton.hovered ? 0.7 : 0.45)
+                        font.pixelSize: 14
+                    }
+                    onClicked: root.controller.skip()
+                }
+
+                AbstractButton {
+                    id: backButton
+                    objectName: "back"
+                    visible: root.flow.index > 0
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 40
+                    height: 40
+                    text: "Back"
+                    Accessible.name: text
+                    background: Rectangle {
+                        radius: 20
+                        color: Graphite.withOpacity(root.colours.text, backButton.hovered ? 0.14 : 0.08)
+                    }
+                    contentItem: Symbol {
+                        name: "chevron.left"
+                        size: 14
+                        color: root.colours.text
+                    }
+                    onClicked: root.flow.go(-1)
+                }
+
+                Row {
+                    id: dots
+                    objectName: "dots"
+                    anchors.centerIn: parent
+                    spacing: 6
+                    Repeater {
+                        model: root.flow.stepCount
+                        Rectangle {
+                            required property int index
+                            readonly property bool current: index === root.flow.index
+                            width: current ? 24 : 7
+                            height: 7
+                            radius: 3.5
+                            color: Graphite.withOpacity(root.colours.text, index < root.flow.index ? 0.5 : 0.15)
+                            Behavior on width { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: parent.radius
+                                visible: parent.current
+                                gradient: Gradient {
+                                    orientation: Gradient.Horizontal
+                                    GradientStop { position: 0; color: root.colours.dotStart }
+                                    GradientStop { position: 1; color: root.colours.dotEnd }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                AbstractButton {
+                    id: primaryButton
+                    objectName: "primary"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 44
+                    enabled: root.flow.primaryEnabled
+                    opacity: enabled ? 1 : 0.45
+                    text: root.flow.primaryTitle
+                    Accessible.name: text
+                    leftPadding: 22
+                    rightPadding: 22
+                    background: Rectangle {
+                        radius: 22
+                        gradient: Gradient {
+                            orientation: Gradient.Horizontal
+                            GradientStop { position: 0; color: root.colours.accentStart }
+                            GradientStop { position: 1; color: root.colours.accentEnd }
+                        }
+                    }
+                    contentItem: Row {
+                        spacing: 8
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: primaryButton.text
+                            color: root.colours.text
+                            font.pixelSize: 15
+                            font.weight: Font.DemiBold
+                        }
+                        Symbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "arrow.right"
+                            size: 15
+                            color: root.colours.text
+                        }
+                    }
+                    onClicked: root.primary()
+                }
+            }
+        }
+    }
+
+    // The page of each step: a file of this module, given the model.
+    function pageUrl(step) {
+        const files = {
+            "welcome": "WelcomePage.qml", "job": "JobPage.qml", "day": "DayPage.qml", "areas": "AreasPage.qml",
+            "style": "StylePage.qml", "training": "TrainingPage.qml", "activities": "ActivitiesPage.qml",
+            "timing": "TimingPage.qml", "connect": "ConnectPage.qml", "ready": "ReadyPage.qml"
+        }
+        return Qt.resolvedUrl(files[step])
+    }
+
+    property string shownStep: ""
+
+    function showStep() {
+        const step = flow.step
+        if (step === shownStep)
+            return
+        shownStep = step
+        if (pages.depth === 0)
+            pages.push(pageUrl(step), { flow: flow }, StackView.Immediate)
+        else
+            pages.replace(pages.currentItem, pageUrl(step), { flow: flow })
+    }
+
+    Component.onCompleted: showStep()
+
+    Connections {
+        target: root.flow
+        function onPositionChanged() { root.showStep() }
+        function onStepsChanged() { root.showStep() }
+    }
+
+    // Opening again starts from the welcome step, with no page turn.
+    onVisibleChanged: if (visible) showStep()
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import Mivel.Ui
+
+// A choice as a capsule: an optional symbol and the title; the selected one is filled.
+AbstractButton {
+    id: pill
+    required property QtObject flow
+    property string symbol
+    property bool selected: false
+    readonly property color ink: flow.colours.text
+
+    Accessible.role: Accessible.CheckBox
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.name: text
+    hoverEnabled: true
+    implicitHeight: 38
+    leftPadding: 16
+    rightPadding: 16
+
+    background: Rectangle {
+        radius: height / 2
+        color: Graphite.withOpacity(pill.ink, pill.hovered ? 0.1 : 0.06)
+        border.width: pill.selected ? 0 : 1
+        border.color: Graphite.withOpacity(pill.ink, 0.1)
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            visible: pill.selected
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: pill.flow.colours.accentStart }
+                GradientStop { position: 1; color: pill.flow.colours.accentEnd }
+            }
+        }
+    }
+
+    contentItem: Row {
+        spacing: 6
+        Symbol {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: pill.symbol !== ""
+            name: pill.symbol
+            size: 14
+            color: pill.ink
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: pill.text
+            color: pill.selected ? pill.ink : Graphite.withOpacity(pill.ink, 0.8)
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+        }
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import Mivel.Ui
+
+// The first step: who the assistant is, and the user's name.
+Column {
+    id: page
+    required property QtObject flow
+    spacing: 26
+    topPadding: 6
+
+    PageHeader {
+        flow: page.flow
+        title: "Hi, I\u2019m Mivel."
+        subtitle: "I live in your status area and learn how you work, plan and live \u2014 so I can take care of the busy parts of your day. Let\u2019s get to know each other."
+    }
+
+    Column {
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 8
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "What should I call you?"
+            color: Graphite.withOpacity(page.flow.colours.text, 0.6)
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+        }
+        TextField {
+            id: nameField
+            objectName: "name"
+            width: 340
+            horizontalAlignment: TextInput.AlignHCenter
+            topPadding: 14
+            bottomPadding: 14
+            font.pixelSize: 26
+            font.weight: Font.DemiBold
+            color: page.flow.colours.text
+            placeholderText: "Your first name"
+            placeholderTextColor: Graphite.withOpacity(page.flow.colours.text, 0.3)
+            Accessible.name: "What should I call you?"
+            text: page.flow.name
+            onTextEdited: page.flow.name = text
+            focus: true
+            background: Rectangle {
+                radius: 18
+                color: Graphite.withOpacity(page.flow.colours.text, 0.06)
+                border.width: 1.2
+                border.color: Graphite.withOpacity(page.flow.colours.dotStart, nameField.activeFocus ? 0.8 : 0.4)
+            }
+            Component.onCompleted: forceActiveFocus()
+        }
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// The first-run window as an area of the root: at launch it opens in the panel's place until
+// the user finished or skipped it (`ShellFirstRun`), the status menu's "Set Up Mivel…" and the
+// settings window's About you button open it again, and finishing shows the panel.
+
+#include "app/area.h"
+#include "shell/shellservices.h"
+
+#include <functional>
+#include <memory>
+
+namespace mivel {
+
+class OnboardingWindow;
+class SettingsStore;
+
+class OnboardingArea final : public Area, public ShellFirstRun
+{
+public:
+    // `openSettings` opens the settings window at a tab ("ai"); none: the rows that would need
+    // it are hidden.
+    OnboardingArea(SettingsStore &settings, std::function<void(const QString &tab)> openSettings);
+    ~OnboardingArea() override;
+
+    [[nodiscard]] QString name() const override { return QStringLiteral("onboarding"); }
+    void attach(AreaShell &shell) override;
+    [[nodiscard]] QList<AreaStep> steps() override;
+    [[nodiscard]] QList<AreaMenuItem> menuItems() const override;
+
+    // ShellFirstRun
+    [[nodiscard]] bool due() const override;
+    bool openIfDue() override;
+    void setSummonKey(const QStringList &keys) override;
+    void setNoStatusIcon() override { m_noStatusIcon = true; }
+
+    // Opens the first-run window (or brings it forward), from the stored answers.
+    void showFirstRun();
+    // The controller, made on first use.
+    [[nodiscard]] OnboardingWindow &firstRun();
+
+private:
+    SettingsStore &m_settings;
+    std::function<void(const QString &tab)> m_openSettings;
+    AreaShell *m_shell = nullptr;
+    std::unique_ptr<OnboardingWindow> m_window;
+    QString m_summonKey;
+    bool m_due = false;
+    bool m_checked = false;
+    bool m_noStatusIcon = false;
+};
+
+} // namespace mivel

@@ -1,0 +1,454 @@
+// The calendar and reminder tools over vdir folders, checked against khal and todoman on the
+// same folders: our events appear in `khal list`, our tasks in `todoman list` and theirs in our
+// replies; recurring events are expanded; completion is undone through the app's Undoer; the
+// consent is asked once; the free-time search keeps to working hours.
+#include "app/calendarfolders.h"
+#include "app/settingsstore.h"
+#include "app/undoer.h"
+#include "apps/calendaralarms.h"
+#include "apps/calendartools.h"
+#include "platform/fakedesktopnotifications.h"
+
+#include "../agent/tooltestsupport.h"
+#include "support/coro.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::test;
+
+namespace {
+
+const QTimeZone kRome("Europe/Rome");
+
+QDateTime rome(const char *text)
+{
+    return QDateTime(QDate::fromString(QLatin1String(text).left(10), Qt::ISODate),
+                     QTime::fromString(QLatin1String(text).mid(11), QStringLiteral("HH:mm")), kRome);
+}
+
+// A vdir root with one calendar folder "personal" and the settings that point at it.
+class Calendars : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QDir(m_dir.path()).mkpath(QStringLiteral("cal/personal"));
+        writeText(QStringLiteral("cal/personal/displayname"), "Personal\n");
+        writeText(QStringLiteral("cal/personal/color"), "#3366cc\n");
+        m_settings = std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("cfg")), QStringLiteral("test"));
+        m_settings->setValue(QLatin1String(calendarfolders::kFoldersKey), QStringList{m_dir.filePath(QStringLiteral("cal"))});
+        m_settings->setValue(QLatin1String(calendarfolders::kCalendarAccessKey), true);
+        m_settings->setValue(QLatin1String(calendarfolders::kRemindersAccessKey), true);
+        env.settings = m_settings.get();
+        env.clock.now = [this] { return now; };
+        env.clock.zone = kRome;
+        env.clock.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        env.calendarChanged = [this] { ++changes; };
+    }
+
+    void writeText(const QString &name, const QByteArray &text)
+    {
+        QFile f(m_dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    [[nodiscard]] QString folder() const { return m_dir.filePath(QStringLiteral("cal/personal")); }
+
+    ToolPtr tool(const QString &name) const
+    {
+        for (const ToolPtr &t : calendarTools(env) + reminderTools(env))
+            if (t->name() == name)
+                return t;
+        return nullptr;
+    }
+
+    // Runs the tool's confirmation and, when it gives one, the run; the reply as JSON.
+    std::expected<QJsonObject, QString> call(const QString &name, const QJsonObject &arguments)
+    {
+        const ToolPtr t = tool(name);
+        const auto asked = t->confirmation(arguments);
+        if (!asked)
+            return std::unexpected(asked.error().message);
+        if (*asked)
+            confirmations << **asked;
+        const auto reply = await(t->run(arguments, context));
+        if (!reply)
+            return std::unexpected(reply.error().message);
+        EXPECT_FALSE(reply->isError);
+        return QJsonDocument::fromJson(reply->text.toUtf8()).object();
+    }
+
+    // Runs a peer with its config in our temporary folder and the zone of the tests.
+    QString peer(const QString &program, QStringList arguments)
+    {
+        const QString path = QStandardPaths::findExecutable(program);
+        if (path.isEmpty())
+            return QStringLiteral("<missing>");
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Rome"));
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
+        process.setProcessEnvironment(environment);
+        process.start(path, arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_EQ(process.exitCode(), 0) << qPrintable(program) << qPrintable(out)
+                                         << process.readAllStandardError().constData();
+        return out;
+    }
+
+    QString khal(QStringList arguments)
+    {
+        const QString config = m_dir.filePath(QStringLiteral("khal.conf"));
+        if (!QFile::exists(config))
+            writeText(QStringLiteral("khal.conf"),
+                      QStringLiteral("[calendars]\n[[personal]]\npath = %1\n[locale]\ntimeformat = %H:%M\n"
+                                     "dateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
+                                     "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
+                                     "local_timezone = Europe/Rome\ndefault_timezone = Europe/Rome\n"
+                                     "[default]\ndefault_calendar = personal\n")
+                          .arg(folder())
+                          .toUtf8());
+        return peer(QStringLiteral("khal"), QStringList{QStringLiteral("-c"), config} + arguments);
+    }
+
+    QString todoman(QStringList arguments)
+    {
+        const QString config = m_dir.filePath(QStringLiteral("todoman.py"));
+        if (!QFile::exists(config))
+            writeText(QStringLiteral("todoman.py"),
+                      QStringLiteral("path = \"%1/*\"\ndate_format = \"%Y-%m-%d\"\ntime_format = \"%H:%M\"\n"
+                                     "default_list = \"personal\"\n")
+                          .arg(m_dir.filePath(QStringLiteral("cal")))
+                          .toUtf8());
+        return peer(QStringLiteral("todoman"), QStringList{QStringLiteral("--config"), config} + arguments);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<SettingsStore> m_settings;
+    AppToolEnv env;
+    QDateTime now = rome("2026-12-16T08:00"); // a Wednesday
+    FakeToolContext context;
+    QList<ConfirmRequest> confirmations;
+    int changes = 0;
+};
+
+bool havePeers()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("khal")).isEmpty()
+           && !QStandardPaths::findExecutable(QStringLiteral("todoman")).isEmpty();
+}
+
+TEST_F(Calendars, OurEventShowsInKhalAndKhalsInOurs)
+{
+    if (!havePeers())
+        GTEST_SKIP() << "khal and todoman are not installed";
+    const auto made = call(QStringLiteral("create_event"),
+                           {{"title", "Lunch with Ana"}, {"start", "2026-12-18T13:00"}, {"duration_minutes", 90.7},
+                            {"location", "Trattoria"}, {"calendar", "pers"}, {"alert_minutes_before", 15}});
+    ASSERT_TRUE(made) << qPrintable(made.error());
+    EXPECT_EQ(made->value("calendar").toString(), QStringLiteral("Personal"));
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(confirmations.size(), 1);
+    EXPECT_EQ(confirmations[0].title, QStringLiteral("Add “Lunch with Ana” to your calendar?"));
+    EXPECT_EQ(confirmations[0].detail, QStringLiteral("Friday, Dec 18 · 1:00 PM–2:30 PM · Trattoria"));
+    // 90.7 minutes are 90.
+    EXPECT_TRUE(khal({QStringLiteral("list"), QStringLiteral("2026-12-18"), QStringLiteral("1d")})
+                    .contains(QStringLiteral("13:00-14:30 Lunch with Ana")));
+
+    khal({QStringLiteral("new"), QStringLiteral("2026-12-17"), QStringLiteral("09:00"), QStringLiteral("09:15"),
+          QStringLiteral("Standup"), QStringLiteral(":: room 4")});
+    const auto listed = call(QStringLiteral("calendar_events"), {});
+    ASSERT_TRUE(listed) << qPrintable(listed.error());
+    const QJsonArray events = listed->value("events").toArray();
+    ASSERT_EQ(events.size(), 1); // today and tomorrow: the lunch is on Friday
+    EXPECT_EQ(events[0].toObject().value("title").toString(), QStringLiteral("Standup"));
+    EXPECT_EQ(events[0].toObject().value("start").toString(), QStringLiteral("2026-12-17T08:00:00Z"));
+    EXPECT_EQ(events[0].toObject().value("notes").toString(), QStringLiteral("room 4"));
+    const auto card = std::get<Card::ListCard>(context.shown.last().value);
+    EXPECT_EQ(card.title, QStringLiteral("1 event"));
+    EXPECT_EQ(card.rows[0].subtitle, QStringLiteral("Thu, Dec 17 · 9:00 AM–9:15 AM"));
+    EXPECT_EQ(std::get<Card::ListCard::Icon::Symbol>(card.rows[0].icon.value).tint, QStringLiteral("#3366CC"));
+
+    // Matching reads the notes too.
+    const auto matched = call(QStringLiteral("calendar_events"), {{"from", "2026-12-16"}, {"to", "2026-12-20"},
+                                                                  {"matching", "ROOM"}});
+    ASSERT_TRUE(matched);
+    EXPECT_EQ(matched->value("events").toArray().size(), 1);
+
+    // The alarm we wrote rings 15 minutes before.
+    const VdirCalendar calendar({folder()}, kRome);
+    const auto alarms = alarmsBetween(calendar.events(rome("2026-12-18T00:00"), rome("2026-12-19T00:00")), {},
+                                      rome("2026-12-18T12:00"), rome("2026-12-18T13:00"), env.clock);
+    ASSERT_EQ(alarms.size(), 1);
+    EXPECT_EQ(alarms[0].at, rome("2026-12-18T12:45"));
+    EXPECT_EQ(alarms[0].title, QStringLiteral("Lunch with Ana"));
+}
+
+TEST_F(Calendars, RecurringEventsAreExpandedWithExceptions)
+{
+    writeText(QStringLiteral("cal/personal/weekly.ics"),
+              "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:test\r\n"
+              "BEGIN:VEVENT\r\nUID:w1\r\nSUMMARY:Gym\r\nDTSTART;TZID=Europe/Rome:20261201T100000\r\n"
+              "DTEND;TZID=Europe/Rome:20261201T110000\r\nRRULE:FREQ=DAILY;COUNT=30\r\n"
+              "EXDATE;TZID=Europe/Rome:20261217T100000\r\nEND:VEVENT\r\n"
+              "BEGIN:VEVENT\r\nUID:w1\r\nRECURRENCE-ID;TZID=Europe/Rome:20261216T100000\r\nSUMMARY:Gym (late)\r\n"
+              "DTSTART;TZID=Europe/Rome:20261216T150000\r\nDTEND;TZID=Europe/Rome:20261216T160000\r\nEND:VEVENT\r\n"
+              "END:VCALENDAR\r\n");
+    const auto listed = call(QStringLiteral("calendar_events"), {{"from", "2026-12-16"}, {"to", "2026-12-19"}});
+    ASSERT_TRUE(listed) << qPrintable(listed.error());
+    QStringList seen;
+    for (const QJsonValue &e : listed->value("events").toArray())
+        seen << e.toObject().value("title").toString() + QLatin1Char('@') + e.toObject().value("start").toString();
+    EXPECT_EQ(seen, (QStringList{"Gym (late)@2026-12-16T14:00:00Z", "Gym@2026-12-18T09:00:00Z"}));
+    if (havePeers()) // khal reads the same expansion
+        EXPECT_TRUE(khal({QStringLiteral("list"), QStringLiteral("2026-12-16"), QStringLiteral("3d")})
+                        .contains(QStringLiteral("15:00-16:00 Gym (late)")));
+}
+
+TEST_F(Calendars, ConsentIsAskedUntilGivenAndASetRefusalSticks)
+{
+    m_settings->remove(QLatin1String(calendarfolders::kCalendarAccessKey));
+    context.approve = false;
+    const auto refused = call(QStringLiteral("calendar_events"), {});
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().startsWith(QStringLiteral("Mivel didn't get access to Calendars")));
+    ASSERT_EQ(context.asked.size(), 1);
+    EXPECT_TRUE(context.asked[0].mustAsk.has_value());
+    EXPECT_EQ(context.asked[0].items, QStringList{m_dir.filePath(QStringLiteral("cal"))});
+    EXPECT_TRUE(context.shown.isEmpty());
+    // A no (or a question left unanswered) is not kept: asked again, and a yes is kept.
+    context.approve = true;
+    EXPECT_TRUE(call(QStringLiteral("find_free_time"), {{"duration_minutes", 30}}));
+    EXPECT_TRUE(call(QStringLiteral("calendar_events"), {}));
+    EXPECT_EQ(context.asked.size(), 2);
+    // The setting's no sticks without asking, and names the setting.
+    m_settings->setValue(QLatin1String(calendarfolders::kCalendarAccessKey), false);
+    const auto denied = call(QStringLiteral("calendar_events"), {});
+    ASSERT_FALSE(denied);
+    EXPECT_EQ(denied.error(), QStringLiteral("Mivel doesn't have access to Calendars. Allow it by setting "
+                                             "apps.calendarAccess to true in Mivel's settings."));
+    EXPECT_EQ(context.asked.size(), 2);
+    // Reminders are a consent of their own.
+    EXPECT_TRUE(call(QStringLiteral("reminders"), {}));
+}
+
+TEST_F(Calendars, RemindersRoundTripWithTodomanAndUndo)
+{
+    if (!havePeers())
+        GTEST_SKIP() << "khal and todoman are not installed";
+    todoman({QStringLiteral("new"), QStringLiteral("-l"), QStringLiteral("personal"), QStringLiteral("Buy milk")});
+    todoman({QStringLiteral("new"), QStringLiteral("-l"), QStringLiteral("personal"), QStringLiteral("Oat milk")});
+    const auto made = call(QStringLiteral("create_reminder"),
+                           {{"title", "Call the plumber"}, {"due", "2026-12-17T09:30"}, {"list", "nothing like it"}});
+    ASSERT_TRUE(made) << qPrintable(made.error());
+    EXPECT_EQ(made->value("list").toString(), QStringLiteral("Personal")); // no list matched: the default one
+    EXPECT_EQ(confirmations.last().detail.left(4), QStringLiteral("Due "));
+    const QJsonArray theirs =
+        QJsonDocument::fromJson(todoman({QStringLiteral("--porcelain"), QStringLiteral("list")}).toUtf8()).array();
+    QStringList titles;
+    for (const QJsonValue &t : theirs)
+        titles << t.toObject().value("summary").toString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Call the plumber"))) << qPrintable(titles.join(','));
+
+    const auto listed = call(QStringLiteral("reminders"), {});
+    ASSERT_TRUE(listed);
+    const QJsonArray ours = listed->value("reminders").toArray();
+    ASSERT_EQ(ours.size(), 3);
+    // Dated first; todoman dates new tasks a day ahead by default, so ours (tomorrow 9:30) leads.
+    EXPECT_EQ(ours[0].toObject().value("title").toString(), QStringLiteral("Call the plumber"));
+    EXPECT_EQ(ours[0].toObject().value("due").toString(), QStringLiteral("2026-12-17T08:30:00Z"));
+
+    // "milk" names two: refused before anyone is asked.
+    const auto several = call(QStringLiteral("complete_reminder"), {{"title", "milk"}});
+    ASSERT_FALSE(several);
+    // In the order the folder gives them (todoman names its files at random).
+    EXPECT_TRUE(several.error() == QStringLiteral("Several open reminders match “milk”: Buy milk | Oat milk. Use the exact title.")
+                || several.error() == QStringLiteral("Several open reminders match “milk”: Oat milk | Buy milk. Use the exact title."))
+        << qPrintable(several.error());
+
+    const auto done = call(QStringLiteral("complete_reminder"), {{"title", "oat"}});
+    ASSERT_TRUE(done) << qPrintable(done.error());
+    EXPECT_EQ(confirmations.last().title, QStringLiteral("Mark “Oat milk” done?")); // the match, not the words
+    EXPECT_FALSE(todoman({QStringLiteral("list")}).contains(QStringLiteral("Oat milk")));
+    const auto doneCard = std::get<Card::Done>(context.shown.last().value);
+    ASSERT_TRUE(doneCard.undoID);
+    EXPECT_EQ(context.named, QList<QUuid>{*doneCard.undoID});
+
+    SettingFolderEventStore store(*m_settings);
+    Undoer undoer(context.journal(), Undoer::Services{nullptr, &store, nullptr, nullptr, nullptr});
+    const auto undone = await(undoer.undo(*doneCard.undoID));
+    ASSERT_TRUE(undone);
+    EXPECT_TRUE(todoman({QStringLiteral("list")}).contains(QStringLiteral("Oat milk")));
+}
+
+// A context that reports an approved request, as the registry's contexts do after asking.
+class ApprovedContext final : public FakeToolContext
+{
+public:
+    std::optional<ConfirmRequest> approvedRequest() const override { return approved; }
+    std::optional<ConfirmRequest> approved;
+};
+
+TEST_F(Calendars, CompletionRefusesAReminderOtherThanTheApprovedOne)
+{
+    const auto a = VdirCalendar::addTask(folder(), NewTask{QStringLiteral("Buy milk"), {}, {}});
+    ASSERT_TRUE(a);
+    ApprovedContext approved;
+    approved.approved = ConfirmRequest{QStringLiteral("Mark “Milk” done?"), {}, {}, {}, false, false, {}};
+    const auto reply = await(tool(QStringLiteral("complete_reminder"))->run({{"title", "milk"}}, approved));
+    ASSERT_FALSE(reply);
+    EXPECT_TRUE(reply.error().message.contains(QStringLiteral("Nothing was changed")));
+    EXPECT_FALSE(VdirCalendar({folder()}, kRome).tasks().first().completed);
+}
+
+TEST(MatchReminder, ExactTitleWinsOverAnEarlierPartialOne)
+{
+    const QList<CalendarTask> tasks{{QStringLiteral("1"), QStringLiteral("Buy milk")}, {QStringLiteral("2"), QStringLiteral("Milk")}};
+    EXPECT_EQ(matchReminder(QStringLiteral("milk"), tasks)->uid, QStringLiteral("2"));
+    EXPECT_EQ(matchReminder(QStringLiteral("bread"), tasks).error().message, QStringLiteral("No open reminder matches “bread”."));
+}
+
+TEST(EventTimes, LengthsFromTheArguments)
+{
+    LocalClock clock;
+    clock.zone = kRome;
+    struct Case {
+        QJsonObject arguments;
+        qint64 seconds;
+    };
+    const Case cases[] = {
+        {{{"start", "2026-12-18T13:00"}}, 3600},
+        {{{"start", "2026-12-18T13:00"}, {"duration_minutes", 0}}, 60},
+        {{{"start", "2026-12-18T13:00"}, {"duration_minutes", 90.7}}, 5400},
+        {{{"start", "2026-12-18T13:00"}, {"duration_minutes", 1e300}}, 10LL * 366 * 24 * 3600},
+        {{{"start", "2026-12-18T13:00"}, {"end", "2026-12-18T12:00"}}, 60},
+    };
+    for (const Case &c : cases) {
+        const auto times = eventTimes(c.arguments, clock);
+        ASSERT_TRUE(times);
+        EXPECT_EQ(times->first.secsTo(times->second), c.seconds) << QJsonDocument(c.arguments).toJson().constData();
+    }
+    EXPECT_EQ(eventTimes({{"start", "next-ish"}}, clock).error().message,
+              QStringLiteral("Give start as an ISO date and time."));
+}
+
+CalendarEvent busy(const char *start, const char *end, bool allDay = false, bool free = false)
+{
+    CalendarEvent e;
+    e.start = rome(start);
+    e.end = rome(end);
+    e.allDay = allDay;
+    e.free = free;
+    return e;
+}
+
+TEST(FreeSlots, WholeStretchesInsideWorkingHours)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    FreeTimeQuery query;
+    query.firstDay = QDate(2026, 12, 18); // Friday, then the weekend
+    query.days = 3;
+    query.meetingSeconds = 30 * 60;
+    const QList<CalendarEvent> events{
+        busy("2026-12-18T08:00", "2026-12-18T09:30"),                 // began before the window
+        busy("2026-12-18T10:00", "2026-12-18T11:00"),                 // leaves exactly 30 minutes
+        busy("2026-12-18T10:30", "2026-12-18T12:00"),                 // overlaps: blocks until 12
+        busy("2026-12-18T00:00", "2026-12-19T00:00", true),           // all day: not busy
+        busy("2026-12-18T14:00", "2026-12-18T17:00", false, true),    // marked free
+        busy("2026-12-18T17:45", "2026-12-18T18:30"),                 // leaves 17:00..17:45? no: 12..17:45
+    };
+    const QList<FreeSlot> found = freeSlots(events, query, rome("2026-12-17T12:00"), kRome, us);
+    const QList<FreeSlot> expected{{rome("2026-12-18T09:30"), rome("2026-12-18T10:00")},
+                                   {rome("2026-12-18T12:00"), rome("2026-12-18T17:45")}};
+    EXPECT_EQ(found, expected);
+
+    // Weekends count when asked; today starts 15 minutes from now.
+    query.includeWeekends = true;
+    query.firstDay = QDate(2026, 12, 19);
+    query.days = 1;
+    EXPECT_EQ(freeSlots({}, query, rome("2026-12-19T12:10"), kRome, us),
+              (QList<FreeSlot>{{rome("2026-12-19T12:25"), rome("2026-12-19T18:00")}}));
+    // Less than the meeting left today: nothing.
+    EXPECT_TRUE(freeSlots({}, query, rome("2026-12-19T17:20"), kRome, us).isEmpty());
+    // An hour the clock can't show passes the day over.
+    query.dayEndHour = 24;
+    EXPECT_TRUE(freeSlots({}, query, rome("2026-12-19T08:00"), kRome, us).isEmpty());
+}
+
+TEST_F(Calendars, FreeTimeCardAndBounds)
+{
+    const auto reply = call(QStringLiteral("find_free_time"), {{"duration_minutes", 3}, {"days", 45},
+                                                               {"from", "2026-12-21T15:00"}});
+    ASSERT_TRUE(reply) << qPrintable(reply.error());
+    const auto card = std::get<Card::ListCard>(context.shown.last().value);
+    EXPECT_EQ(card.title, QStringLiteral("Free for 5m"));
+    EXPECT_EQ(card.subtitle, QStringLiteral("next 30 days"));
+    EXPECT_EQ(card.rows.size(), 12);
+    EXPECT_EQ(reply->value("slots").toArray().size(), 20);
+    EXPECT_EQ(card.rows[0].title, QStringLiteral("Monday, Dec 21"));
+    EXPECT_EQ(card.rows[0].subtitle, QStringLiteral("9:00 AM – 6:00 PM"));
+    EXPECT_EQ(card.rows[0].trailing, QStringLiteral("9h"));
+}
+
+TEST_F(Calendars, AReminderAlarmRingsOnceAsANotice)
+{
+    env.clock.now = [] { return QDateTime::currentDateTimeUtc(); };
+    FakeDesktopNotifications notices;
+    CalendarAlarms alarms(*m_settings, notices, env.clock);
+    alarms.start();
+    // Written after the scheduler looked: the tool tells it to look again.
+    const QDateTime due = QDateTime::currentDateTimeUtc().addSecs(2);
+    ASSERT_TRUE(VdirCalendar::addTask(folder(), NewTask{QStringLiteral("Take the pills"), {}, due}));
+    alarms.refresh();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.posted.isEmpty(); }, 10000));
+    ASSERT_EQ(notices.posted.size(), 1);
+    EXPECT_EQ(notices.posted[0].title, QStringLiteral("Take the pills"));
+    alarms.refresh();
+    QTest::qWait(500);
+    EXPECT_EQ(notices.posted.size(), 1); // rung once
+    // Without the user's consent nothing is read, so nothing rings.
+    m_settings->setValue(QLatin1String(calendarfolders::kRemindersAccessKey), false);
+    ASSERT_TRUE(VdirCalendar::addTask(folder(), NewTask{QStringLiteral("Secret"), {}, QDateTime::currentDateTimeUtc().addSecs(1)}));
+    alarms.refresh();
+    QTest::qWait(2500);
+    EXPECT_EQ(notices.posted.size(), 1);
+}
+
+TEST_F(Calendars, AChangedOrRemovedFileIsReadAfresh)
+{
+    const auto text = [](const char *title) {
+        return QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:t\r\nBEGIN:VEVENT\r\nUID:c1\r\nSUMMARY:") + title
+               + "\r\nDTSTART:20261217T090000Z\r\nDTEND:20261217T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    };
+    const VdirCalendar calendar({folder()}, kRome);
+    const auto titles = [&] {
+        QStringList found;
+        for (const CalendarEvent &e : calendar.events(rome("2026-12-17T00:00"), rome("2026-12-18T00:00")))
+            found << e.title;
+        return found;
+    };
+    writeText(QStringLiteral("cal/personal/c1.ics"), text("Alpha"));
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("Alpha")});
+    // The same size, written a moment later: a new modification time.
+    QTest::qWait(20);
+    writeText(QStringLiteral("cal/personal/c1.ics"), text("Gamma"));
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("Gamma")});
+    ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("/c1.ics")));
+    EXPECT_TRUE(titles().isEmpty());
+}
+
+} // namespace

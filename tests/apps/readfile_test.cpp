@@ -1,0 +1,230 @@
+// read_file: plain text cut by user-perceived characters, binary and special files refused, the
+// folders holding keys refused (links too), PDF text against pdftotext, documents made by pandoc,
+// and text in a picture rendered by ImageMagick read back through Tesseract.
+#include "apps/readfile.h"
+
+#include "platform/tesseracttextrecognizer.h"
+
+#include "../agent/tooltestsupport.h"
+#include "support/coro.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBoundaryFinder>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace mivel;
+using namespace mivel::test;
+
+namespace {
+
+class ReadFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_home.isValid()); }
+
+    QString home() const { return m_home.path(); }
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_home.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    std::expected<QJsonObject, QString> read(const QJsonObject &arguments,
+                                             std::shared_ptr<TextRecognizer> recognizer = nullptr)
+    {
+        const ReadFile tool(std::move(recognizer), {}, home());
+        FakeToolContext context;
+        const auto reply = await(tool.run(arguments, context));
+        EXPECT_TRUE(context.shown.isEmpty());
+        if (!reply)
+            return std::unexpected(reply.error().message);
+        return QJsonDocument::fromJson(reply->text.toUtf8()).object();
+    }
+
+    static QString run(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(QStandardPaths::findExecutable(program), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000)) << qPrintable(program);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    QTemporaryDir m_home;
+};
+
+qsizetype graphemeCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype n = 0;
+    while (finder.toNextBoundary() > 0)
+        ++n;
+    return n;
+}
+
+TEST_F(ReadFileTest, CountsAndCutsByCharactersAsPeopleReadThem)
+{
+    // 5 families of four people (one character each) and 20 letters: 25 characters.
+    const QString family = QStringLiteral("👨‍👩‍👧‍👦");
+    const QString text = family.repeated(5) + QStringLiteral("abcdefghijklmnopqrst");
+    write(QStringLiteral("notes/a.TXT"), text.toUtf8());
+    struct Case {
+        QJsonValue max;
+        qsizetype characters;
+        bool truncated;
+    };
+    const Case cases[] = {{QJsonValue(), 25, false}, {10, 10, true}, {10.9, 10, true}, {-5, 0, true},
+                          {QStringLiteral("7"), 7, true}, {1e300, 25, false}};
+    for (const Case &c : cases) {
+        QJsonObject arguments{{"path", "~/notes/../notes/a.TXT"}};
+        if (!c.max.isNull())
+            arguments.insert("max_characters", c.max);
+        const auto reply = read(arguments);
+        ASSERT_TRUE(reply) << qPrintable(reply.error());
+        EXPECT_EQ(reply->value("path").toString(), home() + QStringLiteral("/notes/a.TXT"));
+        EXPECT_EQ(reply->value("characters").toInt(), 25);
+        EXPECT_EQ(reply->value("truncated").toBool(), c.truncated);
+        EXPECT_EQ(graphemeCount(reply->value("content").toString()), c.characters);
+        EXPECT_TRUE(text.startsWith(reply->value("content").toString()));
+    }
+    write(QStringLiteral("long.txt"), QByteArray(200005, 'a'));
+    const auto capped = read({{"path", "~/long.txt"}, {"max_characters", 500000}});
+    ASSERT_TRUE(capped);
+    EXPECT_EQ(capped->value("content").toString().size(), 200000);
+    EXPECT_EQ(capped->value("characters").toInt(), 200005);
+}
+
+TEST_F(ReadFileTest, RefusesWhatItMustNotRead)
+{
+    QByteArray zeroAt3999(5000, 'x');
+    zeroAt3999[3999] = '\0';
+    QByteArray zeroAt4000(5000, 'x');
+    zeroAt4000[4000] = '\0';
+    write(QStringLiteral("a.bin"), zeroAt3999);
+    write(QStringLiteral("b.bin"), zeroAt4000);
+    write(QStringLiteral(".ssh/id_ed25519"), "-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    ASSERT_TRUE(QFile::link(home() + QStringLiteral("/.ssh/id_ed25519"), home() + QStringLiteral("/innocent.txt")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home() + QStringLiteral("/pipe")).constData(), 0600), 0);
+    QDir(home()).mkdir(QStringLiteral("folder"));
+    write(QStringLiteral("big.log"), QByteArray());
+    QFile::resize(home() + QStringLiteral("/big.log"), ReadFile::kLargestTextFile + 1);
+    write(QStringLiteral("report.pages"), "PK");
+
+    struct Case {
+        const char *path;
+        QString error;
+    };
+    const Case cases[] = {
+        {"", QStringLiteral("Which file?")},
+        {"~/a/../missing.txt", QStringLiteral("There's no file at %1/missing.txt.").arg(home())},
+        {"~/a.bin", QStringLiteral("That's a binary file; there's no text to read.")},
+        {"~/.ssh/id_ed25519", QStringLiteral("Mivel doesn't read ~/.ssh: it holds keys, passwords or sign-in tokens.")},
+        {"~/innocent.txt", QStringLiteral("Mivel doesn't read ~/.ssh: it holds keys, passwords or sign-in tokens.")},
+        {"~/.SSH/../.ssh", QStringLiteral("Mivel doesn't read ~/.ssh: it holds keys, passwords or sign-in tokens.")},
+        {"~/pipe", QStringLiteral("That isn't a regular file (it's a device, pipe or socket); Mivel reads only files.")},
+        {"/dev/zero", QStringLiteral("That isn't a regular file (it's a device, pipe or socket); Mivel reads only files.")},
+        {"~/folder", QStringLiteral("Couldn't read the file.")},
+        {"~/big.log", QStringLiteral("That file is too big to read; Mivel reads text files up to 34 MB.")},
+    };
+    for (const Case &c : cases) {
+        const auto reply = read({{"path", QLatin1String(c.path)}});
+        ASSERT_FALSE(reply) << c.path;
+        EXPECT_EQ(reply.error(), c.error) << c.path;
+    }
+    EXPECT_TRUE(read({{"path", "~/report.pages"}}).error().startsWith(QStringLiteral("Mivel can't read .pages files")));
+    const auto text = read({{"path", "~/b.bin"}});
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->value("characters").toInt(), 5000);
+}
+
+TEST_F(ReadFileTest, PdfPagesMatchPdftotext)
+{
+    const QString path = home() + QStringLiteral("/Three.PDF");
+    {
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSize(14);
+        painter.setFont(font);
+        painter.drawText(QPointF(200, 400), QStringLiteral("First page words"));
+        writer.newPage(); // the second page stays empty
+        writer.newPage();
+        painter.drawText(QPointF(200, 400), QStringLiteral("Third page words"));
+    }
+    const auto reply = read({{"path", path}});
+    ASSERT_TRUE(reply) << qPrintable(reply.error());
+    const QString content = reply->value("content").toString();
+    EXPECT_TRUE(content.startsWith(QStringLiteral("--- page 1 ---\nFirst page words"))) << qPrintable(content);
+    EXPECT_TRUE(content.contains(QStringLiteral("\n--- page 3 ---\nThird page words")));
+    EXPECT_FALSE(content.contains(QStringLiteral("page 2")));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        return;
+    // The same words as Poppler's own text tool, page markers aside.
+    QString ours = content;
+    ours.remove(QRegularExpression(QStringLiteral("--- page \\d+ ---")));
+    const QString theirs = run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    EXPECT_EQ(ours.simplified(), QString(theirs).remove(QChar(0x0c)).simplified());
+}
+
+TEST_F(ReadFileTest, DocumentsThroughPandoc)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty())
+        GTEST_SKIP() << "pandoc is not installed";
+    const QString source = write(QStringLiteral("r.md"), "# Quarterly report\n\nRevenue grew by *twelve* percent.\n");
+    for (const char *extension : {"docx", "odt", "html", "rtf"}) {
+        const QString path = home() + QStringLiteral("/r.") + QLatin1String(extension);
+        run(QStringLiteral("pandoc"), {QStringLiteral("-s"), source, QStringLiteral("-o"), path});
+        const auto reply = read({{"path", path}});
+        ASSERT_TRUE(reply) << extension << qPrintable(reply.error());
+        const QString content = reply->value("content").toString();
+        EXPECT_TRUE(content.contains(QStringLiteral("Quarterly report"))) << extension << qPrintable(content);
+        EXPECT_TRUE(content.contains(QStringLiteral("Revenue grew by twelve percent."))) << extension;
+    }
+    // A file that only claims to be a document.
+    write(QStringLiteral("broken.docx"), "not a zip at all");
+    EXPECT_EQ(read({{"path", "~/broken.docx"}}).error(), QStringLiteral("Couldn't read that document."));
+}
+
+TEST_F(ReadFileTest, TextInAPictureThroughTesseract)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const QString path = home() + QStringLiteral("/sign.PNG");
+    run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("900x200"), QStringLiteral("-background"),
+                                    QStringLiteral("white"), QStringLiteral("-fill"), QStringLiteral("black"),
+                                    QStringLiteral("-pointsize"), QStringLiteral("64"),
+                                    QStringLiteral("label:Meeting at noon"), path});
+    const auto recognizer = std::make_shared<TesseractTextRecognizer>();
+    const auto reply = read({{"path", path}}, recognizer);
+    ASSERT_TRUE(reply) << qPrintable(reply.error());
+    const QString content = reply->value("content").toString();
+    EXPECT_TRUE(content.startsWith(QStringLiteral("Text in the image (OCR):\n")));
+    EXPECT_TRUE(content.contains(QStringLiteral("Meeting at noon"))) << qPrintable(content);
+
+    run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("300x300"), QStringLiteral("xc:white"),
+                                    home() + QStringLiteral("/blank.png")});
+    const auto blank = read({{"path", "~/blank.png"}}, recognizer);
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(blank->value("content").toString(), QStringLiteral("Text in the image (OCR):\n"));
+
+    write(QStringLiteral("fake.jpg"), "not a picture");
+    EXPECT_EQ(read({{"path", "~/fake.jpg"}}, recognizer).error(), QStringLiteral("Couldn't open the image."));
+}
+
+} // namespace

@@ -1,0 +1,248 @@
+// The conversation's answers and position: the step rule, the primary button, clamped moves,
+// the order in which choices are kept, the autonomy level, the frequency labels and where the
+// hero's videos are found.
+#include "onboarding/onboardingmodel.h"
+#include "support/testenv.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::test;
+
+namespace {
+
+using Area = UserProfile::LifeArea;
+
+QStringList seven()
+{
+    return {"welcome", "job", "day", "areas", "style", "connect", "ready"};
+}
+
+} // namespace
+
+TEST(OnboardingModel, HealthAddsTheThreeMovementStepsAfterStyle)
+{
+    OnboardingModel model;
+    model.reset(UserProfile{}, "ask");
+    EXPECT_EQ(model.stepNames(), seven());
+    QSignalSpy steps(&model, &OnboardingModel::stepsChanged);
+    model.toggleArea("health");
+    EXPECT_EQ(model.stepNames(), (QStringList{"welcome", "job", "day", "areas", "style", "training", "activities",
+                                              "timing", "connect", "ready"}));
+    EXPECT_EQ(steps.count(), 1);
+    model.toggleArea("health");
+    EXPECT_EQ(model.stepNames(), seven());
+    // Every area off: the movement steps stay out.
+    for (const QString &area : model.areas())
+        model.toggleArea(area);
+    EXPECT_TRUE(model.profile().areas.isEmpty());
+    EXPECT_EQ(model.stepCount(), 7);
+}
+
+TEST(OnboardingModel, ThePrimaryButtonNeedsANameAndFinishesOnTheLastStep)
+{
+    OnboardingModel model;
+    model.reset(UserProfile{}, "ask");
+    EXPECT_EQ(model.primaryTitle(), QString::fromUtf8("Let\u2019s begin"));
+    EXPECT_FALSE(model.primaryEnabled()) << "no name yet";
+    model.setName(" \t ");
+    EXPECT_FALSE(model.primaryEnabled()) << "spaces and tabs are no name";
+    model.setName("  Ada ");
+    EXPECT_TRUE(model.primaryEnabled());
+    EXPECT_EQ(model.displayName(), "Ada");
+    EXPECT_EQ(model.profile().name, "  Ada ") << "stored as typed";
+    model.go(1);
+    EXPECT_EQ(model.primaryTitle(), "Continue");
+    EXPECT_EQ(model.jobTitle(), "What do you do, Ada?");
+    model.go(100);
+    EXPECT_EQ(model.currentStep(), OnboardingStep::Ready);
+    EXPECT_TRUE(model.lastStep());
+    EXPECT_EQ(model.primaryTitle(), "Start using Mivel");
+    EXPECT_EQ(model.readyTitle(), "Nice to meet you, Ada.");
+}
+
+TEST(OnboardingModel, MovesAreClampedAndKnowTheirDirection)
+{
+    OnboardingModel model;
+    model.reset(UserProfile{}, "ask");
+    QSignalSpy moved(&model, &OnboardingModel::positionChanged);
+    model.go(-1);
+    EXPECT_EQ(model.index(), 0);
+    EXPECT_EQ(moved.count(), 0) << "nothing to move to";
+    model.go(2);
+    EXPECT_EQ(model.index(), 2);
+    EXPECT_TRUE(model.forward());
+    model.go(-1);
+    EXPECT_EQ(model.index(), 1);
+    EXPECT_FALSE(model.forward());
+    model.go(99);
+    EXPECT_EQ(model.index(), 6);
+    model.go(1);
+    EXPECT_EQ(model.index(), 6) << "+1 on the last step changes nothing";
+    // Opening again starts from the welcome step.
+    model.reset(UserProfile{}, "ask");
+    EXPECT_EQ(model.index(), 0);
+}
+
+TEST(OnboardingModel, ChoicesAreKeptInTheOrderTheyWereSwitchedOn)
+{
+    OnboardingModel model;
+    model.reset(UserProfile{}, "ask");
+    // Wednesday off and on again moves it to the end.
+    model.toggleWorkday(4);
+    model.toggleWorkday(4);
+    EXPECT_EQ(model.profile().workdays, (QList<int>{2, 3, 5, 6, 4}));
+    model.toggleWorkday(0);
+    model.toggleWorkday(8);
+    EXPECT_EQ(model.profile().workdays.size(), 5) << "no such day";
+    // travel on, focus off.
+    model.toggleArea("travel");
+    model.toggleArea("focus");
+    EXPECT_EQ(model.profile().areas, (QList<Area>{Area::Inbox, Area::Time, Area::Mac, Area::Travel}));
+    model.toggleActivity("run");
+    model.toggleActivity("run");
+    model.toggleActivity("run");
+    EXPECT_EQ(model.activities(), (QStringList{"gym", "walk", "run"}));
+    model.toggleGoal("sleep");
+    model.toggleGoal("energy");
+    EXPECT_EQ(model.goals(), (QStringList{"sleep", "energy"}));
+    model.setJob("trades");
+    model.setJob("nonsense");
+    EXPECT_EQ(model.job(), "trades");
+}
+
+TEST(OnboardingModel, HoursAndTrainingDaysStayInTheirRanges)
+{
+    OnboardingModel model;
+    UserProfile profile;
+    profile.workStart = 11;
+    profile.workEnd = 13;
+    model.reset(profile, "ask");
+    model.stepWorkStart(1);
+    model.stepWorkStart(1);
+    EXPECT_EQ(model.workStart(), 12);
+    model.stepWorkEnd(-1);
+    model.stepWorkEnd(-1);
+    EXPECT_EQ(model.workEnd(), 12) << "start and end may both be 12";
+    model.stepTraining(-10);
+    EXPECT_EQ(model.trainingDays(), 0);
+    EXPECT_EQ(model.frequencyLabel(), "Just starting");
+    model.stepTraining(20);
+    EXPECT_EQ(model.trainingDays(), 7);
+    EXPECT_EQ(model.frequencyLabel(), "Every day");
+}
+
+TEST(OnboardingModel, FrequencyLabelsCoverEveryCountEvenOutOfRange)
+{
+    const std::pair<int, const char *> cases[] = {
+        {0, "Just starting"}, {1, "Once a week"}, {2, "Twice a week"}, {3, "Regular"}, {4, "Regular"},
+        {5, "Very active"},   {6, "Athlete"},     {7, "Every day"},    {-3, "Just starting"}, {12, "Every day"},
+    };
+    for (const auto &[count, label] : cases)
+        EXPECT_EQ(OnboardingModel::frequencyLabel(count), label) << count;
+    // A stored count above 7 is drawn, and plus brings it to 7.
+    OnboardingModel model;
+    UserProfile profile;
+    profile.trainingDaysPerWeek = 12;
+    model.reset(profile, "ask");
+    EXPECT_EQ(model.frequencyLabel(), "Every day");
+    model.stepTraining(1);
+    EXPECT_EQ(model.trainingDays(), 7);
+}
+
+TEST(OnboardingModel, AnUnknownAutonomyStaysUntilOneIsPicked)
+{
+    OnboardingModel model;
+    model.reset(UserProfile{}, "off");
+    EXPECT_EQ(model.autonomy(), "off");
+    model.setAutonomy("anything");
+    EXPECT_EQ(model.autonomy(), "off");
+    model.setAutonomy("act");
+    EXPECT_EQ(model.autonomy(), "act");
+    // Workout lengths outside the five offered leave the choice as it was.
+    UserProfile profile;
+    profile.sessionMinutes = 25;
+    model.reset(profile, "ask");
+    model.setSessionMinutes(33);
+    EXPECT_EQ(model.sessionMinutes(), 25);
+    model.setSessionMinutes(60);
+    EXPECT_EQ(model.sessionMinutes(), 60);
+}
+
+TEST(OnboardingModel, SettersNotifyOnlyOnARealChange)
+{
+    OnboardingModel model;
+    model.reset(UserProfile{}, "ask");
+    QSignalSpy changed(&model, &OnboardingModel::profileChanged);
+    model.setPosture("desk");
+    model.setTone("brief");
+    model.setPreferredWindow("afterWork");
+    EXPECT_EQ(changed.count(), 0);
+    model.setPreferredWindow("lunch");
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(model.preferredWindow(), "lunch");
+}
+
+TEST(OnboardingModel, TheClosingPageMentionsSleepOnlyWithHealth)
+{
+    OnboardingModel model;
+    model.reset(UserProfile{}, "ask");
+    auto first = [&] { return model.promiseLines().value(0).toMap().value("text").toString(); };
+    EXPECT_EQ(first(), QString::fromUtf8("Every morning, your day at a glance: meetings, what\u2019s due, mail."));
+    model.toggleArea("health");
+    EXPECT_EQ(first(), QString::fromUtf8("Every morning, your day at a glance: meetings, what\u2019s due, mail, how you "
+                                         "slept and a plan to move."));
+    EXPECT_EQ(model.promiseLines().size(), 4);
+}
+
+TEST(OnboardingModel, TheSummonLineNamesTheKeyActuallyBound)
+{
+    QString key;
+    OnboardingModel::Services services;
+    services.summonKey = [&] { return key; };
+    OnboardingModel model(services);
+    auto line = [&] { return model.promiseLines().value(1).toMap().value("text").toString(); };
+    EXPECT_FALSE(line().contains("Space")) << "no key bound: the status icon is named";
+    key = "Ctrl+Alt+Space";
+    EXPECT_EQ(line(), "Press Ctrl+Alt+Space anywhere to talk to me.");
+}
+
+TEST(OnboardingModel, VideosAreLookedUpByExtensionResourcesFirst)
+{
+    TempFolder resources;
+    TempFolder data;
+    OnboardingModel::Services services;
+    services.resourceFolder = resources.path();
+    services.dataFolder = data.path();
+    OnboardingModel model(services);
+    EXPECT_TRUE(model.videoUrl("day").isEmpty()) << "no video anywhere: the symbol shows";
+    resources.write("onboarding-day.mov", "x");
+    EXPECT_EQ(model.videoUrl("day"), QUrl::fromLocalFile(resources.file("onboarding-day.mov")));
+    // An MP4 in the data folder wins over a MOV resource: extensions are tried in order.
+    const QString dataMp4 = data.write("Onboarding/onboarding-day.mp4", "x");
+    EXPECT_EQ(model.videoUrl("day"), QUrl::fromLocalFile(dataMp4));
+    // For the same extension, the resource wins.
+    resources.write("onboarding-day.mp4", "x");
+    EXPECT_EQ(model.videoUrl("day"), QUrl::fromLocalFile(resources.file("onboarding-day.mp4")));
+    EXPECT_TRUE(model.videoUrl("job").isEmpty());
+}
+
+TEST(OnboardingModel, TheConnectPageHidesRowsWithNothingBehindThem)
+{
+    OnboardingModel bare;
+    EXPECT_TRUE(bare.connectRows().isEmpty()) << "no settings window: no row";
+    bool sharing = false;
+    QString opened;
+    OnboardingModel::Services services;
+    services.openSettings = [&](const QString &tab) { opened = tab; };
+    services.sharingOn = [&] { return sharing; };
+    OnboardingModel model(services);
+    ASSERT_EQ(model.connectRows().size(), 1);
+    EXPECT_FALSE(model.connectRows().value(0).toMap().value("done").toBool());
+    model.connectRow("ai");
+    EXPECT_EQ(opened, "ai");
+    sharing = true;
+    EXPECT_TRUE(model.connectRows().value(0).toMap().value("done").toBool()) << "read again when drawn";
+}

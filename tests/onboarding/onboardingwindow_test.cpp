@@ -1,0 +1,251 @@
+// The first-run window's ways out (what finishing, skipping and closing store) and the window
+// itself, driven through its objects offscreen: each page comes up, the primary button walks
+// the steps, and the cloud's clock stops while the window is hidden.
+#include "app/settingsstore.h"
+#include "coach/userprofile.h"
+#include "onboarding/onboardingwindow.h"
+#include "support/testenv.h"
+
+#include <QCoreApplication>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::test;
+
+namespace {
+
+struct Fixture {
+    TempFolder folder;
+    SettingsStore settings{folder.path(), "test"};
+    int panelShown = 0;
+    QStringList settingsOpened;
+    QString accountName = "Robin";
+    std::unique_ptr<OnboardingWindow> flow;
+
+    Fixture()
+    {
+        OnboardingWindow::Services services{settings, {}, {}, {}, {}, {}};
+        services.showPanel = [this] { ++panelShown; };
+        services.openSettings = [this](const QString &tab) { settingsOpened << tab; };
+        services.dataFolder = folder.path();
+        services.accountFirstName = [this] { return accountName; };
+        flow = std::make_unique<OnboardingWindow>(services);
+    }
+
+    QObject *find(const char *name) const
+    {
+        return flow->window() ? flow->window()->findChild<QObject *>(QLatin1String(name)) : nullptr;
+    }
+
+    // Clicks a button of the window as the user's click does: its clicked signal.
+    void click(const char *name) const
+    {
+        QObject *button = find(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->property("enabled").toBool()) << name << " is disabled";
+        QMetaObject::invokeMethod(button, "clicked");
+        QCoreApplication::processEvents();
+    }
+};
+
+// Lets the event loop run, so that deleteLater and the views' bindings catch up.
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(OnboardingWindow, IsDueUntilFinishedOrSkipped)
+{
+    Fixture f;
+    EXPECT_TRUE(OnboardingWindow::due(f.settings));
+    f.settings.setValue("onboarding.skipped", true);
+    EXPECT_FALSE(OnboardingWindow::due(f.settings));
+    f.settings.setValue("onboarding.skipped", false);
+    UserProfile done;
+    done.onboarded = true;
+    done.save(f.settings);
+    EXPECT_FALSE(OnboardingWindow::due(f.settings));
+}
+
+TEST(OnboardingWindow, OpensAtWelcomeWithTheAccountsFirstNameAndTheStoredAutonomy)
+{
+    Fixture f;
+    f.settings.setValue("pro.autonomy", "off");
+    f.flow->show();
+    ASSERT_NE(f.flow->window(), nullptr) << f.flow->problem().toStdString();
+    EXPECT_EQ(f.flow->window()->title(), "Welcome to Mivel");
+    EXPECT_EQ(f.flow->model().name(), "Robin");
+    EXPECT_EQ(f.flow->model().autonomy(), "off");
+    EXPECT_EQ(f.flow->model().index(), 0);
+    EXPECT_EQ(f.flow->model().stepCount(), 7);
+    // No account name: the name stays empty and the first button is disabled.
+    Fixture g;
+    g.accountName.clear();
+    g.flow->show();
+    EXPECT_EQ(g.flow->model().name(), "");
+    EXPECT_FALSE(g.find("primary")->property("enabled").toBool());
+    EXPECT_TRUE(g.find("skip")->property("visible").toBool());
+}
+
+TEST(OnboardingWindow, FinishingStoresTheAnswersAndOpensThePanel)
+{
+    Fixture f;
+    f.settings.setValue("onboarding.skipped", true); // skipped before, opened from settings
+    f.flow->show();
+    OnboardingModel &model = f.flow->model();
+    model.setName("Sam");
+    model.toggleArea("health");
+    model.setAutonomy("act");
+    model.stepTraining(1);
+    QSignalSpy finished(f.flow.get(), &OnboardingWindow::finished);
+    for (int i = 0; i < 9; ++i) {
+        f.click("primary");
+        settle();
+    }
+    EXPECT_EQ(model.currentStep(), OnboardingStep::Ready);
+    EXPECT_EQ(f.find("primary")->property("text").toString(), "Start using Mivel");
+    f.click("primary");
+    settle();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(f.panelShown, 1);
+    EXPECT_EQ(f.flow->window(), nullptr) << "the window is closed and forgotten";
+    const UserProfile stored = UserProfile::load(f.settings);
+    EXPECT_TRUE(stored.onboarded);
+    EXPECT_EQ(stored.name, "Sam");
+    EXPECT_EQ(stored.trainingDaysPerWeek, 4);
+    EXPECT_TRUE(stored.areas.contains(UserProfile::LifeArea::Health));
+    EXPECT_EQ(f.settings.stringValue("pro.autonomy"), "act");
+    EXPECT_TRUE(f.settings.boolValue("onboarding.skipped")) << "never cleared";
+    EXPECT_FALSE(OnboardingWindow::due(f.settings));
+    EXPECT_FALSE(model.profile().onboarded) << "the model itself is unchanged";
+}
+
+TEST(OnboardingWindow, AStoredOffAutonomyIsWrittenBackAsOff)
+{
+    Fixture f;
+    f.settings.setValue("pro.autonomy", "off");
+    f.flow->show();
+    f.flow->finish();
+    EXPECT_EQ(f.settings.stringValue("pro.autonomy"), "off");
+    // Nothing stored at all: "ask".
+    Fixture g;
+    g.flow->show();
+    g.flow->finish();
+    EXPECT_EQ(g.settings.stringValue("pro.autonomy"), "ask");
+}
+
+TEST(OnboardingWindow, SkippingStoresOnlyTheSkip)
+{
+    Fixture f;
+    f.flow->show();
+    f.flow->model().setName("Changed");
+    f.flow->model().setAutonomy("act");
+    QSignalSpy dismissed(f.flow.get(), &OnboardingWindow::dismissed);
+    f.click("skip");
+    settle();
+    EXPECT_EQ(dismissed.count(), 0) << "skipping is no dismissal";
+    EXPECT_TRUE(f.settings.boolValue("onboarding.skipped"));
+    EXPECT_EQ(f.flow->window(), nullptr);
+    EXPECT_EQ(f.panelShown, 0);
+    EXPECT_FALSE(f.settings.contains("coach.profile"));
+    EXPECT_FALSE(f.settings.contains("pro.autonomy"));
+    // Opened again: the stored answers, not the dropped ones.
+    f.flow->show();
+    EXPECT_EQ(f.flow->model().name(), "Robin");
+    EXPECT_EQ(f.flow->model().autonomy(), "ask");
+}
+
+TEST(OnboardingWindow, ClosingHidesStoresNothingAndReopensAtWelcome)
+{
+    Fixture f;
+    f.flow->show();
+    QQuickWindow *window = f.flow->window();
+    QSignalSpy dismissed(f.flow.get(), &OnboardingWindow::dismissed);
+    f.flow->model().go(3);
+    f.flow->model().setName("Unsaved");
+    window->close();
+    settle();
+    EXPECT_EQ(dismissed.count(), 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(f.flow->window(), window) << "kept, only hidden";
+    EXPECT_FALSE(f.settings.contains("coach.profile"));
+    EXPECT_FALSE(f.settings.contains("onboarding.skipped"));
+    EXPECT_TRUE(OnboardingWindow::due(f.settings));
+    f.flow->show();
+    EXPECT_EQ(f.flow->window(), window);
+    EXPECT_EQ(f.flow->model().index(), 0);
+    EXPECT_EQ(f.flow->model().name(), "Robin");
+}
+
+TEST(OnboardingWindow, EveryPageComesUpAndBackTurnsTheOtherWay)
+{
+    Fixture f;
+    f.flow->show();
+    f.flow->model().toggleArea("health");
+    QObject *pages = f.find("pages");
+    ASSERT_NE(pages, nullptr);
+    for (int at = 1; at < f.flow->model().stepCount(); ++at) {
+        f.click("primary");
+        settle();
+        QObject *page = pages->property("currentItem").value<QObject *>();
+        const QString step = f.flow->model().currentStepName();
+        ASSERT_NE(page, nullptr) << "no page for " << step.toStdString();
+        // The page shown is the step's own (named after it: "JobPage" for "job").
+        const QString type = QString::fromLatin1(page->metaObject()->className());
+        EXPECT_TRUE(type.startsWith(step.left(1).toUpper() + step.mid(1) + "Page")) << type.toStdString();
+    }
+    EXPECT_EQ(f.flow->model().currentStepName(), "ready");
+    f.click("back");
+    settle();
+    EXPECT_FALSE(f.flow->model().forward());
+    EXPECT_EQ(f.flow->model().currentStepName(), "connect");
+    EXPECT_FALSE(f.find("skip")->property("visible").toBool());
+    EXPECT_TRUE(f.find("back")->property("visible").toBool());
+}
+
+TEST(OnboardingWindow, TheCloudRunsOnlyWhileTheWindowIsShown)
+{
+    Fixture f;
+    f.flow->show();
+    auto *field = qobject_cast<QQuickItem *>(f.find("particles"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->property("count").toInt(), 2400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->property("frames").toInt() > 2; }, 3000));
+    EXPECT_TRUE(field->property("running").toBool());
+    f.flow->window()->close();
+    settle();
+    EXPECT_FALSE(field->property("running").toBool()) << "a hidden window costs nothing";
+    const int frames = field->property("frames").toInt();
+    QTest::qWait(200);
+    EXPECT_EQ(field->property("frames").toInt(), frames);
+    // The step's shape follows the model.
+    f.flow->show();
+    f.flow->model().go(1);
+    settle();
+    EXPECT_EQ(field->property("shape").toInt(), 1) << "the job step shows the galaxy";
+}
+
+TEST(OnboardingWindow, AStepVideoThatCannotPlayLeavesTheWindowWorking)
+{
+    // A file that is no video, where the welcome step's video would be: whatever the media back
+    // end makes of it, the window walks through to the end.
+    Fixture f;
+    f.folder.write("Onboarding/onboarding-welcome.mp4", "not a video");
+    f.flow->show();
+    EXPECT_FALSE(f.flow->model().heroVideo().isEmpty());
+    settle();
+    for (int i = 0; i < 6; ++i) {
+        f.click("primary");
+        settle();
+    }
+    f.click("primary");
+    settle();
+    EXPECT_TRUE(UserProfile::load(f.settings).onboarded);
+}

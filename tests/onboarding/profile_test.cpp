@@ -1,0 +1,73 @@
+// The coach's profile as the first-run window stores it: every field round-trips, workdays keep
+// calendar numbering (Sunday = 1), and other programs can read the stored JSON.
+#include "app/settingsstore.h"
+#include "coach/userprofile.h"
+#include "support/testenv.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::test;
+
+TEST(UserProfileStore, EveryAnswerRoundTrips)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), "test");
+    EXPECT_EQ(UserProfile::load(settings), UserProfile{}) << "nothing stored: the default profile";
+    UserProfile defaults;
+    EXPECT_EQ(defaults.workEnd, 18);
+    EXPECT_EQ(defaults.workdays, (QList<int>{2, 3, 4, 5, 6}));
+    EXPECT_EQ(defaults.sessionMinutes, 45);
+
+    UserProfile p;
+    p.name = "Zoë";
+    p.workdays = {2, 7, 1};
+    p.job = UserProfile::Job::Education;
+    p.posture = UserProfile::Posture::OnFeet;
+    p.areas = {UserProfile::LifeArea::Travel, UserProfile::LifeArea::Health};
+    p.tone = UserProfile::Tone::Detailed;
+    p.preferredWindow = UserProfile::Window::BeforeWork;
+    p.activities = {};
+    p.goals = {UserProfile::Goal::Money};
+    p.hideWeight = true;
+    p.onboarded = true;
+    p.save(settings);
+    EXPECT_EQ(UserProfile::load(settings), p);
+
+    // Python's json reads what was stored, with the calendar's day numbers.
+    QProcess python;
+    python.start("/usr/bin/python3",
+                 {"-c", "import json,sys; p=json.loads(sys.stdin.read()); "
+                        "print(p['workdays'], p['job'], p['posture'], p['areas'], p['preferredWindow'], "
+                        "'hideCalories' in p, p['hideWeight'], p['activities'])"});
+    python.write(settings.stringValue("coach.profile").toUtf8());
+    python.closeWriteChannel();
+    ASSERT_TRUE(python.waitForFinished(20000));
+    EXPECT_EQ(python.readAllStandardOutput().trimmed(),
+              "[2, 7, 1] education onFeet ['travel', 'health'] beforeWork False True []");
+}
+
+TEST(UserProfileStore, UnknownValuesFallBackWithoutLosingTheRest)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), "test");
+    settings.setValue("coach.profile", R"({"name":"Kim","job":"astronaut","workdays":[2,9,2,"x",1],)"
+                                       R"("tone":"loud","areas":["focus","nowhere"],"onboarded":true})");
+    const UserProfile p = UserProfile::load(settings);
+    EXPECT_EQ(p.name, "Kim");
+    EXPECT_FALSE(p.job.has_value());
+    EXPECT_EQ(p.workdays, (QList<int>{2, 1}));
+    EXPECT_EQ(p.tone, UserProfile::Tone::Brief);
+    EXPECT_EQ(p.areas, (QList<UserProfile::LifeArea>{UserProfile::LifeArea::Focus}));
+    EXPECT_TRUE(p.onboarded);
+}
+
+TEST(UserProfileStore, CalendarDaysMapOntoQtWeekdays)
+{
+    // Sunday = 1 in the profile, 7 in Qt; Monday = 2 in the profile, 1 in Qt.
+    EXPECT_EQ(UserProfile::qtDayOfWeek(1), Qt::Sunday);
+    EXPECT_EQ(UserProfile::qtDayOfWeek(2), Qt::Monday);
+    EXPECT_EQ(UserProfile::qtDayOfWeek(7), Qt::Saturday);
+}
