@@ -18,6 +18,8 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <limits>
+
 #include <sys/stat.h>
 
 namespace mivel {
@@ -92,9 +94,10 @@ public:
         q.folder = folder ? fromArgument(*folder) : FileSearch::home();
         auto bytes = [&](const char *key) -> std::expected<std::optional<qint64>, ToolError> {
             const QString k = QLatin1String(key);
-            if (!numberArg(k, a))
+            const std::optional<double> megabytes = numberArg(k, a);
+            if (!megabytes)
                 return std::optional<qint64>{};
-            const auto whole = wholeArg(k, a, 1000000.0);
+            const auto whole = truncatedWhole(*megabytes * 1000000.0);
             if (!whole)
                 return std::unexpected(ToolError{QStringLiteral("%1 is too large.").arg(k)});
             return std::optional<qint64>(*whole);
@@ -119,21 +122,16 @@ public:
         }
         for (auto [key, field] : {std::pair{"modified_within_days", &q.modifiedWithinDays},
                                   std::pair{"older_than_days", &q.olderThanDays}}) {
-            const QString k = QLatin1String(key);
-            if (!numberArg(k, a))
-                continue;
-            const auto whole = wholeArg(k, a);
-            if (!whole)
-                return std::unexpected(ToolError{QStringLiteral("%1 is too large.").arg(k)});
-            *field = *whole;
+            // Beyond a million years every file is in, or none is.
+            constexpr qint64 kDays = 365LL * 1000000;
+            *field = wholeNumberArg(QLatin1String(key), a, -kDays, kDays);
         }
         q.includeLibrary = boolArg(QStringLiteral("include_library"), a).value_or(false);
         const auto sort = stringArg(QStringLiteral("sort"), a);
         q.sort = sort == QStringLiteral("date") ? FileSearch::Sort::Date
                  : sort == QStringLiteral("name") ? FileSearch::Sort::Name
                                                   : FileSearch::Sort::Size;
-        const auto limit = wholeArg(QStringLiteral("limit"), a);
-        q.limit = numberArg(QStringLiteral("limit"), a) ? std::min<qint64>(limit.value_or(200), 200) : 50;
+        q.limit = wholeNumberArg(QStringLiteral("limit"), a, std::numeric_limits<qint64>::min(), 200).value_or(50);
         return q;
     }
 

@@ -435,7 +435,10 @@ public:
             if (real == s || real.startsWith(s + QLatin1Char('/')))
                 co_return std::unexpected(ToolError{QStringLiteral("Mivel doesn't look for duplicates in %1.").arg(folder)});
         }
-        const qint64 minBytes = std::max<qint64>(wholeArg(QStringLiteral("min_size_mb"), arguments, 1000000.0).value_or(0), 1);
+        // A size that is no number, or none a file can have, counts as none given.
+        const std::optional<double> megabytes = numberArg(QStringLiteral("min_size_mb"), arguments);
+        const qint64 minBytes
+            = std::max<qint64>(megabytes ? truncatedWhole(*megabytes * 1000000.0).value_or(0) : 0, 1);
         QElapsedTimer clock;
         clock.start();
         QFuture<DuplicateScan> future = QtConcurrent::run([folder, minBytes] { return scanDuplicates(folder, minBytes); });
@@ -500,10 +503,10 @@ public:
         if (format != QLatin1String("jpeg") && format != QLatin1String("png") && format != QLatin1String("heic"))
             co_return std::unexpected(ToolError{QStringLiteral("The format must be jpeg, png or heic.")});
         const QString ext = format == QLatin1String("jpeg") ? QStringLiteral("jpg") : format;
-        const qint64 maxPixels = numberArg(QStringLiteral("max_pixels"), arguments)
-                                     ? wholeArg(QStringLiteral("max_pixels"), arguments).value_or(0)
-                                     : 0;
-        if (numberArg(QStringLiteral("max_pixels"), arguments) && maxPixels < 1)
+        // Beyond what any picture has, the longest side is kept as it is.
+        const std::optional<qint64> givenPixels = wholeNumberArg(QStringLiteral("max_pixels"), arguments, 0, 1 << 20);
+        const qint64 maxPixels = givenPixels.value_or(0);
+        if (givenPixels && maxPixels < 1)
             co_return std::unexpected(ToolError{QStringLiteral("max_pixels must be a whole number of at least 1.")});
         QStringList sources;
         for (const QString &text : stringListArg(QStringLiteral("paths"), arguments))

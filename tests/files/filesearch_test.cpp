@@ -241,7 +241,6 @@ TEST(FindFiles, CardReplyAndArguments)
         {{{"folder", home.path()}}, "Give at least one filter (size, name, type or date), or the search would list every file."},
         {{{"folder", home.file("nope")}, {"name_contains", "x"}}, nullptr},
         {{{"min_size_mb", 1e300}}, "min_size_mb is too large."},
-        {{{"older_than_days", "1e30"}}, "older_than_days is too large."},
     };
     for (const auto &c : refused) {
         FakeToolContext other;
@@ -253,6 +252,14 @@ TEST(FindFiles, CardReplyAndArguments)
             EXPECT_EQ(r.error(), QStringLiteral("There's no folder at %1.").arg(home.file("nope")));
         EXPECT_TRUE(other.shown.isEmpty());
     }
+    // Numbers beyond any meaning are held to the nearest that has one, never cast blindly.
+    FakeToolContext huge;
+    run = runTool(*tool, {{"folder", home.path()}, {"older_than_days", "1e30"}, {"limit", -5}}, huge);
+    ASSERT_TRUE(run.result.has_value()) << run.error().toStdString();
+    EXPECT_EQ(run.reply()["matched"].toInt(), 0);
+    run = runTool(*tool, {{"folder", home.path()}, {"modified_within_days", 1e30}, {"limit", -5}}, huge);
+    EXPECT_EQ(run.reply()["matched"].toInt(), 2);
+    EXPECT_EQ(run.reply()["files"].toArray().size(), 1);
     FakeToolContext limited;
     run = runTool(*tool, {{"folder", home.path()}, {"extensions", QJsonArray{"iso"}}, {"limit", 500}, {"title", "  "}}, limited);
     EXPECT_EQ(limited.shown[0].as<Card::FileList>()->title, "2 files found");

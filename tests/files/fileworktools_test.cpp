@@ -330,7 +330,7 @@ TEST(ConvertImages, WritesBesideTheOriginalNeverOverItAndUndoes)
     FakeToolContext bad(&tools.journal);
     EXPECT_EQ(runTool(*tools["convert_images"], {{"paths", png}, {"format", "../../x"}}, bad).error(),
               "The format must be jpeg, png or heic.");
-    EXPECT_EQ(runTool(*tools["convert_images"], {{"paths", png}, {"format", "png"}, {"max_pixels", 1e300}}, bad).error(),
+    EXPECT_EQ(runTool(*tools["convert_images"], {{"paths", png}, {"format", "png"}, {"max_pixels", -3}}, bad).error(),
               "max_pixels must be a whole number of at least 1.");
     FakeToolContext device(&tools.journal);
     run = runTool(*tools["convert_images"], {{"paths", "/dev/zero"}, {"format", "png"}}, device);

@@ -147,13 +147,6 @@ std::optional<qint64> truncatedWhole(double value)
     return static_cast<qint64>(whole);
 }
 
-std::optional<qint64> wholeArg(const QString &key, const ToolArguments &arguments, double scale)
-{
-    const std::optional<double> number = numberArg(key, arguments);
-    if (!number)
-        return std::nullopt;
-    return truncatedWhole(*number * scale);
-}
 
 } // namespace mivel
 

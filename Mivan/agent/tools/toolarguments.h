@@ -35,12 +35,9 @@ namespace mivel {
 [[nodiscard]] std::optional<double> parseDecimal(QStringView text);
 
 // `value` truncated toward zero to a whole number; none when it is not finite or the whole
-// number doesn't fit 64 bits. The one road from a model's number to an integer.
+// number doesn't fit 64 bits: for a model's number scaled first (megabytes to bytes), where
+// wholeNumberArg's clamp would change its meaning.
 [[nodiscard]] std::optional<qint64> truncatedWhole(double value);
-
-// numberArg of `key` times `scale`, truncated toward zero (truncatedWhole); none when absent or
-// out of range.
-[[nodiscard]] std::optional<qint64> wholeArg(const QString &key, const ToolArguments &arguments, double scale = 1);
 
 } // namespace mivel
 
