@@ -23,7 +23,8 @@ class FilesEndToEnd(unittest.TestCase):
         cls.desktop = Desktop()
         d = cls.desktop
         settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
-                    "engine.ollamaModel": "standin:1b", "engine.smartRouting": False}
+                    "engine.ollamaModel": "standin:1b", "engine.smartRouting": False,
+                    "onboarding.skipped": True}
         with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
             json.dump(settings, f)
         cls.folder = os.path.join(d.home, "Downloads", "e2e")
