@@ -8,6 +8,8 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${MIVEL_BUILD_DIR:-$top/build}"
 # Independent peers from npm that tests compare against (pinned by lock files).
 cmake --build "$build" --target sse-peer
+cmake --build "$build" --target mailauth-peer
+cmake --build "$build" --target gmail-types-peer
 # The text normalization oracles: npm number-word converters (pinned by their lock file).
 cmake --build "$build" --target textnorm-oracles
 export QT_QPA_PLATFORM=offscreen

@@ -37,9 +37,9 @@ QString pkceChallenge(const QString &verifier)
     return QString::fromLatin1(base64Url(sha256(verifier.toUtf8())));
 }
 
-std::optional<Pkce> pkce()
+std::optional<Pkce> pkce(int randomBytes)
 {
-    QByteArray random(32, '\0');
+    QByteArray random(randomBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char *>(random.data()), int(random.size())) != 1)
         return std::nullopt;
     Pkce pair;

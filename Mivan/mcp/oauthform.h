@@ -43,7 +43,8 @@ struct Pkce {
 };
 
 // A fresh PKCE pair from the system's secure random source; none when it has no randomness.
-[[nodiscard]] std::optional<Pkce> pkce();
+// The verifier is `randomBytes` random bytes in base64url (32 bytes: 43 characters, 48: 64).
+[[nodiscard]] std::optional<Pkce> pkce(int randomBytes = 32);
 // The challenge of a verifier (S256).
 [[nodiscard]] QString pkceChallenge(const QString &verifier);
 // A fresh state: a random UUID's upper-case text, its UTF-8 bytes as base64url (48 characters).

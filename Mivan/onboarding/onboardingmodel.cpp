@@ -582,4 +582,10 @@ void OnboardingModel::refreshConnect()
     Q_EMIT connectChanged();
 }
 
+void OnboardingModel::restoreBackup()
+{
+    if (m_services.showRestore)
+        m_services.showRestore();
+}
+
 } // namespace mivel

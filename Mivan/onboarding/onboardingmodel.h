@@ -74,11 +74,14 @@ class OnboardingModel : public QObject
     Q_PROPERTY(QVariantList weekdayChoices READ weekdayChoices CONSTANT)
     // The window's own colours, by role.
     Q_PROPERTY(QVariantMap colours READ colours CONSTANT)
+    Q_PROPERTY(bool canRestore READ canRestore CONSTANT)
 
 public:
     struct Services {
         // Opens the settings window at a tab ("ai"); none: rows that need it are hidden.
         std::function<void(const QString &tab)> openSettings;
+        // Opens the backup's restore window; none: the welcome page's restore button is hidden.
+        std::function<void()> showRestore;
         // "ext.enabled": sharing with other AI apps is on.
         std::function<bool()> sharingOn;
         // The key that opens the panel ("Alt+Space"); empty when none is bound.
@@ -156,6 +159,9 @@ public:
 
     // Moves by d steps (the frame's Back and primary button), clamped into the active steps.
     Q_INVOKABLE void go(int d);
+    // "Restore a backup": the restore window opens and takes over; nothing here changes.
+    Q_INVOKABLE void restoreBackup();
+    [[nodiscard]] bool canRestore() const { return bool(m_services.showRestore); }
     Q_INVOKABLE void setJob(const QString &id);
     Q_INVOKABLE void setPosture(const QString &id);
     Q_INVOKABLE void toggleWorkday(int day);

@@ -26,6 +26,7 @@ OnboardingWindow::OnboardingWindow(Services services, QObject *parent)
 {
     OnboardingModel::Services modelServices;
     modelServices.openSettings = m_services.openSettings;
+    modelServices.showRestore = m_services.showRestore;
     SettingsStore *settings = &m_services.settings;
     modelServices.sharingOn = [settings] { return settings->boolValue(QStringLiteral("ext.enabled")); };
     modelServices.summonKey = m_services.summonKey;

@@ -35,6 +35,8 @@ public:
         std::function<void()> showPanel;
         // The settings window at a tab ("ai"); none: the rows that would open it are hidden.
         std::function<void(const QString &tab)> openSettings;
+        // The backup's restore window; none: the welcome page offers no restore.
+        std::function<void()> showRestore;
         // The key that opens the panel ("Alt+Space"); empty when none is bound.
         std::function<QString()> summonKey;
         // The data folder, whose "Onboarding" folder may hold the steps' videos.

@@ -17,6 +17,10 @@ namespace mivel {
 
 class AccessibilityStatus;
 class ActivityLog;
+class AppDelegate;
+class ChatLibrary;
+class ChatsWindow;
+class UndoJournal;
 class CardOpener;
 struct DesktopServices;
 class LinkOpener;
@@ -31,16 +35,26 @@ class ConversationArea final : public Area
 public:
     // `desktop` must outlive the area.
     ConversationArea(DesktopServices &desktop, RunRegistry &runs, EngineSettings &engines,
-                     std::shared_ptr<ActivityLog> activity, AccessibilityStatus *accessibility);
+                     std::shared_ptr<ActivityLog> activity, AccessibilityStatus *accessibility,
+                     UndoJournal *journal = nullptr);
     ~ConversationArea() override;
 
     [[nodiscard]] QString name() const override { return QStringLiteral("conversation"); }
     void addTools(ToolCatalogue &catalogue) override;
     void useRegistry(const ToolRegistry &registry) override;
     void attach(AreaShell &shell) override;
+    // "mivel://chats" (with "?id=<chat id>" for one saved chat) opens the chats window.
+    [[nodiscard]] QList<AreaRoute> routes() override;
+    // "Chats…" in the status menu.
+    [[nodiscard]] QList<AreaMenuItem> menuItems() const override;
+    [[nodiscard]] bool busy() const override;
 
-    // What the panel reaches on this desktop.
-    [[nodiscard]] PanelServices panelServices() { return m_wiring.panelServices(); }
+    // What the panel reaches on this desktop, with the chats window as its big window.
+    [[nodiscard]] PanelServices panelServices();
+    // The saved chats with their folders, pins and titles (one for the app; made on first use).
+    [[nodiscard]] ChatLibrary &chatLibrary();
+    // The chats window, made on first use (needs the undo journal).
+    [[nodiscard]] ChatsWindow *chatsWindow();
     // What every chat of the app is made with, and the composer's mention candidates.
     [[nodiscard]] const ChatPorts &chatPorts() const { return m_wiring.chatPorts(); }
     [[nodiscard]] MentionCatalogue &mentions() const { return m_wiring.mentions(); }
@@ -57,6 +71,10 @@ private:
     std::unique_ptr<XdgDesktopOpener> m_opener;
     std::unique_ptr<LinkOpener> m_links;
     std::unique_ptr<CardOpener> m_cardOpener;
+    UndoJournal *m_journal = nullptr;
+    AreaShell *m_shell = nullptr;
+    std::unique_ptr<ChatLibrary> m_library;
+    std::unique_ptr<ChatsWindow> m_chats;
 };
 
 } // namespace mivel

@@ -2,6 +2,7 @@
 #include "app/environment.h"
 #include "app/log.h"
 #include "app/settingsstore.h"
+#include "backup/restorefinish.h"
 #include "shell/appdelegate.h"
 #include "shell/rootareas.h"
 #include "shell/desktopservices.h"
@@ -33,6 +34,7 @@
 #include "memory/recorderservices.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDBusConnection>
 #include <QDir>
 #include <QElapsedTimer>
@@ -126,8 +128,10 @@ int main(int argc, char **argv)
     }
 
     if (!mivel::isTestRun()) {
-        // A pending restore from a backup is finished here once the backup area is built.
+        // A restore staged by the previous run swaps its folder in before anything opens the data
+        // folder or reads the settings it brings.
         mivel::SettingsStore &defaults = mivel::settingsDefaults();
+        mivel::restorefinish::finishPendingRestore(mivel::appFolder(), defaults, QDateTime::currentDateTime());
         mivel::migrateSettings(defaults.persistentDomain(QLatin1String(mivel::kOldSettingsDomain)), defaults,
                                QString::fromLatin1(mivel::kSettingsDomain));
     }

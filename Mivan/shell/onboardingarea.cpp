@@ -7,9 +7,11 @@
 
 namespace mivel {
 
-OnboardingArea::OnboardingArea(SettingsStore &settings, std::function<void(const QString &tab)> openSettings)
+OnboardingArea::OnboardingArea(SettingsStore &settings, std::function<void(const QString &tab)> openSettings,
+                               std::function<void()> showRestore)
     : m_settings(settings)
     , m_openSettings(std::move(openSettings))
+    , m_showRestore(std::move(showRestore))
 {
 }
 
@@ -72,6 +74,7 @@ OnboardingWindow &OnboardingArea::firstRun()
             }
         };
         services.openSettings = m_openSettings;
+        services.showRestore = m_showRestore;
         services.summonKey = [this] { return m_summonKey; };
         services.dataFolder = dataFolder();
         m_window = std::make_unique<OnboardingWindow>(services);

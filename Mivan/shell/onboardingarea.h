@@ -20,7 +20,9 @@ class OnboardingArea final : public Area, public ShellFirstRun
 public:
     // `openSettings` opens the settings window at a tab ("ai"); none: the rows that would need
     // it are hidden.
-    OnboardingArea(SettingsStore &settings, std::function<void(const QString &tab)> openSettings);
+    // `showRestore`: the backup's restore window (none: the first-run window offers no restore).
+    OnboardingArea(SettingsStore &settings, std::function<void(const QString &tab)> openSettings,
+                   std::function<void()> showRestore = {});
     ~OnboardingArea() override;
 
     [[nodiscard]] QString name() const override { return QStringLiteral("onboarding"); }
@@ -42,6 +44,7 @@ public:
 private:
     SettingsStore &m_settings;
     std::function<void(const QString &tab)> m_openSettings;
+    std::function<void()> m_showRestore;
     AreaShell *m_shell = nullptr;
     std::unique_ptr<OnboardingWindow> m_window;
     QString m_summonKey;

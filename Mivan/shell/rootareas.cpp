@@ -6,6 +6,7 @@
 #include "agent/tools/toolcatalogue.h"
 #include "agent/tools/toolregistry.h"
 #include "app/log.h"
+#include "shell/backuparea.h"
 #include "shell/appsarea.h"
 #include "shell/computerarea.h"
 #include "shell/conversationarea.h"
@@ -48,7 +49,8 @@ ToolRegistry plugInAreas(const QList<Area *> &areas, ToolCatalogue &catalogue)
 RootAreas::RootAreas(const RootParts &p)
     : m_journal(p.journal)
 {
-    auto conversation = std::make_unique<ConversationArea>(p.desktop, p.runs, p.engines, p.activity, p.accessibility);
+    auto conversation = std::make_unique<ConversationArea>(p.desktop, p.runs, p.engines, p.activity, p.accessibility,
+                                                           &p.journal);
     MentionCatalogue &mentions = conversation->mentions();
     ChatArchive &chats = conversation->chatArchive();
     CardOpener &opener = conversation->cardOpener();
@@ -59,10 +61,15 @@ RootAreas::RootAreas(const RootParts &p)
     m_areas.push_back(std::make_unique<ComputerArea>(p.desktop, p.settings));
     m_areas.push_back(std::make_unique<AppsArea>(p.desktop, p.settings, p.notices));
     m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
-    m_areas.push_back(std::make_unique<OnboardingArea>(p.settings, [this](const QString &tab) {
-        if (SettingsArea *settings = areaPart<SettingsArea>(list()))
-            settings->showSettingsWindow(settingstab::fromRaw(tab));
-    }));
+    m_areas.push_back(std::make_unique<BackupArea>(p.settings, p.notices, opener));
+    BackupArea *backup = areaPart<BackupArea>(list());
+    m_areas.push_back(std::make_unique<OnboardingArea>(
+        p.settings,
+        [this](const QString &tab) {
+            if (SettingsArea *settings = areaPart<SettingsArea>(list()))
+                settings->showSettingsWindow(settingstab::fromRaw(tab));
+        },
+        [backup] { backup->showRestoreWindow(); }));
     // The settings window hosts every other area's pages.
     MemoryArea *memory = areaPart<MemoryArea>(list());
     auto areaTabs = [this] {

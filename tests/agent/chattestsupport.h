@@ -13,6 +13,7 @@
 #include "agent/engines/toolhost.h"
 #include "agent/tools/mivantool.h"
 #include "app/settingsstore.h"
+#include "app/undoer.h"
 #include "app/undojournal.h"
 #include "support/testenv.h"
 
@@ -183,5 +184,20 @@ struct ChatFixture : ChatDoubles {
         return std::make_unique<Chat>(std::move(engine), journal, QStringLiteral("/run/mcp.sock"), ports());
     }
 };
+
+// Puts an undo-journal entry back through a real Undoer, as the app's ChatUndo does: the number
+// of things put back, or why not.
+inline std::function<QCoro::Task<std::expected<int, QString>>(QUuid)> undoThrough(Undoer &undoer)
+{
+    return [&undoer](QUuid id) -> QCoro::Task<std::expected<int, QString>> {
+        return [](Undoer *undoer, QUuid id) -> QCoro::Task<std::expected<int, QString>> {
+            QCoro::Task<std::expected<UndoReport, UndoError>> undoing = undoer->undo(id);
+            const std::expected<UndoReport, UndoError> report = co_await std::move(undoing);
+            if (!report)
+                co_return std::unexpected(report.error().message);
+            co_return report->restored;
+        }(&undoer, id);
+    };
+}
 
 } // namespace mivel::test

@@ -238,15 +238,7 @@ TEST(History, ADeletedChatGoesToTheTrashAndUndoPutsItBack)
     ChatArchive archive(data.path());
     TrashDouble trash(data.file(QStringLiteral("Trash")));
     Undoer undoer(fx.chatFx.journal, Undoer::Services{&trash});
-    fx.chatFx.undo.undoWith = [&undoer](QUuid id) -> QCoro::Task<std::expected<int, QString>> {
-        return [](Undoer *undoer, QUuid id) -> QCoro::Task<std::expected<int, QString>> {
-            QCoro::Task<std::expected<UndoReport, UndoError>> undoing = undoer->undo(id);
-            const std::expected<UndoReport, UndoError> report = co_await std::move(undoing);
-            if (!report)
-                co_return std::unexpected(report.error().message);
-            co_return report->restored;
-        }(&undoer, id);
-    };
+    fx.chatFx.undo.undoWith = undoThrough(undoer);
     const SavedChat rome = saved(QStringLiteral("Rome"), {turn(QStringLiteral("flights?"), {Item{Item::Text{"Two."}}})});
     ASSERT_TRUE(archive.save(rome));
     HistoryServices services = fx.services();

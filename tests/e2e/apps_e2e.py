@@ -28,6 +28,7 @@ class AppsEndToEnd(unittest.TestCase):
         with open(os.path.join(cls.calendar, "displayname"), "w") as f:
             f.write("Personal\n")
         settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
+                    "onboarding.skipped": True,  # the panel, not the first-run window, opens at launch
                     "engine.ollamaModel": "standin:1b", "engine.smartRouting": False,
                     "apps.calendarFolders": [cls.calendars], "apps.calendarAccess": True,
                     "apps.remindersAccess": True}

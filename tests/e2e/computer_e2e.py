@@ -22,6 +22,7 @@ class ComputerEndToEnd(unittest.TestCase):
         d = cls.desktop
         d.env["GSETTINGS_BACKEND"] = "keyfile"
         settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
+                    "onboarding.skipped": True,  # the panel, not the first-run window, opens at launch
                     "engine.ollamaModel": "standin:1b", "engine.smartRouting": False}
         with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
             json.dump(settings, f)

@@ -2,6 +2,7 @@
 // against a real notmuch index over a generated Maildir, and a scripted index for timing.
 
 #include "mail/localmail.h"
+#include "mail/senderauth.h"
 
 #include "app/settingsstore.h"
 #include "support/coro.h"
@@ -354,12 +355,15 @@ TEST(LocalMail, SlowIndexMakesMailBusyForEightMinutes)
     const auto first = await(gateway.mail->recent({}, 60, kNow));
     ASSERT_FALSE(first);
     EXPECT_TRUE(first.error().contains(QStringLiteral("timed out")));
-    const qsizetype asked = index->windows.size();
     const auto second = await(gateway.mail->search({}, 1, QStringLiteral("k"), kNow));
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error(), busy);
-    QThread::msleep(900); // the slow calls end
-    EXPECT_EQ(index->windows.size(), asked) << "a busy call never reaches the index";
+    // The first, slow call reaches the index (on a loaded machine its thread may start late);
+    // the one that timed out while waiting behind it, and the busy one, never do.
+    for (int i = 0; i < 100 && index->windows.size() < 1; ++i)
+        QThread::msleep(50);
+    QThread::msleep(900);
+    EXPECT_EQ(index->windows.size(), 1) << "a busy call never reaches the index";
 
     gateway.clock = kNow.addSecs(479);
     EXPECT_TRUE(gateway.mail->busy());
@@ -368,4 +372,35 @@ TEST(LocalMail, SlowIndexMakesMailBusyForEightMinutes)
     const auto again = await(gateway.mail->recent({}, 60, kNow));
     ASSERT_TRUE(again) << again.error().toStdString();
     EXPECT_EQ(again->size(), 1);
+}
+
+// The sender check reads a local mail's header block through the gateway: the provider's field
+// counts, a field the sender wrote below a relay's does not.
+TEST(LocalMail, SenderCheckReadsTheHeaderBlock)
+{
+    if (!haveNotmuch())
+        GTEST_SKIP() << "notmuch is not installed";
+    Maildir box;
+    box.add(QStringLiteral("INBOX"), QStringLiteral("signed@x"), QStringLiteral("Bill"), kNow.addSecs(-60),
+            "Authentication-Results: mx.provider.test;\n\tdkim=pass header.d=mail.example.org header.s=s1;\n"
+            "\tdmarc=pass header.from=example.org\n");
+    box.add(QStringLiteral("INBOX"), QStringLiteral("forged@x"), QStringLiteral("Refund"), kNow.addSecs(-120),
+            "Authentication-Results: mx.provider.test; spf=none\n"
+            "Authentication-Results: relay.example.net; none\n"
+            "Authentication-Results: mx.provider.test; dkim=pass header.d=example.org\n");
+    box.index();
+    Gateway gateway(std::shared_ptr<MailIndex>(makeNotmuchIndex(box.store())));
+    const auto found = await(gateway.mail->search({}, 7, QStringLiteral("all"), kNow));
+    ASSERT_TRUE(found) << found.error().toStdString();
+    ASSERT_EQ(found->size(), 2);
+
+    SenderCheckSources sources;
+    sources.local = gateway.mail.get();
+    sources.trustedServers = [](const MailHeader &) { return QStringList{QStringLiteral("mx.provider.test")}; };
+    EXPECT_EQ(await(verifiedSenderDomain(found->at(0), sources)), QStringLiteral("example.org"));
+    EXPECT_FALSE(await(verifiedSenderDomain(found->at(1), sources)));
+    // A file read as mail has number 0: nothing is asked of the store.
+    MailHeader file = found->at(0);
+    file.ref = MailHeader::Local{0, 0};
+    EXPECT_FALSE(await(verifiedSenderDomain(file, sources)));
 }

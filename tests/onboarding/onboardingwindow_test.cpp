@@ -22,13 +22,16 @@ struct Fixture {
     TempFolder folder;
     SettingsStore settings{folder.path(), "test"};
     int panelShown = 0;
+    int restoresShown = 0;
     QStringList settingsOpened;
     QString accountName = "Robin";
     std::unique_ptr<OnboardingWindow> flow;
 
-    Fixture()
+    explicit Fixture(bool canRestore = true)
     {
         OnboardingWindow::Services services{settings, {}, {}, {}, {}, {}};
+        if (canRestore)
+            services.showRestore = [this] { ++restoresShown; };
         services.showPanel = [this] { ++panelShown; };
         services.openSettings = [this](const QString &tab) { settingsOpened << tab; };
         services.dataFolder = folder.path();
@@ -139,6 +142,30 @@ TEST(OnboardingWindow, AStoredOffAutonomyIsWrittenBackAsOff)
     g.flow->show();
     g.flow->finish();
     EXPECT_EQ(g.settings.stringValue("pro.autonomy"), "ask");
+}
+
+TEST(OnboardingWindow, RestoreABackupHandsOverToTheRestoreWindow)
+{
+    Fixture f;
+    f.flow->show();
+    f.flow->model().setName("Sam");
+    ASSERT_TRUE(f.find("restoreBackup"));
+    EXPECT_TRUE(f.find("restoreBackup")->property("visible").toBool());
+    f.click("restoreBackup");
+    settle();
+    EXPECT_EQ(f.restoresShown, 1);
+    // The first-run window stays where it was, nothing stored.
+    ASSERT_NE(f.flow->window(), nullptr);
+    EXPECT_TRUE(f.flow->window()->isVisible());
+    EXPECT_EQ(f.flow->model().currentStepName(), QStringLiteral("welcome"));
+    EXPECT_EQ(f.flow->model().name(), QStringLiteral("Sam"));
+    EXPECT_FALSE(f.settings.contains("coach.profile"));
+
+    // Without a backup area the button isn't offered.
+    Fixture none(false);
+    none.flow->show();
+    ASSERT_TRUE(none.find("restoreBackup"));
+    EXPECT_FALSE(none.find("restoreBackup")->property("visible").toBool());
 }
 
 TEST(OnboardingWindow, SkippingStoresOnlyTheSkip)

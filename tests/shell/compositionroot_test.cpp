@@ -4,6 +4,7 @@
 #include "agent/chat/chatundo.h"
 #include "agent/chat/runregistry.h"
 #include "agent/chat/savedchat.h"
+#include "agent/chats/chatswindow.h"
 #include "agent/engines/enginesettings.h"
 #include "agent/qml/cardactions.h"
 #include "agent/qml/cardviews.h"
@@ -200,7 +201,7 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     for (const Area *area : root.areas.list())
         names << area->name();
     EXPECT_EQ(names,
-              (QStringList{"conversation", "mcp", "memory", "files", "computer", "apps", "updates", "onboarding", "settings"}));
+              (QStringList{"conversation", "mcp", "memory", "files", "computer", "apps", "updates", "backup", "onboarding", "settings"}));
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
     const ShellServices services = root.areas.shellServices();
@@ -212,12 +213,15 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     EXPECT_EQ(dynamic_cast<Area *>(services.updates)->name(), "updates");
     ASSERT_NE(services.firstRun, nullptr);
     EXPECT_EQ(dynamic_cast<Area *>(services.firstRun)->name(), "onboarding");
-    // An updater that hasn't started offers no menu item; only the settings window answers a
-    // link ("mivel://settings").
+    // An updater that hasn't started offers no menu item; only the settings window and the
+    // chats window answer a link ("mivel://settings", "mivel://chats").
     for (Area *area : root.areas.list()) {
         if (area->name() == "settings") {
             ASSERT_EQ(area->routes().size(), 1);
             EXPECT_EQ(area->routes()[0].host, "settings");
+        } else if (area->name() == "conversation") {
+            ASSERT_EQ(area->routes().size(), 1);
+            EXPECT_EQ(area->routes()[0].host, "chats");
         } else {
             EXPECT_TRUE(area->routes().isEmpty()) << area->name().toStdString();
         }
@@ -228,6 +232,27 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     const QList<AreaSettingsTab> tabs = areaPart<McpArea>(root.areas.list())->settingsTabs();
     ASSERT_EQ(tabs.size(), 1);
     EXPECT_EQ(tabs[0].id, "connections");
+}
+
+// The chats window's link and its status-menu item reach the one window, over the one archive
+// the panel's history lists.
+TEST(CompositionRoot, TheChatsLinkAndMenuItemOpenTheOneChatsWindow)
+{
+    RootWithAreas root;
+    auto *conversation = areaPart<ConversationArea>(root.areas.list());
+    ASSERT_NE(conversation, nullptr);
+    const QList<AreaMenuItem> items = conversation->menuItems();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].title, QString::fromUtf8("Chats\u2026"));
+    conversation->routes().value(0).open(QUrl("mivel://chats?id=not-an-id"));
+    ChatsWindow *window = conversation->chatsWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->window(), nullptr);
+    EXPECT_TRUE(window->window()->isVisible());
+    items[0].run();
+    EXPECT_EQ(conversation->chatsWindow(), window);
+    EXPECT_EQ(&window->library().archive(), &conversation->chatArchive());
+    EXPECT_TRUE(bool(conversation->panelServices().openConversation));
 }
 
 // Every way into the settings window reaches the one window: its link (with or without a

@@ -110,12 +110,60 @@ F vorder() { return del("preserve_order: true "); }
 struct Built {
   std::vector<F> classify;   // class tokens
   std::vector<F> verbalize;  // class bodies (inside " tokens { ... } ")
+  // Where the classes that English ranges join stand in `classify`, and the year alone.
+  size_t cardinal = 0, money = 0, time = 0, measure = 0;
+  F year;
+  // Arcs between classes: from the end of one class token, a connector, into another.
+  struct Link { size_t from, to; F connector; };
+  std::vector<Link> links;
+  std::vector<bool> entry, exit;  // per class: reached from the token start / ends a token
 };
+
+// The union of the class tokens plus the links between them (sharing each class's
+// machine instead of copying it into every pair it takes part in).
+F linked_union(const Built &b) {
+  F out;
+  const int start = out.AddState();
+  out.SetStart(start);
+  std::vector<int> offset;
+  const auto copy_in = [&out](const F &m) {
+    const int base = out.NumStates();
+    for (int s = 0; s < m.NumStates(); ++s) out.AddState();
+    for (int s = 0; s < m.NumStates(); ++s)
+      for (fst::ArcIterator<F> it(m, s); !it.Done(); it.Next()) {
+        StdArc a = it.Value();
+        a.nextstate += base;
+        out.AddArc(base + s, a);
+      }
+    return base;
+  };
+  for (size_t i = 0; i < b.classify.size(); ++i) {
+    const F &m = b.classify[i];
+    const int base = copy_in(m);
+    offset.push_back(base);
+    if (b.entry[i]) out.AddArc(start, StdArc(0, 0, W::One(), base + m.Start()));
+    if (b.exit[i])
+      for (int s = 0; s < m.NumStates(); ++s) out.SetFinal(base + s, m.Final(s));
+  }
+  for (const Built::Link &l : b.links) {
+    const F &from = b.classify[l.from];
+    const int cbase = copy_in(l.connector);
+    for (int s = 0; s < from.NumStates(); ++s)
+      if (from.Final(s) != W::Zero())
+        out.AddArc(offset[l.from] + s, StdArc(0, 0, from.Final(s), cbase + l.connector.Start()));
+    const int to_start = offset[l.to] + b.classify[l.to].Start();
+    for (int s = 0; s < l.connector.NumStates(); ++s)
+      if (l.connector.Final(s) != W::Zero())
+        out.AddArc(cbase + s, StdArc(0, 0, l.connector.Final(s), to_start));
+  }
+  return out;
+}
 
 void add_numbers(const Lang &L, Built &b, const F &num, const F &copy, const std::string &sp) {
   // cardinal: "-5" -> negative: "true" integer: "five"
   const F neg_c = opt(cf("negative", cat(del("-"), ins("true"))));
   b.classify.push_back(cls("cardinal", cat(neg_c, cf("integer", num)), 0.2f));
+  b.cardinal = b.classify.size() - 1;
   const F neg_v = opt(vf("negative", cat(del("true"), ins(L.minus)), sp));
   b.verbalize.push_back(vcls("cardinal", cat(neg_v, vf("integer", copy, sp))));
   // decimal: integer_part and fractional_part read digit by digit
@@ -155,6 +203,7 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
   }
   if (cs.empty()) return;
   b.classify.push_back(cls("money", uni(cs), 0.1f));
+  b.money = b.classify.size() - 1;
   const F fieldv = uni(std::vector<F>{vf("integer_part", copy, sp), vf("currency_maj", copy, sp),
                                       vf("fractional_part", copy, sp), vf("currency_min", copy, sp)});
   b.verbalize.push_back(vcls("money", cat(plus(fieldv), vorder())));
@@ -184,6 +233,7 @@ void add_time(const Lang &L, Built &b, const F &copy, const std::string &sp) {
     body = uni(body, weighted(hm, -0.05f));
   }
   b.classify.push_back(cls("time", body, 0.1f));
+  b.time = b.classify.size() - 1;
   const F fieldv = uni(std::vector<F>{vf("hours", copy, sp), vf("minutes", copy, sp), vf("suffix", copy, sp)});
   b.verbalize.push_back(vcls("time", plus(fieldv)));
 }
@@ -238,6 +288,7 @@ void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
                                                             opt(cf("day", cat(table(days), acc("日"))))))));
   }
   b.classify.push_back(cls("date", uni(shapes), 0.05f));
+  b.year = cls("date", cf("year", year), 0.05f);
   const F fieldv = uni(std::vector<F>{vf("day", copy, sp), vf("month", copy, sp), vf("year", copy, sp)});
   b.verbalize.push_back(vcls("date", cat(plus(fieldv), opt(vorder()))));
 }
@@ -280,6 +331,7 @@ void add_extras(const Lang &L, Built &b, const F &num, const F &copy, const std:
                                     cat(card, gap, cf("units", uni(units_many))),
                                     cat(dec, gap, cf("units", uni(units_many)))});
   b.classify.push_back(cls("measure", meas, 0.05f));
+  b.measure = b.classify.size() - 1;
   const F cardv = vcls("cardinal", vf("integer", copy, sp));
   const F decv = vcls("decimal", cat(vf("integer_part", copy, sp), ins("point "), vf("fractional_part", copy, sp)));
   b.verbalize.push_back(vcls("measure", cat(uni(cardv, decv), vf("units", copy, sp))));
@@ -310,6 +362,42 @@ void add_extras(const Lang &L, Built &b, const F &num, const F &copy, const std:
                        cat(cf("numerator", table(nums)), del("/"), cf("denominator", table(many_den))));
   b.classify.push_back(cls("fraction", frac_c, 0.1f));
   b.verbalize.push_back(vcls("fraction", cat(vf("numerator", copy, sp), vf("denominator", copy, sp))));
+}
+
+// English ranges and compounds: two quantities joined by a sign, each side a token of its
+// class and the sign a word token between them.
+//   $5-$10, 9am-5pm, 3:30-4:30    -> money / time, "to", money / time
+//   5-10 kg, 10 - 20 km           -> cardinal, "to", measure
+//   1990-1995, 1990-95            -> year, "to", year (or cardinal when not four digits)
+//   10-20                         -> cardinal, "-", cardinal (spoken "ten-twenty")
+//   10–20                         -> cardinal, "to", cardinal (an en dash reads "to")
+//   2+3, 1920x1080                -> cardinal, "plus" / "x", cardinal
+// A reading costs the sum of its tokens, so where two apply the one with cheaper tokens
+// wins (years before plain numbers); a telephone number (555-1234) stays cheaper. The
+// year alone is a class that only starts a range, and a second copy only ends one.
+void add_ranges(Built &b) {
+  b.entry.assign(b.classify.size(), true);
+  b.exit.assign(b.classify.size(), true);
+  const size_t year_left = b.classify.size();
+  b.classify.push_back(b.year);
+  b.entry.push_back(true);
+  b.exit.push_back(false);
+  const size_t year_right = b.classify.size();
+  b.classify.push_back(b.year);
+  b.entry.push_back(false);
+  b.exit.push_back(true);
+  const auto word = [](const std::string &w) { return ins(" tokens { name: \"" + w + "\" } "); };
+  const F dash = uni(del("-"), del("\u2013"));
+  const F to = cat(opt(del(" ")), dash, opt(del(" ")), word("to"));
+  b.links = {{b.money, b.money, to},
+             {b.time, b.time, to},
+             {b.cardinal, b.measure, to},
+             {year_left, year_right, to},
+             {year_left, b.cardinal, to},
+             {b.cardinal, b.cardinal, cat(del("-"), word("-"))},
+             {b.cardinal, b.cardinal, cat(opt(del(" ")), del("\u2013"), opt(del(" ")), word("to"))},
+             {b.cardinal, b.cardinal, cat(del("+"), word("plus"))},
+             {b.cardinal, b.cardinal, cat(del("x"), word("x"))}};
 }
 
 // English telephone numbers and web or e-mail addresses.
@@ -384,6 +472,7 @@ Grammars build(const Lang &L) {
   if (L.extras) {
     add_extras(L, b, num, copy, sp);
     add_codes(L, b, copy, sp);
+    add_ranges(b);
   }
 
   if (std::getenv("TEXTNORM_GEN_SIZES"))
@@ -407,7 +496,8 @@ Grammars build(const Lang &L) {
     std::string marks = ",.!?;:";
     const F punct = cat(name_open, bytes([&](int c) { return marks.find(static_cast<char>(c)) != std::string::npos; }),
                         name_close, eps(PUNCT_COST));
-    const F cls_tok = cat(uni(b.classify), opt(cat(ins(" "), punct)));
+    const F classes = b.links.empty() ? uni(b.classify) : linked_union(b);
+    const F cls_tok = cat(classes, opt(cat(ins(" "), punct)));
     const F tok = uni(cls_tok, word);
     const F ws = plus(del_bytes(ascii_ws));
     // One copy of the token machine, looped through a white-space state: a token ends

@@ -261,6 +261,30 @@ TEST_GROUP(pipeline) {
       {"zh", "1000000000", "十亿"},
       {"zh", "110001000", "一亿一千万一千"},
       {"zh", "999999999999", "九千九百九十九亿九千九百九十九万九千九百九十九"},
+      // Ranges and compounds: each side read by its class, the sign read between them.
+      {"en", "The score was 3-2.", "The score was three-two."},
+      {"en", "10 - 20", "ten - twenty"},
+      {"en", "5-10 kg", "five to ten kilograms"},
+      {"en", "10 - 20 km.", "ten to twenty kilometers."},
+      {"en", "10\u201320 kg", "ten to twenty kilograms"},
+      {"en", "pages 10\u201320", "pages ten to twenty"},
+      {"en", "$5-$10", "five dollars to ten dollars"},
+      {"en", "open 9am-5pm, daily", "open nine AM to five PM, daily"},
+      {"en", "3:30-4:30", "three thirty to four thirty"},
+      {"en", "1990-1995", "nineteen ninety to nineteen ninety five"},
+      {"en", "1990-95", "nineteen ninety to ninety five"},
+      {"en", "2+3", "two plus three"},
+      {"en", "1920x1080", "one thousand nine hundred twenty x one thousand eighty"},
+      // A year alone is still a number; a telephone number stays one.
+      {"en", "1990", "one thousand nine hundred ninety"},
+      {"en", "call 555-1234", "call five five five, one two three four"},
+      // Sides that their classes do not read leave the text as it is.
+      {"en", "0x1F", "0x1F"},
+      {"en", "a-b", "a-b"},
+      {"en", "5-", "5-"},
+      {"en", "+5", "+5"},
+      {"en", "$5-10", "$5-10"},
+      {"en", "9-5pm", "9-5pm"},
   };
   for (const Row &r : rows) CHECK_EQ(fst_normalize(r.lang, r.in), Opt(r.out));
   // ja accepts no white space: the text comes back unchanged.

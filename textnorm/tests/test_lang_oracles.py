@@ -95,6 +95,33 @@ for lang, request, values, theirs_fix, ours_fix in CASES:
         if ours_fix(a) != theirs_fix(b):
             failures.append(f"{lang} {v}: ours {a!r}, {request.split()[0]} {b!r}")
 
+# English ranges and compounds on the grammar road: each side is the converter's number
+# words. Left sides that are years (1000-2099, read as years) and the three-digit by
+# four-digit shape of a telephone number (555-1234) are other readings, left out here, and
+# so is one dollar (singular).
+pairs = [(rng.randint(0, 999_999), rng.randint(2, 999_999)) for _ in range(800)]
+pairs = [(a, b) for a, b in pairs if a != 1 and not 1000 <= a <= 2099 and not (100 <= a <= 999 and 1000 <= b <= 9999)]
+pairs += [(0, 2), (5, 10), (99, 100), (21, 22), (999_999, 999_999)]
+nums = sorted({v for p in pairs for v in p})
+theirs = dict(zip(nums, (english(s) for s in run(oracle, [f"n2words en {v}" for v in nums]))))
+SHAPES = [
+    ("{a}-{b}", "{A}-{B}"),
+    ("{a}\u2013{b}", "{A} to {B}"),
+    ("{a} - {b} kg", "{A} to {B} kilograms"),
+    ("${a}-${b}", "{A} dollars to {B} dollars"),
+    ("{a}+{b}", "{A} plus {B}"),
+    ("{a}x{b}", "{A} x {B}"),
+]
+requests, expected = [], []
+for a, b in pairs:
+    for written, spoken in SHAPES:
+        requests.append("lang en " + written.format(a=a, b=b))
+        expected.append(spoken.format(A=theirs[a], B=theirs[b]))
+for req, want, got in zip(requests, expected, run([tool], requests)):
+    compared += 1
+    if english(got.replace("-", " - ")) != english(want.replace("-", " - ")) or ("-" in want) != ("-" in got):
+        failures.append(f"{req[len('lang en '):]}: ours {got!r}, n2words gives {want!r}")
+
 # Roman numerals after a keyword: every value romans writes reads as its number words,
 # and letter strings romans turns down are left as they stand.
 values = list(range(1, 4000))

@@ -182,6 +182,24 @@ TEST_GROUP(sentences) {
            std::string("(hello) world why? x don't e-mail"));
   CHECK_EQ(itn_normalize_sentence("I paid five dollars and fifty cents at half past three", 16, false, false),
            std::string("I paid $5.50 at 03:30"));
+  // Every class turns spans down early; case, tabs and text outside ASCII (the Kelvin sign
+  // lower-cases to "k") still reach the readings.
+  const std::pair<const char *, const char *> cased[] = {
+      {"FIVE KILOMETERS", "5 km"},
+      {"Twelve Dollars And Fifty Cents", "$12.50"},
+      {"we met on THE FIFTH OF MAY", "we met on 5 MAY"},
+      {"Half Past Three PM", "03:30 P.M."},
+      {"Ten To Four", "03:50"},
+      {"Three Quarters", "3/4"},
+      {"the Twenty First", "the 21st"},
+      {"One Point Five Million", "1.5 Million"},
+      {"five\tkilometers per hour", "5 km/h"},
+      {"Doctor Smith", "Dr. Smith"},
+      {"May Fifth Nineteen Ninety", "May 5 1990"},
+      {"the Eighties", "the 80s"},
+      {"five \u212Ailometers", "5 km"},
+  };
+  for (const auto &[in, out] : cased) CHECK_EQ(itn_normalize_sentence(in, 16, false, false), std::string(out));
   CHECK_EQ(itn_normalize_sentence("one second", 16, false, true), std::string("1 second"));
   CHECK_EQ(itn_normalize_sentence("one second", 16, false, false), std::string("1 2nd"));
   CHECK_EQ(itn_normalize_sentence("five dollars", 1, false, false), std::string("5 dollars"));

@@ -8,6 +8,7 @@
 #include "platform/trash.h"
 
 #include <QDir>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -193,8 +194,13 @@ QList<SavedChat> ChatArchive::loadAll()
 {
     const QDir dir(folder());
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    QList<SavedChat> chats;
-    chats.reserve(names.size());
+    struct Listed {
+        QString name;
+        FileStamp stamp;
+        bool stale = false;
+    };
+    QList<Listed> files;
+    files.reserve(names.size());
     QSet<QString> listed;
     for (const QString &name : names) {
         // The extension is exactly "json" (".json.bak", ".JSON" and a bare ".json" are not).
@@ -202,21 +208,39 @@ QList<SavedChat> ChatArchive::loadAll()
         if (dot <= 0 || QStringView(name).mid(dot + 1) != QLatin1String("json"))
             continue;
         listed.insert(name);
-        const QString path = dir.filePath(name);
-        const std::optional<FileStamp> stamp = stampOf(path);
+        const std::optional<FileStamp> stamp = stampOf(dir.filePath(name));
         if (!stamp)
             continue;
-        auto cached = m_cache.constFind(name);
-        if (cached == m_cache.cend() || !(cached->stamp == *stamp)) {
-            Cached entry{*stamp, std::nullopt};
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly)) {
-                if (auto decoded = SavedChat::decode(file.readAll()))
-                    entry.chat = std::move(*decoded);
-            }
-            cached = m_cache.insert(name, std::move(entry));
-        }
-        if (cached->chat)
+        const auto cached = m_cache.constFind(name);
+        files << Listed{name, *stamp, cached == m_cache.cend() || !(cached->stamp == *stamp)};
+    }
+    // New and changed files are read and decoded on the pool's threads (a cold archive holds
+    // hundreds), then kept by their stamp here.
+    QList<qsizetype> stale;
+    for (qsizetype i = 0; i < files.size(); ++i)
+        if (files.at(i).stale)
+            stale << i;
+    auto read = [&dir, &files](qsizetype i) -> std::optional<SavedChat> {
+        QFile file(dir.filePath(files.at(i).name));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        auto decoded = SavedChat::decode(file.readAll());
+        return decoded ? std::optional<SavedChat>(std::move(*decoded)) : std::nullopt;
+    };
+    const QList<std::optional<SavedChat>> decoded =
+        stale.size() > 8 ? QtConcurrent::blockingMapped<QList<std::optional<SavedChat>>>(stale, read) : [&] {
+            QList<std::optional<SavedChat>> one;
+            for (const qsizetype i : std::as_const(stale))
+                one << read(i);
+            return one;
+        }();
+    for (qsizetype k = 0; k < stale.size(); ++k)
+        m_cache.insert(files.at(stale.at(k)).name, Cached{files.at(stale.at(k)).stamp, decoded.at(k)});
+    QList<SavedChat> chats;
+    chats.reserve(files.size());
+    for (const Listed &file : std::as_const(files)) {
+        const auto cached = m_cache.constFind(file.name);
+        if (cached != m_cache.cend() && cached->chat)
             chats.append(*cached->chat);
     }
     // Files that went away leave the cache with them.

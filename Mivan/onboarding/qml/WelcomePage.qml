@@ -50,4 +50,36 @@ Column {
             Component.onCompleted: forceActiveFocus()
         }
     }
+
+    // Coming from another computer: the backup's restore window takes over from here.
+    AbstractButton {
+        id: restoreButton
+        objectName: "restoreBackup"
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: page.flow.canRestore
+        padding: 6
+        hoverEnabled: true
+        Accessible.name: "Coming from another computer? Restore a backup"
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: "Pick your Mivel backup and enter its password \u2014 everything comes back"
+        contentItem: Row {
+            spacing: 6
+            Symbol {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "arrow.counterclockwise"
+                size: 13
+                color: Graphite.withOpacity(page.flow.colours.text, 0.65)
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Coming from another computer? Restore a backup"
+                color: Graphite.withOpacity(page.flow.colours.text, restoreButton.hovered ? 0.9 : 0.65)
+                font.pixelSize: 13
+                font.weight: Font.Medium
+            }
+        }
+        background: Item {}
+        onClicked: page.flow.restoreBackup()
+    }
 }

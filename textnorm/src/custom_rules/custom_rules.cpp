@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <mutex>
 #include <shared_mutex>
+#include <unordered_map>
 
 namespace textnorm::custom_rules {
 namespace {
-struct Rule {
-  std::string key;
-  std::string replacement;
-};
+// Keys (lower-cased) to replacements; keys are unique.
 struct RuleList {
   std::shared_mutex lock;
-  std::vector<Rule> rules;
+  std::unordered_map<std::string, std::string> rules;
 };
 RuleList &list() {
   // Created on first use, never released (a function-local static is initialised once,
@@ -27,25 +25,20 @@ void add_rule(std::string_view key, std::string_view replacement) {
   std::string r(replacement);
   RuleList &l = list();
   std::unique_lock g(l.lock);
-  for (Rule &rule : l.rules)
-    if (rule.key == k) { rule.replacement = std::move(r); return; }
-  l.rules.push_back({std::move(k), std::move(r)});
+  l.rules.insert_or_assign(std::move(k), std::move(r));
 }
 
 bool remove_rule(std::string_view key) {
   const std::string k = to_lower(key);
   RuleList &l = list();
   std::unique_lock g(l.lock);
-  const size_t before = l.rules.size();
-  std::erase_if(l.rules, [&](const Rule &r) { return r.key == k; });
-  return l.rules.size() < before;
+  return l.rules.erase(k) > 0;
 }
 
 void clear_rules() {
   RuleList &l = list();
   std::unique_lock g(l.lock);
-  l.rules.clear();
-  l.rules.shrink_to_fit();
+  std::unordered_map<std::string, std::string>().swap(l.rules);
 }
 
 size_t rule_count() {
@@ -55,12 +48,12 @@ size_t rule_count() {
 }
 
 Answer lookup_rule(std::string_view text) {
-  const std::string lowered = to_lower(text);
-  const std::string_view folded = trim(lowered);
   RuleList &l = list();
   std::shared_lock g(l.lock);
-  for (const Rule &r : l.rules)
-    if (r.key == folded) return r.replacement;
-  return std::nullopt;
+  if (l.rules.empty()) return std::nullopt;
+  const std::string lowered = to_lower(text);
+  const auto it = l.rules.find(std::string(trim(lowered)));
+  if (it == l.rules.end()) return std::nullopt;
+  return it->second;
 }
 }  // namespace textnorm::custom_rules

@@ -1,8 +1,16 @@
-// The grammar engine: compose an input acceptor with a grammar (dead states and epsilon
-// arcs are taken out only when the grammar loops on epsilons),
-// then one depth-first ordering and one relaxation pass to find the best output.
+// The grammar engine: compose an input acceptor with a grammar, then one depth-first
+// ordering and one relaxation pass to find the best output.
+//
+// The composition is our own: the input is a chain of bytes without epsilons, so a state
+// of the composed machine is a pair (input position, grammar state), and it is built
+// breadth-first in the order OpenFST's composition (sorted matchers, sequence filter)
+// numbers its states and arcs: first the grammar's arcs reading no input, then those
+// reading the next byte, each in the grammar's arc-sorted order. Only when the
+// composition meets a cycle (possible only for a grammar looping on epsilons) is it done
+// again with OpenFST, trimmed and freed of epsilon arcs.
 #include <fst/fstlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -11,108 +19,225 @@
 #include "fst.hpp"
 
 namespace textnorm::grammar {
+namespace {
+constexpr float INF = std::numeric_limits<float>::infinity();
+
+struct ComposedArc {
+  int32_t olabel;
+  float weight;
+  int32_t next;
+};
+
+// The composed machine in compressed rows: arcs of state s are arcs[begin[s] .. begin[s+1]).
+struct Composed {
+  std::vector<uint32_t> begin;
+  std::vector<ComposedArc> arcs;
+  std::vector<float> final_weight;
+  int32_t start = 0;
+  int size() const { return static_cast<int>(final_weight.size()); }
+};
+
+// Open-addressing map from (position, grammar state) to composed state id.
+class PairIds {
+ public:
+  explicit PairIds(size_t expected) {
+    size_t cap = 64;
+    while (cap < expected * 2) cap <<= 1;
+    keys_.assign(cap, 0);
+    ids_.resize(cap);
+  }
+  // The id of the pair, or `fresh` after recording it; `added` tells which.
+  int32_t find_or_add(uint32_t pos, uint32_t q, int32_t fresh, bool &added) {
+    if ((count_ + 1) * 2 > keys_.size()) grow();
+    const uint64_t key = ((static_cast<uint64_t>(pos) << 32) | q) + 1;
+    size_t i = hash(key) & (keys_.size() - 1);
+    while (keys_[i] != 0) {
+      if (keys_[i] == key) { added = false; return ids_[i]; }
+      i = (i + 1) & (keys_.size() - 1);
+    }
+    keys_[i] = key;
+    ids_[i] = fresh;
+    ++count_;
+    added = true;
+    return fresh;
+  }
+
+ private:
+  static size_t hash(uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    return static_cast<size_t>(k);
+  }
+  void grow() {
+    std::vector<uint64_t> keys(keys_.size() * 2, 0);
+    std::vector<int32_t> ids(keys.size());
+    for (size_t j = 0; j < keys_.size(); ++j) {
+      if (keys_[j] == 0) continue;
+      size_t i = hash(keys_[j]) & (keys.size() - 1);
+      while (keys[i] != 0) i = (i + 1) & (keys.size() - 1);
+      keys[i] = keys_[j];
+      ids[i] = ids_[j];
+    }
+    keys_.swap(keys);
+    ids_.swap(ids);
+  }
+  std::vector<uint64_t> keys_;
+  std::vector<int32_t> ids_;
+  size_t count_ = 0;
+};
+
+// Builds the composition of the byte chain `text` with the grammar.
+void compose(const Grammar &g, std::string_view text, Composed &c) {
+  const uint32_t n = static_cast<uint32_t>(text.size());
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;  // id -> (position, grammar state)
+  PairIds ids(text.size() * 8 + 64);
+  bool added;
+  ids.find_or_add(0, static_cast<uint32_t>(g.start), 0, added);
+  pairs.emplace_back(0, static_cast<uint32_t>(g.start));
+  const auto target = [&](uint32_t pos, int32_t q) {
+    const int32_t id = ids.find_or_add(pos, static_cast<uint32_t>(q), static_cast<int32_t>(pairs.size()), added);
+    if (added) pairs.emplace_back(pos, static_cast<uint32_t>(q));
+    return id;
+  };
+  for (size_t id = 0; id < pairs.size(); ++id) {
+    const auto [pos, q] = pairs[id];
+    c.begin.push_back(static_cast<uint32_t>(c.arcs.size()));
+    const State &st = g.states[q];
+    c.final_weight.push_back(pos == n ? st.final_weight : INF);
+    const Arc *a = g.arcs.data() + st.first_arc;
+    const Arc *const end = a + st.arc_count;
+    for (; a < end && a->ilabel == 0; ++a) c.arcs.push_back({a->olabel, a->weight, target(pos, a->nextstate)});
+    if (pos == n) continue;
+    const int32_t label = static_cast<unsigned char>(text[pos]);
+    a = std::lower_bound(a, end, label, [](const Arc &x, int32_t l) { return x.ilabel < l; });
+    for (; a < end && a->ilabel == label; ++a)
+      c.arcs.push_back({a->olabel, a->weight, target(pos + 1, a->nextstate)});
+  }
+  c.begin.push_back(static_cast<uint32_t>(c.arcs.size()));
+}
+
+// Reverse post-order of a depth-first search from the start. `strict`: false when a cycle
+// is met; otherwise the arc closing a cycle is passed over.
+bool topological(const Composed &c, std::vector<int32_t> &order, bool strict) {
+  const int n = c.size();
+  std::vector<char> colour(static_cast<size_t>(n), 0);  // 0 new, 1 on the path, 2 done
+  order.clear();
+  order.reserve(static_cast<size_t>(n));
+  std::vector<std::pair<int32_t, bool>> stack{{c.start, false}};
+  while (!stack.empty()) {
+    const auto [s, expanded] = stack.back();
+    stack.pop_back();
+    if (expanded) { colour[static_cast<size_t>(s)] = 2; order.push_back(s); continue; }
+    if (colour[static_cast<size_t>(s)] != 0) continue;
+    colour[static_cast<size_t>(s)] = 1;
+    stack.emplace_back(s, true);
+    for (uint32_t k = c.begin[static_cast<size_t>(s)]; k < c.begin[static_cast<size_t>(s) + 1]; ++k) {
+      const char col = colour[static_cast<size_t>(c.arcs[k].next)];
+      if (col == 1 && strict) return false;
+      if (col == 0) stack.emplace_back(c.arcs[k].next, false);
+    }
+  }
+  std::reverse(order.begin(), order.end());
+  return true;
+}
+
+// One relaxation pass in `order`, the first best final state, and its output bytes.
+std::optional<std::string> best_output(const Composed &c, const std::vector<int32_t> &order) {
+  const int n = c.size();
+  std::vector<float> dist(static_cast<size_t>(n), INF);
+  struct Back { bool present = false; int32_t prev = 0; int32_t label = 0; };
+  std::vector<Back> back(static_cast<size_t>(n));
+  dist[static_cast<size_t>(c.start)] = 0;
+  for (int32_t s : order) {
+    const float d = dist[static_cast<size_t>(s)];
+    if (!(d < INF)) continue;
+    for (uint32_t k = c.begin[static_cast<size_t>(s)]; k < c.begin[static_cast<size_t>(s) + 1]; ++k) {
+      const ComposedArc &a = c.arcs[k];
+      const float cand = d + a.weight;
+      const size_t t = static_cast<size_t>(a.next);
+      if (dist[t] > cand) {
+        dist[t] = cand;
+        back[t] = {true, s, a.olabel};
+      }
+    }
+  }
+  int best = -1;
+  float best_total = INF;
+  for (int s = 0; s < n; ++s) {
+    const float fw = c.final_weight[static_cast<size_t>(s)];
+    if (!(fw < INF)) continue;
+    const float total = dist[static_cast<size_t>(s)] + fw;
+    if (total < best_total) { best_total = total; best = s; }
+  }
+  if (best < 0) return std::nullopt;
+  std::string bytes;
+  // Follow back-pointers; a cycle guard bounds the walk by the number of states.
+  int s = best;
+  for (int steps = 0; back[static_cast<size_t>(s)].present; ++steps) {
+    if (steps > n) return std::nullopt;
+    const Back &b = back[static_cast<size_t>(s)];
+    if (b.label != 0) bytes += static_cast<char>(b.label & 0xFF);
+    s = b.prev;
+  }
+  std::reverse(bytes.begin(), bytes.end());
+  std::string out = repair_utf8(bytes);
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
+// A composition with a cycle: OpenFST composes, trims and removes epsilons.
+std::optional<std::string> apply_looping(const fst::StdVectorFst &grammar, std::string_view text) {
+  using fst::StdArc;
+  fst::StdVectorFst input;
+  input.ReserveStates(static_cast<int>(text.size() + 1));
+  int prev = input.AddState();
+  input.SetStart(prev);
+  for (unsigned char b : text) {
+    const int next = input.AddState();
+    input.AddArc(prev, StdArc(b, b, StdArc::Weight::One(), next));
+    prev = next;
+  }
+  input.SetFinal(prev, StdArc::Weight::One());
+  input.SetProperties(fst::kOLabelSorted | fst::kILabelSorted, fst::kOLabelSorted | fst::kILabelSorted);
+
+  fst::StdVectorFst composed;
+  fst::ComposeOptions opts(false, fst::SEQUENCE_FILTER);
+  fst::Compose(input, grammar, &composed, opts);
+  if (composed.Properties(fst::kError, false)) return std::nullopt;
+  fst::Connect(&composed);
+  fst::RmEpsilon(&composed);
+  if (composed.Properties(fst::kError, false)) return std::nullopt;
+  if (composed.NumStates() == 0 || composed.Start() == fst::kNoStateId) return std::nullopt;
+  Composed c;
+  const int n = composed.NumStates();
+  c.start = composed.Start();
+  for (int s = 0; s < n; ++s) {
+    c.begin.push_back(static_cast<uint32_t>(c.arcs.size()));
+    c.final_weight.push_back(composed.Final(s).Value());
+    for (fst::ArcIterator<fst::StdVectorFst> it(composed, s); !it.Done(); it.Next())
+      c.arcs.push_back({it.Value().olabel, it.Value().weight.Value(), it.Value().nextstate});
+  }
+  c.begin.push_back(static_cast<uint32_t>(c.arcs.size()));
+  std::vector<int32_t> order;
+  topological(c, order, false);
+  return best_output(c, order);
+}
+}  // namespace
 
 std::optional<std::string> apply_grammar(const Grammar &g, std::string_view text) noexcept {
   try {
-    const auto *grammar = static_cast<const fst::StdVectorFst *>(g.vector_fst.get());
-    if (!grammar) return std::nullopt;
-    using fst::StdArc;
-    fst::StdVectorFst input;
-    input.ReserveStates(static_cast<int>(text.size() + 1));
-    int prev = input.AddState();
-    input.SetStart(prev);
-    for (unsigned char b : text) {
-      const int next = input.AddState();
-      input.AddArc(prev, StdArc(b, b, StdArc::Weight::One(), next));
-      prev = next;
-    }
-    input.SetFinal(prev, StdArc::Weight::One());
-    input.SetProperties(fst::kOLabelSorted | fst::kILabelSorted, fst::kOLabelSorted | fst::kILabelSorted);
-
-    fst::StdVectorFst composed;
-    fst::ComposeOptions opts(false, fst::SEQUENCE_FILTER);
-    fst::Compose(input, *grammar, &composed, opts);
-    if (composed.Properties(fst::kError, false)) return std::nullopt;
-    if (composed.NumStates() == 0 || composed.Start() == fst::kNoStateId) return std::nullopt;
-
-    // Reverse post-order of a depth-first search from the start. `strict`: false when a
-    // cycle is met (only epsilon arcs of the grammar can close one); otherwise the arc
-    // closing a cycle is passed over.
-    std::vector<int> order;
-    const auto topological = [&](bool strict) {
-      const int n = composed.NumStates();
-      std::vector<char> colour(static_cast<size_t>(n), 0);  // 0 new, 1 on the path, 2 done
-      order.clear();
-      order.reserve(static_cast<size_t>(n));
-      std::vector<std::pair<int, bool>> stack{{composed.Start(), false}};
-      while (!stack.empty()) {
-        const auto [s, expanded] = stack.back();
-        stack.pop_back();
-        if (expanded) { colour[static_cast<size_t>(s)] = 2; order.push_back(s); continue; }
-        if (colour[static_cast<size_t>(s)] != 0) continue;
-        colour[static_cast<size_t>(s)] = 1;
-        stack.emplace_back(s, true);
-        for (fst::ArcIterator<fst::StdVectorFst> it(composed, s); !it.Done(); it.Next()) {
-          const char c = colour[static_cast<size_t>(it.Value().nextstate)];
-          if (c == 1 && strict) return false;
-          if (c == 0) stack.emplace_back(it.Value().nextstate, false);
-        }
-      }
-      std::reverse(order.begin(), order.end());
-      return true;
-    };
-    // The composition of a linear input with the grammar is acyclic unless the grammar
-    // loops on epsilons; only then are dead states and epsilon arcs taken out first.
-    if (!topological(true)) {
-      fst::Connect(&composed);
-      fst::RmEpsilon(&composed);
-      if (composed.Properties(fst::kError, false)) return std::nullopt;
-      if (composed.NumStates() == 0 || composed.Start() == fst::kNoStateId) return std::nullopt;
-      topological(false);
-    }
-    const int n = composed.NumStates();
-    const int start = composed.Start();
-
-    constexpr float INF = std::numeric_limits<float>::infinity();
-    std::vector<float> dist(static_cast<size_t>(n), INF);
-    struct Back { bool present = false; int prev = 0; int label = 0; };
-    std::vector<Back> back(static_cast<size_t>(n));
-    dist[static_cast<size_t>(start)] = 0;
-    for (int s : order) {
-      const float d = dist[static_cast<size_t>(s)];
-      if (!(d < INF)) continue;
-      for (fst::ArcIterator<fst::StdVectorFst> it(composed, s); !it.Done(); it.Next()) {
-        const StdArc &a = it.Value();
-        const float cand = d + a.weight.Value();
-        const size_t t = static_cast<size_t>(a.nextstate);
-        if (dist[t] > cand) {
-          dist[t] = cand;
-          back[t] = {true, s, a.olabel};
-        }
-      }
-    }
-    int best = -1;
-    float best_total = INF;
-    for (int s = 0; s < n; ++s) {
-      const float fw = composed.Final(s).Value();
-      if (!(fw < INF)) continue;
-      const float total = dist[static_cast<size_t>(s)] + fw;
-      if (total < best_total) { best_total = total; best = s; }
-    }
-    if (best < 0) return std::nullopt;
-    std::string bytes;
-    // Follow back-pointers; a cycle guard bounds the walk by the number of states.
-    int s = best;
-    for (int steps = 0; back[static_cast<size_t>(s)].present; ++steps) {
-      if (steps > n) return std::nullopt;
-      const Back &b = back[static_cast<size_t>(s)];
-      if (b.label != 0) bytes += static_cast<char>(b.label & 0xFF);
-      s = b.prev;
-    }
-    std::reverse(bytes.begin(), bytes.end());
-    std::string out = repair_utf8(bytes);
-    if (out.empty()) return std::nullopt;
-    return out;
+    if (!g.arc_sorted || g.start < 0 || g.states.empty()) return std::nullopt;
+    // Texts come from C strings and grammar outputs, which never hold a byte 0 (the
+    // epsilon label).
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
+    Composed c;
+    compose(g, text, c);
+    std::vector<int32_t> order;
+    if (topological(c, order, true)) return best_output(c, order);
+    const void *loop_fst = epsilon_loop_fst(g);
+    if (!loop_fst) return std::nullopt;
+    return apply_looping(*static_cast<const fst::StdVectorFst *>(loop_fst), text);
   } catch (...) {
     return std::nullopt;
   }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +18,12 @@ struct Arc {
 };
 struct State {
   float final_weight;  // +infinity when not final
-  uint64_t first_arc, arc_count;
+  uint32_t first_arc, arc_count;
+};
+// The OpenFST vector form of a grammar with epsilon loops, built once on first need.
+struct EpsilonLoopForm {
+  std::once_flag once;
+  std::shared_ptr<const void> vector_fst;
 };
 // An immutable transducer as read from the OpenFST binary form.
 struct Grammar {
@@ -26,8 +32,14 @@ struct Grammar {
   std::vector<State> states;
   std::vector<Arc> arcs;
   std::string isymbols, osymbols;  // raw symbol-table bytes when the flags announce them
-  // The same machine as an OpenFST vector transducer, arc-sorted, properties computed once.
-  std::shared_ptr<const void> vector_fst;
+  // Set by loading: each state's arcs are in the order of OpenFST's input-label arc sort
+  // (input label, then output label), the order that composition reads them in.
+  bool arc_sorted = false;
+  // Whether some cycle of the grammar reads no input (only then can a composition loop);
+  // such grammars also keep an OpenFST form, built on first need, for trimming and
+  // epsilon removal of a looping composition.
+  bool epsilon_loops = false;
+  std::shared_ptr<EpsilonLoopForm> loop_form;
 };
 
 enum class ReadError { none, magic, fst_type, arc_type, version, flags, truncated, bad_state, bad_arc };
@@ -37,6 +49,10 @@ const char *describe(ReadError e) noexcept;
 bool gunzip(const uint8_t *data, size_t size, std::string &out);
 // Parses the OpenFST binary form; `error` says why a file was rejected.
 std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error);
+// Sorts each state's arcs as composition reads them and finds epsilon loops.
+void prepare_for_composition(Grammar &g);
+// The OpenFST form (a `fst::StdVectorFst`) of a grammar with epsilon loops, else null.
+const void *epsilon_loop_fst(const Grammar &g);
 // Decompresses and parses; stops the process on damaged built-in data.
 std::shared_ptr<const Grammar> load_builtin_grammar(const uint8_t *data, size_t size);
 

@@ -3,6 +3,7 @@
 #include <fst/fstlib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -119,13 +120,15 @@ std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error) {
   if (start < -1 || start >= nstates) return fail(ReadError::bad_state);
   g.start = start;
   g.states.reserve(static_cast<size_t>(nstates));
+  if (narcs > 0 && static_cast<uint64_t>(narcs) <= c.left() / 16) g.arcs.reserve(static_cast<size_t>(narcs));
   for (int64_t s = 0; s < nstates; ++s) {
     float final_weight;
     int64_t count;
     if (!c.get(final_weight) || !c.get(count)) return fail(ReadError::truncated);
     if (std::isnan(final_weight)) return fail(ReadError::bad_state);
     if (count < 0 || static_cast<uint64_t>(count) > c.left() / 16) return fail(ReadError::truncated);
-    g.states.push_back({final_weight, g.arcs.size(), static_cast<uint64_t>(count)});
+    if (g.arcs.size() + static_cast<uint64_t>(count) > UINT32_MAX) return fail(ReadError::bad_arc);
+    g.states.push_back({final_weight, static_cast<uint32_t>(g.arcs.size()), static_cast<uint32_t>(count)});
     for (int64_t k = 0; k < count; ++k) {
       Arc a;
       c.get(a.ilabel);
@@ -155,6 +158,78 @@ void quiet_libfst() {
 }
 }  // namespace
 
+void prepare_for_composition(Grammar &g) {
+  // The order of OpenFST's ArcSort with ILabelCompare: std::sort of each state's arcs by
+  // (input label, output label). std::sort is not stable, so where equal keys could be
+  // moved (more than 16 arcs, where it leaves insertion sort) it is run exactly as
+  // OpenFST runs it; that order decides between paths of equal weight.
+  const auto less = [](const Arc &a, const Arc &b) {
+    return a.ilabel < b.ilabel || (a.ilabel == b.ilabel && a.olabel < b.olabel);
+  };
+  for (const State &st : g.states) {
+    Arc *begin = g.arcs.data() + st.first_arc;
+    Arc *end = begin + st.arc_count;
+    bool sorted = true, strict = true;
+    for (Arc *a = begin + (st.arc_count ? 1 : 0); a < end; ++a) {
+      if (less(*a, a[-1])) { sorted = false; break; }
+      if (!less(a[-1], *a)) strict = false;
+    }
+    if (sorted && (strict || st.arc_count <= 16)) continue;
+    std::sort(begin, end, less);
+  }
+  g.arc_sorted = true;
+  // A cycle of arcs reading no input: a depth-first search over the input-epsilon arcs.
+  const size_t n = g.states.size();
+  std::vector<uint8_t> colour(n, 0);  // 0 new, 1 on the path, 2 done
+  std::vector<std::pair<uint32_t, uint32_t>> stack;  // (state, next arc offset)
+  for (size_t root = 0; root < n && !g.epsilon_loops; ++root) {
+    if (colour[root] != 0) continue;
+    colour[root] = 1;
+    stack.assign(1, {static_cast<uint32_t>(root), 0});
+    while (!stack.empty() && !g.epsilon_loops) {
+      auto &[s, k] = stack.back();
+      const State &st = g.states[s];
+      // Input-epsilon arcs come first in the sorted order.
+      if (k < st.arc_count && g.arcs[st.first_arc + k].ilabel == 0) {
+        const uint32_t t = static_cast<uint32_t>(g.arcs[st.first_arc + k].nextstate);
+        ++k;
+        if (colour[t] == 1) g.epsilon_loops = true;
+        else if (colour[t] == 0) { colour[t] = 1; stack.push_back({t, 0}); }
+      } else {
+        colour[s] = 2;
+        stack.pop_back();
+      }
+    }
+  }
+  if (g.epsilon_loops) g.loop_form = std::make_shared<EpsilonLoopForm>();
+}
+
+const void *epsilon_loop_fst(const Grammar &g) {
+  if (!g.loop_form) return nullptr;
+  std::call_once(g.loop_form->once, [&g] {
+    // Arc-sorted with its properties computed once, so that concurrent matchers never
+    // write the shared properties word.
+    auto v = std::make_shared<fst::StdVectorFst>();
+    v->ReserveStates(static_cast<int>(g.states.size()));
+    for (size_t s = 0; s < g.states.size(); ++s) v->AddState();
+    if (g.start >= 0) v->SetStart(static_cast<int>(g.start));
+    for (size_t s = 0; s < g.states.size(); ++s) {
+      const State &st = g.states[s];
+      const int sid = static_cast<int>(s);
+      v->SetFinal(sid, fst::TropicalWeight(st.final_weight));
+      v->ReserveArcs(sid, st.arc_count);
+      for (uint32_t k = 0; k < st.arc_count; ++k) {
+        const Arc &a = g.arcs[st.first_arc + k];
+        v->AddArc(sid, fst::StdArc(a.ilabel, a.olabel, fst::TropicalWeight(a.weight), a.nextstate));
+      }
+    }
+    fst::ArcSort(v.get(), fst::ILabelCompare<fst::StdArc>());
+    v->Properties(fst::kFstProperties, true);
+    g.loop_form->vector_fst = std::shared_ptr<const void>(v, v.get());
+  });
+  return g.loop_form->vector_fst.get();
+}
+
 std::shared_ptr<const Grammar> load_builtin_grammar(const uint8_t *data, size_t size) {
   quiet_libfst();
   std::string bytes;
@@ -163,28 +238,9 @@ std::shared_ptr<const Grammar> load_builtin_grammar(const uint8_t *data, size_t 
   auto g = read_fst(bytes, e);
   if (!g) stop("bundled grammar is valid OpenFST binary");
   std::string().swap(bytes);
-  // The libfst form used for composition: arc-sorted on input, properties computed once
-  // here so that concurrent matchers never write the shared properties word.
-  auto v = std::make_shared<fst::StdVectorFst>();
-  v->ReserveStates(static_cast<int>(g->states.size()));
-  for (size_t s = 0; s < g->states.size(); ++s) v->AddState();
-  if (g->start >= 0) v->SetStart(static_cast<int>(g->start));
-  for (size_t s = 0; s < g->states.size(); ++s) {
-    const State &st = g->states[s];
-    const int sid = static_cast<int>(s);
-    v->SetFinal(sid, fst::TropicalWeight(st.final_weight));
-    v->ReserveArcs(sid, st.arc_count);
-    for (uint64_t k = 0; k < st.arc_count; ++k) {
-      const Arc &a = g->arcs[st.first_arc + k];
-      v->AddArc(sid, fst::StdArc(a.ilabel, a.olabel, fst::TropicalWeight(a.weight), a.nextstate));
-    }
-  }
-  fst::ArcSort(v.get(), fst::ILabelCompare<fst::StdArc>());
-  v->Properties(fst::kFstProperties, true);
-  g->vector_fst = std::shared_ptr<const void>(v, v.get());
-  // The vector form is all that the engine reads; drop the parsed records.
-  std::vector<Arc>().swap(g->arcs);
-  std::vector<State>().swap(g->states);
+  prepare_for_composition(*g);
+  g->arcs.shrink_to_fit();
+  g->states.shrink_to_fit();
   return std::make_shared<const Grammar>(std::move(*g));
 }
 

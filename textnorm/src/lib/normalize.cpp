@@ -135,8 +135,10 @@ std::optional<Ranked> tn_normalize_span(std::string_view span) {
 }
 
 std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_first, bool protect_second) {
-  size_t words = 0;
-  for (std::string_view w : split_on(span, ' ')) if (!w.empty()) ++words;
+  const ShapeScope shape(span);  // every class below looks at the same span
+  size_t words = 0;  // runs of characters other than ' '
+  for (size_t i = 0; i < span.size(); ++i)
+    if (span[i] != ' ' && (i == 0 || span[i - 1] == ' ')) ++words;
   if (auto a = custom_rules::lookup_rule(span)) return Ranked{std::move(*a), 110};
   struct Entry { Answer (*parse)(std::string_view); uint8_t rank; };
   static constexpr Entry HEAD[] = {{itnr::whitelist::parse, 100}, {itnr::symbols::parse, 98},

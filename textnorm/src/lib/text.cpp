@@ -1,5 +1,7 @@
 #include "text.hpp"
 
+#include <cstring>
+
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -90,7 +92,7 @@ bool is_white_space(char32_t c) noexcept {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
 }
 
-std::string_view trim(std::string_view s) noexcept {
+std::string_view trim_white_space(std::string_view s) noexcept {
   const auto ascii_white = [](char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
   const auto plain = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
   if (!s.empty() && plain(s.front()) && !ascii_white(s.front()) && plain(s.back()) && !ascii_white(s.back()))
@@ -123,7 +125,7 @@ std::vector<std::string_view> split_white(std::string_view s) {
     const size_t at = i;
     const unsigned char byte = static_cast<unsigned char>(s[i]);
     const char32_t c = byte < 0x80 ? (++i, byte) : next_code_point(s, i);
-    if (is_white_space(c)) {
+    if (c < 0x80 ? (c == ' ' || (c >= 0x09 && c <= 0x0D)) : is_white_space(c)) {
       if (in_word) out.push_back(s.substr(start, at - start));
       in_word = false;
     } else if (!in_word) {
@@ -141,7 +143,7 @@ size_t count_words(std::string_view s, size_t limit) noexcept {
   while (i < s.size()) {
     const unsigned char byte = static_cast<unsigned char>(s[i]);
     const char32_t c = byte < 0x80 ? (++i, byte) : next_code_point(s, i);
-    if (is_white_space(c)) {
+    if (c < 0x80 ? (c == ' ' || (c >= 0x09 && c <= 0x0D)) : is_white_space(c)) {
       in_word = false;
     } else if (!in_word) {
       in_word = true;
@@ -199,6 +201,126 @@ std::string to_lower_mapped(std::string_view s, std::vector<size_t> &source_offs
   return out;
 }
 
+bool iends_with_ascii(std::string_view s, std::string_view suffix) noexcept {
+  return s.size() >= suffix.size() && iequals_ascii(s.substr(s.size() - suffix.size()), suffix);
+}
+
+bool icontains_ascii(std::string_view s, std::string_view needle) noexcept {
+  if (needle.empty()) return true;
+  if (needle.size() > s.size()) return false;
+  bool lower_needle = true;
+  for (char c : needle) if (c >= 'A' && c <= 'Z') lower_needle = false;
+  if (lower_needle)
+    if (const auto l = scoped_ascii_lower(s)) return l->find(needle) != std::string_view::npos;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  // Candidates are found by the needle's first character other than a space (spaces are
+  // common in the texts searched).
+  size_t k = 0;
+  while (k + 1 < needle.size() && needle[k] == ' ') ++k;
+  const char key = lower(needle[k]);
+  for (size_t i = k; i + needle.size() - k <= s.size(); ++i)
+    if (lower(s[i]) == key && iequals_ascii(s.substr(i - k, needle.size()), needle)) return true;
+  return false;
+}
+
+namespace {
+WordShape read_word_shape(std::string_view s) noexcept;
+thread_local const ShapeScope::Entry *scoped = nullptr;
+const WordShape *scoped_shape(std::string_view s) noexcept {
+  const ShapeScope::Entry *c = scoped;
+  return c && c->data == s.data() && c->size == s.size() ? &c->shape : nullptr;
+}
+bool read_ascii(std::string_view s) noexcept {
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (w & 0x8080808080808080ULL) return false;
+  }
+  for (; i < s.size(); ++i) if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+  return true;
+}
+}  // namespace
+
+bool is_ascii(std::string_view s) noexcept {
+  if (const WordShape *w = scoped_shape(s)) return w->ascii;
+  return read_ascii(s);
+}
+
+
+WordShape word_shape(std::string_view s) noexcept {
+  if (const WordShape *cached = scoped_shape(s)) return *cached;
+  return read_word_shape(s);
+}
+
+namespace {
+WordShape read_word_shape(std::string_view s) noexcept {
+  WordShape w;
+  if (read_ascii(s)) {
+    w.ascii = true;
+    const auto white = [](char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
+    size_t i = 0;
+    while (w.count < 4) {
+      while (i < s.size() && white(s[i])) ++i;
+      if (i == s.size()) break;
+      const size_t start = i;
+      while (i < s.size() && !white(s[i])) ++i;
+      if (w.count < 3) w.first[w.count] = s.substr(start, i - start);
+      ++w.count;
+    }
+    size_t j = s.size();
+    for (std::string_view *slot : {&w.last, &w.before_last}) {
+      while (j > 0 && white(s[j - 1])) --j;
+      if (j == 0) break;
+      const size_t end = j;
+      while (j > 0 && !white(s[j - 1])) --j;
+      *slot = s.substr(j, end - j);
+    }
+    return w;
+  }
+  size_t i = 0, start = 0;
+  bool in_word = false;
+  const auto word = [&](std::string_view piece) {
+    if (w.count < 3) w.first[w.count] = piece;
+    w.before_last = w.last;
+    w.last = piece;
+    if (w.count < 4) ++w.count;
+  };
+  while (i < s.size()) {
+    const size_t at = i;
+    const unsigned char byte = static_cast<unsigned char>(s[i]);
+    const char32_t c = byte < 0x80 ? (++i, byte) : next_code_point(s, i);
+    if (c < 0x80 ? (c == ' ' || (c >= 0x09 && c <= 0x0D)) : is_white_space(c)) {
+      if (in_word) word(s.substr(start, at - start));
+      in_word = false;
+    } else if (!in_word) {
+      in_word = true;
+      start = at;
+    }
+  }
+  if (in_word) word(s.substr(start));
+  return w;
+}
+}  // namespace
+
+ShapeScope::ShapeScope(std::string_view s) noexcept
+    : entry_{s.data(), s.size(), read_word_shape(s), false, {}}, outer_(scoped) {
+  if (entry_.shape.ascii && s.size() <= sizeof entry_.lower) {
+    for (size_t i = 0; i < s.size(); ++i)
+      entry_.lower[i] = s[i] >= 'A' && s[i] <= 'Z' ? static_cast<char>(s[i] + 32) : s[i];
+    entry_.has_lower = true;
+  }
+  scoped = &entry_;
+}
+
+std::optional<std::string_view> scoped_ascii_lower(std::string_view s) noexcept {
+  const ShapeScope::Entry *c = scoped;
+  if (c && c->data == s.data() && c->size == s.size() && c->has_lower) return std::string_view(c->lower, c->size);
+  return std::nullopt;
+}
+
+ShapeScope::~ShapeScope() { scoped = outer_; }
+
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
   for (char &c : out) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -211,16 +333,7 @@ std::string to_upper_ascii(std::string_view s) {
   return out;
 }
 
-bool iequals_ascii(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+
 
 bool is_upper_letter(char32_t c) noexcept {
   if (c >= 'A' && c <= 'Z') return true;
@@ -243,10 +356,6 @@ bool all_digits(std::string_view s) noexcept {
   if (s.empty()) return false;
   for (char c : s) if (!is_digit(c)) return false;
   return true;
-}
-bool starts_with(std::string_view s, std::string_view p) noexcept { return s.substr(0, p.size()) == p; }
-bool ends_with(std::string_view s, std::string_view p) noexcept {
-  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
 }
 
 std::string replace_all(std::string_view s, std::string_view from, std::string_view to) {

@@ -22,7 +22,14 @@ void append_utf8(std::string &out, char32_t c);
 std::string repair_utf8(std::string_view s);
 
 bool is_white_space(char32_t c) noexcept;
-std::string_view trim(std::string_view s) noexcept;
+std::string_view trim_white_space(std::string_view s) noexcept;
+// Drops White_Space at both ends; text that starts and ends with a printable ASCII
+// character comes back at once.
+inline std::string_view trim(std::string_view s) noexcept {
+  const auto solid = [](char c) { return static_cast<unsigned char>(c) > ' ' && static_cast<unsigned char>(c) < 0x80; };
+  if (!s.empty() && solid(s.front()) && solid(s.back())) return s;
+  return trim_white_space(s);
+}
 // Splits at runs of White_Space; empty pieces are dropped.
 std::vector<std::string_view> split_white(std::string_view s);
 std::vector<std::string_view> split_on(std::string_view s, char sep);
@@ -30,6 +37,38 @@ std::vector<std::string_view> split_on(std::string_view s, char sep);
 // bound check before split_white.
 size_t count_words(std::string_view s, size_t limit) noexcept;
 std::string join(const std::vector<std::string> &parts, std::string_view sep);
+// The word count (up to 4: 4 stands for four or more) and the first three and last two
+// words of a text, split as split_white splits it (missing words are empty): a look at a
+// text's shape without splitting it. Plain ASCII text is read only at its two ends.
+struct WordShape {
+  size_t count = 0;
+  std::string_view first[3];
+  std::string_view last, before_last;
+  bool ascii = false;  // the whole text is ASCII
+};
+WordShape word_shape(std::string_view s) noexcept;
+// While it lives, word_shape and is_ascii of exactly this text (the same bytes in memory,
+// which the caller keeps alive and unchanged) answer from one reading made up front: the
+// sentence normalizers hold one per span that every class then looks at.
+class ShapeScope {
+ public:
+  explicit ShapeScope(std::string_view s) noexcept;
+  ~ShapeScope();
+  ShapeScope(const ShapeScope &) = delete;
+  ShapeScope &operator=(const ShapeScope &) = delete;
+
+  struct Entry {
+    const char *data;
+    size_t size;
+    WordShape shape;
+    bool has_lower;      // the text is ASCII and fits the buffer
+    char lower[256];     // ascii_lower of the text
+  };
+
+ private:
+  Entry entry_;
+  const Entry *outer_;
+};
 
 // Unicode default lower-case mapping of a whole text (final sigma included).
 std::string to_lower(std::string_view s);
@@ -37,7 +76,22 @@ std::string to_lower(std::string_view s);
 // that starts a character, the byte offset of the source character it came from.
 std::string to_lower_mapped(std::string_view s, std::vector<size_t> &source_offset);
 std::string ascii_lower(std::string_view s);
-bool iequals_ascii(std::string_view a, std::string_view b) noexcept;
+inline bool iequals_ascii(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+// ASCII letters compared without case (what ascii_lower of both sides would compare).
+bool iends_with_ascii(std::string_view s, std::string_view suffix) noexcept;
+bool icontains_ascii(std::string_view s, std::string_view needle) noexcept;
+bool is_ascii(std::string_view s) noexcept;
+// The lower-cased text held by a ShapeScope for exactly this ASCII text, else nullopt.
+std::optional<std::string_view> scoped_ascii_lower(std::string_view s) noexcept;
 bool is_upper_letter(char32_t c) noexcept;
 std::string upper_first(std::string_view s);
 std::string to_upper_ascii(std::string_view s);
@@ -46,8 +100,12 @@ inline bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 inline bool is_alpha(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool is_alnum(char c) noexcept { return is_digit(c) || is_alpha(c); }
 bool all_digits(std::string_view s) noexcept;
-bool starts_with(std::string_view s, std::string_view p) noexcept;
-bool ends_with(std::string_view s, std::string_view p) noexcept;
+inline bool starts_with(std::string_view s, std::string_view p) noexcept {
+  return s.size() >= p.size() && s.compare(0, p.size(), p) == 0;
+}
+inline bool ends_with(std::string_view s, std::string_view p) noexcept {
+  return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
+}
 std::string replace_all(std::string_view s, std::string_view from, std::string_view to);
 std::string collapse_spaces(std::string_view s);
 

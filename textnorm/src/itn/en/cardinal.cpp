@@ -235,6 +235,9 @@ std::optional<std::pair<int64_t, bool>> ordinal_word(std::string_view w) {
 }  // namespace
 
 Answer parse(std::string_view text) {
+  // Every reading ends with an ordinal word; plain ASCII text is checked before it is
+  // lower-cased and split.
+  if (const WordShape w = word_shape(text); w.ascii && !ordinal_word(ascii_lower(w.last))) return std::nullopt;
   const std::string lowered = to_lower(text);
   const auto words = split_white(lowered);
   if (words.empty()) return std::nullopt;

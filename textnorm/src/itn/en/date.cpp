@@ -68,8 +68,31 @@ std::optional<std::string> parse_year_words(std::string_view text) {
 }
 
 namespace date {
+// Whether the words can take one of the shapes `parse` reads (a quarter, an era, a decade,
+// "the ... of", a month first, or two or three words of a year whose first word reads 11
+// to 20, the only first words the year alone takes); the words compare as
+// their ASCII lower case, as in `parse`.
+static bool may_be_date(std::string_view given) {
+  const WordShape w = word_shape(given);
+  const auto is = [](std::string_view a, std::string_view b) { return iequals_ascii(a, b); };
+  if (w.count >= 4 && is(w.first[1], "quarter") && is(w.first[2], "of")) return true;
+  if (w.count >= 3 && ((is(w.before_last, "b") && is(w.last, "c")) || (is(w.before_last, "a") && is(w.last, "d"))))
+    return true;
+  for (const auto &[word, digits] : DECADES) if (is(w.last, word)) return true;
+  if (w.count >= 4 && is(w.first[0], "the")) return true;
+  if (w.count >= 2)
+    for (auto m : MONTHS) if (is(w.first[0], m)) return true;
+  // A year alone: its first word reads 11 to 20.
+  static constexpr std::string_view CENTURIES[] = {"eleven",  "twelve",    "thirteen", "fourteen", "fifteen",
+                                                   "sixteen", "seventeen", "eighteen", "nineteen", "twenty"};
+  if (w.count >= 2 && w.count <= 3)
+    for (auto c : CENTURIES) if (is(w.first[0], c)) return true;
+  return false;
+}
+
 Answer parse(std::string_view text) {
   const std::string_view given = trim(text);
+  if (!may_be_date(given)) return std::nullopt;
   const std::string l = ascii_lower(given);
   const auto words = split_white(l);
   const auto gwords = split_white(given);

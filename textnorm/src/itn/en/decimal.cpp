@@ -43,6 +43,12 @@ std::optional<std::string> parse_decimal_words(std::string_view t) {
 namespace decimal {
 Answer parse(std::string_view text) {
   const std::string_view trimmed = trim(text);
+  // Every reading has "point " or ends with a magnitude word; plain ASCII text is checked
+  // before it is lower-cased.
+  if (is_ascii(trimmed) && !icontains_ascii(trimmed, "point ") && !iends_with_ascii(trimmed, "trillion") &&
+      !iends_with_ascii(trimmed, "billion") && !iends_with_ascii(trimmed, "million") &&
+      !iends_with_ascii(trimmed, "thousand"))
+    return std::nullopt;
   const std::string lowered = to_lower(trimmed);
   size_t mag = 0;
   if (lowered.size() >= 8 && ends_with(lowered, "trillion")) mag = 8;

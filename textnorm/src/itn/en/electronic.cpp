@@ -25,6 +25,7 @@ std::optional<std::string> compose(std::string_view given, std::string_view lowe
 
 Answer parse(std::string_view text) {
   const std::string_view given = trim(text);
+  if (given.find(". ") == std::string_view::npos && !icontains_ascii(given, " dot ")) return std::nullopt;
   const std::string lower = ascii_lower(given);
   if (lower.find(" dot ") == std::string::npos && lower.find(". ") == std::string::npos) return std::nullopt;
   // E-mail: user " at " host with a " dot " after " at ".

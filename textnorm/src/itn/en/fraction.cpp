@@ -14,6 +14,15 @@ constexpr Den DENOMINATORS[] = {
 }  // namespace
 
 Answer parse(std::string_view text) {
+  // At least two words, a denominator last; plain ASCII text is checked before it is
+  // lower-cased and split.
+  if (const WordShape w = word_shape(text); w.ascii) {
+    if (w.count < 2) return std::nullopt;
+    bool found = false;
+    for (const Den &d : DENOMINATORS)
+      if (iequals_ascii(w.last, d.one) || iequals_ascii(w.last, d.many)) { found = true; break; }
+    if (!found) return std::nullopt;
+  }
   const std::string l = to_lower(trim(text));
   const auto words = split_white(l);
   if (words.size() < 2) return std::nullopt;

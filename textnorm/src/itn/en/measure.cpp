@@ -1,4 +1,6 @@
 // Spoken measures: "five kilometers" -> "5 km", "sixty miles per hour" -> "60 mph".
+#include <algorithm>
+
 #include "mod.hpp"
 
 namespace textnorm::itn::en {
@@ -48,8 +50,36 @@ std::optional<std::pair<std::string, bool>> unit(std::string_view t) {
 }  // namespace
 
 Answer parse(std::string_view text) {
+  // Every reading ends with a unit phrase. Plain ASCII text is checked before it is
+  // lower-cased (outside ASCII, lower-casing may bring letters in).
+  if (const std::string_view t = trim(text); is_ascii(t)) {
+    // The lower-cased end of the text, as long as the longest unit phrase.
+    char end[24];
+    const size_t n = std::min(t.size(), sizeof end);
+    for (size_t i = 0; i < n; ++i) {
+      const char c = t[t.size() - n + i];
+      end[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+    const std::string_view tail(end, n);
+    // Every spoken unit phrase is at least four bytes long: its last four bytes sift out
+    // most texts before the phrases are compared.
+    static const std::vector<std::string_view> ENDS = [] {
+      std::vector<std::string_view> e;
+      for (const Unit &u : SPOKEN_UNITS)
+        for (std::string_view p : {u.one, u.many}) e.push_back(p.substr(p.size() - 4));
+      std::sort(e.begin(), e.end());
+      e.erase(std::unique(e.begin(), e.end()), e.end());
+      return e;
+    }();
+    if (n < 4 || !std::binary_search(ENDS.begin(), ENDS.end(), tail.substr(n - 4))) return std::nullopt;
+    bool found = false;
+    for (const Unit &u : SPOKEN_UNITS) {
+      static_assert(sizeof end >= 20, "the longest unit phrase fits");
+      if (ends_with(tail, u.one) || ends_with(tail, u.many)) { found = true; break; }
+    }
+    if (!found) return std::nullopt;
+  }
   const std::string l = to_lower(trim(text));
-  // Every reading ends with a unit phrase.
   bool unit_at_end = false;
   for (const Unit &u : SPOKEN_UNITS)
     if (ends_with(l, u.one) || ends_with(l, u.many)) { unit_at_end = true; break; }

@@ -53,28 +53,30 @@ std::string cents_text(int64_t c) {
   std::string s = std::to_string(c);
   return s.size() < 2 ? "0" + s : s;
 }
-// Every reading below needs a currency word; plain ASCII text without one ends here
-// (outside ASCII, lower-casing may bring letters in, so such text goes the whole way).
+// Every reading below ends with a currency word (won, yen, yuan, dollar(s), cent(s)) or
+// has " dollars " inside; plain ASCII text without either ends here (outside ASCII,
+// lower-casing may bring letters in, so such text goes the whole way).
 bool may_name_currency(std::string_view t) {
-  for (char c : t) if (static_cast<unsigned char>(c) >= 0x80) return true;
-  const std::string l = ascii_lower(t);
-  for (std::string_view w : {"dollar", "cent", "won", "yen", "yuan"})
-    if (l.find(w) != std::string::npos) return true;
-  return false;
+  if (!is_ascii(t)) return true;
+  for (std::string_view w : {"dollar", "dollars", "cent", "cents", "won", "yen", "yuan"})
+    if (iends_with_ascii(t, w)) return true;
+  return icontains_ascii(t, " dollars ");
 }
 }  // namespace
 
 Answer parse(std::string_view text) {
   const std::string_view trimmed = trim(text);
   if (!may_name_currency(trimmed)) return std::nullopt;
-  const std::string lowered_s = to_lower(trimmed);
-  const std::string_view lowered = lowered_s;
+  const auto scoped = scoped_ascii_lower(trimmed);
+  const std::string lowered_s = scoped ? std::string() : to_lower(trimmed);
+  const std::string_view lowered = scoped ? *scoped : std::string_view(lowered_s);
   if (lowered == "one dollars") return std::nullopt;
   static constexpr std::string_view SCALES[] = {"trillion", "billion", "million"};
   // 2. Won, yen, yuan with a scale word.
   bool decided = false;
   for (std::string_view cur : {"won", "yen", "yuan"}) {
     if (decided) break;
+    if (!ends_with(lowered, cur)) continue;  // every ending below ends with it
     for (std::string_view scale : SCALES) {
       const std::string ending = " " + std::string(scale) + " " + std::string(cur);
       if (!ends_with(lowered, ending)) continue;
@@ -97,6 +99,7 @@ Answer parse(std::string_view text) {
   }
   // 3. Dollars with a scale word.
   for (std::string_view scale : SCALES) {
+    if (!ends_with(lowered, " dollars")) break;  // every ending below ends with it
     const std::string ending = " " + std::string(scale) + " dollars";
     if (!ends_with(lowered, ending) || lowered.size() != trimmed.size()) continue;
     const std::string_view number = lowered.substr(0, lowered.size() - ending.size());
@@ -143,8 +146,13 @@ Answer parse(std::string_view text) {
     auto d = cardinal_digits(lowered.substr(0, k));
     std::string_view after = lowered.substr(k + 9);
     std::optional<int64_t> c;
-    if (after.size() >= 6 && ends_with(after, " cents")) c = cardinal64(strip_all(after, " cents"));
-    else if (auto v = cardinal64(after); v && *v >= 1 && *v <= 99) c = v;
+    if (!d) {
+      // no reading here; the cents need not be read
+    } else if (after.size() >= 6 && ends_with(after, " cents")) {
+      c = cardinal64(strip_all(after, " cents"));
+    } else if (auto v = cardinal64(after); v && *v >= 1 && *v <= 99) {
+      c = v;
+    }
     if (d && c && *c >= 0) return "$" + *d + "." + cents_text(*c);
   }
   // 8. Whole dollars.

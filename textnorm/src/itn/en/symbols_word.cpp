@@ -18,6 +18,12 @@ constexpr std::pair<std::string_view, std::string_view> SPOKEN_SYMBOLS[] = {
 
 namespace symbols {
 Answer parse(std::string_view text) {
+  // Plain ASCII text that matches no name even without case is turned down unchanged.
+  if (const std::string_view t = trim(text); is_ascii(t)) {
+    bool any = false;
+    for (const auto &[k, v] : SPOKEN_SYMBOLS) if (iequals_ascii(t, k)) { any = true; break; }
+    if (!any) return std::nullopt;
+  }
   const std::string l = to_lower(trim(text));
   for (const auto &[k, v] : SPOKEN_SYMBOLS) if (l == k) return std::string(v);
   return std::nullopt;

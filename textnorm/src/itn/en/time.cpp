@@ -41,8 +41,30 @@ int hour_word(std::string_view w, bool &two_digit) {
 }
 }  // namespace
 
+// Whether the text can take a shape `parse` reads: with a zone or meridiem at the end,
+// "quarter ..." or "half past ..." first, "o'clock" last, " to " inside, or an hour word
+// first in two or three words. Letters compare as their ASCII lower case, as in `parse`.
+static bool may_be_time(std::string_view t) {
+  static constexpr std::string_view ENDINGS[] = {
+      "gmt", "g m t", "est", "e s t", "pst", "p s t", "cst", "c s t", "mst", "m s t", " am", " a m", " pm", " p m",
+      " in the morning", " in the afternoon", " in the evening", "o'clock", "oclock"};
+  const char last = t.empty() ? 0 : static_cast<char>(t.back() | 0x20);
+  if (last == 't' || last == 'm' || last == 'g' || last == 'n' || last == 'k')  // how the endings end
+    for (std::string_view e : ENDINGS) if (iends_with_ascii(t, e)) return true;
+  if (t.size() >= 8 && (iequals_ascii(t.substr(0, 8), "quarter ") || iequals_ascii(t.substr(0, 8), "half pas")))
+    return true;
+  if (icontains_ascii(t, " to ")) return true;
+  static constexpr std::string_view H[] = {"one", "two", "three", "four", "five", "six",
+                                           "seven", "eight", "nine", "ten", "eleven", "twelve"};
+  const WordShape w = word_shape(t);
+  if (w.count < 2 || w.count > 3) return false;
+  for (std::string_view h : H) if (iequals_ascii(w.first[0], h)) return true;
+  return false;
+}
+
 Answer parse(std::string_view text) {
   std::string_view given = trim(text);
+  if (!may_be_time(given)) return std::nullopt;
   const std::string lower_s = ascii_lower(given);
   std::string_view lower = lower_s;
   std::string zone, marker;

@@ -14,6 +14,23 @@ constexpr Entry TABLE[] = {
 }  // namespace
 
 Answer parse(std::string_view text) {
+  // Plain ASCII text that holds no phrase of the table even without case is turned down
+  // before it is copied and lower-cased (a short text is lower-cased on the stack).
+  if (char buf[256]; scoped_ascii_lower(text) || (text.size() <= sizeof buf && is_ascii(text))) {
+    std::string_view lower;
+    if (const auto l = scoped_ascii_lower(text)) {
+      lower = *l;
+    } else {
+      for (size_t i = 0; i < text.size(); ++i)
+        buf[i] = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 32) : text[i];
+      lower = std::string_view(buf, text.size());
+    }
+    const std::string_view folded = trim(lower);
+    bool any = false;
+    for (const Entry &e : TABLE)
+      if (e.whole ? folded == e.spoken : lower.find(e.spoken) != std::string_view::npos) { any = true; break; }
+    if (!any) return std::nullopt;
+  }
   const std::string lowered = to_lower(text);
   const std::string_view folded = trim(lowered);
   std::string current(text);

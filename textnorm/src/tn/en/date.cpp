@@ -60,8 +60,8 @@ std::optional<std::string> numeric_year_to_words(std::string_view t) {
 }
 
 // "January 5, 2020", "Jan. 5th", "Sept 11 2001".
-Answer month_name_date(std::string_view t) {
-  if (count_words(t, 3) > 3) return std::nullopt;
+Answer month_name_date(std::string_view t, size_t words_up_to_4) {
+  if (words_up_to_4 > 3) return std::nullopt;
   const auto words = split_white(t);
   if (words.size() < 2 || words.size() > 3) return std::nullopt;
   const int m = month_from_name(words[0]);
@@ -83,8 +83,8 @@ Answer month_name_date(std::string_view t) {
 }
 
 // "5 January 2020", "5 January, 2020", "the 5th January".
-Answer day_first_date(std::string_view t) {
-  if (count_words(t, 4) > 4) return std::nullopt;
+Answer day_first_date(std::string_view t, size_t words_up_to_4) {
+  if (words_up_to_4 > 4) return std::nullopt;
   auto words = split_white(t);
   bool the = false;
   if (!words.empty() && iequals_ascii(words[0], "the")) { the = true; words.erase(words.begin()); }
@@ -165,8 +165,8 @@ Answer quarter(std::string_view t) {
   return "the " + number_to_ordinal_words(q) + " quarter of " + year_to_words(*parse_u32(t.substr(2)));
 }
 
-Answer era(std::string_view t) {
-  if (count_words(t, 2) != 2) return std::nullopt;
+Answer era(std::string_view t, size_t words_up_to_4) {
+  if (words_up_to_4 != 2) return std::nullopt;
   const auto words = split_white(t);
   if (words.size() != 2 || words[0].size() > 4 || !all_digits(words[0])) return std::nullopt;
   const std::string e = ascii_lower(words[1]);
@@ -184,8 +184,13 @@ namespace date {
 Answer parse(std::string_view text) {
   const std::string_view t = trim(text);
   if (t.empty()) return std::nullopt;
-  for (auto *f : {month_name_date, day_first_date, numeric_date, decade, quarter, era})
+  // Word count, counted no further than five: the shapes that need few words look at it.
+  const size_t n = count_words(t, 4);
+  if (auto a = month_name_date(t, n)) return a;
+  if (auto a = day_first_date(t, n)) return a;
+  for (auto *f : {numeric_date, decade, quarter})
     if (auto a = f(t)) return a;
+  if (auto a = era(t, n)) return a;
   // A plain year of four digits, 1000 to 2099.
   if (t.size() == 4 && all_digits(t)) {
     const uint32_t v = *parse_u32(t);

@@ -10,9 +10,13 @@ constexpr std::pair<char, std::string_view> OPS[] = {
 Answer parse(std::string_view text) {
   const std::string_view t = trim(text);
   // Must contain '=' or spaced operators, with number operands only.
-  if (t.find('=') == std::string_view::npos && t.find(" * ") == std::string_view::npos &&
-      t.find(" + ") == std::string_view::npos && t.find(" / ") == std::string_view::npos)
-    return std::nullopt;
+  bool candidate = false;  // one pass for '=', " * ", " + " and " / "
+  for (size_t i = 0; i < t.size() && !candidate; ++i) {
+    const char c = t[i];
+    candidate = c == '=' || ((c == '*' || c == '+' || c == '/') && i > 0 && i + 1 < t.size() && t[i - 1] == ' ' &&
+                             t[i + 1] == ' ');
+  }
+  if (!candidate) return std::nullopt;
   std::vector<std::string> words;
   std::string operand;
   const auto flush = [&]() -> bool {

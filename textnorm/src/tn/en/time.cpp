@@ -34,9 +34,11 @@ Answer parse(std::string_view text) {
   std::string_view t = trim(text);
   // At most three fields of two digits and their separators, a zone and a half of the day:
   // more printable ASCII than that is no time.
+  // The first field is digits, and zones and halves are only taken off the end.
+  if (t.empty() || !is_digit(t[0])) return std::nullopt;
   size_t solid = 0;
-  for (char c : t) solid += c > ' ' && static_cast<unsigned char>(c) < 0x80;
-  if (solid > 17) return std::nullopt;
+  for (char c : t)
+    if ((solid += c > ' ' && static_cast<unsigned char>(c) < 0x80) > 17) return std::nullopt;
   std::string zone, half;
   for (const auto &[k, z] : ZONES) {
     if (t.size() > k.size() && take_suffix(t, k)) { zone = z; break; }

@@ -1,0 +1,277 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+import Mivel.Chats
+
+// The saved chats: the search field, then pinned chats, folders and date groups as the
+// sidebar model lists them. Up and Down move the selection, Return opens it.
+Item {
+    id: root
+
+    required property ChatsWindow chats
+    readonly property var model: chats.model
+
+    function focusSearch() { search.forceActiveFocus() }
+
+    // The one chat menu and the one folder menu, opened for the row that asked.
+    property string menuRow
+    property string menuFolder
+    function openChatMenu(rowId) {
+        menuRow = rowId
+        chatMenu.popup()
+    }
+    function openFolderMenu(folderId) {
+        menuFolder = folderId
+        folderMenu.popup()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.topMargin: 10
+        spacing: 6
+
+        SearchField {
+            id: search
+            objectName: "chatsSearch"
+            Layout.fillWidth: true
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
+            placeholderText: "Search all chats"
+            text: root.model.query
+            onTextEdited: root.model.query = text
+            Accessible.name: "Search all chats"
+            Keys.onDownPressed: list.moveSelection(1)
+            Keys.onEscapePressed: root.model.query = ""
+        }
+
+        ListView {
+            id: list
+            objectName: "chatsList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: root.chats.sidebar
+            boundsBehavior: Flickable.StopAtBounds
+            keyNavigationEnabled: false
+            activeFocusOnTab: true
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            // Moves the selection to the next (or previous) chat row.
+            function moveSelection(step) {
+                let current = -1
+                for (let i = 0; i < count; ++i) {
+                    const item = itemAtIndex(i)
+                    if (item && item.kind === "chat" && item.rowId === root.model.selected) {
+                        current = i
+                        break
+                    }
+                }
+                let i = current < 0 ? (step > 0 ? 0 : count - 1) : current + step
+                for (; i >= 0 && i < count; i += step) {
+                    positionViewAtIndex(i, ListView.Contain)
+                    const item = itemAtIndex(i)
+                    if (item && item.kind === "chat") {
+                        root.chats.select(item.rowId)
+                        list.forceActiveFocus()
+                        return
+                    }
+                }
+            }
+            Keys.onDownPressed: moveSelection(1)
+            Keys.onUpPressed: moveSelection(-1)
+            // The selected chat's menu, rename (F2) and delete (it can be undone).
+            Keys.onMenuPressed: if (root.model.selected.length > 0) root.openChatMenu(root.model.selected)
+            Keys.onPressed: (event) => {
+                if (root.model.selected.length === 0)
+                    return
+                if (event.key === Qt.Key_F2) {
+                    root.model.renaming = root.model.selected
+                    event.accepted = true
+                } else if (event.key === Qt.Key_Delete) {
+                    root.chats.deleteChat(root.model.selected)
+                    event.accepted = true
+                }
+            }
+
+            delegate: Loader {
+                id: row
+                required property int index
+                required property string kind
+                required property string rowId
+                required property string title
+                required property string subtitle
+                required property string color
+                required property int count
+                required property bool expanded
+                required property bool pinned
+                required property bool inFolder
+                required property bool addButton
+                required property bool running
+
+                width: ListView.view.width
+                sourceComponent: kind === "chat" ? chatRow
+                                : kind === "folder" ? folderRow
+                                : kind === "header" ? headerRow
+                                : kind === "folderEmpty" ? folderEmpty : emptyRow
+
+                Component {
+                    id: chatRow
+                    ChatRow {
+                        chats: root.chats
+                        rowId: row.rowId
+                        title: row.title
+                        subtitle: row.subtitle
+                        pinned: row.pinned
+                        running: row.running
+                        inFolder: row.inFolder
+                        onMenuRequested: (rowId) => root.openChatMenu(rowId)
+                        onActivated: list.forceActiveFocus()
+                    }
+                }
+                Component {
+                    id: folderRow
+                    FolderLabel {
+                        chats: root.chats
+                        folderId: row.rowId
+                        name: row.title
+                        folderColor: row.color
+                        count: row.count
+                        expanded: row.expanded
+                        onMenuRequested: (folderId) => root.openFolderMenu(folderId)
+                    }
+                }
+                Component {
+                    id: headerRow
+                    RowLayout {
+                        height: 30
+                        spacing: 4
+                        Label {
+                            text: row.title
+                            font.pixelSize: 11
+                            font.weight: Font.Bold
+                            color: Theme.secondary
+                            Layout.leftMargin: 14
+                            Layout.topMargin: 8
+                        }
+                        Item { Layout.fillWidth: true }
+                        IconButton {
+                            visible: row.addButton
+                            objectName: "sidebarNewFolder"
+                            symbol: "plus"
+                            help: "New folder"
+                            Layout.rightMargin: 8
+                            Layout.topMargin: 6
+                            onClicked: root.chats.newFolder()
+                        }
+                    }
+                }
+                Component {
+                    id: folderEmpty
+                    Label {
+                        height: 24
+                        leftPadding: 40
+                        verticalAlignment: Text.AlignVCenter
+                        text: row.title
+                        font.pixelSize: 12
+                        color: Theme.secondary
+                    }
+                }
+                Component {
+                    id: emptyRow
+                    Label {
+                        objectName: "chatsEmptyText"
+                        topPadding: 6
+                        bottomPadding: 6
+                        leftPadding: 14
+                        rightPadding: 14
+                        width: row.width
+                        wrapMode: Text.Wrap
+                        text: row.title
+                        font.pixelSize: 13
+                        color: Theme.ink
+                    }
+                }
+            }
+        }
+    }
+
+    Menu {
+        id: chatMenu
+        objectName: "chatMenu"
+        onAboutToShow: {
+            pinItem.text = root.chats.isPinned(root.menuRow) ? "Unpin" : "Pin"
+            targets.model = root.chats.moveTargets(root.menuRow)
+        }
+
+        MenuItem {
+            text: "Rename\u2026"
+            onTriggered: root.chats.model.renaming = root.menuRow
+        }
+        Menu {
+            id: moveMenu
+            title: "Move to"
+            Instantiator {
+                id: targets
+                model: []
+                delegate: MenuItem {
+                    required property var modelData
+                    text: modelData.name
+                    enabled: modelData.enabled
+                    onTriggered: root.chats.moveTo(root.menuRow, modelData.id)
+                }
+                onObjectAdded: (index, object) => moveMenu.insertItem(index, object)
+                onObjectRemoved: (index, object) => moveMenu.removeItem(object)
+            }
+            MenuSeparator {}
+            MenuItem {
+                text: "New Folder\u2026"
+                onTriggered: root.chats.moveToNewFolder(root.menuRow)
+            }
+        }
+        MenuItem {
+            id: pinItem
+            text: "Pin"
+            onTriggered: root.chats.togglePin(root.menuRow)
+        }
+        MenuItem {
+            text: "Export as Markdown\u2026"
+            onTriggered: root.chats.exportChat(root.menuRow)
+        }
+        MenuSeparator {}
+        MenuItem {
+            objectName: "deleteChatItem"
+            text: "Delete"
+            onTriggered: root.chats.deleteChat(root.menuRow)
+        }
+    }
+
+    Menu {
+        id: folderMenu
+        onAboutToShow: colors.model = root.chats.colorChoices(root.menuFolder)
+        MenuItem {
+            text: "Rename\u2026"
+            onTriggered: root.chats.model.renamingFolder = root.menuFolder
+        }
+        Menu {
+            id: colorMenu
+            title: "Colour"
+            Instantiator {
+                id: colors
+                model: []
+                delegate: MenuItem {
+                    required property var modelData
+                    text: (modelData.checked ? "\u2713 " : "    ") + modelData.name
+                    onTriggered: root.chats.recolorFolder(root.menuFolder, modelData.color)
+                }
+                onObjectAdded: (index, object) => colorMenu.insertItem(index, object)
+                onObjectRemoved: (index, object) => colorMenu.removeItem(object)
+            }
+        }
+        MenuSeparator {}
+        MenuItem {
+            text: "Delete Folder"
+            onTriggered: root.chats.deleteFolder(root.menuFolder)
+        }
+    }
+}

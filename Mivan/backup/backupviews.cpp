@@ -1,0 +1,480 @@
+#include "backup/backupviews.h"
+
+#include "backup/backupstore.h"
+#include "backup/restorefinish.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTextBoundaryFinder>
+
+namespace mivel {
+
+namespace backupviews {
+
+QString folderDisplayName(const QString &folder)
+{
+    if (folder.isEmpty())
+        return QStringLiteral("—");
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = QDir::home().dirName();
+    for (const QString &media : {QStringLiteral("/media/") + user + QLatin1Char('/'),
+                                 QStringLiteral("/run/media/") + user + QLatin1Char('/')}) {
+        if (folder.startsWith(media))
+            return folder.mid(media.size());
+    }
+    const QString home = QDir::homePath();
+    if (folder == home)
+        return QStringLiteral("~");
+    if (folder.startsWith(home + QLatin1Char('/')))
+        return QLatin1Char('~') + folder.mid(home.size());
+    return folder;
+}
+
+QString startFolder(const QString &folder)
+{
+    if (!folder.isEmpty())
+        return QFileInfo(QDir::cleanPath(folder)).absolutePath();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+QString lastBackupText(const QDateTime &last, qint64 size, const QDateTime &now)
+{
+    if (!last.isValid())
+        return QStringLiteral("Not yet");
+    const QLocale locale;
+    const QDateTime local = last.toLocalTime();
+    QString when;
+    if (local.date() == now.toLocalTime().date())
+        when = QStringLiteral("Today ") + locale.toString(local.time(), QLocale::ShortFormat);
+    else
+        when = locale.toString(local, QLocale::ShortFormat);
+    return when + QStringLiteral(" · ") + locale.formattedDataSize(size, 1, QLocale::DataSizeSIFormat);
+}
+
+qsizetype characters(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+} // namespace backupviews
+
+// The set-up sheet.
+
+BackupSetUpSheet::BackupSetUpSheet(BackupStore &store, BackupDesktop desktop, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_desktop(std::move(desktop))
+    , m_asksPassword(!store.hasPassword())
+{
+}
+
+QString BackupSetUpSheet::folderText() const
+{
+    if (m_folder.isEmpty())
+        return QStringLiteral("Choose a disk or a folder");
+    return backupviews::folderDisplayName(BackupStore::backupFolderFor(m_folder));
+}
+
+void BackupSetUpSheet::setPassword(const QString &text)
+{
+    if (text == m_password)
+        return;
+    m_password = text;
+    Q_EMIT changed();
+}
+
+void BackupSetUpSheet::setAgain(const QString &text)
+{
+    if (text == m_again)
+        return;
+    m_again = text;
+    Q_EMIT changed();
+}
+
+QString BackupSetUpSheet::passwordHint() const
+{
+    if (!m_asksPassword)
+        return {};
+    if (backupviews::characters(m_password) < 8)
+        return QStringLiteral("At least 8 characters.");
+    if (m_password != m_again)
+        return QStringLiteral("The two passwords don't match.");
+    return {};
+}
+
+QString BackupSetUpSheet::confirmText() const
+{
+    return m_asksPassword ? QStringLiteral("Set Up") : QStringLiteral("Use This Folder");
+}
+
+void BackupSetUpSheet::chooseFolder()
+{
+    if (!m_desktop.chooseFolder)
+        return;
+    const QString chosen = m_desktop.chooseFolder(backupviews::startFolder(m_store.folder()));
+    if (!chosen.isEmpty())
+        pickFolder(chosen);
+}
+
+void BackupSetUpSheet::pickFolder(const QString &folder)
+{
+    m_folder = QDir::cleanPath(folder);
+    Q_EMIT changed();
+}
+
+void BackupSetUpSheet::forget()
+{
+    m_password.clear();
+    m_again.clear();
+    Q_EMIT changed();
+}
+
+void BackupSetUpSheet::confirm()
+{
+    run(QPointer<BackupSetUpSheet>(this));
+}
+
+QCoro::Task<void> BackupSetUpSheet::confirmed()
+{
+    co_await run(QPointer<BackupSetUpSheet>(this));
+}
+
+QCoro::Task<void> BackupSetUpSheet::run(QPointer<BackupSetUpSheet> self)
+{
+    if (!self || !self->canConfirm())
+        co_return;
+    self->m_working = true;
+    Q_EMIT self->changed();
+    BackupStore *store = &self->m_store;
+    if (self->m_asksPassword) {
+        const QString folder = self->m_folder;
+        const QString password = self->m_password;
+        const BackupResult<void> result = co_await store->setUp(folder, password);
+        if (!self)
+            co_return;
+        self->m_working = false;
+        if (!result) {
+            self->m_error = result.error().message();
+            Q_EMIT self->changed();
+            co_return;
+        }
+        self->forget();
+        Q_EMIT self->done();
+        co_return;
+    }
+    const QString backupFolder = BackupStore::backupFolderFor(self->m_folder);
+    if (!QDir().mkpath(backupFolder)) {
+        self->m_working = false;
+        self->m_error = QStringLiteral("The folder %1 couldn't be made.").arg(backupFolder);
+        Q_EMIT self->changed();
+        co_return;
+    }
+    store->setFolder(backupFolder);
+    co_await store->backUpNow();
+    if (!self)
+        co_return;
+    self->m_working = false;
+    Q_EMIT self->changed();
+    Q_EMIT self->done();
+}
+
+// The password sheet.
+
+BackupPasswordSheet::BackupPasswordSheet(BackupStore &store, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+{
+}
+
+void BackupPasswordSheet::setPassword(const QString &text)
+{
+    if (text == m_password)
+        return;
+    m_password = text;
+    Q_EMIT changed();
+}
+
+void BackupPasswordSheet::setAgain(const QString &text)
+{
+    if (text == m_again)
+        return;
+    m_again = text;
+    Q_EMIT changed();
+}
+
+bool BackupPasswordSheet::canChange() const
+{
+    return backupviews::characters(m_password) >= 8 && m_password == m_again && !m_working;
+}
+
+void BackupPasswordSheet::forget()
+{
+    m_password.clear();
+    m_again.clear();
+    Q_EMIT changed();
+}
+
+void BackupPasswordSheet::change()
+{
+    run(QPointer<BackupPasswordSheet>(this));
+}
+
+QCoro::Task<void> BackupPasswordSheet::changed_()
+{
+    co_await run(QPointer<BackupPasswordSheet>(this));
+}
+
+QCoro::Task<void> BackupPasswordSheet::run(QPointer<BackupPasswordSheet> self)
+{
+    if (!self || !self->canChange())
+        co_return;
+    self->m_working = true;
+    Q_EMIT self->changed();
+    BackupStore *store = &self->m_store;
+    const QString password = self->m_password;
+    const BackupResult<void> result = co_await store->setPassword(password);
+    if (!self)
+        co_return;
+    if (!result) {
+        self->m_working = false;
+        self->m_error = QStringLiteral("The new password couldn't be saved: ") + result.error().message()
+            + QStringLiteral(" Backups still use the old one.");
+        Q_EMIT self->changed();
+        co_return;
+    }
+    // A backup with the new key follows at once.
+    co_await store->backUpNow();
+    if (!self)
+        co_return;
+    self->m_working = false;
+    self->forget();
+    Q_EMIT self->done();
+}
+
+// The section.
+
+BackupSection::BackupSection(BackupStore &store, BackupDesktop desktop, std::function<QDateTime()> now, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_desktop(std::move(desktop))
+    , m_now(now ? std::move(now) : [] { return QDateTime::currentDateTime(); })
+{
+    for (auto signal : {&BackupStore::keyChanged, &BackupStore::setUpChanged, &BackupStore::folderChanged,
+                        &BackupStore::lastChanged, &BackupStore::keepChanged})
+        connect(&m_store, signal, this, &BackupSection::changed);
+}
+
+QObject *BackupSection::storeObject() const
+{
+    return &m_store;
+}
+
+QString BackupSection::lastBackupText() const
+{
+    return backupviews::lastBackupText(m_store.last(), m_store.lastSize(), m_now());
+}
+
+bool BackupSection::hasLast() const
+{
+    return m_store.last().isValid();
+}
+
+QString BackupSection::folderText() const
+{
+    return backupviews::folderDisplayName(m_store.folder());
+}
+
+QString BackupSection::introText() const
+{
+    if (m_store.hasPassword())
+        return QStringLiteral("Your backup password is set. Choose where to keep backups on this computer — a disk, "
+                              "or a folder you sync.");
+    return QStringLiteral("Back up everything Mivel knows — memory, health, meals, money, documents, chats and "
+                          "settings — to a disk or a folder you sync, so a new computer never starts from scratch.");
+}
+
+QString BackupSection::setUpText() const
+{
+    return m_store.hasPassword() ? QStringLiteral("Choose a Folder…") : QStringLiteral("Set Up Backups…");
+}
+
+QString BackupSection::keepText() const
+{
+    return QStringLiteral("Keep the last %1 backups").arg(m_store.keep());
+}
+
+QObject *BackupSection::makeSetUpSheet()
+{
+    return new BackupSetUpSheet(m_store, m_desktop, this);
+}
+
+QObject *BackupSection::makePasswordSheet()
+{
+    return new BackupPasswordSheet(m_store, this);
+}
+
+void BackupSection::backUpNow()
+{
+    if (m_store.running())
+        return;
+    m_store.backUpNow();
+}
+
+void BackupSection::showFolder()
+{
+    if (!m_store.folder().isEmpty() && m_desktop.reveal)
+        m_desktop.reveal(m_store.folder());
+}
+
+void BackupSection::showRestore()
+{
+    if (m_desktop.showRestore)
+        m_desktop.showRestore();
+}
+
+void BackupSection::stepKeep(int by)
+{
+    m_store.setKeep(std::clamp<qint64>(m_store.keep() + by, 3, 30));
+}
+
+// The restore window.
+
+RestoreView::RestoreView(BackupStore &store, BackupDesktop desktop, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_desktop(std::move(desktop))
+{
+    for (auto signal : {&BackupStore::restoringChanged, &BackupStore::progressChanged})
+        connect(&m_store, signal, this, &RestoreView::changed);
+}
+
+QString RestoreView::fileText() const
+{
+    return m_file.isEmpty() ? QStringLiteral("No backup chosen") : QFileInfo(m_file).fileName();
+}
+
+QString RestoreView::detailsText() const
+{
+    if (m_file.isEmpty() || !m_made.isValid())
+        return {};
+    const QLocale locale;
+    const QFileInfo info(m_file);
+    return QStringLiteral("Made ") + locale.toString(m_made.toLocalTime(), QLocale::ShortFormat) + QStringLiteral(" · ")
+        + locale.formattedDataSize(info.exists() ? info.size() : 0, 1, QLocale::DataSizeSIFormat);
+}
+
+void RestoreView::setPassword(const QString &text)
+{
+    if (text == m_password)
+        return;
+    m_password = text;
+    Q_EMIT changed();
+}
+
+bool RestoreView::canRestore() const
+{
+    return !m_file.isEmpty() && !m_password.isEmpty() && !m_store.restoring();
+}
+
+bool RestoreView::restoring() const
+{
+    return m_store.restoring();
+}
+
+double RestoreView::progress() const
+{
+    return m_store.progress();
+}
+
+QString RestoreView::doneText() const
+{
+    if (!m_done)
+        return {};
+    const QLocale locale;
+    return QStringLiteral("Restored ") + locale.toString(m_done->files) + QStringLiteral(" files from ")
+        + locale.toString(m_done->created.toLocalTime(), QLocale::ShortFormat) + QLatin1Char('.');
+}
+
+QString RestoreView::heldBackText() const
+{
+    return QStringLiteral("Engine keys and sign-ins stay in this computer's keyring: Mivel asks for them again. "
+                          "Sharing memory with other AI apps and acting without asking stay as they are here.");
+}
+
+void RestoreView::chooseFile()
+{
+    if (!m_desktop.chooseBackup)
+        return;
+    const QString start = m_store.folder().isEmpty() ? backupviews::startFolder({}) : m_store.folder();
+    const QString chosen = m_desktop.chooseBackup(start);
+    if (!chosen.isEmpty())
+        pickFile(chosen);
+}
+
+void RestoreView::pickFile(const QString &path)
+{
+    const BackupResult<backupformat::Header> header = backupreader::header(path);
+    if (header) {
+        m_made = header->created;
+        m_file = path;
+        m_error.clear();
+    } else {
+        m_file.clear();
+        m_error = header.error().message();
+    }
+    Q_EMIT changed();
+}
+
+void RestoreView::startRestore()
+{
+    run(QPointer<RestoreView>(this));
+}
+
+QCoro::Task<void> RestoreView::restored()
+{
+    co_await run(QPointer<RestoreView>(this));
+}
+
+QCoro::Task<void> RestoreView::run(QPointer<RestoreView> self)
+{
+    if (!self || !self->canRestore())
+        co_return;
+    self->m_error.clear();
+    Q_EMIT self->changed();
+    BackupStore *store = &self->m_store;
+    const QString file = self->m_file;
+    const QString password = self->m_password;
+    const BackupResult<backupreader::Summary> result = co_await store->restore(file, password);
+    if (!self)
+        co_return;
+    if (result) {
+        self->m_done = *result;
+        self->m_password.clear();
+    } else {
+        self->m_error = result.error().message();
+    }
+    Q_EMIT self->changed();
+}
+
+void RestoreView::restart()
+{
+    m_store.relaunch();
+}
+
+void RestoreView::closedByTitleBar()
+{
+    if (m_password.isEmpty())
+        return;
+    m_password.clear();
+    Q_EMIT changed();
+}
+
+} // namespace mivel

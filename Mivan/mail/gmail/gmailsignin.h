@@ -1,0 +1,96 @@
+#pragma once
+
+// Signing Gmail accounts in and out: the OAuth authorization-code flow with PKCE (S256) through
+// the user's own Desktop app client, the browser coming back to a listener on 127.0.0.1 only
+// (port 8789, path "/gmail"); further accounts without connecting one address twice; and the
+// disconnect, which revokes the grant at Google.
+//
+// One sign-in waits for the browser at a time: a newer one ends the older one.
+
+#include "mail/gmail/gmailkeys.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+
+class QTcpServer;
+
+namespace mivel::gmail {
+
+class Connector;
+
+// Google's client-ID suffix.
+inline constexpr auto kClientIDSuffix = ".apps.googleusercontent.com";
+
+
+
+// The wait for the browser's redirect: a listener on 127.0.0.1:<port> that accepts one request
+// on its path, checks its state and gives the "code".
+class CodeWait : public QObject
+{
+    Q_OBJECT
+public:
+    CodeWait(quint16 port, std::chrono::milliseconds timeout, QObject *parent = nullptr);
+    ~CodeWait() override;
+
+    // Listens, opens `address` with `openBrowser` and waits for the redirect to `path`.
+    QCoro::Task<Result<QString>> code(QUrl address, QString path, QString state, QString service,
+                                      std::function<bool(const QUrl &)> openBrowser);
+    // Ends the wait with `failure`.
+    void end(Failure failure);
+
+Q_SIGNALS:
+    void ended();
+
+private:
+    void onConnection();
+
+    quint16 m_port;
+    std::chrono::milliseconds m_timeout;
+    QTcpServer *m_server = nullptr;
+    QString m_path;
+    QString m_state;
+    QString m_service;
+    std::optional<Result<QString>> m_result;
+};
+
+class GoogleSignIn : public QObject
+{
+    Q_OBJECT
+public:
+    // `openBrowser` opens an address in the user's browser (false when it could not).
+    GoogleSignIn(Connector *connector, std::function<bool(const QUrl &)> openBrowser, quint16 port = 8789,
+           std::chrono::milliseconds timeout = std::chrono::seconds(300), QObject *parent = nullptr);
+    ~GoogleSignIn() override;
+
+    [[nodiscard]] QString redirect() const;
+    // The authorization address of a sign-in (the query in its fixed order).
+    [[nodiscard]] QUrl authorizationAddress(const QString &clientID, const QString &challenge, const QString &state,
+                                            const QString &loginHint, bool pickAccount) const;
+
+    QCoro::Task<Result<void>> connect(QString account, bool pickAccount);
+    // Connects the first account, or one more; an address connected already is refused.
+    QCoro::Task<Result<QString>> connectAnother();
+    // Forgets the account's sign-in and revokes it at Google (without waiting for Google).
+    void disconnect(const QString &account);
+    // Forgets the account's sign-in without revoking it: for a duplicate of a connected
+    // account, whose grant is the same as the connected one's.
+    void forget(const QString &account);
+    // The address and history id of the account's mailbox; stores the address.
+    QCoro::Task<Result<std::pair<QString, QString>>> readProfile(QString account);
+
+private:
+    Connector *m_connector;
+    std::function<bool(const QUrl &)> m_openBrowser;
+    quint16 m_port;
+    std::chrono::milliseconds m_timeout;
+    QPointer<CodeWait> m_wait;
+};
+
+} // namespace mivel::gmail

@@ -1,0 +1,89 @@
+#include "mail/maillinks.h"
+
+#include "platform/mailclient.h"
+
+#include <QRegularExpression>
+
+namespace mivel {
+
+namespace {
+
+QString trimmedOf(const QString &text, const QString &characters)
+{
+    qsizetype start = 0, end = text.size();
+    while (start < end && characters.contains(text.at(start)))
+        ++start;
+    while (end > start && characters.contains(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
+std::optional<QUrl> messageURL(const std::optional<QString> &messageID)
+{
+    if (!messageID)
+        return std::nullopt;
+    const QString trimmed = trimmedOf(*messageID, QStringLiteral("<> \t"));
+    if (!trimmed.contains(u'@'))
+        return std::nullopt;
+    // Unreserved characters and "@" stay; everything else, as UTF-8 bytes, becomes %XX.
+    const QByteArray encoded = trimmed.toUtf8().toPercentEncoding("@", QByteArray(), '%');
+    const QUrl url(QStringLiteral("mid:") + QString::fromLatin1(encoded), QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+std::optional<QUrl> gmailWebURL(const QString &reference, const GmailAddressOf &addressOf)
+{
+    static const QRegularExpression messageId(QStringLiteral(R"(^[A-Za-z0-9_-]{1,128}$)"));
+    const qsizetype slash = reference.indexOf(u'/');
+    const QString account = slash >= 0 ? reference.left(slash) : QStringLiteral("gmail");
+    const QString id = slash >= 0 ? reference.mid(slash + 1) : reference;
+    if (!messageId.match(id).hasMatch())
+        return std::nullopt;
+    const QString address = addressOf ? addressOf(account).trimmed() : QString();
+    QString user;
+    if (!address.isEmpty() && address.contains(u'@'))
+        user = QString::fromLatin1(QUrl::toPercentEncoding(address, "@"));
+    else if (account == QLatin1String("gmail"))
+        user = QStringLiteral("0");
+    else
+        return std::nullopt;
+    const QUrl url(QStringLiteral("https://mail.google.com/mail/u/%1/#all/%2").arg(user, id), QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+QCoro::Task<MailOpened> openMessage(MailClient &client, std::optional<QString> messageID,
+                                    std::optional<QString> gmailID, GmailAddressOf addressOf)
+{
+    if (gmailID) {
+        const std::optional<QUrl> web = gmailWebURL(*gmailID, addressOf);
+        if (web && client.openUrl(*web))
+            co_return MailOpened::GmailWeb;
+    }
+    if (const std::optional<QUrl> link = messageURL(messageID)) {
+        // xdg-open with no program for "mid:" would fail unseen: ask first.
+        auto asking = client.handlerFor(QStringLiteral("mid"));
+        const QString handler = co_await std::move(asking);
+        if (!handler.isEmpty() && client.openUrl(*link))
+            co_return MailOpened::MailClient;
+    }
+    auto starting = openMailApp(client);
+    const bool started = co_await std::move(starting);
+    co_return started ? MailOpened::MailApp : MailOpened::Nothing;
+}
+
+QCoro::Task<bool> openMailApp(MailClient &client)
+{
+    auto asking = client.handlerFor(QStringLiteral("mailto"));
+    const QString handler = co_await std::move(asking);
+    if (handler.isEmpty())
+        co_return false;
+    co_return client.launchApplication(handler);
+}
+
+} // namespace mivel

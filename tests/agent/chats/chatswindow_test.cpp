@@ -1,0 +1,321 @@
+// The chats window without its views: the sidebar's rows (under QAbstractItemModelTester), the
+// hand-off of saved conversations between the window and the panel, delete with undo, the
+// rename and drop rules of the menus, and the selection of a conversation started here.
+#include "agent/chat/chat.h"
+#include "agent/chat/chatlibrary.h"
+#include "agent/chats/chatsmodel.h"
+#include "agent/chats/chatssidebarmodel.h"
+#include "agent/chats/chatswindow.h"
+#include "app/undoer.h"
+#include "panel/panelfixture.h"
+#include "platform/trashdouble.h"
+#include "support/testenv.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::test;
+using Item = SavedChat::SavedItem;
+
+namespace {
+
+SavedChat savedChat(const QString &title, const QDateTime &updated, QList<SavedChat::SavedTurn> turns)
+{
+    SavedChat chat;
+    chat.id = QUuid::createUuid();
+    chat.title = title;
+    chat.created = updated.addSecs(-60);
+    chat.updated = updated;
+    chat.turns = std::move(turns);
+    return chat;
+}
+
+SavedChat::SavedTurn answered(const QString &prompt, QList<Item> items = {Item{Item::Text{QStringLiteral("Sure.")}}})
+{
+    return SavedChat::SavedTurn{prompt, std::move(items), std::nullopt};
+}
+
+struct WindowFixture {
+    PanelFixture panel;
+    TempFolder data;
+    ChatArchive archive{data.path()};
+    TrashDouble trash{data.file(QStringLiteral("Trash"))};
+    Undoer undoer{panel.chatFixture.journal, Undoer::Services{&trash}};
+    std::unique_ptr<ChatLibrary> library;
+    std::unique_ptr<Chat> panelChat;
+    std::unique_ptr<Chat> sideChat;
+    std::unique_ptr<ChatsWindow> window;
+    int panelShown = 0;
+    const QDateTime now = QDateTime::currentDateTime();
+
+    explicit WindowFixture(EnginePtr engine = nullptr)
+    {
+        ChatLibrary::Services services;
+        UndoJournal *journal = &panel.chatFixture.journal;
+        services.moveToTrash = [this, journal](const QUuid &id, const QString &title) {
+            return archive.moveToTrash(id, title, trash, *journal);
+        };
+        services.undo = undoThrough(undoer);
+        library = std::make_unique<ChatLibrary>(archive, std::move(services));
+        ChatPorts ports = panel.chatFixture.ports();
+        ports.store = &archive;
+        panelChat = std::make_unique<Chat>(engine, *journal, QStringLiteral("/run/mcp.sock"), ports);
+        sideChat = std::make_unique<Chat>(engine, *journal, QStringLiteral("/run/mcp.sock"), ports);
+        ChatsWindowServices s{ports};
+        s.journal = journal;
+        s.socketPath = QStringLiteral("/run/mcp.sock");
+        s.panel = panel.services();
+        s.panelChat = [this] { return panelChat.get(); };
+        s.showPanel = [this] { ++panelShown; };
+        s.sideChat = [this] { return sideChat.get(); };
+        window = std::make_unique<ChatsWindow>(*library, std::move(s));
+    }
+
+    SavedChat add(const QString &title, qint64 secondsAgo = 600, QList<SavedChat::SavedTurn> turns = {})
+    {
+        if (turns.isEmpty())
+            turns = {answered(title)};
+        const SavedChat chat = savedChat(title, now.addSecs(-secondsAgo), std::move(turns));
+        EXPECT_TRUE(archive.save(chat));
+        return chat;
+    }
+
+    [[nodiscard]] QStringList rows() const
+    {
+        QStringList list;
+        for (const ChatsSidebarModel::Row &row : window->sidebar().rows())
+            list << row.kind + QLatin1Char(':') + row.title;
+        return list;
+    }
+};
+
+QString id(const SavedChat &chat)
+{
+    return ChatsModel::text(chat.id);
+}
+
+} // namespace
+
+TEST(ChatsSidebar, RowsFollowTheLibrarySearchAndCollapsedFolders)
+{
+    WindowFixture fx;
+    QAbstractItemModelTester tester(&fx.window->sidebar(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(fx.rows(), (QStringList{"header:Folders", "empty:No conversations yet."}));
+
+    const SavedChat rome = fx.add(QStringLiteral("Rome"), 60);
+    const SavedChat cafe = fx.add(QStringLiteral("Menu at the Café"), 120);
+    const SavedChat old = fx.add(QStringLiteral("Old"), 40 * 86400);
+    const ChatFolder trips = fx.library->createFolder(QStringLiteral("Trips"));
+    fx.library->createFolder(QStringLiteral("Empty"));
+    fx.library->move(rome.id, trips);
+    fx.library->togglePin(cafe.id);
+    EXPECT_EQ(fx.rows(), (QStringList{"header:Pinned", "chat:Menu at the Café", "header:Folders", "folder:Trips",
+                                      "chat:Rome", "folder:Empty", "folderEmpty:Drag chats here", "header:Older",
+                                      "chat:Old"}));
+    EXPECT_EQ(fx.window->sidebar().rows().at(3).count, 1);
+    EXPECT_TRUE(fx.window->sidebar().rows().at(1).pinned);
+    EXPECT_TRUE(fx.window->sidebar().rows().at(4).inFolder);
+
+    // Collapsed folders open while a search runs, and close again after it.
+    fx.window->setFolderExpanded(ChatsModel::text(trips.id), false);
+    EXPECT_FALSE(fx.rows().contains("chat:Rome"));
+    fx.window->model()->setQuery(QStringLiteral("rome"));
+    EXPECT_EQ(fx.rows(), (QStringList{"header:Folders", "folder:Trips", "chat:Rome"}));
+    fx.window->model()->setQuery(QStringLiteral("cafe"));
+    EXPECT_EQ(fx.rows(), (QStringList{"header:Pinned", "chat:Menu at the Café", "header:Folders"}));
+    fx.window->model()->setQuery(QStringLiteral("zebra"));
+    EXPECT_EQ(fx.rows(), (QStringList{"header:Folders", QString::fromUtf8("empty:Nothing matches \u201czebra\u201d.")}));
+    fx.window->model()->setQuery(QString());
+    EXPECT_EQ(fx.rows().mid(2, 3), (QStringList{"header:Folders", "folder:Trips", "folder:Empty"}));
+}
+
+TEST(ChatsSidebar, SecondLines)
+{
+    const QDateTime now(QDate(2026, 5, 20), QTime(18, 0));
+    struct Case {
+        const char *name;
+        QList<SavedChat::SavedTurn> turns;
+        QDateTime updated;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"preview today", {answered("q", {Item{Item::Text{"## **Done** now"}}, Item{Item::Error{"x"}}})},
+         QDateTime(QDate(2026, 5, 20), QTime(9, 5)), QString::fromUtf8("09:05 \u00b7 Done now")},
+        {"only an error", {answered("q", {Item{Item::Error{"failed"}}})}, QDateTime(QDate(2026, 5, 2), QTime(9, 5)),
+         QString::fromUtf8("2 May \u00b7 1 message")},
+        {"three errors", {answered("a", {Item{Item::Error{"e"}}}), answered("b", {}), answered("c", {Item{Item::Error{"e"}}})},
+         QDateTime(QDate(2026, 5, 2), QTime(9, 5)), QString::fromUtf8("2 May \u00b7 3 messages")},
+        {"no turns", {}, QDateTime(QDate(2025, 12, 31), QTime(9, 5)), QString::fromUtf8("31 Dec \u00b7 0 messages")},
+    };
+    for (const Case &c : cases) {
+        const SavedChat chat = savedChat(QStringLiteral("t"), c.updated, c.turns);
+        EXPECT_EQ(ChatsSidebarModel::subtitle(chat, now, QLocale::c()), c.expected) << c.name;
+    }
+}
+
+TEST(ChatsWindow, LoadingTheIdlePanelsChatMovesItHere)
+{
+    WindowFixture fx;
+    const SavedChat rome = fx.add(QStringLiteral("Rome"));
+    fx.panelChat->restore(rome);
+    ASSERT_EQ(fx.panelChat->chatID(), rome.id);
+
+    fx.window->select(id(rome));
+    EXPECT_EQ(fx.window->chat().chatID(), rome.id);
+    EXPECT_EQ(fx.window->chat().turnCount(), 1);
+    EXPECT_NE(fx.panelChat->chatID(), rome.id) << "the panel starts afresh";
+    EXPECT_EQ(fx.panelChat->turnCount(), 0);
+    EXPECT_EQ(fx.window->title(), QStringLiteral("Rome"));
+    EXPECT_EQ(fx.window->model()->selected(), rome.id);
+    EXPECT_EQ(fx.window->chat().origin(), QStringLiteral("Chats"));
+}
+
+TEST(ChatsWindow, AChatRunningInThePanelIsNotTaken)
+{
+    auto engine = std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{HangStep{}});
+    WindowFixture fx(engine);
+    const SavedChat rome = fx.add(QStringLiteral("Rome"));
+    fx.panelChat->restore(rome);
+    fx.panelChat->send(QStringLiteral("keep going"));
+    ASSERT_TRUE(fx.panelChat->isRunning());
+
+    fx.window->select(id(rome));
+    EXPECT_EQ(fx.panelShown, 1);
+    EXPECT_TRUE(fx.panelChat->isRunning());
+    EXPECT_EQ(fx.panelChat->chatID(), rome.id);
+    EXPECT_NE(fx.window->chat().chatID(), rome.id);
+    EXPECT_TRUE(fx.window->model()->selected().isNull()) << "the window's chat is empty: no selection";
+
+    // Deleting it elsewhere leaves the running conversation alone.
+    fx.window->forget(rome.id);
+    EXPECT_TRUE(fx.panelChat->isRunning());
+    fx.panelChat->cancelRun();
+    ASSERT_TRUE(runUntil([&] { return !fx.panelChat->isRunning(); }));
+}
+
+TEST(ChatsWindow, TakingOverAFinishedPanelChat)
+{
+    WindowFixture fx;
+    // An empty chat only opens the window.
+    fx.window->takeOver(*fx.panelChat);
+    EXPECT_EQ(fx.window->chat().turnCount(), 0);
+
+    const SavedChat rome = fx.add(QStringLiteral("Rome"));
+    fx.panelChat->restore(rome);
+    fx.window->takeOver(*fx.panelChat);
+    EXPECT_EQ(fx.window->chat().chatID(), rome.id);
+    EXPECT_EQ(fx.panelChat->turnCount(), 0);
+    ASSERT_NE(fx.library->chat(rome.id), nullptr);
+}
+
+TEST(ChatsWindow, DeletingTheOpenChatStartsANewOneAndUndoBringsItBack)
+{
+    WindowFixture fx;
+    const SavedChat rome = fx.add(QStringLiteral("Rome"));
+    fx.library->togglePin(rome.id);
+    fx.window->select(id(rome));
+    const int focus = fx.window->model()->focusComposer();
+
+    fx.window->deleteChat(id(rome));
+    EXPECT_EQ(fx.window->title(), QStringLiteral("New Chat"));
+    EXPECT_EQ(fx.window->chat().turnCount(), 0);
+    EXPECT_TRUE(fx.window->model()->selected().isNull());
+    EXPECT_EQ(fx.window->model()->focusComposer(), focus + 1);
+    EXPECT_EQ(fx.library->chat(rome.id), nullptr);
+    EXPECT_EQ(fx.trash.trashed().size(), 1);
+    EXPECT_EQ(fx.window->notice(), QString::fromUtf8("Deleted \u201cRome\u201d"));
+    ASSERT_TRUE(fx.window->canUndoDelete());
+
+    QSignalSpy notice(fx.window.get(), &ChatsWindow::noticeChanged);
+    fx.window->undoDelete();
+    ASSERT_TRUE(runUntil([&] { return notice.size() > 0; }));
+    ASSERT_NE(fx.library->chat(rome.id), nullptr);
+    EXPECT_TRUE(fx.library->isPinned(rome.id));
+    EXPECT_FALSE(fx.window->canUndoDelete());
+}
+
+TEST(ChatsWindow, RenamesCommitOnceAndDropsPlaceOnlyIds)
+{
+    WindowFixture fx;
+    const SavedChat a = fx.add(QStringLiteral("A"));
+    const SavedChat b = fx.add(QStringLiteral("B"));
+    const SavedChat c = fx.add(QStringLiteral("C"));
+
+    fx.window->model()->setRenaming(a.id);
+    fx.window->commitRename(id(a), QStringLiteral("  Alpha "));
+    fx.window->commitRename(id(a), QStringLiteral("Focus lost afterwards"));
+    EXPECT_EQ(fx.window->displayTitle(id(a)), QStringLiteral("Alpha"));
+    EXPECT_TRUE(fx.window->model()->renaming().isNull());
+    fx.window->model()->setRenaming(a.id);
+    fx.window->commitRename(id(a), QString());
+    EXPECT_EQ(fx.window->displayTitle(id(a)), QStringLiteral("A"));
+
+    // "New Folder…" from a chat's menu: the chat moves in and the folder's name is edited.
+    fx.window->moveToNewFolder(id(a));
+    const ChatFolder folder = fx.library->data().folders.first();
+    EXPECT_EQ(folder.name, QStringLiteral("New Folder"));
+    EXPECT_EQ(folder.color, QStringLiteral("#8B5CF6"));
+    EXPECT_EQ(fx.window->model()->renamingFolder(), folder.id);
+    fx.window->commitFolderRename(ChatsModel::text(folder.id), QStringLiteral("Work"));
+    fx.window->commitFolderRename(ChatsModel::text(folder.id), QStringLiteral("Again"));
+    EXPECT_EQ(fx.library->data().folders.first().name, QStringLiteral("Work"));
+
+    const QVariantList targets = fx.window->moveTargets(id(a));
+    ASSERT_EQ(targets.size(), 2);
+    EXPECT_TRUE(targets.at(0).toMap().value("enabled").toBool()) << "No Folder";
+    EXPECT_FALSE(targets.at(1).toMap().value("enabled").toBool()) << "the folder it is in";
+    EXPECT_FALSE(fx.window->moveTargets(id(b)).at(0).toMap().value("enabled").toBool());
+
+    fx.window->dropChats(ChatsModel::text(folder.id), {id(b), QStringLiteral("not an id"), id(c)});
+    EXPECT_EQ(fx.library->folderOf(b.id)->id, folder.id);
+    EXPECT_EQ(fx.library->folderOf(c.id)->id, folder.id);
+    EXPECT_EQ(fx.library->data().placement.size(), 3u);
+
+    const QVariantList colours = fx.window->colorChoices(ChatsModel::text(folder.id));
+    ASSERT_EQ(colours.size(), 7);
+    EXPECT_TRUE(colours.at(0).toMap().value("checked").toBool());
+    fx.window->recolorFolder(ChatsModel::text(folder.id), QStringLiteral("#123456"));
+    for (const QVariant &colour : fx.window->colorChoices(ChatsModel::text(folder.id)))
+        EXPECT_FALSE(colour.toMap().value("checked").toBool());
+    EXPECT_EQ(fx.window->subtitle(), QString());
+}
+
+TEST(ChatsWindow, AConversationStartedHereIsSelectedOnceSaved)
+{
+    auto engine = std::make_shared<ScriptedChatEngine>(
+        QList<ScriptStep>{EngineEvent::text("Hello."), EngineEvent::finished(std::nullopt)});
+    WindowFixture fx;
+    fx.panel.chatFixture.engines.engine = engine;
+    fx.window->startWith(QStringLiteral("Plan my week around my calendar and what I promised people."));
+    EXPECT_EQ(fx.window->model()->focusComposer(), 1);
+    fx.window->sendDraft();
+    ASSERT_TRUE(runUntil([&] { return !fx.window->chat().isRunning() && fx.library->chats().size() == 1; }));
+    EXPECT_EQ(fx.window->model()->selected(), fx.window->chat().chatID());
+    EXPECT_EQ(fx.window->title(), QStringLiteral("Plan my week around my calendar and what I promised people."));
+}
+
+TEST(ChatsWindow, TheSideChatLetsAnIdleConversationGoAndKeepsARunningOne)
+{
+    auto engine = std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{HangStep{}});
+    WindowFixture fx(engine);
+    const SavedChat rome = fx.add(QStringLiteral("Rome"));
+    const SavedChat paris = fx.add(QStringLiteral("Paris"));
+    fx.sideChat->restore(rome);
+    fx.window->select(id(rome));
+    EXPECT_EQ(fx.window->chat().chatID(), rome.id);
+    EXPECT_EQ(fx.sideChat->turnCount(), 0) << "the idle side chat starts afresh";
+    EXPECT_EQ(fx.window->chatsWindowChatID(), std::optional<QUuid>(rome.id));
+
+    fx.sideChat->restore(paris);
+    fx.sideChat->send(QStringLiteral("more"));
+    ASSERT_TRUE(fx.sideChat->isRunning());
+    fx.window->select(id(paris));
+    EXPECT_EQ(fx.window->chat().chatID(), paris.id);
+    EXPECT_TRUE(fx.sideChat->isRunning()) << "left running where it is";
+    EXPECT_EQ(fx.sideChat->chatID(), paris.id);
+    fx.sideChat->cancelRun();
+    ASSERT_TRUE(runUntil([&] { return !fx.sideChat->isRunning(); }));
+}

@@ -1,0 +1,223 @@
+#!/usr/bin/python3
+"""Backs up and restores with the real mivel binary on a private desktop: "Back Up Now" in the
+settings window's Backup tab writes a backup, the data folder is damaged, the restore window
+opens the backup with its password, "Restart Mivel" ends the app and starts it again, and the
+new start swaps the restored data in (the damaged folder kept aside). Driven through AT-SPI and
+keys, like a user. The backup is also opened by an independent reader (tests/backup/backup_peer.py).
+
+Usage: backup_e2e.py MIVEL_BINARY"""
+import base64
+import glob
+import hashlib
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from panel_e2e import Desktop, extents, nodes, read_text, wait_for  # noqa: E402
+
+import pyatspi  # noqa: E402
+from gi.repository import Atspi  # noqa: E402
+
+MIVEL = None
+PASSWORD = "e2e backup password"
+
+
+def windows():
+    desktop = pyatspi.Registry.getDesktop(0)
+    found = []
+    for app in desktop:
+        if app is not None and app.name == "Mivel":
+            app.set_cache_mask(Atspi.Cache.NONE)
+            app.clear_cache()
+            found.extend(child for child in app if child is not None)
+    return found
+
+
+def find(role, name=None, contains=None, window=None):
+    for top in windows():
+        if window is not None and top.name != window:
+            continue
+        for node in nodes(top):
+            if node.getRoleName() != role:
+                continue
+            if name is not None and node.name != name:
+                continue
+            if contains is not None and contains not in (node.name or ""):
+                continue
+            box = extents(node)
+            if box and box[2] > 0 and box[3] > 0 and box[0] > -10000:
+                return node
+    return None
+
+
+def running(pid):
+    """Alive and not a zombie waiting for its parent."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def mivel_pids(home):
+    """This test's Mivel processes: the binary under test, started with this test's home."""
+    pids = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                if os.readlink("/proc/%s/exe" % entry) != os.path.realpath(MIVEL):
+                    continue
+                with open("/proc/%s/environ" % entry, "rb") as f:
+                    if ("HOME=" + home).encode() in f.read().split(b"\0"):
+                        pids.append(int(entry))
+            except OSError:
+                pass
+    return pids
+
+
+class BackupEndToEnd(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+        d = self.desktop
+        self.data = os.path.join(d.home, "data/Mivan")
+        self.folder = os.path.join(d.home, "backups/Mivel Backups")
+        os.makedirs(os.path.join(self.data, "notes"), mode=0o700)
+        os.makedirs(self.folder)
+        with open(os.path.join(self.data, "notes/keep.txt"), "w") as f:
+            f.write("original")
+        # A backup password set earlier: the key file the app keeps (600,000 iterations).
+        salt = os.urandom(16)
+        key = hashlib.pbkdf2_hmac("sha256", PASSWORD.encode(), salt, 600000, 32)
+        with open(os.path.join(self.data, "backup-key.json"), "w") as f:
+            json.dump({"salt": base64.b64encode(salt).decode(), "iterations": 600000,
+                       "key": base64.b64encode(key).decode()}, f)
+        os.chmod(os.path.join(self.data, "backup-key.json"), 0o600)
+        settings = {"backup.folder": self.folder, "backup.automatic": False, "pro.briefHour": 6,
+                    "onboarding.skipped": True,  # the panel, not the first-run window, opens at launch
+                    "engine.selected": "ollama", "engine.ollamaURL": d.engine_url}
+        with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
+            json.dump(settings, f)
+        self.env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
+        self.first = d.start([MIVEL], extra=self.env, log=os.path.join(d.root, "mivel.log"))
+        wait_for("Mivel on the accessibility bus", lambda: windows() or None, 40)
+
+    def tearDown(self):
+        for pid in mivel_pids(self.desktop.home):
+            try:
+                os.kill(pid, 15)
+            except ProcessLookupError:
+                pass
+        self.desktop.close()
+
+    def activate(self, title):
+        """Waits for the window of that title and makes it the active one."""
+        window = wait_for(title, lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", title], env=self.desktop.env,
+            capture_output=True, text=True).stdout.split(), 30)[0]
+        self.desktop.xdotool("windowactivate", "--sync", window)
+
+    def settled(self, finder):
+        """The node once its place on screen stays the same for half a second."""
+        last = None
+        for _ in range(40):
+            node = finder()
+            box = extents(node) if node else None
+            if box and box == last:
+                return node
+            last = box
+            time.sleep(0.5)
+        raise AssertionError("the control never settled")
+
+    def click(self, node):
+        x, y, w, h = extents(node)
+        self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+
+    def test_backup_damage_restore_relaunch(self):
+        d = self.desktop
+        subprocess.run([MIVEL, "mivel://settings?tab=backup"], env=dict(d.env, **self.env), timeout=30, check=True)
+        back_up = wait_for("Back Up Now", lambda: find("push button", name="Back Up Now"), 30)
+        # The panel opens with the link and stays on top: put it away (Escape hides it).
+        panel = wait_for("the panel", lambda: find("text", name="Request"), 30)
+        self.click(panel)
+        d.xdotool("key", "Escape")
+        time.sleep(1)
+        self.click(back_up)
+        made = wait_for("a backup file", lambda: glob.glob(os.path.join(self.folder, "Mivel Backup *.mivelbackup")), 60)
+        self.assertEqual(len(made), 1)
+        backup = made[0]
+        wait_for("the section to show it", lambda: find("label", contains="Today "), 30)
+
+        # Another reader opens it with the password.
+        peer_out = tempfile.mkdtemp(dir=d.root)
+        peer = subprocess.run([sys.executable, os.path.join(HERE, "../backup/backup_peer.py"), "read", backup,
+                               PASSWORD, peer_out], capture_output=True, text=True, timeout=120)
+        self.assertEqual(peer.returncode, 0, peer.stderr)
+        self.assertIn("notes/keep.txt", json.loads(peer.stdout)["paths"])
+        self.assertEqual(json.loads(peer.stdout)["settings"].get("pro.briefHour"), 6)
+
+        # Damage.
+        with open(os.path.join(self.data, "notes/keep.txt"), "w") as f:
+            f.write("damaged")
+
+        # Restore through the window.
+        self.click(wait_for("Restore from a Backup…", lambda: find("push button", name="Restore from a Backup…"), 20))
+        wait_for("the restore window", lambda: find("push button", name="Choose…", window="Restore from a Backup"), 20)
+        self.activate("^Restore from a Backup$")
+        self.click(self.settled(lambda: find("push button", name="Choose…", window="Restore from a Backup")))
+        # The file dialog comes up with its name field in focus.
+        # The file dialog, active, with its name field in focus.
+        self.activate("^Choose a Backup$")
+        time.sleep(0.5)
+        d.xdotool("type", "--delay", "5", backup)
+        d.xdotool("key", "Return")
+        try:
+            wait_for("the chosen file", lambda: find("label", name=os.path.basename(backup)), 20)
+        except AssertionError:
+            d.screenshot(os.path.join(d.root, "chooser.png"))
+            print([(w.getRoleName(), w.name) for w in windows()])
+            raise
+        field = wait_for("the password field", lambda: find("password text", window="Restore from a Backup")
+                         or find("text", window="Restore from a Backup"), 10)
+        self.click(field)
+        d.xdotool("type", "--delay", "5", "wrong password")
+        self.click(find("push button", name="Restore", window="Restore from a Backup"))
+        wait_for("the wrong password refused", lambda: find("label", name="That password doesn't open this backup."), 60)
+        self.click(field)
+        d.xdotool("key", "ctrl+a", "BackSpace")
+        d.xdotool("type", "--delay", "5", PASSWORD)
+        d.xdotool("key", "Return")
+        try:
+            wait_for("the restore", lambda: find("label", contains="Restored "), 120)
+        except AssertionError:
+            d.screenshot(os.path.join(d.root, "restore.png"))
+            raise
+        self.assertTrue(os.path.exists(os.path.join(d.home, "data/Mivan-restore/.mivel-restore-complete")))
+        self.assertEqual(read_text(os.path.join(self.data, "notes/keep.txt")), "damaged")  # not yet
+
+        old = mivel_pids(d.home)
+        wait_for("Restart Mivel", lambda: find("push button", name="Restart Mivel"), 10)
+        time.sleep(1)  # the window takes its new height
+        self.click(find("label", contains="Restored "))
+        d.xdotool("key", "Return")
+        # Reaped here, as a desktop's launcher would: the relaunch waits until the process is gone.
+        wait_for("the old Mivel to end", lambda: self.first.poll() is not None or None, 30)
+        wait_for("every old Mivel to end", lambda: not any(running(p) for p in old) or None, 30)
+        wait_for("Mivel to start again", lambda: [p for p in mivel_pids(d.home) if p not in old] or None, 30)
+        wait_for("the restored data", lambda: read_text(os.path.join(self.data, "notes/keep.txt")) == "original" or None, 30)
+        aside = glob.glob(os.path.join(d.home, "data/Mivan-before-restore-*"))
+        self.assertEqual(len(aside), 1)
+        self.assertEqual(read_text(os.path.join(aside[0], "notes/keep.txt")), "damaged")
+        self.assertFalse(os.path.exists(os.path.join(d.home, "data/Mivan-restore")))
+        self.assertTrue(os.path.exists(os.path.join(self.data, "backup-key.json")))
+        wait_for("Mivel back on the bus", lambda: windows() or None, 40)
+
+
+if __name__ == "__main__":
+    MIVEL = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

@@ -1,0 +1,130 @@
+#!/usr/bin/python3
+"""Opens the chats window of the real mivel binary by its mivel: link, on a private desktop with
+a few saved chats in the data folder, and uses it as a person would: the saved chats are listed,
+the search finds one by a word without its accent, a click opens it, a new chat empties it
+again. Read through AT-SPI, driven with xdotool.
+
+Usage: chats_e2e.py MIVEL_BINARY"""
+import json
+import os
+import sys
+import time
+import unittest
+import uuid
+
+import pyatspi
+from gi.repository import Atspi
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import panel_e2e  # noqa: E402  (its private desktop and AT-SPI helpers)
+from panel_e2e import Desktop, extents, nodes, wait_for  # noqa: E402
+
+MIVEL = None
+
+CHATS = [
+    ("Menu at the Café Luna", "Here is the menu.", 1),
+    ("Fix the flaky build", "Retry the network step.", 2),
+    ("Plan a trip to Rome", "Three days are enough.", 30),
+]
+
+
+def frames():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.name == "Mivel":
+            app.set_cache_mask(Atspi.Cache.NONE)
+            app.clear_cache()
+            for child in app:
+                if child is not None and child.getRoleName() == "frame":
+                    yield child
+
+
+def chats_frame():
+    for frame in frames():
+        for node in nodes(frame):
+            if node.getRoleName() == "text" and node.name == "Search all chats":
+                return frame
+    return None
+
+
+def visible(frame, role, name=None, contains=None):
+    found = []
+    for node in nodes(frame):
+        if node.getRoleName() != role:
+            continue
+        if name is not None and node.name != name:
+            continue
+        if contains is not None and contains not in (node.name or ""):
+            continue
+        box = extents(node)
+        if box and box[2] > 0 and box[3] > 0:
+            found.append(node)
+    return found
+
+
+class ChatsEndToEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+        d = cls.desktop
+        settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
+                    "engine.ollamaModel": "standin:1b", "engine.smartRouting": False,
+                    "onboarding.skipped": True}
+        with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
+            json.dump(settings, f)
+        folder = os.path.join(d.home, "data/Mivan/chats")
+        os.makedirs(folder, mode=0o700)
+        now = time.time()
+        cls.ids = []
+        for title, answer, hours in CHATS:
+            cid = str(uuid.uuid4()).upper()
+            cls.ids.append(cid)
+            chat = {"id": cid, "title": title, "created": now - hours * 3600 - 60, "updated": now - hours * 3600,
+                    "turns": [{"prompt": title, "items": [{"text": {"_0": answer}}]}]}
+            with open(os.path.join(folder, cid + ".json"), "w") as f:
+                json.dump(chat, f)
+        cls.mivel_log = os.path.join(d.root, "mivel.log")
+        env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
+        d.start([MIVEL], extra=env, log=cls.mivel_log)
+        wait_for("the app", lambda: any(True for _ in frames()), 30)
+        # A second start hands its link to the running app.
+        d.start([MIVEL, "mivel://chats"], extra=env)
+        cls.frame = wait_for("the chats window", chats_frame, 30)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def click(self, node):
+        x, y, w, h = extents(node)
+        self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+
+    def row_titles(self):
+        titles = {title for title, _, _ in CHATS}
+        return sorted(n.name for n in visible(chats_frame(), "label") if n.name in titles)
+
+    def test_1_lists_the_saved_chats(self):
+        self.assertEqual(wait_for("the rows", lambda: self.row_titles() if len(self.row_titles()) == 3 else None, 15),
+                         sorted(title for title, _, _ in CHATS))
+        self.assertTrue(visible(chats_frame(), "label", name="Today"))
+        self.assertEqual(chats_frame().name, "New Chat")
+
+    def test_2_search_opens_and_new_chat(self):
+        search = wait_for("the search field", lambda: visible(chats_frame(), "text", name="Search all chats"), 10)[0]
+        self.click(search)
+        self.desktop.xdotool("type", "--delay", "20", "cafe")
+        wait_for("one match", lambda: self.row_titles() == ["Menu at the Café Luna"], 10)
+        row = visible(chats_frame(), "label", name="Menu at the Café Luna")[0]
+        self.click(row)
+        wait_for("the chat in the window", lambda: chats_frame().name == "Menu at the Café Luna", 10)
+        self.assertTrue(wait_for("its answer", lambda: visible(chats_frame(), "label", contains="Here is the menu")
+                                 or visible(chats_frame(), "text", contains="Here is the menu"), 10))
+        # Ctrl+N: a new, empty conversation.
+        self.desktop.xdotool("key", "ctrl+n")
+        wait_for("a new chat", lambda: chats_frame().name == "New Chat", 10)
+
+
+if __name__ == "__main__":
+    MIVEL = sys.argv.pop(1)
+    panel_e2e.MIVEL = MIVEL
+    unittest.main(verbosity=2)
