@@ -30,6 +30,13 @@ constexpr const char *kHomeFolders[] = {"desktop", "documents", "downloads", "mu
                                         "public",  "templates", "videos",    ".cache"};
 // Programs' own settings and data, and the user's keys: nothing in them is moved.
 constexpr const char *kHomeDataFolders[] = {".config", ".local", ".ssh", ".gnupg", ".pki"};
+// What shells and the desktop session run at login or start-up, and the user's own programs
+// folder on PATH: a file written or moved there runs the next time.
+constexpr const char *kHomeStartupItems[] = {
+    ".bashrc",   ".bash_profile", ".bash_login", ".bash_logout", ".profile",   ".zshrc",
+    ".zshenv",   ".zprofile",     ".zlogin",     ".zlogout",     ".xprofile",  ".xsession",
+    ".xsessionrc", ".xinitrc",    ".pam_environment", ".login",  ".cshrc",     ".tcshrc",
+    ".kshrc",    ".mkshrc",       ".bashrc.d",   ".zshrc.d",     ".kde",       "bin"};
 // System folders, protected with everything inside.
 constexpr const char *kSystemFolders[] = {"/usr",  "/bin",  "/sbin", "/lib",  "/lib32", "/lib64",
                                           "/libx32", "/etc", "/boot", "/var", "/opt",  "/media",
@@ -134,6 +141,9 @@ bool FileActions::isProtectedFolder(const QString &path, const QString &home, co
             return true;
     }
     for (const char *name : kHomeDataFolders)
+        if (within(p, h + QLatin1Char('/') + QLatin1String(name)))
+            return true;
+    for (const char *name : kHomeStartupItems)
         if (within(p, h + QLatin1Char('/') + QLatin1String(name)))
             return true;
     for (const char *folder : kSystemFoldersOnly)

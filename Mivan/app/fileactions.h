@@ -40,6 +40,8 @@ public:
     // True for a location the agent must not move, rename or write over: the root, the home
     // folder and its standard folders, the desktop's and programs' own data and settings
     // (~/.config, ~/.local, ~/.ssh, ~/.gnupg, ~/.pki; ~/.cache itself but not what is inside),
+    // what runs at login or start-up (~/.bashrc, ~/.profile, ~/.zshrc and the other shell and
+    // X session files; ~/bin),
     // system folders (/usr, /etc, /boot, /var, /lib, /opt, /bin, /sbin, /proc, /sys, /dev,
     // /run, /snap...) and mounted volumes (/media, /mnt, /run/media). Letter case is ignored;
     // the comparison uses the real path, so links and not-yet-made paths can't get round it.

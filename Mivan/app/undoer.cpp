@@ -6,6 +6,9 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace mivel {
 namespace {
@@ -14,6 +17,12 @@ bool existsAt(const QString &path)
 {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool isRealFolder(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 QString nameOf(const QString &path)
@@ -269,6 +278,13 @@ void Undoer::putFilesBack(Walk &walk)
     const QList<UndoJournal::Move> &moves = walk.entry.moves;
     for (auto it = moves.crbegin(); it != moves.crend(); ++it) {
         const UndoJournal::Move &move = *it;
+        if (move.isCreated() && isRealFolder(move.to)) {
+            // A folder the change made to put things in: removed once the things are back out of
+            // it; anything else in it by now keeps it (it isn't counted either way).
+            if (::rmdir(QFile::encodeName(move.to).constData()) != 0 && errno != ENOENT)
+                walk.problem(QStringLiteral("%1 has other things in it now, so it stays").arg(nameOf(move.to)));
+            continue;
+        }
         if (move.isCreated()) {
             if (!existsAt(move.to)) {
                 walk.problem(QStringLiteral("%1 is already gone").arg(nameOf(move.to)));

@@ -34,7 +34,8 @@ struct Fact {
 class UndoJournal
 {
 public:
-    // A file the change moved (from -> to) or created (at `to`, with `created` true).
+    // A file the change moved (from -> to) or created (at `to`, with `created` true). A created
+    // folder is removed on undo only when it is empty again.
     struct Move {
         QString from;
         QString to;

@@ -10,6 +10,7 @@
 #include "shell/appsarea.h"
 #include "shell/computerarea.h"
 #include "shell/conversationarea.h"
+#include "shell/filesarea.h"
 #include "shell/mcparea.h"
 #include "shell/memoryarea.h"
 #include "shell/onboardingarea.h"
@@ -56,6 +57,7 @@ RootAreas::RootAreas(const RootParts &p)
     m_areas.push_back(std::move(conversation));
     m_areas.push_back(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore(), p.activity));
     m_areas.push_back(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions, opener));
+    m_areas.push_back(std::make_unique<FilesArea>(p.desktop, p.journal));
     m_areas.push_back(std::make_unique<ComputerArea>(p.desktop, p.settings));
     m_areas.push_back(std::make_unique<AppsArea>(p.desktop, p.settings, p.notices));
     m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));

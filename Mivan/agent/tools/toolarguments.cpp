@@ -136,6 +136,18 @@ std::optional<double> numberArg(const QString &key, const ToolArguments &argumen
     return std::nullopt;
 }
 
+std::optional<qint64> truncatedWhole(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double whole = std::trunc(value);
+    // 2^63 is exactly representable; every double below it converts without overflow.
+    if (whole >= 9223372036854775808.0 || whole < -9223372036854775808.0)
+        return std::nullopt;
+    return static_cast<qint64>(whole);
+}
+
+
 } // namespace mivel
 
 namespace mivel {

@@ -34,6 +34,11 @@ namespace mivel {
 // numberArg's rule for a text alone.
 [[nodiscard]] std::optional<double> parseDecimal(QStringView text);
 
+// `value` truncated toward zero to a whole number; none when it is not finite or the whole
+// number doesn't fit 64 bits: for a model's number scaled first (megabytes to bytes), where
+// wholeNumberArg's clamp would change its meaning.
+[[nodiscard]] std::optional<qint64> truncatedWhole(double value);
+
 } // namespace mivel
 
 namespace mivel {

@@ -1,0 +1,56 @@
+#include "files/filepaths.h"
+
+#include "agent/tools/storageinfo.h"
+#include "files/filesearch.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace mivel::filepaths {
+
+QString fromArgument(const QString &text)
+{
+    QString path = text;
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = FileSearch::home() + path.mid(1);
+    if (!path.startsWith(QLatin1Char('/')))
+        path = FileSearch::home() + QLatin1Char('/') + path;
+    return QDir::cleanPath(path);
+}
+
+QString tilde(const QString &path)
+{
+    const QString h = FileSearch::home();
+    if (path == h)
+        return QStringLiteral("~");
+    if (path.startsWith(h + QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(h.size());
+    return path;
+}
+
+bool existsAt(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool isFolder(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+QString byteText(qint64 bytes)
+{
+    return StorageInfo::byteCountText(bytes);
+}
+
+QString lastComponent(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+} // namespace mivel::filepaths

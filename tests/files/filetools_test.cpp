@@ -1,0 +1,181 @@
+// trash_files and undo_last_change against the real freedesktop Trash (checked with trash-cli
+// on the private data folder), reveal_in_finder and open through a launcher double, and when
+// open asks first.
+#include "app/undoer.h"
+#include "files/filetools.h"
+#include "platform/desktopentries.h"
+#include "platform/trash.h"
+
+#include "filestestsupport.h"
+
+#include <QJsonArray>
+
+#include <sys/stat.h>
+
+using namespace mivel;
+using namespace mivel::test;
+
+namespace {
+
+struct Tools {
+    UndoJournal journal{std::nullopt};
+    FreedesktopTrash trash;
+    Undoer undoer{journal, Undoer::Services{&trash}};
+    DesktopEntries entries{QStringList{QDir::homePath() + QStringLiteral("/share")}};
+    FakeLauncher launcher;
+    QList<ToolPtr> list = fileTools({&trash, &undoer, &journal, &entries, &launcher, nullptr});
+    ToolPtr operator[](const char *name) const { return toolNamed(list, QLatin1String(name)); }
+};
+
+QString trashList()
+{
+    return peer("trash-list", {}).second;
+}
+
+} // namespace
+
+TEST(TrashFiles, TrashThenUndoPutsBackExactlyAndLeavesNoTrashRecord)
+{
+    Tools tools;
+    HomeFolder home;
+    const QString a = home.write("Setup.deb", QByteArray(1495, 'a'));
+    const QString b = home.write("old/notes.txt", "hello");
+    const QString missing = home.file("gone.iso");
+    FakeToolContext context(&tools.journal);
+
+    const QString tildeA = QStringLiteral("~") + a.mid(QDir::homePath().size());
+    const ToolRun run = runTool(*tools["trash_files"], {{"paths", QJsonArray{tildeA, b, missing}}}, context);
+    ASSERT_TRUE(run.asked.has_value());
+    EXPECT_EQ(run.asked->title, "Move 3 items to the Trash?");
+    EXPECT_EQ(run.asked->detail, "1.5 KB · you can undo this");
+    EXPECT_EQ(run.asked->items.first(), tildeA);
+    EXPECT_EQ(run.asked->confirmLabel, "Move to Trash");
+    EXPECT_TRUE(run.asked->destructive);
+    ASSERT_TRUE(run.result.has_value());
+    EXPECT_EQ(run.result->text, jqSorted(run.result->text));
+    EXPECT_EQ(run.reply()["moved"].toArray(), (QJsonArray{a, b}));
+    EXPECT_EQ(run.reply()["failed"].toArray(), QJsonArray{missing + ": it no longer exists"});
+    ASSERT_EQ(context.shown.size(), 1);
+    const auto *done = context.shown[0].as<Card::Done>();
+    EXPECT_EQ(done->title, "1.5 KB cleared");
+    EXPECT_EQ(done->detail, "2 items moved to Trash");
+    EXPECT_EQ(done->removed, (QList<QUrl>{QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
+    EXPECT_EQ(context.named.size(), 1);
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_TRUE(trashList().contains(a)) << trashList().toStdString();
+
+    FakeToolContext undoContext(&tools.journal);
+    const ToolRun undo = runTool(*tools["undo_last_change"], {}, undoContext);
+    ASSERT_TRUE(undo.asked.has_value());
+    EXPECT_EQ(undo.asked->title, "Undo “Moved 2 items to the Trash”?");
+    EXPECT_EQ(undo.asked->items, (QStringList{a, b}));
+    ASSERT_TRUE(undo.result.has_value()) << undo.error().toStdString();
+    EXPECT_EQ(undo.result->text, R"({"restored":2})");
+    EXPECT_EQ(undoContext.shown[0].as<Card::Done>()->title, "Put back 2 items");
+    EXPECT_EQ(readAll(a), QByteArray(1495, 'a'));
+    EXPECT_EQ(readAll(b), "hello");
+    // Nothing of ours stays in the Trash: no file, no .trashinfo record.
+    EXPECT_FALSE(trashList().contains(home.path()));
+    EXPECT_TRUE(QDir(FreedesktopTrash::defaultHomeTrash() + "/info").entryList({"*.trashinfo"}).filter("Setup").isEmpty());
+
+    FakeToolContext again(&tools.journal);
+    EXPECT_EQ(runTool(*tools["undo_last_change"], {}, again).error(), "There's nothing to undo.");
+}
+
+TEST(TrashFiles, RefusesProtectedPlacesAndEmptyCalls)
+{
+    Tools tools;
+    HomeFolder home;
+    const QString file = home.write("x.txt", "x");
+    const struct {
+        QJsonValue paths;
+        QString error;
+    } cases[] = {
+        {QJsonArray{}, "No paths given."},
+        {QJsonArray{"  "}, "No paths given."},
+        {QJsonArray{file, "~/Documents"}, "Mivel won't move " + QDir::homePath() + "/Documents; it's a system or standard folder."},
+        {"~", "Mivel won't move " + QDir::homePath() + "; it's a system or standard folder."},
+        {"~/.ssh/id_ed25519", "Mivel won't move " + QDir::homePath() + "/.ssh/id_ed25519; it's a system or standard folder."},
+        {"~/.bashrc", "Mivel won't move " + QDir::homePath() + "/.bashrc; it's a system or standard folder."},
+        {"/etc/hosts", "Mivel won't move /etc/hosts; it's a system or standard folder."},
+    };
+    for (const auto &c : cases) {
+        FakeToolContext context(&tools.journal);
+        EXPECT_EQ(runTool(*tools["trash_files"], {{"paths", c.paths}}, context).error(), c.error);
+    }
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(tools.journal.entries().isEmpty());
+}
+
+TEST(OpenTools, RevealAndOpenGoThroughTheLauncher)
+{
+    Tools tools;
+    HomeFolder home;
+    const QString pdf = home.write("doc.pdf", "%PDF");
+    home.write("../share/applications/org.example.Viewer.desktop",
+               "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %f\n");
+    tools.entries = DesktopEntries{QStringList{QDir::homePath() + QStringLiteral("/share")}};
+
+    FakeToolContext context;
+    ToolRun run = runTool(*tools["reveal_in_finder"], {{"paths", QJsonArray{pdf, home.file("nope")}}}, context);
+    EXPECT_EQ(run.result->text, QStringLiteral(R"({"revealed":["%1"]})").arg(pdf));
+    EXPECT_EQ(tools.launcher.shown, QList<QStringList>{QStringList{pdf}});
+    EXPECT_EQ(runTool(*tools["reveal_in_finder"], {{"paths", home.file("nope")}}, context).error(), "None of those files exist.");
+
+    run = runTool(*tools["open"], {{"target", pdf}, {"with_app", "viewer"}}, context);
+    EXPECT_FALSE(run.asked.has_value());
+    EXPECT_EQ(run.reply()["opened"].toString(), pdf);
+    EXPECT_EQ(tools.launcher.opened.last(),
+              (QStringList{pdf, QDir::homePath() + "/share/applications/org.example.Viewer.desktop"}));
+    run = runTool(*tools["open"], {{"target", "Viewer"}}, context);
+    EXPECT_EQ(run.reply()["opened"].toString(), QDir::homePath() + "/share/applications/org.example.Viewer.desktop");
+    run = runTool(*tools["open"], {{"target", "https://example.org/page"}}, context);
+    EXPECT_FALSE(run.asked.has_value());
+    EXPECT_EQ(run.reply()["opened"].toString(), "https://example.org/page");
+
+    EXPECT_EQ(runTool(*tools["open"], {}, context).error(), "Nothing to open.");
+    EXPECT_EQ(runTool(*tools["open"], {{"target", "~/t-none/x.pdf"}}, context).error(),
+              "There's nothing at " + QDir::homePath() + "/t-none/x.pdf.");
+    EXPECT_EQ(runTool(*tools["open"], {{"target", "qwertyuiop"}}, context).error(),
+              "Couldn't find an app or file called qwertyuiop.");
+}
+
+TEST(OpenTools, AsksFirstWhenOpeningCouldRunCode)
+{
+    HomeFolder home;
+    const QString program = home.write("tool", "#!/bin/sh\n");
+    ::chmod(QFile::encodeName(program).constData(), 0755);
+    const QString plain = home.write("readme", "text");
+    const struct {
+        QString target;
+        QString app;
+        QString reason;
+    } cases[] = {
+        {home.file("install.sh"), {}, "This can run code on your computer."},
+        {home.file("Game.AppImage"), {}, "This can run code on your computer."},
+        {home.file("app.desktop"), {}, "This can run code on your computer."},
+        {home.file("package.deb"), {}, "This can run code on your computer."},
+        {program, {}, "It's a program: opening it runs it."},
+        {plain, {}, {}},
+        {home.file("report.pdf"), {}, {}},
+        {home.file("report.pdf"), "GNOME Terminal", "GNOME Terminal runs what it opens."},
+        {home.file("report.pdf"), "konsole", "konsole runs what it opens."},
+        {home.file("report.pdf"), "/usr/share/applications/x.desktop", "It opens with an app picked by its location."},
+        {"https://example.org/", {}, {}},
+        {"https://example.org/?q=secret", {}, "The address carries text to the website, which could send it your data."},
+        {"Firefox", {}, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(openRisk(c.target, c.app), c.reason) << c.target.toStdString() << " " << c.app.toStdString();
+
+    UndoJournal journal(std::nullopt);
+    DesktopEntries entries{QStringList{home.path()}};
+    FakeLauncher launcher;
+    const QList<ToolPtr> tools = fileTools({nullptr, nullptr, &journal, &entries, &launcher, nullptr});
+    const auto asked = toolNamed(tools, "open")->confirmation({{"target", program}, {"with_app", "xterm"}});
+    ASSERT_TRUE(asked.has_value() && asked->has_value());
+    EXPECT_EQ((*asked)->title, "Open tool?");
+    EXPECT_EQ((*asked)->detail, "xterm runs what it opens.");
+    EXPECT_EQ((*asked)->items, (QStringList{program, "with xterm"}));
+    EXPECT_EQ((*asked)->confirmLabel, "Open");
+}
