@@ -325,12 +325,12 @@ TEST_F(WindowsX, WorkspaceFramesComeBackAndTheDesktopShows)
 TEST(WindowControlSessions, AWaylandSessionIsRefusedWithASentence)
 {
     qputenv("WAYLAND_DISPLAY", "wayland-0");
-    X11WindowControl control(nullptr, QByteArray(":99999"));
+    X11WindowControl control(nullptr, QByteArray("unix:99999"));
     qunsetenv("WAYLAND_DISPLAY");
     EXPECT_TRUE(control.unavailable().contains(QStringLiteral("Wayland")));
     EXPECT_TRUE(control.runningApps().isEmpty());
     EXPECT_FALSE(control.setShowingDesktop(true));
-    X11WindowControl noDisplay(nullptr, QByteArray(":99999"));
+    X11WindowControl noDisplay(nullptr, QByteArray("unix:99999"));
     EXPECT_EQ(noDisplay.unavailable(), QStringLiteral("Mivel can't reach the X display, so it can't see other apps' windows."));
 }
 
