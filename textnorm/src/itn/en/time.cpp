@@ -131,7 +131,9 @@ Answer parse(std::string_view text) {
       for (std::string_view u : {" min", " mins", " minute", " minutes"}) minutes = strip_trailing(minutes, u);
       if (auto h = num(r.substr(k + 4))) {
         if (auto m = num(minutes)) {
-          if (auto b = before(*h)) return format_time(*b, 60 - *m, marker, zone);
+          // "zero to two" or "seventy to two" is no time of day.
+          if (*m >= 1 && *m <= 59)
+            if (auto b = before(*h)) return format_time(*b, 60 - *m, marker, zone);
         } else if (qualified) {
           const auto mw = split_white(minutes);
           if (mw.size() >= 2 && *h >= 1 && *h <= 24)
