@@ -1,7 +1,8 @@
 // The reading store with 50,000 mails spread over 120 days (three in five read, with two
 // findings each; the rest waiting, one in ten of those written by the user): the waiting-keys
 // scan and the re-application query of the last 60 days, each run on a worker thread as the
-// reader runs them, wall time per call.
+// reader runs them: wall time per call, and the processor time of the whole process (the
+// findings are decoded on the worker threads). MIVEL_BENCH_KEEP=1 keeps the database file.
 
 #include "mail/understanding/readingstore.h"
 
@@ -21,6 +22,9 @@ struct Filled {
     std::unique_ptr<ReadingStore> store;
     Filled()
     {
+        dir.setAutoRemove(qEnvironmentVariableIsEmpty("MIVEL_BENCH_KEEP"));
+        if (!dir.autoRemove())
+            qInfo("store kept in %s", qPrintable(dir.path()));
         store = std::make_unique<ReadingStore>(dir.filePath(QStringLiteral("understanding.sqlite")));
         const ReadingStore::Place inbox{QStringLiteral("Work"), QStringLiteral("INBOX"), false,
                                         {QStringLiteral("me@work.example")}};
@@ -35,7 +39,7 @@ struct Filled {
             h.subject = QStringLiteral("Your order %1 has shipped").arg(i);
             h.sender = QStringLiteral("Shop <orders@shop.example>");
             h.received = kNow.addSecs(-qint64(i) * 207); // 50,000 over ~120 days
-            mails.append({h, i % 10 == 0 ? sent : inbox});
+            mails.append({h, i % 10 == 3 ? sent : inbox}); // waiting rows (i % 5 >= 3) hold the sent ones
         }
         store->queue(mails);
         MailSense::Reading parcel;
@@ -68,7 +72,7 @@ void BM_WaitingSentKeys(benchmark::State &state)
         n = std::async(std::launch::async, [&] { return store.waitingSentKeys(); }).get().size();
     state.counters["keys"] = double(n);
 }
-BENCHMARK(BM_WaitingSentKeys)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WaitingSentKeys)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_ReadingsOfLast60Days(benchmark::State &state)
 {
@@ -78,7 +82,22 @@ void BM_ReadingsOfLast60Days(benchmark::State &state)
         n = std::async(std::launch::async, [&] { return store.readingsSince(kNow.addDays(-60)); }).get().size();
     state.counters["readings"] = double(n);
 }
-BENCHMARK(BM_ReadingsOfLast60Days)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadingsOfLast60Days)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The share of the decoding: the findings of 15,000 read mails decoded, one thread.
+void BM_DecodeFindingsOnly(benchmark::State &state)
+{
+    MailSense::Reading parcel;
+    parcel.kind = QStringLiteral("parcel");
+    parcel.summary = QStringLiteral("Parcel on its way");
+    parcel.tracking = QStringLiteral("1Z999AA10123456784");
+    parcel.read = kNow;
+    const QByteArray text = *json::encode(QList<MailSense::Reading>{parcel, parcel});
+    for (auto _ : state)
+        for (int i = 0; i < 15'000; ++i)
+            benchmark::DoNotOptimize(json::decode<QList<MailSense::Reading>>(text));
+}
+BENCHMARK(BM_DecodeFindingsOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace
 

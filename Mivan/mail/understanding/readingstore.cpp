@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtDebug>
 
 namespace mivel {
@@ -304,26 +305,45 @@ QList<std::pair<ReadingStore::Entry, QList<MailSense::Reading>>> ReadingStore::r
 
 QList<std::pair<QString, MailSense::Reading>> ReadingStore::readingsSince(const QDateTime &since)
 {
+    // The rows are read under the lock; their findings are decoded after it, spread over the
+    // worker threads (the decoding is most of the work, and other callers needn't wait for it).
+    QList<std::pair<QString, QByteArray>> rows;
+    {
+        QMutexLocker locker(&m_lock);
+        if (!ensureOpen())
+            return {};
+        auto statement = m_db.prepare(
+            QStringLiteral("SELECT key, findings FROM mail WHERE state = 1 AND received >= ? ORDER BY received"));
+        if (!statement || !statement->bind({seconds(since)}))
+            return {};
+        while (true) {
+            const auto row = statement->step();
+            if (!row || !*row)
+                break;
+            if (statement->isNull(0) || statement->isNull(1))
+                continue;
+            rows.append({statement->text(0), statement->text(1).toUtf8()});
+        }
+    }
+    const QList<std::optional<QList<MailSense::Reading>>> decoded = QtConcurrent::blockingMapped(
+        rows, [](const std::pair<QString, QByteArray> &row) -> std::optional<QList<MailSense::Reading>> {
+            auto findings = json::decode<QList<MailSense::Reading>>(row.second);
+            if (!findings)
+                return std::nullopt;
+            return std::move(*findings);
+        });
+    qsizetype total = 0;
+    for (const auto &findings : decoded)
+        total += findings ? findings->size() : 0;
     QList<std::pair<QString, MailSense::Reading>> readings;
-    QMutexLocker locker(&m_lock);
-    if (!ensureOpen())
-        return readings;
-    auto statement = m_db.prepare(
-        QStringLiteral("SELECT key, findings FROM mail WHERE state = 1 AND received >= ? ORDER BY received"));
-    if (!statement || !statement->bind({seconds(since)}))
-        return readings;
-    while (true) {
-        const auto row = statement->step();
-        if (!row || !*row)
-            break;
-        if (statement->isNull(0))
-            continue;
-        auto findings = decodeFindings(statement->optionalText(1));
+    readings.reserve(total); // a reading is large: no growing copies
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const auto &findings = decoded.at(r);
         if (!findings)
             continue;
-        const QString key = statement->text(0);
+        const QString &key = rows.at(r).first;
         for (qsizetype i = 0; i < findings->size(); ++i)
-            readings.append({i == 0 ? key : key + u'#' + QString::number(i), findings->at(i)});
+            readings.emplaceBack(i == 0 ? key : key + u'#' + QString::number(i), findings->at(i));
     }
     return readings;
 }
