@@ -83,29 +83,42 @@ bool spaceLike(char32_t c)
 
 enum class Role { Skip, Break, Paragraph, Item, Cell, Block, None };
 
-// Element names arrive in lower case from the parser; compared as C strings to avoid a copy per element.
+// Element names arrive in lower case from the parser; looked up by length and first letter, so most
+// elements cost a comparison or two.
 Role roleOf(const char *name)
 {
-    static const char *const skipped[] = {"script", "style", "head", "title", "template", "noscript", "svg"};
-    static const char *const blocks[] = {"div", "tr", "table", "ul", "ol", "dl", "dt", "dd", "h1", "h2", "h3",
-                                         "h4", "h5", "h6", "hr", "blockquote", "section", "article", "header",
-                                         "footer", "nav", "aside", "main", "address", "pre", "center", "form",
-                                         "fieldset", "figure", "figcaption", "caption"};
+    struct Entry {
+        const char *name;
+        Role role;
+    };
+    static const Entry entries[] = {
+        {"script", Role::Skip}, {"style", Role::Skip}, {"head", Role::Skip}, {"title", Role::Skip},
+        {"template", Role::Skip}, {"noscript", Role::Skip}, {"svg", Role::Skip}, {"br", Role::Break},
+        {"p", Role::Paragraph}, {"li", Role::Item}, {"td", Role::Cell}, {"th", Role::Cell},
+        {"div", Role::Block}, {"tr", Role::Block}, {"table", Role::Block}, {"ul", Role::Block}, {"ol", Role::Block},
+        {"dl", Role::Block}, {"dt", Role::Block}, {"dd", Role::Block}, {"h1", Role::Block}, {"h2", Role::Block},
+        {"h3", Role::Block}, {"h4", Role::Block}, {"h5", Role::Block}, {"h6", Role::Block}, {"hr", Role::Block},
+        {"blockquote", Role::Block}, {"section", Role::Block}, {"article", Role::Block}, {"header", Role::Block},
+        {"footer", Role::Block}, {"nav", Role::Block}, {"aside", Role::Block}, {"main", Role::Block},
+        {"address", Role::Block}, {"pre", Role::Block}, {"center", Role::Block}, {"form", Role::Block},
+        {"fieldset", Role::Block}, {"figure", Role::Block}, {"figcaption", Role::Block}, {"caption", Role::Block},
+    };
+    constexpr std::size_t longest = 10;
+    // index[length][first letter] -> the entries to compare
+    static const auto index = [] {
+        std::array<std::array<std::vector<const Entry *>, 26>, longest + 1> table;
+        for (const Entry &entry : entries)
+            table[std::strlen(entry.name)][entry.name[0] - 'a'].push_back(&entry);
+        return table;
+    }();
     if (!name)
         return Role::None;
-    switch (name[0]) {
-    case 'b': if (!std::strcmp(name, "br")) return Role::Break; break;
-    case 'p': if (!std::strcmp(name, "p")) return Role::Paragraph; break;
-    case 'l': if (!std::strcmp(name, "li")) return Role::Item; break;
-    case 't': if (!std::strcmp(name, "td") || !std::strcmp(name, "th")) return Role::Cell; break;
-    default: break;
-    }
-    for (const char *s : skipped)
-        if (!std::strcmp(name, s))
-            return Role::Skip;
-    for (const char *b : blocks)
-        if (!std::strcmp(name, b))
-            return Role::Block;
+    const std::size_t length = std::strlen(name);
+    if (length == 0 || length > longest || name[0] < 'a' || name[0] > 'z')
+        return Role::None;
+    for (const Entry *entry : index[length][name[0] - 'a'])
+        if (std::memcmp(entry->name, name, length) == 0)
+            return entry->role;
     return Role::None;
 }
 
