@@ -8,11 +8,18 @@
 #include <QTextBoundaryFinder>
 
 #include <libxml/HTMLparser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace mivel::gmail {
 
@@ -76,48 +83,85 @@ bool spaceLike(char32_t c)
 
 enum class Role { Skip, Break, Paragraph, Item, Cell, Block, None };
 
-Role roleOf(const QByteArray &name)
+// Element names arrive in lower case from the parser; looked up by length and first letter, so most
+// elements cost a comparison or two.
+Role roleOf(const char *name)
 {
-    static const QSet<QByteArray> skipped{"script", "style", "head", "title", "template", "noscript", "svg"};
-    static const QSet<QByteArray> blocks{"div", "tr", "table", "ul", "ol", "dl", "dt", "dd", "h1", "h2", "h3",
-                                         "h4", "h5", "h6", "hr", "blockquote", "section", "article", "header",
-                                         "footer", "nav", "aside", "main", "address", "pre", "center", "form",
-                                         "fieldset", "figure", "figcaption", "caption"};
-    if (skipped.contains(name))
-        return Role::Skip;
-    if (name == "br")
-        return Role::Break;
-    if (name == "p")
-        return Role::Paragraph;
-    if (name == "li")
-        return Role::Item;
-    if (name == "td" || name == "th")
-        return Role::Cell;
-    if (blocks.contains(name))
-        return Role::Block;
+    struct Entry {
+        const char *name;
+        Role role;
+    };
+    static const Entry entries[] = {
+        {"script", Role::Skip}, {"style", Role::Skip}, {"head", Role::Skip}, {"title", Role::Skip},
+        {"template", Role::Skip}, {"noscript", Role::Skip}, {"svg", Role::Skip}, {"br", Role::Break},
+        {"p", Role::Paragraph}, {"li", Role::Item}, {"td", Role::Cell}, {"th", Role::Cell},
+        {"div", Role::Block}, {"tr", Role::Block}, {"table", Role::Block}, {"ul", Role::Block}, {"ol", Role::Block},
+        {"dl", Role::Block}, {"dt", Role::Block}, {"dd", Role::Block}, {"h1", Role::Block}, {"h2", Role::Block},
+        {"h3", Role::Block}, {"h4", Role::Block}, {"h5", Role::Block}, {"h6", Role::Block}, {"hr", Role::Block},
+        {"blockquote", Role::Block}, {"section", Role::Block}, {"article", Role::Block}, {"header", Role::Block},
+        {"footer", Role::Block}, {"nav", Role::Block}, {"aside", Role::Block}, {"main", Role::Block},
+        {"address", Role::Block}, {"pre", Role::Block}, {"center", Role::Block}, {"form", Role::Block},
+        {"fieldset", Role::Block}, {"figure", Role::Block}, {"figcaption", Role::Block}, {"caption", Role::Block},
+    };
+    constexpr std::size_t longest = 10;
+    // index[length][first letter] -> the entries to compare
+    static const auto index = [] {
+        std::array<std::array<std::vector<const Entry *>, 26>, longest + 1> table;
+        for (const Entry &entry : entries)
+            table[std::strlen(entry.name)][entry.name[0] - 'a'].push_back(&entry);
+        return table;
+    }();
+    if (!name)
+        return Role::None;
+    const std::size_t length = std::strlen(name);
+    if (length == 0 || length > longest || name[0] < 'a' || name[0] > 'z')
+        return Role::None;
+    for (const Entry *entry : index[length][name[0] - 'a'])
+        if (std::memcmp(entry->name, name, length) == 0)
+            return entry->role;
     return Role::None;
 }
 
+// What a numeric reference to 128..159 means: the Windows-1252 character (itself where that's undefined).
+char16_t windows1252Control(char16_t u)
+{
+    static const std::array<char16_t, 32> table = [] {
+        std::array<char16_t, 32> t{};
+        for (int i = 0; i < 32; ++i) {
+            const QByteArray byte(1, char(0x80 + i));
+            const QString text = convert(byte, "windows-1252").value_or(QString(QChar(char16_t(0x80 + i))));
+            t[i] = text.size() == 1 ? text[0].unicode() : char16_t(0x80 + i);
+        }
+        return t;
+    }();
+    return table[u - 0x80];
+}
+
 struct TextOut {
-    QString text;
+    std::u16string text;
 
     void dropTrailingBlanks()
     {
-        while (text.endsWith(u' '))
-            text.chop(1);
+        std::size_t end = text.size();
+        while (end > 0 && text[end - 1] == u' ')
+            --end;
+        text.resize(end);
     }
     void addSpace()
     {
-        if (!text.isEmpty() && !text.endsWith(u' ') && !text.endsWith(u'\n'))
-            text.push_back(u' ');
+        if (!text.empty()) {
+            const char16_t last = text.back();
+            if (last != u' ' && last != u'\n')
+                text.push_back(u' ');
+        }
     }
     void endWithLineBreaks(int n)
     {
         dropTrailingBlanks();
-        if (text.isEmpty())
+        if (text.empty())
             return;
         int have = 0;
-        for (qsizetype i = text.size() - 1; i >= 0 && text[i] == u'\n'; --i)
+        for (std::size_t i = text.size(); i > 0 && have < n && text[i - 1] == u'\n'; --i)
             ++have;
         for (; have < n; ++have)
             text.push_back(u'\n');
@@ -130,50 +174,173 @@ struct TextOut {
         case Role::Item:
             endWithLineBreaks(1);
             if (opening)
-                text += QStringLiteral("• ");
+                text += u"\u2022 ";
             break;
         case Role::Cell: addSpace(); break;
         case Role::Block: endWithLineBreaks(1); break;
         default: break;
         }
     }
-    void appendText(const QString &piece)
+    void appendUnit(char16_t u)
     {
-        for (QChar c : piece) {
-            const char16_t u = c.unicode();
-            if (u == u'\t' || u == u'\n' || u == u'\f' || u == u'\r' || u == u' ') {
-                addSpace();
-            } else if (u >= 0x80 && u <= 0x9F) {
-                // A numeric reference to 128..159 means the Windows-1252 character.
-                const QByteArray byte(1, char(u));
-                text += convert(byte, "windows-1252").value_or(QString(c));
-            } else if (u == 0xA0) {
-                addSpace();
+        if (u == u'\t' || u == u'\n' || u == u'\f' || u == u'\r' || u == u' ' || u == 0xA0)
+            addSpace();
+        else if (u >= 0x80 && u <= 0x9F)
+            text.push_back(windows1252Control(u));
+        else
+            text.push_back(u);
+    }
+    // `bytes` is UTF-8 as the parser hands it over (always well formed).
+    void appendText(const unsigned char *bytes, int length)
+    {
+        for (int i = 0; i < length;) {
+            const unsigned char b = bytes[i];
+            if (b < 0x80) {
+                appendUnit(b);
+                ++i;
+                continue;
+            }
+            char32_t c;
+            int extra;
+            if (b >= 0xF0) {
+                c = b & 0x07;
+                extra = 3;
+            } else if (b >= 0xE0) {
+                c = b & 0x0F;
+                extra = 2;
             } else {
-                text.push_back(c);
+                c = b & 0x1F;
+                extra = 1;
+            }
+            if (i + extra >= length) {
+                // A cut sequence can't come from the parser; what is there is read as Latin-1.
+                for (; i < length; ++i)
+                    appendUnit(bytes[i]);
+                return;
+            }
+            for (int k = 1; k <= extra; ++k)
+                c = (c << 6) | (bytes[i + k] & 0x3F);
+            i += extra + 1;
+            if (c > 0xFFFF) {
+                text.push_back(QChar::highSurrogate(c));
+                text.push_back(QChar::lowSurrogate(c));
+            } else {
+                appendUnit(char16_t(c));
             }
         }
     }
 };
 
-void walk(xmlNode *node, TextOut &out, int depth)
-{
-    for (xmlNode *n = node; n; n = n->next) {
-        if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
-            out.appendText(QString::fromUtf8(reinterpret_cast<const char *>(n->content)));
-            continue;
+// The parser's events turned into text as they come, without building a document tree. Nesting is
+// bounded as libxml2 bounds the trees it builds: an element `maximumDepth` levels down ends the reading
+// (what came before stays, and the open elements are closed), and text inside the deepest level allowed
+// is left out. Everything inside a skipped element is left out.
+struct Walker {
+    static constexpr qsizetype maximumDepth = 256;
+    htmlParserCtxtPtr parser = nullptr;
+    TextOut out;
+    std::vector<Role> open; // roles of the elements open now
+    qsizetype skippedFrom = -1; // index in `open` of the outermost skipped element, or -1
+    bool stopped = false;
+
+    static void start(void *context, const xmlChar *name, const xmlChar **)
+    {
+        auto *self = static_cast<Walker *>(context);
+        if (self->stopped)
+            return;
+        const qsizetype level = qsizetype(self->open.size());
+        if (level > maximumDepth) {
+            self->stopped = true;
+            xmlStopParser(self->parser);
+            return;
         }
-        if (n->type != XML_ELEMENT_NODE)
-            continue;
-        const QByteArray name = QByteArray(reinterpret_cast<const char *>(n->name)).toLower();
-        const Role role = roleOf(name);
-        if (role == Role::Skip)
-            continue;
-        out.act(role, true);
-        if (depth < 256) // deeper trees are cut rather than recursed into
-            walk(n->children, out, depth + 1);
+        if (self->skippedFrom >= 0) {
+            self->open.push_back(Role::None);
+            return;
+        }
+        const Role role = roleOf(reinterpret_cast<const char *>(name));
+        self->open.push_back(role);
+        if (role == Role::Skip) {
+            self->skippedFrom = level;
+            return;
+        }
+        self->out.act(role, true);
+    }
+    static void end(void *context, const xmlChar *)
+    {
+        auto *self = static_cast<Walker *>(context);
+        if (!self->stopped)
+            self->close();
+    }
+    static void characters(void *context, const xmlChar *text, int length)
+    {
+        auto *self = static_cast<Walker *>(context);
+        // Text outside any element, inside a skipped one or at the deepest level is left out.
+        if (self->stopped || self->open.empty() || self->skippedFrom >= 0
+            || qsizetype(self->open.size()) > maximumDepth)
+            return;
+        self->out.appendText(text, length);
+    }
+    void close()
+    {
+        if (open.empty())
+            return;
+        const Role role = open.back();
+        open.pop_back();
+        const qsizetype level = qsizetype(open.size());
+        if (skippedFrom >= 0) {
+            if (level == skippedFrom)
+                skippedFrom = -1;
+            return;
+        }
         if (role != Role::Break)
             out.act(role, false);
+    }
+    // Elements the reading left open (it stopped, or the input ended) are closed.
+    void finish()
+    {
+        while (!open.empty())
+            close();
+    }
+};
+
+// A named reference the parser doesn't know as written ("&AMP;") is rewritten in lower case, in place.
+void lowerUnknownReferences(QByteArray &bytes)
+{
+    std::unordered_map<std::string, bool> lowered; // name -> whether it's rewritten
+    char *data = bytes.data();
+    const qsizetype size = bytes.size();
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] != '&')
+            continue;
+        const qsizetype first = i + 1;
+        if (first >= size || !letter(data[first]))
+            continue;
+        qsizetype end = first + 1;
+        while (end < size && end - first < 32 && (letter(data[end]) || digit(data[end])))
+            ++end;
+        if (end >= size || data[end] != ';')
+            continue;
+        std::string name(data + first, std::size_t(end - first));
+        auto known = lowered.find(name);
+        if (known == lowered.end()) {
+            bool rewrite = false;
+            if (!htmlEntityLookup(reinterpret_cast<const xmlChar *>(name.c_str()))) {
+                std::string lower = name;
+                for (char &c : lower)
+                    if (c >= 'A' && c <= 'Z')
+                        c = char(c - 'A' + 'a');
+                rewrite = htmlEntityLookup(reinterpret_cast<const xmlChar *>(lower.c_str())) != nullptr;
+            }
+            known = lowered.emplace(std::move(name), rewrite).first;
+        }
+        if (known->second)
+            for (qsizetype k = first; k < end; ++k)
+                if (data[k] >= 'A' && data[k] <= 'Z')
+                    data[k] = char(data[k] - 'A' + 'a');
+        i = end;
     }
 }
 
@@ -211,77 +378,132 @@ QString decodeBodyText(const QByteArray &bytes, const std::optional<QString> &ch
     return latin1(bytes);
 }
 
-QString tidyPlainText(const QString &text, bool collapse)
+namespace {
+
+std::u16string tidied(const char16_t *p, const char16_t *const end, bool collapse)
 {
-    QString unified = text;
-    unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    unified.replace(u'\r', u'\n');
-    QStringList lines;
-    for (const QString &line : unified.split(u'\n')) {
-        QString cleaned;
+    // One pass: lines (CRLF, CR or LF) cleaned straight into the result; a blank line is kept only after
+    // a line with text, and none at the end.
+    std::u16string out;
+    out.reserve(std::size_t(end - p));
+    bool anyKept = false;
+    bool lastKeptEmpty = false;
+    std::ptrdiff_t lastSeparator = -1;
+    while (true) {
+        const std::ptrdiff_t separator = anyKept ? std::ptrdiff_t(out.size()) : -1;
+        if (anyKept)
+            out.push_back(u'\n');
+        const std::ptrdiff_t lineStart = std::ptrdiff_t(out.size());
         bool inRun = false;
-        for (char32_t c : line.toUcs4()) {
+        bool lineEnded = false;
+        while (p < end) {
+            char32_t c = *p++;
+            if (c == u'\n') {
+                lineEnded = true;
+                break;
+            }
+            if (c == u'\r') {
+                if (p < end && *p == u'\n')
+                    ++p;
+                lineEnded = true;
+                break;
+            }
+            if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p))
+                c = QChar::surrogateToUcs4(char16_t(c), *p++);
+            else if (QChar::isSurrogate(c))
+                c = QChar::ReplacementCharacter;
             if (invisible(c))
                 continue;
             if (collapse && spaceLike(c)) {
                 if (!inRun)
-                    cleaned.push_back(u' ');
+                    out.push_back(u' ');
                 inRun = true;
                 continue;
             }
             inRun = false;
             if (!collapse && c == 0xA0)
                 c = u' ';
-            cleaned += QString::fromUcs4(&c, 1);
+            if (c > 0xFFFF) {
+                out.push_back(QChar::highSurrogate(c));
+                out.push_back(QChar::lowSurrogate(c));
+            } else {
+                out.push_back(char16_t(c));
+            }
         }
-        while (cleaned.endsWith(u' ') || cleaned.endsWith(u'\t'))
-            cleaned.chop(1);
-        if (collapse)
-            while (cleaned.startsWith(u' '))
-                cleaned.remove(0, 1);
-        lines.push_back(cleaned);
+        std::ptrdiff_t lineEnd = std::ptrdiff_t(out.size());
+        while (lineEnd > lineStart && (out[lineEnd - 1] == u' ' || out[lineEnd - 1] == u'\t'))
+            --lineEnd;
+        out.resize(std::size_t(lineEnd));
+        if (collapse && lineEnd > lineStart && out[lineStart] == u' ') // a collapsed run: one space at most
+            out.erase(std::size_t(lineStart), 1);
+        const bool empty = std::ptrdiff_t(out.size()) == lineStart;
+        if (empty && (!anyKept || lastKeptEmpty)) {
+            out.resize(std::size_t(anyKept ? separator : 0));
+        } else {
+            anyKept = true;
+            lastKeptEmpty = empty;
+            lastSeparator = separator;
+        }
+        if (!lineEnded)
+            break;
     }
-    QStringList kept;
-    for (const QString &line : lines) {
-        if (line.isEmpty() && (kept.isEmpty() || kept.last().isEmpty()))
-            continue;
-        kept.push_back(line);
-    }
-    while (!kept.isEmpty() && kept.last().isEmpty())
-        kept.removeLast();
-    return kept.join(u'\n');
+    if (anyKept && lastKeptEmpty)
+        out.resize(std::size_t(lastSeparator));
+    return out;
+}
+
+QString toQString(const std::u16string &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.data()), qsizetype(text.size()));
+}
+
+} // namespace
+
+QString tidyPlainText(const QString &text, bool collapse)
+{
+    const auto *begin = reinterpret_cast<const char16_t *>(text.constData());
+    return toQString(tidied(begin, begin + text.size(), collapse));
 }
 
 QString htmlToText(const QString &html)
 {
-    if (html.trimmed().isEmpty())
+    if (std::all_of(html.cbegin(), html.cend(), [](QChar c) { return c.isSpace(); }))
         return {};
-    // A named reference the parser doesn't know as written ("&AMP;") is read in lower case.
-    QString source = html;
-    static const QRegularExpression reference(QStringLiteral("&([A-Za-z][A-Za-z0-9]{0,31});"));
-    qsizetype shift = 0;
-    auto references = reference.globalMatch(html);
-    while (references.hasNext()) {
-        const auto match = references.next();
-        const QByteArray name = match.captured(1).toLatin1();
-        if (htmlEntityLookup(reinterpret_cast<const xmlChar *>(name.constData())))
-            continue;
-        const QByteArray lower = name.toLower();
-        if (!htmlEntityLookup(reinterpret_cast<const xmlChar *>(lower.constData())))
-            continue;
-        source.replace(match.capturedStart(1) + shift, name.size(), QString::fromLatin1(lower));
-    }
-    const QByteArray bytes = source.toUtf8();
-    htmlDocPtr document = htmlReadMemory(bytes.constData(), int(std::min<qsizetype>(bytes.size(), INT_MAX)), nullptr, "UTF-8",
-                                         HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET
-                                             | HTML_PARSE_COMPACT);
-    if (!document)
+    QByteArray bytes = html.toUtf8();
+    lowerUnknownReferences(bytes);
+    const int size = int(std::min<qsizetype>(bytes.size(), INT_MAX));
+    std::unique_ptr<htmlParserCtxt, void (*)(htmlParserCtxtPtr)> context(
+        htmlCreateMemoryParserCtxt(bytes.constData(), size), htmlFreeParserCtxt);
+    if (!context || !context->sax)
         return tidyPlainText(html, true);
-    TextOut out;
-    out.text.reserve(bytes.size() / 4);
-    walk(xmlDocGetRootElement(document), out, 0);
-    xmlFreeDoc(document);
-    return tidyPlainText(out.text, true);
+    // Only the events text is made of; no document tree is built.
+    Walker walker;
+    walker.parser = context.get();
+    std::memset(context->sax, 0, sizeof(htmlSAXHandler));
+    context->sax->initialized = 1;
+    context->sax->startElement = &Walker::start;
+    context->sax->endElement = &Walker::end;
+    context->sax->characters = &Walker::characters;
+    context->sax->cdataBlock = &Walker::characters;
+    context->userData = &walker;
+    htmlCtxtUseOptions(context.get(), HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING
+                                          | HTML_PARSE_NONET | HTML_PARSE_COMPACT);
+    context->html = 1;
+    if (xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler("UTF-8")) {
+        xmlSwitchToEncoding(context.get(), handler);
+        if (context->input->encoding)
+            xmlFree(const_cast<xmlChar *>(context->input->encoding));
+        context->input->encoding = xmlStrdup(reinterpret_cast<const xmlChar *>("UTF-8"));
+    }
+    walker.out.text.reserve(bytes.size() / 4);
+    htmlParseDocument(context.get());
+    walker.finish();
+    if (context->myDoc) {
+        xmlFreeDoc(context->myDoc);
+        context->myDoc = nullptr;
+    }
+    const char16_t *text = walker.out.text.data();
+    return toQString(tidied(text, text + walker.out.text.size(), true));
 }
 
 QByteArray decodeQEncoding(const QString &text)
