@@ -74,7 +74,7 @@ public:
         const int call = ++calls;
         windows << std::pair{folder, first};
         if (slowCalls.contains(call))
-            QThread::msleep(400);
+            QThread::msleep(2500);
         if (failingCalls.contains(call))
             return std::unexpected(QStringLiteral("That folder can't be read."));
         const QList<IndexedMail> all = boxes.value(folder);
@@ -320,7 +320,7 @@ TEST(MailLister, ATimeOutLeavesTheTopMarkForTheNextPass)
     const QString folder = QStringLiteral("work/INBOX");
     index->boxes[folder] = mails(QStringLiteral("m"), 30, kNow, folder);
     index->slowCalls = {3}; // id query, page 1, then page 2 times out
-    Lister l(index, 150ms);
+    Lister l(index, 800ms);
     MemoryQueue queue;
     EXPECT_FALSE(await(l.lister->checkTop(place(folder), queue, kNow)));
     EXPECT_EQ(queue.added.size(), 10);
@@ -378,7 +378,7 @@ TEST(MailLister, TwoTimeOutsInAPassLeaveMailAloneFor480Seconds)
     index->boxes[QStringLiteral("a/Archive")] = mails(QStringLiteral("a"), 30, kNow, QStringLiteral("a/Archive"));
     index->boxes[QStringLiteral("a/INBOX")] = mails(QStringLiteral("i"), 5, kNow, QStringLiteral("a/INBOX"));
     index->slowCalls = {1, 2}; // the look-back page, then the inbox's id query
-    Lister l(index, 150ms);
+    Lister l(index, 800ms);
     MemoryQueue queue;
     EXPECT_FALSE(await(l.lister->scanLocalMail(queue, kNow, false)));
     EXPECT_TRUE(MailLister::resting(place(QStringLiteral("a/Archive")), queue, kNow));
