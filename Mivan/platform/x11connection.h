@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QMetaObject>
 #include <QtGlobal>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -100,5 +103,33 @@ private:
     QMetaObject::Connection m_beforeSleep;
     bool m_dispatching = false;
 };
+
+// Frees an xcb reply when it goes out of scope.
+template<class T>
+struct XcbReply {
+    T *value = nullptr;
+    explicit XcbReply(T *v)
+        : value(v)
+    {
+    }
+    ~XcbReply() { std::free(value); }
+    XcbReply(const XcbReply &) = delete;
+    XcbReply &operator=(const XcbReply &) = delete;
+    T *operator->() const { return value; }
+    explicit operator bool() const { return value != nullptr; }
+};
+
+// The 32-bit items of a property (window ids, atoms, cardinals); empty for another format.
+inline QList<quint32> propertyWords(const std::optional<X11Connection::Property> &property)
+{
+    QList<quint32> list;
+    if (!property || property->format != 32)
+        return list;
+    const qsizetype count = property->data.size() / 4;
+    list.resize(count);
+    if (count > 0)
+        std::memcpy(list.data(), property->data.constData(), size_t(count) * 4);
+    return list;
+}
 
 } // namespace mivel

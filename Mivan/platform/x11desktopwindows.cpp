@@ -14,33 +14,6 @@ namespace {
 
 constexpr quint32 kAllDesktops = 0xFFFFFFFF;
 
-// Frees an xcb reply when it goes out of scope.
-template<class T>
-struct Reply {
-    T *value = nullptr;
-    explicit Reply(T *v)
-        : value(v)
-    {
-    }
-    ~Reply() { std::free(value); }
-    Reply(const Reply &) = delete;
-    Reply &operator=(const Reply &) = delete;
-    T *operator->() const { return value; }
-    explicit operator bool() const { return value != nullptr; }
-};
-
-QList<quint32> words(const std::optional<X11Connection::Property> &property)
-{
-    QList<quint32> list;
-    if (!property || property->format != 32)
-        return list;
-    const qsizetype count = property->data.size() / 4;
-    list.resize(count);
-    if (count > 0)
-        std::memcpy(list.data(), property->data.constData(), size_t(count) * 4);
-    return list;
-}
-
 } // namespace
 
 struct X11DesktopWindows::Client {
@@ -87,14 +60,14 @@ QString X11DesktopWindows::text(xcb_window_t window, const char *name)
 QList<xcb_atom_t> X11DesktopWindows::atoms(xcb_window_t window, const char *name)
 {
     QList<xcb_atom_t> list;
-    for (quint32 word : words(m_x->property(window, m_x->atom(name), 1024)))
+    for (quint32 word : propertyWords(m_x->property(window, m_x->atom(name), 1024)))
         list << xcb_atom_t(word);
     return list;
 }
 
 bool X11DesktopWindows::hasWindowManager()
 {
-    return !words(m_x->property(m_x->root(), m_x->atom("_NET_SUPPORTING_WM_CHECK"), 4)).isEmpty();
+    return !propertyWords(m_x->property(m_x->root(), m_x->atom("_NET_SUPPORTING_WM_CHECK"), 4)).isEmpty();
 }
 
 QList<xcb_window_t> X11DesktopWindows::clientList(bool stacking)
@@ -102,13 +75,13 @@ QList<xcb_window_t> X11DesktopWindows::clientList(bool stacking)
     QList<xcb_window_t> list;
     const char *name = stacking ? "_NET_CLIENT_LIST_STACKING" : "_NET_CLIENT_LIST";
     if (auto property = m_x->property(m_x->root(), m_x->atom(name), 64 * 1024)) {
-        for (quint32 word : words(property))
+        for (quint32 word : propertyWords(property))
             list << xcb_window_t(word);
         return list;
     }
     // No window manager: the root's children with a window class are the clients, bottom first.
     xcb_connection_t *c = m_x->get();
-    Reply tree(xcb_query_tree_reply(c, xcb_query_tree(c, m_x->root()), nullptr));
+    XcbReply tree(xcb_query_tree_reply(c, xcb_query_tree(c, m_x->root()), nullptr));
     if (!tree)
         return list;
     const xcb_window_t *children = xcb_query_tree_children(tree.value);
@@ -127,9 +100,9 @@ X11DesktopWindows::Client X11DesktopWindows::describe(xcb_window_t window)
     auto attributesCookie = xcb_get_window_attributes(c, window);
     auto geometryCookie = xcb_get_geometry(c, window);
     auto originCookie = xcb_translate_coordinates(c, window, m_x->root(), 0, 0);
-    Reply attributes(xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
-    Reply geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
-    Reply origin(xcb_translate_coordinates_reply(c, originCookie, nullptr));
+    XcbReply attributes(xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
+    XcbReply geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+    XcbReply origin(xcb_translate_coordinates_reply(c, originCookie, nullptr));
     client.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     if (geometry && origin)
         client.frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
@@ -156,8 +129,8 @@ X11DesktopWindows::Client X11DesktopWindows::describe(xcb_window_t window)
     const QList<xcb_atom_t> states = atoms(window, "_NET_WM_STATE");
     client.hidden = states.contains(m_x->atom("_NET_WM_STATE_HIDDEN"));
     client.skipTaskbar = states.contains(m_x->atom("_NET_WM_STATE_SKIP_TASKBAR"));
-    const QList<quint32> desktop = words(m_x->property(window, m_x->atom("_NET_WM_DESKTOP"), 4));
-    const QList<quint32> current = words(m_x->property(m_x->root(), m_x->atom("_NET_CURRENT_DESKTOP"), 4));
+    const QList<quint32> desktop = propertyWords(m_x->property(window, m_x->atom("_NET_WM_DESKTOP"), 4));
+    const QList<quint32> current = propertyWords(m_x->property(m_x->root(), m_x->atom("_NET_CURRENT_DESKTOP"), 4));
     client.otherDesktop = !desktop.isEmpty() && !current.isEmpty() && desktop.first() != kAllDesktops
         && desktop.first() != current.first();
     return client;
@@ -222,7 +195,7 @@ QRect X11DesktopWindows::screen()
 {
     QMutexLocker locker(&m_lock);
     xcb_connection_t *c = m_x->get();
-    Reply geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, m_x->root()), nullptr));
+    XcbReply geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, m_x->root()), nullptr));
     if (!geometry)
         return {};
     return QRect(0, 0, geometry->width, geometry->height);
@@ -235,7 +208,7 @@ std::optional<qint32> X11DesktopWindows::frontmostPid()
         if (m_x->hasError())
             return std::nullopt;
         if (hasWindowManager()) {
-            const QList<quint32> active = words(m_x->property(m_x->root(), m_x->atom("_NET_ACTIVE_WINDOW"), 4));
+            const QList<quint32> active = propertyWords(m_x->property(m_x->root(), m_x->atom("_NET_ACTIVE_WINDOW"), 4));
             if (active.isEmpty() || active.first() == XCB_WINDOW_NONE)
                 return std::nullopt;
             const qint32 pid = m_x->processOf(xcb_window_t(active.first()));
@@ -249,7 +222,7 @@ std::optional<qint32> X11DesktopWindows::keyboardFocusPid()
 {
     QMutexLocker locker(&m_lock);
     xcb_connection_t *c = m_x->get();
-    Reply focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    XcbReply focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
         return std::nullopt;
     const qint32 pid = m_x->ownerOf(focus->focus);

@@ -17,32 +17,6 @@ constexpr quint32 kFromPager = 2; // the user's own request, which window manage
 constexpr quint32 kIconicState = 3;
 constexpr quint32 kStateRemove = 0;
 
-template<class T>
-struct Reply {
-    T *value = nullptr;
-    explicit Reply(T *v)
-        : value(v)
-    {
-    }
-    ~Reply() { std::free(value); }
-    Reply(const Reply &) = delete;
-    Reply &operator=(const Reply &) = delete;
-    T *operator->() const { return value; }
-    explicit operator bool() const { return value != nullptr; }
-};
-
-QList<quint32> words(const std::optional<X11Connection::Property> &property)
-{
-    QList<quint32> list;
-    if (!property || property->format != 32)
-        return list;
-    const qsizetype count = property->data.size() / 4;
-    list.resize(count);
-    if (count > 0)
-        std::memcpy(list.data(), property->data.constData(), size_t(count) * 4);
-    return list;
-}
-
 } // namespace
 
 QString X11WindowControl::waylandReason()
@@ -127,7 +101,7 @@ QList<quint64> X11WindowControl::windowsOf(qint32 pid)
 
 bool X11WindowControl::hasWindowManager()
 {
-    return !words(m_x->property(m_x->root(), m_x->atom("_NET_SUPPORTING_WM_CHECK"), 4)).isEmpty();
+    return !propertyWords(m_x->property(m_x->root(), m_x->atom("_NET_SUPPORTING_WM_CHECK"), 4)).isEmpty();
 }
 
 void X11WindowControl::sendToRoot(quint64 window, const char *type, const quint32 (&data)[5])
@@ -199,12 +173,12 @@ std::optional<QRect> X11WindowControl::frameLocked(quint64 window)
     const auto id = xcb_window_t(window);
     auto geometryCookie = xcb_get_geometry(c, id);
     auto originCookie = xcb_translate_coordinates(c, id, m_x->root(), 0, 0);
-    Reply geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
-    Reply origin(xcb_translate_coordinates_reply(c, originCookie, nullptr));
+    XcbReply geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+    XcbReply origin(xcb_translate_coordinates_reply(c, originCookie, nullptr));
     if (!geometry || !origin)
         return std::nullopt;
     QRect rect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-    const QList<quint32> extents = words(m_x->property(id, m_x->atom("_NET_FRAME_EXTENTS"), 16));
+    const QList<quint32> extents = propertyWords(m_x->property(id, m_x->atom("_NET_FRAME_EXTENTS"), 16));
     if (extents.size() == 4) // left, right, top, bottom
         rect.adjust(-qint32(extents[0]), -qint32(extents[2]), qint32(extents[1]), qint32(extents[3]));
     return rect;
@@ -225,7 +199,7 @@ bool X11WindowControl::setFrame(quint64 window, const QRect &frame)
     QMutexLocker locker(&m_lock);
     xcb_connection_t *c = m_x->get();
     const auto id = xcb_window_t(window);
-    const QList<quint32> extents = words(m_x->property(id, m_x->atom("_NET_FRAME_EXTENTS"), 16));
+    const QList<quint32> extents = propertyWords(m_x->property(id, m_x->atom("_NET_FRAME_EXTENTS"), 16));
     qint32 left = 0, right = 0, top = 0, bottom = 0;
     if (extents.size() == 4) {
         left = qint32(extents[0]);
@@ -260,8 +234,8 @@ QRect X11WindowControl::workArea()
     if (!unavailable().isEmpty())
         return {};
     QMutexLocker locker(&m_lock);
-    const QList<quint32> area = words(m_x->property(m_x->root(), m_x->atom("_NET_WORKAREA"), 4096));
-    const QList<quint32> current = words(m_x->property(m_x->root(), m_x->atom("_NET_CURRENT_DESKTOP"), 4));
+    const QList<quint32> area = propertyWords(m_x->property(m_x->root(), m_x->atom("_NET_WORKAREA"), 4096));
+    const QList<quint32> current = propertyWords(m_x->property(m_x->root(), m_x->atom("_NET_CURRENT_DESKTOP"), 4));
     qsizetype desktop = current.isEmpty() || current.first() == kAllDesktops ? 0 : qsizetype(current.first());
     if (area.size() < (desktop + 1) * 4)
         desktop = 0;
@@ -272,7 +246,7 @@ QRect X11WindowControl::workArea()
             return rect;
     }
     xcb_connection_t *c = m_x->get();
-    Reply geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, m_x->root()), nullptr));
+    XcbReply geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, m_x->root()), nullptr));
     if (!geometry)
         return {};
     return QRect(0, 0, geometry->width, geometry->height);

@@ -1,4 +1,4 @@
-// The particle shapes and the frames drawn from them: the places the spec of each shape fixes,
+// The particle shapes and the frames drawn from them: the places each shape puts its dots,
 // the same cloud for the same time on every call, the morph's start and restart rules, and the
 // dots each layer draws.
 #include "onboarding/particlerenderer.h"
