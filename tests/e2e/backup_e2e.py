@@ -115,11 +115,14 @@ class BackupEndToEnd(unittest.TestCase):
                 pass
         self.desktop.close()
 
+    def search(self, title):
+        """The visible windows of that title (a pattern), as xdotool ids."""
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=self.desktop.env,
+                              capture_output=True, text=True).stdout.split()
+
     def activate(self, title):
         """Waits for the window of that title and makes it the active one."""
-        window = wait_for(title, lambda: subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--name", title], env=self.desktop.env,
-            capture_output=True, text=True).stdout.split(), 30)[0]
+        window = wait_for(title, lambda: self.search(title), 30)[0]
         self.desktop.xdotool("windowactivate", "--sync", window)
 
     def settled(self, finder):
@@ -143,10 +146,18 @@ class BackupEndToEnd(unittest.TestCase):
         subprocess.run([MIVEL, "mivel://settings?tab=backup"], env=dict(d.env, **self.env), timeout=30, check=True)
         back_up = wait_for("Back Up Now", lambda: find("push button", name="Back Up Now"), 30)
         # The panel opens with the link and stays on top: put it away (Escape hides it).
-        panel = wait_for("the panel", lambda: find("text", name="Request"), 30)
-        self.click(panel)
-        d.xdotool("key", "Escape")
-        time.sleep(1)
+        self.settled(lambda: find("text", name="Request"))
+        for attempt in range(4):
+            panel = self.search("^Mivel$")
+            if not panel:
+                break
+            d.xdotool("windowactivate", "--sync", panel[0])
+            d.xdotool("key", "--window", panel[0], "Escape")
+            try:
+                wait_for("the panel to hide", lambda: not self.search("^Mivel$") or None, 5)
+            except AssertionError:
+                if attempt == 3:
+                    raise
         self.click(back_up)
         made = wait_for("a backup file", lambda: glob.glob(os.path.join(self.folder, "Mivel Backup *.mivelbackup")), 60)
         self.assertEqual(len(made), 1)
@@ -168,9 +179,18 @@ class BackupEndToEnd(unittest.TestCase):
         # Restore through the window.
         self.click(wait_for("Restore from a Backup…", lambda: find("push button", name="Restore from a Backup…"), 20))
         wait_for("the restore window", lambda: find("push button", name="Choose…", window="Restore from a Backup"), 20)
-        self.activate("^Restore from a Backup$")
-        self.click(self.settled(lambda: find("push button", name="Choose…", window="Restore from a Backup")))
-        # The file dialog comes up with its name field in focus.
+        # On a loaded machine the first click can land while the window is still being placed:
+        # click again until the file dialog is up.
+        for attempt in range(4):
+            self.activate("^Restore from a Backup$")
+            self.click(self.settled(lambda: find("push button", name="Choose…", window="Restore from a Backup")))
+            try:
+                wait_for("the file dialog", lambda: self.search("^Choose a Backup$"), 10)
+                break
+            except AssertionError:
+                d.screenshot(os.path.join(d.root, "choose-%d.png" % attempt))
+                if attempt == 3:
+                    raise
         # The file dialog, active, with its name field in focus.
         self.activate("^Choose a Backup$")
         time.sleep(0.5)

@@ -135,7 +135,12 @@ TEST(PanelOnX11, OpensUnderTheIconAboveOthersAndHidesOnEscape)
     ASSERT_FALSE(id.isEmpty());
 
     // A frameless utility window the window manager keeps above the others.
-    const QString props = run(x, QStringLiteral("xprop"), {QStringLiteral("-id"), id});
+    // The window manager sets the frame extents once it has taken the window in: wait for them.
+    QString props;
+    waitFor([&] {
+        props = run(x, QStringLiteral("xprop"), {QStringLiteral("-id"), id});
+        return props.contains(QLatin1String("_NET_FRAME_EXTENTS"));
+    });
     EXPECT_TRUE(props.contains(QLatin1String("_NET_WM_WINDOW_TYPE_UTILITY"))) << props.toStdString();
     EXPECT_TRUE(props.contains(QLatin1String("_NET_WM_STATE_ABOVE"))) << props.toStdString();
     EXPECT_TRUE(props.contains(QLatin1String("_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0"))) << props.toStdString();
