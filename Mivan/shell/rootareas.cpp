@@ -13,6 +13,7 @@
 #include "shell/filesarea.h"
 #include "shell/mcparea.h"
 #include "shell/memoryarea.h"
+#include "shell/moneyarea.h"
 #include "shell/onboardingarea.h"
 #include "shell/settingsarea.h"
 #include "shell/updatesarea.h"
@@ -58,6 +59,7 @@ RootAreas::RootAreas(const RootParts &p)
     m_areas.push_back(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore(), p.activity));
     m_areas.push_back(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions, opener));
     m_areas.push_back(std::make_unique<FilesArea>(p.desktop, p.journal));
+    m_areas.push_back(std::make_unique<MoneyArea>());
     m_areas.push_back(std::make_unique<ComputerArea>(p.desktop, p.settings));
     m_areas.push_back(std::make_unique<AppsArea>(p.desktop, p.settings, p.notices));
     m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));

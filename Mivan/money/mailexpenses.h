@@ -1,0 +1,54 @@
+#pragma once
+
+// Expenses from mail and orders: payments, receipts and bookings read from the user's mail, and
+// online orders, become ledger records with stable refs, so the same inputs can be passed again
+// and again without doubling anything. Called by the mail passes on a background thread.
+
+#include "mail/mailsense.h"
+#include "money/expense.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace mivel {
+
+class MoneyStore;
+struct MoneyLookups;
+
+// What the ledger reads of an online order.
+struct LedgerOrder {
+    QString merchant;
+    QString number;
+    std::optional<double> total;
+    std::optional<QString> currency;
+    std::optional<QDateTime> ordered;
+    std::optional<QDateTime> updated;
+    std::optional<MailSense::OrderStatus> status;
+};
+
+// One reading with the id of the mail it came from.
+using MailReading = std::pair<QString, MailSense::Reading>;
+
+namespace money {
+
+// Adds, replaces and withdraws the ledger records of these readings and orders; the number of
+// records added.
+int addFromMail(const QList<MailReading> &readings, const QList<LedgerOrder> &orders, MoneyStore &ledger);
+
+// True when some stored record is the same money as the candidate.
+[[nodiscard]] bool isDuplicate(const Expense &candidate, const QList<Expense> &stored, const MoneyLookups &lookups);
+
+[[nodiscard]] bool hasRef(const QList<Expense> &records, const QString &ref);
+
+// "order:" + the order merchant's payee key + "|" + the order number lower-cased.
+[[nodiscard]] QString orderRef(const LedgerOrder &order);
+
+// A payee name as a key: folded, legal forms and service words dropped, the first two words.
+[[nodiscard]] QString payeeKey(const QString &name);
+
+} // namespace money
+} // namespace mivel
