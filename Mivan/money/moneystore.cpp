@@ -4,6 +4,10 @@
 #include "app/log.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+
+#include <charconv>
+#include <cstdio>
 
 #include <algorithm>
 #include <cmath>
@@ -95,16 +99,34 @@ int MoneyStore::merge(const QList<Expense> &incoming, QList<Expense> &stored, co
         poolByDay[utcDay(pool[i].date)] << i;
     }
 
-    // The live list by UTC day, for twins (positions in `stored`).
+    // The live list by UTC day, for twins (positions in `stored`), with each position's instant,
+    // rank and size kept beside it so the cheap tests come first.
     QHash<qint64, QList<int>> liveByDay;
-    for (int i = 0; i < stored.size(); ++i)
+    std::vector<qint64> liveSeconds;
+    std::vector<int> liveRank;
+    const auto remember = [&](int i) {
+        if (size_t(i) >= liveSeconds.size()) {
+            liveSeconds.resize(size_t(i) + 1);
+            liveRank.resize(size_t(i) + 1);
+        }
+        liveSeconds[size_t(i)] = stored[i].date.toSecsSinceEpoch();
+        liveRank[size_t(i)] = stored[i].sourceRank();
+    };
+    liveSeconds.reserve(size_t(stored.size() + incoming.size()));
+    liveRank.reserve(size_t(stored.size() + incoming.size()));
+    for (int i = 0; i < stored.size(); ++i) {
         liveByDay[utcDay(stored[i].date)] << i;
+        remember(i);
+    }
     QSet<QUuid> claimed;
     int added = 0;
 
-    for (const Expense &n : incoming) {
-        if (!usable(n))
+    for (const Expense &given : incoming) {
+        if (!usable(given))
             continue;
+        // Kept as instants in UTC, as the file holds them: comparisons stay cheap.
+        Expense n = given;
+        n.date = n.date.toUTC();
 
         // 1. Exact duplicate: the first pool record, in pool order, that matches.
         int exact = -1;
@@ -118,7 +140,10 @@ int MoneyStore::merge(const QList<Expense> &incoming, QList<Expense> &stored, co
         const QString *nClean = nullptr;
         qint64 nZoneDay = 0;
         for (qint64 d = nDay - 1; d <= nDay + 1; ++d) {
-            for (int i : poolByDay.value(d)) {
+            const auto bucket = poolByDay.constFind(d);
+            if (bucket == poolByDay.cend())
+                continue;
+            for (int i : *bucket) {
                 if (used[size_t(i)] || (exact >= 0 && i >= exact))
                     continue;
                 const Expense &e = pool[i];
@@ -143,20 +168,22 @@ int MoneyStore::merge(const QList<Expense> &incoming, QList<Expense> &stored, co
         // 2. A twin from another source.
         const int nRank = n.sourceRank();
         const double nAbs = std::fabs(n.amount);
+        const qint64 nSeconds = n.date.toSecsSinceEpoch();
         int best = -1;
         qint64 bestDistance = 0;
         for (qint64 d = nDay - 5; d <= nDay + 5; ++d) {
-            for (int i : liveByDay.value(d)) {
+            const auto bucket = liveByDay.constFind(d);
+            if (bucket == liveByDay.cend())
+                continue;
+            for (int i : *bucket) {
                 const Expense &e = stored[i];
-                if (claimed.contains(e.id) || e.sourceRank() == nRank)
-                    continue;
-                if ((e.amount < 0) != (n.amount < 0))
+                if ((e.amount < 0) != (n.amount < 0) || liveRank[size_t(i)] == nRank)
                     continue;
                 const double eAbs = std::fabs(e.amount);
                 if (std::fabs(eAbs - nAbs) > std::max(0.01, 0.01 * std::max(eAbs, nAbs)))
                     continue;
-                const qint64 distance = std::llabs(e.date.secsTo(n.date));
-                if (distance > kTwinSeconds || !sameCurrency(e.currency, n.currency))
+                const qint64 distance = std::llabs(liveSeconds[size_t(i)] - nSeconds);
+                if (distance > kTwinSeconds || claimed.contains(e.id) || !sameCurrency(e.currency, n.currency))
                     continue;
                 if (best >= 0 && (distance > bestDistance || (distance == bestDistance && i > best)))
                     continue;
@@ -169,6 +196,7 @@ int MoneyStore::merge(const QList<Expense> &incoming, QList<Expense> &stored, co
         if (best < 0) {
             stored.append(n);
             liveByDay[nDay] << int(stored.size() - 1);
+            remember(int(stored.size() - 1));
             ++added;
             continue;
         }
@@ -179,6 +207,7 @@ int MoneyStore::merge(const QList<Expense> &incoming, QList<Expense> &stored, co
             const qint64 oldDay = utcDay(twin.date);
             twin = n;
             twin.id = keep;
+            remember(best);
             if (oldDay != nDay) {
                 liveByDay[oldDay].removeOne(best);
                 QList<int> &bucket = liveByDay[nDay];
@@ -197,7 +226,7 @@ std::expected<int, QString> MoneyStore::add(const QList<Expense> &incoming, cons
         before = ledger;
         return merge(incoming, ledger.records, zone, m_lookups);
     });
-    if (before && m_store.read([&](const Ledger &now) { return now == *before; }))
+    if (added == 0 && before && m_store.read([&](const Ledger &now) { return now == *before; }))
         return added; // nothing changed: nothing to write
     auto saved = m_store.save();
     if (!saved) {
@@ -209,8 +238,17 @@ std::expected<int, QString> MoneyStore::add(const QList<Expense> &incoming, cons
 
 void sortNewestFirst(QList<Expense> &records)
 {
-    std::stable_sort(records.begin(), records.end(),
-                     [](const Expense &a, const Expense &b) { return a.date > b.date; });
+    // Sort keys computed once: comparing date-times converts them on every comparison.
+    std::vector<std::pair<qint64, qsizetype>> keys;
+    keys.reserve(size_t(records.size()));
+    for (qsizetype i = 0; i < records.size(); ++i)
+        keys.emplace_back(records[i].date.toMSecsSinceEpoch(), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<Expense> sorted;
+    sorted.reserve(records.size());
+    for (const auto &k : keys)
+        sorted << std::move(records[k.second]);
+    records = std::move(sorted);
 }
 
 QList<Expense> MoneyStore::all() const
@@ -222,11 +260,14 @@ QList<Expense> MoneyStore::all() const
 
 QList<Expense> MoneyStore::expenses(const QDateTime &from, const QDateTime &to) const
 {
+    const qint64 start = from.toMSecsSinceEpoch(), end = to.toMSecsSinceEpoch();
     QList<Expense> list = m_store.read([&](const Ledger &ledger) {
         QList<Expense> out;
-        for (const Expense &e : ledger.records)
-            if (e.date >= from && e.date < to)
+        for (const Expense &e : ledger.records) {
+            const qint64 at = e.date.toMSecsSinceEpoch();
+            if (at >= start && at < end)
                 out << e;
+        }
         return out;
     });
     sortNewestFirst(list);
@@ -371,6 +412,112 @@ Result<QJsonValue> Codec<mivel::Ledger>::encode(const mivel::Ledger &ledger, con
     for (const QJsonValue &raw : ledger.unreadable)
         array.append(raw);
     return QJsonValue(array);
+}
+
+namespace {
+
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    out += '"';
+    qsizetype plain = 0; // start of the run not yet written; runs keep surrogate pairs whole
+    const auto flush = [&](qsizetype upTo) {
+        if (upTo > plain)
+            out += QStringView(text).mid(plain, upTo - plain).toUtf8();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u >= 0x20 && u != '"' && u != '\\')
+            continue;
+        flush(i);
+        plain = i + 1;
+        switch (u) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(u));
+            out += escaped;
+        }
+        }
+    }
+    flush(text.size());
+    out += '"';
+}
+
+bool appendNumber(QByteArray &out, double value)
+{
+    if (!std::isfinite(value))
+        return false;
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (error != std::errc())
+        return false;
+    out.append(buffer, end - buffer);
+    return true;
+}
+
+} // namespace
+
+Result<QByteArray> Codec<mivel::Ledger>::encodeText(const mivel::Ledger &ledger, const Options &o)
+{
+    QByteArray out;
+    out.reserve(ledger.records.size() * 200 + 2);
+    out += '[';
+    bool first = true;
+    for (const mivel::Expense &e : ledger.records) {
+        if (!first)
+            out += ',';
+        first = false;
+        // Keys in the order QJsonObject writes them (sorted), so both writers agree byte for byte.
+        out += "{\"amount\":";
+        if (!appendNumber(out, e.amount))
+            return std::unexpected(QStringLiteral("\"amount\": a number that is not finite can't be written"));
+        out += ",\"category\":\"";
+        out += json::EnumNames<mivel::ExpenseCategory>::values[int(e.category)].second;
+        out += '"';
+        out += ",\"currency\":";
+        appendJsonString(out, e.currency);
+        out += ",\"date\":";
+        if (o.dates == DateForm::SecondsSince1970 && e.date.isValid()) {
+            appendNumber(out, double(e.date.toMSecsSinceEpoch()) / 1000.0);
+        } else {
+            auto date = Codec<QDateTime>::encode(e.date, o);
+            if (!date)
+                return std::unexpected(QStringLiteral("\"date\": ") + date.error());
+            if (date->isString())
+                appendJsonString(out, date->toString());
+            else if (!appendNumber(out, date->toDouble()))
+                return std::unexpected(QStringLiteral("\"date\": a number that is not finite can't be written"));
+        }
+        out += ",\"id\":\"";
+        out += e.id.toByteArray(QUuid::WithoutBraces).toUpper();
+        out += '"';
+        out += ",\"merchant\":";
+        appendJsonString(out, e.merchant);
+        if (e.ref) {
+            out += ",\"ref\":";
+            appendJsonString(out, *e.ref);
+        }
+        if (e.source) {
+            out += ",\"source\":";
+            appendJsonString(out, *e.source);
+        }
+        out += '}';
+    }
+    for (const QJsonValue &raw : ledger.unreadable) {
+        if (!first)
+            out += ',';
+        first = false;
+        QByteArray text = QJsonDocument(QJsonArray{raw}).toJson(QJsonDocument::Compact);
+        out += text.mid(1, text.size() - 2);
+    }
+    out += ']';
+    return out;
 }
 
 Result<mivel::Ledger> Codec<mivel::Ledger>::decode(const QJsonValue &value, const Options &o)

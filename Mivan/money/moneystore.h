@@ -106,6 +106,8 @@ namespace mivel::json {
 template<>
 struct Codec<mivel::Ledger> {
     static Result<QJsonValue> encode(const mivel::Ledger &ledger, const Options &o);
+    // The same JSON written straight to text: a ledger of 50,000 records is saved on every change.
+    static Result<QByteArray> encodeText(const mivel::Ledger &ledger, const Options &o);
     static Result<mivel::Ledger> decode(const QJsonValue &value, const Options &o);
 };
 } // namespace mivel::json

@@ -161,16 +161,23 @@ QString merchantName(const QString &description)
 {
     static const QRegularExpression processor(QStringLiteral("(?i)(?<![[:alnum:]])(?:paypal|sq|sumup)\\s*\\*"),
                                               QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression numeric(QStringLiteral("^[\\d/.:\\-]+$"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
     QString text = description;
     // No-break spaces (thousands separators and gaps in PDF text) part words like spaces.
     text.replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar(0x202F), QLatin1Char(' '));
-    text.replace(processor, QStringLiteral(" "));
-    text.replace(QLatin1Char('*'), QLatin1Char(' '));
+    if (text.contains(QLatin1Char('*'))) {
+        text.replace(processor, QStringLiteral(" "));
+        text.replace(QLatin1Char('*'), QLatin1Char(' '));
+    }
+    // Dates, times, amounts, card and terminal numbers: only digits and "/", ".", ":", "-".
+    const auto numeric = [](const QString &token) {
+        return std::all_of(token.begin(), token.end(), [](QChar c) {
+            return c.isDigit() || c == QLatin1Char('/') || c == QLatin1Char('.') || c == QLatin1Char(':')
+                || c == QLatin1Char('-');
+        });
+    };
     QStringList kept;
     for (const QString &token : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (noiseWords().contains(token.toLower()) || numeric.match(token).hasMatch() || token.size() < 2)
+        if (token.size() < 2 || numeric(token) || noiseWords().contains(token.toLower()))
             continue;
         kept << token;
         if (kept.size() == 3)
@@ -204,11 +211,11 @@ QString companyName(const QString &text, const MoneyLookups &lookups)
 
 ExpenseCategory guessCategory(const QString &merchant, const MoneyLookups &lookups)
 {
-    QString lowered = merchant.toLower();
-    lowered.replace(QLatin1Char('*'), QLatin1Char(' '));
-    const QString padded =
-        QLatin1Char(' ') + lowered.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' ')) + QLatin1Char(' ');
     if (lookups.subscriptionNames) {
+        QString lowered = merchant.toLower();
+        lowered.replace(QLatin1Char('*'), QLatin1Char(' '));
+        const QString padded = QLatin1Char(' ')
+            + lowered.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' ')) + QLatin1Char(' ');
         for (const QString &name : lookups.subscriptionNames()) {
             const QString needle = name.toLower().trimmed();
             if (needle.isEmpty())

@@ -273,20 +273,19 @@ std::optional<QDateTime> parseDate(const QString &given, const QDateTime &refere
             const int era = f.calendar->get(UCAL_ERA, status);
             if (U_FAILURE(status) || era != 1)
                 continue;
-            const QTimeZone zone = QTimeZone::systemTimeZone();
             QDate parsed(year, month, day);
             if (!parsed.isValid())
                 continue;
             if (QString::fromLatin1(kDatePatterns[p]).contains(QLatin1Char('y')))
-                return parsed.startOfDay(zone);
+                return parsed.startOfDay();
             // The latest such day not after the reference (29 February: the last leap year's).
-            const int referenceYear = reference.toTimeZone(zone).date().year();
+            const int referenceYear = reference.toLocalTime().date().year();
             for (int year = referenceYear; year > referenceYear - 8; --year) {
                 const QDate built(year, month, day);
-                if (built.isValid() && built.startOfDay(zone) <= reference)
-                    return built.startOfDay(zone);
+                if (built.isValid() && built.startOfDay() <= reference)
+                    return built.startOfDay();
             }
-            return parsed.startOfDay(zone);
+            return parsed.startOfDay();
         }
     }
     return std::nullopt;

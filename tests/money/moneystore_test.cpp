@@ -240,6 +240,33 @@ TEST(LedgerFile, WritesThePrivateJsonFormAndReadsItBack)
     EXPECT_EQ(again.stored()[0].source, QString("/home/u/a b/estratto.csv"));
 }
 
+TEST(LedgerFile, TheFastWriterWritesWhatTheValueWriterWould)
+{
+    Ledger ledger;
+    const QString tricky = QString::fromUtf8("Caf\u00e9 \"Roma\" \\ / \u00a0\t\n\x01 \xf0\x9f\x8d\x95 \u2028");
+    for (double amount : {-3.5, 0.1, -1e-7, 1e21, 1234567.891, 0.0, -0.005})
+        ledger.records << spend(tricky, amount, QDateTime::fromMSecsSinceEpoch(1710230400123, Qt::UTC), tricky,
+                                ExpenseCategory::Delivery, tricky, tricky);
+    ledger.records << spend("Plain", -1, QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
+    ledger.unreadable << QJsonObject{{"category", "pets"}, {"note", tricky}};
+    const auto text = json::encode(ledger);
+    ASSERT_TRUE(text);
+    const auto tree = json::Codec<Ledger>::encode(ledger, {});
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(json::parse(*text), *tree);
+    const auto back = json::decode<Ledger>(*text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, ledger);
+    // Python's json reads the same values as Qt's writer gives.
+    const QByteArray qtText = QJsonDocument(tree->toArray()).toJson(QJsonDocument::Compact);
+    EXPECT_EQ(python("import json,sys; a,b=sys.stdin.read().split('\\n'); print(json.loads(a)==json.loads(b))",
+                     *text + "\n" + qtText),
+              "True");
+    // Not finite: refused, never written.
+    ledger.records[0].amount = std::nan("");
+    EXPECT_FALSE(json::encode(ledger));
+}
+
 TEST(LedgerFile, ARecordThatDoesNotDecodeCostsNothingElse)
 {
     TempFolder folder;

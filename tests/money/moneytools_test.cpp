@@ -416,11 +416,11 @@ TEST_F(MoneyToolsTest, SaveExpensesReadsItemsAsSent)
     EXPECT_EQ(stored[0].currency, QString::fromUtf8("€"));
     EXPECT_EQ(stored[0].category, ExpenseCategory::EatingOut);
     EXPECT_EQ(stored[0].source, QString("~/scan.jpg"));
-    EXPECT_EQ(stored[1].date.date(), QDate(2024, 4, 3)); // day first
+    EXPECT_EQ(stored[1].date.toLocalTime().date(), QDate(2024, 4, 3)); // day first
     EXPECT_DOUBLE_EQ(stored[1].amount, 12.5);             // signs are the model's
     EXPECT_EQ(stored[1].category, ExpenseCategory::Other);
     EXPECT_EQ(stored[1].currency, "$"); // the locale's
-    EXPECT_EQ(stored[2].date.date(), QDate::currentDate().addDays(-1));
+    EXPECT_EQ(stored[2].date.toLocalTime().date(), QDate::currentDate().addDays(-1));
 
     EXPECT_EQ(call("save_expenses", {{"expenses", items}}).raw->text, R"({"new":0,"saved":3})");
     for (const QJsonObject &bad : {QJsonObject{}, QJsonObject{{"expenses", "x"}}, QJsonObject{{"expenses", QJsonArray{}}}})
