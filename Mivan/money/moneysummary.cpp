@@ -23,21 +23,18 @@ bool isMonthStart(const QDateTime &d)
     return d == startOfMonth(d);
 }
 
-QList<Expense> spending(const QList<Expense> &records, std::optional<ExpenseCategory> category,
+QList<Expense> spending(QList<Expense> records, std::optional<ExpenseCategory> category,
                         const std::optional<QString> &merchant)
 {
-    QList<Expense> out;
     const QString filter = merchant ? merchant->toLower() : QString();
-    for (const Expense &e : records) {
+    records.removeIf([&](const Expense &e) {
         if (!(e.amount < 0) || !isSpending(e.category))
-            continue;
+            return true;
         if (category && e.category != *category)
-            continue;
-        if (merchant && !e.merchant.toLower().contains(filter))
-            continue;
-        out << e;
-    }
-    return out;
+            return true;
+        return merchant && !e.merchant.toLower().contains(filter);
+    });
+    return records;
 }
 
 QString mainCurrency(const QList<Expense> &records)
@@ -168,10 +165,11 @@ std::pair<QList<Expense>, QList<Expense>> convert(const QList<Expense> &records,
                                                   const QList<RatesDay> &days)
 {
     QList<Expense> inMain, unconverted;
+    inMain.reserve(records.size());
     const auto mainCode = rateCode(main);
     for (const Expense &e : records) {
         if (e.currency == main) {
-            inMain << e;
+            inMain.append(e);
             continue;
         }
         const auto code = rateCode(e.currency);
@@ -224,9 +222,9 @@ MoneySummary summary(const QDateTime &from, const QDateTime &to, const MoneyStor
     MoneySummary s;
     s.from = from;
     s.to = to;
-    const QList<Expense> current = spending(ledger.expenses(from, to), category, merchant);
+    QList<Expense> current = spending(ledger.expenses(from, to), category, merchant);
     const auto [prevFrom, prevTo] = previousPeriod(from, to);
-    const QList<Expense> previous = spending(ledger.expenses(prevFrom, prevTo), category, merchant);
+    QList<Expense> previous = spending(ledger.expenses(prevFrom, prevTo), category, merchant);
 
     s.currency = mainCurrency(current);
     if (s.currency.isEmpty())
@@ -242,8 +240,26 @@ MoneySummary summary(const QDateTime &from, const QDateTime &to, const MoneyStor
         rates->refreshIfStale(now);
         days = rates->days();
     }
-    const auto [inMain, unconverted] = convert(current, s.currency, days);
-    const QList<Expense> prevInMain = convert(previous, s.currency, days).first;
+    // Records already in the main currency move on as they are; only the others are converted.
+    QList<Expense> foreign;
+    QList<Expense> inMain = std::move(current);
+    inMain.removeIf([&](const Expense &e) {
+        if (e.currency == s.currency)
+            return false;
+        foreign.append(e);
+        return true;
+    });
+    auto [foreignInMain, unconverted] = convert(foreign, s.currency, days);
+    inMain.append(foreignInMain);
+    QList<Expense> prevInMain = std::move(previous);
+    QList<Expense> prevForeign;
+    prevInMain.removeIf([&](const Expense &e) {
+        if (e.currency == s.currency)
+            return false;
+        prevForeign.append(e);
+        return true;
+    });
+    prevInMain.append(convert(prevForeign, s.currency, days).first);
 
     s.spent = spent(inMain);
     s.previous = spent(prevInMain);
@@ -254,8 +270,8 @@ MoneySummary summary(const QDateTime &from, const QDateTime &to, const MoneyStor
     for (const Expense &e : unconverted)
         left.insert(e.id);
     QList<Expense> convertedRecords;
-    for (const Expense &e : current)
-        if (e.currency != s.currency && !left.contains(e.id))
+    for (const Expense &e : foreign)
+        if (!left.contains(e.id))
             convertedRecords << e;
     s.converted = byCurrency(convertedRecords);
 
@@ -276,17 +292,25 @@ MoneySummary summary(const QDateTime &from, const QDateTime &to, const MoneyStor
 
     QHash<QString, QString> cleaned;
     QHash<QString, qsizetype> at;
+    std::vector<qint64> newest; // per merchant line: its newest record's time, which names it
     for (const Expense &e : inMain) {
         auto c = cleaned.constFind(e.merchant);
         if (c == cleaned.cend())
             c = cleaned.insert(e.merchant, merchantName(e.merchant).toLower());
+        const qint64 when = e.date.toMSecsSinceEpoch();
         auto it = at.constFind(*c);
         if (it == at.cend()) {
             at.insert(*c, s.merchants.size());
             s.merchants << MoneySummary::MerchantLine{e.merchant, e.moneyOut(), 1};
+            newest.push_back(when);
         } else {
-            s.merchants[*it].spent += e.moneyOut();
-            ++s.merchants[*it].count;
+            MoneySummary::MerchantLine &line = s.merchants[*it];
+            line.spent += e.moneyOut();
+            ++line.count;
+            if (when > newest[size_t(*it)]) {
+                newest[size_t(*it)] = when;
+                line.name = e.merchant;
+            }
         }
     }
     std::stable_sort(s.merchants.begin(), s.merchants.end(), [](const auto &a, const auto &b) { return a.spent > b.spent; });
