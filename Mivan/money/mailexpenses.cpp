@@ -265,4 +265,34 @@ int addFromMail(const QList<MailReading> &readings, const QList<LedgerOrder> &or
     return ledger.add(kept).value_or(0);
 }
 
+QCoro::Task<int> categorizeOther(MoneyStore &ledger, std::function<bool()> enabled, MerchantReader read)
+{
+    if (!enabled || !enabled() || !read)
+        co_return 0;
+    QSet<QString> seen;
+    QStringList names;
+    for (const Expense &e : ledger.stored()) {
+        if (e.category != ExpenseCategory::Other || !(e.amount < 0))
+            continue;
+        const QString name = merchantName(e.merchant);
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names << name;
+        }
+    }
+    if (names.isEmpty())
+        co_return 0;
+    std::sort(names.begin(), names.end());
+    if (names.size() > 120)
+        names.resize(120);
+    const std::map<QString, std::map<QString, QString>> answers = co_await read(names, 40);
+    std::map<QString, ExpenseCategory> categories = categoryMap(answers);
+    std::erase_if(categories, [](const auto &entry) {
+        return entry.second == ExpenseCategory::Income || entry.second == ExpenseCategory::Other;
+    });
+    if (categories.empty())
+        co_return 0;
+    co_return ledger.applyCategories(categories);
+}
+
 } // namespace mivel::money

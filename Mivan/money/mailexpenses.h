@@ -7,10 +7,13 @@
 #include "mail/mailsense.h"
 #include "money/expense.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -43,6 +46,17 @@ int addFromMail(const QList<MailReading> &readings, const QList<LedgerOrder> &or
 [[nodiscard]] bool isDuplicate(const Expense &candidate, const QList<Expense> &stored, const MoneyLookups &lookups);
 
 [[nodiscard]] bool hasRef(const QList<Expense> &records, const QString &ref);
+
+// Asks the text reader for the "merchant" reading (its "category" field) of each name, within
+// a time limit; the answers by name.
+using MerchantReader = std::function<QCoro::Task<std::map<QString, std::map<QString, QString>>>(QStringList names,
+                                                                                              int seconds)>;
+
+// The categories of uncategorised spending, asked of the user's AI: the cleaned merchants of
+// money-out records in "other" (the first 120 in text order), answers of "income" or "other"
+// left out. Nothing when understanding is off (`enabled` false) or nobody answers. The number
+// of records changed.
+QCoro::Task<int> categorizeOther(MoneyStore &ledger, std::function<bool()> enabled, MerchantReader read);
 
 // "order:" + the order merchant's payee key + "|" + the order number lower-cased.
 [[nodiscard]] QString orderRef(const LedgerOrder &order);

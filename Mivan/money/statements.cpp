@@ -176,6 +176,39 @@ bool isHeaderLine(const QString &line)
         || lower.contains(QLatin1String("created on"));
 }
 
+// Day-first is the rule, but a file whose numeric dates only make sense month-first (some second
+// number above 12, no first number above 12) is an American export: all its dates are read
+// month-first rather than silently a month and day apart.
+const QRegularExpression &numericDate()
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})([/.\\-])(\\d{1,2})([/.\\-]\\d{2,4})?"));
+    return re;
+}
+
+bool monthFirst(const QStringList &dates)
+{
+    bool secondAbove12 = false;
+    for (const QString &d : dates) {
+        const auto m = numericDate().match(d);
+        if (!m.hasMatch())
+            continue;
+        if (m.captured(1).toInt() > 12)
+            return false;
+        if (m.captured(3).toInt() > 12)
+            secondAbove12 = true;
+    }
+    return secondAbove12;
+}
+
+// "03/12/2024" as "12/03/2024".
+QString dayFirst(const QString &date)
+{
+    const auto m = numericDate().match(date);
+    if (!m.hasMatch())
+        return date;
+    return date.left(m.capturedStart(1)) + m.captured(3) + m.captured(2) + m.captured(1) + date.mid(m.capturedEnd(3));
+}
+
 Expense record(const QDateTime &date, const QString &name, double amount, const QString &currency,
                ExpenseCategory category, const std::optional<QString> &source)
 {
@@ -396,14 +429,21 @@ QList<Expense> parseCSV(const QString &text, const std::optional<QString> &sourc
         QString currency;
         bool exchange;
     };
-    QList<Row> kept;
+    QList<QStringList> split;
+    QStringList dateFields;
     for (const QString &line : rows) {
-        const QStringList fields = splitFields(line, delimiter);
+        split << splitFields(line, delimiter);
+        if (const auto d = field(split.last(), dateColumn))
+            dateFields << *d;
+    }
+    const bool american = monthFirst(dateFields);
+    QList<Row> kept;
+    for (const QStringList &fields : std::as_const(split)) {
         const auto dateField = field(fields, dateColumn);
         const auto description = field(fields, descriptionColumn);
         if (!dateField || !description)
             continue;
-        const auto date = parseDate(*dateField, now);
+        const auto date = parseDate(american ? dayFirst(*dateField) : *dateField, now);
         if (!date)
             continue;
         if (const auto state = field(fields, stateColumn); state && rejected.contains(state->toLower().trimmed()))
@@ -562,6 +602,12 @@ std::optional<Expense> parseStatementLine(const QString &line, const QRegularExp
     const auto date = parseDate(m.captured(1), now);
     if (!date)
         return std::nullopt;
+    return fromStatementMatch(m, *date, currency, source, lookups);
+}
+
+std::optional<Expense> fromStatementMatch(const QRegularExpressionMatch &m, const QDateTime &date, const QString &currency,
+                                          const std::optional<QString> &source, const MoneyLookups &lookups)
+{
     const QString amountText = m.captured(3);
     auto amount = parseAmount(amountText);
     if (!amount)
@@ -578,7 +624,7 @@ std::optional<Expense> parseStatementLine(const QString &line, const QRegularExp
         *amount = -*amount;
     if (*amount > 0 && isSpending(category))
         category = ExpenseCategory::Income;
-    return record(*date, description, *amount, currency, category, source);
+    return record(date, description, *amount, currency, category, source);
 }
 
 QList<Expense> parseStatementText(const QString &text, const std::optional<QString> &source,
@@ -588,10 +634,26 @@ QList<Expense> parseStatementText(const QString &text, const std::optional<QStri
     const QRegularExpression &pattern = statementLinePattern();
     if (!pattern.isValid())
         return {};
+    QList<QRegularExpressionMatch> matches;
+    QStringList dates;
+    for (const QString &line : textLines(text)) {
+        if (line.size() > kLongestStatementLine)
+            continue;
+        QRegularExpressionMatch m = pattern.match(line);
+        if (!m.hasMatch() || m.capturedStart(1) < 0 || m.capturedStart(2) < 0 || m.capturedStart(3) < 0)
+            continue;
+        dates << m.captured(1);
+        matches << m;
+    }
+    const bool american = monthFirst(dates);
     QList<Expense> out;
-    for (const QString &line : textLines(text))
-        if (auto e = parseStatementLine(line, pattern, currency, source, lookups, now))
+    for (const QRegularExpressionMatch &m : std::as_const(matches)) {
+        const auto date = parseDate(american ? dayFirst(m.captured(1)) : m.captured(1), now);
+        if (!date)
+            continue;
+        if (auto e = fromStatementMatch(m, *date, currency, source, lookups))
             out << *e;
+    }
     return out;
 }
 

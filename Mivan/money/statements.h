@@ -51,6 +51,11 @@ namespace mivel::money {
                                                         const MoneyLookups &lookups = {},
                                                         const QDateTime &now = QDateTime::currentDateTime());
 
+// A record from a match of the statement-line pattern and its date (parseStatementLine's rules).
+[[nodiscard]] std::optional<Expense> fromStatementMatch(const QRegularExpressionMatch &match, const QDateTime &date,
+                                                        const QString &currency, const std::optional<QString> &source,
+                                                        const MoneyLookups &lookups = {});
+
 // The statement-line pattern: booking date, description, amount; a value date and a running
 // balance may stand on the line too.
 [[nodiscard]] const QRegularExpression &statementLinePattern();

@@ -4,6 +4,7 @@
 #include "money/moneystore.h"
 
 #include "moneytestsupport.h"
+#include "support/coro.h"
 
 using namespace mivel;
 using namespace mivel::test;
@@ -187,6 +188,39 @@ TEST(MailExpenses, DuplicateTest)
     };
     for (const auto &c : cases)
         EXPECT_EQ(money::isDuplicate(c.candidate, {c.stored}, {}), c.duplicate) << c.name;
+}
+
+TEST(MailExpenses, CategoriesOfUncategorisedSpendingFromTheAi)
+{
+    MoneyStore store(std::nullopt);
+    QList<Expense> records;
+    for (int i = 0; i < 150; ++i)
+        records << spend(QString("Shop%1").arg(i, 3, 10, QChar('0')), -1 - i, at(2024, 3, 1));
+    records << spend("Refund Place", 15, at(2024, 3, 1));
+    records << spend("Known Bar", -5, at(2024, 3, 1), "€", ExpenseCategory::EatingOut);
+    ASSERT_TRUE(store.add(records));
+    QStringList asked;
+    int timeLimit = 0;
+    const money::MerchantReader reader = [&](QStringList names, int seconds)
+        -> QCoro::Task<std::map<QString, std::map<QString, QString>>> {
+        asked = names;
+        timeLimit = seconds;
+        co_return std::map<QString, std::map<QString, QString>>{{"Shop000", {{"category", "groceries"}}},
+                                                               {"Shop001", {{"category", "income"}}},
+                                                               {"Shop002", {{"category", "other"}}},
+                                                               {"Shop003", {{"category", "Groceries"}}}};
+    };
+    EXPECT_EQ(test::await(money::categorizeOther(store, [] { return false; }, reader)), 0);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(test::await(money::categorizeOther(store, [] { return true; }, reader)), 1);
+    ASSERT_EQ(asked.size(), 120);
+    EXPECT_EQ(asked.first(), "Shop000");
+    EXPECT_EQ(asked.last(), "Shop119");
+    EXPECT_FALSE(asked.contains("Refund Place"));
+    EXPECT_FALSE(asked.contains("Known Bar"));
+    EXPECT_EQ(timeLimit, 40);
+    EXPECT_EQ(store.stored()[0].category, ExpenseCategory::Groceries);
+    EXPECT_EQ(store.stored()[1].category, ExpenseCategory::Other);
 }
 
 TEST(MailExpenses, PayeeKeys)

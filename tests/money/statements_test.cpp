@@ -261,6 +261,31 @@ TEST(ParseCsv, DebitCreditStateFeeTypeCurrency)
     EXPECT_EQ(r[5].currency, "$");
 }
 
+TEST(ParseCsv, AmericanExportsAreReadMonthFirst)
+{
+    const struct {
+        const char *text;
+        QList<QDate> dates;
+    } cases[] = {
+        // 25 can't be a month: the whole file is month-first, its 03/12 too.
+        {"Date,Description,Amount\n03/12/2024,A,-1\n03/25/2024,B,-2\n", {QDate(2024, 3, 12), QDate(2024, 3, 25)}},
+        // 25 can't be a month either way round here: day-first as always.
+        {"Date,Description,Amount\n03/12/2024,A,-1\n25/03/2024,B,-2\n", {QDate(2024, 12, 3), QDate(2024, 3, 25)}},
+        // Nothing tells: day-first.
+        {"Date,Description,Amount\n03/12/2024,A,-1\n04/11/2024,B,-2\n", {QDate(2024, 12, 3), QDate(2024, 11, 4)}},
+    };
+    for (const auto &c : cases) {
+        QList<QDate> dates;
+        for (const Expense &e : parseCSV(c.text, std::nullopt))
+            dates << e.date.date();
+        EXPECT_EQ(dates, c.dates) << c.text;
+    }
+    QList<QDate> lines;
+    for (const Expense &e : parseStatementText("03/12/2024 Coffee 3.50\n03/25/2024 Books 12.00\n", std::nullopt))
+        lines << e.date.date();
+    EXPECT_EQ(lines, (QList<QDate>{QDate(2024, 3, 12), QDate(2024, 3, 25)}));
+}
+
 TEST(ParseCsv, TransferExport)
 {
     const QString text = "TransferWise ID,Status,Direction,Created on,Finished on,Source fee amount,Source fee currency,"
