@@ -97,6 +97,7 @@ QCoro::Task<int> MailUnderstander::run(QDateTime now, bool force, int limit)
         co_return 0;
     m_running = true;
     const Clear clear{m_running};
+    m_failedInPass.clear();
     if (force)
         m_restUntil = distantPast();
     publishStatus(false);
@@ -149,10 +150,19 @@ void MailUnderstander::publishStatus(bool mailBusy)
     m_parts.status->setStoreProblem(m_parts.store->problem());
 }
 
+QList<ReadingStore::Entry> MailUnderstander::waitingNotFailed(int limit, const QDateTime &from, const QDateTime &to)
+{
+    // Mails that failed in this pass wait for the next one; ask for as many more as they are.
+    QList<ReadingStore::Entry> entries = m_parts.store->waiting(limit + int(m_failedInPass.size()), from, to);
+    entries.removeIf([this](const ReadingStore::Entry &entry) { return m_failedInPass.contains(entry.header.messageKey()); });
+    if (entries.size() > limit)
+        entries.resize(limit);
+    return entries;
+}
+
 QList<ReadingStore::Entry> MailUnderstander::nextBatch(const QDateTime &now, bool force)
 {
-    const QList<ReadingStore::Entry> fresh =
-        m_parts.store->waiting(kWindowQuery, now.addSecs(-kFreshSeconds), distantFuture());
+    const QList<ReadingStore::Entry> fresh = waitingNotFailed(kWindowQuery, now.addSecs(-kFreshSeconds), distantFuture());
     QList<ReadingStore::Entry> batch = sameSenderBatch(fresh);
     if (!batch.isEmpty())
         return batch;
@@ -166,8 +176,14 @@ QList<ReadingStore::Entry> MailUnderstander::nextBatch(const QDateTime &now, boo
         limit = std::min<int>(kWindowQuery, kLookBackPerHour - int(m_lookedBack.size()));
     }
     const QList<ReadingStore::Entry> older =
-        m_parts.store->waiting(limit, now.addSecs(-kLookBackSeconds), now.addSecs(-kFreshSeconds));
+        waitingNotFailed(limit, now.addSecs(-kLookBackSeconds), now.addSecs(-kFreshSeconds));
     return sameSenderBatch(older);
+}
+
+void MailUnderstander::countFailure(const QString &key, int tryLimit)
+{
+    m_parts.store->noteFailure(key, tryLimit);
+    m_failedInPass.insert(key);
 }
 
 QCoro::Task<MailUnderstander::Outcome> MailUnderstander::readEntries(QList<ReadingStore::Entry> batch, QDateTime now)
@@ -178,7 +194,7 @@ QCoro::Task<MailUnderstander::Outcome> MailUnderstander::readEntries(QList<Readi
         if (m_parts.loadMailItem)
             item = co_await m_parts.loadMailItem(entry);
         if (!item)
-            m_parts.store->noteFailure(entry.header.messageKey(), kLoadTryLimit);
+            countFailure(entry.header.messageKey(), kLoadTryLimit);
         else
             kept.append(std::move(*item));
     }
@@ -274,7 +290,7 @@ QCoro::Task<MailUnderstander::Outcome> MailUnderstander::readBatch(QList<MailIte
                 if (read.stop)
                     co_return Outcome{recorded, true};
             } else {
-                m_parts.store->noteFailure(mails[i].header.messageKey(), kTryLimit);
+                countFailure(mails[i].header.messageKey(), kTryLimit);
             }
         }
         co_return Outcome{recorded, false};
@@ -349,7 +365,7 @@ MailUnderstander::Outcome MailUnderstander::noteFailure(const QList<MailItem> &m
         return Outcome{0, true};
     }
     for (const MailItem &mail : mails)
-        m_parts.store->noteFailure(mail.header.messageKey(), kTryLimit);
+        countFailure(mail.header.messageKey(), kTryLimit);
     return Outcome{0, false};
 }
 

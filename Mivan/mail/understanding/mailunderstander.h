@@ -14,7 +14,8 @@
 //   at most kMaxPieces of them (the rest of such a mail is not read).
 // - Failures: a mail that can't be loaded counts a try (given up at 8); an answer that misses a
 //   mail or doesn't parse reads the mails of a group one by one, and a single mail counts a try
-//   (given up at 3). When the AI itself can't be used (any recorded problem but "no answer") the
+//   (given up at 3). A mail that failed isn't offered again in the same pass, so one pass never
+//   spends more than one request per failing mail. When the AI itself can't be used (any recorded problem but "no answer") the
 //   pass ends and the reader rests 600 s without charging the mails; a forced pass lifts the
 //   rest.
 // - The gate (consent given, reading not paused) is checked at the start of a pass and again
@@ -160,8 +161,14 @@ private:
     [[nodiscard]] bool enabled() const;
     [[nodiscard]] int textBudget() const;
 
+    // Waiting mails of the window, leaving out those that failed in this pass.
+    [[nodiscard]] QList<ReadingStore::Entry> waitingNotFailed(int limit, const QDateTime &from, const QDateTime &to);
+    // Counts a failed try of a mail; it isn't offered again in this pass.
+    void countFailure(const QString &key, int tryLimit);
+
     Parts m_parts;
     bool m_running = false;
+    QSet<QString> m_failedInPass;
     QDateTime m_restUntil;
     QList<QDateTime> m_lookedBack;
 };
