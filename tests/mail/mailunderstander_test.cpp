@@ -3,6 +3,7 @@
 // mail loader, the listing and the routing.
 
 #include "mail/understanding/mailunderstander.h"
+#include "mail/understanding/mailreaderticker.h"
 
 #include "agent/engines/backgroundaiturns.h"
 #include "app/settingsstore.h"
@@ -654,4 +655,71 @@ TEST_F(MailUnderstanderTest, OneItemIsReadAloneAndPrepared)
     EXPECT_EQ(readings->first().from, QStringLiteral("stamped"));
     EXPECT_EQ(router.prepared, QStringList{QStringLiteral("passport.pdf")});
     EXPECT_TRUE(router.routed.isEmpty());
+}
+
+TEST_F(MailUnderstanderTest, TheAIIsOfferedOpenBillsAndRecentPaymentsAndItsNumbersPointAtThem)
+{
+    QList<KnownPayment> expenses;
+    for (int i = 0; i < 50; ++i)
+        expenses.append({QUuid::createUuid(), QStringLiteral("Shop %1").arg(i), -1.0 - i, QStringLiteral("EUR"),
+                         kNow.addSecs(-3600 * (i + 1))});
+    expenses.append({QUuid::createUuid(), QStringLiteral("Salary"), 2000, QStringLiteral("EUR"), kNow.addSecs(-60)});
+    expenses.append({QUuid::createUuid(), QStringLiteral("Too old"), -5, QStringLiteral("EUR"), kNow.addDays(-46)});
+    // Given in no order: the reader puts the newest first.
+    std::reverse(expenses.begin(), expenses.end());
+    MailSense::OpenBill paid;
+    paid.id = QUuid::createUuid();
+    paid.payee = QStringLiteral("Paid Power");
+    paid.due = kNow.addDays(3);
+    paid.paid = true;
+    MailSense::OpenBill open;
+    open.id = QUuid::createUuid();
+    open.payee = QStringLiteral("Water Co");
+    open.due = kNow.addDays(5);
+    MailUnderstander::Parts p = parts();
+    p.knownPayments = [&](QDateTime) { return expenses; };
+    p.openBills = [&](QDateTime) { return QList<MailSense::OpenBill>{paid, open}; };
+    reader = std::make_unique<MailUnderstander>(p);
+
+    add(QStringLiteral("receipt"), 3600);
+    ai.script = {Reply{QStringLiteral(R"({"1":{"findings":[{"kind":"payment","summary":"Paid the water","pays":1,"same_expense":1}]}})"),
+                       std::nullopt}};
+    EXPECT_EQ(run(), 1);
+    ASSERT_EQ(ai.prompts.size(), 1);
+    const QString &prompt = ai.prompts.first();
+    EXPECT_TRUE(prompt.contains(QStringLiteral("\nBill 1: Water Co \u00B7 due ")));
+    EXPECT_FALSE(prompt.contains(QLatin1String("Paid Power")));
+    EXPECT_TRUE(prompt.contains(QStringLiteral("\nPayment 1: Shop 0 \u00B7 1.00 EUR")));
+    EXPECT_TRUE(prompt.contains(QStringLiteral("\nPayment 40: Shop 39 \u00B7 40.00 EUR")));
+    EXPECT_FALSE(prompt.contains(QLatin1String("Payment 41")));
+    EXPECT_FALSE(prompt.contains(QLatin1String("Salary")));
+    EXPECT_FALSE(prompt.contains(QLatin1String("Too old")));
+    const std::optional<QString> findings = store.findings(QStringLiteral("receipt@test"));
+    ASSERT_TRUE(findings.has_value());
+    EXPECT_TRUE(findings->contains(open.id.toString(QUuid::WithoutBraces).toUpper())) << findings->toStdString();
+    EXPECT_TRUE(findings->contains(expenses.last().id.toString(QUuid::WithoutBraces).toUpper()));
+}
+
+TEST_F(MailUnderstanderTest, TheTickerStartsScheduledPassesOnlyWhenOnAndIdle)
+{
+    add(QStringLiteral("a"), 3600);
+    MailReaderTicker ticker(*reader, [this] { return understandingEnabled(settings); });
+    QList<int> ended;
+    QObject::connect(&ticker, &MailReaderTicker::passEnded, [&](int read) { ended << read; });
+
+    settings.setValue(QString::fromLatin1(kUnderstandingPausedKey), true);
+    EXPECT_FALSE(ticker.tick());
+    settings.setValue(QString::fromLatin1(kUnderstandingPausedKey), false);
+
+    ticker.start(5ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 5000));
+    ticker.stop();
+    EXPECT_EQ(ended.first(), 1);
+    EXPECT_EQ(listings, ended.size());
+    // A tick during a pass starts nothing.
+    add(QStringLiteral("b"), 60);
+    QCoro::Task<int> pass = reader->run(kNow, true, 200);
+    EXPECT_TRUE(reader->running());
+    EXPECT_FALSE(ticker.tick());
+    EXPECT_EQ(test::await(std::move(pass)), 1);
 }

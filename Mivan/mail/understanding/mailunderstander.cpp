@@ -71,6 +71,20 @@ QStringList pieces(const QString &body, int budget, int most)
 
 } // namespace
 
+QList<KnownPayment> MailUnderstander::knownPayments(const QList<KnownPayment> &expenses, const QDateTime &now)
+{
+    const QDateTime since = now.addSecs(-kKnownPaymentsSeconds);
+    QList<KnownPayment> known;
+    for (const KnownPayment &expense : expenses)
+        if (expense.amount < 0 && expense.date.isValid() && expense.date >= since)
+            known.append(expense);
+    std::stable_sort(known.begin(), known.end(),
+                     [](const KnownPayment &a, const KnownPayment &b) { return a.date > b.date; });
+    if (known.size() > kKnownPayments)
+        known.resize(kKnownPayments);
+    return known;
+}
+
 MailUnderstander::MailUnderstander(Parts parts) : m_parts(std::move(parts)), m_restUntil(distantPast()) {}
 
 bool MailUnderstander::enabled() const
@@ -239,9 +253,9 @@ QCoro::Task<MailUnderstander::Lists> MailUnderstander::lists(QList<MailItem> mai
 {
     Lists lists;
     if (m_parts.openBills)
-        lists.bills = m_parts.openBills(now);
+        lists.bills = MailSense::openBills(m_parts.openBills(now), now);
     if (m_parts.knownPayments)
-        lists.payments = m_parts.knownPayments(now);
+        lists.payments = knownPayments(m_parts.knownPayments(now), now);
     if (m_parts.names) {
         for (const QString &name : m_parts.names()) {
             const QString trimmed = name.trimmed();

@@ -86,8 +86,9 @@ public:
         std::function<QCoro::Task<bool>(QDateTime now, bool force)> queueNewMail;
         // One waiting mail loaded in full; nothing when it can't be read.
         std::function<QCoro::Task<std::optional<MailItem>>(ReadingStore::Entry entry)> loadMailItem;
-        // The open bills and the known payments (negative expenses of the last 45 days, newest
-        // first) offered to the AI; none while their stores don't exist.
+        // The stored bills and the ledger's expenses; the reader offers the AI the open bills
+        // (MailSense::openBills) and the known payments (knownPayments). None while their
+        // stores don't exist.
         std::function<QList<MailSense::OpenBill>(QDateTime now)> openBills;
         std::function<QList<KnownPayment>(QDateTime now)> knownPayments;
         // The person's names (profile name, the account's full name).
@@ -119,6 +120,10 @@ public:
 
     // The next batch of waiting mail; empty when there is none to read.
     [[nodiscard]] QList<ReadingStore::Entry> nextBatch(const QDateTime &now, bool force);
+
+    // The payments offered to the AI: expenses with a negative amount dated within 45 days
+    // before `now`, newest first, at most 40.
+    [[nodiscard]] static QList<KnownPayment> knownPayments(const QList<KnownPayment> &expenses, const QDateTime &now);
 
     // The full name of the computer account (its GECOS name), as a one-item list; empty when
     // it has none.
