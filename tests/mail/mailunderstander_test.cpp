@@ -723,3 +723,14 @@ TEST_F(MailUnderstanderTest, TheTickerStartsScheduledPassesOnlyWhenOnAndIdle)
     EXPECT_FALSE(ticker.tick());
     EXPECT_EQ(test::await(std::move(pass)), 1);
 }
+
+TEST_F(MailUnderstanderTest, ReadingsLandOnTheQueuedMailWhateverHeaderTheLoaderGives)
+{
+    const QString key = add(QStringLiteral("a"), 3600);
+    mails[key].header.messageID = QStringLiteral("<different@elsewhere>");
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(store.state(key), ReadingStore::State::Read);
+    EXPECT_FALSE(store.contains(QStringLiteral("different@elsewhere")));
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(ai.prompts.size(), 1);
+}

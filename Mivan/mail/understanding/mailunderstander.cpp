@@ -207,10 +207,14 @@ QCoro::Task<MailUnderstander::Outcome> MailUnderstander::readEntries(QList<Readi
         std::optional<MailItem> item;
         if (m_parts.loadMailItem)
             item = co_await m_parts.loadMailItem(entry);
-        if (!item)
+        if (!item) {
             countFailure(entry.header.messageKey(), kLoadTryLimit);
-        else
-            kept.append(std::move(*item));
+            continue;
+        }
+        // The queued header names the row: what is recorded must land on it, whatever header
+        // the loader found.
+        item->header = entry.header;
+        kept.append(std::move(*item));
     }
     if (kept.isEmpty())
         co_return Outcome{0, true};
