@@ -311,6 +311,7 @@ TEST_F(MailUnderstanderTest, FreshMailGoesFirstNewestFirstFiveOfOneDomainPerRequ
     EXPECT_EQ(router.routed.last(), (std::pair<QString, bool>{QStringLiteral("old shop"), true}));
     EXPECT_EQ(router.routed.first(), (std::pair<QString, bool>{QStringLiteral("bank 0"), false}));
     EXPECT_EQ(router.applied, 1);
+    EXPECT_EQ(reader->lookedBack(), QList<QDateTime>{kNow}); // only the mail older than three days
     EXPECT_EQ(calendarReads, 1);
     EXPECT_EQ(fileRuns, 1);
     EXPECT_EQ(status.queued(), 0);
