@@ -735,3 +735,18 @@ TEST_F(MailUnderstanderTest, ReadingsLandOnTheQueuedMailWhateverHeaderTheLoaderG
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(ai.prompts.size(), 1);
 }
+
+TEST_F(MailUnderstanderTest, WithoutABackgroundEngineTheReaderRestsAndChargesNothing)
+{
+    engine.clear();
+    add(QStringLiteral("a"), 3600);
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(ai.prompts.isEmpty());
+    EXPECT_EQ(reader->restUntil(), kNow.addSecs(600));
+    EXPECT_EQ(store.waiting(10, kNow.addDays(-1), kNow).value(0).tries, 0);
+    // Through the views' entry: a forced pass once an engine is chosen.
+    engine = QStringLiteral("ollama");
+    ReadingPasses &passes = *reader;
+    test::await(passes.runPass(kNow.addSecs(5), true, kUpdatePassLimit));
+    EXPECT_EQ(state(QStringLiteral("a")), ReadingStore::State::Read);
+}

@@ -98,6 +98,11 @@ int MailUnderstander::textBudget() const
     return id == QLatin1String("ollama") ? kOllamaBudget : kTextBudget;
 }
 
+QCoro::Task<void> MailUnderstander::runPass(QDateTime now, bool force, int limit)
+{
+    co_await run(now, force, limit);
+}
+
 QCoro::Task<int> MailUnderstander::runNow(bool force, int limit)
 {
     const QDateTime now = m_parts.clock();
@@ -219,6 +224,12 @@ QCoro::Task<MailUnderstander::Outcome> MailUnderstander::readEntries(QList<Readi
     if (kept.isEmpty())
         co_return Outcome{0, true};
 
+    // No background engine chosen: nothing could answer, and counting tries would give the
+    // mails up. Rest as for an AI that can't be used.
+    if (m_parts.engineId && m_parts.engineId().isEmpty()) {
+        m_restUntil = now.addSecs(kRestSeconds);
+        co_return Outcome{0, true};
+    }
     const int budget = textBudget();
     const int fill = budget / 2;
     Outcome result;

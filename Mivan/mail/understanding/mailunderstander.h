@@ -27,6 +27,7 @@
 
 #include "agent/engines/backgroundai.h"
 #include "mail/mailitem.h"
+#include "mail/understanding/readingpasses.h"
 #include "mail/understanding/readingprompt.h"
 #include "mail/understanding/readingstore.h"
 
@@ -47,7 +48,7 @@ class MailLister;
 class ReadingRouter;
 class UnderstandingStatus;
 
-class MailUnderstander
+class MailUnderstander final : public ReadingPasses
 {
 public:
     static constexpr qint64 kFreshSeconds = 259'200;       // 3 days
@@ -80,7 +81,8 @@ public:
         std::function<std::optional<BackgroundAI::Problem>()> problem = &BackgroundAI::lastProblem;
         // Whether mail may go to the AI (understandingEnabled); asked before every request.
         std::function<bool()> enabled;
-        // The id of the background engine ("ollama" reads with the smaller budget).
+        // The id of the background engine ("ollama" reads with the smaller budget); empty when
+        // no engine is chosen (the reader then rests instead of charging the mails).
         std::function<QString()> engineId;
         // Lists new mail into the store; false when mail was busy. None: nothing is listed.
         std::function<QCoro::Task<bool>(QDateTime now, bool force)> queueNewMail;
@@ -108,6 +110,8 @@ public:
     // One pass: the number of mails read and recorded; 0 when understanding is off, a pass is
     // under way or the reader rests (a forced pass lifts the rest).
     QCoro::Task<int> run(QDateTime now, bool force, int limit);
+    // A pass for the consent window and the Update control.
+    QCoro::Task<void> runPass(QDateTime now, bool force, int limit) override;
     // A pass at the clock's time.
     QCoro::Task<int> runNow(bool force, int limit);
     // The readings of one item (a document, a photo) read alone outside a pass: no own-mail keys,
