@@ -424,7 +424,7 @@ TEST_F(MailUnderstanderTest, AGroupWithoutAnswerIsReadMailByMail)
     EXPECT_EQ(ai.subjects(), (QList<QStringList>{{"a", "b"}, {"a"}, {"b"}}));
 }
 
-TEST_F(MailUnderstanderTest, BudgetsSendLongMailsAloneAndTheLongestInPieces)
+TEST_F(MailUnderstanderTest, BudgetsSendLongMailsAloneAndTheLongestInChunks)
 {
     struct Case {
         const char *name;
@@ -437,10 +437,10 @@ TEST_F(MailUnderstanderTest, BudgetsSendLongMailsAloneAndTheLongestInPieces)
         {"small mails share a request", "claude", {100, 200, 300}, false, {{100, 200, 300}}},
         {"a long body for Ollama is read alone", "ollama", {50'000, 100}, false, {{50'000}, {100}}},
         {"the group is read before it would overflow", "ollama", {20'000, 9'000, 2'000}, false, {{20'000, 9'000}, {2'000}}},
-        {"three pieces of an Ollama-sized mail", "ollama", {130'000}, false, {{60'000}, {60'000}, {10'000}}},
+        {"three chunks of an Ollama-sized mail", "ollama", {130'000}, false, {{60'000}, {60'000}, {10'000}}},
         {"the same mail in one request for a larger engine", "claude", {130'000}, false, {{130'000}}},
         {"an attachment is read alone", "claude", {10, 20}, true, {{10}, {20}}},
-        {"a huge mail is read in five pieces at most", "claude", {2'000'000}, false,
+        {"a huge mail is read in five chunks at most", "claude", {2'000'000}, false,
          {{150'000}, {150'000}, {150'000}, {150'000}, {150'000}}},
     };
     int n = 0;
@@ -464,7 +464,7 @@ TEST_F(MailUnderstanderTest, BudgetsSendLongMailsAloneAndTheLongestInPieces)
     }
 }
 
-TEST_F(MailUnderstanderTest, APieceWithoutAnswerDropsTheWholeMail)
+TEST_F(MailUnderstanderTest, AChunkWithoutAnswerDropsTheWholeMail)
 {
     engine = QStringLiteral("ollama");
     add(QStringLiteral("long"), 3600, QStringLiteral("s@shop.example"), 130'000);
@@ -474,7 +474,7 @@ TEST_F(MailUnderstanderTest, APieceWithoutAnswerDropsTheWholeMail)
     EXPECT_EQ(ai.prompts.size(), 2);
     EXPECT_EQ(state(QStringLiteral("long")), ReadingStore::State::Waiting);
     EXPECT_TRUE(router.prepared.isEmpty());
-    // All three pieces answered: recorded once with the readings of every piece.
+    // All three chunks answered: recorded once with the readings of every chunk.
     EXPECT_EQ(run(), 1);
     const std::optional<QString> findings = store.findings(QStringLiteral("long@test"));
     ASSERT_TRUE(findings.has_value());

@@ -53,9 +53,9 @@ QueuedMail queuedMail(const ReadingStore::Entry &entry)
     return mail;
 }
 
-// The body cut into pieces of `budget` characters from its start, never between the two halves
-// of a character outside the basic plane; at most `most` pieces.
-QStringList pieces(const QString &body, int budget, int most)
+// The body cut into chunks of `budget` characters from its start, never between the two halves
+// of a character outside the basic plane; at most `most` chunks.
+QStringList chunks(const QString &body, int budget, int most)
 {
     QStringList parts;
     qsizetype at = 0;
@@ -293,7 +293,7 @@ QCoro::Task<MailUnderstander::Outcome> MailUnderstander::readBatch(QList<MailIte
 {
     const Lists gathered = co_await lists(mails, now);
     if (mails.size() == 1 && mails.first().body.size() > budget) {
-        const Outcome read = co_await readPieces(mails.first(), gathered, budget, now);
+        const Outcome read = co_await readChunks(mails.first(), gathered, budget, now);
         co_return read;
     }
     const QString prompt =
@@ -347,13 +347,13 @@ QCoro::Task<MailUnderstander::Outcome> MailUnderstander::readAlone(QList<MailIte
     co_return Outcome{recorded, false};
 }
 
-QCoro::Task<MailUnderstander::Outcome> MailUnderstander::readPieces(MailItem mail, Lists lists, int budget,
+QCoro::Task<MailUnderstander::Outcome> MailUnderstander::readChunks(MailItem mail, Lists lists, int budget,
                                                                     QDateTime now)
 {
     QList<MailSense::Reading> readings;
-    for (const QString &piece : pieces(mail.body, budget, kMaxPieces)) {
+    for (const QString &chunk : chunks(mail.body, budget, kMaxChunks)) {
         MailItem part = mail;
-        part.body = piece;
+        part.body = chunk;
         const QList<MailItem> one{part};
         const QString prompt = readingPrompt(one, lists.ownKeys, lists.names, lists.bills, lists.payments, m_parts.zone);
         const Asked asked = co_await ask(prompt);

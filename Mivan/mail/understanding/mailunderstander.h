@@ -10,8 +10,8 @@
 //
 // - Budgets: one request carries at most half the text budget of mail bodies (the budget is
 //   60,000 characters for a local Ollama engine, else 150,000); a mail with attachments or a long
-//   body is read alone; a body longer than the whole budget is read in pieces of the budget,
-//   at most kMaxPieces of them (the rest of such a mail is not read).
+//   body is read alone; a body longer than the whole budget is read in chunks of the budget,
+//   at most kMaxChunks of them (the rest of such a mail is not read).
 // - Failures: a mail that can't be loaded counts a try (given up at 8); an answer that misses a
 //   mail or doesn't parse reads the mails of a group one by one, and a single mail counts a try
 //   (given up at 3). A mail that failed isn't offered again in the same pass, so one pass never
@@ -58,7 +58,7 @@ public:
     static constexpr qint64 kLookBackHour = 3'600;
     static constexpr int kOllamaBudget = 60'000;
     static constexpr int kTextBudget = 150'000;
-    static constexpr int kMaxPieces = 5;
+    static constexpr int kMaxChunks = 5;
     static constexpr int kTryLimit = 3;
     static constexpr int kLoadTryLimit = 8;
     static constexpr qint64 kRestSeconds = 600;
@@ -158,7 +158,7 @@ private:
 
     QCoro::Task<Outcome> readEntries(QList<ReadingStore::Entry> batch, QDateTime now);
     QCoro::Task<Outcome> readBatch(QList<MailItem> mails, int budget, QDateTime now);
-    QCoro::Task<Outcome> readPieces(MailItem mail, Lists lists, int budget, QDateTime now);
+    QCoro::Task<Outcome> readChunks(MailItem mail, Lists lists, int budget, QDateTime now);
     QCoro::Task<Outcome> readAlone(QList<MailItem> mails, int from, int budget, QDateTime now, int recorded);
     QCoro::Task<void> record(QList<MailSense::Reading> readings, MailItem mail, QDateTime now);
     Outcome noteFailure(const QList<MailItem> &mails, const QDateTime &now);
