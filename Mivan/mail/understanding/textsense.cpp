@@ -252,7 +252,8 @@ std::optional<TextSense::Fields> shopFields(const QJsonValue &v)
 {
     if (!v.isString())
         return std::nullopt;
-    const QString name = trimmedOfBlanksAndBreaks(v.toString());
+    // One line: a name the AI was talked into breaking can't start lines where it is shown.
+    const QString name = onOneLine(trimmedOfBlanksAndBreaks(v.toString()));
     const qsizetype length = characterCount(name);
     if (length < 2 || length > 40 || !hasLetter(name))
         return std::nullopt;
@@ -273,7 +274,7 @@ std::optional<TextSense::Fields> trackingFields(const QJsonValue &v)
     TextSense::Fields fields{{QStringLiteral("status"), word}};
     const QJsonValue english = object.value(QLatin1String("english"));
     if (english.isString()) {
-        const QString line = trimmedOfBlanksAndBreaks(english.toString());
+        const QString line = onOneLine(trimmedOfBlanksAndBreaks(english.toString()));
         const qsizetype length = characterCount(line);
         if (length >= 3 && length <= 120)
             fields.emplace(QStringLiteral("english"), line);
@@ -576,7 +577,8 @@ QCoro::Task<std::map<QString, TextSense::Fields>> TextSense::read(Kind kind, QSt
 
     const Ask work = m_ask;
     for (std::size_t first = 0; first < toAsk.size();) {
-        if (restingAt(m_clocks.steady()))
+        // Consent taken back or reading paused while a batch was out: nothing more is sent.
+        if (restingAt(m_clocks.steady()) || !understandingEnabled(m_settings))
             break;
         const std::size_t end = std::min(toAsk.size(), first + std::size_t(kBatchSize));
         QStringList batch;
