@@ -692,6 +692,26 @@ TEST(TextSenseCache, AnUnreadableFileIsSetAsideNotOverwritten)
     }
 }
 
+TEST(TextSenseCache, AnswersStayInMemoryWhenTheFileCannotBeWritten)
+{
+    // The data folder's place is taken by a plain file, so no write can succeed (also as root).
+    Rig rig;
+    {
+        QFile blocker(rig.dir.path() + QStringLiteral("/data"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    rig.open();
+    rig.ai.answer = answerAll(QStringLiteral("{\"focus\":true,\"somewhere\":false}"));
+    const auto result = rig.read(Kind::Event, {QStringLiteral("Deep work"), QStringLiteral("Standup call")});
+    EXPECT_EQ(result.size(), 2u);
+    EXPECT_FALSE(rig.sense->resting());
+    EXPECT_EQ(rig.sense->cached(Kind::Event, QStringLiteral("deep work")),
+              (Fields{{QStringLiteral("focus"), QStringLiteral("true")}, {QStringLiteral("somewhere"), QStringLiteral("false")}}));
+    const auto again = rig.read(Kind::Event, {QStringLiteral("Standup call")});
+    EXPECT_EQ(again.size(), 1u);
+    EXPECT_EQ(rig.ai.prompts.size(), 1);
+}
+
 TEST(TextSenseCache, The5001stAnswerPushesOutTheOldest)
 {
     Rig rig;
