@@ -204,4 +204,13 @@ QList<CalendarBooking> calendarBookings(const EventSource &calendar, ReadingStor
     return bookings;
 }
 
+int handOverCalendarBookings(const EventSource &calendar, ReadingStore &store, CalendarTripSink &sink,
+                             const QDateTime &now, int days, const QTimeZone &zone)
+{
+    const auto bookings = calendarBookings(calendar, store, now, days, zone);
+    for (const CalendarBooking &booking : bookings)
+        sink.addBooking(booking, now);
+    return int(bookings.size());
+}
+
 } // namespace mivel

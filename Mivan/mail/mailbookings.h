@@ -123,4 +123,8 @@ public:
     virtual void addBooking(const CalendarBooking &booking, const QDateTime &now) = 0;
 };
 
+// Hands every booking of calendarBookings to `sink`, in order; how many.
+int handOverCalendarBookings(const EventSource &calendar, ReadingStore &store, CalendarTripSink &sink,
+                             const QDateTime &now, int days, const QTimeZone &zone = QTimeZone::systemTimeZone());
+
 } // namespace mivel

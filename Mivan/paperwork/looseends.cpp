@@ -1,5 +1,7 @@
 #include "paperwork/looseends.h"
 
+#include <algorithm>
+
 namespace mivel {
 
 LooseEndStore::LooseEndStore(const QString &folder)
@@ -33,9 +35,12 @@ std::expected<void, QString> LooseEndStore::close(const QString &key)
             keys.remove(0, keys.size() - kMostDone);
     });
     auto saved = m_done.save();
-    m_open.modify([&](QList<LooseEnd> &ends) {
-        ends.removeIf([&](const LooseEnd &end) { return end.id == key; });
+    const bool wasOpen = m_open.read([&](const QList<LooseEnd> &ends) {
+        return std::any_of(ends.begin(), ends.end(), [&](const LooseEnd &end) { return end.id == key; });
     });
+    if (!wasOpen)
+        return saved;
+    m_open.modify([&](QList<LooseEnd> &ends) { ends.removeIf([&](const LooseEnd &end) { return end.id == key; }); });
     auto savedOpen = m_open.save();
     if (!saved)
         return saved;

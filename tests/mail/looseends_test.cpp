@@ -401,6 +401,24 @@ TEST(PromiseReader, AsksOncePerConversation)
     EXPECT_EQ(QFile(file).permissions() & 0x0077, 0);
 }
 
+TEST(PromiseReader, TheCacheIsCutToTheNewest)
+{
+    QTemporaryDir folder;
+    std::map<QString, QStringList> full;
+    for (int i = 0; i < 2000; ++i)
+        full[QStringLiteral("conversation:old%1").arg(i)] = {};
+    PromiseReader::Cache cache(folder.filePath(QStringLiteral("promise-conversations.json")), full);
+    FakeAI ai;
+    ai.answers = {QStringLiteral("{\"promises\":[]}"), QStringLiteral("{\"promises\":[]}")};
+    PromiseReader reader(ai.ask(), cache);
+    EXPECT_TRUE(await(reader.conversationPromises(QStringLiteral("one"), QStringLiteral("Sam"), 12s)).isEmpty());
+    // 2,001 entries: cut to 1,000, keeping the one just stored.
+    EXPECT_EQ(cache.value().size(), 1000u);
+    EXPECT_TRUE(cache.value().contains(PromiseReader::conversationKey(QStringLiteral("one"))));
+    EXPECT_TRUE(await(reader.conversationPromises(QStringLiteral("two"), QStringLiteral("Sam"), 12s)).isEmpty());
+    EXPECT_EQ(cache.value().size(), 1001u);
+}
+
 TEST(PromiseReader, FailuresAreNotRemembered)
 {
     QTemporaryDir folder;

@@ -418,6 +418,12 @@ TEST(CalendarBookings, OnlyActionableBookingsOfReadEvents)
     for (const auto &b : bookings)
         got << b.event.mail.subject + u'/' + b.reading.certainty.value_or(QStringLiteral("-"));
     EXPECT_EQ(got, (QStringList{QStringLiteral("Flight/unsure"), QStringLiteral("Hotel/sure")}));
+    struct Sink : CalendarTripSink {
+        QStringList got;
+        void addBooking(const CalendarBooking &booking, const QDateTime &) override { got << booking.event.key; }
+    } sink;
+    EXPECT_EQ(handOverCalendarBookings(*calendar, store, sink, now, 30, kRome), 2);
+    EXPECT_EQ(sink.got, (QStringList{items[QStringLiteral("Flight")].key, items[QStringLiteral("Hotel")].key}));
     // Days bound the window.
     EXPECT_EQ(calendarBookings(*calendar, store, now, 5, kRome).size(), 1);
     EXPECT_TRUE(calendarBookings(VdirCalendar({QStringLiteral("/nonexistent")}, kRome), store, now, 30, kRome).isEmpty());
