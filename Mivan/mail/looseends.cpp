@@ -60,13 +60,15 @@ LooseEnd LooseEndFinder::make(const MailHeader &header, const MailSense::Reading
 
 bool LooseEndFinder::answeredIn(const QString &id, const GmailThreads &threads)
 {
+    // Ids are compared as (account, message id): the connector qualifies the ids of further
+    // accounts ("gmail-2/abc"), and a bare id belongs to the first account.
+    const auto wanted = gmail::splitQualifiedID(id);
+    const auto same = [&](const gmail::ThreadMessage &m) { return gmail::splitQualifiedID(m.id) == wanted; };
     for (const auto &thread : threads) {
-        const bool holds = std::any_of(thread.begin(), thread.end(),
-                                       [&](const gmail::ThreadMessage &m) { return m.id == id; });
-        if (!holds)
+        if (!std::any_of(thread.begin(), thread.end(), same))
             continue;
         const gmail::ThreadMessage &last = thread.constLast();
-        return last.sent || last.id != id;
+        return last.sent || !same(last);
     }
     return false;
 }
@@ -74,9 +76,9 @@ bool LooseEndFinder::answeredIn(const QString &id, const GmailThreads &threads)
 QCoro::Task<bool> LooseEndFinder::hasBeenAnswered(ReadingStore::Entry entry, QHash<QString, GmailThreads> &threads)
 {
     if (const auto *g = std::get_if<MailHeader::Gmail>(&entry.header.ref)) {
-        // The reference names its account ("gmail-2/abc"); the thread messages carry bare ids,
-        // so the mail is looked for among its own account's threads only.
-        const auto [account, id] = gmail::splitQualifiedID(g->id);
+        // The reference names its account ("gmail-2/abc"): the mail is looked for among its own
+        // account's threads only.
+        const QString account = gmail::splitQualifiedID(g->id).first;
         if (!m_parts.inboxThreads || !m_parts.gmailAccounts)
             co_return false;
         if (!threads.contains(account)) {
@@ -89,7 +91,7 @@ QCoro::Task<bool> LooseEndFinder::hasBeenAnswered(ReadingStore::Entry entry, QHa
             }
             threads.insert(account, found);
         }
-        co_return answeredIn(id, threads.value(account));
+        co_return answeredIn(g->id, threads.value(account));
     }
     if (!entry.place || !m_parts.wasRepliedTo)
         co_return false;

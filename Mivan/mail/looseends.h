@@ -47,8 +47,8 @@ public:
     // The loose end made of one waiting mail.
     [[nodiscard]] static LooseEnd make(const MailHeader &header, const MailSense::Reading &reading);
 
-    // Whether the Gmail mail `id` (the bare message id) was answered in `threads`: its thread
-    // ends with the user's message or with a later message than it.
+    // Whether the Gmail mail `id` (its reference, "abc" or "gmail-2/abc") was answered in
+    // `threads`: its thread ends with the user's message or with a later message than it.
     [[nodiscard]] static bool answeredIn(const QString &id, const GmailThreads &threads);
 
 private:

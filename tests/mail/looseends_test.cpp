@@ -220,12 +220,14 @@ TEST(LooseEnds, AnsweredMailIsLeftOut)
         bool failing;
         bool returned;
     };
-    const QString id = QStringLiteral("abc");
+    // The connector qualifies the ids of a further account's messages, as the mail's reference is.
+    const QString id = QStringLiteral("gmail-2/abc");
     const Case cases[] = {
-        {"thread ends with the user's reply", {{message(id), message(QStringLiteral("r1"), true)}}, false, false},
-        {"thread went on with the sender", {{message(id), message(QStringLiteral("s2"))}}, false, false},
-        {"thread ends with this mail", {{message(QStringLiteral("s0")), message(id)}}, false, true},
-        {"not among the recent threads", {{message(QStringLiteral("zz"))}}, false, true},
+        {"thread ends with the user's reply", {{message(id), message(QStringLiteral("gmail-2/r1"), true)}}, false, false},
+        {"thread went on with the sender", {{message(id), message(QStringLiteral("gmail-2/s2"))}}, false, false},
+        {"thread ends with this mail", {{message(QStringLiteral("gmail-2/s0")), message(id)}}, false, true},
+        {"not among the recent threads", {{message(QStringLiteral("gmail-2/zz"))}}, false, true},
+        {"only the bare id in its account", {{message(QStringLiteral("abc")), message(QStringLiteral("gmail-2/s2"))}}, false, true},
         {"Gmail fails", {}, true, true},
     };
     for (const Case &c : cases) {
@@ -233,7 +235,7 @@ TEST(LooseEnds, AnsweredMailIsLeftOut)
         Doubles d;
         d.threads.insert(QStringLiteral("gmail-2"), c.threads);
         // The same bare id in the first account's threads belongs to another mail.
-        d.threads.insert(QStringLiteral("gmail"), {{message(id), message(QStringLiteral("x"), true)}});
+        d.threads.insert(QStringLiteral("gmail"), {{message(QStringLiteral("abc")), message(QStringLiteral("x"), true)}});
         if (c.failing)
             d.failing.insert(QStringLiteral("gmail-2"));
         s.add(gmailHeader(QStringLiteral("gmail-2/abc"), QStringLiteral("g1@x"), kNow.addDays(-3)),
