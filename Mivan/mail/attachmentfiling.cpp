@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <cerrno>
@@ -88,9 +89,13 @@ QCoro::Task<bool> AttachmentFiler::fileMailAttachment(MailSense::Reading reading
     const QByteArray data = chosen->data;
 
     // The folder is owner-only: what mail brings stays the user's.
-    if (!QDir().mkpath(m_parts.folder))
-        co_return false;
-    QFile::setPermissions(m_parts.folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (!QFileInfo(m_parts.folder).isDir()) {
+        QDir().mkpath(QFileInfo(m_parts.folder).absolutePath());
+        if (!QDir().mkdir(m_parts.folder, ownerOnly))
+            co_return false;
+    }
+    QFile::setPermissions(m_parts.folder, ownerOnly);
     QString path;
     std::expected<void, QString> written = std::unexpected(QString());
     for (int attempt = 0; attempt < 4 && !written; ++attempt) {

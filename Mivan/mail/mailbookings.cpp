@@ -175,7 +175,8 @@ QCoro::Task<int> CalendarBookingReader::readCalendar(QDateTime now)
         m_parts.store->markRead(*found, item.key, now);
         ++stored;
     }
-    if (stored > 0 && m_parts.bookingsChanged)
+    // The answer was read: the trips gathered from the calendar are gathered again next time.
+    if (m_parts.bookingsChanged)
         m_parts.bookingsChanged();
     co_return stored;
 }

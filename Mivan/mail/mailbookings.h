@@ -80,7 +80,7 @@ public:
         std::shared_ptr<const EventSource> calendar;
         std::function<bool()> enabled; // understandingEnabled, read on each pass
         ReadBatch readBatch;
-        // Called after a pass stored readings: the trips gathered from the calendar are stale.
+        // Called after a pass whose answer was read: the trips gathered from the calendar are stale.
         std::function<void()> bookingsChanged;
         QTimeZone zone = QTimeZone::systemTimeZone();
     };
