@@ -125,7 +125,8 @@ void PromiseReader::release()
 QCoro::Task<QStringList> PromiseReader::conversationPromises(QString conversation, QString userName,
                                                              std::chrono::milliseconds limit)
 {
-    co_await Take{m_gate};
+    Take turn{m_gate};
+    co_await turn;
     const QString key = conversationKey(conversation);
     const auto cached = m_cache.read([&](const std::map<QString, QStringList> &map) -> std::optional<QStringList> {
         const auto found = map.find(key);
@@ -139,8 +140,10 @@ QCoro::Task<QStringList> PromiseReader::conversationPromises(QString conversatio
         co_return list;
     }
     std::optional<QString> answer;
-    if (m_ask)
-        answer = co_await askWithin(m_ask, question(conversation, userName), limit);
+    if (m_ask) {
+        const QString asked = question(conversation, userName);
+        answer = co_await askWithin(m_ask, asked, limit);
+    }
     const auto kept = answer ? promisesIn(*answer, conversation) : std::nullopt;
     if (!kept) {
         release();
