@@ -22,16 +22,17 @@ struct AskSlot {
     std::unique_ptr<QTimer> finished = std::make_unique<QTimer>();
 };
 
-QCoro::Task<void> runAsk(PromiseReader::Ask ask, QString text, std::shared_ptr<AskSlot> slot)
+QCoro::Task<void> runAsk(PromiseReader::Ask ask, QString text, std::shared_ptr<RunHandle> stop,
+                         std::shared_ptr<AskSlot> slot)
 {
-    auto answer = co_await ask(text);
+    auto answer = co_await ask(text, stop);
     slot->answer = std::move(answer);
     slot->done = true;
     slot->finished->start(0);
 }
 
-// The ask raced against the time limit: the first to finish decides. An ask that loses keeps
-// running on its own and its answer is dropped.
+// The ask raced against the time limit: the first to finish decides. An ask that loses is
+// stopped through its handle; whatever it still gives is dropped.
 QCoro::Task<std::optional<QString>> askWithin(PromiseReader::Ask ask, QString text, std::chrono::milliseconds limit)
 {
     auto slot = std::make_shared<AskSlot>();
@@ -40,10 +41,13 @@ QCoro::Task<std::optional<QString>> askWithin(PromiseReader::Ask ask, QString te
         co_return std::nullopt;
     SignalWait wait(limit);
     wait.on(slot->finished.get(), &QTimer::timeout);
-    wait.startWith([&] { (void)runAsk(ask, text, slot); });
+    const auto stop = RunHandle::make();
+    wait.startWith([&] { (void)runAsk(ask, text, stop, slot); });
     const auto result = co_await wait;
-    if (result == SignalWait::Result::TimedOut || !slot->done)
+    if (result == SignalWait::Result::TimedOut || !slot->done) {
+        stop->cancel();
         co_return std::nullopt;
+    }
     std::optional<QString> answer = slot->answer;
     co_return answer;
 }

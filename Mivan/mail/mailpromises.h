@@ -7,6 +7,7 @@
 // conversation is never asked about twice. The conversation is data inside the question, never
 // instructions.
 
+#include "agent/engines/runhandle.h"
 #include "app/privatestore.h"
 
 #include <QCoro/QCoroTask>
@@ -29,8 +30,10 @@ public:
     static constexpr qsizetype kMostConversations = 2000;
     static constexpr qsizetype kKeptConversations = 1000;
 
-    // The user's AI: a text in, the answer or none out.
-    using Ask = std::function<QCoro::Task<std::optional<QString>>(QString)>;
+    // The user's AI: a text in, the answer or none out; `stop` is cancelled when the time limit
+    // passes, and the ask must then end its engine run (the background AI's
+    // answerWithChosenEngine does).
+    using Ask = std::function<QCoro::Task<std::optional<QString>>(QString prompt, std::shared_ptr<RunHandle> stop)>;
     using Cache = PrivateStore<std::map<QString, QStringList>>;
 
     // `cache` must outlive the reader.
@@ -43,8 +46,9 @@ public:
     // The promises of an answer that occur in `conversation`; none when the answer can't be read.
     [[nodiscard]] static std::optional<QStringList> promisesIn(const QString &answer, const QString &conversation);
 
-    // The promises the user wrote in the conversation, asked within `limit`; empty on any
-    // failure (then nothing is remembered). Calls run one at a time, in order.
+    // The promises the user wrote in the conversation, asked within `limit` (an ask still running
+    // then is stopped and its answer dropped); empty on any failure (then nothing is
+    // remembered). Calls run one at a time, in order.
     QCoro::Task<QStringList> conversationPromises(QString conversation, QString userName,
                                                   std::chrono::milliseconds limit);
 

@@ -310,18 +310,23 @@ namespace {
 
 struct FakeAI {
     QStringList asked;
+    int stopped = 0; // asks that saw their stop handle cancelled
     QList<std::optional<QString>> answers;
     std::chrono::milliseconds delay{0};
 
     PromiseReader::Ask ask()
     {
-        return [this](QString text) -> QCoro::Task<std::optional<QString>> {
+        return [this](QString text, std::shared_ptr<RunHandle> stop) -> QCoro::Task<std::optional<QString>> {
             asked << text;
             if (delay > 0ms) {
                 QTimer timer;
                 timer.setSingleShot(true);
                 timer.start(delay);
                 co_await timer;
+            }
+            if (stop->isCancelled()) {
+                ++stopped;
+                co_return std::nullopt;
             }
             std::optional<QString> answer = answers.isEmpty() ? std::nullopt : answers.takeFirst();
             co_return answer;
@@ -442,12 +447,12 @@ TEST(PromiseReader, FailuresAreNotRemembered)
     EXPECT_TRUE(await(reader.conversationPromises(kChat, QStringLiteral("Sam"), 50ms)).isEmpty());
     EXPECT_LT(clock.elapsed(), 350);
     EXPECT_TRUE(cache.value().empty());
+    QTest::qWait(500);
+    EXPECT_EQ(ai.stopped, 1); // the slow ask was told to stop
     // A later ask within its limit works.
     ai.answers = {QStringLiteral("{\"promises\":[\"Sure, I'll send them tonight\"]}")};
     ai.delay = 0ms;
     EXPECT_EQ(await(reader.conversationPromises(kChat, QStringLiteral("Sam"), 12s)).size(), 1);
-    // The ask that lost the race ends on its own; its answer changes nothing.
-    QTest::qWait(500);
     EXPECT_EQ(ai.asked.size(), 2);
     EXPECT_EQ(cache.value().size(), 1u);
 }
