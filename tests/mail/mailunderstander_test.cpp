@@ -750,3 +750,28 @@ TEST_F(MailUnderstanderTest, WithoutABackgroundEngineTheReaderRestsAndChargesNot
     test::await(passes.runPass(kNow.addSecs(5), true, kUpdatePassLimit));
     EXPECT_EQ(state(QStringLiteral("a")), ReadingStore::State::Read);
 }
+
+TEST_F(MailUnderstanderTest, CalendarItemsAreReadInOneRequestAndPreparedEach)
+{
+    QList<MailItem> items;
+    for (const char *title : {"Flight to Rome", "Dentist [skip]", "Hotel"}) {
+        MailItem item;
+        item.header.ref = MailHeader::Local{0, 0};
+        item.header.sender = QStringLiteral("Calendar");
+        item.header.received = kNow;
+        item.subject = QString::fromUtf8(title);
+        item.body = QStringLiteral("event");
+        items << item;
+    }
+    const auto read = test::await(reader->readItems(items, kNow));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(ai.prompts.size(), 1);
+    EXPECT_EQ(QList<int>(read->keyBegin(), read->keyEnd()).size(), 2);
+    EXPECT_FALSE(read->contains(2));
+    EXPECT_EQ(read->value(3).value(0).summary, QStringLiteral("Read Hotel"));
+    EXPECT_EQ(router.prepared, (QStringList{"Flight to Rome", "Hotel"}));
+    // Paused: nothing goes to the AI.
+    settings.setValue(QString::fromLatin1(kUnderstandingPausedKey), true);
+    EXPECT_FALSE(test::await(reader->readItems(items, kNow)).has_value());
+    EXPECT_EQ(ai.prompts.size(), 1);
+}

@@ -443,6 +443,29 @@ QCoro::Task<std::optional<QList<MailSense::Reading>>> MailUnderstander::readOne(
     co_return readings;
 }
 
+QCoro::Task<std::optional<QHash<int, QList<MailSense::Reading>>>> MailUnderstander::readItems(QList<MailItem> items,
+                                                                                              QDateTime now)
+{
+    if (items.isEmpty() || !enabled())
+        co_return std::nullopt;
+    const QStringList names = m_parts.names ? m_parts.names() : QStringList();
+    const QString prompt = readingPrompt(items, {}, names, {}, {}, m_parts.zone);
+    const Asked asked = co_await ask(prompt);
+    if (!asked.answer)
+        co_return std::nullopt;
+    const std::optional<ReadingsByMail> parsed = parseReadings(*asked.answer, int(items.size()), {}, {}, now);
+    if (!parsed)
+        co_return std::nullopt;
+    QHash<int, QList<MailSense::Reading>> result;
+    for (auto it = parsed->constBegin(); it != parsed->constEnd(); ++it) {
+        QList<MailSense::Reading> readings = it.value();
+        if (m_parts.router)
+            readings = co_await m_parts.router->prepareReadings(readings, items[it.key() - 1], now);
+        result.insert(it.key(), readings);
+    }
+    co_return result;
+}
+
 QStringList MailUnderstander::accountNames()
 {
     const passwd *entry = ::getpwuid(::getuid());

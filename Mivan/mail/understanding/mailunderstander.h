@@ -33,6 +33,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QTimeZone>
@@ -117,6 +118,11 @@ public:
     // The readings of one item (a document, a photo) read alone outside a pass: no own-mail keys,
     // bills or payments; nothing when understanding is off or the AI gave no usable answer.
     QCoro::Task<std::optional<QList<MailSense::Reading>>> readOne(MailItem item, QDateTime now);
+
+    // The readings of a few items (calendar events read as mail) in one request, by item number
+    // from 1, each item's readings prepared by the router; nothing when understanding is off or
+    // the AI gave no usable answer. The calendar bookings' ReadBatch.
+    QCoro::Task<std::optional<QHash<int, QList<MailSense::Reading>>>> readItems(QList<MailItem> items, QDateTime now);
 
     [[nodiscard]] bool running() const { return m_running; }
     [[nodiscard]] QDateTime restUntil() const { return m_restUntil; }
