@@ -1,0 +1,351 @@
+#include "mail/understanding/mailrouting.h"
+
+#include "app/log.h"
+#include "app/settingsstore.h"
+#include "mail/senderdomain.h"
+#include "mail/understanding/readingstore.h"
+
+#include <QCoro/QCoroFuture>
+#include <QMutexLocker>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+
+namespace mivel {
+
+namespace {
+
+bool isKind(const MailSense::Reading &reading, std::initializer_list<const char *> kinds)
+{
+    for (const char *kind : kinds) {
+        if (reading.kind == QLatin1String(kind))
+            return true;
+    }
+    return false;
+}
+
+// The features a reading of this mail goes to, in order (before the switches are asked).
+QList<ReadingFeature> targetsOf(const MailSense::Reading &reading, const MailItem &mail)
+{
+    if (isKind(reading, {"bill", "payment"}))
+        return {ReadingFeature::Bills};
+    if (isKind(reading, {"parcel", "order"}))
+        return {ReadingFeature::Orders};
+    if (isKind(reading, {"receipt"})) {
+        QList<ReadingFeature> targets{ReadingFeature::Receipts};
+        if (reading.period || reading.renews || reading.trialEnds)
+            targets.append(ReadingFeature::Subscriptions);
+        return targets;
+    }
+    if (isKind(reading, {"renewal"}))
+        return {ReadingFeature::Upkeep};
+    if (isKind(reading, {"appointment"}))
+        return {ReadingFeature::FollowUps};
+    if (isKind(reading, {"booking"})) {
+        QList<ReadingFeature> targets{ReadingFeature::Trips};
+        if (!mail.files.isEmpty())
+            targets.append(ReadingFeature::BoardingPasses);
+        return targets;
+    }
+    if (isKind(reading, {"subscription"}))
+        return {ReadingFeature::Subscriptions};
+    if (isKind(reading, {"lab_report", "statement", "document"}))
+        return {ReadingFeature::MailFiles};
+    return {};
+}
+
+QString describe(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("an unknown error");
+    }
+}
+
+} // namespace
+
+MailRouting::MailRouting(ReadingStore &store, SettingsStore &settings, SenderCheckSources senderCheck,
+                         QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_settings(settings)
+    , m_senderCheck(std::move(senderCheck))
+{
+}
+
+MailRouting::~MailRouting() = default;
+
+void MailRouting::registerHandler(ReadingFeature feature, std::shared_ptr<FeatureHandler> handler)
+{
+    QMutexLocker locker(&m_lock);
+    if (handler)
+        m_handlers.insert(feature, std::move(handler));
+    else
+        m_handlers.remove(feature);
+}
+
+void MailRouting::unregisterHandler(ReadingFeature feature)
+{
+    QMutexLocker locker(&m_lock);
+    m_handlers.remove(feature);
+}
+
+bool MailRouting::hasHandler(ReadingFeature feature) const
+{
+    QMutexLocker locker(&m_lock);
+    return m_handlers.contains(feature);
+}
+
+QHash<ReadingFeature, QString> MailRouting::problems() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_problems;
+}
+
+std::shared_ptr<FeatureHandler> MailRouting::handler(ReadingFeature feature) const
+{
+    QMutexLocker locker(&m_lock);
+    return m_handlers.value(feature);
+}
+
+bool MailRouting::isOn(ReadingFeature feature) const
+{
+    const auto key = featureSwitchKey(feature);
+    return !key || m_settings.storedBool(*key, true);
+}
+
+void MailRouting::noteResult(ReadingFeature feature, const QString &problem)
+{
+    if (!problem.isEmpty())
+        logLine(QStringLiteral("Mail readings: %1 couldn't take a reading: %2").arg(featureName(feature), problem));
+    QMutexLocker locker(&m_lock);
+    if (problem.isEmpty())
+        m_problems.remove(feature);
+    else
+        m_problems.insert(feature, problem);
+}
+
+bool MailRouting::isActedOn(const MailSense::Reading &reading)
+{
+    return reading.certainty != QStringLiteral("no") && reading.owner != QStringLiteral("other");
+}
+
+bool MailRouting::needsSenderCheck(const MailSense::Reading &reading)
+{
+    return isKind(reading, {"payment", "receipt"}) || reading.paysBill.has_value() || reading.renewing == false
+           || reading.cancelled == true || reading.status == QStringLiteral("cancelled");
+}
+
+std::optional<QString> MailRouting::cleanClaimedSender(const std::optional<QString> &sender)
+{
+    if (!sender)
+        return std::nullopt;
+    QString line;
+    line.reserve(sender->size());
+    bool blank = false;
+    for (const QChar c : *sender) {
+        const auto category = c.category();
+        const bool space = c.isSpace() || category == QChar::Other_Control || category == QChar::Other_Format
+                           || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+        if (space) {
+            blank = !line.isEmpty();
+            continue;
+        }
+        if (blank)
+            line.append(QLatin1Char(' '));
+        blank = false;
+        line.append(c);
+    }
+    if (line.size() > 320) {
+        line.truncate(320);
+        if (line.back().isHighSurrogate())
+            line.chop(1);
+    }
+    if (line.isEmpty())
+        return std::nullopt;
+    return line;
+}
+
+QCoro::Task<QList<MailSense::Reading>> MailRouting::prepareReadings(QList<MailSense::Reading> readings, MailItem mail,
+                                                                    QDateTime passTime)
+{
+    QList<MailSense::Reading> prepared;
+    prepared.reserve(readings.size());
+    const QString from = senderDomain(mail.header.sender);
+    for (const MailSense::Reading &given : readings) {
+        MailSense::Reading reading = MailSense::check(given, mail);
+        reading.read = passTime;
+        reading.at = mail.header.received.isValid() ? std::optional<QDateTime>(mail.header.received) : std::nullopt;
+        reading.from = from.isEmpty() ? std::nullopt : std::optional<QString>(from);
+        // Only the sender check may vouch for a sender, never the answer or an earlier stamp.
+        reading.verifiedFrom.reset();
+        reading.forwardedFrom = cleanClaimedSender(reading.forwardedFrom);
+        if (needsSenderCheck(reading)) {
+            const MailHeader header = mail.header;
+            auto checking = verifiedSenderDomain(header, m_senderCheck);
+            const std::optional<QString> verified = co_await std::move(checking);
+            reading.verifiedFrom = verified;
+        }
+        prepared.append(std::move(reading));
+    }
+    co_return prepared;
+}
+
+QCoro::Task<bool> MailRouting::handTo(ReadingFeature feature, MailItem copy, bool old, QDateTime passTime)
+{
+    const std::shared_ptr<FeatureHandler> target = handler(feature);
+    if (!target)
+        co_return false; // not landed: the reading waits in the store for the re-apply
+    HandOffResult result = false;
+    try {
+        auto taking = target->takeFromMail(std::move(copy), old, passTime);
+        result = co_await std::move(taking);
+    } catch (...) {
+        result = std::unexpected(describe(std::current_exception()));
+    }
+    if (!result) {
+        noteResult(feature, result.error());
+        co_return false;
+    }
+    noteResult(feature, {});
+    co_return *result;
+}
+
+QCoro::Task<void> MailRouting::routeReadings(QList<MailSense::Reading> readings, MailItem mail, bool old,
+                                             QDateTime passTime)
+{
+    bool changed = false;
+    for (const MailSense::Reading &reading : readings) {
+        if (!isActedOn(reading))
+            continue;
+        const QList<ReadingFeature> targets = targetsOf(reading, mail);
+        for (const ReadingFeature feature : targets) {
+            if (!isOn(feature))
+                continue;
+            // A fresh copy per hand-off: what one reading carries never leaks into the next.
+            MailItem copy = mail;
+            copy.sense = reading;
+            if (reading.forwardedFrom)
+                copy.forwardedFrom = reading.forwardedFrom;
+            auto handing = handTo(feature, std::move(copy), old, passTime);
+            const bool handed = co_await std::move(handing);
+            changed = handed || changed;
+        }
+    }
+    if (changed)
+        Q_EMIT featuresChanged();
+}
+
+QList<StoredReading> storedReadingsSince(ReadingStore &store, const QDateTime &since, int limit)
+{
+    QList<StoredReading> readings;
+    const auto mails = store.readMailSince(since);
+    for (const auto &[entry, findings] : mails) {
+        const QString key = entry.header.messageKey();
+        for (qsizetype i = 0; i < findings.size(); ++i) {
+            if (!MailRouting::isActedOn(findings[i]))
+                continue;
+            const QString id = i == 0 ? key : key + QLatin1Char('#') + QString::number(i - 1);
+            readings.append(StoredReading{id, key, entry.header, findings[i]});
+        }
+    }
+    if (limit >= 0 && readings.size() > limit) {
+        logLine(QStringLiteral("Mail readings: re-applying the newest %1 of %2 readings").arg(limit).arg(readings.size()));
+        readings.remove(0, readings.size() - limit);
+    }
+    return readings;
+}
+
+QCoro::Task<void> MailRouting::applyTo(ReadingFeature feature, QList<StoredReading> readings, QDateTime passTime)
+{
+    const std::shared_ptr<FeatureHandler> target = handler(feature);
+    if (!target)
+        co_return;
+    const bool on = isOn(feature);
+    HandOffResult result = false;
+    try {
+        auto applying = target->applyRecent(std::move(readings), passTime, on);
+        result = co_await std::move(applying);
+    } catch (...) {
+        result = std::unexpected(describe(std::current_exception()));
+    }
+    noteResult(feature, result ? QString() : result.error());
+}
+
+QCoro::Task<void> MailRouting::applyRecentReadings(QDateTime passTime)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_applying) {
+            // One re-apply at a time: the running one goes round once more, at the later time.
+            m_applyAgain = true;
+            if (!m_applyAgainAt.isValid() || passTime > m_applyAgainAt)
+                m_applyAgainAt = passTime;
+            co_return;
+        }
+        m_applying = true;
+    }
+    QDateTime at = passTime;
+    while (true) {
+        const QDateTime since = at.addSecs(-kRecentSeconds);
+        ReadingStore *store = &m_store;
+        QFuture<QList<StoredReading>> loading =
+            QtConcurrent::run([store, since] { return storedReadingsSince(*store, since, kMostRecentReadings); });
+        const QList<StoredReading> readings = co_await std::move(loading);
+        for (const ReadingFeature feature : readingFeatures()) {
+            auto applying = applyTo(feature, readings, at);
+            co_await std::move(applying);
+        }
+        Q_EMIT featuresChanged();
+        QMutexLocker locker(&m_lock);
+        if (!m_applyAgain) {
+            m_applying = false;
+            break;
+        }
+        m_applyAgain = false;
+        at = m_applyAgainAt;
+        m_applyAgainAt = {};
+    }
+}
+
+QCoro::Task<void> MailRouting::handOverStored(ReadingFeature feature, QDateTime passTime)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_applying) {
+            // The re-apply running now goes round once more, this feature included.
+            m_applyAgain = true;
+            if (!m_applyAgainAt.isValid() || passTime > m_applyAgainAt)
+                m_applyAgainAt = passTime;
+            co_return;
+        }
+        m_applying = true;
+    }
+    const QDateTime since = passTime.addSecs(-kRecentSeconds);
+    ReadingStore *store = &m_store;
+    QFuture<QList<StoredReading>> loading =
+        QtConcurrent::run([store, since] { return storedReadingsSince(*store, since, kMostRecentReadings); });
+    const QList<StoredReading> readings = co_await std::move(loading);
+    auto applying = applyTo(feature, readings, passTime);
+    co_await std::move(applying);
+    bool again = false;
+    QDateTime at;
+    {
+        QMutexLocker locker(&m_lock);
+        m_applying = false;
+        again = m_applyAgain;
+        at = m_applyAgainAt;
+        m_applyAgain = false;
+        m_applyAgainAt = {};
+    }
+    Q_EMIT featuresChanged();
+    if (again) {
+        auto round = applyRecentReadings(at);
+        co_await std::move(round);
+    }
+}
+
+} // namespace mivel

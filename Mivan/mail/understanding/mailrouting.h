@@ -1,0 +1,105 @@
+#pragma once
+
+// MailRouting: the app's ReadingRouter. It stamps the readings of a mail, hands each to the
+// feature handler registered for its kind (see featurehandlers.h for the table), and after a
+// reading pass re-applies the stored readings of the last 60 days to every registered handler.
+//
+// - Stamps never come from the AI's answer: `from`, `at`, `read` and `verifiedFrom` are set
+//   here, `verifiedFrom` only from the sender check (DKIM results of trusted servers) and only
+//   for money and cancellations; `forwardedFrom` is cleaned to one plain line.
+// - A reading whose certainty is "no" or whose owner is "other" reaches no feature.
+// - A kind whose feature has no handler is skipped: its reading is in the store already and the
+//   re-apply gives it over once a handler registers. A handler that fails (an error or an
+//   exception) is logged and noted in `problems()`; routing goes on with the next reading, and
+//   the re-apply gives that reading again.
+// - The re-apply reads the store on a worker thread, runs one at a time (a call while one runs
+//   makes it go round once more), and takes at most the newest `kMostRecentReadings` readings.
+// - Handlers of one mail never overlap: each is awaited before the next reading is taken.
+//
+// Call it from one thread with an event loop (the reader's); `featuresChanged` tells views on
+// the main thread that a feature changed.
+
+#include "mail/senderauth.h"
+#include "mail/understanding/featurehandlers.h"
+#include "mail/understanding/readingrouter.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+
+#include <memory>
+
+namespace mivel {
+
+class ReadingStore;
+class SettingsStore;
+
+class MailRouting : public QObject, public ReadingRouter
+{
+    Q_OBJECT
+public:
+    // How far back the re-apply reads, and how many readings it takes at most.
+    static constexpr qint64 kRecentSeconds = 5'184'000;
+    static constexpr int kMostRecentReadings = 20'000;
+
+    MailRouting(ReadingStore &store, SettingsStore &settings, SenderCheckSources senderCheck,
+                QObject *parent = nullptr);
+    ~MailRouting() override;
+
+    // The feature's handler from now on (replacing one registered before); call
+    // `handOverStored` afterwards to give it the readings it missed now rather than after the
+    // next reading pass.
+    void registerHandler(ReadingFeature feature, std::shared_ptr<FeatureHandler> handler);
+    void unregisterHandler(ReadingFeature feature);
+    [[nodiscard]] bool hasHandler(ReadingFeature feature) const;
+
+    // Why the feature's last hand-off failed; empty once one succeeds.
+    [[nodiscard]] QHash<ReadingFeature, QString> problems() const;
+
+    QCoro::Task<QList<MailSense::Reading>> prepareReadings(QList<MailSense::Reading> readings, MailItem mail,
+                                                           QDateTime passTime) override;
+    QCoro::Task<void> routeReadings(QList<MailSense::Reading> readings, MailItem mail, bool old,
+                                    QDateTime passTime) override;
+    QCoro::Task<void> applyRecentReadings(QDateTime passTime) override;
+
+    // Gives one feature the stored readings of the last 60 days (its `applyRecent`).
+    QCoro::Task<void> handOverStored(ReadingFeature feature, QDateTime passTime);
+
+    // Whether a reading is acted on: certainty not "no" and owner not "other".
+    [[nodiscard]] static bool isActedOn(const MailSense::Reading &reading);
+    // Whether a reading concerns money or a cancellation, so its sender is checked: kind
+    // "payment" or "receipt", a bill it pays, renewing false, cancelled true, status
+    // "cancelled".
+    [[nodiscard]] static bool needsSenderCheck(const MailSense::Reading &reading);
+    // A sender named by the mail's text as one plain line: control characters and line breaks
+    // become blanks, runs of blanks one, at most 320 characters; nothing when empty.
+    [[nodiscard]] static std::optional<QString> cleanClaimedSender(const std::optional<QString> &sender);
+
+Q_SIGNALS:
+    // A feature changed what it keeps (emitted on the routing's thread; views reload).
+    void featuresChanged();
+
+private:
+    [[nodiscard]] std::shared_ptr<FeatureHandler> handler(ReadingFeature feature) const;
+    [[nodiscard]] bool isOn(ReadingFeature feature) const;
+    // Hands one mail copy to one feature; whether it changed anything.
+    QCoro::Task<bool> handTo(ReadingFeature feature, MailItem copy, bool old, QDateTime passTime);
+    QCoro::Task<void> applyTo(ReadingFeature feature, QList<StoredReading> readings, QDateTime passTime);
+    void noteResult(ReadingFeature feature, const QString &problem);
+
+    ReadingStore &m_store;
+    SettingsStore &m_settings;
+    SenderCheckSources m_senderCheck;
+    mutable QMutex m_lock; // guards the fields below
+    QHash<ReadingFeature, std::shared_ptr<FeatureHandler>> m_handlers;
+    QHash<ReadingFeature, QString> m_problems;
+    bool m_applying = false;
+    bool m_applyAgain = false;
+    QDateTime m_applyAgainAt;
+};
+
+// The acted-on readings of mails received since `since`, oldest mail first, at most `limit`
+// (the newest kept). Reads the whole window: call it off the main thread.
+[[nodiscard]] QList<StoredReading> storedReadingsSince(ReadingStore &store, const QDateTime &since, int limit);
+
+} // namespace mivel
