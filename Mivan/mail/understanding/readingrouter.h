@@ -1,20 +1,11 @@
 #pragma once
 
-// ReadingRouter: what the mail reader calls for the readings the AI gave it, in this order for
-// each mail of a parsed batch:
+// ReadingRouter: what the mailbox reader hands the readings of a mail to once the AI's answer
+// has been parsed. The mail understanding's routing implements it; the reader only calls it.
 //
-//   1. prepareReadings: checks the readings against the mail and stamps them (where the mail
-//      came from, when it arrived, when it was read, and, for money and cancellations, the
-//      sender domain its DKIM result vouches for). Never taken from the AI's answer.
-//   2. the reader stores the prepared readings (ReadingStore::markRead);
-//   3. routeReadings: hands each reading to the feature that keeps its kind.
-//
-// Once at the end of a pass that read at least one mail: applyRecentReadings, which re-applies
-// the stored readings of the last 60 days to the features (and so hands over readings of kinds
-// whose feature registered after they were read, or whose hand-off failed).
-//
-// Arguments are taken by value: the calls are coroutines and outlive the caller's temporaries.
-// The implementation is `MailRouting` (mail/understanding/mailrouting.h).
+// Calling order, per mail of a parsed answer: prepareReadings, then the reader stores the
+// prepared readings in the reading store (ReadingStore::markRead), then routeReadings. Once at
+// the end of a pass that recorded at least one mail: applyRecentReadings.
 
 #include "mail/mailitem.h"
 #include "mail/mailsense.h"
@@ -30,15 +21,17 @@ class ReadingRouter
 public:
     virtual ~ReadingRouter() = default;
 
-    // The readings of one mail, checked and stamped, in the same order.
+    // The readings of one mail checked against the mail (MailSense::check) and stamped (read
+    // time `now`, arrival, sender domain, the verified sender domain where money or a
+    // cancellation is concerned); same order, same count.
     virtual QCoro::Task<QList<MailSense::Reading>> prepareReadings(QList<MailSense::Reading> readings, MailItem mail,
-                                                                   QDateTime passTime) = 0;
-    // Hands each prepared (and stored) reading of one mail to its feature. `old`: the mail
-    // arrived more than three days before the pass.
+                                                                   QDateTime now) = 0;
+    // Hands each prepared reading of one mail to the feature that keeps its kind. `old`: the
+    // mail arrived more than three days before `now`.
     virtual QCoro::Task<void> routeReadings(QList<MailSense::Reading> readings, MailItem mail, bool old,
-                                            QDateTime passTime) = 0;
-    // Re-applies the stored readings of the 60 days before `passTime` to the features.
-    virtual QCoro::Task<void> applyRecentReadings(QDateTime passTime) = 0;
+                                            QDateTime now) = 0;
+    // Re-applies the readings of the last 60 days to the stores derived from them.
+    virtual QCoro::Task<void> applyRecentReadings(QDateTime now) = 0;
 };
 
 } // namespace mivel
