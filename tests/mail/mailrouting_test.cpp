@@ -490,12 +490,10 @@ TEST_F(MailRoutingTest, AFeatureThatLandsLaterGetsTheStoredReadings)
     test::await(routing->handOverStored(ReadingFeature::Upkeep, kNow));
     ASSERT_EQ(upkeep->applied.size(), 1);
     QStringList ids;
-    for (const StoredReading &stored : upkeep->applied.first()) {
+    for (const StoredReading &stored : upkeep->applied.first())
         ids.append(stored.id);
-        EXPECT_EQ(stored.key, stored.header.messageKey());
-    }
     // Oldest mail first; the doubted reading is left out but keeps its place in the ids.
-    EXPECT_EQ(ids, (QStringList{s("recent@council.example"), s("renewal@council.example"), s("renewal@council.example#1")}));
+    EXPECT_EQ(ids, (QStringList{s("recent@council.example"), s("renewal@council.example"), s("renewal@council.example#2")}));
     EXPECT_EQ(upkeep->applied.first()[1].reading.summary, renewal.summary);
     EXPECT_EQ(upkeep->appliedOn, QList<bool>{true});
 }

@@ -70,12 +70,11 @@ enum class ReadingFeature {
 // switch); none for features that are always on (subscriptions, mail files, expenses).
 [[nodiscard]] std::optional<QString> featureSwitchKey(ReadingFeature feature);
 
-// One stored reading as the re-apply gives it: `id` is the reading's stable id (the mail key for
-// a mail's first reading, key + "#" + i for the i-th after it), `key` the mail key.
+// One stored reading as the re-apply gives it: `id` is the reading's stable id in the reading
+// store (the mail key for a mail's first reading, key + "#" + its position for the others;
+// ReadingStore::readingsSince).
 struct StoredReading {
     QString id;
-    QString key;
-    MailHeader header;
     MailSense::Reading reading;
 };
 

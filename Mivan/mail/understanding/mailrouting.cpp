@@ -241,16 +241,12 @@ QCoro::Task<void> MailRouting::routeReadings(QList<MailSense::Reading> readings,
 
 QList<StoredReading> storedReadingsSince(ReadingStore &store, const QDateTime &since, int limit)
 {
+    const QList<std::pair<QString, MailSense::Reading>> all = store.readingsSince(since);
     QList<StoredReading> readings;
-    const auto mails = store.readMailSince(since);
-    for (const auto &[entry, findings] : mails) {
-        const QString key = entry.header.messageKey();
-        for (qsizetype i = 0; i < findings.size(); ++i) {
-            if (!MailRouting::isActedOn(findings[i]))
-                continue;
-            const QString id = i == 0 ? key : key + QLatin1Char('#') + QString::number(i - 1);
-            readings.append(StoredReading{id, key, entry.header, findings[i]});
-        }
+    readings.reserve(all.size());
+    for (const auto &[id, reading] : all) {
+        if (MailRouting::isActedOn(reading))
+            readings.append(StoredReading{id, reading});
     }
     if (limit >= 0 && readings.size() > limit) {
         logLine(QStringLiteral("Mail readings: re-applying the newest %1 of %2 readings").arg(limit).arg(readings.size()));
