@@ -60,6 +60,7 @@ public:
     enum class Answer { Unchanged, Changed, Fails, Throws };
     Answer answer = Answer::Unchanged;
     QList<MailItem> taken;
+    QList<bool> olds;
     QList<QList<StoredReading>> applied;
     QList<bool> appliedOn;
     // While set, applyRecent waits this long (to see whether re-applies overlap).
@@ -67,9 +68,10 @@ public:
     int applying = 0;
     int mostApplying = 0;
 
-    QCoro::Task<HandOffResult> takeFromMail(MailItem copy, bool, QDateTime) override
+    QCoro::Task<HandOffResult> takeFromMail(MailItem copy, bool old, QDateTime) override
     {
         taken.append(copy);
+        olds.append(old);
         co_return result();
     }
 
@@ -291,6 +293,7 @@ TEST_F(MailRoutingTest, EachReadingGetsItsOwnCopyOfTheMail)
     EXPECT_EQ(taken[1].sense->summary, s("Paid it"));
     EXPECT_EQ(taken[1].header, item.header);
     EXPECT_EQ(taken[1].body, item.body);
+    EXPECT_EQ(features[ReadingFeature::Bills]->olds, (QList<bool>{true, true}));
     // The verified domain vouches for the header's sender only, never for the claimed one.
     EXPECT_EQ(trustedSenderDomain(taken[0]), s("bank.example"));
     EXPECT_FALSE(trustedSenderDomain(taken[1])); // no verifiedFrom
@@ -540,6 +543,101 @@ TEST_F(MailRoutingTest, TheReapplyKeepsTheNewestReadingsWhenThereAreTooMany)
     for (const StoredReading &r : readings)
         ids.append(r.id);
     EXPECT_EQ(ids, (QStringList{s("m2@shop.example"), s("m3@shop.example"), s("m4@shop.example")}));
+}
+
+TEST_F(MailRoutingTest, AFailedHandOffIsTriedAgainWithTheMailLoadedAnew)
+{
+    registerAll();
+    auto bills = features[ReadingFeature::Bills];
+    bills->answer = Feature::Answer::Fails;
+    MailItem item = mail(s("<water@bank.example>"), MailHeader::Gmail{s("18d1")}, 5 * 86400);
+    item.files.append({s("bill.pdf"), QByteArray("%PDF-1.4")});
+    const QList<MailSense::Reading> readings{reading("parcel", "Boots shipped"), reading("bill", "Water bill")};
+    storeRead(item, readings);
+    test::await(routing->routeReadings(readings, item, true, kNow));
+    ASSERT_EQ(routing->pendingHandOffs().size(), 1);
+    EXPECT_EQ(routing->pendingHandOffs().first().index, 1);
+    // A second failure of the same hand-off is remembered once.
+    test::await(routing->routeReadings(readings, item, true, kNow));
+    EXPECT_EQ(routing->pendingHandOffs().size(), 1);
+
+    QList<MailHeader> loaded;
+    routing->setMailLoader([&loaded, item](MailHeader header) -> QCoro::Task<std::optional<MailItem>> {
+        loaded.append(header);
+        std::optional<MailItem> whole = item;
+        co_return whole;
+    });
+    bills->answer = Feature::Answer::Changed;
+    bills->taken.clear();
+    bills->olds.clear();
+    QSignalSpy changed(routing.get(), &MailRouting::featuresChanged);
+    test::await(routing->applyRecentReadings(kNow));
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_EQ(loaded.first(), item.header);
+    ASSERT_EQ(bills->taken.size(), 1);
+    EXPECT_EQ(bills->taken.first().sense->summary, s("Water bill"));
+    EXPECT_EQ(bills->taken.first().files, item.files);
+    EXPECT_EQ(bills->olds, QList<bool>{true});
+    EXPECT_TRUE(routing->pendingHandOffs().isEmpty());
+    EXPECT_GE(changed.count(), 1);
+}
+
+TEST_F(MailRoutingTest, RetriesAreBounded)
+{
+    struct Case {
+        const char *name;
+        qint64 secondsAgo;
+        bool registered;
+        bool switchedOff;
+        int expectedRetries;   // hand-offs during the re-applies
+        qsizetype pendingAfter; // after kMostRetries + 1 re-applies
+    };
+    const QList<Case> cases{
+        {"keeps failing", 3600, true, false, MailRouting::kMostRetries - 1, 0},
+        {"past the window", MailRouting::kRecentSeconds + 3600, true, false, 0, 0},
+        {"feature gone meanwhile", 3600, false, false, 0, 1},
+        {"switched off meanwhile", 3600, true, true, 0, 0},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        registerAll();
+        store->setMark(QLatin1String(kRoutingRetryMark), QString());
+        auto bills = features[ReadingFeature::Bills];
+        bills->answer = Feature::Answer::Throws;
+        const MailItem item = mail(s("<m%1@bank.example>").arg(++n), MailHeader::Gmail{s("19a%1").arg(n)}, c.secondsAgo);
+        storeRead(item, {reading("bill")});
+        test::await(routing->routeReadings({reading("bill")}, item, false, kNow));
+        ASSERT_EQ(routing->pendingHandOffs().size(), 1) << c.name;
+        bills->taken.clear();
+        if (!c.registered)
+            routing->unregisterHandler(ReadingFeature::Bills);
+        if (c.switchedOff)
+            settings->setValue(s("life.bills"), false);
+        for (int i = 0; i <= MailRouting::kMostRetries; ++i)
+            test::await(routing->applyRecentReadings(kNow));
+        EXPECT_EQ(bills->taken.size(), c.expectedRetries) << c.name;
+        EXPECT_EQ(routing->pendingHandOffs().size(), c.pendingAfter) << c.name;
+        settings->remove(s("life.bills"));
+    }
+}
+
+TEST_F(MailRoutingTest, AMailThatCanNoLongerBeLoadedIsHandedOverWithItsHeader)
+{
+    registerAll();
+    auto orders = features[ReadingFeature::Orders];
+    orders->answer = Feature::Answer::Fails;
+    const MailItem item = mail(s("<boots@shop.example>"));
+    storeRead(item, {reading("parcel", "Boots shipped")});
+    test::await(routing->routeReadings({reading("parcel", "Boots shipped")}, item, false, kNow));
+    routing->setMailLoader([](MailHeader) -> QCoro::Task<std::optional<MailItem>> { co_return std::nullopt; });
+    orders->answer = Feature::Answer::Unchanged;
+    orders->taken.clear();
+    test::await(routing->applyRecentReadings(kNow));
+    ASSERT_EQ(orders->taken.size(), 1);
+    EXPECT_EQ(orders->taken.first().header, item.header);
+    EXPECT_TRUE(orders->taken.first().body.isEmpty());
+    EXPECT_EQ(orders->taken.first().sense->summary, s("Boots shipped"));
+    EXPECT_TRUE(routing->pendingHandOffs().isEmpty());
 }
 
 } // namespace

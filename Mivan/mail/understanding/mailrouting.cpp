@@ -194,11 +194,12 @@ QCoro::Task<QList<MailSense::Reading>> MailRouting::prepareReadings(QList<MailSe
     co_return prepared;
 }
 
-QCoro::Task<bool> MailRouting::handTo(ReadingFeature feature, MailItem copy, bool old, QDateTime passTime)
+QCoro::Task<MailRouting::Handed> MailRouting::handTo(ReadingFeature feature, MailItem copy, bool old,
+                                                     QDateTime passTime)
 {
     const std::shared_ptr<FeatureHandler> target = handler(feature);
     if (!target)
-        co_return false; // not landed: the reading waits in the store for the re-apply
+        co_return Handed::Unchanged; // not landed: the reading waits in the store for the re-apply
     HandOffResult result = false;
     try {
         auto taking = target->takeFromMail(std::move(copy), old, passTime);
@@ -208,17 +209,19 @@ QCoro::Task<bool> MailRouting::handTo(ReadingFeature feature, MailItem copy, boo
     }
     if (!result) {
         noteResult(feature, result.error());
-        co_return false;
+        co_return Handed::Failed;
     }
     noteResult(feature, {});
-    co_return *result;
+    co_return *result ? Handed::Changed : Handed::Unchanged;
 }
 
 QCoro::Task<void> MailRouting::routeReadings(QList<MailSense::Reading> readings, MailItem mail, bool old,
                                              QDateTime passTime)
 {
     bool changed = false;
-    for (const MailSense::Reading &reading : readings) {
+    const QString key = mail.header.messageKey();
+    for (qsizetype index = 0; index < readings.size(); ++index) {
+        const MailSense::Reading reading = readings.at(index);
         if (!isActedOn(reading))
             continue;
         const QList<ReadingFeature> targets = targetsOf(reading, mail);
@@ -231,12 +234,157 @@ QCoro::Task<void> MailRouting::routeReadings(QList<MailSense::Reading> readings,
             if (reading.forwardedFrom)
                 copy.forwardedFrom = reading.forwardedFrom;
             auto handing = handTo(feature, std::move(copy), old, passTime);
-            const bool handed = co_await std::move(handing);
-            changed = handed || changed;
+            const Handed handed = co_await std::move(handing);
+            if (handed == Handed::Failed)
+                remember(PendingHandOff{key, int(index), featureName(feature), 1, mail.header});
+            changed = handed == Handed::Changed || changed;
         }
     }
     if (changed)
         Q_EMIT featuresChanged();
+}
+
+void MailRouting::setMailLoader(LoadMail load)
+{
+    QMutexLocker locker(&m_lock);
+    m_loadMail = std::move(load);
+}
+
+namespace {
+
+QList<MailRouting::PendingHandOff> readPending(ReadingStore &store)
+{
+    const std::optional<QString> text = store.mark(QLatin1String(kRoutingRetryMark));
+    if (!text || text->isEmpty())
+        return {};
+    auto pending = json::decode<QList<MailRouting::PendingHandOff>>(text->toUtf8());
+    if (!pending) {
+        logLine(QStringLiteral("Mail readings: the failed hand-offs couldn't be read: %1").arg(pending.error()));
+        return {};
+    }
+    return *pending;
+}
+
+bool sameHandOff(const MailRouting::PendingHandOff &a, const MailRouting::PendingHandOff &b)
+{
+    return a.key == b.key && a.index == b.index && a.feature == b.feature;
+}
+
+std::optional<ReadingFeature> featureNamed(const QString &name)
+{
+    for (const ReadingFeature feature : readingFeatures()) {
+        if (featureName(feature) == name)
+            return feature;
+    }
+    return std::nullopt;
+}
+
+constexpr qint64 kOldSeconds = 259'200; // 3 days
+
+} // namespace
+
+QList<MailRouting::PendingHandOff> MailRouting::pendingHandOffs()
+{
+    return readPending(m_store);
+}
+
+void MailRouting::savePending(const QList<PendingHandOff> &pending)
+{
+    const auto text = json::encode(pending);
+    if (text)
+        m_store.setMark(QLatin1String(kRoutingRetryMark), QString::fromUtf8(*text));
+}
+
+void MailRouting::remember(const PendingHandOff &handOff)
+{
+    QList<PendingHandOff> pending = readPending(m_store);
+    for (const PendingHandOff &known : std::as_const(pending)) {
+        if (sameHandOff(known, handOff))
+            return; // its retry is already planned
+    }
+    pending.append(handOff);
+    if (pending.size() > kMostPending) {
+        logLine(QStringLiteral("Mail readings: forgot %1 failed hand-offs past %2").arg(pending.size() - kMostPending).arg(kMostPending));
+        pending.remove(0, pending.size() - kMostPending);
+    }
+    savePending(pending);
+}
+
+QCoro::Task<bool> MailRouting::retryPending(QDateTime passTime)
+{
+    const QList<PendingHandOff> taken = readPending(m_store);
+    if (taken.isEmpty())
+        co_return false;
+    LoadMail load;
+    {
+        QMutexLocker locker(&m_lock);
+        load = m_loadMail;
+    }
+    const QDateTime oldest = passTime.addSecs(-kRecentSeconds);
+    QList<PendingHandOff> kept;
+    bool changed = false;
+    for (const PendingHandOff &handOff : taken) {
+        const std::optional<ReadingFeature> feature = featureNamed(handOff.feature);
+        if (!feature || !handOff.header.received.isValid() || handOff.header.received < oldest)
+            continue; // past the window the re-apply keeps
+        if (!handler(*feature)) {
+            kept.append(handOff); // its feature is gone for now; the retry waits for it
+            continue;
+        }
+        if (!isOn(*feature))
+            continue; // switched off since: the user doesn't want it there
+        // The reading as stored now (a mail read again since has new readings).
+        const std::optional<QString> stored = m_store.findings(handOff.key);
+        const auto findings = stored ? json::decode<QList<MailSense::Reading>>(stored->toUtf8())
+                                     : json::Result<QList<MailSense::Reading>>(std::unexpected(QString()));
+        if (!findings || handOff.index < 0 || handOff.index >= findings->size())
+            continue;
+        const MailSense::Reading reading = findings->at(handOff.index);
+        if (!isActedOn(reading))
+            continue;
+        std::optional<MailItem> mail;
+        if (load) {
+            const MailHeader header = handOff.header;
+            auto loading = load(header);
+            mail = co_await std::move(loading);
+        }
+        if (!mail) {
+            MailItem bare;
+            bare.header = handOff.header;
+            bare.subject = handOff.header.subject;
+            mail = std::move(bare);
+        }
+        MailItem copy = *mail;
+        copy.sense = reading;
+        if (reading.forwardedFrom)
+            copy.forwardedFrom = reading.forwardedFrom;
+        const bool old = handOff.header.received < passTime.addSecs(-kOldSeconds);
+        auto handing = handTo(*feature, std::move(copy), old, passTime);
+        const Handed handed = co_await std::move(handing);
+        if (handed == Handed::Failed) {
+            PendingHandOff again = handOff;
+            ++again.tries;
+            if (again.tries < kMostRetries)
+                kept.append(again);
+            else
+                logLine(QStringLiteral("Mail readings: %1 failed a reading %2 times; it stays in the store")
+                            .arg(handOff.feature)
+                            .arg(again.tries));
+        }
+        changed = handed == Handed::Changed || changed;
+    }
+    // Hand-offs that failed while this ran were remembered meanwhile: keep them too.
+    const QList<PendingHandOff> now = readPending(m_store);
+    for (const PendingHandOff &handOff : now) {
+        const bool wasTaken = std::any_of(taken.cbegin(), taken.cend(),
+                                          [&](const PendingHandOff &t) { return sameHandOff(t, handOff); });
+        const bool isKept = std::any_of(kept.cbegin(), kept.cend(),
+                                        [&](const PendingHandOff &k) { return sameHandOff(k, handOff); });
+        if (!wasTaken && !isKept)
+            kept.append(handOff);
+    }
+    savePending(kept);
+    co_return changed;
 }
 
 QList<StoredReading> storedReadingsSince(ReadingStore &store, const QDateTime &since, int limit)
@@ -286,6 +434,8 @@ QCoro::Task<void> MailRouting::applyRecentReadings(QDateTime passTime)
     }
     QDateTime at = passTime;
     while (true) {
+        auto retrying = retryPending(at);
+        co_await std::move(retrying);
         const QDateTime since = at.addSecs(-kRecentSeconds);
         ReadingStore *store = &m_store;
         QFuture<QList<StoredReading>> loading =

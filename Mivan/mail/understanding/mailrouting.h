@@ -10,8 +10,10 @@
 // - A reading whose certainty is "no" or whose owner is "other" reaches no feature.
 // - A kind whose feature has no handler is skipped: its reading is in the store already and the
 //   re-apply gives it over once a handler registers. A handler that fails (an error or an
-//   exception) is logged and noted in `problems()`; routing goes on with the next reading, and
-//   the re-apply gives that reading again.
+//   exception) is logged and noted in `problems()`; routing goes on with the next reading, the
+//   hand-off is remembered (the store's mark "routing.retry") and tried again, with the mail
+//   loaded anew, at the start of each re-apply: at most `kMostRetries` times, while the mail is
+//   within the 60 days, at most `kMostPending` hand-offs remembered.
 // - The re-apply reads the store on a worker thread, runs one at a time (a call while one runs
 //   makes it go round once more), and takes at most the newest `kMostRecentReadings` readings.
 // - Handlers of one mail never overlap: each is awaited before the next reading is taken.
@@ -27,6 +29,7 @@
 #include <QMutex>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace mivel {
@@ -41,6 +44,29 @@ public:
     // How far back the re-apply reads, and how many readings it takes at most.
     static constexpr qint64 kRecentSeconds = 5'184'000;
     static constexpr int kMostRecentReadings = 20'000;
+    // Failed hand-offs: how often one is tried in all, and how many are remembered.
+    static constexpr int kMostRetries = 3;
+    static constexpr int kMostPending = 500;
+
+    // A hand-off that failed, waiting to be tried again: the mail (its key and header), the
+    // reading's position among the mail's stored readings, the feature, the tries so far.
+    struct PendingHandOff {
+        QString key;
+        int index = 0;
+        QString feature;
+        int tries = 0;
+        MailHeader header;
+        bool operator==(const PendingHandOff &) const = default;
+        static auto jsonFields()
+        {
+            return std::tuple{json::field("key", &PendingHandOff::key), json::field("index", &PendingHandOff::index),
+                              json::field("feature", &PendingHandOff::feature),
+                              json::field("tries", &PendingHandOff::tries),
+                              json::field("header", &PendingHandOff::header)};
+        }
+    };
+    // The whole mail behind a stored header (the lister's loadItem); nothing when it's gone.
+    using LoadMail = std::function<QCoro::Task<std::optional<MailItem>>(MailHeader)>;
 
     MailRouting(ReadingStore &store, SettingsStore &settings, SenderCheckSources senderCheck,
                 QObject *parent = nullptr);
@@ -51,6 +77,11 @@ public:
     // next reading pass.
     void registerHandler(ReadingFeature feature, std::shared_ptr<FeatureHandler> handler);
     void unregisterHandler(ReadingFeature feature);
+    // How a failed hand-off gets its mail again. Without one (or when the mail is gone) the
+    // retry hands over the stored header with the reading, without body or files.
+    void setMailLoader(LoadMail load);
+    // The failed hand-offs waiting to be tried again.
+    [[nodiscard]] QList<PendingHandOff> pendingHandOffs();
     [[nodiscard]] bool hasHandler(ReadingFeature feature) const;
 
     // Why the feature's last hand-off failed; empty once one succeeds.
@@ -82,14 +113,20 @@ Q_SIGNALS:
 private:
     [[nodiscard]] std::shared_ptr<FeatureHandler> handler(ReadingFeature feature) const;
     [[nodiscard]] bool isOn(ReadingFeature feature) const;
-    // Hands one mail copy to one feature; whether it changed anything.
-    QCoro::Task<bool> handTo(ReadingFeature feature, MailItem copy, bool old, QDateTime passTime);
+    enum class Handed { Unchanged, Changed, Failed };
+    // Hands one mail copy to one feature.
+    QCoro::Task<Handed> handTo(ReadingFeature feature, MailItem copy, bool old, QDateTime passTime);
+    void remember(const PendingHandOff &handOff);
+    void savePending(const QList<PendingHandOff> &pending);
+    // Tries the remembered hand-offs again; whether a feature changed.
+    QCoro::Task<bool> retryPending(QDateTime passTime);
     QCoro::Task<void> applyTo(ReadingFeature feature, QList<StoredReading> readings, QDateTime passTime);
     void noteResult(ReadingFeature feature, const QString &problem);
 
     ReadingStore &m_store;
     SettingsStore &m_settings;
     SenderCheckSources m_senderCheck;
+    LoadMail m_loadMail;
     mutable QMutex m_lock; // guards the fields below
     QHash<ReadingFeature, std::shared_ptr<FeatureHandler>> m_handlers;
     QHash<ReadingFeature, QString> m_problems;
@@ -97,6 +134,9 @@ private:
     bool m_applyAgain = false;
     QDateTime m_applyAgainAt;
 };
+
+// The mark of the failed hand-offs in the reading store.
+inline constexpr auto kRoutingRetryMark = "routing.retry";
 
 // The acted-on readings of mails received since `since`, oldest mail first, at most `limit`
 // (the newest kept). Reads the whole window: call it off the main thread.
