@@ -403,6 +403,28 @@ QList<StoredReading> storedReadingsSince(ReadingStore &store, const QDateTime &s
     return readings;
 }
 
+namespace {
+
+// The window's readings, read (and decoded) on a worker thread.
+QCoro::Task<QList<StoredReading>> loadWindow(ReadingStore *store, QDateTime since)
+{
+    auto holder = std::make_shared<QList<StoredReading>>();
+    QFuture<void> loading = QtConcurrent::run(
+        [store, since, holder] { *holder = storedReadingsSince(*store, since, MailRouting::kMostRecentReadings); });
+    co_await std::move(loading);
+    QList<StoredReading> readings = std::move(*holder);
+    co_return readings;
+}
+
+// Tens of thousands of readings are freed on a worker thread rather than the caller's.
+void releaseWindow(QList<StoredReading> readings)
+{
+    if (!readings.isEmpty())
+        (void)QtConcurrent::run([dropped = std::move(readings)] {});
+}
+
+} // namespace
+
 QCoro::Task<void> MailRouting::applyTo(ReadingFeature feature, QList<StoredReading> readings, QDateTime passTime)
 {
     const std::shared_ptr<FeatureHandler> target = handler(feature);
@@ -436,15 +458,13 @@ QCoro::Task<void> MailRouting::applyRecentReadings(QDateTime passTime)
     while (true) {
         auto retrying = retryPending(at);
         co_await std::move(retrying);
-        const QDateTime since = at.addSecs(-kRecentSeconds);
-        ReadingStore *store = &m_store;
-        QFuture<QList<StoredReading>> loading =
-            QtConcurrent::run([store, since] { return storedReadingsSince(*store, since, kMostRecentReadings); });
-        const QList<StoredReading> readings = co_await std::move(loading);
+        auto loading = loadWindow(&m_store, at.addSecs(-kRecentSeconds));
+        QList<StoredReading> readings = co_await std::move(loading);
         for (const ReadingFeature feature : readingFeatures()) {
             auto applying = applyTo(feature, readings, at);
             co_await std::move(applying);
         }
+        releaseWindow(std::move(readings));
         Q_EMIT featuresChanged();
         QMutexLocker locker(&m_lock);
         if (!m_applyAgain) {
@@ -470,13 +490,11 @@ QCoro::Task<void> MailRouting::handOverStored(ReadingFeature feature, QDateTime 
         }
         m_applying = true;
     }
-    const QDateTime since = passTime.addSecs(-kRecentSeconds);
-    ReadingStore *store = &m_store;
-    QFuture<QList<StoredReading>> loading =
-        QtConcurrent::run([store, since] { return storedReadingsSince(*store, since, kMostRecentReadings); });
-    const QList<StoredReading> readings = co_await std::move(loading);
+    auto loading = loadWindow(&m_store, passTime.addSecs(-kRecentSeconds));
+    QList<StoredReading> readings = co_await std::move(loading);
     auto applying = applyTo(feature, readings, passTime);
     co_await std::move(applying);
+    releaseWindow(std::move(readings));
     bool again = false;
     QDateTime at;
     {

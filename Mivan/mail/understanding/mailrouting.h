@@ -43,7 +43,7 @@ class MailRouting : public QObject, public ReadingRouter
 public:
     // How far back the re-apply reads, and how many readings it takes at most.
     static constexpr qint64 kRecentSeconds = 5'184'000;
-    static constexpr int kMostRecentReadings = 20'000;
+    static constexpr int kMostRecentReadings = 50'000;
     // Failed hand-offs: how often one is tried in all, and how many are remembered.
     static constexpr int kMostRetries = 3;
     static constexpr int kMostPending = 500;
