@@ -640,4 +640,27 @@ TEST_F(MailRoutingTest, AMailThatCanNoLongerBeLoadedIsHandedOverWithItsHeader)
     EXPECT_TRUE(routing->pendingHandOffs().isEmpty());
 }
 
+TEST_F(MailRoutingTest, PreparingChecksEachReadingAgainstItsMail)
+{
+    struct Case {
+        const char *body;
+        std::optional<double> amount;
+    };
+    const QList<Case> cases{
+        {"Your payment of 1,234.50 EUR was received.", 1234.5},
+        {"Your payment was received.", std::nullopt}, // an amount the mail doesn't show is dropped
+    };
+    for (const Case &c : cases) {
+        MailItem item = mail();
+        item.body = s(c.body);
+        MailSense::Reading payment = reading("payment");
+        payment.amount = 1234.5;
+        const MailSense::Reading parcel = reading("parcel", "Second finding");
+        const auto prepared = test::await(routing->prepareReadings({payment, parcel}, item, kNow));
+        ASSERT_EQ(prepared.size(), 2) << c.body;
+        EXPECT_EQ(prepared[0].amount, c.amount) << c.body;
+        EXPECT_EQ(prepared[1].summary, s("Second finding")); // same order
+    }
+}
+
 } // namespace
