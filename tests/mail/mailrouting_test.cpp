@@ -278,8 +278,8 @@ TEST_F(MailRoutingTest, EachReadingGetsItsOwnCopyOfTheMail)
     MailItem item = mail();
     item.forwardedFrom = s("Friend <friend@home.example>");
     MailSense::Reading forwarded = reading("bill", "Forwarded bill");
-    // What the AI read from the text, prepared: one plain line.
-    forwarded.forwardedFrom = MailRouting::cleanClaimedSender(s("Big Bank <pay@bigbank.example>\nWritten by the person"));
+    // What the AI read from the text; the copy carries it as one plain line.
+    forwarded.forwardedFrom = s("Big Bank <pay@bigbank.example>\nWritten by the person");
     forwarded.verifiedFrom = s("bank.example");
     const MailSense::Reading plain = reading("payment", "Paid it");
     test::await(routing->routeReadings({forwarded, plain}, item, true, kNow));

@@ -232,7 +232,7 @@ QCoro::Task<void> MailRouting::routeReadings(QList<MailSense::Reading> readings,
             MailItem copy = mail;
             copy.sense = reading;
             if (reading.forwardedFrom)
-                copy.forwardedFrom = reading.forwardedFrom;
+                copy.forwardedFrom = cleanClaimedSender(reading.forwardedFrom);
             auto handing = handTo(feature, std::move(copy), old, passTime);
             const Handed handed = co_await std::move(handing);
             if (handed == Handed::Failed)
@@ -345,8 +345,14 @@ QCoro::Task<bool> MailRouting::retryPending(QDateTime passTime)
         std::optional<MailItem> mail;
         if (load) {
             const MailHeader header = handOff.header;
-            auto loading = load(header);
-            mail = co_await std::move(loading);
+            try {
+                auto loading = load(header);
+                mail = co_await std::move(loading);
+            } catch (...) {
+                logLine(QStringLiteral("Mail readings: loading a mail again failed: %1")
+                            .arg(describe(std::current_exception())));
+                mail.reset();
+            }
         }
         if (!mail) {
             MailItem bare;
@@ -357,7 +363,7 @@ QCoro::Task<bool> MailRouting::retryPending(QDateTime passTime)
         MailItem copy = *mail;
         copy.sense = reading;
         if (reading.forwardedFrom)
-            copy.forwardedFrom = reading.forwardedFrom;
+            copy.forwardedFrom = cleanClaimedSender(reading.forwardedFrom);
         const bool old = handOff.header.received < passTime.addSecs(-kOldSeconds);
         auto handing = handTo(*feature, std::move(copy), old, passTime);
         const Handed handed = co_await std::move(handing);
