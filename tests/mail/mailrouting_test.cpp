@@ -663,4 +663,41 @@ TEST_F(MailRoutingTest, PreparingChecksEachReadingAgainstItsMail)
     }
 }
 
+TEST_F(MailRoutingTest, ARetryFollowsTheReadingNotItsPlace)
+{
+    registerAll();
+    auto bills = features[ReadingFeature::Bills];
+    bills->answer = Feature::Answer::Fails;
+    const MailItem item = mail(s("<gas@bank.example>"));
+    const QList<MailSense::Reading> readings{reading("bill", "Gas bill")};
+    storeRead(item, readings);
+    test::await(routing->routeReadings(readings, item, false, kNow));
+    bills->answer = Feature::Answer::Unchanged;
+    struct Case {
+        const char *name;
+        QList<MailSense::Reading> storedNow;
+        QList<QString> handed;
+    };
+    const QList<Case> cases{
+        // Stored in another order since: the same reading is found.
+        {"moved", {reading("ad", "Sale"), reading("bill", "Gas bill")}, {s("Gas bill")}},
+        // Read again since, with other readings (which were routed when stored): nothing.
+        {"read again", {reading("bill", "Electricity bill")}, {}},
+    };
+    for (const Case &c : cases) {
+        const QList<MailRouting::PendingHandOff> pending = routing->pendingHandOffs();
+        store->markRead(c.storedNow, item.header.messageKey(), kNow);
+        bills->taken.clear();
+        test::await(routing->applyRecentReadings(kNow));
+        QList<QString> handed;
+        for (const MailItem &copy : bills->taken)
+            handed.append(copy.sense->summary);
+        EXPECT_EQ(handed, c.handed) << c.name;
+        EXPECT_TRUE(routing->pendingHandOffs().isEmpty()) << c.name;
+        // The same failed hand-off again for the next case.
+        store->setMark(QLatin1String(kRoutingRetryMark), QString::fromUtf8(*json::encode(pending)));
+        store->markRead(readings, item.header.messageKey(), kNow);
+    }
+}
+
 } // namespace

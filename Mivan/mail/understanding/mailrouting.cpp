@@ -185,8 +185,14 @@ QCoro::Task<QList<MailSense::Reading>> MailRouting::prepareReadings(QList<MailSe
         reading.forwardedFrom = cleanClaimedSender(reading.forwardedFrom);
         if (needsSenderCheck(reading)) {
             const MailHeader header = mail.header;
-            auto checking = verifiedSenderDomain(header, m_senderCheck);
-            const std::optional<QString> verified = co_await std::move(checking);
+            std::optional<QString> verified;
+            try {
+                auto checking = verifiedSenderDomain(header, m_senderCheck);
+                verified = co_await std::move(checking);
+            } catch (...) {
+                logLine(QStringLiteral("Mail readings: the sender check failed: %1").arg(describe(std::current_exception())));
+                verified.reset();
+            }
             reading.verifiedFrom = verified;
         }
         prepared.append(std::move(reading));
@@ -236,7 +242,8 @@ QCoro::Task<void> MailRouting::routeReadings(QList<MailSense::Reading> readings,
             auto handing = handTo(feature, std::move(copy), old, passTime);
             const Handed handed = co_await std::move(handing);
             if (handed == Handed::Failed)
-                remember(PendingHandOff{key, int(index), featureName(feature), 1, mail.header});
+                remember(PendingHandOff{key, int(index), reading.kind, reading.summary, featureName(feature), 1,
+                                        mail.header});
             changed = handed == Handed::Changed || changed;
         }
     }
@@ -337,9 +344,19 @@ QCoro::Task<bool> MailRouting::retryPending(QDateTime passTime)
         const std::optional<QString> stored = m_store.findings(handOff.key);
         const auto findings = stored ? json::decode<QList<MailSense::Reading>>(stored->toUtf8())
                                      : json::Result<QList<MailSense::Reading>>(std::unexpected(QString()));
-        if (!findings || handOff.index < 0 || handOff.index >= findings->size())
+        if (!findings)
             continue;
-        const MailSense::Reading reading = findings->at(handOff.index);
+        // The reading at its place, else the same reading elsewhere in the list; none: the mail
+        // was read again since and its readings are new (routed when they were stored).
+        auto same = [&](const MailSense::Reading &r) { return r.kind == handOff.kind && r.summary == handOff.summary; };
+        qsizetype at = -1;
+        if (handOff.index >= 0 && handOff.index < findings->size() && same(findings->at(handOff.index)))
+            at = handOff.index;
+        else
+            at = std::find_if(findings->cbegin(), findings->cend(), same) - findings->cbegin();
+        if (at < 0 || at >= findings->size())
+            continue;
+        const MailSense::Reading reading = findings->at(at);
         if (!isActedOn(reading))
             continue;
         std::optional<MailItem> mail;

@@ -49,10 +49,13 @@ public:
     static constexpr int kMostPending = 500;
 
     // A hand-off that failed, waiting to be tried again: the mail (its key and header), the
-    // reading's position among the mail's stored readings, the feature, the tries so far.
+    // reading (its position among the mail's stored readings, its kind and summary), the
+    // feature, the tries so far.
     struct PendingHandOff {
         QString key;
         int index = 0;
+        QString kind;
+        QString summary;
         QString feature;
         int tries = 0;
         MailHeader header;
@@ -60,6 +63,8 @@ public:
         static auto jsonFields()
         {
             return std::tuple{json::field("key", &PendingHandOff::key), json::field("index", &PendingHandOff::index),
+                              json::field("kind", &PendingHandOff::kind),
+                              json::field("summary", &PendingHandOff::summary),
                               json::field("feature", &PendingHandOff::feature),
                               json::field("tries", &PendingHandOff::tries),
                               json::field("header", &PendingHandOff::header)};
