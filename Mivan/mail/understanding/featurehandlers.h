@@ -27,6 +27,15 @@
 // Features with no kind of their own take part in the re-apply only: expenses (the money
 // ledger) and looseEnds (switch "life.looseEnds").
 //
+// What the re-apply (`applyRecent`) asks of each, in the order it visits them: orders fill in
+// shops, merge duplicate orders and bring orders up to date from "parcel"/"order" readings;
+// bills merge duplicates and apply the readings; expenses record payments, receipts and
+// bookings (by reading id, so each once) and the orders' spending; trips empty their cache of
+// upcoming trips; loose ends collect the mail still waiting for an answer, or clear the list
+// when switched off. The others bring what they keep up to date from their kinds, or answer
+// false when what they keep can't be rebuilt from stored readings (attachments, boarding
+// passes): their failed hand-offs are tried again with the mail itself.
+//
 // Trust: a handler trusts a sender only through `trustedSenderDomain` (the domain the mail's
 // DKIM result vouches for, which is always the header's sender). `forwardedFrom` in the mail
 // copy is what the mail itself claims (the AI read it from the text): a handler may show it,
