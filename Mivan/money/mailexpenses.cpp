@@ -3,7 +3,11 @@
 #include "money/moneystore.h"
 #include "money/moneytext.h"
 
+#include <QFuture>
 #include <QHash>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 #include <QSet>
 
 #include <cmath>
@@ -296,3 +300,45 @@ QCoro::Task<int> categorizeOther(MoneyStore &ledger, std::function<bool()> enabl
 }
 
 } // namespace mivel::money
+
+namespace mivel {
+
+MailExpenses::MailExpenses(MoneyStore &ledger, std::function<QList<LedgerOrder>()> orders)
+    : m_ledger(ledger)
+    , m_orders(std::move(orders))
+{
+}
+
+QCoro::Task<HandOffResult> MailExpenses::takeFromMail(MailItem mail, bool old, QDateTime passTime)
+{
+    (void)mail;
+    (void)old;
+    (void)passTime;
+    co_return false;
+}
+
+QCoro::Task<HandOffResult> MailExpenses::applyRecent(QList<StoredReading> readings, QDateTime passTime, bool featureOn)
+{
+    (void)featureOn; // expenses are always on
+    const QDateTime since = passTime.addSecs(-5184000);
+    QList<MailReading> recent;
+    for (StoredReading &r : readings)
+        if (!r.reading.read.isValid() || r.reading.read >= since)
+            recent.append({r.id, std::move(r.reading)});
+    const QList<LedgerOrder> orders = m_orders ? m_orders() : QList<LedgerOrder>{};
+    MoneyStore *ledger = &m_ledger;
+    QFuture<int> adding = QtConcurrent::run([recent, orders, ledger] { return money::addFromMail(recent, orders, *ledger); });
+    const int added = co_await adding;
+    co_return added > 0;
+}
+
+QList<KnownPayment> MailExpenses::knownPayments(const MoneyStore &ledger)
+{
+    QList<KnownPayment> out;
+    for (const Expense &e : ledger.all())
+        if (e.amount < 0)
+            out << KnownPayment{e.id, e.merchant, e.amount, e.currency, e.date};
+    return out;
+}
+
+} // namespace mivel

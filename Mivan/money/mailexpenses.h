@@ -5,6 +5,8 @@
 // and again without doubling anything. Called by the mail passes on a background thread.
 
 #include "mail/mailsense.h"
+#include "mail/understanding/featurehandlers.h"
+#include "mail/understanding/readingprompt.h"
 #include "money/expense.h"
 
 #include <QCoro/QCoroTask>
@@ -35,6 +37,27 @@ struct LedgerOrder {
 
 // One reading with the id of the mail it came from.
 using MailReading = std::pair<QString, MailSense::Reading>;
+
+// The ledger's part in the mail routing (feature "expenses"): after each reading pass the
+// readings of the last 60 days and the stored orders become ledger records, off the calling
+// thread. A single mail's hand-off changes nothing by itself: its readings arrive with the
+// re-apply that follows the pass, by their stable ids.
+class MailExpenses final : public FeatureHandler
+{
+public:
+    // `orders`: the stored orders (none while the orders list doesn't exist).
+    explicit MailExpenses(MoneyStore &ledger, std::function<QList<LedgerOrder>()> orders = {});
+
+    QCoro::Task<HandOffResult> takeFromMail(MailItem mail, bool old, QDateTime passTime) override;
+    QCoro::Task<HandOffResult> applyRecent(QList<StoredReading> readings, QDateTime passTime, bool featureOn) override;
+
+    // The ledger's payments the mail reader offers the AI (it keeps those of the last 45 days).
+    [[nodiscard]] static QList<KnownPayment> knownPayments(const MoneyStore &ledger);
+
+private:
+    MoneyStore &m_ledger;
+    std::function<QList<LedgerOrder>()> m_orders;
+};
 
 namespace money {
 

@@ -223,6 +223,30 @@ TEST(MailExpenses, CategoriesOfUncategorisedSpendingFromTheAi)
     EXPECT_EQ(store.stored()[1].category, ExpenseCategory::Other);
 }
 
+TEST(MailExpenses, TheRoutingsReApplyFeedsTheLedgerOnce)
+{
+    MoneyStore store(std::nullopt);
+    LedgerOrder order{"Zalando SE", "A-1", 59.9, QString("EUR"), at(2024, 3, 3), std::nullopt, std::nullopt};
+    MailExpenses handler(store, [&] { return QList<LedgerOrder>{order}; });
+    const QDateTime pass = at(2024, 3, 20);
+    auto stale = reading("receipt", 9, "Old Shop", at(2023, 12, 1));
+    stale.read = at(2023, 12, 1); // read more than 60 days before the pass
+    const QList<StoredReading> readings{{"k1", reading("receipt", 12.5, "Bar Centrale", at(2024, 3, 10))},
+                                        {"k1#1", reading("payment", 30, "Hotel Roma", at(2024, 3, 11))},
+                                        {"k2", stale}};
+    MailItem mail;
+    mail.sense = readings[0].reading;
+    EXPECT_EQ(test::await(handler.takeFromMail(mail, false, pass)), false);
+    EXPECT_TRUE(store.isEmpty());
+    EXPECT_EQ(test::await(handler.applyRecent(readings, pass, true)), true);
+    EXPECT_EQ(refs(store), (QStringList{"mail:k1=-12.5", "mail:k1#1=-30", "order:zalando se|a-1=-59.9"}));
+    EXPECT_EQ(test::await(handler.applyRecent(readings, pass, true)), false);
+    EXPECT_EQ(store.stored().size(), 3);
+    const QList<KnownPayment> known = MailExpenses::knownPayments(store);
+    ASSERT_EQ(known.size(), 3);
+    EXPECT_EQ(known[0].merchant, "Hotel Roma"); // newest first
+}
+
 TEST(MailExpenses, PayeeKeys)
 {
     const struct {
