@@ -75,11 +75,15 @@ QJsonArray currencyLines(const QList<MoneySummary::CurrencyLine> &lines)
     return out;
 }
 
-// The text of a file as the import reads it; runs off the main thread.
-QString fileText(const QString &path, const QString &extension, std::shared_ptr<TextRecognizer> recognizer)
+// The text of a file as the import reads it; runs off the main thread. `locked`: a PDF that
+// needs a password.
+QString fileText(const QString &path, const QString &extension, std::shared_ptr<TextRecognizer> recognizer,
+                 bool *locked)
 {
     if (extension == QLatin1String("pdf")) {
         std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+        if (document && document->isLocked())
+            *locked = true;
         if (!document || document->isLocked())
             return {};
         QStringList pages;
@@ -161,13 +165,25 @@ public:
         const QDateTime now = QDateTime::currentDateTime();
         const MoneyLookups lookups = m_env.ledger->lookups();
         std::shared_ptr<TextRecognizer> recognizer = m_env.recognizer;
-        QFuture<std::pair<QString, QList<Expense>>> reading = QtConcurrent::run([=] {
-            const QString text = fileText(path, extension, recognizer);
-            QList<Expense> records = extension == QLatin1String("csv") ? money::parseCSV(text, path, lookups, now)
-                                                                       : money::parseStatementText(text, path, lookups, now);
-            return std::pair{text, records};
+        struct Read {
+            QString text;
+            QList<Expense> records;
+            bool locked = false;
+        };
+        QFuture<Read> reading = QtConcurrent::run([=] {
+            Read read;
+            read.text = fileText(path, extension, recognizer, &read.locked);
+            read.records = extension == QLatin1String("csv") ? money::parseCSV(read.text, path, lookups, now)
+                                                             : money::parseStatementText(read.text, path, lookups, now);
+            return read;
         });
-        const auto [text, parsed] = co_await reading;
+        const Read read = co_await reading;
+        if (read.locked)
+            co_return std::unexpected(ToolError{QStringLiteral(
+                "That PDF is locked with a password, so Mivel can't read it. An unlocked copy of the statement "
+                "(most banks offer one to download) can be imported.")});
+        const QString &text = read.text;
+        const QList<Expense> &parsed = read.records;
         QList<Expense> records = parsed;
         const QDateTime fileDate = info.birthTime().isValid() ? info.birthTime() : now;
 

@@ -330,6 +330,21 @@ TEST_F(MoneyToolsTest, PdfStatementKeepsItsColumnsOnOneLine)
         co_return std::nullopt;
     };
     makeTools();
+
+    // The same statement locked with a password by qpdf: refused in words, nothing sent anywhere.
+    if (!QStandardPaths::findExecutable("qpdf").isEmpty()) {
+        const QString locked = home() + "/Documents/locked.pdf";
+        QProcess q;
+        q.start("qpdf", {"--encrypt", "user-secret", "owner-secret", "256", "--", path, locked});
+        ASSERT_TRUE(q.waitForFinished(30000));
+        ASSERT_EQ(q.exitCode(), 0) << q.readAllStandardError().toStdString();
+        const Reply refused = call("import_statement", {{"path", "~/Documents/locked.pdf"}});
+        ASSERT_FALSE(refused.raw);
+        EXPECT_TRUE(refused.raw.error().message.startsWith("That PDF is locked with a password"));
+        EXPECT_EQ(calls, 0);
+        EXPECT_TRUE(ledger.isEmpty());
+    }
+
     const Reply r = call("import_statement", {{"path", "~/Documents/statement.pdf"}});
     ASSERT_TRUE(r.raw) << r.raw.error().message.toStdString();
     EXPECT_EQ(r.json()["read"].toInt(), 2) << r.raw->text.toStdString();
