@@ -104,16 +104,21 @@ int MoneyStore::merge(const QList<Expense> &incoming, QList<Expense> &stored, co
     QHash<qint64, QList<int>> liveByDay;
     std::vector<qint64> liveSeconds;
     std::vector<int> liveRank;
+    std::vector<double> liveAmount;
     const auto remember = [&](int i) {
         if (size_t(i) >= liveSeconds.size()) {
             liveSeconds.resize(size_t(i) + 1);
             liveRank.resize(size_t(i) + 1);
+            liveAmount.resize(size_t(i) + 1);
         }
-        liveSeconds[size_t(i)] = stored[i].date.toSecsSinceEpoch();
-        liveRank[size_t(i)] = stored[i].sourceRank();
+        const Expense &e = std::as_const(stored)[i];
+        liveSeconds[size_t(i)] = e.date.toSecsSinceEpoch();
+        liveRank[size_t(i)] = e.sourceRank();
+        liveAmount[size_t(i)] = e.amount;
     };
     liveSeconds.reserve(size_t(stored.size() + incoming.size()));
     liveRank.reserve(size_t(stored.size() + incoming.size()));
+    liveAmount.reserve(size_t(stored.size() + incoming.size()));
     for (int i = 0; i < stored.size(); ++i) {
         liveByDay[utcDay(stored[i].date)] << i;
         remember(i);
@@ -176,14 +181,17 @@ int MoneyStore::merge(const QList<Expense> &incoming, QList<Expense> &stored, co
             if (bucket == liveByDay.cend())
                 continue;
             for (int i : *bucket) {
-                const Expense &e = stored[i];
-                if ((e.amount < 0) != (n.amount < 0) || liveRank[size_t(i)] == nRank)
+                const double amount = liveAmount[size_t(i)];
+                if ((amount < 0) != (n.amount < 0) || liveRank[size_t(i)] == nRank)
                     continue;
-                const double eAbs = std::fabs(e.amount);
+                const double eAbs = std::fabs(amount);
                 if (std::fabs(eAbs - nAbs) > std::max(0.01, 0.01 * std::max(eAbs, nAbs)))
                     continue;
                 const qint64 distance = std::llabs(liveSeconds[size_t(i)] - nSeconds);
-                if (distance > kTwinSeconds || claimed.contains(e.id) || !sameCurrency(e.currency, n.currency))
+                if (distance > kTwinSeconds)
+                    continue;
+                const Expense &e = std::as_const(stored)[i];
+                if (claimed.contains(e.id) || !sameCurrency(e.currency, n.currency))
                     continue;
                 if (best >= 0 && (distance > bestDistance || (distance == bestDistance && i > best)))
                     continue;
