@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parserInternals.h>
@@ -17,6 +19,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -140,8 +143,22 @@ char16_t windows1252Control(char16_t u)
 struct TextOut {
     std::u16string text;
 
+    // A piece of a document read apart from what comes before it: until its first character that
+    // is neither a space nor a line break, the edits that depend on the text before it are noted in
+    // `leading` instead of made, and `replayOnto` makes them on the text before once it's known.
+    // After that character nothing looks back past it, so the rest of `text` stands on its own.
+    enum class Edit : char16_t { Space, DropBlanks, Breaks1, Breaks2, Push };
+    bool detached = false;
+    std::vector<std::pair<Edit, char16_t>> leading;
+
+    bool noting() const { return detached && text.empty(); }
+
     void dropTrailingBlanks()
     {
+        if (noting()) {
+            leading.emplace_back(Edit::DropBlanks, 0);
+            return;
+        }
         std::size_t end = text.size();
         while (end > 0 && text[end - 1] == u' ')
             --end;
@@ -149,14 +166,30 @@ struct TextOut {
     }
     void addSpace()
     {
+        if (noting()) {
+            leading.emplace_back(Edit::Space, 0);
+            return;
+        }
         if (!text.empty()) {
             const char16_t last = text.back();
             if (last != u' ' && last != u'\n')
                 text.push_back(u' ');
         }
     }
+    void push(char16_t u)
+    {
+        if (noting() && (u == u' ' || u == u'\n')) {
+            leading.emplace_back(Edit::Push, u);
+            return;
+        }
+        text.push_back(u);
+    }
     void endWithLineBreaks(int n)
     {
+        if (noting()) {
+            leading.emplace_back(n == 1 ? Edit::Breaks1 : Edit::Breaks2, 0);
+            return;
+        }
         dropTrailingBlanks();
         if (text.empty())
             return;
@@ -166,15 +199,36 @@ struct TextOut {
         for (; have < n; ++have)
             text.push_back(u'\n');
     }
+    // Appends a piece read apart (see `detached`) as if its events had come here.
+    void replayOnto(TextOut &before) const
+    {
+        for (const auto &[edit, unit] : leading) {
+            switch (edit) {
+            case Edit::Space: before.addSpace(); break;
+            case Edit::DropBlanks: before.dropTrailingBlanks(); break;
+            case Edit::Breaks1: before.endWithLineBreaks(1); break;
+            case Edit::Breaks2: before.endWithLineBreaks(2); break;
+            case Edit::Push: before.push(unit); break;
+            }
+        }
+        if (!text.empty()) {
+            if (before.noting()) // the first character of `text` ends the noting
+                before.text = text;
+            else
+                before.text += text;
+        }
+    }
     void act(Role role, bool opening)
     {
         switch (role) {
-        case Role::Break: dropTrailingBlanks(); text.push_back(u'\n'); break;
+        case Role::Break: dropTrailingBlanks(); push(u'\n'); break;
         case Role::Paragraph: endWithLineBreaks(2); break;
         case Role::Item:
             endWithLineBreaks(1);
-            if (opening)
-                text += u"\u2022 ";
+            if (opening) {
+                push(u'\u2022');
+                push(u' ');
+            }
             break;
         case Role::Cell: addSpace(); break;
         case Role::Block: endWithLineBreaks(1); break;
@@ -186,9 +240,9 @@ struct TextOut {
         if (u == u'\t' || u == u'\n' || u == u'\f' || u == u'\r' || u == u' ' || u == 0xA0)
             addSpace();
         else if (u >= 0x80 && u <= 0x9F)
-            text.push_back(windows1252Control(u));
+            push(windows1252Control(u));
         else
-            text.push_back(u);
+            push(u);
     }
     // `bytes` is UTF-8 as the parser hands it over (always well formed).
     void appendText(const unsigned char *bytes, int length)
@@ -222,8 +276,8 @@ struct TextOut {
                 c = (c << 6) | (bytes[i + k] & 0x3F);
             i += extra + 1;
             if (c > 0xFFFF) {
-                text.push_back(QChar::highSurrogate(c));
-                text.push_back(QChar::lowSurrogate(c));
+                push(QChar::highSurrogate(c));
+                push(QChar::lowSurrogate(c));
             } else {
                 appendUnit(char16_t(c));
             }
@@ -235,6 +289,13 @@ struct TextOut {
 // bounded as libxml2 bounds the trees it builds: an element `maximumDepth` levels down ends the reading
 // (what came before stays, and the open elements are closed), and text inside the deepest level allowed
 // is left out. Everything inside a skipped element is left out.
+//
+// A document may be read in pieces (see `htmlToText`): a piece that isn't the last ends with the
+// made-up element `kSplitElement`, and reaching it tells whether the piece ended where only html and
+// body were open, nothing skipped and the reading not stopped: the state a new reading is in once
+// the next piece's first element has made its implied html and body.
+constexpr char kSplitElement[] = "mivel-piece-end";
+
 struct Walker {
     static constexpr qsizetype maximumDepth = 256;
     htmlParserCtxtPtr parser = nullptr;
@@ -242,15 +303,35 @@ struct Walker {
     std::vector<Role> open; // roles of the elements open now
     qsizetype skippedFrom = -1; // index in `open` of the outermost skipped element, or -1
     bool stopped = false;
+    bool endsAtSplit = false; // this piece ends with kSplitElement
+    bool reachedSplit = false; // it reached it in the state told above
+    bool depthStopped = false; // the reading stopped at an element nested too deep
+
+    bool atCleanSplit() const
+    {
+        if (stopped || skippedFrom >= 0 || open.size() != 2 || !parser || parser->nameNr != 3)
+            return false;
+        return xmlStrEqual(parser->nameTab[0], BAD_CAST "html") && xmlStrEqual(parser->nameTab[1], BAD_CAST "body");
+    }
 
     static void start(void *context, const xmlChar *name, const xmlChar **)
     {
         auto *self = static_cast<Walker *>(context);
         if (self->stopped)
             return;
+        // The split element counts only as the last thing of the piece: the document itself may hold
+        // an element of that name.
+        if (self->endsAtSplit && xmlStrEqual(name, BAD_CAST kSplitElement) && self->parser->input
+            && self->parser->input->end - self->parser->input->cur <= 1) { // at its ">", or past it
+            self->reachedSplit = self->atCleanSplit();
+            self->stopped = true;
+            xmlStopParser(self->parser);
+            return;
+        }
         const qsizetype level = qsizetype(self->open.size());
         if (level > maximumDepth) {
             self->stopped = true;
+            self->depthStopped = true;
             xmlStopParser(self->parser);
             return;
         }
@@ -465,19 +546,17 @@ QString tidyPlainText(const QString &text, bool collapse)
     return toQString(tidied(begin, begin + text.size(), collapse));
 }
 
-QString htmlToText(const QString &html)
+namespace {
+
+// Reads `size` bytes of UTF-8 HTML into `walker` with libxml2's HTML parser; false when the parser
+// can't be set up.
+bool readHtml(Walker &walker, const char *data, int size)
 {
-    if (std::all_of(html.cbegin(), html.cend(), [](QChar c) { return c.isSpace(); }))
-        return {};
-    QByteArray bytes = html.toUtf8();
-    lowerUnknownReferences(bytes);
-    const int size = int(std::min<qsizetype>(bytes.size(), INT_MAX));
-    std::unique_ptr<htmlParserCtxt, void (*)(htmlParserCtxtPtr)> context(
-        htmlCreateMemoryParserCtxt(bytes.constData(), size), htmlFreeParserCtxt);
+    std::unique_ptr<htmlParserCtxt, void (*)(htmlParserCtxtPtr)> context(htmlCreateMemoryParserCtxt(data, size),
+                                                                          htmlFreeParserCtxt);
     if (!context || !context->sax)
-        return tidyPlainText(html, true);
+        return false;
     // Only the events text is made of; no document tree is built.
-    Walker walker;
     walker.parser = context.get();
     std::memset(context->sax, 0, sizeof(htmlSAXHandler));
     context->sax->initialized = 1;
@@ -495,15 +574,159 @@ QString htmlToText(const QString &html)
             xmlFree(const_cast<xmlChar *>(context->input->encoding));
         context->input->encoding = xmlStrdup(reinterpret_cast<const xmlChar *>("UTF-8"));
     }
-    walker.out.text.reserve(bytes.size() / 4);
+    walker.out.text.reserve(std::size_t(size) / 4);
     htmlParseDocument(context.get());
-    walker.finish();
+    walker.parser = nullptr;
     if (context->myDoc) {
         xmlFreeDoc(context->myDoc);
         context->myDoc = nullptr;
     }
-    const char16_t *text = walker.out.text.data();
-    return toQString(tidied(text, text + walker.out.text.size(), true));
+    return true;
+}
+
+// Documents from this size on are read in pieces on several threads.
+constexpr qsizetype kPieceFrom = 512 * 1024;
+constexpr qsizetype kSmallestPiece = 256 * 1024;
+constexpr qsizetype kFarthestSplitSearch = 64 * 1024;
+
+bool asciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Where a piece may start: at the start tag of a block right after the end of another block (so no
+// text runs across, and the place is likely to have only html and body open), e.g. "</table><p>".
+// Elements the parser treats specially at the top of a document are never split at. Whether the
+// place really has only html and body open is checked by the reading of the piece before.
+bool splittableAt(const QByteArray &bytes, qsizetype at)
+{
+    if (at <= 0 || at + 2 >= bytes.size() || bytes[at - 1] != '>' || bytes[at] != '<' || !asciiLetter(bytes[at + 1]))
+        return false;
+    auto nameAt = [&](qsizetype from) {
+        qsizetype end = from;
+        while (end < bytes.size() && end - from <= 12
+               && (asciiLetter(bytes[end]) || (bytes[end] >= '0' && bytes[end] <= '9')))
+            ++end;
+        return std::pair{from, end};
+    };
+    static const QSet<QByteArray> blocks{"table", "p", "div", "ul", "ol", "dl", "center", "h1", "h2", "h3", "h4",
+                                         "h5", "h6", "blockquote", "section", "article", "header", "footer", "main",
+                                         "nav", "aside", "pre", "form", "hr", "address", "figure", "fieldset"};
+    const auto [from, end] = nameAt(at + 1);
+    if (end >= bytes.size() || !(bytes[end] == '>' || bytes[end] == ' ' || bytes[end] == '\t' || bytes[end] == '\n'
+                                 || bytes[end] == '\r' || bytes[end] == '\f'))
+        return false;
+    if (!blocks.contains(bytes.mid(from, end - from).toLower()))
+        return false;
+    // What comes before: the end tag of a block ("</table>"), or the end of a comment.
+    if (at >= 3 && bytes[at - 2] == '-' && bytes[at - 3] == '-')
+        return true;
+    qsizetype open = at - 2;
+    while (open >= 0 && at - open < 16 && bytes[open] != '<')
+        --open;
+    if (open < 0 || bytes[open] != '<' || open + 1 >= at || bytes[open + 1] != '/')
+        return false;
+    const auto [closeFrom, closeEnd] = nameAt(open + 2);
+    return closeEnd == at - 1 && blocks.contains(bytes.mid(closeFrom, closeEnd - closeFrom).toLower());
+}
+
+// The offsets where the pieces start (the first is 0).
+std::vector<qsizetype> pieceStarts(const QByteArray &bytes)
+{
+    std::vector<qsizetype> starts{0};
+    if (bytes.size() < kPieceFrom)
+        return starts;
+    const qsizetype threads = std::clamp<qsizetype>(QThread::idealThreadCount(), 1, 8);
+    const qsizetype pieces = std::min<qsizetype>(threads, bytes.size() / kSmallestPiece);
+    for (qsizetype k = 1; k < pieces; ++k) {
+        const qsizetype from = std::max(bytes.size() * k / pieces, starts.back() + kSmallestPiece / 2);
+        const qsizetype to = std::min(from + kFarthestSplitSearch, bytes.size() - 1);
+        for (qsizetype at = from; at < to; ++at) {
+            at = bytes.indexOf('<', at);
+            if (at < 0 || at >= to)
+                break;
+            if (splittableAt(bytes, at)) {
+                starts.push_back(at);
+                break;
+            }
+        }
+    }
+    return starts;
+}
+
+struct Piece {
+    Walker walker;
+    bool read = false;
+};
+
+// Reads bytes [from, to) as one piece; `to` short of the end gets the split element after it.
+void readPiece(Piece &piece, const QByteArray &bytes, qsizetype from, qsizetype to)
+{
+    piece.walker.out.detached = from > 0;
+    if (to >= bytes.size()) {
+        piece.read = readHtml(piece.walker, bytes.constData() + from, int(to - from));
+        return;
+    }
+    QByteArray part;
+    part.reserve(to - from + 32);
+    part.append(bytes.constData() + from, to - from);
+    part.append("<").append(kSplitElement).append(">");
+    piece.walker.endsAtSplit = true;
+    piece.read = readHtml(piece.walker, part.constData(), int(part.size()));
+}
+
+} // namespace
+
+QString htmlToText(const QString &html)
+{
+    if (std::all_of(html.cbegin(), html.cend(), [](QChar c) { return c.isSpace(); }))
+        return {};
+    static const bool initialised = [] {
+        xmlInitParser(); // before threads use the parser
+        return true;
+    }();
+    Q_UNUSED(initialised);
+    QByteArray bytes = html.toUtf8();
+    lowerUnknownReferences(bytes);
+    if (bytes.size() > INT_MAX)
+        bytes.truncate(INT_MAX);
+    // A long document is read in pieces at once. A piece after the first is read as a document of
+    // its own, which is the same reading only when the piece before ended with just html and body
+    // open; the piece before checks that at its end. Where it doesn't hold, the rest is read in one.
+    const std::vector<qsizetype> starts = pieceStarts(bytes);
+    std::vector<Piece> pieces(starts.size());
+    auto ending = [&](std::size_t k) { return k + 1 < starts.size() ? starts[k + 1] : bytes.size(); };
+    if (pieces.size() == 1) {
+        readPiece(pieces[0], bytes, 0, bytes.size());
+    } else {
+        std::vector<std::size_t> order(pieces.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        QtConcurrent::blockingMap(order, [&](std::size_t k) { readPiece(pieces[k], bytes, starts[k], ending(k)); });
+    }
+    TextOut out;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        Piece *piece = &pieces[k];
+        Piece rest;
+        bool ends = k + 1 == pieces.size() || piece->walker.depthStopped;
+        if (!ends && !piece->walker.reachedSplit) {
+            // Read the rest in one from where this piece started, which is known to be sound.
+            readPiece(rest, bytes, starts[k], bytes.size());
+            piece = &rest;
+            ends = true;
+        }
+        if (!piece->read)
+            return tidyPlainText(html, true);
+        if (ends)
+            piece->walker.finish(); // the elements left open are closed
+        if (k == 0)
+            out = std::move(piece->walker.out);
+        else
+            piece->walker.out.replayOnto(out);
+        if (ends)
+            break;
+    }
+    const char16_t *text = out.text.data();
+    return toQString(tidied(text, text + out.text.size(), true));
 }
 
 QByteArray decodeQEncoding(const QString &text)
