@@ -512,3 +512,58 @@ TEST_F(ReadingStoreTest, RequeueOfSomeKindsTakesOnlyReadingsThatDecodeAndMailSti
     EXPECT_EQ(store.requeue({QStringLiteral("bill")}, [](const MailSense::Reading &r) { return r.kind != "bill"; }), 0);
     EXPECT_EQ(store.requeue({}, [](const MailSense::Reading &) { return true; }), 0);
 }
+
+#include "mail/understanding/findingsjson.h"
+
+// Findings read in one pass over each reading's keys give what the record codec gives: the same
+// readings, and nothing where it fails.
+TEST(FindingsJson, OnePassGivesTheRecordCodecsReadings)
+{
+    MailSense::Reading full = reading(QStringLiteral("trip"), QStringLiteral("Flight to Lisbon"));
+    full.language = QStringLiteral("en");
+    full.amount = 412.5;
+    full.currency = QStringLiteral("EUR");
+    full.items = QStringList{QStringLiteral("seat"), QStringLiteral("bag")};
+    full.autopay = false;
+    full.count = 3;
+    full.legs = QList<MailSense::Leg>{{QStringLiteral("flight"), QStringLiteral("TP 1"), std::nullopt, QStringLiteral("Berlin"),
+                                       QStringLiteral("BER"), QStringLiteral("Lisbon"), QStringLiteral("LIS"),
+                                       QStringLiteral("2026-05-01T09:00"), std::nullopt, QStringLiteral("ABC123"), std::nullopt}};
+    full.stay = MailSense::Stay{QStringLiteral("Hotel"), QStringLiteral("Lisbon"), QStringLiteral("2026-05-01"),
+                                QStringLiteral("2026-05-04")};
+    full.at = kNow.addDays(-2);
+    full.tags = QStringList{};
+    const QByteArray encoded = *json::encode(QList<MailSense::Reading>{full, reading(QStringLiteral("bill"))});
+    const QList<QByteArray> texts = {
+        encoded,
+        "[]",
+        R"([{"kind":"parcel","summary":"s","read":1780000000,"unknown":{"deep":[1,2]},"tracking":null}])",
+        R"([{"kind":"parcel","summary":"s","read":1780000000.25,"carrier":"UPS","carrier2":"x"}])",
+        R"([{"kind":"a","summary":"s","read":1,"kind":"b"}])",                   // a key twice
+        R"([{"summary":"s","read":1}])",                                        // no kind
+        R"([{"kind":null,"summary":"s","read":1}])",                            // kind null
+        R"([{"kind":"a","summary":"s"}])",                                      // no read time
+        R"([{"kind":"a","summary":"s","read":"yesterday"}])",
+        R"([{"kind":"a","summary":"s","read":1,"amount":"12"}])",               // wrong types
+        R"([{"kind":"a","summary":"s","read":1,"autopay":"yes"}])",
+        R"([{"kind":"a","summary":"s","read":1,"count":2.5}])",
+        R"([{"kind":"a","summary":"s","read":1,"count":1e300}])",
+        R"([{"kind":"a","summary":"s","read":1,"items":["x",1]}])",
+        R"([{"kind":"a","summary":"s","read":1,"legs":[{"mode":"train"}]}])",    // a leg without departure
+        R"([{"kind":"a","summary":"s","read":1,"legs":[{"mode":"train","departs":"2026-01-01T08:00","seat":null}]}])",
+        R"([{"kind":"a","summary":"s","read":1,"stay":[]}])",
+        R"([{"kind":"a","summary":"s","read":1},{"kind":"b","summary":"s","read":1,"paid":0}])", // the second fails
+        R"([{"kind":"a","summary":"s","read":1},"text"])",
+        R"({"kind":"a","summary":"s","read":1})",                               // not a list
+        R"("text")", "", "[", "null", "[null]", "[[]]",
+        R"([{"kind":"caf\u00e9 \ud83d\ude00","summary":"\"quoted\"","read":-1}])",
+    };
+    for (const QByteArray &text : texts) {
+        const auto want = json::decode<QList<MailSense::Reading>>(text);
+        const auto got = findings::decodeFindings(text);
+        ASSERT_EQ(got.has_value(), want.has_value()) << text.constData();
+        if (want)
+            EXPECT_EQ(*got, *want) << text.constData();
+    }
+    EXPECT_EQ(findings::decodeFindings(encoded).value_or(QList<MailSense::Reading>{}).value(0), full);
+}

@@ -1,5 +1,7 @@
 #include "mail/understanding/readingstore.h"
 
+#include "mail/understanding/findingsjson.h"
+
 #include "app/environment.h"
 #include "app/settingsstore.h"
 
@@ -386,7 +388,7 @@ std::vector<std::optional<QList<MailSense::Reading>>> ReadingStore::decodeRows(c
         runs.push_back(from);
     auto decodeRun = [&](std::size_t from) {
         for (std::size_t r = from; r < std::min(from + kRun, rows.size()); ++r) {
-            auto findings = json::decode<QList<MailSense::Reading>>(rows[r].findings);
+            auto findings = findings::decodeFindings(rows[r].findings);
             if (findings)
                 decoded[r] = std::move(*findings);
         }
@@ -559,31 +561,23 @@ int ReadingStore::requeueWhere(const QSet<QString> *kinds, const std::function<b
     }
     if (keys.isEmpty())
         return 0;
-    // All in one transaction: one write to the disk, not one per mail. A mail whose state changed
-    // since it was read above (given up, or already put back) is left as it is.
+    // One statement over all the keys: one write to the disk, not one per mail. A mail whose state
+    // changed since it was read above (given up, or already put back) is left as it is.
+    QJsonArray keyList;
+    for (const QString &key : keys)
+        keyList.append(key);
+    const QString keysText = QString::fromUtf8(QJsonDocument(keyList).toJson(QJsonDocument::Compact));
     QMutexLocker locker(&m_lock);
     if (!ensureOpen())
         return 0;
-    auto transaction = SqliteTransaction::begin(m_db);
-    if (!transaction) {
-        fail(QStringLiteral("requeue"), transaction.error());
+    const auto ran = m_db.run(QStringLiteral("UPDATE mail SET state = 0, tries = 0 WHERE state = 1 AND key IN "
+                                             "(SELECT value FROM json_each(?))"),
+                              {keysText});
+    if (!ran) {
+        fail(QStringLiteral("requeue"), ran.error());
         return 0;
     }
-    int putBack = 0;
-    for (const QString &key : keys) {
-        if (const auto ran = m_db.run(QStringLiteral("UPDATE mail SET state = 0, tries = 0 WHERE key = ? AND state = 1"),
-                                      {key});
-            !ran) {
-            fail(QStringLiteral("requeue"), ran.error());
-            return 0; // rolled back
-        }
-        putBack += int(m_db.changes());
-    }
-    if (const auto committed = transaction->commit(); !committed) {
-        fail(QStringLiteral("requeue"), committed.error());
-        return 0;
-    }
-    return putBack;
+    return int(m_db.changes());
 }
 
 int ReadingStore::retireWaitingBefore(const QDateTime &before)
