@@ -290,11 +290,14 @@ struct TextOut {
 // (what came before stays, and the open elements are closed), and text inside the deepest level allowed
 // is left out. Everything inside a skipped element is left out.
 //
-// A document may be read in pieces (see `htmlToText`): a piece that isn't the last ends with the
-// made-up element `kSplitElement`, and reaching it tells whether the piece ended where only html and
-// body were open, nothing skipped and the reading not stopped: the state a new reading is in once
-// the next piece's first element has made its implied html and body.
+// A document may be read in pieces (see `htmlToText`). A piece that isn't the last ends with the
+// made-up element `kSplitElement`; on reaching it the walker notes the names of the elements open
+// there. A piece that doesn't start at the top is read after a made-up start: the start tags of the
+// elements guessed to be open where it starts, then the comment `kStartComment`. Until that comment
+// the walker notes the elements but makes no text, and at the comment it checks that the parser has
+// exactly the guessed elements open.
 constexpr char kSplitElement[] = "mivel-piece-end";
+constexpr char kStartComment[] = "mivel-piece-start";
 
 struct Walker {
     static constexpr qsizetype maximumDepth = 256;
@@ -303,15 +306,20 @@ struct Walker {
     std::vector<Role> open; // roles of the elements open now
     qsizetype skippedFrom = -1; // index in `open` of the outermost skipped element, or -1
     bool stopped = false;
-    bool endsAtSplit = false; // this piece ends with kSplitElement
-    bool reachedSplit = false; // it reached it in the state told above
     bool depthStopped = false; // the reading stopped at an element nested too deep
+    bool endsAtSplit = false; // this piece ends with kSplitElement
+    bool reachedSplit = false; // it got there, with `openAtSplit` open
+    QByteArrayList openAtSplit;
+    const QByteArrayList *startingOpen = nullptr; // the elements guessed open at the start, when made up
+    bool priming = false; // reading the made-up start
+    bool primed = true; // the made-up start gave the parser `startingOpen`
 
-    bool atCleanSplit() const
+    QByteArrayList parserOpen(int count) const
     {
-        if (stopped || skippedFrom >= 0 || open.size() != 2 || !parser || parser->nameNr != 3)
-            return false;
-        return xmlStrEqual(parser->nameTab[0], BAD_CAST "html") && xmlStrEqual(parser->nameTab[1], BAD_CAST "body");
+        QByteArrayList names;
+        for (int i = 0; i < count; ++i)
+            names.append(QByteArray(reinterpret_cast<const char *>(parser->nameTab[i])));
+        return names;
     }
 
     static void start(void *context, const xmlChar *name, const xmlChar **)
@@ -321,9 +329,11 @@ struct Walker {
             return;
         // The split element counts only as the last thing of the piece: the document itself may hold
         // an element of that name.
-        if (self->endsAtSplit && xmlStrEqual(name, BAD_CAST kSplitElement) && self->parser->input
+        if (self->endsAtSplit && !self->priming && xmlStrEqual(name, BAD_CAST kSplitElement) && self->parser->input
             && self->parser->input->end - self->parser->input->cur <= 1) { // at its ">", or past it
-            self->reachedSplit = self->atCleanSplit();
+            self->reachedSplit = self->parser->nameNr >= 1;
+            if (self->reachedSplit)
+                self->openAtSplit = self->parserOpen(self->parser->nameNr - 1);
             self->stopped = true;
             xmlStopParser(self->parser);
             return;
@@ -345,13 +355,35 @@ struct Walker {
             self->skippedFrom = level;
             return;
         }
-        self->out.act(role, true);
+        if (!self->priming)
+            self->out.act(role, true);
     }
     static void end(void *context, const xmlChar *)
     {
         auto *self = static_cast<Walker *>(context);
-        if (!self->stopped)
-            self->close();
+        if (self->stopped)
+            return;
+        if (self->priming) { // the made-up start closed an element: it didn't give what was guessed
+            self->primed = false;
+            self->stopped = true;
+            xmlStopParser(self->parser);
+            return;
+        }
+        self->close();
+    }
+    static void comment(void *context, const xmlChar *text)
+    {
+        auto *self = static_cast<Walker *>(context);
+        if (self->stopped || !self->priming || !xmlStrEqual(text, BAD_CAST kStartComment))
+            return;
+        self->priming = false;
+        const int count = self->parser->nameNr;
+        self->primed = self->startingOpen && count == self->startingOpen->size() && qsizetype(self->open.size()) == count
+                       && self->parserOpen(count) == *self->startingOpen;
+        if (!self->primed) {
+            self->stopped = true;
+            xmlStopParser(self->parser);
+        }
     }
     static void characters(void *context, const xmlChar *text, int length)
     {
@@ -360,6 +392,12 @@ struct Walker {
         if (self->stopped || self->open.empty() || self->skippedFrom >= 0
             || qsizetype(self->open.size()) > maximumDepth)
             return;
+        if (self->priming) { // the made-up start has no text
+            self->primed = false;
+            self->stopped = true;
+            xmlStopParser(self->parser);
+            return;
+        }
         self->out.appendText(text, length);
     }
     void close()
@@ -564,6 +602,7 @@ bool readHtml(Walker &walker, const char *data, int size)
     context->sax->endElement = &Walker::end;
     context->sax->characters = &Walker::characters;
     context->sax->cdataBlock = &Walker::characters;
+    context->sax->comment = &Walker::comment;
     context->userData = &walker;
     htmlCtxtUseOptions(context.get(), HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING
                                           | HTML_PARSE_NONET | HTML_PARSE_COMPACT);
@@ -588,6 +627,7 @@ bool readHtml(Walker &walker, const char *data, int size)
 constexpr qsizetype kPieceFrom = 512 * 1024;
 constexpr qsizetype kSmallestPiece = 256 * 1024;
 constexpr qsizetype kFarthestSplitSearch = 64 * 1024;
+constexpr qsizetype kHeadPiece = 32 * 1024;
 
 bool asciiLetter(char c)
 {
@@ -636,10 +676,7 @@ std::vector<qsizetype> pieceStarts(const QByteArray &bytes)
     std::vector<qsizetype> starts{0};
     if (bytes.size() < kPieceFrom)
         return starts;
-    const qsizetype threads = std::clamp<qsizetype>(QThread::idealThreadCount(), 1, 8);
-    const qsizetype pieces = std::min<qsizetype>(threads, bytes.size() / kSmallestPiece);
-    for (qsizetype k = 1; k < pieces; ++k) {
-        const qsizetype from = std::max(bytes.size() * k / pieces, starts.back() + kSmallestPiece / 2);
+    auto splitFrom = [&](qsizetype from) {
         const qsizetype to = std::min(from + kFarthestSplitSearch, bytes.size() - 1);
         for (qsizetype at = from; at < to; ++at) {
             at = bytes.indexOf('<', at);
@@ -650,7 +687,13 @@ std::vector<qsizetype> pieceStarts(const QByteArray &bytes)
                 break;
             }
         }
-    }
+    };
+    // A short first piece, read before the others to learn what is open where they start.
+    splitFrom(kHeadPiece);
+    const qsizetype threads = std::clamp<qsizetype>(QThread::idealThreadCount(), 1, 8);
+    const qsizetype pieces = std::min<qsizetype>(threads, bytes.size() / kSmallestPiece);
+    for (qsizetype k = 1; k < pieces; ++k)
+        splitFrom(std::max(bytes.size() * k / pieces, starts.back() + kSmallestPiece / 2));
     return starts;
 }
 
@@ -659,20 +702,46 @@ struct Piece {
     bool read = false;
 };
 
-// Reads bytes [from, to) as one piece; `to` short of the end gets the split element after it.
-void readPiece(Piece &piece, const QByteArray &bytes, qsizetype from, qsizetype to)
+const QByteArrayList &topOfBody()
 {
-    piece.walker.out.detached = from > 0;
-    if (to >= bytes.size()) {
-        piece.read = readHtml(piece.walker, bytes.constData() + from, int(to - from));
+    static const QByteArrayList names{"html", "body"};
+    return names;
+}
+
+// Reads bytes [from, to) as one piece; `to` short of the end gets the split element after it. A
+// piece after the first starts with `startingOpen` open: html and body alone are made by its first
+// element (a block, see `splittableAt`); more are made up by a start of their start tags.
+void readPiece(Piece &piece, const QByteArray &bytes, qsizetype from, qsizetype to, const QByteArrayList &startingOpen)
+{
+    Walker &walker = piece.walker;
+    walker.out.detached = from > 0;
+    QByteArray part;
+    if (from > 0 && startingOpen != topOfBody()) {
+        if (startingOpen.size() < 3 || startingOpen.mid(0, 2) != topOfBody()) {
+            walker.primed = false;
+            return;
+        }
+        for (qsizetype i = 2; i < startingOpen.size(); ++i)
+            part.append('<').append(startingOpen[i]).append('>');
+        part.append("<!--").append(kStartComment).append("-->");
+        walker.startingOpen = &startingOpen;
+        walker.priming = true;
+        walker.primed = false;
+    }
+    const bool last = to >= bytes.size();
+    if (part.isEmpty() && last) {
+        piece.read = readHtml(walker, bytes.constData() + from, int(to - from));
         return;
     }
-    QByteArray part;
-    part.reserve(to - from + 32);
+    part.reserve(part.size() + (to - from) + 32);
     part.append(bytes.constData() + from, to - from);
-    part.append("<").append(kSplitElement).append(">");
-    piece.walker.endsAtSplit = true;
-    piece.read = readHtml(piece.walker, part.constData(), int(part.size()));
+    if (!last) {
+        part.append("<").append(kSplitElement).append(">");
+        walker.endsAtSplit = true;
+    }
+    piece.read = readHtml(walker, part.constData(), int(part.size()));
+    if (walker.priming) // the made-up start was never done with
+        walker.primed = false;
 }
 
 } // namespace
@@ -690,40 +759,84 @@ QString htmlToText(const QString &html)
     lowerUnknownReferences(bytes);
     if (bytes.size() > INT_MAX)
         bytes.truncate(INT_MAX);
-    // A long document is read in pieces at once. A piece after the first is read as a document of
-    // its own, which is the same reading only when the piece before ended with just html and body
-    // open; the piece before checks that at its end. Where it doesn't hold, the rest is read in one.
+    // A long document is read in pieces at once, each as a document of its own. That is the same
+    // reading only when a piece starts with the elements open that the reading before it left open
+    // there. The first piece, short, starts at the top and is read alone; each later one starts with
+    // a guess of the elements open: what the last piece known to be right left open (a layout's
+    // wrapping elements are much the same all the way down). A piece is right when the piece before
+    // it is right and ended with the guessed elements open. Rounds read the pieces not yet known to
+    // be right again with the new guess; where that doesn't settle it, the rest is read in one from
+    // the last place known.
     const std::vector<qsizetype> starts = pieceStarts(bytes);
-    std::vector<Piece> pieces(starts.size());
-    auto ending = [&](std::size_t k) { return k + 1 < starts.size() ? starts[k + 1] : bytes.size(); };
-    if (pieces.size() == 1) {
-        readPiece(pieces[0], bytes, 0, bytes.size());
-    } else {
-        std::vector<std::size_t> order(pieces.size());
-        std::iota(order.begin(), order.end(), std::size_t(0));
-        QtConcurrent::blockingMap(order, [&](std::size_t k) { readPiece(pieces[k], bytes, starts[k], ending(k)); });
-    }
+    const std::size_t count = starts.size();
+    auto ending = [&](std::size_t k) { return k + 1 < count ? starts[k + 1] : bytes.size(); };
+    std::vector<QByteArrayList> guesses(count, topOfBody());
+    std::vector<std::unique_ptr<Piece>> pieces(count);
     TextOut out;
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        Piece *piece = &pieces[k];
-        Piece rest;
-        bool ends = k + 1 == pieces.size() || piece->walker.depthStopped;
-        if (!ends && !piece->walker.reachedSplit) {
-            // Read the rest in one from where this piece started, which is known to be sound.
-            readPiece(rest, bytes, starts[k], bytes.size());
-            piece = &rest;
-            ends = true;
+    std::size_t known = 0; // the first piece not yet taken; its start is known to be right
+    constexpr int kRounds = 4;
+    for (int round = 1; known < count; ++round) {
+        const bool lastRound = round >= kRounds;
+        std::vector<std::size_t> order;
+        for (std::size_t k = known; k < (lastRound || round == 1 ? known + 1 : count); ++k) {
+            pieces[k] = std::make_unique<Piece>();
+            order.push_back(k);
         }
-        if (!piece->read)
-            return tidyPlainText(html, true);
-        if (ends)
-            piece->walker.finish(); // the elements left open are closed
-        if (k == 0)
-            out = std::move(piece->walker.out);
+        // In the last round the rest is one piece.
+        auto readOne = [&](std::size_t k) {
+            readPiece(*pieces[k], bytes, starts[k], lastRound ? bytes.size() : ending(k), guesses[k]);
+        };
+        if (order.size() == 1)
+            readOne(order.front());
         else
-            piece->walker.out.replayOnto(out);
-        if (ends)
+            QtConcurrent::blockingMap(order, readOne);
+        std::size_t k = known;
+        while (true) {
+            Piece &piece = *pieces[k];
+            Walker &walker = piece.walker;
+            if (!piece.read || !walker.primed) {
+                // The start is right (checked before going on to this piece), but the parser can't be
+                // given it: read the whole document in one.
+                Piece whole;
+                readPiece(whole, bytes, 0, bytes.size(), topOfBody());
+                if (!whole.read)
+                    return tidyPlainText(html, true);
+                whole.walker.finish();
+                out = std::move(whole.walker.out);
+                known = count;
+                break;
+            }
+            const bool ends = lastRound || k + 1 == count || walker.depthStopped;
+            if (!ends && !walker.reachedSplit) {
+                // Where this piece ends isn't known (its end fell inside a comment, say): it is read
+                // again with the rest, in one, in the last round.
+                known = k;
+                round = kRounds - 1;
+                break;
+            }
+            if (ends)
+                walker.finish(); // the elements left open are closed
+            if (k == 0)
+                out = std::move(walker.out);
+            else
+                walker.out.replayOnto(out);
+            if (ends) {
+                known = count;
+                break;
+            }
+            const QByteArrayList leftOpen = std::move(walker.openAtSplit);
+            pieces[k].reset();
+            if (guesses[k + 1] == leftOpen && pieces[k + 1]) {
+                ++k;
+                continue;
+            }
+            // The next piece was read from a wrong start: read it and the rest again from what this
+            // one left open, and guess that for the later pieces too.
+            for (std::size_t m = k + 1; m < count; ++m)
+                guesses[m] = leftOpen;
+            known = k + 1;
             break;
+        }
     }
     const char16_t *text = out.text.data();
     return toQString(tidied(text, text + out.text.size(), true));
