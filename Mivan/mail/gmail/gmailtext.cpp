@@ -52,6 +52,34 @@ std::optional<QString> convert(const QByteArray &bytes, const char *name)
     return out;
 }
 
+// Windows-1252 as ICU's converter reads it, one byte at a time (it is a single-byte charset, so
+// that is the same reading), in a table made once: a long body is read without a call per byte.
+// A byte ICU can't read makes the whole reading fail, as it does with the converter.
+std::optional<QString> windows1252(const QByteArray &bytes)
+{
+    static const std::optional<std::array<int, 256>> table = []() -> std::optional<std::array<int, 256>> {
+        std::array<int, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const auto one = convert(QByteArray(1, char(b)), "windows-1252");
+            t[b] = one && one->size() == 1 ? one->at(0).unicode() : (one ? -2 : -1);
+            if (t[b] == -2)
+                return std::nullopt; // not one unit per byte: leave it to the converter
+        }
+        return t;
+    }();
+    if (!table)
+        return convert(bytes, "windows-1252");
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t *target = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const int unit = (*table)[static_cast<unsigned char>(bytes[i])];
+        if (unit < 0)
+            return std::nullopt;
+        target[i] = char16_t(unit);
+    }
+    return out;
+}
+
 std::optional<QString> utf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -492,7 +520,7 @@ QString decodeBodyText(const QByteArray &bytes, const std::optional<QString> &ch
     if (!latinNames.contains(name))
         if (auto text = utf8(bytes))
             return *text;
-    if (auto text = convert(bytes, "windows-1252"))
+    if (auto text = windows1252(bytes))
         return *text;
     return latin1(bytes);
 }
