@@ -451,15 +451,16 @@ struct Walker {
     }
 };
 
-// A named reference the parser doesn't know as written ("&AMP;") is rewritten in lower case, in place.
-void lowerUnknownReferences(QByteArray &bytes)
+// A named reference the parser doesn't know as written ("&AMP;") is rewritten in lower case, in place,
+// from `from` on.
+void lowerUnknownReferences(QByteArray &bytes, qsizetype from)
 {
     std::unordered_map<std::string, bool> lowered; // name -> whether it's rewritten
     char *data = bytes.data();
     const qsizetype size = bytes.size();
     auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    for (qsizetype i = 0; i < size; ++i) {
+    for (qsizetype i = from; i < size; ++i) {
         if (data[i] != '&')
             continue;
         const qsizetype first = i + 1;
@@ -757,12 +758,11 @@ void readPiece(Piece &piece, const QByteArray &bytes, qsizetype from, qsizetype 
         walker.primed = false;
     }
     const bool last = to >= bytes.size();
-    if (part.isEmpty() && last) {
-        piece.read = readHtml(walker, bytes.constData() + from, int(to - from));
-        return;
-    }
     part.reserve(part.size() + (to - from) + 32);
+    const qsizetype made = part.size();
     part.append(bytes.constData() + from, to - from);
+    // Each piece's own copy (a reference never runs across a piece's start, which is a "<").
+    lowerUnknownReferences(part, made);
     if (!last) {
         part.append("<").append(kSplitElement).append(">");
         walker.endsAtSplit = true;
@@ -784,9 +784,8 @@ QString htmlToText(const QString &html)
     }();
     Q_UNUSED(initialised);
     QByteArray bytes = html.toUtf8();
-    lowerUnknownReferences(bytes);
-    if (bytes.size() > INT_MAX)
-        bytes.truncate(INT_MAX);
+    if (bytes.size() > INT_MAX - 1024)
+        bytes.truncate(INT_MAX - 1024); // room for what a piece adds
     // A long document is read in pieces at once, each as a document of its own. That is the same
     // reading only when a piece starts with the elements open that the reading before it left open
     // there. The first piece, short, starts at the top and is read alone; each later one starts with
