@@ -365,7 +365,7 @@ std::string firstDifference(const QString &got, const QString &want)
 // among them blocks that leave elements open, comments and scripts that run across block ends,
 // block ends inside attribute values, cells and spaces right at block ends, and the name of the
 // element that marks a piece's end.
-QString longDocument(quint32 seed, qsizetype size, const QString &special = {})
+QString longDocument(quint32 seed, qsizetype size, const QString &special = {}, const QString &later = {})
 {
     static const char *const balanced[] = {
         "<table><tr><td>a</td><td>b </td></tr></table>", "<p>para <b>bold</b>   </p>", "<ul><li>one<li>two  </ul>",
@@ -385,6 +385,8 @@ QString longDocument(quint32 seed, qsizetype size, const QString &special = {})
     QByteArray html = "<html><head><title>t</title></head><body>";
     const QByteArray middle = special.toUtf8();
     bool placed = middle.isEmpty();
+    const QByteArray end = later.toUtf8();
+    bool placedLater = end.isEmpty();
     auto anyBalanced = [&] { return balanced[random.bounded(int(std::size(balanced)))]; };
     while (html.size() < size) {
         if (random.bounded(20) == 0) {
@@ -399,6 +401,10 @@ QString longDocument(quint32 seed, qsizetype size, const QString &special = {})
         if (!placed && html.size() > size / 2) {
             html += middle;
             placed = true;
+        }
+        if (!placedLater && html.size() > size * 3 / 4) {
+            html += end;
+            placedLater = true;
         }
     }
     html += "</body></html>";
@@ -416,6 +422,7 @@ TEST(GmailTextDifferential, LongDocumentsReadInPiecesGiveTheTreeWalksText)
         const char *name;
         quint32 seed;
         QString special;
+        QString later;
     };
     const Case cases[] = {
         {"blocks", 1, {}},
@@ -428,9 +435,12 @@ TEST(GmailTextDifferential, LongDocumentsReadInPiecesGiveTheTreeWalksText)
         {"another skipped element left open", 8, QStringLiteral("<template><p>t")},
         {"all inside one block", 9, {}},
         {"block ends where a piece's first element must add a line", 10, {}},
+        // Open in the body, a title can't be made up by its start tag alone (the parser would put it
+        // in a head): the pieces after it must not be read as if it could.
+        {"title left open in the body for a while", 11, QStringLiteral("<title>"), QStringLiteral("</title>text right after the title")},
     };
     for (const Case &c : cases) {
-        QString html = longDocument(c.seed, 1536 * 1024, c.special);
+        QString html = longDocument(c.seed, 1536 * 1024, c.special, c.later);
         if (c.seed == 9) // every block inside one element: no piece ends with only html and body open
             html = QStringLiteral("<div>") + html;
         if (c.seed == 10) { // every place a piece may start is "</div><p>": the paragraph's blank line
