@@ -657,6 +657,7 @@ constexpr qsizetype kPieceFrom = 512 * 1024;
 constexpr qsizetype kSmallestPiece = 256 * 1024;
 constexpr qsizetype kFarthestSplitSearch = 64 * 1024;
 constexpr qsizetype kHeadPiece = 32 * 1024;
+constexpr qsizetype kLongestMadeUpStart = 960; // with the split element, within what `htmlToText` leaves room for
 
 bool asciiLetter(char c)
 {
@@ -753,6 +754,10 @@ void readPiece(Piece &piece, const QByteArray &bytes, qsizetype from, qsizetype 
         for (qsizetype i = 2; i < startingOpen.size(); ++i)
             part.append('<').append(startingOpen[i]).append('>');
         part.append("<!--").append(kStartComment).append("-->");
+        if (part.size() > kLongestMadeUpStart) { // not worth it (and room is kept for no more)
+            walker.primed = false;
+            return;
+        }
         walker.startingOpen = &startingOpen;
         walker.priming = true;
         walker.primed = false;
