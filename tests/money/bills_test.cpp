@@ -2,6 +2,7 @@
 // copies, paid notes, settling by mail and by the ledger, and the user's own bills.
 
 #include "money/bills.h"
+#include "money/billsubscriptions.h"
 
 #include "support/testenv.h"
 
@@ -526,6 +527,45 @@ TEST(BillsStore, FileIsPrivateJsonAndABadFileIsSetAside)
     EXPECT_TRUE(reopened.listed().empty());
     const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("bills.unreadable-*")}, QDir::Files);
     EXPECT_EQ(aside.size(), 1) << "the unreadable file is kept aside, never written over";
+}
+
+} // namespace
+
+namespace {
+
+TEST(BillSubscriptions, PhonePlansAndUtilitiesMoveIntoBillsOnce)
+{
+    test::TempFolder dir;
+    SettingsStore settings(dir.path(), QStringLiteral("test"));
+    Bills bills(dir.path());
+    const QDateTime fifth = localAt(2026, 4, 5);
+    const std::vector<BillSubscription> subscriptions = {
+        {QStringLiteral("Acme Mobile"), 9.99, QStringLiteral("eur"), fifth, BillSubscription::Period::Monthly,
+         QStringLiteral("SIM plan"), std::nullopt},
+        {QStringLiteral("Netflix"), 12.99, QStringLiteral("EUR"), fifth, BillSubscription::Period::Monthly, {}, QStringLiteral("netflix")},
+        {QStringLiteral("Vodafone"), 20, QStringLiteral("EUR"), fifth, BillSubscription::Period::Once, {}, std::nullopt},
+        {QStringLiteral("Mein Tarif"), 15, QStringLiteral("EUR"), fifth, BillSubscription::Period::Monthly, {}, QStringLiteral("vodafone")},
+    };
+    const auto guessesBills = [](const QString &name) { return name.contains(QStringLiteral("Mobile")); };
+    const std::vector<BillSubscription> movable = movableSubscriptions(subscriptions, settings, guessesBills);
+    ASSERT_EQ(movable.size(), 2u);
+    EXPECT_EQ(movable[0].name, QStringLiteral("Acme Mobile"));
+    EXPECT_EQ(movable[1].name, QStringLiteral("Mein Tarif"));
+
+    QStringList removed;
+    moveSubscriptionsIntoBills(bills, {movable[0]}, QStringLiteral("GBP"),
+                               [&](const QString &name) { removed << name; return true; }, settings);
+    ASSERT_EQ(bills.listed().size(), 1u);
+    const Bill b = bills.listed()[0];
+    EXPECT_EQ(b.payee, QStringLiteral("Acme Mobile"));
+    EXPECT_EQ(b.currency, QStringLiteral("EUR"));
+    EXPECT_EQ(b.due, fifth);
+    EXPECT_EQ(b.source, QStringLiteral("subscription"));
+    EXPECT_EQ(b.evidence, QStringLiteral("SIM plan"));
+    EXPECT_FALSE(b.isPaid());
+    EXPECT_EQ(removed, QStringList{QStringLiteral("Acme Mobile")});
+    EXPECT_TRUE(settings.boolValue(QLatin1String(kBillsMoveAsked)));
+    EXPECT_TRUE(movableSubscriptions(subscriptions, settings, guessesBills).empty()) << "asked once";
 }
 
 } // namespace
