@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <unicode/ucurr.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -202,6 +204,18 @@ QString billCurrencyCode(const QString &text, const QString &fallback)
     if (t.size() == 3 && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }))
         return t;
     return fallback;
+}
+
+bool isCurrencyCode(const QString &code)
+{
+    if (code.size() != 3 || !std::all_of(code.begin(), code.end(), [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }))
+        return false;
+    const std::u16string text = code.toStdU16String();
+    UErrorCode status = U_ZERO_ERROR;
+    // Known to ICU's table of ISO 4217 currencies, current or withdrawn.
+    const UBool available =
+        ucurr_isAvailable(reinterpret_cast<const UChar *>(text.c_str()), U_DATE_MIN, U_DATE_MAX, &status);
+    return U_SUCCESS(status) && available;
 }
 
 Bills::Bills(const QString &folder, Clock clock)
@@ -599,6 +613,27 @@ std::vector<std::pair<QUuid, BillExpense>> Bills::matchExpenses(const std::vecto
         if (!b.isPaid() && b.amount && std::isfinite(*b.amount))
             open.push_back(b);
     std::stable_sort(open.begin(), open.end(), &Bill::dateOrder);
+
+    // What every comparison reads of an expense, worked out once per call: only outgoing
+    // payments that are not copies of mails, orders or bookings can prove a bill.
+    struct Candidate {
+        const BillExpense *expense;
+        qint64 at;
+        double size;
+        std::optional<QString> code; // worked out on first use
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(expenses.size());
+    for (const BillExpense &e : expenses) {
+        if (!(e.amount < 0) || !std::isfinite(e.amount) || !e.date.isValid())
+            continue;
+        if (e.ref
+            && (e.ref->startsWith(QLatin1String("mail:")) || e.ref->startsWith(QLatin1String("order:"))
+                || e.ref->startsWith(QLatin1String("booking:"))))
+            continue;
+        candidates.push_back({&e, e.date.toSecsSinceEpoch(), std::abs(e.amount), std::nullopt});
+    }
+
     std::vector<std::pair<QUuid, BillExpense>> pairs;
     for (const Bill &b : open) {
         const qint64 start = (b.issued ? b.issued->toSecsSinceEpoch()
@@ -609,38 +644,35 @@ std::vector<std::pair<QUuid, BillExpense>> Bills::matchExpenses(const std::vecto
                             : b.issued ? b.issued->toSecsSinceEpoch() + 30 * kDay
                                        : kDistantFuture)
             + 10 * kDay;
+        const qint64 dueAt = b.due ? b.due->toSecsSinceEpoch() : 0;
+        const double size = std::abs(*b.amount);
         const double tol = tolerance(*b.amount);
         const std::optional<QString> billCode =
             b.currency ? std::optional<QString>(billCurrencyCode(*b.currency, *b.currency)) : std::nullopt;
-        const BillExpense *chosen = nullptr;
+        const Candidate *chosen = nullptr;
         qint64 best = 0;
-        for (const BillExpense &e : expenses) {
-            if (!(e.amount < 0) || !std::isfinite(e.amount) || used.contains(e.id) || !e.date.isValid())
+        for (Candidate &c : candidates) {
+            if (c.at < start || c.at > end || std::abs(c.size - size) > tol + 1e-9 || used.contains(c.expense->id))
                 continue;
-            if (e.ref
-                && (e.ref->startsWith(QLatin1String("mail:")) || e.ref->startsWith(QLatin1String("order:"))
-                    || e.ref->startsWith(QLatin1String("booking:"))))
+            if (billCode) {
+                if (!c.code)
+                    c.code = billCurrencyCode(c.expense->currency, homeCurrency);
+                if (*c.code != *billCode)
+                    continue;
+            }
+            if (!matchesMerchant(*c.expense, b))
                 continue;
-            const qint64 at = e.date.toSecsSinceEpoch();
-            if (at < start || at > end)
-                continue;
-            if (std::abs(std::abs(e.amount) - std::abs(*b.amount)) > tol + 1e-9)
-                continue;
-            if (billCode && billCurrencyCode(e.currency, homeCurrency) != *billCode)
-                continue;
-            if (!matchesMerchant(e, b))
-                continue;
-            const qint64 distance = b.due ? std::abs(at - b.due->toSecsSinceEpoch()) : 0;
+            const qint64 distance = b.due ? std::abs(c.at - dueAt) : 0;
             if (!chosen || (b.due && distance < best)) {
-                chosen = &e;
+                chosen = &c;
                 best = distance;
             }
             if (!b.due)
                 break;
         }
         if (chosen) {
-            used.insert(chosen->id);
-            pairs.emplace_back(b.id, *chosen);
+            used.insert(chosen->expense->id);
+            pairs.emplace_back(b.id, *chosen->expense);
         }
     }
     return pairs;

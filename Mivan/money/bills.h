@@ -171,5 +171,7 @@ private:
 // The ISO code a currency text stands for: "€" EUR, "£" GBP, "$" and "US$" USD, "¥" JPY, "E£"
 // and "L.E." EGP, any three letters upper-cased; `fallback` for anything else.
 [[nodiscard]] QString billCurrencyCode(const QString &text, const QString &fallback);
+// Whether a three-letter code is a currency in use (ICU's ISO 4217 table).
+[[nodiscard]] bool isCurrencyCode(const QString &code);
 
 } // namespace mivel

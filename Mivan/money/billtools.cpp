@@ -217,10 +217,12 @@ QCoro::Task<std::expected<ToolReply, ToolError>> AddBill::run(ToolArguments argu
     bill.payee = *payee;
     if (const std::optional<Brand> brand = Brand::match(*payee))
         bill.brand = brand->id;
-    bill.amount = numberArg(QStringLiteral("amount"), arguments);
+    bill.amount = wholeCents(numberArg(QStringLiteral("amount"), arguments));
     const QString home = m_services.currency();
     const std::optional<QString> currency = stringArg(QStringLiteral("currency"), arguments);
-    bill.currency = currency ? billCurrencyCode(*currency, home) : home;
+    bill.currency = currency ? billCurrencyCode(*currency, QString()) : home;
+    if (currency && !isCurrencyCode(*bill.currency))
+        co_return std::unexpected(ToolError{QStringLiteral("\"%1\" isn't a currency I know. Give its ISO code, e.g. EUR, USD, GBP.").arg(*currency)});
     bill.due = due;
     bill.issued = now;
     bill.status = Bill::Status::Due;

@@ -2,6 +2,7 @@
 // copies, paid notes, settling by mail and by the ledger, and the user's own bills.
 
 #include "money/bills.h"
+#include "money/billsettle.h"
 #include "money/billsubscriptions.h"
 
 #include "support/testenv.h"
@@ -15,6 +16,8 @@
 #include <QStandardPaths>
 
 #include <sys/stat.h>
+
+#include <thread>
 
 using namespace mivel;
 
@@ -566,6 +569,83 @@ TEST(BillSubscriptions, PhonePlansAndUtilitiesMoveIntoBillsOnce)
     EXPECT_EQ(removed, QStringList{QStringLiteral("Acme Mobile")});
     EXPECT_TRUE(settings.boolValue(QLatin1String(kBillsMoveAsked)));
     EXPECT_TRUE(movableSubscriptions(subscriptions, settings, guessesBills).empty()) << "asked once";
+}
+
+} // namespace
+
+namespace {
+
+// Mail passes, the tools and the views change bills at the same time: every change is made on
+// the stored bill found by its id under the lock, so none is lost to another's older copy.
+TEST(BillsConcurrency, ChangesFromSeveralThreadsAreAllKept)
+{
+    test::TempFolder dir;
+    Bills bills(dir.path(), [] { return kNow; });
+    std::vector<Bill> listed;
+    for (int i = 0; i < 60; ++i)
+        listed.push_back(makeBill(QStringLiteral("Payee %1").arg(i), 10 + i, kNow.addDays(i % 20)));
+    bills.list().store().update([&](FoundKept<Bill> &k) { k.list = listed; });
+
+    std::thread hinting([&] {
+        for (int i = 0; i < 30; ++i)
+            bills.settleOrHint(listed[std::size_t(i)], kNow, QStringLiteral("x.it"), std::nullopt);
+    });
+    std::thread paying([&] {
+        for (int i = 30; i < 60; ++i)
+            bills.markPaid(listed[std::size_t(i)], kNow);
+    });
+    std::thread adding([&] {
+        for (int i = 0; i < 20; ++i)
+            bills.addFindings({{makeBill(QStringLiteral("Shop%1 Lights").arg(i), 5, kNow.addDays(40)), 0.9, {}}});
+    });
+    hinting.join();
+    paying.join();
+    adding.join();
+
+    const std::vector<Bill> after = bills.listed();
+    ASSERT_EQ(after.size(), 80u);
+    for (int i = 0; i < 60; ++i) {
+        const Bill &b = after[std::size_t(i)];
+        EXPECT_EQ(b.paidHint.has_value(), i < 30) << i;
+        EXPECT_EQ(b.isPaid(), i >= 30) << i;
+    }
+    Bills reread(dir.path());
+    EXPECT_EQ(reread.listed(), after) << "the last save holds every change";
+}
+
+} // namespace
+
+namespace {
+
+TEST(BillSettle, OneClickPaidAndItsUndo)
+{
+    Fixture f;
+    Bill open = makeBill(QStringLiteral("Acme"), 10, kNow.addDays(2));
+    Bill paid = makeBill(QStringLiteral("Gas Co"), 10, kNow.addDays(2));
+    paid.status = Bill::Status::Paid;
+    paid.paidWith = QUuid::createUuid();
+    f.list({open, paid});
+
+    EXPECT_FALSE(settleBillPaid(*f.bills, paid.id, kNow)) << "a bill paid some other way offers no undo";
+    EXPECT_FALSE(settleBillPaid(*f.bills, QUuid::createUuid(), kNow));
+
+    std::optional<Undoable> offer = settleBillPaid(*f.bills, open.id, kNow);
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->title, QStringLiteral("Acme marked paid"));
+    EXPECT_TRUE(f.stored(open.id).isPaid());
+    EXPECT_EQ(f.stored(open.id).paidOn, kNow);
+    EXPECT_EQ(f.withdrawn, billNoticeKeys(open.key()));
+    ASSERT_TRUE(offer->run());
+    const Bill back = f.stored(open.id);
+    EXPECT_EQ(back.status, Bill::Status::Due);
+    EXPECT_FALSE(back.paidOn);
+    EXPECT_FALSE(back.paidWith);
+    EXPECT_EQ(Bills(f.dir.path()).listed()[0].status, Bill::Status::Due) << "saved";
+
+    f.list({});
+    const auto gone = offer->run();
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error(), QStringLiteral("That bill isn't in your bills any more."));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QFile>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QProcess>
@@ -280,6 +281,37 @@ TEST(BillToolSchemas, AreValidJsonSchemasThatAcceptTheirCalls)
         EXPECT_EQ(run.readAllStandardOutput().trimmed(), QByteArray("True False"))
             << c.tool->name().toStdString() << run.readAllStandardError().toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Codes come from ICU's table; Debian's iso-codes list of ISO 4217 is the oracle.
+TEST(BillCurrencies, EveryIsoCodeIsKnownAndOthersAreNot)
+{
+    QFile file(QStringLiteral("/usr/share/iso-codes/json/iso_4217.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "iso-codes is not installed";
+    const QJsonArray codes = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("4217")).toArray();
+    ASSERT_GT(codes.size(), 150);
+    for (const QJsonValue &c : codes) {
+        const QString code = c.toObject().value(QStringLiteral("alpha_3")).toString();
+        EXPECT_TRUE(isCurrencyCode(code)) << code.toStdString();
+    }
+    for (const char *bad : {"XYZ", "ABC", "EU", "EURO", "eur", ""})
+        EXPECT_FALSE(isCurrencyCode(QString::fromLatin1(bad))) << bad;
+
+    Desk desk;
+    AddBill tool(desk.services);
+    FakeToolContext context;
+    for (const char *bad : {"xyz", "dollars"}) {
+        const auto reply = desk.call(tool, {{QStringLiteral("payee"), QStringLiteral("Acme")}, {QStringLiteral("due"), QStringLiteral("2026-03-20")},
+                                            {QStringLiteral("currency"), QString::fromLatin1(bad)}}, context);
+        ASSERT_FALSE(reply) << bad;
+        EXPECT_TRUE(reply.error().message.contains(QStringLiteral("isn't a currency I know"))) << bad;
+    }
+    EXPECT_TRUE(desk.bills.listed().empty());
 }
 
 } // namespace
