@@ -26,7 +26,7 @@ Item {
         anchors.fill: parent
         radius: 0.27 * root.size
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(root.tile.colour.r, root.tile.colour.g, root.tile.colour.b, 0.92) }
+            GradientStop { position: 0; color: root.tile.top }
             GradientStop { position: 1; color: root.tile.colour }
         }
         border.width: 0.75
@@ -46,8 +46,8 @@ Item {
             anchors.fill: parent
             radius: parent.radius
             gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.22) }
-                GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, 0) }
+                GradientStop { position: 0; color: root.tile.highlight }
+                GradientStop { position: 0.5; color: root.tile.highlightEnd }
             }
         }
 

@@ -24,6 +24,11 @@ QVariantMap BrandMarksQml::tile(const QString &name, const QString &brandID) con
     const QColor c = BrandMarkLogic::color(colour);
     return QVariantMap{
         {QStringLiteral("colour"), c},
+        // the gradient from the colour at 0.92 at the top to the colour itself, and the white
+        // highlight fading out at the middle
+        {QStringLiteral("top"), QColor::fromRgbF(c.redF(), c.greenF(), c.blueF(), 0.92f)},
+        {QStringLiteral("highlight"), QColor::fromRgbF(1, 1, 1, 0.22f)},
+        {QStringLiteral("highlightEnd"), QColor::fromRgbF(1, 1, 1, 0)},
         {QStringLiteral("light"), light},
         {QStringLiteral("monogram"), monogram},
         {QStringLiteral("smallText"), monogram.toUcs4().size() >= 2},

@@ -1,8 +1,8 @@
 #pragma once
 
 // The brand tile's values for QML: `BrandMarks.tile(name, brandID)` gives {colour, light,
-// monogram, smallText, mark (an image URL, "" without one), foreground, border, borderColour,
-// shadowColour}. The view (BrandMark.qml) only draws them.
+// monogram, smallText, mark (an image URL, "" without one), foreground, innerBorder, shadow,
+// top, highlight, highlightEnd}. The view (BrandMark.qml) only draws them.
 
 #include <QObject>
 #include <QVariantMap>
