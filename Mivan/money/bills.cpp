@@ -1,6 +1,5 @@
 #include "money/bills.h"
 
-#include "agent/chat/savedchatform.h"
 #include "mail/senderauth.h"
 #include "mail/senderdomain.h"
 #include "money/billkeys.h"
@@ -10,7 +9,11 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
 #include <unicode/ucurr.h>
+
+#include <memory>
 
 #include <algorithm>
 #include <cerrno>
@@ -131,6 +134,19 @@ std::optional<QString> writeCopy(const QString &folder, const QString &name, con
 }
 
 } // namespace
+
+QString billDateText(const QDateTime &when, const QLocale &locale)
+{
+    if (!when.isValid())
+        return {};
+    const icu::Locale place(locale.name().toLatin1().constData());
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, place));
+    if (!format)
+        return locale.toString(when.toLocalTime().date(), QLocale::ShortFormat);
+    icu::UnicodeString text;
+    format->format(UDate(when.toMSecsSinceEpoch()), text);
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
 
 QStringList billNoticeKeys(const QString &billKey)
 {
@@ -307,7 +323,7 @@ BillReading Bills::read(const MailSense::Reading &reading, const QString &sender
     if (reading.autopay == true)
         bill.autopay = true;
     const QString who = senderName(sender).isEmpty() ? name : senderName(sender);
-    const QString evidence = who + QStringLiteral(", ") + abbreviatedDate(received, WithTime::No)
+    const QString evidence = who + QStringLiteral(", ") + billDateText(received)
         + QStringLiteral(" — ") + reading.summary;
     bill.evidence = evidence;
     const double score = reading.certainty == QStringLiteral("unsure") ? 0.6 : 0.8;

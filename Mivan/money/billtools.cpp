@@ -1,6 +1,5 @@
 #include "money/billtools.h"
 
-#include "agent/chat/savedchatform.h"
 #include "agent/tools/toolarguments.h"
 #include "memory/timephrase.h"
 #include "money/billkeys.h"
@@ -17,7 +16,7 @@ namespace {
 
 QString dueText(const std::optional<QDateTime> &due)
 {
-    return due ? abbreviatedDate(*due, WithTime::No) : QString();
+    return due ? billDateText(*due) : QString();
 }
 
 QJsonValue amountValue(const std::optional<double> &amount)

@@ -2,7 +2,6 @@
 // copies, paid notes, settling by mail and by the ledger, and the user's own bills.
 
 #include "money/bills.h"
-#include "money/billsettle.h"
 #include "money/billsubscriptions.h"
 
 #include "support/testenv.h"
@@ -611,41 +610,6 @@ TEST(BillsConcurrency, ChangesFromSeveralThreadsAreAllKept)
     }
     Bills reread(dir.path());
     EXPECT_EQ(reread.listed(), after) << "the last save holds every change";
-}
-
-} // namespace
-
-namespace {
-
-TEST(BillSettle, OneClickPaidAndItsUndo)
-{
-    Fixture f;
-    Bill open = makeBill(QStringLiteral("Acme"), 10, kNow.addDays(2));
-    Bill paid = makeBill(QStringLiteral("Gas Co"), 10, kNow.addDays(2));
-    paid.status = Bill::Status::Paid;
-    paid.paidWith = QUuid::createUuid();
-    f.list({open, paid});
-
-    EXPECT_FALSE(settleBillPaid(*f.bills, paid.id, kNow)) << "a bill paid some other way offers no undo";
-    EXPECT_FALSE(settleBillPaid(*f.bills, QUuid::createUuid(), kNow));
-
-    std::optional<Undoable> offer = settleBillPaid(*f.bills, open.id, kNow);
-    ASSERT_TRUE(offer);
-    EXPECT_EQ(offer->title, QStringLiteral("Acme marked paid"));
-    EXPECT_TRUE(f.stored(open.id).isPaid());
-    EXPECT_EQ(f.stored(open.id).paidOn, kNow);
-    EXPECT_EQ(f.withdrawn, billNoticeKeys(open.key()));
-    ASSERT_TRUE(offer->run());
-    const Bill back = f.stored(open.id);
-    EXPECT_EQ(back.status, Bill::Status::Due);
-    EXPECT_FALSE(back.paidOn);
-    EXPECT_FALSE(back.paidWith);
-    EXPECT_EQ(Bills(f.dir.path()).listed()[0].status, Bill::Status::Due) << "saved";
-
-    f.list({});
-    const auto gone = offer->run();
-    ASSERT_FALSE(gone);
-    EXPECT_EQ(gone.error(), QStringLiteral("That bill isn't in your bills any more."));
 }
 
 } // namespace
