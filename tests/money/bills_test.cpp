@@ -613,3 +613,57 @@ TEST(BillsConcurrency, ChangesFromSeveralThreadsAreAllKept)
 }
 
 } // namespace
+
+namespace {
+
+// A one-page PDF with one line of text, its cross-reference table worked out.
+QByteArray onePagePdf(const QByteArray &line)
+{
+    const QByteArray stream = "BT /F1 18 Tf 72 720 Td (" + line + ") Tj ET";
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype o : offsets)
+        pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// The saved copy is the bill's document as it came: poppler reads it back.
+TEST(BillsFromMail, SavedCopyIsTheDocumentPopplerReads)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    Fixture f;
+    MailItem item = billMail(QStringLiteral("Acme <bills@acme-energia.it>"), QStringLiteral("<pdf@acme>"),
+                             billReading(89.9, QStringLiteral("2025-03-20"), QStringLiteral("F-2025-0042")));
+    item.files = {{QStringLiteral("Fattura marzo.pdf"), onePagePdf("Fattura F-2025-0042 totale 89,90 EUR")}};
+    std::vector<Bill> added;
+    f.bills->fromMail(item, kNow, &added);
+    ASSERT_EQ(added.size(), 1u);
+    ASSERT_TRUE(added[0].file);
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    run.setProcessEnvironment(env);
+    run.start(pdftotext, {QStringLiteral("-layout"), *added[0].file, QStringLiteral("-")});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    EXPECT_TRUE(run.readAllStandardOutput().contains("Fattura F-2025-0042 totale 89,90 EUR"));
+}
+
+} // namespace
