@@ -385,8 +385,11 @@ int Bills::fromMail(const MailItem &item, const QDateTime &now, std::vector<Bill
     const QString sender = forwarded ? *forwarded : item.header.sender;
     const BillReading r = read(*item.sense, sender, item.header.received);
     if (const BillReading::Paid *paid = r.paid()) {
-        PaidNote note{paid->payee, paid->amount, paid->ref, paid->on, nonEmpty(senderDomain(sender)),
-                      nonEmpty(item.sense->verifiedFrom)};
+        // The signature check vouches for the mail's own sender only, never for a forwarded one.
+        std::optional<QString> verified = nonEmpty(item.sense->verifiedFrom);
+        if (forwarded || !sameSenderDomain(verified, item.header.sender))
+            verified.reset();
+        PaidNote note{paid->payee, paid->amount, paid->ref, paid->on, nonEmpty(senderDomain(sender)), verified};
         if (!applyPaidNote(note)) {
             m_notes.modify([&note](std::vector<PaidNote> &notes) {
                 notes.push_back(note);
@@ -511,7 +514,12 @@ int Bills::apply(std::vector<MailSense::Reading> readings)
     QSet<QUuid> hinted;
     int count = 0;
     auto settle = [&](const Bill &bill, const QDateTime &date, const MailSense::Reading &r) {
-        if (settleOrHint(bill, date, r.from, r.verifiedFrom))
+        // A signature vouches for the mail's own sender: a reading whose sender is another
+        // domain than the one vouched for is not trusted.
+        std::optional<QString> verified = r.verifiedFrom;
+        if (nonEmpty(r.from) && !sameSenderDomain(verified, r.from))
+            verified.reset();
+        if (settleOrHint(bill, date, r.from, verified))
             ++count;
         else
             hinted.insert(bill.id);

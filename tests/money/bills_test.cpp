@@ -244,6 +244,8 @@ TEST(BillsSettleByMail, OnlyTheBillsOwnSignedDomainMarksItPaid)
         {QStringLiteral("acme-energia.it"), "Acme <pay@mail.acme-energia.it>", true, nullptr},
         {std::nullopt, "Acme <pay@acme-energia.it>", false, "An email from acme-energia.it says this is paid."},
         {QStringLiteral("other.it"), "Acme <pay@other.it>", false, "An email from other.it says this is paid."},
+        // A signature for the bill's domain on a mail from somewhere else vouches for nothing.
+        {QStringLiteral("acme-energia.it"), "Acme <pay@phish.example>", false, "An email from phish.example says this is paid."},
     };
     for (const Case &c : cases) {
         Fixture f;
