@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 
 #include <unicode/datefmt.h>
@@ -133,6 +136,43 @@ std::optional<QString> writeCopy(const QString &folder, const QString &name, con
     return std::nullopt;
 }
 
+// "bills.json" with some bills that don't read (a status the program doesn't know, a missing
+// payee): the file is copied aside whole, and the bills that do read are kept, so one bad
+// record never empties the list. A file that isn't a JSON object at all is left to the store,
+// which sets it aside.
+QString salvagedBillsFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return path;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (json::decode<FoundKept<Bill>>(bytes))
+        return path;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject())
+        return path;
+    const QJsonObject object = document.object();
+    FoundKept<Bill> kept;
+    auto readBills = [&object](const char *key, std::vector<Bill> &into) {
+        for (const QJsonValue &value : object.value(QLatin1String(key)).toArray())
+            if (auto bill = json::Codec<Bill>::decode(value, json::Options{}))
+                into.push_back(std::move(*bill));
+    };
+    readBills("list", kept.list);
+    readBills("maybes", kept.maybes);
+    for (const QJsonValue &value : object.value(QStringLiteral("dismissed")).toArray())
+        if (value.isString())
+            kept.dismissed.append(value.toString());
+    const QString aside = setAsideName(path, QLatin1String(kUnreadableTag), QDateTime::currentDateTimeUtc());
+    if (QFile::exists(aside) || !QFile::copy(path, aside))
+        return path; // the store sets the whole file aside instead
+    QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (const auto encoded = json::encode(kept))
+        writeFileAtomically(path, *encoded, FileMode::OwnerOnly);
+    return path;
+}
+
 } // namespace
 
 QString billDateText(const QDateTime &when, const QLocale &locale)
@@ -237,7 +277,8 @@ bool isCurrencyCode(const QString &code)
 Bills::Bills(const QString &folder, Clock clock)
     : m_folder(folder)
     , m_clock(std::move(clock))
-    , m_list(folder.isEmpty() ? std::optional<QString>() : std::optional<QString>(folder + QStringLiteral("/bills.json")))
+    , m_list(folder.isEmpty() ? std::optional<QString>()
+                              : std::optional<QString>(salvagedBillsFile(folder + QStringLiteral("/bills.json"))))
     , m_notes(folder.isEmpty() ? std::optional<QString>()
                                : std::optional<QString>(folder + QStringLiteral("/bills-paid-notes.json")),
               std::vector<PaidNote>{})

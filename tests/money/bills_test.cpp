@@ -520,16 +520,38 @@ TEST(BillsStore, FileIsPrivateJsonAndABadFileIsSetAside)
         ASSERT_TRUE(check.waitForFinished(30000));
         EXPECT_EQ(check.readAllStandardOutput().trimmed(), QByteArray("ok")) << check.readAllStandardError().toStdString();
     }
-    QFile::remove(path);
-    ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+    // One bill that doesn't read: the others stay listed, and the file as it was is kept aside.
+    const QByteArray damaged = R"({"list":[{"id":"6F9619FF-8B86-D011-B42D-00CF4FC964FF","payee":"Acme","status":"open"},)"
+                               R"({"id":"7F9619FF-8B86-D011-B42D-00CF4FC964FF","payee":"Gas Co","status":"due"}],)"
+                               R"("maybes":[{"payee":"no id"}],"dismissed":["x|—"]})";
     {
         QFile bad(path);
-        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-        bad.write(R"({"list":[{"id":"6F9619FF-8B86-D011-B42D-00CF4FC964FF","payee":"Acme","status":"open"}]})");
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bad.write(damaged);
+    }
+    {
+        Bills reopened(dir.path());
+        ASSERT_EQ(reopened.listed().size(), 1u);
+        EXPECT_EQ(reopened.listed()[0].payee, QStringLiteral("Gas Co"));
+        EXPECT_TRUE(reopened.maybes().empty());
+        EXPECT_EQ(reopened.list().store().value().dismissed, QStringList{QStringLiteral("x|—")});
+    }
+    QStringList aside = QDir(dir.path()).entryList({QStringLiteral("bills.unreadable-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1) << "the file as it was is kept aside";
+    QFile kept(dir.file(aside[0]));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    QFile::remove(dir.file(aside[0]));
+
+    // Not JSON at all: the store sets it aside and starts empty, never writing over it.
+    {
+        QFile bad(path);
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bad.write("{not json");
     }
     Bills reopened(dir.path());
     EXPECT_TRUE(reopened.listed().empty());
-    const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("bills.unreadable-*")}, QDir::Files);
+    aside = QDir(dir.path()).entryList({QStringLiteral("bills.unreadable-*")}, QDir::Files);
     EXPECT_EQ(aside.size(), 1) << "the unreadable file is kept aside, never written over";
 }
 
