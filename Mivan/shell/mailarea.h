@@ -9,6 +9,7 @@
 
 #include "app/area.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 
 #include <memory>
@@ -19,8 +20,11 @@ class QQuickWindow;
 
 namespace mivel {
 
+class ConsentView;
 class DesktopNotifications;
 class LocalMail;
+class ReadingPasses;
+struct LocalMailProbe;
 class MailLister;
 class ReadingStore;
 class SecretStore;
@@ -65,7 +69,18 @@ public:
     [[nodiscard]] gmail::GoogleSignIn &googleSignIn() { return *m_signIn; }
     [[nodiscard]] gmail::GmailConnection &gmailConnection() { return *m_gmail; }
 
+    // The mail reader, once there is one: the consent window's "yes" and the Update control
+    // start its passes. Without it the Update control stays hidden and consent is only recorded.
+    void setReadingPasses(ReadingPasses *passes) { m_passes = passes; }
+    // The one consent window: brought forward when it exists, made otherwise.
+    void showConsentWindow();
+    [[nodiscard]] QQuickWindow *consentWindow() const { return m_window; }
+    // One look at the local mail store and the accounts (the Mail tab's local section).
+    QCoro::Task<LocalMailProbe> probeLocalMail();
+
 private:
+    void forgetConsentWindow();
+
     DesktopServices &m_desktop;
     SettingsStore &m_settings;
     AreaShell *m_shell = nullptr;
@@ -80,6 +95,10 @@ private:
     std::unique_ptr<gmail::GoogleSignIn> m_signIn;
     std::unique_ptr<gmail::GmailConnection> m_gmail;
     std::unique_ptr<MailLister> m_lister;
+    ReadingPasses *m_passes = nullptr;
+    std::unique_ptr<QQmlEngine> m_engine;
+    QPointer<QQuickWindow> m_window;
+    QPointer<ConsentView> m_view;
 };
 
 } // namespace mivel
