@@ -142,6 +142,18 @@ TEST(ConsentWindow, ListsAccountsByFirstAddressOrNameAndGmailAddresses)
     EXPECT_EQ(column(view.gmail(), "label"), QStringList{"me@gmail.com · Gmail"});
 }
 
+TEST(ConsentWindow, AccountsSharingTheStoresAddressesAreNamed)
+{
+    Settings s;
+    const QList<MailAccounts::Account> local = {{"personal", {"me@example.org"}, true},
+                                                {"work", {"me@example.org"}, true},
+                                                {"club", {"club@example.org"}, true}};
+    ConsentView view(s.settings, listing(local), {}, nullptr);
+    view.refresh();
+    test::await(view.refreshed());
+    EXPECT_EQ(column(view.accounts(), "label"), (QStringList{"personal", "work", "club@example.org"}));
+}
+
 TEST(ConsentWindow, NoAccountsAnywhereHidesTheBlock)
 {
     Settings s;
@@ -223,6 +235,20 @@ TEST(UnderstandingSettings, SwitchesWriteOnlyTheirOwnSetting)
     EXPECT_TRUE(s.settings.boolValue(kUnderstandingPausedKey)); // untouched by either
     section.setPaused(false);
     EXPECT_EQ(s.settings.object(kUnderstandingPausedKey), std::optional<QVariant>(false));
+}
+
+TEST(UnderstandingSettings, AnAnswerGivenElsewhereShowsWhileTheSectionIsOpen)
+{
+    Settings s;
+    UnderstandingStatus status;
+    s.settings.setValue(kUnderstandingPausedKey, true);
+    UnderstandingSection section(s.settings, status, nullptr);
+    EXPECT_FALSE(section.on());
+    EXPECT_EQ(section.statusLine(), "");
+    ConsentView window(s.settings, listing({}), {}, nullptr);
+    window.agree();
+    EXPECT_TRUE(section.on());
+    EXPECT_EQ(section.statusLine(), "Reading is paused");
 }
 
 TEST(UnderstandingSettings, StatusLineFollowsTheReaderAndThePause)
@@ -380,22 +406,37 @@ TEST(LocalMailSettings, ProviderLabelsBeforeTheName)
         EXPECT_EQ(LocalMailSection::title(c.account), c.title) << c.account.name.toStdString();
 }
 
-TEST(LocalMailSettings, LooksEveryThreeSecondsOnlyWhileShownAndKeepsTheLastList)
+TEST(LocalMailSettings, AListOnceReadStaysWhenALaterLookFails)
 {
     Settings s;
     QList<LocalMailProbe> answers{{LocalMailProbe::Access::Ready, {}, someAccounts()},
-                                  {LocalMailProbe::Access::Busy, {}, std::nullopt}};
+                                  {LocalMailProbe::Access::Problem, "The mail index couldn't be searched.", std::nullopt}};
     int looks = 0;
     LocalMailSection section(s.settings, probeOf(&answers, &looks), {});
+    test::await(section.look());
+    test::await(section.look());
+    EXPECT_EQ(section.access(), "problem");
+    EXPECT_EQ(column(section.accounts(), "name"), (QStringList{"Work", "Home", "Old"}));
+}
+
+TEST(LocalMailSettings, LooksEveryThreeSecondsOnlyWhileShown)
+{
+    Settings s;
+    QList<LocalMailProbe> answers{{LocalMailProbe::Access::Ready, {}, someAccounts()},
+                                  {LocalMailProbe::Access::Busy, {}, someAccounts()}};
+    int looks = 0;
+    LocalMailSection section(s.settings, probeOf(&answers, &looks), {});
+    int rowsMade = 0;
+    QObject::connect(&section, &LocalMailSection::accountsChanged, [&] { ++rowsMade; });
     section.setWatching(true);
     QTRY_COMPARE_WITH_TIMEOUT(looks, 1, 500);
     EXPECT_EQ(section.accounts().size(), 3);
     QTest::qWait(2500);
     EXPECT_EQ(looks, 1);
     QTRY_COMPARE_WITH_TIMEOUT(looks, 2, 1500);
-    // Mail got busy: the list read before stays on screen.
     EXPECT_EQ(section.access(), "busy");
     EXPECT_EQ(section.accounts().size(), 3);
+    EXPECT_EQ(rowsMade, 1); // the same list isn't drawn again
     section.setWatching(false);
     QTest::qWait(3500);
     EXPECT_EQ(looks, 2);

@@ -14,11 +14,10 @@ Window {
 
     title: "Let your AI read everything?"
     width: 620
-    height: Math.max(640, content.implicitHeight + 68)
+    // As tall as the text needs (at least 640), never taller than the screen: the rest scrolls.
+    height: Math.min(Math.max(640, content.implicitHeight + 68), Screen.desktopAvailableHeight - 60)
     minimumWidth: 620
     maximumWidth: 620
-    minimumHeight: height
-    maximumHeight: height
     flags: Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
     color: Graphite.canvas
     palette.windowText: Graphite.text
@@ -40,10 +39,21 @@ Window {
         onActivated: window.close()
     }
 
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, content.implicitHeight + 68)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar { policy: scroller.contentHeight > scroller.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
     ColumnLayout {
         id: content
-        anchors.fill: parent
-        anchors.margins: 34
+        x: 34
+        y: 34
+        width: scroller.width - 68
+        height: scroller.contentHeight - 68
         spacing: 18
 
         MivelMark { size: 40 }
@@ -192,5 +202,6 @@ Window {
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
         }
+    }
     }
 }

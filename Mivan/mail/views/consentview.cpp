@@ -5,6 +5,8 @@
 #include "mail/understanding/readingpasses.h"
 #include "mail/understanding/understandingstatus.h"
 
+#include <QHash>
+
 namespace mivel {
 
 ConsentView::ConsentView(SettingsStore &settings, AccountList listAccounts, QStringList gmail, ReadingPasses *passes,
@@ -30,10 +32,15 @@ QString ConsentView::label(const MailAccounts::Account &account)
 QVariantList ConsentView::accounts() const
 {
     const QString key = QString::fromLatin1(kSkippedAccountsKey);
+    // Accounts of one local store share the user's addresses: where a label would stand for
+    // several accounts, each is named instead.
+    QHash<QString, int> uses;
+    for (const MailAccounts::Account &account : m_accounts)
+        ++uses[label(account)];
     QVariantList rows;
     for (const MailAccounts::Account &account : m_accounts)
         rows << QVariantMap{{QStringLiteral("name"), account.name},
-                            {QStringLiteral("label"), label(account)},
+                            {QStringLiteral("label"), uses.value(label(account)) > 1 ? account.name : label(account)},
                             {QStringLiteral("on"), skiplist::included(m_settings, key, account.name)}};
     return rows;
 }

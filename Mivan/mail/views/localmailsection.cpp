@@ -138,9 +138,12 @@ QCoro::Task<void> LocalMailSection::look()
     if (!self)
         co_return;
     m_looking = false;
+    // Views are told only of what changed: rows aren't made again every 3 seconds.
+    const bool accessSame = m_last && m_last->access == found.access && m_last->detail == found.detail;
     m_last = found;
-    Q_EMIT accessChanged();
-    if (found.accounts) {
+    if (!accessSame)
+        Q_EMIT accessChanged();
+    if (found.accounts && found.accounts != m_accounts) {
         m_accounts = found.accounts;
         Q_EMIT accountsChanged();
     }

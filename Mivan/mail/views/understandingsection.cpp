@@ -46,10 +46,25 @@ UnderstandingSection::UnderstandingSection(SettingsStore &settings, Understandin
                         &UnderstandingStatus::problemChanged, &UnderstandingStatus::storeProblemChanged})
         connect(&status, signal, this, &UnderstandingSection::statusLineChanged);
     connect(&status, &UnderstandingStatus::updatingChanged, this, &UnderstandingSection::updatingChanged);
-    // The line also follows the switches, whoever changes them.
+    // The switches and the line follow the settings, whoever changes them (the consent window,
+    // say, while this section is open).
     connect(&settings, &SettingsStore::changed, this, [this](const QString &key) {
-        if (key == QLatin1String(kUnderstandingConsentKey) || key == QLatin1String(kUnderstandingPausedKey))
-            Q_EMIT statusLineChanged();
+        if (key == QLatin1String(kUnderstandingConsentKey)) {
+            const bool on = understandingConsent(m_settings) == UnderstandingConsent::Yes;
+            if (on != m_on) {
+                m_on = on;
+                Q_EMIT onChanged();
+            }
+        } else if (key == QLatin1String(kUnderstandingPausedKey)) {
+            const bool paused = m_settings.boolValue(QString::fromLatin1(kUnderstandingPausedKey));
+            if (paused != m_paused) {
+                m_paused = paused;
+                Q_EMIT pausedChanged();
+            }
+        } else {
+            return;
+        }
+        Q_EMIT statusLineChanged();
     });
 }
 

@@ -2,8 +2,9 @@
 
 // "What your AI reads": the consent switch, the pause switch and the reader's live status line,
 // and the Update control (one reading pass over new mail, one update at a time whoever asks).
-// The switches are read once when the section is made and write their setting the moment the
-// user changes them; the Update control shows only when a reader is handed in.
+// The switches show the stored settings (also when another window changes them) and write their
+// setting the moment the user changes them; the Update control shows only when a reader is
+// handed in.
 
 #include <QDateTime>
 #include <QObject>

@@ -1,0 +1,176 @@
+#!/usr/bin/python3
+"""The mail views in the real mivel binary on a private desktop: a Maildir of two accounts
+(written with Python's email package) indexed by notmuch in the test's home; the settings
+window's Mail tab says the store can be read and lists both accounts; switching one off writes
+"mail.skippedAccounts"; the consent window, opened by its link, lists the accounts and records
+the user's yes, and the Mail tab's status line follows it ("Reading is paused" while reading is
+paused). Driven through AT-SPI and the mouse, like a user.
+
+Usage: mail_e2e.py MIVEL_BINARY"""
+import email.message
+import email.utils
+import json
+import mailbox
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from panel_e2e import Desktop, extents, nodes, wait_for  # noqa: E402
+from backup_e2e import find, windows  # noqa: E402
+
+MIVEL = None
+SETTINGS = "config/Mivan/com.daliq.mivan.assistant.json"
+
+
+def write_mail(folder, sender, subject, days_ago):
+    os.makedirs(os.path.dirname(folder), exist_ok=True)
+    box = mailbox.Maildir(folder, create=True)
+    message = email.message.EmailMessage()
+    message["From"] = sender
+    message["To"] = "me@example.org"
+    message["Subject"] = subject
+    message["Date"] = email.utils.formatdate(time.time() - days_ago * 86400)
+    message["Message-ID"] = email.utils.make_msgid(domain="example.org")
+    message.set_content("Hello from %s.\n" % sender)
+    box.add(message)
+
+
+class MailEndToEnd(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+        # The desktop ends with the test, also when the set-up fails.
+        self.addCleanup(self.desktop.close)
+        d = self.desktop
+        mail = os.path.join(d.home, "Mail")
+        write_mail(os.path.join(mail, "personal/INBOX"), "Ann <ann@example.net>", "Lunch on Friday", 1)
+        write_mail(os.path.join(mail, "work/INBOX"), "Boss <boss@example.com>", "Quarterly report", 2)
+        with open(os.path.join(d.home, ".notmuch-config"), "w") as f:
+            f.write("[database]\npath=%s\n[user]\nname=Me\nprimary_email=me@example.org\n"
+                    "[new]\ntags=unread;inbox;\n" % mail)
+        subprocess.run(["notmuch", "new", "--quiet"], env=d.env, check=True, timeout=60)
+        self.settings_file = os.path.join(d.home, SETTINGS)
+        settings = {"onboarding.skipped": True, "understanding.paused": True,
+                    "engine.selected": "ollama", "engine.ollamaURL": d.engine_url}
+        with open(self.settings_file, "w") as f:
+            json.dump(settings, f)
+        self.env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
+        self.app = d.start([MIVEL], extra=self.env, log=os.path.join(d.root, "mivel.log"))
+        wait_for("Mivel on the accessibility bus", lambda: windows() or None, 40)
+
+    def tearDown(self):
+        if os.environ.get("MIVEL_E2E_KEEP_LOG"):
+            subprocess.run(["cp", os.path.join(self.desktop.root, "mivel.log"), os.environ["MIVEL_E2E_KEEP_LOG"]])
+        self.app.terminate()
+        try:
+            self.app.wait(20)
+        except subprocess.TimeoutExpired:
+            self.app.kill()
+
+    def stored(self):
+        try:
+            with open(self.settings_file) as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return {}
+
+    def search(self, title):
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=self.desktop.env,
+                              capture_output=True, text=True).stdout.split()
+
+    def open_link(self, link, hide_panel=True):
+        subprocess.run([MIVEL, link], env=dict(self.desktop.env, **self.env), timeout=60, check=True)
+        if not hide_panel:
+            return
+        # The panel opens with a link and stays on top: put it away (Escape hides it).
+        self.settled(lambda: find("text", name="Request"))
+        for attempt in range(4):
+            panel = self.search("^Mivel$")
+            if not panel:
+                break
+            self.desktop.xdotool("windowactivate", "--sync", panel[0])
+            self.desktop.xdotool("key", "--window", panel[0], "Escape")
+            try:
+                wait_for("the panel to hide", lambda: not self.search("^Mivel$") or None, 5)
+            except AssertionError:
+                if attempt == 3:
+                    raise
+
+    def settled(self, finder):
+        last = None
+        for _ in range(40):
+            node = finder()
+            box = extents(node) if node else None
+            if box and box == last:
+                return node
+            last = box
+            time.sleep(0.5)
+        raise AssertionError("the control never settled")
+
+    def activate(self, title):
+        """Waits for the window of that title and makes it the active one."""
+        found = wait_for(title, lambda: self.search(title), 30)
+        self.desktop.xdotool("windowactivate", "--sync", found[0])
+
+    def click(self, node):
+        x, y, w, h = extents(node)
+        self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+
+    def checked(self, node):
+        return node.getState().contains(__import__("pyatspi").STATE_CHECKED)
+
+    def test_mail_tab_and_consent(self):
+        d = self.desktop
+        self.open_link("mivel://settings?tab=mail")
+        try:
+            wait_for("the store read", lambda: find("label", name="Set up · Mivel can read it"), 40)
+            work = wait_for("the work account", lambda: find("check box", name="work")
+                            or find("toggle button", name="work"), 20)
+            wait_for("the personal account", lambda: find("check box", name="personal")
+                     or find("toggle button", name="personal"), 5)
+        except AssertionError:
+            d.screenshot(os.path.join(os.environ.get("MIVEL_E2E_SHOTS", d.root), "mail-tab.png"))
+            raise
+        self.assertTrue(self.checked(work))
+        self.click(self.settled(lambda: find("check box", name="work") or find("toggle button", name="work")))
+        wait_for("work skipped", lambda: self.stored().get("mail.skippedAccounts") == ["work"] or None, 10)
+        # Nothing was asked yet: no status line and no answer stored.
+        self.assertNotIn("understanding.consent", self.stored())
+        self.assertIsNone(find("label", name="Reading is paused"))
+
+        self.open_link("mivel://mail-consent", hide_panel=False)
+        try:
+            agree = wait_for("the consent window", lambda: find("push button", name="Let my AI read everything"), 30)
+            wait_for("its account switches", lambda: find("check box", name="personal", window="Let your AI read everything?")
+                     or find("toggle button", name="personal", window="Let your AI read everything?"), 20)
+        except AssertionError:
+            d.screenshot(os.path.join(os.environ.get("MIVEL_E2E_SHOTS", d.root), "consent.png"))
+            raise
+        shown = find("check box", name="work", window="Let your AI read everything?") \
+            or find("toggle button", name="work", window="Let your AI read everything?")
+        self.assertIsNotNone(shown)
+        self.assertFalse(self.checked(shown))  # switched off in the settings a moment ago
+        self.activate("^Let your AI read everything\\?$")
+        self.click(self.settled(lambda: find("push button", name="Let my AI read everything")))
+        try:
+            wait_for("the answer stored", lambda: self.stored().get("understanding.consent") == "yes" or None, 10)
+        except AssertionError:
+            d.screenshot(os.path.join(os.environ.get("MIVEL_E2E_SHOTS", d.root), "agree.png"))
+            raise
+        wait_for("the consent window closed",
+                 lambda: find("push button", name="Let my AI read everything") is None or None, 10)
+        # The Mail tab, still open, follows: consent on, and the status line of a paused reader.
+        try:
+            wait_for("the status line", lambda: find("label", name="Reading is paused"), 10)
+        except AssertionError:
+            d.screenshot(os.path.join(os.environ.get("MIVEL_E2E_SHOTS", d.root), "status.png"))
+            raise
+        self.assertEqual(self.stored().get("mail.skippedAccounts"), ["work"])
+
+
+if __name__ == "__main__":
+    MIVEL = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
