@@ -24,6 +24,8 @@ ColumnLayout {
             objectName: "openSite"
             flat: true
             text: guide.model ? guide.model.guideButton : ""
+            palette.buttonText: Theme.violet
+            Accessible.role: Accessible.Link
             onClicked: guide.model.openGuideSite()
         }
     }

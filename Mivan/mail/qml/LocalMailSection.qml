@@ -22,24 +22,31 @@ MailSection {
         Symbol { name: "envelope"; size: 14; color: Theme.primary }
         Label { text: "Local mail"; color: Theme.primary }
         Item { Layout.fillWidth: true }
-        Spinner {
-            visible: section.model ? section.model.access === "checking" : false
-            size: 12
-        }
-        Symbol {
-            visible: section.model ? section.model.access !== "checking" : false
-            name: section.model ? section.model.accessSymbol : ""
-            size: 14
-            color: section.tone
-        }
-        Label {
-            objectName: "accessText"
-            visible: text.length > 0
-            text: section.model ? section.model.accessText : ""
-            textFormat: Text.PlainText
-            color: section.tone
-            elide: Text.ElideRight
-            Layout.maximumWidth: 340
+        // A positioner, not the layout, places the state: it changes while the window may be hidden.
+        Row {
+            spacing: 6
+            Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+            Spinner {
+                visible: section.model ? section.model.access === "checking" : true
+                size: 12
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Symbol {
+                visible: section.model ? section.model.access !== "checking" : false
+                name: section.model ? section.model.accessSymbol : ""
+                size: 14
+                color: section.tone
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Label {
+                objectName: "accessText"
+                text: section.model ? section.model.accessText : ""
+                textFormat: Text.PlainText
+                color: section.tone
+                elide: Text.ElideRight
+                width: Math.min(implicitWidth, 340)
+                anchors.verticalCenter: parent.verticalCenter
+            }
         }
     }
 
