@@ -161,7 +161,7 @@ class MailEndToEnd(unittest.TestCase):
             d.screenshot(os.path.join(os.environ.get("MIVEL_E2E_SHOTS", d.root), "agree.png"))
             raise
         wait_for("the consent window closed",
-                 lambda: find("push button", name="Let my AI read everything") is None or None, 10)
+                 lambda: not self.search("^Let your AI read everything\\?$") or None, 10)
         # The Mail tab, still open, follows: consent on, and the status line of a paused reader.
         try:
             wait_for("the status line", lambda: find("label", name="Reading is paused"), 10)
