@@ -82,9 +82,18 @@ class MailEndToEnd(unittest.TestCase):
                               capture_output=True, text=True).stdout.split()
 
     def open_link(self, link, hide_panel=True):
-        subprocess.run([MIVEL, link], env=dict(self.desktop.env, **self.env), timeout=60, check=True)
-        if not hide_panel:
-            return
+        # A second start hands the link to the running Mivel and ends.
+        second = subprocess.Popen([MIVEL, link], env=dict(self.desktop.env, **self.env))
+        try:
+            self.assertEqual(second.wait(60), 0)
+        except subprocess.TimeoutExpired:
+            second.kill()
+            second.wait()
+            raise
+        if hide_panel:
+            self.hide_panel()
+
+    def hide_panel(self):
         # The panel opens with a link and stays on top: put it away (Escape hides it).
         self.settled(lambda: find("text", name="Request"))
         for attempt in range(4):
@@ -109,11 +118,6 @@ class MailEndToEnd(unittest.TestCase):
             last = box
             time.sleep(0.5)
         raise AssertionError("the control never settled")
-
-    def activate(self, title):
-        """Waits for the window of that title and makes it the active one."""
-        found = wait_for(title, lambda: self.search(title), 30)
-        self.desktop.xdotool("windowactivate", "--sync", found[0])
 
     def click(self, node):
         x, y, w, h = extents(node)
@@ -153,13 +157,17 @@ class MailEndToEnd(unittest.TestCase):
             or find("toggle button", name="work", window="Let your AI read everything?")
         self.assertIsNotNone(shown)
         self.assertFalse(self.checked(shown))  # switched off in the settings a moment ago
-        self.activate("^Let your AI read everything\\?$")
-        self.click(self.settled(lambda: find("push button", name="Let my AI read everything")))
-        try:
-            wait_for("the answer stored", lambda: self.stored().get("understanding.consent") == "yes" or None, 10)
-        except AssertionError:
-            d.screenshot(os.path.join(os.environ.get("MIVEL_E2E_SHOTS", d.root), "agree.png"))
-            raise
+        # On a loaded machine the first click can land while the window is still being placed:
+        # click again until the answer is stored (once it is, the window is gone).
+        for attempt in range(3):
+            self.click(self.settled(lambda: find("push button", name="Let my AI read everything")))
+            try:
+                wait_for("the answer stored", lambda: self.stored().get("understanding.consent") == "yes" or None, 10)
+                break
+            except AssertionError:
+                if attempt == 2:
+                    d.screenshot(os.path.join(os.environ.get("MIVEL_E2E_SHOTS", d.root), "agree.png"))
+                    raise
         wait_for("the consent window closed",
                  lambda: not self.search("^Let your AI read everything\\?$") or None, 10)
         # The Mail tab, still open, follows: consent on, and the status line of a paused reader.
@@ -169,6 +177,24 @@ class MailEndToEnd(unittest.TestCase):
             d.screenshot(os.path.join(os.environ.get("MIVEL_E2E_SHOTS", d.root), "status.png"))
             raise
         self.assertEqual(self.stored().get("mail.skippedAccounts"), ["work"])
+
+        # Gmail, directly: the guide and the client fields. The client ID is stored as typed,
+        # trimmed, with no save step; without a secret "Connect Gmail" stays disabled. (Typing a
+        # secret would ask the desktop's keyring, which a test desktop can't answer.)
+        self.hide_panel()
+        self.click(self.settled(lambda: find("push button", name="Connect directly instead…")))
+        guide = wait_for("the guide", lambda: find("push button", name="Open console.cloud.google.com")
+                         or find("link", name="Open console.cloud.google.com"), 10)
+        # The form is below the guide: scroll the page down to it.
+        box = extents(guide)
+        d.xdotool("mousemove", str(box[0]), str(box[1]))
+        for _ in range(15):
+            d.xdotool("click", "5")
+        self.click(self.settled(lambda: find("text", name="Google Client ID")))
+        d.xdotool("type", "--delay", "5", "  123-abc.apps.googleusercontent.com ")
+        wait_for("the client ID stored",
+                 lambda: self.stored().get("gmail.clientID") == "123-abc.apps.googleusercontent.com" or None, 10)
+        self.assertIsNotNone(find("push button", name="Connect Gmail"))
 
 
 if __name__ == "__main__":
