@@ -7,6 +7,7 @@
 
 #include "mail/gmail/gmailrouting.h"
 #include "mail/maillister.h"
+#include "mail/skiplists.h"
 
 namespace mivel {
 class SettingsStore;
@@ -14,7 +15,7 @@ class SettingsStore;
 
 namespace mivel::gmail {
 
-inline constexpr auto kSkippedGmailKey = "understanding.skippedGmail";
+inline constexpr auto kSkippedGmailKey = kSkippedGmailListKey;
 inline constexpr auto kWeekMark = "back:gmail";
 
 class Connector;

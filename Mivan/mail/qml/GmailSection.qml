@@ -179,5 +179,7 @@ MailSection {
         }
     }
 
+    // Read again each time the section comes on screen.
     Component.onCompleted: if (model) model.reload()
+    onVisibleChanged: if (visible && model) model.reload()
 }
