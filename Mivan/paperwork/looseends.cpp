@@ -1,0 +1,50 @@
+#include "paperwork/looseends.h"
+
+#include <algorithm>
+
+namespace mivel {
+
+LooseEndStore::LooseEndStore(const QString &folder)
+    : m_open(folder + QStringLiteral("/loose-ends.json"), {})
+    , m_done(folder + QStringLiteral("/loose-ends-done.json"), {})
+{
+}
+
+QList<LooseEnd> LooseEndStore::open() const
+{
+    return m_open.value();
+}
+
+std::expected<void, QString> LooseEndStore::saveAll(const QList<LooseEnd> &ends)
+{
+    m_open.setValue(ends);
+    return m_open.save();
+}
+
+QSet<QString> LooseEndStore::doneKeys() const
+{
+    return m_done.read([](const QStringList &keys) { return QSet<QString>(keys.begin(), keys.end()); });
+}
+
+std::expected<void, QString> LooseEndStore::close(const QString &key)
+{
+    m_done.modify([&](QStringList &keys) {
+        keys.removeAll(key);
+        keys.push_back(key);
+        if (keys.size() > kMostDone)
+            keys.remove(0, keys.size() - kMostDone);
+    });
+    auto saved = m_done.save();
+    const bool wasOpen = m_open.read([&](const QList<LooseEnd> &ends) {
+        return std::any_of(ends.begin(), ends.end(), [&](const LooseEnd &end) { return end.id == key; });
+    });
+    if (!wasOpen)
+        return saved;
+    m_open.modify([&](QList<LooseEnd> &ends) { ends.removeIf([&](const LooseEnd &end) { return end.id == key; }); });
+    auto savedOpen = m_open.save();
+    if (!saved)
+        return saved;
+    return savedOpen;
+}
+
+} // namespace mivel
