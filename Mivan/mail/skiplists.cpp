@@ -7,7 +7,7 @@ namespace mivel::skiplist {
 QStringList read(const SettingsStore &settings, const QString &key)
 {
     const std::optional<QVariant> value = settings.object(key);
-    if (!value || value->typeId() != QMetaType::QVariantList && value->typeId() != QMetaType::QStringList)
+    if (!value || (value->typeId() != QMetaType::QVariantList && value->typeId() != QMetaType::QStringList))
         return {};
     QStringList entries;
     for (const QVariant &item : value->toList()) {

@@ -135,8 +135,11 @@ QList<AreaMenuItem> MailArea::menuItems() const
     if (understandingConsent(m_settings) == UnderstandingConsent::Yes)
         return {};
     auto *self = const_cast<MailArea *>(this);
-    return {AreaMenuItem{QStringLiteral("Let Your AI Read Your Mail…"), [self] { self->showConsentWindow(); },
-                         AreaMenuItem::Group::Own}};
+    AreaMenuItem item;
+    item.title = QStringLiteral("Let Your AI Read Your Mail…");
+    item.run = [self] { self->showConsentWindow(); };
+    item.group = AreaMenuItem::Group::Own;
+    return {item};
 }
 
 QList<AreaSettingsTab> MailArea::settingsTabs() const
