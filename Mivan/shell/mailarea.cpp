@@ -119,7 +119,12 @@ QList<AreaStep> MailArea::steps()
     steps << AreaStep{QStringLiteral("gmail sign-ins"), AreaStep::When::Services, [this] {
                           QStringList ids{QString::fromLatin1(gmail::kFirstAccount)};
                           ids += gmail::listedAccounts(m_settings);
-                          QCoro::connect(m_signIns->load(ids), m_signIns.get(), [] {});
+                          // A Mail tab made before the sign-ins were read shows them once they are.
+                          QCoro::connect(m_signIns->load(ids), m_signIns.get(), [this] {
+                              for (const QPointer<gmail::GmailSection> &section : std::as_const(m_gmailSections))
+                                  if (section)
+                                      section->reload();
+                          });
                       }};
     return steps;
 }
@@ -158,6 +163,8 @@ QList<AreaSettingsTab> MailArea::settingsTabs() const
         auto *gmailSection = new gmail::GmailSection(self->m_settings, *self->m_connector, *self->m_signIn,
                                                      *self->m_signIns,
                                                      [](const QUrl &site) { QDesktopServices::openUrl(site); }, owner);
+        self->m_gmailSections.removeAll(nullptr);
+        self->m_gmailSections << gmailSection;
         return {{QStringLiteral("understanding"), QVariant::fromValue<QObject *>(understanding)},
                 {QStringLiteral("localMail"), QVariant::fromValue<QObject *>(local)},
                 {QStringLiteral("gmail"), QVariant::fromValue<QObject *>(gmailSection)}};

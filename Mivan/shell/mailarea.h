@@ -37,6 +37,7 @@ struct DesktopServices;
 namespace gmail {
 class Connector;
 class GmailConnection;
+class GmailSection;
 class GoogleSignIn;
 class SignInStore;
 } // namespace gmail
@@ -99,6 +100,8 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_window;
     QPointer<ConsentView> m_view;
+    // The Gmail sections of settings windows made so far (read again once the sign-ins are in).
+    QList<QPointer<gmail::GmailSection>> m_gmailSections;
 };
 
 } // namespace mivel
