@@ -4,13 +4,16 @@
 window's Mail tab says the store can be read and lists both accounts; switching one off writes
 "mail.skippedAccounts"; the consent window, opened by its link, lists the accounts and records
 the user's yes, and the Mail tab's status line follows it ("Reading is paused" while reading is
-paused). Driven through AT-SPI and the mouse, like a user.
+paused). With GNOME Keyring and curl present, Gmail connects directly through the real sign-in
+against a loopback Google (tests/e2e/fake_google.py), curl standing in for the browser. Driven
+through AT-SPI and the mouse, like a user.
 
 Usage: mail_e2e.py MIVEL_BINARY"""
 import email.message
 import email.utils
 import json
 import mailbox
+import shutil
 import os
 import subprocess
 import sys
@@ -55,9 +58,41 @@ class MailEndToEnd(unittest.TestCase):
         self.settings_file = os.path.join(d.home, SETTINGS)
         settings = {"onboarding.skipped": True, "understanding.paused": True,
                     "engine.selected": "ollama", "engine.ollamaURL": d.engine_url}
+        # Gmail's sign-in against a loopback Google, a browser that follows its redirects, and an
+        # unlocked GNOME Keyring for the sign-ins' secrets (when the machine has one).
+        self.keyring = shutil.which("gnome-keyring-daemon") is not None and shutil.which("curl") is not None
+        self.address_file = os.path.join(d.root, "gmail-address")
+        self.revoke_log = os.path.join(d.root, "revoked")
+        if self.keyring:
+            with open(self.address_file, "w") as f:
+                f.write("me@example.org")
+            port_file = os.path.join(d.root, "google-port")
+            d.start([sys.executable, os.path.join(HERE, "fake_google.py"), port_file, self.address_file,
+                     self.revoke_log])
+            wait_for("the fake Google", lambda: os.path.exists(port_file) or None, 10)
+            with open(port_file) as f:
+                google = "http://127.0.0.1:" + f.read().strip()
+            settings.update({"gmail.apiHost": google, "gmail.tokenHost": google, "gmail.authHost": google})
+            unlock = subprocess.Popen(["gnome-keyring-daemon", "--replace", "--unlock", "--components=secrets",
+                                       "--foreground"], env=d.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL, start_new_session=True)
+            unlock.stdin.write(b"mivel-test")
+            unlock.stdin.close()
+            d.processes.append(unlock)
+            wait_for("the keyring", lambda: subprocess.run(
+                ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                 "org.freedesktop.DBus.GetNameOwner", "string:org.freedesktop.secrets"], env=d.env,
+                capture_output=True).returncode == 0 or None, 10)
+            browser = os.path.join(d.root, "bin")
+            os.makedirs(browser)
+            with open(os.path.join(browser, "xdg-open"), "w") as f:
+                f.write('#!/bin/sh\nexec curl -s -L -o /dev/null "$1"\n')
+            os.chmod(os.path.join(browser, "xdg-open"), 0o755)
         with open(self.settings_file, "w") as f:
             json.dump(settings, f)
         self.env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
+        if self.keyring:
+            self.env["PATH"] = os.path.join(d.root, "bin") + ":" + d.env.get("PATH", "/usr/bin:/bin")
         self.app = d.start([MIVEL], extra=self.env, log=os.path.join(d.root, "mivel.log"))
         wait_for("Mivel on the accessibility bus", lambda: windows() or None, 40)
 
@@ -179,8 +214,7 @@ class MailEndToEnd(unittest.TestCase):
         self.assertEqual(self.stored().get("mail.skippedAccounts"), ["work"])
 
         # Gmail, directly: the guide and the client fields. The client ID is stored as typed,
-        # trimmed, with no save step; without a secret "Connect Gmail" stays disabled. (Typing a
-        # secret would ask the desktop's keyring, which a test desktop can't answer.)
+        # trimmed, with no save step.
         self.hide_panel()
         self.click(self.settled(lambda: find("push button", name="Connect directly instead…")))
         guide = wait_for("the guide", lambda: find("push button", name="Open console.cloud.google.com")
@@ -195,6 +229,19 @@ class MailEndToEnd(unittest.TestCase):
         wait_for("the client ID stored",
                  lambda: self.stored().get("gmail.clientID") == "123-abc.apps.googleusercontent.com" or None, 10)
         self.assertIsNotNone(find("push button", name="Connect Gmail"))
+        if not self.keyring:
+            return
+        # The secret, and the real sign-in through the loopback Google (one desktop per script:
+        # the accessibility client keeps the first bus it met).
+        d.xdotool("key", "Tab")
+        d.xdotool("type", "--delay", "5", "s3cret")
+        self.click(self.settled(lambda: find("push button", name="Connect Gmail")))
+        try:
+            wait_for("connected", lambda: find("label", name="Connected as me@example.org"), 30)
+        except AssertionError:
+            d.screenshot(os.path.join(os.environ.get("MIVEL_E2E_SHOTS", d.root), "gmail-connect.png"))
+            raise
+        self.assertEqual(self.stored().get("gmail.address"), "me@example.org")
 
 
 if __name__ == "__main__":
