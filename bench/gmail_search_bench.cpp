@@ -110,15 +110,22 @@ void GmailSearch(benchmark::State &state)
 }
 
 // A newsletter of state.range(0) MB: nested tables, styles, entities and a Windows-1252 body.
+// state.range(1): 0, its blocks side by side in the body (read in pieces on several threads);
+// 1, all of them inside one outer table cell, as many newsletters are laid out (no place to cut
+// with only html and body open: read in one). Wall time, and the processor time of all threads.
 void GmailHtmlToText(benchmark::State &state)
 {
     const qsizetype target = state.range(0) * 1024 * 1024;
     QByteArray html = "<html><head><style>td{color:red}</style><title>News</title></head><body>";
+    if (state.range(1) == 1)
+        html += "<table width=\"100%\"><tr><td align=\"center\">";
     int n = 0;
     while (html.size() < target)
         html += "<table><tr><td class=\"x\">Item " + QByteArray::number(++n)
             + " &ndash; caf\xe9 &amp; more</td><td><a href=\"https://example.org/?a=1&amp;b=2\">Read</a></td></tr></table>"
               "<p>Paragraph with <b>bold</b>, <i>italic</i> and&nbsp;spaces.</p><!-- comment --><ul><li>one</li><li>two</li></ul>";
+    if (state.range(1) == 1)
+        html += "</td></tr></table>";
     html += "</body></html>";
     qsizetype out = 0;
     for (auto _ : state) {
@@ -132,7 +139,14 @@ void GmailHtmlToText(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(GmailHtmlToText)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(GmailHtmlToText)
+    ->Args({1, 0})
+    ->Args({5, 0})
+    ->Args({5, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(5);
 
 BENCHMARK(GmailSearch)
     ->Args({100, 0, 0})

@@ -6,6 +6,7 @@
 
 #include "mail/understanding/readingstore.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -83,6 +84,50 @@ void BM_ReadingsOfLast60Days(benchmark::State &state)
     state.counters["readings"] = double(n);
 }
 BENCHMARK(BM_ReadingsOfLast60Days)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The re-application asking for the kinds whose stores exist: here receipts only (half of the
+// readings), and a kind no mail has (no row decoded).
+void BM_ReadingsOfLast60DaysOfKinds(benchmark::State &state)
+{
+    auto &store = *filled().store;
+    const QSet<QString> kinds = state.range(0) == 0 ? QSet<QString>{QStringLiteral("receipt")}
+                                                    : QSet<QString>{QStringLiteral("trip")};
+    qsizetype n = 0;
+    for (auto _ : state)
+        n = std::async(std::launch::async, [&] { return store.readingsSince(kNow.addDays(-60), kinds); }).get().size();
+    state.counters["readings"] = double(n);
+}
+BENCHMARK(BM_ReadingsOfLast60DaysOfKinds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The one-time re-read of tickets and receipts over the whole store (30,000 read mails, each with
+// a receipt), on a copy of the filled file each time.
+void BM_RequeueTicketsAndReceipts(benchmark::State &state)
+{
+    filled(); // made before the clock runs
+    const QString source = filled().store->path();
+    qsizetype n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("understanding.sqlite"));
+        {
+            // A consistent copy of the live database, WAL included.
+            ReadingStore probe(source);
+            Q_UNUSED(probe.counts());
+        }
+        QFile::copy(source, copy);
+        for (const char *side : {"-wal", "-shm"})
+            if (QFile::exists(source + QLatin1String(side)))
+                QFile::copy(source + QLatin1String(side), copy + QLatin1String(side));
+        ReadingStore store(copy);
+        state.ResumeTiming();
+        n = std::async(std::launch::async, [&] {
+                return store.requeue({QStringLiteral("booking"), QStringLiteral("receipt")}, &ReadingStore::isTicketOrReceipt);
+            }).get();
+    }
+    state.counters["put_back"] = double(n);
+}
+BENCHMARK(BM_RequeueTicketsAndReceipts)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);
 
 // The share of the decoding: the findings of 15,000 read mails decoded, one thread.
 void BM_DecodeFindingsOnly(benchmark::State &state)

@@ -1,5 +1,6 @@
 #include "money/mailexpenses.h"
 
+#include "money/billkeys.h"
 #include "money/moneystore.h"
 #include "money/moneytext.h"
 
@@ -79,41 +80,7 @@ QString bookingCode(const QString &ref)
 
 QString payeeKey(const QString &name)
 {
-    static const QSet<QString> stop{"spa",      "s.p.a.", "srl",      "s.r.l.",  "ltd",     "limited", "inc",
-                                    "llc",      "gmbh",   "ag",       "sa",      "s.a.",    "sas",     "bv",
-                                    "nv",       "plc",    "the",      "servizio", "clienti", "customer", "service",
-                                    "team",     "billing", "bollette", "fatture", "noreply", "no-reply"};
-    const QString decomposed = name.normalized(QString::NormalizationForm_D);
-    QString n;
-    for (const QChar c : decomposed) {
-        if (c.category() == QChar::Mark_NonSpacing)
-            continue;
-        n += (c == QChar(0x00A0) || c == QChar(0x202F)) ? QChar(u' ') : c == QChar(0x2019) ? QChar(u'\'') : c;
-    }
-    while (!n.isEmpty() && (n.front() == QLatin1Char(' ') || n.front() == QLatin1Char('\t')))
-        n.remove(0, 1);
-    while (!n.isEmpty() && (n.back() == QLatin1Char(' ') || n.back() == QLatin1Char('\t')))
-        n.chop(1);
-    n = n.toCaseFolded().toLower();
-    QStringList words;
-    QString current;
-    for (const QChar c : n) {
-        if (c.isLetterOrNumber() || c == QLatin1Char('.')) {
-            current += c;
-        } else if (!current.isEmpty()) {
-            words << current;
-            current.clear();
-        }
-    }
-    if (!current.isEmpty())
-        words << current;
-    QStringList kept;
-    for (const QString &w : words)
-        if (!stop.contains(w) && w.size() > 1)
-            kept << w;
-    if (kept.isEmpty())
-        return n;
-    return kept.mid(0, 2).join(QLatin1Char(' '));
+    return mivel::payeeKey(name);
 }
 
 QString orderRef(const LedgerOrder &order)

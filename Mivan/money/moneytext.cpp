@@ -1,5 +1,7 @@
 #include "money/moneytext.h"
 
+#include "money/billkeys.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,17 +35,6 @@ const QSet<QString> &fillerWords()
     return words;
 }
 
-const QSet<QString> &merchantStopWords()
-{
-    static const QSet<QString> words{
-        "sepa",     "sdd",       "dd",      "addebito", "addebito diretto", "lastschrift", "ach",
-        "direct",   "debit",     "mandato", "mandate",  "rid",              "pagamento",   "payment",
-        "bolletta", "fattura",   "rechnung", "facture", "factura",          "prelevement", "domiciliacion",
-        "adeudo",   "recibo",    "incasso", "ref",      "rif",              "abbuchung",   "bill",
-        "pos",      "carta",     "card"};
-    return words;
-}
-
 // Case and diacritics folded without a locale; no-break spaces as spaces; trimmed; lower case.
 QString folded(const QString &text)
 {
@@ -66,24 +57,6 @@ QString folded(const QString &text)
     while (e > b && (out[e - 1] == QLatin1Char(' ') || out[e - 1] == QLatin1Char('\t')))
         --e;
     return out.mid(b, e - b).toCaseFolded().toLower();
-}
-
-// The runs of letters and numbers.
-QStringList words(const QString &text)
-{
-    QStringList out;
-    QString current;
-    for (const QChar c : text) {
-        if (c.isLetterOrNumber()) {
-            current += c;
-        } else if (!current.isEmpty()) {
-            out << current;
-            current.clear();
-        }
-    }
-    if (!current.isEmpty())
-        out << current;
-    return out;
 }
 
 QString capitalisedWords(const QString &text)
@@ -391,17 +364,10 @@ bool sameMerchant(const QString &first, const QString &second, const MoneyLookup
         if (a && b)
             return a->id == b->id;
     }
-    const auto keyWords = [](const QString &text) {
-        QStringList kept;
-        for (const QString &w : words(folded(text)))
-            if (w.size() >= 3 && !merchantStopWords().contains(w) && !fillerWords().contains(w)
-                && !std::all_of(w.begin(), w.end(), [](QChar c) { return c.isDigit(); }))
-                kept << w;
-        return kept;
-    };
-    const QStringList a = keyWords(first);
-    for (const QString &w : keyWords(second))
-        if (a.contains(w))
+    // The merchant keys' words; the second text's short and filler words don't count.
+    const QStringList a = merchantKey(first).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &w : merchantKey(second).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (w.size() >= 3 && !fillerWords().contains(w) && a.contains(w))
             return true;
     return false;
 }

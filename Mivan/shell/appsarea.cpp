@@ -13,18 +13,13 @@
 
 namespace mivel {
 
-AppsArea::AppsArea(DesktopServices &desktop, SettingsStore &settings, DesktopNotifications &notices)
+AppsArea::AppsArea(DesktopServices &desktop, SettingsStore &settings, DesktopNotifications &notices, LocalMail &mail)
     : m_desktop(desktop)
     , m_settings(settings)
     , m_alarms(std::make_unique<CalendarAlarms>(settings, notices))
     , m_recognizer(std::make_shared<TesseractTextRecognizer>())
+    , m_mail(mail)
 {
-    LocalMail::Parts mail;
-    mail.index = std::shared_ptr<MailIndex>(makeNotmuchIndex(QString()));
-    mail.settings = &m_settings;
-    mail.searchesFile = dataFolder() + QStringLiteral("/mail-searches.json");
-    mail.idsFile = dataFolder() + QStringLiteral("/mail-ids.sqlite");
-    m_mail = std::make_unique<LocalMail>(std::move(mail));
 }
 
 AppsArea::~AppsArea() = default;
@@ -47,7 +42,7 @@ void AppsArea::addTools(ToolCatalogue &catalogue)
         env.scripts = &m_desktop.scripts;
         env.musicFolder = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
         env.clipboard = &m_clipboard;
-        env.mail = m_mail.get();
+        env.mail = &m_mail;
         return appTools(env);
     });
 }

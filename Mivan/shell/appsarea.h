@@ -20,7 +20,8 @@ struct DesktopServices;
 class AppsArea final : public Area
 {
 public:
-    AppsArea(DesktopServices &desktop, SettingsStore &settings, DesktopNotifications &notices);
+    // `mail`: the one gateway to the local mail store (the mail area's), for the mail tools.
+    AppsArea(DesktopServices &desktop, SettingsStore &settings, DesktopNotifications &notices, LocalMail &mail);
     ~AppsArea() override;
 
     [[nodiscard]] QString name() const override { return QStringLiteral("apps"); }
@@ -34,7 +35,7 @@ private:
     std::unique_ptr<CalendarAlarms> m_alarms;
     std::shared_ptr<TextRecognizer> m_recognizer;
     // The gateway to the local mail store for the mail tools (notmuch's own configuration finds it).
-    std::unique_ptr<LocalMail> m_mail;
+    LocalMail &m_mail;
 };
 
 } // namespace mivel

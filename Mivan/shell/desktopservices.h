@@ -19,6 +19,7 @@
 #include "platform/appactivationwatch.h"
 #include "platform/atspiaccessibility.h"
 #include "platform/desktopentries.h"
+#include "platform/gnomeonlineaccounts.h"
 #include "platform/trash.h"
 #include "platform/x11frontwindow.h"
 #include "platform/x11windowcontrol.h"
@@ -56,6 +57,8 @@ struct DesktopServices {
     Undoer undoer;
     // The one serial worker that drives other apps (D-Bus calls, automation programs).
     ScriptRunner scripts;
+    // The desktop's online accounts (GNOME Online Accounts), read by the mail listing and settings.
+    GnomeOnlineAccounts onlineAccounts;
 
 private:
     static std::unique_ptr<X11FrontWindow> openWindows();

@@ -11,6 +11,7 @@
 #include "shell/computerarea.h"
 #include "shell/conversationarea.h"
 #include "shell/filesarea.h"
+#include "shell/mailarea.h"
 #include "shell/mcparea.h"
 #include "shell/memoryarea.h"
 #include "shell/moneyarea.h"
@@ -61,7 +62,10 @@ RootAreas::RootAreas(const RootParts &p)
     m_areas.push_back(std::make_unique<FilesArea>(p.desktop, p.journal));
     m_areas.push_back(std::make_unique<MoneyArea>());
     m_areas.push_back(std::make_unique<ComputerArea>(p.desktop, p.settings));
-    m_areas.push_back(std::make_unique<AppsArea>(p.desktop, p.settings, p.notices));
+    // The mail area makes the one local mail gateway; the apps area's mail tools read through it.
+    auto mail = std::make_unique<MailArea>(p.desktop, p.settings, p.notices, p.engines.secretStore());
+    m_areas.push_back(std::make_unique<AppsArea>(p.desktop, p.settings, p.notices, mail->localMail()));
+    m_areas.push_back(std::move(mail));
     m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
     m_areas.push_back(std::make_unique<BackupArea>(p.settings, p.notices, opener));
     BackupArea *backup = areaPart<BackupArea>(list());

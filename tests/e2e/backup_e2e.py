@@ -137,6 +137,18 @@ class BackupEndToEnd(unittest.TestCase):
             time.sleep(0.5)
         raise AssertionError("the control never settled")
 
+    def click_until(self, what, finder, effect, timeout=20):
+        """Clicks the control until what it opens is there: on a loaded machine a click can land while
+        a window is still being placed. Leaves a screenshot of each miss in the test's folder."""
+        for attempt in range(3):
+            self.click(self.settled(finder))
+            try:
+                return wait_for(what, effect, timeout)
+            except AssertionError:
+                self.desktop.screenshot(os.path.join(self.desktop.root, "%s-%d.png" % (what.replace(" ", "-"), attempt)))
+                if attempt == 2:
+                    raise
+
     def click(self, node):
         x, y, w, h = extents(node)
         self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
@@ -144,22 +156,24 @@ class BackupEndToEnd(unittest.TestCase):
     def test_backup_damage_restore_relaunch(self):
         d = self.desktop
         subprocess.run([MIVEL, "mivel://settings?tab=backup"], env=dict(d.env, **self.env), timeout=30, check=True)
-        back_up = wait_for("Back Up Now", lambda: find("push button", name="Back Up Now"), 30)
-        # The panel opens with the link and stays on top: put it away (Escape hides it).
+        wait_for("Back Up Now", lambda: find("push button", name="Back Up Now"), 30)
+        # The panel opens with the link and stays on top: put it away (Escape, typed on the keyboard
+        # while it is active, hides it).
         self.settled(lambda: find("text", name="Request"))
+        wait_for("the panel on screen", lambda: self.search("^Mivel$"), 30)
         for attempt in range(4):
             panel = self.search("^Mivel$")
             if not panel:
                 break
             d.xdotool("windowactivate", "--sync", panel[0])
-            d.xdotool("key", "--window", panel[0], "Escape")
+            d.xdotool("key", "Escape")
             try:
-                wait_for("the panel to hide", lambda: not self.search("^Mivel$") or None, 5)
+                wait_for("the panel to hide", lambda: not self.search("^Mivel$") or None, 15)
             except AssertionError:
                 if attempt == 3:
                     raise
-        self.click(back_up)
-        made = wait_for("a backup file", lambda: glob.glob(os.path.join(self.folder, "Mivel Backup *.mivelbackup")), 60)
+        made = self.click_until("a backup file", lambda: find("push button", name="Back Up Now"),
+                                lambda: glob.glob(os.path.join(self.folder, "Mivel Backup *.mivelbackup")), 60)
         self.assertEqual(len(made), 1)
         backup = made[0]
         wait_for("the section to show it", lambda: find("label", contains="Today "), 30)
@@ -177,20 +191,13 @@ class BackupEndToEnd(unittest.TestCase):
             f.write("damaged")
 
         # Restore through the window.
-        self.click(wait_for("Restore from a Backup…", lambda: find("push button", name="Restore from a Backup…"), 20))
-        wait_for("the restore window", lambda: find("push button", name="Choose…", window="Restore from a Backup"), 20)
+        self.click_until("the restore window", lambda: find("push button", name="Restore from a Backup…"),
+                         lambda: find("push button", name="Choose…", window="Restore from a Backup"))
         # On a loaded machine the first click can land while the window is still being placed:
         # click again until the file dialog is up.
-        for attempt in range(4):
-            self.activate("^Restore from a Backup$")
-            self.click(self.settled(lambda: find("push button", name="Choose…", window="Restore from a Backup")))
-            try:
-                wait_for("the file dialog", lambda: self.search("^Choose a Backup$"), 10)
-                break
-            except AssertionError:
-                d.screenshot(os.path.join(d.root, "choose-%d.png" % attempt))
-                if attempt == 3:
-                    raise
+        self.activate("^Restore from a Backup$")
+        self.click_until("the file dialog", lambda: find("push button", name="Choose…", window="Restore from a Backup"),
+                         lambda: self.search("^Choose a Backup$"), 10)
         # The file dialog, active, with its name field in focus.
         self.activate("^Choose a Backup$")
         time.sleep(0.5)

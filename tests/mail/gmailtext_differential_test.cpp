@@ -344,3 +344,113 @@ TEST(GmailTextDifferential, OnePassTidyingGivesTheLineByLineText)
             EXPECT_EQ(tidyPlainText(text, collapse), treeTidy(text, collapse))
                 << "collapse=" << collapse << " " << text.left(300).toStdString();
 }
+
+namespace {
+
+// Where two long texts first differ, with a little of each around it.
+std::string firstDifference(const QString &got, const QString &want)
+{
+    qsizetype at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at])
+        ++at;
+    if (at == got.size() && at == want.size())
+        return {};
+    return QStringLiteral("at %1: got \"%2\", want \"%3\"")
+        .arg(at)
+        .arg(got.mid(std::max<qsizetype>(0, at - 40), 80), want.mid(std::max<qsizetype>(0, at - 40), 80))
+        .toStdString();
+}
+
+// Long documents (read in pieces on several threads) made of top-level blocks chosen at random,
+// among them blocks that leave elements open, comments and scripts that run across block ends,
+// block ends inside attribute values, cells and spaces right at block ends, and the name of the
+// element that marks a piece's end.
+QString longDocument(quint32 seed, qsizetype size, const QString &special = {}, const QString &later = {})
+{
+    static const char *const balanced[] = {
+        "<table><tr><td>a</td><td>b </td></tr></table>", "<p>para <b>bold</b>   </p>", "<ul><li>one<li>two  </ul>",
+        "<div>  spaced   text  </div>", "<script>var s = '</table><p>';</script>", "<a title=\"</table><p>x\">link</a>",
+        "<center>c</center>", "<p>x<br><br></p>", "<h1> Title </h1>", "<div><div>nested</div></div>",
+        "&AMP; &nbsp; caf\xc3\xa9 \xf0\x9f\x98\x80", "<mivel-piece-end>inside</mivel-piece-end>", "<pre>  keep  </pre>",
+        "<hr>", "<style>p{}</style>", "<blockquote>q</blockquote>", "<ol><li>x</li></ol>", "text between ",
+        "<p></p>", "<br>", "<div>\n\n</div>", "<table><tr><th>h</th></tr></table>",
+    };
+    // Rarer: an element left open for a few blocks, or a comment across blocks.
+    static const std::pair<const char *, const char *> unbalanced[] = {
+        {"<table><tr><td>left open", "</td></tr></table>"}, {"<p>unclosed paragraph ", ""},
+        {"<!-- a comment that runs on ", " and ends here -->"}, {"<td>stray cell</td>", ""},
+        {"<li>stray item</li>", ""}, {"<table><tr><th>h</th></tr>", "</table>"}, {"<ul><li>open item", "</ul>"},
+    };
+    QRandomGenerator random(seed);
+    QByteArray html = "<html><head><title>t</title></head><body>";
+    const QByteArray middle = special.toUtf8();
+    bool placed = middle.isEmpty();
+    const QByteArray end = later.toUtf8();
+    bool placedLater = end.isEmpty();
+    auto anyBalanced = [&] { return balanced[random.bounded(int(std::size(balanced)))]; };
+    while (html.size() < size) {
+        if (random.bounded(20) == 0) {
+            const auto &[opening, closing] = unbalanced[random.bounded(int(std::size(unbalanced)))];
+            html += opening;
+            for (int n = random.bounded(4); n > 0; --n)
+                html += anyBalanced();
+            html += closing;
+        } else {
+            html += anyBalanced();
+        }
+        if (!placed && html.size() > size / 2) {
+            html += middle;
+            placed = true;
+        }
+        if (!placedLater && html.size() > size * 3 / 4) {
+            html += end;
+            placedLater = true;
+        }
+    }
+    html += "</body></html>";
+    return QString::fromUtf8(html);
+}
+
+} // namespace
+
+TEST(GmailTextDifferential, LongDocumentsReadInPiecesGiveTheTreeWalksText)
+{
+    QString deep;
+    for (int i = 0; i < 300; ++i)
+        deep += QStringLiteral("<div>d");
+    struct Case {
+        const char *name;
+        quint32 seed;
+        QString special;
+        QString later;
+    };
+    const Case cases[] = {
+        {"blocks", 1, {}},
+        {"other blocks", 2, {}},
+        {"nested too deep in the middle", 3, deep},
+        {"body ended in the middle", 4, QStringLiteral("</body></html>after the end<p>more")},
+        {"comment never closed in the middle", 5, QStringLiteral("<!-- runs to the end")},
+        {"script never closed in the middle", 6, QStringLiteral("<script>var x = 1;")},
+        {"skipped element left open in the middle", 7, QStringLiteral("<noscript>")},
+        {"another skipped element left open", 8, QStringLiteral("<template><p>t")},
+        {"all inside one block", 9, {}},
+        {"block ends where a piece's first element must add a line", 10, {}},
+        // Open in the body, a title can't be made up by its start tag alone (the parser would put it
+        // in a head): the pieces after it must not be read as if it could.
+        {"title left open in the body for a while", 11, QStringLiteral("<title>"), QStringLiteral("</title>text right after the title")},
+    };
+    for (const Case &c : cases) {
+        QString html = longDocument(c.seed, 1536 * 1024, c.special, c.later);
+        if (c.seed == 9) // every block inside one element: no piece ends with only html and body open
+            html = QStringLiteral("<div>") + html;
+        if (c.seed == 10) { // every place a piece may start is "</div><p>": the paragraph's blank line
+            html.clear();   // must come after the division's line break
+            while (html.size() < 1536 * 1024)
+                html += QStringLiteral("<div>x</div><p>y</p>text ");
+        }
+        const QString got = htmlToText(html);
+        const QString want = treeHtmlToText(html);
+        EXPECT_FALSE(want.isEmpty()) << c.name;
+        EXPECT_TRUE(got == want) << c.name << ": " << firstDifference(got, want);
+    }
+}

@@ -113,3 +113,37 @@ TEST(GmailText, EncodedWordsAgreeWithPythonsEmailHeader)
     for (qsizetype i = 0; i < cases.size(); ++i)
         EXPECT_EQ(decodeWords(cases[i]), expected[i].toString()) << cases[i].toStdString();
 }
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+
+// A Windows-1252 body reads as ICU's converter reads it (stopping at a byte it can't read, and then
+// falling back to ISO Latin-1), every byte on its own and in a long mixed text.
+TEST(GmailText, Windows1252ReadsAsIcuReadsIt)
+{
+    auto icu = [](const QByteArray &bytes) {
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter *converter = ucnv_open("windows-1252", &status);
+        ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        QString out(bytes.size() * 2 + 16, Qt::Uninitialized);
+        const char *source = bytes.constData();
+        UChar *target = reinterpret_cast<UChar *>(out.data());
+        ucnv_toUnicode(converter, &target, target + out.size(), &source, source + bytes.size(), nullptr, true, &status);
+        ucnv_close(converter);
+        if (U_FAILURE(status))
+            return QString::fromLatin1(bytes);
+        out.resize(target - reinterpret_cast<UChar *>(out.data()));
+        return out;
+    };
+    QByteArray every;
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray one(1, char(b));
+        EXPECT_EQ(decodeBodyText(one, QString("windows-1252")), icu(one)) << b;
+        every += one;
+    }
+    EXPECT_EQ(decodeBodyText(every, QString("cp1252")), icu(every));
+    QByteArray text;
+    for (int i = 0; i < 20000; ++i)
+        text += "caf\xe9 \x93quoted\x94 \x80 ";
+    EXPECT_EQ(decodeBodyText(text, QString("windows-1252")), icu(text));
+}

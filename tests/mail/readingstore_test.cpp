@@ -341,3 +341,229 @@ TEST_F(ReadingStoreTest, TheListerAndGmailQueuesFillTheStore)
     EXPECT_TRUE(store.contains(QStringLiteral("gmail:g1")));
     EXPECT_EQ(store.counts().waiting, 2);
 }
+
+namespace {
+
+// The readings of `kinds` among all readings since `since`, as the unfiltered call gives them.
+QList<std::pair<QString, MailSense::Reading>> onlyKinds(const QList<std::pair<QString, MailSense::Reading>> &all,
+                                                        const QSet<QString> &kinds)
+{
+    QList<std::pair<QString, MailSense::Reading>> kept;
+    for (const auto &pair : all)
+        if (kinds.contains(pair.second.kind))
+            kept.append(pair);
+    return kept;
+}
+
+// A store of mails read with readings of several kinds, some odd: kinds with quotes, spaces and the
+// characters LIKE would read as patterns, findings that are not JSON, a reading that doesn't decode,
+// a mail too old and one not read.
+void fillWithKinds(ReadingStore &store, const QString &path)
+{
+    struct Mail {
+        const char *key;
+        qint64 secondsAgo;
+        QStringList kinds; // empty: no findings
+    };
+    const Mail mails[] = {
+        {"both@x", 9000, {"parcel", "receipt"}},
+        {"bill@x", 8000, {"bill"}},
+        {"none@x", 7000, {}},
+        {"odd@x", 6000, {"it's", "a b", "100%", "x_y", "caf\u00e9", "receipt"}},
+        {"prefix@x", 5000, {"receipts", "parce"}},
+        {"broken@x", 4000, {"receipt"}},
+        {"badtype@x", 3500, {"receipt", "bill"}},
+        {"old@x", 90 * 86400, {"receipt"}},
+        {"waiting@x", 2000, {}},
+    };
+    for (const Mail &mail : mails) {
+        store.queue({{header(QString::fromUtf8(mail.key), mail.secondsAgo), std::nullopt}});
+        if (QString::fromUtf8(mail.key) == QStringLiteral("waiting@x"))
+            continue;
+        QList<MailSense::Reading> findings;
+        for (const QString &kind : mail.kinds)
+            findings.append(reading(kind, QStringLiteral("about ") + kind));
+        store.markRead(findings, QString::fromUtf8(mail.key), kNow);
+    }
+    // Written by another hand: findings that aren't JSON, and a reading whose amount is a text.
+    sqlite(path, QStringLiteral("UPDATE mail SET findings = '[{\"kind\":\"receipt\"' WHERE key = 'broken@x'"));
+    sqlite(path, QStringLiteral("UPDATE mail SET findings = json_set(findings, '$[0].amount', 'twelve') "
+                                "WHERE key = 'badtype@x'"));
+}
+
+} // namespace
+
+TEST_F(ReadingStoreTest, ReadingsOfSomeKindsAreThoseOfAllReadingsOfTheseKinds)
+{
+    ReadingStore store(path());
+    fillWithKinds(store, path());
+    const auto all = store.readingsSince(kNow.addDays(-60));
+    ASSERT_EQ(all.size(), 2 + 1 + 6 + 2); // both, bill, odd and prefix: the broken ones and the old one left out
+    const QList<QSet<QString>> asked = {
+        {QStringLiteral("receipt")},
+        {QStringLiteral("bill"), QStringLiteral("parcel")},
+        {QStringLiteral("it's"), QStringLiteral("a b")},
+        {QStringLiteral("100%"), QStringLiteral("x_y"), QStringLiteral("caf\u00e9")},
+        {QStringLiteral("parce")},
+        {QStringLiteral("receip"), QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("")},
+        {QStringLiteral("nothing of the sort")},
+    };
+    for (const QSet<QString> &kinds : asked) {
+        const auto got = store.readingsSince(kNow.addDays(-60), kinds);
+        EXPECT_EQ(got, onlyKinds(all, kinds)) << QStringList(kinds.values()).join(u',').toStdString();
+    }
+    // Ids count every reading of the mail, asked for or not.
+    const auto receipts = store.readingsSince(kNow.addDays(-60), {QStringLiteral("receipt")});
+    ASSERT_EQ(receipts.size(), 2);
+    EXPECT_EQ(receipts[0].first, QStringLiteral("both@x#1"));
+    EXPECT_EQ(receipts[1].first, QStringLiteral("odd@x#5"));
+    EXPECT_TRUE(store.readingsSince(kNow.addDays(-60), QSet<QString>{}).isEmpty());
+}
+
+TEST_F(ReadingStoreTest, KindsFollowTheFindingsWhoeverWritesThem)
+{
+    ReadingStore store(path());
+    fillWithKinds(store, path());
+    auto kindsOf = [&](const char *key) {
+        return sqlite(path(), QStringLiteral("SELECT quote(replace(kinds, char(31), '|')) FROM mail WHERE key = '%1'")
+                                  .arg(QLatin1String(key)));
+    };
+    EXPECT_EQ(kindsOf("both@x"), QStringLiteral("'|parcel|receipt|'"));
+    EXPECT_EQ(kindsOf("none@x"), QStringLiteral("'||'"));
+    EXPECT_EQ(kindsOf("broken@x"), QStringLiteral("NULL")); // not JSON: decoded to find out
+    EXPECT_EQ(kindsOf("waiting@x"), QStringLiteral("NULL"));
+    // Read again with other findings, by the store or by another program.
+    store.markRead({reading(QStringLiteral("trip"))}, QStringLiteral("bill@x"), kNow);
+    EXPECT_EQ(kindsOf("bill@x"), QStringLiteral("'|trip|'"));
+    sqlite(path(), QStringLiteral("UPDATE mail SET findings = '[{\"kind\":\"order\",\"summary\":\"s\",\"read\":1}]' "
+                                  "WHERE key = 'none@x'"));
+    EXPECT_EQ(kindsOf("none@x"), QStringLiteral("'|order|'"));
+    EXPECT_EQ(store.readingsSince(kNow.addDays(-60), {QStringLiteral("order")}).value(0).first, QStringLiteral("none@x"));
+    // A row that comes in with its findings.
+    sqlite(path(), QStringLiteral("INSERT INTO mail (key, header, received, state, findings) SELECT 'copy@x', header, "
+                                  "received, 1, '[{\"kind\":\"bill\",\"summary\":\"s\",\"read\":1}]' FROM mail "
+                                  "WHERE key = 'both@x'"));
+    EXPECT_EQ(kindsOf("copy@x"), QStringLiteral("'|bill|'"));
+    // A row whose kinds aren't known is decoded to find out.
+    sqlite(path(), QStringLiteral("UPDATE mail SET kinds = NULL WHERE key = 'copy@x'"));
+    EXPECT_EQ(store.readingsSince(kNow.addDays(-60), {QStringLiteral("bill")}).value(0).first, QStringLiteral("copy@x"));
+}
+
+TEST_F(ReadingStoreTest, AFileOfTheFirstLayoutIsReadAndGivenKinds)
+{
+    // The layout as the first version of the store made it, with a read mail in it.
+    sqlite(path(), QStringLiteral(
+        "PRAGMA journal_mode = WAL;"
+        "CREATE TABLE mail (key TEXT PRIMARY KEY, header TEXT NOT NULL, place TEXT, received REAL NOT NULL, "
+        "state INTEGER NOT NULL DEFAULT 0, tries INTEGER NOT NULL DEFAULT 0, version INTEGER NOT NULL DEFAULT 0, "
+        "read_at REAL, findings TEXT);"
+        "CREATE INDEX mail_state ON mail(state, received);"
+        "CREATE INDEX mail_read ON mail(state, read_at);"
+        "CREATE TABLE mark (name TEXT PRIMARY KEY, value TEXT NOT NULL);"));
+    {
+        ReadingStore first(dir.filePath(QStringLiteral("scratch.sqlite")));
+        first.queue({{header(QStringLiteral("old@x")), std::nullopt}});
+        first.markRead({reading(QStringLiteral("bill")), reading(QStringLiteral("receipt"))}, QStringLiteral("old@x"), kNow);
+        const QString row = sqlite(dir.filePath(QStringLiteral("scratch.sqlite")),
+                                   QStringLiteral("SELECT quote(header), received, quote(findings) FROM mail"));
+        const QStringList parts = row.split(u'|');
+        ASSERT_EQ(parts.size(), 3);
+        sqlite(path(), QStringLiteral("INSERT INTO mail (key, header, received, state, version, read_at, findings) "
+                                      "VALUES ('old@x', %1, %2, 1, 1, %2, %3);"
+                                      "INSERT INTO mail (key, header, received, state, findings) "
+                                      "VALUES ('bad@x', %1, %2, 1, 'not json')")
+                           .arg(parts[0], parts[1], parts[2]));
+    }
+    EXPECT_EQ(sqlite(path(), QStringLiteral("PRAGMA user_version")), QStringLiteral("0"));
+    {
+        ReadingStore store(path());
+        ASSERT_TRUE(store.isOpen()) << store.problem().toStdString();
+        EXPECT_EQ(sqlite(path(), QStringLiteral("PRAGMA user_version")), QStringLiteral("1"));
+        const auto receipts = store.readingsSince(kNow.addDays(-60), {QStringLiteral("receipt")});
+        ASSERT_EQ(receipts.size(), 1);
+        EXPECT_EQ(receipts[0].first, QStringLiteral("old@x#1"));
+        EXPECT_EQ(store.readingsSince(kNow.addDays(-60)).size(), 2);
+        EXPECT_EQ(sqlite(path(), QStringLiteral("SELECT quote(kinds) FROM mail WHERE key = 'bad@x'")), QStringLiteral("NULL"));
+    }
+    // Opened again: nothing to do, nothing lost; the other tables as they were.
+    ReadingStore again(path());
+    EXPECT_EQ(again.readingsSince(kNow.addDays(-60), {QStringLiteral("bill")}).size(), 1);
+    EXPECT_EQ(again.counts(), (ReadingStore::Counts{0, 2, 0}));
+    EXPECT_EQ(sqlite(path(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
+TEST_F(ReadingStoreTest, RequeueOfSomeKindsTakesOnlyReadingsThatDecodeAndMailStillRead)
+{
+    ReadingStore store(path());
+    fillWithKinds(store, path());
+    // badtype@x has a receipt that doesn't decode, broken@x findings that aren't JSON: neither is put
+    // back; old@x is, whatever its age.
+    store.queue({{header(QStringLiteral("given-up@x")), std::nullopt}});
+    store.markRead({reading(QStringLiteral("receipt"))}, QStringLiteral("given-up@x"), kNow);
+    sqlite(path(), QStringLiteral("UPDATE mail SET state = 2 WHERE key = 'given-up@x'"));
+    EXPECT_EQ(store.requeue({QStringLiteral("receipt")}, [](const MailSense::Reading &r) { return r.kind == "receipt"; }),
+              3);
+    for (const char *key : {"both@x", "odd@x", "old@x"})
+        EXPECT_EQ(store.state(QString::fromLatin1(key)), ReadingStore::State::Waiting) << key;
+    for (const char *key : {"bill@x", "prefix@x", "broken@x", "badtype@x"})
+        EXPECT_EQ(store.state(QString::fromLatin1(key)), ReadingStore::State::Read) << key;
+    EXPECT_EQ(store.state(QStringLiteral("given-up@x")), ReadingStore::State::GivenUp);
+    // The test sees only readings of the kinds asked.
+    EXPECT_EQ(store.requeue({QStringLiteral("bill")}, [](const MailSense::Reading &r) { return r.kind != "bill"; }), 0);
+    EXPECT_EQ(store.requeue({}, [](const MailSense::Reading &) { return true; }), 0);
+}
+
+#include "mail/understanding/findingsjson.h"
+
+// Findings read in one pass over each reading's keys give what the record codec gives: the same
+// readings, and nothing where it fails.
+TEST(FindingsJson, OnePassGivesTheRecordCodecsReadings)
+{
+    MailSense::Reading full = reading(QStringLiteral("trip"), QStringLiteral("Flight to Lisbon"));
+    full.language = QStringLiteral("en");
+    full.amount = 412.5;
+    full.currency = QStringLiteral("EUR");
+    full.items = QStringList{QStringLiteral("seat"), QStringLiteral("bag")};
+    full.autopay = false;
+    full.count = 3;
+    full.legs = QList<MailSense::Leg>{{QStringLiteral("flight"), QStringLiteral("TP 1"), std::nullopt, QStringLiteral("Berlin"),
+                                       QStringLiteral("BER"), QStringLiteral("Lisbon"), QStringLiteral("LIS"),
+                                       QStringLiteral("2026-05-01T09:00"), std::nullopt, QStringLiteral("ABC123"), std::nullopt}};
+    full.stay = MailSense::Stay{QStringLiteral("Hotel"), QStringLiteral("Lisbon"), QStringLiteral("2026-05-01"),
+                                QStringLiteral("2026-05-04")};
+    full.at = kNow.addDays(-2);
+    full.tags = QStringList{};
+    const QByteArray encoded = *json::encode(QList<MailSense::Reading>{full, reading(QStringLiteral("bill"))});
+    const QList<QByteArray> texts = {
+        encoded,
+        "[]",
+        R"([{"kind":"parcel","summary":"s","read":1780000000,"unknown":{"deep":[1,2]},"tracking":null}])",
+        R"([{"kind":"parcel","summary":"s","read":1780000000.25,"carrier":"UPS","carrier2":"x"}])",
+        R"([{"kind":"a","summary":"s","read":1,"kind":"b"}])",                   // a key twice
+        R"([{"summary":"s","read":1}])",                                        // no kind
+        R"([{"kind":null,"summary":"s","read":1}])",                            // kind null
+        R"([{"kind":"a","summary":"s"}])",                                      // no read time
+        R"([{"kind":"a","summary":"s","read":"yesterday"}])",
+        R"([{"kind":"a","summary":"s","read":1,"amount":"12"}])",               // wrong types
+        R"([{"kind":"a","summary":"s","read":1,"autopay":"yes"}])",
+        R"([{"kind":"a","summary":"s","read":1,"count":2.5}])",
+        R"([{"kind":"a","summary":"s","read":1,"count":1e300}])",
+        R"([{"kind":"a","summary":"s","read":1,"items":["x",1]}])",
+        R"([{"kind":"a","summary":"s","read":1,"legs":[{"mode":"train"}]}])",    // a leg without departure
+        R"([{"kind":"a","summary":"s","read":1,"legs":[{"mode":"train","departs":"2026-01-01T08:00","seat":null}]}])",
+        R"([{"kind":"a","summary":"s","read":1,"stay":[]}])",
+        R"([{"kind":"a","summary":"s","read":1},{"kind":"b","summary":"s","read":1,"paid":0}])", // the second fails
+        R"([{"kind":"a","summary":"s","read":1},"text"])",
+        R"({"kind":"a","summary":"s","read":1})",                               // not a list
+        R"("text")", "", "[", "null", "[null]", "[[]]",
+        R"([{"kind":"caf\u00e9 \ud83d\ude00","summary":"\"quoted\"","read":-1}])",
+    };
+    for (const QByteArray &text : texts) {
+        const auto want = json::decode<QList<MailSense::Reading>>(text);
+        const auto got = findings::decodeFindings(text);
+        ASSERT_EQ(got.has_value(), want.has_value()) << text.constData();
+        if (want)
+            EXPECT_EQ(*got, *want) << text.constData();
+    }
+    EXPECT_EQ(findings::decodeFindings(encoded).value_or(QList<MailSense::Reading>{}).value(0), full);
+}

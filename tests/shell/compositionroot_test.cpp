@@ -17,6 +17,7 @@
 #include "shell/desktopservices.h"
 #include "shell/appdelegate.h"
 #include "shell/journalundo.h"
+#include "shell/mailarea.h"
 #include "shell/mcparea.h"
 #include "shell/memoryarea.h"
 #include "memory/insights/memorychatcards.h"
@@ -201,7 +202,7 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     for (const Area *area : root.areas.list())
         names << area->name();
     EXPECT_EQ(names,
-              (QStringList{"conversation", "mcp", "memory", "files", "money", "computer", "apps", "updates", "backup", "onboarding", "settings"}));
+              (QStringList{"conversation", "mcp", "memory", "files", "money", "computer", "apps", "mail", "updates", "backup", "onboarding", "settings"}));
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
     const ShellServices services = root.areas.shellServices();
@@ -222,6 +223,9 @@ TEST(CompositionRoot, ListsEachAreaOnce)
         } else if (area->name() == "conversation") {
             ASSERT_EQ(area->routes().size(), 1);
             EXPECT_EQ(area->routes()[0].host, "chats");
+        } else if (area->name() == "mail") {
+            ASSERT_EQ(area->routes().size(), 1);
+            EXPECT_EQ(area->routes()[0].host, "mail-consent");
         } else {
             EXPECT_TRUE(area->routes().isEmpty()) << area->name().toStdString();
         }
@@ -253,6 +257,33 @@ TEST(CompositionRoot, TheChatsLinkAndMenuItemOpenTheOneChatsWindow)
     EXPECT_EQ(conversation->chatsWindow(), window);
     EXPECT_EQ(&window->library().archive(), &conversation->chatArchive());
     EXPECT_TRUE(bool(conversation->panelServices().openConversation));
+}
+
+// The consent question opens from its link and from the status menu until the answer is yes,
+// always in the one window; the settings window hosts the Mail tab.
+TEST(CompositionRoot, TheConsentWindowAndTheMailTab)
+{
+    RootWithAreas root;
+    auto *mail = areaPart<MailArea>(root.areas.list());
+    ASSERT_NE(mail, nullptr);
+    const QList<AreaMenuItem> items = mail->menuItems();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].title, QString::fromUtf8("Let Your AI Read Your Mail\u2026"));
+    mail->routes().value(0).open(QUrl("mivel://mail-consent"));
+    QQuickWindow *window = mail->consentWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    items[0].run();
+    EXPECT_EQ(mail->consentWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    root.settings.setValue("understanding.consent", "yes");
+    EXPECT_TRUE(mail->menuItems().isEmpty());
+
+    auto *settings = areaPart<SettingsArea>(root.areas.list());
+    settings->routes().value(0).open(QUrl("mivel://settings?tab=mail"));
+    ASSERT_NE(settings->window().window(), nullptr) << settings->window().problem().toStdString();
+    EXPECT_EQ(settings->window().currentTab(), SettingsTab::Mail);
 }
 
 // Every way into the settings window reaches the one window: its link (with or without a

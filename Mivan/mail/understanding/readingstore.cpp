@@ -1,5 +1,7 @@
 #include "mail/understanding/readingstore.h"
 
+#include "mail/understanding/findingsjson.h"
+
 #include "app/environment.h"
 #include "app/settingsstore.h"
 
@@ -25,6 +27,45 @@ constexpr auto kSchema =
     "CREATE INDEX IF NOT EXISTS mail_state ON mail(state, received);\n"
     "CREATE INDEX IF NOT EXISTS mail_read ON mail(state, read_at);\n"
     "CREATE TABLE IF NOT EXISTS mark (name TEXT PRIMARY KEY, value TEXT NOT NULL);";
+
+// The kinds of a row's findings, kept beside them in `kinds` so the readings of some kinds are found
+// without decoding every row: the "kind" texts in stored order, each between two U+001F marks
+// ("\x1Fparcel\x1Freceipt\x1F"); "\x1F\x1F" for no findings; NULL when the findings are missing
+// or not a JSON list (such a row is decoded to find out). SQLite works the column out itself, in
+// triggers, whoever writes the findings. Files made before the column are given it when opened.
+#define MIVEL_KINDS_OF(F)                                                                                          \
+    "CASE WHEN " F " IS NULL OR json_valid(" F ") = 0 OR json_type(" F ") <> 'array' THEN NULL ELSE "              \
+    "char(31) || coalesce((SELECT group_concat(kind, char(31)) FROM (SELECT CASE WHEN json_type(value, '$.kind') "  \
+    "= 'text' THEN json_extract(value, '$.kind') END AS kind FROM json_each(" F "))), '') || char(31) END"
+
+constexpr auto kKindsTriggers =
+    "CREATE TRIGGER IF NOT EXISTS mail_kinds_insert AFTER INSERT ON mail WHEN NEW.findings IS NOT NULL BEGIN\n"
+    "    UPDATE mail SET kinds = " MIVEL_KINDS_OF("NEW.findings") " WHERE rowid = NEW.rowid;\n"
+    "END;\n"
+    "CREATE TRIGGER IF NOT EXISTS mail_kinds_update AFTER UPDATE OF findings ON mail BEGIN\n"
+    "    UPDATE mail SET kinds = " MIVEL_KINDS_OF("NEW.findings") " WHERE rowid = NEW.rowid;\n"
+    "END;";
+
+constexpr auto kKindsFill = "UPDATE mail SET kinds = " MIVEL_KINDS_OF("findings") " WHERE findings IS NOT NULL";
+
+#undef MIVEL_KINDS_OF
+
+// The layout version in `PRAGMA user_version`: 0, the first; 1, with `kinds`.
+constexpr qint64 kLayout = 1;
+
+QString kindMark(const QString &kind)
+{
+    return QChar(0x1F) + kind + QChar(0x1F);
+}
+
+// " AND (kinds IS NULL OR instr(kinds, ?) > 0 OR ...)" with one parameter per kind.
+QString kindsCondition(qsizetype count)
+{
+    QString condition = QStringLiteral(" AND (kinds IS NULL");
+    for (qsizetype i = 0; i < count; ++i)
+        condition += QStringLiteral(" OR instr(kinds, ?) > 0");
+    return condition + u')';
+}
 
 double seconds(const QDateTime &time)
 {
@@ -90,9 +131,44 @@ bool ReadingStore::ensureOpen()
         fail(QStringLiteral("set up"), made.error());
         return false;
     }
+    if (auto moved = migrate(*db); !moved) {
+        fail(QStringLiteral("update the layout"), moved.error());
+        return false;
+    }
     m_db = std::move(*db);
     m_problem.clear();
     return true;
+}
+
+std::expected<void, SqliteError> ReadingStore::migrate(SqliteDatabase &db)
+{
+    const auto layout = db.scalar(QStringLiteral("PRAGMA user_version"));
+    if (!layout)
+        return std::unexpected(layout.error());
+    if (*layout >= kLayout)
+        return {};
+    auto transaction = SqliteTransaction::begin(db);
+    if (!transaction)
+        return std::unexpected(transaction.error());
+    // Another connection may have moved the file on in the meantime.
+    const auto again = db.scalar(QStringLiteral("PRAGMA user_version"));
+    if (!again)
+        return std::unexpected(again.error());
+    if (*again >= kLayout)
+        return {};
+    const auto hasKinds = db.scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('mail') WHERE name = 'kinds'"));
+    if (!hasKinds)
+        return std::unexpected(hasKinds.error());
+    if (*hasKinds == 0)
+        if (auto added = db.exec(QStringLiteral("ALTER TABLE mail ADD COLUMN kinds TEXT")); !added)
+            return added;
+    if (auto made = db.exec(QString::fromUtf8(kKindsTriggers)); !made)
+        return made;
+    if (auto filled = db.exec(QString::fromUtf8(kKindsFill)); !filled)
+        return filled;
+    if (auto marked = db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kLayout)); !marked)
+        return marked;
+    return transaction->commit();
 }
 
 void ReadingStore::fail(const QString &what, const SqliteError &error)
@@ -303,47 +379,106 @@ QList<std::pair<ReadingStore::Entry, QList<MailSense::Reading>>> ReadingStore::r
     return mails;
 }
 
+std::vector<std::optional<QList<MailSense::Reading>>> ReadingStore::decodeRows(const std::vector<FindingsRow> &rows)
+{
+    std::vector<std::optional<QList<MailSense::Reading>>> decoded(rows.size());
+    constexpr std::size_t kRun = 256;
+    std::vector<std::size_t> runs;
+    for (std::size_t from = 0; from < rows.size(); from += kRun)
+        runs.push_back(from);
+    auto decodeRun = [&](std::size_t from) {
+        for (std::size_t r = from; r < std::min(from + kRun, rows.size()); ++r) {
+            auto findings = findings::decodeFindings(rows[r].findings);
+            if (findings)
+                decoded[r] = std::move(*findings);
+        }
+    };
+    if (runs.size() <= 1) {
+        for (std::size_t from : runs)
+            decodeRun(from);
+    } else {
+        QtConcurrent::blockingMap(runs, decodeRun);
+    }
+    return decoded;
+}
+
+std::optional<std::vector<ReadingStore::FindingsRow>> ReadingStore::findingsRows(const QString &sql, const QList<SqliteValue> &values)
+{
+    std::vector<FindingsRow> rows;
+    QMutexLocker locker(&m_lock);
+    if (!ensureOpen())
+        return std::nullopt;
+    auto statement = m_db.prepare(sql);
+    if (!statement) {
+        fail(QStringLiteral("read findings"), statement.error());
+        return std::nullopt;
+    }
+    if (const auto bound = statement->bind(std::span<const SqliteValue>(values.constData(), values.size())); !bound) {
+        fail(QStringLiteral("read findings"), bound.error());
+        return std::nullopt;
+    }
+    while (true) {
+        const auto row = statement->step();
+        if (!row) {
+            fail(QStringLiteral("read findings"), row.error());
+            return std::nullopt;
+        }
+        if (!*row)
+            break;
+        if (statement->isNull(0) || statement->isNull(1))
+            continue;
+        rows.push_back({statement->text(0), statement->text(1).toUtf8()});
+    }
+    return rows;
+}
+
 QList<std::pair<QString, MailSense::Reading>> ReadingStore::readingsSince(const QDateTime &since)
 {
-    // The rows are read under the lock; their findings are decoded after it, spread over the
-    // worker threads (the decoding is most of the work, and other callers needn't wait for it).
-    QList<std::pair<QString, QByteArray>> rows;
-    {
-        QMutexLocker locker(&m_lock);
-        if (!ensureOpen())
-            return {};
-        auto statement = m_db.prepare(
-            QStringLiteral("SELECT key, findings FROM mail WHERE state = 1 AND received >= ? ORDER BY received"));
-        if (!statement || !statement->bind({seconds(since)}))
-            return {};
-        while (true) {
-            const auto row = statement->step();
-            if (!row || !*row)
-                break;
-            if (statement->isNull(0) || statement->isNull(1))
-                continue;
-            rows.append({statement->text(0), statement->text(1).toUtf8()});
-        }
+    return readings(since, nullptr);
+}
+
+QList<std::pair<QString, MailSense::Reading>> ReadingStore::readingsSince(const QDateTime &since,
+                                                                          const QSet<QString> &kinds)
+{
+    if (kinds.isEmpty())
+        return {};
+    return readings(since, &kinds);
+}
+
+QList<std::pair<QString, MailSense::Reading>> ReadingStore::readings(const QDateTime &since, const QSet<QString> *kinds)
+{
+    // The rows are read under the lock; their findings are decoded after it (other callers needn't
+    // wait for that). With kinds asked, SQLite leaves out the rows that have none of them.
+    QList<SqliteValue> values{seconds(since)};
+    QString sql = QStringLiteral("SELECT key, findings FROM mail WHERE state = 1 AND received >= ?");
+    if (kinds) {
+        sql += kindsCondition(kinds->size());
+        for (const QString &kind : *kinds)
+            values.append(kindMark(kind));
     }
-    const QList<std::optional<QList<MailSense::Reading>>> decoded = QtConcurrent::blockingMapped(
-        rows, [](const std::pair<QString, QByteArray> &row) -> std::optional<QList<MailSense::Reading>> {
-            auto findings = json::decode<QList<MailSense::Reading>>(row.second);
-            if (!findings)
-                return std::nullopt;
-            return std::move(*findings);
-        });
+    sql += QStringLiteral(" ORDER BY received");
+    const auto rows = findingsRows(sql, values);
+    if (!rows)
+        return {};
+    auto decoded = decodeRows(*rows);
     qsizetype total = 0;
     for (const auto &findings : decoded)
         total += findings ? findings->size() : 0;
     QList<std::pair<QString, MailSense::Reading>> readings;
     readings.reserve(total); // a reading is large: no growing copies
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        const auto &findings = decoded.at(r);
+    for (std::size_t r = 0; r < rows->size(); ++r) {
+        auto &findings = decoded[r];
         if (!findings)
             continue;
-        const QString &key = rows.at(r).first;
-        for (qsizetype i = 0; i < findings->size(); ++i)
-            readings.emplaceBack(i == 0 ? key : key + u'#' + QString::number(i), findings->at(i));
+        const QString &key = (*rows)[r].key;
+        for (qsizetype i = 0; i < findings->size(); ++i) {
+            MailSense::Reading &reading = (*findings)[i];
+            if (kinds && !kinds->contains(reading.kind))
+                continue;
+            // The id tells the reading's place among all of the mail's findings, asked for or not.
+            readings.emplaceBack(i == 0 ? key : key + u'#' + QString::number(i), std::move(reading));
+        }
+        findings.reset(); // what's moved out goes now, while it's still in the cache
     }
     return readings;
 }
@@ -393,36 +528,56 @@ std::optional<QString> ReadingStore::messageID(const QString &key)
 
 int ReadingStore::requeue(const std::function<bool(const MailSense::Reading &)> &test)
 {
+    return requeueWhere(nullptr, test);
+}
+
+int ReadingStore::requeue(const QSet<QString> &kinds, const std::function<bool(const MailSense::Reading &)> &test)
+{
+    if (kinds.isEmpty())
+        return 0;
+    return requeueWhere(&kinds, test);
+}
+
+int ReadingStore::requeueWhere(const QSet<QString> *kinds, const std::function<bool(const MailSense::Reading &)> &test)
+{
+    QList<SqliteValue> values;
+    QString sql = QStringLiteral("SELECT key, findings FROM mail WHERE state = 1");
+    if (kinds) {
+        sql += kindsCondition(kinds->size());
+        for (const QString &kind : *kinds)
+            values.append(kindMark(kind));
+    }
+    const auto rows = findingsRows(sql, values);
+    if (!rows || rows->empty())
+        return 0;
+    const auto decoded = decodeRows(*rows);
     QStringList keys;
-    {
-        QMutexLocker locker(&m_lock);
-        if (!ensureOpen())
-            return 0;
-        auto statement = m_db.prepare(QStringLiteral("SELECT key, findings FROM mail WHERE state = 1"));
-        if (!statement)
-            return 0;
-        while (true) {
-            const auto row = statement->step();
-            if (!row || !*row)
-                break;
-            if (statement->isNull(0))
-                continue;
-            const auto findings = decodeFindings(statement->optionalText(1));
-            if (findings && std::any_of(findings->begin(), findings->end(), test))
-                keys.append(statement->text(0));
-        }
+    for (std::size_t r = 0; r < rows->size(); ++r) {
+        const auto &findings = decoded[r];
+        if (findings && std::any_of(findings->begin(), findings->end(), [&](const MailSense::Reading &reading) {
+                return (!kinds || kinds->contains(reading.kind)) && test(reading);
+            }))
+            keys.append((*rows)[r].key);
     }
-    int putBack = 0;
-    for (const QString &key : keys) {
-        QMutexLocker locker(&m_lock);
-        if (!ensureOpen())
-            break;
-        if (const auto ran = m_db.run(QStringLiteral("UPDATE mail SET state = 0, tries = 0 WHERE key = ?"), {key}); !ran)
-            fail(QStringLiteral("requeue"), ran.error());
-        else
-            putBack += int(m_db.changes());
+    if (keys.isEmpty())
+        return 0;
+    // One statement over all the keys: one write to the disk, not one per mail. A mail whose state
+    // changed since it was read above (given up, or already put back) is left as it is.
+    QJsonArray keyList;
+    for (const QString &key : keys)
+        keyList.append(key);
+    const QString keysText = QString::fromUtf8(QJsonDocument(keyList).toJson(QJsonDocument::Compact));
+    QMutexLocker locker(&m_lock);
+    if (!ensureOpen())
+        return 0;
+    const auto ran = m_db.run(QStringLiteral("UPDATE mail SET state = 0, tries = 0 WHERE state = 1 AND key IN "
+                                             "(SELECT value FROM json_each(?))"),
+                              {keysText});
+    if (!ran) {
+        fail(QStringLiteral("requeue"), ran.error());
+        return 0;
     }
-    return putBack;
+    return int(m_db.changes());
 }
 
 int ReadingStore::retireWaitingBefore(const QDateTime &before)
@@ -471,7 +626,7 @@ int readTicketsAgain(ReadingStore &store, SettingsStore &settings)
     if (settings.boolValue(key))
         return 0;
     settings.setValue(key, true);
-    return store.requeue(&ReadingStore::isTicketOrReceipt);
+    return store.requeue({QStringLiteral("booking"), QStringLiteral("receipt")}, &ReadingStore::isTicketOrReceipt);
 }
 
 } // namespace mivel

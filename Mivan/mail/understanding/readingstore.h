@@ -27,6 +27,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 #include <optional>
 #include <utility>
 
@@ -98,6 +99,11 @@ public:
     // The readings of mails received since `since`, oldest mail first; ids: the key for the
     // first reading of a mail, key + "#" + i for the i-th (from 0) after it.
     [[nodiscard]] QList<std::pair<QString, MailSense::Reading>> readingsSince(const QDateTime &since);
+    // The same, only the readings of `kinds` (ids as above, counting every reading of the mail).
+    // Rows with none of them are passed over without decoding: ask only for the kinds a caller
+    // has a use for (the re-application of recent readings: the kinds whose stores exist).
+    [[nodiscard]] QList<std::pair<QString, MailSense::Reading>> readingsSince(const QDateTime &since,
+                                                                              const QSet<QString> &kinds);
     // The stored findings text of a read mail.
     [[nodiscard]] std::optional<QString> findings(const QString &key);
     [[nodiscard]] bool contains(const QString &key);
@@ -105,6 +111,8 @@ public:
     [[nodiscard]] std::optional<QString> messageID(const QString &key);
     // Puts read mails with a reading passing `test` back in the queue (tries 0); how many.
     int requeue(const std::function<bool(const MailSense::Reading &)> &test);
+    // The same for readings of `kinds` only; rows with none of them aren't decoded.
+    int requeue(const QSet<QString> &kinds, const std::function<bool(const MailSense::Reading &)> &test);
     // Gives up the waiting mails received before `before` (older than the reader's look-back);
     // how many.
     int retireWaitingBefore(const QDateTime &before);
@@ -117,6 +125,20 @@ public:
 private:
     // Opens the database when it isn't; call with the lock held.
     bool ensureOpen();
+    // Brings a file of an earlier layout up to date (the `kinds` column), in one transaction.
+    static std::expected<void, SqliteError> migrate(SqliteDatabase &db);
+    struct FindingsRow {
+        QString key;
+        QByteArray findings; // UTF-8
+    };
+    // The findings of each row decoded (nothing where they don't decode), a run of rows per task
+    // on the worker threads: the decoding is most of the work of a walk over many rows.
+    static std::vector<std::optional<QList<MailSense::Reading>>> decodeRows(const std::vector<FindingsRow> &rows);
+    // Key and findings of the rows of `sql`, whose columns are those two; nothing when the store
+    // can't be read.
+    std::optional<std::vector<FindingsRow>> findingsRows(const QString &sql, const QList<SqliteValue> &values);
+    QList<std::pair<QString, MailSense::Reading>> readings(const QDateTime &since, const QSet<QString> *kinds);
+    int requeueWhere(const QSet<QString> *kinds, const std::function<bool(const MailSense::Reading &)> &test);
     // Notes a failed statement (logged); call with the lock held.
     void fail(const QString &what, const SqliteError &error);
 

@@ -1,0 +1,107 @@
+// The local mail section: whether the local mail store can be read and what to do when it
+// can't, the mail accounts with a switch each, and the way to add accounts. It looks again every
+// 3 seconds while it is on screen. Draws a LocalMailSection.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+
+MailSection {
+    id: section
+
+    property var model: null
+
+    objectName: "localMailSection"
+    header: "Local mail"
+    footer: "Mivel reads every folder of the accounts you leave on, from the mail your sync program keeps on this computer. It can't send, change or delete anything."
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+
+        Symbol { name: "envelope"; size: 14; color: Theme.primary }
+        Label { text: "Local mail"; color: Theme.primary }
+        Item { Layout.fillWidth: true }
+        // A positioner, not the layout, places the state: it changes while the window may be hidden.
+        Row {
+            spacing: 6
+            Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+            Spinner {
+                visible: section.model ? section.model.access === "checking" : true
+                size: 12
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Symbol {
+                visible: section.model ? section.model.access !== "checking" : false
+                name: section.model ? section.model.accessSymbol : ""
+                size: 14
+                color: section.tone
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Label {
+                objectName: "accessText"
+                text: section.model ? section.model.accessText : ""
+                textFormat: Text.PlainText
+                color: section.tone
+                elide: Text.ElideRight
+                width: Math.min(implicitWidth, 340)
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+
+    Label {
+        objectName: "setUpText"
+        visible: section.model ? section.model.access === "notSetUp" : false
+        text: "Mivel reads mail from a Maildir that a sync program such as mbsync or offlineimap fills, indexed by notmuch. Set one up, run \"notmuch setup\" and \"notmuch new\", and Mivel reads it from then on."
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        font.pixelSize: 11
+        color: Theme.secondary
+        Layout.fillWidth: true
+    }
+
+    Repeater {
+        model: section.model ? section.model.accounts : []
+        delegate: MailSwitchRow {
+            required property var modelData
+            objectName: "account_" + modelData.name
+            symbol: modelData.symbol
+            title: modelData.title
+            detail: modelData.detail
+            detailShown: true
+            checked: modelData.on
+            switchEnabled: modelData.enabled
+            onToggled: on => section.model.setIncluded(modelData.name, on)
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        Label {
+            text: "Gmail, Outlook or work mail: sync the account into your mail folder, and Mivel reads it too."
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            font.pixelSize: 11
+            color: Theme.secondary
+            Layout.fillWidth: true
+        }
+        Button {
+            visible: section.model ? section.model.addAccountShown : false
+            text: "Online Accounts…"
+            onClicked: section.model.addAccount()
+        }
+    }
+
+    readonly property color tone: {
+        const t = section.model ? section.model.accessTone : "secondary"
+        return t === "green" ? Theme.green : t === "orange" ? Theme.orange : Theme.secondary
+    }
+
+    // Looks every 3 seconds only while the section is on screen.
+    readonly property bool onScreen: visible && Window.window !== null && Window.window.visible
+    onOnScreenChanged: if (model) model.watching = onScreen
+    Component.onCompleted: if (model) model.watching = onScreen
+    Component.onDestruction: if (model) model.watching = false
+}

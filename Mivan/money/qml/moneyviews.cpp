@@ -1,0 +1,18 @@
+#include "money/qml/moneyviews.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The views are a static QML plugin: importing it here registers it with every engine.
+Q_IMPORT_QML_PLUGIN(MivelMoneyPlugin)
+
+namespace mivel {
+
+void prepareMoneyViews(QQmlEngine &engine)
+{
+    const QString path = QStringLiteral("qrc:/qt/qml");
+    if (!engine.importPathList().contains(path))
+        engine.addImportPath(path);
+}
+
+} // namespace mivel

@@ -1,0 +1,253 @@
+#include "shell/mailarea.h"
+
+#include "app/environment.h"
+#include "app/log.h"
+#include "app/settingsstore.h"
+#include "mail/gmail/gmailconnector.h"
+#include "mail/gmail/gmailkeys.h"
+#include "mail/gmail/gmaillookback.h"
+#include "mail/gmail/gmailsignin.h"
+#include "mail/gmail/gmailsignins.h"
+#include "mail/localmail.h"
+#include "mail/maillister.h"
+#include "mail/understanding/oldmailfiles.h"
+#include "mail/understanding/readingstore.h"
+#include "mail/understanding/storequeues.h"
+#include "mail/understanding/understandingstatus.h"
+#include "mail/views/consentview.h"
+#include "mail/views/gmailsection.h"
+#include "mail/views/localmailsection.h"
+#include "mail/views/understandingsection.h"
+#include "ui/uikit.h"
+#include "platform/desktopnotifications.h"
+#include "shell/desktopservices.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QStandardPaths>
+
+namespace mivel {
+
+namespace {
+
+const QUrl kMailPage(QStringLiteral("qrc:/mivel/qml/Mivel/Mail/MailPage.qml"));
+const QUrl kConsentWindow(QStringLiteral("qrc:/mivel/qml/Mivel/Mail/ConsentWindow.qml"));
+
+// Whether notmuch has a configuration to find the store by (its own search order).
+bool notmuchConfigured()
+{
+    const QByteArray named = qgetenv("NOTMUCH_CONFIG");
+    if (!named.isEmpty())
+        return QFileInfo::exists(QString::fromLocal8Bit(named));
+    QString profile = QString::fromLocal8Bit(qgetenv("NOTMUCH_PROFILE"));
+    if (profile.isEmpty())
+        profile = QStringLiteral("default");
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (QFileInfo::exists(config + QStringLiteral("/notmuch/") + profile + QStringLiteral("/config")))
+        return true;
+    const QString home = QDir::homePath();
+    return QFileInfo::exists(home + QStringLiteral("/.notmuch-config"))
+           || QFileInfo::exists(home + QStringLiteral("/.notmuch-config.") + profile);
+}
+
+} // namespace
+
+MailArea::MailArea(DesktopServices &desktop, SettingsStore &settings, DesktopNotifications &notices,
+                   std::shared_ptr<SecretStore> secrets)
+    : m_desktop(desktop)
+    , m_settings(settings)
+{
+    const QString folder = dataFolder();
+    LocalMail::Parts mail;
+    mail.index = std::shared_ptr<MailIndex>(makeNotmuchIndex(QString()));
+    mail.settings = &m_settings;
+    mail.searchesFile = folder + QStringLiteral("/mail-searches.json");
+    mail.idsFile = folder + QStringLiteral("/mail-ids.sqlite");
+    m_mail = std::make_unique<LocalMail>(std::move(mail));
+
+    m_store = std::make_unique<ReadingStore>(folder + QStringLiteral("/understanding.sqlite"));
+    m_queue = std::make_unique<StoreMailQueue>(*m_store);
+    m_gmailQueue = std::make_unique<StoreGmailQueue>(*m_store);
+    m_status = std::make_unique<UnderstandingStatus>();
+    m_status->setStoreProblem(m_store->problem());
+
+    // Gmail's own network (its requests keep and send no cookies and use no disk cache).
+    m_network = std::make_unique<QNetworkAccessManager>();
+    m_signIns = std::make_unique<gmail::SignInStore>(std::move(secrets), folder);
+    DesktopNotifications *posted = &notices;
+    m_connector = std::make_unique<gmail::Connector>(gmail::Connector::Services{
+        m_network.get(), &m_settings, m_signIns.get(),
+        [posted](const QString &title, const QString &body) { posted->post(DesktopNotification(title, body)); }});
+    m_signIn = std::make_unique<gmail::GoogleSignIn>(m_connector.get(),
+                                                     [](const QUrl &address) { return QDesktopServices::openUrl(address); });
+    m_gmail = std::make_unique<gmail::GmailConnection>(*m_connector, m_settings, *m_gmailQueue);
+
+    MailLister::Parts lister;
+    lister.mail = m_mail.get();
+    lister.settings = &m_settings;
+    lister.gmail = m_gmail.get();
+    lister.online = &m_desktop.onlineAccounts;
+    m_lister = std::make_unique<MailLister>(std::move(lister));
+}
+
+MailArea::~MailArea() = default;
+
+void MailArea::attach(AreaShell &shell)
+{
+    m_shell = &shell;
+    // The menu's consent item follows the answer, wherever it is given.
+    QObject::connect(&m_settings, &SettingsStore::changed, m_status.get(), [this](const QString &key) {
+        if (key == QLatin1String(kUnderstandingConsentKey) && m_shell)
+            m_shell->statusChanged();
+    });
+}
+
+QList<AreaStep> MailArea::steps()
+{
+    QList<AreaStep> steps;
+    // Old mail files of earlier versions go once, before anything reads the data folder's mail.
+    steps << AreaStep{QStringLiteral("old mail files"), AreaStep::When::Services,
+                      [this] { removeOldMailFiles(m_settings, dataFolder()); }};
+    // The Gmail sign-ins of the first account and of the further ones the settings list.
+    steps << AreaStep{QStringLiteral("gmail sign-ins"), AreaStep::When::Services, [this] {
+                          QStringList ids{QString::fromLatin1(gmail::kFirstAccount)};
+                          ids += gmail::listedAccounts(m_settings);
+                          // A Mail tab made before the sign-ins were read shows them once they are.
+                          QCoro::connect(m_signIns->load(ids), m_signIns.get(), [this] {
+                              for (const QPointer<gmail::GmailSection> &section : std::as_const(m_gmailSections))
+                                  if (section)
+                                      section->reload();
+                          });
+                      }};
+    return steps;
+}
+
+QList<AreaRoute> MailArea::routes()
+{
+    return {AreaRoute{QStringLiteral("mail-consent"), [this](const QUrl &) { showConsentWindow(); }}};
+}
+
+QList<AreaMenuItem> MailArea::menuItems() const
+{
+    // Until the user said yes, the question can be opened from the menu.
+    if (understandingConsent(m_settings) == UnderstandingConsent::Yes)
+        return {};
+    auto *self = const_cast<MailArea *>(this);
+    AreaMenuItem item;
+    item.title = QStringLiteral("Let Your AI Read Your Mail…");
+    item.run = [self] { self->showConsentWindow(); };
+    item.group = AreaMenuItem::Group::Own;
+    return {item};
+}
+
+QList<AreaSettingsTab> MailArea::settingsTabs() const
+{
+    auto *self = const_cast<MailArea *>(this);
+    AreaSettingsTab tab{QStringLiteral("mail"), QStringLiteral("Mail"), kMailPage, {}, {}};
+    tab.properties = [self](QObject *owner) -> QVariantMap {
+        auto *understanding = new UnderstandingSection(self->m_settings, *self->m_status, self->m_passes, owner);
+        std::function<void()> addAccount;
+        if (!QStandardPaths::findExecutable(QStringLiteral("gnome-control-center")).isEmpty())
+            addAccount = [] {
+                QProcess::startDetached(QStringLiteral("gnome-control-center"), {QStringLiteral("online-accounts")});
+            };
+        auto *local = new LocalMailSection(self->m_settings, [self] { return self->probeLocalMail(); },
+                                           std::move(addAccount), owner);
+        auto *gmailSection = new gmail::GmailSection(self->m_settings, *self->m_connector, *self->m_signIn,
+                                                     *self->m_signIns,
+                                                     [](const QUrl &site) { QDesktopServices::openUrl(site); }, owner);
+        self->m_gmailSections.removeAll(nullptr);
+        self->m_gmailSections << gmailSection;
+        return {{QStringLiteral("understanding"), QVariant::fromValue<QObject *>(understanding)},
+                {QStringLiteral("localMail"), QVariant::fromValue<QObject *>(local)},
+                {QStringLiteral("gmail"), QVariant::fromValue<QObject *>(gmailSection)}};
+    };
+    return {tab};
+}
+
+QCoro::Task<LocalMailProbe> MailArea::probeLocalMail()
+{
+    LocalMailProbe probe;
+    if (!notmuchConfigured()) {
+        probe.access = LocalMailProbe::Access::NotSetUp;
+    } else {
+        const auto folders = co_await m_mail->folders(true);
+        if (folders)
+            probe.access = LocalMailProbe::Access::Ready;
+        else if (m_mail->busy())
+            probe.access = LocalMailProbe::Access::Busy;
+        else {
+            probe.access = LocalMailProbe::Access::Problem;
+            probe.detail = folders.error();
+        }
+    }
+    probe.accounts = co_await m_lister->accounts();
+    co_return probe;
+}
+
+void MailArea::showConsentWindow()
+{
+    if (m_window) {
+        m_window->show();
+        m_window->raise();
+        m_window->requestActivate();
+        return;
+    }
+    if (!m_engine) {
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/mivel/qml"));
+        prepareUiKit(*m_engine);
+    }
+    MailLister *lister = m_lister.get();
+    m_view = new ConsentView(m_settings, [lister] { return lister->accounts(); }, m_connector->connectedAddresses(),
+                             m_passes);
+    QQmlComponent component(m_engine.get(), kConsentWindow);
+    if (!component.isReady()) {
+        logLine(QStringLiteral("The consent window couldn't be made: ") + component.errorString());
+        delete m_view;
+        return;
+    }
+    QObject *made = component.createWithInitialProperties({{QStringLiteral("view"), QVariant::fromValue<QObject *>(m_view)}});
+    m_window = qobject_cast<QQuickWindow *>(made);
+    if (!m_window) {
+        logLine(QStringLiteral("The consent window couldn't be made: ") + component.errorString());
+        delete made;
+        delete m_view;
+        return;
+    }
+    QQuickWindow *window = m_window;
+    QObject::connect(m_view, &ConsentView::done, window, [window] { window->close(); });
+    if (QScreen *screen = window->screen()) {
+        const QRect area = screen->availableGeometry();
+        window->setPosition(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
+    window->show();
+    window->raise();
+    window->requestActivate();
+}
+
+void MailArea::forgetConsentWindow()
+{
+    if (m_window) {
+        m_window->hide();
+        m_window->deleteLater();
+    }
+    if (m_view)
+        m_view->deleteLater();
+    m_window = nullptr;
+    m_view = nullptr;
+}
+
+void MailArea::shutDown()
+{
+    forgetConsentWindow();
+}
+
+} // namespace mivel

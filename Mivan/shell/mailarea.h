@@ -1,0 +1,107 @@
+#pragma once
+
+// The user's mail as an area of the root. It makes each of the mail area's services once: the
+// gateway to the local mail store (`LocalMail`, also the apps area's mail tools'), the reading
+// store ("understanding.sqlite") with its queues and the understanding status, the mail lister
+// over the store's queue and the desktop's online accounts, and the Gmail connection (sign-ins in
+// the secret store, the connector, the Google sign-in and its walk for the lister). It brings
+// the mail settings tab, the consent window and the one-time clean-up of old mail files.
+
+#include "app/area.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class QQmlEngine;
+class QQuickWindow;
+
+namespace mivel {
+
+class ConsentView;
+class DesktopNotifications;
+class LocalMail;
+class ReadingPasses;
+struct LocalMailProbe;
+class MailLister;
+class ReadingStore;
+class SecretStore;
+class SettingsStore;
+class StoreGmailQueue;
+class StoreMailQueue;
+class UnderstandingStatus;
+struct DesktopServices;
+
+namespace gmail {
+class Connector;
+class GmailConnection;
+class GmailSection;
+class GoogleSignIn;
+class SignInStore;
+} // namespace gmail
+
+class MailArea final : public Area
+{
+public:
+    // Everything handed in must outlive the area. `secrets`: the engines' secret store (the
+    // Gmail sign-ins' secret items go there).
+    MailArea(DesktopServices &desktop, SettingsStore &settings, DesktopNotifications &notices,
+             std::shared_ptr<SecretStore> secrets);
+    ~MailArea() override;
+
+    [[nodiscard]] QString name() const override { return QStringLiteral("mail"); }
+    void attach(AreaShell &shell) override;
+    [[nodiscard]] QList<AreaStep> steps() override;
+    [[nodiscard]] QList<AreaRoute> routes() override;
+    [[nodiscard]] QList<AreaMenuItem> menuItems() const override;
+    [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
+    void shutDown() override;
+
+    [[nodiscard]] LocalMail &localMail() { return *m_mail; }
+    [[nodiscard]] ReadingStore &readingStore() { return *m_store; }
+    [[nodiscard]] StoreMailQueue &mailQueue() { return *m_queue; }
+    [[nodiscard]] StoreGmailQueue &gmailQueue() { return *m_gmailQueue; }
+    [[nodiscard]] UnderstandingStatus &status() { return *m_status; }
+    [[nodiscard]] MailLister &lister() { return *m_lister; }
+    [[nodiscard]] gmail::SignInStore &signIns() { return *m_signIns; }
+    [[nodiscard]] gmail::Connector &connector() { return *m_connector; }
+    [[nodiscard]] gmail::GoogleSignIn &googleSignIn() { return *m_signIn; }
+    [[nodiscard]] gmail::GmailConnection &gmailConnection() { return *m_gmail; }
+
+    // The mail reader, once there is one: the consent window's "yes" and the Update control
+    // start its passes. Without it the Update control stays hidden and consent is only recorded.
+    void setReadingPasses(ReadingPasses *passes) { m_passes = passes; }
+    // The one consent window: brought forward when it exists, made otherwise.
+    void showConsentWindow();
+    [[nodiscard]] QQuickWindow *consentWindow() const { return m_window; }
+    // One look at the local mail store and the accounts (the Mail tab's local section).
+    QCoro::Task<LocalMailProbe> probeLocalMail();
+
+private:
+    void forgetConsentWindow();
+
+    DesktopServices &m_desktop;
+    SettingsStore &m_settings;
+    AreaShell *m_shell = nullptr;
+    std::unique_ptr<LocalMail> m_mail;
+    std::unique_ptr<ReadingStore> m_store;
+    std::unique_ptr<StoreMailQueue> m_queue;
+    std::unique_ptr<StoreGmailQueue> m_gmailQueue;
+    std::unique_ptr<UnderstandingStatus> m_status;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<gmail::SignInStore> m_signIns;
+    std::unique_ptr<gmail::Connector> m_connector;
+    std::unique_ptr<gmail::GoogleSignIn> m_signIn;
+    std::unique_ptr<gmail::GmailConnection> m_gmail;
+    std::unique_ptr<MailLister> m_lister;
+    ReadingPasses *m_passes = nullptr;
+    std::unique_ptr<QQmlEngine> m_engine;
+    QPointer<QQuickWindow> m_window;
+    QPointer<ConsentView> m_view;
+    // The Gmail sections of settings windows made so far (read again once the sign-ins are in).
+    QList<QPointer<gmail::GmailSection>> m_gmailSections;
+};
+
+} // namespace mivel
