@@ -1,3 +1,4 @@
+#include "agent/engines/backgroundaiturns.h"
 #include "agent/chat/activitylog.h"
 #include "agent/chat/cardkinds.h"
 #include "agent/chat/chat.h"
@@ -168,10 +169,12 @@ struct RootWithAreas : Root {
                  .updates = updates,
                  .notices = notices,
                  .activity = std::make_shared<ActivityLog>(std::nullopt),
-                 .accessibility = nullptr})
+                 .accessibility = nullptr,
+                 .backgroundTurns = turns})
     {
     }
 
+    BackgroundAITurns turns;
     Updates updates;
     FakeDesktopNotifications notices;
     RootAreas areas;
