@@ -88,6 +88,20 @@ class OnboardingEndToEnd(unittest.TestCase):
             [MIVEL], extra={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"},
             log=os.path.join(self.desktop.root, log))
 
+    def settled(self, what, finder, timeout=10):
+        """The node once its place on screen has stayed the same for half a second: pages slide in,
+        and a click on a control still moving lands beside it on a loaded machine."""
+        node = wait_for(what, finder, timeout)
+        last = None
+        for _ in range(40):
+            box = extents(node) if node else None
+            if box and box == last:
+                return node
+            last = box
+            time.sleep(0.5)
+            node = finder()
+        raise AssertionError(what + " never settled")
+
     def click(self, node):
         x, y, w, h = extents(node)
         self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
@@ -111,12 +125,12 @@ class OnboardingEndToEnd(unittest.TestCase):
         self.desktop.xdotool("key", "Return")
         wait_for("the job page", lambda: find("heading", name="What do you do, Casey?"), 10)
         # A job, then Continue through the steps to the last one.
-        self.click(wait_for("a job tile", lambda: find(None, name="Hands-on work"), 10))
+        self.click(self.settled("a job tile", lambda: find(None, name="Hands-on work")))
         for _ in range(10):
             last = find("push button", name="Start using Mivel")
             if last is not None:
                 break
-            self.click(wait_for("Continue", lambda: find("push button", name="Continue"), 10))
+            self.click(self.settled("Continue", lambda: find("push button", name="Continue")))
             time.sleep(0.8)
         last = wait_for("Start using Mivel", lambda: find("push button", name="Start using Mivel"), 10)
         wait_for("the closing page", lambda: find("heading", name="Nice to meet you, Casey."), 10)
