@@ -49,6 +49,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QThreadPool>
 #include <QStandardPaths>
 
 namespace mivel {
@@ -74,6 +75,9 @@ bool notmuchConfigured()
     return QFileInfo::exists(home + QStringLiteral("/.notmuch-config"))
            || QFileInfo::exists(home + QStringLiteral("/.notmuch-config.") + profile);
 }
+
+// How long quitting waits for the store's reads on worker threads (ms).
+constexpr int kStoreReadsAtQuit = 10000;
 
 // Whether new files are routed automatically: "files.auto" when it holds a Boolean, else the
 // older "health.detect" when it does, else true.
@@ -144,6 +148,10 @@ MailArea::~MailArea()
     m_closing = true;
     if (m_ticker)
         m_ticker->stop();
+    // A pass stopped at quit may still have the reading store in a worker's hands (its sent
+    // keys, the re-apply's readings): those reads end before the store goes.
+    if (busy())
+        QThreadPool::globalInstance()->waitForDone(kStoreReadsAtQuit);
 }
 
 bool MailArea::readingAllowed() const
@@ -244,7 +252,7 @@ void MailArea::useCalendar(std::shared_ptr<const EventSource> calendar)
 
 bool MailArea::busy() const
 {
-    return m_reader && m_reader->running();
+    return m_handingOver || (m_reader && m_reader->running());
 }
 
 QCoro::Task<void> MailArea::handOverStored()
@@ -253,11 +261,13 @@ QCoro::Task<void> MailArea::handOverStored()
     // next pass. Only with consent: the loose ends look at the inboxes.
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QList<ReadingFeature> registered{ReadingFeature::MailFiles, ReadingFeature::LooseEnds};
+    m_handingOver = true;
     for (const ReadingFeature feature : registered) {
         if (!readingAllowed())
-            co_return;
+            break;
         co_await m_routing->handOverStored(feature, now);
     }
+    m_handingOver = false;
 }
 
 void MailArea::attach(AreaShell &shell)

@@ -121,6 +121,7 @@ private:
     DesktopServices &m_desktop;
     SettingsStore &m_settings;
     bool m_closing = false;
+    bool m_handingOver = false;
     AreaShell *m_shell = nullptr;
     std::unique_ptr<LocalMail> m_mail;
     std::unique_ptr<ReadingStore> m_store;
