@@ -481,8 +481,9 @@ TEST(CompositionRoot, TheMailReaderReadsOnlyAfterYes)
         ASSERT_NE(mail, nullptr);
         EXPECT_EQ(mail->readingAllowed(), c.allowed);
         EXPECT_FALSE(mail->busy());
-        if (!c.allowed)
+        if (!c.allowed) {
             EXPECT_EQ(test::await(mail->reader().run(QDateTime::currentDateTimeUtc(), true, 40)), 0);
+        }
         mail->shutDown();
         EXPECT_FALSE(mail->readingAllowed());
         EXPECT_EQ(test::await(mail->reader().run(QDateTime::currentDateTimeUtc(), true, 40)), 0);
