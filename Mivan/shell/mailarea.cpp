@@ -10,6 +10,7 @@
 #include "mail/gmail/gmailconnector.h"
 #include "mail/gmail/gmailkeys.h"
 #include "mail/gmail/gmaillookback.h"
+#include "mail/gmail/gmailmailitem.h"
 #include "mail/gmail/gmailsignin.h"
 #include "mail/gmail/gmailsignins.h"
 #include "mail/attachmentfiling.h"
@@ -138,6 +139,7 @@ MailArea::MailArea(DesktopServices &desktop, SettingsStore &settings, DesktopNot
     lister.settings = &m_settings;
     lister.gmail = m_gmail.get();
     lister.online = &m_desktop.onlineAccounts;
+    lister.loadGmail = gmail::mailLoader(m_connector.get());
     m_lister = std::make_unique<MailLister>(std::move(lister));
 
     makeUnderstanding(turns, engines);
