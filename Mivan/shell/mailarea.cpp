@@ -36,6 +36,10 @@
 #include "mail/views/localmailsection.h"
 #include "mail/views/understandingsection.h"
 #include "ui/uikit.h"
+#include "money/bills.h"
+#include "money/billsmail.h"
+#include "money/mailexpenses.h"
+#include "money/moneystore.h"
 #include "paperwork/looseends.h"
 #include "platform/desktopnotifications.h"
 #include "shell/desktopservices.h"
@@ -226,6 +230,10 @@ void MailArea::makeUnderstanding(BackgroundAITurns &turns, EngineSettings &engin
         if (m_calendar)
             (void)co_await m_calendar->readCalendar(now);
     };
+    reader.openBills = [this](QDateTime) { return m_bills ? m_bills->openBills() : QList<MailSense::OpenBill>(); };
+    reader.knownPayments = [this](QDateTime) {
+        return m_ledger ? MailExpenses::knownPayments(*m_ledger) : QList<KnownPayment>();
+    };
     reader.status = m_status.get();
     m_reader = std::make_unique<MailUnderstander>(std::move(reader));
     setReadingPasses(m_reader.get());
@@ -252,6 +260,14 @@ void MailArea::useCalendar(std::shared_ptr<const EventSource> calendar)
     m_calendar = std::make_unique<CalendarBookingReader>(std::move(parts));
 }
 
+void MailArea::useMoney(Bills &bills, MoneyStore &ledger)
+{
+    m_bills = &bills;
+    m_ledger = &ledger;
+    m_routing->registerHandler(ReadingFeature::Bills, std::make_shared<BillsMailHandler>(bills));
+    m_routing->registerHandler(ReadingFeature::Expenses, std::make_shared<MailExpenses>(ledger));
+}
+
 bool MailArea::busy() const
 {
     return m_handingOver || (m_reader && m_reader->running());
@@ -262,7 +278,10 @@ QCoro::Task<void> MailArea::handOverStored()
     // The readings stored before these features were registered reach them now, not after the
     // next pass. Only with consent: the loose ends look at the inboxes.
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QList<ReadingFeature> registered{ReadingFeature::MailFiles, ReadingFeature::LooseEnds};
+    QList<ReadingFeature> registered;
+    for (const ReadingFeature feature : readingFeatures())
+        if (m_routing->hasHandler(feature))
+            registered << feature;
     m_handingOver = true;
     for (const ReadingFeature feature : registered) {
         if (!readingAllowed())

@@ -27,6 +27,8 @@ class QQuickWindow;
 namespace mivel {
 
 class AttachmentFiler;
+class Bills;
+class MoneyStore;
 class BackgroundAITurns;
 class CalendarBookingReader;
 class ConsentView;
@@ -103,6 +105,9 @@ public:
 
     // The calendar the reader's pass reads bookings from (the apps area's); none: no calendar step.
     void useCalendar(std::shared_ptr<const EventSource> calendar);
+    // The money area's bills and ledger (both must outlive the area): their mail handlers join
+    // the routing, and the reader offers the AI the open bills and the known payments.
+    void useMoney(Bills &bills, MoneyStore &ledger);
 
     // The mail reader, once there is one: the consent window's "yes" and the Update control
     // start its passes. Without it the Update control stays hidden and consent is only recorded.
@@ -122,6 +127,8 @@ private:
     SettingsStore &m_settings;
     bool m_closing = false;
     bool m_handingOver = false;
+    Bills *m_bills = nullptr;
+    MoneyStore *m_ledger = nullptr;
     AreaShell *m_shell = nullptr;
     std::unique_ptr<LocalMail> m_mail;
     std::unique_ptr<ReadingStore> m_store;

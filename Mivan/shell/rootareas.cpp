@@ -14,6 +14,7 @@
 #include "shell/mailarea.h"
 #include "shell/mcparea.h"
 #include "shell/memoryarea.h"
+#include "shell/moneyarea.h"
 #include "shell/onboardingarea.h"
 #include "shell/settingsarea.h"
 #include "shell/updatesarea.h"
@@ -59,6 +60,7 @@ RootAreas::RootAreas(const RootParts &p)
     m_areas.push_back(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore(), p.activity));
     m_areas.push_back(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions, opener));
     m_areas.push_back(std::make_unique<FilesArea>(p.desktop, p.journal));
+    m_areas.push_back(std::make_unique<MoneyArea>());
     m_areas.push_back(std::make_unique<ComputerArea>(p.desktop, p.settings));
     // The mail area makes the one local mail gateway; the apps area's mail tools read through it.
     auto mail = std::make_unique<MailArea>(p.desktop, p.settings, p.notices, p.engines.secretStore(),
@@ -66,6 +68,9 @@ RootAreas::RootAreas(const RootParts &p)
     auto apps = std::make_unique<AppsArea>(p.desktop, p.settings, p.notices, mail->localMail());
     // The mail reader's pass reads bookings from the apps area's calendar.
     mail->useCalendar(apps->calendar());
+    // Bills and the ledger's expenses come from mail too; the reader offers the AI their lists.
+    if (MoneyArea *money = areaPart<MoneyArea>(list()))
+        mail->useMoney(money->bills(), money->ledger());
     m_areas.push_back(std::move(apps));
     m_areas.push_back(std::move(mail));
     m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));

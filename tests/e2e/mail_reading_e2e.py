@@ -5,7 +5,8 @@ background engine. Until the user says yes in the consent window no mail is list
 reading request reaches the engine, also past the reader's first tick; after the yes, the pass
 the window starts lists both mails, reads them through the engine and keeps the readings in
 "understanding.sqlite" (read back with the sqlite3 program): the bill with its amount, currency,
-due day and payee. Driven through AT-SPI and the mouse, like a user.
+due day and payee, and the money area's "bills.json" lists it. Driven through AT-SPI and the
+mouse, like a user.
 
 Usage: mail_reading_e2e.py MIVEL_BINARY"""
 import datetime
@@ -68,6 +69,7 @@ class MailReadingEndToEnd(unittest.TestCase):
             json.dump({"onboarding.skipped": True, "engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
                        "engine.ollamaModel": "standin:1b", "engine.smartRouting": False}, f)
         self.store = os.path.join(d.home, "data/Mivan/understanding.sqlite")
+        self.bills_file = os.path.join(d.home, "data/Mivan/bills.json")
         self.env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
         self.app = d.start([MIVEL], extra=self.env, log=os.path.join(d.root, "mivel.log"))
         self.started = time.monotonic()
@@ -124,6 +126,16 @@ class MailReadingEndToEnd(unittest.TestCase):
         if rows is None:
             return None
         return [(row["subject"], json.loads(row["finding"])) for row in rows]
+
+    def bills(self):
+        try:
+            with open(self.bills_file) as f:
+                found = json.load(f)
+        except (OSError, ValueError):
+            return []
+        # The found-item list: the sure bills under "list" (beside "maybes" and "dismissed").
+        listed = found.get("list", []) if isinstance(found, dict) else []
+        return listed if isinstance(listed, list) else []
 
     def search(self, title):
         return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=self.desktop.env,
@@ -205,6 +217,21 @@ class MailReadingEndToEnd(unittest.TestCase):
         self.assertEqual([finding.get("kind") for finding in lunch], ["other"])
         # Each mail is read once: the next tick finds nothing waiting.
         self.assertEqual(self.sql("SELECT count(*) AS n FROM mail WHERE read_at IS NULL"), [{"n": 0}])
+        # The routing handed the bill to the money area's bills.
+        try:
+            listed = wait_for("the bill listed", lambda: [b for b in self.bills() if b.get("payee") == "Northwind Power"]
+                              or None, 30)
+        except AssertionError:
+            with open(self.bills_file) if os.path.exists(self.bills_file) else open(os.devnull) as f:
+                raise AssertionError("bills.json: " + f.read()[:2000])
+        self.assertEqual(len(listed), 1, listed)
+        self.assertEqual(listed[0].get("amount"), 42.5)
+        self.assertEqual(listed[0].get("currency"), "EUR")
+        self.assertEqual(listed[0].get("ref"), "NW-2041")
+        self.assertEqual(listed[0].get("status"), "due")
+        # Times are kept as seconds since 1970; the due day is the mail's.
+        due = datetime.datetime.fromtimestamp(listed[0].get("due", 0), datetime.timezone.utc).date()
+        self.assertEqual(due.isoformat(), self.due)
 
 
 if __name__ == "__main__":
