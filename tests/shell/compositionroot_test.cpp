@@ -19,6 +19,7 @@
 #include "shell/appdelegate.h"
 #include "shell/appsarea.h"
 #include "app/eventsource.h"
+#include "mail/understanding/mailrouting.h"
 #include "mail/understanding/mailunderstander.h"
 #include "mail/understanding/understandingstatus.h"
 #include <QDir>
@@ -488,6 +489,19 @@ TEST(CompositionRoot, TheMailReaderReadsOnlyAfterYes)
         EXPECT_FALSE(mail->readingAllowed());
         EXPECT_EQ(test::await(mail->reader().run(QDateTime::currentDateTimeUtc(), true, 40)), 0);
     }
+}
+
+// The routing hands readings to every feature that has landed, and to none that hasn't: their
+// readings stay in the store for the re-apply once they land.
+TEST(CompositionRoot, TheMailRoutingReachesTheLandedFeatures)
+{
+    RootWithAreas root;
+    auto *mail = areaPart<MailArea>(root.areas.list());
+    ASSERT_NE(mail, nullptr);
+    const QSet<ReadingFeature> landed{ReadingFeature::MailFiles, ReadingFeature::LooseEnds, ReadingFeature::Bills,
+                                      ReadingFeature::Expenses};
+    for (const ReadingFeature feature : readingFeatures())
+        EXPECT_EQ(mail->routing().hasHandler(feature), landed.contains(feature)) << featureName(feature).toStdString();
 }
 
 // The calendar the mail reader reads bookings from is the one the calendar tools reach, and only
