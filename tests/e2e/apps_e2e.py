@@ -29,6 +29,7 @@ class AppsEndToEnd(unittest.TestCase):
             f.write("Personal\n")
         settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
                     "onboarding.skipped": True,  # the panel, not the first-run window, opens at launch
+                    "understanding.consent": "no",  # and no mail question over it
                     "engine.ollamaModel": "standin:1b", "engine.smartRouting": False,
                     "apps.calendarFolders": [cls.calendars], "apps.calendarAccess": True,
                     "apps.remindersAccess": True}
@@ -74,9 +75,7 @@ class AppsEndToEnd(unittest.TestCase):
     def setUp(self):
         frame = wait_for("the panel", self.panel.frame, 10)
         self.assertTrue(frame)
-        composer = wait_for("the composer", lambda: self.panel.find("text", name="Request"), 10)
-        x, y, w, h = panel_e2e.extents(composer)
-        self.desktop.xdotool("mousemove", str(x + 20), str(y + h // 2), "click", "1")
+        panel_e2e.PanelEndToEnd.focus_panel(self)
         self.desktop.xdotool("key", "ctrl+n")
         wait_for("an empty conversation", lambda: self.panel.find("push button", name="Copy the answer") is None, 10)
 
@@ -94,15 +93,21 @@ class AppsEndToEnd(unittest.TestCase):
         return found
 
     def call(self, name, arguments, approve=None):
-        """Sends "call NAME {json}", approves with Return when a button named `approve` shows, and
+        """Sends "call NAME {json}", clicks the button named `approve` when it shows, and
         answers the text of the tool's result."""
         before = len(set(self.tool_results()))
         self.desktop.xdotool("type", "--delay", "8", "call %s %s" % (name, json.dumps(arguments)))
         self.desktop.xdotool("key", "Return")
         if approve:
-            wait_for("the confirmation", lambda: self.panel.find("push button", name=approve), 30)
-            self.desktop.xdotool("key", "Return")
-        wait_for("the answer", lambda: self.panel.find("push button", name="Copy the answer"), 30)
+            # The user clicks the confirmation's button.
+            button = wait_for("the confirmation", lambda: self.panel.find("push button", name=approve), 30)
+            x, y, w, h = panel_e2e.extents(button)
+            self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+        try:
+            wait_for("the answer", lambda: self.panel.find("push button", name="Copy the answer"), 30)
+        except AssertionError:
+            self.desktop.screenshot(os.path.join(self.desktop.root, "no-answer.png"))
+            raise
         results = wait_for("the tool's result", lambda: [r for r in dict.fromkeys(self.tool_results())][before:], 20)
         return results[-1]
 

@@ -100,6 +100,7 @@ class BackupEndToEnd(unittest.TestCase):
         os.chmod(os.path.join(self.data, "backup-key.json"), 0o600)
         settings = {"backup.folder": self.folder, "backup.automatic": False, "pro.briefHour": 6,
                     "onboarding.skipped": True,  # the panel, not the first-run window, opens at launch
+                    "understanding.consent": "no",  # and no mail question over it
                     "engine.selected": "ollama", "engine.ollamaURL": d.engine_url}
         with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
             json.dump(settings, f)

@@ -69,7 +69,7 @@ class ChatsEndToEnd(unittest.TestCase):
         d = cls.desktop
         settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
                     "engine.ollamaModel": "standin:1b", "engine.smartRouting": False,
-                    "onboarding.skipped": True}
+                    "onboarding.skipped": True, "understanding.consent": "no"}
         with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
             json.dump(settings, f)
         folder = os.path.join(d.home, "data/Mivan/chats")
@@ -110,8 +110,23 @@ class ChatsEndToEnd(unittest.TestCase):
         self.assertEqual(chats_frame().name, "New Chat")
 
     def test_2_search_opens_and_new_chat(self):
-        search = wait_for("the search field", lambda: visible(chats_frame(), "text", name="Search all chats"), 10)[0]
-        self.click(search)
+        field = lambda: visible(chats_frame(), "text", name="Search all chats")  # noqa: E731
+        wait_for("the search field", field, 10)
+
+        def focused():
+            # Clicked until it has the focus: on a loaded machine the first click can come before
+            # the window takes clicks, and the typing would go nowhere.
+            self.click(field()[0])
+            return wait_for("the search field's focus",
+                            lambda: field()[0].getState().contains(pyatspi.STATE_FOCUSED) or None, 3)
+
+        for attempt in range(3):
+            try:
+                focused()
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
         self.desktop.xdotool("type", "--delay", "20", "cafe")
         wait_for("one match", lambda: self.row_titles() == ["Menu at the Café Luna"], 10)
         row = visible(chats_frame(), "label", name="Menu at the Café Luna")[0]

@@ -25,6 +25,7 @@ class ComputerAppsEndToEnd(unittest.TestCase):
         d = cls.desktop
         settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
                     "onboarding.skipped": True,  # the panel, not the first-run window, opens at launch
+                    "understanding.consent": "no",  # and no mail question over it
                     "engine.ollamaModel": "standin:1b", "engine.smartRouting": False,
                     "networkCheckAddress": "127.0.0.1", "networkCheckName": "mivel.test",
                     "networkCheckNameServer": "127.0.0.1#9"}

@@ -23,6 +23,7 @@ class ComputerEndToEnd(unittest.TestCase):
         d.env["GSETTINGS_BACKEND"] = "keyfile"
         settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
                     "onboarding.skipped": True,  # the panel, not the first-run window, opens at launch
+                    "understanding.consent": "no",  # and no mail question over it
                     "engine.ollamaModel": "standin:1b", "engine.smartRouting": False}
         with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
             json.dump(settings, f)

@@ -30,7 +30,7 @@ class MoneyEndToEnd(unittest.TestCase):
         d = cls.desktop
         settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
                     "engine.ollamaModel": "standin:1b", "engine.smartRouting": False,
-                    "onboarding.skipped": True}
+                    "onboarding.skipped": True, "understanding.consent": "no"}
         with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
             json.dump(settings, f)
         os.makedirs(os.path.join(d.home, "Downloads"))

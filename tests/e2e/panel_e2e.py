@@ -197,7 +197,7 @@ class PanelEndToEnd(unittest.TestCase):
         settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
                     "engine.ollamaModel": "standin:1b", "engine.smartRouting": False,
                     # the panel, not the first-run window, opens at launch
-                    "onboarding.skipped": True}
+                    "onboarding.skipped": True, "understanding.consent": "no"}
         with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
             json.dump(settings, f)
         cls.mivel_log = os.path.join(d.root, "mivel.log")
@@ -219,10 +219,20 @@ class PanelEndToEnd(unittest.TestCase):
     def focus_panel(self):
         frame = wait_for("the panel", self.panel.frame, 10)
         box = extents(frame)
-        # A click on the composer line gives the panel the keyboard.
-        composer = wait_for("the composer", lambda: self.panel.find("text", name="Request"), 10)
-        c = extents(composer)
-        self.desktop.xdotool("mousemove", str(c[0] + 20), str(c[1] + c[3] // 2), "click", "1")
+        # A click on the composer line gives the panel the keyboard; clicked again until the
+        # composer has the focus (on a loaded machine a first click can come too early, or another
+        # window can take the focus meanwhile).
+        composer = lambda: self.panel.find("text", name="Request")  # noqa: E731
+        wait_for("the composer", composer, 10)
+        for attempt in range(3):
+            c = extents(composer())
+            self.desktop.xdotool("mousemove", str(c[0] + 20), str(c[1] + c[3] // 2), "click", "1")
+            try:
+                wait_for("the composer's focus", lambda: composer().getState().contains(pyatspi.STATE_FOCUSED) or None, 3)
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
         self.assertTrue(box)
 
     def click(self, node):

@@ -17,7 +17,7 @@ inline QProcessEnvironment isolatedHome(const QString &root, const QString &plat
         QDir().mkpath(root + QLatin1Char('/') + QLatin1String(sub));
     QFile settings(root + QStringLiteral("/config/Mivan/com.daliq.mivan.assistant.json"));
     if (!settings.exists() && settings.open(QIODevice::WriteOnly))
-        settings.write("{\"onboarding.skipped\": true}\n");
+        settings.write("{\"onboarding.skipped\": true, \"understanding.consent\": \"no\"}\n");
     QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
