@@ -55,8 +55,8 @@ QJsonObject stringProperty(const QString &description = {})
 MailSearch::MailSearch(LocalMail &mail, std::function<QDateTime()> now, QLocale locale, MailToolHooks hooks)
     : MivanTool(ToolTraits{QStringLiteral("mail_search"),
                            QStringLiteral("Messages whose subject or sender matches, from every folder of the user's "
-                                          "local mail and from Gmail when it's connected (or the latest unread ones). Shown as a card; read one with "
-                                          "mail_read and its id."),
+                                          "local mail and from Gmail when it's connected (or the latest unread ones). "
+                                          "Shown as a card; read one with mail_read and its id."),
                            Risk::Safe, true})
     , m_mail(mail)
     , m_now(now ? std::move(now) : [] { return QDateTime::currentDateTimeUtc(); })
@@ -141,7 +141,9 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MailSearch::run(ToolArguments a
 
 MailRead::MailRead(LocalMail &mail, MailToolHooks hooks)
     : MivanTool(ToolTraits{QStringLiteral("mail_read"),
-                           QStringLiteral("The full text of an email, by its id from mail_search (from local mail or Gmail)."), Risk::Safe, true})
+                           QStringLiteral("The full text of an email, by its id from mail_search (from local mail "
+                                          "or Gmail)."),
+                           Risk::Safe, true})
     , m_mail(mail)
     , m_hooks(std::move(hooks))
 {
@@ -149,7 +151,8 @@ MailRead::MailRead(LocalMail &mail, MailToolHooks hooks)
 
 QJsonObject MailRead::schema() const
 {
-    return objectSchema({{QStringLiteral("id"), stringProperty(QStringLiteral("The id mail_search gave, e.g. local:3:1234"))}},
+    return objectSchema({{QStringLiteral("id"),
+                          stringProperty(QStringLiteral("The id mail_search gave, e.g. local:3:1234 or gmail:18c…"))}},
                         {QStringLiteral("id")});
 }
 
