@@ -15,8 +15,8 @@ QList<ToolPtr> appTools(const AppToolEnv &env)
     tools << calendarTools(env);
     tools << reminderTools(env);
     if (env.mail) {
-        tools << std::make_shared<MailSearch>(*env.mail);
-        tools << std::make_shared<MailRead>(*env.mail);
+        tools << std::make_shared<MailSearch>(*env.mail, std::function<QDateTime()>(), QLocale(), env.mailHooks);
+        tools << std::make_shared<MailRead>(*env.mail, env.mailHooks);
         tools << std::make_shared<MailDraft>(*env.mail);
     }
     if (!env.notesFolder.isEmpty()) {

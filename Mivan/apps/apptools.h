@@ -3,6 +3,7 @@
 // The apps area's agent tools, in the catalogue's order.
 
 #include "agent/tools/mivantool.h"
+#include "apps/mailtools.h"
 #include "memory/insights/insightformat.h"
 
 #include <QDBusConnection>
@@ -35,6 +36,7 @@ struct AppToolEnv {
     QString musicFolder;                  // music: what play_search looks through
     ClipboardWriter *clipboard = nullptr; // message_draft: none without it
     LocalMail *mail = nullptr;            // mail_search, mail_read, mail_draft: none without it
+    MailToolHooks mailHooks;              // mail_search, mail_read: Gmail too when set
 };
 
 [[nodiscard]] QList<ToolPtr> appTools(const AppToolEnv &env);

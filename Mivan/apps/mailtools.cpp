@@ -1,10 +1,13 @@
 #include "apps/mailtools.h"
 
+#include "agent/chat/turncontext.h"
 #include "agent/engines/toolhost.h"
 #include "agent/tools/toolarguments.h"
 #include "app/childprocess.h"
 #include "app/relativedate.h"
+#include "mail/gmail/gmailkeys.h"
 #include "mail/localmail.h"
+#include "mail/maillinks.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -49,15 +52,16 @@ QJsonObject stringProperty(const QString &description = {})
 
 // ---- mail_search ----
 
-MailSearch::MailSearch(LocalMail &mail, std::function<QDateTime()> now, QLocale locale)
+MailSearch::MailSearch(LocalMail &mail, std::function<QDateTime()> now, QLocale locale, MailToolHooks hooks)
     : MivanTool(ToolTraits{QStringLiteral("mail_search"),
                            QStringLiteral("Messages whose subject or sender matches, from every folder of the user's "
-                                          "local mail (or the latest unread ones). Shown as a card; read one with "
-                                          "mail_read and its id."),
+                                          "local mail and from Gmail when it's connected (or the latest unread ones). "
+                                          "Shown as a card; read one with mail_read and its id."),
                            Risk::Safe, true})
     , m_mail(mail)
     , m_now(now ? std::move(now) : [] { return QDateTime::currentDateTimeUtc(); })
     , m_locale(std::move(locale))
+    , m_hooks(std::move(hooks))
 {
 }
 
@@ -84,10 +88,19 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MailSearch::run(ToolArguments a
         filter.anyOf = {MailTest{MailTest::Field::Subject, matching}, MailTest{MailTest::Field::Sender, matching}};
     filter.unreadOnly = unread;
     const QDateTime now = m_now();
-    auto found = co_await m_mail.recent(filter, days * 86400, now, true);
-    if (!found)
-        co_return std::unexpected(ToolError{found.error()});
-    const QList<MailHeader> headers = found->mid(0, limit);
+    // Gmail gets the text as one quoted phrase, so nothing typed becomes query syntax.
+    QString query = AllMailSearch::gmailQuery(matching.isEmpty() ? QStringList() : QStringList{matching}, int(days));
+    if (unread)
+        query.insert(query.lastIndexOf(QStringLiteral("newer_than:")), QStringLiteral("is:unread "));
+    AllMailSearch::Parts parts = m_hooks.search;
+    parts.mail = &m_mail;
+    // The Gmail connector lives on the main thread.
+    co_await ResumeOnMainThread{};
+    AllMailSearch all(std::move(parts));
+    const AllMailSearch::Result found = co_await all.searchAll(filter, query, int(days), std::nullopt, now);
+    if (found.problem)
+        co_return std::unexpected(ToolError{*found.problem});
+    const QList<MailHeader> headers = found.headers.mid(0, limit);
 
     QList<Card::ListCard::Row> rows;
     QJsonArray messages;
@@ -96,13 +109,19 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MailSearch::run(ToolArguments a
         row.title = header.subject;
         row.subtitle = header.sender;
         row.trailing = relativeDateText(header.received, now, m_locale).value_or(QString());
-        row.icon.value = Card::ListCard::Icon::Symbol{QStringLiteral("envelope.fill"), QStringLiteral("#3B82F6")};
+        const auto *gmail = std::get_if<MailHeader::Gmail>(&header.ref);
+        row.icon.value = gmail ? Card::ListCard::Icon::Symbol{QStringLiteral("envelope.badge"), QStringLiteral("#EA4335")}
+                               : Card::ListCard::Icon::Symbol{QStringLiteral("envelope.fill"), QStringLiteral("#3B82F6")};
+        if (gmail) {
+            if (const auto web = gmailWebURL(gmail->id))
+                row.open = web->toString();
+        }
         rows << row;
         messages.append(QJsonObject{{QStringLiteral("id"), header.id()},
                                     {QStringLiteral("subject"), header.subject},
                                     {QStringLiteral("from"), header.sender},
                                     {QStringLiteral("date"), header.received.toUTC().toString(Qt::ISODate)},
-                                    {QStringLiteral("in"), QStringLiteral("Mail")}});
+                                    {QStringLiteral("in"), gmail ? QStringLiteral("Gmail") : QStringLiteral("Mail")}});
     }
     const QString title = headers.isEmpty()
                               ? QStringLiteral("No matching mail")
@@ -114,22 +133,26 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MailSearch::run(ToolArguments a
     Card card{Card::ListCard{title, subtitle, QStringLiteral("envelope.fill"), rows}};
     co_await context.show(std::move(card));
     co_return jsonReply(QJsonObject{{QStringLiteral("messages"), messages},
-                                    {QStringLiteral("looked_in"), QStringLiteral("Mail %1").arg(found->size())},
+                                    {QStringLiteral("looked_in"), found.lookedIn.join(QStringLiteral(", "))},
                                     {QStringLiteral("note"), QStringLiteral("Use mail_read with an id for the text.")}});
 }
 
 // ---- mail_read ----
 
-MailRead::MailRead(LocalMail &mail)
+MailRead::MailRead(LocalMail &mail, MailToolHooks hooks)
     : MivanTool(ToolTraits{QStringLiteral("mail_read"),
-                           QStringLiteral("The full text of an email, by its id from mail_search."), Risk::Safe, true})
+                           QStringLiteral("The full text of an email, by its id from mail_search (from local mail "
+                                          "or Gmail)."),
+                           Risk::Safe, true})
     , m_mail(mail)
+    , m_hooks(std::move(hooks))
 {
 }
 
 QJsonObject MailRead::schema() const
 {
-    return objectSchema({{QStringLiteral("id"), stringProperty(QStringLiteral("The id mail_search gave, e.g. local:3:1234"))}},
+    return objectSchema({{QStringLiteral("id"),
+                          stringProperty(QStringLiteral("The id mail_search gave, e.g. local:3:1234 or gmail:18c…"))}},
                         {QStringLiteral("id")});
 }
 
@@ -154,8 +177,29 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MailRead::run(ToolArguments arg
         if (const auto n = wholeNumberArg(QStringLiteral("id"), arguments, 0, std::numeric_limits<qint32>::max()))
             id = QString::number(*n);
     }
-    if (id.startsWith(QLatin1String("gmail:")))
-        co_return std::unexpected(ToolError{QStringLiteral("Couldn't read that Gmail message: Gmail isn't connected.")});
+    const QStringList pieces = id.split(u':', Qt::SkipEmptyParts);
+    if (pieces.size() >= 2 && pieces.first() == QLatin1String("gmail")) {
+        const QString notConnected = QStringLiteral("Couldn't read that Gmail message: Gmail isn't connected.");
+        const auto [account, bare] = gmail::splitQualifiedID(pieces.mid(1).join(u':'));
+        if (!m_hooks.readGmail || !m_hooks.search.connectedAccounts)
+            co_return std::unexpected(ToolError{notConnected});
+        // The connector lives on the main thread, and takes ids of letters and digits only.
+        co_await ResumeOnMainThread{};
+        if (!m_hooks.search.connectedAccounts().contains(account))
+            co_return std::unexpected(ToolError{notConnected});
+        static const QRegularExpression plainID(QStringLiteral("^[A-Za-z0-9]{1,200}$"));
+        if (!plainID.match(bare).hasMatch())
+            co_return std::unexpected(ToolError{kWhich});
+        const gmail::Result<QString> text = co_await m_hooks.readGmail(account, bare);
+        if (!text) {
+            // An ended sign-in says how to connect again, in the all-mail search's words.
+            if (text.error().kind == gmail::Failure::Kind::Expired)
+                co_return std::unexpected(ToolError{QString::fromUtf8(AllMailSearch::kGmailSignIn)});
+            co_return std::unexpected(ToolError{QStringLiteral("Couldn't read that Gmail message.")});
+        }
+        co_return jsonReply(QJsonObject{{QStringLiteral("body"), firstCharacters(*text, kBodyLimit)},
+                                        {QStringLiteral("in"), QStringLiteral("Gmail")}});
+    }
     const std::optional<qint64> number = messageNumber(id);
     if (!number)
         co_return std::unexpected(ToolError{kWhich});

@@ -88,6 +88,7 @@ void AppsArea::addTools(ToolCatalogue &catalogue)
         env.musicFolder = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
         env.clipboard = &m_clipboard;
         env.mail = &m_mail;
+        env.mailHooks = m_mailHooks;
         return appTools(env);
     });
 }

@@ -4,6 +4,7 @@
 // notes, music, messages and reading files, and the alarms of the user's events and reminders.
 
 #include "app/area.h"
+#include "apps/mailtools.h"
 #include "platform/qtclipboardwriter.h"
 
 #include <memory>
@@ -32,6 +33,8 @@ public:
     // The user's calendars as the calendar tools reach them (the folders of "calendar.folders"
     // or khal's): one source for the whole app, read only while calendar access is granted.
     [[nodiscard]] std::shared_ptr<const EventSource> calendar() const { return m_calendar; }
+    // The mail tools' reach into Gmail (the mail area's); set before the tools are added.
+    void useMailHooks(MailToolHooks hooks) { m_mailHooks = std::move(hooks); }
 
 private:
     DesktopServices &m_desktop;
@@ -42,6 +45,7 @@ private:
     std::shared_ptr<const EventSource> m_calendar;
     // The gateway to the local mail store for the mail tools (notmuch's own configuration finds it).
     LocalMail &m_mail;
+    MailToolHooks m_mailHooks;
 };
 
 } // namespace mivel

@@ -16,6 +16,7 @@
 #include "mail/attachmentfiling.h"
 #include "mail/filereading.h"
 #include "mail/handoffwiring.h"
+#include "apps/mailtools.h"
 #include "mail/localmail.h"
 #include "mail/looseends.h"
 #include "mail/mailbookings.h"
@@ -241,6 +242,17 @@ void MailArea::makeUnderstanding(BackgroundAITurns &turns, EngineSettings &engin
     m_ticker = std::make_unique<MailReaderTicker>(*m_reader, [this] { return readingAllowed(); });
 
     m_textSense = std::make_unique<TextSense>(m_settings, turns, folder + QStringLiteral("/text-readings.json"));
+}
+
+MailToolHooks MailArea::mailToolHooks()
+{
+    MailToolHooks hooks;
+    gmail::Connector *connector = m_connector.get();
+    hooks.search = allMailSearchParts(m_mail.get(), connector, [] { return notmuchConfigured(); });
+    hooks.readGmail = [connector](QString account, QString id) {
+        return connector->readMessage(std::move(account), std::move(id), false);
+    };
+    return hooks;
 }
 
 void MailArea::useCalendar(std::shared_ptr<const EventSource> calendar)

@@ -41,6 +41,7 @@ class LooseEndStore;
 class MailReaderTicker;
 class MailRouting;
 class MailUnderstander;
+struct MailToolHooks;
 class TextSense;
 class DesktopNotifications;
 class LocalMail;
@@ -104,6 +105,9 @@ public:
     // The reader's gate: consent is yes, reading isn't paused and the area hasn't shut down.
     [[nodiscard]] bool readingAllowed() const;
 
+    // The mail tools' Gmail hooks: the all-mail search over the local store (set up when
+    // notmuch is) and every connected Gmail account, and Gmail reads through the connector.
+    [[nodiscard]] MailToolHooks mailToolHooks();
     // The calendar the reader's pass reads bookings from (the apps area's); none: no calendar step.
     void useCalendar(std::shared_ptr<const EventSource> calendar);
     // The money area's bills and ledger (both must outlive the area): their mail handlers join

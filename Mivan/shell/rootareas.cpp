@@ -68,6 +68,8 @@ RootAreas::RootAreas(const RootParts &p)
     auto apps = std::make_unique<AppsArea>(p.desktop, p.settings, p.notices, mail->localMail());
     // The mail reader's pass reads bookings from the apps area's calendar.
     mail->useCalendar(apps->calendar());
+    // The mail tools search and read Gmail through the mail area's connector.
+    apps->useMailHooks(mail->mailToolHooks());
     // Bills and the ledger's expenses come from mail too; the reader offers the AI their lists.
     if (MoneyArea *money = areaPart<MoneyArea>(list()))
         mail->useMoney(money->bills(), money->ledger());
