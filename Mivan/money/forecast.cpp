@@ -29,16 +29,20 @@ QJsonObject moneyForecast(qint64 days, const QDateTime &now, QList<Expense> expe
                           const QList<MoneyWatch::OrderState> &orders, const std::optional<MoneyWatch::Balance> &balance,
                           const QStringList &acknowledged, const HomeRegion &home)
 {
-    sortNewestFirst(expenses);
+    // No sort of the whole ledger is needed: the payments don't depend on its order, and the flags
+    // order the few recent records they look at themselves.
+    // The flags on a second thread while the payments are gathered here: both only read.
+    QFuture<QList<MoneyWatch::Flag>> flagging = QtConcurrent::run(
+        [&] { return MoneyWatch::flags(expenses, orders, now, acknowledged, home); });
     const QList<MoneyWatch::Outgoing> payments = MoneyWatch::outgoing(days, now, expenses, subscriptions, bills, home);
-    const QList<MoneyWatch::Flag> flags = MoneyWatch::flags(expenses, orders, now, acknowledged, home);
+    const QList<MoneyWatch::Flag> flags = flagging.result();
 
     QJsonArray goingOut;
     for (const MoneyWatch::Outgoing &p : payments)
         goingOut.append(QJsonObject{{"name", p.name},
                                     {"amount", amountValue(p.amount)},
                                     {"currency", p.currency},
-                                    {"date", billDateText(p.date)},
+                                    {"date", mediumDateText(p.date)},
                                     {"kind", MoneyWatch::kindRaw(p.kind)}});
     QJsonArray totals;
     for (const auto &[currency, total] : MoneyWatch::totals(payments))
@@ -52,7 +56,7 @@ QJsonObject moneyForecast(qint64 days, const QDateTime &now, QList<Expense> expe
         {"going_out", goingOut},
         {"totals", totals},
         {"left_after", left ? QJsonValue(roundedToCents(*left)) : QJsonValue(QJsonValue::Null)},
-        {"balance_from", balance ? balance->source + QStringLiteral(" on ") + billDateText(balance->date)
+        {"balance_from", balance ? balance->source + QStringLiteral(" on ") + mediumDateText(balance->date)
                                  : QStringLiteral("unknown")},
         {"worth_a_look", worth},
         {"note", QStringLiteral("Expected bills are estimates from past statements, not bills that arrived — say so.")},

@@ -130,7 +130,7 @@ ForecastCardView forecastCardView(const QList<Outgoing> &outgoing, const std::op
             + QStringLiteral(" left after this, from the ")
             + (balance->source == QLatin1String("you") ? QStringLiteral("balance you set")
                                                        : QStringLiteral("statement's balance"))
-            + QStringLiteral(" on ") + billDateText(balance->date);
+            + QStringLiteral(" on ") + mediumDateText(balance->date);
     } else {
         view.balanceLine = QStringLiteral("Add a statement with a closing balance, or set it, to see what's left.");
     }

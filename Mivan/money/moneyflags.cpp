@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace mivel::MoneyWatch {
@@ -77,20 +78,26 @@ MoneyLookups brandLookups()
     return lookups;
 }
 
-void twiceFlags(const QList<const Expense *> &large, MerchantKeys &keys, QList<Flag> &out)
+// One ledger record with its time as a number, converted once: a local date-time goes through
+// the time zone on every comparison, which costs more than all the rules together.
+struct Timed {
+    const Expense *e;
+    qint64 at;
+};
+
+void twiceFlags(const std::vector<Timed> &large, MerchantKeys &keys, QList<Flag> &out)
 {
-    QHash<QString, std::vector<const Expense *>> groups;
-    for (const Expense *e : large)
-        groups[keys(e->merchant)].push_back(e);
+    QHash<QString, std::vector<Timed>> groups;
+    for (const Timed &t : large)
+        groups[keys(t.e->merchant)].push_back(t);
     for (auto &charges : groups) {
-        std::stable_sort(charges.begin(), charges.end(),
-                         [](const Expense *a, const Expense *b) { return a->date < b->date; });
+        std::stable_sort(charges.begin(), charges.end(), [](const Timed &a, const Timed &b) { return a.at < b.at; });
         for (size_t i = 0; i + 1 < charges.size(); ++i) {
-            const Expense &a = *charges[i];
-            const Expense &b = *charges[i + 1];
+            const Expense &a = *charges[i].e;
+            const Expense &b = *charges[i + 1].e;
             if (!(std::fabs(a.amount - b.amount) < 0.005))
                 continue;
-            if (a.date.secsTo(b.date) > kTwiceSpan)
+            if (charges[i + 1].at - charges[i].at > kTwiceSpan * 1000)
                 continue;
             if (a.category == ExpenseCategory::Travel)
                 continue;
@@ -101,50 +108,59 @@ void twiceFlags(const QList<const Expense *> &large, MerchantKeys &keys, QList<F
             flag.kind = Flag::Kind::Twice;
             flag.title = merchantName(a.merchant) + QStringLiteral(" charged twice?");
             flag.detail = formatMoney(-a.amount, currencySymbol(a.currency)) + QStringLiteral(" on ")
-                + billDateText(a.date) + QStringLiteral(" and again ") + billDateText(b.date) + QLatin1Char('.');
+                + mediumDateText(a.date) + QStringLiteral(" and again ") + mediumDateText(b.date) + QLatin1Char('.');
             flag.date = b.date;
             out.append(flag);
         }
     }
 }
 
-void firstFlags(const QList<Expense> &expenses, const QList<const Expense *> &recent, const QDateTime &now,
-                MerchantKeys &keys, QList<Flag> &out)
+void firstFlags(const std::vector<Timed> &all, const std::vector<Timed> &recent, qint64 now, MerchantKeys &keys,
+                QList<Flag> &out)
 {
-    if (expenses.isEmpty())
+    if (all.empty())
         return;
-    QDateTime earliest;
-    for (const Expense &e : expenses)
-        if (e.date.isValid() && (!earliest.isValid() || e.date < earliest))
-            earliest = e.date;
+    qint64 earliest = std::numeric_limits<qint64>::max();
+    for (const Timed &t : all)
+        earliest = std::min(earliest, t.at);
 
-    // spending by date, and the first day each merchant key was paid
+    // spending by date, and the first time each merchant key was paid
     struct Paid {
         qint64 at;
         double size;
     };
     std::vector<Paid> spending;
-    spending.reserve(size_t(expenses.size()));
-    QHash<QString, qint64> firstPaid;
-    for (const Expense &e : expenses) {
-        if (!(e.amount < 0) || !spendingCategory(e.category) || !e.date.isValid())
+    spending.reserve(all.size());
+    // first by the merchant text as written (one lookup a record), then by merchant name
+    QHash<QString, qint64> firstByText;
+    for (const Timed &t : all) {
+        if (!(t.e->amount < 0) || !spendingCategory(t.e->category))
             continue;
-        const qint64 at = e.date.toMSecsSinceEpoch();
-        spending.push_back({at, -e.amount});
-        const QString &key = keys(e.merchant);
+        spending.push_back({t.at, -t.e->amount});
+        auto seenAt = firstByText.find(t.e->merchant);
+        if (seenAt == firstByText.end())
+            firstByText.insert(t.e->merchant, t.at);
+        else if (t.at < *seenAt)
+            *seenAt = t.at;
+    }
+    QHash<QString, qint64> firstPaid;
+    for (auto it = firstByText.cbegin(); it != firstByText.cend(); ++it) {
+        const QString &key = keys(it.key());
         auto seenAt = firstPaid.find(key);
         if (seenAt == firstPaid.end())
-            firstPaid.insert(key, at);
-        else if (at < *seenAt)
-            *seenAt = at;
+            firstPaid.insert(key, it.value());
+        else if (it.value() < *seenAt)
+            *seenAt = it.value();
     }
     std::sort(spending.begin(), spending.end(), [](const Paid &a, const Paid &b) { return a.at < b.at; });
 
-    const QDateTime lookedSince = now.addSecs(-kFirstSpan);
+    const qint64 lookedSince = now - kFirstSpan * 1000;
     QSet<QString> seen;
     std::vector<double> sizes;
-    for (const Expense *e : recent) {
-        if (!(e->date > lookedSince) || !(earliest.secsTo(e->date) > kLedgerReach) || !spendingCategory(e->category))
+    for (const Timed &t : recent) {
+        const Expense *e = t.e;
+        const qint64 at = t.at;
+        if (!(at > lookedSince) || !(at - earliest > kLedgerReach * 1000) || !spendingCategory(e->category))
             continue;
         // The rule's conditions all have to hold; the cheap ones are asked first.
         if (e->category == ExpenseCategory::Travel)
@@ -155,9 +171,8 @@ void firstFlags(const QList<Expense> &expenses, const QList<const Expense *> &re
         const QString &key = keys(e->merchant);
         if (seen.contains(key))
             continue;
-        const qint64 at = e->date.toMSecsSinceEpoch();
         if (firstPaid.value(key, at) < at)
-            continue; // paid before
+            continue; // paid there before
         const qint64 from = at - kUsualSpan * 1000;
         const auto lo = std::upper_bound(spending.begin(), spending.end(), from,
                                          [](qint64 v, const Paid &p) { return v < p.at; });
@@ -179,26 +194,25 @@ void firstFlags(const QList<Expense> &expenses, const QList<const Expense *> &re
         flag.id = QStringLiteral("first|") + uuidText(e->id);
         flag.kind = Flag::Kind::FirstLarge;
         flag.title = QStringLiteral("A first payment to ") + merchantName(e->merchant);
-        flag.detail = formatMoney(size, currencySymbol(e->currency)) + QStringLiteral(" on ") + billDateText(e->date)
+        flag.detail = formatMoney(size, currencySymbol(e->currency)) + QStringLiteral(" on ") + mediumDateText(e->date)
             + QStringLiteral(" — more than you usually spend in one go. Yours?");
         flag.date = e->date;
         out.append(flag);
     }
 }
 
-void refundFlags(const QList<Expense> &expenses, const QList<OrderState> &orders, const QDateTime &now,
-                 const HomeRegion &home, QList<Flag> &out)
+void refundFlags(const std::vector<Timed> &all, const QList<OrderState> &orders, qint64 now, const HomeRegion &home,
+                 QList<Flag> &out)
 {
-    QDateTime latest;
-    std::vector<const Expense *> moneyIn;
-    for (const Expense &e : expenses) {
-        if (e.date.isValid() && (!latest.isValid() || e.date > latest))
-            latest = e.date;
-        if (e.amount > 0)
-            moneyIn.push_back(&e);
-    }
-    if (!latest.isValid())
+    if (all.empty())
         return;
+    qint64 latest = std::numeric_limits<qint64>::min();
+    std::vector<Timed> moneyIn;
+    for (const Timed &t : all) {
+        latest = std::max(latest, t.at);
+        if (t.e->amount > 0)
+            moneyIn.push_back(t);
+    }
     const MoneyLookups lookups = brandLookups();
     for (const OrderState &order : orders) {
         if (order.status != OrderState::Status::Returned && order.status != OrderState::Status::Cancelled)
@@ -208,14 +222,15 @@ void refundFlags(const QList<Expense> &expenses, const QList<OrderState> &orders
         const std::optional<QDateTime> when = order.returned ? order.returned : order.updated;
         if (!when || !when->isValid())
             continue;
-        if (!(when->secsTo(now) > kRefundWait) || !(latest > when->addSecs(kRefundWait)))
+        const qint64 whenAt = when->toMSecsSinceEpoch();
+        if (!(now - whenAt > kRefundWait * 1000) || !(latest > whenAt + kRefundWait * 1000))
             continue;
         const double total = *order.total;
         const double tolerance = std::max(0.01, 0.01 * total);
-        const QDateTime from = when->addSecs(-86'400);
-        const bool refunded = std::any_of(moneyIn.cbegin(), moneyIn.cend(), [&](const Expense *r) {
-            return std::fabs(r->amount - total) <= tolerance && r->date >= from
-                && sameMerchant(r->merchant, order.merchant, lookups);
+        const qint64 from = whenAt - 86'400'000;
+        const bool refunded = std::any_of(moneyIn.cbegin(), moneyIn.cend(), [&](const Timed &r) {
+            return std::fabs(r.e->amount - total) <= tolerance && r.at >= from
+                && sameMerchant(r.e->merchant, order.merchant, lookups);
         });
         if (refunded)
             continue;
@@ -227,7 +242,7 @@ void refundFlags(const QList<Expense> &expenses, const QList<OrderState> &orders
         flag.detail = moneyString(total, currency, home.region) + QStringLiteral(" for order ") + order.number
             + QStringLiteral(", ")
             + (order.status == OrderState::Status::Returned ? QStringLiteral("sent back") : QStringLiteral("cancelled"))
-            + QLatin1Char(' ') + billDateText(*when) + QLatin1Char('.');
+            + QLatin1Char(' ') + mediumDateText(*when) + QLatin1Char('.');
         flag.date = *when;
         out.append(flag);
     }
@@ -251,30 +266,46 @@ QString kindRaw(Flag::Kind kind)
 QList<Flag> flags(const QList<Expense> &expenses, const QList<OrderState> &orders, const QDateTime &now,
                   const QStringList &acknowledged, const HomeRegion &home)
 {
-    const QDateTime recentSince = now.addSecs(-kRecentSpan);
-    QList<const Expense *> recent;
-    QList<const Expense *> large;
+    const qint64 nowAt = now.toMSecsSinceEpoch();
+    const qint64 recentSince = nowAt - kRecentSpan * 1000;
+    std::vector<Timed> all;
+    all.reserve(size_t(expenses.size()));
+    std::vector<Timed> recent;
+    std::vector<Timed> large;
+    EpochTimes epoch;
     for (const Expense &e : expenses) {
-        if (!(e.amount < 0) || !(e.date > recentSince))
+        if (!e.date.isValid())
             continue;
-        recent.append(&e);
+        const Timed t{&e, epoch(e.date)};
+        all.push_back(t);
+        if (!(e.amount < 0) || !(t.at > recentSince))
+            continue;
+        recent.push_back(t);
         if (e.amount <= -20 && largeCategory(e.category))
-            large.append(&e);
+            large.push_back(t);
     }
 
+    // Newest first whatever order the records came in (equal times keep theirs), as the rule
+    // looks at them.
+    std::stable_sort(recent.begin(), recent.end(), [](const Timed &a, const Timed &b) { return a.at > b.at; });
+
     MerchantKeys keys;
-    QList<Flag> all;
-    twiceFlags(large, keys, all);
-    firstFlags(expenses, recent, now, keys, all);
-    refundFlags(expenses, orders, now, home, all);
+    QList<Flag> found;
+    twiceFlags(large, keys, found);
+    firstFlags(all, recent, nowAt, keys, found);
+    refundFlags(all, orders, nowAt, home, found);
 
     const QSet<QString> waved(acknowledged.cbegin(), acknowledged.cend());
-    QList<Flag> kept;
-    for (Flag &f : all)
+    std::vector<std::pair<qint64, Flag>> kept;
+    for (Flag &f : found)
         if (!waved.contains(f.id))
-            kept.append(std::move(f));
-    std::stable_sort(kept.begin(), kept.end(), [](const Flag &a, const Flag &b) { return a.date > b.date; });
-    return kept;
+            kept.emplace_back(f.date.toMSecsSinceEpoch(), std::move(f));
+    std::stable_sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<Flag> list;
+    list.reserve(qsizetype(kept.size()));
+    for (auto &k : kept)
+        list.append(std::move(k.second));
+    return list;
 }
 
 QList<FlagNotice> flagNotices(const QList<Flag> &flags, const QDateTime &now)

@@ -47,7 +47,7 @@ struct OrderState {
     std::optional<QDateTime> updated;
 };
 
-// The flags of the ledger (`expenses`, newest first as the callers sort them) and the confirmed
+// The flags of the ledger (`expenses`, in any order: the rules order what they look at) and the confirmed
 // orders at `now`, without those whose id is in `acknowledged`, newest first. `region` settles
 // ambiguous currency symbols in refund texts.
 [[nodiscard]] QList<Flag> flags(const QList<Expense> &expenses, const QList<OrderState> &orders, const QDateTime &now,

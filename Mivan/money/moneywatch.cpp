@@ -12,10 +12,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <cmath>
 #include <map>
 
+#include <unicode/datefmt.h>
 #include <unicode/ucurr.h>
+
+#include <memory>
 
 namespace mivel {
 
@@ -67,6 +71,70 @@ QDateTime startOfToday(const QDateTime &now)
 }
 
 } // namespace
+
+qint64 EpochTimes::operator()(const QDateTime &when)
+{
+    if (when.timeSpec() != Qt::LocalTime)
+        return when.toMSecsSinceEpoch();
+    if (!m_zone)
+        m_zone = QTimeZone::systemTimeZone();
+    const QDate date = when.date();
+    auto found = m_days.constFind(date.toJulianDay());
+    if (found == m_days.cend()) {
+        Day day;
+        if (m_zone->isValid()) {
+            // The zone's offset 14 hours either side of the day: the same at both ends, no clock
+            // change touches any local time of that day.
+            const QDateTime from = QDateTime(date, QTime(0, 0), Qt::UTC).addSecs(-14 * 3600);
+            const QDateTime to = QDateTime(date.addDays(1), QTime(0, 0), Qt::UTC).addSecs(14 * 3600);
+            const int before = m_zone->offsetFromUtc(from);
+            day.offset = qint64(before) * 1000;
+            day.changes = before != m_zone->offsetFromUtc(to) || !m_zone->transitions(from, to).isEmpty();
+        } else {
+            day.changes = true;
+        }
+        found = m_days.insert(date.toJulianDay(), day);
+    }
+    if (found->changes)
+        return when.toMSecsSinceEpoch();
+    return QDateTime(date, when.time(), Qt::UTC).toMSecsSinceEpoch() - found->offset;
+}
+
+void sortByTimeNewestFirst(QList<Expense> &records)
+{
+    EpochTimes epoch;
+    std::vector<std::pair<qint64, qsizetype>> keys;
+    keys.reserve(size_t(records.size()));
+    for (qsizetype i = 0; i < records.size(); ++i)
+        keys.emplace_back(records[i].date.isValid() ? epoch(records[i].date) : std::numeric_limits<qint64>::min(), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<Expense> sorted;
+    sorted.reserve(records.size());
+    for (const auto &k : keys)
+        sorted << std::move(records[k.second]);
+    records = std::move(sorted);
+}
+
+QString mediumDateText(const QDateTime &when)
+{
+    if (!when.isValid())
+        return {};
+    thread_local QString cachedFor;
+    thread_local std::unique_ptr<icu::DateFormat> format;
+    const QString name = QLocale().name();
+    if (!format || cachedFor != name) {
+        format.reset(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium,
+                                                         icu::Locale(name.toLatin1().constData())));
+        cachedFor = name;
+    }
+    if (!format)
+        return QLocale().toString(when.toLocalTime().date(), QLocale::ShortFormat);
+    // The zone is read on every call: a test or the user may change it while the app runs.
+    format->adoptTimeZone(icu::TimeZone::createDefault());
+    icu::UnicodeString text;
+    format->format(UDate(when.toMSecsSinceEpoch()), text);
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
 
 QString HomeRegion::homeCurrency() const
 {
@@ -213,44 +281,54 @@ bool sameMoney(const QString &a, const QString &b, const QString &region)
 
 QList<Outgoing> expected(const QList<Expense> &expenses, const QDateTime &now, const HomeRegion &home)
 {
-    const QDateTime since = now.addSecs(-kHistorySpan);
-    // group key → charges
-    std::map<QString, QList<const Expense *>> groups;
+    // Times as numbers, each converted once: a local date-time converts through the time zone on
+    // every comparison.
+    const qint64 since = now.toMSecsSinceEpoch() - kHistorySpan * 1000;
+    struct Charge {
+        const Expense *expense;
+        qint64 at;
+    };
+    std::map<QString, std::vector<Charge>> groups;
     QHash<QString, QString> keyOf; // merchant text → group key
+    EpochTimes epoch;
     for (const Expense &e : expenses) {
-        if (!(e.amount < 0) || e.category != ExpenseCategory::Bills || !(e.date > since))
+        if (!(e.amount < 0) || e.category != ExpenseCategory::Bills || !e.date.isValid())
+            continue;
+        const qint64 at = epoch(e.date);
+        if (!(at > since))
             continue;
         auto found = keyOf.constFind(e.merchant);
         if (found == keyOf.cend()) {
             const QString cleaned = merchantKey(e.merchant);
             found = keyOf.insert(e.merchant, payeeKey(cleaned.isEmpty() ? e.merchant : cleaned));
         }
-        groups[*found].append(&e);
+        groups[*found].push_back({&e, at});
     }
 
+    const qint64 overdueLimit = now.toMSecsSinceEpoch() - kOverdueSpan * 1000;
     QList<Outgoing> out;
     for (auto &[key, charges] : groups) {
         if (charges.size() < 2)
             continue;
-        std::stable_sort(charges.begin(), charges.end(),
-                         [](const Expense *a, const Expense *b) { return a->date < b->date; });
+        std::stable_sort(charges.begin(), charges.end(), [](const Charge &a, const Charge &b) { return a.at < b.at; });
         std::vector<double> gaps;
-        gaps.reserve(size_t(charges.size() - 1));
-        for (qsizetype i = 0; i + 1 < charges.size(); ++i)
-            gaps.push_back(double(charges[i]->date.msecsTo(charges[i + 1]->date)) / 1000.0 / double(kDay));
+        gaps.reserve(charges.size() - 1);
+        for (size_t i = 0; i + 1 < charges.size(); ++i)
+            gaps.push_back(double(charges[i + 1].at - charges[i].at) / 1000.0 / double(kDay));
         std::sort(gaps.begin(), gaps.end());
         const double m = gaps[gaps.size() / 2];
         const bool steady = std::fabs(m - 30.4) <= 6 || std::fabs(m - 61) <= 6 || std::fabs(m - 91) <= 6;
         if (!steady)
             continue;
-        const Expense &latest = *charges.back();
-        const QDateTime next = latest.date.addMSecs(qint64(std::llround(m * double(kDay) * 1000.0)));
-        if (!(next > now.addSecs(-kOverdueSpan)))
+        const Charge &last = charges.back();
+        const qint64 step = qint64(std::llround(m * double(kDay) * 1000.0));
+        if (!(last.at + step > overdueLimit))
             continue;
-        const qsizetype take = std::min<qsizetype>(3, charges.size());
+        const Expense &latest = *last.expense;
+        const size_t take = std::min<size_t>(3, charges.size());
         double sum = 0;
-        for (qsizetype i = charges.size() - take; i < charges.size(); ++i)
-            sum += -charges[i]->amount;
+        for (size_t i = charges.size() - take; i < charges.size(); ++i)
+            sum += -charges[i].expense->amount;
 
         Outgoing payment;
         payment.id = QStringLiteral("exp:") + key;
@@ -258,7 +336,7 @@ QList<Outgoing> expected(const QList<Expense> &expenses, const QDateTime &now, c
         payment.name = merchantName(cleaned.isEmpty() ? latest.merchant : cleaned);
         payment.amount = roundedToCents(sum / double(take));
         payment.currency = isoOr(latest.currency, home.region, home.homeCurrency());
-        payment.date = next;
+        payment.date = latest.date.addMSecs(step);
         payment.kind = Outgoing::Kind::Expected;
         if (const auto brand = Brand::match(latest.merchant))
             payment.brand = brand->id;

@@ -14,6 +14,8 @@
 #include "money/expense.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QTimeZone>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,6 +47,31 @@ struct HomeRegion {
 // the home region ("€" "£" "$" for their codes, other codes as they are): no decimals for whole
 // amounts and currencies without minor units, else two. "€120", "$15.50", "1,250 EGP".
 [[nodiscard]] QString moneyString(double amount, const QString &currency, const QString &region = QString());
+
+// Times of ledger records as milliseconds since 1970, converted cheaply: a local date-time goes
+// through the C library's time zone (a file check) on every conversion, so the zone's offset is
+// worked out once per calendar day and only days with a clock change convert record by record.
+class EpochTimes
+{
+public:
+    [[nodiscard]] qint64 operator()(const QDateTime &when);
+
+private:
+    struct Day {
+        qint64 offset = 0; // msecs of local wall time ahead of UTC
+        bool changes = false;
+    };
+    QHash<qint64, Day> m_days;
+    std::optional<QTimeZone> m_zone;
+};
+
+// Sorts records newest first (equal times keep their order), as sortNewestFirst does, with
+// times from EpochTimes.
+void sortByTimeNewestFirst(QList<Expense> &records);
+
+// A date in the locale's abbreviated style without a time ("Mar 5, 2026"), in the local zone. The
+// formatter is made once per thread and locale.
+[[nodiscard]] QString mediumDateText(const QDateTime &when);
 
 // A typed amount: only digits and the marks "." "," "'" "’" count, apostrophes are dropped; when
 // both "." and "," stand in it, the one that comes last is the decimal mark; a single mark
