@@ -407,3 +407,28 @@ TEST(MoneyWatchTexts, MoneyString)
     EXPECT_EQ(moneyString(1250, "JPY"), "¥1,250");
     EXPECT_EQ(moneyString(12.34, "CHF"), "CHF12.34");
 }
+
+// Record times as numbers agree with Qt's own conversion for every quarter hour of a year, in
+// zones with clock changes at different hours, of half an hour, and none; the environment's zone
+// is put back afterwards.
+TEST(MoneyWatchTimes, EpochTimesMatchTheZone)
+{
+    const QByteArray before = qgetenv("TZ");
+    for (const char *zone : {"Europe/Rome", "America/New_York", "Australia/Lord_Howe", "Asia/Kolkata", "Pacific/Apia"}) {
+        SCOPED_TRACE(zone);
+        qputenv("TZ", zone);
+        ::tzset();
+        EpochTimes epoch;
+        int wrong = 0;
+        for (QDateTime t(QDate(2026, 1, 1), QTime(0, 7)); t.date().year() == 2026; t = t.addSecs(900)) {
+            const QDateTime local(t.date(), t.time());
+            if (epoch(local) != local.toMSecsSinceEpoch())
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0);
+        const QDateTime utc(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC);
+        EXPECT_EQ(epoch(utc), utc.toMSecsSinceEpoch());
+    }
+    qputenv("TZ", before);
+    ::tzset();
+}
