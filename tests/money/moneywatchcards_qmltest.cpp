@@ -29,7 +29,7 @@ public:
         reset();
     }
 
-    // Fresh files in a fresh folder; `folder` empty: a folder where nothing can be written.
+    // Fresh files in a fresh folder; not `writable`: a folder where nothing can be written.
     Q_INVOKABLE QObject *reset(bool writable = true)
     {
         m_dir = std::make_unique<QTemporaryDir>();
