@@ -3,10 +3,12 @@
 #include "agent/tools/toolcatalogue.h"
 #include "apps/readfile.h"
 #include "app/environment.h"
+#include "app/settingsstore.h"
 #include "money/billexpense.h"
 #include "money/bills.h"
 #include "money/billtools.h"
 #include "money/brands.h"
+#include "money/forecast.h"
 #include "money/moneystore.h"
 #include "money/moneytools.h"
 #include "platform/tesseracttextrecognizer.h"
@@ -36,7 +38,15 @@ MoneyArea::MoneyArea()
     : m_ledger(std::make_unique<MoneyStore>(MoneyStore::defaultFile(), ledgerLookups()))
     , m_bills(std::make_unique<Bills>(dataFolder()))
     , m_recognizer(std::make_shared<TesseractTextRecognizer>())
+    , m_watch(std::make_unique<MoneyWatch::Stores>(dataFolder()))
 {
+}
+
+void MoneyArea::setForecastFeeds(std::function<QList<MoneyWatch::SubscriptionDue>()> subscriptions,
+                                 std::function<QList<MoneyWatch::OrderState>()> orders)
+{
+    m_subscriptions = std::move(subscriptions);
+    m_orders = std::move(orders);
 }
 
 MoneyArea::~MoneyArea() = default;
@@ -61,6 +71,16 @@ void MoneyArea::addTools(ToolCatalogue &catalogue)
             return payments;
         };
         tools += billTools(bills);
+        ForecastSources forecast;
+        forecast.ledger = m_ledger.get();
+        forecast.bills = m_bills.get();
+        forecast.watch = m_watch.get();
+        forecast.subscriptions = [this] {
+            return m_subscriptions ? m_subscriptions() : QList<MoneyWatch::SubscriptionDue>{};
+        };
+        forecast.orders = [this] { return m_orders ? m_orders() : QList<MoneyWatch::OrderState>{}; };
+        forecast.home = [] { return homeRegion(settingsDefaults()); };
+        tools << std::make_shared<MoneyForecast>(forecast);
         return tools;
     });
 }

@@ -131,6 +131,7 @@ constexpr Entry kEntries[] = {
     {"envelope.badge", "mark_email_unread", 0xf18a},
     {"envelope.fill", "email", 0xe0be},
     {"exclamationmark.circle", "error_outline", 0xe001},
+    {"exclamationmark.circle.fill", "error", 0xe000},
     {"exclamationmark.heart.fill", "monitor_heart", 0xeaa2},
     {"exclamationmark.magnifyingglass", "find_in_page", 0xe880},
     {"exclamationmark.triangle", "warning_amber", 0xf083},

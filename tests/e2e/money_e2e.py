@@ -9,6 +9,7 @@ import json
 import os
 import stat
 import sys
+import time
 import unittest
 
 import panel_e2e
@@ -37,6 +38,12 @@ class MoneyEndToEnd(unittest.TestCase):
         cls.statement = os.path.join(d.home, "Downloads", "estratto.csv")
         with open(cls.statement, "w", encoding="utf-8") as f:
             f.write(STATEMENT)
+        # a statement balance from yesterday, for money_forecast
+        data = os.path.join(d.home, "data/Mivan")
+        os.makedirs(data, exist_ok=True)
+        with open(os.path.join(data, "balance.json"), "w") as f:
+            json.dump({"amount": 1500.25, "currency": "EUR", "date": int(time.time()) - 86400,
+                       "source": "statement"}, f)
         cls.mivel = d.start([MIVEL], extra={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"},
                             log=os.path.join(d.root, "mivel.log"))
         cls.panel = Panel()
@@ -85,6 +92,28 @@ class MoneyEndToEnd(unittest.TestCase):
         self.send('call spending {"from": "2024-03-01", "to": "2024-04-01"}')
         wait_for("the spending card", lambda: self.panel.find("list item", name="Other"), 40)
         self.shot("money-spending")
+
+    def test_4_money_forecast_answers_the_model(self):
+        self.send('call money_forecast {"days": 14}')
+        wait_for("the answer", lambda: self.panel.find("push button", name="Copy the answer"), 40)
+        replies = []
+        for request in panel_e2e.PanelEndToEnd.requests(self):
+            for m in request["body"].get("messages", []):
+                content = m.get("content")
+                if isinstance(content, list):
+                    content = "".join(part.get("text", "") for part in content if isinstance(part, dict))
+                if m.get("role") == "tool" and isinstance(content, str) and '"balance_from"' in content:
+                    replies.append(content)
+        self.assertTrue(replies)
+        text = replies[-1]
+        reply = json.loads(text)
+        # compact, keys sorted, slashes and non-ASCII as they are: what Python's json writes
+        self.assertEqual(text, json.dumps(reply, sort_keys=True, separators=(",", ":"), ensure_ascii=False))
+        self.assertTrue(reply["balance_from"].startswith("statement on "), reply)
+        self.assertEqual(reply["left_after"], 1500.25)
+        self.assertEqual(reply["going_out"], [])
+        self.assertEqual(reply["note"],
+                         "Expected bills are estimates from past statements, not bills that arrived — say so.")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,122 @@
+// The money forecast at size: the payments going out in 30 days and the spending flags over a
+// ledger of 50,000 records spread over three years (about 1,400 in the last 30 days, a few
+// hundred bills), with 50 subscriptions, 300 bills and 300 orders, as money_forecast and the
+// life window's reload compute them; and the two parts alone.
+#include "money/forecast.h"
+#include "money/moneyflags.h"
+#include "money/moneystore.h"
+#include "money/moneywatch.h"
+
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+using namespace mivel;
+
+namespace {
+
+const QDateTime g_now(QDate(2026, 3, 18), QTime(12, 0));
+
+QList<Expense> ledger(int count)
+{
+    static const char *const words[] = {"CAFE", "BAR", "MARKET", "SHOP", "PHARMACY", "BAKERY", "TAXI", "CINEMA",
+                                        "BOOKS", "GARAGE", "HOTEL", "DELI", "SUSHI", "PIZZA", "GYM", "FLORIST"};
+    QRandomGenerator random(42);
+    QList<Expense> list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        Expense e;
+        e.date = g_now.addSecs(-qint64(random.bounded(3 * 365 * 86400)));
+        const quint32 m = random.bounded(6400u);
+        e.merchant = QStringLiteral("POS %1 %2 %3")
+                         .arg(QLatin1String(words[m % 16]), QLatin1String(words[(m / 16) % 16]))
+                         .arg(m % 400);
+        e.amount = random.bounded(30) == 0 ? double(random.bounded(1, 50000)) / 100.0
+                                           : -double(random.bounded(1, 60000)) / 100.0;
+        e.currency = random.bounded(20) == 0 ? QStringLiteral("$") : QStringLiteral("€");
+        e.category = allCategories()[size_t(random.bounded(14))];
+        list << e;
+    }
+    sortNewestFirst(list);
+    return list;
+}
+
+QList<MoneyWatch::SubscriptionDue> subscriptions()
+{
+    QList<MoneyWatch::SubscriptionDue> list;
+    for (int i = 0; i < 50; ++i)
+        list << MoneyWatch::SubscriptionDue{QUuid::createUuid(), QStringLiteral("Service %1").arg(i), 4.99 + i,
+                                            i % 5 ? QStringLiteral("EUR") : QStringLiteral("usd"),
+                                            g_now.addDays(i % 40), std::nullopt};
+    return list;
+}
+
+std::vector<Bill> bills()
+{
+    std::vector<Bill> list;
+    for (int i = 0; i < 300; ++i) {
+        Bill b;
+        b.id = QUuid::createUuid();
+        b.payee = QStringLiteral("Utility %1 S.p.A.").arg(i);
+        b.amount = 30 + i;
+        b.due = g_now.addDays(i % 90 - 45);
+        if (i % 3 == 0)
+            b.status = Bill::Status::Paid;
+        list.push_back(b);
+    }
+    return list;
+}
+
+QList<MoneyWatch::OrderState> orders()
+{
+    QList<MoneyWatch::OrderState> list;
+    for (int i = 0; i < 300; ++i) {
+        MoneyWatch::OrderState o;
+        o.merchant = QStringLiteral("Shop %1").arg(i % 40);
+        o.number = QString::number(1000 + i);
+        o.total = 20 + i;
+        o.status = i % 4 == 0 ? MoneyWatch::OrderState::Status::Returned
+                   : i % 4 == 1 ? MoneyWatch::OrderState::Status::Cancelled
+                                : MoneyWatch::OrderState::Status::Delivered;
+        o.updated = g_now.addDays(-(i % 120));
+        list << o;
+    }
+    return list;
+}
+
+void BM_MoneyForecast50k(benchmark::State &state)
+{
+    const QList<Expense> expenses = ledger(50000);
+    const auto subs = subscriptions();
+    const auto billList = bills();
+    const auto orderList = orders();
+    for (auto _ : state) {
+        const QJsonObject o = moneyForecast(30, g_now, expenses, subs, billList, orderList,
+                                            MoneyWatch::Balance{1500, "EUR", g_now.addDays(-2), "statement"}, {},
+                                            HomeRegion{"IT", std::nullopt});
+        benchmark::DoNotOptimize(o);
+    }
+}
+BENCHMARK(BM_MoneyForecast50k)->Unit(benchmark::kMillisecond);
+
+void BM_Outgoing50k(benchmark::State &state)
+{
+    const QList<Expense> expenses = ledger(50000);
+    const auto subs = subscriptions();
+    const auto billList = bills();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MoneyWatch::outgoing(30, g_now, expenses, subs, billList, {"IT", std::nullopt}));
+}
+BENCHMARK(BM_Outgoing50k)->Unit(benchmark::kMillisecond);
+
+void BM_Flags50k(benchmark::State &state)
+{
+    const QList<Expense> expenses = ledger(50000);
+    const auto orderList = orders();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MoneyWatch::flags(expenses, orderList, g_now, {}, {"IT", std::nullopt}));
+}
+BENCHMARK(BM_Flags50k)->Unit(benchmark::kMillisecond);
+
+} // namespace
+BENCHMARK_MAIN();
