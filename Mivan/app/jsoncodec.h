@@ -427,10 +427,20 @@ Result<T> fromValue(const QJsonValue &value, const Options &o = {})
     return Codec<T>::decode(value, o);
 }
 
+// A codec may also write its JSON text directly (`static Result<QByteArray> encodeText(const T &,
+// const Options &)`), for large documents where building the value tree first is too slow;
+// encode() then uses it. It must give the same JSON as encode's value would.
+template<class T>
+concept HasTextEncoder = requires(const T &value, const Options &o) {
+    { Codec<T>::encodeText(value, o) } -> std::same_as<Result<QByteArray>>;
+};
+
 // Compact JSON text of any value, bare values included.
 template<class T>
 Result<QByteArray> encode(const T &value, const Options &o = {})
 {
+    if constexpr (HasTextEncoder<T>)
+        return Codec<T>::encodeText(value, o);
     auto r = Codec<T>::encode(value, o);
     if (!r)
         return std::unexpected(r.error());

@@ -14,6 +14,7 @@
 #include "shell/mailarea.h"
 #include "shell/mcparea.h"
 #include "shell/memoryarea.h"
+#include "shell/moneyarea.h"
 #include "shell/onboardingarea.h"
 #include "shell/settingsarea.h"
 #include "shell/updatesarea.h"
@@ -59,6 +60,7 @@ RootAreas::RootAreas(const RootParts &p)
     m_areas.push_back(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore(), p.activity));
     m_areas.push_back(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions, opener));
     m_areas.push_back(std::make_unique<FilesArea>(p.desktop, p.journal));
+    m_areas.push_back(std::make_unique<MoneyArea>());
     m_areas.push_back(std::make_unique<ComputerArea>(p.desktop, p.settings));
     // The mail area makes the one local mail gateway; the apps area's mail tools read through it.
     auto mail = std::make_unique<MailArea>(p.desktop, p.settings, p.notices, p.engines.secretStore());

@@ -78,7 +78,7 @@ TEST(ToolCatalogue, TextsOfTheToolsMadeHere)
             EXPECT_EQ(traits->readOnly, e.readOnly);
             EXPECT_FALSE(traits->description.isEmpty());
         }
-    EXPECT_EQ(count, 19);
+    EXPECT_EQ(count, 23);
     EXPECT_EQ(ToolCatalogue::traits("mivan_activity")->description,
               QStringLiteral("What Mivel itself did — changes made from chats, automations and modes — for \"what did "
                              "you do today?\" or \"what changed?\". Shown as a card."));

@@ -202,7 +202,7 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     for (const Area *area : root.areas.list())
         names << area->name();
     EXPECT_EQ(names,
-              (QStringList{"conversation", "mcp", "memory", "files", "computer", "apps", "mail", "updates", "backup", "onboarding", "settings"}));
+              (QStringList{"conversation", "mcp", "memory", "files", "money", "computer", "apps", "mail", "updates", "backup", "onboarding", "settings"}));
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
     const ShellServices services = root.areas.shellServices();

@@ -211,6 +211,10 @@ constexpr Text kTexts[] = {
         {"subscriptions", u"The user's subscriptions and bills, with what's due soon. Shown as a card."},
         {"remove_subscription", u"Stop tracking a subscription (after the user cancelled it, say)."},
         {"find_subscriptions", u"Look for the user's subscriptions now: steady charges in their statements and Apple Pay payments, and receipts, renewal and trial notices in Mail (when Mail is open). Sure ones are added to the list; unsure ones are listed for the user to confirm. Use for \"find my subscriptions\", \"what am I subscribed to\"."},
+        {"import_statement", u"Add a bank or card statement (CSV, PDF or a scan) or a receipt photo to the user's spending, read on this computer. If it can't be read automatically you get its text: then call save_expenses with what's in it."},
+        {"save_expenses", u"Save transactions read from a statement or receipt the app couldn't read itself. Amounts are negative for money out."},
+        {"spending", u"Where the user's money went: totals by category and top merchants for a period, against the period before. Filter by category or merchant."},
+        {"forget_statement", u"Remove the transactions that came from one statement or receipt file."},
         {"wind_down", u"Wind down for the night: Night mode (Dark Mode, volume down, music paused — one Undo), and tonight's bedtime from tomorrow's first meeting and last night's sleep."},
 };
 

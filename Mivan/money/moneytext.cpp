@@ -1,0 +1,380 @@
+#include "money/moneytext.h"
+
+#include "money/billkeys.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <unicode/locid.h>
+#include <unicode/ucurr.h>
+
+#include <cmath>
+
+namespace mivel {
+namespace {
+
+const QSet<QString> &noiseWords()
+{
+    static const QSet<QString> words{"pos",     "pagamento", "pagam.",      "carta", "card",   "acquisto",
+                                     "purchase", "debit",    "contactless", "pag.",  "presso", "op."};
+    return words;
+}
+
+const QSet<QString> &fillerWords()
+{
+    static const QSet<QString> words{
+        "srl",    "sr1",     "srls",     "spa",   "sp",     "sa",          "sas",          "snc",         "inc",
+        "llc",    "ltd",     "limited",  "gmbh",  "ag",     "bv",          "nv",           "plc",         "co",
+        "corp",   "company", "italia",   "italta", "italy", "espana",      "france",       "deutschland", "uk",
+        "supermercato", "supermarket", "ipermercato", "market", "socio", "unico", "a", "di", "the"};
+    return words;
+}
+
+// Case and diacritics folded without a locale; no-break spaces as spaces; trimmed; lower case.
+QString folded(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        if (c == QChar(0x00A0) || c == QChar(0x202F))
+            out += QLatin1Char(' ');
+        else if (c == QChar(0x2019))
+            out += QLatin1Char('\'');
+        else
+            out += c;
+    }
+    qsizetype b = 0, e = out.size();
+    while (b < e && (out[b] == QLatin1Char(' ') || out[b] == QLatin1Char('\t')))
+        ++b;
+    while (e > b && (out[e - 1] == QLatin1Char(' ') || out[e - 1] == QLatin1Char('\t')))
+        --e;
+    return out.mid(b, e - b).toCaseFolded().toLower();
+}
+
+QString capitalisedWords(const QString &text)
+{
+    QStringList parts = text.split(QLatin1Char(' '));
+    for (QString &p : parts)
+        if (!p.isEmpty())
+            p = p.left(1).toUpper() + p.mid(1).toLower();
+    return parts.join(QLatin1Char(' '));
+}
+
+QString trimmedSpacesTabs(const QString &text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && (text[b] == QLatin1Char(' ') || text[b] == QLatin1Char('\t')))
+        ++b;
+    while (e > b && (text[e - 1] == QLatin1Char(' ') || text[e - 1] == QLatin1Char('\t')))
+        --e;
+    return text.mid(b, e - b);
+}
+
+QString localeSymbolOrEuro()
+{
+    const QString symbol = QLocale().currencySymbol(QLocale::CurrencySymbol);
+    return symbol.isEmpty() ? QStringLiteral("€") : symbol;
+}
+
+qsizetype countMatches(const QString &text, const QRegularExpression &re)
+{
+    qsizetype n = 0;
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
+qsizetype countText(const QString &text, const QString &needle)
+{
+    qsizetype n = 0, from = 0;
+    while ((from = text.indexOf(needle, from)) >= 0) {
+        ++n;
+        from += needle.size();
+    }
+    return n;
+}
+
+QSet<QString> loadIsoCodes()
+{
+    QSet<QString> codes;
+    QFile file(QStringLiteral("/usr/share/iso-codes/json/iso_4217.json"));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QJsonArray list = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("4217")).toArray();
+        for (const QJsonValue &v : list)
+            codes.insert(v.toObject().value(QStringLiteral("alpha_3")).toString());
+    }
+    if (codes.isEmpty()) {
+        // Without the iso-codes list, ICU's currency table answers.
+        UErrorCode status = U_ZERO_ERROR;
+        UEnumeration *all = ucurr_openISOCurrencies(UCURR_COMMON | UCURR_NON_DEPRECATED, &status);
+        if (U_SUCCESS(status)) {
+            const char *code = nullptr;
+            while ((code = uenum_next(all, nullptr, &status)) && U_SUCCESS(status))
+                codes.insert(QString::fromLatin1(code));
+            uenum_close(all);
+        }
+    }
+    return codes;
+}
+
+} // namespace
+
+QString merchantName(const QString &description)
+{
+    static const QRegularExpression processor(QStringLiteral("(?i)(?<![[:alnum:]])(?:paypal|sq|sumup)\\s*\\*"),
+                                              QRegularExpression::UseUnicodePropertiesOption);
+    QString text = description;
+    // No-break spaces (thousands separators and gaps in PDF text) part words like spaces.
+    text.replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar(0x202F), QLatin1Char(' '));
+    if (text.contains(QLatin1Char('*'))) {
+        text.replace(processor, QStringLiteral(" "));
+        text.replace(QLatin1Char('*'), QLatin1Char(' '));
+    }
+    // Dates, times, amounts, card and terminal numbers: only digits and "/", ".", ":", "-".
+    const auto numeric = [](const QString &token) {
+        return std::all_of(token.begin(), token.end(), [](QChar c) {
+            return c.isDigit() || c == QLatin1Char('/') || c == QLatin1Char('.') || c == QLatin1Char(':')
+                || c == QLatin1Char('-');
+        });
+    };
+    QStringList kept;
+    for (const QString &token : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (token.size() < 2 || numeric(token) || noiseWords().contains(token.toLower()))
+            continue;
+        kept << token;
+        if (kept.size() == 3)
+            break;
+    }
+    if (kept.isEmpty())
+        return description;
+    return capitalisedWords(kept.join(QLatin1Char(' ')));
+}
+
+QString companyName(const QString &text, const MoneyLookups &lookups)
+{
+    if (lookups.brand)
+        if (const auto brand = lookups.brand(text))
+            return brand->name;
+    if (lookups.cachedShopName)
+        if (const auto name = lookups.cachedShopName(text); name && !name->isEmpty())
+            return *name;
+    const QString merchant = merchantName(text);
+    QStringList kept;
+    for (const QString &token : merchant.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        QString normal;
+        for (const QChar c : folded(token))
+            if (c.isLetterOrNumber())
+                normal += c;
+        if (!fillerWords().contains(normal))
+            kept << token;
+    }
+    return kept.isEmpty() ? merchant : kept.join(QLatin1Char(' '));
+}
+
+ExpenseCategory guessCategory(const QString &merchant, const MoneyLookups &lookups)
+{
+    if (lookups.subscriptionNames) {
+        QString lowered = merchant.toLower();
+        lowered.replace(QLatin1Char('*'), QLatin1Char(' '));
+        const QString padded = QLatin1Char(' ')
+            + lowered.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' ')) + QLatin1Char(' ');
+        for (const QString &name : lookups.subscriptionNames()) {
+            const QString needle = name.toLower().trimmed();
+            if (needle.isEmpty())
+                continue;
+            // Whole words only: "Max" must not tag "Maxi Market", nor "X" every merchant with an x.
+            for (qsizetype at = padded.indexOf(needle); at >= 0; at = padded.indexOf(needle, at + 1)) {
+                const qsizetype end = at + needle.size();
+                const bool startsWord = at == 0 || !padded[at - 1].isLetterOrNumber();
+                const bool endsWord = end >= padded.size() || !padded[end].isLetterOrNumber();
+                if (startsWord && endsWord)
+                    return ExpenseCategory::Subscriptions;
+            }
+        }
+    }
+    if (lookups.cachedCategory)
+        if (const auto category = lookups.cachedCategory(merchantName(merchant)))
+            if (const auto known = categoryFromRaw(*category))
+                return *known;
+    return ExpenseCategory::Other;
+}
+
+QString formatMoney(double amount, const QString &symbol)
+{
+    const double a = std::fabs(amount);
+    const int decimals = (std::fabs(a - std::round(a)) < 0.005 || a >= 100) ? 0 : 2;
+    const QString number = QLocale().toString(a, 'f', decimals);
+    QString text = symbol.size() == 1 ? symbol + number : number + QLatin1Char(' ') + symbol;
+    if (amount < 0)
+        text.prepend(QChar(0x2212));
+    return text;
+}
+
+QString currencySymbol(const QString &text)
+{
+    const QString trimmed = trimmedSpacesTabs(text);
+    if (trimmed.isEmpty())
+        return localeSymbolOrEuro();
+    const QString upper = trimmed.toUpper();
+    if (upper == QLatin1String("EUR") || upper == QStringLiteral("€"))
+        return QStringLiteral("€");
+    if (upper == QLatin1String("GBP") || upper == QStringLiteral("£"))
+        return QStringLiteral("£");
+    if (upper == QLatin1String("USD") || upper == QLatin1String("$") || upper == QLatin1String("US$"))
+        return QStringLiteral("$");
+    if (upper == QLatin1String("EGP") || upper == QStringLiteral("E£") || upper == QLatin1String("LE")
+        || upper == QLatin1String("L.E."))
+        return QStringLiteral("EGP");
+    return trimmed;
+}
+
+QString currencyIn(const QString &text)
+{
+    static const auto word = [](const char *code) {
+        return QRegularExpression(QStringLiteral("(?<![A-Za-z])%1(?![A-Za-z])").arg(QLatin1String(code)));
+    };
+    static const QRegularExpression eur = word("EUR"), gbp = word("GBP"), egp = word("EGP"), aed = word("AED"),
+                                    usd = word("USD");
+    const qsizetype e = countText(text, QStringLiteral("E£"));
+    const qsizetype scores[] = {
+        countText(text, QStringLiteral("€")) + countMatches(text, eur),
+        countText(text, QStringLiteral("£")) - e + countMatches(text, gbp),
+        countMatches(text, egp) + e + countText(text, QStringLiteral("ج.م")),
+        countMatches(text, aed),
+        countText(text, QStringLiteral("$")) + countMatches(text, usd),
+    };
+    static const char *const names[] = {"€", "£", "EGP", "AED", "$"};
+    int best = -1;
+    for (int i = 0; i < 5; ++i)
+        if (scores[i] > 0 && (best < 0 || scores[i] > scores[best]))
+            best = i;
+    return best < 0 ? localeSymbolOrEuro() : QString::fromUtf8(names[best]);
+}
+
+bool isIsoCurrencyCode(const QString &code)
+{
+    static const QSet<QString> codes = loadIsoCodes();
+    return codes.contains(code);
+}
+
+std::optional<QString> currencyCode(const QString &text, const QString &region)
+{
+    const QString t = text.trimmed();
+    const QString upper = t.toUpper();
+    if (upper.isEmpty())
+        return std::nullopt;
+    if (upper == QStringLiteral("€"))
+        return QStringLiteral("EUR");
+    if (upper == QStringLiteral("£"))
+        return QStringLiteral("GBP");
+    if (upper == QStringLiteral("₹"))
+        return QStringLiteral("INR");
+    if (upper == QLatin1String("US$"))
+        return QStringLiteral("USD");
+    if (upper == QStringLiteral("E£") || upper == QLatin1String("LE") || upper == QLatin1String("L.E."))
+        return QStringLiteral("EGP");
+    if (upper == QLatin1String("FR."))
+        return QStringLiteral("CHF");
+    if (upper == QLatin1String("$")) {
+        static const QHash<QString, QString> dollars{{"CA", "CAD"}, {"AU", "AUD"}, {"NZ", "NZD"}, {"SG", "SGD"},
+                                                     {"HK", "HKD"}, {"MX", "MXN"}};
+        return dollars.value(region.toUpper(), QStringLiteral("USD"));
+    }
+    if (upper == QStringLiteral("¥") || upper == QStringLiteral("円") || upper == QStringLiteral("￥"))
+        return region.toUpper() == QLatin1String("CN") ? QStringLiteral("CNY") : QStringLiteral("JPY");
+    if (isIsoCurrencyCode(upper))
+        return upper;
+    return std::nullopt;
+}
+
+QString symbolForCurrencyCode(const QString &code)
+{
+    if (code == QLatin1String("EUR"))
+        return QStringLiteral("€");
+    if (code == QLatin1String("GBP"))
+        return QStringLiteral("£");
+    if (code == QLatin1String("USD"))
+        return QStringLiteral("$");
+    if (code == QLatin1String("JPY"))
+        return QStringLiteral("¥");
+    if (code == QLatin1String("INR"))
+        return QStringLiteral("₹");
+    return code;
+}
+
+QString regionCurrency(const QString &region, const std::optional<QString> &currency)
+{
+    if (currency && !currency->isEmpty())
+        return *currency;
+    if (!region.isEmpty()) {
+        UErrorCode status = U_ZERO_ERROR;
+        UChar buffer[8] = {};
+        const QByteArray locale = "und_" + region.toUpper().toLatin1();
+        const int32_t n = ucurr_forLocale(locale.constData(), buffer, 8, &status);
+        if (U_SUCCESS(status) && n == 3)
+            return QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), 3);
+    }
+    const QString own = QLocale().currencySymbol(QLocale::CurrencyIsoCode);
+    return own.isEmpty() ? QStringLiteral("EUR") : own;
+}
+
+std::optional<QString> rateCode(const QString &currency)
+{
+    const QString t = currency.trimmed().toUpper();
+    if (t == QStringLiteral("€") || t == QLatin1String("EUR"))
+        return QStringLiteral("EUR");
+    if (t == QLatin1String("$") || t == QLatin1String("US$") || t == QLatin1String("USD"))
+        return QStringLiteral("USD");
+    if (t == QStringLiteral("£") || t == QLatin1String("GBP"))
+        return QStringLiteral("GBP");
+    if (t == QStringLiteral("¥") || t == QStringLiteral("円") || t == QLatin1String("JPY"))
+        return QStringLiteral("JPY");
+    if (t == QLatin1String("CHF") || t == QLatin1String("FR."))
+        return QStringLiteral("CHF");
+    if (t == QStringLiteral("E£") || t == QLatin1String("EGP") || t == QLatin1String("LE") || t == QLatin1String("L.E."))
+        return QStringLiteral("EGP");
+    if (t.size() == 3 && isIsoCurrencyCode(t))
+        return t;
+    return std::nullopt;
+}
+
+bool sameCurrency(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    const auto ca = rateCode(a), cb = rateCode(b);
+    return ca && cb && *ca == *cb;
+}
+
+bool sameMerchant(const QString &first, const QString &second, const MoneyLookups &lookups)
+{
+    if (lookups.brand) {
+        const auto a = lookups.brand(first), b = lookups.brand(second);
+        if (a && b)
+            return a->id == b->id;
+    }
+    // The merchant keys' words; the second text's short and filler words don't count.
+    const QStringList a = merchantKey(first).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &w : merchantKey(second).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (w.size() >= 3 && !fillerWords().contains(w) && a.contains(w))
+            return true;
+    return false;
+}
+
+double roundedToCents(double amount)
+{
+    return std::round(amount * 100.0) / 100.0;
+}
+
+} // namespace mivel

@@ -1,0 +1,75 @@
+#pragma once
+
+// The agent's money tools: import_statement (a statement or receipt file into the ledger),
+// save_expenses (transactions the model read itself), spending (where the money went, with a
+// spending card) and forget_statement (the records of one file withdrawn).
+
+#include "agent/tools/card.h"
+#include "agent/tools/mivantool.h"
+#include "mail/mailitem.h"
+#include "mail/mailsense.h"
+#include "money/moneysummary.h"
+#include "money/moneytext.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace mivel {
+
+class MoneyStore;
+class RateSource;
+class TextRecognizer;
+
+// What the money tools work with. Only `ledger` is required.
+struct MoneyToolEnv {
+    MoneyStore *ledger = nullptr;
+    RateSource *rates = nullptr;
+    // Reads the text in pictures (receipt photos, scanned statements); none: pictures give no text.
+    std::shared_ptr<TextRecognizer> recognizer;
+    // Why a path must not be read (folders that hold keys and passwords); none when it may.
+    std::function<std::optional<QString>(const QString &path)> refusePath;
+    // The user's AI reading a file's text as a mail (receipt or payment readings); none when
+    // reading isn't set up, consented to or answering.
+    std::function<QCoro::Task<std::optional<QList<MailSense::Reading>>>(MailItem item, QDateTime now)> readReceipt;
+    // Told after the ledger changed (views reload).
+    std::function<void()> changed;
+    // The home folder; empty: the user's.
+    QString home;
+};
+
+// import_statement, save_expenses, spending and forget_statement, in that order.
+[[nodiscard]] QList<ToolPtr> moneyTools(const MoneyToolEnv &env);
+
+namespace money {
+
+// The spending card of a summary: title " · " total, the change against the period before, up
+// to eight categories with money out.
+[[nodiscard]] Card spendingCard(const MoneySummary &summary, const QString &title);
+
+// A path argument: "~" expanded, a relative path taken inside the home folder, "." and ".."
+// removed. Imports store it as the records' source; forget_statement looks for it.
+[[nodiscard]] QString statementPath(const QString &given, const QString &home);
+
+// Why an import must not read `path`, in the user's words: a hidden or program folder, the
+// app's own data, something that isn't a regular file, a file too large. None when it may.
+[[nodiscard]] std::optional<QString> importRefusal(const QString &path, const QString &home);
+
+// The largest files an import reads.
+inline constexpr qint64 kLargestTextStatement = 32LL * 1024 * 1024;
+inline constexpr qint64 kLargestDocumentStatement = 256LL * 1024 * 1024;
+
+// The text handed back to the model when nothing could be read is cut to this many characters.
+inline constexpr qsizetype kFallbackCharacters = 18000;
+
+// One save_expenses item as a record; none without a readable date, a merchant or a finite amount.
+[[nodiscard]] std::optional<Expense> expenseFromItem(const QJsonObject &item, const std::optional<QString> &source,
+                                                     const MoneyLookups &lookups,
+                                                     const QDateTime &now = QDateTime::currentDateTime());
+
+} // namespace money
+} // namespace mivel
