@@ -204,7 +204,11 @@ std::optional<QString> Rates::code(const QString &text)
     while (to > from && blank(text[to - 1]))
         --to;
     const QString t = QLocale::c().toUpper(text.mid(from, to - from));
-    static const std::pair<std::initializer_list<const char16_t *>, const char *> table[] = {
+    struct Row {
+        const char16_t *texts[4];
+        const char *code;
+    };
+    static constexpr Row table[] = {
         {{u"€", u"EUR"}, "EUR"},
         {{u"$", u"US$", u"USD"}, "USD"},
         {{u"£", u"GBP"}, "GBP"},
@@ -212,10 +216,10 @@ std::optional<QString> Rates::code(const QString &text)
         {{u"CHF", u"FR."}, "CHF"},
         {{u"E£", u"EGP", u"LE", u"L.E."}, "EGP"},
     };
-    for (const auto &[texts, result] : table)
-        for (const char16_t *candidate : texts)
-            if (t == QStringView(candidate))
-                return QString::fromLatin1(result);
+    for (const Row &row : table)
+        for (const char16_t *candidate : row.texts)
+            if (candidate && t == QStringView(candidate))
+                return QString::fromLatin1(row.code);
     // Exactly three user-perceived characters, each a letter.
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, t);
     int count = 0;

@@ -247,7 +247,7 @@ TEST(SubscriptionStore, OlderSettingsListMovesInOnce)
         auto subs = d.make(&settings);
         const std::vector<Subscription> list = subs->store().value().list;
         ASSERT_EQ(list.size(), 2u);
-        EXPECT_EQ(list[0].next, QDateTime::fromSecsSinceEpoch(978307200 + 800000000, QTimeZone::UTC));
+        EXPECT_EQ(list[0].next, QDateTime::fromSecsSinceEpoch(978307200 + 800000000, Qt::UTC));
         EXPECT_TRUE(QFile::exists(d.file));
         EXPECT_FALSE(settings.contains("subscriptions"));
     }
