@@ -139,8 +139,11 @@ bool Rates::feedUrlAllowed(const QUrl &url)
     return url.host() == QLatin1String("localhost") || (!address.isNull() && address.isLoopback());
 }
 
-QList<RatesDay> Rates::parse(const QString &text)
+QList<RatesDay> Rates::parse(const QString &feed)
 {
+    // The daily file writes its attributes in single quotes; no code, date or rate holds a quote.
+    QString text = feed;
+    text.replace(QLatin1Char('\''), QLatin1Char('"'));
     QTimeZone zone("Europe/Berlin");
     if (!zone.isValid())
         zone = QTimeZone::systemTimeZone();
@@ -175,7 +178,7 @@ QList<RatesDay> Rates::parse(const QString &text)
             if (valueEnd < 0)
                 continue;
             const std::optional<double> value = decimalNumber(rest.left(valueEnd));
-            if (!value)
+            if (!value || *value <= 0) // amounts are divided by it
                 continue;
             day.perEuro.insert(code, *value);
         }
@@ -260,7 +263,9 @@ void Rates::refreshIfStale(const QDateTime &now)
                 latest = d.date;
         return latest;
     });
-    if (newest && newest->secsTo(now) <= 108000)
+    // A newest day far ahead of now (a clock that was wrong when it was stored) would freeze the
+    // cache for good: more than 30 hours ahead counts as stale too.
+    if (newest && newest->secsTo(now) <= 108000 && now.secsTo(*newest) <= 108000)
         return;
     bool expected = false;
     if (!m_fetching.compare_exchange_strong(expected, true))
@@ -280,6 +285,7 @@ QCoro::Task<void> Rates::fetch()
         request.deadline = m_options.deadline;
         request.maxBody = m_options.maxBody;
         request.redirects = HttpRequest::Redirects::HttpsOnly;
+        request.inactivity = std::min(m_options.deadline, std::chrono::milliseconds(std::chrono::seconds(15)));
         const std::expected<HttpAnswer, HttpError> answer = co_await httpFetch(m_network, request);
         if (answer && answer->status == 200) {
             const QByteArray body = answer->body;

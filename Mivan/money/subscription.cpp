@@ -197,7 +197,7 @@ std::vector<Subscription> Subscriptions::currentMaybes() const
 
 std::vector<Subscription> Subscriptions::upcoming(int days, const QDateTime &from) const
 {
-    const QDateTime end = from.addSecs(qint64(days) * 86400);
+    const QDateTime end = from.addSecs(qint64(std::clamp(days, 0, 3660)) * 86400);
     const QDateTime start = from.toTimeZone(m_zone).date().startOfDay(m_zone);
     std::vector<Subscription> kept;
     for (Subscription &s : current())

@@ -289,7 +289,11 @@ std::vector<SubscriptionFinding> SubscriptionFinder::fromMail(const MailSense::R
         else
             s.next = mailDate.addSecs(periodSeconds(*period));
         s = s.rolledForward(now, zone);
-        const double score = reading.certainty == QStringLiteral("unsure") ? 0.6 : 0.8;
+        double score = reading.certainty == QStringLiteral("unsure") ? 0.6 : 0.8;
+        // Anyone can write a mail about any service: one from a sender that is not the
+        // service's own is asked about, never added outright.
+        if (!senderMatches(reading.service ? *reading.service : name, sender))
+            score = std::min(score, 0.6);
         return {SubscriptionFinding{std::move(s), score, evidence, false}};
     }
 
@@ -307,28 +311,26 @@ std::vector<SubscriptionFinding> SubscriptionFinder::fromMail(const MailSense::R
 
 bool SubscriptionFinder::senderMatches(const QString &merchant, const QString &sender)
 {
-    const std::optional<Brand> a = Brand::match(merchant);
-    const std::optional<Brand> b = Brand::match(sender);
-    if (a && b)
-        return a->id == b->id;
-    MoneyLookups lookups;
-    lookups.brand = [](const QString &text) -> std::optional<MoneyLookups::Brand> {
-        if (const std::optional<Brand> b = Brand::match(text))
-            return MoneyLookups::Brand{b->id, b->name};
-        return std::nullopt;
-    };
-    if (sameMerchant(merchant, fromName(sender), lookups))
-        return true;
     QString label = senderDomain(sender);
     const qsizetype dot = label.indexOf(QLatin1Char('.'));
     if (dot >= 0)
         label = label.left(dot);
     if (label.isEmpty())
         return false;
+    // Whole labels only: "spotify-account" is not Spotify's.
+    const std::optional<Brand> brand = Brand::match(merchant);
+    if (brand && brand->id == label)
+        return true;
     const QStringList words = merchantName(merchant).toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.join(QString()) == label)
+        return true;
     for (const QString &w : words)
-        if (w.size() > 2 && (w.contains(label) || label.contains(w)))
+        if (w.size() > 2 && w == label)
             return true;
+    if (brand)
+        for (const QString &key : brand->keys)
+            if (QString(key).remove(QLatin1Char(' ')) == label)
+                return true;
     return false;
 }
 
@@ -389,6 +391,7 @@ void SubscriptionFinder::log(const QString &line) const
 
 FinderResult SubscriptionFinder::apply(std::vector<SubscriptionFinding> findings)
 {
+    QMutexLocker serial(&m_applying);
     Subscriptions &store = *m_services.subscriptions;
 
     std::vector<SubscriptionFinding> kept;
@@ -460,8 +463,11 @@ FinderResult SubscriptionFinder::apply(std::vector<SubscriptionFinding> findings
 FinderResult SubscriptionFinder::runNow(const QDateTime &now)
 {
     bool expected = false;
-    if (!m_running.compare_exchange_strong(expected, true))
-        return {};
+    if (!m_running.compare_exchange_strong(expected, true)) {
+        FinderResult busy;
+        busy.busy = true;
+        return busy;
+    }
     QList<Expense> expenses = m_services.ledger ? m_services.ledger() : QList<Expense>{};
     std::stable_sort(expenses.begin(), expenses.end(), [](const Expense &a, const Expense &b) { return a.date > b.date; });
     std::vector<SubscriptionFinding> findings =
@@ -484,8 +490,11 @@ FinderResult SubscriptionFinder::runNow(const QDateTime &now)
 
 QCoro::Task<FinderResult> SubscriptionFinder::run(QDateTime now)
 {
-    if (m_running.load())
-        co_return FinderResult{};
+    if (m_running.load()) {
+        FinderResult busy;
+        busy.busy = true;
+        co_return busy;
+    }
     QFuture<FinderResult> work = QtConcurrent::run([this, now] { return runNow(now); });
     FinderResult result = co_await work;
     co_return result;

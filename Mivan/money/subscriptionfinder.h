@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QLocale>
+#include <QMutex>
 #include <QString>
 #include <QTimeZone>
 
@@ -41,6 +42,7 @@ struct FinderResult {
     std::vector<Subscription> added;
     std::vector<Subscription> updated;
     std::vector<Subscription> toAsk;
+    bool busy = false; // another pass was under way: nothing was looked at
     [[nodiscard]] bool empty() const { return added.empty() && updated.empty() && toAsk.empty(); }
 };
 
@@ -77,8 +79,9 @@ public:
     [[nodiscard]] static std::vector<SubscriptionFinding> fromMail(const MailSense::Reading &reading, const QString &sender,
                                                                    const QDateTime &mailDate, const QDateTime &now,
                                                                    const QTimeZone &zone, const QLocale &locale);
-    // Whether a sender plausibly is the merchant: the same brand, the same merchant by name, or
-    // the sender domain's first label within one of the merchant's words (or the other way).
+    // Whether the sender's registrable domain belongs to the merchant: the domain's first label
+    // names the merchant's brand, is one of the merchant's words, or is its words run together.
+    // The display name is the sender's own choice and never counts.
     [[nodiscard]] static bool senderMatches(const QString &merchant, const QString &sender);
     // Whether a stored and a found subscription are the same service.
     [[nodiscard]] static bool sameService(const Subscription &stored, const Subscription &found);
@@ -101,6 +104,7 @@ private:
 
     Services m_services;
     std::atomic_bool m_running{false};
+    QMutex m_applying; // one apply at a time: each reads the store afresh and writes it back
 };
 
 } // namespace mivel

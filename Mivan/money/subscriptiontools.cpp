@@ -275,13 +275,17 @@ QCoro::Task<std::expected<ToolReply, ToolError>> FindSubscriptions::run(ToolArgu
         return a;
     };
     const bool mail = m_services.mailConnected ? m_services.mailConnected() : true;
+    QString note;
+    if (result.busy)
+        note = QStringLiteral("A search is already under way; its results show in the list when it ends.");
+    else if (!mail)
+        note = QStringLiteral("No mail account is set up, so only statements were looked at.");
     co_return jsonReply(QJsonObject{
         {QStringLiteral("added"), entries(result.added)},
         {QStringLiteral("updated"), entries(result.updated)},
         {QStringLiteral("ask_the_user"), entries(result.toAsk)},
         {QStringLiteral("kept_now"), qint64(m_services.subscriptions->current().size())},
-        {QStringLiteral("note"), mail ? QString()
-                                      : QStringLiteral("No mail account is set up, so only statements were looked at.")}});
+        {QStringLiteral("note"), note}});
 }
 
 QList<ToolPtr> subscriptionTools(const SubscriptionToolServices &services)

@@ -70,6 +70,13 @@ TEST(RatesParse, ReadsTheFeedsDaysOldestFirstAndSkipsBadEntries)
     EXPECT_EQ(Rates::newestDate(days), berlinMidnight(2026, 3, 13));
     EXPECT_EQ(Rates::newestDate({}), std::nullopt);
     EXPECT_TRUE(Rates::parse(QStringLiteral("<html><body>Service unavailable</body></html>")).isEmpty());
+
+    // The daily file's single quotes; a rate of 0 or below is never kept (amounts are divided by it).
+    const QList<RatesDay> daily = Rates::parse(QStringLiteral(
+        "<Cube><Cube time='2026-03-18'><Cube currency='USD' rate='1.0912'/><Cube currency='XXX' rate='0'/>"
+        "<Cube currency='YYY' rate='-1'/></Cube></Cube>"));
+    ASSERT_EQ(daily.size(), 1);
+    EXPECT_EQ(daily[0].perEuro, (QHash<QString, double>{{"USD", 1.0912}}));
 }
 
 TEST(RatesCode, ReadsSymbolsAndAbbreviations)
@@ -181,10 +188,30 @@ TEST(RatesRefresh, StaleOnlyAfterThirtyHours)
     EXPECT_FALSE(d.rates->fetching()) << "exactly 30 hours is fresh";
     d.rates->refreshIfStale(newest.addSecs(-5));
     EXPECT_FALSE(d.rates->fetching()) << "a newest day after now is fresh";
+    d.rates->refreshIfStale(newest.addSecs(-108001));
+    EXPECT_TRUE(d.rates->fetching()) << "a newest day more than 30 hours ahead would freeze the cache: stale";
+    EXPECT_TRUE(d.waitForFetch());
     d.rates->refreshIfStale(newest.addSecs(108001));
     EXPECT_TRUE(d.rates->fetching()) << "one second more is stale";
     EXPECT_TRUE(d.waitForFetch());
-    EXPECT_EQ(d.feed.hits, 2);
+    EXPECT_EQ(d.feed.hits, 3);
+}
+
+TEST(RatesRefresh, AFeedThatNeverAnswersTimesOut)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    TempFolder dir;
+    Rates::Options o;
+    o.file = dir.file("rates.json");
+    o.feedUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()) + QLatin1String(kRatesFeedPath));
+    o.deadline = std::chrono::milliseconds(500);
+    Rates rates(o);
+    QSignalSpy ended(&rates, &Rates::fetchEnded);
+    rates.refreshIfStale(QDateTime::currentDateTimeUtc());
+    ASSERT_TRUE(ended.wait(5000));
+    EXPECT_FALSE(ended.first().first().toBool());
+    EXPECT_FALSE(rates.fetching()) << "a hung fetch does not keep the flag set";
 }
 
 TEST(RatesRefresh, FailedAnswersLeaveTheCacheAndTheNextCallTriesAgain)

@@ -233,6 +233,7 @@ TEST(SubscriptionFinderApply, OnePassAtATime)
     EXPECT_TRUE(d.finder.running());
     const FinderResult second = await(d.finder.run(d.now));
     EXPECT_TRUE(second.empty());
+    EXPECT_TRUE(second.busy) << "a refused pass says so rather than \"nothing found\"";
     release.release();
     first.waitForFinished();
     EXPECT_EQ(first.result().added.size(), 1u);
@@ -291,6 +292,11 @@ TEST(SubscriptionFinderMail, FindingsFromReadings)
     EXPECT_EQ(f[0].sub.amount, 59.99);
     EXPECT_EQ(f[0].sub.currency, "$");
     EXPECT_EQ(f[0].sub.brand, QStringLiteral("spotify"));
+
+    // The same sure reading from a sender that is not the service's own is only asked about.
+    f = SubscriptionFinder::fromMail(renews, "Spotify <offers@spotify-deals.example>", mailDate, now, rome(), kUS);
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_DOUBLE_EQ(f[0].score, 0.6);
 }
 
 TEST(SubscriptionFinderMail, NamesAndSenders)
@@ -311,6 +317,9 @@ TEST(SubscriptionFinderMail, NamesAndSenders)
         {"Palestra Olimpia", "Tickets <info@evil.example>", false},
         {"Acme Cloud", "<noreply@acmecloud.io>", true},
         {"Acme Cloud", "", false},
+        {"Spotify", "Spotify <billing@spotify-account.com>", false},
+        {"Netflix", "Netflix <info@netflix.evil.example>", false},
+        {"Netflix", "\"netflix.com\" <x@evil.example>", false},
     };
     for (const auto &[merchant, sender, same] : senders)
         EXPECT_EQ(SubscriptionFinder::senderMatches(merchant, sender), same) << merchant << " / " << sender;
