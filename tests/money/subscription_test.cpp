@@ -271,3 +271,65 @@ TEST(SubscriptionStore, OlderSettingsListMovesInOnce)
 }
 
 } // namespace
+
+#include "money/subscriptioncard.h"
+
+namespace {
+
+TEST(SubscriptionCardTexts, RelativeDaysByCalendarDay)
+{
+    const QDateTime now = romeAt(2026, 3, 15, 10);
+    const std::pair<int, const char *> cases[] = {{-1, "1 day ago"},   {-3, "3 days ago"},  {0, "today"},
+                                                  {1, "tomorrow"},     {13, "in 13 days"}, {14, "in 2 weeks"},
+                                                  {59, "in 8 weeks"},  {60, "in 2 months"}, {365, "in 12 months"}};
+    for (const auto &[days, text] : cases)
+        EXPECT_EQ(relativeDaysText(now.addDays(days), now, rome()), QString::fromUtf8(text)) << days;
+    EXPECT_EQ(relativeDaysText(romeAt(2026, 3, 15, 23), now, rome()), QStringLiteral("today")) << "hours away, same day";
+    EXPECT_EQ(relativeDaysText(romeAt(2026, 3, 16, 0), romeAt(2026, 3, 15, 23), rome()), QStringLiteral("tomorrow"));
+}
+
+TEST(SubscriptionCardTexts, OriginAndProgress)
+{
+    Subscription s = sub("X", Subscription::Period::Monthly, romeAt(2026, 4, 1));
+    struct Case {
+        std::optional<Subscription::Source> source;
+        int charges;
+        QString note;
+        std::optional<QString> origin;
+    } cases[] = {
+        {Subscription::Source::Statement, 3, {}, QStringLiteral("3 charges on your statement")},
+        {Subscription::Source::ApplePay, 2, {}, QStringLiteral("2 charges with Apple Pay")},
+        {Subscription::Source::Statement, 1, {}, QStringLiteral("From your payments")},
+        {Subscription::Source::You, 0, QStringLiteral("Found in x."), QStringLiteral("Added by you")},
+        {Subscription::Source::Mail, 0, QStringLiteral("Found in Netflix, Mar 1, 2026 — Renewal."),
+         QStringLiteral("From Netflix, Mar 1, 2026 — Renewal")},
+        {std::nullopt, 0, QStringLiteral(" .. "), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        s.source = c.source;
+        s.note = c.note;
+        s.charges.reset();
+        if (c.charges)
+            s.charges = QList<QDateTime>(c.charges, romeAt(2026, 1, 1));
+        EXPECT_EQ(subscriptionOrigin(s), c.origin) << c.note.toStdString();
+    }
+    const QDateTime now = romeAt(2026, 3, 15, 10);
+    EXPECT_NEAR(*renewalProgress(sub("Y", Subscription::Period::Yearly, now.addSecs(91 * 86400)), now), 1 - 91.0 * 86400 / 31557600, 1e-9);
+    EXPECT_EQ(renewalProgress(sub("Y", Subscription::Period::Monthly, now.addDays(-2)), now), 1.0);
+    EXPECT_EQ(renewalProgress(sub("Y", Subscription::Period::Weekly, now.addDays(30)), now), 0.0);
+    EXPECT_EQ(renewalProgress(sub("Y", Subscription::Period::Once, now.addDays(3)), now), std::nullopt);
+
+    Subscription rise = sub("Z", Subscription::Period::Monthly, now.addDays(3), 10.21);
+    rise.previousAmount = 10;
+    EXPECT_EQ(subscriptionBadges(rise, std::nullopt, now, rome()).at(0).text, QStringLiteral("Up 2%"));
+    rise.amount = 10.20;
+    EXPECT_TRUE(subscriptionBadges(rise, std::nullopt, now, rome()).empty());
+    rise.previousAmount = 0;
+    rise.amount = 12;
+    rise.trialEnds = now.addDays(-1);
+    EXPECT_TRUE(subscriptionBadges(rise, std::nullopt, now, rome()).empty()) << "no rise from 0, no ended trial";
+    EXPECT_EQ(subscriptionAccent(sub("Acme Widgets", Subscription::Period::Monthly, now)),
+              subscriptionAccent(sub("ACME WIDGETS", Subscription::Period::Monthly, now)));
+}
+
+} // namespace
