@@ -2,6 +2,7 @@
 
 #include "money/brandmark.h"
 #include "money/brands.h"
+#include "money/moneytext.h"
 
 #include <cmath>
 
@@ -121,6 +122,52 @@ QString subscriptionAccent(const Subscription &s)
     if (brand && !brand->hex.isEmpty())
         return brand->hex;
     return BrandMarkLogic::paletteColour(s.name);
+}
+
+QString subscriptionsSummary(const std::vector<Subscription> &kept, const QDateTime &now, const QTimeZone &zone)
+{
+    const QMap<QString, MonthlyTotal> totals = Subscriptions::monthlyTotals(kept);
+    if (totals.isEmpty())
+        return QStringLiteral("Found in your money and mail, kept on this computer");
+    auto best = totals.cbegin();
+    for (auto it = totals.cbegin(); it != totals.cend(); ++it)
+        if (it.value().count > best.value().count)
+            best = it;
+    QStringList parts{QStringLiteral("≈ ") + formatMoney(best.value().total, best.key()) + QStringLiteral(" a month"),
+                      QString::number(kept.size()) + QStringLiteral(" kept")};
+    std::vector<Subscription> sorted = kept;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Subscription &a, const Subscription &b) { return a.next < b.next; });
+    const QDateTime start = now.toTimeZone(zone).date().startOfDay(zone);
+    for (const Subscription &s : sorted)
+        if (s.next >= start) {
+            parts << QStringLiteral("next: ") + s.name + QLatin1Char(' ') + relativeDaysText(s.next, now, zone);
+            break;
+        }
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString maybeLine(const Subscription &s)
+{
+    if (!s.amount)
+        return s.name;
+    return s.name + QStringLiteral(" · ") + s.currency + plainAmount(*s.amount) + QLatin1Char(' ') + perPeriodWord(s.period);
+}
+
+QString findResultLine(std::size_t added, std::size_t updated, std::size_t toAsk, bool busy, bool mailConnected)
+{
+    if (busy)
+        return QStringLiteral("A search is already under way; its results show here when it ends.");
+    QStringList parts;
+    if (added)
+        parts << QStringLiteral("%1 added").arg(added);
+    if (updated)
+        parts << QStringLiteral("%1 updated").arg(updated);
+    if (toAsk)
+        parts << QStringLiteral("%1 to check").arg(toAsk);
+    QString line = parts.isEmpty() ? QStringLiteral("Nothing new found.") : parts.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!mailConnected)
+        line += QStringLiteral(" Set up a mail account in Settings to include receipts.");
+    return line;
 }
 
 void forgetSubscription(Subscriptions &store, const Subscription &s, bool notASubscription)

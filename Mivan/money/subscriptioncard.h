@@ -50,6 +50,17 @@ struct SubscriptionBadge {
 // The brand's colour, else the palette colour of the name.
 [[nodiscard]] QString subscriptionAccent(const Subscription &s);
 
+// The subscriptions section's header line: "≈ €54.97 a month · 7 kept · next: Netflix
+// tomorrow" (the total of the currency with the most counted subscriptions, never converted), or
+// "Found in your money and mail, kept on this computer" when nothing has a monthly amount.
+[[nodiscard]] QString subscriptionsSummary(const std::vector<Subscription> &kept, const QDateTime &now,
+                                           const QTimeZone &zone = QTimeZone::systemTimeZone());
+// A maybe's first line: "Gym · €30 a month", or the name alone without an amount.
+[[nodiscard]] QString maybeLine(const Subscription &s);
+// After a pass started from the section: "2 added, 1 to check." or "Nothing new found.", and a
+// hint when mail was not looked at; a pass refused because one was running says so.
+[[nodiscard]] QString findResultLine(std::size_t added, std::size_t updated, std::size_t toAsk, bool busy, bool mailConnected);
+
 // "It isn't a subscription": every entry of that name goes and its key is dismissed (the
 // finder's maybes of it too). "I've cancelled it": every entry of that name goes.
 void forgetSubscription(Subscriptions &store, const Subscription &s, bool notASubscription);

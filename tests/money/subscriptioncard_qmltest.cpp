@@ -3,6 +3,7 @@
 // store: the entry gone, its key dismissed once. A screenshot is kept in the output folder.
 #include "money/qml/moneyviews.h"
 #include "money/qml/subscriptioncardsqml.h"
+#include "money/subscriptionfinder.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@ namespace {
 
 QTemporaryDir g_dir;
 std::unique_ptr<mivel::Subscriptions> g_store;
+std::unique_ptr<mivel::SubscriptionFinder> g_finder;
 
 } // namespace
 
@@ -43,6 +45,20 @@ public Q_SLOTS:
         g_store->store().modify([&](mivel::SubscriptionsKept &k) { k.maybes.push_back(maybe); });
         mivel::SubscriptionCardsQml::setStore(g_store.get());
         mivel::SubscriptionCardsQml::setClock([now] { return now; });
+        // The ledger behind the find button: three steady charges of a known service.
+        QList<mivel::Expense> ledger;
+        for (int i = 1; i <= 3; ++i) {
+            mivel::Expense e;
+            e.merchant = "NETFLIX.COM";
+            e.amount = -15.99;
+            e.currency = "€";
+            e.category = mivel::ExpenseCategory::Subscriptions;
+            e.date = now.addMonths(-i);
+            ledger << e;
+        }
+        g_finder = std::make_unique<mivel::SubscriptionFinder>(mivel::SubscriptionFinder::Services{
+            g_store.get(), [ledger] { return ledger; }, [](const QString &) {}, {}});
+        mivel::SubscriptionCardsQml::setFinder(g_finder.get(), [] { return true; });
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
@@ -52,7 +68,14 @@ public Q_SLOTS:
     void cleanupTestCase()
     {
         const mivel::SubscriptionsKept kept = g_store->store().value();
-        if (!kept.list.empty() || !kept.maybes.empty() || kept.dismissed != QStringList{"gym roma"}) {
+        // The card removed Gym Roma and dismissed its key; the section's yes kept Gym Roma's
+        // maybe (a JSON form the store did not hold: it is added) and the finder added Netflix.
+        QStringList names;
+        for (const mivel::Subscription &s : kept.list)
+            names << s.name;
+        names.sort();
+        if (names != QStringList{"Gym Roma", "Netflix"} || !kept.maybes.empty() || kept.dismissed != QStringList{"gym roma"}) {
+            qCritical("%s", qPrintable(names.join(',')));
             qCritical("the removal did not reach the store");
             std::exit(1);
         }

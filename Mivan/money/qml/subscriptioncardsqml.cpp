@@ -1,16 +1,21 @@
 #include "money/qml/subscriptioncardsqml.h"
 
+#include "money/brands.h"
 #include "money/subscriptioncard.h"
 
 #include <QJsonObject>
 #include <QLocale>
 #include <QVariantList>
+#include <QPointer>
+#include <QCoro/QCoroTask>
 
 namespace mivel {
 
 namespace {
 
 Subscriptions *g_store = nullptr;
+SubscriptionFinder *g_finder = nullptr;
+std::function<bool()> g_mailConnected;
 std::function<QDateTime()> g_clock;
 
 QDateTime nowTime()
@@ -78,6 +83,93 @@ bool SubscriptionCardsQml::forget(const QVariantMap &sub, bool notASubscription)
         return false;
     forgetSubscription(*g_store, *s, notASubscription);
     return true;
+}
+
+void SubscriptionCardsQml::setFinder(SubscriptionFinder *finder, std::function<bool()> mailConnected)
+{
+    g_finder = finder;
+    g_mailConnected = std::move(mailConnected);
+}
+
+bool SubscriptionCardsQml::canFind() const
+{
+    return g_finder != nullptr;
+}
+
+namespace {
+
+std::vector<Subscription> decodedList(const QVariantList &list)
+{
+    std::vector<Subscription> out;
+    for (const QVariant &v : list)
+        if (std::optional<Subscription> s = decoded(v.toMap()))
+            out.push_back(std::move(*s));
+    return out;
+}
+
+QCoro::Task<void> runFinder(QPointer<SubscriptionCardsQml> self)
+{
+    const QDateTime now = nowTime();
+    const FinderResult result = co_await g_finder->run(now);
+    const bool mail = g_mailConnected ? g_mailConnected() : true;
+    const QString line = findResultLine(result.added.size(), result.updated.size(), result.toAsk.size(), result.busy, mail);
+    if (self)
+        Q_EMIT self->found(line);
+}
+
+} // namespace
+
+QString SubscriptionCardsQml::summary(const QVariantList &kept) const
+{
+    return subscriptionsSummary(decodedList(kept), nowTime());
+}
+
+QString SubscriptionCardsQml::maybeLine(const QVariantMap &maybe) const
+{
+    const std::optional<Subscription> s = decoded(maybe);
+    return s ? mivel::maybeLine(*s) : QString();
+}
+
+QVariantList SubscriptionCardsQml::sortedByNext(const QVariantList &kept) const
+{
+    QVariantList sorted = kept;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QVariant &a, const QVariant &b) {
+        return a.toMap().value(QStringLiteral("next")).toDouble() < b.toMap().value(QStringLiteral("next")).toDouble();
+    });
+    return sorted;
+}
+
+bool SubscriptionCardsQml::keepMaybe(const QVariantMap &maybe)
+{
+    const std::optional<Subscription> s = decoded(maybe);
+    if (!s || !g_store)
+        return false;
+    g_store->keepMaybe(*s);
+    return true;
+}
+
+bool SubscriptionCardsQml::dismissMaybe(const QVariantMap &maybe)
+{
+    const std::optional<Subscription> s = decoded(maybe);
+    if (!s || !g_store)
+        return false;
+    g_store->dismissMaybe(*s);
+    return true;
+}
+
+void SubscriptionCardsQml::find()
+{
+    if (!g_finder) {
+        Q_EMIT found(QString());
+        return;
+    }
+    m_running.emplace(runFinder(QPointer<SubscriptionCardsQml>(this)));
+}
+
+QString SubscriptionCardsQml::brandName(const QString &id) const
+{
+    const std::optional<Brand> brand = Brand::withID(id);
+    return brand ? brand->name : QString();
 }
 
 QString SubscriptionCardsQml::relativeDays(double secondsSince1970) const

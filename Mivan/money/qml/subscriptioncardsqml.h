@@ -7,12 +7,16 @@
 // card's removal; it acts on the store handed to setStore and answers whether it could.
 
 #include "money/subscription.h"
+#include "money/subscriptionfinder.h"
 
 #include <QObject>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
+#include <optional>
 
 namespace mivel {
 
@@ -27,10 +31,36 @@ public:
     // The app's store (none: removals are refused) and clock (none: the current time).
     static void setStore(Subscriptions *store);
     static void setClock(std::function<QDateTime()> clock);
+    // The finder the section's find button runs (none: the button is hidden) and whether a mail
+    // account is set up.
+    static void setFinder(SubscriptionFinder *finder, std::function<bool()> mailConnected = {});
+
+    Q_PROPERTY(bool canFind READ canFind CONSTANT)
+    [[nodiscard]] bool canFind() const;
+
+    // The section: the header line over the kept list, a maybe's first line, the kept list
+    // sorted by next charge (stored JSON forms), yes and no on a maybe, and a finder pass whose
+    // result line arrives through found().
+    Q_INVOKABLE QString summary(const QVariantList &kept) const;
+    Q_INVOKABLE QString maybeLine(const QVariantMap &maybe) const;
+    Q_INVOKABLE QVariantList sortedByNext(const QVariantList &kept) const;
+    Q_INVOKABLE bool keepMaybe(const QVariantMap &maybe);
+    Q_INVOKABLE bool dismissMaybe(const QVariantMap &maybe);
+    Q_INVOKABLE void find();
+    // The catalogue name of a brand id; empty when the catalogue lacks it.
+    Q_INVOKABLE QString brandName(const QString &id) const;
+
+Q_SIGNALS:
+    void found(const QString &line);
+
+public:
 
     Q_INVOKABLE QVariantMap card(const QVariantMap &sub, const QVariant &unused = QVariant()) const;
     Q_INVOKABLE bool forget(const QVariantMap &sub, bool notASubscription);
     Q_INVOKABLE QString relativeDays(double secondsSince1970) const;
+
+private:
+    std::optional<QCoro::Task<void>> m_running;
 };
 
 } // namespace mivel
