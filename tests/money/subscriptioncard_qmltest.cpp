@@ -1,8 +1,13 @@
-// Runs the subscription card's Qt Quick tests (qml/tst_subscriptioncard.qml) in a real window
+// Runs the Qt Quick tests of the subscription card, the subscriptions section and the locked
+// files card (qml-subscriptions/) in a real window
 // over a real store, with the clock fixed, and checks afterwards what the removal did to the
 // store: the entry gone, its key dismissed once. A screenshot is kept in the output folder.
 #include "money/qml/moneyviews.h"
 #include "money/qml/subscriptioncardsqml.h"
+#include "money/qml/lockedfilesqml.h"
+#include "money/lockedfiles.h"
+
+#include <QProcess>
 #include "money/subscriptionfinder.h"
 
 #include <QDir>
@@ -20,6 +25,23 @@ namespace {
 QTemporaryDir g_dir;
 std::unique_ptr<mivel::Subscriptions> g_store;
 std::unique_ptr<mivel::SubscriptionFinder> g_finder;
+std::unique_ptr<mivel::LockedFiles> g_locked;
+
+// A one-page PDF locked by qpdf with the password "s3cret".
+QString lockedPdf(const QString &name)
+{
+    const QString raw = g_dir.filePath(name + ".raw.pdf");
+    QFile f(raw);
+    f.open(QIODevice::WriteOnly);
+    f.write("%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+            "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]>>endobj\ntrailer<</Size 4/Root 1 0 R>>\n%%EOF\n");
+    f.close();
+    const QString plain = g_dir.filePath(name + ".plain.pdf");
+    const QString locked = g_dir.filePath(name + ".pdf");
+    QProcess::execute("qpdf", {raw, plain});
+    QProcess::execute("qpdf", {"--encrypt", "s3cret", "owner", "256", "--", plain, locked});
+    return locked;
+}
 
 } // namespace
 
@@ -59,6 +81,19 @@ public Q_SLOTS:
         g_finder = std::make_unique<mivel::SubscriptionFinder>(mivel::SubscriptionFinder::Services{
             g_store.get(), [ledger] { return ledger; }, [](const QString &) {}, {}});
         mivel::SubscriptionCardsQml::setFinder(g_finder.get(), [] { return true; });
+        g_locked = std::make_unique<mivel::LockedFiles>(g_dir.filePath("locked-files.json"), g_dir.filePath("unlocked"),
+                                                        nullptr, mivel::LockedFiles::Router{});
+        g_locked->store().modify([&](mivel::LockedFilesKept &k) {
+            for (const char *name : {"estratto-marzo", "not-mine"}) {
+                mivel::LockedFileItem item;
+                item.path = lockedPdf(name);
+                item.name = QString::fromLatin1(name) + ".pdf";
+                item.from = "Banca Rossi";
+                item.added = now;
+                k.items.push_back(item);
+            }
+        });
+        mivel::LockedFilesQml::setLockedFiles(g_locked.get());
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
