@@ -10,6 +10,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QProcess>
@@ -88,6 +91,19 @@ TEST(RatesCode, ReadsSymbolsAndAbbreviations)
     };
     for (const auto &[text, code] : cases)
         EXPECT_EQ(Rates::code(QString::fromUtf8(text)), code) << text;
+}
+
+TEST(RatesCode, EveryIsoCodePassesUnchanged)
+{
+    QFile f(QStringLiteral("/usr/share/iso-codes/json/iso_4217.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "iso-codes is installed";
+    const QJsonArray codes = QJsonDocument::fromJson(f.readAll()).object().value("4217").toArray();
+    ASSERT_GT(codes.size(), 100);
+    for (const QJsonValue &v : codes) {
+        const QString code = v.toObject().value("alpha_3").toString();
+        EXPECT_EQ(Rates::code(code), code) << code.toStdString();
+        EXPECT_EQ(Rates::code(code.toLower()), code) << code.toStdString();
+    }
 }
 
 TEST(RatesFeed, OnlyHttpsOrLoopback)
