@@ -8,6 +8,8 @@
 #include "money/brands.h"
 
 #include <QJsonArray>
+#include <QSet>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +57,37 @@ bool usableKind(Brand::Kind kind)
 }
 
 } // namespace
+
+std::optional<UsageMap> usageMap(const QList<MemorySession> &sessions, const QDateTime &now, const QTimeZone &zone)
+{
+    const QDateTime from = now.addSecs(-5356800);
+    QSet<QDate> days;
+    std::optional<QDateTime> earliest;
+    for (const MemorySession &s : sessions) {
+        if (s.end < from || s.start > now)
+            continue;
+        days.insert(s.start.toTimeZone(zone).date());
+        if (!earliest || s.start < *earliest)
+            earliest = s.start;
+    }
+    if (days.size() <= 39 || !earliest || earliest->secsTo(now) < 4752000)
+        return std::nullopt;
+    UsageMap map;
+    for (const MemorySession &s : sessions) {
+        if (s.end < from || s.start > now)
+            continue;
+        const QString host = s.url ? QUrl(*s.url).host(QUrl::FullyEncoded) : QString();
+        const std::optional<Brand> brand = Brand::match(s.app + QLatin1Char(' ') + host);
+        if (!brand)
+            continue;
+        auto it = map.find(brand->id);
+        if (it == map.end())
+            map.insert(brand->id, s.end);
+        else if (s.end > *it)
+            *it = s.end;
+    }
+    return map;
+}
 
 std::optional<int> unusedDays(const Subscription &s, const std::optional<UsageMap> &usage, const QDateTime &now)
 {

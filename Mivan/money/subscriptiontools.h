@@ -8,6 +8,7 @@
 
 #include "agent/tools/mivantool.h"
 #include "money/subscription.h"
+#include "memory/memorytypes.h"
 #include "money/subscriptionfinder.h"
 
 #include <QHash>
@@ -32,6 +33,13 @@ struct SubscriptionToolServices {
 
     [[nodiscard]] QDateTime time() const { return now ? now() : QDateTime::currentDateTimeUtc(); }
 };
+
+// When each service was last seen on screen, from the screen-memory sessions of the last 62 days
+// (any length, oldest first): none unless sessions started on more than 39 distinct days and the
+// earliest began at least 55 days ago (memory has been recording long enough to say "unused").
+// A session counts for the brand its app name and web host match.
+[[nodiscard]] std::optional<UsageMap> usageMap(const QList<MemorySession> &sessions, const QDateTime &now,
+                                               const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 // The days a subscription has gone unused: none without a usage map, a known usable brand with
 // a single-word key of more than 4 characters, or 60 days of history; else 60 to 999.

@@ -214,6 +214,39 @@ TEST(SubscriptionTools, UnusedDaysEdges)
     EXPECT_EQ(unusedDays(confirmed, UsageMap{}, now), std::nullopt) << "no charges and no source";
 }
 
+TEST(SubscriptionTools, UsageMapNeedsTwoMonthsOfMostDays)
+{
+    const QDateTime now = romeAt(2026, 6, 1, 20);
+    auto session = [](const QString &app, std::optional<QString> url, const QDateTime &start) {
+        MemorySession s;
+        s.app = app;
+        s.url = std::move(url);
+        s.start = start;
+        s.end = start.addSecs(600);
+        return s;
+    };
+    auto history = [&](int days) {
+        QList<MemorySession> list;
+        for (int d = days; d >= 1; --d)
+            list << session("Terminal", std::nullopt, now.addDays(-d));
+        return list;
+    };
+    QList<MemorySession> enough = history(56);
+    enough << session("Firefox", QStringLiteral("https://www.netflix.com/browse"), now.addDays(-75))
+           << session("Firefox", QStringLiteral("https://www.netflix.com/watch/1"), now.addDays(-20))
+           << session("Spotify", std::nullopt, now.addDays(-3));
+    const std::optional<UsageMap> map = usageMap(enough, now, rome());
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->value("netflix"), now.addDays(-20).addSecs(600)) << "the latest end wins";
+    EXPECT_EQ(map->value("spotify"), now.addDays(-3).addSecs(600));
+    EXPECT_FALSE(map->contains("disneyplus"));
+    EXPECT_FALSE(usageMap(history(50), now, rome())) << "recording for 50 days is not enough";
+    QList<MemorySession> sparse;
+    for (int d = 60; d >= 1; d -= 2)
+        sparse << session("Terminal", std::nullopt, now.addDays(-d));
+    EXPECT_FALSE(usageMap(sparse, now, rome())) << "sessions on 39 days or fewer";
+}
+
 TEST(SubscriptionTools, RemoveByNameIgnoringCase)
 {
     ToolDesk d;
