@@ -18,9 +18,10 @@ Item {
     property var wrong: ({})
     property string opening: ""
 
-    readonly property color green: "#10B981"
-    readonly property color primary: dark ? "#F5F5F7" : "#1D1D1F"
-    readonly property color secondary: dark ? Qt.rgba(0.92, 0.92, 0.96, 0.62) : Qt.rgba(0.24, 0.24, 0.26, 0.62)
+    readonly property color green: pal.green
+    readonly property var pal: SubscriptionCards.palette(dark)
+    readonly property color primary: pal.primary
+    readonly property color secondary: pal.secondary
 
     implicitWidth: 640
     implicitHeight: column.implicitHeight + 28
@@ -49,9 +50,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 18
-        color: root.dark ? "#1F1F23" : "#FFFFFF"
+        color: root.pal.card
         border.width: 1
-        border.color: root.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.06)
+        border.color: root.pal.cardEdge
     }
 
     ColumnLayout {
@@ -82,7 +83,7 @@ Item {
                 spacing: 10
                 Rectangle {
                     implicitWidth: 34; implicitHeight: 34; radius: 9
-                    color: Qt.rgba(0.063, 0.725, 0.506, 0.14)
+                    color: SubscriptionCards.alpha(root.green, 0.14)
                     Symbol { anchors.centerIn: parent; name: "doc.text.fill"; size: 16; color: root.green }
                 }
                 ColumnLayout {
@@ -97,7 +98,7 @@ Item {
                     Text {
                         objectName: "detail"
                         text: root.wrong[row.rowId] ? "That password didn't open it." : "From " + row.modelData.from + " · " + row.modelData.added
-                        color: root.wrong[row.rowId] ? "#F97316" : root.secondary
+                        color: root.wrong[row.rowId] ? root.pal.orange : root.secondary
                         font.pixelSize: 12
                         elide: Text.ElideRight; Layout.fillWidth: true
                     }

@@ -20,9 +20,10 @@ Item {
     property bool hovering: hover.hovered
     property bool removing: false
 
-    readonly property color primary: dark ? "#F5F5F7" : "#1D1D1F"
-    readonly property color secondary: dark ? Qt.rgba(0.92, 0.92, 0.96, 0.62) : Qt.rgba(0.24, 0.24, 0.26, 0.62)
-    readonly property color tertiary: dark ? Qt.rgba(0.92, 0.92, 0.96, 0.38) : Qt.rgba(0.24, 0.24, 0.26, 0.38)
+    readonly property var pal: SubscriptionCards.palette(dark)
+    readonly property color primary: pal.primary
+    readonly property color secondary: pal.secondary
+    readonly property color tertiary: pal.tertiary
 
     implicitWidth: 320
     implicitHeight: Math.max(stack.implicitHeight, removing ? dialogColumn.implicitHeight : 0) + 32
@@ -38,9 +39,9 @@ Item {
         id: background
         anchors.fill: parent
         radius: 20
-        color: root.dark ? "#1F1F23" : "#FFFFFF"
+        color: root.pal.card
         border.width: 1
-        border.color: root.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.06)
+        border.color: root.pal.cardEdge
     }
 
     ColumnLayout {
@@ -106,7 +107,7 @@ Item {
             Rectangle {
                 anchors.fill: parent
                 radius: 2.5
-                color: Qt.rgba(root.primary.r, root.primary.g, root.primary.b, 0.07)
+                color: SubscriptionCards.alpha(root.primary, 0.07)
             }
             Rectangle {
                 objectName: "fill"
@@ -115,8 +116,8 @@ Item {
                 width: Math.max(6, Math.max(0, root.view.progress ?? 0) * bar.width)
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: Qt.lighter(root.view.accent || "#8B5CF6", 1.35) }
-                    GradientStop { position: 1; color: root.view.accent || "#8B5CF6" }
+                    GradientStop { position: 0; color: Qt.lighter(root.view.accent || root.pal.violet, 1.35) }
+                    GradientStop { position: 1; color: root.view.accent || root.pal.violet }
                 }
             }
         }
@@ -143,7 +144,7 @@ Item {
                 contentItem: Symbol { name: "xmark"; size: 11; font.weight: Font.DemiBold; color: root.secondary }
                 background: Rectangle {
                     radius: 11
-                    color: parent.hovered ? Qt.rgba(root.primary.r, root.primary.g, root.primary.b, 0.08) : "transparent"
+                    color: parent.hovered ? SubscriptionCards.alpha(root.primary, 0.08) : "transparent"
                 }
                 ToolTip.visible: hovered
                 ToolTip.text: "Not right, or cancelled — Mivel stops keeping it"
@@ -183,7 +184,7 @@ Item {
                     required property var modelData
                     property string text: modelData.text
                     radius: height / 2
-                    color: Qt.rgba(Qt.color(modelData.colour).r, Qt.color(modelData.colour).g, Qt.color(modelData.colour).b, 0.13)
+                    color: SubscriptionCards.alpha(modelData.colour, 0.13)
                     implicitWidth: badgeRow.implicitWidth + 16
                     implicitHeight: badgeRow.implicitHeight + 8
                     Row {
@@ -207,9 +208,9 @@ Item {
         visible: root.removing
         anchors.fill: parent
         radius: 20
-        color: root.dark ? "#2A2A30" : "#FAFAFC"
+        color: root.pal.dialog
         border.width: 1
-        border.color: root.dark ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(0, 0, 0, 0.10)
+        border.color: root.pal.dialogEdge
         Accessible.role: Accessible.Dialog
         Accessible.name: root.view.name || ""
         ColumnLayout {
@@ -239,7 +240,7 @@ Item {
                 Button {
                     objectName: "notSubscription"
                     text: "It isn't a subscription"
-                    palette.buttonText: "#DC2626"
+                    palette.buttonText: root.pal.red
                     onClicked: root.forget(true)
                 }
                 Button {

@@ -20,9 +20,10 @@ Item {
     property string found: ""
     property bool showAll: false
 
-    readonly property color tint: "#8B5CF6"
-    readonly property color primary: dark ? "#F5F5F7" : "#1D1D1F"
-    readonly property color secondary: dark ? Qt.rgba(0.92, 0.92, 0.96, 0.62) : Qt.rgba(0.24, 0.24, 0.26, 0.62)
+    readonly property color tint: pal.violet
+    readonly property var pal: SubscriptionCards.palette(dark)
+    readonly property color primary: pal.primary
+    readonly property color secondary: pal.secondary
     readonly property var sorted: SubscriptionCards.sortedByNext(subscriptions)
     readonly property var shown: sorted.slice(0, showAll ? 60 : 6)
 
@@ -54,7 +55,7 @@ Item {
                 implicitWidth: 26
                 implicitHeight: 26
                 radius: 8
-                color: Qt.rgba(0.545, 0.361, 0.965, 0.16)
+                color: SubscriptionCards.alpha(root.tint, 0.16)
                 Symbol { anchors.centerIn: parent; name: "repeat.circle.fill"; size: 15; color: root.tint }
             }
             ColumnLayout {
@@ -104,9 +105,9 @@ Item {
             Layout.fillWidth: true
             implicitHeight: maybeColumn.implicitHeight + 28
             radius: 18
-            color: root.dark ? "#1F1F23" : "#FFFFFF"
+            color: root.pal.card
             border.width: 1
-            border.color: root.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.06)
+            border.color: root.pal.cardEdge
             ColumnLayout {
                 id: maybeColumn
                 anchors.fill: parent
@@ -211,9 +212,9 @@ Item {
             Layout.fillWidth: true
             implicitHeight: emptyRow.implicitHeight + 36
             radius: 20
-            color: root.dark ? "#1F1F23" : "#FFFFFF"
+            color: root.pal.card
             border.width: 1
-            border.color: root.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.06)
+            border.color: root.pal.cardEdge
             RowLayout {
                 id: emptyRow
                 anchors.fill: parent

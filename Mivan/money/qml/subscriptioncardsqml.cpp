@@ -166,6 +166,31 @@ void SubscriptionCardsQml::find()
     m_running.emplace(runFinder(QPointer<SubscriptionCardsQml>(this)));
 }
 
+QVariantMap SubscriptionCardsQml::palette(bool dark) const
+{
+    auto rgba = [](int r, int g, int b, double a) { return QColor::fromRgbF(r / 255.0, g / 255.0, b / 255.0, a); };
+    return QVariantMap{
+        {QStringLiteral("primary"), dark ? QColor(0xF5, 0xF5, 0xF7) : QColor(0x1D, 0x1D, 0x1F)},
+        {QStringLiteral("secondary"), dark ? rgba(235, 235, 245, 0.62) : rgba(60, 60, 67, 0.62)},
+        {QStringLiteral("tertiary"), dark ? rgba(235, 235, 245, 0.38) : rgba(60, 60, 67, 0.38)},
+        {QStringLiteral("card"), dark ? QColor(0x1F, 0x1F, 0x23) : QColor(0xFF, 0xFF, 0xFF)},
+        {QStringLiteral("cardEdge"), dark ? rgba(255, 255, 255, 0.08) : rgba(0, 0, 0, 0.06)},
+        {QStringLiteral("dialog"), dark ? QColor(0x2A, 0x2A, 0x30) : QColor(0xFA, 0xFA, 0xFC)},
+        {QStringLiteral("dialogEdge"), dark ? rgba(255, 255, 255, 0.12) : rgba(0, 0, 0, 0.10)},
+        {QStringLiteral("violet"), QColor(0x8B, 0x5C, 0xF6)},
+        {QStringLiteral("green"), QColor(0x10, 0xB9, 0x81)},
+        {QStringLiteral("orange"), QColor(0xF9, 0x73, 0x16)},
+        {QStringLiteral("red"), QColor(0xDC, 0x26, 0x26)},
+    };
+}
+
+QColor SubscriptionCardsQml::alpha(const QVariant &colour, double opacity) const
+{
+    QColor c = colour.typeId() == QMetaType::QColor ? colour.value<QColor>() : QColor(colour.toString());
+    c.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
+    return c;
+}
+
 QString SubscriptionCardsQml::brandName(const QString &id) const
 {
     const std::optional<Brand> brand = Brand::withID(id);

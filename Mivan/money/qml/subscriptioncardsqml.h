@@ -9,6 +9,7 @@
 #include "money/subscription.h"
 #include "money/subscriptionfinder.h"
 
+#include <QColor>
 #include <QObject>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -58,6 +59,11 @@ public:
     Q_INVOKABLE QVariantMap card(const QVariantMap &sub, const QVariant &unused = QVariant()) const;
     Q_INVOKABLE bool forget(const QVariantMap &sub, bool notASubscription);
     Q_INVOKABLE QString relativeDays(double secondsSince1970) const;
+    // The money views' colours for a light or dark window: primary, secondary, tertiary, card,
+    // cardEdge, dialog, dialogEdge, violet (the section tint), green, orange, red.
+    Q_INVOKABLE QVariantMap palette(bool dark) const;
+    // A colour at an opacity.
+    Q_INVOKABLE QColor alpha(const QVariant &colour, double opacity) const;
 
 private:
     std::optional<QCoro::Task<void>> m_running;
