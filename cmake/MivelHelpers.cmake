@@ -16,9 +16,11 @@ endfunction()
 
 # mivel_add_test(<name> [RUN_SERIAL] SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT s])
 # A GoogleTest executable; its cases are registered with CTest one by one. RUN_SERIAL keeps
-# other tests from running beside its cases (timing-sensitive desktop tests).
+# other tests from running beside its cases (timing-sensitive desktop tests); DESKTOP makes its
+# cases take the one desktop at a time, like the end-to-end runs (each starts its own X server
+# and window manager, and several at once starve each other on a loaded machine).
 function(mivel_add_test name)
-  cmake_parse_arguments(ARG "RUN_SERIAL" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL;DESKTOP" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE mivel_testsupport ${ARG_DEPS})
   mivel_warnings(${name})
@@ -35,6 +37,9 @@ function(mivel_add_test name)
   endif()
   if(ARG_RUN_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  if(ARG_DESKTOP)
+    list(APPEND props RESOURCE_LOCK e2e_desktop)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()

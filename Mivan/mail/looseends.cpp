@@ -10,7 +10,7 @@
 
 namespace mivel {
 
-QString senderName(const QString &sender)
+QString looseEndPerson(const QString &sender)
 {
     QString name = sender;
     const qsizetype open = sender.lastIndexOf(u'<');
@@ -42,7 +42,7 @@ LooseEnd LooseEndFinder::make(const MailHeader &header, const MailSense::Reading
 {
     LooseEnd end;
     end.id = header.messageKey();
-    end.person = senderName(header.sender);
+    end.person = looseEndPerson(header.sender);
     end.address = gmail::senderAddress(header.sender);
     end.subject = MailLister::cleanSubject(header.subject);
     end.received = header.received;

@@ -15,9 +15,9 @@
 
 namespace mivel {
 
-// A readable name of a sender: its display name unless that is a no-reply address word, else
+// The person of a loose end: the sender's display name unless that is a no-reply address word, else
 // the capitalised first label of its registrable domain.
-[[nodiscard]] QString senderName(const QString &sender);
+[[nodiscard]] QString looseEndPerson(const QString &sender);
 
 class LooseEndFinder
 {

@@ -1,7 +1,11 @@
 #include "shell/appsarea.h"
 
 #include "agent/tools/toolcatalogue.h"
+#include "app/calendarfolders.h"
 #include "app/environment.h"
+#include "app/eventsource.h"
+#include "app/settingsstore.h"
+#include "app/vdircalendar.h"
 #include "apps/apptools.h"
 #include "apps/calendaralarms.h"
 #include "mail/localmail.h"
@@ -13,11 +17,52 @@
 
 namespace mivel {
 
+namespace {
+
+// The calendar folders the settings name, read anew each time and only while the user has let
+// Mivel use the calendars (no answer yet counts as no: only the calendar tools ask).
+class GrantedCalendar final : public EventSource
+{
+public:
+    explicit GrantedCalendar(const SettingsStore &settings)
+        : m_settings(settings)
+    {
+    }
+
+    [[nodiscard]] Access access() const override
+    {
+        const auto calendar = current();
+        return calendar ? calendar->access() : Access::None;
+    }
+
+    [[nodiscard]] QList<CalendarEvent> events(const QDateTime &from, const QDateTime &to) const override
+    {
+        const auto calendar = current();
+        return calendar ? calendar->events(from, to) : QList<CalendarEvent>();
+    }
+
+private:
+    [[nodiscard]] std::optional<VdirCalendar> current() const
+    {
+        if (calendarfolders::access(m_settings, false) != calendarfolders::Access::Granted)
+            return std::nullopt;
+        const QStringList collections = calendarfolders::collections(calendarfolders::configured(m_settings));
+        if (collections.isEmpty())
+            return std::nullopt;
+        return VdirCalendar(collections);
+    }
+
+    const SettingsStore &m_settings;
+};
+
+} // namespace
+
 AppsArea::AppsArea(DesktopServices &desktop, SettingsStore &settings, DesktopNotifications &notices, LocalMail &mail)
     : m_desktop(desktop)
     , m_settings(settings)
     , m_alarms(std::make_unique<CalendarAlarms>(settings, notices))
     , m_recognizer(std::make_shared<TesseractTextRecognizer>())
+    , m_calendar(std::make_shared<GrantedCalendar>(settings))
     , m_mail(mail)
 {
 }

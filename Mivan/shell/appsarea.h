@@ -12,6 +12,7 @@ namespace mivel {
 
 class CalendarAlarms;
 class DesktopNotifications;
+class EventSource;
 class LocalMail;
 class SettingsStore;
 class TextRecognizer;
@@ -28,12 +29,17 @@ public:
     void addTools(ToolCatalogue &catalogue) override;
     void attach(AreaShell &shell) override;
 
+    // The user's calendars as the calendar tools reach them (the folders of "calendar.folders"
+    // or khal's): one source for the whole app, read only while calendar access is granted.
+    [[nodiscard]] std::shared_ptr<const EventSource> calendar() const { return m_calendar; }
+
 private:
     DesktopServices &m_desktop;
     SettingsStore &m_settings;
     QtClipboardWriter m_clipboard;
     std::unique_ptr<CalendarAlarms> m_alarms;
     std::shared_ptr<TextRecognizer> m_recognizer;
+    std::shared_ptr<const EventSource> m_calendar;
     // The gateway to the local mail store for the mail tools (notmuch's own configuration finds it).
     LocalMail &m_mail;
 };

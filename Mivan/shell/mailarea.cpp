@@ -1,16 +1,33 @@
 #include "shell/mailarea.h"
 
+#include "agent/engines/backgroundai.h"
+#include "agent/engines/enginesettings.h"
 #include "app/environment.h"
+#include "app/eventsource.h"
+#include "coach/userprofile.h"
 #include "app/log.h"
 #include "app/settingsstore.h"
 #include "mail/gmail/gmailconnector.h"
 #include "mail/gmail/gmailkeys.h"
 #include "mail/gmail/gmaillookback.h"
+#include "mail/gmail/gmailmailitem.h"
 #include "mail/gmail/gmailsignin.h"
 #include "mail/gmail/gmailsignins.h"
+#include "mail/attachmentfiling.h"
+#include "mail/filereading.h"
+#include "mail/handoffwiring.h"
 #include "mail/localmail.h"
+#include "mail/looseends.h"
+#include "mail/mailbookings.h"
 #include "mail/maillister.h"
+#include "mail/understanding/featurehandlers.h"
+#include "mail/understanding/landedhandlers.h"
+#include "mail/understanding/mailreaderticker.h"
+#include "mail/understanding/mailrouting.h"
+#include "mail/understanding/mailunderstander.h"
 #include "mail/understanding/oldmailfiles.h"
+#include "mail/understanding/routingwiring.h"
+#include "mail/understanding/textsense.h"
 #include "mail/understanding/readingstore.h"
 #include "mail/understanding/storequeues.h"
 #include "mail/understanding/understandingstatus.h"
@@ -19,6 +36,11 @@
 #include "mail/views/localmailsection.h"
 #include "mail/views/understandingsection.h"
 #include "ui/uikit.h"
+#include "money/bills.h"
+#include "money/billsmail.h"
+#include "money/mailexpenses.h"
+#include "money/moneystore.h"
+#include "paperwork/looseends.h"
 #include "platform/desktopnotifications.h"
 #include "shell/desktopservices.h"
 
@@ -27,10 +49,12 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QThreadPool>
 #include <QStandardPaths>
 
 namespace mivel {
@@ -57,10 +81,35 @@ bool notmuchConfigured()
            || QFileInfo::exists(home + QStringLiteral("/.notmuch-config.") + profile);
 }
 
+// How long quitting waits for the store's reads on worker threads (ms).
+constexpr int kStoreReadsAtQuit = 10000;
+
+// Whether new files are routed automatically: "files.auto" when it holds a Boolean, else the
+// older "health.detect" when it does, else true.
+bool filesRoutedAutomatically(const SettingsStore &settings)
+{
+    for (const char *key : {"files.auto", "health.detect"}) {
+        const std::optional<QVariant> value = settings.object(QLatin1String(key));
+        if (value && value->typeId() == QMetaType::Bool)
+            return value->toBool();
+    }
+    return true;
+}
+
+// Six letters and digits that keep two kept files of one day and name apart.
+QString fileTag()
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString tag;
+    for (int i = 0; i < 6; ++i)
+        tag += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))]);
+    return tag;
+}
+
 } // namespace
 
 MailArea::MailArea(DesktopServices &desktop, SettingsStore &settings, DesktopNotifications &notices,
-                   std::shared_ptr<SecretStore> secrets)
+                   std::shared_ptr<SecretStore> secrets, BackgroundAITurns &turns, EngineSettings &engines)
     : m_desktop(desktop)
     , m_settings(settings)
 {
@@ -94,10 +143,153 @@ MailArea::MailArea(DesktopServices &desktop, SettingsStore &settings, DesktopNot
     lister.settings = &m_settings;
     lister.gmail = m_gmail.get();
     lister.online = &m_desktop.onlineAccounts;
+    lister.loadGmail = gmail::mailLoader(m_connector.get());
     m_lister = std::make_unique<MailLister>(std::move(lister));
+
+    makeUnderstanding(turns, engines);
 }
 
-MailArea::~MailArea() = default;
+MailArea::~MailArea()
+{
+    m_closing = true;
+    if (m_ticker)
+        m_ticker->stop();
+    // A pass stopped at quit may still have the reading store in a worker's hands (its sent
+    // keys, the re-apply's readings): those reads end before the store goes.
+    if (busy())
+        QThreadPool::globalInstance()->waitForDone(kStoreReadsAtQuit);
+}
+
+bool MailArea::readingAllowed() const
+{
+    return !m_closing && understandingEnabled(m_settings);
+}
+
+void MailArea::makeUnderstanding(BackgroundAITurns &turns, EngineSettings &engines)
+{
+    const QString folder = dataFolder();
+    MailLister *lister = m_lister.get();
+
+    // The routing of readings: the sender check through the connector (local mail is never
+    // verified: no trusted servers are known), failed hand-offs retried with the mail loaded anew.
+    m_routing = std::make_unique<MailRouting>(*m_store, m_settings,
+                                              routingSenderCheck(m_mail.get(), m_connector.get(), {}, isTestRun()));
+    m_routing->setMailLoader(routingMailLoader(*lister));
+
+    // Files read as mail: one item read alone by the reader; no file route has landed yet.
+    m_fileReader = std::make_unique<FileReader>(
+        [this](MailItem item, QDateTime now) { return m_reader->readOne(std::move(item), now); },
+        WaitingFiles::shared(), m_settings);
+
+    AttachmentFiler::Parts filing;
+    filing.folder = folder + QStringLiteral("/mail-files");
+    filing.automatic = [this] { return filesRoutedAutomatically(m_settings); };
+    filing.attachmentText = [lister](QString name, QByteArray data) {
+        return lister->attachmentText(std::move(name), std::move(data));
+    };
+    filing.routeReading = attachmentRoute(*m_fileReader);
+    filing.tag = &fileTag;
+    m_filer = std::make_unique<AttachmentFiler>(std::move(filing));
+
+    m_looseEnds = std::make_unique<LooseEndStore>(folder);
+    LooseEndFinder::Parts finder;
+    finder.store = m_store.get();
+    finder.looseEnds = m_looseEnds.get();
+    useGmail(finder, m_connector.get());
+    useLocalMail(finder, lister);
+    m_looseEndFinder = std::make_unique<LooseEndFinder>(std::move(finder));
+
+    m_routing->registerHandler(ReadingFeature::MailFiles, std::make_shared<MailFilesHandler>(*m_filer));
+    m_routing->registerHandler(ReadingFeature::LooseEnds,
+                               std::make_shared<LooseEndsHandler>(*m_looseEndFinder, *m_looseEnds));
+
+    MailUnderstander::Parts reader;
+    reader.store = m_store.get();
+    reader.router = m_routing.get();
+    reader.turns = &turns;
+    reader.enabled = [this] { return readingAllowed(); };
+    EngineSettings *chosen = &engines;
+    reader.engineId = [chosen] {
+        const EngineSettings::Background background = chosen->backgroundEngine(EngineSettings::Workload::Light);
+        return background.engine ? background.engine->id() : QString();
+    };
+    reader.queueNewMail = MailUnderstander::listerQueue(*lister, *m_store);
+    reader.loadMailItem = MailUnderstander::listerLoad(*lister);
+    SettingsStore *settings = &m_settings;
+    reader.names = [settings] {
+        QStringList names;
+        const QString profile = UserProfile::load(*settings).name.trimmed();
+        if (!profile.isEmpty())
+            names << profile;
+        for (const QString &name : MailUnderstander::accountNames())
+            if (!names.contains(name))
+                names << name;
+        return names;
+    };
+    reader.readCalendarEvents = [this](QDateTime now) -> QCoro::Task<void> {
+        if (m_calendar)
+            (void)co_await m_calendar->readCalendar(now);
+    };
+    reader.openBills = [this](QDateTime) { return m_bills ? m_bills->openBills() : QList<MailSense::OpenBill>(); };
+    reader.knownPayments = [this](QDateTime) {
+        return m_ledger ? MailExpenses::knownPayments(*m_ledger) : QList<KnownPayment>();
+    };
+    reader.status = m_status.get();
+    m_reader = std::make_unique<MailUnderstander>(std::move(reader));
+    setReadingPasses(m_reader.get());
+
+    m_ticker = std::make_unique<MailReaderTicker>(*m_reader, [this] { return readingAllowed(); });
+
+    m_textSense = std::make_unique<TextSense>(m_settings, turns, folder + QStringLiteral("/text-readings.json"));
+}
+
+void MailArea::useCalendar(std::shared_ptr<const EventSource> calendar)
+{
+    if (!calendar) {
+        m_calendar.reset();
+        return;
+    }
+    CalendarBookingReader::Parts parts;
+    parts.store = m_store.get();
+    parts.calendar = std::move(calendar);
+    parts.enabled = [this] { return readingAllowed(); };
+    MailUnderstander *reader = m_reader.get();
+    parts.readBatch = [reader](QList<MailItem> items, QDateTime now) {
+        return reader->readItems(std::move(items), now);
+    };
+    m_calendar = std::make_unique<CalendarBookingReader>(std::move(parts));
+}
+
+void MailArea::useMoney(Bills &bills, MoneyStore &ledger)
+{
+    m_bills = &bills;
+    m_ledger = &ledger;
+    m_routing->registerHandler(ReadingFeature::Bills, std::make_shared<BillsMailHandler>(bills));
+    m_routing->registerHandler(ReadingFeature::Expenses, std::make_shared<MailExpenses>(ledger));
+}
+
+bool MailArea::busy() const
+{
+    return m_handingOver || (m_reader && m_reader->running());
+}
+
+QCoro::Task<void> MailArea::handOverStored()
+{
+    // The readings stored before these features were registered reach them now, not after the
+    // next pass. Only with consent: the loose ends look at the inboxes.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<ReadingFeature> registered;
+    for (const ReadingFeature feature : readingFeatures())
+        if (m_routing->hasHandler(feature))
+            registered << feature;
+    m_handingOver = true;
+    for (const ReadingFeature feature : registered) {
+        if (!readingAllowed())
+            break;
+        co_await m_routing->handOverStored(feature, now);
+    }
+    m_handingOver = false;
+}
 
 void MailArea::attach(AreaShell &shell)
 {
@@ -125,6 +317,14 @@ QList<AreaStep> MailArea::steps()
                                   if (section)
                                       section->reload();
                           });
+                      }};
+    // The reader: the features get what was stored before they were registered, and the ticker
+    // starts a pass every minute while reading is allowed.
+    steps << AreaStep{QStringLiteral("mail reader"), AreaStep::When::ServicesNotInTestRun, [this] {
+                          if (m_closing)
+                              return;
+                          QCoro::connect(handOverStored(), m_routing.get(), [] {});
+                          m_ticker->start();
                       }};
     return steps;
 }
@@ -247,6 +447,9 @@ void MailArea::forgetConsentWindow()
 
 void MailArea::shutDown()
 {
+    m_closing = true;
+    if (m_ticker)
+        m_ticker->stop();
     forgetConsentWindow();
 }
 

@@ -6,6 +6,12 @@
 // over the store's queue and the desktop's online accounts, and the Gmail connection (sign-ins in
 // the secret store, the connector, the Google sign-in and its walk for the lister). It brings
 // the mail settings tab, the consent window and the one-time clean-up of old mail files.
+//
+// It also makes the mail understanding once: the routing of readings to the features that have
+// landed (mail files, loose ends), the files read as mail, the mailbox reader over the app's one
+// background AI turn with its 60 s ticker (started by a services step outside test runs), and the
+// text classifier. Nothing reads mail, and no request reaches the AI, before the consent answer
+// is exactly yes and reading isn't paused; once the area shuts down the gate stays closed.
 
 #include "app/area.h"
 
@@ -20,7 +26,21 @@ class QQuickWindow;
 
 namespace mivel {
 
+class AttachmentFiler;
+class Bills;
+class MoneyStore;
+class BackgroundAITurns;
+class CalendarBookingReader;
 class ConsentView;
+class EngineSettings;
+class EventSource;
+class FileReader;
+class LooseEndFinder;
+class LooseEndStore;
+class MailReaderTicker;
+class MailRouting;
+class MailUnderstander;
+class TextSense;
 class DesktopNotifications;
 class LocalMail;
 class ReadingPasses;
@@ -46,9 +66,10 @@ class MailArea final : public Area
 {
 public:
     // Everything handed in must outlive the area. `secrets`: the engines' secret store (the
-    // Gmail sign-ins' secret items go there).
+    // Gmail sign-ins' secret items go there); `turns`: the app's one background AI turn;
+    // `engines`: the engine settings the background engine is chosen from.
     MailArea(DesktopServices &desktop, SettingsStore &settings, DesktopNotifications &notices,
-             std::shared_ptr<SecretStore> secrets);
+             std::shared_ptr<SecretStore> secrets, BackgroundAITurns &turns, EngineSettings &engines);
     ~MailArea() override;
 
     [[nodiscard]] QString name() const override { return QStringLiteral("mail"); }
@@ -57,6 +78,9 @@ public:
     [[nodiscard]] QList<AreaRoute> routes() override;
     [[nodiscard]] QList<AreaMenuItem> menuItems() const override;
     [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
+    // While a reading pass runs.
+    [[nodiscard]] bool busy() const override;
+    // Stops the ticker and closes the reader's gate: a running pass ends before its next request.
     void shutDown() override;
 
     [[nodiscard]] LocalMail &localMail() { return *m_mail; }
@@ -69,6 +93,21 @@ public:
     [[nodiscard]] gmail::Connector &connector() { return *m_connector; }
     [[nodiscard]] gmail::GoogleSignIn &googleSignIn() { return *m_signIn; }
     [[nodiscard]] gmail::GmailConnection &gmailConnection() { return *m_gmail; }
+    [[nodiscard]] MailRouting &routing() { return *m_routing; }
+    [[nodiscard]] MailUnderstander &reader() { return *m_reader; }
+    [[nodiscard]] FileReader &fileReader() { return *m_fileReader; }
+    [[nodiscard]] LooseEndStore &looseEnds() { return *m_looseEnds; }
+    // The text classifier ("text-readings.json") over the same background turn, for money,
+    // parcels and the day's plans.
+    [[nodiscard]] TextSense &textSense() { return *m_textSense; }
+    // The reader's gate: consent is yes, reading isn't paused and the area hasn't shut down.
+    [[nodiscard]] bool readingAllowed() const;
+
+    // The calendar the reader's pass reads bookings from (the apps area's); none: no calendar step.
+    void useCalendar(std::shared_ptr<const EventSource> calendar);
+    // The money area's bills and ledger (both must outlive the area): their mail handlers join
+    // the routing, and the reader offers the AI the open bills and the known payments.
+    void useMoney(Bills &bills, MoneyStore &ledger);
 
     // The mail reader, once there is one: the consent window's "yes" and the Update control
     // start its passes. Without it the Update control stays hidden and consent is only recorded.
@@ -81,9 +120,15 @@ public:
 
 private:
     void forgetConsentWindow();
+    void makeUnderstanding(BackgroundAITurns &turns, EngineSettings &engines);
+    QCoro::Task<void> handOverStored();
 
     DesktopServices &m_desktop;
     SettingsStore &m_settings;
+    bool m_closing = false;
+    bool m_handingOver = false;
+    Bills *m_bills = nullptr;
+    MoneyStore *m_ledger = nullptr;
     AreaShell *m_shell = nullptr;
     std::unique_ptr<LocalMail> m_mail;
     std::unique_ptr<ReadingStore> m_store;
@@ -96,6 +141,15 @@ private:
     std::unique_ptr<gmail::GoogleSignIn> m_signIn;
     std::unique_ptr<gmail::GmailConnection> m_gmail;
     std::unique_ptr<MailLister> m_lister;
+    std::unique_ptr<MailRouting> m_routing;
+    std::unique_ptr<FileReader> m_fileReader;
+    std::unique_ptr<AttachmentFiler> m_filer;
+    std::unique_ptr<LooseEndStore> m_looseEnds;
+    std::unique_ptr<LooseEndFinder> m_looseEndFinder;
+    std::unique_ptr<CalendarBookingReader> m_calendar;
+    std::unique_ptr<MailUnderstander> m_reader;
+    std::unique_ptr<MailReaderTicker> m_ticker;
+    std::unique_ptr<TextSense> m_textSense;
     ReadingPasses *m_passes = nullptr;
     std::unique_ptr<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_window;

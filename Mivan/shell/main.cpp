@@ -16,6 +16,8 @@
 #include "agent/chat/runregistry.h"
 #include "mcp/bridge.h"
 #include "mcp/facts.h"
+#include "agent/engines/backgroundai.h"
+#include "agent/engines/backgroundaiturns.h"
 #include "agent/engines/enginesettings.h"
 #include "agent/tools/toolcatalogue.h"
 #include "agent/tools/toolregistry.h"
@@ -180,6 +182,11 @@ int main(int argc, char **argv)
     // facts, reopened apps).
     mivel::UndoJournal journal(QDir(mivel::dataFolder()).filePath(QLatin1String(mivel::UndoJournal::kFileName)));
     mivel::EngineSettings engines(mivel::settingsDefaults(), std::make_shared<mivel::QtKeychainSecretStore>());
+    // Work done without the user (reading mail, short texts) runs on the engine settings' background
+    // engine, one turn at a time in the whole app.
+    mivel::BackgroundAI::setEngineChoice(
+        [&engines](mivel::EngineSettings::Workload workload) { return engines.backgroundEngine(workload); });
+    mivel::BackgroundAITurns backgroundTurns;
     mivel::Updates updates(mivel::UpdatesConfig::forThisBuild(), mivel::settingsDefaults(),
                            std::make_unique<mivel::DesktopIdleTime>(), std::make_unique<mivel::AppImageInstaller>());
     mivel::DesktopServices desktop(journal, mivel::settingsDefaults(), mivel::Facts::defaultPath());
@@ -206,7 +213,8 @@ int main(int argc, char **argv)
                             .updates = updates,
                             .notices = notifications,
                             .activity = activityLog,
-                            .accessibility = &accessibility});
+                            .accessibility = &accessibility,
+                            .backgroundTurns = backgroundTurns});
     mivel::ToolCatalogue catalogue;
     const mivel::ToolRegistry registry = areas.plugIn(catalogue);
 
@@ -225,6 +233,7 @@ int main(int argc, char **argv)
     reportReadyWhenShown(delegate, sinceStart);
     const int status = QApplication::exec();
     mivel::UiServices::instance().setApplicationIcons(nullptr);
+    mivel::BackgroundAI::setEngineChoice({});
     // Nothing the assistant did is lost at quit: the activity list's last writes land first.
     activityLog->setOnSaveFailed({});
     (void)activityLog->flush();

@@ -63,8 +63,15 @@ RootAreas::RootAreas(const RootParts &p)
     m_areas.push_back(std::make_unique<MoneyArea>());
     m_areas.push_back(std::make_unique<ComputerArea>(p.desktop, p.settings));
     // The mail area makes the one local mail gateway; the apps area's mail tools read through it.
-    auto mail = std::make_unique<MailArea>(p.desktop, p.settings, p.notices, p.engines.secretStore());
-    m_areas.push_back(std::make_unique<AppsArea>(p.desktop, p.settings, p.notices, mail->localMail()));
+    auto mail = std::make_unique<MailArea>(p.desktop, p.settings, p.notices, p.engines.secretStore(),
+                                           p.backgroundTurns, p.engines);
+    auto apps = std::make_unique<AppsArea>(p.desktop, p.settings, p.notices, mail->localMail());
+    // The mail reader's pass reads bookings from the apps area's calendar.
+    mail->useCalendar(apps->calendar());
+    // Bills and the ledger's expenses come from mail too; the reader offers the AI their lists.
+    if (MoneyArea *money = areaPart<MoneyArea>(list()))
+        mail->useMoney(money->bills(), money->ledger());
+    m_areas.push_back(std::move(apps));
     m_areas.push_back(std::move(mail));
     m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
     m_areas.push_back(std::make_unique<BackupArea>(p.settings, p.notices, opener));

@@ -19,6 +19,7 @@ namespace mivel {
 
 class AccessibilityStatus;
 class ActivityLog;
+class BackgroundAITurns;
 struct DesktopServices;
 class DesktopNotifications;
 class EngineSettings;
@@ -41,6 +42,8 @@ struct RootParts {
     // What the assistant did ("activity.json"): the chats, the tool socket and remote tools add to it.
     std::shared_ptr<ActivityLog> activity;
     AccessibilityStatus *accessibility = nullptr;
+    // The one right to run a background AI turn, shared by every area that asks the AI unseen.
+    BackgroundAITurns &backgroundTurns;
 };
 
 // Puts the areas' tools into the catalogue, builds the one registry, hands it to every area

@@ -5,11 +5,16 @@ Answers the Ollama model list (/api/tags) and the OpenAI-compatible streamed cha
 (/v1/chat/completions). A user message "call NAME {json}" makes the reply a call of tool
 NAME with those arguments; once a tool result is in the conversation the reply quotes it.
 Any other message is answered with "Streamed hello: <the message>" in small pieces.
+A mail reading request ("You read a person's email ...") is answered with one JSON object of
+findings per numbered email: a bill for an email that says "Amount due: CUR 12.34 by yyyy-mm-dd"
+(with its payee and "Invoice ..." when written), else one finding of kind "other".
+Ollama's own chat (/api/chat, not streamed) gets the same answers.
 Every request body is appended, one JSON line each, to the file named by STANDIN_LOG.
 
 Usage: standin_engine.py PORTFILE   (binds a free port and writes it to PORTFILE)"""
 import json
 import os
+import re
 import sys
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -25,6 +30,38 @@ def text_of(message):
     if isinstance(content, list):
         return " ".join(part.get("text", "") for part in content if isinstance(part, dict))
     return ""
+
+
+READING = "You read a person's email for their personal assistant."
+
+
+def reading_answer(prompt):
+    """The findings of each "Email n" block of a reading request, as one JSON text."""
+    answer = {}
+    blocks = re.split(r"^Email (\d+)$", prompt, flags=re.M)
+    for number, block in zip(blocks[1::2], blocks[2::2]):
+        due = re.search(r"Amount due: ([A-Z]{3}) ([0-9]+(?:\.[0-9]+)?) by ([0-9]{4}-[0-9]{2}-[0-9]{2})", block)
+        if due:
+            sender = re.search(r"^From: (.*?)(?: <|$)", block, flags=re.M)
+            invoice = re.search(r"Invoice ([A-Z0-9-]+)", block)
+            finding = {"kind": "bill", "certainty": "sure", "owner": "me", "quote": due.group(0),
+                       "summary": "Bill of %s %s due %s" % (due.group(1), due.group(2), due.group(3)),
+                       "amount": float(due.group(2)), "currency": due.group(1), "due": due.group(3),
+                       "category": "bills"}
+            if sender:
+                finding["payee"] = sender.group(1).strip()
+            if invoice:
+                finding["invoice"] = invoice.group(1)
+        else:
+            finding = {"kind": "other", "certainty": "sure", "owner": "me", "summary": "Nothing to keep"}
+        answer[number] = {"language": "en", "findings": [finding]}
+    return json.dumps(answer)
+
+
+def reply_text(last, results):
+    if last.startswith(READING):
+        return reading_answer(last)
+    return ("Tool said: " + text_of(results[-1])[:160]) if results else ("Streamed hello: " + last[:100])
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -55,11 +92,14 @@ class Handler(BaseHTTPRequestHandler):
         if LOG:
             with open(LOG, "a") as log:
                 log.write(json.dumps({"path": self.path, "body": request}) + "\n")
-        if self.path.rstrip("/") != "/v1/chat/completions":
-            return self.reply_json(404, {"error": "not found"})
         messages = request.get("messages", [])
         users = [m for m in messages if m.get("role") == "user"]
         last = text_of(users[-1]) if users else ""
+        if self.path.rstrip("/") == "/api/chat":
+            return self.reply_json(200, {"model": MODEL, "done": True,
+                                         "message": {"role": "assistant", "content": reply_text(last, [])}})
+        if self.path.rstrip("/") != "/v1/chat/completions":
+            return self.reply_json(404, {"error": "not found"})
         # Only results that came after the newest user message answer it.
         after = messages[messages.index(users[-1]) + 1:] if users else []
         results = [m for m in after if m.get("role") == "tool"]
@@ -83,7 +123,7 @@ class Handler(BaseHTTPRequestHandler):
                                   "function": {"name": name, "arguments": arguments.strip() or "{}"}}]})
             send({}, "tool_calls")
         else:
-            answer = ("Tool said: " + text_of(results[-1])[:160]) if results else ("Streamed hello: " + last[:100])
+            answer = reply_text(last, results)
             for start in range(0, len(answer), 8):
                 send({"content": answer[start:start + 8]})
                 time.sleep(0.02)

@@ -301,7 +301,7 @@ TEST(LooseEnds, SenderNames)
         {"DoNotReply <x@billing.energy.it>", "Energy"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(senderName(QString::fromUtf8(c.sender)), QString::fromUtf8(c.name)) << c.sender;
+        EXPECT_EQ(looseEndPerson(QString::fromUtf8(c.sender)), QString::fromUtf8(c.name)) << c.sender;
 }
 
 // ---- promises ------------------------------------------------------------------------------

@@ -297,8 +297,9 @@ TEST(MemoryStore, TheSearchVocabularyLoadsInTheBackgroundAndFollowsTheFile)
         return QString();
     };
     EXPECT_EQ(loaded().toStdString(), test::vocabularyByCli(path).toStdString());
-    (void)store.insertClip(t.addSecs(100), QStringLiteral("Notes"), QStringLiteral("notes"),
-                           QStringLiteral("recorded after loading"));
+    // Once the insert is done (committed), the copy and the file agree.
+    ASSERT_TRUE(wait(store.insertClip(t.addSecs(100), QStringLiteral("Notes"), QStringLiteral("notes"),
+                                      QStringLiteral("recorded after loading"))));
     EXPECT_EQ(copy().toStdString(), test::vocabularyByCli(path).toStdString());
 
     // Another connection writes: the next search notices, and the copy loads again.

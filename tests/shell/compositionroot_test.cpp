@@ -1,3 +1,4 @@
+#include "agent/engines/backgroundaiturns.h"
 #include "agent/chat/activitylog.h"
 #include "agent/chat/cardkinds.h"
 #include "agent/chat/chat.h"
@@ -16,6 +17,13 @@
 #include "shell/conversationwiring.h"
 #include "shell/desktopservices.h"
 #include "shell/appdelegate.h"
+#include "shell/appsarea.h"
+#include "app/eventsource.h"
+#include "mail/understanding/mailrouting.h"
+#include "mail/understanding/mailunderstander.h"
+#include "mail/understanding/understandingstatus.h"
+#include <QDir>
+#include <QFile>
 #include "shell/journalundo.h"
 #include "shell/mailarea.h"
 #include "shell/mcparea.h"
@@ -168,10 +176,12 @@ struct RootWithAreas : Root {
                  .updates = updates,
                  .notices = notices,
                  .activity = std::make_shared<ActivityLog>(std::nullopt),
-                 .accessibility = nullptr})
+                 .accessibility = nullptr,
+                 .backgroundTurns = turns})
     {
     }
 
+    BackgroundAITurns turns;
     Updates updates;
     FakeDesktopNotifications notices;
     RootAreas areas;
@@ -439,3 +449,103 @@ TEST(CompositionRoot, TheMemorysMenuItemsFollowItsDatabaseAndPause)
     memory->menuItems()[0].run();
     EXPECT_FALSE(memory->paused());
 }
+
+namespace mivel {
+
+// The mail reader's gate in the app: only the answer "yes" opens it, a pause closes it, and once
+// the area shuts down it stays closed whatever the settings say; no pass runs meanwhile.
+TEST(CompositionRoot, TheMailReaderReadsOnlyAfterYes)
+{
+    struct Case {
+        const char *name;
+        std::optional<QVariant> consent;
+        std::optional<bool> paused;
+        bool allowed;
+    };
+    const QList<Case> cases{
+        {"never asked", std::nullopt, std::nullopt, false},
+        {"no", QVariant("no"), std::nullopt, false},
+        {"yes in capitals", QVariant("YES"), std::nullopt, false},
+        {"true", QVariant(true), std::nullopt, false},
+        {"yes, paused", QVariant("yes"), true, false},
+        {"yes", QVariant("yes"), std::nullopt, true},
+        {"yes, not paused", QVariant("yes"), false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RootWithAreas root;
+        if (c.consent)
+            root.settings.setValue(kUnderstandingConsentKey, *c.consent);
+        if (c.paused)
+            root.settings.setValue(kUnderstandingPausedKey, *c.paused);
+        auto *mail = areaPart<MailArea>(root.areas.list());
+        ASSERT_NE(mail, nullptr);
+        EXPECT_EQ(mail->readingAllowed(), c.allowed);
+        EXPECT_FALSE(mail->busy());
+        if (!c.allowed) {
+            EXPECT_EQ(test::await(mail->reader().run(QDateTime::currentDateTimeUtc(), true, 40)), 0);
+        }
+        mail->shutDown();
+        EXPECT_FALSE(mail->readingAllowed());
+        EXPECT_EQ(test::await(mail->reader().run(QDateTime::currentDateTimeUtc(), true, 40)), 0);
+    }
+}
+
+// The routing hands readings to every feature that has landed, and to none that hasn't: their
+// readings stay in the store for the re-apply once they land.
+TEST(CompositionRoot, TheMailRoutingReachesTheLandedFeatures)
+{
+    RootWithAreas root;
+    auto *mail = areaPart<MailArea>(root.areas.list());
+    ASSERT_NE(mail, nullptr);
+    const QSet<ReadingFeature> landed{ReadingFeature::MailFiles, ReadingFeature::LooseEnds, ReadingFeature::Bills,
+                                      ReadingFeature::Expenses};
+    for (const ReadingFeature feature : readingFeatures())
+        EXPECT_EQ(mail->routing().hasHandler(feature), landed.contains(feature)) << featureName(feature).toStdString();
+}
+
+// The calendar the mail reader reads bookings from is the one the calendar tools reach, and only
+// while the user has let Mivel use the calendars.
+TEST(CompositionRoot, TheReaderSeesTheCalendarOnlyWithAccess)
+{
+    RootWithAreas root;
+    const QString folder = root.folder.file("calendars/home");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(2);
+    QFile ics(folder + "/flight.ics");
+    ASSERT_TRUE(ics.open(QIODevice::WriteOnly));
+    ics.write(QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:flight-1\r\n"
+                             "DTSTAMP:20250101T000000Z\r\nDTSTART:%1\r\nDTEND:%2\r\nSUMMARY:Flight AZ 7504\r\n"
+                             "END:VEVENT\r\nEND:VCALENDAR\r\n")
+                  .arg(start.toString("yyyyMMddTHHmmssZ"), start.addSecs(7200).toString("yyyyMMddTHHmmssZ"))
+                  .toUtf8());
+    ics.close();
+    root.settings.setValue("apps.calendarFolders", QStringList{root.folder.file("calendars")});
+    auto *apps = areaPart<AppsArea>(root.areas.list());
+    ASSERT_NE(apps, nullptr);
+    const std::shared_ptr<const EventSource> calendar = apps->calendar();
+    ASSERT_NE(calendar, nullptr);
+    const QDateTime from = QDateTime::currentDateTimeUtc();
+    const QDateTime to = from.addDays(7);
+
+    struct Step {
+        const char *name;
+        std::optional<bool> access;
+        EventSource::Access expected;
+        qsizetype events;
+    };
+    const QList<Step> steps{
+        {"not asked yet", std::nullopt, EventSource::Access::None, 0},
+        {"allowed", true, EventSource::Access::Full, 1},
+        {"taken back", false, EventSource::Access::None, 0},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.access)
+            root.settings.setValue("apps.calendarAccess", *step.access);
+        EXPECT_EQ(calendar->access(), step.expected);
+        EXPECT_EQ(calendar->events(from, to).size(), step.events);
+    }
+}
+
+} // namespace mivel
