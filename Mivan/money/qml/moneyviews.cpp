@@ -1,5 +1,7 @@
 #include "money/qml/moneyviews.h"
 
+#include "ui/uikit.h"
+
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -10,6 +12,7 @@ namespace mivel {
 
 void prepareMoneyViews(QQmlEngine &engine)
 {
+    prepareUiKit(engine); // the subscription card draws the kit's symbols
     const QString path = QStringLiteral("qrc:/qt/qml");
     if (!engine.importPathList().contains(path))
         engine.addImportPath(path);

@@ -1,0 +1,100 @@
+#pragma once
+
+// The daily euro reference rates of about the last three months, cached in "rates.json" and
+// fetched from the central bank's 90-day history feed when the newest cached day is more than
+// 30 hours old. The money summary reads them through RateSource.
+//
+// The feed's address is the setting "rates.feedURL" (default: the central bank's own); only
+// https is fetched, apart from loopback addresses (tests serve fixtures there). A fetch has a
+// transfer time-out and a body cap; it never reports anything outwardly: a failed one leaves the
+// cache as it was, and the next stale check tries again.
+
+#include "app/privatestore.h"
+#include "money/rates.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace mivel {
+
+class SettingsStore;
+
+// The stored form of one day ("date": seconds since 1970, "perEuro": code → units per euro).
+struct StoredRatesDay {
+    QDateTime date;
+    std::map<QString, double> perEuro;
+
+    bool operator==(const StoredRatesDay &) const = default;
+    static auto jsonFields()
+    {
+        return std::tuple{json::field("date", &StoredRatesDay::date), json::field("perEuro", &StoredRatesDay::perEuro)};
+    }
+};
+
+inline constexpr auto kRatesFeedUrlKey = "rates.feedURL";
+inline constexpr auto kRatesFeedPath = "/stats/eurofxref/eurofxref-hist-90d.xml";
+
+class Rates final : public QObject, public RateSource
+{
+    Q_OBJECT
+public:
+    struct Options {
+        std::optional<QString> file;   // none: in memory only
+        QUrl feedUrl;                  // empty: defaultFeedUrl()
+        bool network = true;           // false: refreshIfStale never fetches (test runs)
+        std::chrono::milliseconds deadline{std::chrono::seconds(30)};
+        qsizetype maxBody = 4 * 1024 * 1024;
+    };
+
+    // Lives on the thread it is made on (fetches run there, on its event loop).
+    explicit Rates(Options options, QObject *parent = nullptr);
+    ~Rates() override;
+
+    // The app's options: "rates.json" in the data folder, the feed from the settings, no network
+    // in a test run.
+    [[nodiscard]] static Options appOptions(const SettingsStore *settings);
+    [[nodiscard]] static QUrl defaultFeedUrl();
+    // https, or http to a loopback address; anything else is refused.
+    [[nodiscard]] static bool feedUrlAllowed(const QUrl &url);
+
+    // The feed read by its literal markers: every `<Cube time="yyyy-MM-dd"` day (midnight in
+    // Europe/Berlin) with its `currency="X" rate="n"` pairs; malformed days and rates are
+    // skipped; days without a rate dropped; oldest first.
+    [[nodiscard]] static QList<RatesDay> parse(const QString &text);
+    [[nodiscard]] static std::optional<QDateTime> newestDate(const QList<RatesDay> &days);
+    // A currency symbol or abbreviation as an ISO code: "€"/"EUR", "$"/"US$"/"USD", "£"/"GBP",
+    // "¥"/"JPY"/"円", "CHF"/"FR.", "E£"/"EGP"/"LE"/"L.E.", else any three letters upper-cased.
+    [[nodiscard]] static std::optional<QString> code(const QString &text);
+
+    // Any thread. Starts one background fetch when the newest day is more than 108,000 s
+    // before `now` (or there is none) and none is running; returns at once.
+    void refreshIfStale(const QDateTime &now) override;
+    [[nodiscard]] QList<RatesDay> days() const override;
+    [[nodiscard]] bool fetching() const { return m_fetching.load(); }
+    [[nodiscard]] PrivateStore<std::vector<StoredRatesDay>> &store() { return m_store; }
+
+Q_SIGNALS:
+    // A fetch ended, whatever its outcome (the flag is already clear).
+    void fetchEnded(bool stored);
+
+private:
+    QCoro::Task<void> fetch();
+
+    Options m_options;
+    PrivateStore<std::vector<StoredRatesDay>> m_store;
+    std::atomic_bool m_fetching{false};
+    QNetworkAccessManager *m_network = nullptr;
+    std::optional<QCoro::Task<void>> m_running;
+};
+
+} // namespace mivel

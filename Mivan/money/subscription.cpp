@@ -1,0 +1,280 @@
+#include "money/subscription.h"
+
+#include "app/environment.h"
+#include "app/settingsstore.h"
+#include "money/brands.h"
+#include "money/moneytext.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mivel {
+
+namespace {
+
+template<class E>
+QString rawOf(E value)
+{
+    for (const auto &[v, text] : json::EnumNames<E>::values)
+        if (v == value)
+            return QString::fromLatin1(text);
+    return QString();
+}
+
+template<class E>
+std::optional<E> fromRaw(const QString &text)
+{
+    for (const auto &[v, raw] : json::EnumNames<E>::values)
+        if (text == QLatin1String(raw))
+            return v;
+    return std::nullopt;
+}
+
+// One calendar step after `from`, `k` times; Qt clamps the day to the month's end.
+QDateTime stepsAfter(const QDateTime &from, Subscription::Period period, int k)
+{
+    switch (period) {
+    case Subscription::Period::Weekly:
+        return from.addDays(qint64(7) * k);
+    case Subscription::Period::Monthly:
+        return from.addMonths(k);
+    case Subscription::Period::Yearly:
+        return from.addYears(k);
+    case Subscription::Period::Once:
+        break;
+    }
+    return from;
+}
+
+bool sameNameIgnoringCase(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString periodRaw(Subscription::Period period) { return rawOf(period); }
+std::optional<Subscription::Period> periodFromRaw(const QString &text) { return fromRaw<Subscription::Period>(text); }
+QString sourceRaw(Subscription::Source source) { return rawOf(source); }
+std::optional<Subscription::Source> sourceFromRaw(const QString &text) { return fromRaw<Subscription::Source>(text); }
+
+qint64 periodSeconds(Subscription::Period period)
+{
+    switch (period) {
+    case Subscription::Period::Weekly:
+        return 604800;
+    case Subscription::Period::Monthly:
+        return 2630016;
+    case Subscription::Period::Yearly:
+        return 31557600;
+    case Subscription::Period::Once:
+        break;
+    }
+    return 0;
+}
+
+std::optional<double> monthlyEquivalent(double amount, Subscription::Period period)
+{
+    switch (period) {
+    case Subscription::Period::Weekly:
+        return amount * 52 / 12;
+    case Subscription::Period::Monthly:
+        return amount;
+    case Subscription::Period::Yearly:
+        return amount / 12;
+    case Subscription::Period::Once:
+        break;
+    }
+    return std::nullopt;
+}
+
+double centsRounded(double amount)
+{
+    return std::round(amount * 100) / 100; // std::round: halves away from zero
+}
+
+QString plainAmount(double amount, const QLocale &locale)
+{
+    if (!std::isfinite(amount))
+        return QString::asprintf("%.2f", amount);
+    const bool whole = amount == std::round(amount);
+    QString text = locale.toString(amount, 'f', whole ? 0 : 2);
+    if (text.isEmpty())
+        text = QString::asprintf("%.2f", amount);
+    return text;
+}
+
+QString Subscription::key() const
+{
+    if (brand)
+        return *brand;
+    return merchantName(name).toLower();
+}
+
+Subscription Subscription::rolledForward(const QDateTime &now, const QTimeZone &zone) const
+{
+    if (period == Period::Once || !next.isValid())
+        return *this;
+    const QDateTime start = now.toTimeZone(zone).date().startOfDay(zone);
+    if (next >= start)
+        return *this;
+    Subscription copy = *this;
+    const QDateTime stored = next.toTimeZone(zone);
+    for (int k = 1; k <= 5000; ++k) {
+        const QDateTime date = stepsAfter(stored, period, k);
+        if (!date.isValid())
+            break;
+        copy.next = date;
+        if (date >= start)
+            break;
+    }
+    return copy;
+}
+
+Subscriptions::Subscriptions(std::optional<QString> file, SettingsStore *settings, Clock clock, QTimeZone zone)
+    : m_clock(std::move(clock))
+    , m_zone(std::move(zone))
+    , m_fileExisted(file && QFileInfo::exists(*file))
+    , m_store(file, SubscriptionsKept{})
+{
+    // Only a first start moves the older list in: a file that was there (even one set aside as
+    // unreadable) means the move was made before.
+    if (file && settings && !m_fileExisted)
+        migrate(settings);
+}
+
+void Subscriptions::migrate(SettingsStore *settings)
+{
+    static constexpr auto kKey = "subscriptions";
+    const std::optional<QVariant> stored = settings->object(QLatin1String(kKey));
+    if (!stored)
+        return;
+    QByteArray bytes;
+    if (stored->typeId() == QMetaType::QByteArray)
+        bytes = stored->toByteArray();
+    else if (stored->typeId() == QMetaType::QString)
+        bytes = stored->toString().toUtf8();
+    else
+        return;
+    auto decoded = json::decode<std::vector<Subscription>>(bytes, json::Options{json::DateForm::SecondsSince2001});
+    if (!decoded || decoded->empty())
+        return;
+    m_store.modify([&](SubscriptionsKept &kept) { kept.list = std::move(*decoded); });
+    m_store.save();
+    settings->remove(QLatin1String(kKey));
+}
+
+QString Subscriptions::defaultFile()
+{
+    return dataFolder() + QStringLiteral("/subscriptions.json");
+}
+
+QDateTime Subscriptions::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+}
+
+std::vector<Subscription> Subscriptions::current() const
+{
+    std::vector<Subscription> list = m_store.read([](const SubscriptionsKept &k) { return k.list; });
+    const QDateTime at = now();
+    for (Subscription &s : list)
+        s = s.rolledForward(at, m_zone);
+    return list;
+}
+
+std::vector<Subscription> Subscriptions::currentMaybes() const
+{
+    std::vector<Subscription> list = m_store.read([](const SubscriptionsKept &k) { return k.maybes; });
+    const QDateTime at = now();
+    for (Subscription &s : list)
+        s = s.rolledForward(at, m_zone);
+    return list;
+}
+
+std::vector<Subscription> Subscriptions::upcoming(int days, const QDateTime &from) const
+{
+    const QDateTime end = from.addSecs(qint64(std::clamp(days, 0, 3660)) * 86400);
+    const QDateTime start = from.toTimeZone(m_zone).date().startOfDay(m_zone);
+    std::vector<Subscription> kept;
+    for (Subscription &s : current())
+        if (s.next >= start && s.next <= end)
+            kept.push_back(std::move(s));
+    std::stable_sort(kept.begin(), kept.end(), [](const Subscription &a, const Subscription &b) { return a.next < b.next; });
+    return kept;
+}
+
+QMap<QString, MonthlyTotal> Subscriptions::monthlyTotals(const std::vector<Subscription> &list)
+{
+    QMap<QString, MonthlyTotal> totals;
+    for (const Subscription &s : list) {
+        if (!s.amount)
+            continue;
+        const std::optional<double> monthly = monthlyEquivalent(*s.amount, s.period);
+        if (!monthly)
+            continue;
+        MonthlyTotal &t = totals[s.currency];
+        t.total += *monthly;
+        ++t.count;
+    }
+    return totals;
+}
+
+void Subscriptions::upsert(const Subscription &s)
+{
+    m_store.modify([&s](SubscriptionsKept &kept) {
+        auto match = std::find_if(kept.list.begin(), kept.list.end(), [&s](const Subscription &stored) {
+            return stored.id == s.id || sameNameIgnoringCase(stored.name, s.name)
+                   || (stored.brand && s.brand && *stored.brand == *s.brand);
+        });
+        if (match == kept.list.end()) {
+            kept.list.push_back(s);
+            return;
+        }
+        const QUuid id = match->id;
+        *match = s;
+        match->id = id;
+    });
+    m_store.save();
+}
+
+bool Subscriptions::removeNamed(const QString &name)
+{
+    const bool removed = m_store.modify([&name](SubscriptionsKept &kept) {
+        return std::erase_if(kept.list, [&name](const Subscription &s) { return sameNameIgnoringCase(s.name, name); }) > 0;
+    });
+    m_store.save();
+    return removed;
+}
+
+void Subscriptions::dismiss(SubscriptionsKept &kept, const Subscription &s)
+{
+    const QString key = s.key();
+    std::erase_if(kept.maybes, [&key](const Subscription &m) { return m.key() == key; });
+    if (!kept.dismissed.contains(key))
+        kept.dismissed.append(key);
+}
+
+void Subscriptions::dismissMaybe(const Subscription &s)
+{
+    m_store.modify([&s](SubscriptionsKept &kept) { dismiss(kept, s); });
+    m_store.save();
+}
+
+void Subscriptions::keepMaybe(const Subscription &s)
+{
+    const QString key = s.key();
+    m_store.modify([&key](SubscriptionsKept &kept) {
+        std::erase_if(kept.maybes, [&key](const Subscription &m) { return m.key() == key; });
+    });
+    m_store.save();
+    Subscription copy = s;
+    if (!copy.source)
+        copy.source = Subscription::Source::You;
+    upsert(copy);
+}
+
+} // namespace mivel

@@ -1,0 +1,296 @@
+// The subscription tools over a real store: adding (rolling a past date forward, the card, the
+// errors), listing (the card, totals per currency, price rises above 2 %, unused days from a usage
+// map), removing by name ignoring case, and a finder pass through find_subscriptions. Replies are
+// compared with jq's sorted compact form.
+
+#include "money/subscriptiontools.h"
+
+#include "../agent/tooltestsupport.h"
+#include "../computer/replytesting.h"
+#include "moneytestsupport.h"
+#include "money/bills.h"
+#include "support/coro.h"
+#include "support/testenv.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::test;
+
+namespace {
+
+const auto *const env = ::testing::AddGlobalTestEnvironment(new MoneyEnvironment);
+
+QTimeZone rome() { return QTimeZone("Europe/Rome"); }
+QDateTime romeAt(int y, int m, int d, int h = 12) { return QDateTime(QDate(y, m, d), QTime(h, 0), rome()); }
+const QLocale kUS(QLocale::English, QLocale::UnitedStates);
+
+struct ToolDesk {
+    TempFolder dir;
+    QDateTime now = romeAt(2026, 3, 15, 10);
+    Subscriptions subs{dir.file("subscriptions.json"), nullptr, [this] { return now; }, rome()};
+    QList<Expense> ledger;
+    std::optional<UsageMap> usage;
+    bool mail = true;
+    int changes = 0;
+    SubscriptionFinder finder{SubscriptionFinder::Services{&subs, [this] { return ledger; }, [](const QString &) {}, {}, rome(), kUS}};
+    SubscriptionToolServices services;
+
+    ToolDesk()
+    {
+        services.subscriptions = &subs;
+        services.finder = &finder;
+        services.now = [this] { return now; };
+        services.changed = [this] { ++changes; };
+        services.usage = [this] { return usage; };
+        services.mailConnected = [this] { return mail; };
+        services.locale = kUS;
+    }
+    std::expected<ToolReply, ToolError> call(const MivanTool &tool, ToolArguments arguments, FakeToolContext &context)
+    {
+        return await(tool.run(std::move(arguments), context));
+    }
+    Subscription stored(const QString &name, Subscription::Period period, std::optional<double> amount,
+                        std::optional<double> previous = std::nullopt)
+    {
+        Subscription s;
+        s.name = name;
+        s.period = period;
+        s.amount = amount;
+        s.previousAmount = previous;
+        s.currency = "€";
+        s.next = romeAt(2026, 3, 20);
+        subs.upsert(s);
+        return s;
+    }
+};
+
+TEST(SubscriptionTools, AddRollsAPastDateForwardAndShowsACard)
+{
+    ToolDesk d;
+    AddSubscription tool(d.services);
+    FakeToolContext context;
+    const auto reply = d.call(tool,
+                              {{"name", "Netflix"}, {"amount", 15.99}, {"next", "2026-03-12"}, {"period", "monthly"}},
+                              context);
+    ASSERT_TRUE(reply) << reply.error().message.toStdString();
+    const std::vector<Subscription> list = d.subs.store().value().list;
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].currency, "€");
+    EXPECT_EQ(list[0].next.toTimeZone(rome()).date(), QDate(2026, 4, 12));
+    EXPECT_FALSE(list[0].source);
+    const QString date = billDateText(list[0].next, kUS);
+    EXPECT_EQ(date, QStringLiteral("Apr 12, 2026"));
+    EXPECT_EQ(reply->text, QStringLiteral(R"({"next":"Apr 12, 2026","saved":"Netflix"})"));
+    ASSERT_EQ(context.shown.size(), 1);
+    const auto *card = context.shown[0].as<Card::Done>();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->title, QStringLiteral("Netflix saved"));
+    EXPECT_EQ(card->detail, QStringLiteral("€15.99 · next Apr 12, 2026 · monthly"));
+    EXPECT_EQ(d.changes, 1);
+
+    FakeToolContext second;
+    ASSERT_TRUE(d.call(tool, {{"name", "NETFLIX"}, {"next", "2026-04-20"}, {"period", "Monthly"}}, second));
+    const std::vector<Subscription> after = d.subs.store().value().list;
+    ASSERT_EQ(after.size(), 1u) << "one entry: names compared ignoring case";
+    EXPECT_EQ(after[0].id, list[0].id);
+    EXPECT_EQ(after[0].name, "NETFLIX");
+    EXPECT_FALSE(after[0].amount);
+    EXPECT_EQ(after[0].period, Subscription::Period::Monthly) << "an unknown period text is monthly";
+    EXPECT_EQ(second.shown[0].as<Card::Done>()->detail, QStringLiteral("next Apr 20, 2026 · monthly"));
+}
+
+TEST(SubscriptionTools, AddRefusesWithoutNameOrDate)
+{
+    const std::vector<ToolArguments> bad{{{"next", "2026-04-01"}}, {{"name", "Gym"}}, {{"name", "Gym"}, {"next", "someday maybe"}},
+                                         {{"name", "  "}, {"next", "2026-04-01"}}};
+    for (const ToolArguments &arguments : bad) {
+        ToolDesk d;
+        AddSubscription tool(d.services);
+        FakeToolContext context;
+        const auto reply = d.call(tool, arguments, context);
+        ASSERT_FALSE(reply);
+        EXPECT_EQ(reply.error().message, QStringLiteral("Give a name and the next payment date."));
+        EXPECT_TRUE(d.subs.store().value().list.empty());
+        EXPECT_TRUE(context.shown.isEmpty());
+    }
+}
+
+TEST(SubscriptionTools, ListWhenEmpty)
+{
+    ToolDesk d;
+    ListSubscriptions tool(d.services);
+    FakeToolContext context;
+    const auto reply = d.call(tool, {}, context);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->text, QStringLiteral(R"({"about_per_month_by_currency":{},"not_sure_ask_the_user":[],"subscriptions":[]})"));
+    const auto *card = context.shown.at(0).as<Card::ListCard>();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->title, QStringLiteral("No subscriptions yet"));
+    EXPECT_EQ(card->subtitle, QStringLiteral("0"));
+    EXPECT_TRUE(card->rows.isEmpty());
+}
+
+TEST(SubscriptionTools, ListGivesTotalsRisesAndUnusedDays)
+{
+    ToolDesk d;
+    d.stored("Yearly Thing", Subscription::Period::Yearly, 120);
+    d.stored("Weekly Thing", Subscription::Period::Weekly, 10);
+    d.stored("Risen", Subscription::Period::Once, 10.21, 10);
+    d.stored("Barely", Subscription::Period::Once, 10.20, 10);
+    Subscription netflix = d.stored("Netflix", Subscription::Period::Monthly, 15.99);
+    netflix.charges = QList<QDateTime>{d.now.addDays(-100)};
+    netflix.brand = "netflix";
+    d.subs.upsert(netflix);
+    Subscription icloud = d.stored("iCloud+", Subscription::Period::Monthly, 2.99);
+    icloud.charges = QList<QDateTime>{d.now.addDays(-300)};
+    icloud.source = Subscription::Source::Statement;
+    d.subs.upsert(icloud);
+    Subscription maybe;
+    maybe.name = "Gym";
+    maybe.currency = "€";
+    maybe.next = romeAt(2026, 3, 18);
+    maybe.note = "Found in 3 charges.";
+    d.subs.store().modify([&](SubscriptionsKept &k) { k.maybes.push_back(maybe); });
+
+    d.usage = UsageMap{{"netflix", d.now.addDays(-75)}};
+    ListSubscriptions tool(d.services);
+    FakeToolContext context;
+    const auto reply = d.call(tool, {}, context);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(jqSorted(reply->text), reply->text) << "compact, sorted keys, \"/\" not escaped";
+    const QJsonObject answer = replyObject(*reply);
+    EXPECT_EQ(answer.value("about_per_month_by_currency").toObject().value("€").toDouble(), 72.31);
+    QHash<QString, QJsonObject> byName;
+    for (const QJsonValue &v : answer.value("subscriptions").toArray())
+        byName.insert(v.toObject().value("name").toString(), v.toObject());
+    EXPECT_EQ(byName["Risen"].value("price_went_up_percent").toInt(-1), 2);
+    EXPECT_FALSE(byName["Barely"].contains("price_went_up_percent")) << "a rise of 2 % or less is never reported";
+    EXPECT_EQ(byName["Netflix"].value("not_used_for_days").toInt(), 75);
+    EXPECT_FALSE(byName["iCloud+"].contains("not_used_for_days")) << "cloud storage is not seen in use";
+    EXPECT_EQ(byName["Yearly Thing"].value("found_in").toString(), QString());
+    EXPECT_EQ(byName["iCloud+"].value("found_in").toString(), QStringLiteral("statement"));
+    const QJsonArray maybes = answer.value("not_sure_ask_the_user").toArray();
+    ASSERT_EQ(maybes.size(), 1);
+    EXPECT_EQ(maybes[0].toObject().value("why").toString(), QStringLiteral("Found in 3 charges."));
+    EXPECT_TRUE(maybes[0].toObject().value("amount").isNull());
+
+    d.usage = UsageMap{};
+    const QJsonObject never = replyObject(*d.call(tool, {}, context));
+    for (const QJsonValue &v : never.value("subscriptions").toArray())
+        if (v.toObject().value("name") == QStringLiteral("Netflix"))
+            EXPECT_EQ(v.toObject().value("not_used_for_days").toInt(), 999);
+    d.usage.reset();
+    const QJsonObject noMap = replyObject(*d.call(tool, {}, context));
+    for (const QJsonValue &v : noMap.value("subscriptions").toArray())
+        EXPECT_FALSE(v.toObject().contains("not_used_for_days"));
+
+    const auto *card = context.shown.at(0).as<Card::ListCard>();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->title, QStringLiteral("Subscriptions"));
+    EXPECT_EQ(card->subtitle, QStringLiteral("6"));
+}
+
+TEST(SubscriptionTools, UnusedDaysEdges)
+{
+    const QDateTime now = romeAt(2026, 6, 1);
+    Subscription s;
+    s.name = "Netflix";
+    s.brand = "netflix";
+    s.charges = QList<QDateTime>{now.addDays(-200)};
+    const std::pair<int, std::optional<int>> seen[] = {{59, std::nullopt}, {60, 60}, {1500, 999}};
+    for (const auto &[daysAgo, expected] : seen)
+        EXPECT_EQ(unusedDays(s, UsageMap{{"netflix", now.addDays(-daysAgo)}}, now), expected) << daysAgo;
+    Subscription confirmed;
+    confirmed.name = "Netflix";
+    confirmed.source = Subscription::Source::You;
+    confirmed.period = Subscription::Period::Monthly;
+    confirmed.next = now.addDays(10);
+    EXPECT_EQ(unusedDays(confirmed, UsageMap{}, now), std::nullopt) << "started 20.44 days ago by that count";
+    confirmed.source.reset();
+    confirmed.next = now.addDays(-300);
+    EXPECT_EQ(unusedDays(confirmed, UsageMap{}, now), std::nullopt) << "no charges and no source";
+}
+
+TEST(SubscriptionTools, UsageMapNeedsTwoMonthsOfMostDays)
+{
+    const QDateTime now = romeAt(2026, 6, 1, 20);
+    auto session = [](const QString &app, std::optional<QString> url, const QDateTime &start) {
+        MemorySession s;
+        s.app = app;
+        s.url = std::move(url);
+        s.start = start;
+        s.end = start.addSecs(600);
+        return s;
+    };
+    auto history = [&](int days) {
+        QList<MemorySession> list;
+        for (int d = days; d >= 1; --d)
+            list << session("Terminal", std::nullopt, now.addDays(-d));
+        return list;
+    };
+    QList<MemorySession> enough = history(56);
+    enough << session("Firefox", QStringLiteral("https://www.netflix.com/browse"), now.addDays(-75))
+           << session("Firefox", QStringLiteral("https://www.netflix.com/watch/1"), now.addDays(-20))
+           << session("Spotify", std::nullopt, now.addDays(-3));
+    const std::optional<UsageMap> map = usageMap(enough, now, rome());
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->value("netflix"), now.addDays(-20).addSecs(600)) << "the latest end wins";
+    EXPECT_EQ(map->value("spotify"), now.addDays(-3).addSecs(600));
+    EXPECT_FALSE(map->contains("disneyplus"));
+    EXPECT_FALSE(usageMap(history(50), now, rome())) << "recording for 50 days is not enough";
+    QList<MemorySession> sparse;
+    for (int d = 60; d >= 1; d -= 2)
+        sparse << session("Terminal", std::nullopt, now.addDays(-d));
+    EXPECT_FALSE(usageMap(sparse, now, rome())) << "sessions on 39 days or fewer";
+}
+
+TEST(SubscriptionTools, RemoveByNameIgnoringCase)
+{
+    ToolDesk d;
+    d.stored("Netflix", Subscription::Period::Monthly, 15.99);
+    RemoveSubscription tool(d.services);
+    FakeToolContext context;
+    const auto reply = d.call(tool, {{"name", "NETFLIX"}}, context);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->text, QStringLiteral(R"({"removed":"NETFLIX"})"));
+    EXPECT_TRUE(d.subs.store().value().list.empty());
+    for (const ToolArguments &arguments : std::vector<ToolArguments>{{{"name", "Netflix"}}, {}}) {
+        const auto again = d.call(tool, arguments, context);
+        ASSERT_FALSE(again);
+        EXPECT_EQ(again.error().message, QStringLiteral("There's no subscription called that."));
+    }
+    EXPECT_TRUE(context.shown.isEmpty());
+}
+
+TEST(SubscriptionTools, FindRunsAPassAndSaysWhatWasLookedAt)
+{
+    ToolDesk d;
+    for (int i = 0; i < 3; ++i)
+        d.ledger << spend("Netflix", -15.99, romeAt(2026, 1, 5).addMonths(i), "€", ExpenseCategory::Subscriptions, std::nullopt,
+                          QStringLiteral("Apple Pay"));
+    d.mail = false;
+    FindSubscriptions tool(d.services);
+    FakeToolContext context;
+    const auto reply = d.call(tool, {}, context);
+    ASSERT_TRUE(reply);
+    const QJsonObject answer = replyObject(*reply);
+    EXPECT_EQ(answer.keys(), (QStringList{"added", "ask_the_user", "kept_now", "note", "updated"}));
+    ASSERT_EQ(answer.value("added").toArray().size(), 1);
+    const QJsonObject added = answer.value("added").toArray()[0].toObject();
+    EXPECT_EQ(added.value("found_in").toString(), QStringLiteral("applePay"));
+    EXPECT_EQ(added.value("amount").toDouble(), 15.99);
+    EXPECT_EQ(answer.value("kept_now").toInt(), 1);
+    EXPECT_FALSE(answer.value("note").toString().isEmpty());
+    EXPECT_TRUE(context.shown.isEmpty());
+
+    d.mail = true;
+    const QJsonObject again = replyObject(*d.call(tool, {}, context));
+    EXPECT_TRUE(again.value("added").toArray().isEmpty());
+    EXPECT_EQ(again.value("note").toString(), QString());
+    EXPECT_EQ(again.value("kept_now").toInt(), 1);
+}
+
+} // namespace
