@@ -60,9 +60,7 @@ class ComputerEndToEnd(unittest.TestCase):
     def setUp(self):
         frame = wait_for("the panel", self.panel.frame, 10)
         self.assertTrue(frame)
-        composer = wait_for("the composer", lambda: self.panel.find("text", name="Request"), 10)
-        x, y, w, h = panel_e2e.extents(composer)
-        self.desktop.xdotool("mousemove", str(x + 20), str(y + h // 2), "click", "1")
+        panel_e2e.PanelEndToEnd.focus_panel(self)
         self.desktop.xdotool("key", "ctrl+n")
 
     def send(self, text):
@@ -74,10 +72,17 @@ class ComputerEndToEnd(unittest.TestCase):
                        env=self.desktop.env, check=True, timeout=10)
         self.send('call system_settings {"setting": "dark_mode", "value": "on"}')
         wait_for("dark mode", lambda: self.color_scheme() == "'prefer-dark'", 30)
-        undo = wait_for("the Undo button", lambda: self.panel.find("push button", name="Undo"), 30)
-        x, y, w, h = panel_e2e.extents(undo)
-        self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
-        wait_for("light mode again", lambda: self.color_scheme() == "'default'", 20)
+        wait_for("the Undo button", lambda: self.panel.find("push button", name="Undo"), 30)
+        # Clicked again if the answer was still being laid out under the pointer.
+        for attempt in range(3):
+            x, y, w, h = panel_e2e.extents(self.panel.find("push button", name="Undo"))
+            self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+            try:
+                wait_for("light mode again", lambda: self.color_scheme() == "'default'", 10)
+                break
+            except AssertionError:
+                if attempt == 2 or not self.panel.find("push button", name="Undo"):
+                    raise
 
     def test_2_two_terminals_side_by_side(self):
         self.send('call arrange_windows {"layout": "split", "apps": ["Leftterm", "Rightterm"]}')

@@ -132,13 +132,6 @@ public:
     int taken = 0;
 };
 
-class FakeConsent final : public ShellConsent
-{
-public:
-    void askIfUnanswered() override { ++asked; }
-    int asked = 0;
-};
-
 class FakeFirstRun final : public ShellFirstRun
 {
 public:
