@@ -18,6 +18,7 @@
 #include "support/fakeprograms.h"
 #include "support/loopbackserver.h"
 #include "support/testenv.h"
+#include "../mail/gmailtestaccounts.h"
 
 #include <QDir>
 #include <QFile>
@@ -246,30 +247,10 @@ QByteArray gmailMessage(const QString &id, const QDateTime &received, const QStr
 
 // Two connected Gmail accounts: "gmail" holds g1 (between the local Standup and Lunch) and g2, an
 // older copy of the local Lunch (same Message-ID); "gmail-2" holds h1. Anything else is not found.
-struct Gmail {
-    TempFolder folder;
-    SettingsStore settings{folder.path(), QStringLiteral("mailtoolsgmail")};
-    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
-    gmail::SignInStore signIns{secrets, folder.path()};
-    QNetworkAccessManager network;
-    LoopbackServer server;
-    std::unique_ptr<gmail::Connector> connector;
-
+struct Gmail : TwoGmailAccounts {
     Gmail()
+        : TwoGmailAccounts(QStringLiteral("mailtoolsgmail"))
     {
-        network.setCookieJar(nullptr);
-        settings.setValue(gmail::kApiHostKey, server.url().toString());
-        settings.setValue(gmail::kTokenHostKey, server.url().toString());
-        settings.setValue(gmail::kAccountsKey, QVariantList{"gmail-2"});
-        gmail::saveClientID(settings, "client-1.apps.googleusercontent.com");
-        connector = std::make_unique<gmail::Connector>(
-            gmail::Connector::Services{&network, &settings, &signIns, [](const QString &, const QString &) {}});
-        connector->saveClientSecret("secret-1");
-        connector->setTiming({std::chrono::seconds(30), std::chrono::minutes(15), std::chrono::milliseconds(10),
-                              std::chrono::milliseconds(20)});
-        const QDateTime expires = QDateTime::currentDateTimeUtc().addSecs(3600);
-        connector->saveTokens("gmail", gmail::Tokens{"token-one", QStringLiteral("r1"), expires});
-        connector->saveTokens("gmail-2", gmail::Tokens{"token-two", QStringLiteral("r2"), expires});
         server.setHandler([](const LoopbackServer::Request &r) {
             const bool two = r.header("authorization") == "Bearer token-two";
             const QString path = QString::fromUtf8(r.path());

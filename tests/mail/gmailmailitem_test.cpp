@@ -13,6 +13,7 @@
 #include "support/coro.h"
 #include "support/loopbackserver.h"
 #include "support/testenv.h"
+#include "gmailtestaccounts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,31 +56,8 @@ QByteArray billMessage(const QString &id, const QString &text)
         .toJson(QJsonDocument::Compact);
 }
 
-struct Google {
-    test::TempFolder folder;
-    SettingsStore settings{folder.path(), "gmailmailitem"};
-    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
-    gmail::SignInStore signIns{secrets, folder.path()};
-    QNetworkAccessManager network;
-    LoopbackServer server;
-    std::unique_ptr<gmail::Connector> connector;
-
-    Google()
-    {
-        network.setCookieJar(nullptr);
-        settings.setValue(gmail::kApiHostKey, server.url().toString());
-        settings.setValue(gmail::kTokenHostKey, server.url().toString());
-        settings.setValue(gmail::kAccountsKey, QVariantList{"gmail-2"});
-        gmail::saveClientID(settings, "client-1.apps.googleusercontent.com");
-        connector = std::make_unique<gmail::Connector>(
-            gmail::Connector::Services{&network, &settings, &signIns, [](const QString &, const QString &) {}});
-        connector->saveClientSecret("secret-1");
-        connector->setTiming({std::chrono::seconds(30), std::chrono::minutes(15), std::chrono::milliseconds(10),
-                              std::chrono::milliseconds(20)});
-        const QDateTime expires = QDateTime::currentDateTimeUtc().addSecs(3600);
-        connector->saveTokens("gmail", gmail::Tokens{"token-one", QStringLiteral("r1"), expires});
-        connector->saveTokens("gmail-2", gmail::Tokens{"token-two", QStringLiteral("r2"), expires});
-    }
+struct Google : test::TwoGmailAccounts {
+    Google() : TwoGmailAccounts(QStringLiteral("gmailmailitem")) {}
 };
 
 MailHeader gmailHeader(const QString &reference)
