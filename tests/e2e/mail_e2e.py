@@ -29,7 +29,7 @@ MIVEL = None
 SETTINGS = "config/Mivan/com.daliq.mivan.assistant.json"
 
 
-def write_mail(folder, sender, subject, days_ago):
+def write_mail(folder, sender, subject, days_ago, body=None):
     os.makedirs(os.path.dirname(folder), exist_ok=True)
     box = mailbox.Maildir(folder, create=True)
     message = email.message.EmailMessage()
@@ -38,11 +38,50 @@ def write_mail(folder, sender, subject, days_ago):
     message["Subject"] = subject
     message["Date"] = email.utils.formatdate(time.time() - days_ago * 86400)
     message["Message-ID"] = email.utils.make_msgid(domain="example.org")
-    message.set_content("Hello from %s.\n" % sender)
+    message.set_content(body if body is not None else "Hello from %s.\n" % sender)
     box.add(message)
 
 
-class MailEndToEnd(unittest.TestCase):
+class MailApp:
+    """What both mail runs do with the app: end it, read its settings, find and click windows."""
+
+    def tearDown(self):
+        if os.environ.get("MIVEL_E2E_KEEP_LOG"):
+            subprocess.run(["cp", os.path.join(self.desktop.root, "mivel.log"), os.environ["MIVEL_E2E_KEEP_LOG"]])
+        self.app.terminate()
+        try:
+            self.app.wait(20)
+        except subprocess.TimeoutExpired:
+            self.app.kill()
+
+    def stored(self):
+        try:
+            with open(self.settings_file) as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return {}
+
+    def search(self, title):
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=self.desktop.env,
+                              capture_output=True, text=True).stdout.split()
+
+    def settled(self, finder):
+        last = None
+        for _ in range(40):
+            node = finder()
+            box = extents(node) if node else None
+            if box and box == last:
+                return node
+            last = box
+            time.sleep(0.5)
+        raise AssertionError("the control never settled")
+
+    def click(self, node):
+        x, y, w, h = extents(node)
+        self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+
+
+class MailEndToEnd(MailApp, unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop()
         # The desktop ends with the test, also when the set-up fails.
@@ -96,26 +135,6 @@ class MailEndToEnd(unittest.TestCase):
         self.app = d.start([MIVEL], extra=self.env, log=os.path.join(d.root, "mivel.log"))
         wait_for("Mivel on the accessibility bus", lambda: windows() or None, 40)
 
-    def tearDown(self):
-        if os.environ.get("MIVEL_E2E_KEEP_LOG"):
-            subprocess.run(["cp", os.path.join(self.desktop.root, "mivel.log"), os.environ["MIVEL_E2E_KEEP_LOG"]])
-        self.app.terminate()
-        try:
-            self.app.wait(20)
-        except subprocess.TimeoutExpired:
-            self.app.kill()
-
-    def stored(self):
-        try:
-            with open(self.settings_file) as f:
-                return json.load(f)
-        except (OSError, ValueError):
-            return {}
-
-    def search(self, title):
-        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=self.desktop.env,
-                              capture_output=True, text=True).stdout.split()
-
     def open_link(self, link, hide_panel=True):
         # A second start hands the link to the running Mivel and ends.
         second = subprocess.Popen([MIVEL, link], env=dict(self.desktop.env, **self.env))
@@ -142,21 +161,6 @@ class MailEndToEnd(unittest.TestCase):
             except AssertionError:
                 if attempt == 3:
                     raise
-
-    def settled(self, finder):
-        last = None
-        for _ in range(40):
-            node = finder()
-            box = extents(node) if node else None
-            if box and box == last:
-                return node
-            last = box
-            time.sleep(0.5)
-        raise AssertionError("the control never settled")
-
-    def click(self, node):
-        x, y, w, h = extents(node)
-        self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
 
     def checked(self, node):
         return node.getState().contains(__import__("pyatspi").STATE_CHECKED)

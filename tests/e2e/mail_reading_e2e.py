@@ -10,10 +10,7 @@ mouse, like a user.
 
 Usage: mail_reading_e2e.py MIVEL_BINARY"""
 import datetime
-import email.message
-import email.utils
 import json
-import mailbox
 import os
 import subprocess
 import sys
@@ -22,8 +19,9 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from panel_e2e import Desktop, extents, wait_for  # noqa: E402
+from panel_e2e import Desktop, wait_for  # noqa: E402
 from backup_e2e import find, windows  # noqa: E402
+from mail_e2e import MailApp, write_mail  # noqa: E402
 
 MIVEL = None
 SETTINGS = "config/Mivan/com.daliq.mivan.assistant.json"
@@ -33,20 +31,7 @@ CONSENT = "Let your AI read everything?"
 TICK_SECONDS = 60
 
 
-def write_mail(folder, sender, subject, body, days_ago):
-    os.makedirs(os.path.dirname(folder), exist_ok=True)
-    box = mailbox.Maildir(folder, create=True)
-    message = email.message.EmailMessage()
-    message["From"] = sender
-    message["To"] = "me@example.org"
-    message["Subject"] = subject
-    message["Date"] = email.utils.formatdate(time.time() - days_ago * 86400)
-    message["Message-ID"] = email.utils.make_msgid(domain="example.net")
-    message.set_content(body)
-    box.add(message)
-
-
-class MailReadingEndToEnd(unittest.TestCase):
+class MailReadingEndToEnd(MailApp, unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop()
         self.addCleanup(self.desktop.close)
@@ -54,11 +39,11 @@ class MailReadingEndToEnd(unittest.TestCase):
         mail = os.path.join(d.home, "Mail")
         self.due = (datetime.date.today() + datetime.timedelta(days=20)).isoformat()
         write_mail(os.path.join(mail, "personal/INBOX"), "Northwind Power <billing@northwind.example>",
-                   "Your electricity bill",
-                   "Dear customer,\n\nYour bill for November is ready.\nInvoice NW-2041\n"
-                   "Amount due: EUR 42.50 by %s\n\nNorthwind Power\n" % self.due, 1)
-        write_mail(os.path.join(mail, "personal/INBOX"), "Ann <ann@example.net>", "Lunch on Friday",
-                   "Shall we meet at noon?\n", 2)
+                   "Your electricity bill", 1,
+                   body="Dear customer,\n\nYour bill for November is ready.\nInvoice NW-2041\n"
+                   "Amount due: EUR 42.50 by %s\n\nNorthwind Power\n" % self.due)
+        write_mail(os.path.join(mail, "personal/INBOX"), "Ann <ann@example.net>", "Lunch on Friday", 2,
+                   body="Shall we meet at noon?\n")
         with open(os.path.join(d.home, ".notmuch-config"), "w") as f:
             f.write("[database]\npath=%s\n[user]\nname=Me\nprimary_email=me@example.org\n"
                     "[new]\ntags=unread;inbox;\n" % mail)
@@ -74,22 +59,6 @@ class MailReadingEndToEnd(unittest.TestCase):
         self.app = d.start([MIVEL], extra=self.env, log=os.path.join(d.root, "mivel.log"))
         self.started = time.monotonic()
         wait_for("Mivel on the accessibility bus", lambda: windows() or None, 40)
-
-    def tearDown(self):
-        if os.environ.get("MIVEL_E2E_KEEP_LOG"):
-            subprocess.run(["cp", os.path.join(self.desktop.root, "mivel.log"), os.environ["MIVEL_E2E_KEEP_LOG"]])
-        self.app.terminate()
-        try:
-            self.app.wait(20)
-        except subprocess.TimeoutExpired:
-            self.app.kill()
-
-    def stored(self):
-        try:
-            with open(self.settings_file) as f:
-                return json.load(f)
-        except (OSError, ValueError):
-            return {}
 
     def reading_requests(self):
         """The prompts of the reading requests the engine got so far."""
@@ -136,25 +105,6 @@ class MailReadingEndToEnd(unittest.TestCase):
         # The found-item list: the sure bills under "list" (beside "maybes" and "dismissed").
         listed = found.get("list", []) if isinstance(found, dict) else []
         return listed if isinstance(listed, list) else []
-
-    def search(self, title):
-        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=self.desktop.env,
-                              capture_output=True, text=True).stdout.split()
-
-    def settled(self, finder):
-        last = None
-        for _ in range(40):
-            node = finder()
-            box = extents(node) if node else None
-            if box and box == last:
-                return node
-            last = box
-            time.sleep(0.5)
-        raise AssertionError("the control never settled")
-
-    def click(self, node):
-        x, y, w, h = extents(node)
-        self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
 
     def shot(self, name):
         self.desktop.screenshot(os.path.join(os.environ.get("MIVEL_E2E_SHOTS", self.desktop.root), name))
