@@ -178,6 +178,13 @@ public:
             return read;
         });
         const Read read = co_await reading;
+        if (read.locked && m_env.lockedPdf) {
+            const std::optional<QString> opened = co_await m_env.lockedPdf(path);
+            if (opened) {
+                changed();
+                co_return jsonReply(QJsonObject{{"locked", true}, {"opened", *opened}, {"path", path}});
+            }
+        }
         if (read.locked)
             co_return std::unexpected(ToolError{QStringLiteral(
                 "That PDF is locked with a password, so Mivel can't read it. An unlocked copy of the statement "
@@ -405,6 +412,27 @@ QList<ToolPtr> moneyTools(const MoneyToolEnv &env)
 }
 
 namespace money {
+
+QCoro::Task<std::expected<int, QString>> importFile(QString path, MoneyStore *ledger,
+                                                    std::shared_ptr<TextRecognizer> recognizer)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    const QDateTime now = QDateTime::currentDateTime();
+    const MoneyLookups lookups = ledger->lookups();
+    QFuture<QList<Expense>> reading = QtConcurrent::run([=] {
+        bool locked = false;
+        const QString text = fileText(path, extension, recognizer, &locked);
+        return extension == QLatin1String("csv") ? parseCSV(text, path, lookups, now)
+                                                 : parseStatementText(text, path, lookups, now);
+    });
+    const QList<Expense> records = co_await reading;
+    if (records.isEmpty())
+        co_return std::unexpected(QStringLiteral("No payments could be read in %1.").arg(QFileInfo(path).fileName()));
+    const auto added = ledger->add(records);
+    if (!added)
+        co_return std::unexpected(added.error());
+    co_return *added;
+}
 
 Card spendingCard(const MoneySummary &s, const QString &title)
 {

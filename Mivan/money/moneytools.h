@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +37,10 @@ struct MoneyToolEnv {
     // The user's AI reading a file's text as a mail (receipt or payment readings); none when
     // reading isn't set up, consented to or answering.
     std::function<QCoro::Task<std::optional<QList<MailSense::Reading>>>(MailItem item, QDateTime now)> readReceipt;
+    // A PDF that needs a password, handed to the locked files: a password remembered for where
+    // it came from opens it and the unlocked copy is imported (the answer says what became of
+    // it); none: it stays locked and waits for its password.
+    std::function<QCoro::Task<std::optional<QString>>(QString path)> lockedPdf;
     // Told after the ledger changed (views reload).
     std::function<void()> changed;
     // The home folder; empty: the user's.
@@ -58,6 +63,12 @@ namespace money {
 // Why an import must not read `path`, in the user's words: a hidden or program folder, the
 // app's own data, something that isn't a regular file, a file too large. None when it may.
 [[nodiscard]] std::optional<QString> importRefusal(const QString &path, const QString &home);
+
+// Reads a statement file (CSV, PDF text, a scan) and adds what it holds to the ledger, without
+// the AI fallback: the number of new records, or why nothing was added. File work runs off the
+// calling thread.
+[[nodiscard]] QCoro::Task<std::expected<int, QString>> importFile(QString path, MoneyStore *ledger,
+                                                                  std::shared_ptr<TextRecognizer> recognizer);
 
 // The largest files an import reads.
 inline constexpr qint64 kLargestTextStatement = 32LL * 1024 * 1024;

@@ -41,6 +41,7 @@
 #include "money/billsmail.h"
 #include "money/mailexpenses.h"
 #include "money/moneystore.h"
+#include "money/subscriptionsmail.h"
 #include "paperwork/looseends.h"
 #include "platform/desktopnotifications.h"
 #include "shell/desktopservices.h"
@@ -278,6 +279,12 @@ void MailArea::useMoney(Bills &bills, MoneyStore &ledger)
     m_ledger = &ledger;
     m_routing->registerHandler(ReadingFeature::Bills, std::make_shared<BillsMailHandler>(bills));
     m_routing->registerHandler(ReadingFeature::Expenses, std::make_shared<MailExpenses>(ledger));
+}
+
+void MailArea::useSubscriptions(SubscriptionFinder &finder)
+{
+    m_routing->registerHandler(ReadingFeature::Subscriptions,
+                               std::make_shared<SubscriptionsMailHandler>(finder, SubscriptionsMailHandler::defaultSeenFile()));
 }
 
 bool MailArea::busy() const

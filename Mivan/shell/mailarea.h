@@ -29,6 +29,7 @@ namespace mivel {
 class AttachmentFiler;
 class Bills;
 class MoneyStore;
+class SubscriptionFinder;
 class BackgroundAITurns;
 class CalendarBookingReader;
 class ConsentView;
@@ -112,6 +113,8 @@ public:
     // The money area's bills and ledger (both must outlive the area): their mail handlers join
     // the routing, and the reader offers the AI the open bills and the known payments.
     void useMoney(Bills &bills, MoneyStore &ledger);
+    // The subscription finder (outlives the area): subscription readings join the routing.
+    void useSubscriptions(SubscriptionFinder &finder);
 
     // The mail reader, once there is one: the consent window's "yes" and the Update control
     // start its passes. Without it the Update control stays hidden and consent is only recorded.

@@ -3,17 +3,30 @@
 #include "agent/tools/toolcatalogue.h"
 #include "apps/readfile.h"
 #include "app/environment.h"
+#include "app/log.h"
 #include "app/settingsstore.h"
+#include "mail/understanding/textsense.h"
 #include "money/billexpense.h"
 #include "money/bills.h"
 #include "money/billtools.h"
 #include "money/brands.h"
 #include "money/forecast.h"
+#include "money/lockedfiles.h"
 #include "money/moneystore.h"
 #include "money/moneytools.h"
+#include "money/qml/lockedfilesqml.h"
+#include "money/qml/subscriptioncardsqml.h"
+#include "money/ratescache.h"
+#include "money/subscription.h"
+#include "money/subscriptionfinder.h"
+#include "money/subscriptiontools.h"
+#include "platform/secretstore.h"
 #include "platform/tesseracttextrecognizer.h"
 
+#include <QCoro/QCoroTask>
 #include <QDir>
+#include <QFileInfo>
+#include <QTimer>
 
 namespace mivel {
 
@@ -32,14 +45,103 @@ MoneyLookups ledgerLookups()
     return lookups;
 }
 
+// The locked files' router: an unlocked statement goes into the ledger like an imported one.
+QCoro::Task<std::optional<QString>> importUnlocked(QString path, MoneyStore *ledger, std::shared_ptr<TextRecognizer> recognizer)
+{
+    const std::expected<int, QString> added = co_await money::importFile(path, ledger, recognizer);
+    if (!added) {
+        logLine(QStringLiteral("An unlocked statement wasn't added to the spending: %1").arg(added.error()));
+        co_return std::nullopt;
+    }
+    co_return QStringLiteral("statement");
+}
+
+// A locked statement the user hands over waits in the locked files for its password; a file
+// picked by the user has no sender, so no remembered password is tried for it.
+QCoro::Task<std::optional<QString>> takeLocked(LockedFiles *locked, QString path)
+{
+    LockedFileItem item;
+    item.path = path;
+    item.name = QFileInfo(path).fileName();
+    item.from = QStringLiteral("Downloads");
+    item.added = QDateTime::currentDateTimeUtc();
+    const std::optional<QString> outcome = co_await locked->take(item);
+    co_return outcome;
+}
+
+QCoro::Task<std::map<QString, std::map<QString, QString>>> readMerchants(QPointer<TextSense> sense, QStringList names,
+                                                                        int seconds)
+{
+    if (!sense)
+        co_return std::map<QString, std::map<QString, QString>>{};
+    const std::chrono::milliseconds limit = std::chrono::seconds(seconds);
+    std::map<QString, TextSense::Fields> answers = co_await sense->read(TextSense::Kind::Merchant, names, limit);
+    co_return answers;
+}
+
+// How often the rates are looked at while the app runs; a fetch starts only when the newest
+// cached day is more than 30 hours old.
+constexpr auto kRatesLook = std::chrono::hours(6);
+
 } // namespace
 
-MoneyArea::MoneyArea()
-    : m_ledger(std::make_unique<MoneyStore>(MoneyStore::defaultFile(), ledgerLookups()))
+MoneyArea::MoneyArea(SettingsStore &settings, std::shared_ptr<SecretStore> secrets)
+    : m_rates(std::make_unique<Rates>(Rates::appOptions(&settings)))
+    , m_context(std::make_unique<QObject>())
+    , m_ledger(std::make_unique<MoneyStore>(MoneyStore::defaultFile(), ledgerLookups()))
     , m_bills(std::make_unique<Bills>(dataFolder()))
     , m_recognizer(std::make_shared<TesseractTextRecognizer>())
     , m_watch(std::make_unique<MoneyWatch::Stores>(dataFolder()))
+    , m_subscriptionStore(std::make_unique<Subscriptions>(Subscriptions::defaultFile(), &settings))
+    , m_secrets(std::move(secrets))
 {
+    SubscriptionFinder::Services finder;
+    finder.subscriptions = m_subscriptionStore.get();
+    finder.ledger = [ledger = m_ledger.get()] { return ledger->all(); };
+    finder.lookups = m_ledger->lookups();
+    m_finder = std::make_unique<SubscriptionFinder>(std::move(finder));
+
+    m_locked = std::make_unique<LockedFiles>(LockedFiles::defaultFile(), LockedFiles::defaultUnlockedFolder(),
+                                             m_secrets.get(),
+                                             [ledger = m_ledger.get(), recognizer = m_recognizer](QString path, QString) {
+                                                 return importUnlocked(std::move(path), ledger, recognizer);
+                                             });
+
+    m_subscriptions = [store = m_subscriptionStore.get()] { return subscriptionsDue(*store); };
+
+    // The views the life window will place act on these.
+    SubscriptionCardsQml::setStore(m_subscriptionStore.get());
+    SubscriptionCardsQml::setFinder(m_finder.get(), [this] { return m_understandingOn && m_understandingOn(); });
+    LockedFilesQml::setLockedFiles(m_locked.get());
+
+    // The ledger saves on whichever thread changed it; the pass after it starts on the main thread.
+    m_ledger->setOnChange([this] {
+        QMetaObject::invokeMethod(m_context.get(), [this] { ledgerChanged(); }, Qt::QueuedConnection);
+    });
+
+    // The rates: looked at once the event loop runs, then every few hours; never waited for.
+    QTimer::singleShot(0, m_rates.get(), [rates = m_rates.get()] { rates->refreshIfStale(QDateTime::currentDateTimeUtc()); });
+    auto *look = new QTimer(m_rates.get());
+    look->setInterval(kRatesLook);
+    QObject::connect(look, &QTimer::timeout, m_rates.get(),
+                     [rates = m_rates.get()] { rates->refreshIfStale(QDateTime::currentDateTimeUtc()); });
+    look->start();
+}
+
+MoneyArea::~MoneyArea()
+{
+    m_ledger->setOnChange({});
+    SubscriptionCardsQml::setFinder(nullptr);
+    SubscriptionCardsQml::setStore(nullptr);
+    LockedFilesQml::setLockedFiles(nullptr);
+}
+
+QList<MoneyWatch::SubscriptionDue> MoneyArea::subscriptionsDue(const Subscriptions &store)
+{
+    QList<MoneyWatch::SubscriptionDue> due;
+    for (const Subscription &s : store.current())
+        due << MoneyWatch::SubscriptionDue{s.id, s.name, s.amount, s.currency, s.next, s.brand};
+    return due;
 }
 
 void MoneyArea::setForecastFeeds(std::function<QList<MoneyWatch::SubscriptionDue>()> subscriptions,
@@ -49,16 +151,63 @@ void MoneyArea::setForecastFeeds(std::function<QList<MoneyWatch::SubscriptionDue
     m_orders = std::move(orders);
 }
 
-MoneyArea::~MoneyArea() = default;
+void MoneyArea::useMail(std::function<bool()> understandingOn, money::MerchantReader readMerchants)
+{
+    m_understandingOn = std::move(understandingOn);
+    m_readMerchants = std::move(readMerchants);
+}
+
+money::MerchantReader MoneyArea::merchantReader(TextSense &sense)
+{
+    return [sense = QPointer<TextSense>(&sense)](QStringList names, int seconds) {
+        return readMerchants(sense, std::move(names), seconds);
+    };
+}
+
+void MoneyArea::ledgerChanged()
+{
+    if (m_passRunning) {
+        m_passAgain = true;
+        return;
+    }
+    if (m_passQueued)
+        return;
+    // Changes that come in a burst (one import saves once, a mail pass several times) get one pass.
+    m_passQueued = true;
+    QTimer::singleShot(0, m_context.get(), [this] {
+        m_passQueued = false;
+        m_passRunning = true;
+        QCoro::connect(afterLedgerChange(), m_context.get(), [this] {
+            m_passRunning = false;
+            if (std::exchange(m_passAgain, false))
+                ledgerChanged();
+        });
+    });
+}
+
+QCoro::Task<void> MoneyArea::afterLedgerChange()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    SubscriptionFinder *finder = m_finder.get();
+    (void)co_await finder->run(now);
+    std::function<bool()> enabled = m_understandingOn ? m_understandingOn : [] { return false; };
+    if (m_readMerchants) {
+        MoneyStore *ledger = m_ledger.get();
+        money::MerchantReader read = m_readMerchants;
+        (void)co_await money::categorizeOther(*ledger, enabled, read);
+    }
+}
 
 void MoneyArea::addTools(ToolCatalogue &catalogue)
 {
     catalogue.addTools([this] {
         MoneyToolEnv env;
         env.ledger = m_ledger.get();
+        env.rates = m_rates.get();
         env.recognizer = m_recognizer;
         // The folders read_file refuses (keys, passwords, sign-in tokens) are refused here too.
         env.refusePath = [](const QString &path) { return ReadFile::secretReason(path, QDir::homePath()); };
+        env.lockedPdf = [locked = m_locked.get()](QString path) { return takeLocked(locked, std::move(path)); };
         QList<ToolPtr> tools = moneyTools(env);
         BillToolServices bills;
         bills.bills = m_bills.get();
@@ -81,6 +230,11 @@ void MoneyArea::addTools(ToolCatalogue &catalogue)
         forecast.orders = [this] { return m_orders ? m_orders() : QList<MoneyWatch::OrderState>{}; };
         forecast.home = [] { return homeRegion(settingsDefaults()); };
         tools << std::make_shared<MoneyForecast>(forecast);
+        SubscriptionToolServices subscriptions;
+        subscriptions.subscriptions = m_subscriptionStore.get();
+        subscriptions.finder = m_finder.get();
+        subscriptions.mailConnected = [this] { return m_understandingOn && m_understandingOn(); };
+        tools += subscriptionTools(subscriptions);
         return tools;
     });
 }

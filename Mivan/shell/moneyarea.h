@@ -1,27 +1,46 @@
 #pragma once
 
-// Money as an area of the root: the spending ledger ("money.json") and the bills ("bills.json"),
-// and the agent's money tools (import_statement, save_expenses, spending, forget_statement) and
-// bill tools (bills, mark_bill_paid, add_bill).
+// Money as an area of the root: the spending ledger ("money.json"), the bills ("bills.json"),
+// the tracked subscriptions ("subscriptions.json") with their finder, the daily euro rates
+// ("rates.json") and the password-locked statements waiting for their password
+// ("locked-files.json"); and the agent's money tools (import_statement, save_expenses, spending,
+// forget_statement), bill tools (bills, mark_bill_paid, add_bill), money_forecast and
+// subscription tools (add_subscription, subscriptions, remove_subscription, find_subscriptions).
+//
+// After every change of the ledger (an import, a mail pass) the area runs one subscription
+// finder pass off the main thread and, while mail understanding is on, asks the user's AI for
+// the categories of uncategorised spending.
 
 #include "app/area.h"
+#include "money/mailexpenses.h"
 #include "money/moneyflags.h"
 #include "money/moneywatch.h"
 
-#include <functional>
+#include <QObject>
+#include <QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace mivel {
 
 class Bills;
+class LockedFiles;
 class MoneyStore;
+class Rates;
+class SecretStore;
+class SettingsStore;
+class SubscriptionFinder;
+class Subscriptions;
 class TextRecognizer;
+class TextSense;
 
 class MoneyArea final : public Area
 {
 public:
-    MoneyArea();
+    // `settings` (the rate feed's address, the older subscriptions list) and `secrets` (the
+    // passwords of locked statements, by sender; may be null) outlive the area.
+    MoneyArea(SettingsStore &settings, std::shared_ptr<SecretStore> secrets);
     ~MoneyArea() override;
 
     [[nodiscard]] QString name() const override { return QStringLiteral("money"); }
@@ -34,18 +53,50 @@ public:
     // The money watch's balance and waved-through flags ("balance.json", "money-flags-ok.json"),
     // for the mail reader's statement balance and the life window's cards.
     [[nodiscard]] MoneyWatch::Stores &watch() { return *m_watch; }
-    // What money_forecast reads of the subscriptions and the orders once those stores exist;
-    // until then it forecasts from the ledger and the bills alone.
+    // The tracked subscriptions and their finder, for the mail routing's subscriptions handler.
+    [[nodiscard]] Subscriptions &subscriptions() { return *m_subscriptionStore; }
+    [[nodiscard]] SubscriptionFinder &finder() { return *m_finder; }
+    // The euro reference rates the money summary converts with.
+    [[nodiscard]] Rates &rates() { return *m_rates; }
+    [[nodiscard]] LockedFiles &lockedFiles() { return *m_locked; }
+
+    // What money_forecast reads of the subscriptions and the orders. The subscriptions feed is
+    // the tracked list from the start; the orders stay empty until their store exists.
     void setForecastFeeds(std::function<QList<MoneyWatch::SubscriptionDue>()> subscriptions,
                           std::function<QList<MoneyWatch::OrderState>()> orders);
 
+    // The mail area's parts money uses: whether mail understanding is on (the find tool's note,
+    // the category asking) and the AI's merchant reader (the categories of "other" spending).
+    void useMail(std::function<bool()> understandingOn, money::MerchantReader readMerchants);
+
+    // The merchant reader of the mail area's text classifier (nothing once it is gone).
+    [[nodiscard]] static money::MerchantReader merchantReader(TextSense &sense);
+
+    // The forecast's subscriptions: the tracked ones rolled forward to their next charge.
+    [[nodiscard]] static QList<MoneyWatch::SubscriptionDue> subscriptionsDue(const Subscriptions &store);
+
 private:
+    void ledgerChanged();
+    QCoro::Task<void> afterLedgerChange();
+
+    // The rates are made first and go last: the summaries of every other part read them.
+    std::unique_ptr<Rates> m_rates;
+    std::unique_ptr<QObject> m_context; // main-thread receiver of the ledger's change calls
     std::unique_ptr<MoneyStore> m_ledger;
     std::unique_ptr<Bills> m_bills;
     std::shared_ptr<TextRecognizer> m_recognizer;
     std::unique_ptr<MoneyWatch::Stores> m_watch;
+    std::unique_ptr<Subscriptions> m_subscriptionStore;
+    std::unique_ptr<SubscriptionFinder> m_finder;
+    std::shared_ptr<SecretStore> m_secrets;
+    std::unique_ptr<LockedFiles> m_locked;
     std::function<QList<MoneyWatch::SubscriptionDue>()> m_subscriptions;
     std::function<QList<MoneyWatch::OrderState>()> m_orders;
+    std::function<bool()> m_understandingOn;
+    money::MerchantReader m_readMerchants;
+    bool m_passQueued = false;  // a change call is on its way to the main thread
+    bool m_passRunning = false; // afterLedgerChange is under way
+    bool m_passAgain = false;   // the ledger changed again meanwhile
 };
 
 } // namespace mivel

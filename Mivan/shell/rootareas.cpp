@@ -60,7 +60,7 @@ RootAreas::RootAreas(const RootParts &p)
     m_areas.push_back(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore(), p.activity));
     m_areas.push_back(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions, opener));
     m_areas.push_back(std::make_unique<FilesArea>(p.desktop, p.journal));
-    m_areas.push_back(std::make_unique<MoneyArea>());
+    m_areas.push_back(std::make_unique<MoneyArea>(p.settings, p.engines.secretStore()));
     m_areas.push_back(std::make_unique<ComputerArea>(p.desktop, p.settings));
     // The mail area makes the one local mail gateway; the apps area's mail tools read through it.
     auto mail = std::make_unique<MailArea>(p.desktop, p.settings, p.notices, p.engines.secretStore(),
@@ -71,8 +71,13 @@ RootAreas::RootAreas(const RootParts &p)
     // The mail tools search and read Gmail through the mail area's connector.
     apps->useMailHooks(mail->mailToolHooks());
     // Bills and the ledger's expenses come from mail too; the reader offers the AI their lists.
-    if (MoneyArea *money = areaPart<MoneyArea>(list()))
+    if (MoneyArea *money = areaPart<MoneyArea>(list())) {
         mail->useMoney(money->bills(), money->ledger());
+        // Subscription notices from mail reach the finder; the AI's merchant reader files
+        // uncategorised spending while mail understanding is on.
+        mail->useSubscriptions(money->finder());
+        money->useMail([m = mail.get()] { return m->readingAllowed(); }, MoneyArea::merchantReader(mail->textSense()));
+    }
     m_areas.push_back(std::move(apps));
     m_areas.push_back(std::move(mail));
     m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));

@@ -27,6 +27,14 @@
 #include "shell/journalundo.h"
 #include "shell/mailarea.h"
 #include "shell/mcparea.h"
+#include "shell/moneyarea.h"
+#include "app/environment.h"
+#include "money/moneystore.h"
+#include "money/ratescache.h"
+#include "money/subscription.h"
+#include "agent/tools/toolcontext.h"
+#include <QJsonArray>
+#include <QJsonDocument>
 #include "shell/memoryarea.h"
 #include "memory/insights/memorychatcards.h"
 #include "memory/memorystore.h"
@@ -499,7 +507,7 @@ TEST(CompositionRoot, TheMailRoutingReachesTheLandedFeatures)
     auto *mail = areaPart<MailArea>(root.areas.list());
     ASSERT_NE(mail, nullptr);
     const QSet<ReadingFeature> landed{ReadingFeature::MailFiles, ReadingFeature::LooseEnds, ReadingFeature::Bills,
-                                      ReadingFeature::Expenses};
+                                      ReadingFeature::Expenses, ReadingFeature::Subscriptions};
     for (const ReadingFeature feature : readingFeatures())
         EXPECT_EQ(mail->routing().hasHandler(feature), landed.contains(feature)) << featureName(feature).toStdString();
 }
@@ -546,6 +554,206 @@ TEST(CompositionRoot, TheReaderSeesTheCalendarOnlyWithAccess)
         EXPECT_EQ(calendar->access(), step.expected);
         EXPECT_EQ(calendar->events(from, to).size(), step.events);
     }
+}
+
+// ---- money ------------------------------------------------------------------------------
+
+namespace {
+
+// The money stores of the test run's data folder start empty for each test.
+void clearMoneyFiles()
+{
+    for (const char *name : {"money.json", "subscriptions.json", "subscriptions-mail.json", "rates.json", "locked-files.json"})
+        QFile::remove(dataFolder() + QLatin1Char('/') + QLatin1String(name));
+}
+
+QJsonObject replyObject(const std::expected<ToolReply, ToolError> &reply)
+{
+    if (!reply)
+        return QJsonObject{{"error", reply.error().message}};
+    return QJsonDocument::fromJson(reply->text.toUtf8()).object();
+}
+
+// A chat's side of a tool run: cards kept, nothing asked.
+class QuietContext final : public ToolContext
+{
+public:
+    QCoro::Task<void> show(Card card) override
+    {
+        shown << card;
+        co_return;
+    }
+    QCoro::Task<bool> confirm(ConfirmRequest) override { co_return false; }
+    UndoJournal &journal() override { return m_journal; }
+    QString origin() const override { return QStringLiteral("test chat"); }
+    QList<Card> shown;
+
+private:
+    UndoJournal m_journal{std::nullopt};
+};
+
+std::expected<ToolReply, ToolError> runTool(const ToolRegistry &registry, const QString &name, const QJsonObject &arguments)
+{
+    const ToolPtr tool = registry.find(name);
+    if (!tool)
+        return std::unexpected(ToolError{name + " is not in the registry"});
+    QuietContext context;
+    return test::await(tool->run(arguments, context));
+}
+
+Expense payment(const QString &merchant, double amount, const QString &currency, const QDateTime &date,
+                ExpenseCategory category = ExpenseCategory::Shopping)
+{
+    Expense e;
+    e.merchant = merchant;
+    e.amount = amount;
+    e.currency = currency;
+    e.date = date;
+    e.category = category;
+    e.source = QStringLiteral("statement.csv");
+    return e;
+}
+
+} // namespace
+
+// The subscription tools are in the one registry as the catalogue lists them (none asks first;
+// only the list is read-only), and they work on the app's one "subscriptions.json" (owner-only).
+TEST(CompositionRootMoney, TheSubscriptionToolsWorkOnTheAppsStore)
+{
+    clearMoneyFiles();
+    RootWithAreas root;
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    const std::pair<const char *, bool> tools[] = {
+        {"add_subscription", false}, {"subscriptions", true}, {"remove_subscription", false}, {"find_subscriptions", false}};
+    for (const auto &[name, readOnly] : tools) {
+        const ToolPtr tool = registry.find(QString::fromLatin1(name));
+        ASSERT_NE(tool, nullptr) << name;
+        EXPECT_EQ(tool->risk(), Risk::Safe) << name;
+        EXPECT_EQ(tool->readOnly(), readOnly) << name;
+        EXPECT_FALSE(tool->traits().description.isEmpty()) << name;
+    }
+
+    const QString next = QDate::currentDate().addDays(10).toString(Qt::ISODate);
+    const auto added = runTool(registry, "add_subscription",
+                               {{"name", "Netflix"}, {"amount", 12.99}, {"currency", "€"}, {"next", next}, {"period", "monthly"}});
+    ASSERT_TRUE(added.has_value()) << added.error().message.toStdString();
+    const QString file = dataFolder() + "/subscriptions.json";
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions{});
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    ASSERT_NE(money, nullptr);
+    ASSERT_EQ(money->subscriptions().current().size(), 1u);
+    EXPECT_EQ(money->subscriptions().current()[0].name, "Netflix");
+    // money_forecast reads the same list.
+    const QList<MoneyWatch::SubscriptionDue> due = MoneyArea::subscriptionsDue(money->subscriptions());
+    ASSERT_EQ(due.size(), 1);
+    EXPECT_EQ(due[0].amount, 12.99);
+
+    const QJsonObject listed = replyObject(runTool(registry, "subscriptions", {}));
+    EXPECT_TRUE(QJsonDocument(listed).toJson(QJsonDocument::Compact).contains("Netflix")) << QJsonDocument(listed).toJson().toStdString();
+    ASSERT_TRUE(runTool(registry, "remove_subscription", {{"name", "netflix"}}).has_value());
+    EXPECT_TRUE(money->subscriptions().current().empty());
+    clearMoneyFiles();
+}
+
+// A subscription notice read from mail reaches the subscriptions through the mail routing.
+TEST(CompositionRootMoney, ASubscriptionReadingFromMailReachesTheStore)
+{
+    clearMoneyFiles();
+    RootWithAreas root;
+    auto *mail = areaPart<MailArea>(root.areas.list());
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    ASSERT_NE(mail, nullptr);
+    ASSERT_NE(money, nullptr);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    MailSense::Reading reading;
+    reading.kind = "subscription";
+    reading.summary = "Your Premium plan renews";
+    reading.period = "monthly";
+    reading.amount = 10.99;
+    reading.currency = "EUR";
+    reading.renews = now.addDays(12).date().toString(Qt::ISODate);
+    MailItem item;
+    item.header.messageID = "<renewal-1@spotify.com>";
+    item.header.sender = "Spotify <no-reply@spotify.com>";
+    item.header.subject = "Your Premium plan renews soon";
+    item.header.received = now.addDays(-1);
+    item.subject = item.header.subject;
+    item.body = "Your Premium plan renews on the date below.";
+    test::await(mail->routing().routeReadings({reading}, item, false, now));
+    ASSERT_TRUE(QTest::qWaitFor([money] { return !money->subscriptions().current().empty(); }, 5000));
+    const Subscription found = money->subscriptions().current().at(0);
+    EXPECT_EQ(found.name, "Spotify");
+    EXPECT_EQ(found.amount, 10.99);
+    EXPECT_EQ(found.source, Subscription::Source::Mail);
+    QFile file(dataFolder() + "/subscriptions.json");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Spotify"));
+    clearMoneyFiles();
+}
+
+// An import into the ledger starts a finder pass by itself: three steady monthly charges of a
+// known service become a tracked subscription without anyone asking.
+TEST(CompositionRootMoney, ALedgerChangeRunsTheFinder)
+{
+    clearMoneyFiles();
+    RootWithAreas root;
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    ASSERT_NE(money, nullptr);
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<Expense> charges;
+    for (int back : {70, 40, 10})
+        charges << payment("NETFLIX.COM", -12.99, "€", now.addDays(-back), ExpenseCategory::Subscriptions);
+    ASSERT_TRUE(money->ledger().add(charges).has_value());
+    ASSERT_TRUE(QTest::qWaitFor([money] { return !money->subscriptions().current().empty(); }, 10000));
+    EXPECT_EQ(money->subscriptions().current().at(0).brand, QStringLiteral("netflix"));
+    EXPECT_EQ(money->subscriptions().current().at(0).source, Subscription::Source::Statement);
+    clearMoneyFiles();
+}
+
+// The spending tool converts another currency with the app's cached euro rates; without a rate
+// for it, the amount stays apart in its own currency.
+TEST(CompositionRootMoney, SpendingConvertsWithTheCachedRates)
+{
+    struct Case {
+        const char *name;
+        bool rates;
+        double spent;
+        int others;
+    };
+    const Case cases[] = {{"with the day's rate", true, 60.0, 0}, {"without rates", false, 40.0, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearMoneyFiles();
+        const QDateTime day = QDateTime(QDate::currentDate().addDays(-2), QTime(12, 0));
+        if (c.rates) {
+            // the feed's day as the rate cache keeps it: 1.25 dollars to the euro
+            const QByteArray stored = QStringLiteral(R"([{"date": %1, "perEuro": {"USD": 1.25, "JPY": 160.5}}])")
+                                          .arg(day.toSecsSinceEpoch())
+                                          .toUtf8();
+            QFile file(dataFolder() + "/rates.json");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(stored);
+        }
+        RootWithAreas root;
+        auto *money = areaPart<MoneyArea>(root.areas.list());
+        ASSERT_NE(money, nullptr);
+        EXPECT_EQ(money->rates().days().size(), c.rates ? 1 : 0);
+        ToolCatalogue catalogue;
+        const ToolRegistry registry = root.areas.plugIn(catalogue);
+        ASSERT_TRUE(money->ledger()
+                        .add({payment("Coop", -30, "€", day), payment("Zara", -10, "€", day.addSecs(60)),
+                              payment("Amazon US", -25, "$", day.addSecs(120))})
+                        .has_value());
+        const QJsonObject reply = replyObject(runTool(registry, "spending",
+                                                      {{"from", day.addDays(-1).date().toString(Qt::ISODate)},
+                                                       {"to", day.addDays(1).date().toString(Qt::ISODate)}}));
+        EXPECT_DOUBLE_EQ(reply.value("spent").toDouble(), c.spent) << QJsonDocument(reply).toJson().toStdString();
+        EXPECT_EQ(reply.value("other_currencies").toArray().size(), c.others) << QJsonDocument(reply).toJson().toStdString();
+    }
+    clearMoneyFiles();
 }
 
 } // namespace mivel
