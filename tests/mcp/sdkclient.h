@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace mivel::test {
@@ -23,11 +25,16 @@ inline bool sdkAvailable()
 // The client's report: serverInfo, instructions, tools (names), call (the result of calling
 // `call`, when given), or error. The event loop runs meanwhile, so that a socket in this
 // process can answer.
-inline QJsonObject sdkClient(const QStringList &bridgeArguments, const QString &call = {})
+// `callArguments`: the call's arguments (none: {"text": "hello"}).
+inline QJsonObject sdkClient(const QStringList &bridgeArguments, const QString &call = {},
+                             const std::optional<QJsonObject> &callArguments = std::nullopt)
 {
     QStringList arguments{QStringLiteral(MIVEL_SDK_CLIENT)};
     if (!call.isEmpty())
         arguments << QStringLiteral("--call") << call;
+    if (callArguments)
+        arguments << QStringLiteral("--arguments")
+                  << QString::fromUtf8(QJsonDocument(*callArguments).toJson(QJsonDocument::Compact));
     arguments << QStringLiteral("--") << QStringLiteral(MIVEL_EXECUTABLE) << bridgeArguments;
     QProcess node;
     node.start(QStringLiteral(MIVEL_NODE), arguments);

@@ -1,7 +1,7 @@
 // An independent MCP client for the tool-socket tests: the official TypeScript SDK starts the
 // server program and talks to it over its standard input and output.
 //
-//   node sdkclient.mjs [--call TOOL] -- PROGRAM [ARGS...]
+//   node sdkclient.mjs [--call TOOL [--arguments JSON]] -- PROGRAM [ARGS...]
 //
 // Prints one JSON object: serverInfo, instructions, tools, and the result of calling TOOL; or
 // error with the message the SDK gave. Exits 1 on error.
@@ -13,6 +13,7 @@ const split = argv.indexOf('--');
 const options = argv.slice(0, split);
 const [program, ...args] = argv.slice(split + 1);
 const call = options.includes('--call') ? options[options.indexOf('--call') + 1] : null;
+const callArguments = options.includes('--arguments') ? JSON.parse(options[options.indexOf('--arguments') + 1]) : { text: 'hello' };
 const timeout = 15000;
 
 const transport = new StdioClientTransport({ command: program, args, env: process.env, stderr: 'pipe' });
@@ -27,7 +28,7 @@ try {
   await client.ping({ timeout });
   out.tools = (await client.listTools(undefined, { timeout })).tools.map((tool) => tool.name);
   if (call)
-    out.call = await client.callTool({ name: call, arguments: { text: 'hello' } }, undefined, { timeout });
+    out.call = await client.callTool({ name: call, arguments: callArguments }, undefined, { timeout });
 } catch (error) {
   out.error = String(error?.message ?? error);
 }
