@@ -26,15 +26,26 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QTimer>
 
 namespace mivel {
 
+// What the ledger's texts look up beyond the brand catalogue; filled in once the parts exist
+// (the subscriptions right after the ledger, the text classifier when the mail area is made).
+struct LedgerFeeds {
+    QMutex lock;
+    Subscriptions *subscriptions = nullptr;
+    QPointer<TextSense> sense;
+};
+
 namespace {
 
 // The catalogue brand of a payment line, looked up in its merchant name, so that a payment
-// processor's prefix ("PAYPAL *HULU") never stands for the brand behind it.
-MoneyLookups ledgerLookups()
+// processor's prefix ("PAYPAL *HULU") never stands for the brand behind it; the names of the
+// tracked subscriptions (their payments count as subscriptions); the AI's cached answers for
+// a merchant's category and a shop's name. Any thread.
+MoneyLookups ledgerLookups(std::shared_ptr<LedgerFeeds> feeds)
 {
     MoneyLookups lookups;
     lookups.brand = [](const QString &text) -> std::optional<MoneyLookups::Brand> {
@@ -42,6 +53,34 @@ MoneyLookups ledgerLookups()
             return MoneyLookups::Brand{brand->id, brand->name};
         return std::nullopt;
     };
+    lookups.subscriptionNames = [feeds] {
+        QStringList names;
+        Subscriptions *subscriptions = nullptr;
+        {
+            QMutexLocker locker(&feeds->lock);
+            subscriptions = feeds->subscriptions;
+        }
+        if (subscriptions)
+            for (const Subscription &s : subscriptions->store().value().list)
+                names << s.name;
+        return names;
+    };
+    auto cached = [feeds](TextSense::Kind kind, const QString &text, const char *field) -> std::optional<QString> {
+        QMutexLocker locker(&feeds->lock);
+        if (!feeds->sense)
+            return std::nullopt;
+        const std::optional<TextSense::Fields> fields = feeds->sense->cached(kind, text);
+        if (!fields)
+            return std::nullopt;
+        const auto it = fields->find(QString::fromLatin1(field));
+        if (it == fields->end())
+            return std::nullopt;
+        return it->second;
+    };
+    lookups.cachedCategory = [cached](const QString &merchant) {
+        return cached(TextSense::Kind::Merchant, merchant, "category");
+    };
+    lookups.cachedShopName = [cached](const QString &text) { return cached(TextSense::Kind::Shop, text, "name"); };
     return lookups;
 }
 
@@ -88,13 +127,18 @@ constexpr auto kRatesLook = std::chrono::hours(6);
 MoneyArea::MoneyArea(SettingsStore &settings, std::shared_ptr<SecretStore> secrets)
     : m_rates(std::make_unique<Rates>(Rates::appOptions(&settings)))
     , m_context(std::make_unique<QObject>())
-    , m_ledger(std::make_unique<MoneyStore>(MoneyStore::defaultFile(), ledgerLookups()))
+    , m_feeds(std::make_shared<LedgerFeeds>())
+    , m_ledger(std::make_unique<MoneyStore>(MoneyStore::defaultFile(), ledgerLookups(m_feeds)))
     , m_bills(std::make_unique<Bills>(dataFolder()))
     , m_recognizer(std::make_shared<TesseractTextRecognizer>())
     , m_watch(std::make_unique<MoneyWatch::Stores>(dataFolder()))
     , m_subscriptionStore(std::make_unique<Subscriptions>(Subscriptions::defaultFile(), &settings))
     , m_secrets(std::move(secrets))
 {
+    {
+        QMutexLocker locker(&m_feeds->lock);
+        m_feeds->subscriptions = m_subscriptionStore.get();
+    }
     SubscriptionFinder::Services finder;
     finder.subscriptions = m_subscriptionStore.get();
     finder.ledger = [ledger = m_ledger.get()] { return ledger->all(); };
@@ -130,6 +174,11 @@ MoneyArea::MoneyArea(SettingsStore &settings, std::shared_ptr<SecretStore> secre
 
 MoneyArea::~MoneyArea()
 {
+    {
+        QMutexLocker locker(&m_feeds->lock);
+        m_feeds->subscriptions = nullptr;
+        m_feeds->sense = nullptr;
+    }
     m_ledger->setOnChange({});
     SubscriptionCardsQml::setFinder(nullptr);
     SubscriptionCardsQml::setStore(nullptr);
@@ -155,6 +204,12 @@ void MoneyArea::useMail(std::function<bool()> understandingOn, money::MerchantRe
 {
     m_understandingOn = std::move(understandingOn);
     m_readMerchants = std::move(readMerchants);
+}
+
+void MoneyArea::useTextSense(TextSense &sense)
+{
+    QMutexLocker locker(&m_feeds->lock);
+    m_feeds->sense = &sense;
 }
 
 money::MerchantReader MoneyArea::merchantReader(TextSense &sense)

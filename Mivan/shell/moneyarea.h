@@ -25,6 +25,7 @@
 namespace mivel {
 
 class Bills;
+struct LedgerFeeds;
 class LockedFiles;
 class MoneyStore;
 class Rates;
@@ -69,6 +70,9 @@ public:
     // the category asking) and the AI's merchant reader (the categories of "other" spending).
     void useMail(std::function<bool()> understandingOn, money::MerchantReader readMerchants);
 
+    // The text classifier's cached answers name merchants' categories and shops in the ledger's
+    // texts (the classifier must outlive its use or be destroyed first: it is watched).
+    void useTextSense(TextSense &sense);
     // The merchant reader of the mail area's text classifier (nothing once it is gone).
     [[nodiscard]] static money::MerchantReader merchantReader(TextSense &sense);
 
@@ -82,6 +86,7 @@ private:
     // The rates are made first and go last: the summaries of every other part read them.
     std::unique_ptr<Rates> m_rates;
     std::unique_ptr<QObject> m_context; // main-thread receiver of the ledger's change calls
+    std::shared_ptr<LedgerFeeds> m_feeds;
     std::unique_ptr<MoneyStore> m_ledger;
     std::unique_ptr<Bills> m_bills;
     std::shared_ptr<TextRecognizer> m_recognizer;

@@ -77,6 +77,7 @@ RootAreas::RootAreas(const RootParts &p)
         // uncategorised spending while mail understanding is on.
         mail->useSubscriptions(money->finder());
         money->useMail([m = mail.get()] { return m->readingAllowed(); }, MoneyArea::merchantReader(mail->textSense()));
+        money->useTextSense(mail->textSense());
     }
     m_areas.push_back(std::move(apps));
     m_areas.push_back(std::move(mail));

@@ -713,6 +713,46 @@ TEST(CompositionRootMoney, ALedgerChangeRunsTheFinder)
     clearMoneyFiles();
 }
 
+// A payment to a service the user tracks as a subscription is filed under subscriptions when a
+// statement is imported, though nothing else about its name says so.
+TEST(CompositionRootMoney, AnImportFilesATrackedServicesPaymentsAsSubscriptions)
+{
+    clearMoneyFiles();
+    RootWithAreas root;
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    ASSERT_NE(money, nullptr);
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    Subscription gym;
+    gym.name = "Studio Aurora";
+    gym.amount = 45;
+    gym.currency = "€";
+    gym.next = QDateTime::currentDateTime().addDays(3);
+    money->subscriptions().upsert(gym);
+    const QString folder = QDir::homePath() + "/Downloads";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString csv = folder + "/gym-statement.csv";
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QString day = QDate::currentDate().addDays(-2).toString("dd/MM/yyyy");
+    file.write(QStringLiteral("Data operazione;Descrizione;Importo;Divisa\n%1;STUDIO AURORA ROMA;-45,00;EUR\n"
+                              "%1;FERRAMENTA BIANCHI;-12,00;EUR\n")
+                   .arg(day)
+                   .toUtf8());
+    file.close();
+    const auto imported = runTool(registry, "import_statement", {{"path", csv}});
+    ASSERT_TRUE(imported.has_value()) << imported.error().message.toStdString();
+    QHash<QString, ExpenseCategory> categories;
+    for (const Expense &e : money->ledger().all())
+        categories.insert(e.merchant, e.category);
+    ASSERT_EQ(categories.size(), 2) << imported->text.toStdString();
+    for (auto it = categories.cbegin(); it != categories.cend(); ++it)
+        EXPECT_EQ(it.value() == ExpenseCategory::Subscriptions, it.key().contains("Aurora", Qt::CaseInsensitive))
+            << it.key().toStdString();
+    QFile::remove(csv);
+    clearMoneyFiles();
+}
+
 // The spending tool converts another currency with the app's cached euro rates; without a rate
 // for it, the amount stays apart in its own currency.
 TEST(CompositionRootMoney, SpendingConvertsWithTheCachedRates)
