@@ -23,10 +23,13 @@
 #include "platform/secretstore.h"
 #include "platform/tesseracttextrecognizer.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QThread>
 #include <QTimer>
 
 namespace mivel {
@@ -118,6 +121,16 @@ QCoro::Task<std::map<QString, std::map<QString, QString>>> readMerchants(QPointe
     co_return answers;
 }
 
+// The ledger's payments, newest first, for settling bills by what was spent.
+std::vector<BillExpense> ledgerPayments(const MoneyStore &ledger)
+{
+    std::vector<BillExpense> payments;
+    for (const Expense &e : ledger.all())
+        if (e.amount < 0)
+            payments.push_back(BillExpense{e.id, e.amount, e.currency, e.date, e.merchant, e.ref});
+    return payments;
+}
+
 // How often the rates are looked at while the app runs; a fetch starts only when the newest
 // cached day is more than 30 hours old.
 constexpr auto kRatesLook = std::chrono::hours(6);
@@ -174,12 +187,16 @@ MoneyArea::MoneyArea(SettingsStore &settings, std::shared_ptr<SecretStore> secre
 
 MoneyArea::~MoneyArea()
 {
+    // Work on a worker thread reads the stores this area owns: it ends before they go.
+    m_ledger->setOnChange({});
+    m_settling.waitForFinished();
+    while (m_finder->running())
+        QThread::msleep(2);
     {
         QMutexLocker locker(&m_feeds->lock);
         m_feeds->subscriptions = nullptr;
         m_feeds->sense = nullptr;
     }
-    m_ledger->setOnChange({});
     SubscriptionCardsQml::setFinder(nullptr);
     SubscriptionCardsQml::setStore(nullptr);
     LockedFilesQml::setLockedFiles(nullptr);
@@ -245,6 +262,13 @@ QCoro::Task<void> MoneyArea::afterLedgerChange()
     const QDateTime now = QDateTime::currentDateTimeUtc();
     SubscriptionFinder *finder = m_finder.get();
     (void)co_await finder->run(now);
+    // Bills the new spending paid are marked paid (file work, off the main thread).
+    Bills *bills = m_bills.get();
+    MoneyStore *ledger = m_ledger.get();
+    const QString home = BillToolServices{}.currency();
+    m_settling = QtConcurrent::run([bills, ledger, home] { return bills->settleFromSpending(ledgerPayments(*ledger), home); });
+    QFuture<int> settling = m_settling;
+    (void)co_await settling;
     std::function<bool()> enabled = m_understandingOn ? m_understandingOn : [] { return false; };
     if (m_readMerchants) {
         MoneyStore *ledger = m_ledger.get();
@@ -266,14 +290,7 @@ void MoneyArea::addTools(ToolCatalogue &catalogue)
         QList<ToolPtr> tools = moneyTools(env);
         BillToolServices bills;
         bills.bills = m_bills.get();
-        // The ledger's payments, newest first, for settling bills by what was spent.
-        bills.expenses = [ledger = m_ledger.get()] {
-            std::vector<BillExpense> payments;
-            for (const Expense &e : ledger->all())
-                if (e.amount < 0)
-                    payments.push_back(BillExpense{e.id, e.amount, e.currency, e.date, e.merchant, e.ref});
-            return payments;
-        };
+        bills.expenses = [ledger = m_ledger.get()] { return ledgerPayments(*ledger); };
         tools += billTools(bills);
         ForecastSources forecast;
         forecast.ledger = m_ledger.get();

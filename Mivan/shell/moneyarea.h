@@ -16,6 +16,7 @@
 #include "money/moneyflags.h"
 #include "money/moneywatch.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 
@@ -99,6 +100,7 @@ private:
     std::function<QList<MoneyWatch::OrderState>()> m_orders;
     std::function<bool()> m_understandingOn;
     money::MerchantReader m_readMerchants;
+    QFuture<int> m_settling;    // the bills settled by the last ledger change
     bool m_passQueued = false;  // a change call is on its way to the main thread
     bool m_passRunning = false; // afterLedgerChange is under way
     bool m_passAgain = false;   // the ledger changed again meanwhile

@@ -29,6 +29,7 @@
 #include "shell/mcparea.h"
 #include "shell/moneyarea.h"
 #include "app/environment.h"
+#include "money/bills.h"
 #include "money/moneystore.h"
 #include "money/ratescache.h"
 #include "money/subscription.h"
@@ -710,6 +711,32 @@ TEST(CompositionRootMoney, ALedgerChangeRunsTheFinder)
     ASSERT_TRUE(QTest::qWaitFor([money] { return !money->subscriptions().current().empty(); }, 10000));
     EXPECT_EQ(money->subscriptions().current().at(0).brand, QStringLiteral("netflix"));
     EXPECT_EQ(money->subscriptions().current().at(0).source, Subscription::Source::Statement);
+    clearMoneyFiles();
+}
+
+// A bill is settled by the spending that paid it as soon as that payment reaches the ledger,
+// before anyone lists the bills.
+TEST(CompositionRootMoney, APaymentInTheLedgerSettlesItsBill)
+{
+    clearMoneyFiles();
+    QFile::remove(dataFolder() + "/bills.json");
+    RootWithAreas root;
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    ASSERT_NE(money, nullptr);
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    const QDate due = QDate::currentDate().addDays(3);
+    const auto added = runTool(registry, "add_bill",
+                               {{"payee", "Enel Energia"}, {"amount", 84.3}, {"currency", "EUR"}, {"due", due.toString(Qt::ISODate)}});
+    ASSERT_TRUE(added.has_value()) << added.error().message.toStdString();
+    ASSERT_EQ(money->bills().openBills().size(), 1);
+    ASSERT_FALSE(money->bills().openBills()[0].paid);
+    ASSERT_TRUE(money->ledger()
+                    .add({payment("ENEL ENERGIA SPA", -84.3, "€", QDateTime::currentDateTime().addSecs(-3600),
+                                  ExpenseCategory::Bills)})
+                    .has_value());
+    EXPECT_TRUE(QTest::qWaitFor([money] { return money->bills().openBills().value(0).paid; }, 10000));
+    QFile::remove(dataFolder() + "/bills.json");
     clearMoneyFiles();
 }
 
