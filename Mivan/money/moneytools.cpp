@@ -67,11 +67,18 @@ QString isoUtc(const QDateTime &date)
     return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
+// An amount of money as a reply gives it: whole cents, halves away from zero, so that sums of
+// cents never reach the model as 16.490000000000002.
+double cents(double amount)
+{
+    return std::round(amount * 100.0) / 100.0;
+}
+
 QJsonArray currencyLines(const QList<MoneySummary::CurrencyLine> &lines)
 {
     QJsonArray out;
     for (const auto &l : lines)
-        out << QJsonObject{{"currency", l.currency}, {"spent", l.spent}};
+        out << QJsonObject{{"currency", l.currency}, {"spent", cents(l.spent)}};
     return out;
 }
 
@@ -253,7 +260,7 @@ public:
             changes << c;
         co_return jsonReply(QJsonObject{{"read", int(records.size())},
                                         {"new", *added},
-                                        {"spent", s.spent},
+                                        {"spent", cents(s.spent)},
                                         {"currency", s.currency},
                                         {"changes", changes},
                                         {"other_currencies", currencyLines(s.others)},
@@ -356,17 +363,17 @@ public:
             changes << c;
         for (const auto &line : s.byCategory)
             categories << QJsonObject{{"category", categoryTitle(line.category)},
-                                      {"spent", line.spent},
-                                      {"before", line.previous}};
+                                      {"spent", cents(line.spent)},
+                                      {"before", cents(line.previous)}};
         for (const auto &m : s.merchants)
-            merchants << QJsonObject{{"name", m.name}, {"spent", m.spent}, {"times", m.count}};
+            merchants << QJsonObject{{"name", m.name}, {"spent", cents(m.spent)}, {"times", m.count}};
         const QString note = s.converted.isEmpty() && s.others.isEmpty()
             ? QString()
             : QStringLiteral("Totals are in %1: spending in other currencies is added at its day's ECB rate; any "
                              "listed under other_currencies had no rate and isn't in the total.")
                   .arg(s.currency);
-        co_return jsonReply(QJsonObject{{"spent", s.spent},
-                                        {"before", s.previous},
+        co_return jsonReply(QJsonObject{{"spent", cents(s.spent)},
+                                        {"before", cents(s.previous)},
                                         {"currency", s.currency},
                                         {"payments", s.count},
                                         {"changes", changes},

@@ -491,4 +491,22 @@ TEST_F(MoneyToolsTest, SpendingAnswersWithACard)
     EXPECT_DOUBLE_EQ(range.json()["spent"].toDouble(), 50);
 }
 
+// Sums of cents reach the model as cents: 12.99 + 3.50 adds up to 16.490000000000002 in binary.
+TEST_F(MoneyToolsTest, SpendingGivesWholeCents)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime monthStart = QDate(now.date().year(), now.date().month(), 1).startOfDay();
+    ASSERT_TRUE(ledger.add({
+        spend("NETFLIX.COM", -12.99, monthStart.addSecs(3600), "€", ExpenseCategory::Other),
+        spend("CAFE ROMA", -3.5, monthStart.addSecs(7200), "€", ExpenseCategory::Other),
+        spend("NETFLIX.COM", -12.99, monthStart.addMonths(-1).addSecs(3600), "€", ExpenseCategory::Other),
+        spend("CAFE ROMA", -3.5, monthStart.addMonths(-1).addSecs(7200), "€", ExpenseCategory::Other),
+    }));
+    const Reply reply = call("spending", {{"period", "this_month"}});
+    ASSERT_TRUE(reply.raw);
+    for (const char *key : {R"("spent":16.49})", R"("before":16.49,)"})
+        EXPECT_TRUE(reply.raw->text.contains(QLatin1String(key))) << key << " in " << reply.raw->text.toStdString();
+    EXPECT_FALSE(reply.raw->text.contains(QLatin1String("0000000"))) << reply.raw->text.toStdString();
+}
+
 } // namespace
