@@ -150,16 +150,17 @@ class MailEndToEnd(MailApp, unittest.TestCase):
             self.hide_panel()
 
     def hide_panel(self):
-        # The panel opens with a link and stays on top: put it away (Escape hides it).
+        # The panel opens with a link and stays on top: put it away (Escape, typed on the keyboard
+        # while it is active, hides it; one sent to its window can reach a later window instead).
         self.settled(lambda: find("text", name="Request"))
         for attempt in range(4):
             panel = self.search("^Mivel$")
             if not panel:
                 break
             self.desktop.xdotool("windowactivate", "--sync", panel[0])
-            self.desktop.xdotool("key", "--window", panel[0], "Escape")
+            self.desktop.xdotool("key", "Escape")
             try:
-                wait_for("the panel to hide", lambda: not self.search("^Mivel$") or None, 5)
+                wait_for("the panel to hide", lambda: not self.search("^Mivel$") or None, 15)
             except AssertionError:
                 if attempt == 3:
                     raise
