@@ -328,7 +328,10 @@ void AppDelegate::afterLaunch(const std::optional<QString> &relaunchedFrom)
     m_panel->state().setIconHidden(!statusIconVisible());
     writeLaunchReport();
     if (relaunchedFrom) {
-        // Updated while the user was away: a word, and no window comes forward.
+        // Updated while the user was away: the mail question if it is still open, a word, and no
+        // other window comes forward.
+        if (m_services.consent)
+            m_services.consent->askIfUnanswered();
         if (m_platform.notifications) {
             const QString version = m_services.updates ? m_services.updates->versionText() : QStringLiteral("?");
             m_platform.notifications->post(
@@ -336,8 +339,11 @@ void AppDelegate::afterLaunch(const std::optional<QString> &relaunchedFrom)
                  QStringLiteral("Updated to ") + version + QStringLiteral(" while you were away.")});
         }
     } else if (!(m_services.firstRun && m_services.firstRun->openIfDue())) {
-        // The panel is where the user starts (the first time, the first-run window).
+        // The panel is where the user starts (the first time, the first-run window; the mail
+        // question waits for a launch after it).
         showPanel();
+        if (m_services.consent)
+            m_services.consent->askIfUnanswered();
     }
     Q_EMIT afterLaunchFinished();
 }

@@ -411,6 +411,12 @@ QCoro::Task<LocalMailProbe> MailArea::probeLocalMail()
     co_return probe;
 }
 
+void MailArea::askIfUnanswered()
+{
+    if (understandingConsent(m_settings) == UnderstandingConsent::Unasked)
+        showConsentWindow();
+}
+
 void MailArea::showConsentWindow()
 {
     if (m_window) {

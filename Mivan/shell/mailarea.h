@@ -14,6 +14,7 @@
 // is exactly yes and reading isn't paused; once the area shuts down the gate stays closed.
 
 #include "app/area.h"
+#include "shell/shellservices.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -64,7 +65,7 @@ class GoogleSignIn;
 class SignInStore;
 } // namespace gmail
 
-class MailArea final : public Area
+class MailArea final : public Area, public ShellConsent
 {
 public:
     // Everything handed in must outlive the area. `secrets`: the engines' secret store (the
@@ -121,6 +122,9 @@ public:
     void setReadingPasses(ReadingPasses *passes) { m_passes = passes; }
     // The one consent window: brought forward when it exists, made otherwise.
     void showConsentWindow();
+    // At launch (the launch's rule: after the first-run window, or after an update): the consent
+    // window while the question is unanswered.
+    void askIfUnanswered() override;
     [[nodiscard]] QQuickWindow *consentWindow() const { return m_window; }
     // One look at the local mail store and the accounts (the Mail tab's local section).
     QCoro::Task<LocalMailProbe> probeLocalMail();

@@ -130,6 +130,7 @@ ShellServices RootAreas::shellServices() const
     s.memory = areaPart<ShellMemory>(s.areas);
     s.updates = areaPart<ShellUpdates>(s.areas);
     s.firstRun = areaPart<ShellFirstRun>(s.areas);
+    s.consent = areaPart<ShellConsent>(s.areas);
     if (ConversationArea *conversation = areaPart<ConversationArea>(s.areas)) {
         s.panel = conversation->panelServices();
         s.chatPorts = &conversation->chatPorts();

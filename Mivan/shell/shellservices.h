@@ -83,6 +83,16 @@ public:
     virtual void setNoStatusIcon() = 0;
 };
 
+// The question whether the user's AI may read their mail, as the launch reads it.
+class ShellConsent
+{
+public:
+    virtual ~ShellConsent() = default;
+    // Opens the question while it is unanswered (no answer, or closed without one); nothing once
+    // the user said yes or not now.
+    virtual void askIfUnanswered() = 0;
+};
+
 // What the shell is handed by the composition root: the areas in the root's one list, the
 // typed parts of those areas the shell reads itself, and the shared journal.
 struct ShellServices {
@@ -95,6 +105,7 @@ struct ShellServices {
     ShellMemory *memory = nullptr;             // none: the icon never shows recording
     ShellUpdates *updates = nullptr;           // none: a start never follows an update
     ShellFirstRun *firstRun = nullptr;         // none: the launch always shows the panel
+    ShellConsent *consent = nullptr;           // none: the launch never asks about reading mail
     // Undoes the newest change in the undo journal; used by Undo while the conversation has
     // nothing to undo.
     std::function<void()> undoLatestChange;

@@ -66,8 +66,8 @@ struct Desktop {
             problem = QStringLiteral("no X server or no bus");
             return;
         }
-        if (!x.client(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}) || !windowManagerIsUp()) {
-            problem = QStringLiteral("openbox didn't start");
+        if (const QString why = x.startWindowManager(); !why.isEmpty()) {
+            problem = why;
             return;
         }
         automation = std::make_shared<AtspiAutomation>(connection);
@@ -120,18 +120,6 @@ struct Desktop {
     }
 
     // An EWMH window manager announces itself on the root window.
-    bool windowManagerIsUp()
-    {
-        return QTest::qWaitFor(
-            [&] {
-                QProcess xprop;
-                xprop.setProcessEnvironment(x.environment());
-                xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-                return xprop.waitForFinished(3000) && xprop.readAllStandardOutput().contains("window id");
-            },
-            30000); // a loaded machine (a parallel test run) can take this long
-    }
-
     ~Desktop()
     {
         QObject::disconnect(&window, nullptr, nullptr, nullptr);

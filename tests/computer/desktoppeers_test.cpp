@@ -172,11 +172,8 @@ protected:
             GTEST_SKIP() << "xterm or wmctrl isn't installed";
         qunsetenv("WAYLAND_DISPLAY");
         qunsetenv("XDG_SESSION_TYPE");
-        ASSERT_TRUE(x.client(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return output(QStringLiteral("xprop"), {QStringLiteral("-root"),
-                                                                                  QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                                                     .contains("window id"); },
-                                    10000));
+        const QString manager = x.startWindowManager();
+        ASSERT_TRUE(manager.isEmpty()) << manager.toStdString();
         control = std::make_unique<X11WindowControl>(&entries, x.display());
         ASSERT_TRUE(control->unavailable().isEmpty()) << control->unavailable().toStdString();
     }

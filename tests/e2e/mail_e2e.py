@@ -27,6 +27,8 @@ from backup_e2e import find, windows  # noqa: E402
 
 MIVEL = None
 SETTINGS = "config/Mivan/com.daliq.mivan.assistant.json"
+CONSENT = "Let your AI read everything?"
+SETTINGS_TAB = "Mail \u2014 Mivel"
 
 
 def write_mail(folder, sender, subject, days_ago, body=None):
@@ -148,16 +150,17 @@ class MailEndToEnd(MailApp, unittest.TestCase):
             self.hide_panel()
 
     def hide_panel(self):
-        # The panel opens with a link and stays on top: put it away (Escape hides it).
+        # The panel opens with a link and stays on top: put it away (Escape, typed on the keyboard
+        # while it is active, hides it; one sent to its window can reach a later window instead).
         self.settled(lambda: find("text", name="Request"))
         for attempt in range(4):
             panel = self.search("^Mivel$")
             if not panel:
                 break
             self.desktop.xdotool("windowactivate", "--sync", panel[0])
-            self.desktop.xdotool("key", "--window", panel[0], "Escape")
+            self.desktop.xdotool("key", "Escape")
             try:
-                wait_for("the panel to hide", lambda: not self.search("^Mivel$") or None, 5)
+                wait_for("the panel to hide", lambda: not self.search("^Mivel$") or None, 15)
             except AssertionError:
                 if attempt == 3:
                     raise
@@ -167,18 +170,31 @@ class MailEndToEnd(MailApp, unittest.TestCase):
 
     def test_mail_tab_and_consent(self):
         d = self.desktop
+        # Unanswered, the question opens by itself after the launch; closed by its title bar, it
+        # stays unanswered.
+        try:
+            wait_for("the question at launch", lambda: find("push button", name="Let my AI read everything",
+                                                             window=CONSENT), 40)
+        except AssertionError:
+            d.screenshot(os.path.join(os.environ.get("MIVEL_E2E_SHOTS", d.root), "launch.png"))
+            raise
+        self.settled(lambda: find("push button", name="Let my AI read everything", window=CONSENT))
+        subprocess.run(["wmctrl", "-c", CONSENT], env=d.env, check=True, timeout=10)
+        wait_for("the question closed", lambda: not self.search("^" + CONSENT.replace("?", "\\?") + "$") or None, 10)
+        self.assertNotIn("understanding.consent", self.stored())
         self.open_link("mivel://settings?tab=mail")
         try:
             wait_for("the store read", lambda: find("label", name="Set up · Mivel can read it"), 40)
-            work = wait_for("the work account", lambda: find("check box", name="work")
-                            or find("toggle button", name="work"), 20)
-            wait_for("the personal account", lambda: find("check box", name="personal")
-                     or find("toggle button", name="personal"), 5)
+            work = wait_for("the work account", lambda: find("check box", name="work", window=SETTINGS_TAB)
+                            or find("toggle button", name="work", window=SETTINGS_TAB), 20)
+            wait_for("the personal account", lambda: find("check box", name="personal", window=SETTINGS_TAB)
+                     or find("toggle button", name="personal", window=SETTINGS_TAB), 5)
         except AssertionError:
             d.screenshot(os.path.join(os.environ.get("MIVEL_E2E_SHOTS", d.root), "mail-tab.png"))
             raise
         self.assertTrue(self.checked(work))
-        self.click(self.settled(lambda: find("check box", name="work") or find("toggle button", name="work")))
+        self.click(self.settled(lambda: find("check box", name="work", window=SETTINGS_TAB)
+                                or find("toggle button", name="work", window=SETTINGS_TAB)))
         wait_for("work skipped", lambda: self.stored().get("mail.skippedAccounts") == ["work"] or None, 10)
         # Nothing was asked yet: no status line and no answer stored.
         self.assertNotIn("understanding.consent", self.stored())
@@ -199,7 +215,7 @@ class MailEndToEnd(MailApp, unittest.TestCase):
         # On a loaded machine the first click can land while the window is still being placed:
         # click again until the answer is stored (once it is, the window is gone).
         for attempt in range(3):
-            self.click(self.settled(lambda: find("push button", name="Let my AI read everything")))
+            self.click(self.settled(lambda: find("push button", name="Let my AI read everything", window=CONSENT)))
             try:
                 wait_for("the answer stored", lambda: self.stored().get("understanding.consent") == "yes" or None, 10)
                 break

@@ -107,6 +107,35 @@ QProcess *PrivateXServer::client(const QString &program, const QStringList &argu
     return m_clients->start(program, arguments, environment());
 }
 
+QString PrivateXServer::startWindowManager(int timeoutMs)
+{
+    // An EWMH window manager names its check window on the root window.
+    const auto announced = [this] {
+        QProcess xprop;
+        xprop.setProcessEnvironment(environment());
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        return xprop.waitForFinished(3000) && xprop.readAllStandardOutput().contains("window id");
+    };
+    QDeadlineTimer deadline(timeoutMs); // a parallel test run can keep the machine busy this long
+    QString ended;
+    for (int start = 0; start < 3 && !deadline.hasExpired(); ++start) {
+        QProcess *manager = client(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!manager)
+            return QStringLiteral("openbox couldn't be started");
+        while (!deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            if (announced())
+                return {};
+            if (manager->state() == QProcess::NotRunning) {
+                ended = QStringLiteral("openbox ended with exit code %1").arg(manager->exitCode());
+                break;
+            }
+            QThread::msleep(100);
+        }
+    }
+    return ended.isEmpty() ? QStringLiteral("openbox didn't announce itself in time") : ended;
+}
+
 PulseServer::PulseServer(const QStringList &modules)
     : m_modules(modules)
 {

@@ -44,6 +44,9 @@ public:
     bool xdotool(const QStringList &arguments);
     // Starts a client of this display (a window manager, a window).
     QProcess *client(const QString &program, const QStringList &arguments);
+    // Starts openbox and waits until it announces itself on the root window; started again when
+    // it ended before that. Empty when it is up, otherwise what went wrong.
+    QString startWindowManager(int timeoutMs = 30000);
 
 private:
     QProcess m_server;

@@ -30,20 +30,7 @@ protected:
         ASSERT_TRUE(source);
     }
 
-    bool startWindowManager()
-    {
-        if (!x.client("openbox", {"--sm-disable"}))
-            return false;
-        // An EWMH window manager announces itself on the root window.
-        return QTest::qWaitFor(
-            [&] {
-                QProcess xprop;
-                xprop.setProcessEnvironment(x.environment());
-                xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-                return xprop.waitForFinished(3000) && xprop.readAllStandardOutput().contains("window id");
-            },
-            5000);
-    }
+    bool startWindowManager() { return x.startWindowManager().isEmpty(); }
 
     QProcess *window(const QString &title, const QString &name)
     {

@@ -475,6 +475,39 @@ TEST(AfterLaunch, TheFirstRunWindowOpensInThePanelsPlaceUntilDone)
     }
 }
 
+// The mail question is asked after the launch, but not beside the first-run window: it waits for a
+// launch after that; after an update it is asked whatever the first-run window's state.
+TEST(AfterLaunch, AsksAboutReadingMailOnlyAfterTheFirstRunWindowOrAnUpdate)
+{
+    struct Case {
+        bool firstRunDue;
+        std::optional<QString> relaunchedFrom;
+        int asked;
+    };
+    const Case cases[] = {
+        {false, std::nullopt, 1},
+        {true, std::nullopt, 0},
+        {true, QStringLiteral("1.3 (50)"), 1},
+        {false, QStringLiteral("1.3 (50)"), 1},
+    };
+    for (const Case &c : cases) {
+        Shell shell;
+        test::FakeFirstRun firstRun;
+        firstRun.isDue = c.firstRunDue;
+        test::FakeConsent consent;
+        FakeUpdates updates;
+        ShellServices services;
+        services.firstRun = &firstRun;
+        services.consent = &consent;
+        services.updates = &updates;
+        AppDelegate &d = shell.launch(std::move(services));
+        EXPECT_EQ(consent.asked, 0) << "asked before the launch settled";
+        d.afterLaunch(c.relaunchedFrom);
+        EXPECT_EQ(consent.asked, c.asked) << "first run due " << c.firstRunDue << ", after an update "
+                                          << c.relaunchedFrom.has_value();
+    }
+}
+
 TEST(AfterLaunch, AnnouncesAnUpdateInsteadOfOpeningThePanel)
 {
     Shell shell;

@@ -132,6 +132,13 @@ public:
     int taken = 0;
 };
 
+class FakeConsent final : public ShellConsent
+{
+public:
+    void askIfUnanswered() override { ++asked; }
+    int asked = 0;
+};
+
 class FakeFirstRun final : public ShellFirstRun
 {
 public:

@@ -18,7 +18,9 @@ Window {
     height: Math.min(Math.max(640, content.implicitHeight + 68), Screen.desktopAvailableHeight - 60)
     minimumWidth: 620
     maximumWidth: 620
-    flags: Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
+    // Above the panel, which stays on top and opens at the same launch: the question must not
+    // sit half hidden behind it.
+    flags: Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint | Qt.WindowStaysOnTopHint
     color: Graphite.canvas
     palette.windowText: Graphite.text
     palette.text: Graphite.text

@@ -26,18 +26,6 @@ QString run(const PrivateXServer &x, const QString &program, const QStringList &
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-bool windowManagerIsUp(const PrivateXServer &x)
-{
-    QDeadlineTimer deadline(30000); // a parallel test run can keep the machine busy this long
-    while (!deadline.hasExpired()) {
-        if (run(x, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains(QLatin1String("window id")))
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
-
 // The panel program, driven line by line.
 class Host
 {
@@ -125,8 +113,8 @@ TEST(PanelOnX11, OpensUnderTheIconAboveOthersAndHidesOnEscape)
 {
     PrivateXServer x;
     ASSERT_TRUE(x.isRunning()) << "Xvfb (Debian package xvfb) didn't start";
-    ASSERT_NE(x.client(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}), nullptr);
-    ASSERT_TRUE(windowManagerIsUp(x)) << "openbox didn't start";
+    const QString manager = x.startWindowManager();
+    ASSERT_TRUE(manager.isEmpty()) << manager.toStdString();
 
     Host host(x);
     ASSERT_FALSE(host.ask(QString(), QStringLiteral("ready")).isEmpty());

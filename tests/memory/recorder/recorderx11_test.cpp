@@ -34,8 +34,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(x.isRunning()) << "Xvfb did not start";
-        ASSERT_TRUE(x.client(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return wmReady(); }, 5000));
+        const QString manager = x.startWindowManager();
+        ASSERT_TRUE(manager.isEmpty()) << manager.toStdString();
         for (const char *folder : {"Downloads", "Documents", "data", "config", "runtime"})
             QDir().mkpath(home.file(QString::fromLatin1(folder)));
         QFile::setPermissions(home.file(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -58,14 +58,6 @@ protected:
             probe.kill();
             probe.waitForFinished(5000);
         }
-    }
-
-    bool wmReady()
-    {
-        QProcess xprop;
-        xprop.setProcessEnvironment(x.environment());
-        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        return xprop.waitForFinished(3000) && xprop.readAllStandardOutput().contains("window id");
     }
 
     // The probe's world: this display, a home of its own, no desktop bus.
