@@ -30,11 +30,14 @@
 #include "shell/moneyarea.h"
 #include "app/environment.h"
 #include "money/bills.h"
+#include "money/lockedfiles.h"
 #include "money/moneystore.h"
 #include "money/ratescache.h"
 #include "money/subscription.h"
 #include "agent/tools/toolcontext.h"
 #include <QJsonArray>
+#include <QDirIterator>
+#include <QProcess>
 #include <QJsonDocument>
 #include "shell/memoryarea.h"
 #include "memory/insights/memorychatcards.h"
@@ -777,6 +780,78 @@ TEST(CompositionRootMoney, AnImportFilesATrackedServicesPaymentsAsSubscriptions)
         EXPECT_EQ(it.value() == ExpenseCategory::Subscriptions, it.key().contains("Aurora", Qt::CaseInsensitive))
             << it.key().toStdString();
     QFile::remove(csv);
+    clearMoneyFiles();
+}
+
+// A statement locked with a password (by the real qpdf) is refused by the import in words, waits
+// in "locked-files.json", does not open with a wrong password, and with the right one lands in
+// the ledger through the locked files' router; the password is in no file of the app's.
+TEST(CompositionRootMoney, ALockedStatementWaitsAndItsUnlockedCopyReachesTheLedger)
+{
+    clearMoneyFiles();
+    RootWithAreas root;
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    ASSERT_NE(money, nullptr);
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+
+    const QString day1 = QDate::currentDate().addDays(-9).toString("dd/MM/yyyy");
+    const QString day2 = QDate::currentDate().addDays(-4).toString("dd/MM/yyyy");
+    const QByteArray page = QStringLiteral("BT /F1 11 Tf 72 720 Td (BANCA ESEMPIO ESTRATTO CONTO) Tj 0 -18 Td "
+                                           "(%1    SPOTIFY AB STOCKHOLM      -10,99) Tj 0 -18 Td "
+                                           "(%2    TRENITALIA ROMA           -29,90) Tj ET")
+                                .arg(day1, day2)
+                                .toLatin1();
+    const QByteArray text =
+        "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+        "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]/Contents 4 0 R/Resources<</Font<</F1 5 0 R>>>>>>endobj\n"
+        "4 0 obj<</Length " + QByteArray::number(page.size()) + ">>stream\n" + page + "\nendstream endobj\n"
+        "5 0 obj<</Type/Font/Subtype/Type1/BaseFont/Courier>>endobj\ntrailer<</Size 6/Root 1 0 R>>\n%%EOF\n";
+    const QString folder = QDir::homePath() + "/Downloads";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString raw = root.folder.write("raw.pdf", text);
+    const QString plain = root.folder.file("plain.pdf");
+    const QString locked = folder + "/estratto-bloccato.pdf";
+    QFile::remove(locked);
+    auto qpdf = [](const QStringList &arguments) {
+        QProcess p;
+        p.start("qpdf", arguments);
+        p.waitForFinished(30000);
+        return p.exitCode();
+    };
+    // qpdf rebuilds the hand-written cross-reference table (exit 3: done, with warnings)
+    ASSERT_NE(qpdf({raw, plain}), 2);
+    ASSERT_NE(qpdf({"--encrypt", "segreto 42", "owner-pw", "256", "--", plain, locked}), 2);
+    ASSERT_TRUE(QFileInfo::exists(locked));
+
+    const auto refused = runTool(registry, "import_statement", {{"path", locked}});
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(refused.error().message.startsWith("That PDF is locked with a password")) << refused.error().message.toStdString();
+    EXPECT_TRUE(money->ledger().all().isEmpty());
+    ASSERT_EQ(money->lockedFiles().items().size(), 1u);
+    const LockedFileItem waiting = money->lockedFiles().items()[0];
+    EXPECT_EQ(waiting.path, locked);
+    EXPECT_EQ(waiting.from, "Downloads");
+
+    EXPECT_EQ(test::await(money->lockedFiles().unlock(waiting, "segreto")), std::nullopt);
+    EXPECT_EQ(money->lockedFiles().items().size(), 1u);
+    EXPECT_EQ(test::await(money->lockedFiles().unlock(waiting, "segreto 42")), std::optional<QString>("statement"));
+    EXPECT_TRUE(money->lockedFiles().items().empty());
+    QStringList merchants;
+    for (const Expense &e : money->ledger().all())
+        merchants << e.merchant;
+    EXPECT_EQ(merchants.size(), 2) << merchants.join(" | ").toStdString();
+    EXPECT_TRUE(merchants.join(' ').contains("Spotify", Qt::CaseInsensitive)) << merchants.join(" | ").toStdString();
+
+    QDirIterator files(dataFolder(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile f(files.next());
+        if (f.fileName().endsWith(".pdf") || !f.open(QIODevice::ReadOnly))
+            continue;
+        EXPECT_FALSE(f.readAll().contains("segreto 42")) << f.fileName().toStdString();
+    }
+    QFile::remove(locked);
+    QDir(dataFolder() + "/unlocked").removeRecursively();
     clearMoneyFiles();
 }
 
