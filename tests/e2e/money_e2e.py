@@ -149,14 +149,6 @@ class MoneyEndToEnd(unittest.TestCase):
                     replies.append(content)
         return replies
 
-    def test_0_rates_come_from_the_feed_at_launch(self):
-        wait_for("the rates", lambda: self.data_file("rates.json")[0], 30)
-        days, mode = self.data_file("rates.json")
-        self.assertEqual(mode, 0o600)
-        self.assertEqual(len(days), 3)
-        self.assertEqual(days[-1]["perEuro"], {"USD": 1.25, "GBP": 0.85})
-        self.assertEqual(RatesFeed.served, 1)
-
     def test_1_import_shows_the_files_spending(self):
         self.send('call import_statement {"path": "~/Downloads/estratto.csv"}')
         # The card's category row (merchants nobody categorised yet are "Other").
@@ -166,6 +158,13 @@ class MoneyEndToEnd(unittest.TestCase):
         self.assertEqual(mode, 0o600)
         self.assertEqual(sorted(r["amount"] for r in records), [-1234.56, -3.5, 2000])
         self.assertEqual({r["source"] for r in records}, {self.statement})
+        # The import's summary looked at the rates: the feed was fetched once, in the background.
+        wait_for("the rates", lambda: self.data_file("rates.json")[0], 30)
+        days, mode = self.data_file("rates.json")
+        self.assertEqual(mode, 0o600)
+        self.assertEqual(len(days), 3)
+        self.assertEqual(days[-1]["perEuro"], {"USD": 1.25, "GBP": 0.85})
+        self.assertEqual(RatesFeed.served, 1)
 
     def test_2_importing_again_adds_nothing(self):
         self.send('call import_statement {"path": "%s"}' % self.statement)
