@@ -274,7 +274,6 @@ QCoro::Task<void> MoneyArea::afterLedgerChange()
     (void)co_await settling;
     std::function<bool()> enabled = m_understandingOn ? m_understandingOn : [] { return false; };
     if (m_readMerchants) {
-        MoneyStore *ledger = m_ledger.get();
         money::MerchantReader read = m_readMerchants;
         (void)co_await money::categorizeOther(*ledger, enabled, read);
     }
