@@ -131,11 +131,6 @@ std::vector<BillExpense> ledgerPayments(const MoneyStore &ledger)
     return payments;
 }
 
-// How often the rates are looked at while the app runs; a fetch starts only when the newest
-// cached day is more than 30 hours old.
-constexpr auto kRatesLook = std::chrono::hours(6);
-constexpr auto kRatesFirstLook = std::chrono::seconds(60);
-
 } // namespace
 
 MoneyArea::MoneyArea(SettingsStore &settings, std::shared_ptr<SecretStore> secrets)
@@ -176,16 +171,6 @@ MoneyArea::MoneyArea(SettingsStore &settings, std::shared_ptr<SecretStore> secre
     m_ledger->setOnChange([this] {
         QMetaObject::invokeMethod(m_context.get(), [this] { ledgerChanged(); }, Qt::QueuedConnection);
     });
-
-    // The rates: every money summary looks at them (Money.summary); besides, a minute after the
-    // launch (not to slow it) and then every few hours. Never waited for.
-    QTimer::singleShot(kRatesFirstLook, m_rates.get(),
-                       [rates = m_rates.get()] { rates->refreshIfStale(QDateTime::currentDateTimeUtc()); });
-    auto *look = new QTimer(m_rates.get());
-    look->setInterval(kRatesLook);
-    QObject::connect(look, &QTimer::timeout, m_rates.get(),
-                     [rates = m_rates.get()] { rates->refreshIfStale(QDateTime::currentDateTimeUtc()); });
-    look->start();
 }
 
 MoneyArea::~MoneyArea()
