@@ -107,7 +107,7 @@ QString fileText(const QString &path, const QString &extension, std::shared_ptr<
         const QImage image = reader.read();
         if (image.isNull())
             return {};
-        return recognizer->recognize(image).value_or(QString());
+        return recognizer->recognizeRows(image).value_or(QString()); // columns kept on their rows
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

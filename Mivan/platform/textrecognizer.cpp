@@ -4,7 +4,7 @@
 
 namespace mivel {
 
-QList<RecognizedLine> readingOrder(QList<RecognizedLine> lines, double pictureHeight)
+QList<QList<RecognizedLine>> readingRows(QList<RecognizedLine> lines, double pictureHeight)
 {
     const double tolerance = 0.01 * pictureHeight;
     auto middle = [](const RecognizedLine &line) { return line.box.center().y(); };
@@ -16,8 +16,7 @@ QList<RecognizedLine> readingOrder(QList<RecognizedLine> lines, double pictureHe
             return a.box.left() < b.box.left();
         return a.text < b.text;
     });
-    QList<RecognizedLine> ordered;
-    ordered.reserve(lines.size());
+    QList<QList<RecognizedLine>> rows;
     qsizetype rowStart = 0;
     while (rowStart < lines.size()) {
         qsizetype rowEnd = rowStart + 1;
@@ -26,9 +25,18 @@ QList<RecognizedLine> readingOrder(QList<RecognizedLine> lines, double pictureHe
         QList<RecognizedLine> row = lines.mid(rowStart, rowEnd - rowStart);
         std::stable_sort(row.begin(), row.end(),
                          [](const RecognizedLine &a, const RecognizedLine &b) { return a.box.left() < b.box.left(); });
-        ordered << row;
+        rows << row;
         rowStart = rowEnd;
     }
+    return rows;
+}
+
+QList<RecognizedLine> readingOrder(QList<RecognizedLine> lines, double pictureHeight)
+{
+    QList<RecognizedLine> ordered;
+    ordered.reserve(lines.size());
+    for (const QList<RecognizedLine> &row : readingRows(std::move(lines), pictureHeight))
+        ordered << row;
     return ordered;
 }
 
@@ -41,6 +49,21 @@ std::expected<QString, QString> TextRecognizer::recognize(const QImage &image)
     for (const RecognizedLine &line : readingOrder(std::move(*lines), image.height()))
         texts << line.text;
     return texts.join(QLatin1Char('\n'));
+}
+
+std::expected<QString, QString> TextRecognizer::recognizeRows(const QImage &image)
+{
+    auto lines = recognizeLines(image);
+    if (!lines)
+        return std::unexpected(lines.error());
+    QStringList rows;
+    for (const QList<RecognizedLine> &row : readingRows(std::move(*lines), image.height())) {
+        QStringList texts;
+        for (const RecognizedLine &line : row)
+            texts << line.text;
+        rows << texts.join(QLatin1String("  "));
+    }
+    return rows.join(QLatin1Char('\n'));
 }
 
 } // namespace mivel

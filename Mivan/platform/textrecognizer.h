@@ -29,6 +29,10 @@ public:
     // The text of the picture: its lines in reading order (readingOrder) joined by line feeds;
     // empty when it holds none.
     [[nodiscard]] std::expected<QString, QString> recognize(const QImage &image);
+    // The text of the picture a row to a line: the lines of one row (readingRows) joined by two
+    // spaces, so that a table's columns (a statement's date, description and amount, which the
+    // recogniser may find as separate lines) stay on their row.
+    [[nodiscard]] std::expected<QString, QString> recognizeRows(const QImage &image);
 };
 
 // Lines in reading order: rows from top to bottom, each row's lines from left to right. A line
@@ -36,5 +40,7 @@ public:
 // hundredth of the picture's height apart. Rows are formed first and then ordered, so the order
 // is the same whatever order the lines came in.
 [[nodiscard]] QList<RecognizedLine> readingOrder(QList<RecognizedLine> lines, double pictureHeight);
+// The same rows, each row's lines from left to right.
+[[nodiscard]] QList<QList<RecognizedLine>> readingRows(QList<RecognizedLine> lines, double pictureHeight);
 
 } // namespace mivel

@@ -84,6 +84,45 @@ TEST(TesseractTextRecognizer, ReadsWhatTheTesseractProgramReads)
     EXPECT_FALSE(recognizer.recognize(QImage()));
 }
 
+// A table's columns, which the recogniser finds as lines of their own, stay on their row.
+TEST(TesseractTextRecognizer, RowsKeepATablesColumnsTogether)
+{
+    QImage image(2000, 600, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setPixelSize(40);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const char *const rows[][3] = {{"01/03/2024", "BAKERY ROSSI", "4,50"},
+                                       {"02/03/2024", "CINEMA ODEON", "9,00"},
+                                       {"03/03/2024", "PHARMACY VERDI", "12,30"},
+                                       {"04/03/2024", "BOOKSHOP LIBRI", "15,00"},
+                                       {"05/03/2024", "GROCER BIANCHI", "21,70"}};
+        int y = 100;
+        for (const auto &row : rows) {
+            painter.drawText(80, y, QLatin1String(row[0]));
+            painter.drawText(700, y, QLatin1String(row[1]));
+            painter.drawText(1600, y, QLatin1String(row[2]));
+            y += 90;
+        }
+    }
+    TesseractTextRecognizer recognizer;
+    const auto lines = recognizer.recognizeLines(image);
+    ASSERT_TRUE(lines) << lines.error().toStdString();
+    EXPECT_GT(lines->size(), 5) << "the columns came as whole rows: the picture shows nothing";
+    const auto text = recognizer.recognizeRows(image);
+    ASSERT_TRUE(text) << text.error().toStdString();
+    QStringList rows = text->split(QLatin1Char('\n'));
+    for (QString &row : rows)
+        row = row.simplified();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("01/03/2024 BAKERY ROSSI 4,50"), QStringLiteral("02/03/2024 CINEMA ODEON 9,00"),
+                                 QStringLiteral("03/03/2024 PHARMACY VERDI 12,30"),
+                                 QStringLiteral("04/03/2024 BOOKSHOP LIBRI 15,00"),
+                                 QStringLiteral("05/03/2024 GROCER BIANCHI 21,70")}));
+}
+
 TEST(TesseractTextRecognizer, AMissingModelIsAnError)
 {
     test::TempFolder empty;
