@@ -239,7 +239,11 @@ std::optional<double> wholeCents(std::optional<double> amount)
 {
     if (!amount || !std::isfinite(*amount))
         return std::nullopt;
-    return std::round(*amount * 100.0) / 100.0;
+    // A number near the top of the range overflows when scaled to cents: none rather than inf.
+    const double cents = std::round(*amount * 100.0) / 100.0;
+    if (!std::isfinite(cents))
+        return std::nullopt;
+    return cents;
 }
 
 QString billCurrencyCode(const QString &text, const QString &fallback)
@@ -626,18 +630,38 @@ int Bills::apply(std::vector<MailSense::Reading> readings)
     return count;
 }
 
-void Bills::markPaid(const Bill &bill, const QDateTime &on)
+std::expected<void, QString> Bills::markPaid(const Bill &bill, const QDateTime &on)
 {
     QString storedKey;
-    changeListed(bill.id, [&](Bill &b) {
-        b.status = Bill::Status::Paid;
-        b.paidOn = on;
-        storedKey = b.key();
+    std::optional<Bill> before;
+    m_list.store().modify([&](FoundKept<Bill> &kept) {
+        for (Bill &b : kept.list)
+            if (b.id == bill.id) {
+                before = b;
+                b.status = Bill::Status::Paid;
+                b.paidOn = on;
+                storedKey = b.key();
+                return;
+            }
     });
+    if (const auto saved = m_list.store().save(); !saved) {
+        // What the file doesn't hold isn't shown either: the bill stays as it was, and the
+        // caller says why.
+        if (before)
+            m_list.store().modify([&](FoundKept<Bill> &kept) {
+                for (Bill &b : kept.list)
+                    if (b.id == bill.id && b.status == Bill::Status::Paid && b.paidOn == on) {
+                        b = *before;
+                        return;
+                    }
+            });
+        return std::unexpected(QStringLiteral("Couldn't save your bills, so %1 isn't marked paid: %2").arg(bill.payee, saved.error()));
+    }
     QStringList keys{bill.key()};
     if (!storedKey.isEmpty() && storedKey != keys.front())
         keys.append(storedKey);
     withdrawNotices(keys);
+    return {};
 }
 
 bool Bills::matchesMerchant(const BillExpense &expense, const Bill &bill)

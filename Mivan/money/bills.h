@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <expected>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -133,8 +134,9 @@ public:
     // Tries the stored notes again; drops those that fitted and those 120 days old or more.
     void retryPaidNotes(const QDateTime &now);
 
-    // The user marks a bill paid; its notices are withdrawn.
-    void markPaid(const Bill &bill, const QDateTime &on);
+    // The user marks a bill paid; its notices are withdrawn. When the change can't be saved the
+    // bill is left as it was and the error says why, in the user's words.
+    std::expected<void, QString> markPaid(const Bill &bill, const QDateTime &on);
 
     // Marks open bills paid by the ledger's outgoing payments (newest first); answers how many.
     int settleFromSpending(const std::vector<BillExpense> &expenses, const QString &homeCurrency);

@@ -173,7 +173,8 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MarkBillPaid::run(ToolArguments
     sortByDue(candidates);
     const Bill chosen = candidates.front();
     // Marked through the store's own road, so the bill's notices stop too.
-    m_services.bills->markPaid(chosen, m_services.time());
+    if (const auto marked = m_services.bills->markPaid(chosen, m_services.time()); !marked)
+        co_return std::unexpected(ToolError{marked.error()});
     if (m_services.changed)
         m_services.changed();
     co_return jsonReply(QJsonObject{{QStringLiteral("marked_paid"), chosen.payee},
@@ -217,6 +218,10 @@ QCoro::Task<std::expected<ToolReply, ToolError>> AddBill::run(ToolArguments argu
     if (const std::optional<Brand> brand = Brand::match(*payee))
         bill.brand = brand->id;
     bill.amount = wholeCents(numberArg(QStringLiteral("amount"), arguments));
+    // An amount that was given but isn't a number ("nan", "inf", "12 euro") is refused, never
+    // kept as a bill without its amount.
+    if (const QJsonValue given = arguments.value(QStringLiteral("amount")); !bill.amount && !given.isUndefined() && !given.isNull())
+        co_return std::unexpected(ToolError{QStringLiteral("The amount must be a number, like 42.50.")});
     const QString home = m_services.currency();
     const std::optional<QString> currency = stringArg(QStringLiteral("currency"), arguments);
     bill.currency = currency ? billCurrencyCode(*currency, QString()) : home;

@@ -130,10 +130,17 @@ QSet<QString> loadIsoCodes()
 
 } // namespace
 
-QString merchantName(const QString &description)
+// A card processor's prefix ("PAYPAL *", "SQ *", "SUMUP *"): who took the money, not the merchant.
+static const QRegularExpression &processorPrefix()
 {
     static const QRegularExpression processor(QStringLiteral("(?i)(?<![[:alnum:]])(?:paypal|sq|sumup)\\s*\\*"),
                                               QRegularExpression::UseUnicodePropertiesOption);
+    return processor;
+}
+
+QString merchantName(const QString &description)
+{
+    const QRegularExpression &processor = processorPrefix();
     QString text = description;
     // No-break spaces (thousands separators and gaps in PDF text) part words like spaces.
     text.replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar(0x202F), QLatin1Char(' '));
@@ -364,9 +371,14 @@ bool sameMerchant(const QString &first, const QString &second, const MoneyLookup
         if (a && b)
             return a->id == b->id;
     }
-    // The merchant keys' words; the second text's short and filler words don't count.
-    const QStringList a = merchantKey(first).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const QString &w : merchantKey(second).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    // The merchant keys' words; the second text's short and filler words don't count, nor a
+    // processor's prefix: every "PAYPAL *…" line shares the word "paypal", whoever was paid.
+    auto words = [](QString text) {
+        text.replace(processorPrefix(), QStringLiteral(" "));
+        return merchantKey(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    };
+    const QStringList a = words(first);
+    for (const QString &w : words(second))
         if (w.size() >= 3 && !fillerWords().contains(w) && a.contains(w))
             return true;
     return false;

@@ -5,7 +5,10 @@
 #include "money/brands.h"
 #include "money/moneytext.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -52,6 +55,45 @@ QDateTime stepsAfter(const QDateTime &from, Subscription::Period period, int k)
 bool sameNameIgnoringCase(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// "subscriptions.json" with entries that don't read (a period or source this build doesn't know,
+// a missing field): the file is copied aside whole and the entries that do read are kept, with
+// every dismissed key, so one bad entry never empties the lists nor brings back what the user
+// turned down. A file that isn't a JSON object is left to the store, which sets it aside.
+std::optional<QString> salvagedSubscriptionsFile(const std::optional<QString> &file)
+{
+    if (!file)
+        return file;
+    QFile in(*file);
+    if (!in.open(QIODevice::ReadOnly))
+        return file;
+    const QByteArray bytes = in.readAll();
+    in.close();
+    if (json::decode<SubscriptionsKept>(bytes))
+        return file;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject())
+        return file;
+    const QJsonObject object = document.object();
+    SubscriptionsKept kept;
+    auto readEntries = [&object](const char *key, std::vector<Subscription> &into) {
+        for (const QJsonValue &value : object.value(QLatin1String(key)).toArray())
+            if (auto entry = json::Codec<Subscription>::decode(value, json::Options{}))
+                into.push_back(std::move(*entry));
+    };
+    readEntries("list", kept.list);
+    readEntries("maybes", kept.maybes);
+    for (const QJsonValue &value : object.value(QStringLiteral("dismissed")).toArray())
+        if (value.isString())
+            kept.dismissed.append(value.toString());
+    const QString aside = setAsideName(*file, QLatin1String(kUnreadableTag), QDateTime::currentDateTimeUtc());
+    if (QFile::exists(aside) || !QFile::copy(*file, aside))
+        return file; // the store sets the whole file aside instead
+    QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (const auto encoded = json::encode(kept))
+        writeFileAtomically(*file, *encoded, FileMode::OwnerOnly);
+    return file;
 }
 
 } // namespace
@@ -138,7 +180,7 @@ Subscriptions::Subscriptions(std::optional<QString> file, SettingsStore *setting
     : m_clock(std::move(clock))
     , m_zone(std::move(zone))
     , m_fileExisted(file && QFileInfo::exists(*file))
-    , m_store(file, SubscriptionsKept{})
+    , m_store(salvagedSubscriptionsFile(file), SubscriptionsKept{})
 {
     // Only a first start moves the older list in: a file that was there (even one set aside as
     // unreadable) means the move was made before.

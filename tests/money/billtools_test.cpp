@@ -218,7 +218,7 @@ TEST(AddBillTool, KeepsTheBillTheUserTells)
           {QStringLiteral("currency"), QStringLiteral("usd")}, {QStringLiteral("amount"), 12.5}},
          QStringLiteral("USD"), 12.5, std::nullopt},
         {{{QStringLiteral("payee"), QStringLiteral("Gas Co")}, {QStringLiteral("due"), QStringLiteral("2026-03-21")},
-          {QStringLiteral("amount"), QStringLiteral("nan")}, {QStringLiteral("direct_debit"), true}},
+          {QStringLiteral("amount"), QJsonValue()}, {QStringLiteral("direct_debit"), true}},
          QStringLiteral("GBP"), std::nullopt, true},
         {{{QStringLiteral("payee"), QStringLiteral("Rent")}, {QStringLiteral("due"), QStringLiteral("2026-03-22")},
           {QStringLiteral("currency"), QStringLiteral("€")}},
@@ -237,6 +237,17 @@ TEST(AddBillTool, KeepsTheBillTheUserTells)
         EXPECT_EQ(stored->source, QStringLiteral("you"));
         EXPECT_EQ(replyObject(*reply).value(QStringLiteral("saved")).toString(), payee);
     }
+    // An amount that isn't a number is refused in words, and no bill is kept without it: "nan"
+    // and "inf" can't be written to the file, and the largest doubles overflow when made cents.
+    const QJsonValue badAmounts[] = {QStringLiteral("nan"), QStringLiteral("inf"), QStringLiteral("-Infinity"),
+                                     QStringLiteral("12 euro"), QStringLiteral("0x10"), 1.7e308, true};
+    for (const QJsonValue &amount : badAmounts) {
+        const auto refused = desk.call(tool, {{QStringLiteral("payee"), QStringLiteral("Bad Co")}, {QStringLiteral("due"), QStringLiteral("2026-03-23")},
+                                              {QStringLiteral("amount"), amount}}, context);
+        ASSERT_FALSE(refused) << QJsonDocument(QJsonArray{amount}).toJson().toStdString();
+        EXPECT_EQ(refused.error().message, QStringLiteral("The amount must be a number, like 42.50."));
+    }
+    EXPECT_EQ(desk.bills.listed().size(), 3u);
     const QUuid firstID = desk.bills.listed().front().id;
     ASSERT_TRUE(desk.call(tool, {{QStringLiteral("payee"), QStringLiteral("Water Co")}, {QStringLiteral("due"), QStringLiteral("2026-03-20")}}, context));
     EXPECT_EQ(desk.bills.listed().size(), 3u) << "the same payee and day is the same bill";

@@ -197,6 +197,19 @@ TEST(SameMerchant, BrandsFirstThenSharedWords)
     EXPECT_FALSE(sameMerchant("Bar Centrale", "Trattoria Roma"));
     // Payment words, legal forms and numbers are not shared words.
     EXPECT_FALSE(sameMerchant("POS CARD 1234 SRL", "POS CARD 1234 SRL"));
+    // A processor's prefix is not the merchant: two shops paid through PayPal are two shops.
+    const struct {
+        const char *first, *second;
+        bool same;
+    } processors[] = {
+        {"PAYPAL *XYZSHOP", "PAYPAL *ABCSTORE", false},
+        {"PayPal * Bricoshop 4029357733", "SumUp *Bricoshop", true},
+        {"SQ *CAFE ROMA", "SQ *PANIFICIO LUCA", false},
+        {"PAYPAL *XYZSHOP", "XYZSHOP LTD", true},
+        {"PayPal Europe", "PAYPAL EUROPE SARL", true},
+    };
+    for (const auto &p : processors)
+        EXPECT_EQ(sameMerchant(p.first, p.second), p.same) << p.first << " / " << p.second;
     MoneyLookups lookups;
     lookups.brand = [](const QString &text) -> std::optional<MoneyLookups::Brand> {
         if (text.contains("uber", Qt::CaseInsensitive))

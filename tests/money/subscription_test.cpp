@@ -234,6 +234,43 @@ TEST(SubscriptionStore, BadFileIsSetAsideAndTheStoreStartsEmpty)
     }
 }
 
+// One entry this build can't read (a newer build's period, a missing field) costs only itself:
+// the other entries and every dismissed key stay, and the file as it was is kept aside.
+TEST(SubscriptionStore, AnEntryThatDoesNotReadCostsNothingElse)
+{
+    const QByteArray content = R"({"list":[
+        {"id":"6f1c9a52-2d7e-4f54-9c43-111111111111","name":"Netflix","currency":"€","next":1,"period":"monthly","note":""},
+        {"id":"6f1c9a52-2d7e-4f54-9c43-222222222222","name":"Gym","currency":"€","next":1,"period":"fortnightly","note":""},
+        {"id":"6f1c9a52-2d7e-4f54-9c43-333333333333","name":"Spotify","amount":10.99,"currency":"€","next":1,"period":"monthly","note":"x"}],
+      "maybes":[{"id":"6f1c9a52-2d7e-4f54-9c43-444444444444","name":"Kiosk","currency":"€","next":1,"period":"weekly"},
+                {"id":"6f1c9a52-2d7e-4f54-9c43-555555555555","name":"Cloud","currency":"€","next":1,"period":"yearly","note":""}],
+      "dismissed":["palestra roma","disneyplus"]})";
+    TempFolder dir;
+    const QString file = dir.write("subscriptions.json", content);
+    {
+        Subscriptions subs(file, nullptr, {}, rome());
+        const SubscriptionsKept kept = subs.store().value();
+        QStringList names, maybes;
+        for (const Subscription &s : kept.list)
+            names << s.name;
+        for (const Subscription &s : kept.maybes)
+            maybes << s.name;
+        EXPECT_EQ(names, (QStringList{"Netflix", "Spotify"}));
+        EXPECT_EQ(maybes, QStringList{"Cloud"});
+        EXPECT_EQ(kept.dismissed, (QStringList{"palestra roma", "disneyplus"})) << "turned-down findings stay turned down";
+        const QStringList aside = QDir(dir.path()).entryList(QStringList{"*unreadable*"}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        QFile copy(QDir(dir.path()).filePath(aside.front()));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), content) << "the entries that didn't read are still on disk";
+        EXPECT_EQ(copy.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions{});
+    }
+    // The file now reads whole: the next start keeps it as it is and sets nothing more aside.
+    Subscriptions again(file, nullptr, {}, rome());
+    EXPECT_EQ(again.store().value().list.size(), 2u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QStringList{"*unreadable*"}, QDir::Files).size(), 1);
+}
+
 TEST(SubscriptionStore, OlderSettingsListMovesInOnce)
 {
     // Two entries in the older form: dates in seconds since 2001.
