@@ -265,7 +265,7 @@ QMap<QString, MonthlyTotal> Subscriptions::monthlyTotals(const std::vector<Subsc
     return totals;
 }
 
-void Subscriptions::upsert(const Subscription &s)
+Subscriptions::SaveResult Subscriptions::upsert(const Subscription &s)
 {
     m_store.modify([&s](SubscriptionsKept &kept) {
         auto match = std::find_if(kept.list.begin(), kept.list.end(), [&s](const Subscription &stored) {
@@ -280,15 +280,17 @@ void Subscriptions::upsert(const Subscription &s)
         *match = s;
         match->id = id;
     });
-    m_store.save();
+    return m_store.save();
 }
 
-bool Subscriptions::removeNamed(const QString &name)
+bool Subscriptions::removeNamed(const QString &name, QString *saveError)
 {
     const bool removed = m_store.modify([&name](SubscriptionsKept &kept) {
         return std::erase_if(kept.list, [&name](const Subscription &s) { return sameNameIgnoringCase(s.name, name); }) > 0;
     });
-    m_store.save();
+    const SaveResult saved = m_store.save();
+    if (!saved && saveError)
+        *saveError = saved.error();
     return removed;
 }
 
@@ -300,23 +302,22 @@ void Subscriptions::dismiss(SubscriptionsKept &kept, const Subscription &s)
         kept.dismissed.append(key);
 }
 
-void Subscriptions::dismissMaybe(const Subscription &s)
+Subscriptions::SaveResult Subscriptions::dismissMaybe(const Subscription &s)
 {
     m_store.modify([&s](SubscriptionsKept &kept) { dismiss(kept, s); });
-    m_store.save();
+    return m_store.save();
 }
 
-void Subscriptions::keepMaybe(const Subscription &s)
+Subscriptions::SaveResult Subscriptions::keepMaybe(const Subscription &s)
 {
     const QString key = s.key();
     m_store.modify([&key](SubscriptionsKept &kept) {
         std::erase_if(kept.maybes, [&key](const Subscription &m) { return m.key() == key; });
     });
-    m_store.save();
     Subscription copy = s;
     if (!copy.source)
         copy.source = Subscription::Source::You;
-    upsert(copy);
+    return upsert(copy);
 }
 
 } // namespace mivel

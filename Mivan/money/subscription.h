@@ -146,16 +146,19 @@ public:
 
     // Replaces the first stored entry with the same id, the same name ignoring case, or the same
     // brand (keeping the stored id), or appends; saves.
-    void upsert(const Subscription &s);
+    // A failed save is logged and returned; the change stays in memory.
+    using SaveResult = PrivateStore<SubscriptionsKept>::SaveResult;
+    SaveResult upsert(const Subscription &s);
     // Removes every tracked entry of that name ignoring case; saves even when nothing matched.
-    bool removeNamed(const QString &name);
+    // Why the save failed goes to `saveError` when given.
+    bool removeNamed(const QString &name, QString *saveError = nullptr);
     // Drops the maybes with s's key and remembers the key (once). Called on the stored value
     // under the lock; the caller saves.
     static void dismiss(SubscriptionsKept &kept, const Subscription &s);
     // Dismisses under the lock and saves.
-    void dismissMaybe(const Subscription &s);
+    SaveResult dismissMaybe(const Subscription &s);
     // A maybe becomes tracked (source "you" when it had none); every maybe of its key goes.
-    void keepMaybe(const Subscription &s);
+    SaveResult keepMaybe(const Subscription &s);
 
 private:
     void migrate(SettingsStore *settings);

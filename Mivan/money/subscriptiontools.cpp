@@ -158,8 +158,10 @@ QCoro::Task<std::expected<ToolReply, ToolError>> AddSubscription::run(ToolArgume
         co_return std::unexpected(ToolError{QStringLiteral("Give a name and the next payment date.")});
     Subscription s;
     s.name = *name;
-    const std::optional<double> amount = numberArg(QStringLiteral("amount"), arguments);
-    if (amount && std::isfinite(*amount))
+    const std::optional<double> amount = numberArg(QStringLiteral("amount"), arguments); // finite only
+    if (const QJsonValue given = arguments.value(QStringLiteral("amount")); !amount && !given.isUndefined() && !given.isNull())
+        co_return std::unexpected(ToolError{QStringLiteral("The amount must be a number, like 9.99.")});
+    if (amount)
         s.amount = *amount;
     s.currency = stringArg(QStringLiteral("currency"), arguments).value_or(QStringLiteral("€"));
     s.next = *next;
@@ -167,7 +169,9 @@ QCoro::Task<std::expected<ToolReply, ToolError>> AddSubscription::run(ToolArgume
     s.period = period ? periodFromRaw(*period).value_or(Subscription::Period::Monthly) : Subscription::Period::Monthly;
     s.note = stringArg(QStringLiteral("note"), arguments).value_or(QString());
     s = s.rolledForward(now, m_services.subscriptions->zone());
-    m_services.subscriptions->upsert(s);
+    if (const auto saved = m_services.subscriptions->upsert(s); !saved)
+        co_return std::unexpected(ToolError{
+            QStringLiteral("Couldn't save your subscriptions, so %1 may be gone after a restart: %2").arg(*name, saved.error())});
     if (m_services.changed)
         m_services.changed();
 
@@ -264,11 +268,41 @@ QJsonObject RemoveSubscription::schema() const
     return objectSchema({{QStringLiteral("name"), typed("string")}}, {QStringLiteral("name")});
 }
 
+std::expected<std::optional<ConfirmRequest>, ToolError> RemoveSubscription::confirmation(const ToolArguments &arguments) const
+{
+    const std::optional<QString> name = stringArg(QStringLiteral("name"), arguments);
+    if (!name)
+        return std::optional<ConfirmRequest>{};
+    QStringList going;
+    for (const Subscription &s : m_services.subscriptions->current())
+        if (s.name.compare(*name, Qt::CaseInsensitive) == 0) {
+            QStringList detail{s.name};
+            if (s.amount)
+                detail << amountText(s, m_services.locale);
+            detail << periodRaw(s.period);
+            going << detail.join(QStringLiteral(" · "));
+        }
+    // Nothing of that name: nothing to ask, and the call says so.
+    if (going.isEmpty())
+        return std::optional<ConfirmRequest>{};
+    ConfirmRequest request;
+    request.title = QStringLiteral("Stop tracking %1?").arg(*name);
+    request.detail = QStringLiteral("Mivel stops reminding you of it. This can't be undone.");
+    request.items = going;
+    request.confirmLabel = QStringLiteral("Stop Tracking");
+    request.destructive = true;
+    return std::optional<ConfirmRequest>{std::move(request)};
+}
+
 QCoro::Task<std::expected<ToolReply, ToolError>> RemoveSubscription::run(ToolArguments arguments, ToolContext &) const
 {
     const std::optional<QString> name = stringArg(QStringLiteral("name"), arguments);
-    if (!name || !m_services.subscriptions->removeNamed(*name))
+    QString saveError;
+    if (!name || !m_services.subscriptions->removeNamed(*name, &saveError))
         co_return std::unexpected(ToolError{QStringLiteral("There's no subscription called that.")});
+    if (!saveError.isEmpty())
+        co_return std::unexpected(ToolError{
+            QStringLiteral("Couldn't save your subscriptions, so %1 may come back after a restart: %2").arg(*name, saveError)});
     if (m_services.changed)
         m_services.changed();
     co_return jsonReply(QJsonObject{{QStringLiteral("removed"), *name}});

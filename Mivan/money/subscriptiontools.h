@@ -77,6 +77,10 @@ class RemoveSubscription final : public MivanTool
 public:
     explicit RemoveSubscription(SubscriptionToolServices services);
     [[nodiscard]] QJsonObject schema() const override;
+    // The user is asked first, with the entries that would go: nothing brings a removed
+    // entry back, and the name may come from text the model read (a mail, a page).
+    [[nodiscard]] std::expected<std::optional<ConfirmRequest>, ToolError>
+    confirmation(const ToolArguments &arguments) const override;
     [[nodiscard]] QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments,
                                                                        ToolContext &context) const override;
 

@@ -5,6 +5,8 @@
 
 #include "money/subscriptiontools.h"
 
+#include "agent/tools/toolcatalogue.h"
+
 #include "../agent/tooltestsupport.h"
 #include "../computer/replytesting.h"
 #include "moneytestsupport.h"
@@ -12,6 +14,8 @@
 #include "support/coro.h"
 #include "support/testenv.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -263,6 +267,71 @@ TEST(SubscriptionTools, RemoveByNameIgnoringCase)
         EXPECT_EQ(again.error().message, QStringLiteral("There's no subscription called that."));
     }
     EXPECT_TRUE(context.shown.isEmpty());
+}
+
+// Removing can't be undone and the name may come from text the model read, so the user is asked
+// first, with what would go, and no automatic approval may answer for them.
+TEST(SubscriptionTools, RemoveAsksFirstWithWhatWouldGo)
+{
+    ToolDesk d;
+    d.stored("Netflix", Subscription::Period::Monthly, 15.99);
+    RemoveSubscription tool(d.services);
+    const auto asked = tool.confirmation({{"name", "netflix"}});
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(*asked);
+    const ConfirmRequest &request = **asked;
+    EXPECT_EQ(request.title, QStringLiteral("Stop tracking netflix?"));
+    EXPECT_EQ(request.items, QStringList{QStringLiteral("Netflix · €15.99 · monthly")});
+    EXPECT_TRUE(request.destructive);
+    EXPECT_FALSE(request.confirmLabel.isEmpty());
+    EXPECT_EQ(d.subs.store().value().list.size(), 1u) << "asking changes nothing";
+    for (const ToolArguments &arguments : std::vector<ToolArguments>{{{"name", "Spotify"}}, {}}) {
+        const auto nothing = tool.confirmation(arguments);
+        ASSERT_TRUE(nothing);
+        EXPECT_FALSE(*nothing) << "nothing of that name: the call itself says so";
+    }
+    EXPECT_TRUE(ToolCatalogue::mustAskReason(QStringLiteral("remove_subscription"), {{"name", "Netflix"}}));
+}
+
+// Where the file should be, a folder: a change that can't be saved is told, never shown as done.
+TEST(SubscriptionTools, ChangesThatCannotBeSavedAreTold)
+{
+    ToolDesk d;
+    d.stored("Netflix", Subscription::Period::Monthly, 15.99);
+    QFile::remove(d.dir.file("subscriptions.json"));
+    ASSERT_TRUE(QDir().mkpath(d.dir.file("subscriptions.json") + "/held"));
+    FakeToolContext context;
+    AddSubscription add(d.services);
+    const auto added = d.call(add, {{"name", "Gym"}, {"next", "2026-04-01"}, {"amount", 30}}, context);
+    ASSERT_FALSE(added);
+    EXPECT_TRUE(added.error().message.startsWith("Couldn't save your subscriptions, so Gym may be gone after a restart: "))
+        << added.error().message.toStdString();
+    RemoveSubscription remove(d.services);
+    const auto removed = d.call(remove, {{"name", "Netflix"}}, context);
+    ASSERT_FALSE(removed);
+    EXPECT_TRUE(removed.error().message.startsWith("Couldn't save your subscriptions, so Netflix may come back after a restart: "))
+        << removed.error().message.toStdString();
+    EXPECT_TRUE(context.shown.isEmpty()) << "no done card for a change that isn't saved";
+    EXPECT_EQ(d.changes, 0);
+}
+
+TEST(SubscriptionTools, AddRefusesAnAmountThatIsNotANumber)
+{
+    const QJsonValue amounts[] = {QStringLiteral("nan"), QStringLiteral("inf"), QStringLiteral("9,99 €"), QStringLiteral("0x10"), false};
+    for (const QJsonValue &amount : amounts) {
+        ToolDesk d;
+        AddSubscription tool(d.services);
+        FakeToolContext context;
+        const auto reply = d.call(tool, {{"name", "Gym"}, {"next", "2026-04-01"}, {"amount", amount}}, context);
+        ASSERT_FALSE(reply);
+        EXPECT_EQ(reply.error().message, QStringLiteral("The amount must be a number, like 9.99."));
+        EXPECT_TRUE(d.subs.store().value().list.empty());
+    }
+    ToolDesk d;
+    AddSubscription tool(d.services);
+    FakeToolContext context;
+    ASSERT_TRUE(d.call(tool, {{"name", "Gym"}, {"next", "2026-04-01"}, {"amount", QJsonValue()}}, context));
+    EXPECT_FALSE(d.subs.store().value().list.at(0).amount) << "no amount given is no amount";
 }
 
 TEST(SubscriptionTools, FindRunsAPassAndSaysWhatWasLookedAt)

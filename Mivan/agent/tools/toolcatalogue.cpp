@@ -316,6 +316,8 @@ std::optional<QString> ToolCatalogue::mustAskReason(const QString &name, const T
     if (name == QLatin1String("ui_click") || name == QLatin1String("ui_type") || name == QLatin1String("ui_key")
         || name == QLatin1String("ui_menu"))
         return QStringLiteral("it acts inside another app, which can run anything");
+    if (name == QLatin1String("remove_subscription"))
+        return QStringLiteral("a subscription stopped here can't be brought back");
     if (name == QLatin1String("run_shortcut"))
         return QStringLiteral("a shortcut can do anything, and it can't be undone");
     if (name == QLatin1String("write_file")) {

@@ -144,8 +144,7 @@ bool SubscriptionCardsQml::keepMaybe(const QVariantMap &maybe)
     const std::optional<Subscription> s = decoded(maybe);
     if (!s || !g_store)
         return false;
-    g_store->keepMaybe(*s);
-    return true;
+    return g_store->keepMaybe(*s).has_value();
 }
 
 bool SubscriptionCardsQml::dismissMaybe(const QVariantMap &maybe)
@@ -153,8 +152,7 @@ bool SubscriptionCardsQml::dismissMaybe(const QVariantMap &maybe)
     const std::optional<Subscription> s = decoded(maybe);
     if (!s || !g_store)
         return false;
-    g_store->dismissMaybe(*s);
-    return true;
+    return g_store->dismissMaybe(*s).has_value();
 }
 
 void SubscriptionCardsQml::find()
