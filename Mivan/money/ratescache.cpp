@@ -2,6 +2,7 @@
 
 #include "app/environment.h"
 #include "app/httpexchange.h"
+#include "app/log.h"
 #include "app/settingsstore.h"
 
 #include <QCoro/QCoroFuture>
@@ -267,9 +268,15 @@ void Rates::refreshIfStale(const QDateTime &now)
     // cache for good: more than 30 hours ahead counts as stale too.
     if (newest && newest->secsTo(now) <= 108000 && now.secsTo(*newest) <= 108000)
         return;
+    // A failed fetch leaves a pause; a pause far longer than any we set means the clock went
+    // back, and is over.
+    const qint64 at = now.toMSecsSinceEpoch();
+    if (const qint64 until = m_pausedUntil.load(); until > at && until - at <= kLongestPauseMs)
+        return;
     bool expected = false;
     if (!m_fetching.compare_exchange_strong(expected, true))
         return;
+    m_startedAt.store(at);
     // The fetch runs on this object's thread, never on the caller's; the caller does not wait.
     QMetaObject::invokeMethod(this, [this] { m_running.emplace(fetch()); }, Qt::QueuedConnection);
 }
@@ -277,6 +284,7 @@ void Rates::refreshIfStale(const QDateTime &now)
 QCoro::Task<void> Rates::fetch()
 {
     bool stored = false;
+    QString failure = QStringLiteral("the feed's address is not https");
     if (feedUrlAllowed(m_options.feedUrl)) {
         if (!m_network)
             m_network = new QNetworkAccessManager(this);
@@ -301,7 +309,23 @@ QCoro::Task<void> Rates::fetch()
                 return true;
             };
             stored = co_await QtConcurrent::run(readAndStore);
+            failure = QStringLiteral("the answer held no rates");
+        } else if (answer) {
+            failure = QStringLiteral("the answer was HTTP %1").arg(answer->status);
+        } else {
+            failure = answer.error().message();
         }
+    }
+    if (stored) {
+        m_failures.store(0);
+        m_pausedUntil.store(0);
+    } else {
+        const int failures = std::min(m_failures.fetch_add(1) + 1, 20);
+        const qint64 pause = std::min(kFirstPauseMs << std::min(failures - 1, 16), kLongestPauseMs);
+        m_pausedUntil.store(m_startedAt.load() + pause);
+        logLine(QStringLiteral("Exchange rates: the download from %1 failed (%2); the next try waits %3 minutes.")
+                    .arg(m_options.feedUrl.host(), failure)
+                    .arg(pause / 60000));
     }
     m_fetching.store(false);
     Q_EMIT fetchEnded(stored);

@@ -7,7 +7,9 @@
 // The feed's address is the setting "rates.feedURL" (default: the central bank's own); only
 // https is fetched, apart from loopback addresses (tests serve fixtures there). A fetch has a
 // transfer time-out and a body cap; it never reports anything outwardly: a failed one leaves the
-// cache as it was, and the next stale check tries again.
+// cache as it was and is logged, and stale checks start no new fetch for a pause after it (5
+// minutes, doubled after each failure in a row up to 6 hours; a success ends it), so an offline
+// machine doesn't start a download for every money summary.
 
 #include "app/privatestore.h"
 #include "money/rates.h"
@@ -77,10 +79,14 @@ public:
     [[nodiscard]] static std::optional<QString> code(const QString &text);
 
     // Any thread. Starts one background fetch when the newest day is more than 108,000 s
-    // before `now` (or there is none) and none is running; returns at once.
+    // before `now` (or there is none, or it is more than 108,000 s after `now`), none is
+    // running and no pause after a failed fetch is under way; returns at once.
     void refreshIfStale(const QDateTime &now) override;
     [[nodiscard]] QList<RatesDay> days() const override;
     [[nodiscard]] bool fetching() const { return m_fetching.load(); }
+    // The pause after the first failed fetch, and the longest pause.
+    static constexpr qint64 kFirstPauseMs = 5 * 60 * 1000;
+    static constexpr qint64 kLongestPauseMs = 6 * 60 * 60 * 1000;
     [[nodiscard]] PrivateStore<std::vector<StoredRatesDay>> &store() { return m_store; }
 
 Q_SIGNALS:
@@ -93,6 +99,11 @@ private:
     Options m_options;
     PrivateStore<std::vector<StoredRatesDay>> m_store;
     std::atomic_bool m_fetching{false};
+    // The `now` of the check that started the running fetch; the end of the pause after failed
+    // fetches, and how many failed in a row (milliseconds since 1970).
+    std::atomic<qint64> m_startedAt{0};
+    std::atomic<qint64> m_pausedUntil{0};
+    std::atomic_int m_failures{0};
     QNetworkAccessManager *m_network = nullptr;
     std::optional<QCoro::Task<void>> m_running;
 };

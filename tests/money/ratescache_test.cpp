@@ -230,7 +230,7 @@ TEST(RatesRefresh, AFeedThatNeverAnswersTimesOut)
     EXPECT_FALSE(rates.fetching()) << "a hung fetch does not keep the flag set";
 }
 
-TEST(RatesRefresh, FailedAnswersLeaveTheCacheAndTheNextCallTriesAgain)
+TEST(RatesRefresh, FailedAnswersLeaveTheCacheAndAPauseBeforeTheNextTry)
 {
     using S = QHttpServerResponse::StatusCode;
     struct Case {
@@ -255,10 +255,38 @@ TEST(RatesRefresh, FailedAnswersLeaveTheCacheAndTheNextCallTriesAgain)
         EXPECT_FALSE(d.waitForFetch()) << c.what;
         EXPECT_FALSE(d.rates->fetching()) << c.what;
         EXPECT_EQ(d.rates->store().value(), before) << c.what;
+        // Offline or failing, not every summary starts a download: a pause follows each failure,
+        // doubled after each one in a row.
         d.rates->refreshIfStale(stale);
-        EXPECT_TRUE(d.rates->fetching()) << c.what << ": no pause after a failure";
-        d.waitForFetch();
+        d.rates->refreshIfStale(stale.addSecs(299));
+        EXPECT_FALSE(d.rates->fetching()) << c.what << ": no new try within five minutes of a failure";
+        d.rates->refreshIfStale(stale.addSecs(300));
+        EXPECT_TRUE(d.rates->fetching()) << c.what;
+        EXPECT_FALSE(d.waitForFetch()) << c.what;
         EXPECT_EQ(d.feed.hits, 3) << c.what;
+        const QDateTime second = stale.addSecs(300);
+        d.rates->refreshIfStale(second.addSecs(599));
+        EXPECT_FALSE(d.rates->fetching()) << c.what << ": ten minutes after the second failure";
+        // A clock set back further than any pause ends it.
+        d.rates->refreshIfStale(second.addSecs(-7 * 3600));
+        EXPECT_TRUE(d.rates->fetching()) << c.what;
+        EXPECT_FALSE(d.waitForFetch()) << c.what;
+        // A good answer ends the pauses: the next failure waits five minutes again.
+        d.feed.status = S::Ok;
+        d.feed.body = fixture();
+        const QDateTime later = second.addSecs(4 * 3600);
+        d.rates->refreshIfStale(later);
+        ASSERT_TRUE(d.waitForFetch()) << c.what;
+        d.feed.status = c.status;
+        d.feed.body = c.body;
+        const QDateTime stillLater = later.addDays(3);
+        d.rates->refreshIfStale(stillLater);
+        EXPECT_FALSE(d.waitForFetch()) << c.what;
+        d.rates->refreshIfStale(stillLater.addSecs(300));
+        EXPECT_TRUE(d.rates->fetching()) << c.what;
+        d.waitForFetch();
+        EXPECT_EQ(d.feed.hits, 7) << c.what;
+        EXPECT_EQ(d.rates->store().value().size(), before.size()) << c.what;
     }
 }
 
