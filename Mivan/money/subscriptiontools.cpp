@@ -111,8 +111,10 @@ std::optional<int> unusedDays(const Subscription &s, const std::optional<UsageMa
     if (start.secsTo(now) <= 5184000)
         return std::nullopt;
     const auto seen = usage->constFind(brand->id);
+    // Never seen on this computer: unused at most since the subscription began, never "999 days"
+    // for one that started three months ago.
     if (seen == usage->cend())
-        return 999;
+        return int(std::min<qint64>(start.secsTo(now) / 86400, 999));
     const qint64 days = seen->secsTo(now) / 86400;
     if (days < 60)
         return std::nullopt;

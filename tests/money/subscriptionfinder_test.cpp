@@ -241,6 +241,37 @@ TEST(SubscriptionFinderApply, OnePassAtATime)
     EXPECT_FALSE(d.finder.running());
 }
 
+// Findings applied at once from several threads (a pass, mail understanding's task) each read the
+// entry afresh and write it back: no charge one of them adds is lost to another's older copy.
+TEST(SubscriptionFinderApply, ConcurrentAppliesLoseNoCharge)
+{
+    FinderDesk d;
+    Subscription netflix;
+    netflix.name = "Netflix";
+    netflix.brand = "netflix";
+    netflix.currency = "€";
+    netflix.amount = 9.99;
+    netflix.period = Subscription::Period::Monthly;
+    netflix.next = romeAt(2026, 4, 5);
+    netflix.source = Subscription::Source::Statement;
+    d.subs.upsert(netflix);
+    constexpr int kThreads = 8, kEach = 40;
+    QList<int> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads << t;
+    QtConcurrent::blockingMap(threads, [&](int t) {
+        for (int i = 0; i < kEach; ++i) {
+            SubscriptionFinding f{netflix, 1.0, QStringLiteral("charge"), false};
+            f.sub.charges = QList<QDateTime>{romeAt(2020, 1, 1).addSecs(qint64(t * kEach + i) * 3600)};
+            d.finder.apply({f});
+        }
+    });
+    const std::vector<Subscription> list = d.subs.store().value().list;
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_TRUE(list[0].charges);
+    EXPECT_EQ(list[0].charges->size(), kThreads * kEach);
+}
+
 MailItem mailFrom(const QString &sender, const QDateTime &received, MailSense::Reading reading)
 {
     MailItem m;

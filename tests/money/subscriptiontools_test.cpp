@@ -185,7 +185,7 @@ TEST(SubscriptionTools, ListGivesTotalsRisesAndUnusedDays)
     const QJsonObject never = replyObject(*d.call(tool, {}, context));
     for (const QJsonValue &v : never.value("subscriptions").toArray())
         if (v.toObject().value("name") == QStringLiteral("Netflix"))
-            EXPECT_EQ(v.toObject().value("not_used_for_days").toInt(), 999);
+            EXPECT_EQ(v.toObject().value("not_used_for_days").toInt(), 100) << "never seen: since its first charge";
     d.usage.reset();
     const QJsonObject noMap = replyObject(*d.call(tool, {}, context));
     for (const QJsonValue &v : noMap.value("subscriptions").toArray())
@@ -207,6 +207,13 @@ TEST(SubscriptionTools, UnusedDaysEdges)
     const std::pair<int, std::optional<int>> seen[] = {{59, std::nullopt}, {60, 60}, {1500, 999}};
     for (const auto &[daysAgo, expected] : seen)
         EXPECT_EQ(unusedDays(s, UsageMap{{"netflix", now.addDays(-daysAgo)}}, now), expected) << daysAgo;
+    // Never seen: unused since it began at most, never more than 999.
+    const std::pair<int, std::optional<int>> neverSeen[] = {{61, 61}, {200, 200}, {5000, 999}};
+    for (const auto &[startedDaysAgo, expected] : neverSeen) {
+        Subscription started = s;
+        started.charges = QList<QDateTime>{now.addSecs(-qint64(startedDaysAgo) * 86400)};
+        EXPECT_EQ(unusedDays(started, UsageMap{{"spotify", now}}, now), expected) << startedDaysAgo;
+    }
     Subscription confirmed;
     confirmed.name = "Netflix";
     confirmed.source = Subscription::Source::You;
