@@ -1,5 +1,7 @@
 #include "money/subscriptiontools.h"
 
+#include "money/moneytext.h"
+
 #include "agent/engines/toolhost.h"
 #include "agent/tools/toolarguments.h"
 #include "memory/insights/relativedaytime.h"
@@ -165,7 +167,10 @@ QCoro::Task<std::expected<ToolReply, ToolError>> AddSubscription::run(ToolArgume
         co_return std::unexpected(ToolError{QStringLiteral("The amount must be a number, like 9.99.")});
     if (amount)
         s.amount = *amount;
-    s.currency = stringArg(QStringLiteral("currency"), arguments).value_or(QStringLiteral("€"));
+    // No currency given: the user's own, as the balance it is weighed against is.
+    const QString home = m_services.homeCurrency ? m_services.homeCurrency().trimmed() : QString();
+    s.currency = stringArg(QStringLiteral("currency"), arguments)
+                     .value_or(home.isEmpty() ? QStringLiteral("€") : currencySymbol(home));
     s.next = *next;
     const std::optional<QString> period = stringArg(QStringLiteral("period"), arguments);
     s.period = period ? periodFromRaw(*period).value_or(Subscription::Period::Monthly) : Subscription::Period::Monthly;

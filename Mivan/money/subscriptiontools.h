@@ -30,6 +30,9 @@ struct SubscriptionToolServices {
     std::function<std::optional<UsageMap>()> usage;     // none: no usage facts
     std::function<bool()> mailConnected;                // false: only statements were searched
     QLocale locale = QLocale();
+    // The user's home currency (ISO code), the one a subscription is in when no currency is
+    // given; none: "€".
+    std::function<QString()> homeCurrency;
 
     [[nodiscard]] QDateTime time() const { return now ? now() : QDateTime::currentDateTimeUtc(); }
 };

@@ -293,6 +293,7 @@ void MoneyArea::addTools(ToolCatalogue &catalogue)
         subscriptions.subscriptions = m_subscriptionStore.get();
         subscriptions.finder = m_finder.get();
         subscriptions.mailConnected = [this] { return m_understandingOn && m_understandingOn(); };
+        subscriptions.homeCurrency = [] { return homeRegion(settingsDefaults()).homeCurrency(); };
         tools += subscriptionTools(subscriptions);
         return tools;
     });

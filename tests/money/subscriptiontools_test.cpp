@@ -95,6 +95,22 @@ TEST(SubscriptionTools, AddRollsAPastDateForwardAndShowsACard)
     EXPECT_EQ(card->detail, QStringLiteral("€15.99 · next Apr 12, 2026 · monthly"));
     EXPECT_EQ(d.changes, 1);
 
+    // No currency given: the user's home currency, not always the euro.
+    const struct {
+        const char *home;
+        const char *stored;
+    } homes[] = {{"USD", "$"}, {"GBP", "£"}, {"EUR", "€"}, {"CHF", "CHF"}, {"", "€"}};
+    for (const auto &h : homes) {
+        ToolDesk other;
+        other.services.homeCurrency = [&h] { return QString::fromLatin1(h.home); };
+        AddSubscription homeTool(other.services);
+        FakeToolContext quiet;
+        ASSERT_TRUE(other.call(homeTool, {{"name", "Gym"}, {"amount", 30}, {"next", "2026-04-01"}}, quiet));
+        EXPECT_EQ(other.subs.store().value().list.at(0).currency, QString::fromUtf8(h.stored)) << h.home;
+        ASSERT_TRUE(other.call(homeTool, {{"name", "Club"}, {"amount", 30}, {"currency", "€"}, {"next", "2026-04-01"}}, quiet));
+        EXPECT_EQ(other.subs.store().value().list.at(1).currency, QStringLiteral("€")) << "a currency given stays";
+    }
+
     FakeToolContext second;
     ASSERT_TRUE(d.call(tool, {{"name", "NETFLIX"}, {"next", "2026-04-20"}, {"period", "Monthly"}}, second));
     const std::vector<Subscription> after = d.subs.store().value().list;
