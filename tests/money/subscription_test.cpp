@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace mivel;
 using namespace mivel::test;
 
@@ -131,6 +133,9 @@ TEST(SubscriptionStore, UpcomingWindowIncludesBothEnds)
     };
     EXPECT_EQ(names(d.subs->upcoming(0, from)), QStringList{"Early today"});
     EXPECT_EQ(names(d.subs->upcoming(7, from)), (QStringList{"Early today", "Late today", "Seven days on the dot"}));
+    // Days are held to 0–3660: a huge count never overflows into a window that ends in the past.
+    EXPECT_EQ(names(d.subs->upcoming(std::numeric_limits<int>::max(), from)), names(d.subs->upcoming(3660, from)));
+    EXPECT_EQ(names(d.subs->upcoming(std::numeric_limits<int>::min(), from)), QStringList{"Early today"});
 }
 
 TEST(SubscriptionStore, UpsertMatchesByIdNameIgnoringCaseOrBrand)
