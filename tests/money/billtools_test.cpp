@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLocale>
@@ -193,6 +194,25 @@ TEST(MarkBillPaidTool, MarksTheEarliestUnpaidBillOfThePayee)
         EXPECT_EQ(failed.error().message, QString::fromUtf8(f.message));
     }
     EXPECT_FALSE(desk.bills.maybes().front().isPaid()) << "maybes are never marked";
+}
+
+// Telling the agent a bill is paid when the bills file can't be written: the reply says so, the
+// bill stays unpaid and its reminders go on.
+TEST(MarkBillPaidTool, AMarkThatCannotBeSavedIsTold)
+{
+    Desk desk;
+    Bill bill = desk.listed(QStringLiteral("ACME Energia S.p.A."), 40, localAt(2026, 3, 10));
+    ASSERT_TRUE(QFile::remove(desk.dir.file(QStringLiteral("bills.json"))));
+    ASSERT_TRUE(QDir().mkpath(desk.dir.file(QStringLiteral("bills.json/held"))));
+    MarkBillPaid tool(desk.services);
+    FakeToolContext context;
+    const auto reply = desk.call(tool, {{QStringLiteral("payee"), QStringLiteral("acme")}}, context);
+    ASSERT_FALSE(reply);
+    EXPECT_TRUE(reply.error().message.startsWith(QStringLiteral("Couldn't save your bills, so ACME Energia S.p.A. isn't marked paid: ")))
+        << reply.error().message.toStdString();
+    EXPECT_FALSE(desk.isPaidNow(bill.id));
+    EXPECT_TRUE(desk.withdrawn.isEmpty());
+    EXPECT_EQ(desk.changes, 0);
 }
 
 TEST(AddBillTool, KeepsTheBillTheUserTells)
