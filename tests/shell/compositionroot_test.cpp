@@ -33,6 +33,8 @@
 #include "money/lockedfiles.h"
 #include "money/moneystore.h"
 #include "money/ratescache.h"
+#include "money/moneytext.h"
+#include "money/moneywatch.h"
 #include "money/subscription.h"
 #include "agent/tools/toolcontext.h"
 #include <QJsonArray>
@@ -657,8 +659,18 @@ TEST(CompositionRootMoney, TheSubscriptionToolsWorkOnTheAppsStore)
 
     const QJsonObject listed = replyObject(runTool(registry, "subscriptions", {}));
     EXPECT_TRUE(QJsonDocument(listed).toJson(QJsonDocument::Compact).contains("Netflix")) << QJsonDocument(listed).toJson().toStdString();
+    // Stopping one asks first, and no automatic approval answers for the user.
+    const auto asked = registry.find("remove_subscription")->confirmation({{"name", "netflix"}});
+    ASSERT_TRUE(asked && *asked);
+    EXPECT_EQ((*asked)->title, "Stop tracking netflix?");
+    EXPECT_TRUE(ToolCatalogue::mustAskReason("remove_subscription", {{"name", "netflix"}}));
     ASSERT_TRUE(runTool(registry, "remove_subscription", {{"name", "netflix"}}).has_value());
     EXPECT_TRUE(money->subscriptions().current().empty());
+
+    // Without a currency, one is in the user's home currency.
+    ASSERT_TRUE(runTool(registry, "add_subscription", {{"name", "Gym"}, {"amount", 30}, {"next", next}}).has_value());
+    ASSERT_EQ(money->subscriptions().current().size(), 1u);
+    EXPECT_EQ(money->subscriptions().current()[0].currency, currencySymbol(homeRegion(settingsDefaults()).homeCurrency()));
     clearMoneyFiles();
 }
 
