@@ -1,4 +1,5 @@
 #include "money/bills.h"
+#include "money/moneytext.h"
 
 #include "mail/senderauth.h"
 #include "mail/senderdomain.h"
@@ -12,8 +13,6 @@
 #include <QJsonObject>
 #include <QSet>
 
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
 #include <unicode/ucurr.h>
 
 #include <memory>
@@ -174,19 +173,6 @@ QString salvagedBillsFile(const QString &path)
 }
 
 } // namespace
-
-QString billDateText(const QDateTime &when, const QLocale &locale)
-{
-    if (!when.isValid())
-        return {};
-    const icu::Locale place(locale.name().toLatin1().constData());
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, place));
-    if (!format)
-        return locale.toString(when.toLocalTime().date(), QLocale::ShortFormat);
-    icu::UnicodeString text;
-    format->format(UDate(when.toMSecsSinceEpoch()), text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
 
 QStringList billNoticeKeys(const QString &billKey)
 {
@@ -368,7 +354,7 @@ BillReading Bills::read(const MailSense::Reading &reading, const QString &sender
     if (reading.autopay == true)
         bill.autopay = true;
     const QString who = senderName(sender).isEmpty() ? name : senderName(sender);
-    const QString evidence = who + QStringLiteral(", ") + billDateText(received)
+    const QString evidence = who + QStringLiteral(", ") + mediumDateText(received)
         + QStringLiteral(" — ") + reading.summary;
     bill.evidence = evidence;
     const double score = reading.certainty == QStringLiteral("unsure") ? 0.6 : 0.8;

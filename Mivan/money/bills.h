@@ -73,8 +73,6 @@ struct BillReading {
 // cleaned of "/", ":", control characters and leading dots, at most 255 bytes.
 [[nodiscard]] QString mailCopyName(const QDateTime &received, const QString &messageKey, const QString &attachment);
 
-// A date in the locale's abbreviated style without a time ("Mar 5, 2026"), in the local zone.
-[[nodiscard]] QString billDateText(const QDateTime &when, const QLocale &locale = QLocale());
 
 // The 64-bit FNV-1a hash of the text's UTF-8 bytes, from `basis`.
 [[nodiscard]] quint64 fnv1a(const QString &text, quint64 basis = 0xcbf29ce484222325ULL);

@@ -3,6 +3,7 @@
 #include "agent/tools/toolarguments.h"
 #include "memory/timephrase.h"
 #include "money/billkeys.h"
+#include "money/moneytext.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -16,7 +17,7 @@ namespace {
 
 QString dueText(const std::optional<QDateTime> &due)
 {
-    return due ? billDateText(*due) : QString();
+    return due ? mediumDateText(*due) : QString();
 }
 
 QJsonValue amountValue(const std::optional<double> &amount)

@@ -10,10 +10,13 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <unicode/datefmt.h>
 #include <unicode/locid.h>
+#include <unicode/timezone.h>
 #include <unicode/ucurr.h>
 
 #include <cmath>
+#include <memory>
 
 namespace mivel {
 namespace {
@@ -387,6 +390,27 @@ bool sameMerchant(const QString &first, const QString &second, const MoneyLookup
 double roundedToCents(double amount)
 {
     return std::round(amount * 100.0) / 100.0;
+}
+
+QString mediumDateText(const QDateTime &when, const QLocale &locale)
+{
+    if (!when.isValid())
+        return {};
+    thread_local QString cachedFor;
+    thread_local std::unique_ptr<icu::DateFormat> format;
+    const QString name = locale.name();
+    if (!format || cachedFor != name) {
+        format.reset(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium,
+                                                         icu::Locale(name.toLatin1().constData())));
+        cachedFor = name;
+    }
+    if (!format)
+        return locale.toString(when.toLocalTime().date(), QLocale::ShortFormat);
+    // The zone is read on every call: a test or the user may change it while the app runs.
+    format->adoptTimeZone(icu::TimeZone::createDefault());
+    icu::UnicodeString text;
+    format->format(UDate(when.toMSecsSinceEpoch()), text);
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
 } // namespace mivel

@@ -6,6 +6,8 @@
 
 #include "money/expense.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -86,5 +88,9 @@ struct MoneyLookups {
 
 // Halves away from zero, to whole cents.
 [[nodiscard]] double roundedToCents(double amount);
+
+// A date in the locale's abbreviated style without a time ("Mar 5, 2026"), in the local zone. The
+// formatter is made once per thread and locale.
+[[nodiscard]] QString mediumDateText(const QDateTime &when, const QLocale &locale = QLocale());
 
 } // namespace mivel

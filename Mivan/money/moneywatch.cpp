@@ -16,7 +16,6 @@
 #include <cmath>
 #include <map>
 
-#include <unicode/datefmt.h>
 #include <unicode/ucurr.h>
 
 #include <memory>
@@ -113,27 +112,6 @@ void sortByTimeNewestFirst(QList<Expense> &records)
     for (const auto &k : keys)
         sorted << std::move(records[k.second]);
     records = std::move(sorted);
-}
-
-QString mediumDateText(const QDateTime &when)
-{
-    if (!when.isValid())
-        return {};
-    thread_local QString cachedFor;
-    thread_local std::unique_ptr<icu::DateFormat> format;
-    const QString name = QLocale().name();
-    if (!format || cachedFor != name) {
-        format.reset(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium,
-                                                         icu::Locale(name.toLatin1().constData())));
-        cachedFor = name;
-    }
-    if (!format)
-        return QLocale().toString(when.toLocalTime().date(), QLocale::ShortFormat);
-    // The zone is read on every call: a test or the user may change it while the app runs.
-    format->adoptTimeZone(icu::TimeZone::createDefault());
-    icu::UnicodeString text;
-    format->format(UDate(when.toMSecsSinceEpoch()), text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
 QString HomeRegion::homeCurrency() const

@@ -12,6 +12,7 @@
 #include "mail/mailsense.h"
 #include "money/bill.h"
 #include "money/expense.h"
+#include "money/moneytext.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -69,9 +70,6 @@ private:
 // times from EpochTimes.
 void sortByTimeNewestFirst(QList<Expense> &records);
 
-// A date in the locale's abbreviated style without a time ("Mar 5, 2026"), in the local zone. The
-// formatter is made once per thread and locale.
-[[nodiscard]] QString mediumDateText(const QDateTime &when);
 
 // A typed amount: only digits and the marks "." "," "'" "’" count, apostrophes are dropped; when
 // both "." and "," stand in it, the one that comes last is the decimal mark; a single mark

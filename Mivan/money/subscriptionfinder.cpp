@@ -4,6 +4,7 @@
 #include "mail/senderdomain.h"
 #include "money/bills.h"
 #include "money/brands.h"
+#include "money/moneytext.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent>
@@ -262,7 +263,7 @@ std::vector<SubscriptionFinding> SubscriptionFinder::fromMail(const MailSense::R
     QString who = fromName(sender);
     if (who.isEmpty())
         who = name;
-    const QString evidence = who + QStringLiteral(", ") + billDateText(mailDate.toTimeZone(zone), locale)
+    const QString evidence = who + QStringLiteral(", ") + mediumDateText(mailDate.toTimeZone(zone), locale)
                              + QStringLiteral(" — ") + reading.summary;
 
     if (reading.renewing != false) {

@@ -182,7 +182,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> AddSubscription::run(ToolArgume
     if (m_services.changed)
         m_services.changed();
 
-    const QString dateText = billDateText(s.next, m_services.locale);
+    const QString dateText = mediumDateText(s.next, m_services.locale);
     QStringList detail;
     if (s.amount)
         detail << amountText(s, m_services.locale);
@@ -208,11 +208,11 @@ QJsonObject ListSubscriptions::entry(const Subscription &s, const std::optional<
     QJsonObject o{{QStringLiteral("name"), s.name},
                   {QStringLiteral("amount"), amountValue(s.amount)},
                   {QStringLiteral("currency"), s.currency},
-                  {QStringLiteral("next"), billDateText(s.next, locale)},
+                  {QStringLiteral("next"), mediumDateText(s.next, locale)},
                   {QStringLiteral("period"), periodRaw(s.period)},
                   {QStringLiteral("found_in"), s.source ? sourceRaw(*s.source) : QString()}};
     if (s.trialEnds)
-        o.insert(QStringLiteral("free_trial_ends"), billDateText(*s.trialEnds, locale));
+        o.insert(QStringLiteral("free_trial_ends"), mediumDateText(*s.trialEnds, locale));
     if (s.amount && s.previousAmount && *s.previousAmount > 0 && *s.amount > 1.02 * *s.previousAmount)
         o.insert(QStringLiteral("price_went_up_percent"),
                  qint64(std::round((*s.amount / *s.previousAmount - 1) * 100)));
@@ -332,7 +332,7 @@ QJsonObject FindSubscriptions::entry(const Subscription &s, const QLocale &local
                        {QStringLiteral("amount"), amountValue(s.amount)},
                        {QStringLiteral("currency"), s.currency},
                        {QStringLiteral("period"), periodRaw(s.period)},
-                       {QStringLiteral("next"), billDateText(s.next, locale)},
+                       {QStringLiteral("next"), mediumDateText(s.next, locale)},
                        {QStringLiteral("found_in"), s.source ? sourceRaw(*s.source) : QString()}};
 }
 

@@ -6,6 +6,7 @@
 #include "money/subscriptiontools.h"
 
 #include "agent/tools/toolcatalogue.h"
+#include "money/moneytext.h"
 
 #include "../agent/tooltestsupport.h"
 #include "../computer/replytesting.h"
@@ -85,7 +86,7 @@ TEST(SubscriptionTools, AddRollsAPastDateForwardAndShowsACard)
     EXPECT_EQ(list[0].currency, "€");
     EXPECT_EQ(list[0].next.toTimeZone(rome()).date(), QDate(2026, 4, 12));
     EXPECT_FALSE(list[0].source);
-    const QString date = billDateText(list[0].next, kUS);
+    const QString date = mediumDateText(list[0].next, kUS);
     EXPECT_EQ(date, QStringLiteral("Apr 12, 2026"));
     EXPECT_EQ(reply->text, QStringLiteral(R"({"next":"Apr 12, 2026","saved":"Netflix"})"));
     ASSERT_EQ(context.shown.size(), 1);

@@ -1,6 +1,6 @@
 #include "money/qml/lockedfilesqml.h"
 
-#include "money/bills.h"
+#include "money/moneytext.h"
 
 #include <QPointer>
 
@@ -33,7 +33,7 @@ QVariantList LockedFilesQml::items() const
         list << QVariantMap{{QStringLiteral("id"), i.id.toString(QUuid::WithoutBraces)},
                             {QStringLiteral("name"), i.name},
                             {QStringLiteral("from"), i.from},
-                            {QStringLiteral("added"), billDateText(i.added)}};
+                            {QStringLiteral("added"), mediumDateText(i.added)}};
     return list;
 }
 
