@@ -81,7 +81,33 @@ def mivel_pids(home):
     return pids
 
 
-class BackupEndToEnd(unittest.TestCase):
+class WindowControls:
+    """Finding, waiting for and clicking the app's windows and controls on the test's desktop
+    (`self.desktop`)."""
+
+    def search(self, title):
+        """The visible windows of that title (a pattern), as xdotool ids."""
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=self.desktop.env,
+                              capture_output=True, text=True).stdout.split()
+
+    def settled(self, finder):
+        """The node once its place on screen stays the same for half a second."""
+        last = None
+        for _ in range(40):
+            node = finder()
+            box = extents(node) if node else None
+            if box and box == last:
+                return node
+            last = box
+            time.sleep(0.5)
+        raise AssertionError("the control never settled")
+
+    def click(self, node):
+        x, y, w, h = extents(node)
+        self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+
+
+class BackupEndToEnd(WindowControls, unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop()
         d = self.desktop
@@ -116,27 +142,10 @@ class BackupEndToEnd(unittest.TestCase):
                 pass
         self.desktop.close()
 
-    def search(self, title):
-        """The visible windows of that title (a pattern), as xdotool ids."""
-        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=self.desktop.env,
-                              capture_output=True, text=True).stdout.split()
-
     def activate(self, title):
         """Waits for the window of that title and makes it the active one."""
         window = wait_for(title, lambda: self.search(title), 30)[0]
         self.desktop.xdotool("windowactivate", "--sync", window)
-
-    def settled(self, finder):
-        """The node once its place on screen stays the same for half a second."""
-        last = None
-        for _ in range(40):
-            node = finder()
-            box = extents(node) if node else None
-            if box and box == last:
-                return node
-            last = box
-            time.sleep(0.5)
-        raise AssertionError("the control never settled")
 
     def click_until(self, what, finder, effect, timeout=20):
         """Clicks the control until what it opens is there: on a loaded machine a click can land while
@@ -150,9 +159,6 @@ class BackupEndToEnd(unittest.TestCase):
                 if attempt == 2:
                     raise
 
-    def click(self, node):
-        x, y, w, h = extents(node)
-        self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
 
     def test_backup_damage_restore_relaunch(self):
         d = self.desktop

@@ -22,8 +22,8 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from panel_e2e import Desktop, extents, nodes, wait_for  # noqa: E402
-from backup_e2e import find, windows  # noqa: E402
+from panel_e2e import Desktop, extents, wait_for  # noqa: E402
+from backup_e2e import WindowControls, find, windows  # noqa: E402
 
 MIVEL = None
 SETTINGS = "config/Mivan/com.daliq.mivan.assistant.json"
@@ -44,7 +44,7 @@ def write_mail(folder, sender, subject, days_ago, body=None):
     box.add(message)
 
 
-class MailApp:
+class MailApp(WindowControls):
     """What both mail runs do with the app: end it, read its settings, find and click windows."""
 
     def tearDown(self):
@@ -62,25 +62,6 @@ class MailApp:
                 return json.load(f)
         except (OSError, ValueError):
             return {}
-
-    def search(self, title):
-        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title], env=self.desktop.env,
-                              capture_output=True, text=True).stdout.split()
-
-    def settled(self, finder):
-        last = None
-        for _ in range(40):
-            node = finder()
-            box = extents(node) if node else None
-            if box and box == last:
-                return node
-            last = box
-            time.sleep(0.5)
-        raise AssertionError("the control never settled")
-
-    def click(self, node):
-        x, y, w, h = extents(node)
-        self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
 
 
 class MailEndToEnd(MailApp, unittest.TestCase):
@@ -202,7 +183,7 @@ class MailEndToEnd(MailApp, unittest.TestCase):
 
         self.open_link("mivel://mail-consent", hide_panel=False)
         try:
-            agree = wait_for("the consent window", lambda: find("push button", name="Let my AI read everything"), 30)
+            wait_for("the consent window", lambda: find("push button", name="Let my AI read everything"), 30)
             wait_for("its account switches", lambda: find("check box", name="personal", window="Let your AI read everything?")
                      or find("toggle button", name="personal", window="Let your AI read everything?"), 20)
         except AssertionError:
