@@ -248,7 +248,16 @@ TEST(RunCommand, AStopEndsTheCommandsProcessGroup)
     auto handle = RunHandle::make();
     TempFolder folder;
     const QString pidFile = folder.file("pid");
-    QTimer::singleShot(500, [handle] { handle->cancel(); });
+    // The stop comes once the command has written its group, however long a busy machine takes
+    // to start the shell.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [handle, pidFile] {
+        QFile written(pidFile);
+        if (written.open(QIODevice::ReadOnly) && written.readAll().trimmed().toInt() > 0)
+            handle->cancel();
+    });
+    poll.start(20);
+    QTimer::singleShot(6000, [handle] { handle->cancel(); });
     QElapsedTimer clock;
     clock.start();
     const Ran ran = runTool(tool, commandArguments("echo $$ > '" + pidFile + "'; sleep 300 & sleep 200", folder.path()),

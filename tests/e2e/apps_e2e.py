@@ -81,15 +81,12 @@ class AppsEndToEnd(unittest.TestCase):
 
     def tool_results(self):
         """Every tool result the model was sent, in order."""
-        if not os.path.exists(self.desktop.engine_log):
-            return []
         found = []
-        with open(self.desktop.engine_log) as f:
-            for line in f:
-                for message in json.loads(line)["body"].get("messages", []):
-                    if message.get("role") == "tool":
-                        content = message.get("content")
-                        found.append(content if isinstance(content, str) else json.dumps(content))
+        for request in panel_e2e.engine_requests(self.desktop.engine_log):
+            for message in request["body"].get("messages", []):
+                if message.get("role") == "tool":
+                    content = message.get("content")
+                    found.append(content if isinstance(content, str) else json.dumps(content))
         return found
 
     def call(self, name, arguments, approve=None):

@@ -76,20 +76,15 @@ class ComputerAppsEndToEnd(unittest.TestCase):
 
     def tool_results(self):
         """The tool results the model was sent, in order, as text."""
-        if not os.path.exists(self.desktop.engine_log):
-            return []
         found = []
-        with open(self.desktop.engine_log) as f:
-            for line in f:
-                if not line.strip():
-                    continue
-                for message in json.loads(line)["body"].get("messages", []):
-                    if message.get("role") == "tool":
-                        content = message.get("content")
-                        text = content if isinstance(content, str) else "".join(
-                            part.get("text", "") for part in content or [])
-                        if text not in found:
-                            found.append(text)
+        for request in panel_e2e.engine_requests(self.desktop.engine_log):
+            for message in request["body"].get("messages", []):
+                if message.get("role") == "tool":
+                    content = message.get("content")
+                    text = content if isinstance(content, str) else "".join(
+                        part.get("text", "") for part in content or [])
+                    if text not in found:
+                        found.append(text)
         return found
 
     def call(self, name, arguments):

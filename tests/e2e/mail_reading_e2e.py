@@ -19,7 +19,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from panel_e2e import Desktop, wait_for  # noqa: E402
+from panel_e2e import Desktop, engine_requests, wait_for  # noqa: E402
 from backup_e2e import find, windows  # noqa: E402
 from mail_e2e import MailApp, write_mail  # noqa: E402
 
@@ -63,17 +63,8 @@ class MailReadingEndToEnd(MailApp, unittest.TestCase):
     def reading_requests(self):
         """The prompts of the reading requests the engine got so far."""
         prompts = []
-        try:
-            with open(self.desktop.engine_log) as log:
-                lines = log.readlines()
-        except OSError:
-            return prompts
-        for line in lines:
-            try:
-                body = json.loads(line).get("body", {})
-            except ValueError:
-                continue
-            for message in body.get("messages", []):
+        for request in engine_requests(self.desktop.engine_log):
+            for message in request.get("body", {}).get("messages", []):
                 content = message.get("content")
                 if isinstance(content, str) and content.startswith(READING):
                     prompts.append(content)

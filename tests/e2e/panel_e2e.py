@@ -33,6 +33,15 @@ def wait_for(what, check, timeout=20.0, step=0.2):
         time.sleep(step)
 
 
+def engine_requests(path):
+    """The requests the stand-in engine logged so far, one JSON object a line. A line it is still
+    writing has no line feed yet and waits for the next look."""
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return [json.loads(line) for line in f if line.endswith("\n") and line.strip()]
+
+
 def read_text(path):
     if not os.path.exists(path):
         return None
@@ -244,10 +253,7 @@ class PanelEndToEnd(unittest.TestCase):
         self.desktop.xdotool("key", "Return")
 
     def requests(self):
-        if not os.path.exists(self.desktop.engine_log):
-            return []
-        with open(self.desktop.engine_log) as f:
-            return [json.loads(line) for line in f if line.strip()]
+        return engine_requests(self.desktop.engine_log)
 
     def assert_within_panel(self):
         frame, visible = self.panel.shown()
