@@ -227,8 +227,10 @@ void AppDelegate::makeStatusItem()
             m_services.firstRun->setNoStatusIcon();
         // The first time, the first-run window comes in its place after launch.
         const bool firstRun = m_services.firstRun && !anyOptionArgument(m_env.arguments) && m_services.firstRun->due();
-        if (!startedInBackground() && !firstRun)
+        if (!startedInBackground() && !firstRun) {
             m_panel->show();
+            m_panelShownAtLaunch = true;
+        }
         return;
     }
     refreshStatusTitle();
@@ -340,8 +342,10 @@ void AppDelegate::afterLaunch(const std::optional<QString> &relaunchedFrom)
         }
     } else if (!(m_services.firstRun && m_services.firstRun->openIfDue())) {
         // The panel is where the user starts (the first time, the first-run window; the mail
-        // question waits for a launch after it).
-        showPanel();
+        // question waits for a launch after it). Opened already at launch (no status icon), it
+        // isn't brought back: the user may have put it away meanwhile.
+        if (!m_panelShownAtLaunch)
+            showPanel();
         if (m_services.consent)
             m_services.consent->askIfUnanswered();
     }

@@ -453,6 +453,23 @@ TEST(AfterLaunch, ChecksTheIconWritesTheReportAndOpensThePanel)
     }
 }
 
+// Without a status icon the panel opens at launch; put away before the launch settles, it stays
+// away (the mail question is still asked).
+TEST(AfterLaunch, APanelPutAwaySinceLaunchStaysAway)
+{
+    Shell shell;
+    shell.item.available = false;
+    test::FakeConsent consent;
+    ShellServices services;
+    services.consent = &consent;
+    AppDelegate &d = shell.launch(std::move(services));
+    ASSERT_TRUE(shell.panelVisible());
+    d.panel()->hide();
+    d.afterLaunch(std::nullopt);
+    EXPECT_FALSE(shell.panelVisible());
+    EXPECT_EQ(consent.asked, 1);
+}
+
 // Until the user finished or skipped it, the first-run window opens in the panel's place, also
 // where the desktop has no tray (and the panel would otherwise open at once as a window).
 TEST(AfterLaunch, TheFirstRunWindowOpensInThePanelsPlaceUntilDone)
