@@ -21,6 +21,7 @@ SettingsWindow::SettingsWindow(PageModels pages, AreaTabs areaTabs, QObject *par
     , m_pages(std::move(pages))
     , m_areaTabs(std::move(areaTabs))
 {
+    windowUrl = kWindowUrl;
 }
 
 SettingsWindow::~SettingsWindow()
@@ -32,6 +33,10 @@ SettingsWindow::~SettingsWindow()
 void SettingsWindow::build()
 {
     ++m_builds;
+    // What a failed try made goes: the page models first, then the engine they were loaded in.
+    delete m_owner;
+    m_owner = nullptr;
+    m_engine.reset();
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/mivel/qml"));
     prepareUiKit(*m_engine);
@@ -79,9 +84,11 @@ void SettingsWindow::build()
         m_shown << tab;
     }
 
-    QQmlComponent component(m_engine.get(), kWindowUrl);
-    QObject *made = component.createWithInitialProperties(
-        {{QStringLiteral("tabs"), tabs}, {QStringLiteral("models"), models}});
+    QQmlComponent component(m_engine.get(), windowUrl);
+    // Qt 6.4 crashes making a component that failed to load: ask first.
+    QObject *made = component.isReady()
+        ? component.createWithInitialProperties({{QStringLiteral("tabs"), tabs}, {QStringLiteral("models"), models}})
+        : nullptr;
     m_window = qobject_cast<QQuickWindow *>(made);
     if (m_window) {
         // Centred on the screen it opens on.
@@ -92,14 +99,23 @@ void SettingsWindow::build()
     }
     if (!m_window) {
         delete made;
-        m_problem = component.errorString();
+        m_problem = component.isError() ? component.errorString().trimmed()
+                                        : QStringLiteral("its view isn't a window");
+        // The first of the view's errors says enough; the log has them all.
+        const QString reason = m_problem.section(QLatin1Char('\n'), 0, 0);
         logLine(QStringLiteral("The settings window couldn't be made: ") + m_problem);
+        if (failed)
+            failed(QStringLiteral("Mivel couldn't open its settings window (%1). Choose Settings\u2026 again to "
+                                  "try once more.")
+                       .arg(reason));
+        return;
     }
+    m_problem.clear();
 }
 
 void SettingsWindow::showSettingsWindow(std::optional<SettingsTab> tab)
 {
-    if (!m_engine)
+    if (!m_window)
         build();
     if (!m_window)
         return;

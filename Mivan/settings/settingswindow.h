@@ -42,15 +42,22 @@ public:
     ~SettingsWindow() override;
 
     // Shows the window (building it the first time), on `tab` when it is given and shown; a new
-    // window without a tab opens on General, an open one keeps its tab.
+    // window without a tab opens on General, an open one keeps its tab. A window that couldn't
+    // be built is tried again at the next call, and each failure is told through `failed`.
     void showSettingsWindow(std::optional<SettingsTab> tab = std::nullopt);
+
+    // What the window is made from (the module's SettingsWindow.qml).
+    QUrl windowUrl;
+    // The window couldn't be built: the reason, in the user's words (none: only the log has it).
+    std::function<void(const QString &message)> failed;
 
     // The tabs shown, in toolbar order.
     [[nodiscard]] QList<SettingsTab> shownTabs() const;
     // Built: the window; none before the first show.
     [[nodiscard]] QQuickWindow *window() const { return m_window; }
     [[nodiscard]] std::optional<SettingsTab> currentTab() const;
-    // How many times the window was built (once, whatever the number of shows).
+    // How many times building the window was tried (once once it worked, whatever the number
+    // of shows).
     [[nodiscard]] int builds() const { return m_builds; }
     // Why the window couldn't be built, for the log; empty when it was.
     [[nodiscard]] QString problem() const { return m_problem; }

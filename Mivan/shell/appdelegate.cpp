@@ -8,6 +8,7 @@
 #include "agent/panel/panelcontroller.h"
 #include "shell/chatconversation.h"
 #include "shell/mainmenu.h"
+#include "shell/shelllink.h"
 #include "shell/statusicon.h"
 #include "shell/summonadapters.h"
 #include "shell/urlrouter.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -120,12 +122,19 @@ AppDelegate::AppDelegate(const ShellEnvironment &environment, const ShellPlatfor
     quit = [] { QCoreApplication::quit(); };
     // The tooltip names the hot key once it is known to be registered.
     connect(this, &AppDelegate::hotKeysRegistered, this, &AppDelegate::refreshStatusTitle);
+    if (!m_services.link) {
+        m_ownLink = std::make_unique<ShellLink>();
+        m_services.link = m_ownLink.get();
+    }
+    m_services.link->connectTo(*this);
     for (Area *area : m_services.areas)
-        area->attach(*this);
+        area->attach(*m_services.link);
 }
 
 AppDelegate::~AppDelegate()
 {
+    // What the areas do from here on (their windows go after the delegate) reaches no one.
+    m_services.link->cut();
     // The actions and the watch hold the ports; they go first.
     m_audioWatch.reset();
     m_summon.reset();
@@ -188,6 +197,8 @@ void AppDelegate::makePanel()
     // reach its tools through the tool socket.
     const std::expected<QString, QString> socket = mivel::toolSocketPath();
     Q_ASSERT(m_services.journal && m_services.chatPorts);
+    // Shown as a window (no status icon), the panel offers the status menu itself.
+    m_services.panel.showAppMenu = [this] { showAppMenu(); };
     m_chat = std::make_unique<Chat>(nullptr, *m_services.journal, socket.value_or(QString()), *m_services.chatPorts);
     m_panel = std::make_unique<PanelController>(*m_chat, m_services.panel);
     for (auto &[receiver, shown] : std::exchange(m_panelShownWaiters, {})) {
@@ -354,8 +365,15 @@ void AppDelegate::afterLaunch(const std::optional<QString> &relaunchedFrom)
 
 void AppDelegate::shutDown()
 {
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    // Signals into the shell are cut first: a window an area closes now (and every one that
+    // goes with its area later) reaches no delegate, which may be gone by then.
+    m_services.link->cut();
     // Stores write their files on every change; the areas close what must not outlive the
-    // process (the tool socket's file goes while it is still ours).
+    // process (the tool socket's file goes while it is still ours), while everything they hold
+    // is still there.
     for (Area *area : m_services.areas)
         area->shutDown();
 }
@@ -449,6 +467,10 @@ void AppDelegate::openUrls(const QList<QUrl> &urls)
             showPanel();
             continue;
         }
+        // The panel floating under the status icon gives way to the window the link opens (as
+        // for the footer's settings button); as an ordinary window it just goes behind it.
+        if (m_panel && m_panel->isVisible() && m_panel->presentation() == PanelController::Presentation::UnderStatusItem)
+            m_panel->hide();
         routes.at(hosts.indexOf(route->host)).open(url);
     }
 }
@@ -511,6 +533,14 @@ QList<MenuEntry> AppDelegate::statusMenu() const
     // With no way to ask for it there is no item to offer.
     const bool accessibility = !m_platform.accessibility || m_platform.accessibility->enabled();
     return statusMenuEntries(items, accessibility);
+}
+
+void AppDelegate::showAppMenu()
+{
+    if (!m_statusMenu)
+        return;
+    rebuildStatusMenu();
+    m_statusMenu->popup(QCursor::pos());
 }
 
 void AppDelegate::rebuildStatusMenu()

@@ -78,8 +78,11 @@ public:
     void startServices();
     // The checks after launch; `relaunchedFrom` is the version an update replaced.
     void afterLaunch(const std::optional<QString> &relaunchedFrom);
-    // Shut-down (the application's aboutToQuit): closes what must not outlive the process.
+    // Shut-down (the application's aboutToQuit; once): the areas are cut off from the shell
+    // first, so nothing they close reaches it, then each area shuts down while everything it
+    // holds still exists.
     void shutDown();
+    [[nodiscard]] bool shutDownDone() const { return m_shutDown; }
 
     // The steps of the launch and of startServices, in order: the shell's own with the areas'
     // steps in their places. Only areas that are part of this build have a step.
@@ -117,6 +120,8 @@ public:
     // desktop is about to show.
     void statusClicked(StatusNotifier::Click click);
     [[nodiscard]] QList<MenuEntry> statusMenu() const;
+    // The status menu at the pointer: the panel's menu button, where no status icon carries it.
+    void showAppMenu();
     void perform(MenuAction action);
     // Undo (Ctrl+Z when no text field takes it): the newest undoable change.
     void undoAction();
@@ -181,6 +186,8 @@ private:
     ShellEnvironment m_env;
     ShellPlatform m_platform;
     ShellServices m_services;
+    // What the areas are attached to when the root gave none.
+    std::unique_ptr<ShellLink> m_ownLink;
     // The chat goes last: the panel and the adapter hold it.
     std::unique_ptr<Chat> m_chat;
     std::unique_ptr<ChatConversation> m_ownConversation;
@@ -200,6 +207,7 @@ private:
     bool m_servicesStarted = false;
     bool m_menuRebuildQueued = false;
     bool m_launched = false;
+    bool m_shutDown = false;
     bool m_panelShownAtLaunch = false; // opened as a window at launch, where no status icon shows
     QStringList m_ran;
 };

@@ -231,7 +231,10 @@ int main(int argc, char **argv)
     if (!urls.isEmpty())
         QTimer::singleShot(0, &delegate, [&delegate, urls] { delegate.openUrls(urls); });
     reportReadyWhenShown(delegate, sinceStart);
-    const int status = QApplication::exec();
+    // Asked to stop while the launch ran: no event loop; shut-down runs as after one.
+    const int status = mivel::terminationRequested() ? 0 : QApplication::exec();
+    // The areas are shut down (once) before anything they hold goes.
+    delegate.shutDown();
     mivel::UiServices::instance().setApplicationIcons(nullptr);
     mivel::BackgroundAI::setEngineChoice({});
     // Nothing the assistant did is lost at quit: the activity list's last writes land first.

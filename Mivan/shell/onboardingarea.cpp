@@ -5,7 +5,13 @@
 #include "coach/userprofile.h"
 #include "onboarding/onboardingwindow.h"
 
+#include <QLoggingCategory>
+
 namespace mivel {
+
+namespace {
+Q_LOGGING_CATEGORY(lcFirstRun, "mivel.shell.firstrun")
+}
 
 OnboardingArea::OnboardingArea(SettingsStore &settings, std::function<void(const QString &tab)> openSettings,
                                std::function<void()> showRestore)
@@ -92,9 +98,17 @@ OnboardingWindow &OnboardingArea::firstRun()
     return *m_window;
 }
 
+void OnboardingArea::shutDown()
+{
+    m_window.reset();
+}
+
 void OnboardingArea::showFirstRun()
 {
-    firstRun().show();
+    OnboardingWindow &window = firstRun();
+    window.show();
+    if (window.window() && window.window()->isVisible())
+        qCDebug(lcFirstRun) << "First-run window shown";
 }
 
 } // namespace mivel

@@ -29,6 +29,8 @@ public:
     void attach(AreaShell &shell) override;
     [[nodiscard]] QList<AreaStep> steps() override;
     [[nodiscard]] QList<AreaMenuItem> menuItems() const override;
+    // The first-run window goes while the settings it writes are still there.
+    void shutDown() override;
 
     // ShellFirstRun
     [[nodiscard]] bool due() const override;

@@ -11,6 +11,7 @@ namespace mivel {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+bool requested = false;
 
 void onSignal(int)
 {
@@ -30,7 +31,9 @@ void quitOnTerminationSignals(QObject *parent)
         char buffer[16];
         while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
         }
-        QCoreApplication::quit();
+        requested = true;
+        // Every running loop ends, nested ones too; nothing is asked first.
+        QCoreApplication::exit(0);
     });
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -38,6 +41,11 @@ void quitOnTerminationSignals(QObject *parent)
     action.sa_flags = SA_RESTART;
     for (const int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &action, nullptr);
+}
+
+bool terminationRequested()
+{
+    return requested;
 }
 
 } // namespace mivel

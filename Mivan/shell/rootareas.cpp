@@ -104,7 +104,8 @@ RootAreas::RootAreas(const RootParts &p)
                             areaTabs, [onboarding = areaPart<OnboardingArea>(list())] {
                                 if (onboarding)
                                     onboarding->showFirstRun();
-                            }}));
+                            },
+                            &p.notices}));
 }
 
 RootAreas::~RootAreas() = default;
@@ -126,6 +127,7 @@ ShellServices RootAreas::shellServices() const
 {
     ShellServices s;
     s.areas = list();
+    s.link = m_link.get();
     s.journal = &m_journal;
     s.memory = areaPart<ShellMemory>(s.areas);
     s.updates = areaPart<ShellUpdates>(s.areas);

@@ -10,6 +10,7 @@
 //   AppDelegate delegate(environment, platform, areas.shellServices(journal));
 
 #include "app/area.h"
+#include "shell/shelllink.h"
 #include "shell/shellservices.h"
 
 #include <memory>
@@ -77,6 +78,8 @@ public:
 
 private:
     UndoJournal &m_journal;
+    // What every area is attached to; it goes after them.
+    std::unique_ptr<ShellLink> m_link = std::make_unique<ShellLink>();
     std::vector<std::unique_ptr<Area>> m_areas;
 };
 

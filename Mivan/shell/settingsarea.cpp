@@ -5,6 +5,7 @@
 #include "mcp/aiconnections.h"
 #include "memory/memorystore.h"
 #include "memory/recorderforget.h"
+#include "platform/desktopnotifications.h"
 #include "settings/aboutyousection.h"
 #include "settings/aiconnectionssection.h"
 #include "settings/autonomysection.h"
@@ -119,6 +120,10 @@ SettingsArea::SettingsArea(Parts parts)
         return models;
     };
     m_window = std::make_unique<SettingsWindow>(pages, m_parts.areaTabs);
+    if (DesktopNotifications *notices = m_parts.notices)
+        m_window->failed = [notices](const QString &message) {
+            notices->post({QStringLiteral("Settings didn't open"), message});
+        };
 }
 
 SettingsArea::~SettingsArea() = default;

@@ -17,6 +17,7 @@ namespace mivel {
 class AccessibilityStatus;
 class AIConnections;
 class ChatArchive;
+class DesktopNotifications;
 struct DesktopServices;
 class EngineSettings;
 class LoginItem;
@@ -42,6 +43,8 @@ public:
         std::function<QList<AreaSettingsTab>()> areaTabs;
         // Opens the first-run window (About you's "Set up Mivel…"); none: no button.
         std::function<void()> openFirstRun;
+        // Where a settings window that couldn't be built is told (none: only the log).
+        DesktopNotifications *notices = nullptr;
     };
 
     explicit SettingsArea(Parts parts);

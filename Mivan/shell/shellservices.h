@@ -17,6 +17,8 @@
 // has a double in tests/shell.
 namespace mivel {
 
+class ShellLink;
+
 struct ChatPorts;
 class UndoJournal;
 
@@ -98,6 +100,9 @@ public:
 struct ShellServices {
     // Every area once, in launch order (not owned; they outlive the delegate).
     QList<Area *> areas;
+    // What the areas are attached to (the root's, which outlives them); none: the delegate
+    // keeps one of its own.
+    ShellLink *link = nullptr;
     // The undo journal every chat records in (the root's one; required for the launch).
     UndoJournal *journal = nullptr;
     ShellConversation *conversation = nullptr; // none: the delegate wraps the panel's own chat

@@ -126,6 +126,47 @@ TEST(SettingsWindow, BuiltOnceWithTheTabsThatHaveSomethingToShow)
     EXPECT_EQ(model->objectName(), "connectionsModel");
 }
 
+TEST(SettingsWindow, AWindowThatCouldntBeBuiltIsTriedAgainAndTheUserTold)
+{
+    Window w;
+    QStringList told;
+    w.window.failed = [&told](const QString &message) { told << message; };
+    const QUrl real = w.window.windowUrl;
+    const struct {
+        const char *name;
+        QByteArray qml;
+    } broken[] = {
+        {"Broken.qml", "import QtQuick\nWindow { width: }\n"},
+        {"NoWindow.qml", "import QtQuick\nItem { property var tabs; property var models }\n"},
+    };
+    int tries = 0;
+    for (const auto &view : broken) {
+        SCOPED_TRACE(view.name);
+        w.window.windowUrl = QUrl::fromLocalFile(w.folder.write(QString::fromLatin1(view.name), view.qml));
+        // Each "Settings…" tries again and says why it failed.
+        for (int i = 0; i < 2; ++i) {
+            w.window.showSettingsWindow();
+            ++tries;
+            EXPECT_EQ(w.window.window(), nullptr);
+            EXPECT_EQ(w.window.builds(), tries);
+            ASSERT_EQ(told.size(), tries);
+            EXPECT_TRUE(told.last().startsWith("Mivel couldn't open its settings window (")) << told.last().toStdString();
+            EXPECT_FALSE(w.window.problem().isEmpty());
+        }
+    }
+    // Once the view loads, the window opens with every tab, and only once.
+    w.window.windowUrl = real;
+    w.window.showSettingsWindow(SettingsTab::AI);
+    ASSERT_NE(w.window.window(), nullptr) << w.window.problem().toStdString();
+    EXPECT_TRUE(w.window.window()->isVisible());
+    EXPECT_TRUE(w.window.problem().isEmpty());
+    EXPECT_EQ(w.window.shownTabs(), (QList<SettingsTab>{SettingsTab::General, SettingsTab::AI, SettingsTab::Connections}));
+    EXPECT_EQ(w.window.currentTab(), SettingsTab::AI);
+    w.window.showSettingsWindow();
+    EXPECT_EQ(w.window.builds(), tries + 1);
+    EXPECT_EQ(told.size(), tries);
+}
+
 TEST(SettingsWindow, ClearChatHistoryAsksFirst)
 {
     Window w;

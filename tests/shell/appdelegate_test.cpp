@@ -1,6 +1,9 @@
 #include "app/settingsstore.h"
 #include "shell/appdelegate.h"
 #include "shell/journalundo.h"
+#include "shell/onboardingarea.h"
+#include "shell/shelllink.h"
+#include "onboarding/onboardingwindow.h"
 #include "agent/panel/panelcontroller.h"
 #include "app/hotkeys.h"
 #include "app/summonactions.h"
@@ -20,6 +23,8 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -140,6 +145,20 @@ QStringList menuTitles(QMenu *menu)
     return titles;
 }
 
+// An item of a window by its object name.
+QQuickItem *itemNamed(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 QAction *menuAction(QMenu *menu, const QString &title)
 {
     for (QAction *a : menu->actions()) {
@@ -197,7 +216,7 @@ TEST(Launch, AttachesEachAreaOnceAndShutsThemDown)
     AppDelegate &d = shell.make(std::move(services));
     EXPECT_EQ(shell.area.calls, QStringList{"attach"});
     EXPECT_EQ(other.calls, QStringList{"attach"});
-    EXPECT_EQ(shell.area.shell, static_cast<AreaShell *>(&d));
+    ASSERT_NE(shell.area.shell, nullptr);
     // Asked before the panel exists, an area still hears when it is shown.
     int shown = 0;
     QObject receiver;
@@ -205,9 +224,68 @@ TEST(Launch, AttachesEachAreaOnceAndShutsThemDown)
     d.launch();
     d.panel()->show();
     EXPECT_EQ(shown, 1);
+    d.panel()->hide();
     d.shutDown();
     EXPECT_EQ(shell.area.calls, (QStringList{"attach", "shut down"}));
     EXPECT_EQ(other.calls, (QStringList{"attach", "shut down"}));
+
+    // Cut off from the shell first: what an area does from now on (a window it closes, a
+    // setting written at quit) reaches nothing.
+    shell.calls.clear();
+    shell.area.shell->showPanel();
+    shell.area.shell->statusChanged();
+    shell.area.shell->quitApp();
+    shell.area.shell->openUrl(QUrl("mivel://dashboard"));
+    EXPECT_FALSE(shell.panelVisible());
+    EXPECT_TRUE(shell.calls.isEmpty()) << shell.calls.join(", ").toStdString();
+    d.shutDown(); // once
+    EXPECT_EQ(shell.area.calls, (QStringList{"attach", "shut down"}));
+}
+
+TEST(Launch, AreasOutliveTheDelegateOnTheRootsLink)
+{
+    ShellLink link;
+    Shell shell;
+    ShellServices services = shell.withArea();
+    services.link = &link;
+    shell.make(std::move(services)).launch();
+    EXPECT_EQ(shell.area.shell, static_cast<AreaShell *>(&link));
+    EXPECT_TRUE(link.connected());
+    shell.area.shell->quitApp();
+    EXPECT_EQ(shell.calls, QStringList{"quit"});
+    shell.delegate.reset();
+    EXPECT_FALSE(link.connected());
+    // The delegate is gone: an area's call is answered by the link alone.
+    shell.area.shell->statusChanged();
+    shell.area.shell->showPanel();
+    EXPECT_FALSE(shell.area.shell->panelVisible());
+    EXPECT_FALSE(shell.area.shell->isBusy());
+}
+
+TEST(Launch, QuittingWithTheFirstRunWindowOpenClosesItBeforeTheShellGoes)
+{
+    Shell shell;
+    shell.item.available = false; // no status icon: leaving the window early would open the panel
+    auto onboarding = std::make_unique<OnboardingArea>(shell.settings, [](const QString &) {});
+    ShellLink link;
+    ShellServices services;
+    services.areas = {onboarding.get()};
+    services.firstRun = onboarding.get();
+    services.link = &link;
+    AppDelegate &d = shell.make(std::move(services));
+    d.launch();
+    d.afterLaunch(std::nullopt);
+    QPointer<QQuickWindow> window = onboarding->firstRun().window();
+    ASSERT_NE(window, nullptr) << onboarding->firstRun().problem().toStdString();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(shell.panelVisible());
+
+    d.shutDown();
+    EXPECT_EQ(window, nullptr) << "the area's window goes at shut-down";
+    EXPECT_FALSE(shell.panelVisible()) << "nothing the window did on its way reached the shell";
+    // The delegate goes before the areas, as at the end of the entry.
+    shell.delegate.reset();
+    onboarding.reset();
 }
 
 TEST(Launch, DoesNothingUnderATestHost)
@@ -300,6 +378,38 @@ TEST(StatusMenu, AnAreasItemsReachItThroughItsInterface)
     EXPECT_EQ(menuAction(d.statusMenuWidget(), "Fake Window"), nullptr);
 }
 
+TEST(StatusMenu, ThePanelShownAsAWindowOffersItsItems)
+{
+    for (const bool icon : {false, true}) {
+        SCOPED_TRACE(icon ? "with a status icon" : "without a status icon");
+        Shell shell;
+        shell.item.available = icon;
+        shell.recordingArea();
+        AppDelegate &d = shell.launch(shell.withArea());
+        d.showPanel();
+        ASSERT_NE(d.panel()->window(), nullptr);
+        QQuickItem *button = itemNamed(d.panel()->window()->contentItem(), "appMenuButton");
+        ASSERT_NE(button, nullptr);
+        // Under a status icon its menu is there; as a window the panel carries it.
+        EXPECT_EQ(button->isVisible(), !icon);
+        if (icon)
+            continue;
+        EXPECT_TRUE(button->property("help").toString().contains("Ctrl+Q"));
+        QMetaObject::invokeMethod(button, "clicked");
+        QMenu *menu = d.statusMenuWidget();
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(menuTitles(menu), (QStringList{"Open Mivel", "Fake Window", "---", "Fake Switch", "Fake Action",
+                                                 "Fake Unavailable", "---", "Let Mivel see windows (Accessibility)…",
+                                                 "Quit Mivel"}));
+        EXPECT_EQ(menuAction(menu, "Quit Mivel")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        menuAction(menu, "Fake Action")->trigger();
+        EXPECT_EQ(shell.calls, QStringList{"action"});
+        menuAction(menu, "Quit Mivel")->trigger();
+        EXPECT_EQ(shell.calls, (QStringList{"action", "quit"}));
+        menu->hide();
+    }
+}
+
 TEST(StatusMenu, TheIconFollowsTheMemorysState)
 {
     Shell shell;
@@ -329,6 +439,25 @@ TEST(Routes, LinksGoToTheAreaThatRoutesThemOrThePanel)
     d.openUrls({QUrl("mivel://dashboard?page=bills")});
     EXPECT_TRUE(shell.panelVisible());
     EXPECT_EQ(shell.calls.size(), 2);
+}
+
+TEST(Routes, AWindowALinkOpensComesInFrontOfThePanel)
+{
+    for (const bool icon : {true, false}) {
+        SCOPED_TRACE(icon ? "under the status icon" : "as a window");
+        Shell shell;
+        shell.item.available = icon;
+        shell.recordingArea();
+        AppDelegate &d = shell.launch(shell.withArea());
+        d.showPanel();
+        ASSERT_TRUE(shell.panelVisible());
+        d.openUrls({QUrl("mivel://fake")});
+        EXPECT_EQ(shell.calls, QStringList{"route mivel://fake"});
+        // Floating under the icon, the panel gives way; as an ordinary window it stays, and
+        // isn't kept above the window the link opened.
+        EXPECT_EQ(shell.panelVisible(), !icon);
+        EXPECT_EQ(bool(d.panel()->window()->flags() & Qt::WindowStaysOnTopHint), icon);
+    }
 }
 
 TEST(Routes, ASecondStartComesForwardOrOpensItsLinks)

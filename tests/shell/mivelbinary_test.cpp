@@ -188,6 +188,45 @@ TEST(MivelBinary, WithoutStatusIconsThePanelOpensAndASecondStartIsHandedOver)
     EXPECT_FALSE(QFile::exists(home.file("runtime/mivel/instance.sock")));
 }
 
+// Asked to stop by the session (a logout sends SIGTERM) at each stage of the launch, the app
+// shuts down cleanly: exit status 0, its place given up, whatever window is open.
+TEST(MivelBinary, QuitsCleanlyOnTerminationAtEachStage)
+{
+    struct Stage {
+        const char *name;
+        bool firstRunDue;     // a fresh user: the first-run window opens in the panel's place
+        const char *waitFor;  // what the app says once the stage is reached
+        int signal;
+    };
+    const Stage stages[] = {
+        {"first-run window showing", true, "First-run window shown", SIGTERM},
+        {"first-run window showing, interrupted", true, "First-run window shown", SIGINT},
+        {"panel showing", false, "ready, panel shown", SIGTERM},
+        {"panel showing, terminal hung up", false, "ready, panel shown", SIGHUP},
+        // said by the launch itself, before the event loop runs
+        {"still launching", false, "This desktop shows no status icons", SIGTERM},
+        {"still launching, first run", true, "This desktop shows no status icons", SIGTERM},
+    };
+    for (const Stage &stage : stages) {
+        SCOPED_TRACE(stage.name);
+        Home home;
+        QProcessEnvironment env = home.environment("offscreen");
+        env.insert("QT_LOGGING_RULES", "mivel.shell*.debug=true");
+        if (stage.firstRunDue) {
+            QFile settings(home.file("config/Mivan/com.daliq.mivan.assistant.json"));
+            ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            settings.write("{\"understanding.consent\": \"no\"}\n");
+        }
+        Mivel mivel(env);
+        ASSERT_TRUE(mivel.waitFor(QString::fromLatin1(stage.waitFor))) << mivel.output().toStdString();
+        mivel.signal(stage.signal);
+        ASSERT_TRUE(mivel.finish(20000)) << "still running after the signal\n" << mivel.output().toStdString();
+        EXPECT_EQ(mivel.exitStatus(), QProcess::NormalExit) << mivel.output().toStdString();
+        EXPECT_EQ(mivel.exitCode(), 0) << mivel.output().toStdString();
+        EXPECT_FALSE(QFile::exists(home.file("runtime/mivel/instance.sock")));
+    }
+}
+
 TEST(MivelBinary, StartsAfterACrashedOne)
 {
     Home home;

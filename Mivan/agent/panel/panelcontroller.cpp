@@ -111,6 +111,7 @@ PanelController::~PanelController()
 void PanelController::setPresentation(Presentation presentation)
 {
     m_presentation = presentation;
+    m_state.setStandalone(presentation == Presentation::Standalone);
     applyPresentation();
 }
 
@@ -118,8 +119,10 @@ void PanelController::applyPresentation()
 {
     if (!m_window)
         return;
-    Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
-    flags |= m_presentation == Presentation::Standalone ? Qt::Window : Qt::Tool;
+    // Under the status icon it floats above other windows; as the app's window it is stacked
+    // like any other, so a window the app opens later (settings by a link) comes in front of it.
+    Qt::WindowFlags flags = Qt::FramelessWindowHint;
+    flags |= m_presentation == Presentation::Standalone ? Qt::Window : (Qt::Tool | Qt::WindowStaysOnTopHint);
     m_window->setFlags(flags);
 }
 

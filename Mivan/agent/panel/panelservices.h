@@ -62,6 +62,9 @@ struct PanelServices {
     std::function<void()> openToday;
     std::function<void()> openDashboard; // the dashboard at its today section
     std::function<void(const std::optional<QString> &tab)> openSettings;
+    // The app's menu (the status menu's items, "Quit Mivel" among them) at the pointer, for a
+    // panel shown as a window where no status icon carries that menu; empty: no menu button.
+    std::function<void()> showAppMenu;
     // Moves a finished conversation to the chats window (or just opens it); false when no
     // window took it (the panel then stays).
     std::function<bool(Chat &chat)> openConversation;

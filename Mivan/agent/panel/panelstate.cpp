@@ -60,6 +60,14 @@ void PanelState::setIconHidden(bool hidden)
     Q_EMIT iconHiddenChanged();
 }
 
+void PanelState::setStandalone(bool standalone)
+{
+    if (standalone == m_standalone)
+        return;
+    m_standalone = standalone;
+    Q_EMIT standaloneChanged();
+}
+
 void PanelState::setShowHistory(bool show)
 {
     if (show == m_showHistory)

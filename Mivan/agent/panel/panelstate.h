@@ -36,6 +36,8 @@ class PanelState : public QObject
     Q_PROPERTY(QStringList shortcut READ shortcut WRITE setShortcut NOTIFY shortcutChanged)
     Q_PROPERTY(QString shortcutText READ shortcutText NOTIFY shortcutChanged)
     Q_PROPERTY(bool iconHidden READ iconHidden WRITE setIconHidden NOTIFY iconHiddenChanged)
+    // Shown as an ordinary window: this desktop has no status icon (and so no status menu).
+    Q_PROPERTY(bool standalone READ standalone NOTIFY standaloneChanged)
     Q_PROPERTY(bool showHistory READ showHistory WRITE setShowHistory NOTIFY showHistoryChanged)
     Q_PROPERTY(bool historyShowsActivity READ historyShowsActivity WRITE setHistoryShowsActivity NOTIFY historyShowsActivityChanged)
     Q_PROPERTY(bool showAutomations READ showAutomations WRITE setShowAutomations NOTIFY showAutomationsChanged)
@@ -76,6 +78,8 @@ public:
 
     [[nodiscard]] bool iconHidden() const { return m_iconHidden; }
     void setIconHidden(bool hidden);
+    [[nodiscard]] bool standalone() const { return m_standalone; }
+    void setStandalone(bool standalone);
 
     // Turning one page on turns the other off.
     [[nodiscard]] bool showHistory() const { return m_showHistory; }
@@ -91,6 +95,7 @@ Q_SIGNALS:
     void healthChanged();
     void shortcutChanged();
     void iconHiddenChanged();
+    void standaloneChanged();
     void showHistoryChanged();
     void historyShowsActivityChanged();
     void showAutomationsChanged();
@@ -102,6 +107,7 @@ private:
     quint64 m_healthTicket = 0;
     QStringList m_shortcut;
     bool m_iconHidden = false;
+    bool m_standalone = false;
     bool m_showHistory = false;
     bool m_historyShowsActivity = false;
     bool m_showAutomations = false;

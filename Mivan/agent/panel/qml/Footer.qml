@@ -152,6 +152,15 @@ RowLayout {
         onClicked: root.footer.openSettings()
     }
     IconButton {
+        // Where no status icon shows, the panel is a window and carries the status menu itself.
+        objectName: "appMenuButton"
+        visible: root.footer.appMenuAvailable && root.panelState.standalone
+        symbol: "ellipsis.circle"
+        help: "Menu \u2014 Quit Mivel  Ctrl+Q"
+        size: 12
+        onClicked: root.footer.openAppMenu()
+    }
+    IconButton {
         objectName: "closeButton"
         symbol: "xmark"
         help: "Close  Esc"

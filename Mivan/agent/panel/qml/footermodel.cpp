@@ -163,6 +163,17 @@ void FooterModel::stop()
     m_context.chat().cancelRun();
 }
 
+bool FooterModel::appMenuAvailable() const
+{
+    return bool(m_context.services().showAppMenu);
+}
+
+void FooterModel::openAppMenu()
+{
+    if (m_context.services().showAppMenu)
+        m_context.services().showAppMenu();
+}
+
 void FooterModel::openSettings()
 {
     if (!m_context.services().openSettings)

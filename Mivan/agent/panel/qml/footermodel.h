@@ -30,6 +30,8 @@ class FooterModel : public QObject
     Q_PROPERTY(bool dayAvailable READ dayAvailable CONSTANT)
     Q_PROPERTY(bool dashboardAvailable READ dashboardAvailable CONSTANT)
     Q_PROPERTY(bool settingsAvailable READ settingsAvailable CONSTANT)
+    // The app's menu can be shown from the panel (the button shows while the panel is a window).
+    Q_PROPERTY(bool appMenuAvailable READ appMenuAvailable CONSTANT)
 
 public:
     explicit FooterModel(PanelContext &context);
@@ -42,6 +44,7 @@ public:
     [[nodiscard]] bool dayAvailable() const;
     [[nodiscard]] bool dashboardAvailable() const;
     [[nodiscard]] bool settingsAvailable() const;
+    [[nodiscard]] bool appMenuAvailable() const;
 
     // The engine the chat will use: its own fixed engine, else the selected kind's.
     [[nodiscard]] EnginePtr currentEngine() const;
@@ -66,6 +69,8 @@ public:
     // Ctrl+.: stops the answer.
     Q_INVOKABLE void stop();
     Q_INVOKABLE void openSettings();
+    // The app's menu at the pointer.
+    Q_INVOKABLE void openAppMenu();
     Q_INVOKABLE void closePanel();
 
 Q_SIGNALS:
