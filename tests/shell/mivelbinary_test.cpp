@@ -195,12 +195,13 @@ TEST(MivelBinary, QuitsCleanlyOnTerminationAtEachStage)
     struct Stage {
         const char *name;
         bool firstRunDue;     // a fresh user: the first-run window opens in the panel's place
-        const char *waitFor;  // what the app says once the stage is reached
+        const char *waitFor;  // what the app says once the stage is reached; none: the launch
+                              // report is written (the settled launch, the first-run window up)
         int signal;
     };
     const Stage stages[] = {
-        {"first-run window showing", true, "First-run window shown", SIGTERM},
-        {"first-run window showing, interrupted", true, "First-run window shown", SIGINT},
+        {"first-run window showing", true, nullptr, SIGTERM},
+        {"first-run window showing, interrupted", true, nullptr, SIGINT},
         {"panel showing", false, "ready, panel shown", SIGTERM},
         {"panel showing, terminal hung up", false, "ready, panel shown", SIGHUP},
         // said by the launch itself, before the event loop runs
@@ -218,7 +219,14 @@ TEST(MivelBinary, QuitsCleanlyOnTerminationAtEachStage)
             settings.write("{\"understanding.consent\": \"no\"}\n");
         }
         Mivel mivel(env);
-        ASSERT_TRUE(mivel.waitFor(QString::fromLatin1(stage.waitFor))) << mivel.output().toStdString();
+        if (stage.waitFor) {
+            ASSERT_TRUE(mivel.waitFor(QString::fromLatin1(stage.waitFor))) << mivel.output().toStdString();
+        } else {
+            // Written by the same turn of the event loop that opens the first-run window.
+            ASSERT_TRUE(spinUntil([&] { return QFile::exists(home.file("data/Mivan/diagnostics.txt")); }, 10000));
+            if (stage.firstRunDue)
+                EXPECT_TRUE(mivel.waitFor("First-run window shown", 2000)) << mivel.output().toStdString();
+        }
         mivel.signal(stage.signal);
         ASSERT_TRUE(mivel.finish(20000)) << "still running after the signal\n" << mivel.output().toStdString();
         EXPECT_EQ(mivel.exitStatus(), QProcess::NormalExit) << mivel.output().toStdString();
