@@ -2,6 +2,9 @@
 // the panel (offscreen, where no status area exists) or the status icon shown, and the resident
 // memory right then. The app prints one line when shown (MIVEL_REPORT_READY); its memory is read
 // from /proc/<pid>/status. Targets: under 300 ms and under 80 MB.
+// What each part of the launch costs comes from the app's own lines ("Mivel: resident after
+// <part>: <MB> MB"): the counters "mb <part>" are the mean growth of resident memory over that
+// part ("mb loading" is what the process holds when its entry starts: the libraries it loads).
 #include "shell/dbusfakes.h"
 #include "shell/isolatedhome.h"
 #include "support/privatebus.h"
@@ -14,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <optional>
 
 namespace {
@@ -30,8 +34,30 @@ std::optional<double> residentMegabytes(qint64 pid)
     return std::nullopt;
 }
 
+// The growth of resident memory over each part the app reported, in the order reported.
+std::map<std::string, double> partCosts(const QByteArray &output)
+{
+    std::map<std::string, double> costs;
+    double before = 0;
+    for (const QByteArray &line : output.split('\n')) {
+        const QByteArray marker = "Mivel: resident after ";
+        const int at = int(line.indexOf(marker));
+        if (at < 0)
+            continue;
+        const QByteArray rest = line.mid(at + marker.size());
+        const int colon = int(rest.lastIndexOf(':'));
+        if (colon < 0)
+            continue;
+        const double megabytes = rest.mid(colon + 1).trimmed().split(' ').value(0).toDouble();
+        costs["mb " + rest.left(colon).toStdString()] += megabytes - before;
+        before = megabytes;
+    }
+    return costs;
+}
+
 void startUp(benchmark::State &state, const QString &platform, const QString &busAddress = {})
 {
+    std::map<std::string, double> partSums;
     if (platform == QLatin1String("xcb") && qEnvironmentVariableIsEmpty("DISPLAY")) {
         state.SkipWithError("needs an X display (run under xvfb-run)");
         return;
@@ -66,6 +92,8 @@ void startUp(benchmark::State &state, const QString &platform, const QString &bu
             return;
         }
         state.SetIterationTime(seconds);
+        for (const auto &[part, cost] : partCosts(output))
+            partSums[part] += cost;
         rssSum += *rss;
         rssMax = std::max(rssMax, *rss);
         ++starts;
@@ -73,6 +101,8 @@ void startUp(benchmark::State &state, const QString &platform, const QString &bu
     if (starts > 0) {
         state.counters["rss_mb_mean"] = rssSum / starts;
         state.counters["rss_mb_max"] = rssMax;
+        for (const auto &[part, sum] : partSums)
+            state.counters[part] = sum / starts;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "agent/chat/chat.h"
 #include "agent/panel/panelcontroller.h"
 #include "shell/chatconversation.h"
+#include "shell/launchmemory.h"
 #include "shell/mainmenu.h"
 #include "shell/shelllink.h"
 #include "shell/statusicon.h"
@@ -158,11 +159,13 @@ void AppDelegate::launch()
         if (step.name) {
             m_ran << QString::fromLatin1(step.name);
             (this->*step.run)();
+            reportResidentAfter(QStringLiteral("step ") + m_ran.last());
             continue;
         }
         for (const AreaStep &areaStep : areaSteps(AreaStep::When::Launch)) {
             m_ran << areaStep.name;
             areaStep.run();
+            reportResidentAfter(QStringLiteral("step ") + areaStep.name);
         }
     }
     Q_EMIT launchFinished();

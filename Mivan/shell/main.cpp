@@ -6,6 +6,7 @@
 #include "shell/appdelegate.h"
 #include "shell/rootareas.h"
 #include "shell/desktopservices.h"
+#include "shell/launchmemory.h"
 #include "shell/journalundo.h"
 #include "agent/panel/panelcontroller.h"
 #include "shell/quitsignals.h"
@@ -89,6 +90,7 @@ int main(int argc, char **argv)
 {
     // Before anything else: screen-text recognition keeps to one thread (may start the app again).
     mivel::limitRecognitionThreads(argv);
+    mivel::reportResidentAfter(QStringLiteral("loading"));
     QElapsedTimer sinceStart;
     sinceStart.start();
     std::signal(SIGPIPE, SIG_IGN);
@@ -151,6 +153,7 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("mivel"));
     QApplication::setQuitOnLastWindowClosed(false);
     mivel::quitOnTerminationSignals(&app);
+    mivel::reportResidentAfter(QStringLiteral("application"));
     if (role) {
         if (const auto listening = instance.listen(); !listening)
             mivel::logLine(listening.error());
@@ -205,6 +208,7 @@ int main(int argc, char **argv)
 
     // The areas, each once (shell/rootareas.cpp lists them); their tools go into one catalogue
     // and the one registry of the process is built from it.
+    mivel::reportResidentAfter(QStringLiteral("shared services"));
     mivel::RootAreas areas({.desktop = desktop,
                             .settings = mivel::settingsDefaults(),
                             .journal = journal,
@@ -217,6 +221,7 @@ int main(int argc, char **argv)
                             .backgroundTurns = backgroundTurns});
     mivel::ToolCatalogue catalogue;
     const mivel::ToolRegistry registry = areas.plugIn(catalogue);
+    mivel::reportResidentAfter(QStringLiteral("tools"));
 
     mivel::ShellServices services = areas.shellServices();
     services.undoLatestChange = [&journal, &desktop, &notifications] {

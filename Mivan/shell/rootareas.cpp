@@ -11,6 +11,7 @@
 #include "shell/computerarea.h"
 #include "shell/conversationarea.h"
 #include "shell/filesarea.h"
+#include "shell/launchmemory.h"
 #include "shell/mailarea.h"
 #include "shell/mcparea.h"
 #include "shell/memoryarea.h"
@@ -51,17 +52,23 @@ ToolRegistry plugInAreas(const QList<Area *> &areas, ToolCatalogue &catalogue)
 RootAreas::RootAreas(const RootParts &p)
     : m_journal(p.journal)
 {
+    // What each area costs at launch (for the start-up benchmark).
+    auto measured = [this](std::unique_ptr<Area> area) {
+        const QString name = area->name();
+        m_areas.push_back(std::move(area));
+        reportResidentAfter(QStringLiteral("area ") + name);
+    };
     auto conversation = std::make_unique<ConversationArea>(p.desktop, p.runs, p.engines, p.activity, p.accessibility,
                                                            &p.journal);
     MentionCatalogue &mentions = conversation->mentions();
     ChatArchive &chats = conversation->chatArchive();
     CardOpener &opener = conversation->cardOpener();
-    m_areas.push_back(std::move(conversation));
-    m_areas.push_back(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore(), p.activity));
-    m_areas.push_back(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions, opener));
-    m_areas.push_back(std::make_unique<FilesArea>(p.desktop, p.journal));
-    m_areas.push_back(std::make_unique<MoneyArea>(p.settings, p.engines.secretStore()));
-    m_areas.push_back(std::make_unique<ComputerArea>(p.desktop, p.settings));
+    measured(std::move(conversation));
+    measured(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore(), p.activity));
+    measured(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions, opener));
+    measured(std::make_unique<FilesArea>(p.desktop, p.journal));
+    measured(std::make_unique<MoneyArea>(p.settings, p.engines.secretStore()));
+    measured(std::make_unique<ComputerArea>(p.desktop, p.settings));
     // The mail area makes the one local mail gateway; the apps area's mail tools read through it.
     auto mail = std::make_unique<MailArea>(p.desktop, p.settings, p.notices, p.engines.secretStore(),
                                            p.backgroundTurns, p.engines);
@@ -79,12 +86,12 @@ RootAreas::RootAreas(const RootParts &p)
         money->useMail([m = mail.get()] { return m->readingAllowed(); }, MoneyArea::merchantReader(mail->textSense()));
         money->useTextSense(mail->textSense());
     }
-    m_areas.push_back(std::move(apps));
-    m_areas.push_back(std::move(mail));
-    m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
-    m_areas.push_back(std::make_unique<BackupArea>(p.settings, p.notices, opener));
+    measured(std::move(apps));
+    measured(std::move(mail));
+    measured(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
+    measured(std::make_unique<BackupArea>(p.settings, p.notices, opener));
     BackupArea *backup = areaPart<BackupArea>(list());
-    m_areas.push_back(std::make_unique<OnboardingArea>(
+    measured(std::make_unique<OnboardingArea>(
         p.settings,
         [this](const QString &tab) {
             if (SettingsArea *settings = areaPart<SettingsArea>(list()))
@@ -99,7 +106,7 @@ RootAreas::RootAreas(const RootParts &p)
             tabs << area->settingsTabs();
         return tabs;
     };
-    m_areas.push_back(std::make_unique<SettingsArea>(
+    measured(std::make_unique<SettingsArea>(
         SettingsArea::Parts{p.desktop, p.settings, p.journal, p.engines, p.updates, p.accessibility, memory, &chats,
                             areaTabs, [onboarding = areaPart<OnboardingArea>(list())] {
                                 if (onboarding)
