@@ -1,0 +1,185 @@
+#!/usr/bin/python3
+"""Quitting the real mivel binary on a private desktop without a status area (Xvfb and openbox, as
+a bare session has): asked to stop by the session (SIGTERM, as a logout sends it) while the
+first-run window shows, while the panel shows and in the middle of a backup, it ends with exit
+status 0 and leaves nothing half-written; the panel shown as a window offers the status menu,
+whose "Quit Mivel" (Ctrl+Q) ends the app; and a settings window opened by a link comes in front
+of the panel. Driven through AT-SPI, keys and the window manager, like a user.
+
+Usage: quit_e2e.py MIVEL_BINARY"""
+import base64
+import glob
+import hashlib
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from panel_e2e import Desktop, extents, wait_for  # noqa: E402
+from backup_e2e import WindowControls, find, windows  # noqa: E402
+
+MIVEL = None
+PASSWORD = "e2e quit password"
+
+
+class QuitEndToEnd(WindowControls, unittest.TestCase):
+    # One desktop for all: the accessibility client keeps to the first bus it reaches.
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def setUp(self):
+        # Each start is a fresh user's: empty settings and data.
+        home = self.desktop.home
+        for sub in ("config/Mivan", "data", "backups"):
+            shutil.rmtree(os.path.join(home, sub), ignore_errors=True)
+        os.makedirs(os.path.join(home, "config/Mivan"), mode=0o700)
+        self.data = os.path.join(home, "data/Mivan")
+        os.makedirs(self.data, mode=0o700)
+        self.env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
+        self.app = None
+
+    def tearDown(self):
+        if self.app is not None and self.app.poll() is None:
+            self.app.kill()
+            self.app.wait(10)
+        wait_for("Mivel off the accessibility bus", lambda: not windows() or None, 20)
+
+    def settings(self, values):
+        values = dict({"understanding.consent": "no", "engine.selected": "ollama",
+                       "engine.ollamaURL": self.desktop.engine_url}, **values)
+        with open(os.path.join(self.desktop.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
+            json.dump(values, f)
+
+    def start(self):
+        self.log = os.path.join(self.desktop.root, "mivel-%d.log" % time.monotonic_ns())
+        self.app = self.desktop.start([MIVEL], extra=self.env, log=self.log)
+        wait_for("Mivel on the accessibility bus", lambda: windows() or None, 40)
+
+    def ended(self, timeout=30):
+        """The app's exit status once it has ended by itself."""
+        try:
+            return self.app.wait(timeout)
+        except subprocess.TimeoutExpired:
+            with open(self.log) as f:
+                raise AssertionError("Mivel is still running; it said:\n" + f.read())
+
+    def assert_ended_cleanly(self):
+        status = self.ended()
+        with open(self.log) as f:
+            said = f.read()
+        self.assertEqual(status, 0, said)
+        self.assertFalse(os.path.exists(os.path.join(self.desktop.home, "run/mivel/instance.sock")), said)
+
+    def panel(self):
+        return find("text", name="Request")
+
+    def stacking(self):
+        """The desktop's windows, bottom to top, as the window manager stacks them (xdotool ids)."""
+        out = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], env=self.desktop.env,
+                             capture_output=True, text=True, timeout=30).stdout
+        return [int(w, 16) for w in out.split("#", 1)[-1].replace(",", " ").split()] if "#" in out else []
+
+    def test_terminated_while_the_first_run_window_shows(self):
+        self.settings({})  # a first start: the first-run window opens in the panel's place
+        self.start()
+        wait_for("the first-run window", lambda: self.search("^Welcome to Mivel$"), 30)
+        self.settled(lambda: find("push button", contains="Continue") or find("text", name="What should I call you?"))
+        self.app.send_signal(signal.SIGTERM)
+        self.assert_ended_cleanly()
+
+    def test_terminated_while_the_panel_shows(self):
+        self.settings({"onboarding.skipped": True})
+        self.start()
+        self.settled(self.panel)
+        self.app.send_signal(signal.SIGTERM)
+        self.assert_ended_cleanly()
+
+    def test_the_panel_as_a_window_offers_the_status_menu_and_quits(self):
+        self.settings({"onboarding.skipped": True})
+        self.start()
+        self.settled(self.panel)
+        button = self.settled(lambda: find("push button", name="Menu \u2014 Quit Mivel  Ctrl+Q"))
+        self.click(button)
+        # The status menu's items as the areas answer them, Quit last with its key: read from the
+        # screen (the pop-up menu isn't on the accessibility bus).
+        shot = os.path.join(self.desktop.root, "menu.png")
+        crop = os.path.join(self.desktop.root, "menu-crop.png")
+        x, y, w, h = extents(button)
+
+        def menu_text():
+            # The menu opens at the pointer, over the button.
+            self.desktop.screenshot(shot)
+            subprocess.run(["convert", shot, "-crop", "480x420+%d+%d" % (max(0, x - 40), max(0, y - 10)),
+                            "-resize", "200%", crop], check=True, timeout=30)
+            text = subprocess.run(["tesseract", crop, "-"], capture_output=True, text=True, timeout=60).stdout
+            return text if "Quit Mivel" in text else None
+        text = wait_for("the menu on screen", menu_text, 30, 1)
+        for title in ("Open Mivel", "Settings", "Chats", "Set Up Mivel", "Ctrl+Q"):
+            self.assertIn(title, text)
+        # The menu has the keyboard: its last item is Quit Mivel.
+        self.desktop.xdotool("key", "Up", "Return")
+        self.assert_ended_cleanly()
+
+    def test_ctrl_q_in_the_panel_quits(self):
+        self.settings({"onboarding.skipped": True})
+        self.start()
+        self.click(self.settled(self.panel))
+        self.desktop.xdotool("key", "ctrl+q")
+        self.assert_ended_cleanly()
+
+    def test_a_settings_window_opened_by_a_link_comes_in_front_of_the_panel(self):
+        self.settings({"onboarding.skipped": True})
+        self.start()
+        self.settled(self.panel)
+        panel = int(wait_for("the panel's window", lambda: self.search("^Mivel$"), 20)[0])
+        subprocess.run([MIVEL, "mivel://settings?tab=ai"], env=dict(self.desktop.env, **self.env), timeout=30, check=True)
+        settings = int(wait_for("the settings window", lambda: self.search("^AI"), 30)[0])
+        wait_for("the settings window above the panel",
+                 lambda: panel in self.stacking() and settings in self.stacking()
+                 and self.stacking().index(settings) > self.stacking().index(panel) or None, 20)
+        self.app.send_signal(signal.SIGTERM)
+        self.assert_ended_cleanly()
+
+    def test_terminated_in_the_middle_of_a_backup(self):
+        folder = os.path.join(self.desktop.home, "backups/Mivel Backups")
+        os.makedirs(folder)
+        # A backup password set earlier (the key file the app keeps) and enough data to take a while.
+        salt = os.urandom(16)
+        key = hashlib.pbkdf2_hmac("sha256", PASSWORD.encode(), salt, 600000, 32)
+        with open(os.path.join(self.data, "backup-key.json"), "w") as f:
+            json.dump({"salt": base64.b64encode(salt).decode(), "iterations": 600000,
+                       "key": base64.b64encode(key).decode()}, f)
+        os.chmod(os.path.join(self.data, "backup-key.json"), 0o600)
+        os.makedirs(os.path.join(self.data, "notes"))
+        kept = os.urandom(48 * 1024 * 1024)
+        with open(os.path.join(self.data, "notes/big.bin"), "wb") as f:
+            f.write(kept)
+        self.settings({"onboarding.skipped": True, "backup.folder": folder, "backup.automatic": False})
+        self.start()
+        self.settled(self.panel)
+        subprocess.run([MIVEL, "mivel://settings?tab=backup"], env=dict(self.desktop.env, **self.env), timeout=30, check=True)
+        back_up = self.settled(lambda: find("push button", name="Back Up Now"))
+        self.click(back_up)
+        wait_for("the backup under way", lambda: glob.glob(os.path.join(folder, "*.partial")), 60, 0.05)
+        self.app.send_signal(signal.SIGTERM)
+        self.assert_ended_cleanly()
+        # Nothing half-written is left, and the data is as it was.
+        self.assertEqual(glob.glob(os.path.join(folder, "*.partial")), [])
+        with open(os.path.join(self.data, "notes/big.bin"), "rb") as f:
+            self.assertTrue(f.read() == kept)
+
+
+if __name__ == "__main__":
+    MIVEL = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
