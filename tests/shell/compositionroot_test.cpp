@@ -345,6 +345,25 @@ TEST(CompositionRoot, EveryWayIntoTheSettingsWindowReachesTheOneWindow)
     EXPECT_EQ(settings->window().builds(), 1);
 }
 
+TEST(CompositionRoot, ASettingsWindowThatDoesntOpenIsSaidInANoticeAndTriedAgain)
+{
+    RootWithAreas root;
+    auto *settings = areaPart<SettingsArea>(root.areas.list());
+    ASSERT_NE(settings, nullptr);
+    const QUrl real = settings->window().windowUrl;
+    settings->window().windowUrl = QUrl::fromLocalFile(root.folder.write("Broken.qml", "import QtQuick\nWindow {"));
+    const AreaMenuItem item = settings->menuItems().value(0);
+    item.run();
+    ASSERT_EQ(root.notices.posted.size(), 1);
+    EXPECT_EQ(root.notices.posted[0].title, "Settings didn't open");
+    EXPECT_TRUE(root.notices.posted[0].body.startsWith("Mivel couldn't open its settings window (")) << root.notices.posted[0].body.toStdString();
+    settings->window().windowUrl = real;
+    item.run();
+    ASSERT_NE(settings->window().window(), nullptr) << settings->window().problem().toStdString();
+    EXPECT_TRUE(settings->window().window()->isVisible());
+    EXPECT_EQ(root.notices.posted.size(), 1);
+}
+
 // What an area brings reaches the one registry and the card views through its interface.
 TEST(CompositionRoot, AnAreasToolsAndCardKindsReachTheRegistryAndTheViews)
 {
