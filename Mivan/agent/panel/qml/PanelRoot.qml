@@ -80,22 +80,35 @@ FocusScope {
                 Layout.bottomMargin: visible ? 8 : 0
             }
 
-            QuickCommandList {
+            // The pages the panel doesn't open on are made the first time they show, and kept.
+            Loader {
                 objectName: "quickCommands"
-                visible: root.context.middlePage === "quickCommands"
-                context: root.context
+                readonly property bool shown: root.context.middlePage === "quickCommands"
+                onShownChanged: if (shown) active = true
+                active: shown
+                visible: shown
                 Layout.fillWidth: true
+                sourceComponent: QuickCommandList {
+                    objectName: "quickCommandList"
+                    context: root.context
+                }
             }
 
-            Agent.HistoryView {
+            Loader {
                 objectName: "history"
-                visible: root.context.middlePage === "history"
-                history: root.context.history
-                showsActivity: root.panelState.historyShowsActivity
-                onShowsActivityChanged: root.panelState.historyShowsActivity = showsActivity
-                maxListHeight: root.panelState.maxThreadHeight
-                onCloseRequested: root.panelState.showHistory = false
+                readonly property bool shown: root.context.middlePage === "history"
+                onShownChanged: if (shown) active = true
+                active: shown
+                visible: shown
                 Layout.fillWidth: true
+                sourceComponent: Agent.HistoryView {
+                    objectName: "historyView"
+                    history: root.context.history
+                    showsActivity: root.panelState.historyShowsActivity
+                    onShowsActivityChanged: root.panelState.historyShowsActivity = showsActivity
+                    maxListHeight: root.panelState.maxThreadHeight
+                    onCloseRequested: root.panelState.showHistory = false
+                }
             }
 
             Loader {
@@ -111,46 +124,51 @@ FocusScope {
             }
 
             // The conversation: "Open in big window" over the thread.
-            ColumnLayout {
+            Loader {
                 objectName: "conversation"
-                visible: root.context.middlePage === "conversation"
-                spacing: 0
+                readonly property bool shown: root.context.middlePage === "conversation"
+                onShownChanged: if (shown) active = true
+                active: shown
+                visible: shown
                 Layout.fillWidth: true
+                sourceComponent: ColumnLayout {
+                    spacing: 0
 
-                RowLayout {
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 6
-                    Layout.rightMargin: 6
-                    Layout.bottomMargin: 4
-                    Item { Layout.fillWidth: true }
-                    GlassButton {
-                        objectName: "bigWindowButton"
-                        text: "Open in big window"
-                        symbol: "arrow.up.left.and.arrow.down.right"
-                        fontSize: 11.5
-                        visible: root.context.bigWindowAvailable
-                        enabled: !root.context.running
-                        help: root.context.bigWindowHelp
-                        onClicked: root.context.openInBigWindow()
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 6
+                        Layout.rightMargin: 6
+                        Layout.bottomMargin: 4
+                        Item { Layout.fillWidth: true }
+                        GlassButton {
+                            objectName: "bigWindowButton"
+                            text: "Open in big window"
+                            symbol: "arrow.up.left.and.arrow.down.right"
+                            fontSize: 11.5
+                            visible: root.context.bigWindowAvailable
+                            enabled: !root.context.running
+                            help: root.context.bigWindowHelp
+                            onClicked: root.context.openInBigWindow()
+                        }
                     }
-                }
 
-                Thread {
-                    objectName: "thread"
-                    context: root.context
-                    active: root.context.middlePage === "conversation"
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: implicitHeight
-                }
+                    Thread {
+                        objectName: "thread"
+                        context: root.context
+                        active: root.context.middlePage === "conversation"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: implicitHeight
+                    }
 
-                // After a change that can be undone: its title and "Undo", for eight seconds.
-                UndoBar {
-                    model: root.context.undoBar
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 6
-                    Layout.rightMargin: 6
-                    Layout.topMargin: shown ? 6 : 0
-                    Layout.preferredHeight: implicitHeight
+                    // After a change that can be undone: its title and "Undo", for eight seconds.
+                    UndoBar {
+                        model: root.context.undoBar
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 6
+                        Layout.rightMargin: 6
+                        Layout.topMargin: shown ? 6 : 0
+                        Layout.preferredHeight: implicitHeight
+                    }
                 }
             }
 

@@ -74,6 +74,24 @@ TestCase {
         verify(visibleChild("conversation"))
     }
 
+    function test_pagesNotShownAtOpeningAreMadeWhenFirstShownAndKept() {
+        compare(panel.middlePage, "empty")
+        for (const name of ["thread", "bigWindowButton", "quickCommandList", "historyView"])
+            compare(findChild(root, name), null, name + " isn't made before its page shows")
+        fixtures.addTurn("hello", "Hi there", false)
+        verify(visibleChild("thread"))
+        panel.chat.draft = "/se"
+        verify(findChild(root, "quickCommandList") !== null)
+        panel.chat.draft = ""
+        panel.state.showHistory = true
+        verify(findChild(root, "historyView") !== null)
+        panel.state.showHistory = false
+        // Kept: the conversation's view is the same one, hidden pages stay made.
+        verify(visibleChild("thread"))
+        verify(findChild(root, "historyView") !== null)
+        verify(!visibleChild("history"))
+    }
+
     function test_meetingBarAndPermissions() {
         verify(!visibleChild("meetingBar"))
         fixtures.setMeeting(true)
