@@ -82,7 +82,7 @@ RootAreas::RootAreas(const RootParts &p)
     m_areas.push_back(std::move(apps));
     m_areas.push_back(std::move(mail));
     m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
-    m_areas.push_back(std::make_unique<BackupArea>(p.settings, p.notices, opener));
+    m_areas.push_back(std::make_unique<BackupArea>(p.settings, p.notices));
     BackupArea *backup = areaPart<BackupArea>(list());
     m_areas.push_back(std::make_unique<OnboardingArea>(
         p.settings,
@@ -99,12 +99,13 @@ RootAreas::RootAreas(const RootParts &p)
             tabs << area->settingsTabs();
         return tabs;
     };
-    m_areas.push_back(std::make_unique<SettingsArea>(
-        SettingsArea::Parts{p.desktop, p.settings, p.journal, p.engines, p.updates, p.accessibility, memory, &chats,
-                            areaTabs, [onboarding = areaPart<OnboardingArea>(list())] {
-                                if (onboarding)
-                                    onboarding->showFirstRun();
-                            }}));
+    SettingsArea::Parts settingsParts{p.desktop, p.settings, p.journal, p.engines, p.updates, p.accessibility, memory,
+                                      &chats, areaTabs, [onboarding = areaPart<OnboardingArea>(list())] {
+                                          if (onboarding)
+                                              onboarding->showFirstRun();
+                                      }};
+    settingsParts.backups = backup ? &backup->store() : nullptr;
+    m_areas.push_back(std::make_unique<SettingsArea>(std::move(settingsParts)));
 }
 
 RootAreas::~RootAreas() = default;
