@@ -16,6 +16,7 @@ namespace mivel {
 
 class AccessibilityStatus;
 class AIConnections;
+class BackupStore;
 class ChatArchive;
 struct DesktopServices;
 class EngineSettings;
@@ -42,6 +43,8 @@ public:
         std::function<QList<AreaSettingsTab>()> areaTabs;
         // Opens the first-run window (About you's "Set up Mivel…"); none: no button.
         std::function<void()> openFirstRun;
+        // The backups, which hold the memory too; none: Delete All Memory knows of no copies.
+        BackupStore *backups = nullptr;
     };
 
     explicit SettingsArea(Parts parts);
