@@ -62,16 +62,18 @@ TEST(ParticlePosition, EqualInputsGiveBitForBitEqualPoints)
             first.push_back(particlePosition(ParticleShape(shape), i, 2400, t));
         }
     }
-    // Then in the opposite order, whole frames of other shapes and times in between, on
-    // another thread.
+    // Then in the opposite order, on another thread: whole frames of other times in between,
+    // and each point right after another shape's (and another count's) at the same time.
     std::vector<ParticlePoint> second(first.size());
     std::thread other([&] {
         for (int shape = shapes - 1; shape >= 0; --shape) {
             for (int k = 0; k < 2400; k += 97)
                 (void)particlePosition(ParticleShape(shape), k, 2400, t - 3600 + k);
-            for (std::size_t j = particles.size(); j-- > 0;)
+            for (std::size_t j = particles.size(); j-- > 0;) {
+                (void)particlePosition(ParticleShape((shape + 1) % shapes), particles[j], 640, t);
                 second[std::size_t(shape) * particles.size() + j] =
                     particlePosition(ParticleShape(shape), particles[j], 2400, t);
+            }
         }
     });
     other.join();
