@@ -64,17 +64,15 @@ QByteArray prettyJson(const QJsonObject &object)
 // What a file held when it was read: its bytes, or nothing when it wasn't there.
 using Found = std::optional<QByteArray>;
 
-// The file as it is now; `unreadable` set when it is there but can't be read.
-Found currentBytes(const QString &path, bool *unreadable = nullptr)
+// The file as it is now; `unreadable` gets why when it is there but can't be read.
+Found currentBytes(const QString &path, QString *unreadable)
 {
-    if (unreadable)
-        *unreadable = false;
+    unreadable->clear();
     if (!QFileInfo::exists(path))
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (unreadable)
-            *unreadable = true;
+        *unreadable = file.errorString();
         return std::nullopt;
     }
     return file.readAll();
@@ -117,8 +115,8 @@ std::expected<void, QString> replaceFile(const QString &path, const QByteArray &
     }
     // The other app may have written its file since it was read: then nothing is replaced, and
     // the change is made again on what it wrote.
-    bool unreadable = false;
-    if (currentBytes(path, &unreadable) != basedOn || unreadable) {
+    QString unreadable;
+    if (currentBytes(path, &unreadable) != basedOn || !unreadable.isEmpty()) {
         ::unlink(temporary.constData());
         return std::unexpected(QLatin1String(kChangedMeanwhile));
     }
@@ -382,15 +380,12 @@ std::expected<void, QString> AIConnections::editConfigFile(App app, bool on)
 {
     const QString path = *configPath(app);
     const QString file = followLinks(path);
-    bool unreadable = false;
-    QFile existing(file);
+    QString unreadable;
     const Found found = currentBytes(file, &unreadable);
-    if (unreadable) {
-        (void)existing.open(QIODevice::ReadOnly);
+    if (!unreadable.isEmpty())
         // Writing a fresh file over one that couldn't be read would lose it.
         return std::unexpected(QStringLiteral("Mivel couldn't read %1's settings file, so it left it alone: %2 (%3)")
-                                   .arg(shownName(app), path, existing.errorString()));
-    }
+                                   .arg(shownName(app), path, unreadable));
     if (found) {
         const QByteArray &bytes = *found;
         QJsonParseError error{};
