@@ -15,6 +15,9 @@
 #include <QUrl>
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
+#include <QTimer>
+
+#include <memory>
 
 namespace mivel {
 
@@ -44,9 +47,20 @@ namespace {
 
 // The folder opened by the desktop's handler for folders (xdg-open), for when no file manager
 // answers on the bus.
-void openWithXdg(const QString &path, QObject *context, const std::function<void(const QString &)> &done)
+void openWithXdg(const QString &path, QObject *context, const std::function<void(const QString &)> &given)
 {
+    // Heard once: an opener still running after its time (a handler that stays in front of it)
+    // has opened the folder.
+    constexpr int kOpenerMs = 15000;
+    auto heard = std::make_shared<bool>(false);
+    const std::function<void(const QString &)> done = [heard, given](const QString &failure) {
+        if (*heard)
+            return;
+        *heard = true;
+        given(failure);
+    };
     auto *opener = new QProcess(context);
+    QTimer::singleShot(kOpenerMs, opener, [done] { done({}); });
     opener->setProgram(QStringLiteral("xdg-open"));
     opener->setArguments({QFileInfo(path).isDir() ? path : QFileInfo(path).absolutePath()});
     opener->setStandardInputFile(QProcess::nullDevice());
