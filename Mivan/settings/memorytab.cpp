@@ -202,6 +202,8 @@ QString MemoryTab::copiesPhrase(const MemoryCopies &copies)
         parts << (copies.backups.size() == 1 ? QStringLiteral("1 backup in %1").arg(where)
                                              : QStringLiteral("%1 backups in %2").arg(copies.backups.size()).arg(where));
     }
+    if (copies.backupFolderAway)
+        parts << QStringLiteral("any backups in %1 (its disk isn't connected)").arg(QDir::toNativeSeparators(copies.backupFolder));
     if (copies.beforeRestore.size() == 1)
         parts << QStringLiteral("the folder kept from before a restore (%1)").arg(copies.beforeRestore.first());
     else if (copies.beforeRestore.size() > 1)
@@ -322,7 +324,8 @@ QCoro::Task<void> MemoryTab::deleteEverything(QPointer<MemoryTab> self, bool wit
         else
             message = QStringLiteral("Mivel's memory on this computer is deleted, but %1 still %2 it.%3")
                           .arg(copiesPhrase(copies),
-                               copies.backups.size() + copies.beforeRestore.size() == 1 ? QStringLiteral("holds")
+                               copies.backups.size() + copies.beforeRestore.size() + (copies.backupFolderAway ? 2 : 0) == 1
+                                   ? QStringLiteral("holds")
                                                                                          : QStringLiteral("hold"),
                                copiesError.isEmpty() ? QString() : QLatin1Char(' ') + copiesError);
     }

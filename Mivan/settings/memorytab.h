@@ -52,7 +52,9 @@ public:
         QStringList backups;       // backup files
         QString backupFolder;      // where they are
         QStringList beforeRestore; // folders a restore set aside
-        [[nodiscard]] bool isEmpty() const { return backups.isEmpty() && beforeRestore.isEmpty(); }
+        // The backup folder can't be reached (a disk not connected): its backups can't be told.
+        bool backupFolderAway = false;
+        [[nodiscard]] bool isEmpty() const { return backups.isEmpty() && beforeRestore.isEmpty() && !backupFolderAway; }
     };
 
     struct Services {

@@ -21,6 +21,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 
@@ -112,7 +113,9 @@ SettingsArea::SettingsArea(Parts parts)
             if (BackupStore *backups = m_parts.backups) {
                 memory.copies = [backups] {
                     const BackupStore::Copies found = backups->copies();
-                    return MemoryTab::MemoryCopies{found.backups, backups->folder(), found.beforeRestore};
+                    const QString folder = backups->folder();
+                    return MemoryTab::MemoryCopies{found.backups, folder, found.beforeRestore,
+                                                   !folder.isEmpty() && !QFileInfo(folder).isDir()};
                 };
                 memory.deleteCopies = [backups](const MemoryTab::MemoryCopies &copies) -> std::expected<void, QString> {
                     const auto deleted = backups->deleteCopies({copies.backups, copies.beforeRestore});

@@ -139,6 +139,7 @@ TEST(MemoryTab, DeletingEverythingSaysWhatElseHoldsTheMemory)
         bool withCopies;
         bool deleteFails;
         const char *message; // %1: the backup folder, %2: the set-aside folder
+        bool diskAway = false; // the backup folder's disk isn't connected
     };
     const Case cases[] = {
         {"no copies", false, false, false, "Everything Mivel remembered is deleted."},
@@ -150,6 +151,9 @@ TEST(MemoryTab, DeletingEverythingSaysWhatElseHoldsTheMemory)
         {"copies that can't be deleted", true, true, true,
          "Mivel's memory on this computer is deleted, but 2 backups in %1 and the folder kept from before a "
          "restore (%2) still hold it. Mivel couldn't delete them."},
+        {"the backups' disk not connected", false, true, false,
+         "Mivel's memory on this computer is deleted, but any backups in %1 (its disk isn't connected) still hold it.",
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,6 +182,7 @@ TEST(MemoryTab, DeletingEverythingSaysWhatElseHoldsTheMemory)
             }
             if (QFileInfo(setAside).isDir())
                 found.beforeRestore << setAside;
+            found.backupFolderAway = c.diskAway;
             return found;
         };
         s.deleteCopies = [&](const MemoryTab::MemoryCopies &copies) -> std::expected<void, QString> {
@@ -191,7 +196,9 @@ TEST(MemoryTab, DeletingEverythingSaysWhatElseHoldsTheMemory)
         };
         MemoryTab tab(s);
         tab.lookForCopies();
-        if (c.copiesThere) {
+        if (c.diskAway) {
+            EXPECT_TRUE(tab.copiesText().startsWith("Also holding it: any backups in " + backups)) << tab.copiesText().toStdString();
+        } else if (c.copiesThere) {
             EXPECT_TRUE(tab.copiesText().startsWith("Also holding it: 2 backups in " + backups
                                                     + " and the folder kept from before a restore (" + setAside + ")"))
                 << tab.copiesText().toStdString();
@@ -205,7 +212,7 @@ TEST(MemoryTab, DeletingEverythingSaysWhatElseHoldsTheMemory)
         EXPECT_EQ(QFileInfo(setAside).isDir(), !gone);
         for (const QString &file : files)
             EXPECT_EQ(QFile::exists(file), !gone) << file.toStdString();
-        EXPECT_EQ(tab.copiesText().isEmpty(), gone);
+        EXPECT_EQ(tab.copiesText().isEmpty(), gone && !c.diskAway);
     }
 }
 
