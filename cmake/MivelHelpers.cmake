@@ -20,7 +20,9 @@ endfunction()
 # cases take the one desktop at a time, like the end-to-end runs (each starts its own X server
 # and window manager, and several at once starve each other on a loaded machine).
 function(mivel_add_test name)
-  cmake_parse_arguments(ARG "RUN_SERIAL;DESKTOP" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  # WRAPPED: a gtest filter of suites that only a wrapper script runs (a real keyring, the real
+  # portal): they are left out of discovery, so no copy of them runs, and skips, outside it.
+  cmake_parse_arguments(ARG "RUN_SERIAL;DESKTOP" "TIMEOUT;WRAPPED" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE mivel_testsupport ${ARG_DEPS})
   mivel_warnings(${name})
@@ -41,5 +43,9 @@ function(mivel_add_test name)
   if(ARG_DESKTOP)
     list(APPEND props RESOURCE_LOCK e2e_desktop)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  if(ARG_WRAPPED)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_WRAPPED}" PROPERTIES ${props})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  endif()
 endfunction()

@@ -1,6 +1,7 @@
 #include "app/settingsstore.h"
 
 #include "app/environment.h"
+#include "app/log.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -196,25 +197,29 @@ bool SettingsStore::contains(const QString &key) const
 
 void SettingsStore::setValue(const QString &key, const QVariant &value)
 {
+    QString failure;
     {
         QMutexLocker locker(&m_lock);
         if (m_settings->contains(key) && m_settings->value(key) == value)
             return;
         m_settings->setValue(key, value);
-        m_settings->sync();
+        failure = syncLocked();
     }
+    reportWrite(failure);
     Q_EMIT changed(key);
 }
 
 void SettingsStore::remove(const QString &key)
 {
+    QString failure;
     {
         QMutexLocker locker(&m_lock);
         if (!m_settings->contains(key))
             return;
         m_settings->remove(key);
-        m_settings->sync();
+        failure = syncLocked();
     }
+    reportWrite(failure);
     Q_EMIT changed(key);
 }
 
@@ -245,8 +250,39 @@ std::optional<QVariantMap> SettingsStore::persistentDomain(const QString &domain
 
 void SettingsStore::sync()
 {
+    QString failure;
+    {
+        QMutexLocker locker(&m_lock);
+        failure = syncLocked();
+    }
+    reportWrite(failure);
+}
+
+QString SettingsStore::writeError() const
+{
     QMutexLocker locker(&m_lock);
+    return m_writeError;
+}
+
+QString SettingsStore::syncLocked()
+{
     m_settings->sync();
+    // QSettings keeps the first error it met, and the unwritten values with it: they read back
+    // from memory and go to disk with the next write that works.
+    if (m_settings->status() == QSettings::NoError || !m_writeError.isEmpty())
+        return {};
+    m_writeError = QStringLiteral("Mivel couldn't save its settings to %1 (the disk may be full or the folder read-only). "
+                                  "Changes are kept while Mivel runs and saved once the folder can be written again.")
+                       .arg(domainFile(m_folder, m_domain));
+    return m_writeError;
+}
+
+void SettingsStore::reportWrite(const QString &failure)
+{
+    if (failure.isEmpty())
+        return;
+    logLine(failure);
+    Q_EMIT writeFailed(failure);
 }
 
 QString settingsFolder()

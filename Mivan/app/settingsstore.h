@@ -42,17 +42,29 @@ public:
     // Writes pending changes to disk now.
     void sync();
 
+    // What went wrong when changes couldn't be written (a full disk, a read-only or damaged
+    // config folder); empty while every write has worked. The values stay in memory and every
+    // later change tries the file again.
+    [[nodiscard]] QString writeError() const;
+
     // The registered QSettings format that reads and writes typed JSON.
     static QSettings::Format jsonFormat();
 
 Q_SIGNALS:
     void changed(const QString &key);
+    // The first time changes couldn't be written (logged once too).
+    void writeFailed(const QString &message);
 
 private:
+    // Writes to disk (the lock held); the message of a first failure, or empty.
+    QString syncLocked();
+    void reportWrite(const QString &failure);
+
     QString m_folder;
     QString m_domain;
     mutable QMutex m_lock;
     std::unique_ptr<QSettings> m_settings;
+    QString m_writeError;
 };
 
 // The domain the app keeps its settings in, the separate test-run suite, and the domain an

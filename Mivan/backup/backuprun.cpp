@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <sqlite3.h>
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,14 +45,33 @@ QStringList mediaRoots()
     return {QStringLiteral("/media/") + user, QStringLiteral("/run/media/") + user, QStringLiteral("/mnt")};
 }
 
+// Makes `path` a folder only its owner can enter, from the start (no moment with wider rights);
+// one already there is kept when it is a real folder (not a link) of ours, and narrowed.
+static bool privateFolder(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    return ::chmod(native.constData(), 0700) == 0;
+}
+
 bool destinationAvailable(const QString &folder, const QStringList &roots)
 {
     const QFileInfo info(folder);
     if (!info.exists() || !info.isDir())
         return false;
-    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    // A link (or a link on the way) into a disk's mount point is judged where it leads.
+    const QString path = info.canonicalFilePath();
+    if (path.isEmpty())
+        return false;
     for (const QString &rootText : roots) {
-        const QString root = QDir::cleanPath(rootText);
+        const QString canonicalRoot = QFileInfo(rootText).canonicalFilePath();
+        const QString root = canonicalRoot.isEmpty() ? QDir::cleanPath(rootText) : canonicalRoot;
         if (!path.startsWith(root + QLatin1Char('/')))
             continue;
         const QString mountPoint = root + QLatin1Char('/') + path.mid(root.size() + 1).section(QLatin1Char('/'), 0, 0);
@@ -178,19 +198,18 @@ BackupResult<QString> make(const QString &dataFolder, const QString &destination
         return std::unexpected(BackupError::destinationUnavailable(destination));
     const QString finalPath = QDir(destination).filePath(fileName(date));
     const QString partial = finalPath + QStringLiteral(".partial");
-    const QString tempRoot = options.temporaryFolder.isEmpty() ? QDir::tempPath() : options.temporaryFolder;
-    const QString work = QDir(tempRoot).filePath(QStringLiteral("mivel-backup-")
-                                                 + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString snapshots = snapshotsFolder(dataFolder);
+    const QString work = QDir(snapshots).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
     std::unique_ptr<BackupWriter> writer;
     auto fail = [&](const BackupError &error) -> BackupResult<QString> {
         writer.reset();
         QDir(work).removeRecursively();
+        QDir().rmdir(snapshots);
         QFile::remove(partial);
         return std::unexpected(error);
     };
-    if (!QDir().mkpath(work))
+    if (!privateFolder(snapshots) || !privateFolder(work))
         return fail(BackupError::system(QStringLiteral("The folder %1 couldn't be made.").arg(work)));
-    ::chmod(QFile::encodeName(work).constData(), 0700);
     auto made = BackupWriter::make(partial, key, date);
     if (!made)
         return fail(made.error());
@@ -226,7 +245,23 @@ BackupResult<QString> make(const QString &dataFolder, const QString &destination
     if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(finalPath).constData()) != 0)
         return fail(BackupError::system(systemMessage(errno)));
     QDir(work).removeRecursively();
+    QDir().rmdir(snapshots); // only when no other run's folder is in it
     return finalPath;
+}
+
+QString snapshotsFolder(const QString &dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral(".mivel-snapshots"));
+}
+
+void removeLeftoverSnapshots(const QString &dataFolder)
+{
+    const QString folder = snapshotsFolder(dataFolder);
+    const QFileInfo info(folder);
+    if (info.isSymLink())
+        QFile::remove(folder); // never followed
+    else if (info.exists())
+        QDir(folder).removeRecursively();
 }
 
 } // namespace mivel::backuprun

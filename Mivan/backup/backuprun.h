@@ -24,7 +24,8 @@ inline constexpr char kPrefix[] = "Mivel Backup ";
 // folder below one of them needs its disk's mount point to be mounted.
 [[nodiscard]] QStringList mediaRoots();
 
-// Whether `folder` is there to take a backup: it exists, is a folder, and when it lies on a
+// Whether `folder` is there to take a backup: it exists, is a folder, and when it (with every
+// symbolic link on the way followed) lies on a
 // removable disk's mount point (a folder right below one of `roots`), that mount point is a
 // mounted file system (its device differs from its parent's). An unmounted mount point is an
 // empty folder on the system disk: writing there would fill the wrong disk.
@@ -44,10 +45,16 @@ void prune(const QString &folder, qint64 keep);
 // Whether a settings key travels in backups (and is loaded again by a restore).
 [[nodiscard]] bool keepsSetting(const QString &key);
 
+// Where a run makes its database snapshots: ".mivel-snapshots" in the data folder (owner only,
+// left out of backups), one "<uuid>" folder inside it per run. Snapshots are the databases
+// unencrypted: they never go to the shared temporary folder.
+[[nodiscard]] QString snapshotsFolder(const QString &dataFolder);
+// Removes what a run that never finished (a crash, a power cut) left in snapshotsFolder; called
+// once at start, before any run.
+void removeLeftoverSnapshots(const QString &dataFolder);
+
 struct Options {
     QStringList mediaRoots = backuprun::mediaRoots();
-    // Where the snapshots are made (a "mivel-backup-<uuid>" folder inside it).
-    QString temporaryFolder;
     // Once true, the run stops at the next chunk and removes what it wrote (the app quits).
     const std::atomic<bool> *stop = nullptr;
 };

@@ -97,6 +97,9 @@ BackupStore::BackupStore(SettingsStore &settings, Services services, QObject *pa
         fire(QPointer<BackupStore>(this));
         armTimer();
     });
+    // Snapshots a backup run left when Mivel stopped in the middle of it go first.
+    if (!m_services.dataFolder.isEmpty())
+        backuprun::removeLeftoverSnapshots(m_services.dataFolder);
     load();
 }
 
@@ -397,6 +400,55 @@ QByteArray BackupStore::travellingSettings() const
             carried.insert(it.key(), it.value());
     }
     return settingsplist::encode(carried).value_or(QByteArray());
+}
+
+BackupStore::Copies BackupStore::copies() const
+{
+    Copies found;
+    if (!m_folder.isEmpty() && QFileInfo(m_folder).isDir())
+        found.backups = backuprun::list(m_folder);
+    if (!m_services.dataFolder.isEmpty())
+        found.beforeRestore = restorefinish::beforeRestoreFolders(m_services.dataFolder);
+    return found;
+}
+
+BackupResult<void> BackupStore::deleteCopies(const Copies &wanted)
+{
+    if (m_running || m_restoring)
+        return std::unexpected(BackupError::system(
+            QStringLiteral("A backup or a restore is under way; delete the backups once it's done.")));
+    const Copies now = copies();
+    QStringList failed;
+    bool lastGone = false;
+    for (const QString &path : wanted.backups) {
+        if (!now.backups.contains(path))
+            continue;
+        if (QFile::remove(path))
+            lastGone = true;
+        else
+            failed << path;
+    }
+    for (const QString &path : wanted.beforeRestore) {
+        if (!now.beforeRestore.contains(path))
+            continue;
+        if (!QDir(path).removeRecursively())
+            failed << path;
+    }
+    if (lastGone && backuprun::list(m_folder).isEmpty()) {
+        m_settings.remove(kLastKey);
+        m_settings.remove(kLastSizeKey);
+        if (m_last.isValid() || m_lastSize != 0) {
+            m_last = QDateTime();
+            m_lastSize = 0;
+            Q_EMIT lastChanged();
+        }
+    }
+    if (!failed.isEmpty()) {
+        logLine(QStringLiteral("Couldn't delete: ") + failed.join(QStringLiteral(", ")));
+        return std::unexpected(
+            BackupError::system(QStringLiteral("Mivel couldn't delete %1.").arg(failed.join(QStringLiteral(", ")))));
+    }
+    return {};
 }
 
 QCoro::Task<bool> BackupStore::backUpNow()

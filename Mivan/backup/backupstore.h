@@ -96,6 +96,18 @@ public:
     [[nodiscard]] QString keyFile() const { return m_keyFile; }
     [[nodiscard]] QString dataFolder() const { return m_services.dataFolder; }
 
+    // Copies of the data kept apart from the data folder: the backups in the backup folder (when
+    // it is there) and the folders a restore set aside ("Mivan-before-restore-…").
+    struct Copies {
+        QStringList backups;
+        QStringList beforeRestore;
+        [[nodiscard]] bool isEmpty() const { return backups.isEmpty() && beforeRestore.isEmpty(); }
+    };
+    [[nodiscard]] Copies copies() const;
+    // Deletes those of `copies` that copies() still lists (nothing else), and forgets the last
+    // backup when its file went. Refused while a backup or a restore runs.
+    [[nodiscard]] BackupResult<void> deleteCopies(const Copies &copies);
+
     [[nodiscard]] bool isDue(const QDateTime &now) const;
     // The folder backups go into for a chosen folder: itself when named "Mivel Backups".
     [[nodiscard]] static QString backupFolderFor(const QString &chosen);

@@ -3,11 +3,21 @@
 #include "backup/backupstore.h"
 #include "backup/restorefinish.h"
 
+#include "app/log.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
+#include <QUrl>
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
+#include <QTimer>
+
+#include <memory>
 
 namespace mivel {
 
@@ -31,6 +41,73 @@ QString folderDisplayName(const QString &folder)
     if (folder.startsWith(home + QLatin1Char('/')))
         return QLatin1Char('~') + folder.mid(home.size());
     return folder;
+}
+
+namespace {
+
+// The folder opened by the desktop's handler for folders (xdg-open), for when no file manager
+// answers on the bus.
+void openWithXdg(const QString &path, QObject *context, const std::function<void(const QString &)> &given)
+{
+    // Heard once: an opener still running after its time (a handler that stays in front of it)
+    // has opened the folder.
+    constexpr int kOpenerMs = 15000;
+    auto heard = std::make_shared<bool>(false);
+    const std::function<void(const QString &)> done = [heard, given](const QString &failure) {
+        if (*heard)
+            return;
+        *heard = true;
+        given(failure);
+    };
+    auto *opener = new QProcess(context);
+    QTimer::singleShot(kOpenerMs, opener, [done] { done({}); });
+    opener->setProgram(QStringLiteral("xdg-open"));
+    opener->setArguments({QFileInfo(path).isDir() ? path : QFileInfo(path).absolutePath()});
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setProcessChannelMode(QProcess::MergedChannels);
+    const QString failure = QStringLiteral("No file manager could show the folder. It is %1.").arg(path);
+    QObject::connect(opener, &QProcess::finished, context, [opener, done, failure](int code, QProcess::ExitStatus status) {
+        opener->deleteLater();
+        if (status == QProcess::NormalExit && code == 0) {
+            done({});
+            return;
+        }
+        logLine(failure + QStringLiteral(" (xdg-open: ") + QString::fromLocal8Bit(opener->readAll()).trimmed()
+                + QLatin1Char(')'));
+        done(failure);
+    });
+    QObject::connect(opener, &QProcess::errorOccurred, context, [opener, done, failure](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        opener->deleteLater();
+        logLine(failure + QStringLiteral(" (xdg-open isn't installed)"));
+        done(failure);
+    });
+    opener->start();
+}
+
+} // namespace
+
+void revealInFiles(const QString &path, QObject *context, std::function<void(const QString &failure)> done)
+{
+    constexpr int kAnswerMs = 5000;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        openWithXdg(path, context, done);
+        return;
+    }
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    message << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, kAnswerMs), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, path, context, done] {
+        watcher->deleteLater();
+        if (!watcher->isError())
+            done({});
+        else
+            openWithXdg(path, context, done);
+    });
 }
 
 QString startFolder(const QString &folder)
@@ -147,10 +224,25 @@ QCoro::Task<void> BackupSetUpSheet::confirmed()
     co_await run(QPointer<BackupSetUpSheet>(this));
 }
 
+QString BackupSetUpSheet::missing() const
+{
+    if (m_folder.isEmpty())
+        return QStringLiteral("Choose a folder for the backups first.");
+    if (m_asksPassword && m_password.isEmpty())
+        return QStringLiteral("Type a password of at least 8 characters, twice.");
+    return passwordHint();
+}
+
 QCoro::Task<void> BackupSetUpSheet::run(QPointer<BackupSetUpSheet> self)
 {
-    if (!self || !self->canConfirm())
+    if (!self || self->m_working)
         co_return;
+    if (!self->canConfirm()) {
+        self->m_error = self->missing();
+        Q_EMIT self->changed();
+        co_return;
+    }
+    self->m_error.clear();
     self->m_working = true;
     Q_EMIT self->changed();
     BackupStore *store = &self->m_store;
@@ -321,17 +413,74 @@ QObject *BackupSection::makePasswordSheet()
     return new BackupPasswordSheet(m_store, this);
 }
 
+void BackupSection::setNotice(const QString &text)
+{
+    if (text == m_notice)
+        return;
+    m_notice = text;
+    Q_EMIT changed();
+}
+
 void BackupSection::backUpNow()
 {
-    if (m_store.running())
-        return;
-    m_store.backUpNow();
+    runBackup(QPointer<BackupSection>(this));
+}
+
+QCoro::Task<void> BackupSection::backedUp()
+{
+    co_await runBackup(QPointer<BackupSection>(this));
+}
+
+QCoro::Task<void> BackupSection::runBackup(QPointer<BackupSection> self)
+{
+    if (!self)
+        co_return;
+    BackupStore *store = &self->m_store;
+    if (store->running()) {
+        self->setNotice(QStringLiteral("A backup is already under way."));
+        co_return;
+    }
+    if (store->restoring()) {
+        self->setNotice(QStringLiteral("Mivel is restoring a backup; back up once it's done."));
+        co_return;
+    }
+    if (store->folder().isEmpty()) {
+        self->setNotice(QStringLiteral("Choose a folder for the backups first."));
+        co_return;
+    }
+    self->setNotice(QStringLiteral("Backing up…"));
+    const bool made = co_await store->backUpNow();
+    if (!self)
+        co_return;
+    if (made) {
+        self->setNotice(QStringLiteral("Backed up: %1.").arg(self->lastBackupText()));
+    } else {
+        const QString why = store->problemText();
+        self->setNotice(why.isEmpty() ? QStringLiteral("The backup didn't finish.") : QStringLiteral("The backup failed: ") + why);
+    }
 }
 
 void BackupSection::showFolder()
 {
-    if (!m_store.folder().isEmpty() && m_desktop.reveal)
-        m_desktop.reveal(m_store.folder());
+    const QString folder = m_store.folder();
+    if (folder.isEmpty()) {
+        setNotice(QStringLiteral("Choose a folder for the backups first."));
+        return;
+    }
+    if (!QFileInfo(folder).isDir()) {
+        setNotice(QStringLiteral("The backup folder isn't there (%1). Is the disk connected?").arg(folder));
+        return;
+    }
+    if (!m_desktop.reveal) {
+        setNotice(QStringLiteral("No file manager could show the folder. It is %1.").arg(folder));
+        return;
+    }
+    setNotice({});
+    QPointer<BackupSection> self(this);
+    m_desktop.reveal(folder, [self](const QString &failure) {
+        if (self)
+            self->setNotice(failure);
+    });
 }
 
 void BackupSection::showRestore()

@@ -24,8 +24,9 @@ struct BackupDesktop {
     std::function<QString(const QString &start)> chooseFolder;
     // A backup file, starting in `start`.
     std::function<QString(const QString &start)> chooseBackup;
-    // Shows `path` selected in the file manager.
-    std::function<void(const QString &path)> reveal;
+    // Shows `path` selected in the file manager, then calls `done` with what went wrong (empty:
+    // it was shown).
+    std::function<void(const QString &path, std::function<void(const QString &failure)> done)> reveal;
     // Shows the one restore window.
     std::function<void()> showRestore;
 };
@@ -39,6 +40,10 @@ namespace backupviews {
 [[nodiscard]] QString lastBackupText(const QDateTime &last, qint64 size, const QDateTime &now);
 // User-perceived characters.
 [[nodiscard]] qsizetype characters(const QString &text);
+// Shows `path` in the file manager: selected through org.freedesktop.FileManager1, else its
+// folder opened with xdg-open. `done` (called on `context`'s thread, never after it is gone)
+// hears why neither worked, or nothing when one did.
+void revealInFiles(const QString &path, QObject *context, std::function<void(const QString &failure)> done);
 } // namespace backupviews
 
 class BackupSetUpSheet : public QObject
@@ -70,6 +75,8 @@ public:
     [[nodiscard]] bool working() const { return m_working; }
     [[nodiscard]] QString error() const { return m_error; }
     [[nodiscard]] bool canConfirm() const { return !m_folder.isEmpty() && passwordHint().isEmpty() && !m_working; }
+    // What stops Set Up now (no folder, the password), shown when it is pressed anyway.
+    [[nodiscard]] QString missing() const;
     [[nodiscard]] QString confirmText() const;
 
     Q_INVOKABLE void chooseFolder();
@@ -145,6 +152,7 @@ class BackupSection : public QObject
     Q_PROPERTY(QString introText READ introText NOTIFY changed)
     Q_PROPERTY(QString setUpText READ setUpText NOTIFY changed)
     Q_PROPERTY(QString keepText READ keepText NOTIFY changed)
+    Q_PROPERTY(QString notice READ notice NOTIFY changed)
 public:
     BackupSection(BackupStore &store, BackupDesktop desktop, std::function<QDateTime()> now = {},
                   QObject *parent = nullptr);
@@ -156,11 +164,14 @@ public:
     [[nodiscard]] QString introText() const;
     [[nodiscard]] QString setUpText() const;
     [[nodiscard]] QString keepText() const;
+    // What Back Up Now and Show in Files did, or why they couldn't; empty before either.
+    [[nodiscard]] QString notice() const { return m_notice; }
 
     // A fresh sheet each time (nothing typed survives closing one), owned by the section.
     Q_INVOKABLE QObject *makeSetUpSheet();
     Q_INVOKABLE QObject *makePasswordSheet();
     Q_INVOKABLE void backUpNow();
+    [[nodiscard]] QCoro::Task<void> backedUp();
     Q_INVOKABLE void showFolder();
     Q_INVOKABLE void showRestore();
     Q_INVOKABLE void stepKeep(int by);
@@ -169,9 +180,13 @@ Q_SIGNALS:
     void changed();
 
 private:
+    static QCoro::Task<void> runBackup(QPointer<BackupSection> self);
+    void setNotice(const QString &text);
+
     BackupStore &m_store;
     BackupDesktop m_desktop;
     std::function<QDateTime()> m_now;
+    QString m_notice;
 };
 
 class RestoreView : public QObject

@@ -129,4 +129,20 @@ void pruneBeforeRestoreFolders(const QString &dataFolder, const QDateTime &now)
     }
 }
 
+QStringList beforeRestoreFolders(const QString &dataFolder)
+{
+    const QString parent = QFileInfo(QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath())).absolutePath();
+    const QDir dir(parent);
+    QStringList folders;
+    if (!dir.exists())
+        return folders;
+    const QString prefix = QLatin1String(kSetAsidePrefix);
+    for (const QString &name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString path = dir.filePath(name);
+        if (name.startsWith(prefix) && !QFileInfo(path).isSymLink())
+            folders << path;
+    }
+    return folders;
+}
+
 } // namespace mivel::restorefinish

@@ -31,6 +31,8 @@ inline constexpr qint64 kKeepSetAsideSeconds = 1209600;
 void finishPendingRestore(const QString &dataFolder, SettingsStore &settings, const QDateTime &now);
 // Removes set-aside folders more than 14 days old.
 void pruneBeforeRestoreFolders(const QString &dataFolder, const QDateTime &now);
+// The set-aside folders beside the data folder (real folders, not links), by name.
+[[nodiscard]] QStringList beforeRestoreFolders(const QString &dataFolder);
 
 } // namespace restorefinish
 } // namespace mivel

@@ -11,6 +11,8 @@
 
 #include <QtEndian>
 
+#include <cmath>
+
 namespace mivel {
 namespace {
 
@@ -156,8 +158,15 @@ std::optional<QString> NetworkCheck::speedText(const QByteArray &json)
     if (!document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
-    const double down = object.value(QStringLiteral("download")).toDouble(0);
-    const double up = object.value(QStringLiteral("upload")).toDouble(0);
+    const QJsonValue downValue = object.value(QStringLiteral("download"));
+    const QJsonValue upValue = object.value(QStringLiteral("upload"));
+    // A run that measured nothing (no figures, or none above zero) is no result: never "0 Mbps".
+    if (!downValue.isDouble() || !upValue.isDouble())
+        return std::nullopt;
+    const double down = downValue.toDouble();
+    const double up = upValue.toDouble();
+    if (!std::isfinite(down) || !std::isfinite(up) || down < 0 || up < 0 || (down == 0 && up == 0))
+        return std::nullopt;
     return QString::asprintf("%.0f Mbps down · %.0f Mbps up", down / 1e6, up / 1e6);
 }
 
@@ -216,10 +225,14 @@ QCoro::Task<std::expected<ToolReply, ToolError>> NetworkCheck::run(ToolArguments
             const QString noFolder;
             const std::chrono::milliseconds limit = 60s;
             const std::optional<ChildProcess::Outcome> outcome = co_await ChildProcess::run(program, speedArguments, noFolder, limit);
-            if (outcome && !outcome->timedOut)
+            const bool finished = outcome && !outcome->timedOut;
+            if (finished)
                 speed = speedText(outcome->output);
+            // A report without figures means the test measured nothing, not a speed of zero.
             if (!speed)
-                speedNote = QStringLiteral("The speed test gave no result.");
+                speedNote = finished && QJsonDocument::fromJson(outcome->output.trimmed()).isObject()
+                    ? QStringLiteral("The speed test ran but measured nothing, so the speed isn't known.")
+                    : QStringLiteral("The speed test gave no result.");
         }
     }
 

@@ -61,7 +61,27 @@ QByteArray prettyJson(const QJsonObject &object)
 // Replaces `path` with `bytes` whole: a temporary file beside it, given the old file's
 // permissions before it takes the old one's place, so the contents are never readable by more
 // than before, not even for a moment.
-std::expected<void, QString> replaceFile(const QString &path, const QByteArray &bytes)
+// What a file held when it was read: its bytes, or nothing when it wasn't there.
+using Found = std::optional<QByteArray>;
+
+// The file as it is now; `unreadable` gets why when it is there but can't be read.
+Found currentBytes(const QString &path, QString *unreadable)
+{
+    unreadable->clear();
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *unreadable = file.errorString();
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+// The message replaceFile gives when the file changed after `basedOn` was read.
+constexpr auto kChangedMeanwhile = "changed meanwhile";
+
+std::expected<void, QString> replaceFile(const QString &path, const QByteArray &bytes, const Found &basedOn)
 {
     const QByteArray target = QFile::encodeName(path);
     struct stat old {};
@@ -92,6 +112,13 @@ std::expected<void, QString> replaceFile(const QString &path, const QByteArray &
         const int error = errno;
         ::unlink(temporary.constData());
         return std::unexpected(QStringLiteral("Couldn't write %1: %2").arg(path, errnoText(error)));
+    }
+    // The other app may have written its file since it was read: then nothing is replaced, and
+    // the change is made again on what it wrote.
+    QString unreadable;
+    if (currentBytes(path, &unreadable) != basedOn || !unreadable.isEmpty()) {
+        ::unlink(temporary.constData());
+        return std::unexpected(QLatin1String(kChangedMeanwhile));
     }
     if (::rename(temporary.constData(), target.constData()) != 0) {
         const int error = errno;
@@ -338,16 +365,29 @@ QCoro::Task<std::expected<void, QString>> AIConnections::setClaudeCode(bool on)
 
 std::expected<void, QString> AIConnections::setConfigFile(App app, bool on)
 {
+    // A file the app writes while Mivel edits it is read again, so its change isn't lost.
+    for (int attempt = 0; attempt < kEditAttempts; ++attempt) {
+        auto edited = editConfigFile(app, on);
+        if (edited || edited.error() != QLatin1String(kChangedMeanwhile))
+            return edited;
+    }
+    return std::unexpected(QStringLiteral("%1 kept changing its settings file, so Mivel left it alone: %2. Try again "
+                                          "once %1 is quit.")
+                               .arg(shownName(app), *configPath(app)));
+}
+
+std::expected<void, QString> AIConnections::editConfigFile(App app, bool on)
+{
     const QString path = *configPath(app);
     const QString file = followLinks(path);
-    QJsonObject config;
-    if (QFileInfo::exists(file)) {
-        QFile existing(file);
-        if (!existing.open(QIODevice::ReadOnly))
-            // Writing a fresh file over one that couldn't be read would lose it.
-            return std::unexpected(QStringLiteral("Mivel couldn't read %1's settings file, so it left it alone: %2 (%3)")
-                                       .arg(shownName(app), path, existing.errorString()));
-        const QByteArray bytes = existing.readAll();
+    QString unreadable;
+    const Found found = currentBytes(file, &unreadable);
+    if (!unreadable.isEmpty())
+        // Writing a fresh file over one that couldn't be read would lose it.
+        return std::unexpected(QStringLiteral("Mivel couldn't read %1's settings file, so it left it alone: %2 (%3)")
+                                   .arg(shownName(app), path, unreadable));
+    if (found) {
+        const QByteArray &bytes = *found;
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
         if (error.error != QJsonParseError::NoError)
@@ -369,9 +409,12 @@ std::expected<void, QString> AIConnections::setConfigFile(App app, bool on)
                                        .arg(shownName(app), path));
         if (*changed == bytes)
             return {}; // nothing to change: no write, no backup
+        if (onFileRead)
+            onFileRead();
         keepBackup(file, path + QLatin1Char('.') + QLatin1String(kBackupExtension));
-        return replaceFile(file, *changed);
+        return replaceFile(file, *changed, found);
     }
+    QJsonObject config;
     QJsonObject servers;
     if (on)
         servers.insert(QLatin1String(kServerName), serverEntry());
@@ -380,7 +423,9 @@ std::expected<void, QString> AIConnections::setConfigFile(App app, bool on)
     const QString folder = QFileInfo(file).absolutePath();
     if (!QDir().mkpath(folder))
         return std::unexpected(QStringLiteral("Couldn't create the folder %1.").arg(folder));
-    return replaceFile(file, prettyJson(config));
+    if (onFileRead)
+        onFileRead();
+    return replaceFile(file, prettyJson(config), found);
 }
 
 } // namespace mivel

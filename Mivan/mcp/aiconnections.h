@@ -86,6 +86,10 @@ public:
     [[nodiscard]] static QCoro::Task<ProgramResult> runProgram(QString program, QStringList arguments,
                                                                std::chrono::milliseconds limit);
 
+    // Called after an app's file is read and before it is replaced (tests write the file there,
+    // as the app itself might meanwhile).
+    std::function<void()> onFileRead;
+
     static constexpr auto kServerName = "mivan-memory";
     static constexpr auto kBackupExtension = "mivan-backup";
     static constexpr std::chrono::milliseconds kClaudeLimit{30000};
@@ -93,6 +97,9 @@ public:
 private:
     [[nodiscard]] QCoro::Task<std::expected<void, QString>> setClaudeCode(bool on);
     [[nodiscard]] std::expected<void, QString> setConfigFile(App app, bool on);
+    // One read-edit-replace; the error kChangedMeanwhile when the file changed in between.
+    [[nodiscard]] std::expected<void, QString> editConfigFile(App app, bool on);
+    static constexpr int kEditAttempts = 5;
 
     SettingsStore &m_settings;
     Places m_places;

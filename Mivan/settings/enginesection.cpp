@@ -250,8 +250,17 @@ QCoro::Task<void> EngineSection::writeKeys(QPointer<EngineSection> self, QList<s
             // account goes and the key is written once more.
             auto back = co_await keychainValue(store, account);
             if (back && *back != *value) {
-                (void)co_await store->remove(keychainServiceName(), account);
-                written = co_await setKeychainValue(store, account, value);
+                const QString held = *back;
+                auto removed = co_await store->remove(keychainServiceName(), account);
+                if (removed) {
+                    written = co_await setKeychainValue(store, account, value);
+                    // The rewrite failed with the account emptied: what the keyring held goes
+                    // back, so the engine keeps a key.
+                    if (!written)
+                        (void)co_await setKeychainValue(store, account, held);
+                } else {
+                    written = std::unexpected(removed.error());
+                }
             }
         }
         if (!written)

@@ -3,6 +3,7 @@
 #include "mcp/facts.h"
 #include "memory/memorysettings.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QSet>
 
@@ -187,9 +188,46 @@ void MemoryTab::forgetToday()
     (void)forget(QPointer<MemoryTab>(this), local.date().startOfDay());
 }
 
-void MemoryTab::deleteAllMemory()
+void MemoryTab::lookForCopies()
 {
-    (void)deleteEverything(QPointer<MemoryTab>(this));
+    m_copies = m_services.copies ? m_services.copies() : MemoryCopies{};
+    Q_EMIT copiesChanged();
+}
+
+QString MemoryTab::copiesPhrase(const MemoryCopies &copies)
+{
+    QStringList parts;
+    if (!copies.backups.isEmpty()) {
+        const QString where = QDir::toNativeSeparators(copies.backupFolder);
+        parts << (copies.backups.size() == 1 ? QStringLiteral("1 backup in %1").arg(where)
+                                             : QStringLiteral("%1 backups in %2").arg(copies.backups.size()).arg(where));
+    }
+    if (copies.backupFolderAway)
+        parts << QStringLiteral("any backups in %1 (its disk isn't connected)").arg(QDir::toNativeSeparators(copies.backupFolder));
+    if (copies.beforeRestore.size() == 1)
+        parts << QStringLiteral("the folder kept from before a restore (%1)").arg(copies.beforeRestore.first());
+    else if (copies.beforeRestore.size() > 1)
+        parts << QStringLiteral("%1 folders kept from before restores").arg(copies.beforeRestore.size());
+    return parts.join(QStringLiteral(" and "));
+}
+
+QString MemoryTab::copiesText() const
+{
+    if (m_copies.isEmpty())
+        return {};
+    return QStringLiteral("Also holding it: %1. Deleting them too removes everything else they hold (chats, "
+                          "settings), and can't be undone either.")
+        .arg(copiesPhrase(m_copies));
+}
+
+void MemoryTab::deleteAllMemory(bool withCopies)
+{
+    (void)deleteEverything(QPointer<MemoryTab>(this), withCopies);
+}
+
+QCoro::Task<void> MemoryTab::deletedAll(bool withCopies)
+{
+    co_await deleteEverything(QPointer<MemoryTab>(this), withCopies);
 }
 
 void MemoryTab::forgetFact(const QString &id)
@@ -243,7 +281,7 @@ QCoro::Task<void> MemoryTab::forget(QPointer<MemoryTab> self, QDateTime moment)
     self->setWorking(false, done ? *done : done.error());
 }
 
-QCoro::Task<void> MemoryTab::deleteEverything(QPointer<MemoryTab> self)
+QCoro::Task<void> MemoryTab::deleteEverything(QPointer<MemoryTab> self, bool withCopies)
 {
     if (!self || self->m_working)
         co_return;
@@ -267,10 +305,31 @@ QCoro::Task<void> MemoryTab::deleteEverything(QPointer<MemoryTab> self)
         if (!forgot && message.isEmpty())
             message = forgot.error();
     }
+    // What else holds the memory, looked for now: only what was deleted is said to be gone.
+    MemoryCopies copies = self->m_services.copies ? self->m_services.copies() : MemoryCopies{};
+    QString copiesError;
+    if (withCopies && !copies.isEmpty() && self->m_services.deleteCopies) {
+        if (const auto deleted = self->m_services.deleteCopies(copies); !deleted)
+            copiesError = deleted.error();
+        copies = self->m_services.copies ? self->m_services.copies() : MemoryCopies{};
+    }
+    self->m_copies = copies;
+    Q_EMIT self->copiesChanged();
     co_await self->reloadStats();
     if (!self)
         co_return;
-    self->setWorking(false, message.isEmpty() ? QStringLiteral("Everything Mivel remembered is deleted.") : message);
+    if (message.isEmpty()) {
+        if (copies.isEmpty())
+            message = QStringLiteral("Everything Mivel remembered is deleted.");
+        else
+            message = QStringLiteral("Mivel's memory on this computer is deleted, but %1 still %2 it.%3")
+                          .arg(copiesPhrase(copies),
+                               copies.backups.size() + copies.beforeRestore.size() + (copies.backupFolderAway ? 2 : 0) == 1
+                                   ? QStringLiteral("holds")
+                                                                                         : QStringLiteral("hold"),
+                               copiesError.isEmpty() ? QString() : QLatin1Char(' ') + copiesError);
+    }
+    self->setWorking(false, message);
 }
 
 } // namespace mivel

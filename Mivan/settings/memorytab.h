@@ -42,8 +42,21 @@ class MemoryTab : public QObject
     Q_PROPERTY(QString message READ message NOTIFY workingChanged)
     // "Add App…" is offered: the installed applications can be listed.
     Q_PROPERTY(bool canAddApps READ canAddApps CONSTANT)
+    // What else holds the memory (backups, the folder kept from before a restore), for the
+    // delete dialog; empty when nothing does.
+    Q_PROPERTY(QString copiesText READ copiesText NOTIFY copiesChanged)
 
 public:
+    // Copies of the memory kept apart from the live database, as files and folders.
+    struct MemoryCopies {
+        QStringList backups;       // backup files
+        QString backupFolder;      // where they are
+        QStringList beforeRestore; // folders a restore set aside
+        // The backup folder can't be reached (a disk not connected): its backups can't be told.
+        bool backupFolderAway = false;
+        [[nodiscard]] bool isEmpty() const { return backups.isEmpty() && beforeRestore.isEmpty() && !backupFolderAway; }
+    };
+
     struct Services {
         MemorySettings *settings = nullptr;
         Facts *facts = nullptr;
@@ -53,6 +66,10 @@ public:
         std::function<QCoro::Task<std::optional<MemoryStats>>()> stats;
         // Deletes every row of the memory and compacts it; an error while it isn't open.
         std::function<QCoro::Task<std::expected<void, QString>>()> deleteAll;
+        // The copies that still hold the memory; none: no copies are known.
+        std::function<MemoryCopies()> copies;
+        // Deletes the given copies.
+        std::function<std::expected<void, QString>(const MemoryCopies &)> deleteCopies;
         // The clock ("now"); the system's when none.
         std::function<QDateTime()> now;
         // An app's shown name by desktop id; none: the table of password managers, else the id.
@@ -87,8 +104,12 @@ public:
     Q_INVOKABLE void addExcludedApps(const QStringList &desktopIds);
     Q_INVOKABLE void forgetLastHour();
     Q_INVOKABLE void forgetToday();
-    // Only after the user confirmed.
-    Q_INVOKABLE void deleteAllMemory();
+    [[nodiscard]] QString copiesText() const;
+    // Looks again for the copies (the delete dialog opens).
+    Q_INVOKABLE void lookForCopies();
+    // Only after the user confirmed; `withCopies`: the copies copiesText named go too.
+    Q_INVOKABLE void deleteAllMemory(bool withCopies = false);
+    [[nodiscard]] QCoro::Task<void> deletedAll(bool withCopies);
     Q_INVOKABLE void forgetFact(const QString &id);
 
     [[nodiscard]] QCoro::Task<void> reloadStats();
@@ -102,12 +123,15 @@ Q_SIGNALS:
     void factsChanged();
     void retentionChanged();
     void workingChanged();
+    void copiesChanged();
 
 private:
     // The name an excluded id is shown by: the installed app's, else a known password manager's, else the id.
     [[nodiscard]] QString excludedName(const QString &desktopId) const;
     static QCoro::Task<void> forget(QPointer<MemoryTab> self, QDateTime moment);
-    static QCoro::Task<void> deleteEverything(QPointer<MemoryTab> self);
+    static QCoro::Task<void> deleteEverything(QPointer<MemoryTab> self, bool withCopies);
+    // "3 backups in ~/Backups", "the folder kept from before a restore", joined.
+    [[nodiscard]] static QString copiesPhrase(const MemoryCopies &copies);
     void readFacts();
     void setWorking(bool working, const QString &message);
     [[nodiscard]] QDateTime now() const;
@@ -117,6 +141,7 @@ private:
     QList<Fact> m_facts;
     bool m_working = false;
     QString m_message;
+    MemoryCopies m_copies;
 };
 
 } // namespace mivel

@@ -263,6 +263,18 @@ void AppDelegate::installNoticeRoutes()
 {
     if (!m_platform.notifications)
         return;
+    // Settings that can't be written are kept in memory; the user hears of it once.
+    if (m_env.settings) {
+        const auto tell = [this](const QString &message) {
+            if (m_settingsWriteTold || !m_platform.notifications)
+                return;
+            m_settingsWriteTold = true;
+            m_platform.notifications->post({QStringLiteral("Settings aren't being saved"), message});
+        };
+        connect(m_env.settings, &SettingsStore::writeFailed, this, tell);
+        if (const QString failed = m_env.settings->writeError(); !failed.isEmpty())
+            tell(failed);
+    }
     QPointer<AppDelegate> self(this);
     m_platform.notifications->onOpen = [self](const std::optional<NoticePrompt> &prompt) {
         if (self)

@@ -208,6 +208,7 @@ private:
     bool m_menuRebuildQueued = false;
     bool m_launched = false;
     bool m_shutDown = false;
+    bool m_settingsWriteTold = false;
     bool m_panelShownAtLaunch = false; // opened as a window at launch, where no status icon shows
     QStringList m_ran;
 };

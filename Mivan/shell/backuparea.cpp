@@ -1,6 +1,5 @@
 #include "shell/backuparea.h"
 
-#include "agent/chat/cardopener.h"
 #include "app/environment.h"
 #include "app/log.h"
 #include "backup/backupstore.h"
@@ -24,8 +23,7 @@ const QUrl kRestoreWindow(QStringLiteral("qrc:/mivel/qml/Mivel/Backup/RestoreWin
 
 } // namespace
 
-BackupArea::BackupArea(SettingsStore &settings, DesktopNotifications &notices, CardOpener &opener)
-    : m_opener(opener)
+BackupArea::BackupArea(SettingsStore &settings, DesktopNotifications &notices)
 {
     const bool testRun = isTestRun();
     if (!testRun)
@@ -84,8 +82,10 @@ BackupDesktop BackupArea::desktop()
         return QFileDialog::getOpenFileName(nullptr, QStringLiteral("Choose a Backup"), start,
                                             QStringLiteral("Mivel backups (*.mivelbackup);;All files (*)"));
     };
-    CardOpener *opener = &m_opener;
-    d.reveal = [opener](const QString &path) { opener->reveal(path); };
+    d.reveal = [this](const QString &path, std::function<void(const QString &)> done) {
+        // The store is the area's for as long as the area is there.
+        backupviews::revealInFiles(path, m_store.get(), std::move(done));
+    };
     d.showRestore = [this] { showRestoreWindow(); };
     return d;
 }

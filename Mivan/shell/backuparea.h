@@ -20,7 +20,6 @@ namespace mivel {
 
 class BackupSection;
 class BackupStore;
-class CardOpener;
 class DesktopNotifications;
 
 class SessionWatch;
@@ -30,8 +29,8 @@ class SettingsStore;
 class BackupArea final : public Area
 {
 public:
-    // `settings`, `notices` and `opener` must outlive the area.
-    BackupArea(SettingsStore &settings, DesktopNotifications &notices, CardOpener &opener);
+    // `settings` and `notices` must outlive the area.
+    BackupArea(SettingsStore &settings, DesktopNotifications &notices);
     ~BackupArea() override;
 
     [[nodiscard]] QString name() const override { return QStringLiteral("backup"); }
@@ -50,7 +49,6 @@ private:
     [[nodiscard]] BackupDesktop desktop();
     void forgetRestoreWindow();
 
-    CardOpener &m_opener;
     std::unique_ptr<SessionWatch> m_session;
     std::unique_ptr<BackupStore> m_store;
     AreaShell *m_shell = nullptr;

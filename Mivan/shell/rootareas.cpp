@@ -89,7 +89,7 @@ RootAreas::RootAreas(const RootParts &p)
     measured(std::move(apps));
     measured(std::move(mail));
     measured(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
-    measured(std::make_unique<BackupArea>(p.settings, p.notices, opener));
+    measured(std::make_unique<BackupArea>(p.settings, p.notices));
     BackupArea *backup = areaPart<BackupArea>(list());
     measured(std::make_unique<OnboardingArea>(
         p.settings,
@@ -106,13 +106,14 @@ RootAreas::RootAreas(const RootParts &p)
             tabs << area->settingsTabs();
         return tabs;
     };
-    measured(std::make_unique<SettingsArea>(
-        SettingsArea::Parts{p.desktop, p.settings, p.journal, p.engines, p.updates, p.accessibility, memory, &chats,
-                            areaTabs, [onboarding = areaPart<OnboardingArea>(list())] {
-                                if (onboarding)
-                                    onboarding->showFirstRun();
-                            },
-                            &p.notices}));
+    SettingsArea::Parts settingsParts{p.desktop, p.settings, p.journal, p.engines, p.updates, p.accessibility, memory,
+                                      &chats, areaTabs, [onboarding = areaPart<OnboardingArea>(list())] {
+                                          if (onboarding)
+                                              onboarding->showFirstRun();
+                                      },
+                                      &p.notices};
+    settingsParts.backups = backup ? &backup->store() : nullptr;
+    measured(std::make_unique<SettingsArea>(std::move(settingsParts)));
 }
 
 RootAreas::~RootAreas() = default;

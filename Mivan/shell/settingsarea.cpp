@@ -1,5 +1,7 @@
 #include "shell/settingsarea.h"
 
+#include "backup/backupstore.h"
+
 #include "agent/chat/savedchat.h"
 #include "app/log.h"
 #include "mcp/aiconnections.h"
@@ -20,6 +22,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 
@@ -108,6 +111,20 @@ SettingsArea::SettingsArea(Parts parts)
             memory.stats = [area, guard] { return memoryStats(guard, area); };
             memory.deleteAll = [area] { return deleteAllMemory(area); };
             memory.forgetSince = [area](QDateTime moment) { return forgetFrom(area, moment); };
+            if (BackupStore *backups = m_parts.backups) {
+                memory.copies = [backups] {
+                    const BackupStore::Copies found = backups->copies();
+                    const QString folder = backups->folder();
+                    return MemoryTab::MemoryCopies{found.backups, folder, found.beforeRestore,
+                                                   !folder.isEmpty() && !QFileInfo(folder).isDir()};
+                };
+                memory.deleteCopies = [backups](const MemoryTab::MemoryCopies &copies) -> std::expected<void, QString> {
+                    const auto deleted = backups->deleteCopies({copies.backups, copies.beforeRestore});
+                    if (!deleted)
+                        return std::unexpected(deleted.error().message());
+                    return {};
+                };
+            }
             DesktopEntries *entries = &m_parts.desktop.entries;
             memory.installedApps = [entries] { return entries->all(); };
             // Rows are named as the installed app is (the password managers' table otherwise).

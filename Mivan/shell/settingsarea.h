@@ -16,6 +16,7 @@ namespace mivel {
 
 class AccessibilityStatus;
 class AIConnections;
+class BackupStore;
 class ChatArchive;
 class DesktopNotifications;
 struct DesktopServices;
@@ -45,6 +46,8 @@ public:
         std::function<void()> openFirstRun;
         // Where a settings window that couldn't be built is told (none: only the log).
         DesktopNotifications *notices = nullptr;
+        // The backups, which hold the memory too; none: Delete All Memory knows of no copies.
+        BackupStore *backups = nullptr;
     };
 
     explicit SettingsArea(Parts parts);

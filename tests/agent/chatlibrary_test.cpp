@@ -180,6 +180,40 @@ struct LibraryFixture {
 
 } // namespace
 
+// A damaged library set aside takes its pins and folders with it: the chats saved by then are
+// never pruned, while chats saved after it are, as usual.
+TEST(ChatLibrary, ChatsFromBeforeADamagedLibraryWasSetAsideAreNotPruned)
+{
+    LibraryFixture fx;
+    const qsizetype limit = ChatArchive::kOrdinaryLimit;
+    const SavedChat pinned = fx.add(QStringLiteral("Pinned long ago"), 90 * 86400);
+    ChatLibraryData data;
+    data.pinned = {pinned.id};
+    ASSERT_TRUE(ChatLibraryFile::save(fx.archive.libraryPath(), data));
+    for (qsizetype i = 0; i < limit; ++i)
+        fx.add(QStringLiteral("Chat %1").arg(i), 86400 + i * 60);
+    ASSERT_EQ(fx.archive.loadAll().size(), limit + 1) << "the pinned chat is kept beyond the limit";
+
+    // The library is damaged, set aside when read, and written anew without the pins.
+    fx.data.write(QStringLiteral("chat-library.json"), "{\"folders\": [");
+    {
+        ChatLibrary library(fx.archive);
+        EXPECT_TRUE(library.data().pinned.isEmpty());
+        library.createFolder(QStringLiteral("Work"));
+    }
+    ASSERT_EQ(QDir(fx.data.path()).entryList({QStringLiteral("chat-library.unreadable-*.json")}).size(), 1);
+
+    // Newer chats: the old ones all stay; beyond the limit the newer ones go as before.
+    for (qsizetype i = 0; i < limit + 2; ++i)
+        EXPECT_TRUE(fx.archive.save(savedChat(QStringLiteral("New %1").arg(i), fx.now.addSecs(120 + i))));
+    const QList<SavedChat> all = fx.archive.loadAll();
+    const QStringList titles = titlesOf(all);
+    EXPECT_TRUE(titles.contains(QStringLiteral("Pinned long ago")));
+    EXPECT_EQ(titles.filter(QStringLiteral("Chat ")).size(), limit);
+    EXPECT_EQ(titles.filter(QStringLiteral("New ")).size(), limit);
+    EXPECT_FALSE(titles.contains(QStringLiteral("New 0")));
+}
+
 TEST(ChatLibrary, WithoutAFileItIsEmptyAndTheFirstFolderWritesAllFourKeys)
 {
     LibraryFixture fx;

@@ -2,9 +2,13 @@
 #include "support/testenv.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace mivel;
 
@@ -55,6 +59,56 @@ TEST(SettingsStore, BrokenFileReadsAsEmptyWithoutCrashing)
     tmp.write(QStringLiteral("d.json"), "{not json");
     SettingsStore store(tmp.path(), QStringLiteral("d"));
     EXPECT_FALSE(store.contains(QStringLiteral("x")));
+}
+
+// A config folder that can't take the file: every change is still there to read, the failure
+// is said once (signal and writeError) and no later change says it again.
+TEST(SettingsStore, AFailedWriteIsToldOnceAndTheValuesStayInMemory)
+{
+    struct Case {
+        const char *name;
+        std::function<QString(const test::TempFolder &)> breakFolder; // the config folder to use
+    };
+    const Case cases[] = {
+        {"a folder where the file goes",
+         [](const test::TempFolder &tmp) {
+             QDir().mkpath(tmp.file(QStringLiteral("config/d.json")));
+             return tmp.file(QStringLiteral("config"));
+         }},
+        {"a plain file where the folder goes",
+         [](const test::TempFolder &tmp) {
+             tmp.write(QStringLiteral("config"), "not a folder");
+             return tmp.file(QStringLiteral("config"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder tmp;
+        SettingsStore store(c.breakFolder(tmp), QStringLiteral("d"));
+        QSignalSpy failed(&store, &SettingsStore::writeFailed);
+        EXPECT_TRUE(store.writeError().isEmpty());
+        store.setValue(QStringLiteral("onboarding.name"), QStringLiteral("Ada"));
+        ASSERT_EQ(failed.size(), 1);
+        const QString message = failed.first().first().toString();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Mivel couldn't save its settings"))) << message.toStdString();
+        EXPECT_EQ(store.writeError(), message);
+        store.setValue(QStringLiteral("onboarding.done"), true);
+        store.remove(QStringLiteral("never.set"));
+        store.remove(QStringLiteral("onboarding.name"));
+        store.setValue(QStringLiteral("onboarding.name"), QStringLiteral("Ada L."));
+        store.sync();
+        EXPECT_EQ(failed.size(), 1) << "told once";
+        EXPECT_EQ(store.stringValue(QStringLiteral("onboarding.name")), QStringLiteral("Ada L."));
+        EXPECT_TRUE(store.boolValue(QStringLiteral("onboarding.done")));
+    }
+    // A folder that takes the file says nothing.
+    test::TempFolder tmp;
+    SettingsStore store(tmp.path(), QStringLiteral("d"));
+    QSignalSpy failed(&store, &SettingsStore::writeFailed);
+    store.setValue(QStringLiteral("k"), 1);
+    store.remove(QStringLiteral("k"));
+    EXPECT_EQ(failed.size(), 0);
+    EXPECT_TRUE(store.writeError().isEmpty());
 }
 
 TEST(MigrateSettings, CopiesMissingKeysOnceAndMarksIt)

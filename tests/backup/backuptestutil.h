@@ -13,7 +13,60 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace mivel::test {
+
+// What the kernel reports of one folder's entries (inotify), to see what a writer did on the way
+// and not only how it left things.
+class FolderWatch
+{
+public:
+    struct Event {
+        quint32 mask = 0;
+        QString name;
+    };
+
+    FolderWatch(const QString &folder, quint32 mask)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            m_ok = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), mask) >= 0;
+    }
+    ~FolderWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderWatch(const FolderWatch &) = delete;
+    FolderWatch &operator=(const FolderWatch &) = delete;
+
+    [[nodiscard]] bool ok() const { return m_ok; }
+
+    // Every event so far, in order (the calls the writer made are over by then: the events are
+    // queued when they happen).
+    QList<Event> events()
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                m_events.append({event->mask, event->len ? QFile::decodeName(event->name) : QString()});
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return m_events;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_ok = false;
+    QList<Event> m_events;
+};
 
 // A real key at a low iteration count (the count travels in each header), so tests stay quick.
 inline BackupKey quickKey(const QString &password = QStringLiteral("correct horse"), qint64 iterations = 1000)

@@ -195,12 +195,66 @@ TEST(BackupRun, DestinationMustBeThereAndMounted)
         EXPECT_TRUE(backuprun::destinationAvailable(QStringLiteral("/dev/shm"), {QStringLiteral("/dev")}));
 
     const auto made = backuprun::make(dir.path(), dir.file("media/USBDISK/Mivel Backups"), quickKey(), {},
-                                      QDateTime::currentDateTime(), {{dir.file("media")}, dir.file("tmp")});
+                                      QDateTime::currentDateTime(), {{dir.file("media")}});
     ASSERT_FALSE(made);
     EXPECT_EQ(made.error().message(), "The backup folder isn't available (" + dir.file("media/USBDISK/Mivel Backups")
                                           + "). Is the disk connected?");
     EXPECT_TRUE(QDir(dir.file("media/USBDISK/Mivel Backups")).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(dir.file("tmp")));
+    EXPECT_FALSE(QFileInfo::exists(backuprun::snapshotsFolder(dir.path())));
+
+    // A link to the unmounted mount point, or to a folder on it, is judged where it leads.
+    ASSERT_TRUE(QFile::link(dir.file("media/USBDISK/Mivel Backups"), dir.file("Backups link")));
+    ASSERT_TRUE(QFile::link(dir.file("media/USBDISK"), dir.file("disk link")));
+    EXPECT_FALSE(backuprun::destinationAvailable(dir.file("Backups link"), {dir.file("media")}));
+    EXPECT_FALSE(backuprun::destinationAvailable(dir.file("disk link/Mivel Backups"), {dir.file("media")}));
+    // So is a media root reached through a link.
+    ASSERT_TRUE(QFile::link(dir.file("media"), dir.file("media link")));
+    EXPECT_FALSE(backuprun::destinationAvailable(dir.file("media/USBDISK/Mivel Backups"), {dir.file("media link")}));
+    EXPECT_TRUE(backuprun::destinationAvailable(dir.file("media"), {dir.file("media link")}));
+}
+
+// The databases' snapshots are unencrypted copies: they are made in an owner-only folder in
+// the data folder, never in the shared temporary folder, and what a run that never finished
+// left there goes at the next start.
+TEST(BackupRun, SnapshotsStayInThePrivateDataFolder)
+{
+    TempFolder dir;
+    const QString data = dir.file("data");
+    QDir().mkpath(data);
+    ASSERT_EQ(run("python3", {"-c", "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); c.execute('create table t(x)'); c.commit()",
+                              data + "/memory.sqlite"})
+                  .code,
+              0);
+    QDir().mkpath(dir.file("dest"));
+    QDir().mkpath(dir.file("shared-tmp"));
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(dir.file("shared-tmp")));
+    FolderWatch shared(dir.file("shared-tmp"), IN_CREATE | IN_MOVED_TO);
+    FolderWatch inData(data, IN_CREATE);
+    ASSERT_TRUE(shared.ok() && inData.ok());
+    const auto made = backuprun::make(data, dir.file("dest"), quickKey(), {}, QDateTime::currentDateTime());
+    qputenv("TMPDIR", oldTmp);
+    ASSERT_TRUE(made) << made.error().message().toStdString();
+    EXPECT_TRUE(shared.events().isEmpty()) << "something was made in the shared temporary folder";
+    QStringList madeInData;
+    for (const FolderWatch::Event &event : inData.events())
+        madeInData << event.name;
+    EXPECT_EQ(madeInData, QStringList{".mivel-snapshots"});
+    EXPECT_FALSE(QFileInfo::exists(backuprun::snapshotsFolder(data))) << "gone once the backup is made";
+    EXPECT_TRUE(backuprun::isExcluded(".mivel-snapshots/x/memory.sqlite"));
+
+    // A snapshot left by a run that stopped with Mivel, and one behind a link: gone at start,
+    // the link's target untouched.
+    QDir().mkpath(backuprun::snapshotsFolder(data) + "/1234");
+    ASSERT_TRUE(writeFile(backuprun::snapshotsFolder(data) + "/1234/memory.sqlite", "a copy"));
+    backuprun::removeLeftoverSnapshots(data);
+    EXPECT_FALSE(QFileInfo::exists(backuprun::snapshotsFolder(data)));
+    QDir().mkpath(dir.file("elsewhere"));
+    ASSERT_TRUE(writeFile(dir.file("elsewhere/keep.txt"), "kept"));
+    ASSERT_TRUE(QFile::link(dir.file("elsewhere"), backuprun::snapshotsFolder(data)));
+    backuprun::removeLeftoverSnapshots(data);
+    EXPECT_FALSE(QFileInfo(backuprun::snapshotsFolder(data)).isSymLink());
+    EXPECT_EQ(readFile(dir.file("elsewhere/keep.txt")), "kept");
 }
 
 TEST(BackupRun, MakeWritesEverythingOnceAndCleansUpAfterFailure)
@@ -218,10 +272,10 @@ TEST(BackupRun, MakeWritesEverythingOnceAndCleansUpAfterFailure)
     writeFile(data + "/memory.sqlite-wal", "");
     QDir().mkpath(dir.file("dest"));
     const QDateTime date = QDateTime::currentDateTime();
-    const auto made = backuprun::make(data, dir.file("dest"), quickKey(), "SETTINGS", date, {{}, dir.file("tmp")});
+    const auto made = backuprun::make(data, dir.file("dest"), quickKey(), "SETTINGS", date, {});
     ASSERT_TRUE(made) << made.error().message().toStdString();
     EXPECT_EQ(QFileInfo(*made).fileName(), backuprun::fileName(date));
-    EXPECT_TRUE(QDir(dir.file("tmp")).isEmpty()); // the work folder went
+    EXPECT_FALSE(QFileInfo::exists(backuprun::snapshotsFolder(data))); // the work folder went
     backupreader::UnpackOptions options;
     options.settingsDestination = dir.file("settings.plist");
     const auto summary = backupreader::unpack(*made, quickKey(), dir.file("out"), options);
@@ -237,15 +291,15 @@ TEST(BackupRun, MakeWritesEverythingOnceAndCleansUpAfterFailure)
 
     // Settings larger than a record holds: refused, nothing left behind.
     const auto tooBig = backuprun::make(data, dir.file("dest"), quickKey(), QByteArray(5 << 20, 'x'),
-                                        date.addSecs(1), {{}, dir.file("tmp")});
+                                        date.addSecs(1), {});
     ASSERT_FALSE(tooBig);
     EXPECT_TRUE(tooBig.error().message().startsWith("Mivel's settings are too large to back up"));
     EXPECT_EQ(QDir(dir.file("dest")).entryList(QDir::Files).size(), 1);
-    EXPECT_TRUE(QDir(dir.file("tmp")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(backuprun::snapshotsFolder(data)));
 
     // Stopped (the app quits): nothing half-written stays.
     const std::atomic<bool> stop{true};
-    backuprun::Options stopped{{}, dir.file("tmp")};
+    backuprun::Options stopped{};
     stopped.stop = &stop;
     const auto halted = backuprun::make(data, dir.file("dest"), quickKey(), {}, date.addSecs(2), stopped);
     ASSERT_FALSE(halted);

@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -107,8 +109,26 @@ TEST_F(StoreFixture, KeyFileIsPrivateFromItsFirstByte)
     writeFile(store->keyFile(), "old");
     ::chmod(QFile::encodeName(store->keyFile()).constData(), 0644);
     const BackupKey key = quickKey();
+    // Every file the save writes to is watched: none may have its rights changed once bytes
+    // are in it (written open to all, then narrowed), and none may be written in place.
+    FolderWatch watch(data(), IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_MOVED_TO);
+    ASSERT_TRUE(watch.ok());
     ASSERT_TRUE(store->saveKey(key));
     ::umask(old);
+    QSet<QString> written;
+    bool renamedIn = false;
+    for (const FolderWatch::Event &event : watch.events()) {
+        if (event.mask & IN_MODIFY) {
+            EXPECT_NE(event.name, QStringLiteral("backup-key.json")) << "written in place";
+            written.insert(event.name);
+        }
+        if (event.mask & IN_ATTRIB)
+            EXPECT_FALSE(written.contains(event.name)) << event.name.toStdString() << ": its rights changed after writing";
+        if ((event.mask & IN_MOVED_TO) && event.name == QStringLiteral("backup-key.json"))
+            renamedIn = true;
+    }
+    EXPECT_FALSE(written.isEmpty());
+    EXPECT_TRUE(renamedIn) << "the key takes the old one's place in one step";
     EXPECT_EQ(modeOf(store->keyFile()), 0600u);
     EXPECT_EQ(BackupKey::fromJson(readFile(store->keyFile())), key);
     EXPECT_EQ(keyChanged.count(), 1);
@@ -122,6 +142,15 @@ TEST_F(StoreFixture, KeyFileIsPrivateFromItsFirstByte)
         EXPECT_EQ(store->key(), key);
     }
     ::chmod(QFile::encodeName(data()).constData(), 0700);
+}
+
+TEST_F(StoreFixture, SnapshotsLeftByAnUnfinishedRunGoAtStart)
+{
+    const QString left = backuprun::snapshotsFolder(data()) + "/5d2c/memory.sqlite";
+    QDir().mkpath(QFileInfo(left).absolutePath());
+    ASSERT_TRUE(writeFile(left, "SQLite format 3"));
+    auto store = makeStore();
+    EXPECT_FALSE(QFileInfo::exists(backuprun::snapshotsFolder(data())));
 }
 
 TEST_F(StoreFixture, BackUpNowStatesAndOutcomes)
@@ -161,6 +190,48 @@ TEST_F(StoreFixture, BackUpNowStatesAndOutcomes)
     EXPECT_FALSE(carried->contains("backup.folder"));
     EXPECT_EQ(readFile(dir.file("out/notes.txt")), "hello");
     EXPECT_FALSE(QFileInfo::exists(dir.file("out/backup-key.json")));
+}
+
+// The copies of the data kept apart (the backups, the folders a restore set aside) are listed,
+// and deleting them removes those and nothing else.
+TEST_F(StoreFixture, CopiesAreListedAndDeletedAndNothingElse)
+{
+    auto store = makeStore();
+    EXPECT_TRUE(store->copies().isEmpty());
+    QDir().mkpath(dir.file("dest"));
+    store->setFolder(dir.file("dest"));
+    giveKey(*store);
+    ASSERT_TRUE(await(store->backUpNow()));
+    now = kNow.addSecs(3600);
+    ASSERT_TRUE(await(store->backUpNow()));
+    ASSERT_TRUE(writeFile(dir.file("dest/my notes.txt"), "the user's"));
+    const QString setAside = dir.file(QStringLiteral("Mivan-before-restore-2026-12-01-101500"));
+    QDir().mkpath(setAside);
+    ASSERT_TRUE(writeFile(setAside + "/memory.sqlite", "rows"));
+    QDir().mkpath(dir.file("elsewhere"));
+    ASSERT_TRUE(QFile::link(dir.file("elsewhere"), dir.file("Mivan-before-restore-2026-12-02-101500")));
+
+    const BackupStore::Copies copies = store->copies();
+    EXPECT_EQ(copies.backups, backuprun::list(dir.file("dest")));
+    EXPECT_EQ(copies.backups.size(), 2);
+    EXPECT_EQ(copies.beforeRestore, QStringList{setAside}) << "a link isn't a set-aside folder";
+
+    // Paths it didn't list are left alone, even when asked for.
+    BackupStore::Copies asked = copies;
+    asked.backups << dir.file("dest/my notes.txt");
+    asked.beforeRestore << data();
+    QSignalSpy last(store.get(), &BackupStore::lastChanged);
+    ASSERT_TRUE(store->deleteCopies(asked));
+    EXPECT_TRUE(store->copies().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(setAside));
+    EXPECT_EQ(readFile(dir.file("dest/my notes.txt")), "the user's");
+    EXPECT_TRUE(QFileInfo(data()).isDir());
+    EXPECT_TRUE(QFileInfo(dir.file("elsewhere")).isDir());
+    // No backup is left: none is shown as the last one, and the next one is due.
+    EXPECT_FALSE(store->last().isValid());
+    EXPECT_EQ(last.count(), 1);
+    EXPECT_FALSE(settings.contains("backup.last"));
+    EXPECT_TRUE(store->isDue(now));
 }
 
 TEST_F(StoreFixture, PasswordChangeKeepsOldBackupsOnTheirOldPassword)
@@ -296,7 +367,7 @@ protected:
                                   {"settings.migratedFrom", "x"}, {"ext.enabled", true}, {"pro.autonomy", "act"},
                                   {"loginItem.configured", true}};
         const auto made = backuprun::make(source, dir.file("dest"), quickKey(), *settingsplist::encode(carried),
-                                          kNow, {{}, dir.file("tmp")});
+                                          kNow);
         ASSERT_TRUE(made);
         backup = *made;
         QDir().mkpath(data());

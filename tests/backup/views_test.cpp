@@ -8,12 +8,14 @@
 #include "backup/backupviews.h"
 #include "backuptestutil.h"
 #include "support/coro.h"
+#include "support/fakeprograms.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,7 @@ struct Views : ::testing::Test {
     SettingsStore settings{dir.file("config"), QStringLiteral("views.domain")};
     std::unique_ptr<BackupStore> store;
     QStringList revealed;
+    QString revealFailure; // what the file manager answers: empty, it showed the folder
     QString nextChoice;
 
     void SetUp() override
@@ -43,7 +46,10 @@ struct Views : ::testing::Test {
         BackupDesktop d;
         d.chooseFolder = [this](const QString &) { return nextChoice; };
         d.chooseBackup = [this](const QString &) { return nextChoice; };
-        d.reveal = [this](const QString &p) { revealed << p; };
+        d.reveal = [this](const QString &p, std::function<void(const QString &)> done) {
+            revealed << p;
+            done(revealFailure);
+        };
         return d;
     }
 };
@@ -91,6 +97,98 @@ TEST_F(Views, SetUpSheetPasswordRules)
     sheet.setPassword(QString("👍🏽").repeated(7));
     sheet.setAgain(sheet.password());
     EXPECT_EQ(sheet.passwordHint(), "At least 8 characters.");
+}
+
+// Set Up pressed before everything is there says what's missing, in the sheet, and does nothing.
+TEST_F(Views, SetUpSheetSaysWhatIsMissing)
+{
+    struct Case {
+        const char *folder;
+        const char *password;
+        const char *again;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"", "", "", "Choose a folder for the backups first."},
+        {"", "long enough", "long enough", "Choose a folder for the backups first."},
+        {"Backups", "", "", "Type a password of at least 8 characters, twice."},
+        {"Backups", "short", "short", "At least 8 characters."},
+        {"Backups", "long enough", "long enuogh", "The two passwords don't match."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " / " + c.password + " / " + c.again);
+        BackupSetUpSheet sheet(*store, desktop());
+        if (*c.folder)
+            sheet.pickFolder(dir.file(c.folder));
+        sheet.setPassword(c.password);
+        sheet.setAgain(c.again);
+        QSignalSpy done(&sheet, &BackupSetUpSheet::done);
+        await(sheet.confirmed());
+        EXPECT_EQ(sheet.error(), c.said);
+        EXPECT_EQ(done.count(), 0);
+        EXPECT_FALSE(store->hasPassword());
+        EXPECT_FALSE(QFileInfo::exists(dir.file("Backups")));
+    }
+}
+
+// Back Up Now and Show in Files say in the tab what they did or why they couldn't.
+TEST_F(Views, BackUpNowAndShowInFilesSayWhatHappened)
+{
+    BackupSection section(*store, desktop(), [] { return QDateTime(QDate(2026, 12, 18), QTime(12, 0)); });
+    EXPECT_EQ(section.notice(), "");
+    await(section.backedUp());
+    EXPECT_EQ(section.notice(), "Choose a folder for the backups first.");
+    section.showFolder();
+    EXPECT_EQ(section.notice(), "Choose a folder for the backups first.");
+    EXPECT_TRUE(revealed.isEmpty());
+
+    // A folder without a password: the store's reason.
+    QDir().mkpath(dir.file("dest/Mivel Backups"));
+    store->setFolder(dir.file("dest/Mivel Backups"));
+    await(section.backedUp());
+    EXPECT_EQ(section.notice(), "The backup failed: " + BackupError::noKey().message());
+
+    ASSERT_TRUE(store->saveKey(quickKey()));
+    QSignalSpy changed(&section, &BackupSection::changed);
+    await(section.backedUp());
+    EXPECT_TRUE(section.notice().startsWith("Backed up: ")) << section.notice().toStdString();
+    EXPECT_EQ(section.notice(), "Backed up: " + section.lastBackupText() + ".");
+    EXPECT_GE(changed.count(), 2) << "\"Backing up…\", then the outcome";
+    EXPECT_EQ(backuprun::list(dir.file("dest/Mivel Backups")).size(), 1);
+
+    // The file manager shows the folder: nothing to say; it can't: its words.
+    section.showFolder();
+    EXPECT_EQ(revealed, QStringList{dir.file("dest/Mivel Backups")});
+    EXPECT_EQ(section.notice(), "");
+    revealFailure = "No file manager could show the folder.";
+    section.showFolder();
+    EXPECT_EQ(section.notice(), revealFailure);
+    // A folder that went (a disk taken out) isn't handed to the file manager.
+    QDir(dir.file("dest")).removeRecursively();
+    section.showFolder();
+    EXPECT_EQ(section.notice(), "The backup folder isn't there (" + dir.file("dest/Mivel Backups") + "). Is the disk connected?");
+    EXPECT_EQ(revealed.size(), 2);
+}
+
+// Without a file manager on the bus the folder goes to xdg-open; when that fails too, the
+// failure comes back to be shown.
+TEST(BackupReveal, WithoutAFileManagerXdgOpenIsAskedAndItsFailureComesBack)
+{
+    TempFolder dir;
+    QDir().mkpath(dir.file("Mivel Backups"));
+    for (const int code : {0, 4}) {
+        SCOPED_TRACE(code);
+        FakePrograms programs;
+        programs.add("xdg-open", QByteArray("printf '%s' \"$1\" > \"") + QFile::encodeName(dir.file("asked")) + "\"\nexit "
+                                     + QByteArray::number(code) + "\n");
+        QObject context;
+        std::optional<QString> heard;
+        backupviews::revealInFiles(dir.file("Mivel Backups"), &context, [&](const QString &failure) { heard = failure; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return heard.has_value(); }, 30000));
+        EXPECT_EQ(readFile(dir.file("asked")), QFile::encodeName(dir.file("Mivel Backups")));
+        EXPECT_EQ(*heard, code == 0 ? QString() : "No file manager could show the folder. It is " + dir.file("Mivel Backups") + ".");
+        QFile::remove(dir.file("asked"));
+    }
 }
 
 TEST_F(Views, SetUpSheetFailureStaysThenSucceeds)
@@ -163,6 +261,7 @@ TEST_F(Views, SectionTextsFollowTheStore)
         section.stepKeep(-1);
     EXPECT_EQ(store->keep(), 3);
     store->setFolder(dir.file("x/Mivel Backups"));
+    QDir().mkpath(dir.file("x/Mivel Backups"));
     section.showFolder();
     EXPECT_EQ(revealed, QStringList{dir.file("x/Mivel Backups")});
 }
@@ -174,7 +273,7 @@ TEST_F(Views, RestoreWindowModel)
     QDir().mkpath(dir.file("source"));
     writeFile(dir.file("source/a.txt"), "a");
     const auto made = backuprun::make(dir.file("source"), dir.file("dest"), quickKey(), {},
-                                      QDateTime::currentDateTime(), {{}, dir.file("tmp")});
+                                      QDateTime::currentDateTime());
     ASSERT_TRUE(made);
     RestoreView view(*store, desktop());
     EXPECT_EQ(view.fileText(), "No backup chosen");

@@ -97,11 +97,24 @@ TEST(NetworkCheck, PingAndSpeedOutputs)
     EXPECT_EQ(NetworkCheck::latency(QStringLiteral("3 packets transmitted, 0 received, 100% packet loss\n")), std::nullopt);
     EXPECT_EQ(NetworkCheck::packetLossLine(QStringLiteral("ping: connect: Network is unreachable\n")), QString());
 
-    EXPECT_EQ(NetworkCheck::speedText(R"({"download": 245600000.0, "upload": 21400000.0, "ping": 12.1})"),
-              QStringLiteral("246 Mbps down · 21 Mbps up"));
-    EXPECT_EQ(NetworkCheck::speedText("{}"), QStringLiteral("0 Mbps down · 0 Mbps up"));
-    EXPECT_EQ(NetworkCheck::speedText("Cannot retrieve speedtest configuration"), std::nullopt);
-    EXPECT_EQ(NetworkCheck::speedText("[1, 2]"), std::nullopt);
+    // speedtest-cli's --json report: figures in bits per second. A report that measured nothing
+    // is no speed, never "0 Mbps".
+    const struct {
+        const char *output;
+        std::optional<QString> speed;
+    } speeds[] = {
+        {R"({"download": 245600000.0, "upload": 21400000.0, "ping": 12.1})", QStringLiteral("246 Mbps down · 21 Mbps up")},
+        {R"({"download": 0, "upload": 8000000})", QStringLiteral("0 Mbps down · 8 Mbps up")},
+        {"{}", std::nullopt},
+        {R"({"download": 0, "upload": 0, "ping": 0})", std::nullopt},
+        {R"({"download": 245600000.0})", std::nullopt},
+        {R"({"download": "fast", "upload": 1})", std::nullopt},
+        {R"({"download": -1, "upload": 1})", std::nullopt},
+        {"Cannot retrieve speedtest configuration", std::nullopt},
+        {"[1, 2]", std::nullopt},
+    };
+    for (const auto &c : speeds)
+        EXPECT_EQ(NetworkCheck::speedText(c.output), c.speed) << c.output;
 }
 
 TEST(NetworkCheck, TargetsFromTheSettingsNeverReadAsOptions)
@@ -240,9 +253,21 @@ TEST(NetworkCheck, TheSpeedTestRunsOnlyWhenAskedFor)
     EXPECT_EQ(ran.card.rows[3].title, QStringLiteral("Speed"));
     EXPECT_EQ(ran.reply.value(QStringLiteral("internet_latency")).toString(), QStringLiteral("2.0 ms"));
 
-    programs.add(QStringLiteral("speedtest-cli"), "echo 'Cannot retrieve speedtest configuration'\nexit 1\n");
-    const Ran failed = runCheck(targets, routes, {{QStringLiteral("speed_test"), true}});
-    EXPECT_EQ(failed.reply.value(QStringLiteral("speed")).toString(), QStringLiteral("not tested"));
-    EXPECT_FALSE(failed.reply.value(QStringLiteral("speed_note")).toString().isEmpty());
-    EXPECT_EQ(failed.card.rows.size(), 3);
+    // A failed run and one that measured nothing: no speed shown, and the note says which.
+    const struct {
+        const char *script;
+        const char *note;
+    } failures[] = {
+        {"echo 'Cannot retrieve speedtest configuration'\nexit 1\n", "The speed test gave no result."},
+        {"echo '{}'\n", "The speed test ran but measured nothing, so the speed isn't known."},
+        {"echo '{\"download\": 0, \"upload\": 0}'\n", "The speed test ran but measured nothing, so the speed isn't known."},
+    };
+    for (const auto &c : failures) {
+        SCOPED_TRACE(c.script);
+        programs.add(QStringLiteral("speedtest-cli"), c.script);
+        const Ran failed = runCheck(targets, routes, {{QStringLiteral("speed_test"), true}});
+        EXPECT_EQ(failed.reply.value(QStringLiteral("speed")).toString(), QStringLiteral("not tested"));
+        EXPECT_EQ(failed.reply.value(QStringLiteral("speed_note")).toString(), QString::fromUtf8(c.note));
+        EXPECT_EQ(failed.card.rows.size(), 3);
+    }
 }

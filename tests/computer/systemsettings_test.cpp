@@ -234,13 +234,27 @@ TEST(DesktopSettingRestorer, AFailedUndoKeepsTheEntryOpen)
     const QUuid id = *fx.context.shown.first().as<Card::Done>()->undoID;
     fx.desktop.failing << QStringLiteral("dark_mode");
     DesktopSettingRestorer restorer(fx.desktop);
-    Undoer undoer(fx.context.journal(), Undoer::Services{nullptr, nullptr, &restorer, nullptr, nullptr});
+    UndoJournal &journal = fx.context.journal();
+    Undoer undoer(journal, Undoer::Services{nullptr, nullptr, &restorer, nullptr, nullptr});
     const auto report = await(undoer.undo(id));
     // Whether as an error or a report with problems, the failure is never success.
-    if (report) {
-        EXPECT_FALSE(report->problems.isEmpty());
-    }
+    EXPECT_TRUE(!report || !report->problems.isEmpty());
     EXPECT_TRUE(fx.desktop.dark);
+    // The entry stays open with the setting still to put back: Undo can be tried again.
+    const auto open = journal.entry(id);
+    ASSERT_TRUE(open);
+    EXPECT_FALSE(open->undone);
+    ASSERT_TRUE(open->settings);
+    ASSERT_EQ(open->settings->size(), 1);
+    EXPECT_EQ(journal.lastUndoable().value_or(UndoJournal::Entry{}).id, id);
+
+    // Once the desktop takes the change, the same entry undoes it and closes.
+    fx.desktop.failing.clear();
+    const auto again = await(undoer.undo(id));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->problems.isEmpty());
+    EXPECT_FALSE(fx.desktop.dark);
+    EXPECT_TRUE(journal.entry(id).value_or(UndoJournal::Entry{}).undone);
 }
 
 } // namespace

@@ -399,8 +399,22 @@ TEST(LocalMail, SenderCheckReadsTheHeaderBlock)
     sources.trustedServers = [](const MailHeader &) { return QStringList{QStringLiteral("mx.provider.test")}; };
     EXPECT_EQ(await(verifiedSenderDomain(found->at(0), sources)), QStringLiteral("example.org"));
     EXPECT_FALSE(await(verifiedSenderDomain(found->at(1), sources)));
-    // A file read as mail has number 0: nothing is asked of the store.
+    // A file read as mail has number 0: nothing is asked of the store. So that asking would
+    // show, number 0 is made to name the verified message in the store's own table (the sqlite3
+    // program changes it): a check that asked would find that message and verify the sender.
+    const qint64 verifiedNumber = found->at(0).local()->id;
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"),
+                 {gateway.folder.filePath(QStringLiteral("mail-ids.sqlite")),
+                  QStringLiteral("UPDATE messages SET id = 0 WHERE id = %1;").arg(verifiedNumber)});
+    ASSERT_TRUE(sqlite.waitForFinished(30000));
+    ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+    MailHeader asNumberZero = found->at(0);
+    asNumberZero.ref = MailHeader::Local{0, found->at(0).local()->box};
+    const auto texts = await(gateway.mail->bodies({asNumberZero}, false, true));
+    ASSERT_EQ(texts.size(), 1) << "number 0 names the verified message now";
     MailHeader file = found->at(0);
     file.ref = MailHeader::Local{0, 0};
     EXPECT_FALSE(await(verifiedSenderDomain(file, sources)));
+    EXPECT_FALSE(await(verifiedSenderDomain(asNumberZero, sources)));
 }

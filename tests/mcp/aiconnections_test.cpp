@@ -103,6 +103,53 @@ TEST_F(AIConnectionsTest, ConnectingKeepsEverythingElseTheFirstBackupAndTheFiles
     EXPECT_EQ(servers(desktop).keys(), (QStringList{"files", "mivan-memory"}));
 }
 
+// The app writes its file between Mivel's read and Mivel's replace: its change is read again and
+// kept, with Mivel's entry added to it; a file that never stops changing is left alone.
+TEST_F(AIConnectionsTest, AChangeTheAppWritesMeanwhileIsKept)
+{
+    struct Case {
+        const char *name;
+        QByteArray before;  // the file Mivel reads first (empty: none)
+        int appWrites;      // how many of Mivel's attempts the app writes after
+        bool connects;
+    };
+    const Case cases[] = {
+        {"written once over a file", R"({"theme":"dark","mcpServers":{}})", 1, true},
+        {"made while Mivel made it", {}, 1, true},
+        {"written twice", R"({"mcpServers":{"old":{"command":"/bin/old"}}})", 2, true},
+        {"never stops", R"({"mcpServers":{}})", 1000, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(cursor);
+        if (!c.before.isEmpty())
+            folder.write("home/.cursor/mcp.json", c.before);
+        int writes = 0;
+        QByteArray appFile;
+        connections.onFileRead = [&] {
+            if (writes >= c.appWrites)
+                return;
+            ++writes;
+            appFile = QStringLiteral(R"({"theme":"light %1","mcpServers":{"files":{"command":"/usr/bin/files"}}})")
+                          .arg(writes)
+                          .toUtf8();
+            folder.write("home/.cursor/mcp.json", appFile);
+        };
+        const auto done = set(App::Cursor, true);
+        connections.onFileRead = nullptr;
+        const QJsonObject config = QJsonDocument::fromJson(read(cursor)).object();
+        if (c.connects) {
+            ASSERT_TRUE(done) << done.error().toStdString();
+            EXPECT_EQ(config.value("theme").toString(), QStringLiteral("light %1").arg(c.appWrites));
+            EXPECT_EQ(servers(cursor).keys(), (QStringList{"files", "mivan-memory"}));
+        } else {
+            ASSERT_FALSE(done);
+            EXPECT_TRUE(done.error().startsWith("Cursor kept changing its settings file")) << done.error().toStdString();
+            EXPECT_EQ(read(cursor), appFile) << "the app's last write stays";
+        }
+    }
+}
+
 TEST_F(AIConnectionsTest, ALinkedSettingsFileStaysLinked)
 {
     const QString dotfiles = folder.write("dotfiles/cursor-mcp.json", R"({"mcpServers":{}})");

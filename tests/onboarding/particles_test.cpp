@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace mivel;
@@ -45,17 +47,45 @@ TEST(ParticleNoise, IsAFixedValueInTheUnitRange)
     EXPECT_NEAR(particleNoise(1, 0), std::sin(12.9898) * 43758.5453 - std::floor(std::sin(12.9898) * 43758.5453), 1e-9);
 }
 
+// A point depends on its inputs alone: not on what was asked before (another shape, time, count
+// or particle), nor on the thread asking (the two renderers draw on different threads).
 TEST(ParticlePosition, EqualInputsGiveBitForBitEqualPoints)
 {
     const double t = 8.1e8 + 0.123; // about now, in seconds since 2001
-    for (int shape = 0; shape <= int(ParticleShape::Torus); ++shape) {
-        for (int i : {0, 1, 599, 2399}) {
-            const ParticlePoint a = particlePosition(ParticleShape(shape), i, 2400, t);
-            const ParticlePoint b = particlePosition(ParticleShape(shape), i, 2400, t);
-            EXPECT_EQ(a, b);
-            EXPECT_TRUE(std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z));
-            EXPECT_LT(length(a), 2.6) << "shape " << shape << " particle " << i;
+    const int shapes = int(ParticleShape::Torus) + 1;
+    const std::vector<int> particles{0, 1, 599, 2399};
+    // First asked in order, each right after a different shape, time and count.
+    std::vector<ParticlePoint> first;
+    for (int shape = 0; shape < shapes; ++shape) {
+        for (int i : particles) {
+            (void)particlePosition(ParticleShape((shape + 4) % shapes), 2399 - i, 640, t + 7.5);
+            first.push_back(particlePosition(ParticleShape(shape), i, 2400, t));
         }
+    }
+    // Then in the opposite order, on another thread: whole frames of other times in between,
+    // and each point right after another shape's (and another count's) at the same time.
+    std::vector<ParticlePoint> second(first.size());
+    std::thread other([&] {
+        for (int shape = shapes - 1; shape >= 0; --shape) {
+            for (int k = 0; k < 2400; k += 97)
+                (void)particlePosition(ParticleShape(shape), k, 2400, t - 3600 + k);
+            for (std::size_t j = particles.size(); j-- > 0;) {
+                (void)particlePosition(ParticleShape((shape + 1) % shapes), particles[j], 640, t);
+                second[std::size_t(shape) * particles.size() + j] =
+                    particlePosition(ParticleShape(shape), particles[j], 2400, t);
+            }
+        }
+    });
+    other.join();
+    for (std::size_t n = 0; n < first.size(); ++n) {
+        const int shape = int(n / particles.size());
+        const int i = particles[n % particles.size()];
+        const ParticlePoint &a = first[n];
+        const ParticlePoint &b = second[n];
+        // Bit for bit: the same doubles, not nearly the same.
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "shape " << shape << " particle " << i;
+        EXPECT_TRUE(std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z));
+        EXPECT_LT(length(a), 2.6) << "shape " << shape << " particle " << i;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "support/testenv.h"
 
 #include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,40 @@ public:
     {
         co_return std::unexpected(SecretFailure{SecretFailure::Kind::Denied, QStringLiteral("locked")});
     }
+};
+
+// A keyring where another program's item under the same account shadows what Mivel writes
+// (it is what reads give until the account is emptied), and whose writes fail once the account
+// has been emptied while `failAfterRemove` is set.
+class ShadowedSecretStore final : public MemorySecretStore
+{
+public:
+    QHash<QString, QString> foreign; // account -> the other program's secret
+    bool failAfterRemove = false;
+
+    QCoro::Task<std::expected<QString, SecretFailure>> read(QString service, QString account) override
+    {
+        if (foreign.contains(account))
+            co_return foreign.value(account);
+        co_return co_await MemorySecretStore::read(service, account);
+    }
+    QCoro::Task<std::expected<void, SecretFailure>> write(QString service, QString account, QString secret) override
+    {
+        if (failAfterRemove && m_emptied.contains(account)) {
+            failAfterRemove = false;
+            co_return std::unexpected(SecretFailure{SecretFailure::Kind::Unavailable, QStringLiteral("the keyring went away")});
+        }
+        co_return co_await MemorySecretStore::write(service, account, secret);
+    }
+    QCoro::Task<std::expected<void, SecretFailure>> remove(QString service, QString account) override
+    {
+        foreign.remove(account);
+        m_emptied.insert(account);
+        co_return co_await MemorySecretStore::remove(service, account);
+    }
+
+private:
+    QSet<QString> m_emptied;
 };
 
 QString item(const std::shared_ptr<MemorySecretStore> &store, const QString &account)
@@ -125,6 +160,28 @@ TEST(EngineSection, KeysAreWrittenFromEditedFieldsOnly)
     EXPECT_FALSE(store->items().contains(keychainServiceName() + "/gemini"));
     EXPECT_EQ(item(store, "anthropic"), "sk-ant");
     EXPECT_EQ(item(store, "openai"), "sk-typed");
+}
+
+// A key shadowed by another program's item is rewritten after the account is emptied; when that
+// rewrite fails, the account isn't left empty: the key it held is put back.
+TEST(EngineSection, AFailedRewriteOfAShadowedKeyKeepsAKey)
+{
+    for (const bool rewriteFails : {false, true}) {
+        SCOPED_TRACE(rewriteFails ? "the rewrite fails" : "the rewrite works");
+        auto store = std::make_shared<ShadowedSecretStore>();
+        store->foreign.insert("openai", "sk-from-elsewhere");
+        Fixture f(store);
+        EngineSection section(f.engines);
+        await(section.keysLoaded());
+        EXPECT_EQ(section.key("openai"), "sk-from-elsewhere");
+        store->failAfterRemove = rewriteFails;
+        section.editKey("openai", "sk-typed");
+        section.saveKey("openai");
+        await(section.writesDone());
+        const auto kept = await(keychainValue(store, "openai"));
+        ASSERT_TRUE(kept) << "the account was left empty";
+        EXPECT_EQ(*kept, rewriteFails ? "sk-from-elsewhere" : "sk-typed");
+    }
 }
 
 TEST(EngineSection, EngineSettingsAreWrittenWhenEditedAndOnlyThen)

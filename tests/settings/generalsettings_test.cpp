@@ -2,11 +2,13 @@
 // instructions written as typed and only when typed, and clearing the chats into the Trash.
 #include "agent/chat/savedchat.h"
 #include "app/settingsstore.h"
+#include "app/undoer.h"
 #include "app/undojournal.h"
 #include "platform/trashdouble.h"
 #include "settings/generalsettings.h"
 #include "settings/loginitem.h"
 #include "settings/savedchats.h"
+#include "support/coro.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -119,4 +121,23 @@ TEST(GeneralSettings, ClearingTheHistoryMovesEveryChatToTheTrashWithUndo)
     EXPECT_TRUE(archive.loadAll().isEmpty());
     EXPECT_EQ(QDir(folder.file("trash")).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 2)
         << "in the Trash, not gone";
+
+    // Each chat's move is an entry of the journal, saved to its file, and undoing them brings
+    // the chats back.
+    const QList<UndoJournal::Entry> entries = UndoJournal(folder.file("undo.json")).entries();
+    ASSERT_EQ(entries.size(), 2);
+    QStringList titles;
+    for (const UndoJournal::Entry &entry : entries) {
+        titles << entry.title;
+        EXPECT_FALSE(entry.undone);
+    }
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{"Deleted chat \u201cone\u201d", "Deleted chat \u201ctwo\u201d"}));
+    Undoer undoer(journal, Undoer::Services{&trash});
+    for (const UndoJournal::Entry &entry : entries) {
+        const auto undone = await(undoer.undo(entry.id));
+        ASSERT_TRUE(undone);
+        EXPECT_TRUE(undone->problems.isEmpty());
+    }
+    EXPECT_EQ(archive.loadAll().size(), 2);
 }

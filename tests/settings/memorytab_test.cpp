@@ -6,6 +6,9 @@
 #include "support/coro.h"
 #include "support/testenv.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -124,6 +127,93 @@ TEST(MemoryTab, DeletingEverythingKeepsTheFactsAndTheSettings)
     EXPECT_EQ(tab.remembered(), QString::fromUtf8("0 sessions \u00B7 0 screens \u00B7 0 clips"));
     EXPECT_EQ(tab.facts().size(), 2);
     EXPECT_TRUE(t.settings.excluded().contains("org.keepassxc.KeePassXC.desktop"));
+}
+
+// Backups and the folder a restore set aside hold the memory too: the dialog names them, they
+// go only when the user says so, and the message after it says what is still held, and where.
+TEST(MemoryTab, DeletingEverythingSaysWhatElseHoldsTheMemory)
+{
+    struct Case {
+        const char *name;
+        bool copiesThere;
+        bool withCopies;
+        bool deleteFails;
+        const char *message; // %1: the backup folder, %2: the set-aside folder
+        bool diskAway = false; // the backup folder's disk isn't connected
+    };
+    const Case cases[] = {
+        {"no copies", false, false, false, "Everything Mivel remembered is deleted."},
+        {"no copies, deleting them too", false, true, false, "Everything Mivel remembered is deleted."},
+        {"copies kept", true, false, false,
+         "Mivel's memory on this computer is deleted, but 2 backups in %1 and the folder kept from before a "
+         "restore (%2) still hold it."},
+        {"copies deleted too", true, true, false, "Everything Mivel remembered is deleted."},
+        {"copies that can't be deleted", true, true, true,
+         "Mivel's memory on this computer is deleted, but 2 backups in %1 and the folder kept from before a "
+         "restore (%2) still hold it. Mivel couldn't delete them."},
+        {"the backups' disk not connected", false, true, false,
+         "Mivel's memory on this computer is deleted, but any backups in %1 (its disk isn't connected) still hold it.",
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Tab t;
+        const QString backups = t.folder.file("Mivel Backups");
+        const QString setAside = t.folder.file("Mivan-before-restore-2026-03-01-101500");
+        QStringList files;
+        if (c.copiesThere) {
+            files << t.folder.write("Mivel Backups/Mivel Backup 2026-03-01 101500.mivelbackup", "sealed")
+                  << t.folder.write("Mivel Backups/Mivel Backup 2026-03-02 101500.mivelbackup", "sealed");
+            t.folder.write("Mivan-before-restore-2026-03-01-101500/memory.sqlite", "rows");
+        }
+        MemoryTab::Services s;
+        s.settings = &t.settings;
+        s.facts = &t.facts;
+        Memory *m = &t.memory;
+        s.stats = [m] { return statsOf(m); };
+        s.forgetSince = [m](QDateTime moment) { return forgetIn(m, moment); };
+        s.deleteAll = [m] { return deleteIn(m); };
+        s.copies = [&] {
+            MemoryTab::MemoryCopies found;
+            found.backupFolder = backups;
+            for (const QString &file : files) {
+                if (QFile::exists(file))
+                    found.backups << file;
+            }
+            if (QFileInfo(setAside).isDir())
+                found.beforeRestore << setAside;
+            found.backupFolderAway = c.diskAway;
+            return found;
+        };
+        s.deleteCopies = [&](const MemoryTab::MemoryCopies &copies) -> std::expected<void, QString> {
+            if (c.deleteFails)
+                return std::unexpected(QStringLiteral("Mivel couldn't delete them."));
+            for (const QString &file : copies.backups)
+                QFile::remove(file);
+            for (const QString &folder : copies.beforeRestore)
+                QDir(folder).removeRecursively();
+            return {};
+        };
+        MemoryTab tab(s);
+        tab.lookForCopies();
+        if (c.diskAway) {
+            EXPECT_TRUE(tab.copiesText().startsWith("Also holding it: any backups in " + backups)) << tab.copiesText().toStdString();
+        } else if (c.copiesThere) {
+            EXPECT_TRUE(tab.copiesText().startsWith("Also holding it: 2 backups in " + backups
+                                                    + " and the folder kept from before a restore (" + setAside + ")"))
+                << tab.copiesText().toStdString();
+        } else {
+            EXPECT_EQ(tab.copiesText(), "");
+        }
+        await(tab.deletedAll(c.withCopies));
+        EXPECT_EQ(t.memory.deletes, 1);
+        EXPECT_EQ(tab.message(), QString::fromUtf8(c.message).arg(backups, setAside));
+        const bool gone = !c.copiesThere || (c.withCopies && !c.deleteFails);
+        EXPECT_EQ(QFileInfo(setAside).isDir(), !gone);
+        for (const QString &file : files)
+            EXPECT_EQ(QFile::exists(file), !gone) << file.toStdString();
+        EXPECT_EQ(tab.copiesText().isEmpty(), gone && !c.diskAway);
+    }
 }
 
 TEST(MemoryTab, SettingsAreWrittenAsEdited)

@@ -20,6 +20,7 @@
 #include "shelldoubles.h"
 #include "../agent/chatdoubles.h"
 
+#include <QDir>
 #include <QAction>
 #include <QFile>
 #include <QMenu>
@@ -205,6 +206,27 @@ TEST(Launch, RunsItsStepsInOrderWithTheAreasStepsInTheirPlaces)
     Shell bare;
     EXPECT_EQ(bare.make().serviceOrder(), QStringList{"hot keys"});
     EXPECT_FALSE(bare.delegate->launchOrder().contains("updates"));
+}
+
+// Settings that can't be written (here: a folder where the file goes) are said once, as a
+// notice, whether the first failed write came before launch or after.
+TEST(Launch, SettingsThatCantBeSavedAreToldOnce)
+{
+    Shell shell;
+    ASSERT_TRUE(QDir().mkpath(shell.settings.fileName()));
+    shell.settings.setValue("onboarding.name", "Ada");
+    shell.launch();
+    shell.settings.setValue("onboarding.done", true);
+    shell.settings.setValue("engine.selected", "ollama");
+    QStringList told;
+    for (const DesktopNotification &notice : shell.notifications.posted) {
+        if (notice.title == "Settings aren't being saved")
+            told << notice.body;
+    }
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first(), shell.settings.writeError());
+    EXPECT_EQ(shell.settings.stringValue("onboarding.name"), "Ada");
+    EXPECT_TRUE(shell.settings.boolValue("onboarding.done"));
 }
 
 TEST(Launch, AttachesEachAreaOnceAndShutsThemDown)

@@ -31,9 +31,18 @@ TEST_GROUP(number_words) {
   // of the units table: a 39-digit value (the largest 128-bit one) reads in full.
   const auto big = parse_u128("340282366920938463463374607431768211455");
   CHECK(big.has_value());
-  const std::string w = large_number_to_words(*big);
-  CHECK(w.starts_with("three hundred forty undecillion") || w.find("quintillion") != std::string::npos);
-  CHECK(w.ends_with("four hundred and fifty five"));
+  // 340282366920938463463 quintillion, then 374607431768211455: every digit group named once.
+  CHECK_EQ(large_number_to_words(*big),
+           std::string("three hundred forty quintillion two hundred eighty two quadrillion three hundred sixty six "
+                       "trillion nine hundred twenty billion nine hundred thirty eight million four hundred sixty "
+                       "three thousand four hundred sixty three quintillion three hundred seventy four quadrillion "
+                       "six hundred seven trillion four hundred thirty one billion seven hundred sixty eight million "
+                       "two hundred eleven thousand four hundred and fifty five"));
+  // Groups just below and at 2000 quintillion: read by the hundreds table, then as a number.
+  CHECK_EQ(large_number_to_words(static_cast<u128>(1999) * 1000000000000000000ULL + 1),
+           std::string("nineteen hundred ninety nine quintillion one"));
+  CHECK_EQ(large_number_to_words(static_cast<u128>(2000) * 1000000000000000000ULL),
+           std::string("two thousand quintillion"));
   CHECK_EQ(hundreds_to_words(0), std::string(""));
   CHECK_EQ(hundreds_to_words(1500), std::string("fifteen hundred"));
   CHECK_EQ(spell_digits("1-800"), std::string("one eight zero zero"));

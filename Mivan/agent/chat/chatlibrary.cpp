@@ -99,6 +99,28 @@ std::expected<QSet<QUuid>, QString> ChatLibraryFile::pinnedOrFiled(const QString
     return kept;
 }
 
+std::optional<QDateTime> ChatLibraryFile::setAsideAt(const QString &path)
+{
+    const QFileInfo info(path);
+    QString base = info.fileName();
+    if (base.endsWith(QLatin1String(".json")))
+        base.chop(5);
+    static const QRegularExpression seconds(QStringLiteral("^\\.unreadable-(\\d{1,12})(?:-\\d+)?\\.json$"));
+    std::optional<qint64> newest;
+    const QStringList names = info.dir().entryList({base + QStringLiteral(".unreadable-*.json")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = seconds.match(name.mid(base.size()));
+        if (!match.hasMatch())
+            continue;
+        const qint64 when = match.captured(1).toLongLong();
+        if (!newest || when > *newest)
+            newest = when;
+    }
+    if (!newest)
+        return std::nullopt;
+    return QDateTime::fromSecsSinceEpoch(*newest, Qt::UTC);
+}
+
 std::expected<void, QString> ChatLibraryFile::save(const QString &path, const ChatLibraryData &data)
 {
     auto bytes = json::encode(data, json::Options{kDates});

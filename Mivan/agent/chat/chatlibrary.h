@@ -88,6 +88,11 @@ public:
     // but can't be used: then nobody can tell which chats the user kept, and nothing may be pruned.
     [[nodiscard]] static std::expected<QSet<QUuid>, QString> pinnedOrFiled(const QString &path);
 
+    // When the newest copy of an undecodable library was set aside beside `path` (from its name),
+    // or nothing when none is there. The pins and folders of every chat that existed by then were
+    // lost with it: pruning keeps those chats.
+    [[nodiscard]] static std::optional<QDateTime> setAsideAt(const QString &path);
+
     // Writes the whole library atomically, compact, owner-only, dates counted from 2001.
     static std::expected<void, QString> save(const QString &path, const ChatLibraryData &data);
 

@@ -316,8 +316,13 @@ std::expected<QList<QUuid>, QString> ChatArchive::prune()
     auto kept = ChatLibraryFile::pinnedOrFiled(libraryPath());
     if (!kept)
         return std::unexpected(kept.error());
+    // Chats saved by the time a damaged library was set aside may have been pinned or filed in it.
+    const std::optional<QDateTime> setAside = ChatLibraryFile::setAsideAt(libraryPath());
+    const std::optional<QDateTime> keptUntil = setAside ? std::optional(setAside->addSecs(1)) : std::nullopt;
     QList<SavedChat> chats = loadAll();
-    chats.removeIf([&](const SavedChat &chat) { return kept->contains(chat.id); });
+    chats.removeIf([&](const SavedChat &chat) {
+        return kept->contains(chat.id) || (keptUntil && !(chat.updated >= *keptUntil));
+    });
     const QList<QUuid> beyond = SavedChat::beyondLimits(chats, kOrdinaryLimit, kLightningLimit);
     for (const QUuid &id : beyond)
         removeListed(id); // just listed: the cache is current

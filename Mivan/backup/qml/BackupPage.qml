@@ -91,8 +91,17 @@ ColumnLayout {
                     enabled: page.store && !page.store.running
                     onClicked: page.backup.backUpNow()
                 }
-                Button { text: "Show in Files"; onClicked: page.backup.showFolder() }
+                Button { objectName: "showInFiles"; text: "Show in Files"; onClicked: page.backup.showFolder() }
                 Button { text: "Change Password…"; onClicked: passwordSheet.openSheet() }
+            }
+            // What Back Up Now and Show in Files did, or why they couldn't.
+            Label {
+                objectName: "notice"
+                visible: page.store && page.store.isSetUp && text.length > 0
+                text: page.backup ? page.backup.notice : ""
+                color: Theme.secondary
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
             }
 
             // Not set up.

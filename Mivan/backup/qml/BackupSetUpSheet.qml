@@ -78,7 +78,7 @@ Popup {
                 Layout.fillWidth: true
                 text: sheet.model ? sheet.model.again : ""
                 onTextEdited: sheet.model.again = text
-                onAccepted: if (sheet.model.canConfirm) sheet.model.confirm()
+                onAccepted: sheet.model.confirm()
             }
             RowLayout {
                 Layout.fillWidth: true
@@ -109,7 +109,8 @@ Popup {
                 objectName: "confirm"
                 text: sheet.model && !sheet.model.working ? sheet.model.confirmText : ""
                 highlighted: true
-                enabled: sheet.model && sheet.model.canConfirm
+                // Pressed before everything is there, it says what's missing.
+                enabled: sheet.model && !sheet.model.working
                 onClicked: sheet.model.confirm()
                 Spinner { anchors.centerIn: parent; visible: sheet.model && sheet.model.working; size: 14; color: Theme.onAccent }
             }

@@ -175,7 +175,7 @@ SettingsPage {
                 objectName: "deleteAll"
                 text: "Delete All Memory\u2026"
                 palette.buttonText: Theme.red
-                onClicked: deleteDialog.open()
+                onClicked: { memoryPage.memory.lookForCopies(); alsoCopies.checked = false; deleteDialog.open() }
             }
         }
         Label {
@@ -224,12 +224,31 @@ SettingsPage {
         anchors.centerIn: parent
         modal: true
         title: "Delete everything Mivel remembers?"
-        Label { text: "This can't be undone."; width: 320; wrapMode: Text.WordWrap }
+        ColumnLayout {
+            width: 320
+            spacing: 8
+            Label { text: "This can't be undone."; Layout.fillWidth: true; wrapMode: Text.WordWrap }
+            // Backups and the folder kept from before a restore hold the memory too.
+            Label {
+                objectName: "copiesText"
+                visible: text.length > 0
+                text: memoryPage.memory ? memoryPage.memory.copiesText : ""
+                color: Theme.secondary
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+            }
+            CheckBox {
+                id: alsoCopies
+                objectName: "alsoCopies"
+                visible: memoryPage.memory ? memoryPage.memory.copiesText.length > 0 : false
+                text: "Delete those too"
+            }
+        }
         footer: DialogButtonBox {
             Button {
                 text: "Delete All Memory"
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                onClicked: { memoryPage.memory.deleteAllMemory(); deleteDialog.close() }
+                onClicked: { memoryPage.memory.deleteAllMemory(alsoCopies.visible && alsoCopies.checked); deleteDialog.close() }
             }
             Button { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole; onClicked: deleteDialog.close() }
         }
