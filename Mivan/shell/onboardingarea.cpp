@@ -8,10 +8,11 @@
 namespace mivel {
 
 OnboardingArea::OnboardingArea(SettingsStore &settings, std::function<void(const QString &tab)> openSettings,
-                               std::function<void()> showRestore)
+                               std::function<void()> showRestore, MailLook readMail)
     : m_settings(settings)
     , m_openSettings(std::move(openSettings))
     , m_showRestore(std::move(showRestore))
+    , m_readMail(std::move(readMail))
 {
 }
 
@@ -75,6 +76,7 @@ OnboardingWindow &OnboardingArea::firstRun()
         };
         services.openSettings = m_openSettings;
         services.showRestore = m_showRestore;
+        services.readMail = m_readMail;
         services.summonKey = [this] { return m_summonKey; };
         services.dataFolder = dataFolder();
         m_window = std::make_unique<OnboardingWindow>(services);
