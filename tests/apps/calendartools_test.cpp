@@ -235,12 +235,14 @@ TEST_F(Calendars, ConsentIsAskedUntilGivenAndASetRefusalSticks)
     EXPECT_TRUE(call(QStringLiteral("find_free_time"), {{"duration_minutes", 30}}));
     EXPECT_TRUE(call(QStringLiteral("calendar_events"), {}));
     EXPECT_EQ(context.asked.size(), 2);
-    // The setting's no sticks without asking, and names the setting.
+    // The setting's no sticks without asking, and names the switch that changes it, never a key.
     m_settings->setValue(QLatin1String(calendarfolders::kCalendarAccessKey), false);
     const auto denied = call(QStringLiteral("calendar_events"), {});
     ASSERT_FALSE(denied);
-    EXPECT_EQ(denied.error(), QStringLiteral("Mivel doesn't have access to Calendars. Allow it by setting "
-                                             "apps.calendarAccess to true in Mivel's settings."));
+    EXPECT_EQ(denied.error(), QString::fromUtf8("Mivel doesn't have access to Calendars. Turn on \u201cLet Mivel use "
+                                                "your calendars\u201d in Settings \u203A General \u203A Calendars & "
+                                                "Reminders."));
+    EXPECT_FALSE(refused.error().contains(QStringLiteral("apps."))) << qPrintable(refused.error());
     EXPECT_EQ(context.asked.size(), 2);
     // Reminders are a consent of their own.
     EXPECT_TRUE(call(QStringLiteral("reminders"), {}));
