@@ -24,7 +24,8 @@ Switch {
         height: 22
         radius: height / 2
         opacity: control.enabled ? 1 : 0.45
-        color: control.checked ? Theme.violet : Theme.primaryAt(0.45)
+        // A grey between the ground and the white knob, 3:1 from each: a little lighter on dark.
+        color: control.checked ? Theme.violet : Theme.primaryAt(Appearance.dark ? 0.42 : 0.5)
         border.width: control.visualFocus ? 2 : 0
         border.color: Theme.primaryAt(0.8)
         Behavior on color { ColorAnimation { duration: Appearance.reduceMotion ? 0 : 120 } }
