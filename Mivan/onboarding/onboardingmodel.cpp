@@ -316,7 +316,8 @@ QVariantList OnboardingModel::promiseLines() const
     };
     // The morning line promises only what a connected source can give.
     const bool mail = mailConnected();
-    const bool calendar = m_calendarAllowed;
+    // Allowed but no calendar in the folders: no meetings to tell of either.
+    const bool calendar = m_calendarAllowed && (!m_services.calendarCount || m_services.calendarCount() > 0);
     QString morning;
     if (mail && calendar)
         morning = QStringLiteral("Every morning, your day at a glance: meetings, what\u2019s due, mail.");

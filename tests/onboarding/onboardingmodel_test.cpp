@@ -296,8 +296,11 @@ TEST(OnboardingModel, TheCalendarRowTakesTheUsersYes)
     EXPECT_EQ(row().value("detail").toString(),
               QString::fromUtf8("No calendar folder found yet \u2014 choose one in Settings \u203A General"))
         << "allowed, but the folders hold no calendar";
+    auto morning = [&] { return model.promiseLines().value(0).toMap().value("text").toString(); };
+    EXPECT_FALSE(morning().contains("meetings")) << "no calendar, no meetings promised";
     calendars = 2;
     EXPECT_EQ(row().value("detail").toString(), "Plan your day, find time, add things");
+    EXPECT_TRUE(morning().contains("meetings"));
 
     // A yes given earlier (the calendar tools asked) shows as connected when the window opens.
     OnboardingModel again(services);
