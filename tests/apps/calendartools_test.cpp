@@ -248,6 +248,17 @@ TEST_F(Calendars, ConsentIsAskedUntilGivenAndASetRefusalSticks)
     EXPECT_TRUE(call(QStringLiteral("reminders"), {}));
 }
 
+TEST_F(Calendars, NoCalendarFolderNamesTheControlThatAddsOne)
+{
+    m_settings->setValue(QLatin1String(calendarfolders::kFoldersKey), QStringList{m_dir.filePath(QStringLiteral("nowhere"))});
+    const auto none = call(QStringLiteral("calendar_events"), {});
+    ASSERT_FALSE(none);
+    EXPECT_TRUE(none.error().contains(QString::fromUtf8("Add Folder\u2026 in Settings \u203A General \u203A Calendars & "
+                                                        "Reminders")))
+        << qPrintable(none.error());
+    EXPECT_FALSE(none.error().contains(QStringLiteral("apps."))) << "no setting key in what the user reads";
+}
+
 TEST_F(Calendars, RemindersRoundTripWithTodomanAndUndo)
 {
     if (!havePeers())
