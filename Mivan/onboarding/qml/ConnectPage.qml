@@ -103,6 +103,10 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: row.rowData.done
                     text: "Connected"
+                    // Heard with the row it belongs to and what the row says.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: row.rowData.title + ": connected"
+                    Accessible.description: row.rowData.detail
                     color: page.flow.colours.done
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
@@ -113,7 +117,11 @@ Column {
                     visible: !row.rowData.done
                     flow: page.flow
                     text: "Connect"
+                    // An action, not a choice: a plain button to screen readers.
+                    checkable: false
+                    Accessible.role: Accessible.Button
                     Accessible.name: "Connect " + row.rowData.title
+                    Accessible.description: row.rowData.detail
                     onClicked: page.flow.connectRow(row.rowData.id)
                 }
             }
