@@ -67,7 +67,7 @@ void OnboardingArea::setSummonKey(const QStringList &keys)
 OnboardingWindow &OnboardingArea::firstRun()
 {
     if (!m_window) {
-        OnboardingWindow::Services services{m_settings, {}, {}, {}, {}, {}};
+        OnboardingWindow::Services services{m_settings, {}, {}, {}, {}, {}, {}, {}};
         services.showPanel = [this] {
             if (m_shell) {
                 m_shell->statusChanged();

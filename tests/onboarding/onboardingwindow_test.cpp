@@ -31,7 +31,7 @@ struct Fixture {
 
     explicit Fixture(bool canRestore = true)
     {
-        OnboardingWindow::Services services{settings, {}, {}, {}, {}, {}};
+        OnboardingWindow::Services services{settings, {}, {}, {}, {}, {}, {}, {}};
         if (canRestore)
             services.showRestore = [this] { ++restoresShown; };
         services.showPanel = [this] { ++panelShown; };

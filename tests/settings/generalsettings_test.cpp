@@ -135,7 +135,10 @@ TEST(GeneralSettings, TheChatCountReadsAsWords)
         ChatArchive archive(folder.file("data"));
         for (int i = 0; i < c.chats; ++i)
             ASSERT_TRUE(archive.save(savedChat(QString::number(i))));
-        GeneralSettings general({.settings = &settings, .chats = &archive});
+        GeneralSettings::Services services;
+        services.settings = &settings;
+        services.chats = &archive;
+        GeneralSettings general(services);
         EXPECT_EQ(general.chatCountText(), QLatin1String(c.text));
     }
 }
@@ -160,7 +163,8 @@ TEST(GeneralSettings, PermissionsSayWhatTheyAreAndWhatTheButtonDoesOnThisDesktop
         FakeAccessibilityStatus accessibility;
         accessibility.isEnabled = c.accessibilityOn;
         int screenAsks = 0;
-        GeneralSettings::Services services{.settings = &settings};
+        GeneralSettings::Services services;
+        services.settings = &settings;
         services.accessibility = &accessibility;
         services.screenAllowed = [&] { return c.screenOn; };
         if (c.canAskScreen)
@@ -183,10 +187,12 @@ TEST(GeneralSettings, PermissionsSayWhatTheyAreAndWhatTheButtonDoesOnThisDesktop
         EXPECT_EQ(a11y.value("action").toString(), QString::fromUtf8(c.accessibilityAction));
         EXPECT_EQ(screen.value("action").toString(), QString::fromUtf8(c.screenAction));
         // The note says what the button does, in the button's own word.
-        if (!c.accessibilityOn)
+        if (!c.accessibilityOn) {
             EXPECT_TRUE(a11y.value("note").toString().contains("Turn On switches the desktop"));
-        if (c.screenOn)
+        }
+        if (c.screenOn) {
             EXPECT_TRUE(screen.value("note").toString().contains("X11"));
+        }
         general.allow("accessibility");
         general.allow("screen");
         EXPECT_EQ(accessibility.requests, 1);
