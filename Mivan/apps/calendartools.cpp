@@ -68,10 +68,12 @@ QCoro::Task<std::expected<VdirCalendar, ToolError>> openCalendar(const AppToolEn
                                                                  bool reminders)
 {
     const QString kind = reminders ? QStringLiteral("Reminders") : QStringLiteral("Calendars");
-    const ToolError denial{QStringLiteral("Mivel doesn't have access to %1. Allow it by setting %2 to true in "
-                                          "Mivel's settings.")
-                               .arg(kind, QLatin1String(reminders ? calendarfolders::kRemindersAccessKey
-                                                                  : calendarfolders::kCalendarAccessKey))};
+    // Errors name the switch of the settings window that changes the answer, in its words.
+    const QString control = reminders ? QStringLiteral("\u201cLet Mivel use your reminders\u201d")
+                                      : QStringLiteral("\u201cLet Mivel use your calendars\u201d");
+    const ToolError denial{QStringLiteral("Mivel doesn't have access to %1. Turn on %2 in Settings \u203A General "
+                                          "\u203A Calendars & Reminders.")
+                               .arg(kind, control)};
     if (!env.settings)
         co_return std::unexpected(denial);
     const QStringList folders = calendarfolders::configured(*env.settings);
@@ -97,9 +99,9 @@ QCoro::Task<std::expected<VdirCalendar, ToolError>> openCalendar(const AppToolEn
         if (!allowed)
             co_return std::unexpected(ToolError{
                 QStringLiteral("Mivel didn't get access to %1, so nothing was read or changed. Mivel asks again next "
-                               "time; to stop it asking, set %2 to false in Mivel's settings.")
-                    .arg(kind, QLatin1String(reminders ? calendarfolders::kRemindersAccessKey
-                                                       : calendarfolders::kCalendarAccessKey))});
+                               "time; to stop it asking, turn off %2 in Settings \u203A General \u203A Calendars & "
+                               "Reminders.")
+                    .arg(kind, control)});
         env.settings->setValue(QLatin1String(reminders ? calendarfolders::kRemindersAccessKey
                                                        : calendarfolders::kCalendarAccessKey),
                                true);
@@ -109,9 +111,10 @@ QCoro::Task<std::expected<VdirCalendar, ToolError>> openCalendar(const AppToolEn
     const QStringList collections = calendarfolders::collections(folders);
     if (collections.isEmpty())
         co_return std::unexpected(ToolError{
-            QStringLiteral("There's no calendar folder in %1. Point khal or todoman at a folder there, or set %2 "
-                           "to the folders your calendars are in.")
-                .arg(folders.join(QStringLiteral(", ")), QLatin1String(calendarfolders::kFoldersKey))});
+            QStringLiteral("There's no calendar folder in %1. Point khal or todoman at a folder there, or add the "
+                           "folder your calendars are in with Add Folder\u2026 in Settings \u203A General \u203A "
+                           "Calendars & Reminders.")
+                .arg(folders.join(QStringLiteral(", ")))});
     co_return VdirCalendar(collections, env.clock.zone);
 }
 

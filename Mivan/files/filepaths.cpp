@@ -44,6 +44,9 @@ bool isFolder(const QString &path)
 
 QString byteText(qint64 bytes)
 {
+    // Below a kilobyte a count of bytes reads better than "0.02 KB".
+    if (bytes >= 0 && bytes < 1000)
+        return bytes == 1 ? QStringLiteral("1 byte") : QString::number(bytes) + QStringLiteral(" bytes");
     return StorageInfo::byteCountText(bytes);
 }
 

@@ -17,7 +17,7 @@ namespace mivel::filepaths {
 [[nodiscard]] bool existsAt(const QString &path);
 [[nodiscard]] bool isFolder(const QString &path); // a real folder, links not followed
 
-// A byte count in decimal units, "1.2 GB".
+// A byte count in decimal units, "1.2 GB"; below 1,000 in bytes, "20 bytes".
 [[nodiscard]] QString byteText(qint64 bytes);
 
 [[nodiscard]] QString lastComponent(const QString &path);

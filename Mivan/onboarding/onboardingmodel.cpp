@@ -164,7 +164,10 @@ void OnboardingModel::reset(const UserProfile &profile, const QString &autonomy)
         Q_EMIT autonomyChanged();
     }
     setIndex(0);
+    m_mail.reset();
+    m_calendarAllowed = m_services.calendarAllowed && m_services.calendarAllowed();
     Q_EMIT connectChanged();
+    Q_EMIT promiseChanged();
 }
 
 void OnboardingModel::setProfile(const UserProfile &profile)
@@ -311,10 +314,19 @@ QVariantList OnboardingModel::promiseLines() const
                            {QStringLiteral("tint"), Color::fromHex(QLatin1String(tint))},
                            {QStringLiteral("text"), text}};
     };
-    QString morning = QStringLiteral("Every morning, your day at a glance: meetings, what\u2019s due, mail");
-    if (m_profile.areas.contains(UserProfile::LifeArea::Health))
-        morning += QStringLiteral(", how you slept and a plan to move");
-    morning += QLatin1Char('.');
+    // The morning line promises only what a connected source can give.
+    const bool mail = mailConnected();
+    // Allowed but no calendar in the folders: no meetings to tell of either.
+    const bool calendar = m_calendarAllowed && (!m_services.calendarCount || m_services.calendarCount() > 0);
+    QString morning;
+    if (mail && calendar)
+        morning = QStringLiteral("Every morning, your day at a glance: meetings, what\u2019s due, mail.");
+    else if (calendar)
+        morning = QStringLiteral("Every morning, your day at a glance: meetings and what\u2019s due.");
+    else if (mail)
+        morning = QStringLiteral("Every morning, what your mail brought: what\u2019s due and who\u2019s waiting.");
+    else
+        morning = QStringLiteral("Connect your mail and calendar in Settings any time, and I\u2019ll keep your day together.");
     const QString key = m_services.summonKey ? m_services.summonKey() : QString();
     // The key the desktop actually gave the app; without one, the status icon opens the panel.
     const QString summon = key.isEmpty()
@@ -331,19 +343,57 @@ QString OnboardingModel::dayArcText() const
     return QStringLiteral("%1:00 \u2013 %2:00").arg(m_profile.workStart).arg(m_profile.workEnd);
 }
 
+QString OnboardingModel::mailDetail() const
+{
+    if (!m_mail)
+        return QStringLiteral("Every mail account on this computer: trips, bills, orders, promises");
+    if (m_mail->accounts == 0)
+        return QStringLiteral("No mail accounts on this computer yet \u2014 set one up in Mivel\u2019s Mail settings");
+    if (m_mail->readable.isEmpty())
+        return QStringLiteral("Every account found is switched off \u2014 turn one on in Mivel\u2019s Mail settings");
+    return QStringLiteral("Reading ") + m_mail->readable;
+}
+
+QString OnboardingModel::calendarDetail() const
+{
+    if (m_calendarAllowed && m_services.calendarCount && m_services.calendarCount() == 0)
+        return QStringLiteral("No calendar folder found yet \u2014 choose one in Settings \u203A General");
+    return QStringLiteral("Plan your day, find time, add things");
+}
+
 QVariantList OnboardingModel::connectRows() const
 {
     QVariantList rows;
-    // Mail, calendar and wearables have no reader in this build: their rows are left out.
+    auto row = [](const char *id, const char *symbol, const char *tint, const QString &title, const QString &detail,
+                  bool done) {
+        return QVariantMap{{QStringLiteral("id"), QLatin1String(id)},
+                           {QStringLiteral("symbol"), QLatin1String(symbol)},
+                           {QStringLiteral("tint"), Color::fromHex(QLatin1String(tint))},
+                           {QStringLiteral("title"), title},
+                           {QStringLiteral("detail"), detail},
+                           {QStringLiteral("done"), done},
+                           {QStringLiteral("link"), false}};
+    };
+    if (m_services.readMail) {
+        rows << row("mail", "envelope.fill", "#0EA5E9", QStringLiteral("Your mail"), mailDetail(), mailConnected());
+        // Once the accounts were looked for: the way to one that isn't there.
+        if (m_mail && m_services.openSettings)
+            rows << QVariantMap{{QStringLiteral("id"), QStringLiteral("addMail")},
+                                {QStringLiteral("symbol"), QStringLiteral("plus.circle")},
+                                {QStringLiteral("title"),
+                                 QStringLiteral("Gmail or Outlook not there? Set it up in Mivel\u2019s Mail settings")},
+                                {QStringLiteral("link"), true},
+                                {QStringLiteral("done"), false}};
+    }
+    if (m_services.allowCalendar)
+        rows << row("calendar", "calendar", "#EF4444", QStringLiteral("Calendar & Reminders"), calendarDetail(),
+                    m_calendarAllowed);
     if (m_services.openSettings) {
         const bool on = m_services.sharingOn && m_services.sharingOn();
-        rows << QVariantMap{{QStringLiteral("id"), QStringLiteral("ai")},
-                            {QStringLiteral("symbol"), QStringLiteral("brain.head.profile")},
-                            {QStringLiteral("tint"), Color::fromHex(QStringLiteral("#8B5CF6"))},
-                            {QStringLiteral("title"), QStringLiteral("Your other AI apps")},
-                            {QStringLiteral("detail"), QStringLiteral("Give Claude Code or Cursor your memory")},
-                            {QStringLiteral("done"), on}};
+        rows << row("ai", "brain.head.profile", "#8B5CF6", QStringLiteral("Your other AI apps"),
+                    QStringLiteral("Give Claude Code or Cursor your memory"), on);
     }
+    // No wearable is read in this build: that row is left out.
     return rows;
 }
 
@@ -573,8 +623,33 @@ void OnboardingModel::setPreferredWindow(const QString &id)
 
 void OnboardingModel::connectRow(const QString &id)
 {
-    if (id == QLatin1String("ai") && m_services.openSettings)
+    if (id == QLatin1String("ai") && m_services.openSettings) {
         m_services.openSettings(QStringLiteral("ai"));
+    } else if (id == QLatin1String("addMail") && m_services.openSettings) {
+        m_services.openSettings(QStringLiteral("mail"));
+    } else if (id == QLatin1String("mail") && m_services.readMail) {
+        // The click returns at once; the answer lands in the model when it comes, also after
+        // the user moved on. Two quick clicks: the later answer stays.
+        (void)lookForMail(QPointer<OnboardingModel>(this));
+    } else if (id == QLatin1String("calendar") && m_services.allowCalendar) {
+        m_services.allowCalendar();
+        m_calendarAllowed = m_services.calendarAllowed && m_services.calendarAllowed();
+        Q_EMIT connectChanged();
+        Q_EMIT promiseChanged();
+    }
+}
+
+QCoro::Task<void> OnboardingModel::lookForMail(QPointer<OnboardingModel> self)
+{
+    const std::function<QCoro::Task<std::optional<MailFound>>()> read = self->m_services.readMail;
+    QCoro::Task<std::optional<MailFound>> looking = read();
+    const std::optional<MailFound> found = co_await std::move(looking);
+    if (!self)
+        co_return;
+    // A failed look reads as no accounts: the row keeps its button, so the user can try again.
+    self->m_mail = found.value_or(MailFound{});
+    Q_EMIT self->connectChanged();
+    Q_EMIT self->promiseChanged();
 }
 
 void OnboardingModel::refreshConnect()

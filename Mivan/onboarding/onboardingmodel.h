@@ -9,8 +9,11 @@
 #include "coach/userprofile.h"
 #include "onboarding/onboardingstep.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantList>
@@ -59,7 +62,8 @@ class OnboardingModel : public QObject
     Q_PROPERTY(QString readyTitle READ readyTitle NOTIFY profileChanged)
     Q_PROPERTY(QVariantList promiseLines READ promiseLines NOTIFY promiseChanged)
     Q_PROPERTY(QString dayArcText READ dayArcText NOTIFY profileChanged)
-    // The connect page's rows, read again each time the page is drawn.
+    // The connect page's rows, read again each time the page is drawn: {id, symbol, tint, title,
+    // detail, done}, or {id, link: true, title, symbol} for the mail row's set-up link.
     Q_PROPERTY(QVariantList connectRows READ connectRows NOTIFY connectChanged)
     // Choices, in declaration order: {id, title, symbol, tint, detail?}
     Q_PROPERTY(QVariantList jobChoices READ jobChoices CONSTANT)
@@ -77,6 +81,14 @@ class OnboardingModel : public QObject
     Q_PROPERTY(bool canRestore READ canRestore CONSTANT)
 
 public:
+    // What a look at the user's mail found: how many accounts, and the readable ones (switched
+    // on, not kept out) named in one text ("Gmail and Work"; empty when none is readable).
+    struct MailFound {
+        int accounts = 0;
+        QString readable;
+        bool operator==(const MailFound &) const = default;
+    };
+
     struct Services {
         // Opens the settings window at a tab ("ai"); none: rows that need it are hidden.
         std::function<void(const QString &tab)> openSettings;
@@ -84,6 +96,15 @@ public:
         std::function<void()> showRestore;
         // "ext.enabled": sharing with other AI apps is on.
         std::function<bool()> sharingOn;
+        // Looks for the user's mail accounts; none: the mail could not be read. No service: no
+        // mail row.
+        std::function<QCoro::Task<std::optional<MailFound>>()> readMail;
+        // Whether the user let Mivel use their calendars, the user saying yes to calendars and
+        // reminders, and how many calendars the chosen folders hold. No `allowCalendar`: no
+        // calendar row.
+        std::function<bool()> calendarAllowed;
+        std::function<void()> allowCalendar;
+        std::function<int()> calendarCount;
         // The key that opens the panel ("Alt+Space"); empty when none is bound.
         std::function<QString()> summonKey;
         // Where the hero's videos are looked for: resources first, then the data folder's
@@ -180,6 +201,11 @@ public:
     // The connect page came on screen: its rows are read again.
     Q_INVOKABLE void refreshConnect();
 
+    // What the last look at the mail found; none before the first.
+    [[nodiscard]] std::optional<MailFound> mailFound() const { return m_mail; }
+    [[nodiscard]] bool mailConnected() const { return m_mail && m_mail->accounts > 0; }
+    [[nodiscard]] bool calendarConnected() const { return m_calendarAllowed; }
+
 Q_SIGNALS:
     void positionChanged();
     void stepsChanged();
@@ -191,12 +217,17 @@ Q_SIGNALS:
 
 private:
     void setIndex(int index);
+    static QCoro::Task<void> lookForMail(QPointer<OnboardingModel> self);
+    [[nodiscard]] QString mailDetail() const;
+    [[nodiscard]] QString calendarDetail() const;
 
     Services m_services;
     UserProfile m_profile;
     QString m_autonomy = QStringLiteral("ask");
     int m_index = 0;
     bool m_forward = true;
+    std::optional<MailFound> m_mail;
+    bool m_calendarAllowed = false;
 };
 
 // Moves `item` to the end when absent, removes its first occurrence when present.

@@ -1,5 +1,6 @@
 #include "onboarding/onboardingwindow.h"
 
+#include "app/calendarfolders.h"
 #include "app/log.h"
 #include "app/settingsstore.h"
 #include "ui/uikit.h"
@@ -30,6 +31,19 @@ OnboardingWindow::OnboardingWindow(Services services, QObject *parent)
     SettingsStore *settings = &m_services.settings;
     modelServices.sharingOn = [settings] { return settings->boolValue(QStringLiteral("ext.enabled")); };
     modelServices.summonKey = m_services.summonKey;
+    modelServices.readMail = m_services.readMail;
+    // Calendars and reminders: the user's yes on the connect page is the answer the calendar
+    // and reminder tools would otherwise ask for.
+    modelServices.calendarAllowed = [settings] {
+        return calendarfolders::access(*settings, false) == calendarfolders::Access::Granted;
+    };
+    modelServices.allowCalendar = [settings] {
+        settings->setValue(QLatin1String(calendarfolders::kCalendarAccessKey), true);
+        settings->setValue(QLatin1String(calendarfolders::kRemindersAccessKey), true);
+    };
+    modelServices.calendarCount = [settings] {
+        return int(calendarfolders::collections(calendarfolders::configured(*settings)).size());
+    };
     modelServices.dataFolder = m_services.dataFolder;
     m_model = new OnboardingModel(modelServices, this);
 }

@@ -43,6 +43,8 @@ public:
         QString dataFolder;
         // The account's first name; none: the GECOS field's first word.
         std::function<QString()> accountFirstName;
+        // Looks for the user's mail accounts (the connect page's mail row); none: no mail row.
+        std::function<QCoro::Task<std::optional<OnboardingModel::MailFound>>()> readMail;
     };
 
     static constexpr auto kAutonomyKey = "pro.autonomy";

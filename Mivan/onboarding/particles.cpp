@@ -170,14 +170,45 @@ std::uint32_t particleColour(double u, bool dark)
     return dark ? 0xFFFFFF : 0x312E81;
 }
 
+double particleReach(ParticleShape shape)
+{
+    // Sampled once per shape, the first time any is asked for: every fourth of 2,400 particles
+    // at 40 moments a second apart, as seen through the camera 3.4 units away.
+    static const std::array<double, kShapeCount> reach = [] {
+        std::array<double, kShapeCount> found{};
+        constexpr int n = 2400;
+        for (std::size_t s = 0; s < kShapeCount; ++s) {
+            double most = 0;
+            for (int step = 0; step < 40; ++step) {
+                for (int i = 0; i < n; i += 4) {
+                    const ParticlePoint q = particlePosition(ParticleShape(s), i, n, double(step));
+                    const double depth = q.z + 3.4;
+                    if (depth <= 0.3)
+                        continue;
+                    most = std::max(most, std::abs(q.y) * 3.4 / depth);
+                }
+            }
+            found[s] = most;
+        }
+        return found;
+    }();
+    return reach[std::size_t(shape)];
+}
+
 int particleDots(const ParticleMorph &morph, int count, double t, double w, double h, ParticleLayer layer,
                  ParticleDot *out, int capacity)
 {
     if (count <= 0)
         return 0;
     const double p = morph.progress(t);
-    const double scale = 0.37 * std::min(w, h);
     const double bulge = 0.35 * std::sin(kPi * p);
+    // The cloud keeps its size unless a shape would reach past the top or bottom edge: then it
+    // is drawn smaller, so a short hero shows the whole shape (the morph's swell counted too).
+    double scale = 0.37 * std::min(w, h);
+    const double reach = std::max(particleReach(morph.from), particleReach(morph.to)) * (1 + bulge) * 1.04;
+    const double room = h / 2 - 4;
+    if (reach * scale > room && reach > 0)
+        scale = std::max(0.0, room / reach);
     const double layerOpacity = layer.glow ? 0.5 : 1.0;
     const int stride = layer.glow ? 3 : 1;
     const double sweep = 1.4 - 2.8 * (std::fmod(t, 6.0) / 6);

@@ -7,11 +7,13 @@
 // every launch. Time is in seconds since 2001-01-01 00:00:00 UTC.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace mivel {
 
 enum class ParticleShape { Sphere, Galaxy, Wave, Burst, Circling, Rings, Helix, Stream, Torus };
+inline constexpr std::size_t kShapeCount = 9;
 
 struct ParticlePoint {
     double x = 0; // right
@@ -53,9 +55,14 @@ struct ParticleLayer {
     bool dark = true;  // the colour scheme
 };
 
+// How far above or below the centre a shape's dots reach on screen, in units of the drawing
+// scale, over its motion (the largest |y| × perspective seen).
+[[nodiscard]] double particleReach(ParticleShape shape);
+
 // The dots of one layer of a frame of `count` particles in a canvas of w × h points, in drawing
 // order (later dots over earlier ones), written to `out` (at most `capacity`). Returns how many
-// were written: none for a count of 0 or less; dots too close to the camera are left out.
+// were written: none for a count of 0 or less; dots too close to the camera are left out. The
+// cloud is drawn at 0.37 × the smaller side, or smaller where the shape would leave the canvas.
 int particleDots(const ParticleMorph &morph, int count, double t, double w, double h, ParticleLayer layer,
                  ParticleDot *out, int capacity);
 

@@ -14,20 +14,28 @@ AboutYouSection::AboutYouSection(SettingsStore &settings, QObject *parent, std::
 
 QString AboutYouSection::summary() const
 {
+    // Only what the user answered: the movement pages come only with help for health, so
+    // without it the training figures are the profile's defaults, never given.
+    QStringList parts{QString::fromUtf8("Works %1:00\u2013%2:00").arg(m_profile.workStart).arg(m_profile.workEnd)};
+    if (!movementAnswered())
+        return parts.first();
+    parts << QString::fromUtf8("trains %1\u00D7 a week, %2 min").arg(m_profile.trainingDaysPerWeek).arg(m_profile.sessionMinutes);
     QStringList activities;
     for (UserProfile::Movement m : m_profile.activities)
         activities << UserProfile::shownName(m);
-    return QString::fromUtf8("Works %1:00\u2013%2:00 \u00B7 trains %3\u00D7 a week, %4 min \u00B7 %5")
-        .arg(m_profile.workStart)
-        .arg(m_profile.workEnd)
-        .arg(m_profile.trainingDaysPerWeek)
-        .arg(m_profile.sessionMinutes)
-        .arg(activities.join(QStringLiteral(", ")));
+    if (!activities.isEmpty())
+        parts << activities.join(QStringLiteral(", "));
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+bool AboutYouSection::movementAnswered() const
+{
+    return m_profile.areas.contains(UserProfile::LifeArea::Health);
 }
 
 QString AboutYouSection::goalsLine() const
 {
-    if (m_profile.goals.isEmpty())
+    if (m_profile.goals.isEmpty() || !movementAnswered())
         return {};
     QStringList goals;
     for (UserProfile::Goal g : m_profile.goals)

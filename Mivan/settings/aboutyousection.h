@@ -31,9 +31,10 @@ public:
 
     [[nodiscard]] bool onboarded() const { return m_profile.onboarded; }
     [[nodiscard]] QString name() const { return m_profile.displayName(); }
-    // "Works 9:00–18:00 · trains 3× a week, 45 min · Gym, Run"
+    // "Works 9:00–18:00 · trains 3× a week, 45 min · Gym, Run"; the training and the
+    // activities only when the user answered the movement pages, the activities only when any.
     [[nodiscard]] QString summary() const;
-    // "Goals: More energy, Sleep better"; empty without goals.
+    // "Goals: More energy, Sleep better"; empty without goals or movement answers.
     [[nodiscard]] QString goalsLine() const;
     [[nodiscard]] bool automatic() const { return m_automatic; }
     [[nodiscard]] bool canSetUp() const { return bool(m_setUp); }
@@ -47,6 +48,9 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The user went through the movement pages (they come with help for health).
+    [[nodiscard]] bool movementAnswered() const;
+
     SettingsStore &m_settings;
     UserProfile m_profile;
     bool m_automatic = false;

@@ -6,6 +6,8 @@
 #include "platform/accessibilitystatus.h"
 #include "settings/loginitem.h"
 
+#include <QVariantMap>
+
 namespace mivel {
 
 GeneralSettings::GeneralSettings(Services services, QObject *parent)
@@ -39,7 +41,8 @@ GeneralSettings::GeneralSettings(Services services, QObject *parent)
 
 QString GeneralSettings::chatCountText() const
 {
-    return QString::number(m_chatCount) + QStringLiteral(" conversations");
+    return m_chatCount == 1 ? QStringLiteral("1 conversation")
+                            : QString::number(m_chatCount) + QStringLiteral(" conversations");
 }
 
 bool GeneralSettings::accessibilityGranted() const
@@ -97,6 +100,53 @@ void GeneralSettings::clearChatHistory()
                                 : QStringLiteral("%1 of the chats couldn't be moved to the Trash and are still here.")
                                       .arg(failed);
     Q_EMIT chatCountChanged();
+}
+
+QVariantList GeneralSettings::permissions() const
+{
+    QVariantList rows;
+    if (m_services.accessibility) {
+        const bool on = accessibilityGranted();
+        rows << QVariantMap{
+            {QStringLiteral("id"), QStringLiteral("accessibility")},
+            {QStringLiteral("title"), QStringLiteral("Accessibility bus (AT-SPI)")},
+            {QStringLiteral("detail"), QStringLiteral("Window titles and open documents of other apps")},
+            {QStringLiteral("granted"), on},
+            {QStringLiteral("note"),
+             on ? QStringLiteral("On for this session: apps tell Mivel what their windows show, as they tell a "
+                                 "screen reader.")
+                : QStringLiteral("Off on this desktop. Turn On switches the desktop\u2019s accessibility bus on for "
+                                 "this session, as a screen reader does; apps opened before may need reopening.")},
+            {QStringLiteral("action"), on ? QString() : QStringLiteral("Turn On")}};
+    }
+    if (m_services.screenAllowed) {
+        const bool on = screenGranted();
+        QString note;
+        QString action;
+        if (on) {
+            note = QStringLiteral("This desktop lets every app read the screen (X11), so there is nothing to allow.");
+        } else if (m_services.requestScreen) {
+            note = QStringLiteral("Allow asks the desktop\u2019s screen-sharing portal, which shows its own prompt.");
+            action = QStringLiteral("Allow\u2026");
+        } else {
+            note = QStringLiteral("This desktop doesn\u2019t let Mivel read the screen.");
+        }
+        rows << QVariantMap{{QStringLiteral("id"), QStringLiteral("screen")},
+                            {QStringLiteral("title"), QStringLiteral("Screen contents")},
+                            {QStringLiteral("detail"), QStringLiteral("Reading the text on screen")},
+                            {QStringLiteral("granted"), on},
+                            {QStringLiteral("note"), note},
+                            {QStringLiteral("action"), action}};
+    }
+    return rows;
+}
+
+void GeneralSettings::allow(const QString &id)
+{
+    if (id == QLatin1String("accessibility"))
+        allowAccessibility();
+    else if (id == QLatin1String("screen"))
+        allowScreen();
 }
 
 void GeneralSettings::allowAccessibility()

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 
@@ -31,6 +32,9 @@ class GeneralSettings : public QObject
     Q_PROPERTY(bool accessibilityGranted READ accessibilityGranted NOTIFY permissionsChanged)
     Q_PROPERTY(bool screenGranted READ screenGranted NOTIFY permissionsChanged)
     Q_PROPERTY(bool permissionsShown READ permissionsShown CONSTANT)
+    // The permission rows, in this desktop's words: {id, title, detail, granted, note, action};
+    // `action` is the button's label, empty when there is nothing to do.
+    Q_PROPERTY(QVariantList permissions READ permissions NOTIFY permissionsChanged)
 
 public:
     struct Services {
@@ -61,8 +65,12 @@ public:
     Q_INVOKABLE void setInstructions(const QString &text);
     // After the user confirmed: every saved chat goes to the Trash, one Undo entry each.
     Q_INVOKABLE void clearChatHistory();
+    [[nodiscard]] QVariantList permissions() const;
+
     Q_INVOKABLE void allowAccessibility();
     Q_INVOKABLE void allowScreen();
+    // A row's button: "accessibility" or "screen".
+    Q_INVOKABLE void allow(const QString &id);
     // Reads the chat count and the permissions again (the window came on screen).
     Q_INVOKABLE void refresh();
 

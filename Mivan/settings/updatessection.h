@@ -3,6 +3,8 @@
 // The General tab's "Updates": the version, automatic updating, and Check Now or Restart to
 // Update. It reads the app's one updater and follows it as checks finish.
 
+#include "app/updatefeed.h"
+
 #include <QObject>
 
 namespace mivel {
@@ -23,6 +25,8 @@ public:
     explicit UpdatesSection(Updates &updates, QObject *parent = nullptr);
 
     [[nodiscard]] QString version() const;
+    // "1.4", "1.4 (build 57)", "Build 57": only the parts this copy was made with.
+    [[nodiscard]] static QString shownVersion(const AppVersion &version);
     [[nodiscard]] bool running() const;
     [[nodiscard]] bool automatic() const { return m_automatic; }
     [[nodiscard]] QString status() const;

@@ -14,10 +14,11 @@ Q_LOGGING_CATEGORY(lcFirstRun, "mivel.shell.firstrun")
 }
 
 OnboardingArea::OnboardingArea(SettingsStore &settings, std::function<void(const QString &tab)> openSettings,
-                               std::function<void()> showRestore)
+                               std::function<void()> showRestore, MailLook readMail)
     : m_settings(settings)
     , m_openSettings(std::move(openSettings))
     , m_showRestore(std::move(showRestore))
+    , m_readMail(std::move(readMail))
 {
 }
 
@@ -72,7 +73,7 @@ void OnboardingArea::setSummonKey(const QStringList &keys)
 OnboardingWindow &OnboardingArea::firstRun()
 {
     if (!m_window) {
-        OnboardingWindow::Services services{m_settings, {}, {}, {}, {}, {}};
+        OnboardingWindow::Services services{m_settings, {}, {}, {}, {}, {}, {}, {}};
         services.showPanel = [this] {
             if (m_shell) {
                 m_shell->statusChanged();
@@ -81,6 +82,7 @@ OnboardingWindow &OnboardingArea::firstRun()
         };
         services.openSettings = m_openSettings;
         services.showRestore = m_showRestore;
+        services.readMail = m_readMail;
         services.summonKey = [this] { return m_summonKey; };
         services.dataFolder = dataFolder();
         m_window = std::make_unique<OnboardingWindow>(services);

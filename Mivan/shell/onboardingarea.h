@@ -5,6 +5,7 @@
 // settings window's About you button open it again, and finishing shows the panel.
 
 #include "app/area.h"
+#include "onboarding/onboardingmodel.h"
 #include "shell/shellservices.h"
 
 #include <functional>
@@ -21,8 +22,10 @@ public:
     // `openSettings` opens the settings window at a tab ("ai"); none: the rows that would need
     // it are hidden.
     // `showRestore`: the backup's restore window (none: the first-run window offers no restore).
+    // `readMail`: looks for the user's mail accounts (none: the connect page has no mail row).
+    using MailLook = std::function<QCoro::Task<std::optional<OnboardingModel::MailFound>>()>;
     OnboardingArea(SettingsStore &settings, std::function<void(const QString &tab)> openSettings,
-                   std::function<void()> showRestore = {});
+                   std::function<void()> showRestore = {}, MailLook readMail = {});
     ~OnboardingArea() override;
 
     [[nodiscard]] QString name() const override { return QStringLiteral("onboarding"); }
@@ -47,6 +50,7 @@ private:
     SettingsStore &m_settings;
     std::function<void(const QString &tab)> m_openSettings;
     std::function<void()> m_showRestore;
+    MailLook m_readMail;
     AreaShell *m_shell = nullptr;
     std::unique_ptr<OnboardingWindow> m_window;
     QString m_summonKey;

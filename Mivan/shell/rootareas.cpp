@@ -19,10 +19,36 @@
 #include "shell/onboardingarea.h"
 #include "shell/settingsarea.h"
 #include "shell/updatesarea.h"
+#include "mail/maillister.h"
+#include "mail/skiplists.h"
+
+#include <algorithm>
 
 #include <QSet>
 
 namespace mivel {
+
+namespace {
+
+// The first-run window's look at the user's mail: the accounts of the mail store and the
+// desktop, and the readable ones named the way the Mail tab names them.
+QCoro::Task<std::optional<OnboardingModel::MailFound>> lookForMail(MailLister *lister, SettingsStore *settings)
+{
+    const std::optional<QList<MailAccounts::Account>> accounts = co_await lister->accounts();
+    if (!accounts)
+        co_return std::nullopt;
+    const QStringList skipped = skiplist::read(*settings, QLatin1String(kSkippedAccountsKey));
+    const bool readable = std::any_of(accounts->begin(), accounts->end(), [&](const MailAccounts::Account &a) {
+        return a.enabled && !skipped.contains(a.name);
+    });
+    OnboardingModel::MailFound found;
+    found.accounts = int(accounts->size());
+    if (readable)
+        found.readable = MailAccounts::summary(*accounts, skipped);
+    co_return found;
+}
+
+} // namespace
 
 ToolRegistry plugInAreas(const QList<Area *> &areas, ToolCatalogue &catalogue)
 {
@@ -86,6 +112,7 @@ RootAreas::RootAreas(const RootParts &p)
         money->useMail([m = mail.get()] { return m->readingAllowed(); }, MoneyArea::merchantReader(mail->textSense()));
         money->useTextSense(mail->textSense());
     }
+    MailLister *lister = &mail->lister();
     measured(std::move(apps));
     measured(std::move(mail));
     measured(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
@@ -97,7 +124,8 @@ RootAreas::RootAreas(const RootParts &p)
             if (SettingsArea *settings = areaPart<SettingsArea>(list()))
                 settings->showSettingsWindow(settingstab::fromRaw(tab));
         },
-        [backup] { backup->showRestoreWindow(); }));
+        [backup] { backup->showRestoreWindow(); },
+        [lister, settings = &p.settings] { return lookForMail(lister, settings); }));
     // The settings window hosts every other area's pages.
     MemoryArea *memory = areaPart<MemoryArea>(list());
     auto areaTabs = [this] {

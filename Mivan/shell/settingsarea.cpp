@@ -11,6 +11,7 @@
 #include "settings/aboutyousection.h"
 #include "settings/aiconnectionssection.h"
 #include "settings/autonomysection.h"
+#include "settings/calendarsection.h"
 #include "settings/enginesection.h"
 #include "settings/generalsettings.h"
 #include "settings/loginitem.h"
@@ -89,6 +90,8 @@ SettingsArea::SettingsArea(Parts parts)
         models.insert(QStringLiteral("general"), QVariant::fromValue<QObject *>(new GeneralSettings(general, owner)));
         models.insert(QStringLiteral("aboutYou"), QVariant::fromValue<QObject *>(new AboutYouSection(
                                                       m_parts.settings, owner, m_parts.openFirstRun)));
+        models.insert(QStringLiteral("calendars"),
+                      QVariant::fromValue<QObject *>(new CalendarSection(m_parts.settings, owner)));
         models.insert(QStringLiteral("autonomy"),
                       QVariant::fromValue<QObject *>(new AutonomySection(m_parts.settings, owner)));
         models.insert(QStringLiteral("updates"),

@@ -235,15 +235,28 @@ TEST_F(Calendars, ConsentIsAskedUntilGivenAndASetRefusalSticks)
     EXPECT_TRUE(call(QStringLiteral("find_free_time"), {{"duration_minutes", 30}}));
     EXPECT_TRUE(call(QStringLiteral("calendar_events"), {}));
     EXPECT_EQ(context.asked.size(), 2);
-    // The setting's no sticks without asking, and names the setting.
+    // The setting's no sticks without asking, and names the switch that changes it, never a key.
     m_settings->setValue(QLatin1String(calendarfolders::kCalendarAccessKey), false);
     const auto denied = call(QStringLiteral("calendar_events"), {});
     ASSERT_FALSE(denied);
-    EXPECT_EQ(denied.error(), QStringLiteral("Mivel doesn't have access to Calendars. Allow it by setting "
-                                             "apps.calendarAccess to true in Mivel's settings."));
+    EXPECT_EQ(denied.error(), QString::fromUtf8("Mivel doesn't have access to Calendars. Turn on \u201cLet Mivel use "
+                                                "your calendars\u201d in Settings \u203A General \u203A Calendars & "
+                                                "Reminders."));
+    EXPECT_FALSE(refused.error().contains(QStringLiteral("apps."))) << qPrintable(refused.error());
     EXPECT_EQ(context.asked.size(), 2);
     // Reminders are a consent of their own.
     EXPECT_TRUE(call(QStringLiteral("reminders"), {}));
+}
+
+TEST_F(Calendars, NoCalendarFolderNamesTheControlThatAddsOne)
+{
+    m_settings->setValue(QLatin1String(calendarfolders::kFoldersKey), QStringList{m_dir.filePath(QStringLiteral("nowhere"))});
+    const auto none = call(QStringLiteral("calendar_events"), {});
+    ASSERT_FALSE(none);
+    EXPECT_TRUE(none.error().contains(QString::fromUtf8("Add Folder\u2026 in Settings \u203A General \u203A Calendars & "
+                                                        "Reminders")))
+        << qPrintable(none.error());
+    EXPECT_FALSE(none.error().contains(QStringLiteral("apps."))) << "no setting key in what the user reads";
 }
 
 TEST_F(Calendars, RemindersRoundTripWithTodomanAndUndo)

@@ -2,6 +2,7 @@
 // on the private data folder), reveal_in_finder and open through a launcher double, and when
 // open asks first.
 #include "app/undoer.h"
+#include "files/filepaths.h"
 #include "files/filetools.h"
 #include "platform/desktopentries.h"
 #include "platform/trash.h"
@@ -33,6 +34,26 @@ QString trashList()
 }
 
 } // namespace
+
+TEST(TrashFiles, SmallSizesReadInBytes)
+{
+    const struct {
+        qint64 bytes;
+        const char *text;
+    } cases[] = {{0, "0 bytes"}, {1, "1 byte"}, {20, "20 bytes"}, {999, "999 bytes"}, {1000, "1 KB"}, {1495, "1.5 KB"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(filepaths::byteText(c.bytes), QLatin1String(c.text)) << c.bytes;
+
+    Tools tools;
+    HomeFolder home;
+    const QString small = home.write("note.txt", QByteArray(20, 'x'));
+    FakeToolContext context(&tools.journal);
+    const ToolRun run = runTool(*tools["trash_files"], {{"paths", QJsonArray{small}}}, context);
+    ASSERT_TRUE(run.result.has_value());
+    ASSERT_EQ(context.shown.size(), 1);
+    EXPECT_EQ(context.shown[0].as<Card::Done>()->title, "20 bytes cleared");
+    EXPECT_EQ(run.asked->detail, QString::fromUtf8("20 bytes \u00B7 you can undo this"));
+}
 
 TEST(TrashFiles, TrashThenUndoPutsBackExactlyAndLeavesNoTrashRecord)
 {

@@ -793,6 +793,18 @@ TEST(MailViewsQml, TheMailPageDrawsItsThreeSections)
     EXPECT_TRUE(propertyOf(page.get(), "updateButton", "visible").toBool());
     EXPECT_EQ(propertyOf(page.get(), "accessText", "text").toString(), "Not set up");
     EXPECT_TRUE(propertyOf(page.get(), "setUpText", "visible").toBool());
+    // The state sits inside the local mail card, at any width the window gives the page.
+    for (const int width : {360, 560, 900}) {
+        page->setProperty("width", width);
+        QCoreApplication::processEvents();
+        auto *card = qobject_cast<QQuickItem *>(find(page.get(), "localMailSection"));
+        auto *badge = qobject_cast<QQuickItem *>(find(page.get(), "accessText"));
+        ASSERT_TRUE(card && badge);
+        const QRectF inCard = badge->mapRectToItem(card, QRectF(0, 0, badge->width(), badge->height()));
+        EXPECT_GT(inCard.width(), 0) << width;
+        EXPECT_GE(inCard.left(), 0) << width;
+        EXPECT_LE(inCard.right(), card->width()) << "the badge runs out of its card at width " << width;
+    }
     EXPECT_TRUE(find(page.get(), "account_Work"));
     EXPECT_EQ(propertyOf(page.get(), "step8", "textFormat").toInt(), int(Qt::MarkdownText));
     EXPECT_FALSE(propertyOf(page.get(), "connectGmail", "enabled").toBool());

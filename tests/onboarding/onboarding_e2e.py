@@ -126,14 +126,23 @@ class OnboardingEndToEnd(unittest.TestCase):
         wait_for("the job page", lambda: find("heading", name="What do you do, Casey?"), 10)
         # A job, then Continue through the steps to the last one.
         self.click(self.settled("a job tile", lambda: find(None, name="Hands-on work")))
+        connected = False
         for _ in range(10):
             last = find("push button", name="Start using Mivel")
             if last is not None:
                 break
+            if not connected and find("heading", name="Connect your world") is not None:
+                self.connect_mail_and_calendar()
+                connected = True
             self.click(self.settled("Continue", lambda: find("push button", name="Continue")))
             time.sleep(0.8)
+        self.assertTrue(connected, "the connect page never came")
         last = wait_for("Start using Mivel", lambda: find("push button", name="Start using Mivel"), 10)
         wait_for("the closing page", lambda: find("heading", name="Nice to meet you, Casey."), 10)
+        # Neither mail nor a calendar is there on this desktop: nothing is promised of them.
+        wait_for("the closing line without a morning brief",
+                 lambda: find(None, contains="Connect your mail and calendar in Settings any time"), 10)
+        self.assertIsNone(find(None, contains="Every morning"))
         self.click(last)
         wait_for("the panel", panel_shown, 20)
         wait_for("the first-run window to close", lambda: first_run() is None, 10)
@@ -143,6 +152,27 @@ class OnboardingEndToEnd(unittest.TestCase):
         self.assertEqual(profile["name"], "Casey")
         self.assertEqual(profile["job"], "trades")
         self.assertEqual(values.get("pro.autonomy"), "ask")
+        # The calendar row's yes is the answer the calendar tools read.
+        self.assertIs(values.get("apps.calendarAccess"), True)
+        self.assertIs(values.get("apps.remindersAccess"), True)
+
+    def connect_mail_and_calendar(self):
+        """The connect page as a new user meets it on a stock desktop: no mail store, no calendar
+        folder. Both rows answer their Connect in words, and the calendar row takes the yes."""
+        mail = self.settled("the mail row's Connect", lambda: find("push button", name="Connect Your mail"))
+        self.assertIn("Every mail account on this computer", mail.description)
+        self.click(mail)
+        wait_for("the mail set-up link once the mail was looked at",
+                 lambda: find("push button", contains="Gmail or Outlook not there?"), 20)
+        looked = wait_for("what the look at the mail found", lambda: find(
+            "push button", name="Connect Your mail") if "No mail accounts on this computer yet" in (
+                getattr(find("push button", name="Connect Your mail"), "description", "") or "") else None, 10)
+        self.assertIsNotNone(looked, "the mail row keeps its Connect, to look again")
+        calendar = self.settled("the calendar row's Connect",
+                                lambda: find("push button", name="Connect Calendar & Reminders"))
+        self.click(calendar)
+        done = wait_for("the calendar row connected", lambda: find(None, name="Calendar & Reminders: connected"), 10)
+        self.assertIn("No calendar folder found yet", done.description)
 
     def test_2_the_second_launch_shows_the_panel_and_no_first_run_window(self):
         self.stop()

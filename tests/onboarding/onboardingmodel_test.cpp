@@ -20,6 +20,11 @@ QStringList seven()
     return {"welcome", "job", "day", "areas", "style", "connect", "ready"};
 }
 
+QCoro::Task<std::optional<OnboardingModel::MailFound>> answerMail(std::optional<OnboardingModel::MailFound> found)
+{
+    co_return found;
+}
+
 } // namespace
 
 TEST(OnboardingModel, HealthAddsTheThreeMovementStepsAfterStyle)
@@ -185,16 +190,122 @@ TEST(OnboardingModel, SettersNotifyOnlyOnARealChange)
     EXPECT_EQ(model.preferredWindow(), "lunch");
 }
 
-TEST(OnboardingModel, TheClosingPageMentionsSleepOnlyWithHealth)
+TEST(OnboardingModel, TheClosingPagePromisesOnlyWhatAConnectedSourceGives)
 {
-    OnboardingModel model;
+    using Found = OnboardingModel::MailFound;
+    const struct {
+        std::optional<Found> mail; // none: the mail row's Connect isn't clicked
+        bool calendar;
+        const char *first;
+    } cases[] = {
+        {std::nullopt, false,
+         "Connect your mail and calendar in Settings any time, and I\u2019ll keep your day together."},
+        {Found{0, ""}, false,
+         "Connect your mail and calendar in Settings any time, and I\u2019ll keep your day together."},
+        {std::nullopt, true, "Every morning, your day at a glance: meetings and what\u2019s due."},
+        {Found{2, "Gmail and Work"}, false,
+         "Every morning, what your mail brought: what\u2019s due and who\u2019s waiting."},
+        {Found{2, "Gmail and Work"}, true, "Every morning, your day at a glance: meetings, what\u2019s due, mail."},
+    };
+    for (const auto &c : cases) {
+        bool allowed = false;
+        OnboardingModel::Services services;
+        services.readMail = [mail = c.mail] { return answerMail(mail.value_or(Found{})); };
+        services.calendarAllowed = [&] { return allowed; };
+        services.allowCalendar = [&] { allowed = true; };
+        OnboardingModel model(services);
+        model.reset(UserProfile{}, "ask");
+        // Health asked for: still no word of sleep, which nothing here reads.
+        model.toggleArea("health");
+        if (c.mail)
+            model.connectRow("mail");
+        if (c.calendar)
+            model.connectRow("calendar");
+        const QVariantList lines = model.promiseLines();
+        ASSERT_EQ(lines.size(), 4);
+        EXPECT_EQ(lines.value(0).toMap().value("text").toString(), QString::fromUtf8(c.first))
+            << "mail " << (c.mail ? c.mail->accounts : -1) << " calendar " << c.calendar;
+    }
+}
+
+TEST(OnboardingModel, TheMailRowSaysWhatTheLookFound)
+{
+    using Found = OnboardingModel::MailFound;
+    const struct {
+        std::optional<Found> answer; // none: the mail couldn't be read
+        const char *detail;
+        bool done;
+    } cases[] = {
+        {std::nullopt, "No mail accounts on this computer yet \u2014 set one up in Mivel\u2019s Mail settings", false},
+        {Found{0, ""}, "No mail accounts on this computer yet \u2014 set one up in Mivel\u2019s Mail settings", false},
+        {Found{2, "Gmail and Work"}, "Reading Gmail and Work", true},
+        {Found{1, ""}, "Every account found is switched off \u2014 turn one on in Mivel\u2019s Mail settings", true},
+    };
+    for (const auto &c : cases) {
+        QStringList opened;
+        int looks = 0;
+        OnboardingModel::Services services;
+        services.openSettings = [&](const QString &tab) { opened << tab; };
+        services.readMail = [&looks, answer = c.answer] {
+            ++looks;
+            return answerMail(answer);
+        };
+        OnboardingModel model(services);
+        auto rows = [&] { return model.connectRows(); };
+        ASSERT_EQ(rows().size(), 2) << "the mail row, then other AI apps; no link before the first look";
+        EXPECT_EQ(rows().value(0).toMap().value("id").toString(), "mail");
+        EXPECT_EQ(rows().value(0).toMap().value("detail").toString(),
+                  "Every mail account on this computer: trips, bills, orders, promises");
+        EXPECT_FALSE(rows().value(0).toMap().value("done").toBool());
+
+        QSignalSpy changed(&model, &OnboardingModel::connectChanged);
+        model.connectRow("mail");
+        EXPECT_EQ(looks, 1);
+        EXPECT_GE(changed.size(), 1);
+        ASSERT_EQ(rows().size(), 3);
+        const QVariantMap mail = rows().value(0).toMap();
+        EXPECT_EQ(mail.value("detail").toString(), QString::fromUtf8(c.detail));
+        EXPECT_EQ(mail.value("done").toBool(), c.done);
+        const QVariantMap link = rows().value(1).toMap();
+        EXPECT_TRUE(link.value("link").toBool()) << "the set-up link follows the mail row once looked";
+        model.connectRow(link.value("id").toString());
+        EXPECT_EQ(opened, QStringList{"mail"});
+        model.connectRow("mail");
+        EXPECT_EQ(looks, 2) << "every click looks again";
+    }
+}
+
+TEST(OnboardingModel, TheCalendarRowTakesTheUsersYes)
+{
+    bool allowed = false;
+    int calendars = 0;
+    OnboardingModel::Services services;
+    services.calendarAllowed = [&] { return allowed; };
+    services.allowCalendar = [&] { allowed = true; };
+    services.calendarCount = [&] { return calendars; };
+    OnboardingModel model(services);
     model.reset(UserProfile{}, "ask");
-    auto first = [&] { return model.promiseLines().value(0).toMap().value("text").toString(); };
-    EXPECT_EQ(first(), QString::fromUtf8("Every morning, your day at a glance: meetings, what\u2019s due, mail."));
-    model.toggleArea("health");
-    EXPECT_EQ(first(), QString::fromUtf8("Every morning, your day at a glance: meetings, what\u2019s due, mail, how you "
-                                         "slept and a plan to move."));
-    EXPECT_EQ(model.promiseLines().size(), 4);
+    auto row = [&] { return model.connectRows().value(0).toMap(); };
+    ASSERT_EQ(model.connectRows().size(), 1);
+    EXPECT_EQ(row().value("title").toString(), "Calendar & Reminders");
+    EXPECT_FALSE(row().value("done").toBool());
+    EXPECT_EQ(row().value("detail").toString(), "Plan your day, find time, add things");
+    model.connectRow("calendar");
+    EXPECT_TRUE(allowed);
+    EXPECT_TRUE(row().value("done").toBool());
+    EXPECT_EQ(row().value("detail").toString(),
+              QString::fromUtf8("No calendar folder found yet \u2014 choose one in Settings \u203A General"))
+        << "allowed, but the folders hold no calendar";
+    auto morning = [&] { return model.promiseLines().value(0).toMap().value("text").toString(); };
+    EXPECT_FALSE(morning().contains("meetings")) << "no calendar, no meetings promised";
+    calendars = 2;
+    EXPECT_EQ(row().value("detail").toString(), "Plan your day, find time, add things");
+    EXPECT_TRUE(morning().contains("meetings"));
+
+    // A yes given earlier (the calendar tools asked) shows as connected when the window opens.
+    OnboardingModel again(services);
+    again.reset(UserProfile{}, "ask");
+    EXPECT_TRUE(again.connectRows().value(0).toMap().value("done").toBool());
 }
 
 TEST(OnboardingModel, TheSummonLineNamesTheKeyActuallyBound)

@@ -6,6 +6,8 @@
 #include "onboarding/onboardingwindow.h"
 #include "support/testenv.h"
 
+#include <QAccessible>
+#include <QDir>
 #include <QCoreApplication>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -29,7 +31,7 @@ struct Fixture {
 
     explicit Fixture(bool canRestore = true)
     {
-        OnboardingWindow::Services services{settings, {}, {}, {}, {}, {}};
+        OnboardingWindow::Services services{settings, {}, {}, {}, {}, {}, {}, {}};
         if (canRestore)
             services.showRestore = [this] { ++restoresShown; };
         services.showPanel = [this] { ++panelShown; };
@@ -275,4 +277,138 @@ TEST(OnboardingWindow, AStepVideoThatCannotPlayLeavesTheWindowWorking)
     f.click("primary");
     settle();
     EXPECT_TRUE(UserProfile::load(f.settings).onboarded);
+}
+
+namespace {
+
+// The items below `root` made from the QML type `type` ("ChoiceTile"), in tree order.
+void collect(QQuickItem *root, const QString &type, QList<QQuickItem *> &found)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (QString::fromLatin1(child->metaObject()->className()).startsWith(type + QLatin1Char('_')))
+            found << child;
+        collect(child, type, found);
+    }
+}
+
+QQuickItem *namedItem(QQuickItem *root, const QString &name)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = namedItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QList<QQuickItem *> itemsOf(QQuickWindow *window, const QString &type)
+{
+    QList<QQuickItem *> found;
+    collect(window->contentItem(), type, found);
+    return found;
+}
+
+void walkTo(Fixture &f, const QString &step)
+{
+    while (f.flow->model().currentStepName() != step && !f.flow->model().lastStep()) {
+        f.click("primary");
+        settle();
+    }
+    ASSERT_EQ(f.flow->model().currentStepName(), step);
+    // The page has settled in its place, and the one before is gone.
+    QObject *pages = f.find("pages");
+    ASSERT_NE(pages, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pages->property("busy").toBool(); }, 10000));
+    settle();
+}
+
+} // namespace
+
+TEST(OnboardingWindow, ScreenReadersHearThePrePickedChoicesAndTheWorkingHours)
+{
+    QAccessible::setActive(true);
+    Fixture f;
+    f.flow->show();
+    f.flow->model().toggleArea("health"); // the movement pages too
+    settle();
+    const struct {
+        const char *step;
+        const char *type;
+        int prePicked;
+    } pages[] = {
+        {"day", "WeekdayButton", 5},     // Monday to Friday
+        {"areas", "ChoiceTile", 5},      // the four usual areas and health
+        {"style", "ChoiceTile", 1},      // the short tone
+        {"style", "Pill", 1},            // ask first
+        {"training", "Pill", 1},         // 45 minutes
+        {"activities", "ChoiceTile", 2}, // gym and walk
+        {"activities", "Pill", 0},       // no goal yet
+    };
+    for (const auto &page : pages) {
+        walkTo(f, QString::fromLatin1(page.step));
+        settle();
+        int checked = 0;
+        for (QQuickItem *item : itemsOf(f.flow->window(), QString::fromLatin1(page.type))) {
+            if (!item->isVisible())
+                continue;
+            QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(item);
+            ASSERT_NE(spoken, nullptr);
+            const bool selected = item->property("selected").toBool();
+            EXPECT_EQ(spoken->state().checked, selected)
+                << page.step << ": " << spoken->text(QAccessible::Name).toStdString();
+            EXPECT_TRUE(spoken->state().checkable) << page.step;
+            checked += spoken->state().checked ? 1 : 0;
+        }
+        EXPECT_EQ(checked, page.prePicked) << page.step;
+        if (QLatin1String(page.step) == QLatin1String("day")) {
+            for (const auto &[name, said] : {std::pair{"hour-start", "Work starts at 9:00"},
+                                             std::pair{"hour-end", "Work ends at 18:00"}}) {
+                QQuickItem *hour = namedItem(f.flow->window()->contentItem(), QLatin1String(name));
+                ASSERT_NE(hour, nullptr) << name;
+                QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(hour);
+                ASSERT_NE(spoken, nullptr);
+                EXPECT_EQ(spoken->text(QAccessible::Name), QLatin1String(said));
+            }
+            // A pick made now is heard too, and the tile follows the model back.
+            QList<QQuickItem *> days = itemsOf(f.flow->window(), QStringLiteral("WeekdayButton"));
+            ASSERT_FALSE(days.isEmpty());
+
+            for (int click = 0; click < 2; ++click) {
+                const bool before = days.first()->property("selected").toBool();
+                const QPointF centre = days.first()->mapToScene(QPointF(days.first()->width() / 2, days.first()->height() / 2));
+                QTest::mouseClick(f.flow->window(), Qt::LeftButton, {}, centre.toPoint());
+                settle();
+                ASSERT_NE(days.first()->property("selected").toBool(), before) << "the click reached the day";
+                EXPECT_EQ(QAccessible::queryAccessibleInterface(days.first())->state().checked,
+                          days.first()->property("selected").toBool());
+            }
+        }
+    }
+    QAccessible::setActive(false);
+}
+
+TEST(OnboardingWindow, ConnectingTheCalendarIsTheYesTheCalendarToolsWouldAskFor)
+{
+    Fixture f;
+    QDir().mkpath(f.folder.file("calendars/personal"));
+    f.settings.setValue("apps.calendarFolders", QStringList{f.folder.file("calendars")});
+    f.flow->show();
+    auto calendarRow = [&] {
+        for (const QVariant &row : f.flow->model().connectRows())
+            if (row.toMap().value("id") == "calendar")
+                return row.toMap();
+        return QVariantMap();
+    };
+    ASSERT_FALSE(calendarRow().isEmpty()) << "the calendar row is there";
+    EXPECT_FALSE(calendarRow().value("done").toBool());
+    f.flow->model().connectRow("calendar");
+    EXPECT_EQ(f.settings.object("apps.calendarAccess").value_or(QVariant()), QVariant(true));
+    EXPECT_EQ(f.settings.object("apps.remindersAccess").value_or(QVariant()), QVariant(true));
+    EXPECT_TRUE(calendarRow().value("done").toBool());
+    EXPECT_EQ(calendarRow().value("detail").toString(), "Plan your day, find time, add things")
+        << "the folder holds a calendar";
+    // No mail service handed in: no mail row rather than a button that does nothing.
+    for (const QVariant &row : f.flow->model().connectRows())
+        EXPECT_NE(row.toMap().value("id").toString(), "mail");
 }

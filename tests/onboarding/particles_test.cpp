@@ -189,6 +189,39 @@ TEST(ParticleDots, EachLayerDrawsItsShareOfTheCloud)
     EXPECT_EQ(particleColour(0.8, false), 0x4F46E5u);
 }
 
+TEST(ParticleDots, EveryShapeStaysInsideTheHeroOfEveryStep)
+{
+    // The first-run hero is 820 wide and 180, 210 or 290 high; the shapes turn, wave and morph.
+    std::vector<ParticleDot> dots(2400);
+    for (std::size_t s = 0; s < kShapeCount; ++s) {
+        for (const double h : {180.0, 210.0, 290.0}) {
+            for (const double t : {0.0, 3.3, 7.9, 12.5, 31.0, 123.4}) {
+                for (const bool morphing : {false, true}) {
+                    ParticleMorph morph;
+                    morph.shapeChanged(ParticleShape::Torus, 0);
+                    // Half-way through a morph the dots swell most.
+                    morph.shapeChanged(ParticleShape(s), morphing ? t - 0.8 : -100);
+                    const int made = particleDots(morph, 2400, t, 820, h, {false, true}, dots.data(), 2400);
+                    float top = float(h), bottom = 0;
+                    for (int i = 0; i < made; ++i) {
+                        top = std::min(top, dots[std::size_t(i)].y);
+                        bottom = std::max(bottom, dots[std::size_t(i)].y);
+                    }
+                    EXPECT_GE(top, 0.f) << "shape " << s << " at height " << h << ", t " << t << (morphing ? " morphing" : "");
+                    EXPECT_LE(bottom, float(h)) << "shape " << s << " at height " << h << ", t " << t;
+                }
+            }
+        }
+    }
+    // A shape that fits keeps the size it always had: 0.37 of the smaller side.
+    ParticleMorph sphere;
+    sphere.shapeChanged(ParticleShape::Sphere, 0);
+    ParticleDot one;
+    ASSERT_EQ(particleDots(sphere, 1, 10, 820, 290, {false, true}, &one, 1), 1);
+    const ParticlePoint at = particlePosition(ParticleShape::Sphere, 0, 1, 10);
+    EXPECT_NEAR(one.x, 410 + at.x * 0.37 * 290 * 3.4 / (at.z + 3.4), 0.01);
+}
+
 TEST(ParticleRenderer, DrawsTheCloudLitOnATransparentGround)
 {
     ParticleMorph morph;

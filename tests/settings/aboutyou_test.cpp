@@ -22,33 +22,47 @@ TEST(AboutYou, AFreshProfileIsNotSetUpAndTheSwitchIsOff)
     EXPECT_FALSE(section.onboarded()) << "an unreadable profile is the default one";
 }
 
-TEST(AboutYou, TheSummaryReadsTheProfile)
+TEST(AboutYou, TheSummaryShowsOnlyWhatTheUserAnswered)
 {
-    TempFolder folder;
-    SettingsStore settings(folder.path(), "test");
-    UserProfile profile;
-    profile.name = "Sam";
-    profile.workStart = 9;
-    profile.workEnd = 18;
-    profile.trainingDaysPerWeek = 3;
-    profile.sessionMinutes = 45;
-    profile.activities = {UserProfile::Movement::Gym, UserProfile::Movement::Run};
-    profile.onboarded = true;
-    profile.save(settings);
-    EXPECT_EQ(UserProfile::load(settings), profile);
+    using Area = UserProfile::LifeArea;
+    using Move = UserProfile::Movement;
+    const struct {
+        QList<Area> areas;
+        QList<Move> activities;
+        QList<UserProfile::Goal> goals;
+        const char *summary;
+        const char *goalsLine;
+    } cases[] = {
+        // Without help for health the movement pages never came: their defaults aren't shown.
+        {{Area::Focus, Area::Inbox}, {Move::Gym, Move::Walk}, {}, "Works 9:00\u201318:00", ""},
+        {{Area::Focus}, {Move::Gym}, {UserProfile::Goal::Energy}, "Works 9:00\u201318:00", ""},
+        {{Area::Health}, {Move::Gym, Move::Run}, {},
+         "Works 9:00\u201318:00 \u00B7 trains 3\u00D7 a week, 45 min \u00B7 Gym, Run", ""},
+        {{Area::Focus, Area::Health}, {}, {UserProfile::Goal::Energy, UserProfile::Goal::Sleep},
+         "Works 9:00\u201318:00 \u00B7 trains 3\u00D7 a week, 45 min", "Goals: More energy, Sleep better"},
+    };
+    for (const auto &c : cases) {
+        TempFolder folder;
+        SettingsStore settings(folder.path(), "test");
+        UserProfile profile;
+        profile.name = "Sam";
+        profile.workStart = 9;
+        profile.workEnd = 18;
+        profile.trainingDaysPerWeek = 3;
+        profile.sessionMinutes = 45;
+        profile.areas = c.areas;
+        profile.activities = c.activities;
+        profile.goals = c.goals;
+        profile.onboarded = true;
+        profile.save(settings);
+        ASSERT_EQ(UserProfile::load(settings), profile);
 
-    AboutYouSection section(settings);
-    EXPECT_TRUE(section.onboarded());
-    EXPECT_EQ(section.name(), "Sam");
-    EXPECT_EQ(section.summary(), QString::fromUtf8("Works 9:00\u201318:00 \u00B7 trains 3\u00D7 a week, 45 min \u00B7 Gym, Run"));
-    EXPECT_EQ(section.goalsLine(), "") << "no goals: no line";
-
-    profile.activities.clear();
-    profile.goals = {UserProfile::Goal::Energy, UserProfile::Goal::Sleep};
-    profile.save(settings);
-    section.reload();
-    EXPECT_TRUE(section.summary().endsWith(QString::fromUtf8(" min \u00B7 ")));
-    EXPECT_EQ(section.goalsLine(), "Goals: More energy, Sleep better");
+        AboutYouSection section(settings);
+        EXPECT_TRUE(section.onboarded());
+        EXPECT_EQ(section.name(), "Sam");
+        EXPECT_EQ(section.summary(), QString::fromUtf8(c.summary));
+        EXPECT_EQ(section.goalsLine(), QString::fromUtf8(c.goalsLine));
+    }
 }
 
 TEST(AboutYou, TheSwitchAnswersTheOfferEitherWay)

@@ -4,10 +4,12 @@
 #include "app/settingsstore.h"
 #include "app/undoer.h"
 #include "app/undojournal.h"
+#include "platform/fakeaccessibilitystatus.h"
 #include "platform/trashdouble.h"
 #include "settings/generalsettings.h"
 #include "settings/loginitem.h"
 #include "settings/savedchats.h"
+#include "settings/updatessection.h"
 #include "support/coro.h"
 #include "support/testenv.h"
 
@@ -140,4 +142,98 @@ TEST(GeneralSettings, ClearingTheHistoryMovesEveryChatToTheTrashWithUndo)
         EXPECT_TRUE(undone->problems.isEmpty());
     }
     EXPECT_EQ(archive.loadAll().size(), 2);
+}
+
+TEST(GeneralSettings, TheChatCountReadsAsWords)
+{
+    const struct {
+        int chats;
+        const char *text;
+    } cases[] = {{0, "0 conversations"}, {1, "1 conversation"}, {2, "2 conversations"}, {11, "11 conversations"}};
+    for (const auto &c : cases) {
+        TempFolder folder;
+        SettingsStore settings(folder.path(), "test");
+        ChatArchive archive(folder.file("data"));
+        for (int i = 0; i < c.chats; ++i)
+            ASSERT_TRUE(archive.save(savedChat(QString::number(i))));
+        GeneralSettings::Services services;
+        services.settings = &settings;
+        services.chats = &archive;
+        GeneralSettings general(services);
+        EXPECT_EQ(general.chatCountText(), QLatin1String(c.text));
+    }
+}
+
+TEST(GeneralSettings, PermissionsSayWhatTheyAreAndWhatTheButtonDoesOnThisDesktop)
+{
+    const struct {
+        bool accessibilityOn;
+        bool screenOn;
+        bool canAskScreen;
+        const char *accessibilityAction;
+        const char *screenAction;
+    } cases[] = {
+        {false, true, false, "Turn On", ""},
+        {true, true, false, "", ""},
+        {false, false, false, "Turn On", ""}, // no way to ask: no button that does nothing
+        {true, false, true, "", "Allow\u2026"},
+    };
+    for (const auto &c : cases) {
+        TempFolder folder;
+        SettingsStore settings(folder.path(), "test");
+        FakeAccessibilityStatus accessibility;
+        accessibility.isEnabled = c.accessibilityOn;
+        int screenAsks = 0;
+        GeneralSettings::Services services;
+        services.settings = &settings;
+        services.accessibility = &accessibility;
+        services.screenAllowed = [&] { return c.screenOn; };
+        if (c.canAskScreen)
+            services.requestScreen = [&] { ++screenAsks; };
+        GeneralSettings general(services);
+        const QVariantList rows = general.permissions();
+        ASSERT_EQ(rows.size(), 2);
+        const QVariantMap a11y = rows[0].toMap();
+        const QVariantMap screen = rows[1].toMap();
+        for (const QVariantMap &row : {a11y, screen}) {
+            const QString all = row.value("title").toString() + row.value("detail").toString()
+                                + row.value("note").toString();
+            // Other systems' names for these don't describe anything here.
+            for (const char *foreign : {"Screen Recording", "System Settings", "Privacy", "Mac"})
+                EXPECT_FALSE(all.contains(QLatin1String(foreign))) << qPrintable(all);
+            EXPECT_FALSE(row.value("note").toString().isEmpty()) << qPrintable(row.value("id").toString());
+        }
+        EXPECT_TRUE(a11y.value("title").toString().contains("AT-SPI"));
+        EXPECT_EQ(a11y.value("granted").toBool(), c.accessibilityOn);
+        EXPECT_EQ(a11y.value("action").toString(), QString::fromUtf8(c.accessibilityAction));
+        EXPECT_EQ(screen.value("action").toString(), QString::fromUtf8(c.screenAction));
+        // The note says what the button does, in the button's own word.
+        if (!c.accessibilityOn) {
+            EXPECT_TRUE(a11y.value("note").toString().contains("Turn On switches the desktop"));
+        }
+        if (c.screenOn) {
+            EXPECT_TRUE(screen.value("note").toString().contains("X11"));
+        }
+        general.allow("accessibility");
+        general.allow("screen");
+        EXPECT_EQ(accessibility.requests, 1);
+        EXPECT_EQ(screenAsks, c.canAskScreen ? 1 : 0);
+    }
+}
+
+TEST(UpdatesSection, TheVersionShowsOnlyThePartsThisCopyWasMadeWith)
+{
+    const struct {
+        std::optional<QString> version;
+        std::optional<QString> build;
+        const char *shown;
+    } cases[] = {
+        {QStringLiteral("0.1.0"), std::nullopt, "0.1.0"},
+        {QStringLiteral("0.1.0"), QStringLiteral(""), "0.1.0"},
+        {QStringLiteral("1.4"), QStringLiteral("57"), "1.4 (build 57)"},
+        {std::nullopt, QStringLiteral("57"), "Build 57"},
+        {std::nullopt, std::nullopt, "Not known for this copy"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(UpdatesSection::shownVersion({c.version, c.build}), QLatin1String(c.shown));
 }

@@ -9,6 +9,7 @@
 #include "platform/memorysecretstore.h"
 #include "platform/trashdouble.h"
 #include "settings/aboutyousection.h"
+#include "settings/calendarsection.h"
 #include "settings/enginesection.h"
 #include "settings/generalsettings.h"
 #include "settings/loginitem.h"
@@ -17,6 +18,7 @@
 #include "support/testenv.h"
 
 #include <QQuickItem>
+#include <QDir>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -67,6 +69,7 @@ struct Window {
     QString hosted = folder.write("Hosted.qml", "import QtQuick\nItem { objectName: \"hostedPage\"; property var model: null; "
                                                 "implicitHeight: 40 }\n");
     int pagesMade = 0;
+    QString chosenFolder; // what the folder chooser answers
     SettingsWindow window{
         [this](QObject *owner) {
             ++pagesMade;
@@ -76,6 +79,10 @@ struct Window {
                                           .trash = &trash, .journal = &journal},
                                          owner)));
             models.insert("engines", QVariant::fromValue<QObject *>(new EngineSection(engines, owner)));
+            models.insert("calendars", QVariant::fromValue<QObject *>(new CalendarSection(
+                                           settings, owner, [this](std::function<void(const QString &)> chosen) {
+                                               chosen(chosenFolder);
+                                           })));
             return models;
         },
         [this] {
@@ -228,4 +235,33 @@ TEST(SettingsWindow, AboutYouOpensTheFirstRunWindow)
     profile.save(settings);
     section->reload();
     EXPECT_EQ(button->property("text").toString(), QString::fromUtf8("Change my answers\u2026"));
+}
+
+TEST(SettingsWindow, TheGeneralTabSetsCalendarAccessAndFolders)
+{
+    Window w;
+    w.window.showSettingsWindow(SettingsTab::General);
+    ASSERT_NE(w.window.window(), nullptr) << w.window.problem().toStdString();
+    for (const auto &[row, key] : {std::pair{"calendarsAllowed", "apps.calendarAccess"},
+                                   std::pair{"remindersAllowed", "apps.remindersAccess"}}) {
+        QObject *line = find(w.window.window(), QLatin1String(row));
+        ASSERT_NE(line, nullptr) << row;
+        EXPECT_TRUE(line->property("visible").toBool());
+        QObject *toggle = findIn(line, "switch");
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_FALSE(toggle->property("checked").toBool());
+        // As the user's click does: the switch flips, then says so.
+        QMetaObject::invokeMethod(toggle, "toggle");
+        QMetaObject::invokeMethod(toggle, "toggled");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.settings.object(QLatin1String(key)).value_or(QVariant()), QVariant(true)) << key;
+        EXPECT_TRUE(toggle->property("checked").toBool());
+    }
+    QDir().mkpath(w.folder.file("calendars-here"));
+    w.chosenFolder = w.folder.file("calendars-here");
+    QObject *add = find(w.window.window(), "addCalendarFolder");
+    ASSERT_NE(add, nullptr);
+    QMetaObject::invokeMethod(add, "clicked");
+    EXPECT_EQ(w.settings.object("apps.calendarFolders").value_or(QVariant()).toStringList(),
+              QStringList{w.folder.file("calendars-here")});
 }

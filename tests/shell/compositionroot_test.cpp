@@ -28,6 +28,8 @@
 #include "shell/mailarea.h"
 #include "shell/mcparea.h"
 #include "shell/moneyarea.h"
+#include "shell/onboardingarea.h"
+#include "onboarding/onboardingwindow.h"
 #include "app/environment.h"
 #include "money/bills.h"
 #include "money/lockedfiles.h"
@@ -63,6 +65,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
 #include <QLocalSocket>
 #include <QSet>
@@ -579,6 +582,38 @@ TEST(CompositionRoot, TheReaderSeesTheCalendarOnlyWithAccess)
         EXPECT_EQ(calendar->access(), step.expected);
         EXPECT_EQ(calendar->events(from, to).size(), step.events);
     }
+}
+
+TEST(CompositionRoot, TheFirstRunConnectPageReachesTheMailAndTheCalendar)
+{
+    RootWithAreas root;
+    ASSERT_TRUE(QDir().mkpath(root.folder.file("calendars/home")));
+    root.settings.setValue("apps.calendarFolders", QStringList{root.folder.file("calendars")});
+    auto *onboarding = areaPart<OnboardingArea>(root.areas.list());
+    ASSERT_NE(onboarding, nullptr);
+    OnboardingModel &model = onboarding->firstRun().model();
+    auto row = [&](const char *id) {
+        for (const QVariant &r : model.connectRows())
+            if (r.toMap().value("id") == QLatin1String(id))
+                return r.toMap();
+        return QVariantMap();
+    };
+    ASSERT_FALSE(row("mail").isEmpty()) << "the mail row is there";
+    ASSERT_FALSE(row("calendar").isEmpty()) << "the calendar row is there";
+
+    // No mail store on this machine: the look ends in words, and the row keeps its button.
+    model.connectRow("mail");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.mailFound().has_value(); }, 60000));
+    EXPECT_FALSE(row("mail").value("done").toBool());
+    EXPECT_TRUE(row("mail").value("detail").toString().startsWith("No mail accounts on this computer yet"));
+
+    // The calendar yes is the access the apps area's calendar reads.
+    auto *apps = areaPart<AppsArea>(root.areas.list());
+    ASSERT_NE(apps, nullptr);
+    EXPECT_EQ(apps->calendar()->access(), EventSource::Access::None);
+    model.connectRow("calendar");
+    EXPECT_EQ(apps->calendar()->access(), EventSource::Access::Full);
+    EXPECT_TRUE(row("calendar").value("done").toBool());
 }
 
 // ---- money ------------------------------------------------------------------------------

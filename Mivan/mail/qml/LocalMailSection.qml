@@ -15,38 +15,59 @@ MailSection {
     header: "Local mail"
     footer: "Mivel reads every folder of the accounts you leave on, from the mail your sync program keeps on this computer. It can't send, change or delete anything."
 
-    RowLayout {
+    // Anchors alone place the state: they follow at once, also while the window is hidden (a
+    // positioner or a layout waits for the window's next frame), and anchored to the card's inner
+    // edge the state can't run past the card, however long its text gets: it elides.
+    Item {
+        id: accessLine
+        objectName: "accessLine"
         Layout.fillWidth: true
-        spacing: 8
+        implicitHeight: Math.max(titleLabel.implicitHeight, stateLabel.implicitHeight, 16)
 
-        Symbol { name: "envelope"; size: 14; color: Theme.primary }
-        Label { text: "Local mail"; color: Theme.primary }
-        Item { Layout.fillWidth: true }
-        // A positioner, not the layout, places the state: it changes while the window may be hidden.
-        Row {
-            spacing: 6
-            Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
-            Spinner {
-                visible: section.model ? section.model.access === "checking" : true
-                size: 12
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            Symbol {
-                visible: section.model ? section.model.access !== "checking" : false
-                name: section.model ? section.model.accessSymbol : ""
-                size: 14
-                color: section.tone
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            Label {
-                objectName: "accessText"
-                text: section.model ? section.model.accessText : ""
-                textFormat: Text.PlainText
-                color: section.tone
-                elide: Text.ElideRight
-                width: Math.min(implicitWidth, 340)
-                anchors.verticalCenter: parent.verticalCenter
-            }
+        Symbol {
+            id: titleSymbol
+            name: "envelope"
+            size: 14
+            color: Theme.primary
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Label {
+            id: titleLabel
+            text: "Local mail"
+            color: Theme.primary
+            anchors.left: titleSymbol.right
+            anchors.leftMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Label {
+            id: stateLabel
+            objectName: "accessText"
+            text: section.model ? section.model.accessText : ""
+            textFormat: Text.PlainText
+            color: section.tone
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignRight
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            // What is left of the line once the title and the state's symbol have theirs.
+            width: Math.max(0, Math.min(implicitWidth, accessLine.width - titleLabel.x - titleLabel.width - 20 - 14 - 6))
+        }
+        Spinner {
+            visible: section.model ? section.model.access === "checking" : true
+            size: 12
+            anchors.right: stateLabel.left
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Symbol {
+            visible: section.model ? section.model.access !== "checking" : false
+            name: section.model ? section.model.accessSymbol : ""
+            size: 14
+            color: section.tone
+            anchors.right: stateLabel.left
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
         }
     }
 

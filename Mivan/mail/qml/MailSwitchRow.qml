@@ -49,7 +49,7 @@ RowLayout {
         }
     }
 
-    Switch {
+    ToggleSwitch {
         id: toggle
         objectName: "switch"
         Layout.alignment: Qt.AlignTop

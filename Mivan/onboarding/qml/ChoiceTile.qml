@@ -14,10 +14,13 @@ AbstractButton {
     property bool selected: false
     readonly property color ink: flow.colours.text
 
-    checkable: false
     Accessible.role: Accessible.CheckBox
-    Accessible.checkable: true
-    Accessible.checked: selected
+    // The button's own checked state is what screen readers hear (the accessible "checked"
+    // is set from it when they attach), so it follows the choice, also a pre-picked one. A
+    // click toggles it; the model decides, so it goes back to following the model.
+    checkable: true
+    checked: tile.selected
+    onToggled: checked = Qt.binding(function() { return tile.selected })
     Accessible.name: text
     implicitHeight: compact ? 84 : 92
     hoverEnabled: true

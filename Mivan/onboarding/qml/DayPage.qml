@@ -54,8 +54,8 @@ Column {
         spacing: 28
         Repeater {
             model: [
-                { label: "Starts", value: page.flow.workStart, low: 5, high: 12, which: "start" },
-                { label: "Ends", value: page.flow.workEnd, low: 12, high: 23, which: "end" }
+                { label: "Starts", spoken: "Work starts", verb: "Start work", value: page.flow.workStart, low: 5, high: 12, which: "start" },
+                { label: "Ends", spoken: "Work ends", verb: "End work", value: page.flow.workEnd, low: 12, high: 23, which: "end" }
             ]
             Column {
                 required property var modelData
@@ -72,15 +72,19 @@ Column {
                     RoundButton {
                         flow: page.flow
                         symbol: "minus"
-                        text: modelData.label + " earlier"
+                        text: modelData.verb + " an hour earlier"
                         enabled: modelData.value > modelData.low
                         onClicked: modelData.which === "start" ? page.flow.stepWorkStart(-1) : page.flow.stepWorkEnd(-1)
                     }
                     Text {
+                        objectName: "hour-" + modelData.which
                         width: 64
                         anchors.verticalCenter: parent.verticalCenter
                         horizontalAlignment: Text.AlignHCenter
                         text: modelData.value + ":00"
+                        // Read out with what it is: "Work starts at 9:00".
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: modelData.spoken + " at " + text
                         color: page.flow.colours.text
                         font.pixelSize: 20
                         font.weight: Font.DemiBold
@@ -88,7 +92,7 @@ Column {
                     RoundButton {
                         flow: page.flow
                         symbol: "plus"
-                        text: modelData.label + " later"
+                        text: modelData.verb + " an hour later"
                         enabled: modelData.value < modelData.high
                         onClicked: modelData.which === "start" ? page.flow.stepWorkStart(1) : page.flow.stepWorkEnd(1)
                     }

@@ -11,8 +11,12 @@ AbstractButton {
     readonly property color ink: flow.colours.text
 
     Accessible.role: Accessible.CheckBox
-    Accessible.checkable: true
-    Accessible.checked: selected
+    // The button's own checked state is what screen readers hear (the accessible "checked"
+    // is set from it when they attach), so it follows the choice, also a pre-picked one. A
+    // click toggles it; the model decides, so it goes back to following the model.
+    checkable: true
+    checked: pill.selected
+    onToggled: checked = Qt.binding(function() { return pill.selected })
     Accessible.name: text
     hoverEnabled: true
     implicitHeight: 38

@@ -41,6 +41,8 @@ Column {
                     width: parent.width - 42
                     wrapMode: Text.WordWrap
                     text: line.modelData.text
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     color: Graphite.withOpacity(page.flow.colours.text, 0.85)
                     font.pixelSize: 14
                 }

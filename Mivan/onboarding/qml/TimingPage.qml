@@ -27,8 +27,12 @@ Column {
                 height: 150
                 text: modelData.title
                 Accessible.role: Accessible.RadioButton
-                Accessible.checkable: true
-                Accessible.checked: selected
+                // The button's own checked state is what screen readers hear (the accessible "checked"
+                // is set from it when they attach), so it follows the choice, also a pre-picked one. A
+                // click toggles it; the model decides, so it goes back to following the model.
+                checkable: true
+                checked: card.selected
+                onToggled: checked = Qt.binding(function() { return card.selected })
                 Accessible.name: text
                 scale: selected ? 1.04 : 1
                 Behavior on scale { NumberAnimation { duration: 200 } }

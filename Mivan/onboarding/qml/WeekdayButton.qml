@@ -12,8 +12,12 @@ AbstractButton {
     width: 38
     height: 38
     Accessible.role: Accessible.CheckBox
-    Accessible.checkable: true
-    Accessible.checked: selected
+    // The button's own checked state is what screen readers hear (the accessible "checked"
+    // is set from it when they attach), so it follows the choice, also a pre-picked one. A
+    // click toggles it; the model decides, so it goes back to following the model.
+    checkable: true
+    checked: button.selected
+    onToggled: checked = Qt.binding(function() { return button.selected })
     Accessible.name: accessibleName
     background: Rectangle {
         radius: 19

@@ -11,6 +11,7 @@ SettingsPage {
     readonly property var general: models.general || null
     readonly property var updates: models.updates || null
     readonly property var aboutYou: models.aboutYou || null
+    readonly property var calendars: models.calendars || null
 
     FormSection {
         visible: generalPage.general !== null
@@ -132,29 +133,103 @@ SettingsPage {
         visible: generalPage.general ? generalPage.general.permissionsShown : false
         header: "Permissions"
 
-        PermissionLine {
-            title: "Accessibility"
-            detail: "Window titles and open documents"
-            granted: generalPage.general ? generalPage.general.accessibilityGranted : false
-            onGrant: generalPage.general.allowAccessibility()
+        Repeater {
+            model: generalPage.general ? generalPage.general.permissions : []
+            PermissionLine {
+                required property var modelData
+                objectName: "permission-" + modelData.id
+                title: modelData.title
+                detail: modelData.detail
+                note: modelData.note
+                action: modelData.action
+                granted: modelData.granted
+                onGrant: generalPage.general.allow(modelData.id)
+            }
         }
-        PermissionLine {
-            title: "Screen Recording"
-            detail: "Reading the text on screen"
-            granted: generalPage.general ? generalPage.general.screenGranted : false
-            onGrant: generalPage.general.allowScreen()
+    }
+
+    // Which calendars and task lists Mivel may use, and where they are.
+    FormSection {
+        id: calendarSection
+        objectName: "calendars"
+        visible: generalPage.calendars !== null
+        header: "Calendars & Reminders"
+        footer: "Calendars and task lists are folders of .ics files, the way khal, todoman and vdirsyncer keep them. Mivel reads and adds events and tasks only there."
+
+        SwitchRow {
+            objectName: "calendarsAllowed"
+            title: "Let Mivel use your calendars"
+            detail: generalPage.calendars ? generalPage.calendars.calendarsNote : ""
+            checked: generalPage.calendars ? generalPage.calendars.calendarsAllowed : false
+            onToggled: on => generalPage.calendars.setCalendarsAllowed(on)
+        }
+        SwitchRow {
+            objectName: "remindersAllowed"
+            title: "Let Mivel use your reminders"
+            detail: generalPage.calendars ? generalPage.calendars.remindersNote : ""
+            checked: generalPage.calendars ? generalPage.calendars.remindersAllowed : false
+            onToggled: on => generalPage.calendars.setRemindersAllowed(on)
+        }
+        Label { text: "Calendar folders"; color: Theme.primary }
+        Repeater {
+            model: generalPage.calendars ? generalPage.calendars.folders : []
+            RowLayout {
+                id: folderRow
+                required property var modelData
+                Layout.fillWidth: true
+                spacing: 8
+                Symbol { name: "folder"; size: 15; color: Theme.secondary }
+                ColumnLayout {
+                    spacing: 1
+                    Layout.fillWidth: true
+                    Label {
+                        text: folderRow.modelData.shown
+                        color: Theme.primary
+                        elide: Text.ElideMiddle
+                        Layout.fillWidth: true
+                    }
+                    Label {
+                        text: folderRow.modelData.detail
+                        font.pixelSize: 11
+                        color: Theme.secondary
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: true
+                    }
+                }
+                Button {
+                    visible: folderRow.modelData.removable
+                    text: "Remove"
+                    Accessible.name: "Remove " + folderRow.modelData.shown
+                    onClicked: generalPage.calendars.removeFolder(folderRow.modelData.path)
+                }
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Button {
+                objectName: "addCalendarFolder"
+                text: "Add Folder\u2026"
+                onClicked: generalPage.calendars.chooseFolder()
+            }
+            Label {
+                visible: text.length > 0
+                text: generalPage.calendars ? generalPage.calendars.problem : ""
+                color: Theme.orange
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
         }
     }
 
     // What the first-run window learned of the user's routine, and the way back into it. Before
-    // the first run there is nothing to sum up, and the morning planning isn't offered yet.
+    // the first run there is nothing to sum up. Nothing plans movement in this build, so there is
+    // no planning switch and no word of sleep or recovery.
     FormSection {
         id: aboutYouSection
         objectName: "aboutYou"
         readonly property bool onboarded: generalPage.aboutYou ? generalPage.aboutYou.onboarded : false
         visible: generalPage.aboutYou ? (onboarded || generalPage.aboutYou.canSetUp) : false
         header: "About you"
-        footer: onboarded ? "Mivel suggests a workout, walk, yoga or breathing from how you slept and recovered, at a free time in your calendar. With automatic planning on, it adds it for you \u2014 Undo is in the brief and in What Mivel did." : ""
 
         ColumnLayout {
             spacing: 3
@@ -187,12 +262,6 @@ SettingsPage {
             visible: generalPage.aboutYou ? generalPage.aboutYou.canSetUp : false
             text: aboutYouSection.onboarded ? "Change my answers\u2026" : "Set up Mivel\u2026"
             onClicked: generalPage.aboutYou.setUp()
-        }
-        SwitchRow {
-            visible: aboutYouSection.onboarded
-            title: "Plan my movement automatically each morning"
-            checked: generalPage.aboutYou ? generalPage.aboutYou.automatic : false
-            onToggled: on => generalPage.aboutYou.setAutomatic(on)
         }
     }
 

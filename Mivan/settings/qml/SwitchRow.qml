@@ -35,7 +35,7 @@ RowLayout {
         }
     }
 
-    Switch {
+    ToggleSwitch {
         id: toggle
         objectName: "switch"
         // Level with the title: a row whose wrapped lines settle after the first layout pass
