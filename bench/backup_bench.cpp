@@ -94,7 +94,7 @@ void BM_Backup(benchmark::State &state)
         resetPeak();
         const qint64 before = statusKb("VmRSS:");
         const auto result = backuprun::make(f.root.filePath(QStringLiteral("Mivan")), f.root.filePath(QStringLiteral("dest")),
-                                            f.key, {}, QDateTime::currentDateTime(), {{}, f.root.filePath(QStringLiteral("tmp"))});
+                                            f.key, {}, QDateTime::currentDateTime());
         if (!result) {
             state.SkipWithError(result.error().message().toStdString().c_str());
             return;
