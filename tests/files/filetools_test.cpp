@@ -235,3 +235,16 @@ TEST(OpenTools, WhatCanRunCodeOrSendDataOutAsksEveryTime)
         }
     }
 }
+
+// A folder given as a number isn't taken as "no folder" (the whole home): the call is refused in
+// words the model can act on, and nothing is searched.
+TEST(FindFiles, AnArgumentOfTheWrongTypeIsAnErrorNotTheWholeHome)
+{
+    Tools tools;
+    const ToolRegistry registry(tools.list, ToolRegistry::Connection::Local);
+    auto context = std::make_shared<FakeToolContext>(&tools.journal);
+    const ToolReply reply = await(registry.run("find_files", {{"folder", 42}, {"name", "invoice"}}, context));
+    EXPECT_EQ(reply, (ToolReply{R"(find_files wasn't run: "folder" must be a text, not the number 42. Call it again with a text there.)",
+                                true}));
+    EXPECT_TRUE(context->shown.isEmpty());
+}
