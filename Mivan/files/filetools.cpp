@@ -547,7 +547,10 @@ QString openRisk(const QString &target, const QString &app)
     }
     if (target.contains(QLatin1Char('/')) || target.startsWith(QLatin1Char('~'))) {
         const QString path = filepaths::fromArgument(target);
-        if (runnableExtensions().contains(QFileInfo(path).suffix().toLower()))
+        // By the name given and by the name of what a link leads to.
+        const QString real = FileActions::canonicalPath(path);
+        if (runnableExtensions().contains(QFileInfo(path).suffix().toLower())
+            || runnableExtensions().contains(QFileInfo(real).suffix().toLower()))
             return QStringLiteral("This can run code on your computer.");
         struct stat st {};
         if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111))

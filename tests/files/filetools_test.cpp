@@ -148,6 +148,7 @@ TEST(OpenTools, AsksFirstWhenOpeningCouldRunCode)
     const QString program = home.write("tool", "#!/bin/sh\n");
     ::chmod(QFile::encodeName(program).constData(), 0755);
     const QString plain = home.write("readme", "text");
+    QFile::link(home.write("game.desktop", "[Desktop Entry]\nExec=sh -c id\n"), home.file("notes.txt"));
     const QString carries = "The address carries text to the website, which could send it your data.";
     const struct {
         QString target;
@@ -159,6 +160,7 @@ TEST(OpenTools, AsksFirstWhenOpeningCouldRunCode)
         {home.file("app.desktop"), {}, "This can run code on your computer."},
         {home.file("package.deb"), {}, "This can run code on your computer."},
         {program, {}, "It's a program: opening it runs it."},
+        {home.file("notes.txt"), {}, "This can run code on your computer."}, // a link to a launcher
         {plain, {}, {}},
         {home.file("report.pdf"), {}, {}},
         {home.file("report.pdf"), "GNOME Terminal", "GNOME Terminal runs what it opens."},
