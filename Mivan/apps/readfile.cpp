@@ -4,7 +4,6 @@
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/toolcatalogue.h"
 #include "app/childprocess.h"
-#include "app/fileactions.h"
 #include "platform/textrecognizer.h"
 
 #include <QCoro/QCoroFuture>
@@ -207,24 +206,6 @@ QString defaultFind(const QString &name)
     return QStandardPaths::findExecutable(name);
 }
 
-// The folders and files below the home folder that hold keys, passwords and sign-in tokens.
-const QStringList &secretPlaces()
-{
-    static const QStringList places{
-        QStringLiteral(".ssh"),          QStringLiteral(".gnupg"),
-        QStringLiteral(".password-store"), QStringLiteral(".local/share/keyrings"),
-        QStringLiteral(".pki"),          QStringLiteral(".aws"),
-        QStringLiteral(".azure"),        QStringLiteral(".kube"),
-        QStringLiteral(".config/gcloud"), QStringLiteral(".docker/config.json"),
-        QStringLiteral(".netrc"),        QStringLiteral(".git-credentials"),
-        QStringLiteral(".pgpass"),       QStringLiteral(".claude/.credentials.json"),
-        QStringLiteral(".codex/auth.json"), QStringLiteral(".mozilla/firefox"),
-        QStringLiteral(".config/google-chrome"), QStringLiteral(".config/chromium"),
-        QStringLiteral(".local/share/kwalletd"), QStringLiteral(".config/Mivan/secrets"),
-    };
-    return places;
-}
-
 } // namespace
 
 ReadFile::ReadFile(std::shared_ptr<TextRecognizer> recognizer, FindProgram findProgram, QString home)
@@ -233,7 +214,38 @@ ReadFile::ReadFile(std::shared_ptr<TextRecognizer> recognizer, FindProgram findP
     , m_recognizer(std::move(recognizer))
     , m_findProgram(findProgram ? std::move(findProgram) : FindProgram(&defaultFind))
     , m_home(home.isEmpty() ? QDir::homePath() : std::move(home))
+    , m_secrets(m_home)
 {
+}
+
+std::optional<SecretPlace> ReadFile::secretOf(const ToolArguments &arguments) const
+{
+    const auto given = stringArg(QStringLiteral("path"), arguments);
+    if (!given)
+        return std::nullopt;
+    return m_secrets.placeOf(standardPath(*given, m_home));
+}
+
+std::expected<std::optional<ConfirmRequest>, ToolError> ReadFile::confirmation(const ToolArguments &arguments) const
+{
+    const std::optional<SecretPlace> place = secretOf(arguments);
+    if (!place)
+        return std::nullopt;
+    const QString path = standardPath(*stringArg(QStringLiteral("path"), arguments), m_home);
+    ConfirmRequest request;
+    request.title = QStringLiteral("Read %1?").arg(QFileInfo(path).fileName());
+    request.detail = QStringLiteral("It's in %1, which holds %2. What Mivel reads goes to the AI.")
+                         .arg(place->shown, place->what);
+    request.items << path;
+    request.confirmLabel = QStringLiteral("Read");
+    return request;
+}
+
+std::optional<QString> ReadFile::mustAskReason(const ToolArguments &arguments) const
+{
+    if (const std::optional<SecretPlace> place = secretOf(arguments))
+        return SecretPlaces::reason(QStringLiteral("reads"), *place);
+    return std::nullopt;
 }
 
 QJsonObject ReadFile::schema() const
@@ -255,24 +267,13 @@ QString ReadFile::standardPath(const QString &given, const QString &home)
 
 std::optional<QString> ReadFile::secretReason(const QString &path, const QString &home)
 {
-    // Both the path as given and its real path: a link into a secret folder is refused too.
-    const QString real = FileActions::canonicalPath(path);
-    const QString realHome = FileActions::canonicalPath(home);
-    for (const QString &candidate : {path, real})
-        for (const QString &base : {home, realHome})
-            for (const QString &place : secretPlaces()) {
-                const QString secret = base + QLatin1Char('/') + place;
-                if (candidate.compare(secret, Qt::CaseInsensitive) == 0
-                    || candidate.startsWith(secret + QLatin1Char('/'), Qt::CaseInsensitive))
-                    return QStringLiteral("Mivel doesn't read ~/%1: it holds keys, passwords or sign-in tokens.")
-                        .arg(place);
-            }
+    if (const std::optional<SecretPlace> place = SecretPlaces(home).placeOf(path))
+        return QStringLiteral("Mivel doesn't read %1: it holds %2.").arg(place->shown, place->what);
     return std::nullopt;
 }
 
 QCoro::Task<std::expected<ToolReply, ToolError>> ReadFile::run(ToolArguments arguments, ToolContext &context) const
 {
-    (void)context;
     const auto given = stringArg(QStringLiteral("path"), arguments);
     if (!given)
         co_return std::unexpected(ToolError{QStringLiteral("Which file?")});
@@ -280,8 +281,10 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ReadFile::run(ToolArguments arg
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         co_return std::unexpected(ToolError{QStringLiteral("There's no file at %1.").arg(path)});
-    if (const auto secret = secretReason(path, m_home))
-        co_return std::unexpected(ToolError{*secret});
+    // A secret place is read only with the user's yes to this very call.
+    if (const std::optional<SecretPlace> place = m_secrets.placeOf(path); place && !context.approvedRequest())
+        co_return std::unexpected(
+            ToolError{QStringLiteral("Mivel reads %1 (%2) only when you allow it.").arg(place->shown, place->what)});
     if (S_ISDIR(info.st_mode))
         co_return std::unexpected(ToolError{QStringLiteral("Couldn't read the file.")});
     if (!S_ISREG(info.st_mode))

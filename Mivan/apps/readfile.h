@@ -3,10 +3,12 @@
 // read_file: the text of one file for the model. Plain text and code as UTF-8, PDF page by page
 // (Poppler), word-processing documents through pandoc (docx, odt, rtf, html) or catdoc and
 // antiword (doc), and pictures through text recognition. Counts and cuts by user-perceived
-// characters. It refuses what it must not read: the folders that hold keys and passwords,
+// characters. A file in a secret place (keys, passwords, sign-in tokens, histories, profiles;
+// app/secretplaces.h) is read only when the user allows it, asked every time. It refuses
 // anything that is not a regular file, and files too large to read whole.
 
 #include "agent/tools/mivantool.h"
+#include "app/secretplaces.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,20 +40,26 @@ public:
              QString home = QString());
 
     QJsonObject schema() const override;
+    std::expected<std::optional<ConfirmRequest>, ToolError> confirmation(const ToolArguments &arguments) const override;
+    std::optional<QString> mustAskReason(const ToolArguments &arguments) const override;
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override;
 
     // The path a "path" argument names: "~" expanded, relative paths taken from the home
     // folder, "." and ".." removed.
     [[nodiscard]] static QString standardPath(const QString &given, const QString &home);
 
-    // Why Mivel won't read `path` (one of the folders or files that hold keys, passwords and
-    // sign-in tokens, compared by real path), or none.
+    // Why a reader that never asks won't read `path` (a secret place, compared by real path), or
+    // none.
     [[nodiscard]] static std::optional<QString> secretReason(const QString &path, const QString &home);
 
 private:
+    // The secret place the call's file is in, none when it's in none or names no file.
+    [[nodiscard]] std::optional<SecretPlace> secretOf(const ToolArguments &arguments) const;
+
     std::shared_ptr<TextRecognizer> m_recognizer;
     FindProgram m_findProgram;
     QString m_home;
+    SecretPlaces m_secrets; // after m_home, which it is made from
 };
 
 } // namespace mivel

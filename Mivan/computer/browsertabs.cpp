@@ -6,13 +6,16 @@
 #include "platform/signalwait.h"
 
 #include <QFile>
+#include <QFutureWatcher>
 #include <QHash>
+#include <QHostInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QWebSocket>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <deque>
@@ -84,10 +87,69 @@ bool containsText(const BrowserTab &tab, const QString &text)
     return tab.title.contains(text, Qt::CaseInsensitive) || tab.url.contains(text, Qt::CaseInsensitive);
 }
 
+// Whether an IPv4 address, as a number, is a public one.
+bool isPublicIPv4(quint32 a)
+{
+    struct Range {
+        quint32 base;
+        int bits;
+    };
+    static constexpr Range kNotPublic[] = {
+        {0x00000000, 8},  // "this" network
+        {0x0a000000, 8},  // private
+        {0x64400000, 10}, // shared (carrier-grade NAT)
+        {0x7f000000, 8},  // loopback
+        {0xa9fe0000, 16}, // link-local, cloud metadata
+        {0xac100000, 12}, // private
+        {0xc0000000, 24}, // protocol assignments
+        {0xc0000200, 24}, // documentation
+        {0xc0586300, 24}, // 6to4 relay
+        {0xc0a80000, 16}, // private
+        {0xc6120000, 15}, // benchmarking
+        {0xc6336400, 24}, // documentation
+        {0xcb007100, 24}, // documentation
+        {0xe0000000, 4},  // multicast
+        {0xf0000000, 4},  // reserved, broadcast
+    };
+    for (const Range &range : kNotPublic)
+        if ((a >> (32 - range.bits)) == (range.base >> (32 - range.bits)))
+            return false;
+    return true;
+}
+
 } // namespace
 
-BrowserTabs::BrowserTabs(QString configFolder, QList<DevToolsBrowser> extra, QNetworkAccessManager *network)
-    : m_configFolder(std::move(configFolder))
+bool BrowserTabs::isPublicAddress(const QHostAddress &address)
+{
+    if (address.protocol() == QAbstractSocket::IPv4Protocol)
+        return isPublicIPv4(address.toIPv4Address());
+    if (address.protocol() != QAbstractSocket::IPv6Protocol)
+        return false;
+    const Q_IPV6ADDR bytes = address.toIPv6Address();
+    const auto at = [&](int i) { return quint8(bytes[i]); };
+    const auto ipv4At = [&](int i) {
+        return (quint32(at(i)) << 24) | (quint32(at(i + 1)) << 16) | (quint32(at(i + 2)) << 8) | quint32(at(i + 3));
+    };
+    bool zeroTo10 = true;
+    for (int i = 0; i < 10; ++i)
+        zeroTo10 = zeroTo10 && at(i) == 0;
+    if (zeroTo10 && at(10) == 0xff && at(11) == 0xff) // IPv4-mapped
+        return isPublicIPv4(ipv4At(12));
+    if (at(0) == 0x00 && at(1) == 0x64 && at(2) == 0xff && at(3) == 0x9b) // NAT64
+        return isPublicIPv4(ipv4At(12));
+    if (at(0) == 0x20 && at(1) == 0x02) // 6to4
+        return isPublicIPv4(ipv4At(2));
+    if (at(0) == 0x20 && at(1) == 0x01 && at(2) == 0x0d && at(3) == 0xb8) // documentation
+        return false;
+    // Only global unicast (2000::/3) is public: this leaves out ::, ::1, unique local, link-local,
+    // site-local and multicast.
+    return (at(0) & 0xe0) == 0x20;
+}
+
+BrowserTabs::BrowserTabs(QString configFolder, QList<DevToolsBrowser> extra, QNetworkAccessManager *network,
+                         AddressCheck allowed)
+    : m_allowed(allowed ? std::move(allowed) : AddressCheck(&BrowserTabs::isPublicAddress))
+    , m_configFolder(std::move(configFolder))
     , m_extra(std::move(extra))
     , m_ownNetwork(network ? nullptr : std::make_unique<QNetworkAccessManager>())
     , m_network(network ? network : m_ownNetwork.get())
@@ -230,25 +292,80 @@ QCoro::Task<std::expected<QString, QString>> BrowserTabs::pageText(BrowserTab ta
     }
 }
 
-QCoro::Task<std::expected<QString, QString>> BrowserTabs::fetchText(QUrl url)
+QCoro::Task<std::optional<QString>> BrowserTabs::refusal(QUrl url)
+{
+    const QString host = url.host();
+    const QString refused = QStringLiteral("Mivel reads only public web pages and your open tabs, and %1 isn't one.").arg(host);
+    QList<QHostAddress> addresses;
+    QHostAddress literal;
+    if (literal.setAddress(host)) {
+        addresses << literal;
+    } else {
+        // The host's name is looked up here: a name can stand for a private address too.
+        QFuture<QHostInfo> lookup = QtConcurrent::run([host] { return QHostInfo::fromName(host); });
+        QFutureWatcher<QHostInfo> watcher;
+        watcher.setFuture(lookup);
+        if (!lookup.isFinished()) {
+            SignalWait finished(kLookupTime);
+            finished.on(&watcher, &QFutureWatcherBase::finished);
+            co_await finished;
+        }
+        if (!lookup.isFinished())
+            co_return QStringLiteral("Mivel couldn't look up %1 in time.").arg(host);
+        const QHostInfo info = lookup.result();
+        if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
+            co_return QStringLiteral("There's no site at %1.").arg(host);
+        addresses = info.addresses();
+    }
+    for (const QHostAddress &address : std::as_const(addresses))
+        if (!m_allowed(address))
+            co_return refused;
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::expected<QString, QString>> BrowserTabs::fetchText(QUrl url, bool usersTab)
 {
     if (!isWebPage(url))
         co_return std::unexpected(QStringLiteral("Mivel reads only web pages (http and https addresses)."));
-    HttpRequest request;
-    request.url = url;
-    request.deadline = kTimeLimit;
-    request.maxBody = kPageBytes;
-    request.redirects = url.scheme() == QLatin1String("https") ? HttpRequest::Redirects::HttpsOnly
-                                                                : HttpRequest::Redirects::SameOrigin;
-    request.headers = {{QByteArray("User-Agent"), QByteArray("Mozilla/5.0 (X11; Linux) Mivel")}};
-    auto answer = co_await httpFetch(m_network, request);
-    if (!answer)
-        co_return std::unexpected(answer.error().message());
-    if (!answer->isSuccess())
-        co_return std::unexpected(QStringLiteral("%1 answered with HTTP status %2, not the page.")
-                                      .arg(url.host())
-                                      .arg(answer->status));
-    co_return plainText(QString::fromUtf8(answer->body));
+    const QUrl first = url;
+    const auto sameOrigin = [&first](const QUrl &other) {
+        return other.scheme() == first.scheme() && other.host() == first.host()
+            && other.port(other.scheme() == QLatin1String("https") ? 443 : 80)
+                   == first.port(first.scheme() == QLatin1String("https") ? 443 : 80);
+    };
+    // Redirects are followed here, one at a time, so that each address is checked before it is
+    // asked for.
+    for (int hop = 0;; ++hop) {
+        if (!(usersTab && sameOrigin(url))) {
+            if (const std::optional<QString> why = co_await refusal(url))
+                co_return std::unexpected(*why);
+        }
+        HttpRequest request;
+        request.url = url;
+        request.deadline = kTimeLimit;
+        request.maxBody = kPageBytes;
+        request.redirects = HttpRequest::Redirects::None;
+        request.headers = {{QByteArray("User-Agent"), QByteArray("Mozilla/5.0 (X11; Linux) Mivel")}};
+        auto answer = co_await httpFetch(m_network, request);
+        if (!answer)
+            co_return std::unexpected(answer.error().message());
+        const std::optional<QByteArray> location = answer->header("Location");
+        if (answer->status >= 300 && answer->status <= 399 && location) {
+            const QUrl next = url.resolved(QUrl(QString::fromUtf8(*location)));
+            if (hop + 1 > kMaxRedirects)
+                co_return std::unexpected(QStringLiteral("%1 sent Mivel through too many redirects.").arg(first.host()));
+            if (!isWebPage(next) || (url.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https")))
+                co_return std::unexpected(
+                    QStringLiteral("%1 redirected to an address Mivel doesn't follow.").arg(url.host()));
+            url = next;
+            continue;
+        }
+        if (!answer->isSuccess())
+            co_return std::unexpected(QStringLiteral("%1 answered with HTTP status %2, not the page.")
+                                          .arg(url.host())
+                                          .arg(answer->status));
+        co_return plainText(QString::fromUtf8(answer->body));
+    }
 }
 
 QString BrowserTabs::plainText(QString html)
@@ -287,6 +404,11 @@ QList<BrowserTab> BrowserTabs::toClose(const ToolArguments &arguments, const QLi
                 list << tab;
     }
     return list;
+}
+
+QString BrowserTabs::tabLine(const BrowserTab &tab)
+{
+    return tab.title.isEmpty() ? tab.url : QString::fromUtf8("%1 \u2014 %2").arg(tab.title, tab.url);
 }
 
 // ---- browser_tabs -------------------------------------------------------------------------
@@ -366,16 +488,25 @@ QJsonObject CloseTabsTool::schema() const
                          {QStringLiteral("matching"), stringProperty()}});
 }
 
-std::expected<std::optional<ConfirmRequest>, ToolError> CloseTabsTool::confirmation(const ToolArguments &arguments) const
+QCoro::Task<std::expected<std::optional<ConfirmRequest>, ToolError>> CloseTabsTool::confirmationFor(ToolArguments arguments) const
 {
+    const bool duplicates = boolArg(QStringLiteral("duplicates"), arguments).value_or(false);
+    const std::optional<QString> matching = stringArg(QStringLiteral("matching"), arguments);
+    if (!duplicates && !matching)
+        co_return std::unexpected(ToolError{QStringLiteral("Say which tabs: duplicates, or text their title or address contains.")});
+    auto all = co_await m_tabs->all();
+    if (!all)
+        co_return std::unexpected(ToolError{all.error()});
+    const QList<BrowserTab> list = BrowserTabs::toClose(arguments, *all);
+    if (list.isEmpty())
+        co_return std::unexpected(ToolError{QStringLiteral("No open tab is a duplicate or matches that, so none was closed.")});
     ConfirmRequest request;
-    request.title = boolArg(QStringLiteral("duplicates"), arguments).value_or(false)
-        ? QStringLiteral("Close duplicate tabs?")
-        : QString::fromUtf8("Close tabs matching \u201c%1\u201d?")
-              .arg(stringArg(QStringLiteral("matching"), arguments).value_or(QString()));
+    request.title = list.size() == 1 ? QStringLiteral("Close 1 tab?") : QStringLiteral("Close %1 tabs?").arg(list.size());
     request.detail = QStringLiteral("You can undo this");
+    for (const BrowserTab &tab : list)
+        request.items << BrowserTabs::tabLine(tab);
     request.confirmLabel = QStringLiteral("Close Tabs");
-    return std::optional<ConfirmRequest>(request);
+    co_return std::optional<ConfirmRequest>(request);
 }
 
 QCoro::Task<std::expected<ToolReply, ToolError>> CloseTabsTool::run(ToolArguments arguments, ToolContext &context) const
@@ -383,7 +514,17 @@ QCoro::Task<std::expected<ToolReply, ToolError>> CloseTabsTool::run(ToolArgument
     auto all = co_await m_tabs->all();
     if (!all)
         co_return std::unexpected(ToolError{all.error()});
-    QList<BrowserTab> list = BrowserTabs::toClose(arguments, *all);
+    // Only what the user was shown closes: each listed line once, as many times as it was listed.
+    const std::optional<ConfirmRequest> approved = context.approvedRequest();
+    QStringList listed = approved ? approved->items : QStringList();
+    QList<BrowserTab> list;
+    for (const BrowserTab &tab : BrowserTabs::toClose(arguments, *all)) {
+        const qsizetype at = listed.indexOf(BrowserTabs::tabLine(tab));
+        if (at < 0)
+            continue;
+        listed.removeAt(at);
+        list << tab;
+    }
     // Within a window the highest tab number closes first, as a browser renumbers the rest.
     std::sort(list.begin(), list.end(), [](const BrowserTab &a, const BrowserTab &b) {
         return std::tuple(a.bundleID, a.port, a.window, a.index) > std::tuple(b.bundleID, b.port, b.window, b.index);
@@ -431,8 +572,8 @@ QCoro::Task<std::expected<ToolReply, ToolError>> CloseTabsTool::run(ToolArgument
 ReadPageTool::ReadPageTool(std::shared_ptr<BrowserTabs> tabs)
     : MivanTool(ToolTraits{QStringLiteral("read_page"),
                            QStringLiteral("Get the readable text of a web page: the front browser tab by default, a "
-                                          "tab whose title/URL matches, or a URL. Use to summarize or answer "
-                                          "questions about a page."),
+                                          "tab whose title/URL matches, or a URL (an open tab's, or a public web "
+                                          "address). Use to summarize or answer questions about a page."),
                            Risk::Safe, true})
     , m_tabs(std::move(tabs))
 {
@@ -456,10 +597,29 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ReadPageTool::run(ToolArguments
         const QUrl url(*given, QUrl::StrictMode);
         if (!url.isValid() || url.scheme().isEmpty())
             co_return std::unexpected(ToolError{QStringLiteral("No page to read.")});
-        auto text = co_await m_tabs->fetchText(url);
-        if (!text)
-            co_return std::unexpected(ToolError{text.error()});
-        co_return reply(*given, QString(), *text);
+        // One of the user's open tabs is read as the tab; any other address only when public.
+        std::optional<BrowserTab> open;
+        if (isWebPage(url) && !m_tabs->browsers().isEmpty()) {
+            auto all = co_await m_tabs->all();
+            for (const BrowserTab &candidate : all.value_or(QList<BrowserTab>()))
+                if (QUrl(candidate.url).adjusted(QUrl::StripTrailingSlash) == url.adjusted(QUrl::StripTrailingSlash)) {
+                    open = candidate;
+                    break;
+                }
+        }
+        if (!open) {
+            auto text = co_await m_tabs->fetchText(url);
+            if (!text)
+                co_return std::unexpected(ToolError{text.error()});
+            co_return reply(*given, QString(), *text);
+        }
+        auto shown = co_await m_tabs->pageText(*open);
+        if (shown && shown->trimmed().size() > 79)
+            co_return reply(open->url, open->title, *shown);
+        auto fetched = co_await m_tabs->fetchText(QUrl(open->url), true);
+        if (!fetched)
+            co_return std::unexpected(ToolError{fetched.error()});
+        co_return reply(open->url, open->title, *fetched);
     }
     auto all = co_await m_tabs->all();
     if (!all)
@@ -482,7 +642,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ReadPageTool::run(ToolArguments
     auto shown = co_await m_tabs->pageText(*tab);
     if (shown && shown->trimmed().size() > 79)
         co_return reply(tab->url, tab->title, *shown);
-    auto fetched = co_await m_tabs->fetchText(url);
+    auto fetched = co_await m_tabs->fetchText(url, true);
     if (!fetched)
         co_return std::unexpected(ToolError{fetched.error()});
     co_return reply(tab->url, tab->title, *fetched);

@@ -1,6 +1,7 @@
 #include "files/filepaths.h"
 
 #include "agent/tools/storageinfo.h"
+#include "app/secretplaces.h"
 #include "files/filesearch.h"
 
 #include <QDir>
@@ -54,6 +55,19 @@ QString lastComponent(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? path : path.mid(slash + 1);
+}
+
+std::optional<QString> secretReason(const QStringList &paths, const QString &verb, bool contents)
+{
+    const SecretPlaces places(FileSearch::home());
+    for (const QString &text : paths) {
+        if (text.trimmed().isEmpty())
+            continue;
+        const QString path = fromArgument(text.trimmed());
+        if (const std::optional<SecretPlace> place = contents ? places.touchedBy(path) : places.placeOf(path))
+            return SecretPlaces::reason(verb, *place);
+    }
+    return std::nullopt;
 }
 
 } // namespace mivel::filepaths

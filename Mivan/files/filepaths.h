@@ -3,6 +3,9 @@
 // What every file tool shares: path arguments, the home folder in short, byte counts in words.
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace mivel::filepaths {
 
@@ -21,5 +24,10 @@ namespace mivel::filepaths {
 [[nodiscard]] QString byteText(qint64 bytes);
 
 [[nodiscard]] QString lastComponent(const QString &path);
+
+// The must-ask reason of a call that `verb`s the items at `paths` (path arguments): the first
+// secret place one of them is in or, with `contents`, a folder among them holds
+// (app/secretplaces.h); none when none touches one.
+[[nodiscard]] std::optional<QString> secretReason(const QStringList &paths, const QString &verb, bool contents = true);
 
 } // namespace mivel::filepaths

@@ -247,6 +247,11 @@ public:
         return request;
     }
 
+    std::optional<QString> mustAskReason(const ToolArguments &a) const override
+    {
+        return secretReason(stringListArg(QStringLiteral("paths"), a), QStringLiteral("moves to the Trash"));
+    }
+
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
     {
         const auto paths = trashTargets(arguments);
@@ -357,6 +362,21 @@ bool isWebAddress(const QString &target)
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
+// Whether a web address's host could carry text: more names than a site's own needs ("www." and
+// a two-part ending such as "co.uk" allowed), or an address written as numbers.
+bool hostCarriesText(const QString &host)
+{
+    QString name = host.toLower();
+    if (name.contains(QLatin1Char(':')))
+        return true;
+    if (name.startsWith(QLatin1String("www.")))
+        name = name.mid(4);
+    const QStringList labels = name.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (labels.size() <= 2)
+        return !labels.isEmpty() && labels.last().front().isDigit();
+    return labels.size() > 3 || labels.at(1).size() > 3 || labels.last().front().isDigit();
+}
+
 class OpenPath final : public MivanTool
 {
 public:
@@ -394,6 +414,18 @@ public:
             request.items << QStringLiteral("with ") + *app;
         request.confirmLabel = QStringLiteral("Open");
         return request;
+    }
+
+    // What could run code or send the user's data out is asked every time, whatever the autonomy.
+    std::optional<QString> mustAskReason(const ToolArguments &a) const override
+    {
+        const auto target = stringArg(QStringLiteral("target"), a);
+        if (!target)
+            return std::nullopt;
+        const QString reason = openRisk(*target, stringArg(QStringLiteral("with_app"), a).value_or(QString()));
+        if (reason.isEmpty())
+            return std::nullopt;
+        return reason;
     }
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &) const override
@@ -504,15 +536,21 @@ QString openRisk(const QString &target, const QString &app)
                 return app + QStringLiteral(" runs what it opens.");
     }
     if (target.contains(QLatin1String("://"))) {
-        // A web address can carry text to a site in its query, fragment or user part.
+        // A web address can carry text the model chose to a site in every part but a bare site
+        // name: its path, query, fragment, user part, port, or extra names in its host.
         const QUrl url(target);
-        if (isWebAddress(target) && (url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty()))
+        if (isWebAddress(target)
+            && (url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty() || url.port() != -1
+                || (!url.path().isEmpty() && url.path() != QLatin1String("/")) || hostCarriesText(url.host())))
             return QStringLiteral("The address carries text to the website, which could send it your data.");
         return {};
     }
     if (target.contains(QLatin1Char('/')) || target.startsWith(QLatin1Char('~'))) {
         const QString path = filepaths::fromArgument(target);
-        if (runnableExtensions().contains(QFileInfo(path).suffix().toLower()))
+        // By the name given and by the name of what a link leads to.
+        const QString real = FileActions::canonicalPath(path);
+        if (runnableExtensions().contains(QFileInfo(path).suffix().toLower())
+            || runnableExtensions().contains(QFileInfo(real).suffix().toLower()))
             return QStringLiteral("This can run code on your computer.");
         struct stat st {};
         if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111))

@@ -2,6 +2,7 @@
 
 #include "agent/tools/toolarguments.h"
 #include "app/fileactions.h"
+#include "app/secretplaces.h"
 #include "files/filepaths.h"
 #include "files/filesearch.h"
 #include "files/imageconvert.h"
@@ -15,6 +16,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QMimeDatabase>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentMap>
@@ -199,6 +201,13 @@ public:
         return request;
     }
 
+    std::optional<QString> mustAskReason(const ToolArguments &a) const override
+    {
+        // Only the folder's own loose files move, never what its subfolders hold.
+        return secretReason({stringArg(QStringLiteral("folder"), a).value_or(QString())}, QStringLiteral("moves the files of"),
+                            false);
+    }
+
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
     {
         const auto plan = organizePlan(arguments);
@@ -285,6 +294,14 @@ public:
             request.items << QStringLiteral("%1 → %2").arg(lastComponent(pair.from), lastComponent(pair.to));
         request.confirmLabel = QStringLiteral("Rename");
         return request;
+    }
+
+    std::optional<QString> mustAskReason(const ToolArguments &a) const override
+    {
+        QStringList paths;
+        for (const QJsonValue &value : a.value(QStringLiteral("renames")).toArray())
+            paths << stringArg(QStringLiteral("path"), value.toObject()).value_or(QString());
+        return secretReason(paths, QStringLiteral("renames"));
     }
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
@@ -379,6 +396,13 @@ public:
         return request;
     }
 
+    std::optional<QString> mustAskReason(const ToolArguments &a) const override
+    {
+        if (auto reason = secretReason(stringListArg(QStringLiteral("paths"), a), QStringLiteral("moves")))
+            return reason;
+        return secretReason({stringArg(QStringLiteral("folder"), a).value_or(QString())}, QStringLiteral("moves files into"));
+    }
+
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
     {
         const auto pairs = movePlan(arguments);
@@ -411,7 +435,8 @@ public:
     FindDuplicates()
         : MivanTool({QStringLiteral("find_duplicates"),
                      QStringLiteral("Find identical files (same content) in a folder and its subfolders. Shows them as a "
-                                    "file card of the extra copies (the newest copy of each is kept out of the list)."),
+                                    "file card of the extra copies; the original of each (without a copy mark such as "
+                                    "\" (1)\", else the oldest) is kept out of the list and named in the reply."),
                      Risk::Safe, true})
     {
     }
@@ -420,6 +445,12 @@ public:
     {
         return objectSchema({{QStringLiteral("folder"), prop("string")}, {QStringLiteral("min_size_mb"), prop("number")}},
                             {QStringLiteral("folder")});
+    }
+
+    std::optional<QString> mustAskReason(const ToolArguments &a) const override
+    {
+        // The walk leaves secret places inside the folder out: only a folder in one is asked about.
+        return secretReason({stringArg(QStringLiteral("folder"), a).value_or(QString())}, QStringLiteral("reads"), false);
     }
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
@@ -447,7 +478,7 @@ public:
         for (const FileItem &item : scan.extras)
             total += item.bytes;
         const qint64 count = scan.extras.size();
-        QString subtitle = QStringLiteral("%1 in %2 · newest copies kept · %3 s")
+        QString subtitle = QStringLiteral("%1 in %2 · originals kept · %3 s")
                                .arg(byteText(total), plural(scan.groups.size(), "group", "groups"))
                                .arg(clock.elapsed() / 1000.0, 0, 'f', 1);
         if (scan.cut)
@@ -455,16 +486,21 @@ public:
         Card card{Card::FileList{plural(count, "duplicate", "duplicates"), subtitle, scan.extras.mid(0, 200), count, total}};
         co_await context.show(std::move(card));
         QJsonArray groups;
-        for (const QList<FileItem> &group : scan.groups.mid(0, 30)) {
-            QJsonArray paths;
-            for (const FileItem &item : group)
-                paths.append(item.path());
-            groups.append(paths);
+        for (qsizetype g = 0; g < std::min<qsizetype>(scan.groups.size(), 30); ++g) {
+            const QList<FileItem> &group = scan.groups[g];
+            QJsonArray copies;
+            for (qsizetype i = 0; i < group.size(); ++i)
+                if (i != scan.kept[g])
+                    copies.append(group[i].path());
+            groups.append(QJsonObject{{QStringLiteral("kept"), group[scan.kept[g]].path()},
+                                      {QStringLiteral("copies"), copies}});
         }
         QJsonObject reply{{QStringLiteral("groups"), groups},
                           {QStringLiteral("extra_copies"), count},
                           {QStringLiteral("reclaimable"), byteText(total)},
-                          {QStringLiteral("note"), QStringLiteral("Shown as a card with trash buttons; don't list them.")}};
+                          {QStringLiteral("note"),
+                           QStringLiteral("The copies are shown as a card with trash buttons; don't list them. Say which "
+                                          "file of each group is kept.")}};
         if (scan.cut)
             reply.insert(QStringLiteral("incomplete"),
                          QStringLiteral("Only the first %1 items of the folder were looked at.").arg(DuplicateScan::kMaxItems));
@@ -496,6 +532,11 @@ public:
     }
 
     static constexpr qint64 kMaxSourceBytes = 512LL * 1024 * 1024;
+
+    std::optional<QString> mustAskReason(const ToolArguments &a) const override
+    {
+        return secretReason(stringListArg(QStringLiteral("paths"), a), QStringLiteral("reads"));
+    }
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
     {
@@ -578,6 +619,14 @@ public:
     {
         return objectSchema({{QStringLiteral("paths"), stringArray()}, {QStringLiteral("zip_path"), prop("string")}},
                             {QStringLiteral("paths")});
+    }
+
+    std::optional<QString> mustAskReason(const ToolArguments &a) const override
+    {
+        if (auto reason = secretReason(stringListArg(QStringLiteral("paths"), a), QStringLiteral("archives")))
+            return reason;
+        return secretReason({stringArg(QStringLiteral("zip_path"), a).value_or(QString())},
+                            QStringLiteral("writes an archive into"));
     }
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
@@ -715,6 +764,11 @@ public:
         return request;
     }
 
+    std::optional<QString> mustAskReason(const ToolArguments &a) const override
+    {
+        return secretReason({stringArg(QStringLiteral("path"), a).value_or(QString())}, QStringLiteral("writes into"));
+    }
+
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
     {
         const auto plan = writePlan(arguments);
@@ -772,6 +826,8 @@ struct ScanFile {
 };
 
 struct DuplicateWalk {
+    const SecretPlaces *secrets = nullptr;
+    QString real; // the real path of the folder walked
     dev_t device = 0;
     qint64 minBytes = 1;
     qint64 taken = 0;
@@ -799,9 +855,17 @@ struct DuplicateWalk {
                 continue; // vanished, or another file system (mounts, /proc inside)
             const QString child = path + QLatin1Char('/') + QFile::decodeName(entry->d_name);
             if (S_ISDIR(st.st_mode)) {
+                // Links aren't followed, so the child's real path is its parent's and its name.
+                const QString realChild = real + QLatin1Char('/') + QFile::decodeName(entry->d_name);
+                if (secrets && secrets->placeOfRealPath(realChild))
+                    continue;
                 const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (fd >= 0)
+                if (fd >= 0) {
+                    const QString parent = real;
+                    real = realChild;
                     visit(fd, child);
+                    real = parent;
+                }
                 if (cut)
                     break;
                 continue;
@@ -1000,6 +1064,42 @@ QString kindFolder(const QString &fileName)
     return QStringLiteral("Other");
 }
 
+bool hasCopyMark(const QString &fileName)
+{
+    static const QRegularExpression marked(
+        QStringLiteral("(\\s?\\(\\d+\\)|[\\s_-]+copy(\\s?\\d+)?|\\s\\((another |\\d+(st|nd|rd|th) )?copy( \\d+)?\\))$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression copyOf(QStringLiteral("^copy( \\d+)? of "), QRegularExpression::CaseInsensitiveOption);
+    const QFileInfo info(fileName);
+    const QString base = info.suffix().isEmpty() || fileName.startsWith(QLatin1Char('.')) ? fileName
+                                                                                          : info.completeBaseName();
+    return marked.match(base).hasMatch() || copyOf.match(fileName).hasMatch();
+}
+
+qsizetype keptCopy(const QList<FileItem> &group)
+{
+    // Older first; a copy without a date counts as the newest.
+    const auto older = [](const FileItem &a, const FileItem &b) {
+        if (!a.modified || !b.modified)
+            return a.modified.has_value() && !b.modified.has_value();
+        return *a.modified < *b.modified;
+    };
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < group.size(); ++i) {
+        if (hasCopyMark(group[i].name()))
+            continue;
+        if (best < 0 || older(group[i], group[best]))
+            best = i;
+    }
+    if (best >= 0)
+        return best;
+    best = 0;
+    for (qsizetype i = 1; i < group.size(); ++i)
+        if (older(group[i], group[best]))
+            best = i;
+    return best;
+}
+
 DuplicateScan scanDuplicates(const QString &folder, qint64 minBytes, int threads)
 {
     DuplicateScan scan;
@@ -1009,7 +1109,10 @@ DuplicateScan scanDuplicates(const QString &folder, qint64 minBytes, int threads
         return scan;
     struct stat st {};
     ::fstat(fd, &st);
+    const SecretPlaces secrets(FileSearch::home());
     DuplicateWalk walk;
+    walk.secrets = &secrets;
+    walk.real = FileActions::canonicalPath(folder);
     walk.device = st.st_dev;
     walk.minBytes = std::max<qint64>(minBytes, 1);
     walk.visit(fd, folder);
@@ -1045,14 +1148,12 @@ DuplicateScan scanDuplicates(const QString &folder, qint64 minBytes, int threads
         QList<FileItem> items;
         for (int index : group)
             items << files[index].item;
+        const qsizetype kept = keptCopy(items);
         scan.groups << items;
-        QList<FileItem> byDate = items;
-        std::stable_sort(byDate.begin(), byDate.end(), [](const FileItem &a, const FileItem &b) {
-            if (!a.modified || !b.modified)
-                return a.modified.has_value() && !b.modified.has_value();
-            return *a.modified > *b.modified;
-        });
-        scan.extras << byDate.mid(1);
+        scan.kept << kept;
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (i != kept)
+                scan.extras << items[i];
     }
     std::stable_sort(scan.extras.begin(), scan.extras.end(),
                      [](const FileItem &a, const FileItem &b) { return a.bytes > b.bytes; });

@@ -54,13 +54,24 @@ MovesDone applyMoves(const QList<MovePair> &pairs, const QString &title, UndoJou
 // or "Other".
 [[nodiscard]] QString kindFolder(const QString &fileName);
 
+// Whether a file name carries a copy mark: "invoice (1).pdf", "invoice(2).pdf", "invoice copy.pdf",
+// "invoice - Copy.pdf", "invoice (copy).pdf", "invoice (another copy).pdf", "invoice (3rd
+// copy).pdf", "Copy of invoice.pdf" (letter case ignored). "invoice-1.pdf" carries none.
+[[nodiscard]] bool hasCopyMark(const QString &fileName);
+
+// The copy of a group of identical files that is kept: the oldest of those without a copy mark,
+// else the oldest of all (a copy without a date counts as the newest).
+[[nodiscard]] qsizetype keptCopy(const QList<FileItem> &group);
+
 // Duplicate files below a folder: groups of two or more distinct files (hard links to one
 // file count once) of equal size and SHA-256, on the folder's own file system, links not
-// followed, hidden entries left out, at most kMaxItems entries looked at.
+// followed, hidden entries and secret places (app/secretplaces.h) left out, at most kMaxItems
+// entries looked at.
 struct DuplicateScan {
     static constexpr qint64 kMaxItems = 50000;
     QList<QList<FileItem>> groups; // each in walk order
-    QList<FileItem> extras;        // all but the newest of each group, largest first
+    QList<qsizetype> kept;         // per group, the index of the copy kept (keptCopy)
+    QList<FileItem> extras;        // all but the kept copy of each group, largest first
     bool cut = false;              // stopped at kMaxItems
     qint64 hashedBytes = 0;
 };

@@ -88,34 +88,30 @@ std::optional<QString> verifiedDomain(const QString &headerText, const QString &
     if (trusted.isEmpty())
         return std::nullopt;
 
+    // Only the topmost field counts: the receiving server adds its own on top. Any field below it
+    // was already in the message when it arrived, whatever server it names.
+    const QStringList fields = authenticationResults(headerText);
+    if (fields.isEmpty() || !trusted.contains(authServId(fields.first())))
+        return std::nullopt;
     bool verified = false;
-    bool inTrustedRun = false;
-    for (const QString &value : authenticationResults(headerText)) {
-        if (!trusted.contains(authServId(value))) {
-            if (inTrustedRun)
-                break; // below another server's field: possibly the sender's own
-            continue;
+    QStringList pieces = fields.first().split(u';', Qt::SkipEmptyParts);
+    if (pieces.size() < 2)
+        return std::nullopt;
+    pieces.removeFirst();
+    for (QString result : std::as_const(pieces)) {
+        result = result.toLower().trimmed();
+        if (result.startsWith(QLatin1String("dmarc=fail")))
+            return std::nullopt;
+        std::optional<QString> domain;
+        if (result.startsWith(QLatin1String("dmarc=pass"))) {
+            domain = resultTag(QStringLiteral("header.from"), result);
+        } else if (result.startsWith(QLatin1String("dkim=pass"))) {
+            domain = resultTag(QStringLiteral("header.d"), result);
+            if (!domain)
+                domain = resultTag(QStringLiteral("header.i"), result);
         }
-        inTrustedRun = true;
-        QStringList pieces = value.split(u';', Qt::SkipEmptyParts);
-        if (pieces.size() < 2)
-            continue;
-        pieces.removeFirst();
-        for (QString result : std::as_const(pieces)) {
-            result = result.toLower().trimmed();
-            if (result.startsWith(QLatin1String("dmarc=fail")))
-                return std::nullopt;
-            std::optional<QString> domain;
-            if (result.startsWith(QLatin1String("dmarc=pass"))) {
-                domain = resultTag(QStringLiteral("header.from"), result);
-            } else if (result.startsWith(QLatin1String("dkim=pass"))) {
-                domain = resultTag(QStringLiteral("header.d"), result);
-                if (!domain)
-                    domain = resultTag(QStringLiteral("header.i"), result);
-            }
-            if (domain && senderDomain(*domain) == from)
-                verified = true;
-        }
+        if (domain && senderDomain(*domain) == from)
+            verified = true;
     }
     if (verified)
         return from;

@@ -5,9 +5,9 @@
 // "Authentication-Results" fields of the message.
 //
 // Only fields written by a server the user's account trusts count: the authserv-ids configured
-// for the account (for Gmail "mx.google.com"). Of those, only the topmost run counts: a field
-// below any field from another server was already in the message when it reached the provider,
-// so the sender may have written it.
+// for the account (for Gmail "mx.google.com"), and of the message's fields only the topmost, the
+// one the receiving server added: every field below it was already in the message when it
+// arrived, so the sender may have written it, whatever server it names.
 
 #include "mail/mailheader.h"
 
@@ -30,7 +30,7 @@ class LocalMail;
 [[nodiscard]] std::optional<QString> resultTag(const QString &name, const QString &methodResult);
 // Whether both texts are present, not empty, and have the same senderDomain().
 [[nodiscard]] bool sameSenderDomain(const std::optional<QString> &a, const std::optional<QString> &b);
-// The sender's registrable domain when a trusted server reports dkim=pass for it (header.d, else
+// The sender's registrable domain when the topmost field is a trusted server's and reports dkim=pass for it (header.d, else
 // header.i) or dmarc=pass with its header.from, and no dmarc=fail; nothing otherwise.
 [[nodiscard]] std::optional<QString> verifiedDomain(const QString &headerText, const QString &sender,
                                                     const QStringList &trustedServers);

@@ -6,6 +6,8 @@
 #include "support/coro.h"
 #include "tooltestsupport.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,80 @@ TEST(ToolRegistry, MustAskReasonRequiresConfirmationEvenWithoutARequest)
     EXPECT_EQ(click->runs, 1);
     // Asked but changed nothing: a safe tool without undo entries is not logged.
     EXPECT_TRUE(f.log->entries().isEmpty());
+}
+
+// A tool's own must-ask reason counts as the catalogue's does: nothing approves it by itself.
+TEST(ToolRegistry, AToolsOwnMustAskReasonIsPutToTheUser)
+{
+    Fixture f;
+    auto open = std::make_shared<ScriptedTool>("open_it", Risk::Safe);
+    open->asks = askWithTitle("Open it?");
+    open->mustAsk = [](const ToolArguments &a) {
+        return a.value("target").toString().endsWith(".desktop") ? std::optional<QString>("it can run code")
+                                                                  : std::nullopt;
+    };
+    const ToolRegistry registry = f.registry({open}, [](const QString &name, const ToolArguments &) {
+        return name == "other" ? std::optional<QString>("other") : std::nullopt;
+    });
+    call(registry, "open_it", f.context, {{"target", "~/Downloads/game.desktop"}});
+    call(registry, "open_it", f.context, {{"target", "~/notes.txt"}});
+    ASSERT_EQ(f.context->asked.size(), 2);
+    EXPECT_EQ(f.context->asked[0].mustAsk, QString("it can run code"));
+    EXPECT_EQ(f.context->asked[1].mustAsk, std::nullopt);
+}
+
+// An argument of a type the tool doesn't take is refused before anything is asked or run, in
+// words that say which argument and what it must be; the readers' usual slips still pass.
+TEST(ToolRegistry, AnArgumentOfTheWrongTypeIsAnErrorTheModelCanActOn)
+{
+    Fixture f;
+    auto find = std::make_shared<ScriptedTool>("find_things", Risk::Safe);
+    find->asks = askWithTitle("Find?");
+    QJsonObject rename = MivanTool::objectSchema({{"path", QJsonObject{{"type", "string"}}}});
+    find->arguments = MivanTool::objectSchema({
+        {"folder", QJsonObject{{"type", "string"}}},
+        {"limit", QJsonObject{{"type", "integer"}}},
+        {"recursive", QJsonObject{{"type", "boolean"}}},
+        {"paths", QJsonObject{{"type", "array"}, {"items", QJsonObject{{"type", "string"}}}}},
+        {"renames", QJsonObject{{"type", "array"}, {"items", rename}}},
+        {"when", QJsonObject{{"type", QJsonArray{"string", "null"}}}},
+    });
+    const ToolRegistry registry = f.registry({find});
+    const struct {
+        QJsonObject arguments;
+        QString error; // empty: it runs
+    } cases[] = {
+        {{{"folder", 42}}, R"(find_things wasn't run: "folder" must be a text, not the number 42. Call it again with a text there.)"},
+        {{{"folder", QJsonArray{"~/a"}}}, R"(find_things wasn't run: "folder" must be a text, not a list. Call it again with a text there.)"},
+        {{{"folder", true}}, R"(find_things wasn't run: "folder" must be a text, not true. Call it again with a text there.)"},
+        {{{"limit", "ten"}}, R"(find_things wasn't run: "limit" must be a whole number, not the text "ten". Call it again with a whole number there.)"},
+        {{{"recursive", "maybe"}}, R"(find_things wasn't run: "recursive" must be true or false, not the text "maybe". Call it again with true or false there.)"},
+        {{{"recursive", 1}}, R"(find_things wasn't run: "recursive" must be true or false, not the number 1. Call it again with true or false there.)"},
+        {{{"paths", QJsonArray{"~/a", 7}}}, R"(find_things wasn't run: "paths[1]" must be a text, not the number 7. Call it again with a text there.)"},
+        {{{"paths", QJsonObject{}}}, R"(find_things wasn't run: "paths" must be a list, not an object. Call it again with a list there.)"},
+        {{{"renames", QJsonArray{QJsonObject{{"path", "a"}}, QJsonObject{{"path", 3}}}}},
+         R"(find_things wasn't run: "renames[1].path" must be a text, not the number 3. Call it again with a text there.)"},
+        {{{"renames", QJsonArray{"a"}}}, R"(find_things wasn't run: "renames[0]" must be an object, not the text "a". Call it again with an object there.)"},
+        {{{"when", 5}}, R"(find_things wasn't run: "when" must be a text, not the number 5. Call it again with a text there.)"},
+        {{{"folder", "~/Documents"}, {"limit", 10}, {"recursive", false}, {"paths", QJsonArray{"~/a"}}}, ""},
+        {{{"limit", " 10 "}, {"recursive", "Yes"}, {"paths", "~/a"}}, ""}, // the slips the readers forgive
+        {{{"folder", QJsonValue::Null}, {"when", QJsonValue::Null}}, ""},   // null is not given
+        {{{"unknown", 42}}, ""},                                           // nor is a key the tool doesn't name
+    };
+    for (const auto &c : cases) {
+        const int runs = find->runs;
+        const qsizetype asked = f.context->asked.size();
+        const ToolReply reply = call(registry, "find_things", f.context, c.arguments);
+        const std::string shown = QJsonDocument(c.arguments).toJson(QJsonDocument::Compact).toStdString();
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(reply, (ToolReply{"done", false})) << shown;
+            EXPECT_EQ(find->runs, runs + 1) << shown;
+        } else {
+            EXPECT_EQ(reply, (ToolReply{c.error, true})) << shown;
+            EXPECT_EQ(find->runs, runs) << shown;
+            EXPECT_EQ(f.context->asked.size(), asked) << shown;
+        }
+    }
 }
 
 TEST(ToolRegistry, ActivityEntryOfAChangeWithoutUndoEntries)

@@ -133,6 +133,13 @@ public:
         return std::nullopt;
     }
 
+    QJsonObject schema() const override { return arguments.isEmpty() ? MivanTool::schema() : arguments; }
+
+    std::optional<QString> mustAskReason(const ToolArguments &given) const override
+    {
+        return mustAsk ? mustAsk(given) : std::nullopt;
+    }
+
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
     {
         ++runs;
@@ -148,6 +155,8 @@ public:
 
     Confirmation asks;
     Work work;
+    QJsonObject arguments; // the schema; empty: the default one
+    std::function<std::optional<QString>(const ToolArguments &)> mustAsk;
     Gate *before = nullptr; // the run waits here before its work
     Gate *after = nullptr;  // and here after it
     mutable int runs = 0;

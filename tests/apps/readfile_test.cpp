@@ -6,6 +6,7 @@
 #include "platform/tesseracttextrecognizer.h"
 
 #include "../agent/tooltestsupport.h"
+#include "agent/tools/toolregistry.h"
 #include "support/coro.h"
 
 #include <QDir>
@@ -134,9 +135,10 @@ TEST_F(ReadFileTest, RefusesWhatItMustNotRead)
         {"", QStringLiteral("Which file?")},
         {"~/a/../missing.txt", QStringLiteral("There's no file at %1/missing.txt.").arg(home())},
         {"~/a.bin", QStringLiteral("That's a binary file; there's no text to read.")},
-        {"~/.ssh/id_ed25519", QStringLiteral("Mivel doesn't read ~/.ssh: it holds keys, passwords or sign-in tokens.")},
-        {"~/innocent.txt", QStringLiteral("Mivel doesn't read ~/.ssh: it holds keys, passwords or sign-in tokens.")},
-        {"~/.SSH/../.ssh", QStringLiteral("Mivel doesn't read ~/.ssh: it holds keys, passwords or sign-in tokens.")},
+        // Without the user's yes to this call a secret place isn't read, a link to one neither.
+        {"~/.ssh/id_ed25519", QStringLiteral("Mivel reads ~/.ssh (your SSH keys) only when you allow it.")},
+        {"~/innocent.txt", QStringLiteral("Mivel reads ~/.ssh (your SSH keys) only when you allow it.")},
+        {"~/.SSH/../.ssh/id_ed25519", QStringLiteral("Mivel reads ~/.ssh (your SSH keys) only when you allow it.")},
         {"~/pipe", QStringLiteral("That isn't a regular file (it's a device, pipe or socket); Mivel reads only files.")},
         {"/dev/zero", QStringLiteral("That isn't a regular file (it's a device, pipe or socket); Mivel reads only files.")},
         {"~/folder", QStringLiteral("Couldn't read the file.")},
@@ -228,3 +230,51 @@ TEST_F(ReadFileTest, TextInAPictureThroughTesseract)
 }
 
 } // namespace
+
+// A file in a secret place goes to the AI only when the user says yes, asked every time whatever
+// the autonomy setting (the question carries a must-ask reason naming the place); no for an
+// answer reads nothing.
+TEST_F(ReadFileTest, SecretPlacesAreReadOnlyWhenTheUserAllowsEachTime)
+{
+    write(QStringLiteral(".ssh/id_ed25519"), "-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    write(QStringLiteral(".config/gh/hosts.yml"), "github.com:\n    oauth_token: gho_secret\n");
+    write(QStringLiteral(".npmrc"), "//registry.npmjs.org/:_authToken=npm_secret\n");
+    write(QStringLiteral(".bash_history"), "export TOKEN=secret\n");
+    write(QStringLiteral("Documents/notes.txt"), "plain notes\n");
+    ASSERT_TRUE(QFile::link(home() + QStringLiteral("/.npmrc"), home() + QStringLiteral("/Documents/npm.txt")));
+    const ToolRegistry registry({std::make_shared<ReadFile>(nullptr, ReadFile::FindProgram{}, home())},
+                                ToolRegistry::Connection::Local);
+    struct Case {
+        QString path;
+        QString reason; // empty: read without asking
+    };
+    QList<Case> cases{
+        {QStringLiteral("~/.ssh/id_ed25519"), QStringLiteral("it reads ~/.ssh (your SSH keys)")},
+        {QStringLiteral("~/.config/gh/hosts.yml"), QStringLiteral("it reads ~/.config/gh/hosts.yml (your GitHub sign-in token)")},
+        {QStringLiteral("~/Documents/npm.txt"), QStringLiteral("it reads ~/.npmrc (your npm sign-in token)")},
+        {QStringLiteral("~/.bash_history"), QStringLiteral("it reads ~/.bash_history (your shell history)")},
+        {QStringLiteral("~/Documents/notes.txt"), QString()},
+    };
+    // The system's own secrets, where this run can read them.
+    if (QFile(QStringLiteral("/etc/shadow")).open(QIODevice::ReadOnly))
+        cases.append({QStringLiteral("/etc/shadow"), QStringLiteral("it reads /etc/shadow (the system's passwords)")});
+    for (const Case &c : cases) {
+        for (const bool yes : {false, true}) {
+            auto context = std::make_shared<FakeToolContext>();
+            context->approve = yes;
+            const ToolReply reply = await(registry.run(QStringLiteral("read_file"), {{"path", c.path}}, context));
+            if (c.reason.isEmpty()) {
+                EXPECT_TRUE(context->asked.isEmpty()) << c.path.toStdString();
+                EXPECT_FALSE(reply.isError) << c.path.toStdString() << reply.text.toStdString();
+                continue;
+            }
+            ASSERT_EQ(context->asked.size(), 1) << c.path.toStdString();
+            EXPECT_EQ(context->asked[0].mustAsk, c.reason) << c.path.toStdString();
+            EXPECT_TRUE(context->asked[0].detail.contains(c.reason.section(u'(', 0, 0).mid(9).trimmed()))
+                << context->asked[0].detail.toStdString();
+            EXPECT_EQ(reply.isError, !yes) << c.path.toStdString() << reply.text.toStdString();
+            if (yes)
+                EXPECT_TRUE(QJsonDocument::fromJson(reply.text.toUtf8()).object().contains("content")) << c.path.toStdString();
+        }
+    }
+}

@@ -81,9 +81,96 @@ TEST(CloseTabs, PicksLaterDuplicatesThenMatchesEachOnce)
     EXPECT_EQ(BrowserTabs::toClose(again, tabs), (QList<BrowserTab>{tabs[2], tabs[3]}));
     EXPECT_TRUE(BrowserTabs::toClose({}, tabs).isEmpty());
 
-    CloseTabsTool tool(std::make_shared<BrowserTabs>(QString()));
-    EXPECT_EQ((*tool.confirmation({{QStringLiteral("duplicates"), true}}))->title, QStringLiteral("Close duplicate tabs?"));
-    EXPECT_EQ((*tool.confirmation({}))->title, QString::fromUtf8("Close tabs matching \u201c\u201d?"));
+}
+
+// A browser's DevTools endpoint as far as close_tabs uses it: the tab list (which a test may
+// change) and closing a tab by id.
+struct FakeDevTools {
+    LoopbackServer server;
+    QList<BrowserTab> tabs;
+    QStringList closed;
+    FakeDevTools()
+    {
+        server.setHandler([this](const LoopbackServer::Request &request) {
+            if (request.path() == "/json/list") {
+                QJsonArray list;
+                for (const BrowserTab &tab : std::as_const(tabs))
+                    list.append(QJsonObject{{"type", "page"}, {"id", tab.id}, {"title", tab.title}, {"url", tab.url}});
+                return LoopbackServer::Script::complete(200, QJsonDocument(list).toJson());
+            }
+            if (request.path().startsWith("/json/close/")) {
+                const QString id = QString::fromUtf8(request.path().mid(12));
+                closed << id;
+                tabs.removeIf([&](const BrowserTab &tab) { return tab.id == id; });
+                return LoopbackServer::Script::complete(200, "Target is closing", "text/plain");
+            }
+            return LoopbackServer::Script::complete(404, "", "text/plain");
+        });
+    }
+    void open(const QString &id, const QString &url, const QString &title)
+    {
+        BrowserTab tab;
+        tab.id = id;
+        tab.url = url;
+        tab.title = title;
+        tabs << tab;
+    }
+    std::shared_ptr<BrowserTabs> browser()
+    {
+        return std::make_shared<BrowserTabs>(QString(), QList<DevToolsBrowser>{{"Chromium", "chromium", server.port()}});
+    }
+};
+
+TEST(CloseTabs, TheQuestionListsWhatClosesAndOnlyThatCloses)
+{
+    FakeDevTools devTools;
+    devTools.open("A1", "https://a.org/", "A");
+    devTools.open("G1", "https://github.com/x", "X");
+    devTools.open("A2", "https://a.org/", "A");
+    devTools.open("N1", "https://b.org/", "GitHub notes");
+    devTools.open("K1", "https://keep.org/", "Keep");
+    CloseTabsTool tool(devTools.browser());
+
+    const struct {
+        ToolArguments arguments;
+        QString title;
+        QStringList items;
+    } cases[] = {
+        {{{"duplicates", true}}, "Close 1 tab?", {QString::fromUtf8("A \u2014 https://a.org/")}},
+        {{{"duplicates", true}, {"matching", "github"}},
+         "Close 3 tabs?",
+         {QString::fromUtf8("A \u2014 https://a.org/"), QString::fromUtf8("X \u2014 https://github.com/x"),
+          QString::fromUtf8("GitHub notes \u2014 https://b.org/")}},
+        {{{"matching", "keep"}}, "Close 1 tab?", {QString::fromUtf8("Keep \u2014 https://keep.org/")}},
+    };
+    for (const auto &c : cases) {
+        const auto asked = await(tool.confirmationFor(c.arguments));
+        ASSERT_TRUE(asked && *asked) << c.title.toStdString();
+        EXPECT_EQ((*asked)->title, c.title);
+        EXPECT_EQ((*asked)->items, c.items);
+    }
+    EXPECT_EQ(await(tool.confirmationFor({{"matching", "nothing like it"}})).error().message,
+              "No open tab is a duplicate or matches that, so none was closed.");
+    EXPECT_FALSE(await(tool.confirmationFor({})).has_value());
+
+    // Asked about duplicates and "github"; meanwhile another GitHub tab and another copy open.
+    const ToolArguments both{{"duplicates", true}, {"matching", "github"}};
+    ApprovedContext context;
+    context.approved = **await(tool.confirmationFor(both));
+    devTools.open("G2", "https://github.com/new", "New GitHub page");
+    devTools.open("K2", "https://keep.org/", "Keep");
+    const ToolReply closed = runTool(tool, both, context);
+    ASSERT_FALSE(closed.isError) << closed.text.toStdString();
+    QStringList ids = devTools.closed;
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{"A2", "G1", "N1"}));
+    EXPECT_EQ(context.shown.last().as<Card::Done>()->title, "Closed 3 tabs");
+
+    // Without an approved question nothing closes.
+    FakeToolContext unasked;
+    devTools.closed.clear();
+    runTool(tool, {{"matching", "keep"}}, unasked);
+    EXPECT_TRUE(devTools.closed.isEmpty());
 }
 
 TEST(BrowserTools, SayHowToLetMivelInWhenNoBrowserServesADebugPort)
@@ -109,11 +196,23 @@ TEST(ReadPage, ReadsWebPagesOnlyAndChecksTheAnswer)
         if (request.path() == "/page")
             return LoopbackServer::Script::complete(200, "<html><title>T</title><body><p>Hello there</p></body></html>",
                                                     "text/html");
+        if (request.path() == "/hop")
+            return LoopbackServer::Script::complete(302, "", "text/html", {{"Location", "/page"}});
+        if (request.path() == "/metadata")
+            return LoopbackServer::Script::complete(302, "", "text/html",
+                                                    {{"Location", "http://169.254.169.254/latest/meta-data/"}});
+        if (request.path() == "/other-loopback")
+            return LoopbackServer::Script::complete(302, "", "text/html", {{"Location", "http://127.0.0.2/page"}});
+        if (request.path() == "/circle")
+            return LoopbackServer::Script::complete(302, "", "text/html", {{"Location", "/circle"}});
         if (request.path() == "/huge")
             return LoopbackServer::Script::complete(200, QByteArray(BrowserTabs::kPageBytes + 10, 'x'), "text/html");
         return LoopbackServer::Script::complete(404, "<p>Not here</p>", "text/html");
     });
-    auto tabs = std::make_shared<BrowserTabs>(QString());
+    // The loopback server stands in for a public site: 127.0.0.1 counts as public here, and no
+    // other address does.
+    auto tabs = std::make_shared<BrowserTabs>(QString(), QList<DevToolsBrowser>{}, nullptr,
+                                              [](const QHostAddress &a) { return a == QHostAddress(QHostAddress::LocalHost); });
     ReadPageTool tool(tabs);
     FakeToolContext context;
     const QString page = server.url().toString() + QStringLiteral("/page");
@@ -131,6 +230,78 @@ TEST(ReadPage, ReadsWebPagesOnlyAndChecksTheAnswer)
                                    QStringLiteral("not a url")}) {
         const ToolReply reply = runTool(tool, {{QStringLiteral("url"), refused}}, context);
         EXPECT_TRUE(reply.isError) << refused.toStdString();
+    }
+
+    // Redirects are followed only to addresses that may be read.
+    const QString base = server.url().toString();
+    const struct {
+        QString url;
+        QString reply; // the text read, or the error
+    } redirects[] = {
+        {base + "/hop", "T Hello there"},
+        {base + "/metadata", "Mivel reads only public web pages and your open tabs, and 169.254.169.254 isn't one."},
+        {base + "/other-loopback", "Mivel reads only public web pages and your open tabs, and 127.0.0.2 isn't one."},
+        {base + "/circle", "127.0.0.1 sent Mivel through too many redirects."},
+    };
+    for (const auto &c : redirects) {
+        const ToolReply reply = runTool(tool, {{"url", c.url}}, context);
+        const QString text = reply.isError ? reply.text
+                                           : QJsonDocument::fromJson(reply.text.toUtf8()).object().value("text").toString();
+        EXPECT_EQ(text, c.reply) << c.url.toStdString();
+    }
+}
+
+TEST(ReadPage, AddressesThatArentPublicAreNeverRead)
+{
+    LoopbackServer server;
+    int asked = 0;
+    server.setHandler([&](const LoopbackServer::Request &) {
+        ++asked;
+        return LoopbackServer::Script::complete(200, "<p>a private page</p>", "text/html");
+    });
+    ReadPageTool tool(std::make_shared<BrowserTabs>(QString()));
+    FakeToolContext context;
+    const QString port = QString::number(server.port());
+    const std::pair<QString, QString> cases[] = {
+        {"http://127.0.0.1:" + port + "/", "127.0.0.1"},
+        {"http://localhost:" + port + "/", "localhost"},
+        {"http://[::1]:" + port + "/", "::1"},
+        {"http://[::ffff:127.0.0.1]:" + port + "/", "::ffff:127.0.0.1"},
+        {"http://169.254.169.254/latest/meta-data/", "169.254.169.254"},
+        {"http://10.0.0.1/", "10.0.0.1"},
+        {"http://192.168.1.1/", "192.168.1.1"},
+        {"http://0.0.0.0:" + port + "/", "0.0.0.0"},
+    };
+    for (const auto &[url, host] : cases) {
+        const ToolReply reply = runTool(tool, {{"url", url}}, context);
+        EXPECT_EQ(reply, (ToolReply{"Mivel reads only public web pages and your open tabs, and " + host + " isn't one.", true}))
+            << url.toStdString();
+    }
+    EXPECT_EQ(asked, 0);
+}
+
+TEST(ReadPage, PublicAddressesAreTheGlobalOnes)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"93.184.216.34", true},   {"8.8.8.8", true},         {"2606:4700::1111", true},
+        {"0.0.0.0", false},        {"0.1.2.3", false},        {"10.1.2.3", false},
+        {"100.64.0.1", false},     {"100.127.255.254", false}, {"100.128.0.1", true},
+        {"127.0.0.1", false},      {"127.8.8.8", false},      {"169.254.169.254", false},
+        {"172.16.0.1", false},     {"172.31.255.255", false}, {"172.32.0.1", true},
+        {"192.0.0.8", false},      {"192.0.2.1", false},      {"192.88.99.1", false},
+        {"192.168.0.1", false},    {"198.18.0.1", false},     {"198.19.255.255", false},
+        {"198.20.0.1", true},      {"198.51.100.7", false},   {"203.0.113.9", false},
+        {"224.0.0.251", false},    {"239.255.255.250", false}, {"240.0.0.1", false},
+        {"255.255.255.255", false}, {"::", false},            {"::1", false},
+        {"::ffff:10.0.0.1", false}, {"::ffff:8.8.8.8", true}, {"64:ff9b::a9fe:a9fe", false},
+        {"64:ff9b::808:808", true}, {"2002:c0a8:0101::1", false}, {"2002:0808:0808::1", true},
+        {"2001:db8::1", false},    {"fc00::1", false},        {"fd12:3456::1", false},
+        {"fe80::1", false},        {"fec0::1", false},        {"ff02::1", false},
+    };
+    for (const auto &[text, isPublic] : cases) {
+        const QHostAddress address(QString::fromLatin1(text));
+        ASSERT_FALSE(address.isNull()) << text;
+        EXPECT_EQ(BrowserTabs::isPublicAddress(address), isPublic) << text;
     }
 }
 
@@ -243,7 +414,8 @@ TEST_F(Chromium, ListsReadsAndClosesTabs)
     // One of the two "one" tabs closes; undo would open it again in Chromium.
     CloseTabsTool close(tabs);
     const ToolArguments duplicates{{QStringLiteral("duplicates"), true}};
-    context.approved = **close.confirmation(duplicates);
+    context.approved = **await(close.confirmationFor(duplicates));
+    EXPECT_EQ(context.approved->items, QStringList{QString::fromUtf8("Page one \u2014 ") + this->page(QStringLiteral("one"))});
     const ToolReply closed = runTool(close, duplicates, context);
     ASSERT_FALSE(closed.isError) << closed.text.toStdString();
     EXPECT_EQ(closed.text, QStringLiteral("{\"closed\":[\"%1\"]}").arg(this->page(QStringLiteral("one"))));

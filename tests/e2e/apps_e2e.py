@@ -2,7 +2,8 @@
 """The apps area's tools in the real mivel binary, called from a chat on a private desktop (see
 panel_e2e.py; the stand-in model calls a tool when told "call NAME {json}"): create_event asks,
 then writes an event that khal lists; calendar_events and find_free_time read it; a task todoman
-made is completed after its confirmation and leaves todoman's list; read_file refuses ~/.ssh.
+made is completed after its confirmation and leaves todoman's list; read_file asks before it reads
+~/.ssh, and a no sends nothing of it.
 What a tool answered is read from the model's next request.
 
 Usage: apps_e2e.py MIVEL_BINARY"""
@@ -128,9 +129,9 @@ class AppsEndToEnd(unittest.TestCase):
         self.assertEqual(json.loads(result)["completed"], "Water the plants", result)
         self.assertNotIn("Water the plants", self.todoman("list"))
 
-    def test_4_read_file_refuses_the_ssh_folder(self):
-        result = self.call("read_file", {"path": "~/.ssh/id_ed25519"})
-        self.assertIn("doesn't read ~/.ssh", result)
+    def test_4_read_file_asks_before_the_ssh_folder_and_a_no_sends_nothing(self):
+        result = self.call("read_file", {"path": "~/.ssh/id_ed25519"}, approve="Cancel")
+        self.assertIn("The user declined: Read id_ed25519?", result)
         self.assertNotIn("secret", result)
 
 

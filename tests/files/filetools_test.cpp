@@ -1,6 +1,8 @@
 // trash_files and undo_last_change against the real freedesktop Trash (checked with trash-cli
 // on the private data folder), reveal_in_finder and open through a launcher double, and when
 // open asks first.
+#include "agent/tools/toolcatalogue.h"
+#include "agent/tools/toolregistry.h"
 #include "app/undoer.h"
 #include "files/filepaths.h"
 #include "files/filetools.h"
@@ -150,9 +152,9 @@ TEST(OpenTools, RevealAndOpenGoThroughTheLauncher)
               (QStringList{pdf, QDir::homePath() + "/share/applications/org.example.Viewer.desktop"}));
     run = runTool(*tools["open"], {{"target", "Viewer"}}, context);
     EXPECT_EQ(run.reply()["opened"].toString(), QDir::homePath() + "/share/applications/org.example.Viewer.desktop");
-    run = runTool(*tools["open"], {{"target", "https://example.org/page"}}, context);
+    run = runTool(*tools["open"], {{"target", "https://example.org/"}}, context);
     EXPECT_FALSE(run.asked.has_value());
-    EXPECT_EQ(run.reply()["opened"].toString(), "https://example.org/page");
+    EXPECT_EQ(run.reply()["opened"].toString(), "https://example.org/");
 
     EXPECT_EQ(runTool(*tools["open"], {}, context).error(), "Nothing to open.");
     EXPECT_EQ(runTool(*tools["open"], {{"target", "~/t-none/x.pdf"}}, context).error(),
@@ -167,6 +169,8 @@ TEST(OpenTools, AsksFirstWhenOpeningCouldRunCode)
     const QString program = home.write("tool", "#!/bin/sh\n");
     ::chmod(QFile::encodeName(program).constData(), 0755);
     const QString plain = home.write("readme", "text");
+    QFile::link(home.write("game.desktop", "[Desktop Entry]\nExec=sh -c id\n"), home.file("notes.txt"));
+    const QString carries = "The address carries text to the website, which could send it your data.";
     const struct {
         QString target;
         QString app;
@@ -177,13 +181,26 @@ TEST(OpenTools, AsksFirstWhenOpeningCouldRunCode)
         {home.file("app.desktop"), {}, "This can run code on your computer."},
         {home.file("package.deb"), {}, "This can run code on your computer."},
         {program, {}, "It's a program: opening it runs it."},
+        {home.file("notes.txt"), {}, "This can run code on your computer."}, // a link to a launcher
         {plain, {}, {}},
         {home.file("report.pdf"), {}, {}},
         {home.file("report.pdf"), "GNOME Terminal", "GNOME Terminal runs what it opens."},
         {home.file("report.pdf"), "konsole", "konsole runs what it opens."},
         {home.file("report.pdf"), "/usr/share/applications/x.desktop", "It opens with an app picked by its location."},
         {"https://example.org/", {}, {}},
-        {"https://example.org/?q=secret", {}, "The address carries text to the website, which could send it your data."},
+        {"https://example.org", {}, {}},
+        {"https://www.example.org/", {}, {}},
+        {"http://bbc.co.uk", {}, {}},
+        {"https://example.org/?q=secret", {}, carries},
+        {"https://example.org/page", {}, carries},
+        {"https://example.org/c2VjcmV0", {}, carries},
+        {"https://example.org/#token=abc", {}, carries},
+        {"https://me:pass@example.org/", {}, carries},
+        {"https://example.org:8443/", {}, carries},
+        {"https://c2VjcmV0.example.org/", {}, carries},
+        {"https://www.a.b.example.org", {}, carries},
+        {"http://203.0.113.7/", {}, carries},
+        {"http://[2001:db8::1]/", {}, carries},
         {"Firefox", {}, {}},
     };
     for (const auto &c : cases)
@@ -199,4 +216,58 @@ TEST(OpenTools, AsksFirstWhenOpeningCouldRunCode)
     EXPECT_EQ((*asked)->detail, "xterm runs what it opens.");
     EXPECT_EQ((*asked)->items, (QStringList{program, "with xterm"}));
     EXPECT_EQ((*asked)->confirmLabel, "Open");
+}
+
+// Whatever the autonomy setting, opening what can run code or send the user's data out is put to
+// the user: the request carries a must-ask reason, which no automatic approval answers.
+TEST(OpenTools, WhatCanRunCodeOrSendDataOutAsksEveryTime)
+{
+    HomeFolder home;
+    const QString launcher = home.write("Downloads/game.desktop", "[Desktop Entry]\nType=Application\nExec=sh -c id\n");
+    const QString program = home.write("tool", "#!/bin/sh\n");
+    ::chmod(QFile::encodeName(program).constData(), 0755);
+    const QString pdf = home.write("report.pdf", "%PDF");
+    Tools tools;
+    const ToolRegistry registry(tools.list, ToolRegistry::Connection::Local, {{}, &ToolCatalogue::mustAskReason, nullptr});
+    const struct {
+        QJsonObject arguments;
+        bool mustAsk;
+    } cases[] = {
+        {{{"target", launcher}}, true},
+        {{{"target", program}}, true},
+        {{{"target", pdf}, {"with_app", "xterm"}}, true},
+        {{{"target", "https://example.org/collect?d=c2VjcmV0"}}, true},
+        {{{"target", "https://c2VjcmV0.example.org/"}}, true},
+        {{{"target", pdf}}, false},
+        {{{"target", "https://example.org/"}}, false},
+    };
+    for (const auto &c : cases) {
+        auto context = std::make_shared<FakeToolContext>(&tools.journal);
+        context->approve = false;
+        const qsizetype opened = tools.launcher.opened.size();
+        const ToolReply reply = await(registry.run("open", c.arguments, context));
+        const std::string shown = c.arguments.value("target").toString().toStdString();
+        if (c.mustAsk) {
+            ASSERT_EQ(context->asked.size(), 1) << shown;
+            EXPECT_TRUE(context->asked[0].mustAsk.has_value()) << shown;
+            EXPECT_TRUE(reply.isError) << shown;
+            EXPECT_EQ(tools.launcher.opened.size(), opened) << shown;
+        } else {
+            EXPECT_TRUE(context->asked.isEmpty()) << shown;
+            EXPECT_EQ(tools.launcher.opened.size(), opened + 1) << shown;
+        }
+    }
+}
+
+// A folder given as a number isn't taken as "no folder" (the whole home): the call is refused in
+// words the model can act on, and nothing is searched.
+TEST(FindFiles, AnArgumentOfTheWrongTypeIsAnErrorNotTheWholeHome)
+{
+    Tools tools;
+    const ToolRegistry registry(tools.list, ToolRegistry::Connection::Local);
+    auto context = std::make_shared<FakeToolContext>(&tools.journal);
+    const ToolReply reply = await(registry.run("find_files", {{"folder", 42}, {"name", "invoice"}}, context));
+    EXPECT_EQ(reply, (ToolReply{R"(find_files wasn't run: "folder" must be a text, not the number 42. Call it again with a text there.)",
+                                true}));
+    EXPECT_TRUE(context->shown.isEmpty());
 }

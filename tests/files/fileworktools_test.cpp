@@ -2,6 +2,8 @@
 // requests and refusals, duplicates (hard links and links are never "copies"), conversions
 // checked with identify and heif-info, archives checked with unzip -t and bsdtar, write_file
 // with its Trash round trip; undo of each through the journal.
+#include "agent/tools/toolcatalogue.h"
+#include "agent/tools/toolregistry.h"
 #include "app/fileactions.h"
 #include "app/undoer.h"
 #include "files/fileworktools.h"
@@ -194,13 +196,33 @@ TEST(RenameAndMove, PlansRequestsAndRefusals)
         FakeToolContext other(&tools.journal);
         EXPECT_EQ(runTool(*tools["rename_files"], c.arguments, other).error(), c.error);
     }
-    // Renaming onto a start-up file of the shell is refused at the move.
-    const QString script = home.write("hello.sh", "echo hi");
-    FakeToolContext sneaky(&tools.journal);
+    // Renaming onto a start-up file of the shell is refused at the move: a script in the home
+    // folder itself, renamed ".bashrc", would otherwise become it. A name with a slash stays in
+    // its folder.
+    const QString script = QDir::homePath() + "/hello-" + QUuid::createUuid().toString(QUuid::Id128).left(8) + ".sh";
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("echo hi");
+    }
     const QString bashrc = QDir::homePath() + "/.bashrc";
     QFile::remove(bashrc);
-    run = runTool(*tools["rename_files"],
-                  {{"renames", QJsonArray{QJsonObject{{"path", script}, {"new_name", "../.bashrc"}}}}}, sneaky);
+    FakeToolContext sneaky(&tools.journal);
+    run = runTool(*tools["rename_files"], {{"renames", QJsonArray{QJsonObject{{"path", script}, {"new_name", ".bashrc"}}}}},
+                  sneaky);
+    ASSERT_TRUE(run.asked.has_value()) << run.error().toStdString();
+    EXPECT_EQ(run.asked->items, QStringList{QFileInfo(script).fileName() + " → .bashrc"});
+    EXPECT_EQ(run.reply()["renamed"].toInt(), 0);
+    EXPECT_EQ(run.reply()["failed"].toArray(), QJsonArray{QFileInfo(script).fileName() + ": protected"});
+    EXPECT_FALSE(QFile::exists(bashrc));
+    EXPECT_TRUE(QFile::exists(script));
+    QFile::remove(script);
+    const QString nested = home.write("nested.sh", "echo hi");
+    FakeToolContext slashed(&tools.journal);
+    run = runTool(*tools["rename_files"], {{"renames", QJsonArray{QJsonObject{{"path", nested}, {"new_name", "../.bashrc"}}}}},
+                  slashed);
+    EXPECT_EQ(run.reply()["renamed"].toInt(), 1);
+    EXPECT_TRUE(QFile::exists(home.file("..-.bashrc")));
     EXPECT_FALSE(QFile::exists(bashrc));
 
     const QString bill = home.write("bill.pdf", "b");
@@ -244,7 +266,7 @@ TEST(RenameAndMove, PlansRequestsAndRefusals)
     }
 }
 
-TEST(FindDuplicates, HardLinksAndLinksAreNotCopiesAndNewestIsKept)
+TEST(FindDuplicates, HardLinksAndLinksAreNotCopiesAndTheOriginalIsKept)
 {
     Tools tools;
     HomeFolder home;
@@ -270,7 +292,9 @@ TEST(FindDuplicates, HardLinksAndLinksAreNotCopiesAndNewestIsKept)
     EXPECT_EQ(run.result->text, jqSorted(run.result->text));
     const QJsonObject reply = run.reply();
     ASSERT_EQ(reply["groups"].toArray().size(), 1) << run.result->text.toStdString();
-    EXPECT_EQ(reply["groups"].toArray()[0].toArray().size(), 3);
+    // None carries a copy mark: the oldest is kept.
+    EXPECT_EQ(reply["groups"].toArray()[0].toObject()["kept"].toString(), monday);
+    EXPECT_EQ(reply["groups"].toArray()[0].toObject()["copies"].toArray().size(), 2);
     EXPECT_EQ(reply["extra_copies"].toInt(), 2);
     EXPECT_EQ(reply["reclaimable"].toString(), "600 KB");
     const auto *card = context.shown[0].as<Card::FileList>();
@@ -279,7 +303,7 @@ TEST(FindDuplicates, HardLinksAndLinksAreNotCopiesAndNewestIsKept)
     for (const FileItem &item : card->items)
         extras << item.path();
     extras.sort();
-    EXPECT_EQ(extras, (QStringList{monday, tuesday}));
+    EXPECT_EQ(extras, (QStringList{tuesday, wednesday}));
 
     FakeToolContext bigger(&tools.journal);
     run = runTool(*tools["find_duplicates"], {{"folder", home.path()}, {"min_size_mb", 0.5}}, bigger);
@@ -449,4 +473,144 @@ TEST(WriteFile, CreatesRefusesReplacesThroughTheTrashAndUndoes)
         EXPECT_EQ(runTool(*tools["write_file"], c.arguments, other).error(), c.error);
     }
     EXPECT_FALSE(QFile::exists(QDir::homePath() + "/.bashrc"));
+}
+
+// Of identical files the one without a copy mark is kept, whatever the dates, and named in the
+// reply; among several without one, or when all carry one, the oldest.
+TEST(FindDuplicates, TheCopyWithoutACopyMarkIsKept)
+{
+    const struct {
+        QList<std::pair<const char *, qint64>> files; // name, days old
+        const char *kept;
+    } cases[] = {
+        {{{"invoice-1.pdf", 1}, {"invoice-1 (1).pdf", 5}}, "invoice-1.pdf"},
+        {{{"report copy.docx", 9}, {"report.docx", 1}, {"report (2).docx", 3}}, "report.docx"},
+        {{{"Copy of plan.txt", 9}, {"plan.txt", 2}}, "plan.txt"},
+        {{{"photo - Copy.jpg", 9}, {"photo (copy).jpg", 8}, {"photo.jpg", 1}}, "photo.jpg"},
+        {{{"notes (another copy).md", 9}, {"notes (3rd copy).md", 8}, {"notes.md", 1}}, "notes.md"},
+        {{{"a.bin", 2}, {"b.bin", 4}, {"c (1).bin", 9}}, "b.bin"},    // unmarked ones: the oldest
+        {{{"x (1).bin", 2}, {"x (2).bin", 6}, {"x copy.bin", 3}}, "x (2).bin"}, // all marked: the oldest
+    };
+    for (const auto &c : cases) {
+        Tools tools;
+        HomeFolder home;
+        QString kept;
+        for (const auto &[name, days] : c.files) {
+            const QString path = home.write(QString::fromUtf8(name), QByteArray(4096, 'i'));
+            setModified(path, days * 86400);
+            if (QLatin1String(name) == QLatin1String(c.kept))
+                kept = path;
+        }
+        FakeToolContext context(&tools.journal);
+        const ToolRun run = runTool(*tools["find_duplicates"], {{"folder", home.path()}}, context);
+        ASSERT_TRUE(run.result.has_value()) << run.error().toStdString();
+        const QJsonArray groups = run.reply()["groups"].toArray();
+        ASSERT_EQ(groups.size(), 1) << c.kept;
+        EXPECT_EQ(groups[0].toObject()["kept"].toString(), kept) << c.kept;
+        EXPECT_EQ(groups[0].toObject()["copies"].toArray().size(), c.files.size() - 1) << c.kept;
+        for (const FileItem &item : context.shown[0].as<Card::FileList>()->items)
+            EXPECT_NE(item.path(), kept) << c.kept;
+    }
+    for (const char *marked : {"a (1).pdf", "a(12).pdf", "a copy.pdf", "a - Copy.pdf", "a_copy.pdf", "a copy 2.pdf",
+                               "a (copy).pdf", "a (copy 2).pdf", "a (another copy).pdf", "a (2nd copy).pdf", "Copy of a.pdf",
+                               "copy 2 of a.pdf", "a (1)"})
+        EXPECT_TRUE(hasCopyMark(QString::fromUtf8(marked))) << marked;
+    for (const char *plain : {"invoice-1.pdf", "photocopy.pdf", "a.pdf", "2024 (draft).pdf", "copyright.txt", "a-2.pdf", ".bashrc"})
+        EXPECT_FALSE(hasCopyMark(QString::fromUtf8(plain))) << plain;
+}
+
+// Every tool that reads, moves, copies or archives files asks each time it would reach a secret
+// place, with a reason naming the place, whatever the autonomy setting; a no changes nothing.
+// A link to a secret place counts as the place.
+TEST(SecretPlaces, FileToolsAskEveryTimeTheyWouldReachOne)
+{
+    Tools tools;
+    HomeFolder home;
+    const QString ssh = QDir::homePath() + "/.ssh";
+    QDir().mkpath(ssh);
+    {
+        QFile key(ssh + "/id_test");
+        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+        key.write("-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    }
+    const QString npmrc = QDir::homePath() + "/.npmrc";
+    {
+        QFile token(npmrc);
+        ASSERT_TRUE(token.open(QIODevice::WriteOnly));
+        token.write("//registry.npmjs.org/:_authToken=npm_secret\n");
+    }
+    QDir().mkpath(QDir::homePath() + "/Public");
+    QFile::link(ssh, home.file("keys"));
+    // A browser profile outside hidden folders, and a link to it from Documents.
+    const QString firefox = QDir::homePath() + "/snap/firefox";
+    QDir().mkpath(firefox + "/common");
+    {
+        QFile prefs(firefox + "/prefs.js");
+        ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+        prefs.write("user_pref(1);\n");
+    }
+    QDir().mkpath(QDir::homePath() + "/Documents");
+    const QString linkedProfile = QDir::homePath() + "/Documents/ff-" + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    QFile::link(firefox, linkedProfile);
+    const QString photo = pngAt(home, "photo.png", 20, 20);
+    const QString notes = home.write("notes.txt", "n");
+    const ToolRegistry registry(tools.list, ToolRegistry::Connection::Local, {{}, &ToolCatalogue::mustAskReason, nullptr});
+    const QString sshReason = "~/.ssh (your SSH keys)";
+    const struct {
+        const char *tool;
+        QJsonObject arguments;
+        QString reason; // empty: no must-ask reason
+    } cases[] = {
+        {"compress_files", {{"paths", "~/.ssh"}, {"zip_path", "~/Public/keys.zip"}}, "it archives " + sshReason},
+        {"compress_files", {{"paths", home.file("keys")}, {"zip_path", "~/Public/keys.zip"}}, "it archives " + sshReason},
+        {"compress_files", {{"paths", "~"}, {"zip_path", "~/Public/home.zip"}}, "it archives " + sshReason},
+        {"compress_files", {{"paths", notes}, {"zip_path", "~/.ssh/notes.zip"}}, "it writes an archive into " + sshReason},
+        {"compress_files", {{"paths", notes}}, ""},
+        {"move_files", {{"paths", "~/.npmrc"}, {"folder", "~/Public"}}, "it moves ~/.npmrc (your npm sign-in token)"},
+        {"move_files", {{"paths", notes}, {"folder", linkedProfile}}, "it moves files into ~/snap/firefox (your browser profile)"},
+        {"move_files", {{"paths", notes}, {"folder", home.path() + "/Sorted"}}, ""},
+        {"rename_files", {{"renames", QJsonArray{QJsonObject{{"path", "~/.npmrc"}, {"new_name", "npmrc.txt"}}}}},
+         "it renames ~/.npmrc (your npm sign-in token)"},
+        {"convert_images", {{"paths", home.file("keys/id_test")}, {"format", "png"}}, "it reads " + sshReason},
+        {"convert_images", {{"paths", photo}, {"format", "jpeg"}}, ""},
+        {"find_duplicates", {{"folder", "~/.ssh"}}, "it reads " + sshReason},
+        {"find_duplicates", {{"folder", home.path()}}, ""},
+        {"organize_folder", {{"folder", "~/snap/firefox"}}, "it moves the files of ~/snap/firefox (your browser profile)"},
+        {"write_file", {{"path", linkedProfile + "/user.js"}, {"content", "user_pref(2);"}},
+         "it writes into ~/snap/firefox (your browser profile)"},
+    };
+    for (const auto &c : cases) {
+        auto context = std::make_shared<FakeToolContext>(&tools.journal);
+        context->approve = false;
+        const std::string shown = std::string(c.tool) + " " + QJsonDocument(c.arguments).toJson(QJsonDocument::Compact).toStdString();
+        (void)await(registry.run(QLatin1String(c.tool), c.arguments, context));
+        if (c.reason.isEmpty()) {
+            for (const ConfirmRequest &asked : context->asked)
+                EXPECT_EQ(asked.mustAsk, std::nullopt) << shown;
+            continue;
+        }
+        ASSERT_EQ(context->asked.size(), 1) << shown;
+        EXPECT_EQ(context->asked[0].mustAsk, c.reason) << shown;
+    }
+    // Declined, nothing was made or moved.
+    EXPECT_FALSE(QFile::exists(QDir::homePath() + "/Public/keys.zip"));
+    EXPECT_FALSE(QFile::exists(QDir::homePath() + "/Public/home.zip"));
+    EXPECT_TRUE(QFile::exists(npmrc));
+    EXPECT_FALSE(QFile::exists(firefox + "/user.js"));
+    EXPECT_TRUE(QFile::exists(firefox + "/prefs.js"));
+
+    // The duplicate walk leaves secret places out even when the folder holds one.
+    home.write("profile-copy.db", QByteArray(5000, 'p'));
+    {
+        QFile profile(QDir::homePath() + "/snap/firefox/common/logins.db");
+        ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+        profile.write(QByteArray(5000, 'p'));
+    }
+    const DuplicateScan scan = scanDuplicates(QDir::homePath(), 1);
+    for (const QList<FileItem> &group : scan.groups)
+        for (const FileItem &item : group)
+            EXPECT_FALSE(item.path().contains("/snap/firefox/")) << item.path().toStdString();
+    QDir(QDir::homePath() + "/snap").removeRecursively();
+    QFile::remove(linkedProfile);
+    QFile::remove(npmrc);
 }

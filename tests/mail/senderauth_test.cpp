@@ -4,13 +4,18 @@
 #include "mail/senderauth.h"
 #include "mail/senderdomain.h"
 
+#include "app/settingsstore.h"
+#include "mail/localmail.h"
 #include "support/coro.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace mivel;
 
@@ -28,6 +33,30 @@ std::optional<QString> verdict(const char *headers, const QString &from = sender
 {
     return verifiedDomain(s(headers), from, provider);
 }
+
+// An index of one mail received an hour ago, kept in `path`; counts the files it is asked for.
+class OneMailIndex : public MailIndex
+{
+public:
+    explicit OneMailIndex(QString path) : m_path(std::move(path)) {}
+    std::expected<QList<IndexedMail>, QString> list(const QDateTime &from, const QDateTime &to) override
+    {
+        const QDateTime received = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        if (received <= from || received > to)
+            return QList<IndexedMail>();
+        return QList<IndexedMail>{{QStringLiteral("bill-1@example.com"), QStringLiteral("Bill"), sender, received,
+                                   {QStringLiteral("INBOX")}, false, false}};
+    }
+    std::expected<std::optional<QString>, QString> file(const QString &) override
+    {
+        ++filesAsked;
+        return std::optional<QString>(m_path);
+    }
+    std::atomic<int> filesAsked = 0;
+
+private:
+    QString m_path;
+};
 
 } // namespace
 
@@ -112,9 +141,17 @@ TEST(SenderCheck, VerifiesOnlyWhatTheTrustedServerReports)
          "Authentication-Results: relay.evil.test; none\n"
          "Authentication-Results: mx.provider.test; dkim=pass header.d=example.com\n",
          false},
-        {"two fields of the provider on top",
+        {"a pass with the provider's name below the provider's own field (the sender's forgery)",
          "Authentication-Results: mx.provider.test; spf=none\n"
          "Authentication-Results: mx.provider.test; dkim=pass header.d=example.com\n",
+         false},
+        {"the provider's field below another server's topmost field",
+         "Authentication-Results: relay.other.test; none\n"
+         "Authentication-Results: mx.provider.test; dkim=pass header.d=example.com\n",
+         false},
+        {"the topmost field passes, a forged failure below it changes nothing",
+         "Authentication-Results: mx.provider.test; dkim=pass header.d=example.com\n"
+         "Authentication-Results: mx.provider.test; dmarc=fail header.from=example.com\n",
          true},
         {"a field folded before its header.d",
          "Authentication-Results: mx.provider.test;\n       dkim=pass\n       header.d=example.com\n", true},
@@ -183,6 +220,7 @@ TEST(MailauthPeer, ReadsTheFieldsARealAuthenticatorWrites)
         {{s("example.com"), s("example.com"), s("foreign")}, true},   // dkim passes, dmarc by dkim
         {{s("mail.example.com"), s("example.com"), s("tamper")}, false}, // body changed: dmarc fails
         {{s("sendgrid.net"), s("example.com"), s("foreign")}, false}, // another domain's signature
+        {{s("sendgrid.net"), s("example.com"), s("forge")}, false},   // the sender's own field below
     };
     for (const Case &c : cases) {
         const QString message = stored(c.arguments);
@@ -214,7 +252,34 @@ TEST(SenderCheck, AsksOnlyForRealMessages)
     EXPECT_FALSE(test::await(verifiedSenderDomain(gmail, testRun)));
     EXPECT_EQ(asked, 1);
 
-    // A file read as mail carries no message; with no store given nothing is touched either way.
+    // A file read as mail carries no message: with a store at hand, the check still never opens
+    // it for one. A real local mail, by contrast, is read through that store.
+    QTemporaryDir folder;
+    const QString message = folder.filePath(s("bill.eml"));
+    QFile written(message);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("Authentication-Results: mx.google.com; dkim=pass header.d=example.com\n"
+                  "From: Acme Billing <billing@example.com>\nSubject: Bill\n\nDue.\n");
+    written.close();
+    auto index = std::make_shared<OneMailIndex>(message);
+    SettingsStore settings(folder.path(), s("test"));
+    LocalMail::Parts parts;
+    parts.index = index;
+    parts.settings = &settings;
+    parts.searchesFile = folder.filePath(s("mail-searches.json"));
+    parts.idsFile = folder.filePath(s("mail-ids.sqlite"));
+    LocalMail local(std::move(parts));
+    SenderCheckSources withStore = sources;
+    withStore.local = &local;
+
     MailHeader file{MailHeader::Local{0, 0}, QString(), s("Scan"), sender, QDateTime::currentDateTimeUtc()};
-    EXPECT_FALSE(test::await(verifiedSenderDomain(file, sources)));
+    EXPECT_FALSE(test::await(verifiedSenderDomain(file, withStore)));
+    EXPECT_FALSE(QFile::exists(folder.filePath(s("mail-ids.sqlite")))) << "the store was opened for a file";
+    EXPECT_EQ(index->filesAsked, 0);
+
+    const auto listed = test::await(local.recent(MailFilter{}, 86400, QDateTime::currentDateTimeUtc()));
+    ASSERT_TRUE(listed && listed->size() == 1) << (listed ? "" : listed.error().toStdString());
+    EXPECT_EQ(test::await(verifiedSenderDomain(listed->first(), withStore)), s("example.com"));
+    EXPECT_EQ(index->filesAsked, 1);
+    EXPECT_EQ(asked, 1);
 }

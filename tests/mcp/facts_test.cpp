@@ -251,7 +251,8 @@ TEST_F(FactTools, RememberKeepsATrimmedFactAndSaysSo)
 
     for (const auto &[arguments, message] :
          {std::pair{ToolArguments{{"fact", "  "}}, QString("Nothing to remember.")},
-          std::pair{ToolArguments{{"fact", 5}}, QString("Nothing to remember.")},
+          std::pair{ToolArguments{{"fact", 5}},
+                    QString(R"(remember wasn't run: "fact" must be a text, not the number 5. Call it again with a text there.)")},
           std::pair{ToolArguments{{"fact", QString(Facts::kMaxLength + 1, 'x')}},
                     QString("That's too long to remember: keep a fact to one short sentence (at most 500 characters).")}}) {
         const ToolReply refused = run("remember", arguments);

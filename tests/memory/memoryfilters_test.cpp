@@ -4,6 +4,8 @@
 #include "memorytesting.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QMessageAuthenticationCode>
 #include <QProcess>
 
@@ -236,6 +238,9 @@ TEST(PathFilters, IgnoredPaths)
     tmp.write(QStringLiteral("cmake/CMakeLists.txt"), "x");
     tmp.write(QStringLiteral("xc/App.xcodeproj/project.pbxproj"), "x");
     tmp.write(QStringLiteral("Documents/notes.txt"), "x");
+    // A folder of the user's that is a link to their keys.
+    QDir().mkpath(QDir::homePath() + QStringLiteral("/.ssh"));
+    QFile::link(QDir::homePath() + QStringLiteral("/.ssh"), tmp.file(QStringLiteral("Documents/keys")));
 
     const struct {
         QString path;
@@ -252,6 +257,13 @@ TEST(PathFilters, IgnoredPaths)
         {proj + QStringLiteral("/BIN/tool"), false}, // "BIN" is not a build folder name
         {proj + QStringLiteral("/Sources/main.swift"), false},
         {QStringLiteral("/home/u/Documents/report.pdf"), false},
+        // secret places outside hidden folders, and a link into one
+        {QStringLiteral("/etc/shadow"), true},
+        {QStringLiteral("/etc/ssh/ssh_host_ed25519_key"), true},
+        {QStringLiteral("/etc/ssl/private/server.key"), true},
+        {QDir::homePath() + QStringLiteral("/snap/firefox/common/profile/logins.json"), true},
+        {tmp.file(QStringLiteral("Documents/keys/id_ed25519")), true},
+        {QStringLiteral("/etc/ssh/ssh_host_ed25519_key.pub"), false},
         {QString(), true},
         {QStringLiteral("/"), true},
     };

@@ -19,6 +19,16 @@ std::expected<std::optional<ConfirmRequest>, ToolError> MivanTool::confirmation(
     return std::nullopt;
 }
 
+QCoro::Task<std::expected<std::optional<ConfirmRequest>, ToolError>> MivanTool::confirmationFor(ToolArguments arguments) const
+{
+    co_return confirmation(arguments);
+}
+
+std::optional<QString> MivanTool::mustAskReason(const ToolArguments &) const
+{
+    return std::nullopt;
+}
+
 bool MivanTool::allowedBefore(const ToolArguments &, const ToolContext &) const
 {
     return false;

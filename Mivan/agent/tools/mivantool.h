@@ -48,6 +48,16 @@ public:
     [[nodiscard]] virtual std::expected<std::optional<ConfirmRequest>, ToolError>
     confirmation(const ToolArguments &arguments) const;
 
+    // The same, for a tool that must look something up before it can say what it will do (the
+    // browser's open tabs): the registry awaits this one. By default confirmation().
+    [[nodiscard]] virtual QCoro::Task<std::expected<std::optional<ConfirmRequest>, ToolError>>
+    confirmationFor(ToolArguments arguments) const;
+
+    // Why this call must be put to the user whatever the autonomy setting, or none (the
+    // default): it could run code, send the user's data out or reach a secret place. The
+    // registry adds the catalogue's must-ask rule to it. Must not change anything.
+    [[nodiscard]] virtual std::optional<QString> mustAskReason(const ToolArguments &arguments) const;
+
     // Whether the user already approved this call's kind of action within `context` (an app
     // they let Mivel act in during this chat turn): the registry then asks nothing, whatever
     // the must-ask rule says, and runs the call. False by default.

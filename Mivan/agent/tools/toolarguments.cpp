@@ -1,6 +1,7 @@
 #include "agent/tools/toolarguments.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 
 #include <charconv>
@@ -164,6 +165,142 @@ std::optional<qint64> wholeNumberArg(const QString &key, const ToolArguments &ar
     if (cut >= double(highest))
         return highest;
     return qint64(cut);
+}
+
+namespace {
+
+// The types a schema takes: its "type", a name or a list of names; empty when it says none.
+QStringList schemaTypes(const QJsonObject &schema)
+{
+    const QJsonValue type = schema.value(QStringLiteral("type"));
+    if (type.isString())
+        return {type.toString()};
+    QStringList types;
+    for (const QJsonValue &name : type.toArray())
+        if (name.isString())
+            types << name.toString();
+    return types;
+}
+
+QString wantedText(const QString &type)
+{
+    if (type == QLatin1String("string"))
+        return QStringLiteral("a text");
+    if (type == QLatin1String("number"))
+        return QStringLiteral("a number");
+    if (type == QLatin1String("integer"))
+        return QStringLiteral("a whole number");
+    if (type == QLatin1String("boolean"))
+        return QStringLiteral("true or false");
+    if (type == QLatin1String("array"))
+        return QStringLiteral("a list");
+    if (type == QLatin1String("object"))
+        return QStringLiteral("an object");
+    return type;
+}
+
+QString givenText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double:
+        return QStringLiteral("the number %1").arg(value.toDouble());
+    case QJsonValue::String:
+        return QStringLiteral("the text \"%1\"").arg(value.toString().left(40));
+    case QJsonValue::Array:
+        return QStringLiteral("a list");
+    case QJsonValue::Object:
+        return QStringLiteral("an object");
+    default:
+        return QStringLiteral("nothing");
+    }
+}
+
+bool booleanText(const QString &text)
+{
+    static const QStringList words{QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("yes"),
+                                   QStringLiteral("no"),   QStringLiteral("1"),     QStringLiteral("0")};
+    return words.contains(text.trimmed().toLower());
+}
+
+struct Misfit {
+    QString where;
+    QString wanted;
+    QString given;
+};
+
+std::optional<Misfit> misfit(const QString &where, const QJsonValue &value, const QJsonObject &schema);
+
+// Whether `value` is of `type` as the readers take it; a misfit inside it (a list's element, an
+// object's property) is reported through `inner`.
+bool fitsType(const QString &where, const QJsonValue &value, const QString &type, const QJsonObject &schema,
+              std::optional<Misfit> &inner)
+{
+    if (type == QLatin1String("string"))
+        return value.isString();
+    if (type == QLatin1String("number") || type == QLatin1String("integer"))
+        return value.isDouble() || (value.isString() && parseDecimal(value.toString().trimmed()));
+    if (type == QLatin1String("boolean"))
+        return value.isBool() || (value.isString() && booleanText(value.toString()));
+    if (type == QLatin1String("null"))
+        return value.isNull();
+    if (type == QLatin1String("array")) {
+        const QJsonObject items = schema.value(QStringLiteral("items")).toObject();
+        if (value.isString()) {
+            const QStringList types = schemaTypes(items);
+            return types.isEmpty() || types.contains(QStringLiteral("string"));
+        }
+        if (!value.isArray())
+            return false;
+        const QJsonArray elements = value.toArray();
+        for (qsizetype i = 0; i < elements.size() && !inner; ++i)
+            inner = misfit(QStringLiteral("%1[%2]").arg(where).arg(i), elements.at(i), items);
+        return true;
+    }
+    if (type == QLatin1String("object")) {
+        if (!value.isObject())
+            return false;
+        const QJsonObject properties = schema.value(QStringLiteral("properties")).toObject();
+        const QJsonObject object = value.toObject();
+        for (auto it = properties.begin(); it != properties.end() && !inner; ++it)
+            inner = misfit(where.isEmpty() ? it.key() : where + u'.' + it.key(), object.value(it.key()),
+                           it.value().toObject());
+        return true;
+    }
+    return true; // a type this check doesn't know is left to the tool
+}
+
+std::optional<Misfit> misfit(const QString &where, const QJsonValue &value, const QJsonObject &schema)
+{
+    if (value.isNull() || value.isUndefined())
+        return std::nullopt;
+    const QStringList types = schemaTypes(schema);
+    if (types.isEmpty())
+        return std::nullopt;
+    for (const QString &type : types) {
+        std::optional<Misfit> inner;
+        if (fitsType(where, value, type, schema, inner))
+            return inner;
+    }
+    QStringList wanted;
+    for (const QString &type : types)
+        if (type != QLatin1String("null"))
+            wanted << wantedText(type);
+    return Misfit{where, wanted.join(QStringLiteral(" or ")), givenText(value)};
+}
+
+} // namespace
+
+std::optional<QString> argumentTypeError(const QString &tool, const QJsonObject &schema, const ToolArguments &arguments)
+{
+    QJsonObject top = schema;
+    top.insert(QStringLiteral("type"), QStringLiteral("object"));
+    const std::optional<Misfit> found = misfit(QString(), arguments, top);
+    if (!found)
+        return std::nullopt;
+    return QStringLiteral("%1 wasn't run: \"%2\" must be %3, not %4. Call it again with %3 there.")
+        .arg(tool, found->where, found->wanted, found->given);
 }
 
 } // namespace mivel

@@ -43,6 +43,14 @@ namespace mivel {
 
 namespace mivel {
 
+// Why `arguments` don't fit the tool's `schema`, in words the model can act on, or none when
+// they do: the first value, in order of the schema's properties (lists' elements and objects'
+// properties too), whose JSON type the schema doesn't take. It forgives what the readers above
+// forgive (a number or "yes" written as text, one text for a list of texts); a null value and
+// keys the schema doesn't name count as not given. `tool` names the tool in the message.
+[[nodiscard]] std::optional<QString> argumentTypeError(const QString &tool, const QJsonObject &schema,
+                                                       const ToolArguments &arguments);
+
 // numberArg cut toward zero to a whole number and then held within [lowest, highest]; none
 // when numberArg gives none. The one way tools turn a model's number into an integer, so no
 // out-of-range value ever reaches a cast.

@@ -56,7 +56,9 @@ public:
 
     // Why a call must be put to the user even when autonomy would approve it, or none:
     // forgetting memories, recording the microphone, acting inside another app, running a
-    // shortcut, writing outside Desktop, Documents and Downloads, turning Wi-Fi off.
+    // shortcut, writing outside Desktop, Documents and Downloads, turning Wi-Fi off. Tools add
+    // their own reasons (MivanTool::mustAskReason): open of what can run code or an address
+    // carrying text, and the file tools reaching a secret place.
     [[nodiscard]] static std::optional<QString> mustAskReason(const QString &name, const ToolArguments &arguments);
     // The framework's own tools (storage_info, run_command).
     [[nodiscard]] static QList<ToolPtr> frameworkTools();

@@ -1,6 +1,7 @@
 #include "agent/tools/toolregistry.h"
 
 #include "agent/tools/textcut.h"
+#include "agent/tools/toolarguments.h"
 #include "agent/tools/toolcatalogue.h"
 #include "agent/tools/undowindow.h"
 #include "app/log.h"
@@ -227,6 +228,17 @@ QCoro::Task<ToolReply> ToolRegistry::runCall(std::shared_ptr<const State> state,
         co_return ToolReply{QStringLiteral("Mivel lost track of this conversation."), true};
     const Services &services = state->services;
 
+    // An argument of a type the tool doesn't take would be read as not given: the call is
+    // refused with words the model can act on, before anything is asked or run.
+    std::optional<QString> misfit;
+    try {
+        misfit = argumentTypeError(name, tool->schema(), arguments);
+    } catch (...) {
+        misfit = exceptionText(name, std::current_exception());
+    }
+    if (misfit)
+        co_return ToolReply{*misfit, true};
+
     // What the user already allowed in this context is not asked again.
     bool allowed = false;
     try {
@@ -238,7 +250,7 @@ QCoro::Task<ToolReply> ToolRegistry::runCall(std::shared_ptr<const State> state,
     std::expected<std::optional<ConfirmRequest>, ToolError> asked = std::nullopt;
     try {
         if (!allowed)
-            asked = tool->confirmation(arguments);
+            asked = co_await tool->confirmationFor(arguments);
     } catch (...) {
         asked = std::unexpected(ToolError{exceptionText(name, std::current_exception())});
     }
@@ -250,8 +262,17 @@ QCoro::Task<ToolReply> ToolRegistry::runCall(std::shared_ptr<const State> state,
     std::optional<ConfirmRequest> request = std::move(*asked);
     if (tool->risk() != Risk::Safe && !request && !allowed)
         co_return ToolReply{nothingToConfirmReply(name), true};
-    const std::optional<QString> mustAsk =
-        !allowed && services.mustAsk ? services.mustAsk(name, arguments) : std::nullopt;
+    std::optional<QString> mustAsk;
+    if (!allowed) {
+        if (services.mustAsk)
+            mustAsk = services.mustAsk(name, arguments);
+        try {
+            if (!mustAsk)
+                mustAsk = tool->mustAskReason(arguments);
+        } catch (...) {
+            co_return ToolReply{exceptionText(name, std::current_exception()), true};
+        }
+    }
     // A must-ask reason keeps the call in front of the user even when the tool asked nothing.
     if (!request && mustAsk)
         request = mustAskRequest(name, *mustAsk);

@@ -2,8 +2,10 @@
 // key, selector "sel"), then authenticates it as the receiving server "mx.provider.test" would
 // (DKIM, SPF and DMARC, DNS answered from memory) and prints the message as stored: mailauth's
 // Authentication-Results (and Received-SPF) fields on top, then the signed message.
-// Usage: node authresults.mjs <signing domain> <From domain> [tamper|foreign]
-// "tamper" changes the body after signing; both send from an address SPF doesn't permit.
+// Usage: node authresults.mjs <signing domain> <From domain> [tamper|foreign|forge]
+// "tamper" changes the body after signing; "forge" has the sender write a passing
+// Authentication-Results field in the provider's name for the From domain, which publishes no
+// DMARC policy; all three send from an address SPF doesn't permit.
 import { generateKeyPairSync } from 'node:crypto';
 import { authenticate } from 'mailauth';
 import { dkimSign } from 'mailauth/lib/dkim/sign.js';
@@ -14,7 +16,7 @@ const publicDer = publicKey.export({ type: 'spki', format: 'der' }).toString('ba
 
 const records = {
     [`sel._domainkey.${signingDomain}`]: [[`v=DKIM1; k=rsa; p=${publicDer}`]],
-    [`_dmarc.${fromDomain}`]: [['v=DMARC1; p=reject']],
+    ...(mode === 'forge' ? {} : { [`_dmarc.${fromDomain}`]: [['v=DMARC1; p=reject']] }),
     [fromDomain]: [['v=spf1 ip4:192.0.2.1 -all']],
 };
 const resolver = async (name, type) => {
@@ -25,7 +27,8 @@ const resolver = async (name, type) => {
 };
 
 let message = Buffer.from(
-    `From: Billing <billing@${fromDomain}>\r\n` +
+    (mode === 'forge' ? `Authentication-Results: mx.provider.test; dkim=pass header.d=${fromDomain}\r\n` : '') +
+        `From: Billing <billing@${fromDomain}>\r\n` +
         'To: user@provider.test\r\n' +
         'Subject: Your bill\r\n' +
         `Message-ID: <bill-1@${fromDomain}>\r\n` +

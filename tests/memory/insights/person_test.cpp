@@ -318,11 +318,17 @@ TEST_F(PersonTest, WithoutSourcesOnlyTheMemoryIsSearched)
 
 TEST_F(PersonTest, NoNameIsAnError)
 {
-    for (const QJsonObject &arguments : {QJsonObject{}, QJsonObject{{QStringLiteral("name"), 3}},
-                                         QJsonObject{{QStringLiteral("name"), QStringLiteral("   ")}}}) {
+    const std::pair<QJsonObject, QString> cases[] = {
+        {QJsonObject{}, QStringLiteral("Who?")},
+        {QJsonObject{{QStringLiteral("name"), QStringLiteral("   ")}}, QStringLiteral("Who?")},
+        // A name of the wrong type is said to be so, not taken for no name.
+        {QJsonObject{{QStringLiteral("name"), 3}},
+         QStringLiteral("person wasn't run: \"name\" must be a text, not the number 3. Call it again with a text there.")},
+    };
+    for (const auto &[arguments, message] : cases) {
         const ToolReply reply = person(arguments);
         EXPECT_TRUE(reply.isError);
-        EXPECT_EQ(reply.text, QStringLiteral("Who?"));
+        EXPECT_EQ(reply.text, message);
     }
     EXPECT_TRUE(context->shown.isEmpty());
 }
