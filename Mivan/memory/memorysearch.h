@@ -71,13 +71,18 @@ public:
                           PrefixExpansion expansion = {}, TimeSpans spans = TimeSpans::Unused);
 
     // The full-text rowids that rows at times in [from, to] can have (either end open), by the
-    // hour spans; none when the spans can't tell (not in use, unreadable, or rows written past
-    // them by a program that doesn't keep them). An empty range is {1, 0}.
+    // hour runs: ranges in rowid order, apart from each other, at most kMaxRanges of them (none
+    // when no row can be there); none when the runs can't tell (not in use, unreadable, or rows
+    // written past them by a program that doesn't keep them).
     struct RowRange {
-        std::optional<qint64> first;
-        std::optional<qint64> last;
+        qint64 first = 0;
+        qint64 last = 0; // included
+        bool operator==(const RowRange &) const = default;
     };
-    [[nodiscard]] std::optional<RowRange> rowRange(const MemoryFilter &filter);
+    static constexpr int kMaxRanges = 16;
+    // Runs closer than this many rowids are read as one range.
+    static constexpr qint64 kRangeGap = 512;
+    [[nodiscard]] std::optional<QList<RowRange>> rowRanges(const MemoryFilter &filter);
 
     // Adds the rank function the expanded queries use ("mivel_bm25", FTS5's bm25 over the
     // phrases of the unexpanded query) and "mivel_rows" to the connection.
@@ -139,7 +144,8 @@ private:
         QList<Phrase> phrases;
         QList<int> origin;
     };
-    [[nodiscard]] Rendered render(const SearchQuery &query, bool all);
+    enum class Expansion { WhenMergingCosts, Always };
+    [[nodiscard]] Rendered render(const SearchQuery &query, bool all, Expansion use = Expansion::WhenMergingCosts);
     // The rows a single word's group matches, from the vocabulary copy: at least those of its
     // commonest term, at most the sum over its terms (and none only when that sum is 0).
     struct GroupRows {
@@ -148,8 +154,7 @@ private:
     };
     [[nodiscard]] std::optional<GroupRows> groupRows(const SearchQuery::Group &group);
     // Terms a prefix stands for, when it can be written out as plain terms (and, unless
-    // Expansion::Always, when that is cheaper than FTS5's own prefix query).
-    enum class Expansion { WhenMergingCosts, Always };
+    // Expansion::Always, when that is cheaper than FTS5's own prefix query over the whole index).
     [[nodiscard]] std::optional<QStringList> expansion(const QString &prefix, Expansion use);
     // Rows of the whole index that hold the phrase (what bm25 counts for its IDF).
     [[nodiscard]] qint64 phraseRows(const Phrase &phrase);

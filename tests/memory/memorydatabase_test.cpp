@@ -19,11 +19,12 @@ TEST_F(MemoryDatabaseOpen, NewFileHasTheSchemaWalAndIncrementalVacuum)
 {
     EXPECT_EQ(cli(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
     EXPECT_EQ(cli(QStringLiteral("PRAGMA auto_vacuum")), QStringLiteral("2"));
-    EXPECT_EQ(cli(QStringLiteral("PRAGMA user_version")), QStringLiteral("2"));
+    EXPECT_EQ(cli(QStringLiteral("PRAGMA user_version")), QStringLiteral("3"));
     EXPECT_EQ(
         cli(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_schema WHERE type IN "
                            "('table','index') AND name NOT LIKE 'fts_%' AND name NOT LIKE 'sqlite_%' ORDER BY name)")),
-        QStringLiteral("clips,clips_at,files,files_at,files_path,fts,index_hours,screen,screen_at,sessions,sessions_document,"
+        QStringLiteral("clips,clips_at,files,files_at,files_path,fts,index_runs,index_runs_hour,index_runs_last,screen,"
+                       "screen_at,sessions,sessions_document,"
                        "sessions_end,sessions_start"));
     EXPECT_EQ(db.connection().scalar(QStringLiteral("PRAGMA secure_delete")).value_or(0), 1);
     EXPECT_EQ(QFileInfo(path()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
@@ -88,7 +89,7 @@ TEST(MemoryDatabaseMigration, VersionZeroFileDropsIgnoredFileEventsOnce)
     EXPECT_EQ(test::sqliteCli(path, QStringLiteral("SELECT group_concat(id) FROM files")), QStringLiteral("1"));
     EXPECT_EQ(test::sqliteCli(path, QStringLiteral("SELECT group_concat(kind || ref, ' ') FROM fts")),
               QStringLiteral("file1 clip2"));
-    EXPECT_EQ(test::sqliteCli(path, QStringLiteral("PRAGMA user_version")), QStringLiteral("2"));
+    EXPECT_EQ(test::sqliteCli(path, QStringLiteral("PRAGMA user_version")), QStringLiteral("3"));
     EXPECT_EQ(test::sqliteCli(path, QStringLiteral("PRAGMA auto_vacuum")), QStringLiteral("2"));
     EXPECT_EQ(test::sqliteCli(path, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'vectors'")),
               QStringLiteral("0"));
