@@ -147,7 +147,8 @@ private:
     // Whether the runs hold every row (adding those another program wrote since).
     bool keepRuns();
     static IndexEntry sessionEntry(const MemorySession &session);
-    MemoryResult<qint64> insertIndexRow(const IndexEntry &entry, qint64 ref);
+    // The new row's rowid: `reuse` (a rowid just freed) or the next one.
+    MemoryResult<qint64> insertIndexRow(const IndexEntry &entry, qint64 ref, std::optional<qint64> reuse = std::nullopt);
     // Counts an index row that went in (1) or out (-1) into the vocabulary copy.
     void noteIndexRow(const IndexEntry &entry, int delta);
     // The index changed in bulk (or under another connection): the vocabulary starts over.

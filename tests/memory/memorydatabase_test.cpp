@@ -197,6 +197,25 @@ TEST_F(MemoryDatabaseWrites, SessionUpdatesReplaceTheRememberedIndexRow)
     EXPECT_EQ(cli(QStringLiteral("SELECT count(*) FROM fts")), QStringLiteral("1"));
 }
 
+// Indexed again while later rows keep coming, a session's row keeps its rowid among the rows of
+// the hour it began in: its hour stays one run of rowids.
+TEST_F(MemoryDatabaseWrites, ASessionIndexedAgainKeepsItsPlaceInTheIndex)
+{
+    const QDateTime start = at("2025-03-14T09:00:00");
+    const qint64 id = addSession(QStringLiteral("Browser"), start, start.addSecs(60), QStringLiteral("Flights"));
+    const QString before = cli(QStringLiteral("SELECT rowid FROM fts WHERE kind = 'session'"));
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 200; ++i)
+            ASSERT_TRUE(db.insertScreen(id, start.addSecs(3600 * (round + 1) + i), QStringLiteral("Browser"),
+                                        QStringLiteral("b"), QStringLiteral("Flights"), QStringLiteral("page %1").arg(i)));
+        ASSERT_TRUE(db.updateSession(id, std::nullopt, QStringLiteral("https://flights.example/%1").arg(round)));
+        EXPECT_EQ(cli(QStringLiteral("SELECT rowid || ' ' || body FROM fts WHERE kind = 'session'")),
+                  before + QStringLiteral(" Flights https://flights.example/%1").arg(round));
+    }
+    EXPECT_EQ(cli(QStringLiteral("SELECT count(*) FROM index_runs WHERE hour = %1").arg(start.toSecsSinceEpoch() / 3600)),
+              QStringLiteral("1"));
+}
+
 TEST_F(MemoryDatabaseWrites, AForgottenRowidIsNeverDeletedForAnotherRecord)
 {
     const qint64 id = addSession(QStringLiteral("Browser"), at("2020-01-01T09:00:00"), at("2025-03-14T09:01:00"),
