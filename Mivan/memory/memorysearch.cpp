@@ -535,7 +535,10 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
     QList<Candidate> list;
     // A period is read range by range of the rowids its rows can have; each statement then
     // takes the range's ends as its last two values.
-    const std::optional<QList<RowRange>> ranges = rowRanges(filter);
+    // The passes of one search share their period: its ranges are read once.
+    if (!m_ranges || m_ranges->from != filter.from || m_ranges->to != filter.to)
+        m_ranges = PeriodRanges{filter.from, filter.to, rowRanges(filter)};
+    const std::optional<QList<RowRange>> &ranges = m_ranges->ranges;
     if (ranges && ranges->isEmpty())
         return list; // no row in any hour of the period
     // Over a small part of the index, a prefix written out as its terms seeks to the range in

@@ -168,6 +168,12 @@ private:
     TimeSpans m_spans;
     QHash<QString, qint64> m_phraseRows; // per search: rows per phrase ("*" prefixes a prefix)
     std::optional<qint64> m_indexRows;
+    struct PeriodRanges {
+        std::optional<QDateTime> from;
+        std::optional<QDateTime> to;
+        std::optional<QList<RowRange>> ranges;
+    };
+    std::optional<PeriodRanges> m_ranges; // per search: the last period's ranges
     std::optional<SqliteError> m_failure;
     void fail(const SqliteError &error)
     {
