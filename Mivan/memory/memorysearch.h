@@ -26,7 +26,7 @@ struct PrefixExpansion {
     qint64 fromRows = 100000;
 };
 
-// Whether a search restricted to a period reads the database's hour spans ("index_hours", which
+// Whether a search restricted to a period reads the database's hour runs ("index_runs", which
 // must hold every full-text row) to narrow the index to the rows that period can hold.
 enum class TimeSpans { Unused, Used };
 
@@ -42,10 +42,11 @@ enum class TimeSpans { Unused, Used };
 // each phrase's rows. The rows, scores and order stay those of the plain prefix query (see
 // registerFunctions); without the vocabulary the plain query runs.
 //
-// Given the hour spans, a period is turned into the range of full-text rowids its rows can
-// have, and the statements read only that range (FTS5 seeks to it in every posting list); the
-// time test stays, so the hits are those of the plain statements whatever order the rows were
-// written in.
+// Given the hour runs, a period is turned into the ranges of full-text rowids its rows can
+// have, and the statements read only those ranges, one after the other in rowid order (FTS5
+// seeks to each in every posting list, and over a small part of the index prefixes are written
+// out as their terms to let it); the time test stays, so the hits are those of the plain
+// statements whatever order the rows were written in.
 class MemorySearch {
 public:
     static constexpr qint64 kMatchCap = 6001;
