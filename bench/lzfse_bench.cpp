@@ -31,6 +31,7 @@ void decodeReference(benchmark::State &state, const char *name)
 BENCHMARK_CAPTURE(decodeReference, mixed_6m, "mixed-6m.bin")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeReference, settings_json, "settings-json.json")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decodeReference, random_64k, "random-64k.bin")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(decodeReference, repeated_words_150k, "repeated-words-150k.txt")->Unit(benchmark::kMicrosecond);
 
 const QByteArray &mixed64()
 {

@@ -3,11 +3,14 @@
 //
 //   MIVEL_BENCH_ROWS   full-text rows to generate (default 1054394, a year as the recorder writes it)
 //   MIVEL_BENCH_DB     keep the generated database at this path and reuse it on later runs
-//   MIVEL_BENCH_WITHOUT_SPANS  search without the hour spans (periods tested row by row), the
+//   MIVEL_BENCH_WITHOUT_SPANS  search without the hour runs (periods tested row by row), the
 //                      statements as they were before them, for comparison
 //
 // Each search shape runs twice: over the whole year, and restricted to one day of it (a
-// different day per query, from yesterday back to a year ago).
+// different day per query, from yesterday back to a year ago). The one-day searches run again
+// on two copies of the year: one where a session of every day was indexed again weeks later
+// (rows with the newest rowids in old hours), and one from before the hour runs were kept,
+// which gets them when it is opened (the time that takes is printed).
 #include "app/sqlite.h"
 #include "memory/memorydatabase.h"
 #include "memory/memorysearch.h"
@@ -29,6 +32,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -168,6 +173,91 @@ MemoryStore &store()
     return s;
 }
 
+// The year's file as it is after `change`, copied into a folder of its own.
+QString copyOfTheYear(const char *name, const std::function<void(MemoryDatabase &)> &change)
+{
+    static QTemporaryDir dir;
+    {
+        MemoryDatabase checkpoint;
+        (void)checkpoint.open(corpus().path);
+        (void)checkpoint.connection().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    const QString copy = dir.filePath(QLatin1String(name) + QStringLiteral(".sqlite"));
+    QFile::remove(copy);
+    if (!QFile::copy(corpus().path, copy)) {
+        std::fprintf(stderr, "can't copy the year to %s\n", qPrintable(copy));
+        std::exit(1);
+    }
+    MemoryDatabase db;
+    if (!db.open(copy)) {
+        std::fprintf(stderr, "can't open %s\n", qPrintable(copy));
+        std::exit(1);
+    }
+    db.migrate();
+    change(db);
+    (void)db.connection().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    return copy;
+}
+
+// A store opened on `path` with its vocabulary loaded; how long opening took is printed.
+std::unique_ptr<MemoryStore> openedStore(const QString &path, const char *what)
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto s = std::make_unique<MemoryStore>(path);
+    if (!s->opened().result().has_value())
+        std::exit(1);
+    const qint64 opened = clock.elapsed();
+    while (!s->run([](MemoryDatabase &db) { return db.vocabulary().isComplete(); }).result())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::fprintf(stderr, "%s: opened in %lld ms, vocabulary loaded after %lld ms\n", what, opened,
+                 qint64(clock.elapsed()));
+    return s;
+}
+
+// A session of every day of the year indexed again (a document found for it) weeks after it
+// began: its new index row has one of the newest rowids and an hour of long ago.
+MemoryStore &widenedStore()
+{
+    static const std::unique_ptr<MemoryStore> s = [] {
+        const QString path = copyOfTheYear("widened", [](MemoryDatabase &db) {
+            auto transaction = SqliteTransaction::begin(db.connection());
+            for (int day = 1; day <= 364; ++day) {
+                const QDateTime noon(kNow.date().addDays(-day), QTime(12, 0), Qt::UTC);
+                const qint64 id = db.connection()
+                                      .scalar(QStringLiteral("SELECT id FROM sessions WHERE start >= ? ORDER BY start "
+                                                             "LIMIT 1"),
+                                              {memorySeconds(noon)})
+                                      .value_or(0);
+                if (!db.updateSession(id, QStringLiteral("/home/u/Documents/report-%1.odt").arg(day), std::nullopt)) {
+                    std::fprintf(stderr, "indexing a session again failed\n");
+                    std::exit(1);
+                }
+            }
+            if (!transaction || !transaction->commit())
+                std::exit(1);
+        });
+        return openedStore(path, "the year with a session of every day indexed again later");
+    }();
+    return *s;
+}
+
+// The year as a version before the hour runs left it: one span per hour (dropped when the file
+// is opened) or none.
+MemoryStore &withoutRunsStore()
+{
+    static const std::unique_ptr<MemoryStore> s = [] {
+        const QString path = copyOfTheYear("without-runs", [](MemoryDatabase &db) {
+            if (!db.connection().exec(QStringLiteral("DELETE FROM index_runs; PRAGMA user_version = 1;"))) {
+                std::fprintf(stderr, "dropping the runs failed\n");
+                std::exit(1);
+            }
+        });
+        return openedStore(path, "the year without hour runs");
+    }();
+    return *s;
+}
+
 // The period a query is restricted to: none, or one whole day.
 struct Period {
     std::optional<QDateTime> from;
@@ -244,9 +334,10 @@ double percentile(std::vector<double> values, double p)
 
 // Runs `queries` through the store's queue as the search tool does and reports p50 and p95;
 // with `dated`, each query is restricted to one day.
-void measure(benchmark::State &state, const std::vector<std::vector<QString>> &queries, bool dated = false)
+void measure(benchmark::State &state, const std::vector<std::vector<QString>> &queries, bool dated = false,
+             MemoryStore *on = nullptr)
 {
-    MemoryStore &s = store();
+    MemoryStore &s = on ? *on : store();
     verifyOnce();
     std::vector<double> millis;
     const bool withoutSpans = qEnvironmentVariableIsSet("MIVEL_BENCH_WITHOUT_SPANS");
@@ -355,6 +446,42 @@ std::vector<std::vector<QString>> fivePhrasings()
     return list;
 }
 
+// A word still being typed: the first three letters of a common word, which also match as a
+// prefix of every word they begin.
+std::vector<std::vector<QString>> shortPrefixes()
+{
+    std::vector<std::vector<QString>> list;
+    QSet<QString> seen;
+    for (size_t rank = 0; list.size() < 40; ++rank) {
+        const QString prefix = corpus().words[rank].left(3);
+        if (!seen.contains(prefix)) {
+            seen.insert(prefix);
+            list.push_back({prefix});
+        }
+    }
+    return list;
+}
+
+void BM_SearchShortPrefix(benchmark::State &state)
+{
+    measure(state, shortPrefixes());
+}
+
+void BM_SearchShortPrefixOneDay(benchmark::State &state)
+{
+    measure(state, shortPrefixes(), true);
+}
+
+void BM_SearchShortPrefixOneDayWidened(benchmark::State &state)
+{
+    measure(state, shortPrefixes(), true, &widenedStore());
+}
+
+void BM_SearchShortPrefixOneDayWithoutRuns(benchmark::State &state)
+{
+    measure(state, shortPrefixes(), true, &withoutRunsStore());
+}
+
 void BM_SearchTwoWords(benchmark::State &state)
 {
     measure(state, twoWords());
@@ -383,6 +510,56 @@ void BM_SearchFivePhrasings(benchmark::State &state)
 void BM_SearchFivePhrasingsOneDay(benchmark::State &state)
 {
     measure(state, fivePhrasings(), true);
+}
+
+void BM_SearchCommonWordOneDayWidened(benchmark::State &state)
+{
+    measure(state, singleWords(300, 40, 40), true, &widenedStore());
+}
+
+void BM_SearchCappedWordOneDayWidened(benchmark::State &state)
+{
+    measure(state, singleWords(0, 40, 1), true, &widenedStore());
+}
+
+void BM_SearchTwoWordsOneDayWidened(benchmark::State &state)
+{
+    measure(state, twoWords(), true, &widenedStore());
+}
+
+void BM_SearchMisspeltWordOneDayWidened(benchmark::State &state)
+{
+    measure(state, misspeltWords(), true, &widenedStore());
+}
+
+void BM_SearchFivePhrasingsOneDayWidened(benchmark::State &state)
+{
+    measure(state, fivePhrasings(), true, &widenedStore());
+}
+
+void BM_SearchCommonWordOneDayWithoutRuns(benchmark::State &state)
+{
+    measure(state, singleWords(300, 40, 40), true, &withoutRunsStore());
+}
+
+void BM_SearchCappedWordOneDayWithoutRuns(benchmark::State &state)
+{
+    measure(state, singleWords(0, 40, 1), true, &withoutRunsStore());
+}
+
+void BM_SearchTwoWordsOneDayWithoutRuns(benchmark::State &state)
+{
+    measure(state, twoWords(), true, &withoutRunsStore());
+}
+
+void BM_SearchMisspeltWordOneDayWithoutRuns(benchmark::State &state)
+{
+    measure(state, misspeltWords(), true, &withoutRunsStore());
+}
+
+void BM_SearchFivePhrasingsOneDayWithoutRuns(benchmark::State &state)
+{
+    measure(state, fivePhrasings(), true, &withoutRunsStore());
 }
 
 // What the calling thread's schedstat says: nanoseconds on a processor and nanoseconds runnable
@@ -503,11 +680,25 @@ BENCHMARK(BM_SearchCappedWord)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchTwoWords)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchMisspeltWord)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchFivePhrasings)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchShortPrefix)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCommonWordOneDay)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCappedWordOneDay)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchTwoWordsOneDay)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchMisspeltWordOneDay)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchFivePhrasingsOneDay)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchShortPrefixOneDay)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchCommonWordOneDayWidened)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchCappedWordOneDayWidened)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTwoWordsOneDayWidened)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchMisspeltWordOneDayWidened)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFivePhrasingsOneDayWidened)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchShortPrefixOneDayWidened)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchCommonWordOneDayWithoutRuns)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchCappedWordOneDayWithoutRuns)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTwoWordsOneDayWithoutRuns)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchMisspeltWordOneDayWithoutRuns)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFivePhrasingsOneDayWithoutRuns)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchShortPrefixOneDayWithoutRuns)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StallPruneAMonth)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StallForgetTheLastHour)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StallForgetEverything)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -26,16 +26,20 @@ class MemoryDatabase {
 public:
     static constexpr int kRememberedSessions = 64;
     static constexpr int kPruneChunk = 2000;
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
+    // A row joins a run of its hour that it is at most this many rowids away from.
+    static constexpr qint64 kRunGap = 64;
 
     MemoryDatabase() = default;
 
     // Makes the folder, opens (creating 0600) the file, applies the schema. Then call migrate().
     MemoryResult<void> open(const QString &path);
     // Brings an older file up to the current schema version (0 -> 1: drops file events under
-    // ignored paths and turns on incremental vacuum; 1 -> 2: writes the hour spans of the rows
-    // already there). Failures are logged, not fatal; until the spans are written, searches
-    // restricted to a period read the whole index.
+    // ignored paths and turns on incremental vacuum; 1 or 2 -> 3: writes the runs of rowids per
+    // hour of the rows already there, in place of version 2's single span per hour) and gives
+    // rows written past the runs by a program that doesn't keep them theirs. Failures are
+    // logged, not fatal; until the runs are written, searches restricted to a period read the
+    // whole index.
     void migrate();
 
     [[nodiscard]] bool isOpen() const { return m_db.isOpen(); }
@@ -136,8 +140,15 @@ private:
 
     MemoryResult<void> openFile(const QString &path);
     void migrateToFirst();
+    // The runs of every full-text row, written anew; false when they couldn't be.
+    bool writeRuns();
+    // Runs for the rows past the newest run's end; false when they couldn't be written.
+    bool addRuns();
+    // Whether the runs hold every row (adding those another program wrote since).
+    bool keepRuns();
     static IndexEntry sessionEntry(const MemorySession &session);
-    MemoryResult<qint64> insertIndexRow(const IndexEntry &entry, qint64 ref);
+    // The new row's rowid: `reuse` (a rowid just freed) or the next one.
+    MemoryResult<qint64> insertIndexRow(const IndexEntry &entry, qint64 ref, std::optional<qint64> reuse = std::nullopt);
     // Counts an index row that went in (1) or out (-1) into the vocabulary copy.
     void noteIndexRow(const IndexEntry &entry, int delta);
     // The index changed in bulk (or under another connection): the vocabulary starts over.
@@ -163,7 +174,7 @@ private:
     std::function<void()> m_vocabularyWanted;
     qint64 m_dataVersion = -1;
     bool m_vocabularyHeld = false; // a retention pass is thinning the index: load after it
-    bool m_hourSpans = false; // index_hours holds every row's hour (the file is migrated)
+    bool m_hourSpans = false; // index_runs holds every row's hour (the file is migrated)
 };
 
 } // namespace mivel

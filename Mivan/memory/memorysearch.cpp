@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace mivel {
@@ -156,9 +158,15 @@ MemorySearch::MemorySearch(SqliteDatabase &db, const MemoryVocabulary *vocabular
 {
 }
 
-std::optional<MemorySearch::RowRange> MemorySearch::rowRange(const MemoryFilter &filter)
+std::optional<QList<MemorySearch::RowRange>> MemorySearch::rowRanges(const MemoryFilter &filter)
 {
     if (m_spans != TimeSpans::Used || (!filter.from && !filter.to))
+        return std::nullopt;
+    // The runs hold every row only if no row was written past them (a writer that doesn't keep
+    // them, such as an older version of the app, appends rows with higher rowids).
+    auto newest = m_db.scalar(QStringLiteral("SELECT coalesce((SELECT max(rowid) FROM fts), 0) - "
+                                             "coalesce((SELECT max(last) FROM index_runs), 0)"));
+    if (!newest || *newest > 0)
         return std::nullopt;
     // The hours are numbered as they were written: CAST(seconds / 3600 AS INTEGER), which never
     // decreases as the time grows, so a row at a time in [from, to] is in an hour of the range.
@@ -172,31 +180,51 @@ std::optional<MemorySearch::RowRange> MemorySearch::rowRange(const MemoryFilter 
         hours += QStringLiteral(" AND hour <= CAST(? / 3600 AS INTEGER)");
         values.append(memorySeconds(*filter.to));
     }
-    // The spans hold every row only if no row was written past them (a writer that doesn't keep
-    // them, such as an older version of the app, appends rows with higher rowids).
-    const QString sql = QStringLiteral("SELECT coalesce((SELECT max(rowid) FROM fts), 0) <= "
-                                       "coalesce((SELECT max(last) FROM index_hours), 0), min(first), max(last) "
-                                       "FROM index_hours WHERE 1")
-        + hours;
-    auto statement = m_db.prepare(sql);
+    auto statement = m_db.prepare(QStringLiteral("SELECT first, last FROM index_runs WHERE 1") + hours
+                                  + QStringLiteral(" ORDER BY first"));
     if (!statement) {
-        qCWarning(lcMemory) << "reading the hour spans failed:" << statement.error().code;
+        qCWarning(lcMemory) << "reading the hour runs failed:" << statement.error().code;
         return std::nullopt;
     }
     if (!statement->bind(std::span<const SqliteValue>(values.constData(), values.size())))
         return std::nullopt;
-    auto row = statement->step();
-    if (!row || !*row || statement->int64(0) != 1)
-        return std::nullopt;
-    if (statement->isNull(1))
-        return RowRange{1, 0}; // no row in any hour of the period
-    RowRange range;
-    // An open end reaches the first or last row of all.
-    if (filter.from)
-        range.first = statement->int64(1);
-    if (filter.to)
-        range.last = statement->int64(2);
-    return range;
+    // Runs that overlap or lie close together are read as one range: the rows between cost less
+    // than another seek.
+    QList<RowRange> ranges;
+    for (;;) {
+        auto row = statement->step();
+        if (!row) {
+            qCWarning(lcMemory) << "reading the hour runs failed:" << row.error().code;
+            return std::nullopt;
+        }
+        if (!*row)
+            break;
+        const RowRange run{statement->int64(0), statement->int64(1)};
+        if (!ranges.isEmpty() && run.first <= ranges.last().last + kRangeGap)
+            ranges.last().last = std::max(ranges.last().last, run.last);
+        else
+            ranges.append(run);
+    }
+    if (ranges.size() > kMaxRanges) {
+        // Too many to seek one by one: only the widest gaps are kept, the others read through.
+        std::vector<qsizetype> gaps(size_t(ranges.size() - 1));
+        std::iota(gaps.begin(), gaps.end(), qsizetype(1)); // gap i lies before range i
+        const auto width = [&](qsizetype i) { return ranges[i].first - ranges[i - 1].last; };
+        std::partial_sort(gaps.begin(), gaps.begin() + (kMaxRanges - 1), gaps.end(),
+                          [&](qsizetype a, qsizetype b) { return width(a) > width(b); });
+        std::vector<bool> kept(size_t(ranges.size()), false);
+        for (auto it = gaps.begin(); it != gaps.begin() + (kMaxRanges - 1); ++it)
+            kept[size_t(*it)] = true;
+        QList<RowRange> fewer{ranges.first()};
+        for (qsizetype i = 1; i < ranges.size(); ++i) {
+            if (kept[size_t(i)])
+                fewer.append(ranges[i]);
+            else
+                fewer.last().last = ranges[i].last;
+        }
+        ranges = fewer;
+    }
+    return ranges;
 }
 
 bool MemorySearch::registerFunctions(SqliteDatabase &db)
@@ -236,7 +264,7 @@ std::optional<QStringList> MemorySearch::expansion(const QString &prefix, Expans
     return texts;
 }
 
-MemorySearch::Rendered MemorySearch::render(const SearchQuery &query, bool all)
+MemorySearch::Rendered MemorySearch::render(const SearchQuery &query, bool all, Expansion use)
 {
     Rendered rendered;
     QStringList groups;
@@ -252,7 +280,7 @@ MemorySearch::Rendered MemorySearch::render(const SearchQuery &query, bool all)
             rendered.phrases.append({variant.text, variant.prefix});
             const int index = int(rendered.phrases.size()) - 1;
             const std::optional<QStringList> members =
-                variant.prefix && m_vocabulary ? expansion(variant.text, Expansion::WhenMergingCosts) : std::nullopt;
+                variant.prefix && m_vocabulary ? expansion(variant.text, use) : std::nullopt;
             if (!members) {
                 parts.append(SearchQuery::quoted(variant.text) + (variant.prefix ? QStringLiteral("*") : QString()));
                 rendered.origin.append(index);
@@ -504,7 +532,26 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
                                                         bool capped, int newest, int pass, qint64 stopAt,
                                                         bool *stopped)
 {
-    const Rendered rendered = render(query, all);
+    QList<Candidate> list;
+    // A period is read range by range of the rowids its rows can have; each statement then
+    // takes the range's ends as its last two values.
+    // The passes of one search share their period: its ranges are read once.
+    if (!m_ranges || m_ranges->from != filter.from || m_ranges->to != filter.to)
+        m_ranges = PeriodRanges{filter.from, filter.to, rowRanges(filter)};
+    const std::optional<QList<RowRange>> &ranges = m_ranges->ranges;
+    if (ranges && ranges->isEmpty())
+        return list; // no row in any hour of the period
+    // Over a small part of the index, a prefix written out as its terms seeks to the range in
+    // each of them, where FTS5's own prefix query would first merge them over the whole index.
+    Expansion use = Expansion::WhenMergingCosts;
+    if (ranges && m_vocabulary) {
+        qint64 covered = 0;
+        for (const RowRange &range : *ranges)
+            covered += range.last - range.first + 1;
+        if (4 * covered <= m_db.scalar(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM fts")).value_or(0))
+            use = Expansion::Always;
+    }
+    const Rendered rendered = render(query, all, use);
     QList<SqliteValue> values{rendered.match};
     QString clauses;
     if (filter.from) {
@@ -519,22 +566,26 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
         clauses += QStringLiteral(" AND app LIKE ? ESCAPE '\\'");
         values.append(likePattern(*filter.app));
     }
-    if (const std::optional<RowRange> range = rowRange(filter)) {
-        if (range->first) {
-            clauses += QStringLiteral(" AND rowid >= ?");
-            values.append(*range->first);
-        }
-        if (range->last) {
-            clauses += QStringLiteral(" AND rowid <= ?");
-            values.append(*range->last);
-        }
-    }
     if (filter.kinds) {
         QStringList names;
         for (MemoryKind kind : *filter.kinds)
             names.append(QLatin1Char('\'') + memoryKindName(kind) + QLatin1Char('\''));
         clauses += QStringLiteral(" AND kind IN (") + names.join(QLatin1Char(',')) + QLatin1Char(')');
     }
+    if (ranges)
+        clauses += QStringLiteral(" AND rowid >= ? AND rowid <= ?");
+    // Binds the values, and the ends of `range` when the period is read by ranges.
+    const auto bindFor = [&](SqliteStatement &statement, const RowRange &range) {
+        QList<SqliteValue> all = values;
+        if (ranges)
+            all << range.first << range.last;
+        auto bound = statement.bind(std::span<const SqliteValue>(all.constData(), all.size()));
+        if (!bound)
+            fail(bound.error());
+        return bound.has_value();
+    };
+    // The ranges in rowid order (one range standing for the whole index without a period).
+    const QList<RowRange> parts = ranges ? *ranges : QList<RowRange>{RowRange{}};
 
     const QString details = QStringLiteral(
         "SELECT f.rowid, f.kind, f.ref, f.at, f.app, f.title, f.score,\n"
@@ -548,11 +599,10 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
         "LEFT JOIN sessions se ON se.id = COALESCE(sc.session, CASE WHEN f.kind = 'session' THEN f.ref END)");
     const QString score = scoreExpression(rendered);
 
-    QList<Candidate> list;
     QSet<qint64> seen;
-    // Reads the rows of a statement of `details` into the list, each row once.
-    const auto read = [&](SqliteStatement &statement) {
-        for (;;) {
+    // Reads the rows of a statement of `details` into the list, each row once, at most `most`.
+    const auto read = [&](SqliteStatement &statement, qsizetype most) {
+        for (qsizetype taken = 0; taken < most;) {
             auto row = statement.step();
             if (!row) {
                 qCWarning(lcMemory) << "search candidates failed:" << row.error().code;
@@ -565,6 +615,7 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
             if (seen.contains(rowid))
                 continue;
             seen.insert(rowid);
+            ++taken;
             Candidate c;
             c.rowid = rowid;
             c.hit.kind = memoryKindFromName(statement.text(1)).value_or(MemoryKind::Screen);
@@ -583,6 +634,7 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
             list.append(std::move(c));
         }
     };
+    constexpr qsizetype kAll = std::numeric_limits<qsizetype>::max();
 
     if (!capped && m_vocabulary) {
         // Under the cap every match is scored anyway, so one walk of the matches (in rowid
@@ -598,21 +650,25 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
             fail(statement.error());
             return list;
         }
-        if (auto bound = statement->bind(std::span<const SqliteValue>(values.constData(), values.size())); !bound) {
-            fail(bound.error());
-            return list;
-        }
         std::vector<std::pair<qint64, double>> matches; // rowid, score, by rowid
-        for (;;) {
-            auto row = statement->step();
-            if (!row) {
-                qCWarning(lcMemory) << "search candidates failed:" << row.error().code;
-                fail(row.error());
-                return list;
-            }
-            if (!*row)
+        for (qsizetype part = 0; part < parts.size(); ++part) {
+            if (stopAt > 0 && qint64(matches.size()) >= stopAt)
                 break;
-            matches.emplace_back(statement->int64(0), statement->real(1));
+            if (part > 0)
+                statement->reset();
+            if (!bindFor(*statement, parts[part]))
+                return list;
+            for (;;) {
+                auto row = statement->step();
+                if (!row) {
+                    qCWarning(lcMemory) << "search candidates failed:" << row.error().code;
+                    fail(row.error());
+                    return list;
+                }
+                if (!*row)
+                    break;
+                matches.emplace_back(statement->int64(0), statement->real(1));
+            }
         }
         if (stopAt > 0 && qint64(matches.size()) >= stopAt) {
             if (stopped)
@@ -647,30 +703,41 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
                 fail(bound.error());
                 return list;
             }
-            read(*row);
+            read(*row, kAll);
         }
         return list;
     }
 
-    QStringList orderings{QStringLiteral("rowid DESC LIMIT %1").arg(newest)};
-    if (!capped)
-        orderings.append(QStringLiteral("score LIMIT %1").arg(kBestRows));
-    for (const QString &ordering : orderings) {
-        const QString sql = details.arg(QStringLiteral("SELECT rowid, kind, ref, at, app, title, ") + score
-                                        + QStringLiteral(" AS score FROM fts WHERE fts MATCH ?") + clauses
-                                        + QStringLiteral(" ORDER BY ") + ordering);
-        auto statement = m_db.prepare(sql);
-        if (!statement) {
-            qCWarning(lcMemory) << "search candidates failed:" << statement.error().code;
-            fail(statement.error());
-            continue;
+    // The newest rows: range by range from the newest, until there are enough.
+    const QString newestSql = details.arg(QStringLiteral("SELECT rowid, kind, ref, at, app, title, ") + score
+                                          + QStringLiteral(" AS score FROM fts WHERE fts MATCH ?") + clauses
+                                          + QStringLiteral(" ORDER BY rowid DESC LIMIT %1").arg(newest));
+    if (auto statement = m_db.prepare(newestSql); !statement) {
+        qCWarning(lcMemory) << "search candidates failed:" << statement.error().code;
+        fail(statement.error());
+    } else {
+        for (qsizetype part = parts.size() - 1; part >= 0 && list.size() < newest; --part) {
+            if (part < parts.size() - 1)
+                statement->reset();
+            if (!bindFor(*statement, parts[part]))
+                break;
+            read(*statement, newest - list.size());
         }
-        if (auto bound = statement->bind(std::span<const SqliteValue>(values.constData(), values.size())); !bound) {
-            fail(bound.error());
-            continue;
-        }
-        read(*statement);
     }
+    if (capped)
+        return list;
+    // The best by score, over all the ranges at once (ties in the order SQLite's sorter gives).
+    const QString bestSql = details.arg(QStringLiteral("SELECT rowid, kind, ref, at, app, title, ") + score
+                                        + QStringLiteral(" AS score FROM fts WHERE fts MATCH ?") + clauses
+                                        + QStringLiteral(" ORDER BY score LIMIT %1").arg(kBestRows));
+    auto statement = m_db.prepare(bestSql);
+    if (!statement) {
+        qCWarning(lcMemory) << "search candidates failed:" << statement.error().code;
+        fail(statement.error());
+        return list;
+    }
+    if (bindFor(*statement, RowRange{parts.first().first, parts.last().last}))
+        read(*statement, kAll);
     return list;
 }
 

@@ -26,7 +26,7 @@ struct PrefixExpansion {
     qint64 fromRows = 100000;
 };
 
-// Whether a search restricted to a period reads the database's hour spans ("index_hours", which
+// Whether a search restricted to a period reads the database's hour runs ("index_runs", which
 // must hold every full-text row) to narrow the index to the rows that period can hold.
 enum class TimeSpans { Unused, Used };
 
@@ -42,10 +42,11 @@ enum class TimeSpans { Unused, Used };
 // each phrase's rows. The rows, scores and order stay those of the plain prefix query (see
 // registerFunctions); without the vocabulary the plain query runs.
 //
-// Given the hour spans, a period is turned into the range of full-text rowids its rows can
-// have, and the statements read only that range (FTS5 seeks to it in every posting list); the
-// time test stays, so the hits are those of the plain statements whatever order the rows were
-// written in.
+// Given the hour runs, a period is turned into the ranges of full-text rowids its rows can
+// have, and the statements read only those ranges, one after the other in rowid order (FTS5
+// seeks to each in every posting list, and over a small part of the index prefixes are written
+// out as their terms to let it); the time test stays, so the hits are those of the plain
+// statements whatever order the rows were written in.
 class MemorySearch {
 public:
     static constexpr qint64 kMatchCap = 6001;
@@ -71,13 +72,18 @@ public:
                           PrefixExpansion expansion = {}, TimeSpans spans = TimeSpans::Unused);
 
     // The full-text rowids that rows at times in [from, to] can have (either end open), by the
-    // hour spans; none when the spans can't tell (not in use, unreadable, or rows written past
-    // them by a program that doesn't keep them). An empty range is {1, 0}.
+    // hour runs: ranges in rowid order, apart from each other, at most kMaxRanges of them (none
+    // when no row can be there); none when the runs can't tell (not in use, unreadable, or rows
+    // written past them by a program that doesn't keep them).
     struct RowRange {
-        std::optional<qint64> first;
-        std::optional<qint64> last;
+        qint64 first = 0;
+        qint64 last = 0; // included
+        bool operator==(const RowRange &) const = default;
     };
-    [[nodiscard]] std::optional<RowRange> rowRange(const MemoryFilter &filter);
+    static constexpr int kMaxRanges = 16;
+    // Runs closer than this many rowids are read as one range.
+    static constexpr qint64 kRangeGap = 512;
+    [[nodiscard]] std::optional<QList<RowRange>> rowRanges(const MemoryFilter &filter);
 
     // Adds the rank function the expanded queries use ("mivel_bm25", FTS5's bm25 over the
     // phrases of the unexpanded query) and "mivel_rows" to the connection.
@@ -139,7 +145,8 @@ private:
         QList<Phrase> phrases;
         QList<int> origin;
     };
-    [[nodiscard]] Rendered render(const SearchQuery &query, bool all);
+    enum class Expansion { WhenMergingCosts, Always };
+    [[nodiscard]] Rendered render(const SearchQuery &query, bool all, Expansion use = Expansion::WhenMergingCosts);
     // The rows a single word's group matches, from the vocabulary copy: at least those of its
     // commonest term, at most the sum over its terms (and none only when that sum is 0).
     struct GroupRows {
@@ -148,8 +155,7 @@ private:
     };
     [[nodiscard]] std::optional<GroupRows> groupRows(const SearchQuery::Group &group);
     // Terms a prefix stands for, when it can be written out as plain terms (and, unless
-    // Expansion::Always, when that is cheaper than FTS5's own prefix query).
-    enum class Expansion { WhenMergingCosts, Always };
+    // Expansion::Always, when that is cheaper than FTS5's own prefix query over the whole index).
     [[nodiscard]] std::optional<QStringList> expansion(const QString &prefix, Expansion use);
     // Rows of the whole index that hold the phrase (what bm25 counts for its IDF).
     [[nodiscard]] qint64 phraseRows(const Phrase &phrase);
@@ -163,6 +169,12 @@ private:
     TimeSpans m_spans;
     QHash<QString, qint64> m_phraseRows; // per search: rows per phrase ("*" prefixes a prefix)
     std::optional<qint64> m_indexRows;
+    struct PeriodRanges {
+        std::optional<QDateTime> from;
+        std::optional<QDateTime> to;
+        std::optional<QList<RowRange>> ranges;
+    };
+    std::optional<PeriodRanges> m_ranges; // per search: the last period's ranges
     std::optional<SqliteError> m_failure;
     void fail(const SqliteError &error)
     {

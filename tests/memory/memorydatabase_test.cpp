@@ -19,11 +19,12 @@ TEST_F(MemoryDatabaseOpen, NewFileHasTheSchemaWalAndIncrementalVacuum)
 {
     EXPECT_EQ(cli(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
     EXPECT_EQ(cli(QStringLiteral("PRAGMA auto_vacuum")), QStringLiteral("2"));
-    EXPECT_EQ(cli(QStringLiteral("PRAGMA user_version")), QStringLiteral("2"));
+    EXPECT_EQ(cli(QStringLiteral("PRAGMA user_version")), QStringLiteral("3"));
     EXPECT_EQ(
         cli(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_schema WHERE type IN "
                            "('table','index') AND name NOT LIKE 'fts_%' AND name NOT LIKE 'sqlite_%' ORDER BY name)")),
-        QStringLiteral("clips,clips_at,files,files_at,files_path,fts,index_hours,screen,screen_at,sessions,sessions_document,"
+        QStringLiteral("clips,clips_at,files,files_at,files_path,fts,index_runs,index_runs_hour,index_runs_last,screen,"
+                       "screen_at,sessions,sessions_document,"
                        "sessions_end,sessions_start"));
     EXPECT_EQ(db.connection().scalar(QStringLiteral("PRAGMA secure_delete")).value_or(0), 1);
     EXPECT_EQ(QFileInfo(path()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
@@ -88,7 +89,7 @@ TEST(MemoryDatabaseMigration, VersionZeroFileDropsIgnoredFileEventsOnce)
     EXPECT_EQ(test::sqliteCli(path, QStringLiteral("SELECT group_concat(id) FROM files")), QStringLiteral("1"));
     EXPECT_EQ(test::sqliteCli(path, QStringLiteral("SELECT group_concat(kind || ref, ' ') FROM fts")),
               QStringLiteral("file1 clip2"));
-    EXPECT_EQ(test::sqliteCli(path, QStringLiteral("PRAGMA user_version")), QStringLiteral("2"));
+    EXPECT_EQ(test::sqliteCli(path, QStringLiteral("PRAGMA user_version")), QStringLiteral("3"));
     EXPECT_EQ(test::sqliteCli(path, QStringLiteral("PRAGMA auto_vacuum")), QStringLiteral("2"));
     EXPECT_EQ(test::sqliteCli(path, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'vectors'")),
               QStringLiteral("0"));
@@ -194,6 +195,25 @@ TEST_F(MemoryDatabaseWrites, SessionUpdatesReplaceTheRememberedIndexRow)
     // An id that does not exist changes nothing.
     ASSERT_TRUE(db.updateSession(id + 100, QStringLiteral("/x"), std::nullopt));
     EXPECT_EQ(cli(QStringLiteral("SELECT count(*) FROM fts")), QStringLiteral("1"));
+}
+
+// Indexed again while later rows keep coming, a session's row keeps its rowid among the rows of
+// the hour it began in: its hour stays one run of rowids.
+TEST_F(MemoryDatabaseWrites, ASessionIndexedAgainKeepsItsPlaceInTheIndex)
+{
+    const QDateTime start = at("2025-03-14T09:00:00");
+    const qint64 id = addSession(QStringLiteral("Browser"), start, start.addSecs(60), QStringLiteral("Flights"));
+    const QString before = cli(QStringLiteral("SELECT rowid FROM fts WHERE kind = 'session'"));
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 200; ++i)
+            ASSERT_TRUE(db.insertScreen(id, start.addSecs(3600 * (round + 1) + i), QStringLiteral("Browser"),
+                                        QStringLiteral("b"), QStringLiteral("Flights"), QStringLiteral("page %1").arg(i)));
+        ASSERT_TRUE(db.updateSession(id, std::nullopt, QStringLiteral("https://flights.example/%1").arg(round)));
+        EXPECT_EQ(cli(QStringLiteral("SELECT rowid || ' ' || body FROM fts WHERE kind = 'session'")),
+                  before + QStringLiteral(" Flights https://flights.example/%1").arg(round));
+    }
+    EXPECT_EQ(cli(QStringLiteral("SELECT count(*) FROM index_runs WHERE hour = %1").arg(start.toSecsSinceEpoch() / 3600)),
+              QStringLiteral("1"));
 }
 
 TEST_F(MemoryDatabaseWrites, AForgottenRowidIsNeverDeletedForAnotherRecord)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 
 using namespace mivel;
@@ -488,35 +490,166 @@ TEST_F(SearchEquivalenceTest, RowsWrittenOutOfTimeOrderAreStillFoundInTheirPerio
     expectSameWithSpans(db, words, now);
 }
 
-TEST_F(SearchEquivalenceTest, AFileFromBeforeTheSpansGetsThemWhenOpened)
+namespace {
+
+// Whether the rowid ranges the search reads for `period` hold every row of the period, and how
+// many rows outside it they take in besides.
+struct Coverage {
+    bool complete = false;
+    qint64 others = 0;
+};
+
+Coverage coverage(MemoryDatabase &db, const MemoryFilter &period)
 {
-    ASSERT_EQ(cli(QStringLiteral("DELETE FROM index_hours; PRAGMA user_version = 1; SELECT count(*) FROM index_hours")),
-              QStringLiteral("0"));
-    MemoryDatabase reopened;
-    ASSERT_TRUE(reopened.open(path()));
-    reopened.migrate();
-    EXPECT_EQ(cli(QStringLiteral("PRAGMA user_version")), QStringLiteral("2"));
-    EXPECT_EQ(cli(QStringLiteral("SELECT (SELECT min(first) FROM index_hours) = (SELECT min(rowid) FROM fts), "
-                                 "(SELECT max(last) FROM index_hours) = (SELECT max(rowid) FROM fts)")),
-              QStringLiteral("1|1"));
-    expectSameWithSpans(reopened, words, now);
+    const std::optional<QList<MemorySearch::RowRange>> ranges =
+        MemorySearch(db.connection(), &db.vocabulary(), {}, TimeSpans::Used).rowRanges(period);
+    if (!ranges)
+        return {};
+    EXPECT_LE(ranges->size(), MemorySearch::kMaxRanges);
+    const auto inRanges = [&](qint64 rowid) {
+        return std::any_of(ranges->begin(), ranges->end(),
+                           [&](const auto &r) { return r.first <= rowid && rowid <= r.last; });
+    };
+    Coverage c{true, 0};
+    auto rows = db.connection().prepare(QStringLiteral("SELECT rowid, at FROM fts"));
+    EXPECT_TRUE(rows.has_value());
+    while (rows && rows->step().value_or(false)) {
+        const double seconds = rows->real(1);
+        const bool inside = seconds >= memorySeconds(*period.from) && seconds <= memorySeconds(*period.to);
+        if (inside && !inRanges(rows->int64(0)))
+            c.complete = false;
+        if (!inside && inRanges(rows->int64(0)))
+            ++c.others;
+    }
+    return c;
+}
+
+MemoryFilter dayOf(const QDateTime &moment)
+{
+    const QDateTime day(moment.date(), QTime(0, 0), Qt::UTC);
+    return {day, day.addSecs(86399), std::nullopt, std::nullopt};
+}
+
+} // namespace
+
+// Sessions indexed again long after they began put rows with the newest rowids in old hours.
+// Each such row gets a run of its own: the day's ranges hold it and the day's other rows, but
+// not the weeks of rows written in between. However many there are, every row of the day stays
+// in its ranges.
+TEST_F(SearchEquivalenceTest, ALateRowInAnOldHourKeepsItsDayNarrow)
+{
+    const MemoryFilter day = dayOf(now.addDays(-50));
+    ASSERT_TRUE(coverage(db, day).complete);
+    const qint64 before = coverage(db, day).others;
+    EXPECT_LT(before, 2 * MemorySearch::kRangeGap);
+
+    // The sessions of that day, indexed again one by one while new rows keep coming.
+    QList<qint64> ids;
+    auto sessions = db.connection().prepare(QStringLiteral("SELECT id FROM sessions WHERE start >= ? AND start <= ?"));
+    ASSERT_TRUE(sessions && sessions->bind({memorySeconds(*day.from), memorySeconds(*day.to)}));
+    while (sessions->step().value_or(false))
+        ids.append(sessions->int64(0));
+    ASSERT_GE(ids.size(), 2);
+    const int rounds = MemorySearch::kMaxRanges + 4;
+    for (int round = 0; round < rounds; ++round) {
+        auto transaction = SqliteTransaction::begin(db.connection());
+        for (int i = 0; i < MemorySearch::kRangeGap + 100; ++i)
+            ASSERT_TRUE(db.insertScreen(std::nullopt, now.addSecs(-86400 + round * 1000 + i), QStringLiteral("Viewer"),
+                                        QStringLiteral("viewer"), words[i % 9], words[i % 13] + QStringLiteral(" later")));
+        ASSERT_TRUE(transaction->commit());
+        ASSERT_TRUE(db.updateSession(ids[round % ids.size()], QStringLiteral("/home/u/reindexed%1.odt").arg(round),
+                                     std::nullopt));
+        const Coverage c = coverage(db, day);
+        ASSERT_TRUE(c.complete) << "round " << round;
+        if (round < MemorySearch::kMaxRanges / 2) {
+            EXPECT_LT(c.others, before + MemorySearch::kRangeGap) << "round " << round;
+        }
+    }
+    const QList<MemoryHit> hits =
+        MemorySearch(db.connection(), &db.vocabulary(), {}, TimeSpans::Used)
+            .run(SearchQuery::parse(QStringLiteral("reindexed%1").arg(rounds - 1)), day, 8, now);
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits.first().kind, MemoryKind::Session);
+    expectSameWithSpans(db, words, now);
+}
+
+TEST_F(SearchEquivalenceTest, AFileFromBeforeTheRunsGetsThemWhenOpened)
+{
+    // A file of the version that kept one span per hour, widened by a late row, and one from
+    // before any spans: either way every row gets its runs.
+    for (const char *older : {"CREATE TABLE index_hours (hour INTEGER PRIMARY KEY, first INTEGER NOT NULL, last "
+                              "INTEGER NOT NULL); INSERT INTO index_hours SELECT CAST(at / 3600 AS INTEGER), "
+                              "min(rowid), (SELECT max(rowid) FROM fts) FROM fts GROUP BY 1; PRAGMA user_version = 2;",
+                              "PRAGMA user_version = 1;"}) {
+        ASSERT_EQ(cli(QStringLiteral("DELETE FROM index_runs; ") + QLatin1String(older)
+                      + QStringLiteral(" SELECT count(*) FROM index_runs")),
+                  QStringLiteral("0"));
+        MemoryDatabase reopened;
+        ASSERT_TRUE(reopened.open(path()));
+        reopened.migrate();
+        reopened.loadVocabulary();
+        EXPECT_EQ(cli(QStringLiteral("PRAGMA user_version")), QStringLiteral("3"));
+        EXPECT_EQ(cli(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'index_hours'")),
+                  QStringLiteral("0"));
+        for (int daysBack : {0, 17, 50}) {
+            const Coverage c = coverage(reopened, dayOf(now.addDays(-daysBack)));
+            EXPECT_TRUE(c.complete) << older << " day " << daysBack;
+            EXPECT_LT(c.others, 2 * MemorySearch::kRangeGap) << older << " day " << daysBack;
+        }
+        expectSameWithSpans(reopened, words, now);
+    }
 }
 
 TEST_F(SearchEquivalenceTest, RowsWrittenByAProgramThatKeepsNoSpansTurnThemOff)
 {
-    const QDateTime day(now.date().addDays(-30), QTime(0, 0), Qt::UTC);
-    const MemoryFilter oneDay{day, day.addSecs(86399), std::nullopt, std::nullopt};
+    const MemoryFilter oneDay = dayOf(now.addDays(-30));
     MemorySearch search(db.connection(), &db.vocabulary(), {}, TimeSpans::Used);
-    ASSERT_TRUE(search.rowRange(oneDay).has_value());
+    ASSERT_TRUE(search.rowRanges(oneDay).has_value());
     // An older version of the app writes a row of that day without a span.
     ASSERT_EQ(cli(QStringLiteral("INSERT INTO fts (body, title, app, kind, ref, at) VALUES ('outsider', 'x', "
                                  "'Viewer', 'screen', 99999, %1); SELECT changes()")
-                      .arg(memorySeconds(day.addSecs(3600)), 0, 'f', 3)),
+                      .arg(memorySeconds(oneDay.from->addSecs(3600)), 0, 'f', 3)),
               QStringLiteral("1"));
-    EXPECT_FALSE(search.rowRange(oneDay).has_value());
+    EXPECT_FALSE(search.rowRanges(oneDay).has_value());
     const QList<MemoryHit> hits = MemorySearch(db.connection(), nullptr, {}, TimeSpans::Used)
                                       .run(SearchQuery::parse(QStringLiteral("outsider")), oneDay, 8, now);
     EXPECT_EQ(hits.size(), 1);
+}
+
+// Rows an older version of the app wrote while this one had the file open have no runs. They get
+// theirs before this one writes past them or searches, so a period keeps finding them.
+TEST_F(SearchEquivalenceTest, RowsWrittenByAProgramThatKeepsNoSpansGetThemAfterwards)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> then; // what this program does next
+    };
+    const QDateTime when = now.addDays(-30).addSecs(3600);
+    const Case cases[] = {
+        {"a row written after them",
+         [&] {
+             ASSERT_TRUE(db.insertClip(now, QStringLiteral("Notes"), QStringLiteral("notes"), QStringLiteral("newer")));
+         }},
+        {"a search", [] {}},
+    };
+    for (const Case &c : cases) {
+        const QString word = QStringLiteral("outsider") + QString::fromLatin1(c.name).left(1);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(cli(QStringLiteral("INSERT INTO fts (body, title, app, kind, ref, at) VALUES ('%1', 'x', "
+                                         "'Viewer', 'screen', 99999, %2); SELECT changes()")
+                              .arg(word)
+                              .arg(memorySeconds(when.addSecs(i * 86400)), 0, 'f', 3)),
+                      QStringLiteral("1"));
+        c.then();
+        for (int i = 0; i < 3; ++i) {
+            const MemoryFilter day = dayOf(when.addSecs(i * 86400));
+            const auto hits = db.search(word, day.from, day.to, std::nullopt, 8, now);
+            ASSERT_TRUE(hits.has_value()) << c.name;
+            EXPECT_EQ(hits->size(), 1) << c.name << ", day " << i;
+            EXPECT_TRUE(coverage(db, day).complete) << c.name << ", day " << i;
+        }
+    }
+    expectSameWithSpans(db, words, now);
 }
 
 using VocabularyTest = test::MemoryDatabaseTest;

@@ -411,25 +411,24 @@ public:
     {
     }
 
-    // `extraBits` (-7..0) says how many high bits of the last byte are unused.
+    // `extraBits` (-7..0) says how many high bits of the last byte are unused. A stream may be
+    // shorter than the first word read (a block whose literals take a few bits, or none): the
+    // bytes in front of it read as zeros, as in every later refill.
     bool start(int extraBits)
     {
-        if (extraBits != 0) {
-            if (m_pos < 8)
-                return false;
-            m_pos -= 8;
-            m_accum = load64(m_begin + m_pos);
-            m_count = 64 + extraBits;
-        } else {
-            if (m_pos < 7)
-                return false;
-            m_pos -= 7;
+        if (extraBits < -7 || extraBits > 0 || (m_pos == 0 && extraBits != 0))
+            return false;
+        const int bytes = extraBits != 0 ? 8 : 7;
+        m_pos -= bytes;
+        if (m_pos >= 0) {
             m_accum = 0;
-            for (int i = 6; i >= 0; --i)
+            for (int i = bytes - 1; i >= 0; --i)
                 m_accum = (m_accum << 8) | m_begin[m_pos + i];
-            m_count = 56;
+        } else {
+            m_accum = nearEdge(m_begin, m_pos, bytes);
         }
-        return m_count >= 56 && m_count < 64 && (m_accum >> m_count) == 0;
+        m_count = bytes == 8 ? 64 + extraBits : 56;
+        return (m_accum >> m_count) == 0;
     }
 
     // Brings the count up to at least 56 bits, whole bytes at a time.

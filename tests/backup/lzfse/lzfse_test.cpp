@@ -53,7 +53,60 @@ TEST_P(ReferenceStreams, DecodeByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(Lzfse, ReferenceStreams,
                          ::testing::Values("tiny-5.txt", "small-text.txt", "random-64k.bin",
-                                           "settings-json.json", "mixed-6m.bin"));
+                                           "settings-json.json", "mixed-6m.bin",
+                                           "repeated-words-150k.txt", "repeated-words-600k.txt"));
+
+// The packed blocks of `stream`: their literal payload sizes, in bytes.
+std::vector<uint32_t> literalPayloads(const QByteArray &stream)
+{
+    std::vector<uint32_t> sizes;
+    qsizetype pos = 0;
+    while (pos + 8 <= stream.size() && stream.mid(pos, 4) == "bvx2") {
+        const uint64_t f0 = le64(stream, pos + 8), f1 = le64(stream, pos + 16), f2 = le64(stream, pos + 24);
+        sizes.push_back(uint32_t(bits(f0, 20, 20)));
+        pos += qsizetype(bits(f2, 0, 32) + bits(f0, 20, 20) + bits(f1, 40, 20));
+    }
+    return sizes;
+}
+
+// Text made of a few words over and over: the reference encoder codes nearly all of it as
+// matches, and each block's few literals take a handful of bytes, or none. Such blocks decode,
+// with plain headers too, and the writer's streams of the same text read back.
+TEST(LzfseReference, BlocksWithFewLiteralsDecode)
+{
+    struct Case
+    {
+        const char *name;
+        qsizetype size;
+        const char *sha256; // of the original, which the fixtures keep only when it is small
+    };
+    for (const Case &c : {Case{"repeated-words-150k.txt", 149999,
+                               "795698dbde1139c61b4e746f5ea7d7590e332655e29f6cd08ed3624494481f71"},
+                          Case{"repeated-words-600k.txt", 600000,
+                               "9636c648de7132f5faef31084d5c7b76c1e94eec9cbd5f9ab4ecc6054563080f"}}) {
+        const auto packed = reference(QString::fromLatin1(c.name) + QStringLiteral(".lzfse"));
+        ASSERT_TRUE(packed.has_value()) << c.name;
+        const std::vector<uint32_t> payloads = literalPayloads(*packed);
+        ASSERT_GE(payloads.size(), 2u) << c.name;
+        EXPECT_LT(*std::min_element(payloads.begin(), payloads.end()), 8u)
+            << c.name << " holds no block whose literals are shorter than a word";
+
+        for (const QByteArray &stream : {*packed, withPlainHeaders(*packed)}) {
+            const auto result = decompress(stream, c.size);
+            ASSERT_TRUE(result.has_value()) << c.name << ": " << result.error().toStdString();
+            ASSERT_EQ(result->size(), c.size) << c.name;
+            EXPECT_EQ(QCryptographicHash::hash(*result, QCryptographicHash::Sha256).toHex(),
+                      QByteArray(c.sha256))
+                << c.name;
+        }
+
+        const QByteArray plain = *decompress(*packed, c.size);
+        const auto ours = compress(plain);
+        ASSERT_TRUE(ours.has_value()) << c.name;
+        EXPECT_LT(ours->size(), plain.size() / 3) << c.name;
+        EXPECT_TRUE(decompress(*ours, plain.size()).value_or(QByteArray()) == plain) << c.name;
+    }
+}
 
 TEST(LzfseReference, StreamsHoldTheBlockKindsTheyClaim)
 {
@@ -69,7 +122,7 @@ TEST(LzfseReference, StreamsHoldTheBlockKindsTheyClaim)
 
 TEST(LzfseReference, PlainHeadersDecodeLikePackedOnes)
 {
-    for (const char *name : {"random-64k.bin", "settings-json.json", "mixed-6m.bin"}) {
+    for (const char *name : {"random-64k.bin", "settings-json.json", "mixed-6m.bin", "repeated-words-150k.txt"}) {
         const auto plain = reference(QString::fromLatin1(name));
         const auto packed = reference(QString::fromLatin1(name) + QStringLiteral(".lzfse"));
         if (!plain || !packed)

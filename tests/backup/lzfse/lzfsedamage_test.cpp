@@ -124,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Truncations and flipped header bytes of every reference stream.
 TEST(LzfseDamage, CutAndFlippedReferenceStreamsAreRefused)
 {
-    for (const char *name : {"tiny-5.txt", "small-text.txt", "random-64k.bin", "settings-json.json"}) {
+    for (const char *name : {"tiny-5.txt", "small-text.txt", "random-64k.bin", "settings-json.json",
+                             "repeated-words-150k.txt"}) {
         const auto plain = reference(QString::fromLatin1(name));
         const auto packed = reference(QString::fromLatin1(name) + QStringLiteral(".lzfse"));
         ASSERT_TRUE(plain && packed) << name;
@@ -176,7 +177,13 @@ TEST(LzfseDamage, RandomMutationsNeverCrash)
     seeds.push_back(test::withPlainHeaders(seeds[3])); // settings-json with a plain header
     ASSERT_TRUE(seeds.back().startsWith("bvx1"));
     seeds.push_back(*compress(QByteArray("short text, short text, short text!")));
-    ASSERT_GE(seeds.size(), 7u);
+    // Packed blocks whose literals take a few bytes or none.
+    for (const char *name : {"repeated-words-150k.txt.lzfse", "repeated-words-600k.txt.lzfse"}) {
+        const auto s = reference(QString::fromLatin1(name));
+        ASSERT_TRUE(s.has_value()) << name;
+        seeds.push_back(*s);
+    }
+    ASSERT_GE(seeds.size(), 9u);
 
     std::mt19937 rng(20261218);
     constexpr qsizetype kLimit = 1 << 20;
