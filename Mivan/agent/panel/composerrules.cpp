@@ -41,6 +41,28 @@ QStringList ComposerRules::withoutAttachment(const QStringList &paths, const QSt
     return out;
 }
 
+QString ComposerRules::shownPrompt(const QString &prompt)
+{
+    if (prompt.size() <= kShownPrompt)
+        return prompt;
+    qsizetype cut = kShownPrompt;
+    if (prompt.at(cut - 1).isHighSurrogate())
+        --cut;
+    const QStringView start = QStringView(prompt).left(cut);
+    const qsizetype more = characters(QStringView(prompt).mid(cut));
+    return start.toString() + QStringLiteral("\u2026\n\n(%1 more characters were sent with this request)")
+                       .arg(more);
+}
+
+QString ComposerRules::pastedFileName(const QDateTime &when, const std::function<bool(const QString &)> &taken)
+{
+    const QString stem = QStringLiteral("Pasted text ") + when.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    QString name = stem + QStringLiteral(".txt");
+    for (int n = 2; taken && taken(name); ++n)
+        name = stem + QStringLiteral(" %1.txt").arg(n);
+    return name;
+}
+
 qsizetype ComposerRules::characters(QStringView text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());

@@ -7,18 +7,30 @@ import Mivel.Agent as Agent
 
 // The whole panel: the composer on top, a middle area (meeting bar, permissions card, then the
 // conversation or another page), and the footer; 460 wide, as tall as its content, on glass
-// with corners of 24. Every change of its height is reported so the window follows it.
+// with corners of 24. Every change of its height is reported so the window follows it. While
+// the pointer is over the panel it never gets shorter and the footer keeps to the bottom edge,
+// so nothing moves under the pointer (a bar that leaves leaves room instead); the panel fits
+// its content again once the pointer has left.
 FocusScope {
     id: root
 
     required property PanelContext context
     readonly property var chat: context.chat
     readonly property var panelState: context.state
+    // The height the content asks for, and the height held while the pointer is over the panel.
+    readonly property real contentHeight: content.implicitHeight + bottom.implicitHeight
+    property real heldHeight: 0
 
     width: 460
     height: implicitHeight
     implicitWidth: 460
-    implicitHeight: content.implicitHeight
+    implicitHeight: pointer.hovered ? Math.max(contentHeight, heldHeight) : contentHeight
+
+    HoverHandler {
+        id: pointer
+        onHoveredChanged: root.heldHeight = hovered ? root.contentHeight : 0
+    }
+    onContentHeightChanged: if (pointer.hovered) heldHeight = Math.max(heldHeight, contentHeight)
 
     onImplicitHeightChanged: context.reportSize(width, implicitHeight)
     Component.onCompleted: context.reportSize(width, implicitHeight)
@@ -143,9 +155,13 @@ FocusScope {
                     Layout.preferredHeight: implicitHeight
                 }
 
-                // After a change that can be undone: its title and "Undo", for eight seconds.
+                // After a change that can be undone: its title and "Undo", for eight seconds,
+                // and for as long as the pointer rests on it.
                 UndoBar {
                     model: root.context.undoBar
+                    HoverHandler {
+                        onHoveredChanged: root.context.undoBar.held = hovered
+                    }
                     Layout.fillWidth: true
                     Layout.leftMargin: 6
                     Layout.rightMargin: 6
@@ -182,6 +198,15 @@ FocusScope {
                 }
             }
         }
+
+    }
+
+    // The footer keeps to the panel's bottom edge.
+    ColumnLayout {
+        id: bottom
+        width: parent.width
+        anchors.bottom: parent.bottom
+        spacing: 0
 
         Divider { Layout.fillWidth: true }
 
