@@ -32,6 +32,15 @@ FocusScope {
     }
     onContentHeightChanged: if (pointer.hovered) heldHeight = Math.max(heldHeight, contentHeight)
 
+    // The undo bar is held while the panel's pointer is on it (read from the panel's own hover,
+    // which sees every move, also the first one onto a bar that has just appeared).
+    Binding {
+        target: root.context.undoBar
+        property: "held"
+        value: pointer.hovered && undoBar.visible
+               && undoBar.contains(undoBar.mapFromItem(root, pointer.point.position.x, pointer.point.position.y))
+    }
+
     onImplicitHeightChanged: context.reportSize(width, implicitHeight)
     Component.onCompleted: context.reportSize(width, implicitHeight)
 
@@ -158,10 +167,8 @@ FocusScope {
                 // After a change that can be undone: its title and "Undo", for eight seconds,
                 // and for as long as the pointer rests on it.
                 UndoBar {
+                    id: undoBar
                     model: root.context.undoBar
-                    HoverHandler {
-                        onHoveredChanged: root.context.undoBar.held = hovered
-                    }
                     Layout.fillWidth: true
                     Layout.leftMargin: 6
                     Layout.rightMargin: 6
