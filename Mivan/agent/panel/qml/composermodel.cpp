@@ -148,26 +148,38 @@ bool ComposerModel::takePaste()
 
 bool ComposerModel::takeLongText(const QString &text)
 {
+    QString problem;
+    const bool took = attachLongText(m_context.chat(), text, problem);
+    if (problem != m_pasteProblem) {
+        m_pasteProblem = problem;
+        Q_EMIT pasteProblemChanged();
+    }
+    return took;
+}
+
+bool ComposerModel::attachLongPaste(Chat &chat, QString &problem)
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    return clipboard && attachLongText(chat, clipboard->text(), problem);
+}
+
+bool ComposerModel::attachLongText(Chat &chat, const QString &text, QString &problem)
+{
+    problem.clear();
     if (text.size() <= ComposerRules::kLongPaste)
         return false;
     const QDir folder(dataFolder() + QStringLiteral("/Pasted"));
-    const QString name = ComposerRules::pastedFileName(m_context.chat().ports().environment.now().toLocalTime(),
+    const QString name = ComposerRules::pastedFileName(chat.ports().environment.now().toLocalTime(),
                                                        [&folder](const QString &n) { return folder.exists(n); });
     const QString path = folder.filePath(name);
     QSaveFile file(path);
     const bool written = QDir().mkpath(folder.path()) && file.open(QIODevice::WriteOnly)
                          && file.write(text.toUtf8()) >= 0 && file.commit();
-    const QString problem = written ? QString()
-                                    : QStringLiteral("Couldn't keep the pasted text in %1: %2. Nothing was pasted.")
-                                          .arg(folder.path(), file.errorString());
-    if (problem != m_pasteProblem) {
-        m_pasteProblem = problem;
-        Q_EMIT pasteProblemChanged();
-    }
-    if (written) {
-        Chat &chat = m_context.chat();
+    if (written)
         chat.setAttachments(ComposerRules::withAttachment(chat.attachments(), path));
-    }
+    else
+        problem = QStringLiteral("Couldn't keep the pasted text in %1: %2. Nothing was pasted.")
+                      .arg(folder.path(), file.errorString());
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 namespace mivel {
 
+class Chat;
 class PanelContext;
 
 class ComposerModel : public QObject
@@ -62,6 +63,13 @@ public:
     Q_INVOKABLE bool takePaste();
     // Like takePaste, for a given text (the clipboard's, or one dropped on the field).
     bool takeLongText(const QString &text);
+    // For every composer of a chat: `text` longer than ComposerRules::kLongPaste kept whole in a
+    // file of the data folder's "Pasted" folder and attached to `chat`; false (and nothing
+    // attached) for a shorter text. A file that can't be written is said in `problem`, and true
+    // is still returned: the huge text never reaches a field.
+    static bool attachLongText(Chat &chat, const QString &text, QString &problem);
+    // attachLongText with the clipboard's text.
+    static bool attachLongPaste(Chat &chat, QString &problem);
     [[nodiscard]] QString pasteProblem() const { return m_pasteProblem; }
     // The depth menu: [{title, checked}] for Deep and Fast; choosing sets the chat's depth.
     Q_INVOKABLE QVariantList depthMenu() const;
