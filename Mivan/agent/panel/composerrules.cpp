@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace mivel {
 
 ComposerRules::Submit ComposerRules::submit(const QString &draft, bool quickCommandMatches)
@@ -49,7 +51,9 @@ QString ComposerRules::shownPrompt(const QString &prompt)
     if (prompt.at(cut - 1).isHighSurrogate())
         --cut;
     const QStringView start = QStringView(prompt).left(cut);
-    const qsizetype more = characters(QStringView(prompt).mid(cut));
+    // Counted in code points: a grapheme count would walk megabytes on the main thread.
+    const QStringView rest = QStringView(prompt).mid(cut);
+    const qsizetype more = rest.size() - std::count_if(rest.begin(), rest.end(), [](QChar c) { return c.isLowSurrogate(); });
     return start.toString() + QStringLiteral("\u2026\n\n(%1 more characters were sent with this request)")
                        .arg(more);
 }

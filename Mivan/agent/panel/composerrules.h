@@ -41,7 +41,8 @@ struct ComposerRules {
     // A request longer than this shows its start in its bubble, then how much more was sent.
     static constexpr qsizetype kShownPrompt = 4000;
     // The request as its bubble shows it: whole when short; else its first kShownPrompt units
-    // (never half a character), "…" and a line saying how many more characters went with it.
+    // (never half a character), "…" and a line saying how many more characters (code points)
+    // went with it.
     [[nodiscard]] static QString shownPrompt(const QString &prompt);
     // Where a long paste is kept: "Pasted text <yyyy-MM-dd HH.mm.ss>.txt", or with " 2", " 3", …
     // before ".txt" while `taken` says that name is used.
