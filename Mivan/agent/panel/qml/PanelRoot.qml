@@ -31,6 +31,11 @@ FocusScope {
         onHoveredChanged: root.heldHeight = hovered ? root.contentHeight : 0
     }
     onContentHeightChanged: if (pointer.hovered) heldHeight = Math.max(heldHeight, contentHeight)
+    // A panel put away under the pointer opens next time fitted to its content.
+    Connections {
+        target: root.Window.window
+        function onVisibleChanged() { if (!root.Window.window.visible) root.heldHeight = 0 }
+    }
 
     // The undo bar is held while the panel's pointer is on it (read from the panel's own hover,
     // which sees every move, also the first one onto a bar that has just appeared).
