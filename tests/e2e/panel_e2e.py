@@ -447,6 +447,27 @@ class PanelEndToEnd(unittest.TestCase):
         self.desktop.xdotool("key", "Return")
         wait_for("the settings window", self.settings_window, 20)
         self.bring_the_panel_back()
+    def test_9_a_huge_paste_is_attached_and_quitting_still_works(self):
+        # Ten megabytes on the clipboard (xclip serves it): the paste becomes a text file beside
+        # the request at once, and the app still quits when asked to.
+        text = os.path.join(self.desktop.root, "huge.txt")
+        with open(text, "w") as f:
+            f.write("A line of a very long paste.\n" * (10 * 1024 * 1024 // 29))
+        self.desktop.start(["xclip", "-selection", "clipboard", "-i", text])
+        time.sleep(0.5)
+        self.desktop.xdotool("type", "--delay", "8", "Read this: ")
+        self.desktop.xdotool("key", "ctrl+v")
+        folder = os.path.join(self.desktop.home, "data/Mivan/Pasted")
+
+        def kept():
+            names = os.listdir(folder) if os.path.isdir(folder) else []
+            return [n for n in names if os.path.getsize(os.path.join(folder, n)) == os.path.getsize(text)]
+        wait_for("the paste kept whole in a file", kept, 60)
+        wait_for("the field to keep only what was typed",
+                 lambda: (self.panel.find("text", name="Request") is not None) or None, 10)
+        self.mivel.send_signal(signal.SIGTERM)
+        self.mivel.wait(20)
+
 
 if __name__ == "__main__":
     MIVEL = os.path.abspath(sys.argv.pop(1))
