@@ -13,14 +13,21 @@
 //   "Open ", every key timed with the frame that shows it (key 0 is the "@", key 1 the letter
 //   that opens the picker). Target: under 5 ms a keystroke. ComposerKeystrokeModel is the same keystroke without
 //   drawing (the draft, the mention search, the send button and quick-command state).
+// - HugePaste: Ctrl+V of a 10 MB text into the composer, timed with the frame that shows it (the
+//   text kept in a file and attached, the chip drawn). Target: under 200 ms, and the main thread
+//   free again at once (the field never holds the text).
+// - HugeRequestFrame: a turn whose request is 10 MB of text drawn in the thread. Target: under
+//   200 ms (the bubble shows its start).
 // MIVEL_BENCH_FRAMES=1 lists the slow frames and keys on standard error, with where their time
 // went.
 #include "privatehome.h"
 #include "agent/chat/mentionsmodel.h"
+#include "agent/chat/turn.h"
 #include "agent/panel/qml/composermodel.h"
 #include "panelfixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -282,6 +289,59 @@ void ComposerKeystrokeModel(benchmark::State &state)
     }
 }
 BENCHMARK(ComposerKeystrokeModel)->Unit(benchmark::kMicrosecond);
+
+void HugePaste(benchmark::State &state)
+{
+    Panel setup;
+    QQuickWindow *window = setup.controller->window();
+    auto *field = window->property("root").value<QQuickItem *>()->findChild<QQuickItem *>(QStringLiteral("field"));
+    if (!field) {
+        state.SkipWithError("no composer field");
+        return;
+    }
+    window->requestActivate();
+    (void)QTest::qWaitForWindowActive(window, 2000);
+    field->forceActiveFocus();
+    const QString huge(10 * 1024 * 1024, u'x');
+    QGuiApplication::clipboard()->setText(huge);
+    for (auto _ : state) {
+        state.PauseTiming();
+        setup.chat->setAttachments({});
+        setup.chat->setDraft(QString());
+        drawFrame(window);
+        state.ResumeTiming();
+        QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+        drawFrame(window);
+        state.PauseTiming();
+        if (setup.chat->attachments().size() != 1 || !setup.chat->draft().isEmpty()) {
+            state.SkipWithError("the paste wasn't attached");
+            return;
+        }
+        for (const QString &path : setup.chat->attachments())
+            QFile::remove(path);
+        state.ResumeTiming();
+    }
+    state.counters["pasted_mb"] = double(huge.size()) / (1024 * 1024);
+}
+BENCHMARK(HugePaste)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void HugeRequestFrame(benchmark::State &state)
+{
+    Panel setup;
+    QQuickWindow *window = setup.controller->window();
+    const QString huge(10 * 1024 * 1024, u'x');
+    for (auto _ : state) {
+        state.PauseTiming();
+        setup.chat->setTurns({});
+        drawFrame(window);
+        auto turn = std::make_shared<Turn>(huge);
+        turn->appendItem(ChatItem::text(QStringLiteral("Done.")));
+        state.ResumeTiming();
+        setup.chat->setTurns({turn});
+        drawFrame(window);
+    }
+}
+BENCHMARK(HugeRequestFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -48,7 +48,7 @@ QDateTime startOfDay(QDate day, const QTimeZone &zone)
 
 QString shortTime(const QDateTime &moment, const LocalClock &clock)
 {
-    return clock.locale.toString(moment.toTimeZone(clock.zone).time(), QLocale::ShortFormat);
+    return clock.locale.toString(moment.toTimeZone(clock.zone).time(), minutesTimeFormat(clock.locale));
 }
 
 // "Wednesday, Dec 17"
@@ -359,10 +359,18 @@ public:
         const QList<CalendarEvent> events = co_await readEvents(*calendar, spanStart, spanEnd);
         const QList<FreeSlot> found = freeSlots(events, query, now, clock.zone, clock.locale);
 
+        const QList<QDate> skipped = skippedWeekendDays(query, clock.locale);
+
         Card::ListCard card;
         card.title = found.isEmpty() ? QStringLiteral("No free time found")
                                      : QStringLiteral("Free for ") + shortDuration(double(query.meetingSeconds));
-        card.subtitle = QStringLiteral("next %1 days").arg(query.days);
+        card.subtitle = query.days == 1 ? QStringLiteral("next day") : QStringLiteral("next %1 days").arg(query.days);
+        if (skipped.size() == query.days)
+            card.subtitle = query.days == 1 ? QStringLiteral("%1 is a weekend day, so it wasn't searched")
+                                                  .arg(clock.locale.dayName(skipped.first().dayOfWeek()))
+                                            : QStringLiteral("only weekend days, which weren't searched");
+        else if (!skipped.isEmpty())
+            card.subtitle += QStringLiteral(", weekends skipped");
         card.symbol = QStringLiteral("calendar");
         for (qsizetype i = 0; i < found.size() && i < kSlotRows; ++i) {
             Card::ListCard::Row row;
@@ -378,7 +386,16 @@ public:
         for (qsizetype i = 0; i < found.size() && i < kReplySlots; ++i)
             list << QJsonObject{{QStringLiteral("start"), isoUtc(found[i].start)},
                                 {QStringLiteral("end"), isoUtc(found[i].end)}};
-        co_return jsonReply({{QStringLiteral("slots"), list}});
+        QJsonObject reply{{QStringLiteral("slots"), list}};
+        if (!skipped.isEmpty()) {
+            QJsonArray days;
+            for (const QDate &day : skipped)
+                days << day.toString(Qt::ISODate);
+            reply.insert(QStringLiteral("skipped_weekend_days"), days);
+            reply.insert(QStringLiteral("note"),
+                         QStringLiteral("Weekend days were skipped; call again with include_weekends true to search them."));
+        }
+        co_return jsonReply(reply);
     }
 
 private:
@@ -705,6 +722,47 @@ QList<FreeSlot> freeSlots(const QList<CalendarEvent> &events, const FreeTimeQuer
             found << FreeSlot{cursor, *windowEnd};
     }
     return found;
+}
+
+QList<QDate> skippedWeekendDays(const FreeTimeQuery &query, const QLocale &locale)
+{
+    QList<QDate> skipped;
+    if (query.includeWeekends)
+        return skipped;
+    const QList<Qt::DayOfWeek> workdays = locale.weekdays();
+    for (int i = 0; i < query.days; ++i) {
+        const QDate day = query.firstDay.addDays(i);
+        if (day.isValid() && !workdays.contains(Qt::DayOfWeek(day.dayOfWeek())))
+            skipped << day;
+    }
+    return skipped;
+}
+
+QString minutesTimeFormat(const QLocale &locale)
+{
+    // Drops each run of "s" outside quoted text, with the separator before it ("HH:mm:ss",
+    // "HH.mm.ss", "h:mm:ss AP"), and a space left doubled by it.
+    const QString format = locale.timeFormat(QLocale::ShortFormat);
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u'\'') {
+            quoted = !quoted;
+            out += c;
+            continue;
+        }
+        if (quoted || c != u's') {
+            out += c;
+            continue;
+        }
+        while (i + 1 < format.size() && format.at(i + 1) == u's')
+            ++i;
+        while (!out.isEmpty() && (out.back() == u':' || out.back() == u'.' || out.back() == u','))
+            out.chop(1);
+    }
+    out = out.simplified();
+    return out.isEmpty() ? QStringLiteral("HH:mm") : out;
 }
 
 std::expected<CalendarTask, ToolError> matchReminder(const QString &title, const QList<CalendarTask> &tasks)

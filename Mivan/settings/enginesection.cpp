@@ -43,6 +43,12 @@ EngineSection::EngineSection(EngineSettings &engines, QObject *parent)
     for (const QString &account : kAccounts)
         m_keys.insert(account, Field{});
     connect(&m_engines, &EngineSettings::changed, this, &EngineSection::enginesChanged);
+    // Any change of the engine settings (a corrected address, another model) checks the health
+    // line again; a burst of changes, an address typed key by key, makes one check.
+    m_recheck.setSingleShot(true);
+    m_recheck.setInterval(std::chrono::milliseconds(300));
+    connect(&m_engines, &EngineSettings::changed, &m_recheck, qOverload<>(&QTimer::start));
+    connect(&m_recheck, &QTimer::timeout, this, [this] { (void)checkHealth(QPointer<EngineSection>(this)); });
     (void)readKeys(QPointer<EngineSection>(this));
 }
 

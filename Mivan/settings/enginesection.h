@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
@@ -121,6 +122,7 @@ private:
     int m_reading = 0;
     int m_writing = 0;
     int m_healthTicket = 0;
+    QTimer m_recheck; // one health check after a burst of engine-setting changes
     int m_modelsTicket = 0;
 };
 

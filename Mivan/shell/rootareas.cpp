@@ -173,6 +173,12 @@ ShellServices RootAreas::shellServices() const
         s.panel = conversation->panelServices();
         s.chatPorts = &conversation->chatPorts();
     }
+    // The "Pause memory" quick command.
+    if (MemoryArea *memory = areaPart<MemoryArea>(s.areas)) {
+        MemorySettings *settings = &memory->memorySettings();
+        s.panel.memoryPaused = [settings] { return settings->paused(); };
+        s.panel.toggleMemoryPause = [settings] { settings->setPaused(!settings->paused()); };
+    }
     // The footer's settings button and the engine menu's "Engine settings…".
     if (SettingsArea *settings = areaPart<SettingsArea>(s.areas))
         s.panel.openSettings = [settings](const std::optional<QString> &tab) {

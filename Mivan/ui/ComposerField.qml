@@ -7,7 +7,8 @@ import Mivel.Ui
 // Shift they start a new line; Tab asks `completeOnTab` (a function returning true when it
 // completed something) and otherwise moves the focus on. The text follows `draft`, and every
 // edit is reported with `edited` so the owner keeps the draft; a draft changed elsewhere puts
-// the cursor at its end.
+// the cursor at its end. `takePaste` (a function returning true when it took the clipboard's
+// text itself, such as a paste too long for the field) is asked first on every paste key.
 //
 //     ComposerField {
 //         draft: chat.draft
@@ -20,6 +21,7 @@ Flickable {
     property string draft
     property int maxLines: 5
     property var completeOnTab: null
+    property var takePaste: null
     property alias placeholderText: field.placeholderText
     property alias placeholderTextColor: field.placeholderTextColor
     property alias textColor: field.color
@@ -85,6 +87,10 @@ Flickable {
         focus: true
         Accessible.name: accessibleName
 
+        Keys.onPressed: (event) => {
+            if (event.matches(StandardKey.Paste) && root.takePaste && root.takePaste())
+                event.accepted = true
+        }
         Keys.onReturnPressed: (event) => root.returnPressed(event)
         Keys.onEnterPressed: (event) => root.returnPressed(event)
         Keys.onTabPressed: (event) => {

@@ -720,6 +720,36 @@ TEST(ChatCardActions, TrashingFromACardRecordsTheOutcomeAndPuttingBackRestoresTh
     EXPECT_EQ(fx.undo.undone.size(), 1);
 }
 
+// The kept conversation follows an undo made after its turn ended: it reads "undone", never what
+// the change did; a failed undo leaves it as it was.
+TEST(ChatCardActions, APutBackIsKeptInTheSavedConversation)
+{
+    ChatFixture fx;
+    auto chat = fx.chat(nullptr);
+    auto turn = std::make_shared<Turn>(QStringLiteral("clean up"));
+    chat->setTurns({turn});
+    chat->addCard(Card{Card::Done{QStringLiteral("1 file"), QStringLiteral("moved to Trash"), QUuid::createUuid(), {}}}, turn);
+    chat->archive(); // as when the turn finished
+    ASSERT_EQ(fx.store.chats.size(), 1);
+    auto detail = [&fx] {
+        const SavedChat::SavedItem &item = fx.store.chats.first().turns.first().items.first();
+        return std::get<SavedChat::SavedItem::Note>(item.value).detail;
+    };
+    ASSERT_EQ(detail(), QStringLiteral("moved to Trash"));
+
+    fx.undo.undoResult = std::unexpected(QStringLiteral("The file is no longer in the Trash."));
+    auto done = *turn->items().first().get<Kind::Done>();
+    chat->putBack(done);
+    ASSERT_TRUE(runUntil([&] { return done->hasUndoMessage(); }));
+    EXPECT_EQ(detail(), QStringLiteral("moved to Trash"));
+
+    fx.undo.undoResult = 1;
+    chat->undoLatest();
+    ASSERT_TRUE(runUntil([&] { return done->undone(); }));
+    EXPECT_EQ(detail(), QStringLiteral("undone"));
+    EXPECT_EQ(fx.store.chats.size(), 1);
+}
+
 TEST(ChatCardActions, AFailedPutBackKeepsTheChangeAndSaysWhy)
 {
     ChatFixture fx;

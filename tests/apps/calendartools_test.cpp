@@ -409,12 +409,70 @@ TEST_F(Calendars, FreeTimeCardAndBounds)
     ASSERT_TRUE(reply) << qPrintable(reply.error());
     const auto card = std::get<Card::ListCard>(context.shown.last().value);
     EXPECT_EQ(card.title, QStringLiteral("Free for 5m"));
-    EXPECT_EQ(card.subtitle, QStringLiteral("next 30 days"));
+    EXPECT_EQ(card.subtitle, QStringLiteral("next 30 days, weekends skipped"));
     EXPECT_EQ(card.rows.size(), 12);
     EXPECT_EQ(reply->value("slots").toArray().size(), 20);
     EXPECT_EQ(card.rows[0].title, QStringLiteral("Monday, Dec 21"));
     EXPECT_EQ(card.rows[0].subtitle, QStringLiteral("9:00 AM – 6:00 PM"));
     EXPECT_EQ(card.rows[0].trailing, QStringLiteral("9h"));
+}
+
+// A slot reads in hours and minutes in every locale, also where the locale's own short time
+// carries seconds.
+TEST(FreeSlots, TimesShowHoursAndMinutesOnly)
+{
+    const struct {
+        QLocale locale;
+        const char *shown;
+    } cases[] = {
+        {QLocale::c(), "09:00"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "9:00\u202FAM"},
+        {QLocale(QLocale::German, QLocale::Germany), "09:00"},
+        {QLocale(QLocale::Finnish, QLocale::Finland), "9.00"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "09:00"},
+    };
+    for (const auto &c : cases) {
+        const QString format = minutesTimeFormat(c.locale);
+        const QString shown = c.locale.toString(QTime(9, 0, 0), format);
+        EXPECT_FALSE(format.contains(u's')) << qPrintable(c.locale.name()) << " " << qPrintable(format);
+        // Qt writes English times with an ordinary or a narrow space depending on its CLDR.
+        QString expected = QString::fromUtf8(c.shown);
+        EXPECT_EQ(QString(shown).replace(QChar(0x202F), u' '), expected.replace(QChar(0x202F), u' '))
+            << qPrintable(c.locale.name());
+    }
+}
+
+TEST_F(Calendars, FreeTimeOnAWeekendDaySaysItWasSkipped)
+{
+    env.clock.locale = QLocale::c();
+    now = rome("2026-12-18T12:00"); // a Friday
+    // Sunday only: nothing searched, and the card and the reply say why.
+    auto reply = call(QStringLiteral("find_free_time"), {{"duration_minutes", 60}, {"days", 1},
+                                                        {"from", "2026-12-20T09:00"}});
+    ASSERT_TRUE(reply) << qPrintable(reply.error());
+    auto card = std::get<Card::ListCard>(context.shown.last().value);
+    EXPECT_EQ(card.title, QStringLiteral("No free time found"));
+    EXPECT_EQ(card.subtitle, QStringLiteral("Sunday is a weekend day, so it wasn't searched"));
+    EXPECT_EQ(reply->value("skipped_weekend_days").toArray(), QJsonArray{QStringLiteral("2026-12-20")});
+    EXPECT_TRUE(reply->value("note").toString().contains(QStringLiteral("include_weekends")));
+
+    // Monday to Sunday: the weekend is named as skipped, the slots read without seconds.
+    reply = call(QStringLiteral("find_free_time"), {{"duration_minutes", 60}, {"from", "2026-12-21T09:00"}});
+    ASSERT_TRUE(reply) << qPrintable(reply.error());
+    card = std::get<Card::ListCard>(context.shown.last().value);
+    EXPECT_EQ(card.subtitle, QStringLiteral("next 7 days, weekends skipped"));
+    ASSERT_FALSE(card.rows.isEmpty());
+    EXPECT_EQ(card.rows[0].subtitle, QStringLiteral("09:00 \u2013 18:00"));
+    EXPECT_EQ(reply->value("skipped_weekend_days").toArray().size(), 2);
+
+    // With weekends asked for, nothing is skipped and Sunday has its slot.
+    reply = call(QStringLiteral("find_free_time"), {{"duration_minutes", 60}, {"days", 1},
+                                                   {"from", "2026-12-20T09:00"}, {"include_weekends", true}});
+    ASSERT_TRUE(reply) << qPrintable(reply.error());
+    card = std::get<Card::ListCard>(context.shown.last().value);
+    EXPECT_EQ(card.subtitle, QStringLiteral("next day"));
+    EXPECT_FALSE(reply->contains("skipped_weekend_days"));
+    EXPECT_EQ(reply->value("slots").toArray().size(), 1);
 }
 
 TEST_F(Calendars, AReminderAlarmRingsOnceAsANotice)

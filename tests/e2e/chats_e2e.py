@@ -138,6 +138,14 @@ class ChatsEndToEnd(unittest.TestCase):
         self.desktop.xdotool("key", "ctrl+n")
         wait_for("a new chat", lambda: chats_frame().name == "New Chat", 10)
 
+    def test_1b_rows_are_named_for_screen_readers(self):
+        # Each saved chat is a list item read by its title, with its second line as description.
+        titles = sorted(title for title, _, _ in CHATS)
+        named = lambda: sorted(n.name for n in visible(chats_frame(), "list item") if n.name in titles)  # noqa: E731
+        self.assertEqual(wait_for("the named rows", lambda: named() if named() == titles else None, 15), titles)
+        row = visible(chats_frame(), "list item", name="Plan a trip to Rome")[0]
+        self.assertTrue(row.description, "the row's second line is its description")
+
 
 if __name__ == "__main__":
     MIVEL = sys.argv.pop(1)

@@ -364,6 +364,110 @@ class PanelEndToEnd(unittest.TestCase):
         wait_for("the undo bar to go",
                  lambda: self.panel.find("push button", name="Undo", description="undo bar") is None, 10)
 
+    def frame_named(self, name):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.name == "Mivel":
+                app.set_cache_mask(Atspi.Cache.NONE)
+                app.clear_cache()
+                for child in app:
+                    if child is not None and child.getRoleName() == "frame" and child.name == name:
+                        return child
+        return None
+
+    def choose_engine(self, position, shown):
+        """Picks the engine at `position` (1 for the first) from the footer's engine menu, whose
+        button reads `shown` now."""
+        engine = wait_for("the engine button", lambda: self.panel.find("push button", contains=shown), 10)
+        self.click(engine)
+        time.sleep(0.5)  # the menu opens under the pointer
+        for _ in range(position):
+            self.desktop.xdotool("key", "Down")
+        self.desktop.xdotool("key", "Return")
+
+    def bring_the_panel_back(self):
+        self.desktop.start([MIVEL], extra={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"})
+        wait_for("the panel", lambda: self.panel.find("text", name="Request"), 30)
+        self.focus_panel()
+
+    def test_6_a_missing_engine_leads_to_another(self):
+        # The engine that isn't installed here fails; beside Retry the error offers another
+        # engine, which opens Settings at AI.
+        self.choose_engine(1, "standin")
+        self.focus_panel()
+        self.send("Hello there")
+        choose = wait_for("the engine choice",
+                          lambda: self.panel.find("push button", name="Choose another engine\u2026"), 30)
+        self.assertIsNotNone(self.panel.find("push button", name="Retry"))
+        self.assert_within_panel()
+        self.click(choose)
+        wait_for("Settings at AI", lambda: self.frame_named("AI \u2014 Mivel"), 20)
+        self.bring_the_panel_back()
+        self.choose_engine(6, "Claude Code")  # back to the local model for the cases after this one
+        wait_for("the local model", lambda: self.panel.find("push button", contains="standin"), 20)
+
+    def test_7_the_help_examples_do_what_they_say(self):
+        usage = subprocess.run([MIVEL, "--help"], capture_output=True, text=True, timeout=30).stdout
+        self.assertIn("mivel://settings?tab=ai opens Settings", usage)
+        self.assertIn("mivel://chats the chats window", usage)
+        env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
+        self.desktop.start([MIVEL, "mivel://chats"], extra=env)
+
+        def chats_window():
+            desktop = pyatspi.Registry.getDesktop(0)
+            for app in desktop:
+                if app is not None and app.name == "Mivel":
+                    for child in app:
+                        if child is not None and child.getRoleName() == "frame" and any(
+                                n.getRoleName() == "text" and n.name == "Search all chats" for n in nodes(child)):
+                            return child
+            return None
+        wait_for("the chats window", chats_window, 20)
+        self.desktop.start([MIVEL, "mivel://settings?tab=ai"], extra=env)
+        wait_for("Settings at AI", lambda: self.frame_named("AI \u2014 Mivel"), 20)
+
+    def settings_window(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.name == "Mivel":
+                app.set_cache_mask(Atspi.Cache.NONE)
+                app.clear_cache()
+                for child in app:
+                    if child is not None and child.getRoleName() == "frame" and (child.name or "").endswith(
+                            " \u2014 Mivel"):
+                        return child
+        return None
+
+    def test_5b_slash_lists_the_quick_commands(self):
+        self.assertIsNone(self.settings_window())
+        self.desktop.xdotool("type", "/")
+        wait_for("the quick commands", lambda: self.panel.find("push button", name="Empty clipboard"), 10)
+        self.assertIsNotNone(self.panel.find("push button", name="Settings"))
+        self.desktop.xdotool("type", "settings")
+        self.desktop.xdotool("key", "Return")
+        wait_for("the settings window", self.settings_window, 20)
+        self.bring_the_panel_back()
+    def test_9_a_huge_paste_is_attached_and_quitting_still_works(self):
+        # Ten megabytes on the clipboard (xclip serves it): the paste becomes a text file beside
+        # the request at once, and the app still quits when asked to.
+        text = os.path.join(self.desktop.root, "huge.txt")
+        with open(text, "w") as f:
+            f.write("A line of a very long paste.\n" * (10 * 1024 * 1024 // 29))
+        self.desktop.start(["xclip", "-selection", "clipboard", "-i", text])
+        time.sleep(0.5)
+        self.desktop.xdotool("type", "--delay", "8", "Read this: ")
+        self.desktop.xdotool("key", "ctrl+v")
+        folder = os.path.join(self.desktop.home, "data/Mivan/Pasted")
+
+        def kept():
+            names = os.listdir(folder) if os.path.isdir(folder) else []
+            return [n for n in names if os.path.getsize(os.path.join(folder, n)) == os.path.getsize(text)]
+        wait_for("the paste kept whole in a file", kept, 60)
+        wait_for("the field to keep only what was typed",
+                 lambda: (self.panel.find("text", name="Request") is not None) or None, 10)
+        self.mivel.send_signal(signal.SIGTERM)
+        self.mivel.wait(20)
+
 
 if __name__ == "__main__":
     MIVEL = os.path.abspath(sys.argv.pop(1))

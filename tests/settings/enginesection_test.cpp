@@ -7,11 +7,13 @@
 #include "platform/qtkeychainsecretstore.h"
 #include "settings/enginesection.h"
 #include "support/coro.h"
+#include "support/loopbackserver.h"
 #include "support/testenv.h"
 
 #include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +222,27 @@ TEST(EngineSection, TheHealthLineFollowsTheChosenEngine)
     ASSERT_TRUE(health.wait(20000));
     EXPECT_FALSE(section.healthReady()) << "no server";
     EXPECT_FALSE(section.healthText().isEmpty());
+}
+
+// A health line that said the server couldn't be reached goes once the address is corrected,
+// without choosing the engine again or reopening the window.
+TEST(EngineSection, ACorrectedAddressIsCheckedAgain)
+{
+    LoopbackServer ollama;
+    ollama.route("/api/tags", [](const LoopbackServer::Request &) {
+        return LoopbackServer::Script::complete(200, R"({"models":[{"name":"standin:1b"}]})");
+    });
+    Fixture f(std::make_shared<MemorySecretStore>());
+    f.engines.setOllamaURL("http://127.0.0.1:9"); // nothing listens there
+    f.engines.setOllamaModel("standin:1b");
+    EngineSection section(f.engines);
+    section.selectIndex(int(EngineSettings::allKinds().indexOf(EngineSettings::Kind::Ollama)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !section.healthText().isEmpty(); }, 20000));
+    ASSERT_FALSE(section.healthReady());
+
+    section.setOllamaURL(ollama.url().toString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return section.healthReady(); }, 20000)) << qPrintable(section.healthText());
+    EXPECT_FALSE(section.healthText().contains(QStringLiteral("127.0.0.1:9")));
 }
 
 // The real Secret Service (with-keyring.sh): keys read and written through it, checked with

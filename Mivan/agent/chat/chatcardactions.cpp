@@ -21,6 +21,16 @@ struct Overloaded : F... {
 };
 template<class... F>
 Overloaded(F...) -> Overloaded<F...>;
+
+// Whether a done item of the chat's conversation holds `done` (a new conversation doesn't).
+bool conversationHolds(const Chat &chat, const DoneState &done)
+{
+    for (const TurnPtr &turn : chat.turns())
+        for (const ChatItem &item : turn->items())
+            if (const auto *held = item.get<ChatItem::Kind::Done>(); held && held->get() == &done)
+                return true;
+    return false;
+}
 } // namespace
 
 ChatCardActions::ChatCardActions(Chat &chat)
@@ -256,6 +266,9 @@ QCoro::Task<void> ChatCardActions::putBackTask(QPointer<Chat> chat, std::shared_
         card->setItems(items);
     }
     chat->addNote(QStringLiteral("undid \u201c%1\u201d (%2 item(s) back in place)").arg(done->title()).arg(count));
+    // The kept conversation says the change was undone, not what it did, once it is put back.
+    if (chat->archives() && conversationHolds(*chat, *done))
+        chat->archive();
 }
 
 void ChatCardActions::undoLatest()

@@ -543,4 +543,13 @@ void ChatsWindow::restoreFrame()
     }
 }
 
+bool ChatsWindow::takePaste()
+{
+    QString problem;
+    const bool took = ComposerModel::attachLongPaste(chat(), problem);
+    if (!problem.isEmpty())
+        logLine(problem);
+    return took && problem.isEmpty(); // a file that couldn't be written: the field pastes instead
+}
+
 } // namespace mivel

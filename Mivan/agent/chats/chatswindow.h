@@ -118,6 +118,9 @@ public:
 
     // ---- what the views ask for (ids as upper-case text) ----
     Q_INVOKABLE void newChat(bool archive = true);
+    // A paste into the composer too long for its field goes with the request as a text file
+    // (ComposerModel::attachLongText); false lets the field paste as usual.
+    Q_INVOKABLE bool takePaste();
     Q_INVOKABLE void newFolder();
     Q_INVOKABLE void select(const QString &chat);
     Q_INVOKABLE QString displayTitle(const QString &chat) const;

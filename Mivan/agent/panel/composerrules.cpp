@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace mivel {
 
 ComposerRules::Submit ComposerRules::submit(const QString &draft, bool quickCommandMatches)
@@ -39,6 +41,30 @@ QStringList ComposerRules::withoutAttachment(const QStringList &paths, const QSt
         if (p != path)
             out << p;
     return out;
+}
+
+QString ComposerRules::shownPrompt(const QString &prompt)
+{
+    if (prompt.size() <= kShownPrompt)
+        return prompt;
+    qsizetype cut = kShownPrompt;
+    if (prompt.at(cut - 1).isHighSurrogate())
+        --cut;
+    const QStringView start = QStringView(prompt).left(cut);
+    // Counted in code points: a grapheme count would walk megabytes on the main thread.
+    const QStringView rest = QStringView(prompt).mid(cut);
+    const qsizetype more = rest.size() - std::count_if(rest.begin(), rest.end(), [](QChar c) { return c.isLowSurrogate(); });
+    return start.toString() + QStringLiteral("\u2026\n\n(%1 more characters were sent with this request)")
+                       .arg(more);
+}
+
+QString ComposerRules::pastedFileName(const QDateTime &when, const std::function<bool(const QString &)> &taken)
+{
+    const QString stem = QStringLiteral("Pasted text ") + when.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    QString name = stem + QStringLiteral(".txt");
+    for (int n = 2; taken && taken(name); ++n)
+        name = stem + QStringLiteral(" %1.txt").arg(n);
+    return name;
 }
 
 qsizetype ComposerRules::characters(QStringView text)

@@ -5,10 +5,12 @@
 //
 //   ComposerRules::submit("/", false) == ComposerRules::Submit::Nothing
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 namespace mivel {
@@ -32,6 +34,19 @@ struct ComposerRules {
     [[nodiscard]] static QStringList withAttachments(const QStringList &paths, const QStringList &added);
     // `paths` without any copy of `path`, the rest in order.
     [[nodiscard]] static QStringList withoutAttachment(const QStringList &paths, const QString &path);
+
+    // A pasted text longer than this many UTF-16 units goes with the request as a text file
+    // instead of into the field, so a huge paste never blocks the panel.
+    static constexpr qsizetype kLongPaste = 20000;
+    // A request longer than this shows its start in its bubble, then how much more was sent.
+    static constexpr qsizetype kShownPrompt = 4000;
+    // The request as its bubble shows it: whole when short; else its first kShownPrompt units
+    // (never half a character), "…" and a line saying how many more characters (code points)
+    // went with it.
+    [[nodiscard]] static QString shownPrompt(const QString &prompt);
+    // Where a long paste is kept: "Pasted text <yyyy-MM-dd HH.mm.ss>.txt", or with " 2", " 3", …
+    // before ".txt" while `taken` says that name is used.
+    [[nodiscard]] static QString pastedFileName(const QDateTime &when, const std::function<bool(const QString &)> &taken);
 
     // User-perceived characters (grapheme clusters).
     [[nodiscard]] static qsizetype characters(QStringView text);

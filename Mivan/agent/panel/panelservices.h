@@ -53,7 +53,13 @@ struct PanelServices {
     std::function<QCoro::Task<bool>(Chat::Selection selection, QString text)> replaceSelection;
 
     // ---- the composer ----
+    // The "/" commands; empty: the panel's own (matchingQuickCommands over what this build has:
+    // the clipboard, the memory pause below, the windows of this struct, a new chat and the
+    // mentions' files).
     QuickCommandMatcher quickCommands;
+    // Screen memory's pause, for the "Pause memory" command (empty: no screen memory).
+    std::function<bool()> memoryPaused;
+    std::function<void()> toggleMemoryPause;
     MentionCatalogue *mentions = nullptr; // null: no mentions (the composition root's catalogue)
     // Asks for files and folders to attach; calls back with the chosen paths (none: cancelled).
     std::function<void(std::function<void(const QStringList &paths)> chosen)> chooseFiles;

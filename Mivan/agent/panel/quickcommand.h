@@ -22,4 +22,25 @@ struct QuickCommand {
 // list), at most 8.
 using QuickCommandMatcher = std::function<std::optional<QList<QuickCommand>>(const QString &draft)>;
 
+// What the panel's own quick commands do; a command whose action is empty is not offered (its
+// window or area isn't part of this build), so no command does nothing.
+struct QuickCommandActions {
+    std::function<void()> emptyClipboard;
+    std::function<bool()> memoryPaused; // with togglePause: "Pause memory"
+    std::function<void()> toggleMemoryPause;
+    std::function<void()> openSettings;
+    std::function<void()> openDashboard;
+    std::function<void()> openToday;
+    std::function<void()> newChat;
+    // Files to open for the query (the mention catalogue's), at most 6, as commands.
+    std::function<QList<QuickCommand>(const QString &query)> files;
+};
+
+// The quick commands for `text`: none unless it begins with "/". The query is the rest, its
+// blanks trimmed, lower-cased; the fixed commands come first (Empty clipboard, Pause memory,
+// Settings, Dashboard, Today, New chat, those that are offered), then the files. A query keeps
+// only the entries whose title or subtitle contains it, ignoring case; at most 8 remain.
+[[nodiscard]] std::optional<QList<QuickCommand>> matchingQuickCommands(const QString &text,
+                                                                       const QuickCommandActions &actions);
+
 } // namespace mivel

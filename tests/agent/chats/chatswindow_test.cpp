@@ -12,6 +12,9 @@
 #include "support/testenv.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -295,6 +298,25 @@ TEST(ChatsWindow, AConversationStartedHereIsSelectedOnceSaved)
     ASSERT_TRUE(runUntil([&] { return !fx.window->chat().isRunning() && fx.library->chats().size() == 1; }));
     EXPECT_EQ(fx.window->model()->selected(), fx.window->chat().chatID());
     EXPECT_EQ(fx.window->title(), QStringLiteral("Plan my week around my calendar and what I promised people."));
+}
+
+// A paste too long for the window's field is attached as a text file holding all of it; a short
+// one is left to the field.
+TEST(ChatsWindow, AHugePasteIsAttachedNotTyped)
+{
+    WindowFixture fx;
+    QGuiApplication::clipboard()->setText(QStringLiteral("a short note"));
+    EXPECT_FALSE(fx.window->takePaste());
+    EXPECT_TRUE(fx.window->chat().attachments().isEmpty());
+
+    const QString huge(5'000'000, u'x');
+    QGuiApplication::clipboard()->setText(huge);
+    ASSERT_TRUE(fx.window->takePaste());
+    ASSERT_EQ(fx.window->chat().attachments().size(), 1);
+    QFile kept(fx.window->chat().attachments().first());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.size(), huge.size());
+    EXPECT_TRUE(fx.window->chat().draft().isEmpty());
 }
 
 TEST(ChatsWindow, TheSideChatLetsAnIdleConversationGoAndKeepsARunningOne)

@@ -137,6 +137,47 @@ TEST(PanelPlacement, PicksTheScreenAndFitsTheHeight)
     EXPECT_EQ(PanelPlacement::fittedHeight(-5, 301), std::nullopt);
 }
 
+// A request is shown whole up to its limit; a longer one shows its start, never half of a
+// character, and how much more went with it.
+TEST(ComposerRules, AVeryLongRequestIsShownCut)
+{
+    const qsizetype limit = ComposerRules::kShownPrompt;
+    const QString emoji = QString::fromUtf8("\U0001F600");
+    const struct {
+        QString prompt;
+        QString start;       // what the bubble begins with
+        qsizetype more = -1; // characters said to be left out; -1: shown whole
+    } cases[] = {
+        {QStringLiteral("hello"), QStringLiteral("hello")},
+        {QString(limit, u'a'), QString(limit, u'a')},
+        {QString(limit + 10, u'a'), QString(limit, u'a'), 10},
+        // The cut would split the emoji: it goes whole to the part left out.
+        {QString(limit - 1, u'a') + emoji + QStringLiteral("bc"), QString(limit - 1, u'a'), 3},
+        {QString(10'000'000, u'x'), QString(limit, u'x'), 10'000'000 - limit},
+    };
+    for (const auto &c : cases) {
+        const QString shown = ComposerRules::shownPrompt(c.prompt);
+        if (c.more < 0) {
+            EXPECT_EQ(shown, c.prompt);
+            continue;
+        }
+        EXPECT_TRUE(shown.startsWith(c.start + QStringLiteral("\u2026"))) << c.prompt.size();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("(%1 more characters were sent with this request)").arg(c.more)))
+            << qPrintable(shown.right(80));
+        EXPECT_LT(shown.size(), limit + 100);
+    }
+}
+
+TEST(ComposerRules, PastedFilesGetNamesOfTheirOwn)
+{
+    const QDateTime when(QDate(2026, 12, 19), QTime(10, 5, 7));
+    EXPECT_EQ(ComposerRules::pastedFileName(when, {}), QStringLiteral("Pasted text 2026-12-19 10.05.07.txt"));
+    const QStringList taken{QStringLiteral("Pasted text 2026-12-19 10.05.07.txt"),
+                            QStringLiteral("Pasted text 2026-12-19 10.05.07 2.txt")};
+    EXPECT_EQ(ComposerRules::pastedFileName(when, [&taken](const QString &n) { return taken.contains(n); }),
+              QStringLiteral("Pasted text 2026-12-19 10.05.07 3.txt"));
+}
+
 TEST(ComposerRules, ReturnRunsQuickCommandsOrSends)
 {
     using S = ComposerRules::Submit;

@@ -1,6 +1,7 @@
 // The panel's view models and controller over a real Chat on a scripted engine: what the
 // composer, footer, turn view, needs-web card, permissions card and meeting bar do, and what
 // the controller does with the window (height, Escape, attach, the app in front, the flight).
+#include "agent/panel/composerrules.h"
 #include "agent/panel/meetingsummary.h"
 #include "agent/panel/qml/answerrows.h"
 #include "agent/panel/qml/changeundobar.h"
@@ -13,8 +14,11 @@
 #include "agent/panel/rowframes.h"
 #include "panelfixture.h"
 #include "platform/fakeappactivationwatch.h"
+#include "support/loopbackserver.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
+#include <QFileInfo>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -157,7 +161,12 @@ TEST(ComposerModel, SlashAloneStaysAndTheButtonStops)
     auto engine = std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{HangStep{}});
     auto chat = fx.chatFixture.chat(engine);
     PanelState state;
-    PanelContext context(*chat, state, fx.services()); // no quick commands in this build
+    PanelServices services = fx.services();
+    // Quick commands of which none matches.
+    services.quickCommands = [](const QString &draft) -> std::optional<QList<QuickCommand>> {
+        return draft.startsWith(u'/') ? std::optional(QList<QuickCommand>{}) : std::nullopt;
+    };
+    PanelContext context(*chat, state, services);
     ComposerModel &composer = *context.composer();
 
     chat->setDraft("/");
@@ -250,6 +259,30 @@ TEST(FooterModel, EngineLabelMenuAndPages)
     footer.startNewChat();
     EXPECT_FALSE(state.showHistory());
     EXPECT_EQ(state.focusTick(), tick + 2);
+}
+
+// The footer's "couldn't reach" goes as soon as the engine settings are corrected, with the
+// panel left open.
+TEST(FooterModel, ACorrectedEngineSettingIsCheckedAgain)
+{
+    LoopbackServer ollama;
+    ollama.route("/api/tags", [](const LoopbackServer::Request &) {
+        return LoopbackServer::Script::complete(200, R"({"models":[{"name":"standin:1b"}]})");
+    });
+    PanelFixture fx;
+    fx.engines.setOllamaURL("http://127.0.0.1:9"); // nothing listens there
+    fx.engines.setOllamaModel("standin:1b");
+    auto chat = fx.chatFixture.chat(nullptr);
+    PanelState state;
+    PanelContext context(*chat, state, fx.services());
+    FooterModel &footer = *context.footer();
+    footer.chooseEngine(int(EngineSettings::allKinds().indexOf(EngineSettings::Kind::Ollama)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.hasHealth(); }, 20000));
+    ASSERT_FALSE(footer.engineReady());
+
+    fx.engines.setOllamaURL(ollama.url().toString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return footer.engineReady(); }, 20000)) << qPrintable(footer.engineHelp());
+    EXPECT_EQ(footer.engineLabel(), QStringLiteral("Ollama \u00B7 standin:1b"));
 }
 
 TEST(FooterModel, AChatWithItsOwnEngineKeepsShowingIt)
@@ -638,4 +671,200 @@ TEST(ChangeUndoBar, AFailedUndoStaysWithItsReasonAndTheCardsUndoHidesIt)
     fail = false;
     chat->putBack(turn->items().last().doneState());
     ASSERT_TRUE(runUntil([&] { return !bar.shown(); }));
+}
+
+// A bar under the pointer stays, however long the pointer rests on it; its time starts afresh
+// when the pointer leaves.
+TEST(ChangeUndoBar, StaysWhileThePointerIsOnIt)
+{
+    PanelFixture fx;
+    auto chat = fx.chatFixture.chat(std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{}));
+    ChangeUndoBar bar(*chat, nullptr, std::chrono::milliseconds(200));
+    auto turn = std::make_shared<Turn>("go");
+    chat->setTurns({turn});
+    turn->appendItem(doneItem("Moved 1 item to the Trash", QUuid::createUuid()));
+    ASSERT_TRUE(bar.shown());
+    bar.setHeld(true);
+    QTest::qWait(700); // well past its time: a held bar has no timer running
+    EXPECT_TRUE(bar.shown());
+    // A newer change under the pointer is held as well.
+    turn->appendItem(doneItem("Moved 2 items to the Trash", QUuid::createUuid()));
+    QTest::qWait(400);
+    EXPECT_EQ(bar.title(), "Moved 2 items to the Trash");
+    bar.setHeld(false);
+    ASSERT_TRUE(runUntil([&] { return !bar.shown(); }));
+}
+
+// The panel's own "/" commands, when the build gives none: only what this build can do, each
+// doing what it says.
+TEST(PanelContext, OwnQuickCommandsDoWhatTheySay)
+{
+    PanelFixture fx;
+    auto chat = fx.chatFixture.chat(std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{}));
+    PanelState state;
+    PanelServices services = fx.services();
+    services.quickCommands = nullptr;
+    std::optional<std::optional<QString>> settingsTab;
+    services.openSettings = [&settingsTab](const std::optional<QString> &tab) { settingsTab = tab; };
+    bool paused = false;
+    services.memoryPaused = [&paused] { return paused; };
+    services.toggleMemoryPause = [&paused] { paused = !paused; };
+    PanelContext context(*chat, state, services);
+
+    auto titles = [&context] {
+        QStringList list;
+        for (const QVariant &row : context.quickCommandRows())
+            list << row.toMap().value("title").toString();
+        return list;
+    };
+    chat->setDraft("/");
+    EXPECT_EQ(context.middlePage(), "quickCommands");
+    EXPECT_EQ(titles().mid(0, 4), (QStringList{"Empty clipboard", "Pause memory", "Settings", "New chat"}));
+
+    chat->setDraft("/SETTING");
+    EXPECT_EQ(titles(), (QStringList{"Empty clipboard", "Settings"}));
+    context.composer()->submit(); // Return runs the first
+    EXPECT_EQ(chat->draft(), "");
+    EXPECT_FALSE(settingsTab.has_value());
+
+    chat->setDraft("/settings");
+    context.composer()->submit();
+    ASSERT_TRUE(settingsTab.has_value());
+    EXPECT_EQ(*settingsTab, std::nullopt); // the tab shown last
+
+    chat->setDraft("/pause");
+    context.runQuickCommand(0);
+    EXPECT_TRUE(paused);
+    chat->setDraft("/pause");
+    ASSERT_EQ(context.quickCommandRows().size(), 1);
+    EXPECT_EQ(context.quickCommandRows().first().toMap().value("subtitle").toString(),
+              QString::fromUtf8("Paused now \u2014 choose to resume"));
+
+    chat->setTurns({std::make_shared<Turn>("old")});
+    chat->setDraft("/new");
+    context.composer()->submit();
+    EXPECT_TRUE(chat->turns().isEmpty());
+
+    // Nothing matches: Return sends the words to the assistant.
+    chat->setDraft("/what is the weather");
+    EXPECT_TRUE(titles().isEmpty());
+    EXPECT_EQ(context.middlePage(), "quickCommands");
+}
+
+TEST(QuickCommands, MatchingFollowsTheQueryAndOffersOnlyWhatExists)
+{
+    int ran = 0;
+    QuickCommandActions all;
+    all.emptyClipboard = [&ran] { ++ran; };
+    all.openSettings = [&ran] { ++ran; };
+    all.newChat = [&ran] { ++ran; };
+    all.files = [](const QString &query) {
+        QList<QuickCommand> files;
+        for (int i = 0; i < 6; ++i)
+            files << QuickCommand{QStringLiteral("Open notes %1.txt").arg(i), QStringLiteral("Documents"), "doc", [] {}};
+        files.removeIf([&query](const QuickCommand &c) { return !c.title.toLower().contains(query); });
+        return files;
+    };
+    QuickCommandActions none;
+    const struct {
+        QString text;
+        const QuickCommandActions *actions;
+        std::optional<QStringList> titles;
+    } cases[] = {
+        {"settings", &all, std::nullopt},
+        {" /settings", &all, std::nullopt},
+        {"", &all, std::nullopt},
+        {"/", &all, QStringList{"Empty clipboard", "Settings", "New chat", "Open notes 0.txt", "Open notes 1.txt",
+                                "Open notes 2.txt", "Open notes 3.txt", "Open notes 4.txt"}},
+        {"/ \t", &all, QStringList{"Empty clipboard", "Settings", "New chat", "Open notes 0.txt", "Open notes 1.txt",
+                                   "Open notes 2.txt", "Open notes 3.txt", "Open notes 4.txt"}},
+        {"/MIVEL", &all, QStringList{"Settings", "New chat"}},
+        {"/ new ", &all, QStringList{"New chat"}},
+        {"/notes 3", &all, QStringList{"Open notes 3.txt"}},
+        {"/nothing like it", &all, QStringList{}},
+        {"/", &none, QStringList{}},
+    };
+    for (const auto &c : cases) {
+        const std::optional<QList<QuickCommand>> found = matchingQuickCommands(c.text, *c.actions);
+        ASSERT_EQ(found.has_value(), c.titles.has_value()) << qPrintable(c.text);
+        if (!found)
+            continue;
+        QStringList titles;
+        for (const QuickCommand &command : *found)
+            titles << command.title;
+        EXPECT_EQ(titles, *c.titles) << qPrintable(c.text);
+    }
+    EXPECT_EQ(ran, 0);
+}
+
+// A failed answer offers another engine beside Retry, in Settings › AI; without a settings
+// window in the build, only Retry.
+TEST(TurnModel, AFailedAnswerOffersAnotherEngine)
+{
+    PanelFixture fx;
+    auto chat = fx.chatFixture.chat(std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{}));
+    auto turn = std::make_shared<Turn>("hello");
+    turn->appendItem(ChatItem::error("Claude Code isn't installed on this computer."));
+    turn->setRunning(false);
+    chat->setTurns({turn});
+    PanelState state;
+
+    PanelContext bare(*chat, state, fx.services());
+    TurnModel plain;
+    plain.setContext(&bare);
+    plain.setTurn(turn.get());
+    EXPECT_TRUE(plain.retryShown());
+    EXPECT_FALSE(plain.engineChoiceShown());
+
+    PanelServices services = fx.services();
+    std::optional<QString> tab;
+    services.openSettings = [&tab](const std::optional<QString> &t) { tab = t.value_or("none"); };
+    PanelContext context(*chat, state, services);
+    QSignalSpy hide(&context, &PanelContext::hideRequested);
+    TurnModel model;
+    model.setContext(&context);
+    model.setTurn(turn.get());
+    EXPECT_TRUE(model.retryShown());
+    ASSERT_TRUE(model.engineChoiceShown());
+    model.chooseEngine();
+    EXPECT_EQ(tab, QStringLiteral("ai"));
+    EXPECT_EQ(hide.count(), 1);
+
+    // An answer that worked offers neither.
+    auto fine = std::make_shared<Turn>("again");
+    fine->appendItem(ChatItem::text("Hi."));
+    chat->setTurns({turn, fine});
+    model.setTurn(fine.get());
+    EXPECT_FALSE(model.engineChoiceShown());
+}
+
+// A paste too long for the field goes with the request as a text file holding all of it; a
+// short one is left to the field.
+TEST(ComposerModel, ALongPasteIsAttachedWhole)
+{
+    PanelFixture fx;
+    auto chat = fx.chatFixture.chat(std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{}));
+    PanelState state;
+    PanelContext context(*chat, state, fx.services());
+    ComposerModel &composer = *context.composer();
+
+    EXPECT_FALSE(composer.takeLongText(QString(ComposerRules::kLongPaste, u'a')));
+    EXPECT_TRUE(chat->attachments().isEmpty());
+
+    QString text;
+    for (int i = 0; text.size() <= 3 * ComposerRules::kLongPaste; ++i)
+        text += QStringLiteral("line %1 \u00e9\U0001F600\n").arg(i);
+    ASSERT_TRUE(composer.takeLongText(text));
+    ASSERT_EQ(chat->attachments().size(), 1);
+    EXPECT_TRUE(chat->draft().isEmpty());
+    QFile file(chat->attachments().first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), text);
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith("Pasted text "));
+    EXPECT_TRUE(composer.pasteProblem().isEmpty());
+
+    // A second paste in the same second gets a name of its own.
+    ASSERT_TRUE(composer.takeLongText(text + "more"));
+    ASSERT_EQ(chat->attachments().size(), 2);
+    EXPECT_NE(chat->attachments().at(0), chat->attachments().at(1));
 }

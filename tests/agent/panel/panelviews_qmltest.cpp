@@ -2,12 +2,15 @@
 // and UI kit modules linked in, and gives them `fixtures`, which makes a panel context over a
 // real chat (a scripted engine that answers at once) with doubles for the desktop.
 #include "agent/chat/activitylog.h"
+#include "agent/chat/donestate.h"
 #include "agent/panel/meetingnotessource.h"
 #include "agent/panel/qml/fronticonprovider.h"
 #include "panelfixture.h"
 #include "ui/uikit.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -73,8 +76,11 @@ class ViewFixtures : public QObject
     Q_PROPERTY(QStringList ranCommands READ ranCommands CONSTANT)
 
 public:
-    // A new panel context; `answer` is what the engine says to any request.
-    Q_INVOKABLE QObject *context(const QString &answer = QStringLiteral("Sure."), bool quickCommands = true)
+    // A new panel context; `answer` is what the engine says to any request. Its quick commands
+    // are a "Settings" double, or with `quickCommands` false none that ever matches, or with
+    // `ownCommands` the panel's own.
+    Q_INVOKABLE QObject *context(const QString &answer = QStringLiteral("Sure."), bool quickCommands = true,
+                                 bool ownCommands = false)
     {
         // The previous panel stays alive: views of the last test may still look at it.
         if (m_context)
@@ -103,6 +109,10 @@ public:
             return QList<QuickCommand>{{QStringLiteral("Settings"), QStringLiteral("Open Mivel's settings"),
                                         QStringLiteral("gearshape"), [this] { m_ran << QStringLiteral("settings"); }}};
         };
+        else if (!ownCommands)
+            services.quickCommands = [](const QString &draft) -> std::optional<QList<QuickCommand>> {
+                return draft.startsWith(u'/') ? std::optional(QList<QuickCommand>{}) : std::nullopt;
+            };
         m_context = std::make_unique<PanelContext>(*m_chat, *m_state, services);
         QQmlEngine::setObjectOwnership(m_context.get(), QQmlEngine::CppOwnership);
         m_copied.clear();
@@ -162,6 +172,26 @@ public:
         QList<TurnPtr> turns = m_chat->turns();
         turns << turn;
         m_chat->setTurns(turns);
+    }
+    // A finished turn whose answer made a change that can be undone (the undo bar offers it).
+    Q_INVOKABLE void addChangeTurn(const QString &prompt, const QString &title)
+    {
+        auto turn = std::make_shared<Turn>(prompt);
+        turn->setRunning(false);
+        QList<TurnPtr> turns = m_chat->turns();
+        turns << turn;
+        m_chat->setTurns(turns);
+        turn->appendItem(ChatItem::make(
+            std::make_shared<DoneState>(Card::Done{title, QStringLiteral("moved to Trash"), QUuid::createUuid(), {}}, nullptr)));
+    }
+    Q_INVOKABLE void setClipboard(const QString &text) { QGuiApplication::clipboard()->setText(text); }
+    // A text of `length` UTF-16 units, in lines.
+    Q_INVOKABLE QString longText(int length) const
+    {
+        QString text;
+        while (text.size() < length)
+            text += QStringLiteral("A line of a long paste.\n");
+        return text.left(length);
     }
     // A turn of the chat for a view; the chat keeps owning it.
     Q_INVOKABLE QObject *turnAt(int index)

@@ -28,6 +28,20 @@ Item {
     implicitHeight: 46
     height: implicitHeight
 
+    // A screen reader reads the chat's title, then its second line and whether it is pinned or
+    // answering; its press action opens it like a click.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: root.title
+    Accessible.description: [root.subtitle, root.pinned ? "pinned" : "", root.running ? "answering" : ""]
+                            .filter((part) => part.length > 0).join(", ")
+    Accessible.selectable: true
+    Accessible.selected: root.selected
+    Accessible.focusable: true
+    Accessible.onPressAction: {
+        root.chats.select(root.rowId)
+        root.activated()
+    }
+
     Rectangle {
         anchors.fill: parent
         anchors.leftMargin: 6

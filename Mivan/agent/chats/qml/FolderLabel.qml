@@ -23,6 +23,12 @@ Item {
     implicitHeight: 32
     height: implicitHeight
 
+    // Read as a folder with its count and whether it is open; pressing it opens or closes it.
+    Accessible.role: Accessible.TreeItem
+    Accessible.name: root.name
+    Accessible.description: (root.count === 1 ? "1 chat" : root.count + " chats") + (root.expanded ? ", open" : ", closed")
+    Accessible.onPressAction: root.chats.setFolderExpanded(root.folderId, !root.expanded)
+
     Rectangle {
         anchors.fill: parent
         anchors.leftMargin: 6

@@ -80,6 +80,7 @@ Rectangle {
             draft: root.chat.draft
             onEdited: (text) => root.chat.draft = text
             onSubmitted: root.chats.sendDraft()
+            takePaste: () => root.chats.takePaste()
             placeholderText: "Message Mivel\u2026"
             accessibleName: "Message"
             fontSize: 15

@@ -49,6 +49,8 @@ FocusScope {
                 onEdited: (text) => root.chat.draft = text
                 onSubmitted: root.composer.submit()
                 completeOnTab: () => root.composer.completeMention()
+                // A paste too long for the field goes with the request as a text file.
+                takePaste: () => root.composer.takePaste()
                 placeholderText: "Ask Mivel, or type / for quick commands"
                 fontSize: 17
                 fontWeight: Font.Medium
@@ -104,6 +106,18 @@ FocusScope {
                     }
                 }
             }
+        }
+
+        Text {
+            objectName: "pasteProblem"
+            visible: text.length > 0
+            text: root.composer.pasteProblem
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: Theme.red
+            Layout.fillWidth: true
+            Layout.leftMargin: 25
         }
 
         RowLayout {

@@ -7,18 +7,45 @@ import Mivel.Agent as Agent
 
 // The whole panel: the composer on top, a middle area (meeting bar, permissions card, then the
 // conversation or another page), and the footer; 460 wide, as tall as its content, on glass
-// with corners of 24. Every change of its height is reported so the window follows it.
+// with corners of 24. Every change of its height is reported so the window follows it. While
+// the pointer is over the panel it never gets shorter and the footer keeps to the bottom edge,
+// so nothing moves under the pointer (a bar that leaves leaves room instead); the panel fits
+// its content again once the pointer has left.
 FocusScope {
     id: root
 
     required property PanelContext context
     readonly property var chat: context.chat
     readonly property var panelState: context.state
+    // The height the content asks for, and the height held while the pointer is over the panel.
+    readonly property real contentHeight: content.implicitHeight + bottom.implicitHeight
+    property real heldHeight: 0
 
     width: 460
     height: implicitHeight
     implicitWidth: 460
-    implicitHeight: content.implicitHeight
+    implicitHeight: pointer.hovered ? Math.max(contentHeight, heldHeight) : contentHeight
+
+    HoverHandler {
+        id: pointer
+        onHoveredChanged: root.heldHeight = hovered ? root.contentHeight : 0
+    }
+    onContentHeightChanged: if (pointer.hovered) heldHeight = Math.max(heldHeight, contentHeight)
+    // A panel put away under the pointer opens next time fitted to its content.
+    Connections {
+        target: root.Window.window
+        function onVisibleChanged() { if (!root.Window.window.visible) root.heldHeight = 0 }
+    }
+
+    // The undo bar is held while the panel's pointer is on it (read from the panel's own hover,
+    // which sees every move, also the first one onto a bar that has just appeared).
+    Binding {
+        target: root.context.undoBar
+        property: "held"
+        readonly property Item bar: conversationPage.item ? conversationPage.item.undoBar : null
+        value: pointer.hovered && bar !== null && bar.visible
+               && bar.contains(bar.mapFromItem(root, pointer.point.position.x, pointer.point.position.y))
+    }
 
     onImplicitHeightChanged: context.reportSize(width, implicitHeight)
     Component.onCompleted: context.reportSize(width, implicitHeight)
@@ -125,6 +152,7 @@ FocusScope {
 
             // The conversation: "Open in big window" over the thread.
             Loader {
+                id: conversationPage
                 objectName: "conversation"
                 readonly property bool shown: root.context.middlePage === "conversation"
                 onShownChanged: if (shown) active = true
@@ -132,6 +160,7 @@ FocusScope {
                 visible: shown
                 Layout.fillWidth: true
                 sourceComponent: ColumnLayout {
+                    property alias undoBar: undoBar
                     spacing: 0
 
                     RowLayout {
@@ -160,8 +189,10 @@ FocusScope {
                         Layout.preferredHeight: implicitHeight
                     }
 
-                    // After a change that can be undone: its title and "Undo", for eight seconds.
+                    // After a change that can be undone: its title and "Undo", for eight seconds,
+                    // and for as long as the pointer rests on it.
                     UndoBar {
+                        id: undoBar
                         model: root.context.undoBar
                         Layout.fillWidth: true
                         Layout.leftMargin: 6
@@ -200,6 +231,15 @@ FocusScope {
                 }
             }
         }
+
+    }
+
+    // The footer keeps to the panel's bottom edge.
+    ColumnLayout {
+        id: bottom
+        width: parent.width
+        anchors.bottom: parent.bottom
+        spacing: 0
 
         Divider { Layout.fillWidth: true }
 

@@ -24,7 +24,7 @@ ColumnLayout {
 
     UserBubble {
         objectName: "userBubble"
-        text: root.turnObject ? root.turnObject.prompt : ""
+        text: model.shownPrompt
         voice: root.turnObject ? root.turnObject.voice : false
         Layout.fillWidth: true
     }
@@ -91,13 +91,25 @@ ColumnLayout {
                 }
             }
 
-            GlassButton {
-                objectName: "retryButton"
+            RowLayout {
+                objectName: "failureRow"
                 visible: model.retryShown
-                text: "Retry"
-                symbol: "arrow.clockwise"
-                help: "Send this request again"
-                onClicked: model.retry()
+                spacing: 6
+                GlassButton {
+                    objectName: "retryButton"
+                    text: "Retry"
+                    symbol: "arrow.clockwise"
+                    help: "Send this request again"
+                    onClicked: model.retry()
+                }
+                GlassButton {
+                    objectName: "chooseEngineButton"
+                    visible: model.engineChoiceShown
+                    text: "Choose another engine\u2026"
+                    symbol: "cpu"
+                    help: "Pick the AI that answers in Settings \u203A AI"
+                    onClicked: model.chooseEngine()
+                }
             }
 
             GlassButton {

@@ -76,8 +76,27 @@ void ChangeUndoBar::offer(std::shared_ptr<DoneState> done)
     m_busy = false;
     m_doneConnections << connect(m_done.get(), &DoneState::undoneChanged, this, &ChangeUndoBar::doneChanged)
                       << connect(m_done.get(), &DoneState::undoMessageChanged, this, &ChangeUndoBar::doneChanged);
-    m_timer.start(m_showFor);
+    startTimer();
     Q_EMIT changed();
+}
+
+void ChangeUndoBar::startTimer()
+{
+    if (m_held)
+        m_timer.stop();
+    else
+        m_timer.start(m_showFor);
+}
+
+void ChangeUndoBar::setHeld(bool held)
+{
+    if (held == m_held)
+        return;
+    m_held = held;
+    // An undo under way keeps the bar without a timer; otherwise the time starts afresh.
+    if (m_done && !m_busy)
+        startTimer();
+    Q_EMIT heldChanged();
 }
 
 void ChangeUndoBar::doneChanged()
@@ -91,7 +110,7 @@ void ChangeUndoBar::doneChanged()
     if (m_done->hasUndoMessage()) {
         m_busy = false;
         m_error = m_done->undoMessageText();
-        m_timer.start(m_showFor);
+        startTimer();
         Q_EMIT changed();
     }
 }

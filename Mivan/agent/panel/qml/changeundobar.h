@@ -6,7 +6,9 @@
 // journal's undo through the app's one Undoer; the bar hides once the change is undone (also
 // when the card's own Undo did it), after its eight seconds, when a newer change replaces it, or
 // when the change leaves the conversation (a new chat). A failed undo keeps the bar, says why in
-// `error` and gives it eight seconds more so the message can be read. Main thread only.
+// `error` and gives it eight seconds more so the message can be read. While the pointer rests on
+// the bar (`held`) it stays; its eight seconds start again when the pointer leaves. Main thread
+// only.
 
 #include <QObject>
 #include <QPointer>
@@ -35,6 +37,8 @@ class ChangeUndoBar : public QObject
     Q_PROPERTY(QString error READ error NOTIFY changed)
     // The undo runs; the button waits for it.
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    // The pointer is on the bar: it doesn't leave by itself meanwhile.
+    Q_PROPERTY(bool held READ held WRITE setHeld NOTIFY heldChanged)
 
 public:
     static constexpr std::chrono::milliseconds kShowFor{8000};
@@ -46,6 +50,8 @@ public:
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString error() const { return m_error; }
     [[nodiscard]] bool busy() const { return m_busy; }
+    [[nodiscard]] bool held() const { return m_held; }
+    void setHeld(bool held);
 
     // The "Undo" button.
     Q_INVOKABLE void undo();
@@ -54,12 +60,15 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void heldChanged();
 
 private:
     void followTurns();
     void scan(bool offerNew);
     void offer(std::shared_ptr<DoneState> done);
     void doneChanged();
+    // Starts the bar's time, unless the pointer holds it.
+    void startTimer();
 
     Chat &m_chat;
     std::chrono::milliseconds m_showFor;
@@ -70,6 +79,7 @@ private:
     QList<QMetaObject::Connection> m_doneConnections;
     QString m_error;
     bool m_busy = false;
+    bool m_held = false;
 };
 
 } // namespace mivel

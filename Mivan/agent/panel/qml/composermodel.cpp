@@ -1,13 +1,20 @@
 #include "agent/panel/qml/composermodel.h"
 
 #include "agent/chat/chat.h"
+#include "agent/chat/chatenvironment.h"
 #include "agent/chat/mentionscatalogue.h"
 #include "agent/chat/mentionsmodel.h"
 #include "agent/panel/composerrules.h"
 #include "agent/panel/panelstate.h"
 #include "agent/panel/qml/panelcontext.h"
 
+#include "app/environment.h"
+
+#include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
 #include <QUrl>
 
 namespace mivel {
@@ -131,6 +138,49 @@ void ComposerModel::chooseDepth(int index)
 {
     if (index == 0 || index == 1)
         m_context.chat().setDepth(index == 0 ? Chat::Depth::Deep : Chat::Depth::Fast);
+}
+
+bool ComposerModel::takePaste()
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    return clipboard && takeLongText(clipboard->text());
+}
+
+bool ComposerModel::takeLongText(const QString &text)
+{
+    QString problem;
+    const bool took = attachLongText(m_context.chat(), text, problem);
+    if (problem != m_pasteProblem) {
+        m_pasteProblem = problem;
+        Q_EMIT pasteProblemChanged();
+    }
+    return took;
+}
+
+bool ComposerModel::attachLongPaste(Chat &chat, QString &problem)
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    return clipboard && attachLongText(chat, clipboard->text(), problem);
+}
+
+bool ComposerModel::attachLongText(Chat &chat, const QString &text, QString &problem)
+{
+    problem.clear();
+    if (text.size() <= ComposerRules::kLongPaste)
+        return false;
+    const QDir folder(dataFolder() + QStringLiteral("/Pasted"));
+    const QString name = ComposerRules::pastedFileName(chat.ports().environment.now().toLocalTime(),
+                                                       [&folder](const QString &n) { return folder.exists(n); });
+    const QString path = folder.filePath(name);
+    QSaveFile file(path);
+    const bool written = QDir().mkpath(folder.path()) && file.open(QIODevice::WriteOnly)
+                         && file.write(text.toUtf8()) >= 0 && file.commit();
+    if (written)
+        chat.setAttachments(ComposerRules::withAttachment(chat.attachments(), path));
+    else
+        problem = QStringLiteral("Couldn't keep the pasted text in %1: %2. Nothing was pasted.")
+                      .arg(folder.path(), file.errorString());
+    return true;
 }
 
 } // namespace mivel

@@ -12,6 +12,7 @@
 
 namespace mivel {
 
+class Chat;
 class PanelContext;
 
 class ComposerModel : public QObject
@@ -31,6 +32,7 @@ class ComposerModel : public QObject
     Q_PROPERTY(QVariantList attachments READ attachmentRows NOTIFY chipsChanged)
     Q_PROPERTY(bool deep READ deep NOTIFY depthChanged)
     Q_PROPERTY(QString depthLabel READ depthLabel NOTIFY depthChanged)
+    Q_PROPERTY(QString pasteProblem READ pasteProblem NOTIFY pasteProblemChanged)
 
 public:
     explicit ComposerModel(PanelContext &context);
@@ -54,6 +56,21 @@ public:
     // The send button: stops the running answer, else sends the draft as it is.
     Q_INVOKABLE void sendOrStop();
     Q_INVOKABLE void removeAttachment(const QString &path);
+    // A paste into the field: a text longer than ComposerRules::kLongPaste is kept whole in a
+    // text file of the data folder's "Pasted" folder and attached, and true says the field
+    // must not take it; false lets the field paste as usual. A file that can't be written is
+    // said in `pasteProblem` and nothing is pasted, so the field never blocks on it.
+    Q_INVOKABLE bool takePaste();
+    // Like takePaste, for a given text (the clipboard's, or one dropped on the field).
+    bool takeLongText(const QString &text);
+    // For every composer of a chat: `text` longer than ComposerRules::kLongPaste kept whole in a
+    // file of the data folder's "Pasted" folder and attached to `chat`; false (and nothing
+    // attached) for a shorter text. A file that can't be written is said in `problem`, and true
+    // is still returned: the huge text never reaches a field.
+    static bool attachLongText(Chat &chat, const QString &text, QString &problem);
+    // attachLongText with the clipboard's text.
+    static bool attachLongPaste(Chat &chat, QString &problem);
+    [[nodiscard]] QString pasteProblem() const { return m_pasteProblem; }
     // The depth menu: [{title, checked}] for Deep and Fast; choosing sets the chat's depth.
     Q_INVOKABLE QVariantList depthMenu() const;
     Q_INVOKABLE void chooseDepth(int index);
@@ -62,10 +79,12 @@ Q_SIGNALS:
     void sendChanged();
     void chipsChanged();
     void depthChanged();
+    void pasteProblemChanged();
 
 private:
     PanelContext &m_context;
     MentionPickerModel *m_mentions;
+    QString m_pasteProblem;
 };
 
 } // namespace mivel

@@ -15,6 +15,12 @@ FooterModel::FooterModel(PanelContext &context)
     connect(&context.state(), &PanelState::healthChanged, this, &FooterModel::engineChanged);
     connect(&context.chat(), &Chat::depthChanged, this, &FooterModel::engineChanged);
     connect(&engines(), &EngineSettings::changed, this, &FooterModel::engineChanged);
+    m_recheck.setSingleShot(true);
+    m_recheck.setInterval(std::chrono::milliseconds(300));
+    connect(&engines(), &EngineSettings::changed, &m_recheck, qOverload<>(&QTimer::start));
+    connect(&m_recheck, &QTimer::timeout, this, [this] {
+        (void)PanelState::checkHealth(QPointer<PanelState>(&m_context.state()), currentEngine());
+    });
     connect(&context.chat(), &Chat::turnsChanged, this, &FooterModel::turnsChanged);
 }
 
@@ -98,11 +104,17 @@ void FooterModel::chooseMenuItem(int index)
     const QList<EngineSettings::Kind> kinds = EngineSettings::allKinds();
     if (index >= 0 && index < kinds.size())
         chooseEngine(index);
-    else if (index == kinds.size() + 1 && m_context.services().openSettings) {
-        m_context.services().openSettings(QStringLiteral("ai"));
-        // The panel floats above other windows: it steps aside for the window it opened.
-        m_context.hidePanel();
-    }
+    else if (index == kinds.size() + 1)
+        openEngineSettings();
+}
+
+void FooterModel::openEngineSettings()
+{
+    if (!m_context.services().openSettings)
+        return;
+    m_context.services().openSettings(QStringLiteral("ai"));
+    // The panel floats above other windows: it steps aside for the window it opened.
+    m_context.hidePanel();
 }
 
 void FooterModel::chooseEngine(int kind)

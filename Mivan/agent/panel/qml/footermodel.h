@@ -2,11 +2,14 @@
 
 // The panel footer's view model: which engine answers (label, readiness dot, tip), the engine
 // menu, and the footer's actions (automations, the day, the dashboard, history, the big window,
-// a new chat, settings, closing, and the hidden Ctrl+N and Ctrl+. keys).
+// a new chat, settings, closing, and the hidden Ctrl+N and Ctrl+. keys). Every change of the
+// engine settings (another engine, a corrected address, a model) checks the engine's health
+// again, so a stale "couldn't reach" never outlives its cause.
 
 #include "agent/engines/engine.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -71,6 +74,8 @@ public:
     Q_INVOKABLE void openSettings();
     // The app's menu at the pointer.
     Q_INVOKABLE void openAppMenu();
+    // Settings at the engines (Settings › AI); the panel steps aside for it.
+    Q_INVOKABLE void openEngineSettings();
     Q_INVOKABLE void closePanel();
 
 Q_SIGNALS:
@@ -79,6 +84,8 @@ Q_SIGNALS:
 
 private:
     PanelContext &m_context;
+    // Coalesces a burst of engine-setting changes (an address typed key by key) into one check.
+    QTimer m_recheck;
 };
 
 } // namespace mivel

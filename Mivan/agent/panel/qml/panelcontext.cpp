@@ -3,6 +3,7 @@
 #include "agent/chat/activitylog.h"
 #include "agent/chat/chat.h"
 #include "agent/chat/historymodel.h"
+#include "agent/chat/mentionscatalogue.h"
 #include "agent/panel/answerlinks.h"
 #include "agent/panel/panelstate.h"
 #include "agent/panel/qml/composermodel.h"
@@ -32,6 +33,8 @@ PanelContext::PanelContext(Chat &chat, PanelState &state, PanelServices services
     , m_meetingBar(new MeetingBarModel(*this))
     , m_undoBar(new ChangeUndoBar(chat, this))
 {
+    if (!m_services.quickCommands)
+        m_services.quickCommands = ownQuickCommands();
     connect(&m_chat, &Chat::draftChanged, this, &PanelContext::refreshQuickCommands);
     connect(&m_chat, &Chat::runningChanged, this, &PanelContext::runningChanged);
     connect(&m_chat, &Chat::frontChanged, this, &PanelContext::frontChanged);
@@ -44,6 +47,44 @@ PanelContext::PanelContext(Chat &chat, PanelState &state, PanelServices services
 }
 
 PanelContext::~PanelContext() = default;
+
+QuickCommandMatcher PanelContext::ownQuickCommands()
+{
+    QuickCommandActions actions;
+    actions.emptyClipboard = [] {
+        if (QClipboard *clipboard = QGuiApplication::clipboard())
+            clipboard->clear();
+    };
+    actions.memoryPaused = m_services.memoryPaused;
+    actions.toggleMemoryPause = m_services.toggleMemoryPause;
+    if (m_services.openSettings)
+        actions.openSettings = [open = m_services.openSettings] { open(std::nullopt); };
+    actions.openDashboard = m_services.openDashboard;
+    actions.openToday = m_services.openToday;
+    QPointer<Chat> chat(&m_chat);
+    actions.newChat = [chat] {
+        if (chat)
+            chat->reset(true);
+    };
+    if (MentionCatalogue *mentions = m_services.mentions) {
+        QPointer<PanelContext> self(this);
+        actions.files = [mentions, self](const QString &query) {
+            QList<QuickCommand> files;
+            for (const Mention &mention : mentions->search(query, Mention::kPickerLimit)) {
+                if (mention.kind != Mention::Kind::File)
+                    continue; // an app is started from its own menu, not from a link
+                const QString link = mention.url.toString();
+                files << QuickCommand{QStringLiteral("Open ") + mention.title, mention.subtitle, QStringLiteral("doc"),
+                                      [self, link] {
+                                          if (self)
+                                              (void)self->openLink(link);
+                                      }};
+            }
+            return files;
+        };
+    }
+    return [actions](const QString &draft) { return matchingQuickCommands(draft, actions); };
+}
 
 QObject *PanelContext::chatObject() const
 {

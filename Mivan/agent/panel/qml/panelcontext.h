@@ -133,6 +133,8 @@ Q_SIGNALS:
 
 private:
     void refreshQuickCommands();
+    // The panel's own "/" commands, for a build whose root gives none.
+    QuickCommandMatcher ownQuickCommands();
     void followHistory();
 
     Chat &m_chat;

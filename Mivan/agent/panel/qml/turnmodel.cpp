@@ -1,6 +1,7 @@
 #include "agent/panel/qml/turnmodel.h"
 
 #include "agent/chat/chat.h"
+#include "agent/panel/composerrules.h"
 #include "agent/panel/panelservices.h"
 #include "agent/panel/panelstate.h"
 #include "agent/panel/qml/footermodel.h"
@@ -61,6 +62,7 @@ void TurnModel::setTurn(QObject *turn)
         });
         connect(t, &Turn::runningChanged, this, &TurnModel::update);
     }
+    m_shownPrompt = t ? ComposerRules::shownPrompt(t->prompt()) : QString();
     watchItems();
     Q_EMIT turnChanged();
     update();
@@ -118,6 +120,17 @@ void TurnModel::retry()
         return;
     const QString prompt = m_turn->prompt();
     m_context->chat().send(prompt);
+}
+
+bool TurnModel::engineChoiceShown() const
+{
+    return m_facts.retry && m_context && m_context->footer()->settingsAvailable();
+}
+
+void TurnModel::chooseEngine()
+{
+    if (engineChoiceShown())
+        m_context->footer()->openEngineSettings();
 }
 
 bool TurnModel::replaceAvailable() const

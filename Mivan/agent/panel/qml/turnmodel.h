@@ -24,6 +24,8 @@ class TurnModel : public QObject
     Q_PROPERTY(mivel::PanelContext *context READ context WRITE setContext NOTIFY contextChanged)
     Q_PROPERTY(QObject *turn READ turnObject WRITE setTurn NOTIFY turnChanged)
     Q_PROPERTY(bool running READ running NOTIFY changed)
+    // The request as its bubble shows it: a very long one is cut, the whole was sent.
+    Q_PROPERTY(QString shownPrompt READ shownPrompt NOTIFY turnChanged)
     Q_PROPERTY(bool thinking READ thinking NOTIFY changed)
     Q_PROPERTY(bool selectionRowShown READ selectionRowShown NOTIFY changed)
     Q_PROPERTY(QString replaceLabel READ replaceLabel NOTIFY changed)
@@ -34,6 +36,9 @@ class TurnModel : public QObject
     Q_PROPERTY(bool readAloudAvailable READ readAloudAvailable NOTIFY contextChanged)
     // The newest turn ended in a failure and nothing runs: "Retry" sends its request again.
     Q_PROPERTY(bool retryShown READ retryShown NOTIFY changed)
+    // Beside "Retry": another engine can be chosen in Settings › AI (where the settings window
+    // is part of the build).
+    Q_PROPERTY(bool engineChoiceShown READ engineChoiceShown NOTIFY changed)
 
 public:
     explicit TurnModel(QObject *parent = nullptr);
@@ -44,6 +49,7 @@ public:
     void setTurn(QObject *turn);
 
     [[nodiscard]] bool running() const { return m_facts.running; }
+    [[nodiscard]] QString shownPrompt() const { return m_shownPrompt; }
     [[nodiscard]] bool thinking() const { return m_facts.thinking; }
     [[nodiscard]] bool selectionRowShown() const { return m_facts.selectionRow; }
     [[nodiscard]] QString replaceLabel() const { return QStringLiteral("Replace in ") + m_facts.selectionApp; }
@@ -52,6 +58,7 @@ public:
     [[nodiscard]] QString undoAllLabel() const;
     [[nodiscard]] bool answerActionsShown() const { return m_facts.answerActions; }
     [[nodiscard]] bool retryShown() const { return m_facts.retry; }
+    [[nodiscard]] bool engineChoiceShown() const;
     [[nodiscard]] bool readAloudAvailable() const;
 
     // Undoes every open change of the answer, newest first.
@@ -63,6 +70,8 @@ public:
     Q_INVOKABLE void readAloud();
     // Sends the failed turn's request again, as a new turn.
     Q_INVOKABLE void retry();
+    // Opens Settings at the engines, the panel stepping aside.
+    Q_INVOKABLE void chooseEngine();
 
 Q_SIGNALS:
     void contextChanged();
@@ -89,6 +98,7 @@ private:
     QPointer<PanelContext> m_context;
     QPointer<Turn> m_turn;
     Facts m_facts;
+    QString m_shownPrompt;
     QList<QMetaObject::Connection> m_itemConnections;
 };
 

@@ -173,6 +173,7 @@ Item {
                     draft: drawer.chat ? drawer.chat.draft : ""
                     onEdited: (text) => { if (drawer.chat) drawer.chat.draft = text }
                     onSubmitted: drawer.submit()
+                    takePaste: () => drawer.takePaste()
                     placeholderText: drawer.placeholder
                     accessibleName: drawer.placeholder
                     placeholderTextColor: Graphite.textFaint

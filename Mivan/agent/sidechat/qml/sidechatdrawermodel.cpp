@@ -6,6 +6,7 @@
 #include "agent/sidechat/pagecontext.h"
 #include "agent/sidechat/sidechat.h"
 #include "agent/sidechat/workingtext.h"
+#include "app/log.h"
 
 #include <QQmlEngine>
 
@@ -272,6 +273,18 @@ void SideChatDrawerModel::openRecent(const QString &id)
 {
     if (m_side)
         m_side->openSaved(id);
+}
+
+bool SideChatDrawerModel::takePaste()
+{
+    Chat *conversation = qobject_cast<Chat *>(chat());
+    if (!conversation)
+        return false;
+    QString problem;
+    const bool took = ComposerModel::attachLongPaste(*conversation, problem);
+    if (!problem.isEmpty())
+        logLine(problem);
+    return took && problem.isEmpty(); // a file that couldn't be written: the field pastes instead
 }
 
 } // namespace mivel

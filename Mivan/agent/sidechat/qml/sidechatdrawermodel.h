@@ -129,6 +129,9 @@ public:
     Q_INVOKABLE void newChat();
     Q_INVOKABLE void openInChats();
     Q_INVOKABLE void close();
+    // A paste too long for the request field goes with the request as a text file; false lets
+    // the field paste as usual.
+    Q_INVOKABLE bool takePaste();
     // A row of the recent list (its "id").
     Q_INVOKABLE void openRecent(const QString &id);
 

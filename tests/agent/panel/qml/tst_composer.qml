@@ -60,7 +60,7 @@ TestCase {
     }
 
     function test_slashAloneSendsNothing() {
-        // No quick commands at all: "/" alone sends nothing and stays.
+        // No quick command matches: "/" alone sends nothing and stays.
         panel = fixtures.context("Sure.", false)
         composer = createTemporaryObject(composerComponent, testCase, { context: panel })
         panel.chat.draft = "/"

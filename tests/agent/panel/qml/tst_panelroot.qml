@@ -235,4 +235,66 @@ TestCase {
     }
 
     Component { id: spyComponent; SignalSpy {} }
+
+    // The panel's own "/" commands show as soon as "/" is typed (this panel's build gives none
+    // of its own).
+    function test_typingSlashShowsTheQuickCommands() {
+        panel = fixtures.context("Sure.", false, true)
+        root = createTemporaryObject(rootComponent, testCase, { context: panel })
+        waitForRendering(root)
+        const field = findChild(root, "field")
+        field.forceActiveFocus()
+        keyClick("/")
+        compare(panel.middlePage, "quickCommands")
+        verify(visibleChild("quickCommands"))
+        const titles = panel.quickCommands.map(c => c.title)
+        verify(titles.indexOf("New chat") >= 0, JSON.stringify(titles))
+        verify(titles.indexOf("Empty clipboard") >= 0, JSON.stringify(titles))
+        keyClick("n"); keyClick("e"); keyClick("w")
+        compare(panel.quickCommands.map(c => c.title), ["New chat"])
+    }
+
+    // The undo bar stays while the pointer rests on it, and nothing under the pointer moves when
+    // it goes: the footer keeps its place until the pointer leaves the panel.
+    function test_nothingMovesUnderThePointer() {
+        fixtures.addChangeTurn("tidy up", "Moved 1 item to the Trash")
+        const bar = findChild(root, "undoBar")
+        tryVerify(() => bar.shown)
+        waitForRendering(root)
+        const button = findChild(root, "undoBarButton")
+        const onBar = button.mapToItem(root, button.width / 2, button.height / 2)
+        mouseMove(root, onBar.x, onBar.y)
+        tryVerify(() => panel.undoBar.held)
+
+        const gear = findChild(root, "newChatButton")
+        const before = gear.mapToItem(root, 0, 0).y
+        const moveTo = gear.mapToItem(root, gear.width / 2, gear.height / 2)
+        mouseMove(root, moveTo.x, moveTo.y) // off the bar, still on the panel
+        tryVerify(() => !panel.undoBar.held)
+        panel.undoBar.dismiss()
+        tryVerify(() => !bar.visible)
+        waitForRendering(root)
+        compare(gear.mapToItem(root, 0, 0).y, before)
+
+        // Once the pointer has left, the panel fits its content again.
+        mouseMove(testCase, testCase.width / 2, testCase.height - 2)
+        tryVerify(() => gear.mapToItem(root, 0, 0).y < before)
+    }
+
+    // A paste too long for the field is attached as a text file; the field stays as it was.
+    function test_aHugePasteIsAttachedNotTyped() {
+        const field = findChild(root, "field")
+        field.forceActiveFocus()
+        keyClick("h"); keyClick("i")
+        fixtures.setClipboard(fixtures.longText(200000))
+        keyClick(Qt.Key_V, Qt.ControlModifier)
+        compare(panel.chat.draft, "hi")
+        compare(panel.chat.attachments.length, 1)
+        verify(panel.chat.attachments[0].indexOf("Pasted text ") >= 0, panel.chat.attachments[0])
+        // A short paste goes into the field as usual.
+        fixtures.setClipboard(" there")
+        keyClick(Qt.Key_V, Qt.ControlModifier)
+        compare(panel.chat.draft, "hi there")
+        compare(panel.chat.attachments.length, 1)
+    }
 }

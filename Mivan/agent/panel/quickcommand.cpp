@@ -1,0 +1,61 @@
+#include "agent/panel/quickcommand.h"
+
+namespace mivel {
+
+namespace {
+
+constexpr qsizetype kMostShown = 8;
+
+// Trims spaces, tabs and other blanks at both ends, but never a line break.
+QString trimmedBlanks(QStringView text)
+{
+    auto blank = [](QChar c) { return c.isSpace() && c != u'\n' && c != u'\r' && c != QChar(0x2028) && c != QChar(0x2029); };
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && blank(text.at(start)))
+        ++start;
+    while (end > start && blank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start).toString();
+}
+
+} // namespace
+
+std::optional<QList<QuickCommand>> matchingQuickCommands(const QString &text, const QuickCommandActions &actions)
+{
+    if (!text.startsWith(u'/'))
+        return std::nullopt;
+    const QString query = trimmedBlanks(QStringView(text).mid(1)).toLower();
+
+    QList<QuickCommand> all;
+    auto offer = [&all](const QString &title, const QString &subtitle, const QString &symbol,
+                        const std::function<void()> &run) {
+        if (run)
+            all << QuickCommand{title, subtitle, symbol, run};
+    };
+    offer(QStringLiteral("Empty clipboard"), QStringLiteral("Setting"), QStringLiteral("doc.on.clipboard"),
+          actions.emptyClipboard);
+    if (actions.memoryPaused && actions.toggleMemoryPause)
+        offer(QStringLiteral("Pause memory"),
+              actions.memoryPaused() ? QStringLiteral("Paused now \u2014 choose to resume") : QStringLiteral("Memory"),
+              QStringLiteral("pause.circle.fill"), actions.toggleMemoryPause);
+    offer(QStringLiteral("Settings"), QStringLiteral("Mivel"), QStringLiteral("gearshape.fill"), actions.openSettings);
+    offer(QStringLiteral("Dashboard"), QStringLiteral("Today, health, work, life, trips, computer and home"),
+          QStringLiteral("square.grid.2x2.fill"), actions.openDashboard);
+    offer(QStringLiteral("Today"), QStringLiteral("Your day at a glance"), QStringLiteral("sun.max.fill"),
+          actions.openToday);
+    offer(QStringLiteral("New chat"), QStringLiteral("Mivel"), QStringLiteral("square.and.pencil"), actions.newChat);
+    if (actions.files)
+        all += actions.files(query);
+
+    QList<QuickCommand> kept;
+    for (const QuickCommand &command : std::as_const(all)) {
+        if (kept.size() == kMostShown)
+            break;
+        if (query.isEmpty() || command.title.toLower().contains(query) || command.subtitle.toLower().contains(query))
+            kept << command;
+    }
+    return kept;
+}
+
+} // namespace mivel
