@@ -120,6 +120,12 @@ TEST_F(MoneyToolsTest, ToolsMatchTheCatalogue)
         EXPECT_FALSE(t->description().isEmpty());
         EXPECT_EQ(t->risk(), Risk::Safe);
     }
+    // Every money tool the catalogue lists is one of these, in its order.
+    QStringList listed;
+    for (const ToolCatalogue::Entry &entry : ToolCatalogue::entries())
+        if (entry.group == ToolCatalogue::entry("import_statement")->group)
+            listed << entry.name;
+    EXPECT_EQ(names, listed);
     EXPECT_EQ(names, (QStringList{"import_statement", "save_expenses", "spending", "forget_statement"}));
     // Schemas are valid JSON Schema (checked by python3-jsonschema).
     for (const ToolPtr &t : tools) {

@@ -9,6 +9,7 @@
 #include "agent/engines/enginesettings.h"
 #include "agent/qml/cardactions.h"
 #include "agent/qml/cardviews.h"
+#include "agent/chat/systemprompt.h"
 #include "agent/tools/toolcatalogue.h"
 #include "agent/tools/toolregistry.h"
 #include "app/settingsstore.h"
@@ -38,6 +39,7 @@
 #include "money/subscription.h"
 #include "agent/tools/toolcontext.h"
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QDirIterator>
 #include <QProcess>
 #include <QJsonDocument>
@@ -911,3 +913,29 @@ TEST(CompositionRootMoney, SpendingConvertsWithTheCachedRates)
 }
 
 } // namespace mivel
+
+// The prompt over the app's own registry: what the fixed pieces tell the model about a
+// registered tool reaches it (a piece that also names a tool that isn't registered keeps its
+// other clauses), and the prompt names no catalogued tool that isn't registered.
+TEST(CompositionRoot, ThePromptTellsOfEveryRegisteredToolAndOfNoOther)
+{
+    RootWithAreas root;
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    SystemPromptInputs inputs;
+    inputs.homeFolder = QStringLiteral("/home/ada");
+    inputs.now = QStringLiteral("Saturday");
+    inputs.tools = registry.names();
+    const QString prompt = buildSystemPrompt(inputs);
+    const QString fixed = fixedPromptPieces(inputs.homeFolder, inputs.now).join(u'\n');
+    for (const ToolCatalogue::Entry &entry : ToolCatalogue::entries()) {
+        // One-word names ("trips", "bills") also read as prose: only names with an underscore.
+        if (!entry.name.contains(u'_'))
+            continue;
+        const QRegularExpression word(QStringLiteral("\\b") + QRegularExpression::escape(entry.name) + QStringLiteral("\\b"));
+        if (registry.find(entry.name))
+            EXPECT_EQ(prompt.contains(word), fixed.contains(word)) << entry.name.toStdString();
+        else
+            EXPECT_FALSE(prompt.contains(word)) << entry.name.toStdString();
+    }
+}
