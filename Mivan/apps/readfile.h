@@ -44,6 +44,12 @@ public:
     // folder, "." and ".." removed.
     [[nodiscard]] static QString standardPath(const QString &given, const QString &home);
 
+    // The text of a PDF (page by page) or of a picture (recognised), read as `run` reads them,
+    // uncut; none for other kinds, a file too large, or no text. For files Mivel keeps itself
+    // (mail attachments); no refusals are checked.
+    [[nodiscard]] static QCoro::Task<std::optional<QString>> documentText(QString path,
+                                                                          std::shared_ptr<TextRecognizer> recognizer);
+
     // Why Mivel won't read `path` (one of the folders or files that hold keys, passwords and
     // sign-in tokens, compared by real path), or none.
     [[nodiscard]] static std::optional<QString> secretReason(const QString &path, const QString &home);

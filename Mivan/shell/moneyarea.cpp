@@ -1,17 +1,18 @@
 #include "shell/moneyarea.h"
 
 #include "agent/tools/toolcatalogue.h"
-#include "apps/readfile.h"
 #include "app/environment.h"
 #include "app/log.h"
 #include "app/settingsstore.h"
-#include "mail/understanding/textsense.h"
+#include "mail/understanding/mailreadings.h"
 #include "money/billexpense.h"
 #include "money/bills.h"
+#include "money/billsmail.h"
 #include "money/billtools.h"
 #include "money/brands.h"
 #include "money/forecast.h"
 #include "money/lockedfiles.h"
+#include "money/mailexpenses.h"
 #include "money/moneystore.h"
 #include "money/moneytools.h"
 #include "money/qml/lockedfilesqml.h"
@@ -19,6 +20,7 @@
 #include "money/ratescache.h"
 #include "money/subscription.h"
 #include "money/subscriptionfinder.h"
+#include "money/subscriptionsmail.h"
 #include "money/subscriptiontools.h"
 #include "platform/secretstore.h"
 #include "platform/tesseracttextrecognizer.h"
@@ -211,6 +213,22 @@ void MoneyArea::useMail(std::function<bool()> understandingOn, money::MerchantRe
     m_readMerchants = std::move(readMerchants);
 }
 
+void MoneyArea::useMailReadings(MailReadings &mail)
+{
+    // Bills and the ledger's expenses come from mail too; the reader offers the AI their lists.
+    mail.registerHandler(ReadingFeature::Bills, std::make_shared<BillsMailHandler>(*m_bills));
+    mail.registerHandler(ReadingFeature::Expenses, std::make_shared<MailExpenses>(*m_ledger));
+    // Subscription notices from mail reach the finder.
+    mail.registerHandler(ReadingFeature::Subscriptions,
+                         std::make_shared<SubscriptionsMailHandler>(*m_finder, SubscriptionsMailHandler::defaultSeenFile()));
+    mail.offerOpenBills([bills = m_bills.get()](QDateTime) { return bills->openBills(); });
+    mail.offerKnownPayments([ledger = m_ledger.get()](QDateTime) { return MailExpenses::knownPayments(*ledger); });
+    // The AI's merchant reader files uncategorised spending while mail understanding is on.
+    MailReadings *readings = &mail;
+    useMail([readings] { return readings->readingAllowed(); }, merchantReader(mail.textSense()));
+    useTextSense(mail.textSense());
+}
+
 void MoneyArea::useTextSense(TextSense &sense)
 {
     QMutexLocker locker(&m_feeds->lock);
@@ -272,7 +290,7 @@ void MoneyArea::addTools(ToolCatalogue &catalogue)
         env.rates = m_rates.get();
         env.recognizer = m_recognizer;
         // The folders read_file refuses (keys, passwords, sign-in tokens) are refused here too.
-        env.refusePath = [](const QString &path) { return ReadFile::secretReason(path, QDir::homePath()); };
+        env.refusePath = m_refusePath;
         env.lockedPdf = [locked = m_locked.get()](QString path) { return takeLocked(locked, std::move(path)); };
         QList<ToolPtr> tools = moneyTools(env);
         BillToolServices bills;

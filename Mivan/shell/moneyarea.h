@@ -7,6 +7,10 @@
 // forget_statement), bill tools (bills, mark_bill_paid, add_bill), money_forecast and
 // subscription tools (add_subscription, subscriptions, remove_subscription, find_subscriptions).
 //
+// It takes its mail readings through the mail area's `MailReadings`: the bills, spending and
+// subscription handlers, the open bills and known payments the reader offers the AI, the text
+// classifier's merchant reader and cached answers.
+//
 // After every change of the ledger (an import, a mail pass) the area runs one subscription
 // finder pass off the main thread and, while mail understanding is on, asks the user's AI for
 // the categories of uncategorised spending.
@@ -47,6 +51,7 @@ public:
 
     [[nodiscard]] QString name() const override { return QStringLiteral("money"); }
     void addTools(ToolCatalogue &catalogue) override;
+    void useMailReadings(MailReadings &mail) override;
 
     // The one ledger, for the parts of the app that read or feed it (the mail passes).
     [[nodiscard]] MoneyStore &ledger() { return *m_ledger; }
@@ -66,6 +71,13 @@ public:
     // the tracked list from the start; the orders stay empty until their store exists.
     void setForecastFeeds(std::function<QList<MoneyWatch::SubscriptionDue>()> subscriptions,
                           std::function<QList<MoneyWatch::OrderState>()> orders);
+
+    // Why a path must not be read (the folders that hold keys and passwords), as read_file
+    // refuses them; none: only the import's own refusals.
+    void useRefusedPaths(std::function<std::optional<QString>(const QString &path)> refuse)
+    {
+        m_refusePath = std::move(refuse);
+    }
 
     // The mail area's parts money uses: whether mail understanding is on (the find tool's note,
     // the category asking) and the AI's merchant reader (the categories of "other" spending).
@@ -98,6 +110,7 @@ private:
     std::unique_ptr<LockedFiles> m_locked;
     std::function<QList<MoneyWatch::SubscriptionDue>()> m_subscriptions;
     std::function<QList<MoneyWatch::OrderState>()> m_orders;
+    std::function<std::optional<QString>(const QString &path)> m_refusePath;
     std::function<bool()> m_understandingOn;
     money::MerchantReader m_readMerchants;
     QFuture<int> m_settling;    // the bills settled by the last ledger change

@@ -6,6 +6,10 @@
 #include "agent/tools/toolcatalogue.h"
 #include "agent/tools/toolregistry.h"
 #include "app/log.h"
+#include "apps/mailtools.h"
+#include "apps/readfile.h"
+#include "mail/understanding/mailreadings.h"
+#include "platform/tesseracttextrecognizer.h"
 #include "shell/backuparea.h"
 #include "shell/appsarea.h"
 #include "shell/computerarea.h"
@@ -19,6 +23,7 @@
 #include "shell/settingsarea.h"
 #include "shell/updatesarea.h"
 
+#include <QDir>
 #include <QSet>
 
 namespace mivel {
@@ -69,16 +74,17 @@ RootAreas::RootAreas(const RootParts &p)
     // The mail reader's pass reads bookings from the apps area's calendar.
     mail->useCalendar(apps->calendar());
     // The mail tools search and read Gmail through the mail area's connector.
-    apps->useMailHooks(mail->mailToolHooks());
-    // Bills and the ledger's expenses come from mail too; the reader offers the AI their lists.
-    if (MoneyArea *money = areaPart<MoneyArea>(list())) {
-        mail->useMoney(money->bills(), money->ledger());
-        // Subscription notices from mail reach the finder; the AI's merchant reader files
-        // uncategorised spending while mail understanding is on.
-        mail->useSubscriptions(money->finder());
-        money->useMail([m = mail.get()] { return m->readingAllowed(); }, MoneyArea::merchantReader(mail->textSense()));
-        money->useTextSense(mail->textSense());
-    }
+    MailToolHooks hooks;
+    hooks.search = mail->allMailSearch();
+    hooks.readGmail = mail->gmailReader();
+    apps->useMailHooks(std::move(hooks));
+    // Attachments are read with read_file's PDF and picture readers.
+    mail->useDocumentText([recognizer = std::shared_ptr<TextRecognizer>(std::make_shared<TesseractTextRecognizer>())](QString path) {
+        return ReadFile::documentText(std::move(path), recognizer);
+    });
+    // The money tools refuse the folders read_file refuses.
+    if (MoneyArea *money = areaPart<MoneyArea>(list()))
+        money->useRefusedPaths([](const QString &path) { return ReadFile::secretReason(path, QDir::homePath()); });
     m_areas.push_back(std::move(apps));
     m_areas.push_back(std::move(mail));
     m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
@@ -105,6 +111,11 @@ RootAreas::RootAreas(const RootParts &p)
                                 if (onboarding)
                                     onboarding->showFirstRun();
                             }}));
+    // Every area that keeps something read from mail takes it through the mail readings.
+    if (MailReadings *readings = areaPart<MailReadings>(list()))
+        for (Area *area : list())
+            if (dynamic_cast<MailReadings *>(area) != readings)
+                area->useMailReadings(*readings);
 }
 
 RootAreas::~RootAreas() = default;

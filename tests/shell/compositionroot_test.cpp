@@ -20,6 +20,7 @@
 #include "shell/appdelegate.h"
 #include "shell/appsarea.h"
 #include "app/eventsource.h"
+#include "mail/maillister.h"
 #include "mail/understanding/mailrouting.h"
 #include "mail/understanding/mailunderstander.h"
 #include "mail/understanding/understandingstatus.h"
@@ -39,6 +40,10 @@
 #include "money/subscription.h"
 #include "agent/tools/toolcontext.h"
 #include <QJsonArray>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QDirIterator>
 #include <QProcess>
@@ -937,5 +942,49 @@ TEST(CompositionRoot, ThePromptTellsOfEveryRegisteredToolAndOfNoOther)
             EXPECT_EQ(prompt.contains(word), fixed.contains(word)) << entry.name.toStdString();
         else
             EXPECT_FALSE(prompt.contains(word)) << entry.name.toStdString();
+    }
+}
+
+// A mail's PDF and picture attachments are read with read_file's readers, so their text reaches
+// the mail reading (and the check that keeps ids and amounts found in it).
+TEST(CompositionRoot, AttachmentsAreReadWithTheDocumentReaders)
+{
+    RootWithAreas root;
+    auto *mail = areaPart<MailArea>(root.areas.list());
+    ASSERT_NE(mail, nullptr);
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSize(14);
+        painter.setFont(font);
+        painter.drawText(QPointF(200, 400), QStringLiteral("Invoice 4711 total 82.40 EUR"));
+    }
+    QByteArray png;
+    {
+        QImage image(900, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(64);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(0, 0, 900, 200), Qt::AlignCenter, QStringLiteral("Meeting at noon"));
+        painter.end();
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    const QList<std::tuple<QString, QByteArray, QString>> cases = {
+        {QStringLiteral("Bill.PDF"), pdf, QStringLiteral("Invoice 4711 total 82.40 EUR")},
+        {QStringLiteral("photo.png"), png, QStringLiteral("Meeting at noon")},
+    };
+    for (const auto &[name, data, words] : cases) {
+        const std::optional<QString> text = test::await(mail->lister().attachmentText(name, data));
+        ASSERT_TRUE(text) << name.toStdString();
+        EXPECT_TRUE(text->contains(words)) << name.toStdString() << ": " << text->toStdString();
     }
 }

@@ -118,8 +118,12 @@ ReadingStore &ReadingStore::shared()
 
 bool ReadingStore::ensureOpen()
 {
-    if (m_db.isOpen())
+    if (m_db.isOpen() && !m_reopen)
         return true;
+    // A statement failed since (the file was busy a moment, or went away): the next call opens
+    // the file anew, and the problem is cleared once it opens.
+    m_reopen = false;
+    m_db.close();
     QDir().mkpath(QFileInfo(m_path).absolutePath()); // a failure shows in the open below
     auto db = SqliteDatabase::openPrivate(m_path);
     if (!db) {
@@ -174,6 +178,7 @@ std::expected<void, SqliteError> ReadingStore::migrate(SqliteDatabase &db)
 void ReadingStore::fail(const QString &what, const SqliteError &error)
 {
     const QString problem = QStringLiteral("Mivel can't use its list of mail to read (%1).").arg(error.message);
+    m_reopen = true;
     if (problem == m_problem)
         return; // said once; an open retried on every call doesn't flood the log
     m_problem = problem;
@@ -524,6 +529,20 @@ std::optional<QString> ReadingStore::messageID(const QString &key)
     if (!header || header->messageID.isEmpty())
         return std::nullopt;
     return header->messageID;
+}
+
+std::optional<ReadingStore::Place> ReadingStore::place(const QString &key)
+{
+    QMutexLocker locker(&m_lock);
+    if (!ensureOpen())
+        return std::nullopt;
+    auto statement = m_db.prepare(QStringLiteral("SELECT place FROM mail WHERE key = ?"));
+    if (!statement || !statement->bind({key}))
+        return std::nullopt;
+    const auto row = statement->step();
+    if (!row || !*row)
+        return std::nullopt;
+    return decodePlace(statement->optionalText(0));
 }
 
 int ReadingStore::requeue(const std::function<bool(const MailSense::Reading &)> &test)
