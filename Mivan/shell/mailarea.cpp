@@ -42,6 +42,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -85,6 +86,24 @@ QCoro::Task<std::optional<QString>> readDocument(MailArea::DocumentText read, QS
     auto reading = read(std::move(path));
     std::optional<QString> text = co_await std::move(reading);
     co_return text;
+}
+
+// A file that waited read as a mail now: its text (CSV as it is, PDFs and pictures through the
+// document reader), then its reading routed.
+QCoro::Task<void> readWaitingFile(FileReader *reader, MailArea::DocumentText read, QString path)
+{
+    std::optional<QString> text;
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("csv")) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            text = QString::fromUtf8(file.read(8 * 1024 * 1024));
+    } else {
+        auto reading = readDocument(std::move(read), path);
+        text = co_await std::move(reading);
+    }
+    auto routing = reader->readAsMail(path, text.value_or(QString()), std::nullopt, std::nullopt,
+                                      QDateTime::currentDateTimeUtc());
+    (void)co_await std::move(routing);
 }
 
 // How long quitting waits for the store's reads on worker threads (ms).
@@ -195,6 +214,8 @@ void MailArea::makeUnderstanding(BackgroundAITurns &turns, EngineSettings &engin
         return lister->attachmentText(std::move(name), std::move(data));
     };
     filing.routeReading = attachmentRoute(*m_fileReader);
+    // A file no route took waits with the files the AI couldn't read yet.
+    filing.wait = [](QString file) { WaitingFiles::shared().add(file); };
     filing.tag = &fileTag;
     m_filer = std::make_unique<AttachmentFiler>(std::move(filing));
 
@@ -240,6 +261,13 @@ void MailArea::makeUnderstanding(BackgroundAITurns &turns, EngineSettings &engin
     reader.openBills = [this](QDateTime now) { return m_openBills ? m_openBills(now) : QList<MailSense::OpenBill>(); };
     reader.knownPayments = [this](QDateTime now) {
         return m_knownPayments ? m_knownPayments(now) : QList<KnownPayment>();
+    };
+    // Files that waited are read again after a pass in which the AI answered.
+    reader.fileWaitingFiles = [this](QDateTime) {
+        FileReader *files = m_fileReader.get();
+        return FileReader::rereadWaitingFiles(WaitingFiles::shared(), [this, files](QString path) {
+            return readWaitingFile(files, m_documentText, std::move(path));
+        });
     };
     reader.status = m_status.get();
     m_reader = std::make_unique<MailUnderstander>(std::move(reader));

@@ -14,6 +14,7 @@
 #include "money/lockedfiles.h"
 #include "money/mailexpenses.h"
 #include "money/moneystore.h"
+#include "money/moneytext.h"
 #include "money/moneytools.h"
 #include "money/qml/lockedfilesqml.h"
 #include "money/qml/subscriptioncardsqml.h"
@@ -133,6 +134,85 @@ std::vector<BillExpense> ledgerPayments(const MoneyStore &ledger)
     return payments;
 }
 
+// The ledger's records that came from `file`.
+QList<Expense> recordsOf(const MoneyStore &ledger, const QString &file)
+{
+    QList<Expense> records;
+    for (const Expense &e : ledger.all())
+        if (e.source == file)
+            records << e;
+    return records;
+}
+
+// A statement's file (kept from a mail, or read as one) goes into the ledger like an imported
+// one, and its closing balance reaches the money watch. Nothing when no payment could be read.
+class StatementRoute final : public FileRoute
+{
+public:
+    StatementRoute(MoneyStore &ledger, MoneyWatch::Stores &watch, std::shared_ptr<TextRecognizer> recognizer)
+        : m_ledger(ledger)
+        , m_watch(watch)
+        , m_recognizer(std::move(recognizer))
+    {
+    }
+
+    QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) override
+    {
+        MoneyStore *ledger = &m_ledger;
+        const QString file = reading.file;
+        auto importing = money::importFile(file, ledger, m_recognizer);
+        const std::expected<int, QString> added = co_await std::move(importing);
+        if (!added) {
+            logLine(QStringLiteral("A statement from mail wasn't added to the spending: %1").arg(added.error()));
+            co_return std::nullopt;
+        }
+        const QList<Expense> records = recordsOf(*ledger, file);
+        if (const auto kept = m_watch.takeStatementBalance(reading.reading, records); !kept)
+            logLine(QStringLiteral("A statement's balance wasn't kept: %1").arg(kept.error()));
+        std::optional<FileRouteOutcome> outcome = FileRouteOutcome{FileOutcome::Statement{int(records.size()), *added}};
+        co_return outcome;
+    }
+
+private:
+    MoneyStore &m_ledger;
+    MoneyWatch::Stores &m_watch;
+    std::shared_ptr<TextRecognizer> m_recognizer;
+};
+
+// A bill's file goes on the bills list as a bill read from mail. Nothing when it listed none.
+class BillRoute final : public FileRoute
+{
+public:
+    explicit BillRoute(Bills &bills)
+        : m_bills(bills)
+    {
+    }
+
+    QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) override
+    {
+        Bills *bills = &m_bills;
+        QFuture<std::vector<Bill>> work = QtConcurrent::run([bills, mail = reading.mail, at = reading.readAt] {
+            std::vector<Bill> added;
+            bills->fromMail(mail, at, &added);
+            return added;
+        });
+        const std::vector<Bill> added = co_await work;
+        if (added.empty())
+            co_return std::nullopt;
+        const Bill &bill = added.front();
+        QString text = QStringLiteral("A bill from %1").arg(bill.payee);
+        if (bill.amount)
+            text += QStringLiteral(" for ") + formatMoney(*bill.amount, currencySymbol(bill.currency.value_or(QString())));
+        if (bill.due)
+            text += QStringLiteral(", due ") + bill.due->toString(QStringLiteral("yyyy-MM-dd"));
+        std::optional<FileRouteOutcome> outcome = FileRouteOutcome{FileOutcome::Bill{text}};
+        co_return outcome;
+    }
+
+private:
+    Bills &m_bills;
+};
+
 } // namespace
 
 MoneyArea::MoneyArea(SettingsStore &settings, std::shared_ptr<SecretStore> secrets)
@@ -221,6 +301,9 @@ void MoneyArea::useMailReadings(MailReadings &mail)
     // Subscription notices from mail reach the finder.
     mail.registerHandler(ReadingFeature::Subscriptions,
                          std::make_shared<SubscriptionsMailHandler>(*m_finder, SubscriptionsMailHandler::defaultSeenFile()));
+    // Statements and bills that come as files (a mail's attachment, a file read as mail).
+    mail.setFileRoute(FileRouteKind::Statement, std::make_shared<StatementRoute>(*m_ledger, *m_watch, m_recognizer));
+    mail.setFileRoute(FileRouteKind::Bill, std::make_shared<BillRoute>(*m_bills));
     mail.offerOpenBills([bills = m_bills.get()](QDateTime) { return bills->openBills(); });
     mail.offerKnownPayments([ledger = m_ledger.get()](QDateTime) { return MailExpenses::knownPayments(*ledger); });
     // The AI's merchant reader files uncategorised spending while mail understanding is on.

@@ -20,6 +20,7 @@
 #include "shell/appdelegate.h"
 #include "shell/appsarea.h"
 #include "app/eventsource.h"
+#include "mail/filereading.h"
 #include "mail/maillister.h"
 #include "mail/understanding/mailrouting.h"
 #include "mail/understanding/mailunderstander.h"
@@ -987,4 +988,63 @@ TEST(CompositionRoot, AttachmentsAreReadWithTheDocumentReaders)
         ASSERT_TRUE(text) << name.toStdString();
         EXPECT_TRUE(text->contains(words)) << name.toStdString() << ": " << text->toStdString();
     }
+}
+
+// Statements and bills that come as files reach the money area through its file routes: the
+// statement's payments go into the ledger and its closing balance to the money watch; a bill goes
+// on the list. A reading no route takes gives nothing.
+TEST(CompositionRootMoney, StatementAndBillFilesReachMoneyThroughTheirRoutes)
+{
+    clearMoneyFiles();
+    for (const char *name : {"balance.json", "bills.json", "bills-paid-notes.json"})
+        QFile::remove(dataFolder() + QLatin1Char('/') + QLatin1String(name));
+    RootWithAreas root;
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    auto *mail = areaPart<MailArea>(root.areas.list());
+    ASSERT_NE(money, nullptr);
+    ASSERT_NE(mail, nullptr);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString day = QDate::currentDate().addDays(-3).toString("dd/MM/yyyy");
+    const QString csv = root.folder.write("estratto.csv", QStringLiteral("Data operazione;Descrizione;Importo;Divisa\n"
+                                                                         "%1;ESSELUNGA MILANO;-54,20;EUR\n"
+                                                                         "%1;FARMACIA CENTRALE;-12,00;EUR\n")
+                                                              .arg(day)
+                                                              .toUtf8());
+    auto fileReading = [&](MailSense::Reading reading, const QString &file) {
+        reading.summary = reading.kind + " from the bank";
+        reading.read = now;
+        FileReading r{reading, file, QString(), fileMailItem(file, QString(), QStringLiteral("Banca Esempio <estratti@banca.example>"), now, now), true, now};
+        return r;
+    };
+
+    MailSense::Reading statement;
+    statement.kind = "statement";
+    statement.balance = 1500.25;
+    statement.currency = "EUR";
+    const auto placed = test::await(mail->fileReader().routeReading(fileReading(statement, csv)));
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(*placed, FileRouteOutcome(FileOutcome::Statement{2, 2}));
+    EXPECT_EQ(money->ledger().all().size(), 2);
+    ASSERT_TRUE(money->watch().balance());
+    EXPECT_DOUBLE_EQ(money->watch().balance()->amount, 1500.25);
+    EXPECT_EQ(money->watch().balance()->source, "statement");
+
+    MailSense::Reading bill;
+    bill.kind = "bill";
+    bill.payee = "Enel Energia";
+    bill.amount = 82.40;
+    bill.currency = "EUR";
+    bill.due = QDate::currentDate().addDays(12).toString(Qt::ISODate);
+    const QString pdf = root.folder.write("bolletta.pdf", "%PDF-1.4\n");
+    const auto listed = test::await(mail->fileReader().routeReading(fileReading(bill, pdf)));
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(std::holds_alternative<FileOutcome::Bill>(*listed));
+    EXPECT_TRUE(std::get<FileOutcome::Bill>(*listed).text.startsWith("A bill from Enel Energia")) << std::get<FileOutcome::Bill>(*listed).text.toStdString();
+    const std::vector<Bill> bills = money->bills().listed();
+    ASSERT_EQ(bills.size(), 1u);
+    EXPECT_EQ(bills.front().payee, "Enel Energia");
+
+    // A statement nothing can be read from isn't placed: the file waits.
+    const QString empty = root.folder.write("vuoto.csv", "nothing here\n");
+    EXPECT_FALSE(test::await(mail->fileReader().routeReading(fileReading(statement, empty))));
 }
