@@ -301,6 +301,11 @@ void MailArea::setFileRoute(FileRouteKind kind, std::shared_ptr<FileRoute> route
     m_fileReader->setRoute(kind, std::move(route));
 }
 
+std::optional<QString> MailArea::unreadMail() const
+{
+    return m_status->unreadableLine();
+}
+
 MailReadings::ReadAlone MailArea::readAlone()
 {
     MailUnderstander *reader = m_reader.get();

@@ -114,6 +114,7 @@ public:
     void offerOpenBills(OpenBills bills) override { m_openBills = std::move(bills); }
     void offerKnownPayments(KnownPayments payments) override { m_knownPayments = std::move(payments); }
     [[nodiscard]] ReadAlone readAlone() override;
+    [[nodiscard]] std::optional<QString> unreadMail() const override;
 
     // The mail tools' parts: the all-mail search over the local store (set up when notmuch is)
     // and every connected Gmail account, and the text of one Gmail message by account and id.

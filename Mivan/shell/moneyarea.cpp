@@ -295,6 +295,7 @@ void MoneyArea::useMail(std::function<bool()> understandingOn, money::MerchantRe
 
 void MoneyArea::useMailReadings(MailReadings &mail)
 {
+    m_mailReadings = &mail;
     // Bills and the ledger's expenses come from mail too; the reader offers the AI their lists.
     mail.registerHandler(ReadingFeature::Bills, std::make_shared<BillsMailHandler>(*m_bills));
     mail.registerHandler(ReadingFeature::Expenses, std::make_shared<MailExpenses>(*m_ledger));
@@ -375,10 +376,21 @@ void MoneyArea::addTools(ToolCatalogue &catalogue)
         // The folders read_file refuses (keys, passwords, sign-in tokens) are refused here too.
         env.refusePath = m_refusePath;
         env.lockedPdf = [locked = m_locked.get()](QString path) { return takeLocked(locked, std::move(path)); };
+        // The user's AI reads a receipt photo, and a statement for its closing balance, as a mail;
+        // the balance goes to the money watch, for money_forecast's "left after".
+        if (m_mailReadings)
+            env.readReceipt = m_mailReadings->readAlone();
+        env.statementBalance = [watch = m_watch.get()](const MailSense::Reading &statement, const QList<Expense> &records) {
+            if (const auto kept = watch->takeStatementBalance(statement, records); !kept)
+                logLine(QStringLiteral("A statement's balance wasn't kept: %1").arg(kept.error()));
+        };
         QList<ToolPtr> tools = moneyTools(env);
         BillToolServices bills;
         bills.bills = m_bills.get();
         bills.expenses = [ledger = m_ledger.get()] { return ledgerPayments(*ledger); };
+        bills.unreadMail = [this]() -> std::optional<QString> {
+            return m_mailReadings ? m_mailReadings->unreadMail() : std::nullopt;
+        };
         tools += billTools(bills);
         ForecastSources forecast;
         forecast.ledger = m_ledger.get();

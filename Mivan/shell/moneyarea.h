@@ -111,6 +111,7 @@ private:
     std::function<QList<MoneyWatch::SubscriptionDue>()> m_subscriptions;
     std::function<QList<MoneyWatch::OrderState>()> m_orders;
     std::function<std::optional<QString>(const QString &path)> m_refusePath;
+    MailReadings *m_mailReadings = nullptr; // the mail area's, once the root hands it
     std::function<bool()> m_understandingOn;
     money::MerchantReader m_readMerchants;
     QFuture<int> m_settling;    // the bills settled by the last ledger change

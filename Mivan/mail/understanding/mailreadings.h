@@ -55,6 +55,9 @@ public:
     [[nodiscard]] virtual bool readingAllowed() const = 0;
     // The reader's one-item read (see ReadAlone).
     [[nodiscard]] virtual ReadAlone readAlone() = 0;
+    // How many mails couldn't be read and why ("3 emails couldn't be read (…). Update tries them
+    // again."); none while every mail was read. Main thread.
+    [[nodiscard]] virtual std::optional<QString> unreadMail() const = 0;
     // The text classifier over the same background turn (merchant categories, shop names).
     [[nodiscard]] virtual TextSense &textSense() = 0;
 };

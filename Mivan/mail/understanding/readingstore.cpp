@@ -599,6 +599,35 @@ int ReadingStore::requeueWhere(const QSet<QString> *kinds, const std::function<b
     return int(m_db.changes());
 }
 
+qint64 ReadingStore::unreadableSince(const QDateTime &since)
+{
+    QMutexLocker locker(&m_lock);
+    if (!ensureOpen())
+        return 0;
+    auto statement = m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM mail WHERE state = 2 AND tries > 0 AND received >= ?"));
+    if (!statement || !statement->bind({seconds(since)}))
+        return 0;
+    const auto row = statement->step();
+    if (!row || !*row)
+        return 0;
+    return statement->int64(0);
+}
+
+int ReadingStore::retryUnreadableSince(const QDateTime &since)
+{
+    QMutexLocker locker(&m_lock);
+    if (!ensureOpen())
+        return 0;
+    const auto ran = m_db.run(QStringLiteral("UPDATE mail SET state = 0, tries = 0 WHERE state = 2 AND tries > 0 "
+                                             "AND received >= ?"),
+                              {seconds(since)});
+    if (!ran) {
+        fail(QStringLiteral("try unread mail again"), ran.error());
+        return 0;
+    }
+    return int(m_db.changes());
+}
+
 int ReadingStore::retireWaitingBefore(const QDateTime &before)
 {
     QMutexLocker locker(&m_lock);

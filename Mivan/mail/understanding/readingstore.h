@@ -117,6 +117,10 @@ public:
     int requeue(const std::function<bool(const MailSense::Reading &)> &test);
     // The same for readings of `kinds` only; rows with none of them aren't decoded.
     int requeue(const QSet<QString> &kinds, const std::function<bool(const MailSense::Reading &)> &test);
+    // The mails received since `since` given up because their reading failed (not those retired
+    // for age), and putting them back in the queue with no tries; how many.
+    [[nodiscard]] qint64 unreadableSince(const QDateTime &since);
+    int retryUnreadableSince(const QDateTime &since);
     // Gives up the waiting mails received before `before` (older than the reader's look-back);
     // how many.
     int retireWaitingBefore(const QDateTime &before);
