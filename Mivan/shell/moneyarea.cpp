@@ -2,6 +2,7 @@
 
 #include "agent/tools/toolcatalogue.h"
 #include "app/environment.h"
+#include "app/futurewatch.h"
 #include "app/log.h"
 #include "app/settingsstore.h"
 #include "mail/understanding/mailreadings.h"
@@ -293,6 +294,26 @@ void MoneyArea::useMail(std::function<bool()> understandingOn, money::MerchantRe
     m_readMerchants = std::move(readMerchants);
 }
 
+QList<AreaStep> MoneyArea::steps()
+{
+    return {AreaStep{QStringLiteral("subscription use"), AreaStep::When::Services, [this] { refreshUsage(); }}};
+}
+
+void MoneyArea::refreshUsage(std::function<void()> done)
+{
+    if (!m_readUsage || m_readingUsage)
+        return;
+    m_readingUsage = true;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QCoro::connect(m_readUsage(now), m_context.get(), [this, now, done = std::move(done)](std::optional<UsageMap> usage) {
+        m_usage = std::move(usage);
+        m_usageRead = now;
+        m_readingUsage = false;
+        if (done)
+            done();
+    });
+}
+
 void MoneyArea::useMailReadings(MailReadings &mail)
 {
     m_mailReadings = &mail;
@@ -339,31 +360,41 @@ void MoneyArea::ledgerChanged()
     QTimer::singleShot(0, m_context.get(), [this] {
         m_passQueued = false;
         m_passRunning = true;
-        QCoro::connect(afterLedgerChange(), m_context.get(), [this] {
-            m_passRunning = false;
-            if (std::exchange(m_passAgain, false))
-                ledgerChanged();
-        });
+        QCoro::connect(findAfterChange(m_finder.get()), m_context.get(), [this] { settleAfterChange(); });
     });
 }
 
-QCoro::Task<void> MoneyArea::afterLedgerChange()
+QCoro::Task<void> MoneyArea::findAfterChange(SubscriptionFinder *finder)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    SubscriptionFinder *finder = m_finder.get();
-    (void)co_await finder->run(now);
-    // Bills the new spending paid are marked paid (file work, off the main thread).
+    auto finding = finder->run(now);
+    (void)co_await std::move(finding);
+}
+
+void MoneyArea::settleAfterChange()
+{
+    // Bills the new spending paid are marked paid (file work, off the main thread). Heard
+    // through a child of the area's context: a pass still settling when the area goes ends there.
     Bills *bills = m_bills.get();
     MoneyStore *ledger = m_ledger.get();
     const QString home = BillToolServices{}.currency();
     m_settling = QtConcurrent::run([bills, ledger, home] { return bills->settleFromSpending(ledgerPayments(*ledger), home); });
-    QFuture<int> settling = m_settling;
-    (void)co_await settling;
-    std::function<bool()> enabled = m_understandingOn ? m_understandingOn : [] { return false; };
-    if (m_readMerchants) {
-        money::MerchantReader read = m_readMerchants;
-        (void)co_await money::categorizeOther(*ledger, enabled, read);
-    }
+    whenFinished(m_context.get(), m_settling, [this](int) {
+        if (!m_readMerchants) {
+            passDone();
+            return;
+        }
+        std::function<bool()> enabled = m_understandingOn ? m_understandingOn : [] { return false; };
+        QCoro::connect(money::categorizeOther(*m_ledger, enabled, m_readMerchants), m_context.get(),
+                       [this](int) { passDone(); });
+    });
+}
+
+void MoneyArea::passDone()
+{
+    m_passRunning = false;
+    if (std::exchange(m_passAgain, false))
+        ledgerChanged();
 }
 
 void MoneyArea::addTools(ToolCatalogue &catalogue)
@@ -406,6 +437,12 @@ void MoneyArea::addTools(ToolCatalogue &catalogue)
         subscriptions.subscriptions = m_subscriptionStore.get();
         subscriptions.finder = m_finder.get();
         subscriptions.mailConnected = [this] { return m_understandingOn && m_understandingOn(); };
+        // The last use read of the screen memory; a newer one is asked for once it is an hour old.
+        subscriptions.usage = [this] {
+            if (!m_usageRead.isValid() || m_usageRead.secsTo(QDateTime::currentDateTimeUtc()) > 3600)
+                refreshUsage();
+            return m_usage;
+        };
         subscriptions.homeCurrency = [] { return homeRegion(settingsDefaults()).homeCurrency(); };
         tools += subscriptionTools(subscriptions);
         return tools;

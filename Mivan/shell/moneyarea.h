@@ -19,6 +19,9 @@
 #include "money/mailexpenses.h"
 #include "money/moneyflags.h"
 #include "money/moneywatch.h"
+#include "money/subscriptiontools.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QFuture>
 #include <QObject>
@@ -30,6 +33,7 @@
 namespace mivel {
 
 class Bills;
+class MailReadings;
 struct LedgerFeeds;
 class LockedFiles;
 class MoneyStore;
@@ -52,6 +56,17 @@ public:
     [[nodiscard]] QString name() const override { return QStringLiteral("money"); }
     void addTools(ToolCatalogue &catalogue) override;
     void useMailReadings(MailReadings &mail) override;
+    // "subscription use": the screen memory's use of the subscriptions' services read once the
+    // services start.
+    [[nodiscard]] QList<AreaStep> steps() override;
+
+    // How much the subscriptions' services were used, from the screen memory's sessions (the
+    // root reads them); none: the subscriptions tool names no unused ones. Read off the call:
+    // the tool answers with the last reading and asks for a newer one when it is an hour old.
+    using ReadUsage = std::function<QCoro::Task<std::optional<UsageMap>>(QDateTime now)>;
+    void useScreenUsage(ReadUsage read) { m_readUsage = std::move(read); }
+    // Reads the use anew (one read at a time); `done` (optional) once it is in.
+    void refreshUsage(std::function<void()> done = {});
 
     // The one ledger, for the parts of the app that read or feed it (the mail passes).
     [[nodiscard]] MoneyStore &ledger() { return *m_ledger; }
@@ -94,7 +109,11 @@ public:
 
 private:
     void ledgerChanged();
-    QCoro::Task<void> afterLedgerChange();
+    // The pass after a change of the ledger: a finder pass, then the bills the spending paid
+    // settled, then (while mail understanding is on) the categories of "other" spending asked.
+    static QCoro::Task<void> findAfterChange(SubscriptionFinder *finder);
+    void settleAfterChange();
+    void passDone();
 
     // The rates are made first and go last: the summaries of every other part read them.
     std::unique_ptr<Rates> m_rates;
@@ -112,11 +131,15 @@ private:
     std::function<QList<MoneyWatch::OrderState>()> m_orders;
     std::function<std::optional<QString>(const QString &path)> m_refusePath;
     MailReadings *m_mailReadings = nullptr; // the mail area's, once the root hands it
+    ReadUsage m_readUsage;
+    std::optional<UsageMap> m_usage; // the last use read
+    QDateTime m_usageRead;           // when it was read; invalid before the first
+    bool m_readingUsage = false;
     std::function<bool()> m_understandingOn;
     money::MerchantReader m_readMerchants;
     QFuture<int> m_settling;    // the bills settled by the last ledger change
     bool m_passQueued = false;  // a change call is on its way to the main thread
-    bool m_passRunning = false; // afterLedgerChange is under way
+    bool m_passRunning = false; // the pass after a change is under way
     bool m_passAgain = false;   // the ledger changed again meanwhile
 };
 

@@ -8,6 +8,8 @@
 #include "app/log.h"
 #include "apps/mailtools.h"
 #include "apps/readfile.h"
+#include "memory/memorystore.h"
+#include "money/subscriptiontools.h"
 #include "mail/understanding/mailreadings.h"
 #include "platform/tesseracttextrecognizer.h"
 #include "shell/backuparea.h"
@@ -23,10 +25,30 @@
 #include "shell/settingsarea.h"
 #include "shell/updatesarea.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QSet>
 
 namespace mivel {
+
+namespace {
+
+// How much the subscriptions' services were used: the screen memory's sessions of the last 62
+// days; none while the memory isn't open or can't be read.
+QCoro::Task<std::optional<UsageMap>> screenUsage(MemoryArea *memory, QDateTime now)
+{
+    MemoryStore *store = memory->openStore();
+    if (!store)
+        co_return std::nullopt;
+    QFuture<MemoryResult<QList<MemoryStore::Session>>> reading = store->sessions(now.addDays(-62), now, 0);
+    const MemoryResult<QList<MemoryStore::Session>> sessions = co_await reading;
+    if (!sessions)
+        co_return std::nullopt;
+    std::optional<UsageMap> usage = usageMap(*sessions, now);
+    co_return usage;
+}
+
+} // namespace
 
 ToolRegistry plugInAreas(const QList<Area *> &areas, ToolCatalogue &catalogue)
 {
@@ -82,9 +104,13 @@ RootAreas::RootAreas(const RootParts &p)
     mail->useDocumentText([recognizer = std::shared_ptr<TextRecognizer>(std::make_shared<TesseractTextRecognizer>())](QString path) {
         return ReadFile::documentText(std::move(path), recognizer);
     });
-    // The money tools refuse the folders read_file refuses.
-    if (MoneyArea *money = areaPart<MoneyArea>(list()))
+    // The money tools refuse the folders read_file refuses, and the subscriptions' use comes from
+    // the screen memory.
+    if (MoneyArea *money = areaPart<MoneyArea>(list())) {
         money->useRefusedPaths([](const QString &path) { return ReadFile::secretReason(path, QDir::homePath()); });
+        if (MemoryArea *memory = areaPart<MemoryArea>(list()))
+            money->useScreenUsage([memory](QDateTime now) { return screenUsage(memory, now); });
+    }
     m_areas.push_back(std::move(apps));
     m_areas.push_back(std::move(mail));
     m_areas.push_back(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));

@@ -38,7 +38,9 @@
 #include "money/ratescache.h"
 #include "money/moneytext.h"
 #include "money/moneywatch.h"
+#include "money/brands.h"
 #include "money/subscription.h"
+#include "money/subscriptiontools.h"
 #include "agent/tools/toolcontext.h"
 #include <QJsonArray>
 #include <QBuffer>
@@ -1047,4 +1049,43 @@ TEST(CompositionRootMoney, StatementAndBillFilesReachMoneyThroughTheirRoutes)
     // A statement nothing can be read from isn't placed: the file waits.
     const QString empty = root.folder.write("vuoto.csv", "nothing here\n");
     EXPECT_FALSE(test::await(mail->fileReader().routeReading(fileReading(statement, empty))));
+}
+
+// The subscriptions tool names a service the screen memory hasn't seen used for a long time:
+// the use comes from the memory through the root, read off the call.
+TEST(CompositionRootMoney, TheSubscriptionsToolKnowsTheUseFromTheScreenMemory)
+{
+    clearMoneyFiles();
+    RootWithAreas root;
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    ASSERT_NE(money, nullptr);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const std::optional<Brand> netflix = Brand::match("Netflix");
+    ASSERT_TRUE(netflix);
+    int reads = 0;
+    money->useScreenUsage([&reads, id = netflix->id, now](QDateTime) -> QCoro::Task<std::optional<UsageMap>> {
+        ++reads;
+        std::optional<UsageMap> usage = UsageMap{{id, now.addDays(-75)}};
+        co_return usage;
+    });
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    Subscription s;
+    s.name = "Netflix";
+    s.brand = netflix->id;
+    s.amount = 12.99;
+    s.currency = "€";
+    s.next = now.addDays(10);
+    s.charges = QList<QDateTime>{now.addDays(-110), now.addDays(-80), now.addDays(-50), now.addDays(-20)};
+    s.source = Subscription::Source::Statement;
+    money->subscriptions().upsert(s);
+
+    bool read = false;
+    money->refreshUsage([&read] { read = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(read, 10000);
+    const QJsonObject listed = replyObject(runTool(registry, "subscriptions", {}));
+    const QJsonArray entries = listed.value("subscriptions").toArray();
+    ASSERT_EQ(entries.size(), 1) << QJsonDocument(listed).toJson().toStdString();
+    EXPECT_GE(entries[0].toObject().value("not_used_for_days").toInt(), 75) << QJsonDocument(listed).toJson().toStdString();
+    EXPECT_EQ(reads, 1);
 }
