@@ -11,6 +11,9 @@
 // Order of calls, all on the main thread:
 //   addTools(catalogue)   every area, before the root builds the one tool registry
 //   useRegistry(registry) every area, with that registry
+//   useMailReadings(mail) every area but the mail area, once the list is made (the mail
+//                         readings' routing: an area that keeps something read from mail
+//                         registers its own handlers and file routes there)
 //   cardKinds()           registered with the answers' card views before the first window
 //   attach(shell)         when the application delegate is made
 //   steps()               run in the launch (Launch) and at service start (Services…)
@@ -32,6 +35,7 @@ class QQmlEngine;
 
 namespace mivel {
 
+class MailReadings;
 class ToolCatalogue;
 class ToolRegistry;
 
@@ -123,6 +127,9 @@ public:
 
     virtual void addTools(ToolCatalogue &catalogue) { (void)catalogue; }
     virtual void useRegistry(const ToolRegistry &registry) { (void)registry; }
+    // The mail area's routing of readings (mail/understanding/mailreadings.h); it outlives
+    // the area's use of it.
+    virtual void useMailReadings(MailReadings &mail) { (void)mail; }
     [[nodiscard]] virtual QList<AreaCardKind> cardKinds() const { return {}; }
     virtual void attach(AreaShell &shell) { (void)shell; }
 

@@ -272,6 +272,43 @@ std::optional<QString> ReadFile::secretReason(const QString &path, const QString
     return std::nullopt;
 }
 
+QCoro::Task<std::optional<QString>> ReadFile::documentText(QString path, std::shared_ptr<TextRecognizer> recognizer)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        co_return std::nullopt;
+    const qint64 size = info.size();
+    std::optional<QString> text;
+    switch (kindOf(info.suffix().toLower())) {
+    case Kind::Pdf: {
+        if (size > kLargestDocument)
+            co_return std::nullopt;
+        QFuture<std::expected<Read, ToolError>> reading = QtConcurrent::run(readPdf, path, kMostCharacters);
+        const std::expected<Read, ToolError> read = co_await reading;
+        if (read)
+            text = read->text;
+        break;
+    }
+    case Kind::Image: {
+        if (size > kLargestPicture || !recognizer)
+            co_return std::nullopt;
+        QFuture<QImage> loading = QtConcurrent::run(loadPicture, path);
+        const QImage image = co_await loading;
+        if (image.isNull())
+            co_return std::nullopt;
+        QFuture<QString> recognizing = QtConcurrent::run(recognized, recognizer, image);
+        text = co_await recognizing;
+        break;
+    }
+    case Kind::Document:
+    case Kind::Text:
+        break;
+    }
+    if (text && text->trimmed().isEmpty())
+        text.reset();
+    co_return text;
+}
+
 QCoro::Task<std::expected<ToolReply, ToolError>> ReadFile::run(ToolArguments arguments, ToolContext &context) const
 {
     const auto given = stringArg(QStringLiteral("path"), arguments);

@@ -48,6 +48,12 @@ public:
     // folder, "." and ".." removed.
     [[nodiscard]] static QString standardPath(const QString &given, const QString &home);
 
+    // The text of a PDF (page by page) or of a picture (recognised), read as `run` reads them,
+    // uncut; none for other kinds, a file too large, or no text. For files Mivel keeps itself
+    // (mail attachments); no refusals are checked.
+    [[nodiscard]] static QCoro::Task<std::optional<QString>> documentText(QString path,
+                                                                          std::shared_ptr<TextRecognizer> recognizer);
+
     // Why a reader that never asks won't read `path` (a secret place, compared by real path), or
     // none.
     [[nodiscard]] static std::optional<QString> secretReason(const QString &path, const QString &home);

@@ -112,7 +112,13 @@ QCoro::Task<bool> AttachmentFiler::fileMailAttachment(MailSense::Reading reading
         text = co_await m_parts.attachmentText(name, data);
     const QString attachmentText = text.value_or(QString());
     const auto outcome = co_await m_parts.routeReading(reading, path, attachmentText, mail, at);
-    if (!outcome || !outcome->placed) {
+    if (!outcome) {
+        // No route took it: the file waits for one rather than being lost.
+        if (m_parts.wait)
+            m_parts.wait(path);
+        co_return true;
+    }
+    if (!outcome->placed) {
         QFile::remove(path);
         co_return false;
     }

@@ -2,7 +2,9 @@
 
 // Filing mail attachments: the first attachment of a filed kind (PDF, CSV, JPEG, PNG, HEIC) of a
 // read mail is kept as a file of its own in "mail-files" and its reading routed like a file the
-// user dropped; a file the router can't place is deleted again.
+// user dropped. A file whose route placed it nowhere is deleted again; a file no route took (its
+// feature has no route, or the route couldn't place the reading) is kept and waits (`wait`: the
+// waiting files, read again once the AI can be asked).
 //
 // Files are created owner-only and exclusively (never over an existing file or through a link),
 // in an owner-only folder; names are made safe before they meet the path.
@@ -40,6 +42,8 @@ public:
         std::function<QCoro::Task<std::optional<Outcome>>(MailSense::Reading reading, QString file, QString text,
                                                           MailItem mail, QDateTime at)>
             routeReading;
+        // A kept file no route took, to wait for one; none: it waits in "mail-files" only.
+        std::function<void(QString file)> wait;
         // Tells the user what became of the file: (outcome, file, the mail's subject, its sender).
         std::function<QCoro::Task<void>(Outcome outcome, QString file, QString subject, QString sender)> tell;
         // The six characters that keep two files of one day and name apart (tests fix them).

@@ -81,13 +81,24 @@ QString eventText(const CalendarEvent &event, const QTimeZone &zone)
     return lines(event, [&](const QDateTime &t) { return minuteText(t, zone); });
 }
 
-std::optional<Item> item(const CalendarEvent &event, const QDateTime &built, const QTimeZone &zone)
+std::optional<Item> item(const CalendarEvent &event, const QDateTime &built, const QTimeZone &zone, int occurrences)
 {
     if (event.uid.isEmpty() || !event.start.isValid())
         return std::nullopt;
-    const QString text = eventText(event, zone);
-    // The key's text: the same lines with UTC times, so that it doesn't depend on the zone.
-    const QString keyed = lines(event, [](const QDateTime &t) { return minuteText(t, QTimeZone::utc()) + u'Z'; });
+    const bool series = occurrences > 1;
+    QString text = eventText(event, zone);
+    if (series)
+        text += QStringLiteral("\nRepeats: %1 times in the coming weeks; these are the times of the next one").arg(occurrences);
+    // The key's text: the same lines with UTC times, so that it doesn't depend on the zone; a
+    // series' without the times of one occurrence.
+    QString keyed;
+    if (series) {
+        CalendarEvent timeless = event;
+        timeless.allDay = true;
+        keyed = lines(timeless, [](const QDateTime &) { return QString(); }) + QStringLiteral("\nRepeats");
+    } else {
+        keyed = lines(event, [](const QDateTime &t) { return minuteText(t, QTimeZone::utc()) + u'Z'; });
+    }
     const QString key = QStringLiteral("cal:") + QString::fromLatin1(event.uid.toUtf8().toHex()) + u':' + fnv1aKey(keyed);
 
     Item made;
@@ -123,6 +134,37 @@ QList<CalendarEvent> windowEvents(const EventSource &calendar, const QDateTime &
     return events;
 }
 
+// The items of the events from 12 hours before `now` to `to`, a series once (its next
+// occurrence), in the window's order. Whether an event repeats is counted in the reader's window
+// (12 hours back to 60 days ahead) whatever `to`, so that its key is the reader's.
+QList<CalendarMail::Item> windowItems(const EventSource &calendar, const QDateTime &now, const QDateTime &to,
+                                      const QTimeZone &zone)
+{
+    const QDateTime from = now.addSecs(-CalendarMail::kBeforeSeconds);
+    const QDateTime ahead = now.addSecs(CalendarMail::kAheadSeconds);
+    QHash<QString, int> occurrences;
+    for (const CalendarEvent &event : calendar.events(from, ahead))
+        if (!event.uid.isEmpty())
+            ++occurrences[event.uid];
+    const QList<CalendarEvent> events = windowEvents(calendar, from, to);
+    QList<CalendarMail::Item> items;
+    QSet<QString> seen;
+    QSet<QString> seenSeries;
+    for (const CalendarEvent &event : events) {
+        const int count = occurrences.value(event.uid, 1);
+        if (count > 1 && seenSeries.contains(event.uid))
+            continue;
+        auto made = CalendarMail::item(event, now, zone, count);
+        if (!made || seen.contains(made->key))
+            continue;
+        if (count > 1)
+            seenSeries.insert(event.uid);
+        seen.insert(made->key);
+        items << std::move(*made);
+    }
+    return items;
+}
+
 } // namespace
 
 CalendarBookingReader::CalendarBookingReader(Parts parts)
@@ -135,18 +177,11 @@ QList<CalendarMail::Item> CalendarBookingReader::unread(const QDateTime &now) co
     QList<CalendarMail::Item> items;
     if (!m_parts.calendar || !m_parts.store || m_parts.calendar->access() != EventSource::Access::Full)
         return items;
-    const auto events = windowEvents(*m_parts.calendar, now.addSecs(-CalendarMail::kBeforeSeconds),
-                                     now.addSecs(CalendarMail::kAheadSeconds));
-    QSet<QString> seen;
-    for (const CalendarEvent &event : events) {
-        auto made = CalendarMail::item(event, now, m_parts.zone);
-        if (!made || seen.contains(made->key))
-            continue;
-        seen.insert(made->key);
-        if (readingsFromFindings(m_parts.store->findings(made->key)))
-            continue;
-        items << std::move(*made);
-    }
+    const QList<CalendarMail::Item> all =
+        windowItems(*m_parts.calendar, now, now.addSecs(CalendarMail::kAheadSeconds), m_parts.zone);
+    for (const CalendarMail::Item &made : all)
+        if (!readingsFromFindings(m_parts.store->findings(made.key)))
+            items << made;
     return items;
 }
 
@@ -187,20 +222,14 @@ QList<CalendarBooking> calendarBookings(const EventSource &calendar, ReadingStor
     QList<CalendarBooking> bookings;
     if (calendar.access() != EventSource::Access::Full || days < 0)
         return bookings;
-    const auto events = windowEvents(calendar, now.addSecs(-CalendarMail::kBeforeSeconds),
-                                     now.addSecs(qint64(days) * 86400));
-    QSet<QString> seen;
-    for (const CalendarEvent &event : events) {
-        auto made = CalendarMail::item(event, now, zone);
-        if (!made || seen.contains(made->key))
-            continue;
-        seen.insert(made->key);
-        const auto readings = readingsFromFindings(store.findings(made->key));
+    const QList<CalendarMail::Item> items = windowItems(calendar, now, now.addSecs(qint64(days) * 86400), zone);
+    for (const CalendarMail::Item &made : items) {
+        const auto readings = readingsFromFindings(store.findings(made.key));
         if (!readings)
             continue;
         for (const MailSense::Reading &reading : *readings)
             if (reading.kind == QStringLiteral("booking") && CalendarMail::actionable(reading))
-                bookings << CalendarBooking{*made, reading};
+                bookings << CalendarBooking{made, reading};
     }
     return bookings;
 }

@@ -9,6 +9,10 @@
 // are case-sensitive, and the store's keys are lower-cased) + ":" + the FNV-1a hash of the
 // event's text in base 36. The hashed text writes times in UTC, so a change of the machine's
 // time zone does not make every event new; the AI is shown local times.
+//
+// A repeating event (one UID with several occurrences in the window) is one series, read once:
+// only its next occurrence is shown to the AI, with a line saying it repeats, and its key hashes
+// the series' text without the occurrence's times, so the next occurrence isn't new.
 
 #include "app/eventsource.h"
 #include "mail/mailitem.h"
@@ -57,8 +61,10 @@ struct Item {
     MailItem mail;
 };
 
-// The key and mail item of one event; none without a UID or a start.
-[[nodiscard]] std::optional<Item> item(const CalendarEvent &event, const QDateTime &built, const QTimeZone &zone);
+// The key and mail item of one event; none without a UID or a start. `occurrences`: how many
+// times the event comes in the window (more than one: the item of its series).
+[[nodiscard]] std::optional<Item> item(const CalendarEvent &event, const QDateTime &built, const QTimeZone &zone,
+                                       int occurrences = 1);
 
 // Whether a stored reading may be acted on: certainty not "no", owner not "other".
 [[nodiscard]] bool actionable(const MailSense::Reading &reading);

@@ -110,6 +110,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ListBills::run(ToolArguments ar
     sortByDue(kept);
     const QDateTime now = m_services.time();
     const std::vector<BillExpense> ledger = m_services.ledger();
+    const std::optional<QString> unread = m_services.unreadMail ? m_services.unreadMail() : std::nullopt;
 
     if (context.showsCards()) {
         QList<Card::ListCard::Row> rows;
@@ -121,8 +122,10 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ListBills::run(ToolArguments ar
             row.icon.value = Card::ListCard::Icon::Symbol{QStringLiteral("bolt.fill"), QStringLiteral("#F59E0B")};
             rows.append(row);
         }
-        Card card{Card::ListCard{kept.empty() ? QStringLiteral("No bills to pay") : QStringLiteral("Bills"),
-                                 QString::number(kept.size()), QStringLiteral("bolt.fill"), rows}};
+        // With mail that couldn't be read, an empty list isn't "nothing to pay".
+        const QString empty = unread ? *unread : QStringLiteral("No bills to pay");
+        Card card{Card::ListCard{kept.empty() ? empty : QStringLiteral("Bills"), QString::number(kept.size()),
+                                 QStringLiteral("bolt.fill"), rows}};
         co_await context.show(std::move(card));
     }
 
@@ -140,8 +143,10 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ListBills::run(ToolArguments ar
         maybeRows.append(QJsonObject{{QStringLiteral("payee"), b.payee},
                                      {QStringLiteral("amount"), amountValue(b.amount)},
                                      {QStringLiteral("why"), b.evidence.value_or(QString())}});
-    co_return jsonReply(QJsonObject{{QStringLiteral("bills"), billRows},
-                                    {QStringLiteral("not_sure_ask_the_user"), maybeRows}});
+    QJsonObject reply{{QStringLiteral("bills"), billRows}, {QStringLiteral("not_sure_ask_the_user"), maybeRows}};
+    if (unread)
+        reply.insert(QStringLiteral("mail_not_read"), *unread);
+    co_return jsonReply(reply);
 }
 
 MarkBillPaid::MarkBillPaid(BillToolServices services)

@@ -23,6 +23,8 @@ struct BillToolServices {
     std::function<QString()> homeCurrency;
     std::function<QDateTime()> now;
     std::function<void()> changed;
+    // How many mails couldn't be read and why, while some couldn't; none when every mail was read.
+    std::function<std::optional<QString>()> unreadMail;
 
     [[nodiscard]] std::vector<BillExpense> ledger() const { return expenses ? expenses() : std::vector<BillExpense>{}; }
     [[nodiscard]] QString currency() const;

@@ -201,7 +201,11 @@ public:
         QList<Expense> records = parsed;
         const QDateTime fileDate = info.birthTime().isValid() ? info.birthTime() : now;
 
-        if (m_env.readReceipt && records.size() < 3 && (pictureExtensions().contains(extension) || records.isEmpty())) {
+        const bool picture = pictureExtensions().contains(extension);
+        const bool receiptRead = records.size() < 3 && (picture || records.isEmpty());
+        const bool balanceRead = m_env.statementBalance && !picture && !records.isEmpty();
+        std::optional<QList<MailSense::Reading>> readings;
+        if (m_env.readReceipt && (receiptRead || balanceRead)) {
             MailItem item;
             item.header.messageID = QStringLiteral("file:") + path;
             item.header.subject = info.fileName();
@@ -209,8 +213,8 @@ public:
             item.header.received = fileDate;
             item.subject = info.fileName();
             item.body = text;
-            const std::optional<QList<MailSense::Reading>> readings = co_await m_env.readReceipt(item, now);
-            if (readings) {
+            readings = co_await m_env.readReceipt(item, now);
+            if (readings && receiptRead) {
                 for (const MailSense::Reading &r : *readings) {
                     if ((r.kind != QLatin1String("receipt") && r.kind != QLatin1String("payment")) || !r.amount)
                         continue;
@@ -245,6 +249,12 @@ public:
             co_return std::unexpected(ToolError{
                 QStringLiteral("Couldn't save your spending, so nothing from %1 was added: %2").arg(info.fileName(), added.error())});
         changed();
+        if (readings && m_env.statementBalance)
+            for (const MailSense::Reading &r : *readings)
+                if (r.kind == QLatin1String("statement") && r.balance) {
+                    m_env.statementBalance(r, records);
+                    break;
+                }
 
         QDateTime first = records.first().date, last = first;
         for (const Expense &e : records) {

@@ -43,6 +43,10 @@ struct MoneyToolEnv {
     std::function<QCoro::Task<std::optional<QString>>(QString path)> lockedPdf;
     // Told after the ledger changed (views reload).
     std::function<void()> changed;
+    // A statement's reading with its closing balance (kind "statement", a balance), once the
+    // statement's records are in the ledger: the money watch keeps it. With it, an imported
+    // statement is also read by `readReceipt` for its balance.
+    std::function<void(const MailSense::Reading &statement, const QList<Expense> &records)> statementBalance;
     // The home folder; empty: the user's.
     QString home;
 };

@@ -16,7 +16,6 @@
 #include "mail/attachmentfiling.h"
 #include "mail/filereading.h"
 #include "mail/handoffwiring.h"
-#include "apps/mailtools.h"
 #include "mail/localmail.h"
 #include "mail/looseends.h"
 #include "mail/mailbookings.h"
@@ -37,17 +36,13 @@
 #include "mail/views/localmailsection.h"
 #include "mail/views/understandingsection.h"
 #include "ui/uikit.h"
-#include "money/bills.h"
-#include "money/billsmail.h"
-#include "money/mailexpenses.h"
-#include "money/moneystore.h"
-#include "money/subscriptionsmail.h"
 #include "paperwork/looseends.h"
 #include "platform/desktopnotifications.h"
 #include "shell/desktopservices.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -81,6 +76,34 @@ bool notmuchConfigured()
     const QString home = QDir::homePath();
     return QFileInfo::exists(home + QStringLiteral("/.notmuch-config"))
            || QFileInfo::exists(home + QStringLiteral("/.notmuch-config.") + profile);
+}
+
+// The text of a document through the reader handed in; none without one.
+QCoro::Task<std::optional<QString>> readDocument(MailArea::DocumentText read, QString path)
+{
+    if (!read)
+        co_return std::nullopt;
+    auto reading = read(std::move(path));
+    std::optional<QString> text = co_await std::move(reading);
+    co_return text;
+}
+
+// A file that waited read as a mail now: its text (CSV as it is, PDFs and pictures through the
+// document reader), then its reading routed.
+QCoro::Task<void> readWaitingFile(FileReader *reader, MailArea::DocumentText read, QString path)
+{
+    std::optional<QString> text;
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("csv")) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            text = QString::fromUtf8(file.read(8 * 1024 * 1024));
+    } else {
+        auto reading = readDocument(std::move(read), path);
+        text = co_await std::move(reading);
+    }
+    auto routing = reader->readAsMail(path, text.value_or(QString()), std::nullopt, std::nullopt,
+                                      QDateTime::currentDateTimeUtc());
+    (void)co_await std::move(routing);
 }
 
 // How long quitting waits for the store's reads on worker threads (ms).
@@ -146,6 +169,7 @@ MailArea::MailArea(DesktopServices &desktop, SettingsStore &settings, DesktopNot
     lister.gmail = m_gmail.get();
     lister.online = &m_desktop.onlineAccounts;
     lister.loadGmail = gmail::mailLoader(m_connector.get());
+    lister.documentText = [this](QString path) { return readDocument(m_documentText, std::move(path)); };
     m_lister = std::make_unique<MailLister>(std::move(lister));
 
     makeUnderstanding(turns, engines);
@@ -176,7 +200,7 @@ void MailArea::makeUnderstanding(BackgroundAITurns &turns, EngineSettings &engin
     // verified: no trusted servers are known), failed hand-offs retried with the mail loaded anew.
     m_routing = std::make_unique<MailRouting>(*m_store, m_settings,
                                               routingSenderCheck(m_mail.get(), m_connector.get(), {}, isTestRun()));
-    m_routing->setMailLoader(routingMailLoader(*lister));
+    m_routing->setMailLoader(routingMailLoader(*lister, *m_store));
 
     // Files read as mail: one item read alone by the reader; no file route has landed yet.
     m_fileReader = std::make_unique<FileReader>(
@@ -190,6 +214,8 @@ void MailArea::makeUnderstanding(BackgroundAITurns &turns, EngineSettings &engin
         return lister->attachmentText(std::move(name), std::move(data));
     };
     filing.routeReading = attachmentRoute(*m_fileReader);
+    // A file no route took waits with the files the AI couldn't read yet.
+    filing.wait = [](QString file) { WaitingFiles::shared().add(file); };
     filing.tag = &fileTag;
     m_filer = std::make_unique<AttachmentFiler>(std::move(filing));
 
@@ -232,9 +258,16 @@ void MailArea::makeUnderstanding(BackgroundAITurns &turns, EngineSettings &engin
         if (m_calendar)
             (void)co_await m_calendar->readCalendar(now);
     };
-    reader.openBills = [this](QDateTime) { return m_bills ? m_bills->openBills() : QList<MailSense::OpenBill>(); };
-    reader.knownPayments = [this](QDateTime) {
-        return m_ledger ? MailExpenses::knownPayments(*m_ledger) : QList<KnownPayment>();
+    reader.openBills = [this](QDateTime now) { return m_openBills ? m_openBills(now) : QList<MailSense::OpenBill>(); };
+    reader.knownPayments = [this](QDateTime now) {
+        return m_knownPayments ? m_knownPayments(now) : QList<KnownPayment>();
+    };
+    // Files that waited are read again after a pass in which the AI answered.
+    reader.fileWaitingFiles = [this](QDateTime) {
+        FileReader *files = m_fileReader.get();
+        return FileReader::rereadWaitingFiles(WaitingFiles::shared(), [this, files](QString path) {
+            return readWaitingFile(files, m_documentText, std::move(path));
+        });
     };
     reader.status = m_status.get();
     m_reader = std::make_unique<MailUnderstander>(std::move(reader));
@@ -245,15 +278,38 @@ void MailArea::makeUnderstanding(BackgroundAITurns &turns, EngineSettings &engin
     m_textSense = std::make_unique<TextSense>(m_settings, turns, folder + QStringLiteral("/text-readings.json"));
 }
 
-MailToolHooks MailArea::mailToolHooks()
+AllMailSearch::Parts MailArea::allMailSearch()
 {
-    MailToolHooks hooks;
+    return allMailSearchParts(m_mail.get(), m_connector.get(), [] { return notmuchConfigured(); });
+}
+
+std::function<QCoro::Task<gmail::Result<QString>>(QString, QString)> MailArea::gmailReader()
+{
     gmail::Connector *connector = m_connector.get();
-    hooks.search = allMailSearchParts(m_mail.get(), connector, [] { return notmuchConfigured(); });
-    hooks.readGmail = [connector](QString account, QString id) {
+    return [connector](QString account, QString id) {
         return connector->readMessage(std::move(account), std::move(id), false);
     };
-    return hooks;
+}
+
+void MailArea::registerHandler(ReadingFeature feature, std::shared_ptr<FeatureHandler> handler)
+{
+    m_routing->registerHandler(feature, std::move(handler));
+}
+
+void MailArea::setFileRoute(FileRouteKind kind, std::shared_ptr<FileRoute> route)
+{
+    m_fileReader->setRoute(kind, std::move(route));
+}
+
+std::optional<QString> MailArea::unreadMail() const
+{
+    return m_status->unreadableLine();
+}
+
+MailReadings::ReadAlone MailArea::readAlone()
+{
+    MailUnderstander *reader = m_reader.get();
+    return [reader](MailItem item, QDateTime now) { return reader->readOne(std::move(item), now); };
 }
 
 void MailArea::useCalendar(std::shared_ptr<const EventSource> calendar)
@@ -271,20 +327,6 @@ void MailArea::useCalendar(std::shared_ptr<const EventSource> calendar)
         return reader->readItems(std::move(items), now);
     };
     m_calendar = std::make_unique<CalendarBookingReader>(std::move(parts));
-}
-
-void MailArea::useMoney(Bills &bills, MoneyStore &ledger)
-{
-    m_bills = &bills;
-    m_ledger = &ledger;
-    m_routing->registerHandler(ReadingFeature::Bills, std::make_shared<BillsMailHandler>(bills));
-    m_routing->registerHandler(ReadingFeature::Expenses, std::make_shared<MailExpenses>(ledger));
-}
-
-void MailArea::useSubscriptions(SubscriptionFinder &finder)
-{
-    m_routing->registerHandler(ReadingFeature::Subscriptions,
-                               std::make_shared<SubscriptionsMailHandler>(finder, SubscriptionsMailHandler::defaultSeenFile()));
 }
 
 bool MailArea::busy() const

@@ -8,12 +8,18 @@
 // the mail settings tab, the consent window and the one-time clean-up of old mail files.
 //
 // It also makes the mail understanding once: the routing of readings to the features that have
-// landed (mail files, loose ends), the files read as mail, the mailbox reader over the app's one
+// landed (mail files and loose ends are its own; every other area registers its handlers, file
+// routes and offers through `MailReadings`, which the root hands it), the files read as mail
+// (attachments' PDF and picture text through the document reader the root hands in), the
+// mailbox reader over the app's one
 // background AI turn with its 60 s ticker (started by a services step outside test runs), and the
 // text classifier. Nothing reads mail, and no request reaches the AI, before the consent answer
 // is exactly yes and reading isn't paused; once the area shuts down the gate stays closed.
 
 #include "app/area.h"
+#include "mail/allmailsearch.h"
+#include "mail/gmail/gmailconnector.h"
+#include "mail/understanding/mailreadings.h"
 #include "shell/shellservices.h"
 
 #include <QCoro/QCoroTask>
@@ -28,9 +34,6 @@ class QQuickWindow;
 namespace mivel {
 
 class AttachmentFiler;
-class Bills;
-class MoneyStore;
-class SubscriptionFinder;
 class BackgroundAITurns;
 class CalendarBookingReader;
 class ConsentView;
@@ -42,7 +45,6 @@ class LooseEndStore;
 class MailReaderTicker;
 class MailRouting;
 class MailUnderstander;
-struct MailToolHooks;
 class TextSense;
 class DesktopNotifications;
 class LocalMail;
@@ -65,7 +67,7 @@ class GoogleSignIn;
 class SignInStore;
 } // namespace gmail
 
-class MailArea final : public Area, public ShellConsent
+class MailArea final : public Area, public ShellConsent, public MailReadings
 {
 public:
     // Everything handed in must outlive the area. `secrets`: the engines' secret store (the
@@ -102,20 +104,28 @@ public:
     [[nodiscard]] LooseEndStore &looseEnds() { return *m_looseEnds; }
     // The text classifier ("text-readings.json") over the same background turn, for money,
     // parcels and the day's plans.
-    [[nodiscard]] TextSense &textSense() { return *m_textSense; }
+    [[nodiscard]] TextSense &textSense() override { return *m_textSense; }
     // The reader's gate: consent is yes, reading isn't paused and the area hasn't shut down.
-    [[nodiscard]] bool readingAllowed() const;
+    [[nodiscard]] bool readingAllowed() const override;
 
-    // The mail tools' Gmail hooks: the all-mail search over the local store (set up when
-    // notmuch is) and every connected Gmail account, and Gmail reads through the connector.
-    [[nodiscard]] MailToolHooks mailToolHooks();
+    // The mail readings' routing for the other areas.
+    void registerHandler(ReadingFeature feature, std::shared_ptr<FeatureHandler> handler) override;
+    void setFileRoute(FileRouteKind kind, std::shared_ptr<FileRoute> route) override;
+    void offerOpenBills(OpenBills bills) override { m_openBills = std::move(bills); }
+    void offerKnownPayments(KnownPayments payments) override { m_knownPayments = std::move(payments); }
+    [[nodiscard]] ReadAlone readAlone() override;
+    [[nodiscard]] std::optional<QString> unreadMail() const override;
+
+    // The mail tools' parts: the all-mail search over the local store (set up when notmuch is)
+    // and every connected Gmail account, and the text of one Gmail message by account and id.
+    [[nodiscard]] AllMailSearch::Parts allMailSearch();
+    [[nodiscard]] std::function<QCoro::Task<gmail::Result<QString>>(QString account, QString id)> gmailReader();
     // The calendar the reader's pass reads bookings from (the apps area's); none: no calendar step.
     void useCalendar(std::shared_ptr<const EventSource> calendar);
-    // The money area's bills and ledger (both must outlive the area): their mail handlers join
-    // the routing, and the reader offers the AI the open bills and the known payments.
-    void useMoney(Bills &bills, MoneyStore &ledger);
-    // The subscription finder (outlives the area): subscription readings join the routing.
-    void useSubscriptions(SubscriptionFinder &finder);
+    // The readable text of a document or picture file (PDF text, the text recognised in a
+    // picture), for attachments; none: attachments give only CSV text.
+    using DocumentText = std::function<QCoro::Task<std::optional<QString>>(QString path)>;
+    void useDocumentText(DocumentText read) { m_documentText = std::move(read); }
 
     // The mail reader, once there is one: the consent window's "yes" and the Update control
     // start its passes. Without it the Update control stays hidden and consent is only recorded.
@@ -138,8 +148,9 @@ private:
     SettingsStore &m_settings;
     bool m_closing = false;
     bool m_handingOver = false;
-    Bills *m_bills = nullptr;
-    MoneyStore *m_ledger = nullptr;
+    OpenBills m_openBills;
+    KnownPayments m_knownPayments;
+    DocumentText m_documentText;
     AreaShell *m_shell = nullptr;
     std::unique_ptr<LocalMail> m_mail;
     std::unique_ptr<ReadingStore> m_store;

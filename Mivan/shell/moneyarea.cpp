@@ -1,24 +1,28 @@
 #include "shell/moneyarea.h"
 
 #include "agent/tools/toolcatalogue.h"
-#include "apps/readfile.h"
 #include "app/environment.h"
+#include "app/futurewatch.h"
 #include "app/log.h"
 #include "app/settingsstore.h"
-#include "mail/understanding/textsense.h"
+#include "mail/understanding/mailreadings.h"
 #include "money/billexpense.h"
 #include "money/bills.h"
+#include "money/billsmail.h"
 #include "money/billtools.h"
 #include "money/brands.h"
 #include "money/forecast.h"
 #include "money/lockedfiles.h"
+#include "money/mailexpenses.h"
 #include "money/moneystore.h"
+#include "money/moneytext.h"
 #include "money/moneytools.h"
 #include "money/qml/lockedfilesqml.h"
 #include "money/qml/subscriptioncardsqml.h"
 #include "money/ratescache.h"
 #include "money/subscription.h"
 #include "money/subscriptionfinder.h"
+#include "money/subscriptionsmail.h"
 #include "money/subscriptiontools.h"
 #include "platform/secretstore.h"
 #include "platform/tesseracttextrecognizer.h"
@@ -131,6 +135,85 @@ std::vector<BillExpense> ledgerPayments(const MoneyStore &ledger)
     return payments;
 }
 
+// The ledger's records that came from `file`.
+QList<Expense> recordsOf(const MoneyStore &ledger, const QString &file)
+{
+    QList<Expense> records;
+    for (const Expense &e : ledger.all())
+        if (e.source == file)
+            records << e;
+    return records;
+}
+
+// A statement's file (kept from a mail, or read as one) goes into the ledger like an imported
+// one, and its closing balance reaches the money watch. Nothing when no payment could be read.
+class StatementRoute final : public FileRoute
+{
+public:
+    StatementRoute(MoneyStore &ledger, MoneyWatch::Stores &watch, std::shared_ptr<TextRecognizer> recognizer)
+        : m_ledger(ledger)
+        , m_watch(watch)
+        , m_recognizer(std::move(recognizer))
+    {
+    }
+
+    QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) override
+    {
+        MoneyStore *ledger = &m_ledger;
+        const QString file = reading.file;
+        auto importing = money::importFile(file, ledger, m_recognizer);
+        const std::expected<int, QString> added = co_await std::move(importing);
+        if (!added) {
+            logLine(QStringLiteral("A statement from mail wasn't added to the spending: %1").arg(added.error()));
+            co_return std::nullopt;
+        }
+        const QList<Expense> records = recordsOf(*ledger, file);
+        if (const auto kept = m_watch.takeStatementBalance(reading.reading, records); !kept)
+            logLine(QStringLiteral("A statement's balance wasn't kept: %1").arg(kept.error()));
+        std::optional<FileRouteOutcome> outcome = FileRouteOutcome{FileOutcome::Statement{int(records.size()), *added}};
+        co_return outcome;
+    }
+
+private:
+    MoneyStore &m_ledger;
+    MoneyWatch::Stores &m_watch;
+    std::shared_ptr<TextRecognizer> m_recognizer;
+};
+
+// A bill's file goes on the bills list as a bill read from mail. Nothing when it listed none.
+class BillRoute final : public FileRoute
+{
+public:
+    explicit BillRoute(Bills &bills)
+        : m_bills(bills)
+    {
+    }
+
+    QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) override
+    {
+        Bills *bills = &m_bills;
+        QFuture<std::vector<Bill>> work = QtConcurrent::run([bills, mail = reading.mail, at = reading.readAt] {
+            std::vector<Bill> added;
+            bills->fromMail(mail, at, &added);
+            return added;
+        });
+        const std::vector<Bill> added = co_await work;
+        if (added.empty())
+            co_return std::nullopt;
+        const Bill &bill = added.front();
+        QString text = QStringLiteral("A bill from %1").arg(bill.payee);
+        if (bill.amount)
+            text += QStringLiteral(" for ") + formatMoney(*bill.amount, currencySymbol(bill.currency.value_or(QString())));
+        if (bill.due)
+            text += QStringLiteral(", due ") + bill.due->toString(QStringLiteral("yyyy-MM-dd"));
+        std::optional<FileRouteOutcome> outcome = FileRouteOutcome{FileOutcome::Bill{text}};
+        co_return outcome;
+    }
+
+private:
+    Bills &m_bills;
+};
+
 } // namespace
 
 MoneyArea::MoneyArea(SettingsStore &settings, std::shared_ptr<SecretStore> secrets)
@@ -211,6 +294,46 @@ void MoneyArea::useMail(std::function<bool()> understandingOn, money::MerchantRe
     m_readMerchants = std::move(readMerchants);
 }
 
+QList<AreaStep> MoneyArea::steps()
+{
+    return {AreaStep{QStringLiteral("subscription use"), AreaStep::When::Services, [this] { refreshUsage(); }}};
+}
+
+void MoneyArea::refreshUsage(std::function<void()> done)
+{
+    if (!m_readUsage || m_readingUsage)
+        return;
+    m_readingUsage = true;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QCoro::connect(m_readUsage(now), m_context.get(), [this, now, done = std::move(done)](std::optional<UsageMap> usage) {
+        m_usage = std::move(usage);
+        m_usageRead = now;
+        m_readingUsage = false;
+        if (done)
+            done();
+    });
+}
+
+void MoneyArea::useMailReadings(MailReadings &mail)
+{
+    m_mailReadings = &mail;
+    // Bills and the ledger's expenses come from mail too; the reader offers the AI their lists.
+    mail.registerHandler(ReadingFeature::Bills, std::make_shared<BillsMailHandler>(*m_bills));
+    mail.registerHandler(ReadingFeature::Expenses, std::make_shared<MailExpenses>(*m_ledger));
+    // Subscription notices from mail reach the finder.
+    mail.registerHandler(ReadingFeature::Subscriptions,
+                         std::make_shared<SubscriptionsMailHandler>(*m_finder, SubscriptionsMailHandler::defaultSeenFile()));
+    // Statements and bills that come as files (a mail's attachment, a file read as mail).
+    mail.setFileRoute(FileRouteKind::Statement, std::make_shared<StatementRoute>(*m_ledger, *m_watch, m_recognizer));
+    mail.setFileRoute(FileRouteKind::Bill, std::make_shared<BillRoute>(*m_bills));
+    mail.offerOpenBills([bills = m_bills.get()](QDateTime) { return bills->openBills(); });
+    mail.offerKnownPayments([ledger = m_ledger.get()](QDateTime) { return MailExpenses::knownPayments(*ledger); });
+    // The AI's merchant reader files uncategorised spending while mail understanding is on.
+    MailReadings *readings = &mail;
+    useMail([readings] { return readings->readingAllowed(); }, merchantReader(mail.textSense()));
+    useTextSense(mail.textSense());
+}
+
 void MoneyArea::useTextSense(TextSense &sense)
 {
     QMutexLocker locker(&m_feeds->lock);
@@ -237,31 +360,41 @@ void MoneyArea::ledgerChanged()
     QTimer::singleShot(0, m_context.get(), [this] {
         m_passQueued = false;
         m_passRunning = true;
-        QCoro::connect(afterLedgerChange(), m_context.get(), [this] {
-            m_passRunning = false;
-            if (std::exchange(m_passAgain, false))
-                ledgerChanged();
-        });
+        QCoro::connect(findAfterChange(m_finder.get()), m_context.get(), [this] { settleAfterChange(); });
     });
 }
 
-QCoro::Task<void> MoneyArea::afterLedgerChange()
+QCoro::Task<void> MoneyArea::findAfterChange(SubscriptionFinder *finder)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    SubscriptionFinder *finder = m_finder.get();
-    (void)co_await finder->run(now);
-    // Bills the new spending paid are marked paid (file work, off the main thread).
+    auto finding = finder->run(now);
+    (void)co_await std::move(finding);
+}
+
+void MoneyArea::settleAfterChange()
+{
+    // Bills the new spending paid are marked paid (file work, off the main thread). Heard
+    // through a child of the area's context: a pass still settling when the area goes ends there.
     Bills *bills = m_bills.get();
     MoneyStore *ledger = m_ledger.get();
     const QString home = BillToolServices{}.currency();
     m_settling = QtConcurrent::run([bills, ledger, home] { return bills->settleFromSpending(ledgerPayments(*ledger), home); });
-    QFuture<int> settling = m_settling;
-    (void)co_await settling;
-    std::function<bool()> enabled = m_understandingOn ? m_understandingOn : [] { return false; };
-    if (m_readMerchants) {
-        money::MerchantReader read = m_readMerchants;
-        (void)co_await money::categorizeOther(*ledger, enabled, read);
-    }
+    whenFinished(m_context.get(), m_settling, [this](int) {
+        if (!m_readMerchants) {
+            passDone();
+            return;
+        }
+        std::function<bool()> enabled = m_understandingOn ? m_understandingOn : [] { return false; };
+        QCoro::connect(money::categorizeOther(*m_ledger, enabled, m_readMerchants), m_context.get(),
+                       [this](int) { passDone(); });
+    });
+}
+
+void MoneyArea::passDone()
+{
+    m_passRunning = false;
+    if (std::exchange(m_passAgain, false))
+        ledgerChanged();
 }
 
 void MoneyArea::addTools(ToolCatalogue &catalogue)
@@ -272,12 +405,23 @@ void MoneyArea::addTools(ToolCatalogue &catalogue)
         env.rates = m_rates.get();
         env.recognizer = m_recognizer;
         // The folders read_file refuses (keys, passwords, sign-in tokens) are refused here too.
-        env.refusePath = [](const QString &path) { return ReadFile::secretReason(path, QDir::homePath()); };
+        env.refusePath = m_refusePath;
         env.lockedPdf = [locked = m_locked.get()](QString path) { return takeLocked(locked, std::move(path)); };
+        // The user's AI reads a receipt photo, and a statement for its closing balance, as a mail;
+        // the balance goes to the money watch, for money_forecast's "left after".
+        if (m_mailReadings)
+            env.readReceipt = m_mailReadings->readAlone();
+        env.statementBalance = [watch = m_watch.get()](const MailSense::Reading &statement, const QList<Expense> &records) {
+            if (const auto kept = watch->takeStatementBalance(statement, records); !kept)
+                logLine(QStringLiteral("A statement's balance wasn't kept: %1").arg(kept.error()));
+        };
         QList<ToolPtr> tools = moneyTools(env);
         BillToolServices bills;
         bills.bills = m_bills.get();
         bills.expenses = [ledger = m_ledger.get()] { return ledgerPayments(*ledger); };
+        bills.unreadMail = [this]() -> std::optional<QString> {
+            return m_mailReadings ? m_mailReadings->unreadMail() : std::nullopt;
+        };
         tools += billTools(bills);
         ForecastSources forecast;
         forecast.ledger = m_ledger.get();
@@ -293,6 +437,12 @@ void MoneyArea::addTools(ToolCatalogue &catalogue)
         subscriptions.subscriptions = m_subscriptionStore.get();
         subscriptions.finder = m_finder.get();
         subscriptions.mailConnected = [this] { return m_understandingOn && m_understandingOn(); };
+        // The last use read of the screen memory; a newer one is asked for once it is an hour old.
+        subscriptions.usage = [this] {
+            if (!m_usageRead.isValid() || m_usageRead.secsTo(QDateTime::currentDateTimeUtc()) > 3600)
+                refreshUsage();
+            return m_usage;
+        };
         subscriptions.homeCurrency = [] { return homeRegion(settingsDefaults()).homeCurrency(); };
         tools += subscriptionTools(subscriptions);
         return tools;

@@ -7,6 +7,10 @@
 // forget_statement), bill tools (bills, mark_bill_paid, add_bill), money_forecast and
 // subscription tools (add_subscription, subscriptions, remove_subscription, find_subscriptions).
 //
+// It takes its mail readings through the mail area's `MailReadings`: the bills, spending and
+// subscription handlers, the open bills and known payments the reader offers the AI, the text
+// classifier's merchant reader and cached answers.
+//
 // After every change of the ledger (an import, a mail pass) the area runs one subscription
 // finder pass off the main thread and, while mail understanding is on, asks the user's AI for
 // the categories of uncategorised spending.
@@ -15,6 +19,9 @@
 #include "money/mailexpenses.h"
 #include "money/moneyflags.h"
 #include "money/moneywatch.h"
+#include "money/subscriptiontools.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QFuture>
 #include <QObject>
@@ -26,6 +33,7 @@
 namespace mivel {
 
 class Bills;
+class MailReadings;
 struct LedgerFeeds;
 class LockedFiles;
 class MoneyStore;
@@ -47,6 +55,18 @@ public:
 
     [[nodiscard]] QString name() const override { return QStringLiteral("money"); }
     void addTools(ToolCatalogue &catalogue) override;
+    void useMailReadings(MailReadings &mail) override;
+    // "subscription use": the screen memory's use of the subscriptions' services read once the
+    // services start.
+    [[nodiscard]] QList<AreaStep> steps() override;
+
+    // How much the subscriptions' services were used, from the screen memory's sessions (the
+    // root reads them); none: the subscriptions tool names no unused ones. Read off the call:
+    // the tool answers with the last reading and asks for a newer one when it is an hour old.
+    using ReadUsage = std::function<QCoro::Task<std::optional<UsageMap>>(QDateTime now)>;
+    void useScreenUsage(ReadUsage read) { m_readUsage = std::move(read); }
+    // Reads the use anew (one read at a time); `done` (optional) once it is in.
+    void refreshUsage(std::function<void()> done = {});
 
     // The one ledger, for the parts of the app that read or feed it (the mail passes).
     [[nodiscard]] MoneyStore &ledger() { return *m_ledger; }
@@ -67,6 +87,13 @@ public:
     void setForecastFeeds(std::function<QList<MoneyWatch::SubscriptionDue>()> subscriptions,
                           std::function<QList<MoneyWatch::OrderState>()> orders);
 
+    // Why a path must not be read (the folders that hold keys and passwords), as read_file
+    // refuses them; none: only the import's own refusals.
+    void useRefusedPaths(std::function<std::optional<QString>(const QString &path)> refuse)
+    {
+        m_refusePath = std::move(refuse);
+    }
+
     // The mail area's parts money uses: whether mail understanding is on (the find tool's note,
     // the category asking) and the AI's merchant reader (the categories of "other" spending).
     void useMail(std::function<bool()> understandingOn, money::MerchantReader readMerchants);
@@ -82,7 +109,11 @@ public:
 
 private:
     void ledgerChanged();
-    QCoro::Task<void> afterLedgerChange();
+    // The pass after a change of the ledger: a finder pass, then the bills the spending paid
+    // settled, then (while mail understanding is on) the categories of "other" spending asked.
+    static QCoro::Task<void> findAfterChange(SubscriptionFinder *finder);
+    void settleAfterChange();
+    void passDone();
 
     // The rates are made first and go last: the summaries of every other part read them.
     std::unique_ptr<Rates> m_rates;
@@ -98,11 +129,17 @@ private:
     std::unique_ptr<LockedFiles> m_locked;
     std::function<QList<MoneyWatch::SubscriptionDue>()> m_subscriptions;
     std::function<QList<MoneyWatch::OrderState>()> m_orders;
+    std::function<std::optional<QString>(const QString &path)> m_refusePath;
+    MailReadings *m_mailReadings = nullptr; // the mail area's, once the root hands it
+    ReadUsage m_readUsage;
+    std::optional<UsageMap> m_usage; // the last use read
+    QDateTime m_usageRead;           // when it was read; invalid before the first
+    bool m_readingUsage = false;
     std::function<bool()> m_understandingOn;
     money::MerchantReader m_readMerchants;
     QFuture<int> m_settling;    // the bills settled by the last ledger change
     bool m_passQueued = false;  // a change call is on its way to the main thread
-    bool m_passRunning = false; // afterLedgerChange is under way
+    bool m_passRunning = false; // the pass after a change is under way
     bool m_passAgain = false;   // the ledger changed again meanwhile
 };
 

@@ -6,6 +6,12 @@
 #include "agent/tools/toolcatalogue.h"
 #include "agent/tools/toolregistry.h"
 #include "app/log.h"
+#include "apps/mailtools.h"
+#include "apps/readfile.h"
+#include "memory/memorystore.h"
+#include "money/subscriptiontools.h"
+#include "mail/understanding/mailreadings.h"
+#include "platform/tesseracttextrecognizer.h"
 #include "shell/backuparea.h"
 #include "shell/appsarea.h"
 #include "shell/computerarea.h"
@@ -24,6 +30,8 @@
 
 #include <algorithm>
 
+#include <QCoro/QCoroFuture>
+#include <QDir>
 #include <QSet>
 
 namespace mivel {
@@ -46,6 +54,21 @@ QCoro::Task<std::optional<OnboardingModel::MailFound>> lookForMail(MailLister *l
     if (readable)
         found.readable = MailAccounts::summary(*accounts, skipped);
     co_return found;
+}
+
+// How much the subscriptions' services were used: the screen memory's sessions of the last 62
+// days; none while the memory isn't open or can't be read.
+QCoro::Task<std::optional<UsageMap>> screenUsage(MemoryArea *memory, QDateTime now)
+{
+    MemoryStore *store = memory->openStore();
+    if (!store)
+        co_return std::nullopt;
+    QFuture<MemoryResult<QList<MemoryStore::Session>>> reading = store->sessions(now.addDays(-62), now, 0);
+    const MemoryResult<QList<MemoryStore::Session>> sessions = co_await reading;
+    if (!sessions)
+        co_return std::nullopt;
+    std::optional<UsageMap> usage = usageMap(*sessions, now);
+    co_return usage;
 }
 
 } // namespace
@@ -102,15 +125,20 @@ RootAreas::RootAreas(const RootParts &p)
     // The mail reader's pass reads bookings from the apps area's calendar.
     mail->useCalendar(apps->calendar());
     // The mail tools search and read Gmail through the mail area's connector.
-    apps->useMailHooks(mail->mailToolHooks());
-    // Bills and the ledger's expenses come from mail too; the reader offers the AI their lists.
+    MailToolHooks hooks;
+    hooks.search = mail->allMailSearch();
+    hooks.readGmail = mail->gmailReader();
+    apps->useMailHooks(std::move(hooks));
+    // Attachments are read with read_file's PDF and picture readers.
+    mail->useDocumentText([recognizer = std::shared_ptr<TextRecognizer>(std::make_shared<TesseractTextRecognizer>())](QString path) {
+        return ReadFile::documentText(std::move(path), recognizer);
+    });
+    // The money tools refuse the folders read_file refuses, and the subscriptions' use comes from
+    // the screen memory.
     if (MoneyArea *money = areaPart<MoneyArea>(list())) {
-        mail->useMoney(money->bills(), money->ledger());
-        // Subscription notices from mail reach the finder; the AI's merchant reader files
-        // uncategorised spending while mail understanding is on.
-        mail->useSubscriptions(money->finder());
-        money->useMail([m = mail.get()] { return m->readingAllowed(); }, MoneyArea::merchantReader(mail->textSense()));
-        money->useTextSense(mail->textSense());
+        money->useRefusedPaths([](const QString &path) { return ReadFile::secretReason(path, QDir::homePath()); });
+        if (MemoryArea *memory = areaPart<MemoryArea>(list()))
+            money->useScreenUsage([memory](QDateTime now) { return screenUsage(memory, now); });
     }
     MailLister *lister = &mail->lister();
     measured(std::move(apps));
@@ -142,6 +170,11 @@ RootAreas::RootAreas(const RootParts &p)
                                       &p.notices};
     settingsParts.backups = backup ? &backup->store() : nullptr;
     measured(std::make_unique<SettingsArea>(std::move(settingsParts)));
+    // Every area that keeps something read from mail takes it through the mail readings.
+    if (MailReadings *readings = areaPart<MailReadings>(list()))
+        for (Area *area : list())
+            if (dynamic_cast<MailReadings *>(area) != readings)
+                area->useMailReadings(*readings);
 }
 
 RootAreas::~RootAreas() = default;

@@ -1,4 +1,4 @@
-// The tool catalogue: the order and marks of the 136 tools, the texts of the tools whose words
+// The tool catalogue: the order and marks of the 135 tools, the texts of the tools whose words
 // are set there, and building a registry from what the areas provide.
 #include "agent/tools/toolcatalogue.h"
 
@@ -45,8 +45,8 @@ TEST(ToolCatalogue, OrderAndCounts)
 {
     const QStringList open = names(ToolCatalogue::entries(ToolCatalogue::Memory::Open));
     const QStringList closed = names(ToolCatalogue::entries(ToolCatalogue::Memory::Closed));
-    EXPECT_EQ(open.size(), 136);
-    EXPECT_EQ(closed.size(), 125);
+    EXPECT_EQ(open.size(), 135);
+    EXPECT_EQ(closed.size(), 124);
     EXPECT_EQ(open.first(), "find_files");
     EXPECT_EQ(open.last(), "home_secure");
     EXPECT_TRUE(closed.contains("clipboard"));

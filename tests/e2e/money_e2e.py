@@ -5,7 +5,9 @@ the file's spending, "money.json" holds the records (0600), a second import adds
 spending answers with its card. The rates come from a stand-in of the central bank's feed on
 loopback ("rates.json", 0600) and convert a dollar payment; add_subscription then subscriptions
 keep and list one ("subscriptions.json", 0600); a statement with three monthly charges of a
-service makes find_subscriptions (and the pass after the import) track it.
+service makes find_subscriptions (and the pass after the import) track it. A statement with a
+closing balance, read by the user's AI (the stand-in model, with the user's yes to reading), gives
+the money watch its balance ("balance.json", 0600) and money_forecast what is left after.
 
 Usage: money_e2e.py MIVEL_BINARY [SCREENSHOT_FOLDER]"""
 import datetime
@@ -63,6 +65,17 @@ class RatesFeed(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
 
+def statement_with_balance():
+    """Two payments of the last days and the statement's closing balance of yesterday."""
+    today = datetime.date.today()
+    lines = ["Data operazione;Data valuta;Descrizione;Importo;Divisa"]
+    for back, name, amount in ((4, "FARMACIA CENTRALE", "-12,00"), (3, "LIBRERIA ROSSI", "-20,00")):
+        day = (today - datetime.timedelta(days=back)).strftime("%d/%m/%Y")
+        lines.append("%s;%s;%s;%s;EUR" % (day, day, name, amount))
+    lines.append("Closing balance: EUR 1500.25 on %s" % (today - datetime.timedelta(days=1)).isoformat())
+    return "\n".join(lines) + "\n"
+
+
 def monthly_statement():
     """Three monthly charges of a streaming service, the last one ten days ago, and a dollar payment."""
     today = datetime.date.today()
@@ -83,7 +96,7 @@ class MoneyEndToEnd(unittest.TestCase):
         feed_url = "http://127.0.0.1:%d/stats/eurofxref/eurofxref-hist-90d.xml" % cls.feed.server_address[1]
         settings = {"rates.feedURL": feed_url, "engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
                     "engine.ollamaModel": "standin:1b", "engine.smartRouting": False,
-                    "onboarding.skipped": True, "understanding.consent": "no"}
+                    "onboarding.skipped": True, "understanding.consent": "yes"}
         with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
             json.dump(settings, f)
         os.makedirs(os.path.join(d.home, "Downloads"))
@@ -93,12 +106,10 @@ class MoneyEndToEnd(unittest.TestCase):
         cls.monthly = os.path.join(d.home, "Downloads", "estratto-netflix.csv")
         with open(cls.monthly, "w", encoding="utf-8") as f:
             f.write(monthly_statement())
-        # a statement balance from yesterday, for money_forecast
-        data = os.path.join(d.home, "data/Mivan")
-        os.makedirs(data, exist_ok=True)
-        with open(os.path.join(data, "balance.json"), "w") as f:
-            json.dump({"amount": 1500.25, "currency": "EUR", "date": int(time.time()) - 86400,
-                       "source": "statement"}, f)
+        # a statement whose closing balance, from yesterday, the user's AI reads for money_forecast
+        cls.with_balance = os.path.join(d.home, "Downloads", "estratto-saldo.csv")
+        with open(cls.with_balance, "w", encoding="utf-8") as f:
+            f.write(statement_with_balance())
         cls.mivel = d.start([MIVEL], extra={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"},
                             log=os.path.join(d.root, "mivel.log"))
         cls.panel = Panel()
@@ -177,6 +188,17 @@ class MoneyEndToEnd(unittest.TestCase):
         self.send('call spending {"from": "2024-03-01", "to": "2024-04-01"}')
         wait_for("the spending card", lambda: self.panel.find("list item", name="Other"), 40)
         self.shot("money-spending")
+
+    def test_3b_a_statements_closing_balance_is_kept(self):
+        self.send('call import_statement {"path": "%s"}' % self.with_balance)
+        wait_for("the balance", lambda: self.data_file("balance.json")[0], 60)
+        balance, mode = self.data_file("balance.json")
+        self.assertEqual(mode, 0o600)
+        self.assertEqual(balance["amount"], 1500.25)
+        self.assertEqual(balance["currency"], "EUR")
+        self.assertEqual(balance["source"], "statement")
+        records, _ = self.ledger()
+        self.assertEqual(sorted(r["amount"] for r in records if r["source"] == self.with_balance), [-20, -12])
 
     def test_4_money_forecast_answers_the_model(self):
         self.send('call money_forecast {"days": 14}')

@@ -7,7 +7,8 @@ NAME with those arguments; once a tool result is in the conversation the reply q
 Any other message is answered with "Streamed hello: <the message>" in small pieces.
 A mail reading request ("You read a person's email ...") is answered with one JSON object of
 findings per numbered email: a bill for an email that says "Amount due: CUR 12.34 by yyyy-mm-dd"
-(with its payee and "Invoice ..." when written), else one finding of kind "other".
+(with its payee and "Invoice ..." when written), a statement for one that says "Closing balance:
+CUR 12.34 on yyyy-mm-dd", else one finding of kind "other".
 Ollama's own chat (/api/chat, not streamed) gets the same answers.
 Every request body is appended, one JSON line each, to the file named by STANDIN_LOG.
 
@@ -41,6 +42,7 @@ def reading_answer(prompt):
     blocks = re.split(r"^Email (\d+)$", prompt, flags=re.M)
     for number, block in zip(blocks[1::2], blocks[2::2]):
         due = re.search(r"Amount due: ([A-Z]{3}) ([0-9]+(?:\.[0-9]+)?) by ([0-9]{4}-[0-9]{2}-[0-9]{2})", block)
+        balance = re.search(r"Closing balance: ([A-Z]{3}) ([0-9]+(?:\.[0-9]+)?) on ([0-9]{4}-[0-9]{2}-[0-9]{2})", block)
         if due:
             sender = re.search(r"^From: (.*?)(?: <|$)", block, flags=re.M)
             invoice = re.search(r"Invoice ([A-Z0-9-]+)", block)
@@ -52,6 +54,10 @@ def reading_answer(prompt):
                 finding["payee"] = sender.group(1).strip()
             if invoice:
                 finding["invoice"] = invoice.group(1)
+        elif balance:
+            finding = {"kind": "statement", "certainty": "sure", "owner": "me", "quote": balance.group(0),
+                       "summary": "Statement with a closing balance of %s %s" % (balance.group(1), balance.group(2)),
+                       "balance": float(balance.group(2)), "currency": balance.group(1), "due": balance.group(3)}
         else:
             finding = {"kind": "other", "certainty": "sure", "owner": "me", "summary": "Nothing to keep"}
         answer[number] = {"language": "en", "findings": [finding]}

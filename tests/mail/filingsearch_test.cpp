@@ -140,7 +140,7 @@ TEST(AttachmentFiler, FilesTheFirstFiledKindOwnerOnly)
     EXPECT_TRUE(g.told[0].endsWith(QStringLiteral("|Clinic <c@clinic.example>")));
 }
 
-TEST(AttachmentFiler, WhatLeavesNoFile)
+TEST(AttachmentFiler, WhatLeavesNoFileAndWhatKeepsOneWaiting)
 {
     struct Case {
         const char *name;
@@ -156,7 +156,8 @@ TEST(AttachmentFiler, WhatLeavesNoFile)
         {"no filed kind", true, {{QStringLiteral("a.pkpass"), "x"}, {QStringLiteral("b.docx"), "y"}},
          AttachmentFiler::Outcome{true, QStringLiteral("bill")}, false, 0},
         {"router placed it nowhere", true, pdf, AttachmentFiler::Outcome{false, {}}, false, 0},
-        {"router gave no outcome", true, pdf, std::nullopt, false, 0},
+        // No route took it: kept, to wait for one (the landed handlers' test checks the waiting).
+        {"router gave no outcome: the file is kept", true, pdf, std::nullopt, true, 1},
     };
     for (const Case &c : cases) {
         Filing f;

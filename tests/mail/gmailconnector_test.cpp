@@ -2,6 +2,7 @@
 // and Gmail API (answers shaped as the Gmail API reference gives them).
 
 #include "mail/gmail/gmailconnector.h"
+#include "mail/gmail/gmaillookback.h"
 #include "mail/gmail/gmaillog.h"
 #include "mail/gmail/gmailsignins.h"
 
@@ -684,6 +685,140 @@ TEST(GmailRouting, QueueingSearchesRecentMailAndOneWeek)
     });
     test::await(queueGmail(f.connector.get(), "gmail", &queue, 1));
     EXPECT_EQ(queue.keys.last(), "gmail:d");
+}
+
+namespace {
+
+struct Marks : MailQueue {
+    std::map<QString, QString> marks;
+    bool contains(const QString &) override { return false; }
+    void add(const QueuedMail &) override {}
+    std::optional<QString> mark(const QString &name) override
+    {
+        const auto it = marks.find(name);
+        return it == marks.end() ? std::nullopt : std::optional<QString>(it->second);
+    }
+    void setMark(const QString &name, const QString &value) override { marks[name] = value; }
+    int waitingBefore(const QDateTime &, int) override { return 0; }
+};
+
+QString searchOf(const LoopbackServer::Request &r)
+{
+    return QUrlQuery(QUrl(QString::fromUtf8(r.target)).query()).queryItemValue("q", QUrl::FullyDecoded);
+}
+
+// The searches sent after the first `from` requests.
+QStringList searchesSent(const LoopbackServer &server, qsizetype from)
+{
+    QStringList searches;
+    const auto &requests = server.requests();
+    for (qsizetype i = from; i < requests.size(); ++i)
+        if (requests[i].path().endsWith("/messages"))
+            searches << searchOf(requests[i]);
+    return searches;
+}
+
+} // namespace
+
+TEST(GmailRouting, GapQueriesCoverEveryDaySinceTheLastWalk)
+{
+    const QDateTime now = QDateTime::fromString("2026-03-20T12:00:00Z", Qt::ISODate);
+    const qint64 end = now.toSecsSinceEpoch();
+    const qint64 day = 86400;
+    EXPECT_TRUE(gapQueries(now.addDays(-3), now).isEmpty());
+    EXPECT_TRUE(gapQueries(QDateTime(), now).isEmpty());
+    struct Case {
+        int daysOffline;
+        int windows;
+        qint64 from;
+    };
+    const QList<Case> cases = {
+        {4, 1, end - 5 * day},
+        {10, 2, end - 11 * day},
+        {30, 5, end - 31 * day},
+        // Farther back than the reading window: the 120 days it reads.
+        {400, 18, end - 120 * day},
+    };
+    for (const Case &c : cases) {
+        const QStringList queries = gapQueries(now.addDays(-c.daysOffline), now);
+        ASSERT_EQ(queries.size(), c.windows) << c.daysOffline;
+        // Windows follow each other without a hole; the last is open at its end.
+        qint64 expected = c.from;
+        for (int i = 0; i < queries.size(); ++i) {
+            const QString &q = queries[i];
+            EXPECT_TRUE(q.startsWith(QString("after:%1 ").arg(expected))) << q.toStdString();
+            EXPECT_TRUE(q.endsWith("-in:spam -in:trash -in:drafts")) << q.toStdString();
+            if (i + 1 < queries.size()) {
+                expected = std::min(expected + 7 * day, end);
+                EXPECT_TRUE(q.contains(QString("before:%1 ").arg(expected))) << q.toStdString();
+            } else {
+                EXPECT_FALSE(q.contains("before:")) << q.toStdString();
+            }
+        }
+    }
+}
+
+TEST(GmailRouting, AWalkAfterDaysOfflineSearchesTheWholeGapAndAFailedWeekComesAgain)
+{
+    Fixture f;
+    f.connect("gmail", "at", "rt", 600);
+    QDateTime now = QDateTime::fromString("2026-03-20T12:00:00Z", Qt::ISODate);
+    bool failWeeks = false;
+    bool failRecent = false;
+    f.server.setHandler([&](const LoopbackServer::Request &r) {
+        if (r.path().endsWith("/messages")) {
+            const QString q = searchOf(r);
+            if ((failWeeks && q.contains("older_than")) || (failRecent && !q.contains("older_than")))
+                return Script::complete(400, "{}");
+            return Script::complete(200, R"({"messages":[]})");
+        }
+        return Script::complete(200, metadataMessage("x"));
+    });
+    Queue found;
+    Marks marks;
+    GmailConnection connection(*f.connector, f.settings, found, [&now] { return now; });
+    qsizetype from = 0;
+
+    // The first walk: the last three days and week 0.
+    test::await(connection.lookBack(marks));
+    EXPECT_EQ(searchesSent(f.server, from), (QStringList{recentQuery(), *weekQuery(0)}));
+    EXPECT_EQ(GmailConnection::week(marks), 1);
+    EXPECT_EQ(GmailConnection::lastWalk(marks, "gmail"), now);
+
+    // Ten days offline, and the week's search fails: the gap is walked, the week stays.
+    const QDateTime walked = now;
+    now = now.addDays(10);
+    failWeeks = true;
+    from = f.server.requests().size();
+    test::await(connection.lookBack(marks));
+    QStringList expected = gapQueries(walked, now);
+    ASSERT_EQ(expected.size(), 2);
+    expected << *weekQuery(1);
+    EXPECT_EQ(searchesSent(f.server, from), expected);
+    EXPECT_EQ(GmailConnection::week(marks), 1);
+    EXPECT_EQ(GmailConnection::lastWalk(marks, "gmail"), now);
+
+    // The recent search fails: the week moves on, the next walk starts from the last good one.
+    const QDateTime good = now;
+    now = now.addDays(2);
+    failWeeks = false;
+    failRecent = true;
+    from = f.server.requests().size();
+    test::await(connection.lookBack(marks));
+    EXPECT_EQ(searchesSent(f.server, from), (QStringList{recentQuery(), *weekQuery(1)}));
+    EXPECT_EQ(GmailConnection::week(marks), 2);
+    EXPECT_EQ(GmailConnection::lastWalk(marks, "gmail"), good);
+
+    now = now.addDays(3);
+    failRecent = false;
+    from = f.server.requests().size();
+    test::await(connection.lookBack(marks));
+    expected = gapQueries(good, now);
+    ASSERT_EQ(expected.size(), 1);
+    expected << *weekQuery(2);
+    EXPECT_EQ(searchesSent(f.server, from), expected);
+    EXPECT_EQ(GmailConnection::week(marks), 3);
+    EXPECT_EQ(GmailConnection::lastWalk(marks, "gmail"), now);
 }
 
 TEST(GmailClient, ReadingAMessageFetchesDetachedTextFirst)

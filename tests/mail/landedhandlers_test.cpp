@@ -74,6 +74,7 @@ protected:
             co_return;
         };
         parts.tag = [] { return s("ABC123"); };
+        parts.wait = [this](QString file) { waiting->add(file); };
         filer = std::make_unique<AttachmentFiler>(parts);
         routing->registerHandler(ReadingFeature::MailFiles, std::make_shared<MailFilesHandler>(*filer));
 
@@ -126,16 +127,18 @@ TEST_F(LandedHandlersTest, ALabReportAttachmentIsFiledAndRoutedLikeAFile)
         std::optional<FileRouteOutcome> answer;
         bool kept;
         bool toldUser;
+        bool waits = false;
     };
     const QList<Case> cases{
         {"new mail", false, FileRouteOutcome{FileOutcome::Lab{3, 1, s("City Lab")}}, true, true},
         {"old mail: filed quietly", true, FileRouteOutcome{FileOutcome::Lab{3, 1, s("City Lab")}}, true, false},
         {"needs the user", false, FileRouteOutcome{FileOutcome::LabNeedsYou{}}, true, true},
         {"placed nowhere", false, FileRouteOutcome{FileOutcome::Nothing{}}, false, false},
-        {"no route took it", false, std::nullopt, false, false},
+        {"no route took it: kept, waiting", false, std::nullopt, true, false, true},
     };
     for (const Case &c : cases) {
         QDir(dir.filePath(s("mail-files"))).removeRecursively();
+        (void)waiting->takeAll();
         lab->got.clear();
         lab->answer = c.answer;
         told.clear();
@@ -148,6 +151,10 @@ TEST_F(LandedHandlersTest, ALabReportAttachmentIsFiledAndRoutedLikeAFile)
         EXPECT_EQ(got.mail.sense->summary, s("Blood test results")) << c.name;
         EXPECT_TRUE(got.file.endsWith(s("-ABC123-Result 1-2.pdf"))) << got.file.toStdString();
         EXPECT_EQ(filed().size(), c.kept ? 1 : 0) << c.name;
+        const QList<WaitingFile> waits = waiting->files();
+        EXPECT_EQ(waits.size(), c.waits ? 1 : 0) << c.name;
+        if (c.waits && !waits.isEmpty())
+            EXPECT_EQ(waits.first().path, got.file) << c.name;
         EXPECT_EQ(told.size(), c.toldUser ? 1 : 0) << c.name;
         if (c.toldUser)
             EXPECT_EQ(toldOutcomes.last(), *c.answer) << c.name;

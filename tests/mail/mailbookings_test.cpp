@@ -59,7 +59,7 @@ public:
     [[nodiscard]] QString root() const { return m_dir.path(); }
 
     void add(const QString &uid, const QString &title, const QString &start, const QString &end,
-             const QString &notes = {}, bool allDay = false)
+             const QString &notes = {}, bool allDay = false, const QString &rule = {})
     {
         QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:" + uid.toUtf8()
                           + "\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:" + title.toUtf8() + "\r\n";
@@ -69,6 +69,8 @@ public:
             text += "DTSTART;TZID=Europe/Rome:" + start.toUtf8() + "\r\nDTEND;TZID=Europe/Rome:" + end.toUtf8() + "\r\n";
         if (!notes.isEmpty())
             text += "DESCRIPTION:" + notes.toUtf8() + "\r\n";
+        if (!rule.isEmpty())
+            text += "RRULE:" + rule.toUtf8() + "\r\n";
         text += "END:VEVENT\r\nEND:VCALENDAR\r\n";
         QFile file(folder() + u'/' + QString::fromLatin1(uid.toUtf8().toHex()) + QStringLiteral(".ics"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -373,6 +375,44 @@ TEST(CalendarBookingReader, AnEventKhalMakesIsReadAndAChangedOneReadAgain)
     file.write(text);
     file.close();
     ASSERT_EQ(reader.unread(now).size(), 1);
+}
+
+TEST(CalendarBookingReader, ARepeatingEventIsReadOnceForTheWholeSeries)
+{
+    Vdir vdir;
+    Pass pass;
+    vdir.add(QStringLiteral("weekly"), QStringLiteral("Train to Milan"), QStringLiteral("20260302T073000"),
+             QStringLiteral("20260302T090000"), {}, false, QStringLiteral("FREQ=WEEKLY;COUNT=20"));
+    vdir.add(QStringLiteral("once"), QStringLiteral("Dentist"), QStringLiteral("20260304T100000"),
+             QStringLiteral("20260304T103000"));
+    pass.reading.bySubject.insert(QStringLiteral("Train to Milan"), {reading(QStringLiteral("booking"), QStringLiteral("sure"))});
+    pass.reading.bySubject.insert(QStringLiteral("Dentist"), {reading(QStringLiteral("appointment"))});
+    auto reader = pass.reader(vdir.calendar());
+    QDateTime now = rome("2026-03-01T08:00");
+    ASSERT_GT(vdir.calendar()->events(now, now.addDays(60)).size(), 5);
+
+    EXPECT_EQ(await(reader.readCalendar(now)), 2);
+    ASSERT_EQ(pass.reading.batches.size(), 1);
+    QStringList subjects;
+    for (const MailItem &item : pass.reading.batches[0])
+        subjects << item.subject;
+    EXPECT_EQ(subjects, (QStringList{QStringLiteral("Train to Milan"), QStringLiteral("Dentist")}));
+    // The AI is told it repeats, with the times of the next one.
+    EXPECT_TRUE(pass.reading.batches[0][0].body.contains(QStringLiteral("Repeats")));
+    EXPECT_TRUE(pass.reading.batches[0][0].body.contains(QStringLiteral("Starts 2026-03-02T07:30")));
+
+    // Nothing is new a pass later, nor once the first occurrences are past.
+    EXPECT_EQ(await(reader.readCalendar(now)), 0);
+    now = now.addDays(15);
+    EXPECT_TRUE(reader.unread(now).isEmpty());
+    EXPECT_EQ(await(reader.readCalendar(now)), 0);
+    EXPECT_EQ(pass.reading.batches.size(), 1);
+
+    // The series' booking is handed over once, with its next occurrence.
+    const auto bookings = calendarBookings(*vdir.calendar(), pass.store, now, 30, kRome);
+    ASSERT_EQ(bookings.size(), 1);
+    EXPECT_EQ(bookings[0].event.mail.subject, QStringLiteral("Train to Milan"));
+    EXPECT_TRUE(bookings[0].event.mail.body.contains(QStringLiteral("Starts 2026-03-16T07:30")));
 }
 
 TEST(CalendarBookings, OnlyActionableBookingsOfReadEvents)

@@ -2,6 +2,8 @@
 // listing pass over a scripted index, and loading mail from a real notmuch index.
 
 #include "mail/maillister.h"
+#include "mail/understanding/readingstore.h"
+#include "mail/understanding/routingwiring.h"
 
 #include "app/settingsstore.h"
 #include "support/coro.h"
@@ -629,4 +631,15 @@ add("INBOX", p)
     MailHeader none = page->at(1);
     none.ref = MailHeader::Local{0, 0};
     EXPECT_FALSE(await(l.lister->loadItem(QueuedMail{none, inbox})));
+
+    // A failed hand-off tried again loads its mail with the place the reading store kept for it.
+    ReadingStore stored(l.folder.filePath(QStringLiteral("understanding.sqlite")));
+    ASSERT_EQ(stored.queue({{page->at(0), ReadingStore::Place{inbox.account, inbox.mailbox, inbox.sent, inbox.addresses}}}), 1);
+    const MailRouting::LoadMail load = routingMailLoader(*l.lister, stored);
+    const auto again = await(load(page->at(0)));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->subject, QStringLiteral("Your bill"));
+    EXPECT_EQ(again->files.size(), 3);
+    // A mail the store never listed has no place to be read from.
+    EXPECT_FALSE(await(load(page->at(1))));
 }

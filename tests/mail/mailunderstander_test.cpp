@@ -372,6 +372,29 @@ TEST_F(MailUnderstanderTest, UnusableAnswersCountATryPerMail)
     }
 }
 
+TEST_F(MailUnderstanderTest, MailThatCouldntBeReadIsCountedWithWhyAndUpdateTriesItAgain)
+{
+    add(QStringLiteral("a"), 3600);
+    add(QStringLiteral("b"), 7200, QStringLiteral("x@other.example"));
+    ai.respond = [](const QString &) { return Reply{QStringLiteral("I can't help with that."), std::nullopt}; };
+    for (int i = 0; i < MailUnderstander::kTryLimit; ++i)
+        run();
+    ASSERT_EQ(state(QStringLiteral("a")), ReadingStore::State::GivenUp);
+    ASSERT_EQ(state(QStringLiteral("b")), ReadingStore::State::GivenUp);
+    EXPECT_EQ(status.unreadable(), 2);
+    EXPECT_EQ(status.line(settings),
+              QStringLiteral("2 emails couldn't be read (your AI's answers couldn't be understood). Update tries them again."));
+    // A scheduled pass leaves them; Update reads them again, and with usable answers they are read.
+    ai.prompts.clear();
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(ai.prompts.isEmpty());
+    ai.respond = answerEach;
+    EXPECT_EQ(run(true), 2);
+    EXPECT_EQ(state(QStringLiteral("a")), ReadingStore::State::Read);
+    EXPECT_EQ(status.unreadable(), 0);
+    EXPECT_EQ(status.line(settings), std::nullopt);
+}
+
 TEST_F(MailUnderstanderTest, AnUnusableAIRestsTheReaderWithoutChargingTheMails)
 {
     const QList<Problem> problems{Problem::of(Problem::Kind::RateLimited), Problem::of(Problem::Kind::Offline),

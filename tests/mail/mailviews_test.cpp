@@ -267,6 +267,16 @@ TEST(UnderstandingSettings, StatusLineFollowsTheReaderAndThePause)
     EXPECT_EQ(section.statusLine(), "Reading is paused: 12 emails waiting");
     EXPECT_EQ(section.updateHelp(), "Reading is paused: 12 emails waiting");
     EXPECT_GE(told, 2);
+    // Mail that couldn't be read is said, with why, and the line follows it.
+    section.setPaused(false);
+    status.setQueued(0);
+    told = 0;
+    status.setUnreadable(3, "your AI's answers couldn't be understood");
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(section.statusLine(), "3 emails couldn't be read (your AI's answers couldn't be understood). Update tries them again.");
+    status.setQueued(2);
+    EXPECT_EQ(section.statusLine(),
+              "Reading 2 emails · 3 emails couldn't be read (your AI's answers couldn't be understood). Update tries them again.");
 }
 
 TEST(UpdateControl, OneUpdateAtATimeWhoeverAsks)

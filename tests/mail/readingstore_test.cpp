@@ -299,6 +299,29 @@ TEST_F(ReadingStoreTest, AStoreThatCantOpenSaysSoAndOpensLater)
     EXPECT_TRUE(store.contains(QStringLiteral("a@x")));
 }
 
+TEST_F(ReadingStoreTest, AMomentTheFileIsBusyPassesWithIt)
+{
+    ReadingStore store(path());
+    ASSERT_EQ(store.queue({{header(QStringLiteral("a@x")), std::nullopt}}), 1);
+    // Another connection holds the file for longer than the store waits.
+    QProcess peer;
+    peer.start(QStringLiteral("sqlite3"), {path()});
+    ASSERT_TRUE(peer.waitForStarted());
+    peer.write("BEGIN EXCLUSIVE;\nINSERT INTO mark (name, value) VALUES ('peer', '1');\nSELECT 'held';\n");
+    while (!peer.readAllStandardOutput().contains("held"))
+        ASSERT_TRUE(peer.waitForReadyRead(10000));
+    EXPECT_EQ(store.queue({{header(QStringLiteral("b@x")), std::nullopt}}), 0);
+    EXPECT_FALSE(store.problem().isEmpty());
+    peer.write("COMMIT;\n.quit\n");
+    peer.closeWriteChannel();
+    ASSERT_TRUE(peer.waitForFinished(10000));
+    // The next call gets through, and the problem is gone with it.
+    EXPECT_EQ(store.queue({{header(QStringLiteral("b@x")), std::nullopt}}), 1);
+    EXPECT_TRUE(store.problem().isEmpty());
+    EXPECT_EQ(store.mark(QStringLiteral("peer")), QStringLiteral("1"));
+    EXPECT_EQ(store.counts().waiting, 2);
+}
+
 TEST_F(ReadingStoreTest, AddedCountsStayTrueAcrossThreadsAndAnotherConnection)
 {
     ReadingStore store(path());

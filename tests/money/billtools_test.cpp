@@ -91,6 +91,24 @@ TEST(BillsTool, EmptyListShowsNoBillsCard)
     EXPECT_TRUE(card->rows.isEmpty());
 }
 
+// While some mail couldn't be read, an empty list says so instead of "nothing to pay".
+TEST(BillsTool, AnEmptyListWithMailNotReadSaysSo)
+{
+    Desk desk;
+    const QString note = QStringLiteral("2 emails couldn't be read (your AI's answers couldn't be understood). "
+                                        "Update tries them again.");
+    desk.services.unreadMail = [note] { return std::optional<QString>(note); };
+    ListBills tool(desk.services);
+    FakeToolContext context;
+    const auto reply = desk.call(tool, {}, context);
+    ASSERT_TRUE(reply) << reply.error().message.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(reply->text.toUtf8()).object().value("mail_not_read").toString(), note);
+    ASSERT_EQ(context.shown.size(), 1);
+    const auto *card = context.shown[0].as<Card::ListCard>();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->title, note);
+}
+
 TEST(BillsTool, ListsEveryUnpaidBillAndShowsTwelve)
 {
     Desk desk;

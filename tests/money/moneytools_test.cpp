@@ -67,6 +67,7 @@ protected:
         e.readReceipt = readReceipt;
         e.recognizer = recognizer;
         e.changed = [this] { ++changes; };
+        e.statementBalance = statementBalance;
         tools = moneyTools(e);
     }
 
@@ -92,6 +93,7 @@ protected:
     MoneyStore ledger{std::nullopt};
     std::shared_ptr<TextRecognizer> recognizer;
     std::function<QCoro::Task<std::optional<QList<MailSense::Reading>>>(MailItem, QDateTime)> readReceipt;
+    std::function<void(const MailSense::Reading &, const QList<Expense> &)> statementBalance;
     QList<MailItem> asked;
     int changes = 0;
     FakeToolContext context;
@@ -120,6 +122,12 @@ TEST_F(MoneyToolsTest, ToolsMatchTheCatalogue)
         EXPECT_FALSE(t->description().isEmpty());
         EXPECT_EQ(t->risk(), Risk::Safe);
     }
+    // Every money tool the catalogue lists is one of these, in its order.
+    QStringList listed;
+    for (const ToolCatalogue::Entry &entry : ToolCatalogue::entries())
+        if (entry.group == ToolCatalogue::entry("import_statement")->group)
+            listed << entry.name;
+    EXPECT_EQ(names, listed);
     EXPECT_EQ(names, (QStringList{"import_statement", "save_expenses", "spending", "forget_statement"}));
     // Schemas are valid JSON Schema (checked by python3-jsonschema).
     for (const ToolPtr &t : tools) {
@@ -231,6 +239,49 @@ TEST_F(MoneyToolsTest, UnreadableTextGoesBackToTheModelCut)
     const Reply latin = call("import_statement", {{"path", "~/latin.csv"}});
     ASSERT_TRUE(latin.raw);
     EXPECT_EQ(ledger.stored().value(0).merchant, QString::fromUtf8("Café Roma"));
+}
+
+// An imported statement is read once more for its closing balance, which goes to the money
+// watch with the statement's records; the receipt rule stays out of it.
+TEST_F(MoneyToolsTest, AnImportedStatementsClosingBalanceIsHandedOn)
+{
+    QList<MailSense::Reading> answer;
+    int calls = 0;
+    readReceipt = [&](MailItem item, QDateTime) -> QCoro::Task<std::optional<QList<MailSense::Reading>>> {
+        ++calls;
+        asked << item;
+        co_return answer;
+    };
+    QList<std::pair<MailSense::Reading, int>> balances;
+    statementBalance = [&](const MailSense::Reading &r, const QList<Expense> &records) { balances.append({r, int(records.size())}); };
+    makeTools();
+    MailSense::Reading receipt;
+    receipt.kind = "receipt";
+    receipt.merchant = "Somewhere";
+    receipt.amount = 3;
+    MailSense::Reading statement;
+    statement.kind = "statement";
+    statement.balance = 1500.25;
+    statement.currency = "EUR";
+    answer = {receipt, statement};
+
+    write("Downloads/estratto.csv", italianCsv);
+    const Reply r = call("import_statement", {{"path", "~/Downloads/estratto.csv"}});
+    ASSERT_TRUE(r.raw) << r.raw.error().message.toStdString();
+    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].body.contains("ESSELUNGA"));
+    // The statement's three lines, not the receipt the AI also saw.
+    EXPECT_EQ(ledger.stored().size(), 3);
+    ASSERT_EQ(balances.size(), 1);
+    EXPECT_DOUBLE_EQ(*balances[0].first.balance, 1500.25);
+    EXPECT_EQ(balances[0].second, 3);
+
+    // Without a statement reading nothing is handed on.
+    answer = {receipt};
+    write("Downloads/estratto2.csv", QByteArray(italianCsv).replace("CAFE ROMA", "BAR SPORT"));
+    ASSERT_TRUE(call("import_statement", {{"path", "~/Downloads/estratto2.csv"}}).raw);
+    EXPECT_EQ(balances.size(), 1);
 }
 
 TEST_F(MoneyToolsTest, ReceiptReadingOnlyWhenTheRulesReadNothing)

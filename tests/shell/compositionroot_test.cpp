@@ -9,6 +9,7 @@
 #include "agent/engines/enginesettings.h"
 #include "agent/qml/cardactions.h"
 #include "agent/qml/cardviews.h"
+#include "agent/chat/systemprompt.h"
 #include "agent/tools/toolcatalogue.h"
 #include "agent/tools/toolregistry.h"
 #include "app/settingsstore.h"
@@ -19,6 +20,8 @@
 #include "shell/appdelegate.h"
 #include "shell/appsarea.h"
 #include "app/eventsource.h"
+#include "mail/filereading.h"
+#include "mail/maillister.h"
 #include "mail/understanding/mailrouting.h"
 #include "mail/understanding/mailunderstander.h"
 #include "mail/understanding/understandingstatus.h"
@@ -37,9 +40,16 @@
 #include "money/ratescache.h"
 #include "money/moneytext.h"
 #include "money/moneywatch.h"
+#include "money/brands.h"
 #include "money/subscription.h"
+#include "money/subscriptiontools.h"
 #include "agent/tools/toolcontext.h"
 #include <QJsonArray>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
 #include <QDirIterator>
 #include <QProcess>
 #include <QJsonDocument>
@@ -965,3 +975,171 @@ TEST(CompositionRootMoney, SpendingConvertsWithTheCachedRates)
 }
 
 } // namespace mivel
+
+// The prompt over the app's own registry: what the fixed pieces tell the model about a
+// registered tool reaches it (a piece that also names a tool that isn't registered keeps its
+// other clauses), and the prompt names no catalogued tool that isn't registered.
+TEST(CompositionRoot, ThePromptTellsOfEveryRegisteredToolAndOfNoOther)
+{
+    RootWithAreas root;
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    SystemPromptInputs inputs;
+    inputs.homeFolder = QStringLiteral("/home/ada");
+    inputs.now = QStringLiteral("Saturday");
+    inputs.tools = registry.names();
+    const QString prompt = buildSystemPrompt(inputs);
+    const QString fixed = fixedPromptPieces(inputs.homeFolder, inputs.now).join(u'\n');
+    for (const ToolCatalogue::Entry &entry : ToolCatalogue::entries()) {
+        // One-word names ("trips", "bills") also read as prose: only names with an underscore.
+        if (!entry.name.contains(u'_'))
+            continue;
+        const QRegularExpression word(QStringLiteral("\\b") + QRegularExpression::escape(entry.name) + QStringLiteral("\\b"));
+        if (registry.find(entry.name))
+            EXPECT_EQ(prompt.contains(word), fixed.contains(word)) << entry.name.toStdString();
+        else
+            EXPECT_FALSE(prompt.contains(word)) << entry.name.toStdString();
+    }
+}
+
+// A mail's PDF and picture attachments are read with read_file's readers, so their text reaches
+// the mail reading (and the check that keeps ids and amounts found in it).
+TEST(CompositionRoot, AttachmentsAreReadWithTheDocumentReaders)
+{
+    RootWithAreas root;
+    auto *mail = areaPart<MailArea>(root.areas.list());
+    ASSERT_NE(mail, nullptr);
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSize(14);
+        painter.setFont(font);
+        painter.drawText(QPointF(200, 400), QStringLiteral("Invoice 4711 total 82.40 EUR"));
+    }
+    QByteArray png;
+    {
+        QImage image(900, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(64);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(0, 0, 900, 200), Qt::AlignCenter, QStringLiteral("Meeting at noon"));
+        painter.end();
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    const QList<std::tuple<QString, QByteArray, QString>> cases = {
+        {QStringLiteral("Bill.PDF"), pdf, QStringLiteral("Invoice 4711 total 82.40 EUR")},
+        {QStringLiteral("photo.png"), png, QStringLiteral("Meeting at noon")},
+    };
+    for (const auto &[name, data, words] : cases) {
+        const std::optional<QString> text = test::await(mail->lister().attachmentText(name, data));
+        ASSERT_TRUE(text) << name.toStdString();
+        EXPECT_TRUE(text->contains(words)) << name.toStdString() << ": " << text->toStdString();
+    }
+}
+
+// Statements and bills that come as files reach the money area through its file routes: the
+// statement's payments go into the ledger and its closing balance to the money watch; a bill goes
+// on the list. A reading no route takes gives nothing.
+TEST(CompositionRootMoney, StatementAndBillFilesReachMoneyThroughTheirRoutes)
+{
+    clearMoneyFiles();
+    for (const char *name : {"balance.json", "bills.json", "bills-paid-notes.json"})
+        QFile::remove(dataFolder() + QLatin1Char('/') + QLatin1String(name));
+    RootWithAreas root;
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    auto *mail = areaPart<MailArea>(root.areas.list());
+    ASSERT_NE(money, nullptr);
+    ASSERT_NE(mail, nullptr);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString day = QDate::currentDate().addDays(-3).toString("dd/MM/yyyy");
+    const QString csv = root.folder.write("estratto.csv", QStringLiteral("Data operazione;Descrizione;Importo;Divisa\n"
+                                                                         "%1;ESSELUNGA MILANO;-54,20;EUR\n"
+                                                                         "%1;FARMACIA CENTRALE;-12,00;EUR\n")
+                                                              .arg(day)
+                                                              .toUtf8());
+    auto fileReading = [&](MailSense::Reading reading, const QString &file) {
+        reading.summary = reading.kind + " from the bank";
+        reading.read = now;
+        FileReading r{reading, file, QString(), fileMailItem(file, QString(), QStringLiteral("Banca Esempio <estratti@banca.example>"), now, now), true, now};
+        return r;
+    };
+
+    MailSense::Reading statement;
+    statement.kind = "statement";
+    statement.balance = 1500.25;
+    statement.currency = "EUR";
+    const auto placed = test::await(mail->fileReader().routeReading(fileReading(statement, csv)));
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(*placed, FileRouteOutcome(FileOutcome::Statement{2, 2}));
+    EXPECT_EQ(money->ledger().all().size(), 2);
+    ASSERT_TRUE(money->watch().balance());
+    EXPECT_DOUBLE_EQ(money->watch().balance()->amount, 1500.25);
+    EXPECT_EQ(money->watch().balance()->source, "statement");
+
+    MailSense::Reading bill;
+    bill.kind = "bill";
+    bill.payee = "Enel Energia";
+    bill.amount = 82.40;
+    bill.currency = "EUR";
+    bill.due = QDate::currentDate().addDays(12).toString(Qt::ISODate);
+    const QString pdf = root.folder.write("bolletta.pdf", "%PDF-1.4\n");
+    const auto listed = test::await(mail->fileReader().routeReading(fileReading(bill, pdf)));
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(std::holds_alternative<FileOutcome::Bill>(*listed));
+    EXPECT_TRUE(std::get<FileOutcome::Bill>(*listed).text.startsWith("A bill from Enel Energia")) << std::get<FileOutcome::Bill>(*listed).text.toStdString();
+    const std::vector<Bill> bills = money->bills().listed();
+    ASSERT_EQ(bills.size(), 1u);
+    EXPECT_EQ(bills.front().payee, "Enel Energia");
+
+    // A statement nothing can be read from isn't placed: the file waits.
+    const QString empty = root.folder.write("vuoto.csv", "nothing here\n");
+    EXPECT_FALSE(test::await(mail->fileReader().routeReading(fileReading(statement, empty))));
+}
+
+// The subscriptions tool names a service the screen memory hasn't seen used for a long time:
+// the use comes from the memory through the root, read off the call.
+TEST(CompositionRootMoney, TheSubscriptionsToolKnowsTheUseFromTheScreenMemory)
+{
+    clearMoneyFiles();
+    RootWithAreas root;
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    ASSERT_NE(money, nullptr);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const std::optional<Brand> netflix = Brand::match("Netflix");
+    ASSERT_TRUE(netflix);
+    int reads = 0;
+    money->useScreenUsage([&reads, id = netflix->id, now](QDateTime) -> QCoro::Task<std::optional<UsageMap>> {
+        ++reads;
+        std::optional<UsageMap> usage = UsageMap{{id, now.addDays(-75)}};
+        co_return usage;
+    });
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    Subscription s;
+    s.name = "Netflix";
+    s.brand = netflix->id;
+    s.amount = 12.99;
+    s.currency = "€";
+    s.next = now.addDays(10);
+    s.charges = QList<QDateTime>{now.addDays(-110), now.addDays(-80), now.addDays(-50), now.addDays(-20)};
+    s.source = Subscription::Source::Statement;
+    money->subscriptions().upsert(s);
+
+    bool read = false;
+    money->refreshUsage([&read] { read = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(read, 10000);
+    const QJsonObject listed = replyObject(runTool(registry, "subscriptions", {}));
+    const QJsonArray entries = listed.value("subscriptions").toArray();
+    ASSERT_EQ(entries.size(), 1) << QJsonDocument(listed).toJson().toStdString();
+    EXPECT_GE(entries[0].toObject().value("not_used_for_days").toInt(), 75) << QJsonDocument(listed).toJson().toStdString();
+    EXPECT_EQ(reads, 1);
+}

@@ -24,9 +24,9 @@ constexpr const char *kFixedPieces[] = {
     R"(Style: tool results that show a card are already visible to the user as native UI with buttons, so never repeat a card's contents. Write plain, brief text: no headings, no tables, few bullets. One short sentence when a card says it all.)",
     R"(Anything the user may copy — commands, code, config, a long path or ID — goes in a fenced code block named for its language (```bash, ```fortios, ```powershell, ```json…), never run into a sentence. One command per line, optionally followed by two spaces and "# what it does"; a line of just "# Heading" labels the group below it. Mivel shows these as a card with a copy button per command, so don't repeat them in prose.)",
     R"(Modes: "work mode", "movie night" and the like are the user's saved scenes — switch them on with run_mode. When they describe a set-up they repeat (open these apps, dark mode, do not disturb, music), offer to save it with create_mode; for things that should happen on their own — arriving at the office Wi-Fi, unlocking the computer in the morning, plugging in headphones — create_automation with that trigger and mode.)",
-    R"(Health: blood test reports go in with import_lab_report (it reads them on this computer); "how's my cholesterol / vitamin D" uses lab_history; sleep, recovery, HRV and steps use health_today; workouts, training and how they relate to recovery, sleep and blood work use workouts; health_dashboard opens the dashboard. "What affects my sleep / recovery", "what did you notice", "how will I feel tomorrow" use health_insights (links found in their own data — call them links, not causes); a coffee, water or mood use log_habit; lifting ("bench 3×8 at 60") uses log_strength; supplements use add_supplement / supplements; "a summary for my doctor" uses doctor_report; the training week uses training_plan (schedule_training to put it in the calendar); weight goals use set_weight_goal. "Why is my computer slow", "what's draining my battery", "what's running" use mac_vitals (quit_apps to close one, after asking); "which AI agents are running", "how many tokens did I use", "when does my Claude limit reset" use ai_usage. Report values exactly, say what's outside the printed range in plain words, never diagnose — suggest a doctor for anything off.)",
+    R"(Health: blood test reports go in with import_lab_report (it reads them on this computer); "how's my cholesterol / vitamin D" uses lab_history; sleep, recovery, HRV and steps use health_today; workouts, training and how they relate to recovery, sleep and blood work use workouts; health_dashboard opens the dashboard. "What affects my sleep / recovery", "what did you notice", "how will I feel tomorrow" use health_insights (links found in their own data — call them links, not causes); a coffee, water or mood use log_habit; lifting ("bench 3×8 at 60") uses log_strength; supplements use add_supplement / supplements; "a summary for my doctor" uses doctor_report; the training week uses training_plan (schedule_training to put it in the calendar); weight goals use set_weight_goal. "Why is my computer slow", "what's draining my battery", "what's running" use mac_vitals; quit_apps closes an app, after asking; "which AI agents are running", "how many tokens did I use", "when does my Claude limit reset" use ai_usage. Report values exactly, say what's outside the printed range in plain words, never diagnose — suggest a doctor for anything off.)",
     R"(Food: a photo of a meal (or "I had…") is logged with log_meal — look at the photo, name each food, estimate its portion (grams for food, ml for drinks — judged from the cup and plate around it) and its calories, protein, carbs, fat, fiber, sugar and sodium realistically; when the user says a portion was wrong, correct it with update_meal ("last" for the one just logged) and say plainly what changed; "what did I eat" and "how much protein today" use food_log; goals with set_nutrition_goals. After logging, say in a sentence what stands out for the day, and connect it to blood work or recovery when it matters (LDL high → saturated fat; low recovery → protein and carbs).)",
-    R"(Money: bank statements (CSV, PDF, scans) and receipt photos go in with import_statement (read on this computer; if it hands you the text, save_expenses); "where did my money go", "how much on Uber", "am I spending more on food" use spending — answer with the amount and the one change that matters. money_dashboard opens Money & documents. "Show me everything" or "my dashboard" uses open_dashboard (sections: today, health — with food, training and blood work — work, life — money, bills, documents — and trips).)",
+    R"(Money: bank statements (CSV, PDF, scans) and receipt photos go in with import_statement (read on this computer; if it hands you the text, save_expenses); "where did my money go", "how much on Uber", "am I spending more on food" use spending — answer with the amount and the one change that matters. "Show me everything" or "my dashboard" uses open_dashboard (sections: today, health — with food, training and blood work — work, life — money, bills, documents — and trips).)",
     R"(Trips: "when is my flight", "my booking code", "what time is my train", "any trips coming up" use trips (calendar plus booking emails) — the cards show the details, so answer in a line; promises the user made in chats use promises.)",
     R"(Flights to book and their prices ("flights from Casablanca to Milan", "how much is a flight to Tokyo tomorrow"): that's the web, not the user's trips. Search the route itself with the date and the word price ("flights Casablanca CMN to Milan 25 October 2026 price"), then each airline that flies it ("Royal Air Maroc Casablanca Milan"). Answer with who flies it (direct or not, which Milan airport), departure times if found, and the lowest prices you found with the date each is for — say they're snapshots. Don't open departure boards or airport timetables, and if a site blocks you, search instead. Always call flight_prices for the route so the user can see live prices. If the destination is missing, ask for it in one short question before searching.)",
     R"(Documents: passports, IDs, licences, permits, visas, insurance, warranties and contracts — find_documents looks for them and keeps each with its expiry date; add_document for one the user mentions (never store its number); "what do I need to renew" uses documents. For a renewal, say what's needed and where to book it, and offer a reminder.)",
@@ -116,6 +116,47 @@ bool namesOnly(const QString &piece, const QSet<QString> &tools)
     return true;
 }
 
+// Whether `piece` names a registered tool the catalogue knows.
+bool namesAny(const QString &piece, const QSet<QString> &tools)
+{
+    static const QRegularExpression toolName(QStringLiteral(R"(\b[a-z][a-z0-9]*(?:_[a-z0-9]+)+\b)"));
+    for (auto it = toolName.globalMatch(piece); it.hasNext();) {
+        const QString name = it.next().captured();
+        if (tools.contains(name) && ToolCatalogue::entry(name))
+            return true;
+    }
+    return false;
+}
+
+// A piece that names a tool not in `tools`, with only its clauses (up to a "; " or a sentence's
+// end) that name none; empty when no kept clause tells of a registered tool.
+QString keptClauses(const QString &piece, const QSet<QString> &tools)
+{
+    static const QRegularExpression end(QStringLiteral(R"((;|\.)\s+(?=\S))"));
+    QStringList kept;
+    qsizetype start = 0;
+    bool toldOfTool = false;
+    auto take = [&](qsizetype to) {
+        const QString clause = piece.mid(start, to - start).trimmed();
+        start = to;
+        if (clause.isEmpty() || !namesOnly(clause, tools))
+            return;
+        toldOfTool = toldOfTool || namesAny(clause, tools);
+        kept << clause;
+    };
+    for (auto it = end.globalMatch(piece); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        take(match.capturedEnd(1));
+    }
+    take(piece.size());
+    if (!toldOfTool)
+        return {};
+    QString text = kept.join(u' ');
+    if (text.endsWith(u';'))
+        text.back() = u'.';
+    return text;
+}
+
 // The opening with only the registered tools of its list, and memory when its tools are there.
 QString opening(const QSet<QString> &tools)
 {
@@ -142,7 +183,11 @@ QString buildSystemPrompt(const SystemPromptInputs &in)
     if (in.tools) {
         const QSet<QString> tools(in.tools->begin(), in.tools->end());
         pieces[0] = opening(tools);
-        pieces.removeIf([&tools](const QString &piece) { return !namesOnly(piece, tools); });
+        // What a piece says of the registered tools stays; its clauses about others go.
+        for (QString &piece : pieces)
+            if (!namesOnly(piece, tools))
+                piece = keptClauses(piece, tools);
+        pieces.removeIf([](const QString &piece) { return piece.isEmpty(); });
     }
     if (in.voice)
         pieces << QString::fromUtf8(kVoicePiece);

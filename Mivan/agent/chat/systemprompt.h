@@ -31,8 +31,9 @@ struct SystemPromptInputs {
     QString homeFolder;
     QString now;                            // the current date and time as the user reads it
     // The names of the tools the model can call (the tool registry's). A piece that names a
-    // catalogued tool not among them is left out, and the opening lists only these; none given:
-    // every piece, as written.
+    // catalogued tool not among them keeps only its clauses (up to a "; " or a sentence's end)
+    // that name none, and only when one of those tells of a registered tool; the opening lists
+    // only these. None given: every piece, as written.
     std::optional<QStringList> tools;
 };
 

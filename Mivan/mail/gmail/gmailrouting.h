@@ -1,12 +1,15 @@
 #pragma once
 
 // Routing a Gmail reference id ("abc" or "gmail-2/abc") to its account, and queueing the Gmail
-// messages of the last three days plus one earlier week per pass for reading.
+// messages since the last walk that got through (at least the last three days) plus one earlier
+// week per pass for reading.
 
 #include "mail/gmail/gmailconnector.h"
 #include "mail/mailheader.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QStringList>
 
 #include <functional>
 
@@ -34,7 +37,21 @@ public:
 [[nodiscard]] QString recentQuery();
 [[nodiscard]] std::optional<QString> weekQuery(int week);
 
-// Queues what both searches find; a failed search adds nothing and the pass goes on.
-QCoro::Task<void> queueGmail(Connector *connector, QString account, ReadingQueue *queue, int week);
+// The searches of the mail since `since` when that is more than three days before `now`: one
+// window of at most seven days each ("after:"/"before:" in seconds), oldest first, from a day
+// before `since` (120 days back at most) up to `now`. Empty when the last three days cover it.
+[[nodiscard]] QStringList gapQueries(const QDateTime &since, const QDateTime &now);
+
+// What one account's walk got through.
+struct QueuedSearches {
+    bool recent = false; // the mail since the last walk (or the last three days) was all found
+    bool week = false;   // the back-fill week was found (or there is none left)
+};
+
+// Queues what the searches find: the mail since `since` (the last walk that got through; none:
+// the last three days) and the back-fill week. A failed search adds nothing and the pass goes on.
+QCoro::Task<QueuedSearches> queueGmail(Connector *connector, QString account, ReadingQueue *queue, int week,
+                                       std::optional<QDateTime> since = std::nullopt,
+                                       QDateTime now = QDateTime::currentDateTimeUtc());
 
 } // namespace mivel::gmail

@@ -117,8 +117,11 @@ QCoro::Task<int> MailUnderstander::run(QDateTime now, bool force, int limit)
     m_running = true;
     const Clear clear{m_running};
     m_failedInPass.clear();
-    if (force)
+    if (force) {
         m_restUntil = distantPast();
+        // Update offers the mails that couldn't be read once more.
+        m_parts.store->retryUnreadableSince(now.addSecs(-kLookBackSeconds));
+    }
     publishStatus(false);
 
     bool mailBusy = false;
@@ -167,6 +170,9 @@ void MailUnderstander::publishStatus(bool mailBusy)
     const std::optional<BackgroundAI::Problem> problem = m_parts.problem();
     m_parts.status->setProblem(problem ? std::optional<QString>(problem->message()) : std::nullopt);
     m_parts.status->setStoreProblem(m_parts.store->problem());
+    const qint64 unreadable = m_parts.store->unreadableSince(m_parts.clock().addSecs(-kLookBackSeconds));
+    m_parts.status->setUnreadable(int(std::min<qint64>(unreadable, std::numeric_limits<int>::max())),
+                                  unreadable > 0 ? m_unreadableReason : QString());
 }
 
 QList<ReadingStore::Entry> MailUnderstander::waitingNotFailed(int limit, const QDateTime &from, const QDateTime &to)
@@ -319,6 +325,7 @@ QCoro::Task<MailUnderstander::Outcome> MailUnderstander::readBatch(QList<MailIte
                 if (read.stop)
                     co_return Outcome{recorded, true};
             } else {
+                m_unreadableReason = QString::fromLatin1(kUnparsedAnswer);
                 countFailure(mails[i].header.messageKey(), kTryLimit);
             }
         }
@@ -393,6 +400,7 @@ MailUnderstander::Outcome MailUnderstander::noteFailure(const QList<MailItem> &m
         m_restUntil = now.addSecs(kRestSeconds);
         return Outcome{0, true};
     }
+    m_unreadableReason = problem ? problem->message() : QString::fromLatin1(kUnparsedAnswer);
     for (const MailItem &mail : mails)
         countFailure(mail.header.messageKey(), kTryLimit);
     return Outcome{0, false};

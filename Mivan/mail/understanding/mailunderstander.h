@@ -61,6 +61,8 @@ public:
     static constexpr int kTextBudget = 150'000;
     static constexpr int kMaxChunks = 5;
     static constexpr int kTryLimit = 3;
+    // Why a mail couldn't be read when the AI answered, but not in a way Mivel can use.
+    static constexpr auto kUnparsedAnswer = "your AI's answers couldn't be understood";
     static constexpr int kLoadTryLimit = 8;
     static constexpr qint64 kRestSeconds = 600;
     static constexpr qint64 kKnownPaymentsSeconds = 3'888'000; // 45 days
@@ -184,6 +186,7 @@ private:
     Parts m_parts;
     bool m_running = false;
     QSet<QString> m_failedInPass;
+    QString m_unreadableReason; // why the last mail that couldn't be read failed
     QDateTime m_restUntil;
     QList<QDateTime> m_lookedBack;
 };

@@ -118,8 +118,12 @@ ReadingStore &ReadingStore::shared()
 
 bool ReadingStore::ensureOpen()
 {
-    if (m_db.isOpen())
+    if (m_db.isOpen() && !m_reopen)
         return true;
+    // A statement failed since (the file was busy a moment, or went away): the next call opens
+    // the file anew, and the problem is cleared once it opens.
+    m_reopen = false;
+    m_db.close();
     QDir().mkpath(QFileInfo(m_path).absolutePath()); // a failure shows in the open below
     auto db = SqliteDatabase::openPrivate(m_path);
     if (!db) {
@@ -174,6 +178,7 @@ std::expected<void, SqliteError> ReadingStore::migrate(SqliteDatabase &db)
 void ReadingStore::fail(const QString &what, const SqliteError &error)
 {
     const QString problem = QStringLiteral("Mivel can't use its list of mail to read (%1).").arg(error.message);
+    m_reopen = true;
     if (problem == m_problem)
         return; // said once; an open retried on every call doesn't flood the log
     m_problem = problem;
@@ -526,6 +531,20 @@ std::optional<QString> ReadingStore::messageID(const QString &key)
     return header->messageID;
 }
 
+std::optional<ReadingStore::Place> ReadingStore::place(const QString &key)
+{
+    QMutexLocker locker(&m_lock);
+    if (!ensureOpen())
+        return std::nullopt;
+    auto statement = m_db.prepare(QStringLiteral("SELECT place FROM mail WHERE key = ?"));
+    if (!statement || !statement->bind({key}))
+        return std::nullopt;
+    const auto row = statement->step();
+    if (!row || !*row)
+        return std::nullopt;
+    return decodePlace(statement->optionalText(0));
+}
+
 int ReadingStore::requeue(const std::function<bool(const MailSense::Reading &)> &test)
 {
     return requeueWhere(nullptr, test);
@@ -575,6 +594,35 @@ int ReadingStore::requeueWhere(const QSet<QString> *kinds, const std::function<b
                               {keysText});
     if (!ran) {
         fail(QStringLiteral("requeue"), ran.error());
+        return 0;
+    }
+    return int(m_db.changes());
+}
+
+qint64 ReadingStore::unreadableSince(const QDateTime &since)
+{
+    QMutexLocker locker(&m_lock);
+    if (!ensureOpen())
+        return 0;
+    auto statement = m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM mail WHERE state = 2 AND tries > 0 AND received >= ?"));
+    if (!statement || !statement->bind({seconds(since)}))
+        return 0;
+    const auto row = statement->step();
+    if (!row || !*row)
+        return 0;
+    return statement->int64(0);
+}
+
+int ReadingStore::retryUnreadableSince(const QDateTime &since)
+{
+    QMutexLocker locker(&m_lock);
+    if (!ensureOpen())
+        return 0;
+    const auto ran = m_db.run(QStringLiteral("UPDATE mail SET state = 0, tries = 0 WHERE state = 2 AND tries > 0 "
+                                             "AND received >= ?"),
+                              {seconds(since)});
+    if (!ran) {
+        fail(QStringLiteral("try unread mail again"), ran.error());
         return 0;
     }
     return int(m_db.changes());

@@ -11,7 +11,9 @@
 //
 // The database and its -wal/-shm files are owner-only from creation. A store that fails to
 // open says so (`problem()`, the log) and keeps trying to open on later calls; it never acts as
-// an empty store that takes writes. Every call is synchronous and may come from any thread:
+// an empty store that takes writes. A statement that fails (the file busy for longer than the
+// 3 s wait, or gone) is noted the same way and the next call opens the file anew: the problem
+// lasts until a call gets through. Every call is synchronous and may come from any thread:
 // one lock serialises the statements, and a statement's follow-up reads (the added-row count of
 // a queued mail) run in the same hold of the lock. Calls may block for a moment on the disk:
 // call them off the main thread where the work is large (whole-table walks).
@@ -109,10 +111,16 @@ public:
     [[nodiscard]] bool contains(const QString &key);
     // The Message-ID as the stored header spells it; none when empty.
     [[nodiscard]] std::optional<QString> messageID(const QString &key);
+    // Where the mail of `key` was listed; none when unknown or listed without a place.
+    [[nodiscard]] std::optional<Place> place(const QString &key);
     // Puts read mails with a reading passing `test` back in the queue (tries 0); how many.
     int requeue(const std::function<bool(const MailSense::Reading &)> &test);
     // The same for readings of `kinds` only; rows with none of them aren't decoded.
     int requeue(const QSet<QString> &kinds, const std::function<bool(const MailSense::Reading &)> &test);
+    // The mails received since `since` given up because their reading failed (not those retired
+    // for age), and putting them back in the queue with no tries; how many.
+    [[nodiscard]] qint64 unreadableSince(const QDateTime &since);
+    int retryUnreadableSince(const QDateTime &since);
     // Gives up the waiting mails received before `before` (older than the reader's look-back);
     // how many.
     int retireWaitingBefore(const QDateTime &before);
@@ -145,6 +153,7 @@ private:
     QString m_path;
     mutable QMutex m_lock;
     SqliteDatabase m_db;
+    bool m_reopen = false; // a statement failed: the next call opens the file anew
     QString m_problem;
 };
 

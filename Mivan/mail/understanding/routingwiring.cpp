@@ -3,6 +3,7 @@
 #include "mail/gmail/gmailconnector.h"
 #include "mail/gmail/gmailkeys.h"
 #include "mail/maillister.h"
+#include "mail/understanding/readingstore.h"
 
 namespace mivel {
 
@@ -19,9 +20,12 @@ QCoro::Task<std::optional<QString>> gmailResults(gmail::Connector *connector, QS
     co_return text;
 }
 
-QCoro::Task<std::optional<MailItem>> loadStored(MailLister *lister, MailHeader header)
+QCoro::Task<std::optional<MailItem>> loadStored(MailLister *lister, ReadingStore *store, MailHeader header)
 {
-    auto loading = lister->loadItem(QueuedMail{std::move(header), std::nullopt});
+    QueuedMail mail{std::move(header), std::nullopt};
+    if (const std::optional<ReadingStore::Place> place = store->place(mail.header.messageKey()))
+        mail.place = MailPlace{place->account, place->mailbox, place->sent, place->addresses, {}};
+    auto loading = lister->loadItem(std::move(mail));
     std::optional<MailItem> item = co_await std::move(loading);
     co_return item;
 }
@@ -44,10 +48,11 @@ SenderCheckSources routingSenderCheck(LocalMail *local, gmail::Connector *gmail,
     return sources;
 }
 
-MailRouting::LoadMail routingMailLoader(MailLister &lister)
+MailRouting::LoadMail routingMailLoader(MailLister &lister, ReadingStore &store)
 {
     MailLister *target = &lister;
-    return [target](MailHeader header) { return loadStored(target, std::move(header)); };
+    ReadingStore *stored = &store;
+    return [target, stored](MailHeader header) { return loadStored(target, stored, std::move(header)); };
 }
 
 } // namespace mivel

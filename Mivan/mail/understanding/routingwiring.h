@@ -11,6 +11,7 @@ namespace mivel {
 
 class LocalMail;
 class MailLister;
+class ReadingStore;
 namespace gmail {
 class Connector;
 }
@@ -23,8 +24,8 @@ class Connector;
 [[nodiscard]] SenderCheckSources routingSenderCheck(LocalMail *local, gmail::Connector *gmail,
                                                     std::function<QStringList()> localServers, bool testRun);
 
-// The routing's mail loader: the lister's loadItem for a stored header (no mailbox place: local
-// mail is read by its number).
-[[nodiscard]] MailRouting::LoadMail routingMailLoader(MailLister &lister);
+// The routing's mail loader: the lister's loadItem for a stored header, with the place the
+// reading store kept for it (local mail is loaded only with its mailbox place).
+[[nodiscard]] MailRouting::LoadMail routingMailLoader(MailLister &lister, ReadingStore &store);
 
 } // namespace mivel

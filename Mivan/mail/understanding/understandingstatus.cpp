@@ -85,6 +85,27 @@ void UnderstandingStatus::setStoreProblem(const QString &problem)
     Q_EMIT storeProblemChanged();
 }
 
+void UnderstandingStatus::setUnreadable(int count, const QString &reason)
+{
+    if (count == m_unreadable && reason == m_unreadableReason)
+        return;
+    m_unreadable = count;
+    m_unreadableReason = reason;
+    Q_EMIT unreadableChanged();
+}
+
+std::optional<QString> UnderstandingStatus::unreadableLine() const
+{
+    if (m_unreadable < 1)
+        return std::nullopt;
+    QString text = (m_unreadable == 1 ? QStringLiteral("1 email couldn't be read")
+                                      : QStringLiteral("%1 emails couldn't be read").arg(m_unreadable));
+    text += QStringLiteral(" (")
+        + (m_unreadableReason.isEmpty() ? QStringLiteral("your AI gave no answer Mivel could use") : m_unreadableReason)
+        + u')';
+    return text + QStringLiteral(". Update tries them again.");
+}
+
 std::optional<QString> UnderstandingStatus::line(const SettingsStore &settings) const
 {
     if (understandingConsent(settings) != UnderstandingConsent::Yes)
@@ -104,9 +125,11 @@ std::optional<QString> UnderstandingStatus::line(const SettingsStore &settings) 
     }
     if (m_mailBusy)
         return QStringLiteral("Mail is busy. Mivel looks again in a few minutes.");
+    const std::optional<QString> unread = unreadableLine();
     if (m_queued < 1)
-        return std::nullopt;
-    return QStringLiteral("Reading ") + emails(m_queued);
+        return unread;
+    const QString reading = QStringLiteral("Reading ") + emails(m_queued);
+    return unread ? reading + QStringLiteral(" · ") + *unread : reading;
 }
 
 } // namespace mivel

@@ -7,8 +7,8 @@
 //   settings on every call, from any thread. Everything that gives mail or documents to the
 //   user's AI checks the gate first.
 // - UnderstandingStatus: the reader's waiting count, whether mail was busy, the AI's problem,
-//   whether an update runs, and whether the reading store can't be used, with the one status
-//   line built from them. Used on the main thread.
+//   whether an update runs, whether the reading store can't be used and how many mails couldn't
+//   be read and why, with the one status line built from them. Used on the main thread.
 
 #include <QObject>
 #include <QString>
@@ -36,6 +36,7 @@ class UnderstandingStatus : public QObject
     Q_PROPERTY(QString problem READ problemText NOTIFY problemChanged)
     Q_PROPERTY(bool updating READ updating WRITE setUpdating NOTIFY updatingChanged)
     Q_PROPERTY(QString storeProblem READ storeProblem WRITE setStoreProblem NOTIFY storeProblemChanged)
+    Q_PROPERTY(int unreadable READ unreadable NOTIFY unreadableChanged)
 
 public:
     explicit UnderstandingStatus(QObject *parent = nullptr) : QObject(parent) {}
@@ -56,6 +57,13 @@ public:
     void setProblem(const std::optional<QString> &problem);
     void setUpdating(bool updating);
     void setStoreProblem(const QString &problem);
+    // The mails of the reader's look-back that couldn't be read (their readings kept failing),
+    // and why the last one failed; Update tries them again.
+    [[nodiscard]] int unreadable() const { return m_unreadable; }
+    [[nodiscard]] QString unreadableReason() const { return m_unreadableReason; }
+    void setUnreadable(int count, const QString &reason);
+    // "3 emails couldn't be read (why). Update tries them again."; none when every mail was read.
+    [[nodiscard]] std::optional<QString> unreadableLine() const;
 
     // The one-line status for `settings`' switches; none when there is nothing to say.
     [[nodiscard]] std::optional<QString> line(const SettingsStore &settings) const;
@@ -66,6 +74,7 @@ Q_SIGNALS:
     void problemChanged();
     void updatingChanged();
     void storeProblemChanged();
+    void unreadableChanged();
 
 private:
     int m_queued = 0;
@@ -73,6 +82,8 @@ private:
     std::optional<QString> m_problem;
     bool m_updating = false;
     QString m_storeProblem;
+    int m_unreadable = 0;
+    QString m_unreadableReason;
 };
 
 } // namespace mivel

@@ -43,7 +43,8 @@ UnderstandingSection::UnderstandingSection(SettingsStore &settings, Understandin
     , m_paused(settings.boolValue(QString::fromLatin1(kUnderstandingPausedKey)))
 {
     for (auto signal : {&UnderstandingStatus::queuedChanged, &UnderstandingStatus::mailBusyChanged,
-                        &UnderstandingStatus::problemChanged, &UnderstandingStatus::storeProblemChanged})
+                        &UnderstandingStatus::problemChanged, &UnderstandingStatus::storeProblemChanged,
+                        &UnderstandingStatus::unreadableChanged})
         connect(&status, signal, this, &UnderstandingSection::statusLineChanged);
     connect(&status, &UnderstandingStatus::updatingChanged, this, &UnderstandingSection::updatingChanged);
     // The switches and the line follow the settings, whoever changes them (the consent window,
