@@ -359,7 +359,7 @@ public:
         Card::ListCard card;
         card.title = found.isEmpty() ? QStringLiteral("No free time found")
                                      : QStringLiteral("Free for ") + shortDuration(double(query.meetingSeconds));
-        card.subtitle = QStringLiteral("next %1 days").arg(query.days);
+        card.subtitle = (query.days == 1 ? QStringLiteral("next %1 day") : QStringLiteral("next %1 days")).arg(query.days);
         card.symbol = QStringLiteral("calendar");
         for (qsizetype i = 0; i < found.size() && i < kSlotRows; ++i) {
             Card::ListCard::Row row;
