@@ -256,13 +256,13 @@ std::vector<SubscriptionFinding> SubscriptionFinder::fromMail(const MailSense::R
                                                               const QTimeZone &zone, const QLocale &locale,
                                                               const QString &homeCurrency)
 {
-    const QString home = currencySymbol(homeCurrency.isEmpty() ? homeRegion(settingsDefaults()).homeCurrency() : homeCurrency);
     if (reading.kind != QLatin1String("subscription") && reading.kind != QLatin1String("receipt"))
         return {};
     if (reading.ads == true)
         return {};
     if (reading.kind == QLatin1String("receipt") && !reading.period && !reading.renews && !reading.trialEnds)
         return {};
+    const QString home = currencySymbol(homeCurrency.isEmpty() ? homeRegion(settingsDefaults()).homeCurrency() : homeCurrency);
 
     std::optional<Brand> brand = Brand::match(reading.service ? *reading.service : sender);
     if (!brand)
