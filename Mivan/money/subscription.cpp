@@ -126,8 +126,13 @@ QDateTime chargeAfter(const QDateTime &from, Subscription::Period period, const 
         return next;
     const QDate day = next.date();
     const int wanted = std::clamp(dayOfMonth > 0 ? std::max(dayOfMonth, local.date().day()) : local.date().day(), 1, day.daysInMonth());
-    if (wanted != day.day())
-        next = QDateTime(QDate(day.year(), day.month(), wanted), local.time(), zone);
+    if (wanted != day.day()) {
+        const QDate on(day.year(), day.month(), wanted);
+        next = QDateTime(on, local.time(), zone);
+        // A time of day that a clock change skips that day: the same time an hour on, past the gap.
+        if (!next.isValid())
+            next = QDateTime(on, local.time().addSecs(3600), zone);
+    }
     return next;
 }
 

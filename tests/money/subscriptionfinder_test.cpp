@@ -108,6 +108,9 @@ TEST(SubscriptionFinderPayments, TheNextChargeFallsOnTheChargesDayOfTheMonth)
          romeAt(2026, 3, 30)},
         {"across the spring clock change", {romeAt(2026, 1, 28, 9), romeAt(2026, 2, 28, 9), romeAt(2026, 3, 28, 9)}, romeAt(2026, 4, 1),
          romeAt(2026, 4, 28, 9)},
+        {"the 31st, at a time the spring clock change skips that day",
+         {romeAt(2023, 12, 31, 2, 30), romeAt(2024, 1, 31, 2, 30), romeAt(2024, 2, 29, 2, 30)}, romeAt(2024, 3, 2),
+         QDateTime(QDate(2024, 3, 31), QTime(3, 30), rome())},
         {"yearly on the 29th of February", {romeAt(2023, 3, 1), romeAt(2024, 2, 29), romeAt(2025, 2, 28)}, romeAt(2025, 6, 1),
          romeAt(2026, 2, 28)},
     };
