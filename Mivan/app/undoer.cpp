@@ -147,6 +147,7 @@ QCoro::Task<std::expected<UndoReport, UndoError>> Undoer::undo(QUuid id)
     reopenReminders(walk);
     moveEventsBack(walk);
     restoreFacts(walk);
+    restoreRecords(walk);
     putFilesBack(walk);
 
     if (walk.failed) {
@@ -271,6 +272,27 @@ void Undoer::restoreFacts(Walk &walk)
     }
     // Only the facts really added back count; those still remembered were never lost.
     walk.count += m_services.facts->restore(*walk.entry.facts);
+}
+
+void Undoer::restoreRecords(Walk &walk)
+{
+    if (!walk.entry.records)
+        return;
+    // Newest change first, as the records were written.
+    const QList<UndoJournal::Record> &records = *walk.entry.records;
+    for (auto it = records.crbegin(); it != records.crend(); ++it) {
+        const std::expected<void, QString> restored =
+            m_services.records ? m_services.records->restore(*it)
+                               : std::expected<void, QString>(std::unexpected(QStringLiteral("the %1 can't be reached").arg(it->store)));
+        if (restored) {
+            ++walk.count;
+            continue;
+        }
+        walk.failure(restored.error());
+        if (!walk.remaining.records)
+            walk.remaining.records = QList<UndoJournal::Record>{};
+        walk.remaining.records->prepend(*it);
+    }
 }
 
 void Undoer::putFilesBack(Walk &walk)

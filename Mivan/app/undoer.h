@@ -1,7 +1,8 @@
 #pragma once
 
 // Undoing one entry of the undo journal: its grouped entries, created calendar events, what it
-// closed, settings, completed reminders, moved events, forgotten facts and files.
+// closed, settings, completed reminders, moved events, forgotten facts, the features' own
+// records and files.
 
 #include "app/undojournal.h"
 #include "app/undoservices.h"
@@ -48,6 +49,7 @@ public:
         SettingRestorer *settings = nullptr;
         FactsRestorer *facts = nullptr;
         AppOpener *opener = nullptr;
+        RecordRestorers *records = nullptr;
     };
 
     Undoer(UndoJournal &journal, Services services);
@@ -65,6 +67,7 @@ private:
     void reopenReminders(Walk &walk);
     void moveEventsBack(Walk &walk);
     void restoreFacts(Walk &walk);
+    void restoreRecords(Walk &walk);
     void putFilesBack(Walk &walk);
 
     bool begin(const QUuid &id);

@@ -90,6 +90,11 @@ QUuid UndoJournal::recordCalendar(const QString &title, const std::optional<QStr
     return record(std::move(entry));
 }
 
+QUuid UndoJournal::recordRecords(const QString &title, const QList<Record> &records)
+{
+    return record(newEntry(title, &Entry::records, records));
+}
+
 std::optional<UndoJournal::Entry> UndoJournal::entry(const QUuid &id) const
 {
     return m_store.read([&](const QList<Entry> &entries) -> std::optional<Entry> {

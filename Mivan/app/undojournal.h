@@ -87,6 +87,21 @@ public:
         }
     };
 
+    // One record of a feature's own store that the change replaced or added: the store's name
+    // ("subscriptions"), the record's id, and the record as it was before in the store's JSON
+    // form (absent: the change added it, and undo takes it out again).
+    struct Record {
+        QString store;
+        QString id;
+        std::optional<QString> before;
+        bool operator==(const Record &) const = default;
+        static auto jsonFields()
+        {
+            return std::tuple{json::field("store", &Record::store), json::field("id", &Record::id),
+                              json::field("before", &Record::before)};
+        }
+    };
+
     struct Entry {
         QUuid id;
         QDateTime date;
@@ -100,6 +115,7 @@ public:
         std::optional<QStringList> reminders;
         std::optional<QList<Fact>> facts;
         std::optional<QList<EventTime>> eventTimes;
+        std::optional<QList<Record>> records;
         bool operator==(const Entry &) const = default;
         static auto jsonFields()
         {
@@ -114,7 +130,8 @@ public:
                               json::field("events", &Entry::events),
                               json::field("reminders", &Entry::reminders),
                               json::field("facts", &Entry::facts),
-                              json::field("eventTimes", &Entry::eventTimes)};
+                              json::field("eventTimes", &Entry::eventTimes),
+                              json::field("records", &Entry::records)};
         }
     };
 
@@ -138,6 +155,7 @@ public:
     QUuid recordFacts(const QString &title, const QList<Fact> &facts);
     QUuid recordCalendar(const QString &title, const std::optional<QStringList> &events,
                          const QList<EventTime> &eventTimes);
+    QUuid recordRecords(const QString &title, const QList<Record> &records);
 
     [[nodiscard]] std::optional<Entry> entry(const QUuid &id) const;
     // The newest entry not yet undone.

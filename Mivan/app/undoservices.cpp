@@ -52,6 +52,24 @@ std::expected<QVariant, QString> typedValue(const std::optional<QVariant> &curre
 
 } // namespace
 
+void RecordRestorers::add(const QString &store, Restore restore)
+{
+    QMutexLocker locker(&m_lock);
+    m_stores.insert(store, std::move(restore));
+}
+
+std::expected<void, QString> RecordRestorers::restore(const UndoJournal::Record &record) const
+{
+    Restore restore;
+    {
+        QMutexLocker locker(&m_lock);
+        restore = m_stores.value(record.store);
+    }
+    if (!restore)
+        return std::unexpected(QStringLiteral("the %1 can't be reached").arg(record.store));
+    return restore(record);
+}
+
 AppSettingRestorer::AppSettingRestorer(SettingsStore &settings, SettingRestorer *desktop)
     : m_settings(settings)
     , m_desktop(desktop)

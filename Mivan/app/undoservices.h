@@ -7,6 +7,8 @@
 #include "app/undojournal.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
+#include <QMutex>
 #include <QString>
 
 #include <chrono>
@@ -75,6 +77,24 @@ public:
 private:
     SettingsStore &m_settings;
     SettingRestorer *m_desktop;
+};
+
+// Puts back records of the features' own stores (UndoJournal::Record), each through the
+// function its store registered under its name.
+class RecordRestorers
+{
+public:
+    // Puts one record back; the error text is shown to the user as it is.
+    using Restore = std::function<std::expected<void, QString>(const UndoJournal::Record &record)>;
+
+    void add(const QString &store, Restore restore);
+    // Puts `record` back through its store's function; fails when no store of that name was
+    // registered (yet).
+    [[nodiscard]] std::expected<void, QString> restore(const UndoJournal::Record &record) const;
+
+private:
+    mutable QMutex m_lock; // guards m_stores
+    QHash<QString, Restore> m_stores;
 };
 
 // Opens again what a change closed.

@@ -1,5 +1,6 @@
 #include "files/filetools.h"
 
+#include "agent/chat/cardtext.h"
 #include "agent/tools/toolarguments.h"
 #include "app/fileactions.h"
 #include "app/undoer.h"
@@ -157,7 +158,9 @@ public:
             title = q.minBytes ? QStringLiteral("%1 over %2").arg(plural(r.totalCount, "file", "files"), byteText(*q.minBytes))
                                : QStringLiteral("%1 found").arg(plural(r.totalCount, "file", "files"));
         }
-        QString subtitle = QStringLiteral("%1 total · found in %2 s").arg(byteText(r.totalBytes)).arg(r.seconds, 0, 'f', 1);
+        // The card's total is written as its rows' sizes are.
+        QString subtitle =
+            QStringLiteral("%1 total · found in %2 s").arg(cardtext::byteCount(r.totalBytes)).arg(r.seconds, 0, 'f', 1);
         if (r.cut)
             subtitle += QStringLiteral(" · stopped early");
         Card card{Card::FileList{title, subtitle, r.items, r.totalCount, r.totalBytes}};

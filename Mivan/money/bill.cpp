@@ -1,6 +1,7 @@
 #include "money/bill.h"
 
 #include "money/billkeys.h"
+#include "money/bills.h"
 
 #include <QDate>
 
@@ -135,7 +136,8 @@ bool Bill::sameBill(const Bill &a, const Bill &b)
     const double tolerance = std::max(std::abs(*a.amount) * 0.01, 0.01);
     if (std::abs(*a.amount - *b.amount) > tolerance + 1e-9)
         return false;
-    if (a.currency && b.currency && *a.currency != *b.currency)
+    // "€" and "EUR" are one currency: compared by ISO code.
+    if (a.currency && b.currency && billCurrencyCode(*a.currency, *a.currency) != billCurrencyCode(*b.currency, *b.currency))
         return false;
     const std::optional<QDateTime> dateA = a.due ? a.due : a.issued;
     const std::optional<QDateTime> dateB = b.due ? b.due : b.issued;

@@ -773,9 +773,10 @@ int Bills::settleFromSpending(const std::vector<BillExpense> &expenses, const QS
     return int(matches.size());
 }
 
-Bill Bills::upsert(Bill bill)
+std::expected<Bill, QString> Bills::upsert(Bill bill)
 {
     const QString key = bill.key();
+    std::optional<Bill> before;
     Bill stored = m_list.store().modify([&](FoundKept<Bill> &kept) {
         auto same = std::find_if(kept.list.begin(), kept.list.end(),
                                  [&](const Bill &b) { return b.id == bill.id || b.key() == key; });
@@ -783,6 +784,7 @@ Bill Bills::upsert(Bill bill)
             kept.list.push_back(bill);
             return bill;
         }
+        before = *same;
         Bill replacing = bill;
         replacing.id = same->id;
         // The user telling about a bill again changes what they said, not what is known of it:
@@ -803,7 +805,19 @@ Bill Bills::upsert(Bill bill)
         *same = replacing;
         return replacing;
     });
-    m_list.store().save();
+    if (const auto saved = m_list.store().save(); !saved) {
+        // What the file doesn't hold isn't shown either: the list goes back to what is stored.
+        m_list.store().modify([&](FoundKept<Bill> &kept) {
+            const auto at = std::find_if(kept.list.begin(), kept.list.end(), [&](const Bill &b) { return b == stored; });
+            if (at == kept.list.end())
+                return;
+            if (before)
+                *at = *before;
+            else
+                kept.list.erase(at);
+        });
+        return std::unexpected(QStringLiteral("Couldn't save your bills, so %1 isn't saved: %2").arg(bill.payee, saved.error()));
+    }
     return stored;
 }
 

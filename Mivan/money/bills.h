@@ -149,8 +149,9 @@ public:
 
     // Puts a bill the user tells about into the list: it replaces the listed bill with its id or
     // key (keeping that bill's id, saved copy, evidence and sender, and its paid state), or is
-    // appended.
-    Bill upsert(Bill bill);
+    // appended. When the list can't be saved it stays as it was and the error says why, in the
+    // user's words.
+    std::expected<Bill, QString> upsert(Bill bill);
 
     // The paid hint written when a mail can't be trusted to mark a bill paid.
     [[nodiscard]] static QString paidHint(const std::optional<QString> &from);

@@ -41,7 +41,9 @@ void moveSubscriptionsIntoBills(Bills &bills, const std::vector<BillSubscription
         bill.source = QStringLiteral("subscription");
         if (!s.note.isEmpty())
             bill.evidence = s.note;
-        bills.upsert(bill);
+        // A subscription whose bill couldn't be saved stays a subscription.
+        if (!bills.upsert(bill))
+            continue;
         if (removeSubscription)
             removeSubscription(s.name);
     }

@@ -4,6 +4,8 @@
 #include "memory/timephrase.h"
 #include "money/billkeys.h"
 #include "money/moneytext.h"
+#include "money/moneywatch.h"
+#include "app/settingsstore.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -57,27 +59,13 @@ QString BillToolServices::currency() const
     if (homeCurrency)
         if (const QString code = homeCurrency(); !code.isEmpty())
             return code;
-    const QString code = QLocale().currencySymbol(QLocale::CurrencyIsoCode);
-    return code.isEmpty() ? QStringLiteral("EUR") : code;
+    // The home-region setting's currency, as subscriptions and the forecast take it.
+    return homeRegion(settingsDefaults()).homeCurrency();
 }
 
 QString billAmountText(double amount, const QString &currencyCode)
 {
-    static const QStringList zeroDecimals = {QStringLiteral("JPY"), QStringLiteral("KRW"), QStringLiteral("VND"),
-                                             QStringLiteral("CLP"), QStringLiteral("ISK"), QStringLiteral("HUF")};
-    QString symbol = currencyCode;
-    if (currencyCode == QLatin1String("EUR"))
-        symbol = QStringLiteral("€");
-    else if (currencyCode == QLatin1String("GBP"))
-        symbol = QStringLiteral("£");
-    else if (currencyCode == QLatin1String("USD"))
-        symbol = QStringLiteral("$");
-    else if (currencyCode == QLatin1String("JPY"))
-        symbol = QStringLiteral("¥");
-    else if (currencyCode == QLatin1String("INR"))
-        symbol = QStringLiteral("₹");
-    const bool whole = std::abs(amount - std::round(amount)) < 0.005 || zeroDecimals.contains(currencyCode);
-    return QLocale().toCurrencyString(amount, symbol, whole ? 0 : 2);
+    return moneyString(amount, currencyCode);
 }
 
 ListBills::ListBills(BillToolServices services)
@@ -238,7 +226,8 @@ QCoro::Task<std::expected<ToolReply, ToolError>> AddBill::run(ToolArguments argu
     bill.status = Bill::Status::Due;
     bill.source = QStringLiteral("you");
     bill.autopay = boolArg(QStringLiteral("direct_debit"), arguments);
-    m_services.bills->upsert(bill);
+    if (const auto saved = m_services.bills->upsert(bill); !saved)
+        co_return std::unexpected(ToolError{saved.error()});
     if (m_services.changed)
         m_services.changed();
     co_return jsonReply(QJsonObject{{QStringLiteral("due"), dueText(due)}, {QStringLiteral("saved"), *payee}});

@@ -49,6 +49,9 @@ std::vector<Brand> buildCatalogue()
             for (const auto &[id, image] : kOtherMark)
                 if (b.id == QLatin1String(id))
                     b.mark = QString::fromLatin1(image);
+            for (const auto &[id, domains] : kDomains)
+                if (b.id == QLatin1String(id))
+                    b.domains = QString::fromLatin1(domains).split(QLatin1Char('|'));
             brands.push_back(std::move(b));
         }
     }

@@ -25,6 +25,7 @@ struct Brand {
     QString hex;                 // "#" and six upper-case hex digits
     Kind kind = Kind::Video;
     QStringList keys;            // match keys, lower-case phrases of one to three words
+    QStringList domains;         // its own registrable domains, lower-case ("netflix.com")
 
     bool operator==(const Brand &) const = default;
 

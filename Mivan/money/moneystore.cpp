@@ -259,9 +259,30 @@ void sortNewestFirst(QList<Expense> &records)
     records = std::move(sorted);
 }
 
+void MoneyStore::showTracked(QList<Expense> &list) const
+{
+    // Spending left in "other" before its subscription was tracked reads as the subscription's.
+    if (!m_lookups.subscriptionNames)
+        return;
+    const QStringList names = m_lookups.subscriptionNames();
+    if (names.isEmpty())
+        return;
+    QHash<QString, bool> seen; // merchant text → names a subscription
+    for (Expense &e : list) {
+        if (e.category != ExpenseCategory::Other || !(e.amount < 0))
+            continue;
+        auto known = seen.constFind(e.merchant);
+        if (known == seen.cend())
+            known = seen.insert(e.merchant, namesSubscription(e.merchant, names));
+        if (*known)
+            e.category = ExpenseCategory::Subscriptions;
+    }
+}
+
 QList<Expense> MoneyStore::all() const
 {
     QList<Expense> list = stored();
+    showTracked(list);
     sortNewestFirst(list);
     return list;
 }
@@ -278,6 +299,7 @@ QList<Expense> MoneyStore::expenses(const QDateTime &from, const QDateTime &to) 
         }
         return out;
     });
+    showTracked(list);
     sortNewestFirst(list);
     return list;
 }

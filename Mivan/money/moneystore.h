@@ -52,9 +52,11 @@ public:
     static int merge(const QList<Expense> &incoming, QList<Expense> &stored, const QTimeZone &zone,
                      const MoneyLookups &lookups = {});
 
-    // Every record, newest first (equal dates keep their stored order).
+    // Every record, newest first (equal dates keep their stored order). Money out filed under
+    // "other" whose merchant names a tracked subscription (the lookups' subscriptionNames) reads
+    // as "subscriptions", however long before the subscription was tracked it was stored.
     [[nodiscard]] QList<Expense> all() const;
-    // The records with from <= date < to, newest first.
+    // The records with from <= date < to, newest first, read as all() reads them.
     [[nodiscard]] QList<Expense> expenses(const QDateTime &from, const QDateTime &to) const;
     // The stored list in its stored order.
     [[nodiscard]] QList<Expense> stored() const;
@@ -87,6 +89,8 @@ public:
     [[nodiscard]] const MoneyLookups &lookups() const { return m_lookups; }
 
 private:
+    void showTracked(QList<Expense> &list) const;
+
     PrivateStore<Ledger> m_store;
     MoneyLookups m_lookups;
     QMutex m_changeLock; // orders add()'s merge, save and roll-back against other changes

@@ -1,6 +1,7 @@
 #include "money/moneytext.h"
 
 #include "money/billkeys.h"
+#include "money/moneywatch.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -192,27 +193,34 @@ QString companyName(const QString &text, const MoneyLookups &lookups)
     return kept.isEmpty() ? merchant : kept.join(QLatin1Char(' '));
 }
 
-ExpenseCategory guessCategory(const QString &merchant, const MoneyLookups &lookups)
+bool namesSubscription(const QString &merchant, const QStringList &names)
 {
-    if (lookups.subscriptionNames) {
-        QString lowered = merchant.toLower();
-        lowered.replace(QLatin1Char('*'), QLatin1Char(' '));
-        const QString padded = QLatin1Char(' ')
-            + lowered.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' ')) + QLatin1Char(' ');
-        for (const QString &name : lookups.subscriptionNames()) {
-            const QString needle = name.toLower().trimmed();
-            if (needle.isEmpty())
-                continue;
-            // Whole words only: "Max" must not tag "Maxi Market", nor "X" every merchant with an x.
-            for (qsizetype at = padded.indexOf(needle); at >= 0; at = padded.indexOf(needle, at + 1)) {
-                const qsizetype end = at + needle.size();
-                const bool startsWord = at == 0 || !padded[at - 1].isLetterOrNumber();
-                const bool endsWord = end >= padded.size() || !padded[end].isLetterOrNumber();
-                if (startsWord && endsWord)
-                    return ExpenseCategory::Subscriptions;
-            }
+    if (names.isEmpty())
+        return false;
+    QString lowered = merchant.toLower();
+    lowered.replace(QLatin1Char('*'), QLatin1Char(' '));
+    const QString padded = QLatin1Char(' ')
+        + lowered.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' ')) + QLatin1Char(' ');
+    for (const QString &name : names) {
+        const QString needle = name.toLower().trimmed();
+        if (needle.isEmpty())
+            continue;
+        // Whole words only: "Max" must not tag "Maxi Market", nor "X" every merchant with an x.
+        for (qsizetype at = padded.indexOf(needle); at >= 0; at = padded.indexOf(needle, at + 1)) {
+            const qsizetype end = at + needle.size();
+            const bool startsWord = at == 0 || !padded[at - 1].isLetterOrNumber();
+            const bool endsWord = end >= padded.size() || !padded[end].isLetterOrNumber();
+            if (startsWord && endsWord)
+                return true;
         }
     }
+    return false;
+}
+
+ExpenseCategory guessCategory(const QString &merchant, const MoneyLookups &lookups)
+{
+    if (lookups.subscriptionNames && namesSubscription(merchant, lookups.subscriptionNames()))
+        return ExpenseCategory::Subscriptions;
     if (lookups.cachedCategory)
         if (const auto category = lookups.cachedCategory(merchantName(merchant)))
             if (const auto known = categoryFromRaw(*category))
@@ -222,13 +230,9 @@ ExpenseCategory guessCategory(const QString &merchant, const MoneyLookups &looku
 
 QString formatMoney(double amount, const QString &symbol)
 {
-    const double a = std::fabs(amount);
-    const int decimals = (std::fabs(a - std::round(a)) < 0.005 || a >= 100) ? 0 : 2;
-    const QString number = QLocale().toString(a, 'f', decimals);
-    QString text = symbol.size() == 1 ? symbol + number : number + QLatin1Char(' ') + symbol;
-    if (amount < 0)
-        text.prepend(QChar(0x2212));
-    return text;
+    // Summaries round amounts of a hundred or more to whole units; the writing is moneyString's.
+    const bool large = std::isfinite(amount) && std::fabs(amount) >= 100;
+    return moneyString(large ? std::round(amount) : amount, symbol);
 }
 
 QString currencySymbol(const QString &text)

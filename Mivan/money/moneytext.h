@@ -44,12 +44,17 @@ struct MoneyLookups {
 // merchant name without legal forms and filler words ("Bar Rossi S.p.A." gives "Bar Rossi").
 [[nodiscard]] QString companyName(const QString &text, const MoneyLookups &lookups = {});
 
+// Whether one of the tracked subscriptions' `names` stands in the merchant text as whole words
+// (case ignored, "*" read as a space).
+[[nodiscard]] bool namesSubscription(const QString &merchant, const QStringList &names);
+
 // The spending category of a merchant: subscriptions when a tracked subscription's name stands
 // in it as a whole word, else the cached AI reading's category when it is exactly a raw value,
 // else other.
 [[nodiscard]] ExpenseCategory guessCategory(const QString &merchant, const MoneyLookups &lookups = {});
 
-// "€12.50", "−€8.50", "1,250 EGP", "£100" in the user's current locale.
+// A summary's amount: moneyString of the amount, rounded to whole units from 100 up ("€12.50",
+// "−€8.50", "1,250 EGP", "£100" in the user's current locale).
 [[nodiscard]] QString formatMoney(double amount, const QString &symbol);
 
 // The symbol the ledger stores for a currency text: "€", "£", "$", "EGP", or the text trimmed

@@ -134,14 +134,21 @@ HomeRegion homeRegion(SettingsStore &settings)
     return home;
 }
 
-QString moneyString(double amount, const QString &currency, const QString &region)
+QString moneyString(double amount, const QString &currency, const QString &region, const QLocale &locale)
 {
     const QString code = isoOr(trimmedSpacesTabs(currency), region, regionCurrency(region));
-    const double size = std::fabs(amount);
+    const double shown = std::isfinite(amount) ? roundedToCents(amount) : 0.0;
+    const double size = std::fabs(shown);
     const bool whole = std::fabs(size - std::round(size)) < 0.005;
     const int decimals = whole ? 0 : std::min(2, minorDigits(code));
-    const double shown = roundedToCents(amount);
-    return QLocale().toCurrencyString(shown, symbolForCurrencyCode(code), decimals);
+    const QString symbol = symbolForCurrencyCode(code);
+    // A sign of one character goes where the locale puts it ("€12.50", "12,50 €"); a code is
+    // written after the number ("1,250 EGP").
+    QString text = symbol.size() == 1 ? locale.toCurrencyString(size, symbol, decimals)
+                                      : locale.toString(size, 'f', decimals) + QLatin1Char(' ') + symbol;
+    if (shown < 0)
+        text.prepend(QChar(0x2212));
+    return text;
 }
 
 std::optional<double> parseTypedAmount(const QString &text, const QLocale &locale)
@@ -355,7 +362,7 @@ QList<Outgoing> outgoing(qint64 days, const QDateTime &now, const QList<Expense>
         payment.id = QStringLiteral("bill:") + b.id.toString(QUuid::WithoutBraces).toUpper();
         payment.name = b.payee;
         payment.amount = b.amount;
-        payment.currency = b.currency.value_or(homeCurrency);
+        payment.currency = isoOr(b.currency.value_or(homeCurrency), home.region, homeCurrency);
         payment.date = *b.due;
         payment.kind = Outgoing::Kind::Bill;
         payment.brand = b.brand;
@@ -418,9 +425,11 @@ QList<std::pair<QString, double>> totals(const QList<Outgoing> &payments)
     for (const Outgoing &p : payments) {
         if (!p.amount)
             continue;
-        auto at = std::find_if(sums.begin(), sums.end(), [&](const auto &s) { return s.first == p.currency; });
+        // One currency is one total however its payments wrote it ("€", "EUR").
+        const QString code = isoOr(trimmedSpacesTabs(p.currency), QString(), p.currency);
+        auto at = std::find_if(sums.begin(), sums.end(), [&](const auto &s) { return s.first == code; });
         if (at == sums.end())
-            sums.append({p.currency, *p.amount});
+            sums.append({code, *p.amount});
         else
             at->second += *p.amount;
     }

@@ -15,6 +15,7 @@
 #include "money/moneytext.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QHash>
 #include <QTimeZone>
 #include <QList>
@@ -44,10 +45,13 @@ struct HomeRegion {
 // The settings key "life.region" when it holds a text, else the current locale's region.
 [[nodiscard]] HomeRegion homeRegion(SettingsStore &settings);
 
-// An amount as money in the current locale, the currency text normalised to an ISO code through
-// the home region ("€" "£" "$" for their codes, other codes as they are): no decimals for whole
-// amounts and currencies without minor units, else two. "€120", "$15.50", "1,250 EGP".
-[[nodiscard]] QString moneyString(double amount, const QString &currency, const QString &region = QString());
+// The one way an amount is written with its currency: the currency text normalised to an ISO
+// code through the home region and shown by its sign ("€" "£" "$" "¥" "₹"), placed where the
+// locale puts it, or by its code after the number; no decimals for whole amounts and currencies
+// without minor units, else two; "−" before a negative amount. "€120", "$15.50", "1,250 EGP",
+// "12,50 €" in Italian.
+[[nodiscard]] QString moneyString(double amount, const QString &currency, const QString &region = QString(),
+                                  const QLocale &locale = QLocale());
 
 // Times of ledger records as milliseconds since 1970, converted cheaply: a local date-time goes
 // through the C library's time zone (a file check) on every conversion, so the zone's offset is

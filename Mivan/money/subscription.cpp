@@ -118,6 +118,24 @@ qint64 periodSeconds(Subscription::Period period)
     return 0;
 }
 
+QDateTime chargeAfter(const QDateTime &from, Subscription::Period period, const QTimeZone &zone, int dayOfMonth)
+{
+    const QDateTime local = from.toTimeZone(zone);
+    QDateTime next = stepsAfter(local, period, 1);
+    if (period != Subscription::Period::Monthly && period != Subscription::Period::Yearly)
+        return next;
+    const QDate day = next.date();
+    const int wanted = std::clamp(dayOfMonth > 0 ? std::max(dayOfMonth, local.date().day()) : local.date().day(), 1, day.daysInMonth());
+    if (wanted != day.day()) {
+        const QDate on(day.year(), day.month(), wanted);
+        next = QDateTime(on, local.time(), zone);
+        // A time of day that a clock change skips that day: the same time an hour on, past the gap.
+        if (!next.isValid())
+            next = QDateTime(on, local.time().addSecs(3600), zone);
+    }
+    return next;
+}
+
 std::optional<double> monthlyEquivalent(double amount, Subscription::Period period)
 {
     switch (period) {
@@ -136,6 +154,21 @@ std::optional<double> monthlyEquivalent(double amount, Subscription::Period peri
 double centsRounded(double amount)
 {
     return std::round(amount * 100) / 100; // std::round: halves away from zero
+}
+
+std::optional<double> boundedAmount(std::optional<double> amount)
+{
+    if (!amount || !std::isfinite(*amount) || std::fabs(*amount) > kLargestSubscriptionAmount)
+        return std::nullopt;
+    return centsRounded(*amount);
+}
+
+qint64 wholeNumber(double x)
+{
+    constexpr double kLimit = 4611686018427387904.0; // 2^62
+    if (!std::isfinite(x))
+        return 0;
+    return qint64(std::clamp(std::round(x), -kLimit, kLimit));
 }
 
 QString plainAmount(double amount, const QLocale &locale)
@@ -258,20 +291,73 @@ QMap<QString, MonthlyTotal> Subscriptions::monthlyTotals(const std::vector<Subsc
         const std::optional<double> monthly = monthlyEquivalent(*s.amount, s.period);
         if (!monthly)
             continue;
-        MonthlyTotal &t = totals[s.currency];
+        // One currency is one total however its entries wrote it ("€", "EUR").
+        const QString code = currencyCode(s.currency).value_or(s.currency.trimmed());
+        MonthlyTotal &t = totals[code];
         t.total += *monthly;
         ++t.count;
     }
     return totals;
 }
 
+namespace {
+
+bool replaces(const Subscription &stored, const Subscription &s)
+{
+    return stored.id == s.id || sameNameIgnoringCase(stored.name, s.name) || (stored.brand && s.brand && *stored.brand == *s.brand);
+}
+
+} // namespace
+
+std::optional<Subscription> Subscriptions::matching(const Subscription &s) const
+{
+    return m_store.read([&s](const SubscriptionsKept &kept) -> std::optional<Subscription> {
+        const auto match = std::find_if(kept.list.begin(), kept.list.end(), [&s](const Subscription &stored) { return replaces(stored, s); });
+        if (match == kept.list.end())
+            return std::nullopt;
+        return *match;
+    });
+}
+
+QString Subscriptions::recordText(const Subscription &s)
+{
+    const auto bytes = json::encode(s, json::Options{json::DateForm::SecondsSince2001});
+    return bytes ? QString::fromUtf8(*bytes) : QString();
+}
+
+std::expected<void, QString> Subscriptions::restore(const QString &id, const std::optional<QString> &before)
+{
+    std::optional<Subscription> earlier;
+    if (before) {
+        auto decoded = json::decode<Subscription>(before->toUtf8(), json::Options{json::DateForm::SecondsSince2001});
+        if (!decoded)
+            return std::unexpected(QStringLiteral("the earlier subscription couldn't be read back"));
+        earlier = *decoded;
+    }
+    const QUuid uuid(id);
+    const SubscriptionsKept previous = m_store.value();
+    m_store.modify([&](SubscriptionsKept &kept) {
+        const auto at = std::find_if(kept.list.begin(), kept.list.end(), [&uuid](const Subscription &t) { return t.id == uuid; });
+        if (!earlier) {
+            if (at != kept.list.end())
+                kept.list.erase(at);
+        } else if (at != kept.list.end()) {
+            *at = *earlier;
+        } else {
+            kept.list.push_back(*earlier);
+        }
+    });
+    if (const SaveResult saved = m_store.save(); !saved) {
+        m_store.setValue(previous);
+        return std::unexpected(QStringLiteral("your subscriptions couldn't be saved: ") + saved.error());
+    }
+    return {};
+}
+
 Subscriptions::SaveResult Subscriptions::upsert(const Subscription &s)
 {
     m_store.modify([&s](SubscriptionsKept &kept) {
-        auto match = std::find_if(kept.list.begin(), kept.list.end(), [&s](const Subscription &stored) {
-            return stored.id == s.id || sameNameIgnoringCase(stored.name, s.name)
-                   || (stored.brand && s.brand && *stored.brand == *s.brand);
-        });
+        auto match = std::find_if(kept.list.begin(), kept.list.end(), [&s](const Subscription &stored) { return replaces(stored, s); });
         if (match == kept.list.end()) {
             kept.list.push_back(s);
             return;

@@ -21,6 +21,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <expected>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -84,6 +85,14 @@ struct Subscription {
 // (365.25 days); 0 for once.
 [[nodiscard]] qint64 periodSeconds(Subscription::Period period);
 
+// The charge one period after `from`, by the calendar of `zone` at the same time of day: a week
+// on; for monthly and yearly charges the same day of the month, or the month's last day when it
+// is shorter. `dayOfMonth` (1 to 31) is the day the charges fall on when `from` was itself moved
+// to a short month's end (charges on 31 January and 28 February go on to 31 March); 0 takes
+// `from`'s day. Once: `from`.
+[[nodiscard]] QDateTime chargeAfter(const QDateTime &from, Subscription::Period period, const QTimeZone &zone,
+                                    int dayOfMonth = 0);
+
 // The monthly equivalent of one charge: weekly × 52 ÷ 12, monthly as is, yearly ÷ 12; none for once.
 [[nodiscard]] std::optional<double> monthlyEquivalent(double amount, Subscription::Period period);
 
@@ -94,6 +103,15 @@ struct Subscription {
 
 // Halves away from zero, to whole cents.
 [[nodiscard]] double centsRounded(double amount);
+
+// The largest amount a subscription can have, either way from zero.
+inline constexpr double kLargestSubscriptionAmount = 1e12;
+// An amount from outside (the AI's reading, a tool call) rounded to cents; none when it isn't a
+// finite number within kLargestSubscriptionAmount.
+[[nodiscard]] std::optional<double> boundedAmount(std::optional<double> amount);
+// A number rounded half away from zero to a whole number, held within ±2^62 (non-finite: 0), so
+// that no size of amount makes the conversion undefined.
+[[nodiscard]] qint64 wholeNumber(double x);
 
 struct SubscriptionsKept {
     std::vector<Subscription> list;
@@ -141,7 +159,9 @@ public:
     // Current entries due from the start of `from`'s day to `from` + days × 86,400 s, both ends
     // included, earliest first.
     [[nodiscard]] std::vector<Subscription> upcoming(int days, const QDateTime &from) const;
-    // Monthly equivalents per currency text; entries without an amount and once entries count nothing.
+    // Monthly equivalents per currency, keyed by ISO code ("€" and "EUR" are one total; a text
+    // that names no known currency keys its own); entries without an amount and once entries
+    // count nothing.
     [[nodiscard]] static QMap<QString, MonthlyTotal> monthlyTotals(const std::vector<Subscription> &list);
 
     // Replaces the first stored entry with the same id, the same name ignoring case, or the same
@@ -149,6 +169,16 @@ public:
     // A failed save is logged and returned; the change stays in memory.
     using SaveResult = PrivateStore<SubscriptionsKept>::SaveResult;
     SaveResult upsert(const Subscription &s);
+    // The stored entry upsert(s) would replace, as it is stored; none when s would be appended.
+    [[nodiscard]] std::optional<Subscription> matching(const Subscription &s) const;
+    // Puts back an entry as an undo record holds it (UndoJournal::Record of the store
+    // "subscriptions"): the earlier entry in place of the one with its id, or, for a record
+    // without one, the added entry taken out. When that can't be saved nothing changes and the
+    // error says why.
+    std::expected<void, QString> restore(const QString &id, const std::optional<QString> &before);
+    // An entry in the form restore() takes back.
+    [[nodiscard]] static QString recordText(const Subscription &s);
+    static constexpr auto kUndoStore = "subscriptions";
     // Removes every tracked entry of that name ignoring case; saves even when nothing matched.
     // Why the save failed goes to `saveError` when given.
     bool removeNamed(const QString &name, QString *saveError = nullptr);

@@ -3,6 +3,7 @@
 #include "money/brandmark.h"
 #include "money/brands.h"
 #include "money/moneytext.h"
+#include "money/moneywatch.h"
 
 #include <cmath>
 
@@ -43,7 +44,7 @@ std::vector<SubscriptionBadge> subscriptionBadges(const Subscription &s, std::op
         badges.push_back({QStringLiteral("Trial ends ") + relativeDaysText(*s.trialEnds, now, zone),
                           QStringLiteral("hourglass"), QStringLiteral("#F59E0B")});
     if (s.amount && s.previousAmount && *s.previousAmount > 0 && *s.amount > 1.02 * *s.previousAmount)
-        badges.push_back({QStringLiteral("Up %1%").arg(qint64(std::round((*s.amount / *s.previousAmount - 1) * 100))),
+        badges.push_back({QStringLiteral("Up %1%").arg(wholeNumber((*s.amount / *s.previousAmount - 1) * 100)),
                           QStringLiteral("arrow.up.right"), QStringLiteral("#EF4444")});
     if (unused)
         badges.push_back({QStringLiteral("Not used in %1 days").arg(*unused), QStringLiteral("moon.zzz"),
@@ -133,7 +134,7 @@ QString subscriptionsSummary(const std::vector<Subscription> &kept, const QDateT
     for (auto it = totals.cbegin(); it != totals.cend(); ++it)
         if (it.value().count > best.value().count)
             best = it;
-    QStringList parts{QStringLiteral("≈ ") + formatMoney(best.value().total, best.key()) + QStringLiteral(" a month"),
+    QStringList parts{QStringLiteral("≈ ") + moneyString(best.value().total, best.key()) + QStringLiteral(" a month"),
                       QString::number(kept.size()) + QStringLiteral(" kept")};
     std::vector<Subscription> sorted = kept;
     std::stable_sort(sorted.begin(), sorted.end(), [](const Subscription &a, const Subscription &b) { return a.next < b.next; });
@@ -150,7 +151,7 @@ QString maybeLine(const Subscription &s)
 {
     if (!s.amount)
         return s.name;
-    return s.name + QStringLiteral(" · ") + s.currency + plainAmount(*s.amount) + QLatin1Char(' ') + perPeriodWord(s.period);
+    return s.name + QStringLiteral(" · ") + moneyString(*s.amount, s.currency) + QLatin1Char(' ') + perPeriodWord(s.period);
 }
 
 QString findResultLine(std::size_t added, std::size_t updated, std::size_t toAsk, bool busy, bool mailConnected)
@@ -170,11 +171,26 @@ QString findResultLine(std::size_t added, std::size_t updated, std::size_t toAsk
     return line;
 }
 
-void forgetSubscription(Subscriptions &store, const Subscription &s, bool notASubscription)
+std::expected<void, QString> forgetSubscription(Subscriptions &store, const Subscription &s, bool notASubscription)
 {
-    store.removeNamed(s.name);
-    if (notASubscription)
-        store.dismissMaybe(s);
+    SubscriptionsKept before, after;
+    store.store().modify([&](SubscriptionsKept &kept) {
+        before = kept;
+        std::erase_if(kept.list, [&s](const Subscription &t) { return t.name.compare(s.name, Qt::CaseInsensitive) == 0; });
+        if (notASubscription)
+            Subscriptions::dismiss(kept, s);
+        after = kept;
+    });
+    const Subscriptions::SaveResult saved = store.store().save();
+    if (saved)
+        return {};
+    // What the file doesn't hold isn't shown either: the list goes back to what is stored,
+    // unless something else changed it meanwhile.
+    store.store().modify([&](SubscriptionsKept &kept) {
+        if (kept == after)
+            kept = before;
+    });
+    return std::unexpected(QStringLiteral("Couldn't save your subscriptions, so %1 is still kept: %2").arg(s.name, saved.error()));
 }
 
 } // namespace mivel

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimeZone>
 
+#include <expected>
 #include <optional>
 #include <vector>
 
@@ -62,7 +63,8 @@ struct SubscriptionBadge {
 [[nodiscard]] QString findResultLine(std::size_t added, std::size_t updated, std::size_t toAsk, bool busy, bool mailConnected);
 
 // "It isn't a subscription": every entry of that name goes and its key is dismissed (the
-// finder's maybes of it too). "I've cancelled it": every entry of that name goes.
-void forgetSubscription(Subscriptions &store, const Subscription &s, bool notASubscription);
+// finder's maybes of it too). "I've cancelled it": every entry of that name goes. When that
+// can't be saved nothing changes and the error says why, in the user's words.
+std::expected<void, QString> forgetSubscription(Subscriptions &store, const Subscription &s, bool notASubscription);
 
 } // namespace mivel

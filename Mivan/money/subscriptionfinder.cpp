@@ -1,10 +1,12 @@
 #include "money/subscriptionfinder.h"
 
 #include "app/log.h"
+#include "app/settingsstore.h"
 #include "mail/senderdomain.h"
 #include "money/bills.h"
 #include "money/brands.h"
 #include "money/moneytext.h"
+#include "money/moneywatch.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent>
@@ -40,7 +42,7 @@ bool isEveryday(ExpenseCategory c)
 
 qint64 nearestWhole(double x)
 {
-    return qint64(std::round(x)); // halves away from zero
+    return wholeNumber(x); // halves away from zero, bounded
 }
 
 std::optional<QString> brandKey(const Subscription &s)
@@ -215,7 +217,13 @@ std::vector<SubscriptionFinding> SubscriptionFinder::fromPayments(const QList<Ex
         s.name = brand ? brand->name : merchantName(last.merchant);
         s.amount = centsRounded(-last.amount);
         s.currency = last.currency;
-        s.next = last.date.addSecs(periodSeconds(*period));
+        // The next charge falls on the day of the month the charges do, not a fixed length on.
+        int chargeDay = 0;
+        const QDate lastDay = last.date.toTimeZone(zone).date();
+        if (lastDay.day() == lastDay.daysInMonth())
+            for (const Expense &e : charges)
+                chargeDay = std::max(chargeDay, e.date.toTimeZone(zone).date().day());
+        s.next = chargeAfter(last.date, *period, zone, chargeDay);
         s.period = *period;
         if (brand)
             s.brand = brand->id;
@@ -233,8 +241,8 @@ std::vector<SubscriptionFinding> SubscriptionFinder::fromPayments(const QList<Ex
         QStringList shown;
         for (qsizetype i = std::max<qsizetype>(0, charges.size() - 3); i < charges.size(); ++i)
             shown << shortDay(charges[i].date, zone, locale);
-        const QString evidence = QString::number(charges.size()) + QStringLiteral(" charges of about ") + s.currency
-                                 + plainAmount(*s.amount, locale) + QStringLiteral(", ") + periodRaw(*period)
+        const QString evidence = QString::number(charges.size()) + QStringLiteral(" charges of about ")
+                                 + moneyString(*s.amount, s.currency, QString(), locale) + QStringLiteral(", ") + periodRaw(*period)
                                  + QStringLiteral(" (") + shown.join(QStringLiteral(", ")) + QLatin1Char(')');
         findings.push_back(SubscriptionFinding{std::move(s), score, evidence, false});
     }
@@ -245,7 +253,8 @@ std::vector<SubscriptionFinding> SubscriptionFinder::fromPayments(const QList<Ex
 
 std::vector<SubscriptionFinding> SubscriptionFinder::fromMail(const MailSense::Reading &reading, const QString &sender,
                                                               const QDateTime &mailDate, const QDateTime &now,
-                                                              const QTimeZone &zone, const QLocale &locale)
+                                                              const QTimeZone &zone, const QLocale &locale,
+                                                              const QString &homeCurrency)
 {
     if (reading.kind != QLatin1String("subscription") && reading.kind != QLatin1String("receipt"))
         return {};
@@ -253,6 +262,7 @@ std::vector<SubscriptionFinding> SubscriptionFinder::fromMail(const MailSense::R
         return {};
     if (reading.kind == QLatin1String("receipt") && !reading.period && !reading.renews && !reading.trialEnds)
         return {};
+    const QString home = currencySymbol(homeCurrency.isEmpty() ? homeRegion(settingsDefaults()).homeCurrency() : homeCurrency);
 
     std::optional<Brand> brand = Brand::match(reading.service ? *reading.service : sender);
     if (!brand)
@@ -273,14 +283,14 @@ std::vector<SubscriptionFinding> SubscriptionFinder::fromMail(const MailSense::R
             return {};
         Subscription s;
         s.name = name;
-        s.currency = QStringLiteral("€");
+        s.currency = home;
         s.period = *period;
         if (brand)
             s.brand = brand->id;
         s.source = Subscription::Source::Mail;
-        if (reading.amount && std::isfinite(*reading.amount)) {
-            s.amount = centsRounded(*reading.amount);
-            s.currency = reading.currency ? currencySymbol(*reading.currency) : QStringLiteral("€");
+        if (const std::optional<double> amount = boundedAmount(reading.amount)) {
+            s.amount = *amount;
+            s.currency = reading.currency ? currencySymbol(*reading.currency) : home;
         }
         s.trialEnds = parseDay(reading.trialEnds, zone);
         if (const std::optional<QDateTime> renews = parseDay(reading.renews, zone))
@@ -288,12 +298,14 @@ std::vector<SubscriptionFinding> SubscriptionFinder::fromMail(const MailSense::R
         else if (s.trialEnds)
             s.next = *s.trialEnds;
         else
-            s.next = mailDate.addSecs(periodSeconds(*period));
+            s.next = chargeAfter(mailDate, *period, zone);
         s = s.rolledForward(now, zone);
         double score = reading.certainty == QStringLiteral("unsure") ? 0.6 : 0.8;
-        // Anyone can write a mail about any service: one from a sender that is not the
-        // service's own is asked about, never added outright.
-        if (!senderMatches(reading.service ? *reading.service : name, sender))
+        // Anyone can write a mail about any service: one whose sender isn't verified, or isn't
+        // the service's own, is asked about, never added outright.
+        const bool verified = reading.verifiedFrom && !senderDomain(sender).isEmpty()
+                              && senderDomain(*reading.verifiedFrom) == senderDomain(sender);
+        if (!verified || !senderMatches(reading.service ? *reading.service : name, sender))
             score = std::min(score, 0.6);
         return {SubscriptionFinding{std::move(s), score, evidence, false}};
     }
@@ -302,7 +314,7 @@ std::vector<SubscriptionFinding> SubscriptionFinder::fromMail(const MailSense::R
         return {};
     Subscription s;
     s.name = name;
-    s.currency = QStringLiteral("€");
+    s.currency = home;
     s.next = mailDate;
     s.period = Subscription::Period::Monthly;
     if (brand)
@@ -312,26 +324,26 @@ std::vector<SubscriptionFinding> SubscriptionFinder::fromMail(const MailSense::R
 
 bool SubscriptionFinder::senderMatches(const QString &merchant, const QString &sender)
 {
-    QString label = senderDomain(sender);
+    const QString domain = senderDomain(sender);
+    if (domain.isEmpty())
+        return false;
+    // A known brand writes from its own domains only: "spotify.evil" is not Spotify's, whatever
+    // the suffix.
+    if (const std::optional<Brand> brand = Brand::match(merchant))
+        return brand->domains.contains(domain);
+    QString label = domain;
     const qsizetype dot = label.indexOf(QLatin1Char('.'));
     if (dot >= 0)
         label = label.left(dot);
     if (label.isEmpty())
         return false;
-    // Whole labels only: "spotify-account" is not Spotify's.
-    const std::optional<Brand> brand = Brand::match(merchant);
-    if (brand && brand->id == label)
-        return true;
+    // Whole labels only: "acme-deals" is not Acme's.
     const QStringList words = merchantName(merchant).toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.join(QString()) == label)
         return true;
     for (const QString &w : words)
         if (w.size() > 2 && w == label)
             return true;
-    if (brand)
-        for (const QString &key : brand->keys)
-            if (QString(key).remove(QLatin1Char(' ')) == label)
-                return true;
     return false;
 }
 
@@ -378,7 +390,7 @@ Subscription SubscriptionFinder::merged(const Subscription &a, const Subscriptio
 
 QString SubscriptionFinder::logLine(const Subscription &s, const QLocale &locale)
 {
-    return QStringLiteral("\n    ") + s.name + QLatin1Char(' ') + (s.amount ? s.currency + plainAmount(*s.amount, locale) : QString())
+    return QStringLiteral("\n    ") + s.name + QLatin1Char(' ') + (s.amount ? moneyString(*s.amount, s.currency, QString(), locale) : QString())
            + QLatin1Char(' ') + periodRaw(s.period) + QStringLiteral(" · ") + (s.source ? sourceRaw(*s.source) : QString());
 }
 

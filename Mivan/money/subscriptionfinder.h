@@ -75,13 +75,17 @@ public:
                                                                        const QTimeZone &zone, const QLocale &locale,
                                                                        const MoneyLookups &lookups = {});
     // At most one finding from one mail reading; `sender` is the forwarded-from text when
-    // there is one, else the sender.
+    // there is one, else the sender. A reading without a currency is in `homeCurrency` (an ISO
+    // code; empty: the home-region setting's). Only a sender verified as the service's own is
+    // sure enough to be kept without asking.
     [[nodiscard]] static std::vector<SubscriptionFinding> fromMail(const MailSense::Reading &reading, const QString &sender,
                                                                    const QDateTime &mailDate, const QDateTime &now,
-                                                                   const QTimeZone &zone, const QLocale &locale);
-    // Whether the sender's registrable domain belongs to the merchant: the domain's first label
-    // names the merchant's brand, is one of the merchant's words, or is its words run together.
-    // The display name is the sender's own choice and never counts.
+                                                                   const QTimeZone &zone, const QLocale &locale,
+                                                                   const QString &homeCurrency = QString());
+    // Whether the sender's registrable domain belongs to the merchant: for a catalogue brand,
+    // exactly one of the brand's own domains; otherwise the domain's first label is one of the
+    // merchant's words, or its words run together. The display name is the sender's own choice
+    // and never counts.
     [[nodiscard]] static bool senderMatches(const QString &merchant, const QString &sender);
     // Whether a stored and a found subscription are the same service.
     [[nodiscard]] static bool sameService(const Subscription &stored, const Subscription &found);

@@ -1,7 +1,9 @@
 #include "money/subscriptionsmail.h"
 
 #include "app/environment.h"
+#include "app/settingsstore.h"
 #include "mail/senderdomain.h"
+#include "money/moneywatch.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent>
@@ -56,6 +58,7 @@ QCoro::Task<HandOffResult> SubscriptionsMailHandler::applyRecent(QList<StoredRea
     QFuture<bool> work = QtConcurrent::run([finder, seen, readings = std::move(readings), passTime] {
         static constexpr qsizetype kMostSeen = 5000;
         const SubscriptionFinder::Services &s = finder->services();
+        const QString home = homeRegion(settingsDefaults()).homeCurrency(); // once for the batch
         const QStringList known = seen->value();
         QStringList applied;
         std::vector<SubscriptionFinding> findings;
@@ -73,7 +76,7 @@ QCoro::Task<HandOffResult> SubscriptionsMailHandler::applyRecent(QList<StoredRea
             if (!trusted)
                 reading.verifiedFrom.reset();
             const QDateTime date = reading.at.value_or(reading.read);
-            for (SubscriptionFinding &f : SubscriptionFinder::fromMail(reading, sender, date, passTime, s.zone, s.locale))
+            for (SubscriptionFinding &f : SubscriptionFinder::fromMail(reading, sender, date, passTime, s.zone, s.locale, home))
                 findings.push_back(std::move(f));
         }
         bool changed = false;

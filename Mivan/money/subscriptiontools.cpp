@@ -1,9 +1,12 @@
 #include "money/subscriptiontools.h"
 
 #include "money/moneytext.h"
+#include "money/moneywatch.h"
 
 #include "agent/engines/toolhost.h"
 #include "agent/tools/toolarguments.h"
+#include "agent/tools/toolcontext.h"
+#include "app/undojournal.h"
 #include "memory/insights/relativedaytime.h"
 #include "memory/timephrase.h"
 #include "money/bills.h"
@@ -27,7 +30,7 @@ QJsonValue amountValue(const std::optional<double> &amount)
 
 QString amountText(const Subscription &s, const QLocale &locale)
 {
-    return s.amount ? s.currency + plainAmount(*s.amount, locale) : QString();
+    return s.amount ? moneyString(*s.amount, s.currency, QString(), locale) : QString();
 }
 
 QJsonObject typed(const char *type)
@@ -162,9 +165,12 @@ QCoro::Task<std::expected<ToolReply, ToolError>> AddSubscription::run(ToolArgume
         co_return std::unexpected(ToolError{QStringLiteral("Give a name and the next payment date.")});
     Subscription s;
     s.name = *name;
-    const std::optional<double> amount = numberArg(QStringLiteral("amount"), arguments); // finite only
-    if (const QJsonValue given = arguments.value(QStringLiteral("amount")); !amount && !given.isUndefined() && !given.isNull())
+    const std::optional<double> given = numberArg(QStringLiteral("amount"), arguments); // finite only
+    if (const QJsonValue raw = arguments.value(QStringLiteral("amount")); !given && !raw.isUndefined() && !raw.isNull())
         co_return std::unexpected(ToolError{QStringLiteral("The amount must be a number, like 9.99.")});
+    const std::optional<double> amount = boundedAmount(given);
+    if (given && !amount)
+        co_return std::unexpected(ToolError{QStringLiteral("That amount is too large for a subscription.")});
     if (amount)
         s.amount = *amount;
     // No currency given: the user's own, as the balance it is weighed against is.
@@ -176,22 +182,46 @@ QCoro::Task<std::expected<ToolReply, ToolError>> AddSubscription::run(ToolArgume
     s.period = period ? periodFromRaw(*period).value_or(Subscription::Period::Monthly) : Subscription::Period::Monthly;
     s.note = stringArg(QStringLiteral("note"), arguments).value_or(QString());
     s = s.rolledForward(now, m_services.subscriptions->zone());
+    // An entry of the same name (or id, or brand) is changed, never silently: the reply says
+    // what it was, and the journal can put it back.
+    const std::optional<Subscription> earlier = m_services.subscriptions->matching(s);
     if (const auto saved = m_services.subscriptions->upsert(s); !saved)
         co_return std::unexpected(ToolError{
             QStringLiteral("Couldn't save your subscriptions, so %1 may be gone after a restart: %2").arg(*name, saved.error())});
     if (m_services.changed)
         m_services.changed();
+    UndoJournal::Record record{QString::fromLatin1(Subscriptions::kUndoStore),
+                               (earlier ? earlier->id : s.id).toString(QUuid::WithoutBraces), std::nullopt};
+    if (earlier)
+        record.before = Subscriptions::recordText(*earlier);
+    const QUuid undo = context.journal().recordRecords(
+        (earlier ? QStringLiteral("Changed subscription ") : QStringLiteral("Added subscription ")) + *name, {record});
+    context.madeUndoEntry(undo);
 
+    auto summary = [this](const Subscription &t) {
+        QStringList detail;
+        if (t.amount)
+            detail << amountText(t, m_services.locale);
+        detail << QStringLiteral("next ") + mediumDateText(t.next, m_services.locale) << periodRaw(t.period);
+        return detail.join(QStringLiteral(" · "));
+    };
     const QString dateText = mediumDateText(s.next, m_services.locale);
-    QStringList detail;
-    if (s.amount)
-        detail << amountText(s, m_services.locale);
-    detail << QStringLiteral("next ") + dateText << periodRaw(s.period);
     if (context.showsCards()) {
-        Card card{Card::Done{*name + QStringLiteral(" saved"), detail.join(QStringLiteral(" · ")), std::nullopt, {}}};
+        const QString title = earlier ? earlier->name + QStringLiteral(" changed") : *name + QStringLiteral(" saved");
+        const QString detail = earlier ? QStringLiteral("Now ") + summary(s) + QStringLiteral(" (was ") + summary(*earlier) + u')'
+                                       : summary(s);
+        Card card{Card::Done{title, detail, std::nullopt, {}}};
         co_await context.show(std::move(card));
     }
-    co_return jsonReply(QJsonObject{{QStringLiteral("next"), dateText}, {QStringLiteral("saved"), *name}});
+    QJsonObject reply{{QStringLiteral("next"), dateText}, {QStringLiteral("saved"), *name}};
+    if (earlier)
+        reply.insert(QStringLiteral("changed_existing"),
+                     QJsonObject{{QStringLiteral("name"), earlier->name},
+                                 {QStringLiteral("amount"), amountValue(earlier->amount)},
+                                 {QStringLiteral("currency"), earlier->currency},
+                                 {QStringLiteral("next"), mediumDateText(earlier->next, m_services.locale)},
+                                 {QStringLiteral("period"), periodRaw(earlier->period)}});
+    co_return jsonReply(reply);
 }
 
 ListSubscriptions::ListSubscriptions(SubscriptionToolServices services)
@@ -214,8 +244,7 @@ QJsonObject ListSubscriptions::entry(const Subscription &s, const std::optional<
     if (s.trialEnds)
         o.insert(QStringLiteral("free_trial_ends"), mediumDateText(*s.trialEnds, locale));
     if (s.amount && s.previousAmount && *s.previousAmount > 0 && *s.amount > 1.02 * *s.previousAmount)
-        o.insert(QStringLiteral("price_went_up_percent"),
-                 qint64(std::round((*s.amount / *s.previousAmount - 1) * 100)));
+        o.insert(QStringLiteral("price_went_up_percent"), wholeNumber((*s.amount / *s.previousAmount - 1) * 100));
     if (const std::optional<int> days = unusedDays(s, usage, now))
         o.insert(QStringLiteral("not_used_for_days"), *days);
     return o;

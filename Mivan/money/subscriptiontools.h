@@ -2,9 +2,10 @@
 
 // The agent's subscription tools: "add_subscription" remembers one the user names or confirms,
 // "subscriptions" lists them with a card (what's due, unsure ones to ask about, price rises,
-// monthly totals per currency), "remove_subscription" stops tracking one, and
-// "find_subscriptions" runs a finder pass over the ledger. None asks for confirmation. Replies
-// are JSON objects with sorted keys; amounts keep their own currency text.
+// monthly totals per currency, keyed by ISO code), "remove_subscription" stops tracking one,
+// and "find_subscriptions" runs a finder pass over the ledger. Replies are JSON objects with
+// sorted keys; amounts keep their own currency text. Adding one whose name is taken changes it,
+// says what it was, and records an undo entry, as adding a new one does.
 
 #include "agent/tools/mivantool.h"
 #include "money/subscription.h"

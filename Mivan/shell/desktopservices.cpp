@@ -26,7 +26,7 @@ DesktopServices::DesktopServices(UndoJournal &journal, SettingsStore &settings, 
     , settingsRestorer(settings, &desktopRestorer)
     , facts(factsPath)
     , calendar(settings)
-    , undoer(journal, Undoer::Services{&trash, &calendar, &settingsRestorer, &facts, &opener})
+    , undoer(journal, Undoer::Services{&trash, &calendar, &settingsRestorer, &facts, &opener, &records})
 {
 }
 

@@ -54,6 +54,8 @@ struct DesktopServices {
     Facts facts;
     // The calendar folders the settings name (app/calendarfolders.h), read at each undo.
     SettingFolderEventStore calendar;
+    // The features' own records put back on undo, each store registered by the area that owns it.
+    RecordRestorers records;
     Undoer undoer;
     // The one serial worker that drives other apps (D-Bus calls, automation programs).
     ScriptRunner scripts;

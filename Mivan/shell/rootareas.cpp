@@ -12,6 +12,8 @@
 #include "money/subscriptiontools.h"
 #include "mail/understanding/mailreadings.h"
 #include "platform/tesseracttextrecognizer.h"
+#include "money/subscription.h"
+#include "shell/desktopservices.h"
 #include "shell/backuparea.h"
 #include "shell/appsarea.h"
 #include "shell/computerarea.h"
@@ -117,6 +119,12 @@ RootAreas::RootAreas(const RootParts &p)
     measured(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions, opener));
     measured(std::make_unique<FilesArea>(p.desktop, p.journal));
     measured(std::make_unique<MoneyArea>(p.settings, p.engines.secretStore()));
+    // A subscription the agent added or changed is put back on undo.
+    if (MoneyArea *money = areaPart<MoneyArea>(list()))
+        p.desktop.records.add(QString::fromLatin1(Subscriptions::kUndoStore),
+                              [subscriptions = &money->subscriptions()](const UndoJournal::Record &record) {
+                                  return subscriptions->restore(record.id, record.before);
+                              });
     measured(std::make_unique<ComputerArea>(p.desktop, p.settings));
     // The mail area makes the one local mail gateway; the apps area's mail tools read through it.
     auto mail = std::make_unique<MailArea>(p.desktop, p.settings, p.notices, p.engines.secretStore(),

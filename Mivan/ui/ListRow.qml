@@ -14,7 +14,8 @@ Rectangle {
 
     implicitHeight: content.implicitHeight + 12
     radius: 10
-    color: hovering ? Theme.hoverFill : Theme.softFill
+    // Only a row that opens something lights up under the pointer; the others don't look clickable.
+    color: hovering && link.length > 0 ? Theme.hoverFill : Theme.softFill
 
     // Under the row's controls: a double click anywhere else on the row opens its link.
     MouseArea {

@@ -92,6 +92,8 @@ TEST(UndoJournal, WritesOnlyTheKeysAnEntryHasWithDatesSince2001)
     entry.eventTimes = QList<UndoJournal::EventTime>{{QStringLiteral("E2"), newYear, newYear.addSecs(3600)}};
     entry.reopen = QList<UndoJournal::Reopen>{{QString(), QStringLiteral("Firefox")}};
     entry.settings = QList<UndoJournal::SettingRestore>{};
+    entry.records = QList<UndoJournal::Record>{{QStringLiteral("subscriptions"), QStringLiteral("A1"), QStringLiteral("{\"name\":\"Gym\"}")},
+                                               {QStringLiteral("subscriptions"), QStringLiteral("B2"), std::nullopt}};
     journal.append(entry);
     ASSERT_TRUE(journal.save());
     const QJsonObject second = fileArray(path).at(1).toObject();
@@ -102,6 +104,9 @@ TEST(UndoJournal, WritesOnlyTheKeysAnEntryHasWithDatesSince2001)
     EXPECT_EQ(second.value("moves").toArray().at(1).toObject().value("created"), QJsonValue(true));
     EXPECT_TRUE(second.value("settings").isArray()) << "a present list is written even when empty";
     EXPECT_FALSE(second.contains("children"));
+    // A record that was added (nothing before it) writes no "before".
+    EXPECT_EQ(second.value("records").toArray().at(0).toObject().value("before").toString(), QStringLiteral("{\"name\":\"Gym\"}"));
+    EXPECT_FALSE(second.value("records").toArray().at(1).toObject().contains("before"));
 
     UndoJournal reloaded(path);
     ASSERT_EQ(reloaded.entries().size(), 2);

@@ -411,6 +411,9 @@ TEST_F(Calendars, FreeTimeCardAndBounds)
     EXPECT_EQ(card.title, QStringLiteral("Free for 5m"));
     EXPECT_EQ(card.subtitle, QStringLiteral("next 30 days, weekends skipped"));
     EXPECT_EQ(card.rows.size(), 12);
+    // One day is said in the singular.
+    ASSERT_TRUE(call(QStringLiteral("find_free_time"), {{"duration_minutes", 30}, {"days", 1}, {"from", "2026-12-21T09:00"}}));
+    EXPECT_EQ(std::get<Card::ListCard>(context.shown.last().value).subtitle, QStringLiteral("next 1 day"));
     EXPECT_EQ(reply->value("slots").toArray().size(), 20);
     EXPECT_EQ(card.rows[0].title, QStringLiteral("Monday, Dec 21"));
     EXPECT_EQ(card.rows[0].subtitle, QStringLiteral("9:00 AM – 6:00 PM"));

@@ -1,6 +1,7 @@
 // Finding files: the filters, the walk, the plocate index (a real database made by updatedb)
 // and the rule that an index that can't answer for the whole folder never replaces the walk;
 // find_files' card and reply; findApplication over desktop files.
+#include "agent/chat/cardtext.h"
 #include "files/fileindex.h"
 #include "files/filesearch.h"
 #include "files/filetools.h"
@@ -233,6 +234,17 @@ TEST(FindFiles, CardReplyAndArguments)
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->title, "1 file over 500 KB");
     EXPECT_TRUE(card->subtitle.startsWith("2 MB total · found in ")) << card->subtitle.toStdString();
+
+    // A total under a kilobyte reads as its one row does on the card.
+    HomeFolder notes;
+    notes.write("note.txt", QByteArray(60, 'x'));
+    FakeToolContext tiny;
+    ASSERT_TRUE(runTool(*tool, {{"folder", notes.path()}, {"extensions", ".txt"}}, tiny).result);
+    const auto *tinyCard = tiny.shown.at(0).as<Card::FileList>();
+    ASSERT_NE(tinyCard, nullptr);
+    ASSERT_EQ(tinyCard->items.size(), 1);
+    EXPECT_TRUE(tinyCard->subtitle.startsWith(cardtext::byteCount(tinyCard->items[0].bytes) + " total · ")) << tinyCard->subtitle.toStdString();
+    EXPECT_TRUE(tinyCard->subtitle.startsWith("1 KB total · ")) << tinyCard->subtitle.toStdString();
 
     const struct {
         QJsonObject arguments;

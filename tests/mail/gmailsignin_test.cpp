@@ -19,6 +19,7 @@
 #include <QNetworkReply>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -210,6 +211,47 @@ TEST(GmailSignIn, FailuresLeaveNothingBehind)
     }
 }
 
+TEST(GmailSignIn, AFailedProfileReadRevokesOnlyAGrantOfItsOwn)
+{
+    struct Case {
+        const char *what;
+        QString connectedFirst; // empty: no account is connected before
+        QByteArray profile;     // the failing profile answer of the new sign-in
+        int revokes;
+    };
+    const QList<Case> cases{
+        {"alone", {}, R"({"emailAddress":"me@example.org"})", 1},
+        {"another user connected", "other@example.org", R"({"emailAddress":"me@example.org"})", 1},
+        {"the same user connected", "me@example.org", R"({"emailAddress":"ME@example.org"})", 0},
+        {"someone connected, address unknown", "other@example.org", R"({"historyId":""})", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Google g;
+        if (!c.connectedFirst.isEmpty()) {
+            g.user = c.connectedFirst;
+            ASSERT_TRUE(test::await(g.signIn->connectAnother()));
+        }
+        g.user = "me@example.org";
+        g.profileAnswer = c.profile;
+        const auto result = test::await(g.signIn->connectAnother());
+        ASSERT_FALSE(result);
+        if (c.revokes > 0)
+            QTRY_COMPARE(g.revoked.size(), c.revokes);
+        QTest::qWait(100);
+        EXPECT_EQ(g.revoked.size(), c.revokes);
+        if (!c.connectedFirst.isEmpty()) {
+            // The connected account is untouched and the failed one left nothing behind.
+            EXPECT_EQ(g.connector->accountIDs(), QStringList{"gmail"});
+            EXPECT_EQ(g.settings.stringValue("gmail.address"), c.connectedFirst);
+            EXPECT_EQ(test::await(g.connector->accessToken("gmail")).value(), "at-" + c.connectedFirst);
+            EXPECT_FALSE(g.settings.contains("gmail-2.address"));
+        } else {
+            EXPECT_TRUE(g.connector->accountIDs().isEmpty());
+        }
+    }
+}
+
 TEST(GmailSignIn, TheListenerTakesOnlyItsOwnRedirect)
 {
     const quint16 port = freePort();
@@ -223,20 +265,57 @@ TEST(GmailSignIn, TheListenerTakesOnlyItsOwnRedirect)
             reply->deleteLater();
         });
     };
+    bool ownSent = false;
     auto task = wait.code(QUrl("http://127.0.0.1/"), "/gmail", "S1", "Gmail", [&](const QUrl &) {
         get("/favicon.ico"); // another path: 404, the wait goes on
-        get("/gmail?state=S2&error_description=%3Cscript%3Ealert(1)%3C%2Fscript%3E");
+        // Another sign-in's answers: neither ends the wait nor has its words shown.
+        get("/gmail?state=S2&error=access_denied&error_description=Pretend%20failure");
+        get("/gmail?state=S2&code=4/theirs");
         return true;
     });
+    // The browser's own answer comes once the strangers have been answered.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (pages.size() == 3 && !ownSent) {
+            ownSent = true;
+            get("/gmail?state=S1&error_description=%3Cscript%3Ealert(1)%3C%2Fscript%3E");
+        }
+    });
+    poll.start(10);
     auto result = test::await(std::move(task));
     ASSERT_FALSE(result);
+    EXPECT_TRUE(ownSent);
     EXPECT_EQ(result.error().message, "Mivel couldn't connect Gmail: <script>alert(1)</script>");
-    QTRY_COMPARE(pages.size(), 2);
-    std::sort(pages.begin(), pages.end());
-    EXPECT_EQ(pages[0].first, 200);
-    EXPECT_TRUE(pages[0].second.contains("&lt;script&gt;alert(1)&lt;/script&gt;"));
-    EXPECT_FALSE(pages[0].second.contains("<script>"));
-    EXPECT_EQ(pages[1].first, 404);
+    QTRY_COMPARE(pages.size(), 4);
+    EXPECT_EQ(std::count_if(pages.begin(), pages.end(), [](const auto &p) { return p.first == 404; }), 1);
+    for (qsizetype i = 0; i < 3; ++i)
+        EXPECT_FALSE(pages[i].second.contains("Pretend failure"));
+    EXPECT_EQ(pages[3].first, 200);
+    EXPECT_TRUE(pages[3].second.contains("&lt;script&gt;alert(1)&lt;/script&gt;"));
+    EXPECT_FALSE(pages[3].second.contains("<script>"));
+
+    // A stranger's answer before the real one: the real code is the one given.
+    const quint16 patientPort = freePort();
+    CodeWait patient(patientPort, std::chrono::seconds(5));
+    QList<int> answered;
+    auto knock = [&](const QString &target, std::function<void()> then) {
+        QNetworkReply *reply =
+            browser.get(QNetworkRequest(QUrl(QString("http://127.0.0.1:%1%2").arg(patientPort).arg(target))));
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&answered, reply, then] {
+            answered.push_back(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+            reply->deleteLater();
+            if (then)
+                then();
+        });
+    };
+    auto patientTask = patient.code(QUrl("http://127.0.0.1/"), "/gmail", "P1", "Gmail", [&](const QUrl &) {
+        knock("/gmail?state=P2&code=4/theirs", [&] { knock("/gmail?state=P1&code=4/mine", {}); });
+        return true;
+    });
+    const auto patientCode = test::await(std::move(patientTask));
+    ASSERT_TRUE(patientCode) << patientCode.error().message.toStdString();
+    EXPECT_EQ(*patientCode, "4/mine");
+    QTRY_COMPARE(answered.size(), 2);
 
     // A newer wait ends an older one.
     CodeWait older(freePort(), std::chrono::seconds(5));

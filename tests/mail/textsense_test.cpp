@@ -534,6 +534,41 @@ TEST(TextSenseRead, PausingBetweenBatchesSendsNothingMore)
     }
 }
 
+// Holds the process's background turn until `release` is set, as other background work would.
+QCoro::Task<void> holdTurn(BackgroundAITurns *turns, const bool *release)
+{
+    co_await turns->take();
+    while (!*release)
+        co_await QCoro::sleepFor(5ms);
+    turns->release();
+}
+
+TEST(TextSenseRead, PausingWhileWaitingForTheTurnSendsNothing)
+{
+    for (const bool takeConsentBack : {false, true}) {
+        SCOPED_TRACE(takeConsentBack ? "consent taken back" : "paused");
+        Rig rig;
+        rig.ai.answer = answerAll(QStringLiteral("\"cash\""));
+        bool release = false;
+        auto holder = holdTurn(&rig.turns, &release);
+        ASSERT_TRUE(rig.turns.busy());
+        auto pending = rig.sense->read(Kind::Merchant, {QStringLiteral("Bancomat"), QStringLiteral("Esselunga")});
+        // The read waits behind the other work; the user acts meanwhile.
+        if (takeConsentBack)
+            rig.settings.setValue(QString::fromLatin1(kUnderstandingConsentKey), QStringLiteral("no"));
+        else
+            rig.settings.setValue(QString::fromLatin1(kUnderstandingPausedKey), true);
+        release = true;
+        test::await(std::move(holder));
+        const auto result = test::await(std::move(pending));
+        EXPECT_TRUE(rig.ai.prompts.isEmpty());
+        EXPECT_TRUE(result.empty());
+        EXPECT_FALSE(rig.sense->resting());
+        EXPECT_EQ(rig.sense->inFlightCount(), 0);
+        EXPECT_FALSE(rig.turns.busy());
+    }
+}
+
 TEST(TextSenseRead, APartAnswerCountsAsSuccess)
 {
     Rig rig;

@@ -138,6 +138,16 @@ TEST(SameBill, ToleratesSmallDifferences)
     a.currency = QStringLiteral("USD");
     a.ref.reset();
     EXPECT_FALSE(Bill::sameBill(a, b));
+    // A currency is the same whichever way it is written.
+    const std::pair<const char *, const char *> sameMoney[] = {{"€", "EUR"}, {"eur", "€"}, {"£", "GBP"}, {"$", "USD"}};
+    for (const auto &[one, other] : sameMoney) {
+        a.currency = QString::fromUtf8(one);
+        b.currency = QString::fromUtf8(other);
+        EXPECT_TRUE(Bill::sameBill(a, b)) << one << " / " << other;
+    }
+    a.currency = QStringLiteral("€");
+    b.currency = QStringLiteral("GBP");
+    EXPECT_FALSE(Bill::sameBill(a, b));
     Bill other = bill(QStringLiteral("Other Power"), 50, localAt(2026, 3, 1));
     EXPECT_FALSE(Bill::sameBill(bill(QStringLiteral("Acme"), 50, localAt(2026, 3, 1)), other));
 }

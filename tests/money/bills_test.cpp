@@ -288,8 +288,17 @@ TEST(BillsNoticeKeys, WithdrawalNamesExactKeys)
     const QStringList keys = billNoticeKeys(QStringLiteral("acme|ref:inv-1"));
     EXPECT_EQ(keys, (QStringList{"bill.new|acme|ref:inv-1", "bill.1|acme|ref:inv-1", "bill.3|acme|ref:inv-1",
                                  "bill.late|acme|ref:inv-1", "bill.high|acme|ref:inv-1"}));
-    for (const QString &k : keys)
-        EXPECT_FALSE(k.endsWith(QStringLiteral("inv-12")));
+
+    // Paying invoice INV-1 withdraws its own notices and none of INV-12's, listed beside it.
+    Fixture f;
+    const Bill one = makeBill(QStringLiteral("Acme"), 30, localAt(2026, 4, 1), QStringLiteral("INV-1"));
+    const Bill twelve = makeBill(QStringLiteral("Acme"), 30, localAt(2026, 4, 1), QStringLiteral("INV-12"));
+    f.list({one, twelve});
+    ASSERT_TRUE(f.bills->markPaid(one, kNow));
+    EXPECT_EQ(f.withdrawn, billNoticeKeys(one.key()));
+    for (const QString &k : std::as_const(f.withdrawn))
+        EXPECT_FALSE(k.endsWith(QStringLiteral("inv-12"))) << k.toStdString();
+    EXPECT_FALSE(f.stored(twelve.id).isPaid());
 }
 
 TEST(BillsPaidNotes, FitByReferenceOrAmount)
@@ -484,7 +493,7 @@ TEST(BillsUpsert, TellingAboutABillAgainKeepsWhatIsKnown)
     f.list({first});
     Bill again = makeBill(QStringLiteral("ACME"), 31, localAt(2026, 4, 1, 9, 0));
     again.source = QStringLiteral("you");
-    const Bill stored = f.bills->upsert(again);
+    const Bill stored = f.bills->upsert(again).value();
     ASSERT_EQ(f.bills->listed().size(), 1u);
     EXPECT_EQ(stored.id, first.id);
     EXPECT_EQ(stored.amount, 31);

@@ -294,6 +294,35 @@ TEST(AddBillTool, KeepsTheBillTheUserTells)
     EXPECT_EQ(debit.dueState(kNow, {}).kind, BillDueState::Kind::DirectDebit);
 }
 
+// Telling the agent about a bill when the bills file can't be written: the reply says so, and
+// the list stays what the file holds (a new bill isn't shown, a changed one keeps its old state).
+TEST(AddBillTool, ABillThatCannotBeSavedIsTold)
+{
+    Desk desk;
+    const Bill held = desk.listed(QStringLiteral("Water Co"), 40, localAt(2026, 3, 20));
+    ASSERT_TRUE(QFile::remove(desk.dir.file(QStringLiteral("bills.json"))));
+    ASSERT_TRUE(QDir().mkpath(desk.dir.file(QStringLiteral("bills.json/held"))));
+    AddBill tool(desk.services);
+    FakeToolContext context;
+    const ToolArguments calls[] = {
+        {{QStringLiteral("payee"), QStringLiteral("Gas Co")}, {QStringLiteral("due"), QStringLiteral("2026-03-21")},
+         {QStringLiteral("amount"), 12.5}},
+        {{QStringLiteral("payee"), QStringLiteral("Water Co")}, {QStringLiteral("due"), QStringLiteral("2026-03-20")},
+         {QStringLiteral("amount"), 99}},
+    };
+    for (const ToolArguments &arguments : calls) {
+        const QString payee = arguments.value(QStringLiteral("payee")).toString();
+        SCOPED_TRACE(payee.toStdString());
+        const auto reply = desk.call(tool, arguments, context);
+        ASSERT_FALSE(reply);
+        EXPECT_TRUE(reply.error().message.startsWith(QStringLiteral("Couldn't save your bills, so %1 isn't saved: ").arg(payee)))
+            << reply.error().message.toStdString();
+        ASSERT_EQ(desk.bills.listed().size(), 1u);
+        EXPECT_EQ(desk.bills.listed().front(), held);
+    }
+    EXPECT_EQ(desk.changes, 0);
+}
+
 TEST(BillToolSchemas, AreValidJsonSchemasThatAcceptTheirCalls)
 {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));

@@ -2,6 +2,7 @@
 
 #include "money/brandmark.h"
 #include "money/brands.h"
+#include "mail/senderdomain.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,19 @@ TEST(BrandCatalogue, HoldsEveryBrandOnceWithWellFormedFields)
         {Brand::Kind::Vpn, 6},    {Brand::Kind::Games, 12},    {Brand::Kind::Delivery, 8}, {Brand::Kind::Phone, 8},
         {Brand::Kind::Social, 10}, {Brand::Kind::Money, 6}};
     EXPECT_EQ(perKind, expected);
+}
+
+// Each brand's domains are whole registrable domains by the Public Suffix List, so a sender's
+// domain is compared with them exactly.
+TEST(BrandCatalogue, EveryBrandHasItsOwnRegistrableDomains)
+{
+    for (const Brand &b : Brand::all()) {
+        EXPECT_FALSE(b.domains.isEmpty()) << b.id.toStdString();
+        for (const QString &d : b.domains) {
+            EXPECT_EQ(senderDomain(QStringLiteral("billing@mail.") + d), d) << b.id.toStdString() << " " << d.toStdString();
+            EXPECT_EQ(d, d.toLower()) << d.toStdString();
+        }
+    }
 }
 
 TEST(BrandCatalogue, MarksFollowTheRuleAndItsExceptions)

@@ -355,4 +355,41 @@ TEST(Ledger, RemovalsCategoriesAndSources)
     EXPECT_EQ(store.expenses(at(2024, 3, 2), at(2024, 3, 4)).size(), 1);
 }
 
+// Charges stored in "other" before their subscription was tracked read as the subscription's
+// once it is; money in, other categories and other merchants stay as they are.
+TEST(Ledger, PastChargesOfATrackedSubscriptionReadAsSubscriptions)
+{
+    QStringList tracked;
+    MoneyLookups lookups;
+    lookups.subscriptionNames = [&tracked] { return tracked; };
+    MoneyStore store(std::nullopt, lookups);
+    ASSERT_TRUE(store.add({
+        spend("NETFLIX.COM 866-579", -15.99, at(2026, 1, 5)),
+        spend("Netflix", -15.99, at(2026, 2, 5)),
+        spend("Netflix refund", 15.99, at(2026, 2, 6)),
+        spend("Netflix gift card", -25, at(2026, 2, 7), "€", ExpenseCategory::Shopping),
+        spend("Netflixer Bar", -4, at(2026, 2, 8)),
+    }));
+    const auto categories = [](const QList<Expense> &list) {
+        std::map<QString, ExpenseCategory> byMerchant;
+        for (const Expense &e : list)
+            byMerchant[e.merchant] = e.category;
+        return byMerchant;
+    };
+    using C = ExpenseCategory;
+    EXPECT_EQ(categories(store.all()).at("Netflix"), C::Other) << "not tracked yet";
+    tracked = {"Netflix"};
+    for (const QList<Expense> &read : {store.all(), store.expenses(at(2026, 1, 1), at(2026, 3, 1))}) {
+        const auto got = categories(read);
+        EXPECT_EQ(got.at("NETFLIX.COM 866-579"), C::Subscriptions);
+        EXPECT_EQ(got.at("Netflix"), C::Subscriptions);
+        EXPECT_EQ(got.at("Netflix refund"), C::Other);
+        EXPECT_EQ(got.at("Netflix gift card"), C::Shopping);
+        EXPECT_EQ(got.at("Netflixer Bar"), C::Other);
+    }
+    // The file keeps what was stored: stopping tracking it gives the records back their own.
+    tracked.clear();
+    EXPECT_EQ(categories(store.all()).at("Netflix"), C::Other);
+}
+
 } // namespace

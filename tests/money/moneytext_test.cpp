@@ -1,6 +1,8 @@
 // The shared money texts: categories, merchant and company names, the category guess, amounts
 // with symbols, currency symbols and codes (checked against the iso-codes list and ICU's).
 #include "money/moneytext.h"
+#include "money/moneywatch.h"
+#include "money/subscriptioncard.h"
 
 #include "moneytestsupport.h"
 
@@ -114,14 +116,38 @@ TEST(FormatMoney, SymbolsDecimalsAndSign)
         {12.5, "€", "€12.50"},      {12, "€", "€12"},           {12.004, "€", "€12"},
         {99.99, "$", "$99.99"},     {100.4, "£", "£100"},       {-8.5, "€", "−€8.50"},
         {1250, "EGP", "1,250 EGP"}, {12.5, "CHF", "12.50 CHF"}, {0, "€", "€0"},
-        {12.5, "", "12.50 "},       {-0.004, "€", "−€0"},
+        {12.5, "", "$12.50"},       {-0.004, "€", "€0"},        {12.5, "EUR", "€12.50"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(formatMoney(c.amount, QString::fromUtf8(c.symbol)), QString::fromUtf8(c.text)) << c.amount;
     // The user's locale decides the separators.
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    EXPECT_EQ(formatMoney(-1234.4, "€"), QString::fromUtf8("−€1.234"));
-    EXPECT_EQ(formatMoney(12.5, "€"), QString::fromUtf8("€12,50"));
+    EXPECT_EQ(formatMoney(-1234.4, "€"), QString::fromUtf8("−1.234\u00a0€"));
+    EXPECT_EQ(formatMoney(12.5, "€"), QString::fromUtf8("12,50\u00a0€"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+// Every money text writes an amount one way in a locale: the summaries, the watch's texts and a
+// subscription's line agree on where the sign goes and how many decimals there are.
+TEST(FormatMoney, OneWayOfWritingMoneyInEveryLocale)
+{
+    const QLocale locales[] = {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Italian, QLocale::Italy),
+                               QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France)};
+    for (const QLocale &locale : locales) {
+        QLocale::setDefault(locale);
+        SCOPED_TRACE(locale.name().toStdString());
+        Subscription s;
+        s.name = "Gym";
+        s.amount = 63.2;
+        s.period = Subscription::Period::Monthly;
+        for (const char *written : {"€", "EUR", "eur"}) {
+            s.currency = QString::fromUtf8(written);
+            const QString text = moneyString(63.2, "EUR");
+            EXPECT_EQ(formatMoney(63.2, s.currency), text);
+            EXPECT_EQ(maybeLine(s), "Gym · " + text + " a month");
+        }
+        EXPECT_EQ(moneyString(63.2, "EUR"), locale.toCurrencyString(63.2, QStringLiteral("€"), 2));
+    }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 

@@ -389,6 +389,11 @@ TEST(MoneyWatchOutgoing, TotalsAndLeftAfter)
     ASSERT_EQ(larger.size(), 2);
     EXPECT_EQ(larger[0], (std::pair<QString, double>{"USD", 30}));
     EXPECT_EQ(larger[1], (std::pair<QString, double>{"EUR", 20}));
+    // One currency written two ways is one total, under its ISO code.
+    const auto mixed = MoneyWatch::totals({pay(12.5, "€"), pay(7.5, "EUR"), pay(5, "£")});
+    ASSERT_EQ(mixed.size(), 2);
+    EXPECT_EQ(mixed[0], (std::pair<QString, double>{"EUR", 20}));
+    EXPECT_EQ(mixed[1], (std::pair<QString, double>{"GBP", 5}));
 
     const QList<Outgoing> payments = {pay(300, "EUR", at(2026, 3, 12)), pay(50, "EUR", at(2026, 3, 8)),
                                       pay(40, "USD", at(2026, 3, 15)), pay(std::nullopt, "EUR", at(2026, 3, 20))};
@@ -405,7 +410,8 @@ TEST(MoneyWatchTexts, MoneyString)
     EXPECT_EQ(moneyString(15.5, "USD"), "$15.50");
     EXPECT_EQ(moneyString(9.999, "€", "IT"), "€10");
     EXPECT_EQ(moneyString(1250, "JPY"), "¥1,250");
-    EXPECT_EQ(moneyString(12.34, "CHF"), "CHF12.34");
+    EXPECT_EQ(moneyString(12.34, "CHF"), "12.34 CHF");
+    EXPECT_EQ(moneyString(-8.5, "GBP"), "−£8.50");
 }
 
 // Record times as numbers agree with Qt's own conversion for every quarter hour of a year, in

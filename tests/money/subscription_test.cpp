@@ -4,6 +4,7 @@
 // file that doesn't decode, and moving the older settings list in once.
 
 #include "money/subscription.h"
+#include "money/subscriptioncard.h"
 
 #include "app/settingsstore.h"
 #include "moneytestsupport.h"
@@ -193,18 +194,53 @@ TEST(SubscriptionStore, RemoveNamedDismissAndKeepMaybe)
     EXPECT_EQ(kept.list[0].source, Subscription::Source::You);
 }
 
-TEST(SubscriptionStore, MonthlyTotalsPerCurrencyText)
+// Removing a subscription from its card when the file can't be written: the card is told why
+// and the entry, its maybes and the dismissed keys stay as the file holds them.
+TEST(SubscriptionStore, AForgetThatCannotBeSavedIsToldAndChangesNothing)
+{
+    for (const bool notASubscription : {false, true}) {
+        SCOPED_TRACE(notASubscription ? "not a subscription" : "cancelled");
+        StoreDesk d;
+        const Subscription gym = sub("Gym Roma", Subscription::Period::Monthly, romeAt(2026, 4, 5), 30);
+        ASSERT_TRUE(d.subs->upsert(gym));
+        Subscription maybe = gym;
+        maybe.id = QUuid::createUuid();
+        ASSERT_TRUE(d.subs->store().update([&](SubscriptionsKept &k) { k.maybes = {maybe}; }));
+        const SubscriptionsKept before = d.subs->store().value();
+        ASSERT_TRUE(QFile::remove(d.file));
+        ASSERT_TRUE(QDir().mkpath(d.file + "/held"));
+
+        const auto forgotten = forgetSubscription(*d.subs, gym, notASubscription);
+        ASSERT_FALSE(forgotten);
+        EXPECT_TRUE(forgotten.error().startsWith("Couldn't save your subscriptions, so Gym Roma is still kept: "))
+            << forgotten.error().toStdString();
+        EXPECT_EQ(d.subs->store().value(), before);
+
+        // Once the file can be written again the same removal goes through.
+        ASSERT_TRUE(QDir(d.file).removeRecursively());
+        ASSERT_TRUE(forgetSubscription(*d.subs, gym, notASubscription));
+        EXPECT_TRUE(d.subs->store().value().list.empty());
+        EXPECT_EQ(d.subs->store().value().dismissed, notASubscription ? QStringList{"gym roma"} : QStringList{});
+        EXPECT_EQ(d.subs->store().value().maybes.empty(), notASubscription);
+    }
+}
+
+TEST(SubscriptionStore, MonthlyTotalsPerCurrency)
 {
     using P = Subscription::Period;
     const std::vector<Subscription> list{sub("A", P::Weekly, {}, 10), sub("B", P::Yearly, {}, 120),
                                          sub("C", P::Once, {}, 99),   sub("D", P::Monthly, {}),
                                          sub("E", P::Monthly, {}, 5, "EUR")};
     const QMap<QString, MonthlyTotal> totals = Subscriptions::monthlyTotals(list);
-    ASSERT_EQ(totals.size(), 2);
-    EXPECT_NEAR(totals["€"].total, 10.0 * 52 / 12 + 10, 1e-9);
-    EXPECT_EQ(totals["€"].count, 2);
-    EXPECT_EQ(totals["EUR"], (MonthlyTotal{5, 1}));
-    EXPECT_EQ(centsRounded(totals["€"].total), 53.33);
+    // "€" and "EUR" are one currency: one total, under its ISO code.
+    ASSERT_EQ(totals.size(), 1);
+    EXPECT_NEAR(totals["EUR"].total, 10.0 * 52 / 12 + 10 + 5, 1e-9);
+    EXPECT_EQ(totals["EUR"].count, 3);
+    EXPECT_EQ(centsRounded(totals["EUR"].total), 58.33);
+    const QMap<QString, MonthlyTotal> two =
+        Subscriptions::monthlyTotals({sub("F", P::Monthly, {}, 7, "£"), sub("G", P::Monthly, {}, 3, "GBP"), sub("H", P::Monthly, {}, 1, "coins")});
+    EXPECT_EQ(two.value("GBP"), (MonthlyTotal{10, 2}));
+    EXPECT_EQ(two.value("coins"), (MonthlyTotal{1, 1})) << "a text that names no known currency keeps its own total";
 }
 
 TEST(SubscriptionStore, PlainAmountIsShortDecimalText)

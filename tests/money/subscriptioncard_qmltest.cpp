@@ -43,6 +43,19 @@ QString lockedPdf(const QString &name)
     return locked;
 }
 
+// Lets a test make the subscriptions file unwritable (a folder in its place) and writable again.
+class StoreHooks : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE bool block() const
+    {
+        const QString file = g_dir.filePath("subscriptions.json");
+        return QFile::remove(file) && QDir().mkpath(file + "/held");
+    }
+    Q_INVOKABLE bool unblock() const { return QDir(g_dir.filePath("subscriptions.json")).removeRecursively(); }
+};
+
 } // namespace
 
 class Setup : public QObject
@@ -99,6 +112,7 @@ public Q_SLOTS:
     {
         mivel::prepareMoneyViews(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("screenshotFolder"), QDir::currentPath());
+        engine->rootContext()->setContextProperty(QStringLiteral("storeHooks"), &m_hooks);
     }
     void cleanupTestCase()
     {
@@ -115,6 +129,9 @@ public Q_SLOTS:
             std::exit(1);
         }
     }
+
+private:
+    StoreHooks m_hooks;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(subscriptioncard, Setup)

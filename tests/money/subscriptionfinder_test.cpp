@@ -75,7 +75,7 @@ TEST(SubscriptionFinderPayments, SteadyBrandChargesScoreFullAndDescribeThemselve
     EXPECT_EQ(f.sub.brand, QStringLiteral("netflix"));
     EXPECT_EQ(f.sub.amount, 15.99);
     EXPECT_EQ(f.sub.period, P::Monthly);
-    EXPECT_EQ(f.sub.next, romeAt(2026, 3, 5).addSecs(2630016));
+    EXPECT_EQ(f.sub.next, romeAt(2026, 4, 5));
     EXPECT_EQ(f.sub.source, Subscription::Source::Statement);
     EXPECT_EQ(f.sub.charges, (QList<QDateTime>{romeAt(2026, 1, 5), romeAt(2026, 2, 5), romeAt(2026, 3, 5)}));
     EXPECT_EQ(f.evidence, QStringLiteral("3 charges of about €15.99, monthly (Jan 5, Feb 5, Mar 5)"));
@@ -86,6 +86,43 @@ TEST(SubscriptionFinderPayments, SteadyBrandChargesScoreFullAndDescribeThemselve
                                 romeAt(2026, 3, 20));
     ASSERT_EQ(viaWallet.size(), 1u);
     EXPECT_EQ(viaWallet[0].sub.source, Subscription::Source::ApplePay);
+}
+
+// The next charge of a monthly or yearly subscription falls on the day of the month its charges
+// do (a short month's last day when it has no such day), at their time of day.
+TEST(SubscriptionFinderPayments, TheNextChargeFallsOnTheChargesDayOfTheMonth)
+{
+    struct Case {
+        const char *what;
+        QList<QDateTime> charges;
+        QDateTime now;
+        QDateTime next;
+    } cases[] = {
+        {"the 5th", {romeAt(2026, 1, 5, 8), romeAt(2026, 2, 5, 8), romeAt(2026, 3, 5, 8)}, romeAt(2026, 3, 20), romeAt(2026, 4, 5, 8)},
+        {"the 1st", {romeAt(2026, 1, 1, 8), romeAt(2026, 2, 1, 8), romeAt(2026, 3, 1, 8)}, romeAt(2026, 3, 20), romeAt(2026, 4, 1, 8)},
+        {"the 31st into a 30-day month", {romeAt(2026, 1, 31), romeAt(2026, 3, 3), romeAt(2026, 3, 31)}, romeAt(2026, 4, 2),
+         romeAt(2026, 4, 30)},
+        {"the 31st after February's end", {romeAt(2025, 12, 31), romeAt(2026, 1, 31), romeAt(2026, 2, 28)}, romeAt(2026, 3, 2),
+         romeAt(2026, 3, 31)},
+        {"the 30th after February's end", {romeAt(2025, 12, 30), romeAt(2026, 1, 30), romeAt(2026, 2, 28)}, romeAt(2026, 3, 2),
+         romeAt(2026, 3, 30)},
+        {"across the spring clock change", {romeAt(2026, 1, 28, 9), romeAt(2026, 2, 28, 9), romeAt(2026, 3, 28, 9)}, romeAt(2026, 4, 1),
+         romeAt(2026, 4, 28, 9)},
+        {"the 31st, at a time the spring clock change skips that day",
+         {romeAt(2023, 12, 31, 2, 30), romeAt(2024, 1, 31, 2, 30), romeAt(2024, 2, 29, 2, 30)}, romeAt(2024, 3, 2),
+         QDateTime(QDate(2024, 3, 31), QTime(3, 30), rome())},
+        {"yearly on the 29th of February", {romeAt(2023, 3, 1), romeAt(2024, 2, 29), romeAt(2025, 2, 28)}, romeAt(2025, 6, 1),
+         romeAt(2026, 2, 28)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<Expense> ledger;
+        for (const QDateTime &at : c.charges)
+            ledger << spend("NETFLIX.COM", -15.99, at, "€", C::Subscriptions);
+        const auto findings = find(ledger, c.now);
+        ASSERT_EQ(findings.size(), 1u);
+        EXPECT_EQ(findings[0].sub.next, c.next) << findings[0].sub.next.toString(Qt::ISODate).toStdString();
+    }
 }
 
 TEST(SubscriptionFinderPayments, WhatIsLeftOutAndHowUnsureTheRestIs)
@@ -302,13 +339,15 @@ TEST(SubscriptionFinderMail, FindingsFromReadings)
 
     MailSense::Reading unsure = reading("subscription", "monthly");
     unsure.certainty = "unsure";
-    auto f = SubscriptionFinder::fromMail(unsure, "\"Gym Roma\" <info@gymroma.it>", mailDate, now, rome(), kUS);
+    auto f = SubscriptionFinder::fromMail(unsure, "\"Gym Roma\" <info@gymroma.it>", mailDate, now, rome(), kUS, "EUR");
     ASSERT_EQ(f.size(), 1u);
     EXPECT_DOUBLE_EQ(f[0].score, 0.6);
     EXPECT_EQ(f[0].sub.name, "Gym Roma");
     EXPECT_EQ(f[0].sub.currency, "€");
+    // Without a currency in the mail, the user's home currency, not always the euro.
+    EXPECT_EQ(SubscriptionFinder::fromMail(unsure, "info@gymroma.it", mailDate, now, rome(), kUS, "GBP").at(0).sub.currency, "£");
     EXPECT_FALSE(f[0].sub.amount);
-    EXPECT_EQ(f[0].sub.next, mailDate.addSecs(2630016));
+    EXPECT_EQ(f[0].sub.next, romeAt(2026, 3, 10, 9)) << "a month after the mail, on the same day";
     EXPECT_EQ(f[0].sub.source, Subscription::Source::Mail);
     EXPECT_EQ(f[0].evidence, QStringLiteral("Gym Roma, Feb 10, 2026 — Your plan"));
 
@@ -316,6 +355,7 @@ TEST(SubscriptionFinderMail, FindingsFromReadings)
     renews.renews = "2026-03-01";
     renews.amount = 59.994;
     renews.currency = "USD";
+    renews.verifiedFrom = "spotify.com";
     f = SubscriptionFinder::fromMail(renews, "Spotify <no-reply@spotify.com>", mailDate, now, rome(), kUS);
     ASSERT_EQ(f.size(), 1u);
     EXPECT_DOUBLE_EQ(f[0].score, 0.8);
@@ -323,6 +363,15 @@ TEST(SubscriptionFinderMail, FindingsFromReadings)
     EXPECT_EQ(f[0].sub.amount, 59.99);
     EXPECT_EQ(f[0].sub.currency, "$");
     EXPECT_EQ(f[0].sub.brand, QStringLiteral("spotify"));
+
+    // An amount no subscription has is left out, never converted.
+    for (const double huge : {1e300, -1e300, 1e13}) {
+        MailSense::Reading big = renews;
+        big.amount = huge;
+        f = SubscriptionFinder::fromMail(big, "Spotify <no-reply@spotify.com>", mailDate, now, rome(), kUS);
+        ASSERT_EQ(f.size(), 1u);
+        EXPECT_FALSE(f[0].sub.amount) << huge;
+    }
 
     // The same sure reading from a sender that is not the service's own is only asked about.
     f = SubscriptionFinder::fromMail(renews, "Spotify <offers@spotify-deals.example>", mailDate, now, rome(), kUS);
@@ -351,6 +400,13 @@ TEST(SubscriptionFinderMail, NamesAndSenders)
         {"Spotify", "Spotify <billing@spotify-account.com>", false},
         {"Netflix", "Netflix <info@netflix.evil.example>", false},
         {"Netflix", "\"netflix.com\" <x@evil.example>", false},
+        // A brand's name under another suffix is someone else's domain.
+        {"Spotify", "Spotify <no-reply@spotify.xyz>", false},
+        {"Netflix", "Netflix <info@netflix.co.evil>", false},
+        {"Netflix", "Netflix <info@netflix.com.evil.example>", false},
+        {"Amazon Prime", "Amazon <prime@amazon.co.uk>", true},
+        {"Amazon Prime", "Amazon <prime@amazon.co.evil>", false},
+        {"Disney+", "Disney+ <billing@disneyplus.com>", true},
     };
     for (const auto &[merchant, sender, same] : senders)
         EXPECT_EQ(SubscriptionFinder::senderMatches(merchant, sender), same) << merchant << " / " << sender;
@@ -400,6 +456,41 @@ TEST(SubscriptionFinderMail, AVerifiedWontRenewRemovesFoundAndTypedEntriesButNot
     }
 }
 
+// A sure renewal notice is kept outright only from the service's own verified domain; any other
+// sender's is a question for the user, however the mail reads.
+TEST(SubscriptionFinderMail, OnlyTheServicesVerifiedDomainAddsOutright)
+{
+    struct Case {
+        const char *what;
+        QString sender;
+        std::optional<QString> verifiedFrom;
+        std::optional<QString> forwardedFrom;
+        bool added;
+    } cases[] = {
+        {"verified, the service's own", "Spotify <no-reply@spotify.com>", "spotify.com", {}, true},
+        {"unverified, the service's own address", "Spotify <no-reply@spotify.com>", std::nullopt, {}, false},
+        {"verified, the brand under another suffix", "Spotify <no-reply@spotify.xyz>", "spotify.xyz", {}, false},
+        {"verification for another sender", "Spotify <no-reply@spotify.com>", "evil.example", {}, false},
+        {"a forwarded mail", "Me <me@example.org>", "example.org", "Spotify <no-reply@spotify.com>", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FinderDesk d;
+        MailSense::Reading r = reading("subscription", "monthly");
+        r.service = "Spotify";
+        r.amount = 10.99;
+        r.currency = "EUR";
+        r.verifiedFrom = c.verifiedFrom;
+        MailItem mail = mailFrom(c.sender, romeAt(2026, 3, 30), r);
+        mail.forwardedFrom = c.forwardedFrom;
+        SubscriptionsMailHandler handler(d.finder);
+        ASSERT_TRUE(await(handler.takeFromMail(mail, false, d.now)));
+        const SubscriptionsKept kept = d.subs.store().value();
+        EXPECT_EQ(kept.list.size(), c.added ? 1u : 0u);
+        EXPECT_EQ(kept.maybes.size(), c.added ? 0u : 1u);
+    }
+}
+
 TEST(SubscriptionFinderMail, StoredReadingsApplyOnceSoARemovedEntryStaysRemoved)
 {
     FinderDesk d;
@@ -407,6 +498,7 @@ TEST(SubscriptionFinderMail, StoredReadingsApplyOnceSoARemovedEntryStaysRemoved)
     r.service = "Netflix";
     r.amount = 15.99;
     r.from = "info@mailer.netflix.com";
+    r.verifiedFrom = "netflix.com";
     r.at = romeAt(2026, 3, 20);
     SubscriptionsMailHandler handler(d.finder, d.dir.file("subscriptions-mail.json"));
     EXPECT_EQ(await(handler.applyRecent({StoredReading{"k1", r}}, d.now, true)), HandOffResult(true));

@@ -6,7 +6,10 @@
 #include "money/subscriptiontools.h"
 
 #include "agent/tools/toolcatalogue.h"
+#include "app/undoer.h"
+#include "app/undoservices.h"
 #include "money/moneytext.h"
+#include "money/subscriptioncard.h"
 
 #include "../agent/tooltestsupport.h"
 #include "../computer/replytesting.h"
@@ -120,7 +123,65 @@ TEST(SubscriptionTools, AddRollsAPastDateForwardAndShowsACard)
     EXPECT_EQ(after[0].name, "NETFLIX");
     EXPECT_FALSE(after[0].amount);
     EXPECT_EQ(after[0].period, Subscription::Period::Monthly) << "an unknown period text is monthly";
-    EXPECT_EQ(second.shown[0].as<Card::Done>()->detail, QStringLiteral("next Apr 20, 2026 · monthly"));
+    EXPECT_EQ(second.shown[0].as<Card::Done>()->title, QStringLiteral("Netflix changed"));
+    EXPECT_EQ(second.shown[0].as<Card::Done>()->detail,
+              QStringLiteral("Now next Apr 20, 2026 · monthly (was €15.99 · next Apr 12, 2026 · monthly)"));
+}
+
+// Adding a subscription whose name is taken changes that one: the reply says what it was, and
+// the change (like an addition) is an undo-journal entry that puts the earlier one back.
+TEST(SubscriptionTools, AChangeToAnExistingOneIsToldAndUndone)
+{
+    ToolDesk d;
+    AddSubscription tool(d.services);
+    UndoJournal journal(d.dir.file("undo.json"));
+    RecordRestorers records;
+    records.add(QString::fromLatin1(Subscriptions::kUndoStore),
+                [&d](const UndoJournal::Record &r) { return d.subs.restore(r.id, r.before); });
+    Undoer undoer(journal, Undoer::Services{nullptr, nullptr, nullptr, nullptr, nullptr, &records});
+
+    FakeToolContext first(&journal);
+    ASSERT_TRUE(d.call(tool, {{"name", "Gym Roma"}, {"amount", 30}, {"next", "2026-04-01"}}, first));
+    const Subscription original = d.subs.store().value().list.at(0);
+    ASSERT_EQ(first.named.size(), 1);
+    EXPECT_EQ(journal.entry(first.named[0])->title, QStringLiteral("Added subscription Gym Roma"));
+
+    FakeToolContext second(&journal);
+    const auto changed = d.call(tool, {{"name", "GYM ROMA"}, {"amount", 45}, {"next", "2026-04-10"}, {"period", "yearly"}}, second);
+    ASSERT_TRUE(changed) << changed.error().message.toStdString();
+    EXPECT_EQ(jqSorted(changed->text), changed->text);
+    const QJsonObject was = replyObject(*changed).value("changed_existing").toObject();
+    EXPECT_EQ(was, (QJsonObject{{"name", "Gym Roma"}, {"amount", 30}, {"currency", "€"}, {"next", "Apr 1, 2026"}, {"period", "monthly"}}));
+    ASSERT_EQ(second.named.size(), 1);
+    const std::optional<UndoJournal::Entry> entry = journal.entry(second.named[0]);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->title, QStringLiteral("Changed subscription GYM ROMA"));
+    ASSERT_EQ(d.subs.store().value().list.size(), 1u);
+    EXPECT_EQ(d.subs.store().value().list.at(0).amount, 45);
+
+    // Undoing the change brings the earlier entry back as it was, id and all, in the file too.
+    const auto undone = await(undoer.undo(second.named[0]));
+    ASSERT_TRUE(undone) << undone.error().message.toStdString();
+    EXPECT_EQ(undone->restored, 1);
+    ASSERT_EQ(d.subs.store().value().list.size(), 1u);
+    EXPECT_EQ(d.subs.store().value().list.at(0), original);
+    Subscriptions reopened(d.dir.file("subscriptions.json"), nullptr, [&d] { return d.now; }, rome());
+    EXPECT_EQ(reopened.store().value().list, std::vector<Subscription>{original});
+
+    // Undoing the addition takes it out.
+    ASSERT_TRUE(await(undoer.undo(first.named[0])));
+    EXPECT_TRUE(d.subs.store().value().list.empty());
+
+    // Without the store to put it back, the undo says so and stays to be retried.
+    FakeToolContext third(&journal);
+    ASSERT_TRUE(d.call(tool, {{"name", "Gym Roma"}, {"amount", 31}, {"next", "2026-04-01"}}, third));
+    Undoer unwired(journal, Undoer::Services{});
+    const auto refused = await(unwired.undo(third.named[0]));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, QStringLiteral("Couldn't undo: the subscriptions can't be reached."));
+    EXPECT_FALSE(journal.entry(third.named[0])->undone);
+    ASSERT_TRUE(await(undoer.undo(third.named[0])));
+    EXPECT_TRUE(d.subs.store().value().list.empty());
 }
 
 TEST(SubscriptionTools, AddRefusesWithoutNameOrDate)
@@ -183,7 +244,7 @@ TEST(SubscriptionTools, ListGivesTotalsRisesAndUnusedDays)
     ASSERT_TRUE(reply);
     EXPECT_EQ(jqSorted(reply->text), reply->text) << "compact, sorted keys, \"/\" not escaped";
     const QJsonObject answer = replyObject(*reply);
-    EXPECT_EQ(answer.value("about_per_month_by_currency").toObject().value("€").toDouble(), 72.31);
+    EXPECT_EQ(answer.value("about_per_month_by_currency").toObject().value("EUR").toDouble(), 72.31);
     QHash<QString, QJsonObject> byName;
     for (const QJsonValue &v : answer.value("subscriptions").toArray())
         byName.insert(v.toObject().value("name").toString(), v.toObject());
@@ -356,6 +417,28 @@ TEST(SubscriptionTools, AddRefusesAnAmountThatIsNotANumber)
     FakeToolContext context;
     ASSERT_TRUE(d.call(tool, {{"name", "Gym"}, {"next", "2026-04-01"}, {"amount", QJsonValue()}}, context));
     EXPECT_FALSE(d.subs.store().value().list.at(0).amount) << "no amount given is no amount";
+}
+
+// Amounts no subscription has are refused before anything is worked out from them; one already
+// stored that large (a hand-edited file) still lists without overflowing.
+TEST(SubscriptionTools, AHugeAmountIsRefusedAndAStoredOneListsSafely)
+{
+    for (const double amount : {1e300, -1e300, 1.7e308, 1e13}) {
+        ToolDesk d;
+        AddSubscription tool(d.services);
+        FakeToolContext context;
+        const auto reply = d.call(tool, {{"name", "Gym"}, {"next", "2026-04-01"}, {"amount", amount}}, context);
+        ASSERT_FALSE(reply) << amount;
+        EXPECT_EQ(reply.error().message, QStringLiteral("That amount is too large for a subscription."));
+        EXPECT_TRUE(d.subs.store().value().list.empty());
+    }
+    ToolDesk d;
+    d.stored("Gym", Subscription::Period::Monthly, 1e300, 1);
+    const QJsonObject entry = ListSubscriptions::entry(d.subs.current().at(0), std::nullopt, d.now, kUS);
+    EXPECT_EQ(entry.value("price_went_up_percent").toInteger(), qint64(1) << 62);
+    const auto badges = subscriptionBadges(d.subs.current().at(0), std::nullopt, d.now, rome());
+    ASSERT_FALSE(badges.empty());
+    EXPECT_EQ(badges.front().text, QStringLiteral("Up 4611686018427387904%"));
 }
 
 TEST(SubscriptionTools, FindRunsAPassAndSaysWhatWasLookedAt)

@@ -755,6 +755,9 @@ TEST(CompositionRootMoney, ASubscriptionReadingFromMailReachesTheStore)
     reading.amount = 10.99;
     reading.currency = "EUR";
     reading.renews = now.addDays(12).date().toString(Qt::ISODate);
+    // The mail's signature vouches for Spotify's own domain, as the mail reader's check records:
+    // only then is a renewal notice kept without asking.
+    reading.verifiedFrom = "spotify.com";
     MailItem item;
     item.header.messageID = "<renewal-1@spotify.com>";
     item.header.sender = "Spotify <no-reply@spotify.com>";

@@ -118,14 +118,21 @@ void CodeWait::onConnection()
             const auto code = MCPSignIn::queryValue(items, QStringLiteral("code"));
             const auto description = MCPSignIn::queryValue(items, QStringLiteral("error_description"));
             const auto error = MCPSignIn::queryValue(items, QStringLiteral("error"));
-            if (state != m_state || !code || code->isEmpty()) {
+            if (state != m_state) {
+                // Not the answer to this sign-in (an old tab, or another page posing as Google):
+                // it can't end the wait, and what it says is not shown.
+                socket->write(page(QStringLiteral("Mivel is still waiting for ") + m_service,
+                                   QStringLiteral("This page wasn't the answer to the sign-in Mivel started. Finish it "
+                                                  "in the tab Mivel opened.")));
+                socket->disconnectFromHost();
+                return;
+            }
+            if (!code || code->isEmpty()) {
                 QString why = QStringLiteral("Mivel couldn't connect ") + m_service;
                 if (description && !description->isEmpty())
                     why += QStringLiteral(": ") + *description;
                 else if (error && !error->isEmpty())
                     why += QStringLiteral(": ") + *error;
-                else if (state != m_state)
-                    why += QStringLiteral(": the answer wasn't for this sign-in.");
                 else
                     why += u'.';
                 socket->write(page(QStringLiteral("Mivel couldn't connect ") + m_service, why));
@@ -229,7 +236,12 @@ QCoro::Task<Result<void>> GoogleSignIn::connect(QString account, bool pickAccoun
 
     auto profile = co_await readProfile(account);
     if (!profile) {
-        disconnect(account);
+        // Google keeps one grant per user and client: when another connected account may be
+        // the same user, revoking would end its grant too, so this sign-in is only forgotten.
+        if (grantIsOnlyOf(account))
+            disconnect(account);
+        else
+            forget(account);
         co_return std::unexpected(profile.error());
     }
     settings.setValue(settingsKey(account, QStringLiteral("historyID")), profile->second);
@@ -279,6 +291,26 @@ QCoro::Task<Result<QString>> GoogleSignIn::connectAnother()
     list.push_back(id);
     settings.setValue(QString::fromLatin1(kAccountsKey), list);
     co_return id;
+}
+
+bool GoogleSignIn::grantIsOnlyOf(const QString &account) const
+{
+    const SettingsStore &settings = *m_connector->services().settings;
+    const std::optional<Tokens> mine = m_connector->savedTokens(account);
+    const QString address = settings.stringValue(settingsKey(account, QStringLiteral("address")));
+    for (const QString &other : m_connector->accountIDs()) {
+        if (other == account)
+            continue;
+        // Without this sign-in's address there is no telling that the other is someone else.
+        if (address.isEmpty())
+            return false;
+        if (settings.stringValue(settingsKey(other, QStringLiteral("address"))).compare(address, Qt::CaseInsensitive) == 0)
+            return false;
+        const std::optional<Tokens> theirs = m_connector->savedTokens(other);
+        if (mine && theirs && mine->refresh && mine->refresh == theirs->refresh)
+            return false;
+    }
+    return true;
 }
 
 void GoogleSignIn::forget(const QString &account)

@@ -86,6 +86,10 @@ public:
     QCoro::Task<Result<std::pair<QString, QString>>> readProfile(QString account);
 
 private:
+    // Whether the account's grant at Google can't be another connected account's as well: no
+    // other account is connected, or this one's address is known and differs from each other's.
+    [[nodiscard]] bool grantIsOnlyOf(const QString &account) const;
+
     Connector *m_connector;
     std::function<bool(const QUrl &)> m_openBrowser;
     quint16 m_port;

@@ -586,9 +586,15 @@ QCoro::Task<std::map<QString, TextSense::Fields>> TextSense::read(Kind kind, QSt
             batch.append(toAsk[i].first);
         const QString text = prompt(kind, batch);
 
-        QCoro::Task<std::optional<QString>> asking = BackgroundAI::ask(m_turns, work, text, limit);
+        // The gate is asked again once the turn is ours: the wait behind other background work
+        // can be long, and reading may have been paused or its consent taken back meanwhile.
+        auto refused = std::make_shared<bool>(false);
+        BackgroundAI::Work gated = [self, work, refused](QString asked, std::shared_ptr<RunHandle> stop) {
+            return gatedTurn(self, work, std::move(asked), std::move(stop), refused);
+        };
+        QCoro::Task<std::optional<QString>> asking = BackgroundAI::ask(m_turns, std::move(gated), text, limit);
         const std::optional<QString> answer = co_await asking;
-        if (!self)
+        if (!self || *refused)
             co_return result;
 
         const std::map<int, Fields> parsed = answer ? parse(kind, *answer, int(batch.size())) : std::map<int, Fields>{};
@@ -611,6 +617,17 @@ QCoro::Task<std::map<QString, TextSense::Fields>> TextSense::read(Kind kind, QSt
         first = end;
     }
     co_return result;
+}
+
+QCoro::Task<std::optional<QString>> TextSense::gatedTurn(QPointer<TextSense> self, Ask work, QString prompt,
+                                                         std::shared_ptr<RunHandle> stop, std::shared_ptr<bool> refused)
+{
+    if (!self || !understandingEnabled(self->m_settings)) {
+        *refused = true;
+        co_return std::nullopt;
+    }
+    const std::optional<QString> answer = co_await work(std::move(prompt), std::move(stop));
+    co_return answer;
 }
 
 QCoro::Task<void> TextSense::merge(std::map<QString, Fields> answers)

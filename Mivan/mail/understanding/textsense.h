@@ -30,6 +30,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -135,6 +137,10 @@ private:
     // Stores the answers of one batch, drops the oldest above the limit, and writes the file.
     QCoro::Task<void> merge(std::map<QString, Fields> answers);
     [[nodiscard]] bool restingAt(std::chrono::steady_clock::time_point now) const;
+    // One batch's work once the background turn is granted: sent only when reading may still
+    // ask; otherwise `refused` is set and nothing goes out.
+    static QCoro::Task<std::optional<QString>> gatedTurn(QPointer<TextSense> self, Ask work, QString prompt,
+                                                         std::shared_ptr<RunHandle> stop, std::shared_ptr<bool> refused);
 
     const SettingsStore &m_settings;
     BackgroundAITurns &m_turns;

@@ -19,6 +19,7 @@ Item {
     readonly property var view: SubscriptionCards.card(sub, unused)
     property bool hovering: hover.hovered
     property bool removing: false
+    property string problem: ""     // why the last removal couldn't be saved
 
     readonly property var pal: SubscriptionCards.palette(dark)
     readonly property color primary: pal.primary
@@ -198,6 +199,16 @@ Item {
             }
         }
 
+        Text {
+            objectName: "problem"
+            visible: root.problem !== ""
+            text: root.problem
+            wrapMode: Text.WordWrap
+            font.pixelSize: 12
+            color: root.pal.red
+            Layout.fillWidth: true
+        }
+
         Item { Layout.fillHeight: true }
     }
 
@@ -260,7 +271,8 @@ Item {
 
     function forget(notASubscription) {
         removing = false
-        if (SubscriptionCards.forget(sub, notASubscription) && typeof changed === "function")
+        problem = SubscriptionCards.forget(sub, notASubscription)
+        if (problem === "" && typeof changed === "function")
             changed()
     }
 }

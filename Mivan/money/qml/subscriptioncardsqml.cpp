@@ -1,6 +1,7 @@
 #include "money/qml/subscriptioncardsqml.h"
 
 #include "money/brands.h"
+#include "money/moneywatch.h"
 #include "money/subscriptioncard.h"
 
 #include <QJsonObject>
@@ -63,7 +64,7 @@ QVariantMap SubscriptionCardsQml::card(const QVariantMap &sub, const QVariant &u
         {QStringLiteral("name"), s->name},
         {QStringLiteral("brand"), s->brand.value_or(QString())},
         {QStringLiteral("periodTitle"), periodTitle(s->period)},
-        {QStringLiteral("amountText"), s->amount ? s->currency + plainAmount(*s->amount) : QStringLiteral("—")},
+        {QStringLiteral("amountText"), s->amount ? moneyString(*s->amount, s->currency) : QStringLiteral("—")},
         {QStringLiteral("perWord"), perPeriodWord(s->period)},
         {QStringLiteral("progress"), progress ? *progress : -1.0},
         {QStringLiteral("nextText"), (once ? QStringLiteral("Due ") : QStringLiteral("Renews ")) + day + QStringLiteral(" · ")
@@ -76,13 +77,13 @@ QVariantMap SubscriptionCardsQml::card(const QVariantMap &sub, const QVariant &u
     };
 }
 
-bool SubscriptionCardsQml::forget(const QVariantMap &sub, bool notASubscription)
+QString SubscriptionCardsQml::forget(const QVariantMap &sub, bool notASubscription)
 {
     const std::optional<Subscription> s = decoded(sub);
     if (!s || !g_store)
-        return false;
-    forgetSubscription(*g_store, *s, notASubscription);
-    return true;
+        return QStringLiteral("Mivel couldn't read this subscription, so it's still kept.");
+    const std::expected<void, QString> forgotten = forgetSubscription(*g_store, *s, notASubscription);
+    return forgotten ? QString() : forgotten.error();
 }
 
 void SubscriptionCardsQml::setFinder(SubscriptionFinder *finder, std::function<bool()> mailConnected)

@@ -4,7 +4,8 @@
 // subscription in its stored JSON form (dates as seconds since 1970) and gives {name, brand,
 // periodTitle, amountText, perWord, progress (−1 for once), nextText, origin, originSymbol,
 // badges [{text, symbol, colour}], accent, note, valid}. `forget(sub, notASubscription)` is the
-// card's removal; it acts on the store handed to setStore and answers whether it could.
+// card's removal; it acts on the store handed to setStore and answers why it couldn't (empty
+// when it could).
 
 #include "money/subscription.h"
 #include "money/subscriptionfinder.h"
@@ -57,7 +58,7 @@ Q_SIGNALS:
 public:
 
     Q_INVOKABLE QVariantMap card(const QVariantMap &sub, const QVariant &unused = QVariant()) const;
-    Q_INVOKABLE bool forget(const QVariantMap &sub, bool notASubscription);
+    Q_INVOKABLE QString forget(const QVariantMap &sub, bool notASubscription);
     Q_INVOKABLE QString relativeDays(double secondsSince1970) const;
     // The money views' colours for a light or dark window: primary, secondary, tertiary, card,
     // cardEdge, dialog, dialogEdge, violet (the section tint), green, orange, red.

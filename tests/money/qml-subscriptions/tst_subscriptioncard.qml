@@ -89,9 +89,21 @@ Rectangle {
             mouseClick(child(removable, "keep"))
             compare(child(removable, "dialog").visible, false)
             compare(page.changes, 0)
+            // A removal the file can't take is told on the card, and nothing is reloaded.
+            verify(storeHooks.block())
+            mouseClick(button)
+            mouseClick(child(removable, "notSubscription"))
+            compare(page.changes, 0)
+            verify(child(removable, "problem").visible)
+            verify(child(removable, "problem").text.startsWith("Couldn't save your subscriptions, so Gym Roma is still kept: "),
+                   child(removable, "problem").text)
+            verify(storeHooks.unblock())
+            mouseMove(removable, 40, 40)
+            tryCompare(button, "visible", true)
             mouseClick(button)
             mouseClick(child(removable, "notSubscription"))
             compare(page.changes, 1)
+            compare(child(removable, "problem").visible, false)
         }
     }
 }

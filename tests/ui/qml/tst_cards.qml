@@ -91,6 +91,10 @@ Item {
             verify(!findChild(plain, "subtitle").visible)
             mouseDoubleClickSequence(plain, 40, 10)
             compare(testHooks.openedLinks.length, 0)
+            // Nor does it light up under the pointer as if it could be opened.
+            mouseMove(plain, 40, 10)
+            tryCompare(plain, "hovering", true)
+            sameColour(plain.color, Theme.softFill)
 
             // A link: the button is faint until the pointer is over the row.
             const open = findChild(page, "openButton")
