@@ -364,7 +364,7 @@ public:
         Card::ListCard card;
         card.title = found.isEmpty() ? QStringLiteral("No free time found")
                                      : QStringLiteral("Free for ") + shortDuration(double(query.meetingSeconds));
-        card.subtitle = query.days == 1 ? QStringLiteral("next day") : QStringLiteral("next %1 days").arg(query.days);
+        card.subtitle = (query.days == 1 ? QStringLiteral("next %1 day") : QStringLiteral("next %1 days")).arg(query.days);
         if (skipped.size() == query.days)
             card.subtitle = query.days == 1 ? QStringLiteral("%1 is a weekend day, so it wasn't searched")
                                                   .arg(clock.locale.dayName(skipped.first().dayOfWeek()))

@@ -6,6 +6,7 @@
 #include "agent/tools/toolcatalogue.h"
 #include "agent/tools/toolregistry.h"
 #include "app/log.h"
+#include "backup/backupstore.h"
 #include "apps/mailtools.h"
 #include "apps/readfile.h"
 #include "memory/memorystore.h"
@@ -34,6 +35,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 namespace mivel {
@@ -176,7 +178,21 @@ RootAreas::RootAreas(const RootParts &p)
                                               onboarding->showFirstRun();
                                       },
                                       &p.notices};
-    settingsParts.backups = backup ? &backup->store() : nullptr;
+    if (backup) {
+        BackupStore *backups = &backup->store();
+        settingsParts.memoryCopies = [backups] {
+            const BackupStore::Copies found = backups->copies();
+            const QString folder = backups->folder();
+            return MemoryTab::MemoryCopies{found.backups, folder, found.beforeRestore,
+                                           !folder.isEmpty() && !QFileInfo(folder).isDir()};
+        };
+        settingsParts.deleteMemoryCopies = [backups](const MemoryTab::MemoryCopies &copies) -> std::expected<void, QString> {
+            const auto deleted = backups->deleteCopies({copies.backups, copies.beforeRestore});
+            if (!deleted)
+                return std::unexpected(deleted.error().message());
+            return {};
+        };
+    }
     measured(std::make_unique<SettingsArea>(std::move(settingsParts)));
     // Every area that keeps something read from mail takes it through the mail readings.
     if (MailReadings *readings = areaPart<MailReadings>(list()))

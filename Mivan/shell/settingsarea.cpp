@@ -1,6 +1,5 @@
 #include "shell/settingsarea.h"
 
-#include "backup/backupstore.h"
 
 #include "agent/chat/savedchat.h"
 #include "app/log.h"
@@ -114,20 +113,8 @@ SettingsArea::SettingsArea(Parts parts)
             memory.stats = [area, guard] { return memoryStats(guard, area); };
             memory.deleteAll = [area] { return deleteAllMemory(area); };
             memory.forgetSince = [area](QDateTime moment) { return forgetFrom(area, moment); };
-            if (BackupStore *backups = m_parts.backups) {
-                memory.copies = [backups] {
-                    const BackupStore::Copies found = backups->copies();
-                    const QString folder = backups->folder();
-                    return MemoryTab::MemoryCopies{found.backups, folder, found.beforeRestore,
-                                                   !folder.isEmpty() && !QFileInfo(folder).isDir()};
-                };
-                memory.deleteCopies = [backups](const MemoryTab::MemoryCopies &copies) -> std::expected<void, QString> {
-                    const auto deleted = backups->deleteCopies({copies.backups, copies.beforeRestore});
-                    if (!deleted)
-                        return std::unexpected(deleted.error().message());
-                    return {};
-                };
-            }
+            memory.copies = m_parts.memoryCopies;
+            memory.deleteCopies = m_parts.deleteMemoryCopies;
             DesktopEntries *entries = &m_parts.desktop.entries;
             memory.installedApps = [entries] { return entries->all(); };
             // Rows are named as the installed app is (the password managers' table otherwise).

@@ -6,6 +6,7 @@
 // settings button and "Engine settings…" reach it through `showSettingsWindow`.
 
 #include "app/area.h"
+#include "settings/memorytab.h"
 #include "settings/settingstab.h"
 
 #include <functional>
@@ -16,7 +17,6 @@ namespace mivel {
 
 class AccessibilityStatus;
 class AIConnections;
-class BackupStore;
 class ChatArchive;
 class DesktopNotifications;
 struct DesktopServices;
@@ -46,8 +46,10 @@ public:
         std::function<void()> openFirstRun;
         // Where a settings window that couldn't be built is told (none: only the log).
         DesktopNotifications *notices = nullptr;
-        // The backups, which hold the memory too; none: Delete All Memory knows of no copies.
-        BackupStore *backups = nullptr;
+        // The copies that hold the memory too (the backups) and how they are deleted; none: Delete
+        // All Memory knows of no copies.
+        std::function<MemoryTab::MemoryCopies()> memoryCopies;
+        std::function<std::expected<void, QString>(const MemoryTab::MemoryCopies &)> deleteMemoryCopies;
     };
 
     explicit SettingsArea(Parts parts);

@@ -473,7 +473,7 @@ TEST_F(Calendars, FreeTimeOnAWeekendDaySaysItWasSkipped)
                                                    {"from", "2026-12-20T09:00"}, {"include_weekends", true}});
     ASSERT_TRUE(reply) << qPrintable(reply.error());
     card = std::get<Card::ListCard>(context.shown.last().value);
-    EXPECT_EQ(card.subtitle, QStringLiteral("next day"));
+    EXPECT_EQ(card.subtitle, QStringLiteral("next 1 day"));
     EXPECT_FALSE(reply->contains("skipped_weekend_days"));
     EXPECT_EQ(reply->value("slots").toArray().size(), 1);
 }

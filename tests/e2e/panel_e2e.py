@@ -16,7 +16,7 @@ import time
 import unittest
 
 import pyatspi
-from gi.repository import Atspi
+from gi.repository import Atspi, GLib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MIVEL = None
@@ -25,7 +25,11 @@ MIVEL = None
 def wait_for(what, check, timeout=20.0, step=0.2):
     end = time.monotonic() + timeout
     while True:
-        value = check()
+        try:
+            value = check()
+        except GLib.GError:
+            # A node went away while the tree was read (the view changed): read it again.
+            value = None
         if value:
             return value
         if time.monotonic() > end:
@@ -425,6 +429,9 @@ class PanelEndToEnd(unittest.TestCase):
         wait_for("the chats window", chats_window, 20)
         self.desktop.start([MIVEL, "mivel://settings?tab=ai"], extra=env)
         wait_for("Settings at AI", lambda: self.frame_named("AI \u2014 Mivel"), 20)
+        # The windows the links opened stand in front of the panel now: the cases after this one
+        # type into the panel.
+        self.bring_the_panel_back()
 
     def settings_window(self):
         desktop = pyatspi.Registry.getDesktop(0)
