@@ -3,6 +3,7 @@
 // real loader, and a missing module or function is an error that names it.
 #include "platform/modules.h"
 #include "platform/pdftext.h"
+#include "platform/tesseracttextrecognizer.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -24,7 +25,7 @@ TEST(Modules, TheAppDoesNotLinkTheLibrariesOfItsModules)
     ASSERT_EQ(process.exitCode(), 0);
     const QString dynamic = QString::fromLocal8Bit(process.readAllStandardOutput());
     ASSERT_TRUE(dynamic.contains(QStringLiteral("libQt6Core"))) << dynamic.toStdString();
-    for (const char *library : {"libpoppler"})
+    for (const char *library : {"libpoppler", "libtesseract"})
         EXPECT_FALSE(dynamic.contains(QLatin1String(library))) << library << " is linked:\n" << dynamic.toStdString();
 }
 
@@ -63,7 +64,7 @@ TEST(Modules, EveryModuleIsBuiltWithItsFunctions)
         const char *module;
         const char *function;
     } cases[] = {
-        {"pdf", "mivel_pdf_pages"},
+        {"pdf", "mivel_pdf_pages"}, {"ocr", "mivel_ocr_open"},
     };
     for (const auto &c : cases) {
         const auto found = modules::function(QString::fromLatin1(c.module), c.function);
