@@ -1,6 +1,7 @@
 // The modules the app loads on first use: the app itself doesn't link the large libraries they
 // hold (checked with readelf on the built executable), a module is found and used through the
 // real loader, and a missing module or function is an error that names it.
+#include "platform/heifpictures.h"
 #include "platform/modules.h"
 #include "platform/pdftext.h"
 #include "platform/tesseracttextrecognizer.h"
@@ -25,7 +26,7 @@ TEST(Modules, TheAppDoesNotLinkTheLibrariesOfItsModules)
     ASSERT_EQ(process.exitCode(), 0);
     const QString dynamic = QString::fromLocal8Bit(process.readAllStandardOutput());
     ASSERT_TRUE(dynamic.contains(QStringLiteral("libQt6Core"))) << dynamic.toStdString();
-    for (const char *library : {"libpoppler", "libtesseract"})
+    for (const char *library : {"libpoppler", "libtesseract", "libheif"})
         EXPECT_FALSE(dynamic.contains(QLatin1String(library))) << library << " is linked:\n" << dynamic.toStdString();
 }
 
@@ -64,7 +65,7 @@ TEST(Modules, EveryModuleIsBuiltWithItsFunctions)
         const char *module;
         const char *function;
     } cases[] = {
-        {"pdf", "mivel_pdf_pages"}, {"ocr", "mivel_ocr_open"},
+        {"pdf", "mivel_pdf_pages"}, {"ocr", "mivel_ocr_open"}, {"heif", "mivel_heif_read"}, {"heif", "mivel_heif_encode"},
     };
     for (const auto &c : cases) {
         const auto found = modules::function(QString::fromLatin1(c.module), c.function);
@@ -90,4 +91,17 @@ TEST(Modules, AMissingModuleOrFunctionIsAnErrorNamingIt)
     const auto noFunction = modules::function(QStringLiteral("pdf"), "mivel_no_such_function");
     ASSERT_FALSE(noFunction.has_value());
     EXPECT_TRUE(noFunction.error().contains(QStringLiteral("pdf"))) << noFunction.error().toStdString();
+}
+
+TEST(Modules, HeifErrorsComeBackThroughTheModule)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fake.heic"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    const auto read = readHeifPicture(path);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error(), QStringLiteral("not a HEIC picture it can read"));
 }
