@@ -8,11 +8,11 @@
 namespace mivel {
 
 // Parts of Mivel that need a large library (PDF reading, text recognition, HEIF pictures,
-// locked PDFs) are built as loadable modules, libmivel_<name>.so, so that the library is only
-// mapped into the app when a feature first uses it, not at every launch. A module is looked for
-// in the "lib" folder beside the executable, then in "../lib/mivel" from it (installed), then
-// in the build's own module folder. It is loaded
-// once and stays loaded; loading is safe from any thread.
+// locked PDFs, the mail index) are built as loadable modules, libmivel_<name>.so, so that the
+// library is only mapped into the app when a feature first uses it, not at every launch. A
+// module is looked for in the "lib" folder beside the executable, then in "../lib/mivel" from it
+// (installed), then in the build's own module folder. It is loaded once and stays loaded;
+// loading is safe from any thread.
 namespace modules {
 
 // The address of the function `symbol` in module `name`, loading the module the first time; or,

@@ -26,7 +26,7 @@ TEST(Modules, TheAppDoesNotLinkTheLibrariesOfItsModules)
     ASSERT_EQ(process.exitCode(), 0);
     const QString dynamic = QString::fromLocal8Bit(process.readAllStandardOutput());
     ASSERT_TRUE(dynamic.contains(QStringLiteral("libQt6Core"))) << dynamic.toStdString();
-    for (const char *library : {"libpoppler", "libtesseract", "libheif", "libqpdf"})
+    for (const char *library : {"libpoppler", "libtesseract", "libheif", "libqpdf", "libnotmuch"})
         EXPECT_FALSE(dynamic.contains(QLatin1String(library))) << library << " is linked:\n" << dynamic.toStdString();
 }
 
@@ -65,7 +65,9 @@ TEST(Modules, EveryModuleIsBuiltWithItsFunctions)
         const char *module;
         const char *function;
     } cases[] = {
-        {"pdf", "mivel_pdf_pages"}, {"ocr", "mivel_ocr_open"}, {"heif", "mivel_heif_read"}, {"heif", "mivel_heif_encode"}, {"qpdf", "mivel_qpdf_decrypt"}, {"qpdf", "mivel_qpdf_locked"},
+        {"pdf", "mivel_pdf_pages"},     {"ocr", "mivel_ocr_open"},       {"heif", "mivel_heif_read"},
+        {"heif", "mivel_heif_encode"}, {"qpdf", "mivel_qpdf_decrypt"}, {"qpdf", "mivel_qpdf_locked"},
+        {"notmuch", "mivel_notmuch_index"},
     };
     for (const auto &c : cases) {
         const auto found = modules::function(QString::fromLatin1(c.module), c.function);
