@@ -20,6 +20,9 @@ std::map<QString, std::unique_ptr<QLibrary>> g_loaded; // by the folders looked 
 
 QStringList folders()
 {
+    // A packager's or a test run's own folder, instead of the usual ones.
+    if (const QString given = qEnvironmentVariable("MIVEL_MODULE_PATH"); !given.isEmpty())
+        return {given};
     QStringList out;
     if (QCoreApplication::instance()) {
         const QString beside = QCoreApplication::applicationDirPath();

@@ -11,8 +11,8 @@ namespace mivel {
 // locked PDFs, the mail index) are built as loadable modules, libmivel_<name>.so, so that the
 // library is only mapped into the app when a feature first uses it, not at every launch. A
 // module is looked for in the "lib" folder beside the executable, then in "../lib/mivel" from it
-// (installed), then in the build's own module folder. It is loaded once and stays loaded;
-// loading is safe from any thread.
+// (installed), then in the build's own module folder; MIVEL_MODULE_PATH, when set, is the one
+// folder looked in instead. It is loaded once and stays loaded; loading is safe from any thread.
 namespace modules {
 
 // The address of the function `symbol` in module `name`, loading the module the first time; or,

@@ -1,6 +1,9 @@
 // The modules the app loads on first use: the app itself doesn't link the large libraries they
 // hold (checked with readelf on the built executable), a module is found and used through the
-// real loader, and a missing module or function is an error that names it.
+// real loader, a missing module or function is an error that names it, and each feature whose
+// module is missing says so in its own words.
+#include "mail/mailindex.h"
+#include "money/lockedfiles.h"
 #include "platform/heifpictures.h"
 #include "platform/modules.h"
 #include "platform/pdftext.h"
@@ -106,4 +109,44 @@ TEST(Modules, HeifErrorsComeBackThroughTheModule)
     const auto read = readHeifPicture(path);
     ASSERT_FALSE(read.has_value());
     EXPECT_EQ(read.error(), QStringLiteral("not a HEIC picture it can read"));
+}
+
+// Every feature over a module, with no module to load: an error in the feature's words, never a
+// crash or a result.
+TEST(Modules, EachFeatureSaysWhenItsModuleIsMissing)
+{
+    QTemporaryDir empty;
+    qputenv("MIVEL_MODULE_PATH", empty.path().toLocal8Bit());
+    const struct Restore {
+        ~Restore() { qunsetenv("MIVEL_MODULE_PATH"); }
+    } restore;
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const QString file = empty.filePath(QStringLiteral("statement.pdf"));
+
+    const auto pdf = readPdfPages(file, PdfLayout::Reading);
+    ASSERT_FALSE(pdf.has_value());
+    EXPECT_TRUE(pdf.error().startsWith(QStringLiteral("PDFs can't be read: "))) << pdf.error().toStdString();
+    EXPECT_TRUE(pdf.error().contains(QStringLiteral("libmivel_pdf.so"))) << pdf.error().toStdString();
+
+    TesseractTextRecognizer recognizer;
+    const auto lines = recognizer.recognizeLines(picture);
+    ASSERT_FALSE(lines.has_value());
+    EXPECT_TRUE(lines.error().startsWith(QStringLiteral("text recognition isn't available: "))) << lines.error().toStdString();
+
+    const auto heif = readHeifPicture(empty.filePath(QStringLiteral("photo.heic")));
+    ASSERT_FALSE(heif.has_value());
+    EXPECT_TRUE(heif.error().startsWith(QStringLiteral("HEIC pictures can't be read: "))) << heif.error().toStdString();
+    const auto heic = encodeHeifPicture(picture);
+    ASSERT_FALSE(heic.has_value());
+    EXPECT_TRUE(heic.error().startsWith(QStringLiteral("HEIC pictures can't be written: "))) << heic.error().toStdString();
+
+    const auto index = makeNotmuchIndex(empty.path());
+    const auto listed = index->list(QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime());
+    ASSERT_FALSE(listed.has_value());
+    EXPECT_TRUE(listed.error().startsWith(QStringLiteral("The mail index can't be read: "))) << listed.error().toStdString();
+
+    EXPECT_EQ(writeUnlockedPdf(file, "secret", empty.filePath(QStringLiteral("out.pdf"))), PdfOpen::Unreadable);
+    EXPECT_FALSE(QFileInfo::exists(empty.filePath(QStringLiteral("out.pdf"))));
+    EXPECT_FALSE(isPasswordLockedPdf(file));
 }
