@@ -21,7 +21,6 @@
 
 #include <QCoro/QCoroFuture>
 
-
 #include <sys/stat.h>
 
 namespace mivel {
