@@ -4,6 +4,7 @@
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/toolcatalogue.h"
 #include "app/childprocess.h"
+#include "platform/pdftext.h"
 #include "platform/textrecognizer.h"
 
 #include <QCoro/QCoroFuture>
@@ -14,8 +15,6 @@
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <poppler-qt6.h>
 
 #include <sys/stat.h>
 
@@ -121,17 +120,15 @@ Read whole(const QString &text, qsizetype limit)
 
 std::expected<Read, ToolError> readPdf(const QString &path, qsizetype limit)
 {
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-    if (!document || document->isLocked())
+    const std::expected<PdfPages, QString> document = readPdfPages(path, PdfLayout::Reading);
+    if (!document)
+        return std::unexpected(ToolError{document.error()});
+    if (document->status != PdfPages::Status::Read)
         return std::unexpected(ToolError{QStringLiteral("Couldn't open the PDF.")});
     CutText cut(limit);
     bool first = true;
-    const int pages = document->numPages();
-    for (int i = 0; i < pages; ++i) {
-        std::unique_ptr<Poppler::Page> page = document->page(i);
-        if (!page)
-            continue;
-        const QString text = page->text(QRectF());
+    for (qsizetype i = 0; i < document->pages.size(); ++i) {
+        const QString &text = document->pages.at(i);
         if (text.isEmpty())
             continue;
         QString section = first ? QString() : QStringLiteral("\n");

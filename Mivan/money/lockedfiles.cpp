@@ -1,6 +1,7 @@
 #include "money/lockedfiles.h"
 
 #include "app/environment.h"
+#include "platform/modules.h"
 #include "platform/secretstore.h"
 
 #include <QCoro/QCoroFuture>
@@ -8,9 +9,9 @@
 #include <QFileInfo>
 #include <QtConcurrent>
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFExc.hh>
-#include <qpdf/QPDFWriter.hh>
+// The locked-PDF module (modules/qpdfmodule.cpp), loaded on first use.
+extern "C" mivel::PdfOpen mivel_qpdf_decrypt(const QString &path, const QByteArray &password, QByteArray *decrypted);
+extern "C" bool mivel_qpdf_locked(const QString &path);
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -60,43 +61,29 @@ QString freeTarget(const QString &folder, const QString &path)
 
 PdfOpen writeUnlockedPdf(const QString &path, const QByteArray &password, const QString &target)
 {
-    QPDF pdf;
-    pdf.setSuppressWarnings(true);
-    try {
-        pdf.processFile(QFile::encodeName(path).constData(), password.constData());
-    } catch (const QPDFExc &e) {
-        return e.getErrorCode() == qpdf_e_password ? PdfOpen::WrongPassword : PdfOpen::Unreadable;
-    } catch (const std::exception &) {
+    const auto decrypt =
+        modules::function<decltype(mivel_qpdf_decrypt)>(QStringLiteral("qpdf"), "mivel_qpdf_decrypt");
+    if (!decrypt) {
+        qWarning("Mivel: locked PDFs can't be opened: %s", qPrintable(decrypt.error()));
         return PdfOpen::Unreadable;
     }
-    if (!pdf.isEncrypted())
-        return PdfOpen::NotLocked;
-    try {
-        QPDFWriter writer(pdf);
-        writer.setOutputMemory();
-        writer.setPreserveEncryption(false);
-        writer.write();
-        std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
-        if (!buffer || !writeExclusive(target, buffer->getBuffer(), buffer->getSize()))
-            return PdfOpen::NotWritten;
-    } catch (const std::exception &) {
+    QByteArray decrypted;
+    const PdfOpen opened = (*decrypt)(path, password, &decrypted);
+    if (opened != PdfOpen::Opened)
+        return opened;
+    if (!writeExclusive(target, reinterpret_cast<const unsigned char *>(decrypted.constData()), size_t(decrypted.size())))
         return PdfOpen::NotWritten;
-    }
     return PdfOpen::Opened;
 }
 
 bool isPasswordLockedPdf(const QString &path)
 {
-    QPDF pdf;
-    pdf.setSuppressWarnings(true);
-    try {
-        pdf.processFile(QFile::encodeName(path).constData(), "");
-    } catch (const QPDFExc &e) {
-        return e.getErrorCode() == qpdf_e_password;
-    } catch (const std::exception &) {
+    const auto locked = modules::function<decltype(mivel_qpdf_locked)>(QStringLiteral("qpdf"), "mivel_qpdf_locked");
+    if (!locked) {
+        qWarning("Mivel: locked PDFs can't be opened: %s", qPrintable(locked.error()));
         return false;
     }
-    return false; // opens without a password (an owner password alone locks nothing for reading)
+    return (*locked)(path);
 }
 
 LockedFiles::LockedFiles(std::optional<QString> file, QString unlockedFolder, SecretStore *secrets, Router router)

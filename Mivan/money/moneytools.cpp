@@ -6,6 +6,7 @@
 #include "memory/timephrase.h"
 #include "money/moneystore.h"
 #include "money/statements.h"
+#include "platform/pdftext.h"
 #include "platform/textrecognizer.h"
 
 #include <QDir>
@@ -19,8 +20,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
-
-#include <poppler-qt6.h>
 
 #include <sys/stat.h>
 
@@ -83,21 +82,20 @@ QJsonArray currencyLines(const QList<MoneySummary::CurrencyLine> &lines)
 }
 
 // The text of a file as the import reads it; runs off the main thread. `locked`: a PDF that
-// needs a password.
+// needs a password. `unreadable`: why files of this kind can't be read at all (PDFs when the PDF
+// module is missing).
 QString fileText(const QString &path, const QString &extension, std::shared_ptr<TextRecognizer> recognizer,
-                 bool *locked)
+                 bool *locked, QString *unreadable)
 {
     if (extension == QLatin1String("pdf")) {
-        std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-        if (document && document->isLocked())
-            *locked = true;
-        if (!document || document->isLocked())
+        const std::expected<PdfPages, QString> read = readPdfPages(path, PdfLayout::Physical);
+        if (!read) {
+            *unreadable = read.error();
             return {};
-        QStringList pages;
-        for (int i = 0; i < document->numPages(); ++i)
-            if (std::unique_ptr<Poppler::Page> page = document->page(i))
-                pages << page->text(QRectF(), Poppler::Page::PhysicalLayout); // columns kept on their lines
-        return pages.join(QLatin1Char('\n'));
+        }
+        if (read->status == PdfPages::Status::Locked)
+            *locked = true;
+        return read->pages.join(QLatin1Char('\n'));
     }
     if (recognisable(extension)) {
         if (!recognizer)
@@ -176,15 +174,18 @@ public:
             QString text;
             QList<Expense> records;
             bool locked = false;
+            QString unreadable;
         };
         QFuture<Read> reading = QtConcurrent::run([=] {
             Read read;
-            read.text = fileText(path, extension, recognizer, &read.locked);
+            read.text = fileText(path, extension, recognizer, &read.locked, &read.unreadable);
             read.records = extension == QLatin1String("csv") ? money::parseCSV(read.text, path, lookups, now)
                                                              : money::parseStatementText(read.text, path, lookups, now);
             return read;
         });
         const Read read = co_await reading;
+        if (!read.unreadable.isEmpty())
+            co_return std::unexpected(ToolError{read.unreadable});
         if (read.locked && m_env.lockedPdf) {
             const std::optional<QString> opened = co_await m_env.lockedPdf(path);
             if (opened) {
@@ -436,13 +437,22 @@ QCoro::Task<std::expected<int, QString>> importFile(QString path, MoneyStore *le
     const QString extension = QFileInfo(path).suffix().toLower();
     const QDateTime now = QDateTime::currentDateTime();
     const MoneyLookups lookups = ledger->lookups();
-    QFuture<QList<Expense>> reading = QtConcurrent::run([=] {
+    struct Read {
+        QList<Expense> records;
+        QString unreadable;
+    };
+    QFuture<Read> reading = QtConcurrent::run([=] {
         bool locked = false;
-        const QString text = fileText(path, extension, recognizer, &locked);
-        return extension == QLatin1String("csv") ? parseCSV(text, path, lookups, now)
-                                                 : parseStatementText(text, path, lookups, now);
+        Read read;
+        const QString text = fileText(path, extension, recognizer, &locked, &read.unreadable);
+        read.records = extension == QLatin1String("csv") ? parseCSV(text, path, lookups, now)
+                                                         : parseStatementText(text, path, lookups, now);
+        return read;
     });
-    const QList<Expense> records = co_await reading;
+    const Read read = co_await reading;
+    if (!read.unreadable.isEmpty())
+        co_return std::unexpected(read.unreadable);
+    const QList<Expense> &records = read.records;
     if (records.isEmpty())
         co_return std::unexpected(QStringLiteral("No payments could be read in %1.").arg(QFileInfo(path).fileName()));
     const auto added = ledger->add(records);

@@ -6,14 +6,19 @@
 
 #include <memory>
 
-namespace tesseract {
-class TessBaseAPI;
-}
-
 namespace mivel {
 
-// TextRecognizer with Tesseract and its English model (tesseract-ocr-eng). The model is loaded
-// once, on first use, and shared: one picture is read at a time.
+// What the OCR module gives: Tesseract with one model, reading one 8-bit grey picture at a time.
+class OcrEngine
+{
+public:
+    virtual ~OcrEngine() = default;
+    // The lines read in `grey` (Format_Grayscale8) at `resolution` dots per inch, or why none were.
+    [[nodiscard]] virtual std::expected<QList<RecognizedLine>, QString> read(const QImage &grey, int resolution) = 0;
+};
+
+// TextRecognizer with Tesseract and its English model (tesseract-ocr-eng). The OCR module and the
+// model are loaded once, on first use, and shared: one picture is read at a time.
 class TesseractTextRecognizer final : public TextRecognizer
 {
 public:
@@ -29,9 +34,9 @@ public:
 private:
     QString m_dataPath;
     QString m_language;
-    QMutex m_lock; // guards m_api
-    std::unique_ptr<tesseract::TessBaseAPI> m_api;
-    bool m_failed = false;
+    QMutex m_lock; // guards m_engine and m_unavailable
+    std::unique_ptr<OcrEngine> m_engine;
+    QString m_unavailable; // why there is no engine, once that is known
 };
 
 } // namespace mivel

@@ -1,5 +1,7 @@
 #include "agent/engines/engineimages.h"
 
+#include "platform/heifpictures.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -10,40 +12,14 @@
 #include <QJsonObject>
 #include <QPainter>
 
-#include <libheif/heif.h>
-
 namespace mivel {
 namespace {
 
-// HEIC and HEIF photos (what phones take): Qt 6.4 has no reader for them, libheif decodes them,
-// turned upright as the file says. A null image when the file isn't one or can't be read.
+// HEIC and HEIF photos (what phones take), turned upright as the file says. A null image when
+// the file isn't one or can't be read.
 QImage readHeif(const QString &path)
 {
-    heif_context *context = heif_context_alloc();
-    if (!context)
-        return {};
-    QImage image;
-    heif_image_handle *handle = nullptr;
-    heif_image *decoded = nullptr;
-    heif_error error = heif_context_read_from_file(context, QFile::encodeName(path).constData(), nullptr);
-    if (error.code == heif_error_Ok)
-        error = heif_context_get_primary_image_handle(context, &handle);
-    if (error.code == heif_error_Ok)
-        error = heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
-    if (error.code == heif_error_Ok) {
-        int stride = 0;
-        const uint8_t *pixels = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
-        const int width = heif_image_get_width(decoded, heif_channel_interleaved);
-        const int height = heif_image_get_height(decoded, heif_channel_interleaved);
-        if (pixels && width > 0 && height > 0)
-            image = QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
-    }
-    if (decoded)
-        heif_image_release(decoded);
-    if (handle)
-        heif_image_handle_release(handle);
-    heif_context_free(context);
-    return image;
+    return readHeifPicture(path).value_or(QImage());
 }
 
 bool isHeif(const QString &path)
