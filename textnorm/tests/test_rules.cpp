@@ -204,6 +204,29 @@ TEST_GROUP(sentences) {
       {"five \u212Ailometers", "5 km"},
   };
   for (const auto &[in, out] : cased) CHECK_EQ(itn_normalize_sentence(in, 16, false, false), std::string(out));
+  // A reading that covers more words wins over a shorter one followed by the rest: long
+  // numbers, spelled phone numbers and addresses spelled letter by letter stay whole, and a
+  // span never reaches past an address into the words around it.
+  const std::pair<const char *, const char *> whole[] = {
+      {"two hundred and fifty four", "254"},
+      {"i have two hundred and fifty four apples", "i have 254 apples"},
+      {"one hundred forty seven thousand four hundred fifty one", "147451"},
+      {"a thousand and one nights", "1001 nights"},
+      {"one million two hundred thousand and five", "1200005"},
+      {"two hundred and fifty four five", "254 5"},
+      {"call me at one two three one two three five six seven eight", "call me at 123-123-5678"},
+      {"one two three one two three zero seven zero eight", "123-123-0708"},
+      {"write to john at a o l dot com", "write to john@aol.com"},
+      {"write to john at example dot com", "write to john@example.com"},
+      {"go to example dot com", "go to example.com"},
+  };
+  for (const auto &[in, out] : whole) CHECK_EQ(itn_normalize_sentence(in, 16, false, false), std::string(out));
+  const std::pair<const char *, bool> shapes[] = {
+      {"two hundred and fifty four", true}, {"a hundred", true}, {"minus one thousand and five", true},
+      {"one million two hundred thousand", true}, {"one two three", false}, {"nineteen eighty four", false},
+      {"one thousand one million", false}, {"two hundred and", false}, {"fifty four five", false},
+      {"a", false}, {"", false}};
+  for (const auto &[in, ok] : shapes) CHECK_EQ(itn::en::is_whole_number_words(in), ok);
   CHECK_EQ(itn_normalize_sentence("one second", 16, false, true), std::string("1 second"));
   CHECK_EQ(itn_normalize_sentence("one second", 16, false, false), std::string("1 2nd"));
   CHECK_EQ(itn_normalize_sentence("five dollars", 1, false, false), std::string("5 dollars"));

@@ -149,12 +149,14 @@ std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_fi
     if (auto a = itnr::cardinal::parse_grouped(span)) return Ranked{std::move(*a), 89};
   static constexpr Entry TAIL[] = {{itnr::date::parse, 88},    {itnr::time::parse, 85},
                                    {itnr::electronic::parse, 82}, {itnr::decimal::parse, 80},
-                                   {itnr::fraction::parse, 78}};
+                                   {itnr::fraction::parse, 78}, {itnr::telephone::parse, 77}};
   for (const Entry &e : TAIL)
     if (auto a = e.parse(span)) return Ranked{std::move(*a), e.rank};
   if (!(protect_second && words == 1 && is_second(trim(span))))
     if (auto a = itnr::ordinal::parse(span)) return Ranked{std::move(*a), 75};
-  if (!cardinal_first && words < 5)
+  // Past four words only a number said whole is read, so that a long number is not cut into
+  // pieces while runs of digit words stay with the readings made for them.
+  if (!cardinal_first && (words < 5 || itnr::is_whole_number_words(span)))
     if (auto a = itnr::cardinal::parse(span)) return Ranked{std::move(*a), 70};
   return std::nullopt;
 }
