@@ -90,6 +90,17 @@ TEST_GROUP(tn_normalize) {
       {"3/4", "three quarters"}, {"Dr.", "doctor"}, {"Henry VIII", "Henry the eighth"},
       {"2+2=4", "two plus two equals four"}, {"192.168.0.1", "one nine two dot one six eight dot zero dot one"},
       {"hello", "hello"}, {"", ""}, {" \t\u00A0", ""}, {"line\none", "line\none"},
+      // Ranges, sums and products read each side with the class it belongs to.
+      {"1980-1986", "nineteen eighty to nineteen eighty six"}, {"1990-95", "nineteen ninety to ninety five"},
+      {"2+3", "two plus three"}, {"2 + 3", "two plus three"}, {"2x8", "two x eight"},
+      {"1920x1080", "one thousand nine hundred and twenty x one thousand eighty"},
+      {"2-5lb", "two to five pounds"}, {"5-10 kg", "five to ten kilograms"}, {"$5-$10", "five dollars to ten dollars"},
+      {"1980s-1990s", "nineteen eighties to nineteen nineties"}, {"mid-1990s", "mid nineteen nineties"},
+      {"3:00-4:00", "three o'clock to four o'clock"}, {"10-20", "ten - twenty"}, {"+5", "+5"},
+      {"mid-air", "mid-air"}, {"a-b", "a-b"},
+      // Units written in capitals.
+      {"12KG", "twelve kilograms"}, {"1KG", "one kilogram"}, {"5 LBS", "five pounds"}, {"2-5LB", "two to five pounds"},
+      {"5MB", "five megabytes"},
   };
   for (const Row &r : rows) CHECK_EQ(tn_normalize(r.in), std::string(r.out));
 }
