@@ -230,6 +230,8 @@ TEST_GROUP(sentences) {
       {"write to john at a o l dot com", "write to john@aol.com"},
       {"write to john at example dot com", "write to john@example.com"},
       {"go to example dot com", "go to example.com"},
+      {"visit example dot com today", "visit example.com today"},
+      {"mail john dot smith at example dot com now", "mail john.smith@example.com now"},
   };
   for (const auto &[in, out] : whole) CHECK_EQ(itn_normalize_sentence(in, 16, false, false), std::string(out));
   const std::pair<const char *, bool> shapes[] = {

@@ -134,6 +134,24 @@ std::optional<Ranked> tn_normalize_span(std::string_view span) {
   return std::nullopt;
 }
 
+namespace {
+// An address read inside running text: two ordinary words in a row are sentence, not
+// address ("visit example dot com today" keeps "visit" and "today" as they are).
+Answer electronic_in_text(std::string_view span) {
+  bool plain_before = false;
+  for (std::string_view w : split_white(span)) {
+    bool letters = w.size() >= 2;
+    for (char c : w) letters = letters && is_alpha(c);
+    const std::string l = ascii_lower(w);
+    const bool plain = letters && l != "dot" && l != "dash" && l != "hyphen" && l != "underscore" &&
+                       l != "slash" && l != "colon" && l != "at" && itnr::digit_word_value(l) < 0;
+    if (plain && plain_before) return std::nullopt;
+    plain_before = plain;
+  }
+  return itnr::electronic::parse(span);
+}
+}  // namespace
+
 std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_first, bool protect_second) {
   const ShapeScope shape(span);  // every class below looks at the same span
   size_t words = 0;  // runs of characters other than ' '
@@ -148,7 +166,7 @@ std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_fi
   if (cardinal_first)
     if (auto a = itnr::cardinal::parse_grouped(span)) return Ranked{std::move(*a), 89};
   static constexpr Entry TAIL[] = {{itnr::date::parse, 88},    {itnr::time::parse, 85},
-                                   {itnr::electronic::parse, 82}, {itnr::decimal::parse, 80},
+                                   {electronic_in_text, 82}, {itnr::decimal::parse, 80},
                                    {itnr::fraction::parse, 78}, {itnr::telephone::parse, 77}};
   for (const Entry &e : TAIL)
     if (auto a = e.parse(span)) return Ranked{std::move(*a), e.rank};
