@@ -283,6 +283,13 @@ void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
     const F y = uni(cat(del(", "), cf("year", cat(ins(", "), year))), cat(del(" "), cf("year", year)));
     shapes.push_back(cat(cf("month", month_name), del(" "), cf("day", table(dayth)), opt(y), order));
   }
+  if (L.decade) {
+    // "1980s", "'80s": a year field with the decade's words, cheaper than a number with a unit.
+    std::vector<std::pair<std::string, std::string>> decades;
+    for (int y = 1000; y <= 2090; y += 10) decades.emplace_back(std::to_string(y) + "s", L.decade(y));
+    for (int y = 10; y <= 90; y += 10) decades.emplace_back("'" + std::to_string(y) + "s", L.decade(y));
+    shapes.push_back(weighted(cf("year", table(decades)), -0.1f));
+  }
   if (L.cjk_date) {
     shapes.push_back(cat(cf("year", cat(year, acc("年"))), opt(cat(cf("month", cat(table(months_num), acc("月"))),
                                                             opt(cf("day", cat(table(days), acc("日"))))))));
@@ -375,7 +382,7 @@ void add_extras(const Lang &L, Built &b, const F &num, const F &copy, const std:
 // A reading costs the sum of its tokens, so where two apply the one with cheaper tokens
 // wins (years before plain numbers); a telephone number (555-1234) stays cheaper. The
 // year alone is a class that only starts a range, and a second copy only ends one.
-void add_ranges(Built &b) {
+void add_ranges(Built &b, bool year_alone) {
   b.entry.assign(b.classify.size(), true);
   b.exit.assign(b.classify.size(), true);
   const size_t year_left = b.classify.size();
@@ -386,6 +393,12 @@ void add_ranges(Built &b) {
   b.classify.push_back(b.year);
   b.entry.push_back(false);
   b.exit.push_back(true);
+  if (year_alone) {
+    // A year standing alone ("born in 1984"), cheaper than the cardinal reading.
+    b.classify.push_back(b.year);
+    b.entry.push_back(true);
+    b.exit.push_back(true);
+  }
   const auto word = [](const std::string &w) { return ins(" tokens { name: \"" + w + "\" } "); };
   const F dash = uni(del("-"), del("\u2013"));
   const F to = cat(opt(del(" ")), dash, opt(del(" ")), word("to"));
@@ -472,7 +485,7 @@ Grammars build(const Lang &L) {
   if (L.extras) {
     add_extras(L, b, num, copy, sp);
     add_codes(L, b, copy, sp);
-    add_ranges(b);
+    add_ranges(b, L.year_alone);
   }
 
   if (std::getenv("TEXTNORM_GEN_SIZES"))

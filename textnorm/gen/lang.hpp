@@ -45,6 +45,10 @@ struct Lang {
   std::string day_dot;      // written after the day number in name dates ("." for de)
   std::string date_of;      // connecting word in es ("de")
   std::function<std::string(int d, int m, const std::string &year)> date;  // spoken date
+  // Spoken decade of a year ending in 0 ("1980s" -> "nineteen eighties"); a year below 100
+  // is the short form ("'80s"). Empty when the language writes no decades this way.
+  std::function<std::string(int)> decade;
+  bool year_alone = false;  // a four-digit number of the year range reads as a year
   // Optional extras: English ordinals, measures and fractions.
   bool extras = false;
   std::vector<std::pair<std::string, std::pair<std::string, std::string>>> units;  // written -> (one, many)
