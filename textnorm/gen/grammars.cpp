@@ -6,6 +6,7 @@
 // candidate text in the exact spacing the pipeline writes back and speaks it.
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "lang.hpp"
@@ -94,6 +95,17 @@ F cjk_number(const Lang &L) {
 
 std::string q(const std::string &s) { return "\"" + s + "\" "; }
 
+// The number table in the words used before a noun, or `num` when the language has none.
+F noun_num_or(const Lang &L, const F &num) {
+  if (!L.before_noun) return num;
+  static std::map<std::string, F> made;  // one table per language
+  auto it = made.find(L.code);
+  if (it != made.end()) return it->second;
+  Lang N = L;
+  N.cardinal = [&L](long n) { return n == 0 ? L.cardinal(0) : L.before_noun(n); };
+  return made.emplace(L.code, number(N, 1000, true)).first->second;
+}
+
 // Classify pieces: a text field whose value is produced by `value`.
 F cf(const std::string &name, const F &value) { return cat(ins(name + ": \""), value, ins("\" ")); }
 F cls(const std::string &name, const F &body, float w) {
@@ -179,19 +191,23 @@ void add_numbers(const Lang &L, Built &b, const F &num, const F &copy, const std
 
 void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::string &sp) {
   std::vector<F> cs;
+  const auto noun = [&](long n) { return L.before_noun ? L.before_noun(n) : L.cardinal(n); };
   for (const Currency &c : L.currencies) {
     // Whole amounts: the plural unless the amount is one.
-    const F one = cat(cf("integer_part", cat(del("1"), ins(L.cardinal(1)))), cf("currency_maj", ins(c.major_one)));
-    const F many = cat(cf("integer_part", num), cf("currency_maj", ins(c.major_many)));
+    const F one = cat(cf("integer_part", cat(del("1"), ins(noun(1)))), cf("currency_maj", ins(c.major_one)));
+    const F many = cat(cf("integer_part", noun_num_or(L, num)), cf("currency_maj", ins(c.major_many)));
     F amount = uni(weighted(one, -0.1f), many);
     // Minor units: two digits after the decimal separator; "00" reads nothing.
     std::vector<std::pair<std::string, std::string>> minor;
-    for (int m = 1; m < 100; ++m)
-      minor.emplace_back(pad(m, 2), L.cardinal(m));
+    for (int m = 2; m < 100; ++m)
+      minor.emplace_back(pad(m, 2), noun(m));
     F frac = eps();
     if (!c.minor_many.empty()) {
-      const F with_minor = cat(del(L.decimal_sep), cf("fractional_part", table(minor)),
-                               cf("currency_min", ins(c.minor_many)));
+      const F minor_one = L.before_noun && !c.minor_one.empty()
+                              ? cat(cf("fractional_part", cross("01", noun(1))), cf("currency_min", ins(c.minor_one)))
+                              : cat(cf("fractional_part", cross("01", L.cardinal(1))), cf("currency_min", ins(c.minor_many)));
+      const F with_minor = cat(del(L.decimal_sep), uni(minor_one, cat(cf("fractional_part", table(minor)),
+                                                                      cf("currency_min", ins(c.minor_many)))));
       frac = uni(std::vector<F>{eps(), with_minor, del(L.decimal_sep + "00")});
     }
     F body;
@@ -298,6 +314,31 @@ void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   b.year = cls("date", cf("year", year), 0.05f);
   const F fieldv = uni(std::vector<F>{vf("day", copy, sp), vf("month", copy, sp), vf("year", copy, sp)});
   b.verbalize.push_back(vcls("date", cat(plus(fieldv), opt(vorder()))));
+}
+
+// Ordinals and fractions a language lists whole, and its units after a number.
+void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std::string &sp) {
+  if (!L.ordinals.empty()) {
+    b.classify.push_back(cls("ordinal", cf("integer", table(L.ordinals)), 0.1f));
+    b.verbalize.push_back(vcls("ordinal", vf("integer", copy, sp)));
+  }
+  if (!L.fractions.empty()) {
+    b.classify.push_back(cls("fraction", cf("value", table(L.fractions)), 0.1f));
+    b.verbalize.push_back(vcls("fraction", vf("value", copy, sp)));
+  }
+  if (!L.plain_units.empty()) {
+    std::vector<F> one, many;
+    for (const auto &[w, names] : L.plain_units) {
+      one.push_back(cross(w, names.first));
+      many.push_back(cross(w, names.second));
+    }
+    const std::string one_word = L.before_noun ? L.before_noun(1) : L.cardinal(1);
+    const F gap = opt(del(" "));
+    const F meas = uni(weighted(cat(cf("integer", cross("1", one_word)), gap, cf("units", uni(one))), -0.1f),
+                       cat(cf("integer", noun_num_or(L, num)), gap, cf("units", uni(many))));
+    b.classify.push_back(cls("measure", meas, 0.05f));
+    b.verbalize.push_back(vcls("measure", cat(vf("integer", copy, sp), vf("units", copy, sp))));
+  }
 }
 
 void add_extras(const Lang &L, Built &b, const F &num, const F &copy, const std::string &sp) {
@@ -482,6 +523,7 @@ Grammars build(const Lang &L) {
   add_money(L, b, num, copy, sp);
   add_time(L, b, copy, sp);
   add_date(L, b, copy, sp);
+  add_listed(L, b, num, copy, sp);
   if (L.extras) {
     add_extras(L, b, num, copy, sp);
     add_codes(L, b, copy, sp);

@@ -49,6 +49,14 @@ struct Lang {
   // is the short form ("'80s"). Empty when the language writes no decades this way.
   std::function<std::string(int)> decade;
   bool year_alone = false;  // a four-digit number of the year range reads as a year
+  // Cardinal words of 1 <= n < 1000000 before a (masculine) noun, where they differ from
+  // counting ("un dólar", "veintiún kilogramos"); empty: the cardinal words.
+  std::function<std::string(long)> before_noun;
+  // Written ordinals and fractions with their spoken forms, for languages whose grammars
+  // list them ("1.ª" -> "primera", "2/3" -> "dos tercios"); read as one field each.
+  std::vector<std::pair<std::string, std::string>> ordinals, fractions;
+  // Units read after a number by languages without the English extras: written -> (one, many).
+  std::vector<std::pair<std::string, std::pair<std::string, std::string>>> plain_units;
   // Optional extras: English ordinals, measures and fractions.
   bool extras = false;
   std::vector<std::pair<std::string, std::pair<std::string, std::string>>> units;  // written -> (one, many)
