@@ -99,7 +99,6 @@ Lang english() {
     if (w.size() > 1 && w.back() == 'y') return w.substr(0, w.size() - 1) + "ies";
     return w + "s";
   };
-  L.year_alone = true;
   L.numeric_dmy = false;
   L.numeric_mdy = true;
   L.name_dmy = true;

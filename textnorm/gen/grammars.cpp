@@ -423,7 +423,7 @@ void add_extras(const Lang &L, Built &b, const F &num, const F &copy, const std:
 // A reading costs the sum of its tokens, so where two apply the one with cheaper tokens
 // wins (years before plain numbers); a telephone number (555-1234) stays cheaper. The
 // year alone is a class that only starts a range, and a second copy only ends one.
-void add_ranges(Built &b, bool year_alone) {
+void add_ranges(Built &b) {
   b.entry.assign(b.classify.size(), true);
   b.exit.assign(b.classify.size(), true);
   const size_t year_left = b.classify.size();
@@ -434,12 +434,6 @@ void add_ranges(Built &b, bool year_alone) {
   b.classify.push_back(b.year);
   b.entry.push_back(false);
   b.exit.push_back(true);
-  if (year_alone) {
-    // A year standing alone ("born in 1984"), cheaper than the cardinal reading.
-    b.classify.push_back(b.year);
-    b.entry.push_back(true);
-    b.exit.push_back(true);
-  }
   const auto word = [](const std::string &w) { return ins(" tokens { name: \"" + w + "\" } "); };
   const F dash = uni(del("-"), del("\u2013"));
   const F to = cat(opt(del(" ")), dash, opt(del(" ")), word("to"));
@@ -527,7 +521,7 @@ Grammars build(const Lang &L) {
   if (L.extras) {
     add_extras(L, b, num, copy, sp);
     add_codes(L, b, copy, sp);
-    add_ranges(b, L.year_alone);
+    add_ranges(b);
   }
 
   if (std::getenv("TEXTNORM_GEN_SIZES"))

@@ -48,7 +48,6 @@ struct Lang {
   // Spoken decade of a year ending in 0 ("1980s" -> "nineteen eighties"); a year below 100
   // is the short form ("'80s"). Empty when the language writes no decades this way.
   std::function<std::string(int)> decade;
-  bool year_alone = false;  // a four-digit number of the year range reads as a year
   // Cardinal words of 1 <= n < 1000000 before a (masculine) noun, where they differ from
   // counting ("un dólar", "veintiún kilogramos"); empty: the cardinal words.
   std::function<std::string(long)> before_noun;
