@@ -268,6 +268,18 @@ TEST_GROUP(pipeline) {
       {"es", "1/3 y 2/3", "un tercio y dos tercios"},
       {"es", "3/4", "tres cuartos"},
       {"es", "5/12", "cinco doceavos"},
+      // German and French fractions, units and percent; French ordinals.
+      {"de", "1 \u20AC und $1", "ein euro und ein dollar"},
+      {"de", "1/2 und 3/2", "ein halb und drei halbe"},
+      {"de", "1/3, 2/3, 3/4, 1/8", "ein drittel, zwei drittel, drei viertel, ein achtel"},
+      {"de", "5 kg und 1 m", "fünf kilogramm und ein meter"},
+      {"de", "10%", "zehn prozent"},
+      {"fr", "le 1er et la 1re et la 1ère", "le premier et la première et la première"},
+      {"fr", "le 3e, le 5e, le 9e, le 21e", "le troisième, le cinquième, le neuvième, le vingt et unième"},
+      {"fr", "le 80e et les 2èmes", "le quatre-vingtième et les deuxièmes"},
+      {"fr", "1/2, 1/3, 2/3, 3/4, 2/5", "un demi, un tiers, deux tiers, trois quarts, deux cinquièmes"},
+      {"fr", "1 kg et 5 km", "un kilogramme et cinq kilomètres"},
+      {"fr", "10 %", "dix pour cent"},
       // Ten thousands and above read in groups of four digits (万), with 零 for a gap in zh.
       {"ja", "12345", "一万二千三百四十五"},
       {"ja", "2000005", "二百万五"},
