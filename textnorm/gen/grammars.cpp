@@ -307,6 +307,9 @@ void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
     shapes.push_back(weighted(cf("year", table(decades)), -0.1f));
   }
   if (L.cjk_date) {
+    // "2024/01/30": the same fields with their counters written in.
+    shapes.push_back(cat(cf("year", cat(year, ins("年"))), del("/"), cf("month", cat(month_num, ins("月"))), del("/"),
+                         cf("day", cat(day2, ins("日")))));
     shapes.push_back(cat(cf("year", cat(year, acc("年"))), opt(cat(cf("month", cat(table(months_num), acc("月"))),
                                                             opt(cf("day", cat(table(days), acc("日"))))))));
   }

@@ -280,6 +280,21 @@ TEST_GROUP(pipeline) {
       {"fr", "1/2, 1/3, 2/3, 3/4, 2/5", "un demi, un tiers, deux tiers, trois quarts, deux cinquièmes"},
       {"fr", "1 kg et 5 km", "un kilogramme et cinq kilomètres"},
       {"fr", "10 %", "dix pour cent"},
+      // Japanese and Chinese fractions, percent, slashed dates and units; Hindi ordinals in
+      // both digit sets, units and percent.
+      {"ja", "1/5", "五分の一"},
+      {"ja", "30%", "三十パーセント"},
+      {"ja", "2024/01/30", "二千二十四年一月三十日"},
+      {"ja", "5kg", "五キログラム"},
+      {"zh", "1/5", "五分之一"},
+      {"zh", "30%", "百分之三十"},
+      {"zh", "2024/01/30", "二零二四年一月三十日"},
+      {"zh", "5kg", "五千克"},
+      {"hi", "1ला और १ली", "पहला और पहली"},
+      {"hi", "2रे, 4थी, 6ठा", "दूसरे, चौथी, छठा"},
+      {"hi", "21वाँ", "इक्कीसवाँ"},
+      {"hi", "5 km\u00B2", "पाँच वर्ग किलोमीटर"},
+      {"hi", "10%", "दस प्रतिशत"},
       // Ten thousands and above read in groups of four digits (万), with 零 for a gap in zh.
       {"ja", "12345", "一万二千三百四十五"},
       {"ja", "2000005", "二百万五"},

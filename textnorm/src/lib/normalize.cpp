@@ -150,6 +150,23 @@ Answer electronic_in_text(std::string_view span) {
   }
   return itnr::electronic::parse(span);
 }
+// Spoken telephone numbers, dotted numbers, social security numbers and spelled codes all
+// begin with a digit reading, a letter, "plus" or "double"/"triple", or hold "ssn"; other
+// plain ASCII spans are turned down before the class lower-cases and splits them.
+Answer telephone_in_text(std::string_view span) {
+  if (const auto lower = scoped_ascii_lower(span)) {
+    const std::string_view l = *lower;
+    const std::string_view first = l.substr(0, l.find(' '));
+    static constexpr std::string_view LEADS[] = {
+        "plus", "double", "triple", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen",
+        "seventeen", "eighteen", "nineteen", "twenty", "thirty", "forty", "fifty", "sixty", "seventy",
+        "eighty", "ninety"};
+    bool may = first.size() == 1 || itnr::digit_word_value(first) >= 0 || l.find("ssn") != std::string_view::npos;
+    for (std::string_view w : LEADS) may = may || first == w;
+    if (!may) return std::nullopt;
+  }
+  return itnr::telephone::parse(span);
+}
 }  // namespace
 
 std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_first, bool protect_second) {
@@ -167,7 +184,7 @@ std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_fi
     if (auto a = itnr::cardinal::parse_grouped(span)) return Ranked{std::move(*a), 89};
   static constexpr Entry TAIL[] = {{itnr::date::parse, 88},    {itnr::time::parse, 85},
                                    {electronic_in_text, 82}, {itnr::decimal::parse, 80},
-                                   {itnr::fraction::parse, 78}, {itnr::telephone::parse, 77}};
+                                   {itnr::fraction::parse, 78}, {telephone_in_text, 77}};
   for (const Entry &e : TAIL)
     if (auto a = e.parse(span)) return Ranked{std::move(*a), e.rank};
   if (!(protect_second && words == 1 && is_second(trim(span))))

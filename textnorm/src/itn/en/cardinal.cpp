@@ -179,6 +179,12 @@ std::optional<i128> parse_cardinal_words(std::string_view text) {
 }
 
 bool is_whole_number_words(std::string_view text) {
+  {
+    std::string_view rest = trim(text);
+    for (std::string_view sign : {"minus ", "negative "})
+      if (rest.size() > sign.size() && iequals_ascii(rest.substr(0, sign.size()), sign)) rest.remove_prefix(sign.size());
+    if (!may_be_number_words(rest)) return false;
+  }
   const Maps &m = maps();
   const std::string lowered = to_lower(trim(text));
   std::vector<std::string_view> words = split_white(lowered);
