@@ -138,32 +138,49 @@ namespace {
 // An address read inside running text: two ordinary words in a row are sentence, not
 // address ("visit example dot com today" keeps "visit" and "today" as they are).
 Answer electronic_in_text(std::string_view span) {
+  // The class reads nothing without a spoken or written dot.
+  if (span.find(". ") == std::string_view::npos && !icontains_ascii(span, " dot ")) return std::nullopt;
+  static constexpr std::string_view MARKS[] = {"dot", "dash", "hyphen", "underscore", "slash", "colon", "at",
+                                               "zero", "one", "two", "three", "four", "five", "six",
+                                               "seven", "eight", "nine", "oh"};
   bool plain_before = false;
-  for (std::string_view w : split_white(span)) {
-    bool letters = w.size() >= 2;
-    for (char c : w) letters = letters && is_alpha(c);
-    const std::string l = ascii_lower(w);
-    const bool plain = letters && l != "dot" && l != "dash" && l != "hyphen" && l != "underscore" &&
-                       l != "slash" && l != "colon" && l != "at" && itnr::digit_word_value(l) < 0;
+  size_t i = 0;
+  while (i < span.size()) {
+    const size_t end = std::min(span.find(' ', i), span.size());
+    const std::string_view w = span.substr(i, end - i);
+    i = end + 1;
+    bool plain = w.size() >= 2;
+    for (char c : w) plain = plain && is_alpha(c);
+    for (std::string_view m : MARKS) plain = plain && !iequals_ascii(w, m);
     if (plain && plain_before) return std::nullopt;
     plain_before = plain;
   }
   return itnr::electronic::parse(span);
 }
-// Spoken telephone numbers, dotted numbers, social security numbers and spelled codes all
-// begin with a digit reading, a letter, "plus" or "double"/"triple", or hold "ssn"; other
-// plain ASCII spans are turned down before the class lower-cases and splits them.
+// Spoken telephone numbers, dotted numbers and "plus" numbers are digit readings word by
+// word ("double"/"triple" repeat, "dot" separates); social security numbers hold "ssn" and
+// spelled codes begin with a letter. Other plain ASCII spans are turned down before the
+// class lower-cases and splits them.
 Answer telephone_in_text(std::string_view span) {
   if (const auto lower = scoped_ascii_lower(span)) {
     const std::string_view l = *lower;
-    const std::string_view first = l.substr(0, l.find(' '));
-    static constexpr std::string_view LEADS[] = {
-        "plus", "double", "triple", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen",
-        "seventeen", "eighteen", "nineteen", "twenty", "thirty", "forty", "fifty", "sixty", "seventy",
-        "eighty", "ninety"};
-    bool may = first.size() == 1 || itnr::digit_word_value(first) >= 0 || l.find("ssn") != std::string_view::npos;
-    for (std::string_view w : LEADS) may = may || first == w;
-    if (!may) return std::nullopt;
+    if (l.find("ssn") == std::string_view::npos && l.find(' ') != 1) {
+      static constexpr std::string_view DIGITISH[] = {
+          "double", "triple", "dot", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen",
+          "seventeen", "eighteen", "nineteen", "twenty", "thirty", "forty", "fifty", "sixty", "seventy",
+          "eighty", "ninety"};
+      size_t i = 0;
+      bool first = true;
+      while (i < l.size()) {
+        const size_t end = std::min(l.find(' ', i), l.size());
+        const std::string_view w = l.substr(i, end - i);
+        i = end + 1;
+        bool ok = itnr::digit_word_value(w) >= 0 || (first && w == "plus");
+        for (std::string_view d : DIGITISH) ok = ok || w == d;
+        if (!ok) return std::nullopt;
+        first = false;
+      }
+    }
   }
   return itnr::telephone::parse(span);
 }

@@ -180,7 +180,18 @@ std::optional<i128> parse_cardinal_words(std::string_view text) {
 
 bool is_whole_number_words(std::string_view text) {
   {
-    std::string_view rest = trim(text);
+    // The first word is a sign, "a" or a number word below a hundred (no lower-casing of
+    // other text makes one of these).
+    static constexpr std::string_view FIRST[] = {
+        "minus", "negative", "a", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
+        "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen",
+        "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+    const std::string_view t = trim(text);
+    const std::string_view first = t.substr(0, std::min(t.find(' '), t.size()));
+    bool known = false;
+    for (std::string_view w : FIRST) known = known || iequals_ascii(first, w);
+    if (!known) return false;
+    std::string_view rest = t;
     for (std::string_view sign : {"minus ", "negative "})
       if (rest.size() > sign.size() && iequals_ascii(rest.substr(0, sign.size()), sign)) rest.remove_prefix(sign.size());
     if (!may_be_number_words(rest)) return false;
