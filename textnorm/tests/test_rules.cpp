@@ -240,6 +240,16 @@ TEST_GROUP(sentences) {
       {"one thousand one million", false}, {"two hundred and", false}, {"fifty four five", false},
       {"a", false}, {"", false}};
   for (const auto &[in, ok] : shapes) CHECK_EQ(itn::en::is_whole_number_words(in), ok);
+  // Codes mixing letters and digits are read piece by piece inside sentences.
+  const std::pair<const char *, Opt> codes[] = {
+      {"AB12C", Opt("AB twelve C")}, {"X5T9", Opt("X five T nine")}, {"F16", Opt("F sixteen")},
+      {"A4", Opt("A four")}, {"A1", NONE}, {"XYZ0", NONE}, {"MP3", Opt("MP three")},
+      {"4F7K-22Q9", Opt("four F seven K-twenty two Q nine")}, {"COVID-19", Opt("COVID-nineteen")},
+      {"5/a", Opt("five per A")}, {"100/H", Opt("one hundred per H")}, {"24/7", Opt("twenty four/seven")},
+      {"1990s", Opt("one nine nine zero s")}, {"A5000", Opt("A five thousand")}, {"A0123", Opt("A zero one two three")},
+      {"12345", Opt("one two three four five")}, {"#1", Opt("hash one")}, {"km/h", NONE}, {"A.1", NONE}, {"", NONE}};
+  for (const auto &[in, out] : codes) CHECK_EQ(tn::en::alphanumeric::parse(in), out);
+  CHECK_EQ(tn_normalize_sentence("Serial AB12C is out", 16), std::string("Serial AB twelve C is out"));
   CHECK_EQ(itn_normalize_sentence("one second", 16, false, true), std::string("1 second"));
   CHECK_EQ(itn_normalize_sentence("one second", 16, false, false), std::string("1 2nd"));
   CHECK_EQ(itn_normalize_sentence("five dollars", 1, false, false), std::string("5 dollars"));
