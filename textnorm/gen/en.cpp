@@ -66,6 +66,7 @@ Lang english() {
   L.code = "en";
   L.cardinal = cardinal;
   L.thousands_sep = ",";
+  L.millions = true;
   L.decimal_sep = ".";
   L.minus = "minus";
   L.point = "point";

@@ -56,6 +56,8 @@ std::string cardinal(long n) {
 // kilogramos", "treinta y un euros" (feminine nouns are left to the counting form).
 std::string before_noun(long n) {
   std::string s = cardinal(n);
+  // Whole millions join their noun with "de": "un millón de dólares".
+  if (n % 1000000 == 0 && n >= 1000000) return s + " de";
   if (s.size() >= 9 && s.compare(s.size() - 9, 9, "veintiuno") == 0) return s.substr(0, s.size() - 9) + "veintiún";
   if (s == "uno" || (s.size() >= 4 && s.compare(s.size() - 4, 4, " uno") == 0)) return s.substr(0, s.size() - 1);
   return s;
@@ -108,6 +110,7 @@ Lang spanish() {
   L.code = "es";
   L.cardinal = cardinal;
   L.thousands_sep = ".";
+  L.millions = true;
   L.decimal_sep = ",";
   L.minus = "menos";
   L.point = "coma";

@@ -65,7 +65,30 @@ F number(const Lang &L, long max_small, bool grouped) {
     tails.emplace_back(pad(b, 3), b == 0 ? "" : full.substr(base.size()));
   }
   F sep = L.thousands_sep.empty() ? eps() : opt(del(L.thousands_sep));
-  return optimize(uni(f, cat(table(heads), sep, table(tails))));
+  F grouped_f = uni(f, cat(table(heads), sep, table(tails)));
+  if (L.millions) {
+    // and a millions group before them: "1,000,000", "2.500.000". Whole millions read as
+    // the cardinal says them (es before a noun: "un millón de"); the others as the head's
+    // words followed by the rest.
+    std::vector<std::pair<std::string, std::string>> exact, heads_m, mids, tails_nz;
+    const auto head_words = [&](long n) {  // without a joining " de"
+      std::string w = L.cardinal(n);
+      if (w.size() > 3 && w.compare(w.size() - 3, 3, " de") == 0) w.resize(w.size() - 3);
+      return w;
+    };
+    for (long a = 1; a < 1000; ++a) {
+      exact.emplace_back(std::to_string(a), L.cardinal(a * 1000000));
+      heads_m.emplace_back(std::to_string(a), head_words(a * 1000000));
+    }
+    const std::string million = head_words(1000000);
+    for (long b = 1; b < 1000; ++b)
+      mids.emplace_back(pad(b, 3), L.cardinal(1000000 + b * 1000).substr(million.size()));
+    for (size_t k = 1; k < tails.size(); ++k) tails_nz.push_back(tails[k]);
+    const F rest = uni(cat(table(mids), sep, table(tails)), cat(del("000"), sep, table(tails_nz)));
+    grouped_f = uni(std::vector<F>{grouped_f, cat(table(exact), sep, del("000"), sep, del("000")),
+                                   cat(table(heads_m), sep, rest)});
+  }
+  return optimize(grouped_f);
 }
 
 // CJK positional reading of 0..999999999999 in groups of four digits (ja: 千, 百, 十 without

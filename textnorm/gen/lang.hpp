@@ -22,6 +22,7 @@ struct Lang {
   // Cardinal words of 0 <= n < 1000000 (ja, zh: < 100000000); the generator only asks for
   // values in the ranges below.
   std::function<std::string(long)> cardinal;
+  bool millions = false;         // the cardinal also reads 1000000 <= n < 1000000000
   int group_digits = 3;          // digits in the group after a thousands separator
   std::string thousands_sep;     // written separator between groups ("" when none)
   std::string decimal_sep;       // "." or ","

@@ -249,6 +249,14 @@ TEST_GROUP(pipeline) {
       {"en", "5s", "five seconds"},
       {"en", "2048 bytes", "two thousand forty eight bytes"},
       {"en", "12345", "twelve thousand three hundred forty five"},
+      // Millions, with or without separators.
+      {"en", "1,000,000", "one million"},
+      {"en", "2,500,001 people", "two million five hundred thousand one people"},
+      {"en", "$3,000,000", "three million dollars"},
+      {"es", "1.000.000", "un millón"},
+      {"es", "2000005", "dos millones cinco"},
+      {"es", "$21.000.000", "veintiún millones de dólares"},
+      {"es", "$1.500.000", "un millón quinientos mil dólares"},
       // Spanish numbers before a noun lose their final "o"; ordinals agree with what they
       // count; fractions read by their parts.
       {"es", "$1", "un dólar"},
