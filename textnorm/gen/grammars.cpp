@@ -360,8 +360,14 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
     }
     const std::string one_word = L.before_noun ? L.before_noun(1) : L.cardinal(1);
     const F gap = opt(del(" "));
+    // ja and zh measure amounts below a thousand: a copy of the whole number machine
+    // would double the first call's loading time.
+    std::vector<std::pair<std::string, std::string>> small;
+    if (!L.spaced)
+      for (long n = 0; n < 1000; ++n) small.emplace_back(std::to_string(n), L.cardinal(n));
+    const F amount = L.spaced ? noun_num_or(L, num) : table(small);
     const F meas = uni(weighted(cat(cf("integer", cross("1", one_word)), gap, cf("units", uni(one))), -0.1f),
-                       cat(cf("integer", noun_num_or(L, num)), gap, cf("units", uni(many))));
+                       cat(cf("integer", amount), gap, cf("units", uni(many))));
     b.classify.push_back(cls("measure", meas, 0.05f));
     b.verbalize.push_back(vcls("measure", cat(vf("integer", copy, sp), vf("units", copy, sp))));
   }
