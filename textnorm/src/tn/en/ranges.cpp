@@ -50,6 +50,13 @@ Answer parse(std::string_view text) {
   if (hy == std::string_view::npos) return std::nullopt;
   const auto [a, b] = split_at(t, hy);
   if (a.empty() || b.empty()) return std::nullopt;
+  // Every reading below starts its sides with a digit, a sign, a period, a comma, an
+  // apostrophe or a currency sign ("was 3-2" is no range).
+  const auto may_start = [](std::string_view side) {
+    const char c = side[0];
+    return is_digit(c) || c == '-' || c == '.' || c == ',' || c == '\'' || is_currency_start(side);
+  };
+  if (!may_start(a) || !may_start(b)) return std::nullopt;
   if (is_currency_start(a) && is_currency_start(b)) return joined(money::parse(a), " to ", money::parse(b));
   if (auto x = time::parse(a))
     if (auto y = time::parse(b)) return *x + " to " + *y;
