@@ -37,7 +37,8 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I"$src/include" \
 # Seeds: a few texts of every kind.
 i=0
 for s in '$12.50' '3:30pm, OK?' 'Jan 5, 2024' 'five dollars and fifty cents' 'quarter to four' \
-         'john dot smith at example dot com' '1,234,567,890,123,456,789,012,345,678,901' 'Es ist 14:30 Uhr.'; do
+         'john dot smith at example dot com' '1,234,567,890,123,456,789,012,345,678,901' 'Es ist 14:30 Uhr.' \
+         'a thousand and one nights' 'write to john at a o l dot com' '1980-1986, 2x8 and 2-5LB' 'el 1.er piso, 1/3'; do
   for p in 0 1 2 3 4 5 21 37 6; do printf "\\x$(printf %02x $p)%s" "$s" > "$work/corpus/seed$i"; i=$((i+1)); done
 done
 ASAN_OPTIONS=detect_leaks=1 "$work/fuzz_entries" "$work/corpus" -max_total_time="$seconds" -max_len=512 \

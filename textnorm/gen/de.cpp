@@ -86,6 +86,22 @@ Lang german() {
   L.numeric_dmy = true;
   L.name_dmy = true;
   L.day_dot = ".";
+  // "ein Euro", "ein Kilogramm": one before a noun is "ein".
+  L.before_noun = [](long n) { return n == 1 ? std::string("ein") : cardinal(n); };
+  // Fractions: "ein halb", "drei halbe", "ein drittel", "zwei drittel", "ein zwanzigstel".
+  for (long d = 2; d <= 20; ++d)
+    for (long n = 1; n < 20; ++n) {
+      std::string den = d == 2 ? (n == 1 ? "halb" : "halbe") : d == 3 ? "drittel" : d == 7 ? "siebtel"
+                        : d == 8 ? "achtel" : d < 20 ? cardinal(d) + "tel" : cardinal(d) + "stel";
+      L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), (n == 1 ? "ein" : cardinal(n)) + " " + den);
+    }
+  // Units of measure keep their singular after every number.
+  L.plain_units = {{"mm", {"millimeter", "millimeter"}}, {"cm", {"zentimeter", "zentimeter"}},
+                   {"m", {"meter", "meter"}},           {"km", {"kilometer", "kilometer"}},
+                   {"g", {"gramm", "gramm"}},           {"kg", {"kilogramm", "kilogramm"}},
+                   {"l", {"liter", "liter"}},           {"ml", {"milliliter", "milliliter"}},
+                   {"km/h", {"kilometer pro stunde", "kilometer pro stunde"}},
+                   {"%", {"prozent", "prozent"}}};
   return L;
 }
 }  // namespace gen

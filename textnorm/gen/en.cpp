@@ -66,6 +66,7 @@ Lang english() {
   L.code = "en";
   L.cardinal = cardinal;
   L.thousands_sep = ",";
+  L.millions = true;
   L.decimal_sep = ".";
   L.minus = "minus";
   L.point = "point";
@@ -82,14 +83,22 @@ Lang english() {
                             {"Apr", "April", "Apr."},   {"May", "May", "May"},       {"Jun", "June", "Jun."},
                             {"Jul", "July", "Jul."},    {"Aug", "August", "Aug."},   {"Sep", "September", "Sept"},
                             {"Oct", "October", "Oct."}, {"Nov", "November", "Nov."}, {"Dec", "December", "Dec."}};
-  for (int m = 0; m < 12; ++m)
+  for (int m = 0; m < 12; ++m) {
     for (int k = 0; k < 3; ++k)
       if (k == 0 || std::string(forms[m][k]) != forms[m][0]) L.month_forms.emplace_back(forms[m][k], m + 1);
+    L.month_forms.emplace_back(L.months[static_cast<size_t>(m)], m + 1);  // "july 25 2012"
+  }
   L.day = [](int d) { return ordinal(d); };
   L.year = year;
   L.clock = [](int h, int m) {
     if (m == 0) return cardinal(h) + " o'clock";
     return cardinal(h) + (m < 10 ? " oh " : " ") + cardinal(m);
+  };
+  // The plural of the year's last word: "nineteen eighties", "nineteen hundreds".
+  L.decade = [](int y) {
+    const std::string w = y < 100 ? cardinal(y) : year(y);
+    if (w.size() > 1 && w.back() == 'y') return w.substr(0, w.size() - 1) + "ies";
+    return w + "s";
   };
   L.numeric_dmy = false;
   L.numeric_mdy = true;
@@ -109,7 +118,13 @@ Lang english() {
              {"\u00B0F", {"degree\u00A0Fahrenheit", "degrees\u00A0Fahrenheit"}},
              {"%", {"percent", "percent"}},        {"GB", {"gigabyte", "gigabytes"}},
              {"MB", {"megabyte", "megabytes"}},    {"h", {"hour", "hours"}},
-             {"min", {"minute", "minutes"}},       {"s", {"second", "seconds"}}};
+             {"min", {"minute", "minutes"}},       {"s", {"second", "seconds"}},
+             // Units written in capitals.
+             {"MM", {"millimeter", "millimeters"}}, {"CM", {"centimeter", "centimeters"}},
+             {"KM", {"kilometer", "kilometers"}},   {"FT", {"foot", "feet"}},
+             {"KG", {"kilogram", "kilograms"}},     {"LB", {"pound", "pounds"}},
+             {"LBS", {"pound", "pounds"}},          {"OZ", {"ounce", "ounces"}},
+             {"ML", {"milliliter", "milliliters"}}, {"MPH", {"mile per hour", "miles per hour"}}};
   L.punct_attach = {",", ".", "!", "?", ";", ":"};
   return L;
 }

@@ -52,6 +52,57 @@ std::string cardinal(long n) {
   if (n) out += (out.empty() ? "" : " ") + below1000(n);
   return out;
 }
+// Before a masculine noun the number loses its final "o": "un dólar", "veintiún
+// kilogramos", "treinta y un euros" (feminine nouns are left to the counting form).
+std::string before_noun(long n) {
+  std::string s = cardinal(n);
+  // Whole millions join their noun with "de": "un millón de dólares".
+  if (n % 1000000 == 0 && n >= 1000000) return s + " de";
+  if (s.size() >= 9 && s.compare(s.size() - 9, 9, "veintiuno") == 0) return s.substr(0, s.size() - 9) + "veintiún";
+  if (s == "uno" || (s.size() >= 4 && s.compare(s.size() - 4, 4, " uno") == 0)) return s.substr(0, s.size() - 1);
+  return s;
+}
+
+// Ordinal words of 1..99, masculine singular; `short_form` gives "primer", "tercer" as
+// they stand before a noun.
+std::string ordinal(long n, bool short_form) {
+  static const char *ONES[10] = {"", "primero", "segundo", "tercero", "cuarto", "quinto", "sexto", "séptimo",
+                                 "octavo", "noveno"};
+  static const char *TEENS[10] = {"décimo", "undécimo", "duodécimo", "decimotercero", "decimocuarto",
+                                  "decimoquinto", "decimosexto", "decimoséptimo", "decimoctavo", "decimonoveno"};
+  static const char *TENS[10] = {"", "", "vigésimo", "trigésimo", "cuadragésimo", "quincuagésimo", "sexagésimo",
+                                 "septuagésimo", "octogésimo", "nonagésimo"};
+  std::string w = n < 10 ? ONES[n] : n < 20 ? TEENS[n - 10]
+                                            : std::string(TENS[n / 10]) + (n % 10 ? std::string(" ") + ONES[n % 10] : "");
+  if (short_form && (w.size() >= 7 && (w.compare(w.size() - 7, 7, "primero") == 0 ||
+                                       w.compare(w.size() - 7, 7, "tercero") == 0)))
+    w.pop_back();
+  return w;
+}
+// Every word of an ordinal agrees: "vigésima primera", "primeros".
+std::string agree(const std::string &masc, bool feminine, bool plural) {
+  std::string out;
+  size_t start = 0;
+  while (start <= masc.size()) {
+    size_t end = masc.find(' ', start);
+    if (end == std::string::npos) end = masc.size();
+    std::string w = masc.substr(start, end - start);
+    if (feminine && !w.empty() && w.back() == 'o') w.back() = 'a';
+    if (plural) w += "s";
+    out += (out.empty() ? "" : " ") + w;
+    start = end + 1;
+  }
+  return out;
+}
+
+// Fractions: halves to tenths by their ordinal names, then "-avo" from eleven to twenty.
+std::string denominator(long d) {
+  static const char *NAMES[] = {"", "", "medio", "tercio", "cuarto", "quinto", "sexto", "séptimo", "octavo",
+                                "noveno", "décimo", "onceavo", "doceavo", "treceavo", "catorceavo",
+                                "quinceavo", "dieciseisavo", "diecisieteavo", "dieciochoavo", "diecinueveavo",
+                                "veinteavo"};
+  return NAMES[d];
+}
 }  // namespace
 
 Lang spanish() {
@@ -59,6 +110,7 @@ Lang spanish() {
   L.code = "es";
   L.cardinal = cardinal;
   L.thousands_sep = ".";
+  L.millions = true;
   L.decimal_sep = ",";
   L.minus = "menos";
   L.point = "coma";
@@ -75,6 +127,36 @@ Lang spanish() {
   L.numeric_dmy = true;
   L.name_dmy = true;
   L.date_of = "de";
+  L.before_noun = before_noun;
+  // Ordinal indicators: "1.º" "1.ª", the plural ".os" ".as", the short ".er" ("1.er piso"),
+  // with or without the period.
+  for (long n = 1; n < 100; ++n) {
+    const std::string d = std::to_string(n);
+    const std::string m = ordinal(n, false);
+    for (const char *dot : {".", ""}) {
+      L.ordinals.emplace_back(d + dot + "\u00BA", m);
+      L.ordinals.emplace_back(d + dot + "\u00AA", agree(m, true, false));
+      L.ordinals.emplace_back(d + dot + "os", agree(m, false, true));
+      L.ordinals.emplace_back(d + dot + "as", agree(m, true, true));
+      const long last = n % 10;
+      if (last == 1 || last == 3) {
+        L.ordinals.emplace_back(d + dot + "er", ordinal(n, true));
+        L.ordinals.emplace_back(d + dot + "\u1D49\u02B3", ordinal(n, true));
+      }
+    }
+  }
+  for (long d = 2; d <= 20; ++d)
+    for (long n = 1; n < 20; ++n) {
+      const std::string den = denominator(d);
+      L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d),
+                               n == 1 ? before_noun(1) + " " + den : before_noun(n) + " " + den + "s");
+    }
+  L.plain_units = {{"mm", {"milímetro", "milímetros"}}, {"cm", {"centímetro", "centímetros"}},
+                   {"m", {"metro", "metros"}},         {"km", {"kilómetro", "kilómetros"}},
+                   {"g", {"gramo", "gramos"}},         {"kg", {"kilogramo", "kilogramos"}},
+                   {"l", {"litro", "litros"}},         {"ml", {"mililitro", "mililitros"}},
+                   {"km/h", {"kilómetro por hora", "kilómetros por hora"}},
+                   {"%", {"por ciento", "por ciento"}}};
   return L;
 }
 }  // namespace gen

@@ -56,6 +56,20 @@ std::string cardinal(long n) {
   if (n) out += (out.empty() ? "" : " ") + below1000(n, false);
   return out;
 }
+// Ordinal words from 2: the cardinal with "-ième", its final "e" dropped, "cinq" and
+// "neuf" changed, a final "un" as "unième" and the plural "s" of "vingts"/"cents" gone.
+bool ends(const std::string &s, const std::string &tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+std::string ordinal(long n) {
+  std::string c = cardinal(n);
+  if (ends(c, "un")) return c + "ième";
+  if (ends(c, "cinq")) return c + "uième";
+  if (ends(c, "neuf")) return c.substr(0, c.size() - 1) + "vième";
+  if (ends(c, "vingts") || ends(c, "cents")) c.pop_back();
+  if (!c.empty() && c.back() == 'e') c.pop_back();
+  return c + "ième";
+}
 }  // namespace
 
 Lang french() {
@@ -80,6 +94,29 @@ Lang french() {
   };
   L.numeric_dmy = true;
   L.name_dmy = true;
+  // Ordinals: "1er", "1re"/"1ère" and their plurals, then "2e", "2ème", "2ᵉ".
+  for (const char *w : {"1er", "1\u1D49\u02B3"}) L.ordinals.emplace_back(w, "premier");
+  for (const char *w : {"1re", "1ère", "1\u02B3\u1D49"}) L.ordinals.emplace_back(w, "première");
+  L.ordinals.emplace_back("1ers", "premiers");
+  for (const char *w : {"1res", "1ères"}) L.ordinals.emplace_back(w, "premières");
+  for (long n = 2; n < 100; ++n) {
+    const std::string d = std::to_string(n), o = ordinal(n);
+    for (const char *suf : {"e", "ème", "\u1D49"}) L.ordinals.emplace_back(d + suf, o);
+    for (const char *suf : {"es", "èmes"}) L.ordinals.emplace_back(d + suf, o + "s");
+  }
+  // Fractions: "un demi", "un tiers", "trois quarts", "deux cinquièmes".
+  for (long d = 2; d <= 20; ++d)
+    for (long n = 1; n < 20; ++n) {
+      const std::string one = d == 2 ? "demi" : d == 3 ? "tiers" : d == 4 ? "quart" : ordinal(d);
+      const std::string many = d == 2 ? "demis" : d == 3 ? "tiers" : one + "s";
+      L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), cardinal(n) + " " + (n == 1 ? one : many));
+    }
+  L.plain_units = {{"mm", {"millimètre", "millimètres"}}, {"cm", {"centimètre", "centimètres"}},
+                   {"m", {"mètre", "mètres"}},           {"km", {"kilomètre", "kilomètres"}},
+                   {"g", {"gramme", "grammes"}},         {"kg", {"kilogramme", "kilogrammes"}},
+                   {"l", {"litre", "litres"}},           {"ml", {"millilitre", "millilitres"}},
+                   {"km/h", {"kilomètre par heure", "kilomètres par heure"}},
+                   {"%", {"pour cent", "pour cent"}}};
   return L;
 }
 }  // namespace gen

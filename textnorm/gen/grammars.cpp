@@ -6,6 +6,7 @@
 // candidate text in the exact spacing the pipeline writes back and speaks it.
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "lang.hpp"
@@ -64,7 +65,30 @@ F number(const Lang &L, long max_small, bool grouped) {
     tails.emplace_back(pad(b, 3), b == 0 ? "" : full.substr(base.size()));
   }
   F sep = L.thousands_sep.empty() ? eps() : opt(del(L.thousands_sep));
-  return optimize(uni(f, cat(table(heads), sep, table(tails))));
+  F grouped_f = uni(f, cat(table(heads), sep, table(tails)));
+  if (L.millions) {
+    // and a millions group before them: "1,000,000", "2.500.000". Whole millions read as
+    // the cardinal says them (es before a noun: "un millón de"); the others as the head's
+    // words followed by the rest.
+    std::vector<std::pair<std::string, std::string>> exact, heads_m, mids, tails_nz;
+    const auto head_words = [&](long n) {  // without a joining " de"
+      std::string w = L.cardinal(n);
+      if (w.size() > 3 && w.compare(w.size() - 3, 3, " de") == 0) w.resize(w.size() - 3);
+      return w;
+    };
+    for (long a = 1; a < 1000; ++a) {
+      exact.emplace_back(std::to_string(a), L.cardinal(a * 1000000));
+      heads_m.emplace_back(std::to_string(a), head_words(a * 1000000));
+    }
+    const std::string million = head_words(1000000);
+    for (long b = 1; b < 1000; ++b)
+      mids.emplace_back(pad(b, 3), L.cardinal(1000000 + b * 1000).substr(million.size()));
+    for (size_t k = 1; k < tails.size(); ++k) tails_nz.push_back(tails[k]);
+    const F rest = uni(cat(table(mids), sep, table(tails)), cat(del("000"), sep, table(tails_nz)));
+    grouped_f = uni(std::vector<F>{grouped_f, cat(table(exact), sep, del("000"), sep, del("000")),
+                                   cat(table(heads_m), sep, rest)});
+  }
+  return optimize(grouped_f);
 }
 
 // CJK positional reading of 0..999999999999 in groups of four digits (ja: 千, 百, 十 without
@@ -93,6 +117,17 @@ F cjk_number(const Lang &L) {
 }
 
 std::string q(const std::string &s) { return "\"" + s + "\" "; }
+
+// The number table in the words used before a noun, or `num` when the language has none.
+F noun_num_or(const Lang &L, const F &num) {
+  if (!L.before_noun) return num;
+  static std::map<std::string, F> made;  // one table per language
+  auto it = made.find(L.code);
+  if (it != made.end()) return it->second;
+  Lang N = L;
+  N.cardinal = [&L](long n) { return n == 0 ? L.cardinal(0) : L.before_noun(n); };
+  return made.emplace(L.code, number(N, 1000, true)).first->second;
+}
 
 // Classify pieces: a text field whose value is produced by `value`.
 F cf(const std::string &name, const F &value) { return cat(ins(name + ": \""), value, ins("\" ")); }
@@ -179,19 +214,23 @@ void add_numbers(const Lang &L, Built &b, const F &num, const F &copy, const std
 
 void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::string &sp) {
   std::vector<F> cs;
+  const auto noun = [&](long n) { return L.before_noun ? L.before_noun(n) : L.cardinal(n); };
   for (const Currency &c : L.currencies) {
     // Whole amounts: the plural unless the amount is one.
-    const F one = cat(cf("integer_part", cat(del("1"), ins(L.cardinal(1)))), cf("currency_maj", ins(c.major_one)));
-    const F many = cat(cf("integer_part", num), cf("currency_maj", ins(c.major_many)));
+    const F one = cat(cf("integer_part", cat(del("1"), ins(noun(1)))), cf("currency_maj", ins(c.major_one)));
+    const F many = cat(cf("integer_part", noun_num_or(L, num)), cf("currency_maj", ins(c.major_many)));
     F amount = uni(weighted(one, -0.1f), many);
     // Minor units: two digits after the decimal separator; "00" reads nothing.
     std::vector<std::pair<std::string, std::string>> minor;
-    for (int m = 1; m < 100; ++m)
-      minor.emplace_back(pad(m, 2), L.cardinal(m));
+    for (int m = 2; m < 100; ++m)
+      minor.emplace_back(pad(m, 2), noun(m));
     F frac = eps();
     if (!c.minor_many.empty()) {
-      const F with_minor = cat(del(L.decimal_sep), cf("fractional_part", table(minor)),
-                               cf("currency_min", ins(c.minor_many)));
+      const F minor_one = L.before_noun && !c.minor_one.empty()
+                              ? cat(cf("fractional_part", cross("01", noun(1))), cf("currency_min", ins(c.minor_one)))
+                              : cat(cf("fractional_part", cross("01", L.cardinal(1))), cf("currency_min", ins(c.minor_many)));
+      const F with_minor = cat(del(L.decimal_sep), uni(minor_one, cat(cf("fractional_part", table(minor)),
+                                                                      cf("currency_min", ins(c.minor_many)))));
       frac = uni(std::vector<F>{eps(), with_minor, del(L.decimal_sep + "00")});
     }
     F body;
@@ -283,7 +322,17 @@ void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
     const F y = uni(cat(del(", "), cf("year", cat(ins(", "), year))), cat(del(" "), cf("year", year)));
     shapes.push_back(cat(cf("month", month_name), del(" "), cf("day", table(dayth)), opt(y), order));
   }
+  if (L.decade) {
+    // "1980s", "'80s": a year field with the decade's words, cheaper than a number with a unit.
+    std::vector<std::pair<std::string, std::string>> decades;
+    for (int y = 1000; y <= 2090; y += 10) decades.emplace_back(std::to_string(y) + "s", L.decade(y));
+    for (int y = 10; y <= 90; y += 10) decades.emplace_back("'" + std::to_string(y) + "s", L.decade(y));
+    shapes.push_back(weighted(cf("year", table(decades)), -0.1f));
+  }
   if (L.cjk_date) {
+    // "2024/01/30": the same fields with their counters written in.
+    shapes.push_back(cat(cf("year", cat(year, ins("年"))), del("/"), cf("month", cat(month_num, ins("月"))), del("/"),
+                         cf("day", cat(day2, ins("日")))));
     shapes.push_back(cat(cf("year", cat(year, acc("年"))), opt(cat(cf("month", cat(table(months_num), acc("月"))),
                                                             opt(cf("day", cat(table(days), acc("日"))))))));
   }
@@ -291,6 +340,37 @@ void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   b.year = cls("date", cf("year", year), 0.05f);
   const F fieldv = uni(std::vector<F>{vf("day", copy, sp), vf("month", copy, sp), vf("year", copy, sp)});
   b.verbalize.push_back(vcls("date", cat(plus(fieldv), opt(vorder()))));
+}
+
+// Ordinals and fractions a language lists whole, and its units after a number.
+void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std::string &sp) {
+  if (!L.ordinals.empty()) {
+    b.classify.push_back(cls("ordinal", cf("integer", table(L.ordinals)), 0.1f));
+    b.verbalize.push_back(vcls("ordinal", vf("integer", copy, sp)));
+  }
+  if (!L.fractions.empty()) {
+    b.classify.push_back(cls("fraction", cf("value", table(L.fractions)), 0.1f));
+    b.verbalize.push_back(vcls("fraction", vf("value", copy, sp)));
+  }
+  if (!L.plain_units.empty()) {
+    std::vector<F> one, many;
+    for (const auto &[w, names] : L.plain_units) {
+      one.push_back(cross(w, names.first));
+      many.push_back(cross(w, names.second));
+    }
+    const std::string one_word = L.before_noun ? L.before_noun(1) : L.cardinal(1);
+    const F gap = opt(del(" "));
+    // ja and zh measure amounts below a thousand: a copy of the whole number machine
+    // would double the first call's loading time.
+    std::vector<std::pair<std::string, std::string>> small;
+    if (!L.spaced)
+      for (long n = 0; n < 1000; ++n) small.emplace_back(std::to_string(n), L.cardinal(n));
+    const F amount = L.spaced ? noun_num_or(L, num) : table(small);
+    const F meas = uni(weighted(cat(cf("integer", cross("1", one_word)), gap, cf("units", uni(one))), -0.1f),
+                       cat(cf("integer", amount), gap, cf("units", uni(many))));
+    b.classify.push_back(cls("measure", meas, 0.05f));
+    b.verbalize.push_back(vcls("measure", cat(vf("integer", copy, sp), vf("units", copy, sp))));
+  }
 }
 
 void add_extras(const Lang &L, Built &b, const F &num, const F &copy, const std::string &sp) {
@@ -469,6 +549,7 @@ Grammars build(const Lang &L) {
   add_money(L, b, num, copy, sp);
   add_time(L, b, copy, sp);
   add_date(L, b, copy, sp);
+  add_listed(L, b, num, copy, sp);
   if (L.extras) {
     add_extras(L, b, num, copy, sp);
     add_codes(L, b, copy, sp);

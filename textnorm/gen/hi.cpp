@@ -63,6 +63,35 @@ Lang hindi() {
   L.numeric_dmy = true;
   L.name_dmy = true;
   L.punct_attach = {",", ".", "!", "?", "।"};
+  // Ordinals agree in gender and number: "1ला" पहला, "1ली" पहली, "1ले" पहले, from five on
+  // "-वाँ", "-वीं", "-वें"; in Latin or Devanagari digits.
+  const auto devanagari = [](long n) {
+    static const char *DD[10] = {"०", "१", "२", "३", "४", "५", "६", "७", "८", "९"};
+    std::string out;
+    for (char c : std::to_string(n)) out += DD[c - '0'];
+    return out;
+  };
+  for (long n = 1; n < 100; ++n) {
+    std::vector<std::pair<std::string, std::string>> forms;  // written ending -> spoken word
+    static const char *SPECIAL[7][2] = {{"", ""}, {"ला", "पहल"}, {"रा", "दूसर"}, {"रा", "तीसर"},
+                                        {"था", "चौथ"}, {"", ""}, {"ठा", "छठ"}};
+    if (n <= 6 && n != 5) {
+      const std::string w = SPECIAL[n][0], stem = SPECIAL[n][1];
+      const std::string base = w.substr(0, w.size() - std::string("ा").size());
+      forms = {{w, stem + "ा"}, {base + "ी", stem + "ी"}, {base + "े", stem + "े"}};
+    } else {
+      const std::string c = cardinal(n);
+      forms = {{"वाँ", c + "वाँ"}, {"वां", c + "वाँ"}, {"वीं", c + "वीं"}, {"वें", c + "वें"}};
+    }
+    for (const auto &[end, word] : forms) {
+      L.ordinals.emplace_back(std::to_string(n) + end, word);
+      L.ordinals.emplace_back(devanagari(n) + end, word);
+    }
+  }
+  L.plain_units = {{"kg", {"किलोग्राम", "किलोग्राम"}}, {"g", {"ग्राम", "ग्राम"}},
+                   {"km", {"किलोमीटर", "किलोमीटर"}},   {"m", {"मीटर", "मीटर"}},
+                   {"cm", {"सेंटीमीटर", "सेंटीमीटर"}}, {"m\u00B2", {"वर्ग मीटर", "वर्ग मीटर"}},
+                   {"km\u00B2", {"वर्ग किलोमीटर", "वर्ग किलोमीटर"}}, {"%", {"प्रतिशत", "प्रतिशत"}}};
   return L;
 }
 }  // namespace gen

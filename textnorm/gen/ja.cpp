@@ -59,6 +59,14 @@ Lang japanese() {
   L.numeric_dmy = false;
   L.name_dmy = false;
   L.cjk_date = true;
+  // "1/5" -> "五分の一": the denominator first.
+  for (long d = 2; d <= 20; ++d)
+    for (long n = 1; n < d; ++n)
+      L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), kanji(d) + "分の" + kanji(n));
+  L.plain_units = {{"%", {"パーセント", "パーセント"}}, {"kg", {"キログラム", "キログラム"}},
+                   {"g", {"グラム", "グラム"}},       {"km", {"キロメートル", "キロメートル"}},
+                   {"m", {"メートル", "メートル"}},     {"cm", {"センチメートル", "センチメートル"}},
+                   {"mm", {"ミリメートル", "ミリメートル"}}};
   return L;
 }
 }  // namespace gen

@@ -22,6 +22,7 @@ struct Lang {
   // Cardinal words of 0 <= n < 1000000 (ja, zh: < 100000000); the generator only asks for
   // values in the ranges below.
   std::function<std::string(long)> cardinal;
+  bool millions = false;         // the cardinal also reads 1000000 <= n < 1000000000
   int group_digits = 3;          // digits in the group after a thousands separator
   std::string thousands_sep;     // written separator between groups ("" when none)
   std::string decimal_sep;       // "." or ","
@@ -45,6 +46,17 @@ struct Lang {
   std::string day_dot;      // written after the day number in name dates ("." for de)
   std::string date_of;      // connecting word in es ("de")
   std::function<std::string(int d, int m, const std::string &year)> date;  // spoken date
+  // Spoken decade of a year ending in 0 ("1980s" -> "nineteen eighties"); a year below 100
+  // is the short form ("'80s"). Empty when the language writes no decades this way.
+  std::function<std::string(int)> decade;
+  // Cardinal words of 1 <= n < 1000000 before a (masculine) noun, where they differ from
+  // counting ("un dólar", "veintiún kilogramos"); empty: the cardinal words.
+  std::function<std::string(long)> before_noun;
+  // Written ordinals and fractions with their spoken forms, for languages whose grammars
+  // list them ("1.ª" -> "primera", "2/3" -> "dos tercios"); read as one field each.
+  std::vector<std::pair<std::string, std::string>> ordinals, fractions;
+  // Units read after a number by languages without the English extras: written -> (one, many).
+  std::vector<std::pair<std::string, std::pair<std::string, std::string>>> plain_units;
   // Optional extras: English ordinals, measures and fractions.
   bool extras = false;
   std::vector<std::pair<std::string, std::pair<std::string, std::string>>> units;  // written -> (one, many)

@@ -82,6 +82,13 @@ Lang chinese() {
   L.numeric_dmy = false;
   L.name_dmy = false;
   L.cjk_date = true;
+  // "1/5" -> "五分之一", "30%" -> "百分之三十": the whole first.
+  for (long d = 2; d <= 20; ++d)
+    for (long n = 1; n < d; ++n)
+      L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), hanzi(d) + "分之" + hanzi(n));
+  for (long n = 0; n <= 100; ++n) L.fractions.emplace_back(std::to_string(n) + "%", "百分之" + hanzi(n));
+  L.plain_units = {{"kg", {"千克", "千克"}}, {"g", {"克", "克"}},     {"km", {"千米", "千米"}},
+                   {"m", {"米", "米"}},       {"cm", {"厘米", "厘米"}}, {"mm", {"毫米", "毫米"}}};
   return L;
 }
 }  // namespace gen

@@ -99,6 +99,17 @@ TEST_GROUP(tn_normalize) {
       {"3/4", "three quarters"}, {"Dr.", "doctor"}, {"Henry VIII", "Henry the eighth"},
       {"2+2=4", "two plus two equals four"}, {"192.168.0.1", "one nine two dot one six eight dot zero dot one"},
       {"hello", "hello"}, {"", ""}, {" \t\u00A0", ""}, {"line\none", "line\none"},
+      // Ranges, sums and products read each side with the class it belongs to.
+      {"1980-1986", "nineteen eighty to nineteen eighty six"}, {"1990-95", "nineteen ninety to ninety five"},
+      {"2+3", "two plus three"}, {"2 + 3", "two plus three"}, {"2x8", "two x eight"},
+      {"1920x1080", "one thousand nine hundred and twenty x one thousand eighty"},
+      {"2-5lb", "two to five pounds"}, {"5-10 kg", "five to ten kilograms"}, {"$5-$10", "five dollars to ten dollars"},
+      {"1980s-1990s", "nineteen eighties to nineteen nineties"}, {"mid-1990s", "mid nineteen nineties"},
+      {"3:00-4:00", "three o'clock to four o'clock"}, {"10-20", "ten - twenty"}, {"+5", "+5"},
+      {"mid-air", "mid-air"}, {"a-b", "a-b"},
+      // Units written in capitals.
+      {"12KG", "twelve kilograms"}, {"1KG", "one kilogram"}, {"5 LBS", "five pounds"}, {"2-5LB", "two to five pounds"},
+      {"5MB", "five megabytes"},
   };
   for (const Row &r : rows) CHECK_EQ(tn_normalize(r.in), std::string(r.out));
 }
@@ -213,6 +224,41 @@ TEST_GROUP(sentences) {
       {"five \u212Ailometers", "5 km"},
   };
   for (const auto &[in, out] : cased) CHECK_EQ(itn_normalize_sentence(in, 16, false, false), std::string(out));
+  // A reading that covers more words wins over a shorter one followed by the rest: long
+  // numbers, spelled phone numbers and addresses spelled letter by letter stay whole, and a
+  // span never reaches past an address into the words around it.
+  const std::pair<const char *, const char *> whole[] = {
+      {"two hundred and fifty four", "254"},
+      {"i have two hundred and fifty four apples", "i have 254 apples"},
+      {"one hundred forty seven thousand four hundred fifty one", "147451"},
+      {"a thousand and one nights", "1001 nights"},
+      {"one million two hundred thousand and five", "1200005"},
+      {"two hundred and fifty four five", "254 5"},
+      {"call me at one two three one two three five six seven eight", "call me at 123-123-5678"},
+      {"one two three one two three zero seven zero eight", "123-123-0708"},
+      {"write to john at a o l dot com", "write to john@aol.com"},
+      {"write to john at example dot com", "write to john@example.com"},
+      {"go to example dot com", "go to example.com"},
+      {"visit example dot com today", "visit example.com today"},
+      {"mail john dot smith at example dot com now", "mail john.smith@example.com now"},
+  };
+  for (const auto &[in, out] : whole) CHECK_EQ(itn_normalize_sentence(in, 16, false, false), std::string(out));
+  const std::pair<const char *, bool> shapes[] = {
+      {"two hundred and fifty four", true}, {"a hundred", true}, {"minus one thousand and five", true},
+      {"one million two hundred thousand", true}, {"one two three", false}, {"nineteen eighty four", false},
+      {"one thousand one million", false}, {"two hundred and", false}, {"fifty four five", false},
+      {"a", false}, {"", false}};
+  for (const auto &[in, ok] : shapes) CHECK_EQ(itn::en::is_whole_number_words(in), ok);
+  // Codes mixing letters and digits are read piece by piece inside sentences.
+  const std::pair<const char *, Opt> codes[] = {
+      {"AB12C", Opt("AB twelve C")}, {"X5T9", Opt("X five T nine")}, {"F16", Opt("F sixteen")},
+      {"A4", Opt("A four")}, {"A1", NONE}, {"XYZ0", NONE}, {"MP3", Opt("MP three")},
+      {"4F7K-22Q9", Opt("four F seven K-twenty two Q nine")}, {"COVID-19", Opt("COVID-nineteen")},
+      {"5/a", Opt("five per A")}, {"100/H", Opt("one hundred per H")}, {"24/7", Opt("twenty four/seven")},
+      {"1990s", Opt("one nine nine zero s")}, {"A5000", Opt("A five thousand")}, {"A0123", Opt("A zero one two three")},
+      {"12345", Opt("one two three four five")}, {"#1", Opt("hash one")}, {"km/h", NONE}, {"A.1", NONE}, {"", NONE}};
+  for (const auto &[in, out] : codes) CHECK_EQ(tn::en::alphanumeric::parse(in), out);
+  CHECK_EQ(tn_normalize_sentence("Serial AB12C is out", 16), std::string("Serial AB twelve C is out"));
   CHECK_EQ(itn_normalize_sentence("one second", 16, false, true), std::string("1 second"));
   CHECK_EQ(itn_normalize_sentence("one second", 16, false, false), std::string("1 2nd"));
   CHECK_EQ(itn_normalize_sentence("five dollars", 1, false, false), std::string("5 dollars"));

@@ -134,6 +134,58 @@ std::optional<Ranked> tn_normalize_span(std::string_view span) {
   return std::nullopt;
 }
 
+namespace {
+// An address read inside running text: two ordinary words in a row are sentence, not
+// address ("visit example dot com today" keeps "visit" and "today" as they are).
+Answer electronic_in_text(std::string_view span) {
+  // The class reads nothing without a spoken or written dot.
+  if (span.find(". ") == std::string_view::npos && !icontains_ascii(span, " dot ")) return std::nullopt;
+  static constexpr std::string_view MARKS[] = {"dot", "dash", "hyphen", "underscore", "slash", "colon", "at",
+                                               "zero", "one", "two", "three", "four", "five", "six",
+                                               "seven", "eight", "nine", "oh"};
+  bool plain_before = false;
+  size_t i = 0;
+  while (i < span.size()) {
+    const size_t end = std::min(span.find(' ', i), span.size());
+    const std::string_view w = span.substr(i, end - i);
+    i = end + 1;
+    bool plain = w.size() >= 2;
+    for (char c : w) plain = plain && is_alpha(c);
+    for (std::string_view m : MARKS) plain = plain && !iequals_ascii(w, m);
+    if (plain && plain_before) return std::nullopt;
+    plain_before = plain;
+  }
+  return itnr::electronic::parse(span);
+}
+// Spoken telephone numbers, dotted numbers and "plus" numbers are digit readings word by
+// word ("double"/"triple" repeat, "dot" separates); social security numbers hold "ssn" and
+// spelled codes begin with a letter. Other plain ASCII spans are turned down before the
+// class lower-cases and splits them.
+Answer telephone_in_text(std::string_view span) {
+  if (const auto lower = scoped_ascii_lower(span)) {
+    const std::string_view l = *lower;
+    if (l.find("ssn") == std::string_view::npos && l.find(' ') != 1) {
+      static constexpr std::string_view DIGITISH[] = {
+          "double", "triple", "dot", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen",
+          "seventeen", "eighteen", "nineteen", "twenty", "thirty", "forty", "fifty", "sixty", "seventy",
+          "eighty", "ninety"};
+      size_t i = 0;
+      bool first = true;
+      while (i < l.size()) {
+        const size_t end = std::min(l.find(' ', i), l.size());
+        const std::string_view w = l.substr(i, end - i);
+        i = end + 1;
+        bool ok = itnr::digit_word_value(w) >= 0 || (first && w == "plus");
+        for (std::string_view d : DIGITISH) ok = ok || w == d;
+        if (!ok) return std::nullopt;
+        first = false;
+      }
+    }
+  }
+  return itnr::telephone::parse(span);
+}
+}  // namespace
+
 std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_first, bool protect_second) {
   const ShapeScope shape(span);  // every class below looks at the same span
   size_t words = 0;  // runs of characters other than ' '
@@ -148,13 +200,15 @@ std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_fi
   if (cardinal_first)
     if (auto a = itnr::cardinal::parse_grouped(span)) return Ranked{std::move(*a), 89};
   static constexpr Entry TAIL[] = {{itnr::date::parse, 88},    {itnr::time::parse, 85},
-                                   {itnr::electronic::parse, 82}, {itnr::decimal::parse, 80},
-                                   {itnr::fraction::parse, 78}};
+                                   {electronic_in_text, 82}, {itnr::decimal::parse, 80},
+                                   {itnr::fraction::parse, 78}, {telephone_in_text, 77}};
   for (const Entry &e : TAIL)
     if (auto a = e.parse(span)) return Ranked{std::move(*a), e.rank};
   if (!(protect_second && words == 1 && is_second(trim(span))))
     if (auto a = itnr::ordinal::parse(span)) return Ranked{std::move(*a), 75};
-  if (!cardinal_first && words < 5)
+  // Past four words only a number said whole is read, so that a long number is not cut into
+  // pieces while runs of digit words stay with the readings made for them.
+  if (!cardinal_first && (words < 5 || itnr::is_whole_number_words(span)))
     if (auto a = itnr::cardinal::parse(span)) return Ranked{std::move(*a), 70};
   return std::nullopt;
 }

@@ -178,6 +178,79 @@ std::optional<i128> parse_cardinal_words(std::string_view text) {
   return accumulate(words);
 }
 
+bool is_whole_number_words(std::string_view text) {
+  {
+    // The first word is a sign, "a" or a number word below a hundred (no lower-casing of
+    // other text makes one of these).
+    static constexpr std::string_view FIRST[] = {
+        "minus", "negative", "a", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
+        "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen",
+        "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+    const std::string_view t = trim(text);
+    const std::string_view first = t.substr(0, std::min(t.find(' '), t.size()));
+    bool known = false;
+    for (std::string_view w : FIRST) known = known || iequals_ascii(first, w);
+    if (!known) return false;
+    std::string_view rest = t;
+    for (std::string_view sign : {"minus ", "negative "})
+      if (rest.size() > sign.size() && iequals_ascii(rest.substr(0, sign.size()), sign)) rest.remove_prefix(sign.size());
+    if (!may_be_number_words(rest)) return false;
+  }
+  const Maps &m = maps();
+  const std::string lowered = to_lower(trim(text));
+  std::vector<std::string_view> words = split_white(lowered);
+  size_t i = 0;
+  if (i < words.size() && (words[i] == "minus" || words[i] == "negative")) ++i;
+  if (i == words.size()) return false;
+  // A chunk below a thousand: [ones|teens|"a"] "hundred" ["and"] [below a hundred], or
+  // below a hundred alone. Answers whether one was read.
+  const auto below_hundred = [&] {
+    if (i < words.size())
+      if (auto t = m.tens.find(std::string(words[i])); t != m.tens.end()) {
+        ++i;
+        if (i < words.size())
+          if (auto o = m.ones.find(std::string(words[i])); o != m.ones.end() && o->second >= 1 && o->second <= 9) ++i;
+        return true;
+      }
+    if (i < words.size())
+      if (auto o = m.ones.find(std::string(words[i])); o != m.ones.end() && o->second >= 1) { ++i; return true; }
+    return false;
+  };
+  const auto chunk = [&] {
+    const size_t start = i;
+    bool lead = false;
+    if (i < words.size() && words[i] == "a") { lead = true; ++i; }
+    else if (i < words.size())
+      if (auto o = m.ones.find(std::string(words[i])); o != m.ones.end() && o->second >= 1) { lead = true; ++i; }
+    if (lead && i < words.size() && words[i] == "hundred") {
+      ++i;
+      if (i < words.size() && words[i] == "and") { ++i; return below_hundred(); }
+      below_hundred();
+      return true;
+    }
+    i = start;
+    return below_hundred();
+  };
+  i128 last_scale = 0;
+  while (i < words.size()) {
+    const bool article_scale = words[i] == "a" && i + 1 < words.size() && m.scales.count(std::string(words[i + 1])) &&
+                               words[i + 1] != "hundred";
+    if (article_scale) ++i;
+    else if (!chunk()) return false;
+    if (i == words.size()) return true;
+    const auto s = m.scales.find(std::string(words[i]));
+    if (s == m.scales.end() || s->second < 1000) return false;
+    if (last_scale != 0 && s->second >= last_scale) return false;
+    last_scale = s->second;
+    ++i;
+    if (i < words.size() && words[i] == "and") {
+      ++i;
+      if (!below_hundred() || i != words.size()) return false;
+    }
+  }
+  return true;
+}
+
 std::optional<i128> parse_cardinal_words_grouped(std::string_view text) {
   if (!may_be_number_words(text)) return std::nullopt;
   const auto words = word_list(text);

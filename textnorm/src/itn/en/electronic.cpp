@@ -21,6 +21,20 @@ std::optional<std::string> compose(std::string_view given, std::string_view lowe
   }
   return out;
 }
+// Words of running speech that never stand inside a spoken address: a span that holds one
+// reaches past the address into the sentence around it.
+bool is_stop_word(std::string_view w) {
+  static constexpr std::string_view WORDS[] = {
+      "or", "an", "is", "in", "on", "at", "to", "of", "by", "as", "it", "be", "do", "and",
+      "the", "for", "but", "not", "are", "was", "has", "had", "did", "may", "can", "with", "from",
+      "this", "that", "were", "been", "have", "does", "will", "would", "could", "might", "shall", "should"};
+  for (std::string_view s : WORDS) if (w == s) return true;
+  return false;
+}
+bool holds_stop_word(std::string_view lower) {
+  for (std::string_view w : split_white(lower)) if (is_stop_word(w)) return true;
+  return false;
+}
 }  // namespace
 
 Answer parse(std::string_view text) {
@@ -32,13 +46,17 @@ Answer parse(std::string_view text) {
   if (const size_t at = lower.find(" at "); at != std::string::npos) {
     const std::string_view host_l = std::string_view(lower).substr(at + 4);
     if (host_l.find(" dot ") == std::string_view::npos) return std::nullopt;
-    // The host is labels joined by separator words: two plain words in a row end it.
+    if (holds_stop_word(std::string_view(lower).substr(0, at)) || holds_stop_word(host_l)) return std::nullopt;
+    // The host is labels joined by separator words: two plain words in a row end it, but a
+    // label may be spelled letter by letter ("a o l").
     {
-      bool plain_before = false;
+      bool plain_before = false, letter_before = false;
       for (std::string_view w : split_white(host_l)) {
         const bool sep = w == "dot" || w == "dash" || w == "hyphen" || w == "underscore";
-        if (!sep && plain_before) return std::nullopt;
+        const bool letter = w.size() == 1 && is_alpha(w[0]);
+        if (!sep && plain_before && !(letter && letter_before)) return std::nullopt;
         plain_before = !sep;
+        letter_before = letter;
       }
     }
     auto user = compose(given.substr(0, at), std::string_view(lower).substr(0, at));
@@ -69,6 +87,7 @@ Answer parse(std::string_view text) {
     }
   }
   if (l.find(" dot ") == std::string_view::npos && head.empty()) return std::nullopt;
+  if (holds_stop_word(l)) return std::nullopt;
   auto rest = compose(g, l);
   if (!rest || rest->empty() || rest->find(' ') != std::string::npos) return std::nullopt;
   if (rest->front() == '.' || rest->back() == '.') return std::nullopt;

@@ -11,6 +11,10 @@ std::optional<i128> parse_cardinal_words(std::string_view text);
 // As above, but a run of digit words and groups ("twenty twenty", "five fifty") is read
 // group by group.
 std::optional<i128> parse_cardinal_words_grouped(std::string_view text);
+// True when the words are one number said the usual way, group by group with falling scales
+// ("two hundred and fifty four", "a thousand and one"); false for runs of digits or groups
+// ("one two three", "nineteen eighty") and for anything else.
+bool is_whole_number_words(std::string_view text);
 // 0..9 for "o", "oh", "zero", "one" ... "nine"; -1 otherwise.
 int digit_word_value(std::string_view word);
 std::optional<std::string> parse_year_words(std::string_view text);

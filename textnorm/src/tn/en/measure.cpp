@@ -120,6 +120,16 @@ Answer parse(std::string_view text) {
     if ((spaced || !letter_key) && !year_like)
       if (auto a = amount(num)) return a->words + " " + std::string(a->one ? best->one : best->many);
   }
+  // A unit written in capitals ("12KG", "5 LBS") reads as its usual lower-case unit when it
+  // is no unit of its own.
+  {
+    size_t k = t.size();
+    while (k > 0 && t[k - 1] >= 'A' && t[k - 1] <= 'Z') --k;
+    const std::string_view caps = t.substr(k);
+    if (caps.size() >= 2 && k > 0 && !find_unit(caps))
+      if (const Unit *u = find_unit(ascii_lower(caps)))
+        if (auto a = amount(t.substr(0, k))) return a->words + " " + std::string(a->one ? u->one : u->many);
+  }
   // Rates: "5 GB/s", "3 kg/m³", "60/min".
   if (const size_t slash = t.rfind('/'); slash != std::string_view::npos) {
     const Unit *per = find_unit(trim(t.substr(slash + 1)));

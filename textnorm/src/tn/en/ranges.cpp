@@ -1,32 +1,76 @@
-// Ranges and compounds: "mid-1990s", "5+", "3x", "10-20".
+// Ranges and compounds: "mid-1990s", "2+3", "2x8", "10-20", "5-10 kg", "1990-1995".
 #include "mod.hpp"
 
 namespace textnorm::tn::en::ranges {
 namespace {
-Answer number_or_year(std::string_view t) {
-  if (auto d = date::parse(t)) return d;
-  if (auto d = decimal::parse(t)) return d;
-  return cardinal::parse(t);
+// The text before and after the first `c`, both trimmed.
+std::pair<std::string_view, std::string_view> split_at(std::string_view t, size_t at) {
+  return {trim(t.substr(0, at)), trim(t.substr(at + 1))};
+}
+bool is_currency_start(std::string_view s) {
+  return starts_with(s, "$") || starts_with(s, "\u00A3") || starts_with(s, "\u20AC") ||
+         starts_with(s, "\u00A5") || starts_with(s, "\u20B9") || starts_with(s, "\u20A9");
+}
+// "1980s" or "'80s": digits, an optional leading apostrophe, a final "s".
+bool is_decade(std::string_view s) {
+  if (s.size() < 2 || s.back() != 's') return false;
+  s.remove_suffix(1);
+  if (!s.empty() && s.front() == '\'') s.remove_prefix(1);
+  return !s.empty() && all_digits(s);
+}
+Answer joined(const Answer &a, std::string_view mid, const Answer &b) {
+  if (!a || !b) return std::nullopt;
+  return *a + std::string(mid) + *b;
 }
 }  // namespace
 
 Answer parse(std::string_view text) {
   const std::string_view t = trim(text);
   if (t.empty()) return std::nullopt;
-  if (starts_with(t, "mid-") && t.size() > 4)
-    if (auto r = number_or_year(t.substr(4))) return "mid " + *r;
-  if (t.size() > 1 && t.back() == '+')
-    if (auto r = cardinal::parse(t.substr(0, t.size() - 1)); r && is_digit(t[0])) return *r + " plus";
-  if (t.size() > 1 && (t.back() == 'x' || t.back() == 'X') && all_digits(t.substr(0, t.size() - 1)))
-    return *cardinal::parse(t.substr(0, t.size() - 1)) + " times";
-  const size_t hy = t.find('-', 1);
-  if (hy != std::string_view::npos && hy + 1 < t.size()) {
-    const std::string_view a = t.substr(0, hy), b = t.substr(hy + 1);
-    if (!is_digit(a[0]) || !is_digit(b[0])) return std::nullopt;
-    auto x = cardinal::parse(a), y = cardinal::parse(b);
-    if (!x || !y) return std::nullopt;
-    return *x + " - " + *y;
+  if (t.size() >= 4 && starts_with(t, "mid-")) {
+    auto r = date::parse(t.substr(4));
+    if (!r) return std::nullopt;
+    return "mid " + *r;
   }
-  return std::nullopt;
+  if (const size_t plus = t.find('+'); plus != std::string_view::npos) {
+    const auto [a, b] = split_at(t, plus);
+    if (!a.empty() && !b.empty()) return joined(cardinal::parse(a), " plus ", cardinal::parse(b));
+  }
+  if (const size_t x = t.find('x'); x != std::string_view::npos) {
+    const auto [a, b] = split_at(t, x);
+    if (!a.empty() && !b.empty())
+      if (auto r = joined(cardinal::parse(a), " x ", cardinal::parse(b))) return r;
+  }
+  // A count followed by a plus sign or a times sign: "5+", "3x".
+  if (t.size() > 1 && t.back() == '+' && is_digit(t[0]))
+    if (auto r = cardinal::parse(t.substr(0, t.size() - 1))) return *r + " plus";
+  if (t.size() > 1 && (t.back() == 'x' || t.back() == 'X') && all_digits(t.substr(0, t.size() - 1)))
+    if (auto r = cardinal::parse(t.substr(0, t.size() - 1))) return *r + " times";
+  const size_t hy = t.find('-');
+  if (hy == std::string_view::npos) return std::nullopt;
+  const auto [a, b] = split_at(t, hy);
+  if (a.empty() || b.empty()) return std::nullopt;
+  // Every reading below starts its sides with a digit, a sign, a period, a comma, an
+  // apostrophe or a currency sign ("was 3-2" is no range).
+  const auto may_start = [](std::string_view side) {
+    const char c = side[0];
+    return is_digit(c) || c == '-' || c == '.' || c == ',' || c == '\'' || is_currency_start(side);
+  };
+  if (!may_start(a) || !may_start(b)) return std::nullopt;
+  if (is_currency_start(a) && is_currency_start(b)) return joined(money::parse(a), " to ", money::parse(b));
+  if (auto x = time::parse(a))
+    if (auto y = time::parse(b)) return *x + " to " + *y;
+  if (auto y = measure::parse(b)) {
+    auto x = cardinal::parse(a);
+    if (!x) return std::nullopt;
+    return *x + " to " + *y;
+  }
+  if (is_decade(a) && is_decade(b)) return joined(date::parse(a), " to ", date::parse(b));
+  if (a.size() == 4 && all_digits(a) && !b.empty() && all_digits(b)) {
+    const std::string left = year_to_words(*parse_u32(a));
+    if (b.size() == 4) return left + " to " + year_to_words(*parse_u32(b));
+    if (auto y = cardinal::parse(b)) return left + " to " + *y;
+  }
+  return joined(cardinal::parse(a), " - ", cardinal::parse(b));
 }
 }  // namespace textnorm::tn::en::ranges

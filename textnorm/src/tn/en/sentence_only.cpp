@@ -44,21 +44,103 @@ Answer parse(std::string_view text) {
 }  // namespace symbols
 
 namespace alphanumeric {
+namespace {
+// Symbols a code may hold, with their spoken names.
+constexpr std::pair<std::string_view, std::string_view> CODE_SYMBOLS[] = {
+    {"#", "hash"}, {"$", "dollar"}, {"%", "percent"}, {"&", "and"}, {"*", "asterisk"}, {"+", "plus"},
+    {"=", "equals"}, {"@", "at"}, {"\u00A3", "pound"}, {"\u00A5", "yen"}, {"\u20A9", "won"}, {"\u20AC", "euro"}};
+
+// The symbol at the start of `s`, if any.
+const std::pair<std::string_view, std::string_view> *symbol_at(std::string_view s) {
+  for (const auto &e : CODE_SYMBOLS)
+    if (starts_with(s, e.first)) return &e;
+  return nullptr;
+}
+
+// Appends one piece, a space before it unless the output is empty or ends in a separator.
+void put(std::string &out, std::string_view piece) {
+  if (!out.empty() && out.back() != '-' && out.back() != '/') out += ' ';
+  out.append(piece);
+}
+
+// Letters as written, symbols by name, digit runs as a number or digit by digit.
+bool read_segment(std::string_view seg, std::string &out) {
+  bool letters = false;
+  for (char c : seg) letters = letters || is_alpha(c);
+  size_t i = 0;
+  while (i < seg.size()) {
+    size_t j = i;
+    if (is_alpha(seg[i])) {
+      while (j < seg.size() && is_alpha(seg[j])) ++j;
+      put(out, seg.substr(i, j - i));
+    } else if (is_digit(seg[i])) {
+      while (j < seg.size() && is_digit(seg[j])) ++j;
+      const std::string_view run = seg.substr(i, j - i);
+      bool round = run.size() >= 3;
+      for (size_t k = 1; k < run.size(); ++k) round = round && run[k] == '0';
+      bool as_number;
+      if (!letters) as_number = run.size() <= 4 && run[0] != '0';
+      else as_number = run[0] != '0' && (run.size() <= 2 || round);
+      if (as_number) {
+        const auto v = parse_i64(run);
+        if (!v) return false;
+        put(out, number_to_words(*v));
+      } else {
+        put(out, spell_digits(run));
+      }
+    } else {
+      const auto *sym = symbol_at(seg.substr(i));
+      if (!sym) return false;
+      j = i + sym->first.size();
+      put(out, sym->second);
+    }
+    i = j;
+  }
+  return true;
+}
+}  // namespace
+
 Answer parse(std::string_view text) {
   const std::string_view t = trim(text);
-  // "24/7"
-  if (t == "24/7") return "twenty four seven";
-  // "COVID-19", "MP3", "A4": upper-case letters then digits, optionally joined by "-".
-  size_t i = 0;
-  while (i < t.size() && t[i] >= 'A' && t[i] <= 'Z') ++i;
-  if (i == 0 || i == t.size()) return std::nullopt;
-  const std::string_view letters = t.substr(0, i);
-  std::string_view rest = t.substr(i);
-  if (rest[0] == '-') rest.remove_prefix(1);
-  if (!all_digits(rest) || rest.size() > 4) return std::nullopt;
-  const std::string number = rest.size() >= 2 && rest[0] == '0' ? spell_digits(rest)
-                                                                 : number_to_words(*parse_i64(rest));
-  return std::string(letters) + " " + number;
+  if (t.empty()) return std::nullopt;
+  // Only letters, digits, separators and the symbols above; at least one digit.
+  bool digit = false;
+  size_t chars = 0;
+  for (size_t i = 0; i < t.size(); ++chars) {
+    if (is_alnum(t[i]) || t[i] == '-' || t[i] == '/') {
+      digit = digit || is_digit(t[i]);
+      ++i;
+    } else if (const auto *sym = symbol_at(t.substr(i))) {
+      i += sym->first.size();
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digit) return std::nullopt;
+  // "A1", "B2", "XYZ0": capitals and a final 0, 1 or 2 are no code.
+  if (chars > 1 && (t.back() == '0' || t.back() == '1' || t.back() == '2')) {
+    bool capitals = true;
+    for (size_t i = 0; i + 1 < t.size(); ++i) capitals = capitals && t[i] >= 'A' && t[i] <= 'Z';
+    if (capitals) return std::nullopt;
+  }
+  // Rate: "5/a" -> "five per A".
+  if (const size_t slash = t.find('/'); slash != std::string_view::npos && slash > 0 && all_digits(t.substr(0, slash)) &&
+                                        t.size() == slash + 2 && is_alpha(t[slash + 1])) {
+    const auto v = parse_i64(t.substr(0, slash));
+    if (!v) return std::nullopt;
+    const char letter = t[slash + 1] >= 'a' ? static_cast<char>(t[slash + 1] - 32) : t[slash + 1];
+    return number_to_words(*v) + " per " + letter;
+  }
+  std::string out;
+  size_t start = 0;
+  for (size_t i = 0; i <= t.size(); ++i) {
+    if (i < t.size() && t[i] != '-' && t[i] != '/') continue;
+    if (!read_segment(t.substr(start, i - start), out)) return std::nullopt;
+    if (i < t.size()) out += t[i];
+    start = i + 1;
+  }
+  if (out == t) return std::nullopt;
+  return out;
 }
 }  // namespace alphanumeric
 }  // namespace textnorm::tn::en
