@@ -118,9 +118,10 @@ class QuitEndToEnd(WindowControls, unittest.TestCase):
         x, y, w, h = extents(button)
 
         def menu_text():
-            # The menu opens at the pointer, over the button.
+            # The menu opens at the pointer, over the button: below it, or above it where the
+            # screen ends too soon.
             self.desktop.screenshot(shot)
-            subprocess.run(["convert", shot, "-crop", "480x420+%d+%d" % (max(0, x - 40), max(0, y - 10)),
+            subprocess.run(["convert", shot, "-crop", "480x840+%d+%d" % (max(0, x - 40), max(0, y - 420)),
                             "-resize", "200%", crop], check=True, timeout=30)
             text = subprocess.run(["tesseract", crop, "-"], capture_output=True, text=True, timeout=60).stdout
             return text if "Quit Mivel" in text else None
