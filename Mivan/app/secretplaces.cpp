@@ -1,4 +1,5 @@
 #include "app/secretplaces.h"
+#include "app/homepath.h"
 
 #include "app/environment.h"
 #include "app/fileactions.h"
@@ -45,9 +46,7 @@ bool matchesPart(QStringView part, QStringView pattern)
 
 QString shownPath(const QString &path, const QString &home)
 {
-    if (!home.isEmpty() && path.startsWith(home + u'/'))
-        return u'~' + path.mid(home.size());
-    return path;
+    return tildePath(path, home);
 }
 
 } // namespace

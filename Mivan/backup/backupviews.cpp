@@ -1,4 +1,5 @@
 #include "backup/backupviews.h"
+#include "app/homepath.h"
 
 #include "backup/backupstore.h"
 #include "backup/restorefinish.h"
@@ -35,12 +36,7 @@ QString folderDisplayName(const QString &folder)
         if (folder.startsWith(media))
             return folder.mid(media.size());
     }
-    const QString home = QDir::homePath();
-    if (folder == home)
-        return QStringLiteral("~");
-    if (folder.startsWith(home + QLatin1Char('/')))
-        return QLatin1Char('~') + folder.mid(home.size());
-    return folder;
+    return tildePath(folder, QDir::homePath());
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "files/filepaths.h"
+#include "app/homepath.h"
 
 #include "agent/tools/storageinfo.h"
 #include "app/secretplaces.h"
@@ -23,12 +24,7 @@ QString fromArgument(const QString &text)
 
 QString tilde(const QString &path)
 {
-    const QString h = FileSearch::home();
-    if (path == h)
-        return QStringLiteral("~");
-    if (path.startsWith(h + QLatin1Char('/')))
-        return QLatin1Char('~') + path.mid(h.size());
-    return path;
+    return tildePath(path, FileSearch::home());
 }
 
 bool existsAt(const QString &path)

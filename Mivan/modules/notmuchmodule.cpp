@@ -105,6 +105,25 @@ IndexedMail indexed(const QString &root, notmuch_message_t *message)
     return mail;
 }
 
+// `read` of the message with `messageId` in the index at `path`; none when the index has no such
+// message.
+template<class T, class Read>
+std::expected<std::optional<T>, QString> readMessage(const QString &path, const QString &messageId, Read read)
+{
+    Database db;
+    if (auto opened = db.open(path); !opened)
+        return std::unexpected(opened.error());
+    notmuch_message_t *message = nullptr;
+    const QByteArray id = messageId.toUtf8();
+    if (notmuch_database_find_message(db.get(), id.constData(), &message) != NOTMUCH_STATUS_SUCCESS)
+        return std::unexpected(QStringLiteral("The mail index couldn't be searched."));
+    if (!message)
+        return std::optional<T>();
+    T value = read(message);
+    notmuch_message_destroy(message);
+    return std::optional<T>(std::move(value));
+}
+
 class NotmuchIndex final : public MailIndex
 {
 public:
@@ -202,34 +221,13 @@ public:
 
     std::expected<std::optional<bool>, QString> replied(const QString &messageId) override
     {
-        Database db;
-        if (auto opened = db.open(m_path); !opened)
-            return std::unexpected(opened.error());
-        notmuch_message_t *message = nullptr;
-        const QByteArray id = messageId.toUtf8();
-        if (notmuch_database_find_message(db.get(), id.constData(), &message) != NOTMUCH_STATUS_SUCCESS)
-            return std::unexpected(QStringLiteral("The mail index couldn't be searched."));
-        if (!message)
-            return std::optional<bool>();
-        const bool answered = isReplied(message);
-        notmuch_message_destroy(message);
-        return std::optional<bool>(answered);
+        return readMessage<bool>(m_path, messageId, isReplied);
     }
 
     std::expected<std::optional<QString>, QString> file(const QString &messageId) override
     {
-        Database db;
-        if (auto opened = db.open(m_path); !opened)
-            return std::unexpected(opened.error());
-        notmuch_message_t *message = nullptr;
-        const QByteArray id = messageId.toUtf8();
-        if (notmuch_database_find_message(db.get(), id.constData(), &message) != NOTMUCH_STATUS_SUCCESS)
-            return std::unexpected(QStringLiteral("The mail index couldn't be searched."));
-        if (!message)
-            return std::optional<QString>();
-        const QString path = text(notmuch_message_get_filename(message));
-        notmuch_message_destroy(message);
-        return std::optional<QString>(path);
+        return readMessage<QString>(m_path, messageId,
+                                    [](notmuch_message_t *message) { return text(notmuch_message_get_filename(message)); });
     }
 
     QStringList ownAddresses() override

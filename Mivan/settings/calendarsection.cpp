@@ -1,4 +1,5 @@
 #include "settings/calendarsection.h"
+#include "app/homepath.h"
 
 #include "app/calendarfolders.h"
 #include "app/settingsstore.h"
@@ -18,12 +19,7 @@ using calendarfolders::Access;
 
 QString homeShown(const QString &path)
 {
-    const QString home = QDir::homePath();
-    if (path == home)
-        return QStringLiteral("~");
-    if (path.startsWith(home + QLatin1Char('/')))
-        return QLatin1Char('~') + path.mid(home.size());
-    return path;
+    return tildePath(path, QDir::homePath());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "memory/tools/timeline.h"
+#include "app/homepath.h"
 
 #include "memory/insights/insightformat.h"
 #include "memory/memorystore.h"
@@ -33,9 +34,7 @@ void mergeIntoBlock(TimelineBlock &block, MemorySession &representative, const M
 
 QString homeShortened(const QString &path, const QString &home)
 {
-    if (!home.isEmpty() && (path == home || path.startsWith(home + QLatin1Char('/'))))
-        return QLatin1Char('~') + path.mid(home.size());
-    return path;
+    return tildePath(path, home);
 }
 
 } // namespace
