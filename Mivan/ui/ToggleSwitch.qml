@@ -17,7 +17,7 @@ Switch {
     spacing: 0
     text: ""
 
-    // Whether the ground below is dark: the desktop's appearance unless the window says so.
+    // Whether the ground below is dark: as the desktop's appearance, or always (graphite windows).
     property bool darkGround: Appearance.dark
 
     indicator: Rectangle {
@@ -30,9 +30,10 @@ Switch {
         radius: height / 2
         opacity: control.enabled ? 1 : 0.45
         // A grey between the ground and the white knob, 3:1 from each: a little lighter on dark.
-        // The label colour of that ground: white on dark, near-black on light.
+        // On a window that stays dark in a light desktop, the dark grey is made from white too.
         color: control.checked ? Theme.violet
-                               : control.darkGround ? Theme.alpha("#ffffff", 0.42) : Theme.alpha("#1d1d1f", 0.5)
+                               : control.darkGround && !Appearance.dark ? Theme.alpha(Theme.onAccent, 0.42)
+                                                                        : Theme.alpha(Theme.primary, Appearance.dark ? 0.42 : 0.5)
         border.width: control.visualFocus ? 2 : 0
         border.color: Theme.primaryAt(0.8)
         Behavior on color { ColorAnimation { duration: Appearance.reduceMotion ? 0 : 120 } }
