@@ -60,10 +60,17 @@ bool isLinuxOrAny(const QString &os)
 
 } // namespace
 
-QString versionText(const AppVersion &version)
+QString shownVersion(const AppVersion &version)
 {
-    const QString unknown = QStringLiteral("?");
-    return QStringLiteral("%1 (%2)").arg(version.shortVersion.value_or(unknown), version.build.value_or(unknown));
+    const QString shortVersion = version.shortVersion.value_or(QString()).trimmed();
+    const QString build = version.build.value_or(QString()).trimmed();
+    if (shortVersion.isEmpty() && build.isEmpty())
+        return QStringLiteral("Not known for this copy");
+    if (build.isEmpty())
+        return shortVersion;
+    if (shortVersion.isEmpty())
+        return QStringLiteral("Build ") + build;
+    return QStringLiteral("%1 (build %2)").arg(shortVersion, build);
 }
 
 QString UpdateItem::displayVersion() const

@@ -19,8 +19,9 @@ struct AppVersion {
     std::optional<QString> build;
 };
 
-// "1.4 (57)"; a missing part reads "?".
-[[nodiscard]] QString versionText(const AppVersion &version);
+// The version as every screen and notice shows it: "1.4", "1.4 (build 57)", "Build 57" (only
+// the parts this copy was made with), "Not known for this copy" when it says neither.
+[[nodiscard]] QString shownVersion(const AppVersion &version);
 
 // One released version in the feed.
 struct UpdateItem {

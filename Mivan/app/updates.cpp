@@ -249,7 +249,7 @@ QCoro::Task<> Updates::check(CheckKind kind)
     } else if (!*found) {
         if (m_userWaiting)
             notify({QStringLiteral("You're up to date"),
-                    QStringLiteral("Mivel %1 is the newest version.").arg(m_config.version.shortVersion.value_or(QStringLiteral("?"))),
+                    newestVersionText(m_config.version),
                     {}});
     } else {
         const UpdateItem item = **found;
@@ -465,7 +465,7 @@ void Updates::installReady()
     // Just before the relaunch: the next launch says "Updated to" for an install made while the
     // user was away.
     if (m_installingWhileIdle)
-        m_settings.setValue(QLatin1String(kRelaunchedFromKey), mivel::versionText(m_config.version));
+        m_settings.setValue(QLatin1String(kRelaunchedFromKey), mivel::shownVersion(m_config.version));
     if (!m_installer->relaunchAfterExit()) {
         notify({QStringLiteral("Mivel %1 is installed").arg(m_ready),
                 QStringLiteral("Start Mivel again to use the new version."), {}});
@@ -527,7 +527,16 @@ std::optional<QString> Updates::takeRelaunchedFrom()
 
 QString Updates::versionText()
 {
-    return mivel::versionText(thisBuildVersion());
+    return mivel::shownVersion(thisBuildVersion());
+}
+
+QString Updates::newestVersionText(const AppVersion &version)
+{
+    const QString shortVersion = version.shortVersion.value_or(QString()).trimmed();
+    const QString build = version.build.value_or(QString()).trimmed();
+    if (shortVersion.isEmpty() && build.isEmpty())
+        return QStringLiteral("This copy of Mivel is the newest version.");
+    return QStringLiteral("Mivel %1 is the newest version.").arg(mivel::shownVersion(version));
 }
 
 void Updates::setReady(const QString &value)

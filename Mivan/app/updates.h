@@ -117,8 +117,10 @@ public:
     // "updates.relaunchedFrom", removed as it is read (once at launch).
     static std::optional<QString> takeRelaunchedFrom(SettingsStore &settings);
     static std::optional<QString> takeRelaunchedFrom();
-    // This copy's version text, "1.4 (57)".
+    // This copy's version as shown: shownVersion() of this build, "1.4 (build 57)".
     static QString versionText();
+    // The word when a check the user asked for found nothing newer.
+    [[nodiscard]] static QString newestVersionText(const AppVersion &version);
 
 Q_SIGNALS:
     void readyChanged();

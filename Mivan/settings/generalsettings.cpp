@@ -4,9 +4,8 @@
 #include "app/log.h"
 #include "app/settingsstore.h"
 #include "platform/accessibilitystatus.h"
+#include "platform/permissionrows.h"
 #include "settings/loginitem.h"
-
-#include <QVariantMap>
 
 namespace mivel {
 
@@ -104,61 +103,27 @@ void GeneralSettings::clearChatHistory()
 
 QVariantList GeneralSettings::permissions() const
 {
-    QVariantList rows;
-    if (m_services.accessibility) {
-        const bool on = accessibilityGranted();
-        rows << QVariantMap{
-            {QStringLiteral("id"), QStringLiteral("accessibility")},
-            {QStringLiteral("title"), QStringLiteral("Accessibility bus (AT-SPI)")},
-            {QStringLiteral("detail"), QStringLiteral("Window titles and open documents of other apps")},
-            {QStringLiteral("granted"), on},
-            {QStringLiteral("note"),
-             on ? QStringLiteral("On for this session: apps tell Mivel what their windows show, as they tell a "
-                                 "screen reader.")
-                : QStringLiteral("Off on this desktop. Turn On switches the desktop\u2019s accessibility bus on for "
-                                 "this session, as a screen reader does; apps opened before may need reopening.")},
-            {QStringLiteral("action"), on ? QString() : QStringLiteral("Turn On")}};
-    }
-    if (m_services.screenAllowed) {
-        const bool on = screenGranted();
-        QString note;
-        QString action;
-        if (on) {
-            note = QStringLiteral("This desktop lets every app read the screen (X11), so there is nothing to allow.");
-        } else if (m_services.requestScreen) {
-            note = QStringLiteral("Allow asks the desktop\u2019s screen-sharing portal, which shows its own prompt.");
-            action = QStringLiteral("Allow\u2026");
-        } else {
-            note = QStringLiteral("This desktop doesn\u2019t let Mivel read the screen.");
-        }
-        rows << QVariantMap{{QStringLiteral("id"), QStringLiteral("screen")},
-                            {QStringLiteral("title"), QStringLiteral("Screen contents")},
-                            {QStringLiteral("detail"), QStringLiteral("Reading the text on screen")},
-                            {QStringLiteral("granted"), on},
-                            {QStringLiteral("note"), note},
-                            {QStringLiteral("action"), action}};
-    }
-    return rows;
+    return permissionRows(sources());
+}
+
+PermissionSources GeneralSettings::sources() const
+{
+    return {m_services.accessibility, m_services.screenAllowed, m_services.requestScreen};
 }
 
 void GeneralSettings::allow(const QString &id)
 {
-    if (id == QLatin1String("accessibility"))
-        allowAccessibility();
-    else if (id == QLatin1String("screen"))
-        allowScreen();
+    askPermission(sources(), id);
 }
 
 void GeneralSettings::allowAccessibility()
 {
-    if (m_services.accessibility)
-        m_services.accessibility->requestEnable();
+    allow(QStringLiteral("accessibility"));
 }
 
 void GeneralSettings::allowScreen()
 {
-    if (m_services.requestScreen)
-        m_services.requestScreen();
+    allow(QStringLiteral("screen"));
 }
 
 void GeneralSettings::refresh()

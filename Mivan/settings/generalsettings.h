@@ -15,6 +15,7 @@
 namespace mivel {
 
 class AccessibilityStatus;
+struct PermissionSources;
 class ChatArchive;
 class LoginItem;
 class SettingsStore;
@@ -83,6 +84,8 @@ Q_SIGNALS:
     void permissionsChanged();
 
 private:
+    [[nodiscard]] PermissionSources sources() const;
+
     Services m_services;
     bool m_loginEnabled = false;
     QString m_instructions;

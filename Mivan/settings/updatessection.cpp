@@ -17,20 +17,7 @@ UpdatesSection::UpdatesSection(Updates &updates, QObject *parent)
 
 QString UpdatesSection::version() const
 {
-    return shownVersion(UpdatesConfig::forThisBuild().version);
-}
-
-QString UpdatesSection::shownVersion(const AppVersion &version)
-{
-    const QString shortVersion = version.shortVersion.value_or(QString()).trimmed();
-    const QString build = version.build.value_or(QString()).trimmed();
-    if (shortVersion.isEmpty() && build.isEmpty())
-        return QStringLiteral("Not known for this copy");
-    if (build.isEmpty())
-        return shortVersion;
-    if (shortVersion.isEmpty())
-        return QStringLiteral("Build ") + build;
-    return QStringLiteral("%1 (build %2)").arg(shortVersion, build);
+    return mivel::shownVersion(UpdatesConfig::forThisBuild().version);
 }
 
 bool UpdatesSection::running() const

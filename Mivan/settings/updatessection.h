@@ -25,8 +25,6 @@ public:
     explicit UpdatesSection(Updates &updates, QObject *parent = nullptr);
 
     [[nodiscard]] QString version() const;
-    // "1.4", "1.4 (build 57)", "Build 57": only the parts this copy was made with.
-    [[nodiscard]] static QString shownVersion(const AppVersion &version);
     [[nodiscard]] bool running() const;
     [[nodiscard]] bool automatic() const { return m_automatic; }
     [[nodiscard]] QString status() const;

@@ -30,11 +30,9 @@
 #include "platform/x11connection.h"
 #include "platform/x11frontwindow.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDBusConnection>
 #include <QGuiApplication>
-#include <QProcess>
 
 namespace mivel {
 namespace {
@@ -212,8 +210,9 @@ PanelServices ConversationWiring::panelServices()
     s.activations = m_desktop.activations.get();
     s.frontIcon = [front](const FrontApp &app, int size) { return front ? front->icon(app, size) : QImage(); };
     s.accessibility = m_accessibility;
-    // X11 lets any client read the screen; other sessions ask through a portal each time.
-    s.screenCaptureAllowed = [] { return QGuiApplication::platformName() == QLatin1String("xcb"); };
+    // X11 lets every client read the screen; nothing to ask for there.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        s.screenCaptureAllowed = [] { return true; };
     // A see-through overlay needs a compositing window manager; without one it would cover the
     // screens in black for a second.
     X11Connection *x11 = windows ? &windows->connection() : nullptr;
@@ -226,12 +225,6 @@ PanelServices ConversationWiring::panelServices()
         const bool owned = reply && reply->owner != XCB_NONE;
         free(reply);
         return owned;
-    };
-    s.restartApp = [] {
-        // A fresh instance a second later, once this one has let go of its lock and socket.
-        QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 1; exec \"$0\""),
-                                                            QCoreApplication::applicationFilePath()});
-        QCoreApplication::quit();
     };
     s.isTestRun = [] { return isTestRun(); };
     return s;

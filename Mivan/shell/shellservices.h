@@ -64,7 +64,7 @@ public:
     virtual ~ShellUpdates() = default;
     // The version an update replaced, when this start follows one; consumed by the first call.
     [[nodiscard]] virtual std::optional<QString> takeRelaunchedFrom() = 0;
-    // This build's version, "1.4 (57)".
+    // This build's version as shown, "1.4 (build 57)".
     [[nodiscard]] virtual QString versionText() const = 0;
 };
 

@@ -2,6 +2,8 @@
 // stands out from the window's ground in light and dark alike (3:1 or more, as any control's
 // edge must) with the knob in white on it; on, the track is the accent. Keyboard focus draws a
 // ring; a disabled switch fades. Behaves as the Controls Switch it is (Space toggles, `toggled`).
+// On a ground that is dark whatever the desktop's appearance (the graphite windows), set
+// `darkGround`.
 import QtQuick
 import QtQuick.Controls
 import Mivel.Ui
@@ -15,6 +17,9 @@ Switch {
     spacing: 0
     text: ""
 
+    // Whether the ground below is dark: as the desktop's appearance, or always (graphite windows).
+    property bool darkGround: Appearance.dark
+
     indicator: Rectangle {
         id: track
         objectName: "track"
@@ -25,7 +30,10 @@ Switch {
         radius: height / 2
         opacity: control.enabled ? 1 : 0.45
         // A grey between the ground and the white knob, 3:1 from each: a little lighter on dark.
-        color: control.checked ? Theme.violet : Theme.primaryAt(Appearance.dark ? 0.42 : 0.5)
+        // On a window that stays dark in a light desktop, the dark grey is made from white too.
+        color: control.checked ? Theme.violet
+                               : control.darkGround && !Appearance.dark ? Theme.alpha(Theme.onAccent, 0.42)
+                                                                        : Theme.alpha(Theme.primary, Appearance.dark ? 0.42 : 0.5)
         border.width: control.visualFocus ? 2 : 0
         border.color: Theme.primaryAt(0.8)
         Behavior on color { ColorAnimation { duration: Appearance.reduceMotion ? 0 : 120 } }

@@ -358,8 +358,8 @@ TEST(ChatSend, TheSystemPromptDescribesTheEnvironmentAndCarriesTheFacts)
     const QString prompt = chat->systemPrompt(false);
     EXPECT_TRUE(prompt.contains(QStringLiteral("/home/ada"))) << prompt.toStdString();
     EXPECT_FALSE(prompt.contains(QStringLiteral("Things the user asked you to remember")));
-    EXPECT_FALSE(prompt.contains(QStringLiteral("Accessibility permission")));
-    EXPECT_FALSE(prompt.contains(QStringLiteral("Screen Recording permission")));
+    EXPECT_FALSE(prompt.contains(QStringLiteral("accessibility bus (AT-SPI) is off")));
+    EXPECT_FALSE(prompt.contains(QStringLiteral("doesn't let Mivel read the screen")));
     fx.environment.tools = {};
     EXPECT_NE(chat->systemPrompt(false), prompt);
 
@@ -369,8 +369,8 @@ TEST(ChatSend, TheSystemPromptDescribesTheEnvironmentAndCarriesTheFacts)
     const QString withFacts = chat->systemPrompt(false);
     EXPECT_TRUE(withFacts.contains(QStringLiteral("Things the user asked you to remember:\n- The spare key is under the blue pot\n- Ada prefers tea")))
         << withFacts.toStdString();
-    EXPECT_TRUE(withFacts.contains(QStringLiteral("Accessibility permission")));
-    EXPECT_TRUE(withFacts.contains(QStringLiteral("Screen Recording permission")));
+    EXPECT_TRUE(withFacts.contains(QStringLiteral("accessibility bus (AT-SPI) is off")));
+    EXPECT_TRUE(withFacts.contains(QStringLiteral("doesn't let Mivel read the screen")));
 }
 
 // A conversation whose store fails to save says why, and the failure changes nothing in it.

@@ -78,8 +78,8 @@ TEST(SystemPrompts, ConditionalPiecesComeInTheirOrder)
         QStringLiteral("The user is in Firefox (org.mozilla.firefox)."),
         QStringLiteral("The user is browsing."),
         QStringLiteral("What the user did in the last 20 minutes (from memory):\n09:00 Firefox — docs"),
-        QStringLiteral("Mivel doesn't have Screen Recording permission"),
-        QStringLiteral("Mivel doesn't have Accessibility permission"),
+        QStringLiteral("This desktop doesn't let Mivel read the screen"),
+        QStringLiteral("The desktop's accessibility bus (AT-SPI) is off"),
         QStringLiteral("The user turned off Computer"),
         QStringLiteral("Web is off:"),
     };

@@ -1,4 +1,5 @@
 #include "app/updatefeed.h"
+#include "app/updates.h"
 #include "app/updateinstaller.h"
 #include "app/updatesignature.h"
 #include "support/testenv.h"
@@ -34,11 +35,29 @@ TEST(CompareVersions, OrdersVersionsAsUpdateFeedsDo)
     }
 }
 
-TEST(VersionText, ShowsAQuestionMarkForWhatTheBuildDoesntSay)
+// Every screen and notice shows the version through one function: only the parts this copy was
+// made with, never a placeholder for a part it wasn't.
+TEST(VersionText, ShowsOnlyThePartsTheBuildSays)
 {
-    EXPECT_EQ(versionText({QStringLiteral("1.4"), QStringLiteral("57")}), "1.4 (57)");
-    EXPECT_EQ(versionText({QStringLiteral("1.4"), std::nullopt}), "1.4 (?)");
-    EXPECT_EQ(versionText({}), "? (?)");
+    const struct {
+        std::optional<QString> version;
+        std::optional<QString> build;
+        const char *shown;
+        const char *newest;
+    } cases[] = {
+        {QStringLiteral("0.1.0"), std::nullopt, "0.1.0", "Mivel 0.1.0 is the newest version."},
+        {QStringLiteral("0.1.0"), QStringLiteral(" "), "0.1.0", "Mivel 0.1.0 is the newest version."},
+        {QStringLiteral("1.4"), QStringLiteral("57"), "1.4 (build 57)", "Mivel 1.4 (build 57) is the newest version."},
+        {std::nullopt, QStringLiteral("57"), "Build 57", "Mivel Build 57 is the newest version."},
+        {std::nullopt, std::nullopt, "Not known for this copy", "This copy of Mivel is the newest version."},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(shownVersion({c.version, c.build}), QLatin1String(c.shown));
+        EXPECT_EQ(Updates::newestVersionText({c.version, c.build}), QLatin1String(c.newest));
+    }
+    // This copy's own text, as the "updated" notice and Settings show it.
+    EXPECT_EQ(Updates::versionText(), shownVersion(UpdatesConfig::forThisBuild().version));
+    EXPECT_FALSE(Updates::versionText().contains(QLatin1Char('?'))) << qPrintable(Updates::versionText());
 }
 
 const QByteArray kFeed = R"(<?xml version="1.0" encoding="utf-8"?>

@@ -342,10 +342,10 @@ TEST_F(UpdatesTest, TheIdleInstallWaitsForAnIdleUserAndNoBusyWork)
     EXPECT_EQ(installer->installed[0], kPayload);
     EXPECT_EQ(installer->relaunches, 1);
     EXPECT_EQ(quits, 1);
-    EXPECT_EQ(settings.stringValue(kRelaunchedFromKey), "1.3 (50)");
+    EXPECT_EQ(settings.stringValue(kRelaunchedFromKey), "1.3 (build 50)");
     EXPECT_EQ(u.ready(), "1.4") << "ready stays ready";
 
-    EXPECT_EQ(Updates::takeRelaunchedFrom(settings), QStringLiteral("1.3 (50)"));
+    EXPECT_EQ(Updates::takeRelaunchedFrom(settings), QStringLiteral("1.3 (build 50)"));
     EXPECT_FALSE(settings.contains(kRelaunchedFromKey));
     EXPECT_EQ(Updates::takeRelaunchedFrom(settings), std::nullopt);
 }

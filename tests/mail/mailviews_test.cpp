@@ -18,7 +18,10 @@
 #include "support/coro.h"
 #include "support/loopbackserver.h"
 #include "support/testenv.h"
+#include "support/switchpixels.h"
+#include "ui/fakeappearancesettings.h"
 #include "ui/uikit.h"
+#include "ui/uiservices.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
@@ -846,6 +849,47 @@ TEST(MailViewsQml, TheConsentWindowAnswersThroughItsView)
     EXPECT_EQ(understandingConsent(s.settings), UnderstandingConsent::Yes);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(passes.calls.size(), 1);
+}
+
+// The account switches that are off read as off on the window's dark ground, whatever the
+// desktop's appearance: the track stands out from the ground and the knob from the track.
+TEST(MailViewsQml, TheConsentWindowsOffSwitchesStandOut)
+{
+    for (const bool dark : {false, true}) {
+        FakeAppearanceSettings appearance;
+        appearance.setColorScheme(dark ? AppearanceSettings::ColorScheme::PreferDark
+                                       : AppearanceSettings::ColorScheme::PreferLight);
+        appearance.setReduceMotion(true); // drawn still: nothing caught halfway
+        UiServices::instance().setAppearance(&appearance);
+        Settings s;
+        ConsentView view(s.settings, listing(someAccounts()), {"me@gmail.com"}, nullptr);
+        view.setAccountIncluded("Home", false);
+        view.setGmailIncluded("me@gmail.com", false);
+        QQmlEngine engine;
+        engine.addImportPath("qrc:/mivel/qml");
+        prepareUiKit(engine);
+        QQmlComponent component(&engine, QUrl("qrc:/mivel/qml/Mivel/Mail/ConsentWindow.qml"));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        std::unique_ptr<QObject> made(
+            component.createWithInitialProperties({{"view", QVariant::fromValue<QObject *>(&view)}}));
+        auto *window = qobject_cast<QQuickWindow *>(made.get());
+        ASSERT_TRUE(window);
+        window->show();
+        test::await(view.refreshed());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        for (const char *name : {"account_Home", "gmail_me@gmail.com"}) {
+            QQuickItem *item = nullptr;
+            // The rows come once the view's list is read.
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                item = qobject_cast<QQuickItem *>(find(window, QString::fromLatin1(name)));
+                return item && !item->property("checked").toBool() && item->width() > 0;
+            })) << name;
+            const test::SwitchContrast c = test::offSwitchContrast(*window, *item);
+            EXPECT_GE(c.trackOnGround, 3.0) << name << (dark ? " dark" : " light");
+            EXPECT_GE(c.knobOnTrack, 3.0) << name << (dark ? " dark" : " light");
+        }
+        UiServices::instance().setAppearance(nullptr);
+    }
 }
 
 #include "mailviews_test.moc"

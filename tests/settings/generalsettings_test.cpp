@@ -235,5 +235,5 @@ TEST(UpdatesSection, TheVersionShowsOnlyThePartsThisCopyWasMadeWith)
         {std::nullopt, std::nullopt, "Not known for this copy"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(UpdatesSection::shownVersion({c.version, c.build}), QLatin1String(c.shown));
+        EXPECT_EQ(shownVersion({c.version, c.build}), QLatin1String(c.shown));
 }

@@ -687,7 +687,7 @@ TEST(AfterLaunch, AnnouncesAnUpdateInsteadOfOpeningThePanel)
     EXPECT_FALSE(shell.panelVisible());
     ASSERT_EQ(shell.notifications.posted.size(), 1);
     EXPECT_EQ(shell.notifications.posted[0].title, "Mivel is up to date");
-    EXPECT_EQ(shell.notifications.posted[0].body, "Updated to 1.4 (57) while you were away.");
+    EXPECT_EQ(shell.notifications.posted[0].body, "Updated to 1.4 (build 57) while you were away.");
     EXPECT_FALSE(shell.notifications.posted[0].prompt.has_value());
 }
 

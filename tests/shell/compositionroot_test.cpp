@@ -1005,6 +1005,38 @@ TEST(CompositionRoot, ThePromptTellsOfEveryRegisteredToolAndOfNoOther)
     }
 }
 
+// The prompt over the app's own registry promises only what this build has: nothing of areas
+// it doesn't have (health, meals, sleep, trips, a phone), not even a piece's clauses that name
+// no tool, and nothing in other systems' words.
+TEST(CompositionRoot, ThePromptPromisesOnlyTheAreasThisBuildHas)
+{
+    RootWithAreas root;
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    SystemPromptInputs inputs;
+    inputs.homeFolder = QStringLiteral("/home/ada");
+    inputs.now = QStringLiteral("Saturday");
+    inputs.tools = registry.names();
+    // Every conditional piece too.
+    inputs.voice = inputs.autopilot = true;
+    inputs.screenRecording = inputs.accessibility = inputs.allowComputer = inputs.allowWeb = false;
+    const QString prompt = buildSystemPrompt(inputs);
+    const QRegularExpression missing(
+        QStringLiteral(R"(\b(health|blood|workouts?|training|recovery|sleep|bedtime|meals?|calories|nutrition|)"
+                       R"(supplements?|trips?|booking|iPhone|your phone|Apple Watch|doctor|diagnose|Screen Recording)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &line : prompt.split(u'\n')) {
+        const QRegularExpressionMatch found = missing.match(line);
+        EXPECT_FALSE(found.hasMatch()) << found.captured().toStdString() << " in: " << line.toStdString();
+    }
+    // Nor do the registered tools' own descriptions, which the model reads word for word.
+    for (const ToolPtr &tool : registry.tools()) {
+        const QRegularExpressionMatch found = missing.match(tool->description());
+        EXPECT_FALSE(found.hasMatch()) << found.captured().toStdString() << " in " << tool->name().toStdString()
+                                       << ": " << tool->description().toStdString();
+    }
+}
+
 // A mail's PDF and picture attachments are read with read_file's readers, so their text reaches
 // the mail reading (and the check that keeps ids and amounts found in it).
 TEST(CompositionRoot, AttachmentsAreReadWithTheDocumentReaders)

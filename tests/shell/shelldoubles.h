@@ -128,7 +128,7 @@ public:
     [[nodiscard]] QString versionText() const override { return version; }
 
     std::optional<QString> relaunchedFrom;
-    QString version = QStringLiteral("1.4 (57)");
+    QString version = QStringLiteral("1.4 (build 57)");
     int taken = 0;
 };
 

@@ -24,8 +24,8 @@ struct SystemPromptInputs {
     bool shareContext = true;
     std::optional<FrontApp> front;
     std::optional<QString> recentActivity;  // lines of the last 20 minutes; none when paused or empty
-    bool screenRecording = true;            // the permission is granted
-    bool accessibility = true;              // the app is trusted
+    bool screenRecording = true;            // this desktop lets the app read the screen
+    bool accessibility = true;              // the desktop's accessibility bus is on
     bool allowComputer = true;
     bool allowWeb = true;
     QString homeFolder;

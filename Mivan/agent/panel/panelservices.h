@@ -81,12 +81,10 @@ struct PanelServices {
     // empty while the automations area is not built, and its footer button is off.
     QUrl automationsPage;
 
-    // ---- permissions (null: no accessibility row is ever needed) ----
-    AccessibilityStatus *accessibility = nullptr;
-    std::function<bool()> screenCaptureAllowed;  // empty: allowed
-    std::function<void()> requestScreenCapture;
-    std::function<void(const QString &pane)> openPrivacyPane; // "Privacy_Accessibility", "Privacy_ScreenCapture"
-    std::function<void()> restartApp;
+    // ---- permissions (as Settings › General shows them) ----
+    AccessibilityStatus *accessibility = nullptr; // null: no accessibility row
+    std::function<bool()> screenCaptureAllowed;   // empty: no screen row
+    std::function<void()> requestScreenCapture;   // empty: nothing to ask for the screen
 
     // ---- the icon flight ----
     // Whether a see-through window over the screens can be shown (a compositing window

@@ -67,7 +67,7 @@ ColumnLayout {
                 visible: page.store && page.store.isSetUp
                 Layout.fillWidth: true
                 Label { text: "Back up every day"; color: Theme.primary; Layout.fillWidth: true }
-                Switch {
+                ToggleSwitch {
                     objectName: "dailySwitch"
                     checked: page.store ? page.store.automatic : true
                     onToggled: page.store.automatic = checked

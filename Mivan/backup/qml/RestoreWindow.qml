@@ -66,7 +66,7 @@ Window {
             spacing: 16
 
             Label {
-                text: "Everything comes back: memory, health, meals, money, documents, chats and settings. You'll turn the computer's permissions on again, and pair your phone again."
+                text: "Everything comes back: memory, money, documents, chats and settings. The desktop's permissions (Settings \u203a General) may need turning on again."
                 color: Theme.secondary
                 wrapMode: Text.WordWrap
                 Layout.fillWidth: true

@@ -1,4 +1,4 @@
-// The consent window: what goes where in five points, a switch per mail account, and the
+// The consent window: what goes where in four points, a switch per mail account, and the
 // answer. Dark, like the app's other graphite windows. Draws a ConsentView.
 import QtQuick
 import QtQuick.Controls
@@ -85,7 +85,6 @@ Window {
                     { symbol: "envelope.fill", title: "All your mail goes to your AI", detail: "Whole emails with their attachments: personal mail, medical mail, ads and newsletters. People who write to you are included." },
                     { symbol: "doc.text.fill", title: "Your documents go to your AI", detail: "Passports, IDs, lab results and bank statements found in your mail or Downloads. Mivel itself keeps only the dates, never a passport's number." },
                     { symbol: "cloud.fill", title: "Your AI's company sees it", detail: "It goes to the AI you chose in Settings, under your own account and its terms. Mivel has no server and never sees any of it. A local model keeps it all on this computer." },
-                    { symbol: "heart.fill", title: "Your wearable numbers stay out", detail: "WHOOP, Fitbit and health figures never go to the AI in the background." },
                     { symbol: "gauge.with.needle", title: "It uses your AI's allowance", detail: "New mail is read as it arrives. Older mail goes slowly, a little each hour. Readings are kept on this computer and in your encrypted backup." }
                 ]
                 delegate: RowLayout {
@@ -130,47 +129,55 @@ Window {
             }
             Repeater {
                 model: window.view ? window.view.accounts : []
-                delegate: Switch {
+                delegate: RowLayout {
                     required property var modelData
-                    objectName: "account_" + modelData.name
-                    text: modelData.label
-                    font.pixelSize: 13
-                    checked: modelData.on
+                    spacing: 10
                     Layout.fillWidth: true
-                    contentItem: Label {
-                        leftPadding: parent.indicator.width + parent.spacing
-                        text: parent.text
+                    ToggleSwitch {
+                        objectName: "account_" + modelData.name
+                        darkGround: true
+                        checked: modelData.on
+                        Accessible.name: modelData.label
+                        onToggled: {
+                            window.view.setAccountIncluded(modelData.name, checked)
+                            checked = Qt.binding(function() { return modelData.on })
+                        }
+                    }
+                    Label {
+                        text: modelData.label
                         textFormat: Text.PlainText
+                        font.pixelSize: 13
                         color: Graphite.text
                         elide: Text.ElideMiddle
                         verticalAlignment: Text.AlignVCenter
-                    }
-                    onToggled: {
-                        window.view.setAccountIncluded(modelData.name, checked)
-                        checked = Qt.binding(function() { return modelData.on })
+                        Layout.fillWidth: true
                     }
                 }
             }
             Repeater {
                 model: window.view ? window.view.gmail : []
-                delegate: Switch {
+                delegate: RowLayout {
                     required property var modelData
-                    objectName: "gmail_" + modelData.address
-                    text: modelData.label
-                    font.pixelSize: 13
-                    checked: modelData.on
+                    spacing: 10
                     Layout.fillWidth: true
-                    contentItem: Label {
-                        leftPadding: parent.indicator.width + parent.spacing
-                        text: parent.text
+                    ToggleSwitch {
+                        objectName: "gmail_" + modelData.address
+                        darkGround: true
+                        checked: modelData.on
+                        Accessible.name: modelData.label
+                        onToggled: {
+                            window.view.setGmailIncluded(modelData.address, checked)
+                            checked = Qt.binding(function() { return modelData.on })
+                        }
+                    }
+                    Label {
+                        text: modelData.label
                         textFormat: Text.PlainText
+                        font.pixelSize: 13
                         color: Graphite.text
                         elide: Text.ElideMiddle
                         verticalAlignment: Text.AlignVCenter
-                    }
-                    onToggled: {
-                        window.view.setGmailIncluded(modelData.address, checked)
-                        checked = Qt.binding(function() { return modelData.on })
+                        Layout.fillWidth: true
                     }
                 }
             }

@@ -10,6 +10,7 @@
 #include "agent/panel/qml/footermodel.h"
 #include "agent/panel/qml/meetingbarmodel.h"
 #include "agent/panel/qml/permissionsmodel.h"
+#include "platform/permissionrows.h"
 #include "agent/panel/qml/turnmodel.h"
 #include "agent/panel/rowframes.h"
 #include "panelfixture.h"
@@ -391,37 +392,63 @@ TEST(PanelContext, NeedsWebAsksTheSameQuestionAgainWithWebOn)
     ASSERT_TRUE(runUntil([&] { return !chat->isRunning(); }));
 }
 
-TEST(PermissionsModel, AsksUntilBothAreGranted)
+// The card shows the rows Settings › General shows, in this desktop's words, with a button only
+// where something can be asked for, until every row is granted.
+TEST(PermissionsModel, ShowsTheSettingsRowsUntilEveryOneIsGranted)
 {
-    PanelFixture fx;
-    auto chat = fx.chatFixture.chat(nullptr);
-    bool screen = false;
-    QStringList panes;
-    PanelServices services = fx.services();
-    services.screenCaptureAllowed = [&screen] { return screen; };
-    services.openPrivacyPane = [&panes](const QString &pane) { panes << pane; };
-    PanelState state;
-    PanelContext context(*chat, state, services);
-    PermissionsModel &card = *context.permissions();
-    EXPECT_TRUE(card.shown());
-    EXPECT_FALSE(card.restartShown());
-    EXPECT_EQ(card.screenDetail(), "Reading the text on screen");
+    const struct {
+        bool screenRow;
+        bool canAskScreen;
+        QStringList buttons; // the rows' buttons, in order, while nothing is granted
+    } cases[] = {
+        {false, false, {"Turn On"}},
+        {true, false, {"Turn On", ""}}, // the screen can't be asked for: no button that does nothing
+        {true, true, {"Turn On", "Allow\u2026"}},
+    };
+    for (const auto &c : cases) {
+        PanelFixture fx;
+        auto chat = fx.chatFixture.chat(nullptr);
+        bool screen = false;
+        int screenAsks = 0;
+        PanelServices services = fx.services();
+        services.screenCaptureAllowed = nullptr;
+        if (c.screenRow)
+            services.screenCaptureAllowed = [&screen] { return screen; };
+        if (c.canAskScreen)
+            services.requestScreenCapture = [&screenAsks] { ++screenAsks; };
+        PanelState state;
+        PanelContext context(*chat, state, services);
+        PermissionsModel &card = *context.permissions();
+        EXPECT_TRUE(card.shown());
+        EXPECT_EQ(card.rows(), permissionRows({services.accessibility, services.screenCaptureAllowed,
+                                               services.requestScreenCapture}));
+        QStringList buttons;
+        for (const QVariant &row : card.rows()) {
+            const QVariantMap map = row.toMap();
+            buttons << map.value("action").toString();
+            const QString all = map.value("title").toString() + map.value("detail").toString()
+                                + map.value("note").toString();
+            for (const char *foreign : {"Screen Recording", "System Settings", "Privacy", "restart"})
+                EXPECT_FALSE(all.contains(QLatin1String(foreign))) << qPrintable(all);
+        }
+        EXPECT_EQ(buttons, c.buttons);
 
-    card.allowScreenRecording();
-    EXPECT_TRUE(fx.chatFixture.settings.boolValue("permissions.askedScreen"));
-    EXPECT_TRUE(card.restartShown());
-    EXPECT_EQ(card.screenDetail(), "Turn Mivel on in Settings, then restart");
-    card.allowAccessibility();
-    EXPECT_EQ(fx.accessibility.requests, 1);
-    EXPECT_EQ(panes, (QStringList{"Privacy_ScreenCapture", "Privacy_Accessibility"}));
+        card.allow("accessibility");
+        card.allow("screen");
+        EXPECT_EQ(fx.accessibility.requests, 1);
+        EXPECT_EQ(screenAsks, c.canAskScreen ? 1 : 0);
 
-    // Granted in the desktop's settings: noticed by the next poll, and the card goes.
-    screen = true;
-    fx.accessibility.isEnabled = true;
-    QSignalSpy changed(&card, &PermissionsModel::changed);
-    ASSERT_TRUE(changed.wait(3000));
-    EXPECT_FALSE(card.shown());
-    EXPECT_FALSE(card.restartShown()); // asked once, but in force now
+        // Granted on the desktop: noticed by the next poll, and the card goes.
+        screen = true;
+        fx.accessibility.isEnabled = true;
+        if (c.screenRow) {
+            QSignalSpy changed(&card, &PermissionsModel::changed);
+            ASSERT_TRUE(changed.wait(5000));
+        } else {
+            card.refresh();
+        }
+        EXPECT_FALSE(card.shown());
+    }
 }
 
 // Stop & Summarize keeps the user's attachments and waits for a running answer instead of

@@ -108,7 +108,7 @@ RowLayout {
         objectName: "dayButton"
         visible: root.footer.dayAvailable
         symbol: "sun.max"
-        help: "Your day \u2014 schedule, health, work, focus, payments"
+        help: "Your day"
         size: 12
         onClicked: root.footer.openDay()
     }
@@ -116,7 +116,7 @@ RowLayout {
         objectName: "dashboardButton"
         visible: root.footer.dashboardAvailable
         symbol: "square.grid.2x2"
-        help: "Dashboard \u2014 today, health, work, life, trips, computer and home"
+        help: "Dashboard"
         size: 12
         onClicked: root.footer.openDashboard()
     }

@@ -3,19 +3,23 @@ import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Panel
 
-// One permission: a green check when granted, else a dashed circle and "Allow…".
+// One permission: a green check when granted, else a dashed circle; what it is for and what it
+// means on this desktop; and its button while it isn't granted and something can be asked for.
 RowLayout {
     id: root
 
     property bool granted: false
     property string title
     property string detail
+    property string note
+    property string action
     signal allow()
 
     spacing: 10
 
     Symbol {
         objectName: "mark"
+        Layout.alignment: Qt.AlignTop
         name: root.granted ? "checkmark.circle.fill" : "circle.dashed"
         size: 15
         font.weight: Font.DemiBold
@@ -34,11 +38,22 @@ RowLayout {
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
+        Text {
+            objectName: "note"
+            visible: root.note.length > 0
+            text: root.note
+            font.pixelSize: 11
+            color: Theme.secondary
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
     }
     GlassButton {
         objectName: "allowButton"
-        visible: !root.granted
-        text: "Allow\u2026"
+        Layout.alignment: Qt.AlignTop
+        visible: !root.granted && root.action.length > 0
+        text: root.action
+        Accessible.name: root.action + " " + root.title
         onClicked: root.allow()
     }
 }

@@ -3,9 +3,9 @@ import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Panel
 
-// Asks for what the app needs to see other apps until both are granted: one row each with its
-// state and "Allow…", and, after screen capture was asked for but isn't in force yet, the
-// advice to restart with a button that does it. Takes no space once both are granted.
+// Asks for what the app needs to see other apps until every row is granted: the rows Settings ›
+// General shows, each with its state, what its button does here, and the button only where
+// something can be asked for. Takes no space once every row is granted.
 Item {
     id: root
 
@@ -49,31 +49,18 @@ Item {
                 color: Theme.ink
                 Layout.fillWidth: true
             }
-            PermissionRow {
-                objectName: "accessibilityRow"
-                granted: root.model.accessibilityGranted
-                title: "Accessibility"
-                detail: "Window titles and open documents"
-                onAllow: root.model.allowAccessibility()
-                Layout.fillWidth: true
-            }
-            PermissionRow {
-                objectName: "screenRow"
-                granted: root.model.screenGranted
-                title: "Screen Recording"
-                detail: root.model.screenDetail
-                onAllow: root.model.allowScreenRecording()
-                Layout.fillWidth: true
-            }
-            RowLayout {
-                visible: root.model.restartShown
-                Layout.fillWidth: true
-                Item { Layout.fillWidth: true }
-                GlassButton {
-                    objectName: "restartButton"
-                    text: "Restart Mivel"
-                    prominent: true
-                    onClicked: root.model.restart()
+            Repeater {
+                model: root.model.rows
+                delegate: PermissionRow {
+                    required property var modelData
+                    objectName: modelData.id + "Row"
+                    granted: modelData.granted
+                    title: modelData.title
+                    detail: modelData.detail
+                    note: modelData.note
+                    action: modelData.action
+                    onAllow: root.model.allow(modelData.id)
+                    Layout.fillWidth: true
                 }
             }
         }

@@ -1,8 +1,10 @@
 #include "agent/panel/qml/permissionsmodel.h"
 
 #include "agent/panel/qml/panelcontext.h"
-#include "app/settingsstore.h"
 #include "platform/accessibilitystatus.h"
+#include "platform/permissionrows.h"
+
+#include <QVariantMap>
 
 namespace mivel {
 
@@ -17,32 +19,26 @@ PermissionsModel::PermissionsModel(PanelContext &context)
     refresh();
 }
 
-SettingsStore &PermissionsModel::settings() const
+PermissionSources PermissionsModel::sources() const
 {
-    SettingsStore *store = m_context.services().settings;
-    return store ? *store : settingsDefaults();
+    const PanelServices &s = m_context.services();
+    return {s.accessibility, s.screenCaptureAllowed, s.requestScreenCapture};
 }
 
-bool PermissionsModel::askedScreen() const
+bool PermissionsModel::shown() const
 {
-    return settings().boolValue(QLatin1String(kAskedScreenKey));
-}
-
-QString PermissionsModel::screenDetail() const
-{
-    return restartShown() ? QStringLiteral("Turn Mivel on in Settings, then restart")
-                          : QStringLiteral("Reading the text on screen");
+    for (const QVariant &row : m_rows)
+        if (!row.toMap().value(QStringLiteral("granted")).toBool())
+            return true;
+    return false;
 }
 
 void PermissionsModel::refresh()
 {
-    const PanelServices &s = m_context.services();
-    const bool accessibility = !s.accessibility || s.accessibility->enabled();
-    const bool screen = !s.screenCaptureAllowed || s.screenCaptureAllowed();
-    const bool different = accessibility != m_accessibility || screen != m_screen;
-    m_accessibility = accessibility;
-    m_screen = screen;
-    // Once both are granted the card is gone and polls no more.
+    const QVariantList rows = permissionRows(sources());
+    const bool different = rows != m_rows;
+    m_rows = rows;
+    // Once every row is granted the card is gone and polls no more.
     if (shown() && !m_poll.isActive())
         m_poll.start();
     else if (!shown())
@@ -51,30 +47,10 @@ void PermissionsModel::refresh()
         Q_EMIT changed();
 }
 
-void PermissionsModel::allowAccessibility()
+void PermissionsModel::allow(const QString &id)
 {
-    const PanelServices &s = m_context.services();
-    if (s.accessibility)
-        s.accessibility->requestEnable();
-    if (s.openPrivacyPane)
-        s.openPrivacyPane(QStringLiteral("Privacy_Accessibility"));
-}
-
-void PermissionsModel::allowScreenRecording()
-{
-    settings().setValue(QLatin1String(kAskedScreenKey), true);
-    Q_EMIT changed();
-    const PanelServices &s = m_context.services();
-    if (s.requestScreenCapture)
-        s.requestScreenCapture();
-    if (s.openPrivacyPane)
-        s.openPrivacyPane(QStringLiteral("Privacy_ScreenCapture"));
-}
-
-void PermissionsModel::restart()
-{
-    if (m_context.services().restartApp)
-        m_context.services().restartApp();
+    askPermission(sources(), id);
+    refresh();
 }
 
 } // namespace mivel

@@ -1,19 +1,20 @@
 #pragma once
 
-// The permissions card: the two things the app needs to see other apps (the desktop's
-// accessibility layer, and capturing the screen), each with its state and a way to ask for it,
-// polled every 1.5 s while the card is shown; and, once the user asked for screen capture and
-// it still isn't in force, the advice to restart with a button that does it. The card shows
-// nothing once both are granted.
+// The permissions card: the things the app needs to see other apps (the desktop's
+// accessibility bus, and reading the screen), as the same rows Settings › General shows, each
+// with its state, what its button does on this desktop, and a button only where something can
+// be asked for; polled every 1.5 s while the card is shown. The card shows nothing once every
+// row is granted.
 
 #include <QObject>
 #include <QTimer>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace mivel {
 
 class PanelContext;
-class SettingsStore;
+struct PermissionSources;
 
 class PermissionsModel : public QObject
 {
@@ -21,41 +22,31 @@ class PermissionsModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("Part of the panel's context.")
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
-    Q_PROPERTY(bool accessibilityGranted READ accessibilityGranted NOTIFY changed)
-    Q_PROPERTY(bool screenGranted READ screenGranted NOTIFY changed)
-    Q_PROPERTY(bool askedScreen READ askedScreen NOTIFY changed)
-    Q_PROPERTY(QString screenDetail READ screenDetail NOTIFY changed)
-    Q_PROPERTY(bool restartShown READ restartShown NOTIFY changed)
+    // {id, title, detail, granted, note, action}, as permissionRows() makes them.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
 
 public:
     static constexpr int kPollMs = 1500;
-    static constexpr auto kAskedScreenKey = "permissions.askedScreen";
 
     explicit PermissionsModel(PanelContext &context);
 
-    [[nodiscard]] bool shown() const { return !(m_accessibility && m_screen); }
-    [[nodiscard]] bool accessibilityGranted() const { return m_accessibility; }
-    [[nodiscard]] bool screenGranted() const { return m_screen; }
-    [[nodiscard]] bool askedScreen() const;
-    [[nodiscard]] QString screenDetail() const;
-    [[nodiscard]] bool restartShown() const { return askedScreen() && !m_screen; }
+    [[nodiscard]] bool shown() const;
+    [[nodiscard]] QVariantList rows() const { return m_rows; }
 
-    // Reads both permissions again; polling runs only while the card shows something.
+    // Reads the permissions again; polling runs only while the card shows something.
     Q_INVOKABLE void refresh();
-    Q_INVOKABLE void allowAccessibility();
-    Q_INVOKABLE void allowScreenRecording();
-    Q_INVOKABLE void restart();
+    // A row's button: "accessibility" or "screen".
+    Q_INVOKABLE void allow(const QString &id);
 
 Q_SIGNALS:
     void changed();
 
 private:
-    [[nodiscard]] SettingsStore &settings() const;
+    [[nodiscard]] PermissionSources sources() const;
 
     PanelContext &m_context;
     QTimer m_poll;
-    bool m_accessibility = true;
-    bool m_screen = true;
+    QVariantList m_rows;
 };
 
 } // namespace mivel
