@@ -56,6 +56,17 @@ def find(role, name=None, contains=None, window=None):
     return None
 
 
+def write_backup_key(data, password=None):
+    """The key file the app keeps for a backup password set earlier (600,000 iterations)."""
+    salt = os.urandom(16)
+    key = hashlib.pbkdf2_hmac("sha256", (password or PASSWORD).encode(), salt, 600000, 32)
+    path = os.path.join(data, "backup-key.json")
+    with open(path, "w") as f:
+        json.dump({"salt": base64.b64encode(salt).decode(), "iterations": 600000,
+                   "key": base64.b64encode(key).decode()}, f)
+    os.chmod(path, 0o600)
+
+
 def running(pid):
     """Alive and not a zombie waiting for its parent."""
     try:
@@ -118,12 +129,7 @@ class BackupEndToEnd(WindowControls, unittest.TestCase):
         with open(os.path.join(self.data, "notes/keep.txt"), "w") as f:
             f.write("original")
         # A backup password set earlier: the key file the app keeps (600,000 iterations).
-        salt = os.urandom(16)
-        key = hashlib.pbkdf2_hmac("sha256", PASSWORD.encode(), salt, 600000, 32)
-        with open(os.path.join(self.data, "backup-key.json"), "w") as f:
-            json.dump({"salt": base64.b64encode(salt).decode(), "iterations": 600000,
-                       "key": base64.b64encode(key).decode()}, f)
-        os.chmod(os.path.join(self.data, "backup-key.json"), 0o600)
+        write_backup_key(self.data)
         settings = {"backup.folder": self.folder, "backup.automatic": False, "pro.briefHour": 6,
                     "onboarding.skipped": True,  # the panel, not the first-run window, opens at launch
                     "understanding.consent": "no",  # and no mail question over it

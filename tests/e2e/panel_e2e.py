@@ -159,21 +159,26 @@ def nodes(node, depth=0):
             yield from nodes(child, depth + 1)
 
 
+def mivel_frame(match=lambda frame: True):
+    """The first of Mivel's windows that `match` takes, read afresh; none when there is none."""
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.name == "Mivel":
+            # Without an event loop here the client's copy of the tree never hears of
+            # changes: read the app afresh every time.
+            app.set_cache_mask(Atspi.Cache.NONE)
+            app.clear_cache()
+            for child in app:
+                if child is not None and child.getRoleName() == "frame" and match(child):
+                    return child
+    return None
+
+
 class Panel:
     """The panel as AT-SPI shows it."""
 
     def frame(self):
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            if app is not None and app.name == "Mivel":
-                # Without an event loop here the client's copy of the tree never hears of
-                # changes: read the app afresh every time.
-                app.set_cache_mask(Atspi.Cache.NONE)
-                app.clear_cache()
-                for child in app:
-                    if child is not None and child.getRoleName() == "frame":
-                        return child
-        return None
+        return mivel_frame()
 
     def shown(self):
         """(frame, visible nodes): only nodes with an on-screen box count."""
@@ -369,15 +374,7 @@ class PanelEndToEnd(unittest.TestCase):
                  lambda: self.panel.find("push button", name="Undo", description="undo bar") is None, 10)
 
     def frame_named(self, name):
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            if app is not None and app.name == "Mivel":
-                app.set_cache_mask(Atspi.Cache.NONE)
-                app.clear_cache()
-                for child in app:
-                    if child is not None and child.getRoleName() == "frame" and child.name == name:
-                        return child
-        return None
+        return mivel_frame(lambda frame: frame.name == name)
 
     def choose_engine(self, position, shown):
         """Picks the engine at `position` (1 for the first) from the footer's engine menu, whose
@@ -418,14 +415,8 @@ class PanelEndToEnd(unittest.TestCase):
         self.desktop.start([MIVEL, "mivel://chats"], extra=env)
 
         def chats_window():
-            desktop = pyatspi.Registry.getDesktop(0)
-            for app in desktop:
-                if app is not None and app.name == "Mivel":
-                    for child in app:
-                        if child is not None and child.getRoleName() == "frame" and any(
-                                n.getRoleName() == "text" and n.name == "Search all chats" for n in nodes(child)):
-                            return child
-            return None
+            return mivel_frame(lambda frame: any(n.getRoleName() == "text" and n.name == "Search all chats"
+                                                 for n in nodes(frame)))
         wait_for("the chats window", chats_window, 20)
         self.desktop.start([MIVEL, "mivel://settings?tab=ai"], extra=env)
         wait_for("Settings at AI", lambda: self.frame_named("AI \u2014 Mivel"), 20)
@@ -434,16 +425,7 @@ class PanelEndToEnd(unittest.TestCase):
         self.bring_the_panel_back()
 
     def settings_window(self):
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            if app is not None and app.name == "Mivel":
-                app.set_cache_mask(Atspi.Cache.NONE)
-                app.clear_cache()
-                for child in app:
-                    if child is not None and child.getRoleName() == "frame" and (child.name or "").endswith(
-                            " \u2014 Mivel"):
-                        return child
-        return None
+        return mivel_frame(lambda frame: (frame.name or "").endswith(" \u2014 Mivel"))
 
     def test_5b_slash_lists_the_quick_commands(self):
         self.assertIsNone(self.settings_window())

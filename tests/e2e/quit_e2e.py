@@ -7,9 +7,7 @@ whose "Quit Mivel" (Ctrl+Q) ends the app; and a settings window opened by a link
 of the panel. Driven through AT-SPI, keys and the window manager, like a user.
 
 Usage: quit_e2e.py MIVEL_BINARY"""
-import base64
 import glob
-import hashlib
 import json
 import os
 import shutil
@@ -22,7 +20,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from panel_e2e import Desktop, extents, wait_for  # noqa: E402
-from backup_e2e import WindowControls, find, windows  # noqa: E402
+from backup_e2e import WindowControls, find, windows, write_backup_key  # noqa: E402
 
 MIVEL = None
 PASSWORD = "e2e quit password"
@@ -156,12 +154,7 @@ class QuitEndToEnd(WindowControls, unittest.TestCase):
         folder = os.path.join(self.desktop.home, "backups/Mivel Backups")
         os.makedirs(folder)
         # A backup password set earlier (the key file the app keeps) and enough data to take a while.
-        salt = os.urandom(16)
-        key = hashlib.pbkdf2_hmac("sha256", PASSWORD.encode(), salt, 600000, 32)
-        with open(os.path.join(self.data, "backup-key.json"), "w") as f:
-            json.dump({"salt": base64.b64encode(salt).decode(), "iterations": 600000,
-                       "key": base64.b64encode(key).decode()}, f)
-        os.chmod(os.path.join(self.data, "backup-key.json"), 0o600)
+        write_backup_key(self.data, PASSWORD)
         os.makedirs(os.path.join(self.data, "notes"))
         kept = os.urandom(48 * 1024 * 1024)
         with open(os.path.join(self.data, "notes/big.bin"), "wb") as f:
