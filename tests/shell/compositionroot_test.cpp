@@ -979,6 +979,20 @@ TEST(CompositionRootMoney, SpendingConvertsWithTheCachedRates)
 
 } // namespace mivel
 
+namespace {
+
+// The prompt's inputs for a home folder and a day, with the registry's tools.
+mivel::SystemPromptInputs promptInputs(const mivel::ToolRegistry &registry)
+{
+    mivel::SystemPromptInputs inputs;
+    inputs.homeFolder = QStringLiteral("/home/ada");
+    inputs.now = QStringLiteral("Saturday");
+    inputs.tools = registry.names();
+    return inputs;
+}
+
+} // namespace
+
 // The prompt over the app's own registry: what the fixed pieces tell the model about a
 // registered tool reaches it (a piece that also names a tool that isn't registered keeps its
 // other clauses), and the prompt names no catalogued tool that isn't registered.
@@ -987,10 +1001,7 @@ TEST(CompositionRoot, ThePromptTellsOfEveryRegisteredToolAndOfNoOther)
     RootWithAreas root;
     ToolCatalogue catalogue;
     const ToolRegistry registry = root.areas.plugIn(catalogue);
-    SystemPromptInputs inputs;
-    inputs.homeFolder = QStringLiteral("/home/ada");
-    inputs.now = QStringLiteral("Saturday");
-    inputs.tools = registry.names();
+    SystemPromptInputs inputs = promptInputs(registry);
     const QString prompt = buildSystemPrompt(inputs);
     const QString fixed = fixedPromptPieces(inputs.homeFolder, inputs.now).join(u'\n');
     for (const ToolCatalogue::Entry &entry : ToolCatalogue::entries()) {
@@ -1013,10 +1024,7 @@ TEST(CompositionRoot, ThePromptPromisesOnlyTheAreasThisBuildHas)
     RootWithAreas root;
     ToolCatalogue catalogue;
     const ToolRegistry registry = root.areas.plugIn(catalogue);
-    SystemPromptInputs inputs;
-    inputs.homeFolder = QStringLiteral("/home/ada");
-    inputs.now = QStringLiteral("Saturday");
-    inputs.tools = registry.names();
+    SystemPromptInputs inputs = promptInputs(registry);
     // Every conditional piece too.
     inputs.voice = inputs.autopilot = true;
     inputs.screenRecording = inputs.accessibility = inputs.allowComputer = inputs.allowWeb = false;
