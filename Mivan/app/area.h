@@ -18,6 +18,7 @@
 //   attach(shell)         when the application delegate is made
 //   steps()               run in the launch (Launch) and at service start (Services…)
 //   menuItems(), routes(), noticeRoutes(), busy()   asked whenever the shell needs them
+//   settingsTabs(), dashboardPages()  asked when the settings or dashboard window is made
 //   shutDown()            at the application's aboutToQuit
 
 #include <QKeySequence>
@@ -89,6 +90,33 @@ struct AreaSettingsTab {
     std::function<void(QQmlEngine &engine)> prepareEngine;
 };
 
+// A place of a dashboard page the jump palette offers ("Sleep and heart" on the health page):
+// choosing it shows the page with `focus` as its focus key.
+struct AreaDashboardPlace {
+    QString title;
+    QString detail;
+    QString symbol;
+    QString focus;
+};
+
+// A page the area adds to the dashboard window under one of its sections ("today", "health",
+// "work", "life", "trips", "mac", "home"; one page per section, the first area to register
+// one keeps it). The page is loaded into the window's engine (after `prepareEngine`, when set)
+// with the properties `properties` makes, whose objects `owner` (the window's) owns; the
+// window also sets the page's `focus` (a text) when it is shown with a focus key. `reload`
+// (when set) is the page's share of the dashboard's load pass, run on the main thread and
+// kept short (long work goes to a worker); `badge` (when set) is the count the section's tab
+// shows, read after each pass (0: none). `places` are the page's entries in the jump palette.
+struct AreaDashboardPage {
+    QString section;
+    QUrl page;
+    std::function<QVariantMap(QObject *owner)> properties;
+    std::function<void(QQmlEngine &engine)> prepareEngine;
+    std::function<void()> reload;
+    std::function<int()> badge;
+    QList<AreaDashboardPlace> places;
+};
+
 // A notice prompt the area opens itself ("mivel:<something>") rather than the panel sending it
 // as a request.
 struct AreaNoticeRoute {
@@ -137,6 +165,7 @@ public:
     [[nodiscard]] virtual QList<AreaRoute> routes() { return {}; }
     [[nodiscard]] virtual QList<AreaMenuItem> menuItems() const { return {}; }
     [[nodiscard]] virtual QList<AreaSettingsTab> settingsTabs() const { return {}; }
+    [[nodiscard]] virtual QList<AreaDashboardPage> dashboardPages() const { return {}; }
     [[nodiscard]] virtual QList<AreaNoticeRoute> noticeRoutes() { return {}; }
     // Work of this area that an update must not interrupt is running.
     [[nodiscard]] virtual bool busy() const { return false; }
