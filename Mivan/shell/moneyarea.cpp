@@ -306,8 +306,12 @@ void MoneyArea::refreshUsage(std::function<void()> done)
     m_readingUsage = true;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QCoro::connect(m_readUsage(now), m_context.get(), [this, now, done = std::move(done)](std::optional<UsageMap> usage) {
-        m_usage = std::move(usage);
-        m_usageRead = now;
+        // No reading (the memory isn't open yet, or couldn't be read): the last one stays and
+        // the next ask tries again rather than an hour later.
+        if (usage) {
+            m_usage = std::move(usage);
+            m_usageRead = now;
+        }
         m_readingUsage = false;
         if (done)
             done();

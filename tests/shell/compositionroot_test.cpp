@@ -1186,3 +1186,45 @@ TEST(CompositionRootMoney, TheSubscriptionsToolKnowsTheUseFromTheScreenMemory)
     EXPECT_GE(entries[0].toObject().value("not_used_for_days").toInt(), 75) << QJsonDocument(listed).toJson().toStdString();
     EXPECT_EQ(reads, 1);
 }
+
+// While the screen memory can't be read yet (it opens after the launch), the next ask reads it
+// again instead of going an hour without.
+TEST(CompositionRootMoney, AUseReadThatFoundNothingIsTriedAgainAtTheNextAsk)
+{
+    clearMoneyFiles();
+    RootWithAreas root;
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    ASSERT_NE(money, nullptr);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const std::optional<Brand> netflix = Brand::match("Netflix");
+    ASSERT_TRUE(netflix);
+    int reads = 0;
+    money->useScreenUsage([&reads, id = netflix->id, now](QDateTime) -> QCoro::Task<std::optional<UsageMap>> {
+        std::optional<UsageMap> usage;
+        if (++reads > 1)
+            usage = UsageMap{{id, now.addDays(-75)}};
+        co_return usage;
+    });
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    Subscription s;
+    s.name = "Netflix";
+    s.brand = netflix->id;
+    s.amount = 12.99;
+    s.currency = "€";
+    s.next = now.addDays(10);
+    s.charges = QList<QDateTime>{now.addDays(-110), now.addDays(-80), now.addDays(-50), now.addDays(-20)};
+    s.source = Subscription::Source::Statement;
+    money->subscriptions().upsert(s);
+
+    bool read = false;
+    money->refreshUsage([&read] { read = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(read, 10000);
+    ASSERT_EQ(reads, 1);
+    // Nothing was read: the next ask reads the memory again.
+    (void)runTool(registry, "subscriptions", {});
+    QTRY_COMPARE_WITH_TIMEOUT(reads, 2, 10000);
+    const QJsonArray after = replyObject(runTool(registry, "subscriptions", {})).value("subscriptions").toArray();
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_GE(after[0].toObject().value("not_used_for_days").toInt(), 75) << QJsonDocument(QJsonObject{{"s", after}}).toJson().toStdString();
+}
