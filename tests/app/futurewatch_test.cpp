@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include "support/wait.h"
 
 using namespace mivel;
 
@@ -29,11 +30,11 @@ TEST(WhenFinished, HandsTheResultToTheOwnersThread)
         promise.finish();
     });
     worker.join();
-    QTRY_VERIFY(heard.has_value());
+    ASSERT_TRUE(test::waitUntil([&] { return heard.has_value(); }));
     EXPECT_EQ(*heard, 42);
     EXPECT_EQ(heardOn, owner.thread());
     // The watcher goes with the delivery.
-    QTRY_COMPARE(owner.findChildren<QFutureWatcherBase *>().size(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return owner.findChildren<QFutureWatcherBase *>().size() == 0; }));
 }
 
 // Futures finishing on other threads while their owners go: nothing is heard, nothing is touched.
@@ -69,6 +70,6 @@ TEST(WhenFinished, AFutureWithoutAResultCallsNothing)
     promise.start();
     promise.future().cancel();
     promise.finish();
-    QTRY_VERIFY(finished);
+    ASSERT_TRUE(test::waitUntil([&] { return finished; }));
     EXPECT_FALSE(heard);
 }

@@ -25,6 +25,7 @@
 #include <algorithm>
 
 #include <gtest/gtest.h>
+#include "support/wait.h"
 
 using namespace mivel;
 using namespace mivel::gmail;
@@ -237,7 +238,7 @@ TEST(GmailSignIn, AFailedProfileReadRevokesOnlyAGrantOfItsOwn)
         const auto result = test::await(g.signIn->connectAnother());
         ASSERT_FALSE(result);
         if (c.revokes > 0)
-            QTRY_COMPARE(g.revoked.size(), c.revokes);
+            ASSERT_TRUE(test::waitUntil([&] { return g.revoked.size() == c.revokes; }));
         QTest::qWait(100);
         EXPECT_EQ(g.revoked.size(), c.revokes);
         if (!c.connectedFirst.isEmpty()) {
@@ -286,7 +287,7 @@ TEST(GmailSignIn, TheListenerTakesOnlyItsOwnRedirect)
     ASSERT_FALSE(result);
     EXPECT_TRUE(ownSent);
     EXPECT_EQ(result.error().message, "Mivel couldn't connect Gmail: <script>alert(1)</script>");
-    QTRY_COMPARE(pages.size(), 4);
+    ASSERT_TRUE(test::waitUntil([&] { return pages.size() == 4; }));
     EXPECT_EQ(std::count_if(pages.begin(), pages.end(), [](const auto &p) { return p.first == 404; }), 1);
     for (qsizetype i = 0; i < 3; ++i)
         EXPECT_FALSE(pages[i].second.contains("Pretend failure"));
@@ -315,7 +316,7 @@ TEST(GmailSignIn, TheListenerTakesOnlyItsOwnRedirect)
     const auto patientCode = test::await(std::move(patientTask));
     ASSERT_TRUE(patientCode) << patientCode.error().message.toStdString();
     EXPECT_EQ(*patientCode, "4/mine");
-    QTRY_COMPARE(answered.size(), 2);
+    ASSERT_TRUE(test::waitUntil([&] { return answered.size() == 2; }));
 
     // A newer wait ends an older one.
     CodeWait older(freePort(), std::chrono::seconds(5));

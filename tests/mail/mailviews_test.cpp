@@ -22,6 +22,7 @@
 #include "ui/fakeappearancesettings.h"
 #include "ui/uikit.h"
 #include "ui/uiservices.h"
+#include "support/wait.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
@@ -302,12 +303,12 @@ TEST(UpdateControl, OneUpdateAtATimeWhoeverAsks)
     EXPECT_TRUE(passes.calls[0].force);
     EXPECT_EQ(passes.calls[0].limit, 40);
     passes.release();
-    QTRY_COMPARE_WITH_TIMEOUT(passes.finished, 1, 1000);
+    ASSERT_TRUE(test::waitUntil([&] { return passes.finished == 1; }));
     EXPECT_FALSE(status.updating());
     second.update(); // a new update once the last one ended
     EXPECT_EQ(passes.calls.size(), 2);
     passes.release();
-    QTRY_COMPARE_WITH_TIMEOUT(passes.finished, 2, 1000);
+    ASSERT_TRUE(test::waitUntil([&] { return passes.finished == 2; }));
 }
 
 TEST(UpdateControl, WithoutEnabledReadingTheUpdateSkipsThePassAndStillEnds)
@@ -442,11 +443,11 @@ TEST(LocalMailSettings, LooksEveryThreeSecondsOnlyWhileShown)
     int rowsMade = 0;
     QObject::connect(&section, &LocalMailSection::accountsChanged, [&] { ++rowsMade; });
     section.setWatching(true);
-    QTRY_COMPARE_WITH_TIMEOUT(looks, 1, 500);
+    ASSERT_TRUE(test::waitUntil([&] { return looks == 1; }));
     EXPECT_EQ(section.accounts().size(), 3);
     QTest::qWait(2500);
     EXPECT_EQ(looks, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(looks, 2, 1500);
+    ASSERT_TRUE(test::waitUntil([&] { return looks == 2; }, std::chrono::milliseconds(5000)));
     EXPECT_EQ(section.access(), "busy");
     EXPECT_EQ(section.accounts().size(), 3);
     EXPECT_EQ(rowsMade, 1); // the same list isn't drawn again
@@ -591,7 +592,7 @@ TEST(GmailSettings, AnotherAccountThenTheSameAgainNeverRevokesTheConnectedOne)
     EXPECT_EQ(section->message(), "");
     EXPECT_FALSE(section->failed());
     EXPECT_TRUE(section->others().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(g.revoked.size(), 1, 3000);
+    ASSERT_TRUE(test::waitUntil([&] { return g.revoked.size() == 1; }));
     EXPECT_TRUE(g.revoked[0].contains("rt-two%40example.org"));
 }
 

@@ -81,6 +81,7 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
+#include "support/wait.h"
 
 using namespace mivel;
 
@@ -1179,7 +1180,7 @@ TEST(CompositionRootMoney, TheSubscriptionsToolKnowsTheUseFromTheScreenMemory)
 
     bool read = false;
     money->refreshUsage([&read] { read = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(read, 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return read; }));
     const QJsonObject listed = replyObject(runTool(registry, "subscriptions", {}));
     const QJsonArray entries = listed.value("subscriptions").toArray();
     ASSERT_EQ(entries.size(), 1) << QJsonDocument(listed).toJson().toStdString();
@@ -1219,11 +1220,11 @@ TEST(CompositionRootMoney, AUseReadThatFoundNothingIsTriedAgainAtTheNextAsk)
 
     bool read = false;
     money->refreshUsage([&read] { read = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(read, 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return read; }));
     ASSERT_EQ(reads, 1);
     // Nothing was read: the next ask reads the memory again.
     (void)runTool(registry, "subscriptions", {});
-    QTRY_COMPARE_WITH_TIMEOUT(reads, 2, 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return reads == 2; }));
     const QJsonArray after = replyObject(runTool(registry, "subscriptions", {})).value("subscriptions").toArray();
     ASSERT_EQ(after.size(), 1);
     EXPECT_GE(after[0].toObject().value("not_used_for_days").toInt(), 75) << QJsonDocument(QJsonObject{{"s", after}}).toJson().toStdString();

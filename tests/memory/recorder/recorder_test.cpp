@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "support/wait.h"
 
 using namespace mivel;
 using namespace mivel::test;
@@ -152,7 +153,7 @@ TEST_F(Recorder, ABrowserWindowWaitsForItsPageThenRecordsItsAddress)
     EXPECT_FALSE(recorder->tracker().candidate());
     // The answer ticks the recorder by itself.
     browser.hold.release();
-    QTRY_VERIFY(recorder->tracker().candidate().has_value());
+    ASSERT_TRUE(test::waitUntil([&] { return recorder->tracker().candidate().has_value(); }));
     tickAfter(2);
     settle();
     const QList<MemorySession> rows = sessions();
@@ -180,7 +181,7 @@ TEST_F(Recorder, ABrowserThatNeverAnswersIsGivenUpAndItsWindowRecordedWithoutAdd
     show(kChromium, QStringLiteral("Chromium"), QStringLiteral("Stuck - Chromium"));
     tick();
     EXPECT_TRUE(recorder->waiting());
-    QTRY_VERIFY_WITH_TIMEOUT(recorder->browserCache() && recorder->browserCache()->known, 2000);
+    ASSERT_TRUE(test::waitUntil([&] { return recorder->browserCache() && recorder->browserCache()->known; }));
     EXPECT_EQ(recorder->browserCache()->url, std::nullopt);
     tickAfter(2);
     tickAfter(2);
@@ -201,7 +202,7 @@ TEST_F(Recorder, AnAnswerForAWindowNoLongerInFrontIsDropped)
     show(kChromium, QStringLiteral("Chromium"), QStringLiteral("Second - Chromium"));
     tickAfter(1); // queued behind the first lookup
     browser.hold.release();
-    QTRY_VERIFY(recorder->browserCache() && recorder->browserCache()->known);
+    ASSERT_TRUE(test::waitUntil([&] { return recorder->browserCache() && recorder->browserCache()->known; }));
     EXPECT_EQ(recorder->browserCache()->key, kChromium + QStringLiteral("|Second"));
     EXPECT_EQ(recorder->browserCache()->url, QStringLiteral("https://second.example"));
 }

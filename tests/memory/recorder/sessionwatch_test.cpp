@@ -3,6 +3,7 @@
 
 #include "support/privatebus.h"
 #include "support/testenv.h"
+#include "support/wait.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -129,14 +130,14 @@ TEST_F(SessionWatchBus, FollowsLogindsLockAndSleep)
     EXPECT_FALSE(watch->locked());
 
     Q_EMIT session.Lock();
-    QTRY_VERIFY(watch->locked());
+    ASSERT_TRUE(test::waitUntil([&] { return watch->locked(); }));
     Q_EMIT session.Unlock();
-    QTRY_VERIFY(!watch->locked());
+    ASSERT_TRUE(test::waitUntil([&] { return !watch->locked(); }));
 
     Q_EMIT manager.PrepareForSleep(true);
-    QTRY_VERIFY(watch->sleeping());
+    ASSERT_TRUE(test::waitUntil([&] { return watch->sleeping(); }));
     Q_EMIT manager.PrepareForSleep(false);
-    QTRY_VERIFY(!watch->sleeping());
+    ASSERT_TRUE(test::waitUntil([&] { return !watch->sleeping(); }));
     EXPECT_EQ(sleeping.size(), 2);
 }
 
@@ -147,10 +148,10 @@ TEST_F(SessionWatchBus, ARunningScreenSaverCountsAsLocked)
     auto watch = started();
     EXPECT_TRUE(watch->locked());
     Q_EMIT screenSaver.ActiveChanged(false);
-    QTRY_VERIFY(!watch->locked());
+    ASSERT_TRUE(test::waitUntil([&] { return !watch->locked(); }));
     // Either one locked is locked.
     lockedHintChanged(true);
-    QTRY_VERIFY(watch->locked());
+    ASSERT_TRUE(test::waitUntil([&] { return watch->locked(); }));
     Q_EMIT screenSaver.ActiveChanged(true);
     lockedHintChanged(false);
     QTest::qWait(200);
