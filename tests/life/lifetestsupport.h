@@ -14,6 +14,8 @@
 
 #include "../money/moneytestsupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,10 +26,19 @@
 
 namespace mivel::test {
 
-// Waits (running the event loop) until `done` holds; generous, for a loaded machine.
+// Runs the event loop until `done` holds; generous, for a loaded machine. Unlike QTest::qWaitFor
+// it never sleeps between turns, so a chain of queued steps runs at full speed.
 inline bool eventually(const std::function<bool()> &done, int milliseconds = 60000)
 {
-    return QTest::qWaitFor(done, milliseconds);
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
 }
 
 struct LifeStores {
