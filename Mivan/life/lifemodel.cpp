@@ -131,7 +131,7 @@ LifeData LifeData::load(const LifeSources &sources, const QDateTime &now)
     }
     data.bills = sources.bills.listed();
     data.billMaybes = sources.bills.maybes();
-    const HomeRegion home = homeRegion(sources.settings.store());
+    const HomeRegion home = homeRegion(sources.settings.store(), sources.ledger, now);
     QList<MoneyWatch::SubscriptionDue> due;
     for (const Subscription &s : data.subscriptions)
         due << MoneyWatch::SubscriptionDue{s.id, s.name, s.amount, s.currency, s.next, s.brand};

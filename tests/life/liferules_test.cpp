@@ -7,6 +7,7 @@
 #include "life/lifefeature.h"
 #include "life/liferouting.h"
 #include "mail/senderdomain.h"
+#include "money/moneystore.h"
 #include "money/moneytext.h"
 #include "money/moneywatch.h"
 #include "money/typedamount.h"
@@ -510,6 +511,40 @@ TEST(MoneyTexts, TypedAmountsReadInTheUsersLocale)
         if (got)
             EXPECT_NEAR(*got, *c.amount, 1e-9);
     }
+}
+
+TEST(MoneyTexts, TheUsualCurrencyCountsOneCurrencyWrittenTwoWaysAsOne)
+{
+    using mivel::test::at;
+    using mivel::test::spend;
+    MoneyStore ledger(std::nullopt);
+    QList<Expense> records;
+    for (int i = 0; i < 3; ++i)
+        records << spend(QStringLiteral("A%1").arg(i), -5, at(2026, 3, 1 + i), QStringLiteral("€"));
+    for (int i = 0; i < 2; ++i)
+        records << spend(QStringLiteral("B%1").arg(i), -5, at(2026, 3, 5 + i), QStringLiteral("EUR"));
+    for (int i = 0; i < 4; ++i)
+        records << spend(QStringLiteral("C%1").arg(i), -5, at(2026, 3, 8 + i), QStringLiteral("$"));
+    ASSERT_TRUE(ledger.add(records).has_value());
+    const QDateTime now = at(2026, 3, 20);
+    EXPECT_EQ(usualSpendingCurrency(ledger, now), "EUR"); // five in euros against four in dollars
+    // Kept for 600 s: more dollars change nothing until then.
+    QList<Expense> more;
+    for (int i = 0; i < 3; ++i)
+        more << spend(QStringLiteral("D%1").arg(i), -5, at(2026, 3, 12 + i), QStringLiteral("USD"));
+    ASSERT_TRUE(ledger.add(more).has_value());
+    EXPECT_EQ(usualSpendingCurrency(ledger, now.addSecs(599)), "EUR");
+    EXPECT_EQ(usualSpendingCurrency(ledger, now.addSecs(-30)), "EUR");
+    EXPECT_EQ(usualSpendingCurrency(ledger, now.addSecs(600)), "USD");
+    MoneyStore empty(std::nullopt);
+    EXPECT_EQ(usualSpendingCurrency(empty, now), std::nullopt);
+
+    // The home region: the setting alone when it is set, else the locale's with the usual currency.
+    QTemporaryDir folder;
+    SettingsStore settings(folder.path(), QStringLiteral("home-test"));
+    EXPECT_EQ(homeRegion(settings, ledger, now.addSecs(600)), (HomeRegion{"US", QStringLiteral("USD")}));
+    settings.setValue(QStringLiteral("life.region"), QStringLiteral("FR"));
+    EXPECT_EQ(homeRegion(settings, ledger, now.addSecs(600)), (HomeRegion{"FR", std::nullopt}));
 }
 
 TEST(SenderDomains, AgreeWithThePublicSuffixList)
