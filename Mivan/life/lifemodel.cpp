@@ -157,6 +157,14 @@ LifeModel::~LifeModel()
     m_pass.waitForFinished();
 }
 
+QVariantList LifeModel::partItems() const
+{
+    QVariantList items;
+    for (const auto &[part, title] : lifePartItems(m_sources.settings, false, false))
+        items << QVariantMap{{QStringLiteral("part"), lifePartRaw(part)}, {QStringLiteral("title"), title}};
+    return items;
+}
+
 QString LifeModel::tabRaw(Tab tab)
 {
     return tab == Tab::Documents ? QStringLiteral("Documents") : QStringLiteral("Money");

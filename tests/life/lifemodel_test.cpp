@@ -249,6 +249,21 @@ TEST_F(LifeModelTest, ShowingThePageAsksTheWindowWithItsFocusKey)
     EXPECT_EQ(asked, (QStringList{"", "documents", ""}));
 }
 
+TEST_F(LifeModelTest, ThePartBarFollowsTheSwitches)
+{
+    const auto parts = [&] {
+        QStringList out;
+        for (const QVariant &v : model->partItems())
+            out << v.toMap().value("part").toString();
+        return out;
+    };
+    EXPECT_EQ(parts(), (QStringList{"money", "payments", "subscriptions", "bills"}));
+    stores.life.setOn(LifeFeature::Bills, false);
+    EXPECT_EQ(parts(), (QStringList{"money", "payments", "subscriptions"}));
+    EXPECT_EQ(model->partForSection(QStringLiteral("latest")), "payments");
+    EXPECT_EQ(model->scrollTarget(QStringLiteral("latest")), "top");
+}
+
 TEST_F(LifeModelTest, OneReadingsLandingLeavesAnothersCard)
 {
     DropReading first;
