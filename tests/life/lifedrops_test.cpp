@@ -259,8 +259,17 @@ TEST_F(LifeDropsTest, DocumentsAndFarFilesAreNotTaken)
     EXPECT_FALSE(model->reading().has_value());
     EXPECT_EQ(drops->drop({QUrl(QStringLiteral("https://example.com/statement.csv"))}), 0);
     EXPECT_EQ(drops->drop({QUrl::fromLocalFile(QDir(files).filePath("gone.csv"))}), 0);
-    EXPECT_EQ(drops->dropUrls({}), 0);
-    EXPECT_TRUE(stores.ledger.isEmpty());
+    EXPECT_EQ(model->message(), "Only files on this computer can be read here.");
+    model->setMessage(QString());
+    EXPECT_EQ(drops->dropUrls({}), 0); // nothing dropped: nothing said
+    EXPECT_TRUE(model->message().isEmpty());
+    // A statement and a document together: the statement is read, the document gets its line.
+    const QString csv = write(QStringLiteral("april.csv"), "Date,Description,Amount\n02/04/2026,CAFE,-3.50\n");
+    EXPECT_EQ(drops->drop({QUrl::fromLocalFile(passport), QUrl::fromLocalFile(csv)}), 1);
+    EXPECT_EQ(model->message(), "Keeping documents comes later: only the statements and receipts are read.");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model->moneyLanded(), 1);
+    EXPECT_EQ(stores.ledger.stored().size(), 1);
 }
 
 TEST_F(LifeDropsTest, AFailedImportSaysWhyAndLandsNothing)

@@ -167,6 +167,21 @@ TEST_F(LifeSweepTest, TheTimerStartsPassesEveryTenMinutes)
     EXPECT_FALSE(sweep->isStarted());
 }
 
+TEST_F(LifeSweepTest, ACallerWaitingWhenTheSweepGoesStartsNothing)
+{
+    bool firstEnded = false, secondEnded = false;
+    QObject owner;
+    QCoro::connect(sweep->run(), &owner, [&](const LifeSweepResult &) { firstEnded = true; });
+    QCoro::connect(sweep->run(), &owner, [&](const LifeSweepResult &) { secondEnded = true; });
+    ASSERT_TRUE(sweep->running());
+    sweep.reset();
+    ASSERT_TRUE(eventually([&] { return firstEnded && secondEnded; }));
+    QCoreApplication::processEvents();
+    // The running pass stopped at its next step (before the mail); the waiting one never began.
+    EXPECT_EQ(reapplied, 0);
+    EXPECT_EQ(inside, 0);
+}
+
 TEST_F(LifeSweepTest, WithoutTheMailStepTheLedgerPassStillRuns)
 {
     sweep->setReapplyMail({});
