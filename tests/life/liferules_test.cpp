@@ -547,6 +547,30 @@ TEST(MoneyTexts, TheUsualCurrencyCountsOneCurrencyWrittenTwoWaysAsOne)
     EXPECT_EQ(homeRegion(settings, ledger, now.addSecs(600)), (HomeRegion{"FR", std::nullopt}));
 }
 
+TEST(MoneyTexts, WholeWords)
+{
+    const std::tuple<const char16_t *, const char16_t *, bool> cases[] = {
+        {u"Nordwik", u"Paid at Nordwik, thanks", true},
+        {u"Nordwik", u"NORD-Nordwik", true},
+        {u"Nordwik", u"Nordwikstore", false},
+        {u"Nordwik", u"9Nordwik", false},   // a digit before a word that begins with a letter
+        {u"Nordwik", u"Nordwik24", true},   // a digit may follow
+        {u"nordwik", u"Nordwik", false},    // case counts
+        {u"Nordwik", u"NordwikNordwik Nordwik", true}, // a later occurrence is clean
+        {u"$5", u"paid$5now", true},        // neither end is a letter
+        {u"gas", u"Pagas gas", true},
+        {u"gas", u"Vegas", false},
+        {u"gas", u"gasé", false},           // an accented letter is a letter
+        {u"Café", u"Le Café", true},
+        {u"𝒜b", u"x𝒜b", false},             // a letter outside the basic plane, read whole
+        {u"", u"text", false},
+        {u"word", u"", false},
+    };
+    for (const auto &[word, text, found] : cases)
+        EXPECT_EQ(containsWholeWord(QString::fromUtf16(word), QString::fromUtf16(text)), found)
+            << QString::fromUtf16(word).toStdString() << " in " << QString::fromUtf16(text).toStdString();
+}
+
 TEST(SenderDomains, AgreeWithThePublicSuffixList)
 {
     // A second reader of the list (python3-publicsuffix2 over Debian's own list file) finds the
