@@ -190,6 +190,29 @@ TEST_F(LifeSettingsTest, TheRegionLineFollowsTheRegionInEffect)
     EXPECT_EQ(names.indexOf("Germany") < names.indexOf("Italy"), true);
 }
 
+TEST_F(LifeSettingsTest, PickerChoices)
+{
+    QStringList labels;
+    QList<int> values;
+    for (const QVariant &v : life->airportChoices()) {
+        labels << v.toMap().value("label").toString();
+        values << v.toMap().value("value").toInt();
+    }
+    EXPECT_EQ(labels, (QStringList{"Automatic — 2 h, 3 h abroad", "1 h before", "1 h 30 before", "2 h before",
+                                   "2 h 30 before", "3 h before", "3 h 30 before", "4 h before"}));
+    EXPECT_EQ(values, (QList<int>{0, 60, 90, 120, 150, 180, 210, 240}));
+    // Choosing 1 h 30 stores 90; Automatic stores 0, which reads back as none.
+    life->setAirportMinutesChoice(90);
+    EXPECT_EQ(store->object("life.airportMinutes")->toInt(), 90);
+    life->setAirportMinutesChoice(0);
+    EXPECT_EQ(life->airportMinutes(), std::nullopt);
+    EXPECT_EQ(life->airportMinutesChoice(), 0);
+    const QVariantList days = life->weekdayChoices();
+    ASSERT_EQ(days.size(), 7);
+    EXPECT_EQ(days.front().toMap().value("label").toString(), "Sunday");
+    EXPECT_EQ(days.back().toMap().value("label").toString(), "Saturday");
+}
+
 TEST_F(LifeSettingsTest, PartsFollowTheBillsAndOrdersSwitches)
 {
     const auto titles = [&](bool orders, bool documents) {
