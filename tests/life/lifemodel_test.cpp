@@ -124,6 +124,23 @@ TEST_F(LifeModelTest, AReloadFillsTheListsFromTheStores)
     EXPECT_EQ(model->monthValue().value("spent").toDouble(), model->data().month.spent);
 }
 
+TEST_F(LifeModelTest, RecentPaymentsAreNewestFirstAndStable)
+{
+    // Payments of the same moment keep the ledger's order; a payment without a source sorts by
+    // its date like the others.
+    const QDateTime same = stores.now.addDays(-1);
+    QList<Expense> list;
+    for (const char *name : {"First", "Second", "Third"})
+        list << spend(QString::fromLatin1(name), -1, same, "€", ExpenseCategory::Other, std::nullopt, "/tmp/a.csv");
+    list << spend("Older", -1, same.addSecs(-1)) << spend("Newer", -1, same.addSecs(1));
+    ASSERT_TRUE(stores.ledger.add(list).has_value());
+    reloadAndWait();
+    QStringList names;
+    for (const Expense &e : model->data().recent)
+        names << e.merchant;
+    EXPECT_EQ(names, (QStringList{"Newer", "First", "Second", "Third", "Older"}));
+}
+
 TEST_F(LifeModelTest, AnUnchangedReloadTellsOnlyTheMonthAndTheSources)
 {
     ASSERT_TRUE(stores.ledger.add({spend("Cafe", -4.5, stores.now.addDays(-1), "€", ExpenseCategory::EatingOut)}).has_value());
