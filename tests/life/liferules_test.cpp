@@ -185,9 +185,10 @@ TEST_F(LifeSettingsTest, TheRegionLineFollowsTheRegionInEffect)
     QStringList names;
     for (const QVariant &c : countries)
         names << c.toMap().value("name").toString();
-    QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
-    EXPECT_EQ(names.indexOf("Germany") < names.indexOf("Italy"), true);
+    // By name, not by code: Germany (DE) after Denmark (DK) and before Italy.
+    EXPECT_LT(names.indexOf("Denmark"), names.indexOf("Germany"));
+    EXPECT_LT(names.indexOf("Germany"), names.indexOf("Italy"));
+    EXPECT_FALSE(names.contains("DE"));
 }
 
 TEST_F(LifeSettingsTest, PickerChoices)
