@@ -3,11 +3,13 @@
 #include "app/settingsstore.h"
 #include "money/billkeys.h"
 #include "money/brands.h"
+#include "money/moneystore.h"
 #include "money/moneytext.h"
 
 #include <QDir>
 #include <QHash>
 #include <QLocale>
+#include <QMutex>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -134,6 +136,47 @@ HomeRegion homeRegion(SettingsStore &settings)
     return home;
 }
 
+HomeRegion homeRegion(SettingsStore &settings, const MoneyStore &ledger, const QDateTime &now)
+{
+    HomeRegion home = homeRegion(settings);
+    if (settings.stringValue(QStringLiteral("life.region")).trimmed().isEmpty())
+        home.currency = usualSpendingCurrency(ledger, now);
+    return home;
+}
+
+std::optional<QString> usualSpendingCurrency(const MoneyStore &ledger, const QDateTime &now)
+{
+    struct Kept {
+        std::optional<QString> currency;
+        QDateTime at;
+    };
+    static QMutex lock;
+    static QHash<const MoneyStore *, Kept> kept;
+    {
+        QMutexLocker locker(&lock);
+        const auto it = kept.constFind(&ledger);
+        if (it != kept.cend() && it->at.isValid() && it->at.secsTo(now) < 600)
+            return it->currency;
+    }
+    // Worked out without the lock: the ledger takes its own.
+    const QList<Expense> newest = ledger.all().mid(0, 400);
+    QHash<QString, int> counts;
+    QString best;
+    int most = 0;
+    for (const Expense &e : newest) {
+        const QString code = currencyCode(e.currency).value_or(e.currency.trimmed().toUpper());
+        const int n = ++counts[code];
+        if (n > most) {
+            most = n;
+            best = code;
+        }
+    }
+    std::optional<QString> result = newest.isEmpty() || best.isEmpty() ? std::nullopt : std::optional<QString>(best);
+    QMutexLocker locker(&lock);
+    kept.insert(&ledger, Kept{result, now});
+    return result;
+}
+
 QString moneyString(double amount, const QString &currency, const QString &region, const QLocale &locale)
 {
     const QString code = isoOr(trimmedSpacesTabs(currency), region, regionCurrency(region));
@@ -149,59 +192,6 @@ QString moneyString(double amount, const QString &currency, const QString &regio
     if (shown < 0)
         text.prepend(QChar(0x2212));
     return text;
-}
-
-std::optional<double> parseTypedAmount(const QString &text, const QLocale &locale)
-{
-    QString kept;
-    for (const QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            kept += c;
-        else if (c == QLatin1Char('.') || c == QLatin1Char(','))
-            kept += c;
-        // apostrophes (' and ’) group thousands in Switzerland: dropped with everything else
-    }
-    if (kept.isEmpty() || !kept.at(0).isDigit())
-        return std::nullopt;
-
-    const qsizetype lastDot = kept.lastIndexOf(QLatin1Char('.'));
-    const qsizetype lastComma = kept.lastIndexOf(QLatin1Char(','));
-    std::optional<QChar> decimal;
-    if (lastDot >= 0 && lastComma >= 0)
-        decimal = lastDot > lastComma ? QLatin1Char('.') : QLatin1Char(',');
-    else if (lastDot >= 0 || lastComma >= 0) {
-        const QChar mark = lastDot >= 0 ? QLatin1Char('.') : QLatin1Char(',');
-        const qsizetype at = std::max(lastDot, lastComma);
-        const qsizetype after = kept.size() - at - 1;
-        if (kept.count(mark) == 1) {
-            if (after == 1 || after == 2)
-                decimal = mark;
-            else if (after == 3) {
-                const QString group = locale.groupSeparator();
-                if (group != QString(mark))
-                    decimal = mark;
-            }
-        }
-    }
-
-    std::string plain;
-    plain.reserve(size_t(kept.size()));
-    const qsizetype decimalAt = decimal ? kept.lastIndexOf(*decimal) : -1;
-    for (qsizetype i = 0; i < kept.size(); ++i) {
-        const QChar c = kept.at(i);
-        if (c.isDigit())
-            plain.push_back(char(c.unicode()));
-        else if (i == decimalAt)
-            plain.push_back('.');
-    }
-    if (plain.empty() || plain.size() > 18)
-        return std::nullopt;
-    double value = 0;
-    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value,
-                                              std::chars_format::fixed);
-    if (error != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 namespace MoneyWatch {

@@ -13,6 +13,7 @@
 #include "money/bill.h"
 #include "money/expense.h"
 #include "money/moneytext.h"
+#include "money/typedamount.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -29,6 +30,7 @@
 
 namespace mivel {
 
+class MoneyStore;
 class SettingsStore;
 
 // The user's home region and, when known, the currency they usually spend in.
@@ -44,6 +46,15 @@ struct HomeRegion {
 
 // The settings key "life.region" when it holds a text, else the current locale's region.
 [[nodiscard]] HomeRegion homeRegion(SettingsStore &settings);
+// The same, and when the region comes from the locale (no "life.region"), the currency the user
+// usually spends in.
+[[nodiscard]] HomeRegion homeRegion(SettingsStore &settings, const MoneyStore &ledger,
+                                    const QDateTime &now = QDateTime::currentDateTime());
+
+// The currency of most of the ledger's 400 newest records, by ISO code ("€" and "EUR" count as
+// one); none for an empty ledger. Kept for 600 s per ledger (a `now` before the kept time counts
+// as fresh), so views may ask once per row; two callers at once may both work it out.
+[[nodiscard]] std::optional<QString> usualSpendingCurrency(const MoneyStore &ledger, const QDateTime &now);
 
 // The one way an amount is written with its currency: the currency text normalised to an ISO
 // code through the home region and shown by its sign ("€" "£" "$" "¥" "₹"), placed where the
@@ -75,12 +86,6 @@ private:
 void sortByTimeNewestFirst(QList<Expense> &records);
 
 
-// A typed amount: only digits and the marks "." "," "'" "’" count, apostrophes are dropped; when
-// both "." and "," stand in it, the one that comes last is the decimal mark; a single mark
-// followed by one or two digits is the decimal mark, by exactly three digits it is read by the
-// locale's grouping mark, else marks group thousands. None for nothing readable, a text not
-// beginning with a digit, or a number too large to be money. Never negative.
-[[nodiscard]] std::optional<double> parseTypedAmount(const QString &text, const QLocale &locale = QLocale());
 
 namespace MoneyWatch {
 
