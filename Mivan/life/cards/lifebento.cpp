@@ -154,6 +154,7 @@ void LifeBento::setOutgoing(const QVariantList &payments)
         return;
     m_outgoing = list;
     Q_EMIT outgoingChanged();
+    ++m_revision;
     Q_EMIT numbersChanged(); // safe to spend reads them
 }
 
@@ -170,6 +171,7 @@ void LifeBento::setOutgoing(const QList<MoneyWatch::Outgoing> &payments)
                                       {"currency", p.currency},
                                       {"date", p.date}};
     Q_EMIT outgoingChanged();
+    ++m_revision;
     Q_EMIT numbersChanged();
 }
 
@@ -278,6 +280,7 @@ void LifeBento::finished(const Result &r)
         m_hasRecords = r.hasRecords;
         m_builtAt = r.builtAt;
         m_region = homeRegion(m_settings).region;
+        ++m_revision;
         Q_EMIT numbersChanged();
     }
     if (m_again || !current)
