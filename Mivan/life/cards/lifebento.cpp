@@ -184,8 +184,7 @@ void LifeBento::setAlerts(bool on)
 {
     if (on == alerts())
         return;
-    m_settings.setValue(QString::fromLatin1(kAlertsKey), on);
-    Q_EMIT alertsChanged();
+    m_settings.setValue(QString::fromLatin1(kAlertsKey), on); // its change signal tells the switch
 }
 
 QVariantList LifeBento::ranges() const
