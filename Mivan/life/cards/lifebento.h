@@ -125,6 +125,10 @@ public:
 
     // Starts a pass now (or one more after the running one).
     Q_INVOKABLE void reload();
+    // When the bento first shows and no figures exist yet: builds them at once on this thread so
+    // the first frame already shows filled cards (a few milliseconds at 50,000 records); every
+    // later pass runs off the main thread.
+    Q_INVOKABLE void firstFigures();
 
 Q_SIGNALS:
     void rangeChanged();
@@ -142,6 +146,8 @@ private:
     void keyChanged();
     void start();
     void finished(const Result &result);
+    void take(const Result &result);
+    [[nodiscard]] static Result compute(MoneyStore *money, const LifeQuery &q, const QString &key, quint64 generation);
     [[nodiscard]] QDateTime now() const;
     [[nodiscard]] LifeCardViews::Context context() const;
 

@@ -41,7 +41,6 @@ Item {
         function show() {
             loader.active = true
             tryVerify(() => bento.ready && !bento.loading, 10000)
-            waitForRendering(loader.item)
             return loader.item
         }
         function settle() {
@@ -77,18 +76,27 @@ Item {
             loader.active = false
         }
 
-        function test_emptyUntilTheFirstFigures() {
+        function test_emptyUntilThereArePaymentsThenFilledFromTheFirstFrame() {
             start()
             loader.active = true
             const bentoItem = loader.item
-            // No figures yet: an empty area 800 points tall and no card.
-            if (!bento.ready) {
-                compare(bentoItem.height, 800)
-                verify(!find(bentoItem, "grid").visible)
-            }
-            tryVerify(() => bento.ready, 10000)
+            // No payments: an empty area 800 points tall and no card.
+            compare(bentoItem.height, 800)
+            verify(!find(bentoItem, "grid").visible)
+            ledger.add("Market", -20, 1, "groceries")
+            settle()
             compare(bentoItem.implicitHeight, 392 + 392 + 360 + 32)
             verify(find(bentoItem, "grid").visible)
+            // A bento made over a ledger with payments has its figures before its first frame.
+            loader.active = false
+            bento = ledger.reset()
+            ledger.add("Market", -20, 1, "groceries", "€", "", 10, false)
+            verify(!bento.ready)
+            loader.active = true
+            verify(bento.ready)
+            compare(bento.passes, 0) // built at once, not by a pass that ends later
+            verify(find(loader.item, "grid").visible)
+            compare(find(find(loader.item, "spentCard"), "bigHead").text, "€20")
         }
 
         function test_spentComparesWithTheSamePointOfTheMonthBefore() {
@@ -287,7 +295,6 @@ Item {
             const inks = []
             for (const dark of [false, true]) {
                 ledger.setDark(dark)
-                waitForRendering(b)
                 const spent = find(b, "spentCard")
                 inks.push(String(find(spent, "bigHead").color) + String(find(find(b, "ringCard"), "total").color))
                 const image = grabImage(b)
