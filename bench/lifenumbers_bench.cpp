@@ -138,3 +138,23 @@ BENCHMARK(BM_BentoPass)
     ->UseRealTime();
 
 } // namespace
+
+namespace {
+
+// The first figures, built at once on the main thread when the bento first shows.
+void BM_BentoFirstFigures(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    MoneyStore money(std::nullopt);
+    (void)money.add(ledger(int(state.range(0))));
+    SettingsStore settings(dir.path(), QStringLiteral("bench"));
+    for (auto _ : state) {
+        LifeBento bento(money, settings);
+        bento.setClock([] { return g_now; });
+        bento.firstFigures();
+        benchmark::DoNotOptimize(bento.ready());
+    }
+}
+BENCHMARK(BM_BentoFirstFigures)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+} // namespace
