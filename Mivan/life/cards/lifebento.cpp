@@ -52,6 +52,11 @@ LifeBento::LifeBento(MoneyStore &money, SettingsStore &settings, QObject *parent
     , m_settings(settings)
     , m_firstDay(QLocale().firstDayOfWeek())
 {
+    m_midnight.setSingleShot(true);
+    connect(&m_midnight, &QTimer::timeout, this, [this] {
+        ++m_turn;
+        keyChanged();
+    });
     // A budget or the home region changed elsewhere (the settings window, a tool) is a new
     // pass too; the switch follows its setting.
     connect(&m_settings, &SettingsStore::changed, this, [this](const QString &key) {
@@ -284,6 +289,9 @@ void LifeBento::take(const Result &r)
     m_hasRecords = r.hasRecords;
     m_builtAt = r.builtAt;
     m_region = homeRegion(m_settings).region;
+    // Half a second into the next day, the figures are built again for it.
+    const QDateTime nextDay = r.builtAt.date().addDays(1).startOfDay().addMSecs(500);
+    m_midnight.start(int(std::clamp<qint64>(now().msecsTo(nextDay), 1000, 24LL * 3600 * 1000)));
     ++m_revision;
     Q_EMIT numbersChanged();
 }
