@@ -120,6 +120,20 @@ Item {
             compare(all(spent, "figureValue").map(t => t.text), ["€2,000", "€90", "+€1,910"])
         }
 
+        function test_theSpendAreaFadesInFromTheLeadingEdge() {
+            start()
+            ledger.add("Market", -200, 13, "groceries") // the 1st: the line is flat and high from there
+            const b = show()
+            const area = find(find(b, "spentCard"), "area")
+            verify(area.visible)
+            const image = grabImage(root)
+            // At the same height the trailing side of the amber is the stronger.
+            const y = Math.floor(area.height / 2)
+            const l = area.mapToItem(root, 12, y), r = area.mapToItem(root, Math.floor(area.width * 0.3), y)
+            const left = image.pixel(l.x, l.y), right = image.pixel(r.x, r.y)
+            verify(right.r > left.r + 0.03, "faded in: " + left.r + " then " + right.r)
+        }
+
         function test_nothingBeforeHidesTheComparison() {
             start()
             ledger.add("Market", -12.5, 1, "groceries")
