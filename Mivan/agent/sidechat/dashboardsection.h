@@ -28,4 +28,20 @@ enum class DashboardSection { Today, Health, Work, Life, Trips, Mac, Home };
 // The section with that id (exact, lower case); none for any other text.
 [[nodiscard]] std::optional<DashboardSection> dashboardSectionNamed(const QString &name);
 
+// Where a word of the dashboard's vocabulary leads: a section and, for a part of the health or
+// life page, the page's focus key ("training", "bills").
+struct DashboardTarget {
+    DashboardSection section = DashboardSection::Today;
+    std::optional<QString> focus;
+
+    bool operator==(const DashboardTarget &) const = default;
+};
+
+// The one vocabulary of dashboard places, for the agent's open_dashboard and for the
+// dashboard's links: "bills" is the life page at "bills", "parcels" at "orders", "battery"
+// the Mac section. The word is lower-cased (full Unicode) and compared whole: nothing is
+// trimmed or folded, so "year pack" and "yearpack" are words but "year-pack" is not. None for
+// a word outside the vocabulary.
+[[nodiscard]] std::optional<DashboardTarget> dashboardTargetForWord(const QString &word);
+
 } // namespace mivel
