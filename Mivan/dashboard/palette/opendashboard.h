@@ -9,6 +9,7 @@
 // Safe: it asks nothing.
 
 #include "agent/tools/mivantool.h"
+#include "dashboard/palette/dashboardword.h"
 #include "dashboard/palette/palettesearch.h"
 
 #include <QObject>
@@ -17,16 +18,6 @@
 #include <functional>
 
 namespace mivel {
-
-// The word of the call: "section" when it gives a text (stringArg: trimmed, a non-text or
-// an empty text is none), else "page"; a "section" outside the vocabulary is not followed by
-// a look at "page". None when neither gives a word of the vocabulary.
-[[nodiscard]] std::optional<DashboardTarget> openDashboardWord(const ToolArguments &arguments);
-
-// Where the call sends a dashboard with these pages: the word's target, else Today; none when
-// that section has no page.
-[[nodiscard]] std::optional<DashboardTarget> openDashboardTarget(const ToolArguments &arguments,
-                                                                 const QList<DashboardSection> &pages);
 
 // The description the model reads: the pages this dashboard has, each with the parts its
 // palette places name.
