@@ -41,43 +41,43 @@ QJsonObject args(const char *json)
 
 struct Case {
     const char *arguments;
-    std::optional<DashboardTarget> target; // on a dashboard with every page
+    std::optional<DashboardPageWord> target; // on a dashboard with every page
 };
 
 // The calls the tool must read, and where they lead with every page there.
 const Case kCases[] = {
-    {"{}", DashboardTarget{S::Today, std::nullopt}},
-    {R"({"section":"Health"})", DashboardTarget{S::Health, std::nullopt}},
-    {R"({"section":"  training \n"})", DashboardTarget{S::Health, QStringLiteral("training")}},
-    {R"({"section":"year pack"})", DashboardTarget{S::Life, QStringLiteral("yearpack")}},
-    {R"({"section":"yearpack"})", DashboardTarget{S::Life, QStringLiteral("yearpack")}},
-    {R"({"section":"year-pack"})", DashboardTarget{S::Today, std::nullopt}},
-    {R"({"section":"medical expenses"})", DashboardTarget{S::Life, QStringLiteral("yearpack")}},
-    {R"({"section":"medical  expenses"})", DashboardTarget{S::Today, std::nullopt}},
+    {"{}", DashboardPageWord{S::Today, std::nullopt}},
+    {R"({"section":"Health"})", DashboardPageWord{S::Health, std::nullopt}},
+    {R"({"section":"  training \n"})", DashboardPageWord{S::Health, QStringLiteral("training")}},
+    {R"({"section":"year pack"})", DashboardPageWord{S::Life, QStringLiteral("yearpack")}},
+    {R"({"section":"yearpack"})", DashboardPageWord{S::Life, QStringLiteral("yearpack")}},
+    {R"({"section":"year-pack"})", DashboardPageWord{S::Today, std::nullopt}},
+    {R"({"section":"medical expenses"})", DashboardPageWord{S::Life, QStringLiteral("yearpack")}},
+    {R"({"section":"medical  expenses"})", DashboardPageWord{S::Today, std::nullopt}},
     // An unknown section is not followed by a look at "page".
-    {R"({"section":"garden","page":"bills"})", DashboardTarget{S::Today, std::nullopt}},
-    {R"({"section":"   ","page":"parcels"})", DashboardTarget{S::Life, QStringLiteral("orders")}},
-    {R"({"page":"parcels"})", DashboardTarget{S::Life, QStringLiteral("orders")}},
+    {R"({"section":"garden","page":"bills"})", DashboardPageWord{S::Today, std::nullopt}},
+    {R"({"section":"   ","page":"parcels"})", DashboardPageWord{S::Life, QStringLiteral("orders")}},
+    {R"({"page":"parcels"})", DashboardPageWord{S::Life, QStringLiteral("orders")}},
     // A number is no section: "page" is read.
-    {R"({"section":42,"page":"bills"})", DashboardTarget{S::Life, QStringLiteral("bills")}},
-    {R"({"section":42})", DashboardTarget{S::Today, std::nullopt}},
-    {R"({"section":"focus"})", DashboardTarget{S::Work, std::nullopt}},
-    {R"({"section":"agents"})", DashboardTarget{S::Work, std::nullopt}},
-    {R"({"section":"labs"})", DashboardTarget{S::Health, QStringLiteral("reports")}},
-    {R"({"section":"battery"})", DashboardTarget{S::Mac, std::nullopt}},
-    {R"({"section":"tv"})", DashboardTarget{S::Home, std::nullopt}},
+    {R"({"section":42,"page":"bills"})", DashboardPageWord{S::Life, QStringLiteral("bills")}},
+    {R"({"section":42})", DashboardPageWord{S::Today, std::nullopt}},
+    {R"({"section":"focus"})", DashboardPageWord{S::Work, std::nullopt}},
+    {R"({"section":"agents"})", DashboardPageWord{S::Work, std::nullopt}},
+    {R"({"section":"labs"})", DashboardPageWord{S::Health, QStringLiteral("reports")}},
+    {R"({"section":"battery"})", DashboardPageWord{S::Mac, std::nullopt}},
+    {R"({"section":"tv"})", DashboardPageWord{S::Home, std::nullopt}},
 };
 
 // A window double: the pages it has, the page it shows, and what it was asked.
 struct Window {
     QList<S> pages;
     S showing;
-    QList<std::optional<DashboardTarget>> asked;
+    QList<std::optional<DashboardPageWord>> asked;
     QThread *thread = nullptr;
 
     OpenDashboardTool::Show show()
     {
-        return [this](const std::optional<DashboardTarget> &target) {
+        return [this](const std::optional<DashboardPageWord> &target) {
             thread = QThread::currentThread();
             asked << target;
             if (target)
@@ -101,9 +101,9 @@ TEST(OpenDashboard, EveryCallLeadsWhereTheVocabularySays)
         QObject owner;
         Window window{allDashboardSections(), S::Work, {}, nullptr};
         const OpenDashboardTool tool(everyPage(), &owner, window.show());
-        EXPECT_EQ(openDashboardTarget(args(c.arguments), allDashboardSections()), c.target) << c.arguments;
+        EXPECT_EQ(openDashboardPageWord(args(c.arguments), allDashboardSections()), c.target) << c.arguments;
         const QString answer = runTool(tool, args(c.arguments));
-        EXPECT_EQ(window.asked, (QList<std::optional<DashboardTarget>>{c.target})) << c.arguments;
+        EXPECT_EQ(window.asked, (QList<std::optional<DashboardPageWord>>{c.target})) << c.arguments;
         EXPECT_EQ(answer, QStringLiteral(R"({"opened":"%1"})").arg(dashboardSectionTitle(c.target->section)))
             << c.arguments;
     }
@@ -117,10 +117,10 @@ TEST(OpenDashboard, WithOnePageTheAnswerNamesThePageReallyShown)
         QObject owner;
         Window window{{S::Life}, S::Life, {}, nullptr};
         const OpenDashboardTool tool({kLifePage}, &owner, window.show());
-        const std::optional<DashboardTarget> expected =
-            c.target->section == S::Life ? c.target : std::optional<DashboardTarget>();
+        const std::optional<DashboardPageWord> expected =
+            c.target->section == S::Life ? c.target : std::optional<DashboardPageWord>();
         const QString answer = runTool(tool, args(c.arguments));
-        EXPECT_EQ(window.asked, (QList<std::optional<DashboardTarget>>{expected})) << c.arguments;
+        EXPECT_EQ(window.asked, (QList<std::optional<DashboardPageWord>>{expected})) << c.arguments;
         EXPECT_EQ(answer, QStringLiteral(R"({"opened":"Life"})")) << c.arguments;
     }
 }

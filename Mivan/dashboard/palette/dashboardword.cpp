@@ -4,18 +4,18 @@
 
 namespace mivel {
 
-std::optional<DashboardTarget> openDashboardWord(const ToolArguments &arguments)
+std::optional<DashboardPageWord> openDashboardWord(const ToolArguments &arguments)
 {
     if (const auto section = stringArg(QStringLiteral("section"), arguments))
-        return dashboardTargetForWord(*section);
+        return dashboardPageForWord(*section);
     if (const auto page = stringArg(QStringLiteral("page"), arguments))
-        return dashboardTargetForWord(*page);
+        return dashboardPageForWord(*page);
     return std::nullopt;
 }
 
-std::optional<DashboardTarget> openDashboardTarget(const ToolArguments &arguments, const QList<DashboardSection> &pages)
+std::optional<DashboardPageWord> openDashboardPageWord(const ToolArguments &arguments, const QList<DashboardSection> &pages)
 {
-    const DashboardTarget target = openDashboardWord(arguments).value_or(DashboardTarget{});
+    const DashboardPageWord target = openDashboardWord(arguments).value_or(DashboardPageWord{});
     if (!pages.contains(target.section))
         return std::nullopt;
     return target;

@@ -26,7 +26,7 @@ QStringList partWords(const PalettePage &page)
     QStringList words;
     for (const AreaDashboardPlace &place : page.places) {
         const QString word = place.title.toLower();
-        const auto target = dashboardTargetForWord(word);
+        const auto target = dashboardPageForWord(word);
         if (target && target->section == page.section && !words.contains(word))
             words << word;
     }
@@ -107,7 +107,7 @@ QJsonObject OpenDashboardTool::schema() const
 QCoro::Task<std::expected<ToolReply, ToolError>> OpenDashboardTool::run(ToolArguments arguments, ToolContext &context) const
 {
     (void)context;
-    const std::optional<DashboardTarget> target = openDashboardTarget(arguments, m_sections);
+    const std::optional<DashboardPageWord> target = openDashboardPageWord(arguments, m_sections);
     QObject *owner = m_context.data();
     if (!owner || !m_show)
         co_return std::unexpected(ToolError{QStringLiteral("The dashboard can't be opened now: Mivel is closing.")});

@@ -39,7 +39,7 @@ TEST(DashboardWords, EveryWordLeadsToItsSectionAndFocus)
     };
     for (const Row &row : rows)
         for (const char *word : row.words) {
-            const auto target = dashboardTargetForWord(QString::fromLatin1(word));
+            const auto target = dashboardPageForWord(QString::fromLatin1(word));
             ASSERT_TRUE(target.has_value()) << word;
             EXPECT_EQ(target->section, row.section) << word;
             EXPECT_EQ(target->focus, row.focus ? std::optional<QString>(QString::fromLatin1(row.focus)) : std::nullopt)
@@ -47,7 +47,7 @@ TEST(DashboardWords, EveryWordLeadsToItsSectionAndFocus)
         }
     // Every section's own id is a word of it.
     for (S section : allDashboardSections())
-        EXPECT_EQ(dashboardTargetForWord(dashboardSectionName(section)), (DashboardTarget{section, std::nullopt}))
+        EXPECT_EQ(dashboardPageForWord(dashboardSectionName(section)), (DashboardPageWord{section, std::nullopt}))
             << qPrintable(dashboardSectionName(section));
 }
 
@@ -55,12 +55,12 @@ TEST(DashboardWords, LetterCaseIsIgnoredButNothingElseIsForgiven)
 {
     struct Case {
         const char16_t *word;
-        std::optional<DashboardTarget> target;
+        std::optional<DashboardPageWord> target;
     };
-    const DashboardTarget yearPack{S::Life, QStringLiteral("yearpack")};
+    const DashboardPageWord yearPack{S::Life, QStringLiteral("yearpack")};
     const Case cases[] = {
-        {u"Health", DashboardTarget{S::Health, std::nullopt}},
-        {u"BILLS", DashboardTarget{S::Life, QStringLiteral("bills")}},
+        {u"Health", DashboardPageWord{S::Health, std::nullopt}},
+        {u"BILLS", DashboardPageWord{S::Life, QStringLiteral("bills")}},
         {u"Year Pack", yearPack},
         {u"MEDICAL EXPENSES", yearPack},
         // Not trimmed, no spaces collapsed, no hyphens read as spaces.
@@ -75,7 +75,7 @@ TEST(DashboardWords, LetterCaseIsIgnoredButNothingElseIsForgiven)
         {u"", std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(dashboardTargetForWord(QString::fromUtf16(c.word)), c.target) << QString::fromUtf16(c.word).toStdString();
+        EXPECT_EQ(dashboardPageForWord(QString::fromUtf16(c.word)), c.target) << QString::fromUtf16(c.word).toStdString();
 }
 
 } // namespace

@@ -64,10 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (qsizetype i = 0; i < rows.rows.size(); ++i)
         (void)paletteHeading(rows, i);
 
-    (void)dashboardTargetForWord(text);
+    (void)dashboardPageForWord(text);
     const QJsonObject arguments = QJsonDocument::fromJson(input).object();
     const QList<DashboardSection> pages{DashboardSection::Life};
-    if (const auto target = openDashboardTarget(arguments, pages); target && !pages.contains(target->section))
+    if (const auto target = openDashboardPageWord(arguments, pages); target && !pages.contains(target->section))
         std::abort();
     return 0;
 }
