@@ -20,7 +20,7 @@ Column {
         bottomPadding: 2
         text: model.heading
         textFormat: Text.PlainText
-        font.pixelSize: 11.5
+        font.pixelSize: Math.round(11.5)
         font.weight: Font.Medium
         color: Graphite.glassTertiary
     }
@@ -58,7 +58,7 @@ Column {
                 textFormat: Text.PlainText
                 maximumLineCount: 1
                 elide: Text.ElideRight
-                font.pixelSize: 13.5
+                font.pixelSize: Math.round(13.5)
                 font.weight: Font.Medium
                 color: Graphite.text
             }
@@ -71,7 +71,7 @@ Column {
             text: model.detail
             textFormat: Text.PlainText
             maximumLineCount: 1
-            font.pixelSize: 11.5
+            font.pixelSize: Math.round(11.5)
             color: Graphite.textMuted
         }
         MouseArea {

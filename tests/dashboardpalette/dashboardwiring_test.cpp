@@ -1,0 +1,131 @@
+// The palette and open_dashboard in the real dashboard window, as the dashboard area places
+// them: Ctrl+K opens the palette over the window, typing and Return go to a place or ask the
+// side chat; open_dashboard is registered only when an area brings a page, and its answer
+// names the page the window really shows.
+#include "agent/chat/chat.h"
+#include "agent/chatdoubles.h"
+#include "agent/sidechat/sidechat.h"
+#include "agent/tools/toolcatalogue.h"
+#include "agent/tooltestsupport.h"
+#include "app/settingsstore.h"
+#include "app/undojournal.h"
+#include "dashboard/dashboardwindow.h"
+#include "shell/dashboardarea.h"
+#include "support/coro.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace mivel {
+namespace {
+
+AreaDashboardPage lifePage()
+{
+    AreaDashboardPage page;
+    page.section = QStringLiteral("life");
+    page.page = QUrl::fromLocalFile(QStringLiteral(MIVEL_PALETTE_TEST_DIR "/qml/StandInPage.qml"));
+    page.places = {AreaDashboardPlace{"Bills", "Life", "doc.plaintext", "bills"}};
+    return page;
+}
+
+struct Desk {
+    test::ChatDoubles chat;
+    UndoJournal journal{std::nullopt};
+    QList<AreaDashboardPage> pages;
+    std::unique_ptr<DashboardArea> area;
+
+    explicit Desk(QList<AreaDashboardPage> p)
+        : pages(std::move(p))
+    {
+        area = std::make_unique<DashboardArea>(DashboardArea::Parts{
+            chat.settings, journal, chat.ports(), [] { return PanelServices{}; }, [this] { return pages; }});
+    }
+
+    ToolRegistry registry()
+    {
+        ToolCatalogue catalogue;
+        area->addTools(catalogue);
+        return catalogue.build();
+    }
+
+    QQuickWindow *window() const { return area->dashboard() ? area->dashboard()->window() : nullptr; }
+
+    QObject *palettePopup() const
+    {
+        return window() ? window()->findChild<QObject *>(QStringLiteral("jumpPalette")) : nullptr;
+    }
+};
+
+void type(QQuickWindow *window, const char *text)
+{
+    for (const char *c = text; *c; ++c)
+        QTest::keyClick(window, *c);
+}
+
+QString call(const ToolRegistry &registry, const char *json)
+{
+    return test::await(registry.run(QStringLiteral("open_dashboard"), QJsonDocument::fromJson(json).object(),
+                                    std::make_shared<test::FakeToolContext>()))
+        .text;
+}
+
+TEST(DashboardPalettePlaced, OpenDashboardIsThereOnlyWithAPage)
+{
+    Desk none({});
+    EXPECT_EQ(none.registry().find(QStringLiteral("open_dashboard")), nullptr);
+
+    Desk life({lifePage()});
+    const ToolRegistry registry = life.registry();
+    ASSERT_NE(registry.find(QStringLiteral("open_dashboard")), nullptr);
+    // A word for a section without a page opens the window on the page it has.
+    EXPECT_EQ(call(registry, R"({"section":"training"})"), QStringLiteral(R"({"opened":"Life"})"));
+    ASSERT_NE(life.window(), nullptr);
+    EXPECT_TRUE(life.window()->isVisible());
+    EXPECT_EQ(call(registry, R"({"page":"BILLS"})"), QStringLiteral(R"({"opened":"Life"})"));
+    EXPECT_EQ(life.area->dashboard()->focusKeys().value(QStringLiteral("life")).toString(), QStringLiteral("bills"));
+}
+
+TEST(DashboardPalettePlaced, CtrlKTypingAndReturnGoToAPlaceOrAskTheSideChat)
+{
+    Desk life({lifePage()});
+    life.area->show(DashboardSection::Life, QStringLiteral("top"));
+    QQuickWindow *window = life.window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QObject *popup = life.palettePopup();
+    ASSERT_NE(popup, nullptr) << "the palette is not in the window";
+    EXPECT_FALSE(popup->property("visible").toBool());
+
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("visible").toBool(); }, 10000));
+    EXPECT_TRUE(life.area->dashboard()->model().jumpOpen());
+    type(window, "bill");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 10000));
+    EXPECT_FALSE(life.area->dashboard()->model().jumpOpen());
+    EXPECT_EQ(life.area->dashboard()->focusKeys().value(QStringLiteral("life")).toString(), QStringLiteral("bills"));
+
+    // Free text and Return: the side chat is asked, from the page on screen.
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("visible").toBool(); }, 10000));
+    type(window, "where did my money go");
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 10000));
+    SideChat *side = life.area->sideChat();
+    ASSERT_NE(side, nullptr);
+    EXPECT_TRUE(side->isOpen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return side->hasTurns(); }, 10000));
+    EXPECT_TRUE(side->chat().extraInstructions().value_or(QString()).contains(QStringLiteral("Life section")));
+
+    // Escape closes it without doing anything.
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("visible").toBool(); }, 10000));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !life.area->dashboard()->model().jumpOpen(); }, 10000));
+}
+
+} // namespace
+} // namespace mivel
