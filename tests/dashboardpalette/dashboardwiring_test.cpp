@@ -103,10 +103,23 @@ TEST(DashboardPalettePlaced, CtrlKTypingAndReturnGoToAPlaceOrAskTheSideChat)
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("visible").toBool(); }, 10000));
     EXPECT_TRUE(life.area->dashboard()->model().jumpOpen());
     type(window, "bill");
+    // In the field Ctrl+K is the field's own key, and the arrows choose no other row.
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_TRUE(popup->property("visible").toBool());
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 10000));
     EXPECT_FALSE(life.area->dashboard()->model().jumpOpen());
     EXPECT_EQ(life.area->dashboard()->focusKeys().value(QStringLiteral("life")).toString(), QStringLiteral("bills"));
+
+    // Escape closes it without doing anything.
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("visible").toBool(); }, 10000));
+    type(window, "bills");
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !life.area->dashboard()->model().jumpOpen(); }, 10000));
+    EXPECT_FALSE(popup->property("visible").toBool());
 
     // Free text and Return: the side chat is asked, from the page on screen.
     QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
@@ -120,11 +133,13 @@ TEST(DashboardPalettePlaced, CtrlKTypingAndReturnGoToAPlaceOrAskTheSideChat)
     EXPECT_TRUE(QTest::qWaitFor([&] { return side->hasTurns(); }, 10000));
     EXPECT_TRUE(side->chat().extraInstructions().value_or(QString()).contains(QStringLiteral("Life section")));
 
-    // Escape closes it without doing anything.
+    // The side chat's composer has the keyboard now: Ctrl+K stays its own.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->activeFocusItem() && window->activeFocusItem()->property("cursorPosition").isValid(); }, 10000));
     QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("visible").toBool(); }, 10000));
-    QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !life.area->dashboard()->model().jumpOpen(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(popup->property("visible").toBool());
+    EXPECT_FALSE(life.area->dashboard()->model().jumpOpen());
 }
 
 } // namespace

@@ -139,6 +139,16 @@ TEST(OpenDashboard, TheDescriptionAndSchemaNameOnlyThePagesThatExist)
     EXPECT_FALSE(life.schema().contains("required"));
     EXPECT_TRUE(ToolCatalogue::check(life).has_value());
 
+    // Parts named by their focus key when their title is no word of the vocabulary.
+    const OpenDashboardTool named({PalettePage{S::Life,
+                                               {AreaDashboardPlace{"Payments", "Life", "list.bullet", "payments"},
+                                                AreaDashboardPlace{"Money forecast", "Life", "calendar", "bills"}}}},
+                                  &owner, window.show());
+    EXPECT_EQ(named.schema()[QStringLiteral("properties")][QStringLiteral("section")][QStringLiteral("description")].toString(),
+              QStringLiteral("life — or a part of one: bills. When not given, the page on screen."));
+    EXPECT_EQ(named.description(), QStringLiteral("Open the user's dashboard, one window: Life (payments and money "
+                                                  "forecast). Pass section to open it at one of its parts."));
+
     const OpenDashboardTool all(everyPage(), &owner, window.show());
     EXPECT_EQ(all.description(), QStringLiteral("Open the user's dashboard: everything in one window — Today, Health, "
                                                 "Work, Life, Trips, Mac and Home. Pass section to open it at one of them."));

@@ -20,16 +20,17 @@ QString listed(const QStringList &items, const QString &last)
     return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + u' ' + last + u' ' + items.back();
 }
 
-// The words of the vocabulary the page's places are titled with, lower-cased ("bills").
+// The words of the vocabulary that name the page's places: their focus keys and their titles
+// lower-cased ("bills" for a place "Money forecast" at "bills"), each once.
 QStringList partWords(const PalettePage &page)
 {
     QStringList words;
-    for (const AreaDashboardPlace &place : page.places) {
-        const QString word = place.title.toLower();
-        const auto target = dashboardPageForWord(word);
-        if (target && target->section == page.section && !words.contains(word))
-            words << word;
-    }
+    for (const AreaDashboardPlace &place : page.places)
+        for (const QString &word : {place.focus, place.title.toLower()}) {
+            const auto target = dashboardPageForWord(word);
+            if (target && target->section == page.section && !words.contains(word))
+                words << word;
+        }
     return words;
 }
 

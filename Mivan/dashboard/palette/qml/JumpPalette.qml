@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Mivel.Ui
 
 // The jump palette over the dashboard: one search field, the rows that match it, and the ask
@@ -13,9 +14,15 @@ Item {
     property var palette: null
     property real anchorY: 64
 
+    // A text field has the keyboard: its editing keys stay its own.
+    readonly property bool typing: {
+        const item = Window.activeFocusItem
+        return item !== null && item !== undefined && item.cursorPosition !== undefined
+    }
+
     Shortcut {
         sequence: "Ctrl+K"
-        enabled: !!host.palette
+        enabled: !!host.palette && !host.typing
         onActivated: host.palette.toggle()
     }
 
