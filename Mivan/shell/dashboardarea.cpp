@@ -9,7 +9,6 @@
 #include "dashboard/palette/jumppalette.h"
 #include "dashboard/palette/opendashboard.h"
 #include "dashboard/palette/palettekit.h"
-#include "mcp/unixsocket.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -85,7 +84,7 @@ void DashboardArea::make()
         return;
     if (!m_side) {
         auto services = std::make_shared<SideChatServices>(SideChatServices{
-            m_parts.journal, m_parts.chat, toolSocketPath().value_or(QString()), nullptr, nullptr,
+            m_parts.journal, m_parts.chat, m_parts.socketPath, nullptr, nullptr,
             m_parts.answers ? m_parts.answers() : PanelServices{}});
         m_side = std::make_unique<SideChat>(std::move(services));
     }

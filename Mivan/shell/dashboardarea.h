@@ -30,6 +30,8 @@ public:
         UndoJournal &journal;
         // What the side chat's conversation is made with, and what its answers use.
         ChatPorts chat;
+        // The tool socket command-line engines reach the app's tools through.
+        QString socketPath;
         std::function<PanelServices()> answers;
         // Every area's pages, asked when the window is first made.
         std::function<QList<AreaDashboardPage>()> pages;

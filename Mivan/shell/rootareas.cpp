@@ -31,6 +31,7 @@
 #include "shell/updatesarea.h"
 #include "mail/maillister.h"
 #include "mail/skiplists.h"
+#include "mcp/unixsocket.h"
 
 #include <algorithm>
 
@@ -198,7 +199,7 @@ RootAreas::RootAreas(const RootParts &p)
     // The dashboard window holds every area's pages, with the root's one side chat over them.
     ConversationArea *talk = areaPart<ConversationArea>(list());
     measured(std::make_unique<DashboardArea>(DashboardArea::Parts{
-        p.settings, p.journal, talk->chatPorts(), [talk] { return talk->panelServices(); }, [this] {
+        p.settings, p.journal, talk->chatPorts(), toolSocketPath().value_or(QString()), [talk] { return talk->panelServices(); }, [this] {
             QList<AreaDashboardPage> pages;
             for (Area *area : list())
                 pages << area->dashboardPages();
