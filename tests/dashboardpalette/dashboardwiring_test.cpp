@@ -41,7 +41,7 @@ struct Desk {
         : pages(std::move(p))
     {
         area = std::make_unique<DashboardArea>(DashboardArea::Parts{
-            chat.settings, journal, chat.ports(), [] { return PanelServices{}; }, [this] { return pages; }});
+            chat.settings, journal, chat.ports(), QString(), [] { return PanelServices{}; }, [this] { return pages; }});
     }
 
     ToolRegistry registry()
@@ -140,6 +140,27 @@ TEST(DashboardPalettePlaced, CtrlKTypingAndReturnGoToAPlaceOrAskTheSideChat)
     QCoreApplication::processEvents();
     EXPECT_FALSE(popup->property("visible").toBool());
     EXPECT_FALSE(life.area->dashboard()->model().jumpOpen());
+}
+
+TEST(DashboardPalettePlaced, PlanMyDayAsksTheSideChatFromThePageOnScreenWithoutATodayPage)
+{
+    Desk life({lifePage()});
+    life.area->show(DashboardSection::Life);
+    QQuickWindow *window = life.window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QObject *popup = life.palettePopup();
+    ASSERT_NE(popup, nullptr);
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("visible").toBool(); }, 10000));
+    // Nothing typed: Return runs the first command, "Plan my day".
+    QTest::keyClick(window, Qt::Key_Return);
+    SideChat *side = life.area->sideChat();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return side->hasTurns(); }, 10000));
+    EXPECT_TRUE(side->isOpen());
+    const QString context = side->chat().extraInstructions().value_or(QString());
+    EXPECT_TRUE(context.contains(QStringLiteral("Life section"))) << context.toStdString();
+    EXPECT_FALSE(context.contains(QStringLiteral("Today section"))) << context.toStdString();
 }
 
 } // namespace
