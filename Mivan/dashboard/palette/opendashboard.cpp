@@ -50,10 +50,11 @@ QString sectionDescription(const QList<PalettePage> &pages)
 
 ToolTraits traitsFor(const QList<PalettePage> &pages)
 {
+    // The description names this dashboard's pages; risk and read-only flag are the catalogue's.
     ToolTraits traits{QStringLiteral("open_dashboard"), openDashboardDescription(pages), Risk::Safe, false};
-    if (const auto listedTraits = ToolCatalogue::traits(traits.name)) {
-        traits.risk = listedTraits->risk;
-        traits.readOnly = listedTraits->readOnly;
+    if (const auto entry = ToolCatalogue::entry(traits.name)) {
+        traits.risk = entry->risk;
+        traits.readOnly = entry->readOnly;
     }
     return traits;
 }
