@@ -102,6 +102,11 @@ void FirstOpen(benchmark::State &state)
             return;
         }
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        // MIVEL_BENCH_SHOT=<file.png> keeps a picture of the window to look at.
+        if (const QByteArray shot = qgetenv("MIVEL_BENCH_SHOT"); !shot.isEmpty()) {
+            QTest::qWait(800);
+            dashboard.window()->grabWindow().save(QString::fromLocal8Bit(shot));
+        }
     }
 }
 

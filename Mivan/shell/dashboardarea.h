@@ -16,6 +16,7 @@
 
 namespace mivel {
 
+class ChatPlaces;
 class DashboardWindow;
 class JumpPalette;
 class SettingsStore;
@@ -33,6 +34,8 @@ public:
         // The tool socket command-line engines reach the app's tools through.
         QString socketPath;
         std::function<PanelServices()> answers;
+        // The chats window and the panel, which a conversation of the side chat can move to.
+        std::function<ChatPlaces *()> places;
         // Every area's pages, asked when the window is first made.
         std::function<QList<AreaDashboardPage>()> pages;
     };

@@ -1,6 +1,7 @@
 #include "shell/rootareas.h"
 
 #include "agent/chat/cardkinds.h"
+#include "agent/chats/chatswindow.h"
 #include "agent/engines/enginesettings.h"
 #include "agent/qml/cardviews.h"
 #include "agent/tools/toolcatalogue.h"
@@ -199,7 +200,8 @@ RootAreas::RootAreas(const RootParts &p)
     // The dashboard window holds every area's pages, with the root's one side chat over them.
     ConversationArea *talk = areaPart<ConversationArea>(list());
     measured(std::make_unique<DashboardArea>(DashboardArea::Parts{
-        p.settings, p.journal, talk->chatPorts(), toolSocketPath().value_or(QString()), [talk] { return talk->panelServices(); }, [this] {
+        p.settings, p.journal, talk->chatPorts(), toolSocketPath().value_or(QString()), [talk] { return talk->panelServices(); },
+        [talk]() -> ChatPlaces * { return talk->chatsWindow(); }, [this] {
             QList<AreaDashboardPage> pages;
             for (Area *area : list())
                 pages << area->dashboardPages();
