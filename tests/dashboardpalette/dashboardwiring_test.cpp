@@ -40,8 +40,13 @@ struct Desk {
     explicit Desk(QList<AreaDashboardPage> p)
         : pages(std::move(p))
     {
-        area = std::make_unique<DashboardArea>(DashboardArea::Parts{
-            chat.settings, journal, chat.ports(), QString(), [] { return PanelServices{}; }, [this] { return pages; }});
+        area = std::make_unique<DashboardArea>(DashboardArea::Parts{.settings = chat.settings,
+                                                                    .journal = journal,
+                                                                    .chat = chat.ports(),
+                                                                    .socketPath = {},
+                                                                    .answers = {},
+                                                                    .places = {},
+                                                                    .pages = [this] { return pages; }});
     }
 
     ToolRegistry registry()
