@@ -3,6 +3,7 @@
 // side chat; open_dashboard is registered only when an area brings a page, and its answer
 // names the page the window really shows.
 #include "agent/chat/chat.h"
+#include "agent/chat/systemprompt.h"
 #include "agent/chatdoubles.h"
 #include "agent/sidechat/sidechat.h"
 #include "agent/tools/toolcatalogue.h"
@@ -14,6 +15,7 @@
 #include "support/coro.h"
 
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -166,6 +168,32 @@ TEST(DashboardPalettePlaced, PlanMyDayAsksTheSideChatFromThePageOnScreenWithoutA
     const QString context = side->chat().extraInstructions().value_or(QString());
     EXPECT_TRUE(context.contains(QStringLiteral("Life section"))) << context.toStdString();
     EXPECT_FALSE(context.contains(QStringLiteral("Today section"))) << context.toStdString();
+}
+
+// With the life page alone, neither the prompt's words on open_dashboard nor the tool's own
+// description promise a page this dashboard lacks.
+TEST(DashboardPalettePlaced, ThePromptAndTheToolNameOnlyThePagesThere)
+{
+    Desk life({lifePage()});
+    const ToolRegistry registry = life.registry();
+    SystemPromptInputs inputs;
+    inputs.homeFolder = QStringLiteral("/home/ada");
+    inputs.now = QStringLiteral("Saturday");
+    inputs.tools = registry.names();
+    const QString prompt = buildSystemPrompt(inputs);
+    const QStringList lines = prompt.split(u'\n');
+    const auto line = std::find_if(lines.begin(), lines.end(),
+                                   [](const QString &l) { return l.contains(QStringLiteral("open_dashboard")); });
+    ASSERT_NE(line, lines.end()) << "the prompt doesn't tell of open_dashboard";
+    const QRegularExpression absent(QStringLiteral(R"(\b(today|health|training|blood work|food|work|trips|mac|home|documents)\b)"),
+                                    QRegularExpression::CaseInsensitiveOption);
+    const qsizetype at = line->indexOf(QStringLiteral("\"Show me everything\""));
+    ASSERT_GE(at, 0) << line->toStdString();
+    const QString sentence = line->mid(at);
+    EXPECT_FALSE(absent.match(sentence).hasMatch()) << sentence.toStdString();
+    const ToolPtr tool = registry.find(QStringLiteral("open_dashboard"));
+    EXPECT_FALSE(absent.match(tool->description()).hasMatch()) << tool->description().toStdString();
+    EXPECT_TRUE(tool->description().contains(QStringLiteral("Life")));
 }
 
 } // namespace
