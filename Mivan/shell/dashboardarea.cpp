@@ -120,7 +120,14 @@ void DashboardArea::make()
             },
             {}, {}, {}}};
     };
+    services.updated = [window] { return window->model().updated(); };
+    services.loading = [window] { return window->model().loading(); };
     m_palette = std::make_unique<JumpPalette>(std::move(services));
+    // The footer's status follows the model's loads: read once the pass has ended (queued, as
+    // the model clears its loading state after telling of the load).
+    for (auto changed : {&DashboardModel::updatedChanged, &DashboardModel::loadsChanged})
+        QObject::connect(&window->model(), changed, m_palette.get(),
+                         [palette = m_palette.get()] { palette->refreshStatus(); }, Qt::QueuedConnection);
     // The model's jumpOpen and the palette's open state are one.
     QObject::connect(&window->model(), &DashboardModel::jumpOpenChanged, m_palette.get(),
                      [window, palette = m_palette.get()] { palette->setOpen(window->model().jumpOpen()); });

@@ -109,6 +109,11 @@ TEST(DashboardPalettePlaced, CtrlKTypingAndReturnGoToAPlaceOrAskTheSideChat)
     QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("visible").toBool(); }, 10000));
     EXPECT_TRUE(life.area->dashboard()->model().jumpOpen());
+    // The footer tells of the load the window's show ran.
+    QObject *status = window->findChild<QObject *>(QStringLiteral("paletteStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->property("text").toString().startsWith(QStringLiteral("Updated ")); }, 10000))
+        << status->property("text").toString().toStdString();
     type(window, "bill");
     // In the field Ctrl+K is the field's own key, and the arrows choose no other row.
     QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);

@@ -267,5 +267,37 @@ TEST(JumpPalette, TheRowsModelStaysConsistentWhileTyping)
     EXPECT_EQ(at(2, "heading").toString(), QStringLiteral("Go to"));
 }
 
+TEST(JumpPalette, TheFooterTellsWhenTheDashboardWasUpdated)
+{
+    const QDateTime nine(QDate(2026, 3, 2), QTime(9, 5));
+    EXPECT_EQ(paletteStatus(QDateTime(), false, QLocale::c()), QString());
+    // Before the first load there is nothing to tell, even while one runs.
+    EXPECT_EQ(paletteStatus(QDateTime(), true, QLocale::c()), QString());
+    EXPECT_EQ(paletteStatus(nine, true, QLocale::c()), QString::fromUtf16(u"Updating\u2026"));
+    // The time alone, in the locale's short form.
+    EXPECT_EQ(paletteStatus(nine, false, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("Updated 09:05"));
+    EXPECT_EQ(paletteStatus(nine, false, QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("Updated 9:05 AM"));
+
+    Desk desk;
+    JumpPaletteServices services = desk.services();
+    QDateTime updated;
+    bool loading = false;
+    services.updated = [&updated] { return updated; };
+    services.loading = [&loading] { return loading; };
+    services.locale = QLocale(QLocale::German, QLocale::Germany);
+    JumpPalette palette(services);
+    EXPECT_EQ(palette.status(), QString());
+    QSignalSpy changes(&palette, &JumpPalette::statusChanged);
+    updated = nine;
+    palette.refreshStatus();
+    palette.refreshStatus();
+    EXPECT_EQ(palette.status(), QStringLiteral("Updated 09:05"));
+    EXPECT_EQ(changes.size(), 1);
+    // Opening reads it again.
+    loading = true;
+    palette.setOpen(true);
+    EXPECT_EQ(palette.status(), QString::fromUtf16(u"Updating\u2026"));
+}
+
 } // namespace
 } // namespace mivel

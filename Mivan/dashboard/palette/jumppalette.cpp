@@ -43,6 +43,25 @@ void PaletteUndo::dismiss()
 
 // ---- the palette ------------------------------------------------------------------------
 
+QString paletteStatus(const QDateTime &updated, bool loading, const QLocale &locale)
+{
+    if (!updated.isValid())
+        return {};
+    if (loading)
+        return QStringLiteral("Updating\u2026");
+    return QStringLiteral("Updated ") + locale.toString(updated.time(), QLocale::ShortFormat);
+}
+
+void JumpPalette::refreshStatus()
+{
+    const QString status = paletteStatus(m_services.updated ? m_services.updated() : QDateTime(),
+                                         m_services.loading && m_services.loading(), m_services.locale);
+    if (status == m_status)
+        return;
+    m_status = status;
+    Q_EMIT statusChanged();
+}
+
 JumpPalette::JumpPalette(JumpPaletteServices services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
@@ -50,6 +69,7 @@ JumpPalette::JumpPalette(JumpPaletteServices services, QObject *parent)
     , m_undo(this)
 {
     refresh();
+    refreshStatus();
 }
 
 JumpPalette::~JumpPalette() = default;
@@ -69,6 +89,7 @@ void JumpPalette::setOpen(bool open)
         m_query.clear();
         Q_EMIT queryChanged();
         refresh();
+        refreshStatus();
     } else {
         m_waiting.reset();
         setQuestion({});

@@ -14,6 +14,8 @@
 #include "dashboard/palette/palettesearch.h"
 
 #include <QAbstractListModel>
+#include <QDateTime>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 
@@ -47,7 +49,15 @@ struct JumpPaletteServices {
     std::function<void(DashboardSection section, const QString &text)> ask;
     // The section on screen.
     std::function<DashboardSection()> section;
+    // When the dashboard's data was last loaded (invalid: never yet) and whether a load runs.
+    std::function<QDateTime()> updated;
+    std::function<bool()> loading;
+    QLocale locale;
 };
+
+// The footer's update status: none before the first load, "Updating…" while a load runs, else
+// "Updated " and the time in the locale's short format.
+[[nodiscard]] QString paletteStatus(const QDateTime &updated, bool loading, const QLocale &locale);
 
 class JumpPaletteRows;
 
@@ -95,6 +105,8 @@ class JumpPalette : public QObject
     // Why the last command didn't happen; empty when nothing failed.
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     Q_PROPERTY(QObject *undo READ undoObject CONSTANT)
+    // The footer's update status; empty before the first load.
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
 
 public:
     explicit JumpPalette(JumpPaletteServices services, QObject *parent = nullptr);
@@ -111,6 +123,9 @@ public:
     [[nodiscard]] int listHeight() const { return paletteListHeight(m_rows.rows.size()); }
     [[nodiscard]] QString question() const { return m_question; }
     [[nodiscard]] QString error() const { return m_error; }
+    [[nodiscard]] QString status() const { return m_status; }
+    // Reads the update status again (the dashboard's load began or ended).
+    void refreshStatus();
     [[nodiscard]] PaletteUndo &undo() { return m_undo; }
     [[nodiscard]] QObject *undoObject() { return &m_undo; }
 
@@ -134,6 +149,7 @@ Q_SIGNALS:
     void rowsChanged();
     void questionChanged();
     void errorChanged();
+    void statusChanged();
 
 private:
     void refresh();
@@ -151,6 +167,7 @@ private:
     QString m_question;
     std::optional<PaletteAction> m_waiting;
     QString m_error;
+    QString m_status;
     PaletteUndo m_undo;
 };
 

@@ -167,6 +167,28 @@ Item {
                     onChosen: host.palette.choose(index)
                 }
             }
+
+            // When the dashboard was last updated.
+            Rectangle {
+                visible: status.visible
+                width: popup.width
+                height: 1
+                color: Graphite.hairline
+            }
+            Text {
+                id: status
+                objectName: "paletteStatus"
+                visible: text.length > 0
+                width: popup.width
+                leftPadding: 12
+                rightPadding: 12
+                topPadding: 8
+                bottomPadding: 8
+                text: host.palette ? host.palette.status : ""
+                textFormat: Text.PlainText
+                font.pixelSize: Math.round(11.5)
+                color: Graphite.textMuted
+            }
         }
     }
 
