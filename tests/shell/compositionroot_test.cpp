@@ -58,6 +58,8 @@
 #include "memory/memorystore.h"
 #include "shell/rootareas.h"
 #include "shell/dashboardarea.h"
+#include "ui/linkopener.h"
+#include "ui/uiservices.h"
 #include "dashboard/dashboardwindow.h"
 #include "shell/settingsarea.h"
 #include "settings/settingswindow.h"
@@ -312,6 +314,20 @@ TEST(CompositionRoot, EveryWayIntoTheDashboardReachesTheOneWindow)
     ASSERT_NE(window->window(), nullptr);
     EXPECT_TRUE(window->window()->isVisible());
     EXPECT_EQ(dashboard->dashboard(), window);
+}
+
+// The chat's cards and the answers' health link open the dashboard through the app's own link.
+TEST(CompositionRoot, CardsOpenTheDashboardThroughItsLink)
+{
+    RootWithAreas root;
+    auto *conversation = areaPart<ConversationArea>(root.areas.list());
+    ASSERT_NE(conversation, nullptr);
+    test::FakeAreaShell shell;
+    conversation->attach(shell);
+    conversation->cardOpener().showDashboard(QStringLiteral("life"));
+    EXPECT_TRUE(shell.calls.contains(QStringLiteral("open mivel://dashboard?section=life"))) << shell.calls.join(", ").toStdString();
+    EXPECT_TRUE(UiServices::instance().links().open(QStringLiteral("mivan:health")).has_value());
+    EXPECT_TRUE(shell.calls.contains(QStringLiteral("open mivel://dashboard?section=health"))) << shell.calls.join(", ").toStdString();
 }
 
 // The chats window's link and its status-menu item reach the one window, over the one archive
