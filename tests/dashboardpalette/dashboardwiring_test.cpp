@@ -60,6 +60,24 @@ struct Desk {
 
     QQuickWindow *window() const { return area->dashboard() ? area->dashboard()->window() : nullptr; }
 
+    // The focus key the stand-in page was handed last; empty before its page is built.
+    QString pageFocus() const
+    {
+        if (!window())
+            return {};
+        // The pages' loaders hang in the item tree.
+        QList<QQuickItem *> pending{window()->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeFirst();
+            if (item->objectName() == QStringLiteral("dashboardPage_life")) {
+                const QQuickItem *page = item->property("item").value<QQuickItem *>();
+                return page ? page->property("focusKey").toString() : QString();
+            }
+            pending << item->childItems();
+        }
+        return {};
+    }
+
     QObject *palettePopup() const
     {
         return window() ? window()->findChild<QObject *>(QStringLiteral("jumpPalette")) : nullptr;
@@ -92,7 +110,7 @@ TEST(DashboardPalettePlaced, OpenDashboardIsThereOnlyWithAPage)
     ASSERT_NE(life.window(), nullptr);
     EXPECT_TRUE(life.window()->isVisible());
     EXPECT_EQ(call(registry, R"({"page":"BILLS"})"), QStringLiteral(R"({"opened":"Life"})"));
-    EXPECT_EQ(life.area->dashboard()->focusKeys().value(QStringLiteral("life")).toString(), QStringLiteral("bills"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return life.pageFocus() == QStringLiteral("bills"); }, 10000)) << life.pageFocus().toStdString();
 }
 
 TEST(DashboardPalettePlaced, CtrlKTypingAndReturnGoToAPlaceOrAskTheSideChat)
@@ -123,7 +141,7 @@ TEST(DashboardPalettePlaced, CtrlKTypingAndReturnGoToAPlaceOrAskTheSideChat)
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 10000));
     EXPECT_FALSE(life.area->dashboard()->model().jumpOpen());
-    EXPECT_EQ(life.area->dashboard()->focusKeys().value(QStringLiteral("life")).toString(), QStringLiteral("bills"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return life.pageFocus() == QStringLiteral("bills"); }, 10000)) << life.pageFocus().toStdString();
 
     // Escape closes it without doing anything.
     QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
