@@ -2,21 +2,52 @@
 
 #include "agent/sidechat/sidechat.h"
 #include "agent/sidechat/sidechatservices.h"
+#include "agent/tools/toolcatalogue.h"
+#include "app/log.h"
 #include "dashboard/dashboardlink.h"
 #include "dashboard/dashboardwindow.h"
+#include "dashboard/palette/jumppalette.h"
+#include "dashboard/palette/opendashboard.h"
+#include "dashboard/palette/palettekit.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 namespace mivel {
 
 DashboardArea::DashboardArea(Parts parts)
     : m_parts(std::move(parts))
+    , m_toolContext(std::make_unique<QObject>())
 {
 }
 
 DashboardArea::~DashboardArea()
 {
+    m_toolContext.reset();
     // The window's pages may hold the side chat: the window goes first.
     m_window.reset();
+    m_palette.reset();
     m_side.reset();
+}
+
+void DashboardArea::addTools(ToolCatalogue &catalogue)
+{
+    catalogue.addTools([this]() -> QList<ToolPtr> {
+        const QList<PalettePage> pages = dashboardPagesOf(m_parts.pages ? m_parts.pages() : QList<AreaDashboardPage>{});
+        if (pages.isEmpty())
+            return {};
+        // The window answers the page it really shows: a section without a page leaves it.
+        auto show = [this](const std::optional<DashboardPageWord> &target) {
+            if (target)
+                this->show(target->section, target->focus);
+            else
+                this->show();
+            return dashboardSectionNamed(m_window->model().sectionName()).value_or(DashboardSection::Today);
+        };
+        return {std::make_shared<OpenDashboardTool>(pages, m_toolContext.get(), std::move(show))};
+    });
 }
 
 void DashboardArea::attach(AreaShell &shell)
@@ -59,7 +90,82 @@ void DashboardArea::make()
         m_side = std::make_unique<SideChat>(std::move(services));
     }
     QList<AreaDashboardPage> pages = m_parts.pages ? m_parts.pages() : QList<AreaDashboardPage>{};
+    const QList<PalettePage> palettePages = dashboardPagesOf(pages);
     m_window = std::make_unique<DashboardWindow>(std::move(pages), m_side.get(), m_parts.settings);
+
+    DashboardWindow *window = m_window.get();
+    SideChat *side = m_side.get();
+    JumpPaletteServices services;
+    services.places = palettePlaces(palettePages);
+    QList<DashboardSection> sections;
+    for (const PalettePage &page : palettePages)
+        sections << page.section;
+    // The section the window shows; none reads as its first page.
+    auto onScreen = [window, sections] {
+        return dashboardSectionNamed(window->model().sectionName())
+            .value_or(sections.isEmpty() ? DashboardSection::Today : sections.front());
+    };
+    services.section = onScreen;
+    services.show = [this](DashboardSection section, const std::optional<QString> &focus) { show(section, focus); };
+    services.ask = [side](DashboardSection section, const QString &text) { side->askFromPage(section, text); };
+    services.commands = [side, sections, onScreen] {
+        // Asked from Today when the dashboard has it, else from the page on screen.
+        const DashboardSection from = sections.contains(DashboardSection::Today) ? DashboardSection::Today : onScreen();
+        return QList<PaletteAction>{PaletteAction{
+            PaletteCommand{QStringLiteral("Plan my day"), QStringLiteral("Ask Mivel"), QStringLiteral("sparkles"),
+                           QStringLiteral("#A78BFA"), false},
+            [side, from]() -> std::expected<void, QString> {
+                side->askFromPage(from, QStringLiteral("Plan the rest of my day around my meetings and what needs me."));
+                return {};
+            },
+            {}, {}, {}}};
+    };
+    services.updated = [window] { return window->model().updated(); };
+    services.loading = [window] { return window->model().loading(); };
+    m_palette = std::make_unique<JumpPalette>(std::move(services));
+    // The footer's status follows the model's loads: read once the pass has ended (queued, as
+    // the model clears its loading state after telling of the load).
+    for (auto changed : {&DashboardModel::updatedChanged, &DashboardModel::loadsChanged})
+        QObject::connect(&window->model(), changed, m_palette.get(),
+                         [palette = m_palette.get()] { palette->refreshStatus(); }, Qt::QueuedConnection);
+    // The model's jumpOpen and the palette's open state are one.
+    QObject::connect(&window->model(), &DashboardModel::jumpOpenChanged, m_palette.get(),
+                     [window, palette = m_palette.get()] { palette->setOpen(window->model().jumpOpen()); });
+    QObject::connect(m_palette.get(), &JumpPalette::openChanged, &window->model(),
+                     [window, palette = m_palette.get()] { window->model().setJumpOpen(palette->isOpen()); });
+    QObject::connect(window, &DashboardWindow::windowMade, m_palette.get(), [this] { placePalette(); });
+}
+
+void DashboardArea::placePalette()
+{
+    QQuickWindow *shown = m_window ? m_window->window() : nullptr;
+    QQmlEngine *engine = shown ? qmlEngine(shown) : nullptr;
+    if (!shown || !engine || !m_palette)
+        return;
+    preparePaletteKit(*engine);
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Dashboard/Palette/JumpPalette.qml")));
+    if (!component.isReady()) {
+        logLine(QStringLiteral("dashboard: the jump palette couldn't be made: ") + component.errorString());
+        return;
+    }
+    QQuickItem *content = shown->contentItem();
+    const QQuickItem *bar = content->findChild<QQuickItem *>(QStringLiteral("sectionBar"));
+    const QVariantMap properties{{QStringLiteral("palette"), QVariant::fromValue<QObject *>(m_palette.get())},
+                                 {QStringLiteral("anchorY"), bar ? bar->y() + bar->height() + 8 : 64.0}};
+    QObject *made = component.createWithInitialProperties(properties, qmlContext(shown));
+    auto *item = qobject_cast<QQuickItem *>(made);
+    if (!item) {
+        logLine(QStringLiteral("dashboard: the jump palette couldn't be made: ") + component.errorString());
+        delete made;
+        return;
+    }
+    // Over the whole window, above the view; it goes with the window.
+    item->setParent(shown);
+    item->setParentItem(content);
+    item->setSize(content->size());
+    QObject::connect(content, &QQuickItem::widthChanged, item, [item, content] { item->setWidth(content->width()); });
+    QObject::connect(content, &QQuickItem::heightChanged, item, [item, content] { item->setHeight(content->height()); });
+    item->setZ(1000);
 }
 
 void DashboardArea::show(std::optional<DashboardSection> section, std::optional<QString> focus)

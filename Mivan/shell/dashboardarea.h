@@ -18,6 +18,7 @@ namespace mivel {
 
 class ChatPlaces;
 class DashboardWindow;
+class JumpPalette;
 class SettingsStore;
 class SideChat;
 class UndoJournal;
@@ -43,6 +44,8 @@ public:
     ~DashboardArea() override;
 
     [[nodiscard]] QString name() const override { return QStringLiteral("dashboard"); }
+    // open_dashboard, when some area brings a page.
+    void addTools(ToolCatalogue &catalogue) override;
     void attach(AreaShell &shell) override;
     [[nodiscard]] QList<AreaRoute> routes() override;
     [[nodiscard]] QList<AreaMenuItem> menuItems() const override;
@@ -56,10 +59,15 @@ public:
 
 private:
     void make();
+    // The jump palette over a newly made window (Ctrl+K).
+    void placePalette();
 
     Parts m_parts;
     std::unique_ptr<SideChat> m_side;
     std::unique_ptr<DashboardWindow> m_window;
+    std::unique_ptr<JumpPalette> m_palette;
+    // Where open_dashboard's calls from other threads are run: the main thread, while the area lives.
+    std::unique_ptr<QObject> m_toolContext;
 };
 
 } // namespace mivel

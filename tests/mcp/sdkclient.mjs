@@ -3,7 +3,8 @@
 //
 //   node sdkclient.mjs [--call TOOL [--arguments JSON]] -- PROGRAM [ARGS...]
 //
-// Prints one JSON object: serverInfo, instructions, tools, and the result of calling TOOL; or
+// Prints one JSON object: serverInfo, instructions, tools (names), schemas (name to input schema),
+// and the result of calling TOOL; or
 // error with the message the SDK gave. Exits 1 on error.
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
@@ -26,7 +27,9 @@ try {
   out.serverInfo = client.getServerVersion();
   out.instructions = client.getInstructions();
   await client.ping({ timeout });
-  out.tools = (await client.listTools(undefined, { timeout })).tools.map((tool) => tool.name);
+  const listed = (await client.listTools(undefined, { timeout })).tools;
+  out.tools = listed.map((tool) => tool.name);
+  out.schemas = Object.fromEntries(listed.map((tool) => [tool.name, tool.inputSchema]));
   if (call)
     out.call = await client.callTool({ name: call, arguments: callArguments }, undefined, { timeout });
 } catch (error) {
