@@ -45,8 +45,8 @@ TEST(ToolCatalogue, OrderAndCounts)
 {
     const QStringList open = names(ToolCatalogue::entries(ToolCatalogue::Memory::Open));
     const QStringList closed = names(ToolCatalogue::entries(ToolCatalogue::Memory::Closed));
-    EXPECT_EQ(open.size(), 135);
-    EXPECT_EQ(closed.size(), 124);
+    EXPECT_EQ(open.size(), 136);
+    EXPECT_EQ(closed.size(), 125);
     EXPECT_EQ(open.first(), "find_files");
     EXPECT_EQ(open.last(), "home_secure");
     EXPECT_TRUE(closed.contains("clipboard"));
