@@ -223,6 +223,13 @@ class NewUser:
         self.activate("^" + title + "$")
         return title
 
+    def show_panel(self):
+        """Mivel started again: the running app brings its panel forward."""
+        second = subprocess.Popen([self.mivel], env=dict(self.desktop.env, **self.env),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        second.wait(60)
+        wait_for("the panel", lambda: self.search("^Mivel$") and find("text", name="Request") or None, 30)
+
     def hide_panel(self):
         """The panel stays on top of other windows: Escape, typed while it is active, hides it."""
         if not self.search("^Mivel$"):
@@ -369,4 +376,7 @@ def ready(desktop, mivel, log=None, env=None, engine=True, smart_routing=False, 
         user.allow_calendars(calendars, reminders)
     if backup:
         user.set_up_backup(*backup)
+    if engine or consent is not None or calendars or backup:
+        # The settings put the panel away: it comes back as it does for a person, by starting Mivel.
+        user.show_panel()
     return app, user
