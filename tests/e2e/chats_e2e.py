@@ -16,6 +16,7 @@ import pyatspi
 from gi.repository import Atspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import newuser  # noqa: E402
 import panel_e2e  # noqa: E402  (its private desktop and AT-SPI helpers)
 from panel_e2e import Desktop, extents, nodes, wait_for  # noqa: E402
 
@@ -67,11 +68,6 @@ class ChatsEndToEnd(unittest.TestCase):
     def setUpClass(cls):
         cls.desktop = Desktop()
         d = cls.desktop
-        settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
-                    "engine.ollamaModel": "standin:1b", "engine.smartRouting": False,
-                    "onboarding.skipped": True, "understanding.consent": "no"}
-        with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
-            json.dump(settings, f)
         folder = os.path.join(d.home, "data/Mivan/chats")
         os.makedirs(folder, mode=0o700)
         now = time.time()
@@ -84,11 +80,10 @@ class ChatsEndToEnd(unittest.TestCase):
             with open(os.path.join(folder, cid + ".json"), "w") as f:
                 json.dump(chat, f)
         cls.mivel_log = os.path.join(d.root, "mivel.log")
-        env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
-        d.start([MIVEL], extra=env, log=cls.mivel_log)
-        wait_for("the app", lambda: any(True for _ in frames()), 30)
+        # A new user's first start, the local model chosen and the mail question answered no.
+        _, user = newuser.ready(d, MIVEL, log=cls.mivel_log, consent=False)
         # A second start hands its link to the running app.
-        d.start([MIVEL, "mivel://chats"], extra=env)
+        user.open_link("mivel://chats")
         cls.frame = wait_for("the chats window", chats_frame, 30)
 
     @classmethod
