@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Backs up and restores with the real mivel binary on a private desktop: backups set up in the
 settings window's Backup tab as a new user does (a folder chosen in the folder dialog, the password
-typed twice; the set-up makes the first backup), "Back Up Now" writes another, the data folder is damaged, the restore window
-opens the backup with its password, "Restart Mivel" ends the app and starts it again, and the
-new start swaps the restored data in (the damaged folder kept aside). Driven through AT-SPI and
-keys, like a user. The backup is also opened by an independent reader (tests/backup/backup_peer.py).
+typed twice; the set-up makes the first backup) and a note made from a chat, "Back Up Now" writes
+another, the note's file is damaged, the restore window opens the backup with its password,
+"Restart Mivel" ends the app and starts it again, and the new start swaps the restored data in
+(the damaged folder kept aside). Driven through AT-SPI and keys, like a user. The backup is also
+opened by an independent reader (tests/backup/backup_peer.py).
 
 Usage: backup_e2e.py MIVEL_BINARY"""
 import glob
@@ -83,9 +84,6 @@ class BackupEndToEnd(WindowControls, unittest.TestCase):
         self.desktop = Desktop()
         d = self.desktop
         self.data = os.path.join(d.home, "data/Mivan")
-        os.makedirs(os.path.join(self.data, "notes"), mode=0o700)
-        with open(os.path.join(self.data, "notes/keep.txt"), "w") as f:
-            f.write("original")
         os.makedirs(os.path.join(d.home, "backups"))
         # A new user's first start: the local model chosen, the mail question answered no (the
         # restart after the restore asks nothing), and backups set up in the Backup tab with the
@@ -97,6 +95,22 @@ class BackupEndToEnd(WindowControls, unittest.TestCase):
         self.assertEqual(user.stored().get("backup.folder"), self.folder)
         self.set_up = glob.glob(os.path.join(self.folder, "Mivel Backup *.mivelbackup"))
         self.assertEqual(len(self.set_up), 1, "the set-up makes the first backup")
+        # Something of the user's to keep: a note made from a chat in the panel (the stand-in model
+        # calls the notes tool).
+        self.user = user
+        self.note, self.original = self.make_note()
+
+    def make_note(self):
+        self.user.ask('call notes_create {"title": "Keep", "body": "original"}')
+        folder = os.path.join(self.data, "notes")
+
+        def made():
+            names = os.listdir(folder) if os.path.isdir(folder) else []
+            texts = [(os.path.join(folder, n), read_text(os.path.join(folder, n))) for n in names]
+            return [(path, text) for path, text in texts if text and "original" in text]
+        found = wait_for("the note kept", made, 60)
+        self.assertEqual(len(found), 1, found)
+        return found[0]
 
     def tearDown(self):
         for pid in mivel_pids(self.desktop.home):
@@ -155,12 +169,12 @@ class BackupEndToEnd(WindowControls, unittest.TestCase):
         peer = subprocess.run([sys.executable, os.path.join(HERE, "../backup/backup_peer.py"), "read", backup,
                                PASSWORD, peer_out], capture_output=True, text=True, timeout=120)
         self.assertEqual(peer.returncode, 0, peer.stderr)
-        self.assertIn("notes/keep.txt", json.loads(peer.stdout)["paths"])
+        self.assertIn("notes/" + os.path.basename(self.note), json.loads(peer.stdout)["paths"])
         # The settings travel with it: the engine's address typed in Settings › AI.
         self.assertEqual(json.loads(peer.stdout)["settings"].get("engine.ollamaURL"), d.engine_url)
 
-        # Damage.
-        with open(os.path.join(self.data, "notes/keep.txt"), "w") as f:
+        # Damage: the note's file overwritten, as an editor gone wrong would.
+        with open(self.note, "w") as f:
             f.write("damaged")
 
         # Restore through the window.
@@ -198,7 +212,7 @@ class BackupEndToEnd(WindowControls, unittest.TestCase):
             d.screenshot(os.path.join(d.root, "restore.png"))
             raise
         self.assertTrue(os.path.exists(os.path.join(d.home, "data/Mivan-restore/.mivel-restore-complete")))
-        self.assertEqual(read_text(os.path.join(self.data, "notes/keep.txt")), "damaged")  # not yet
+        self.assertEqual(read_text(self.note), "damaged")  # not yet
 
         old = mivel_pids(d.home)
         wait_for("Restart Mivel", lambda: find("push button", name="Restart Mivel"), 10)
@@ -209,10 +223,10 @@ class BackupEndToEnd(WindowControls, unittest.TestCase):
         wait_for("the old Mivel to end", lambda: self.first.poll() is not None or None, 30)
         wait_for("every old Mivel to end", lambda: not any(running(p) for p in old) or None, 30)
         wait_for("Mivel to start again", lambda: [p for p in mivel_pids(d.home) if p not in old] or None, 30)
-        wait_for("the restored data", lambda: read_text(os.path.join(self.data, "notes/keep.txt")) == "original" or None, 30)
+        wait_for("the restored data", lambda: read_text(self.note) == self.original or None, 30)
         aside = glob.glob(os.path.join(d.home, "data/Mivan-before-restore-*"))
         self.assertEqual(len(aside), 1)
-        self.assertEqual(read_text(os.path.join(aside[0], "notes/keep.txt")), "damaged")
+        self.assertEqual(read_text(os.path.join(aside[0], "notes", os.path.basename(self.note))), "damaged")
         self.assertFalse(os.path.exists(os.path.join(d.home, "data/Mivan-restore")))
         self.assertTrue(os.path.exists(os.path.join(self.data, "backup-key.json")))
         wait_for("Mivel back on the bus", lambda: windows() or None, 40)

@@ -264,6 +264,40 @@ class NewUser:
             if self.search("^" + settings_title(tab) + "$"):
                 self.close_window(settings_title(tab))
 
+    def ask(self, request):
+        """A new chat in the panel (Ctrl+N), `request` typed and sent, and its answer waited for."""
+        composer = lambda: find("text", name="Request")  # noqa: E731
+        for attempt in range(3):
+            self.click(self.settled(composer, "the composer"))
+            try:
+                wait_for("the composer's focus", lambda: composer().getState().contains(pyatspi.STATE_FOCUSED) or None, 5)
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
+        self.desktop.xdotool("key", "ctrl+n")
+        wait_for("an empty conversation", lambda: find("push button", name="Copy the answer") is None or None, 10)
+        if request.isascii():
+            self.desktop.xdotool("type", "--delay", "8", request)
+        else:
+            # xdotool can drop letters beyond ASCII as it types: pasted, as a person may.
+            self.paste(request)
+        wait_for("the request in the field", lambda: request in composer().queryText().getText(0, -1) or None, 10)
+        self.desktop.xdotool("key", "Return")
+        wait_for("the answer", lambda: find("push button", name="Copy the answer"), 60)
+
+    def paste(self, text):
+        """`text` put on the clipboard (xclip serves it) and pasted with Ctrl+V."""
+        path = os.path.join(self.desktop.root, "clipboard-%d.txt" % time.monotonic_ns())
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        server = self.desktop.start(["xclip", "-selection", "clipboard", "-i", path])
+        wait_for("the clipboard", lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.desktop.env,
+                                                         capture_output=True, timeout=10).stdout.decode("utf-8", "replace")
+                 == text or None, 10)
+        self.desktop.xdotool("key", "ctrl+v")
+        return server
+
     # Settings a run needs.
 
     def choose_local_engine(self, url, model=STANDIN_MODEL, smart_routing=False):
