@@ -264,8 +264,8 @@ class NewUser:
             if self.search("^" + settings_title(tab) + "$"):
                 self.close_window(settings_title(tab))
 
-    def ask(self, request):
-        """A new chat in the panel (Ctrl+N), `request` typed and sent, and its answer waited for."""
+    def focus_composer(self):
+        """The panel's request field clicked until it has the keyboard."""
         composer = lambda: find("text", name="Request")  # noqa: E731
         for attempt in range(3):
             self.click(self.settled(composer, "the composer"))
@@ -275,6 +275,11 @@ class NewUser:
             except AssertionError:
                 if attempt == 2:
                     raise
+        return composer
+
+    def ask(self, request):
+        """A new chat in the panel (Ctrl+N), `request` typed and sent, and its answer waited for."""
+        composer = self.focus_composer()
         self.desktop.xdotool("key", "ctrl+n")
         wait_for("an empty conversation", lambda: find("push button", name="Copy the answer") is None or None, 10)
         if request.isascii():

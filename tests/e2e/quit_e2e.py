@@ -7,6 +7,7 @@ whose "Quit Mivel" (Ctrl+Q) ends the app; and a settings window opened by a link
 of the panel. Driven through AT-SPI, keys and the window manager, like a user.
 
 Usage: quit_e2e.py MIVEL_BINARY"""
+import base64
 import glob
 import os
 import shutil
@@ -148,14 +149,23 @@ class QuitEndToEnd(WindowControls, unittest.TestCase):
 
     def test_terminated_in_the_middle_of_a_backup(self):
         os.makedirs(os.path.join(self.desktop.home, "backups"))
-        # Enough data to take a while, and backups set up in the Backup tab with a password (the
-        # set-up makes the first backup, which ends before the tab shows Back Up Now again).
-        os.makedirs(os.path.join(self.data, "notes"))
-        kept = os.urandom(48 * 1024 * 1024)
-        with open(os.path.join(self.data, "notes/big.bin"), "wb") as f:
-            f.write(kept)
+        # Backups set up in the Backup tab with a password (the set-up makes the first backup, which
+        # ends before the tab shows Back Up Now again).
         self.start_past_the_first_run()
         folder = self.user.set_up_backup(os.path.join(self.desktop.home, "backups"), PASSWORD)
+        # Enough data to take a while: a long text pasted into the panel, which keeps it in a file.
+        text = base64.encodebytes(os.urandom(36 * 1024 * 1024)).decode()
+        self.user.show_panel()
+        self.user.focus_composer()
+        self.user.paste(text)
+        pasted = os.path.join(self.data, "Pasted")
+
+        def kept_file():
+            names = os.listdir(pasted) if os.path.isdir(pasted) else []
+            return [os.path.join(pasted, n) for n in names if os.path.getsize(os.path.join(pasted, n)) == len(text)]
+        big = wait_for("the paste kept in a file", kept_file, 120)[0]
+        with open(big, "rb") as f:
+            kept = f.read()
         self.user.open_settings("backup")
         back_up = self.settled(lambda: find("push button", name="Back Up Now"))
         self.click(back_up)
@@ -164,7 +174,7 @@ class QuitEndToEnd(WindowControls, unittest.TestCase):
         self.assert_ended_cleanly()
         # Nothing half-written is left, and the data is as it was.
         self.assertEqual(glob.glob(os.path.join(folder, "*.partial")), [])
-        with open(os.path.join(self.data, "notes/big.bin"), "rb") as f:
+        with open(big, "rb") as f:
             self.assertTrue(f.read() == kept)
 
 
