@@ -63,16 +63,19 @@ bool NetworkCheck::plainHost(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-NetworkTargets NetworkCheck::targetsFrom(const SettingsStore &settings)
+NetworkTargets NetworkCheck::targetsFrom(const SettingsStore &settings, const OutsideAddresses &outside)
 {
+    const auto given = [&settings](const QString &overridden, const QString &key) {
+        return overridden.isEmpty() ? settings.stringValue(key).trimmed() : overridden;
+    };
     NetworkTargets targets;
-    const QString internet = settings.stringValue(internetKey).trimmed();
+    const QString internet = given(outside.networkCheckAddress, internetKey);
     if (plainHost(internet))
         targets.internet = internet;
-    const QString name = settings.stringValue(nameKey).trimmed();
+    const QString name = given(outside.networkCheckName, nameKey);
     if (plainHost(name))
         targets.name = name;
-    const QString server = settings.stringValue(nameServerKey).trimmed();
+    const QString server = given(outside.networkCheckNameServer, nameServerKey);
     const qsizetype hash = server.indexOf(QLatin1Char('#'));
     const QString serverHost = hash < 0 ? server : server.left(hash);
     if (plainHost(serverHost)) {

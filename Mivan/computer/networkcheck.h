@@ -4,9 +4,11 @@
 // from the kernel's table (/proc/net/route), then the router, a public address and a name
 // lookup are checked at once with ping and host through ChildProcess; the speed test, only when
 // asked, runs speedtest-cli alone afterwards. The address, the name and the name server checked
-// are settings (tests point them at the loopback), with public defaults.
+// are settings (tests point them at the loopback) that MIVEL_NETWORK_CHECK_ADDRESS, _NAME and
+// _NAME_SERVER override (end-to-end runs), with public defaults.
 
 #include "agent/tools/mivantool.h"
+#include "app/outsideaddresses.h"
 
 #include <functional>
 #include <optional>
@@ -32,9 +34,11 @@ public:
     static const QString nameKey;       // "networkCheckName"
     static const QString nameServerKey; // "networkCheckNameServer": "127.0.0.1" or "127.0.0.1#5353"
 
-    // The targets in `settings`, each falling back to its default when unset or not a plain
-    // host name or address (nothing that a program could read as an option).
-    [[nodiscard]] static NetworkTargets targetsFrom(const SettingsStore &settings);
+    // The targets in `settings`, each overridden by its address in `outside` when that is set
+    // (MIVEL_NETWORK_CHECK_...), each falling back to its default when unset or not a plain host
+    // name or address (nothing that a program could read as an option).
+    [[nodiscard]] static NetworkTargets targetsFrom(const SettingsStore &settings,
+                                                    const OutsideAddresses &outside = outsideAddresses());
 
     explicit NetworkCheck(Targets targets, QString routeFile = QStringLiteral("/proc/net/route"));
 

@@ -110,16 +110,16 @@ Rates::Rates(Options options, QObject *parent)
 
 Rates::~Rates() = default;
 
-Rates::Options Rates::appOptions(const SettingsStore *settings)
+Rates::Options Rates::appOptions(const SettingsStore *settings, const OutsideAddresses &outside)
 {
     Options options;
     options.file = dataFolder() + QStringLiteral("/rates.json");
     options.network = !isTestRun();
-    if (settings) {
-        const QString configured = settings->stringValue(QLatin1String(kRatesFeedUrlKey)).trimmed();
-        if (!configured.isEmpty())
-            options.feedUrl = QUrl(configured);
-    }
+    QString configured = outside.ratesFeedUrl;
+    if (configured.isEmpty() && settings)
+        configured = settings->stringValue(QLatin1String(kRatesFeedUrlKey)).trimmed();
+    if (!configured.isEmpty())
+        options.feedUrl = QUrl(configured);
     return options;
 }
 

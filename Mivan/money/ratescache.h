@@ -4,13 +4,15 @@
 // fetched from the central bank's 90-day history feed when the newest cached day is more than
 // 30 hours old. The money summary reads them through RateSource.
 //
-// The feed's address is the setting "rates.feedURL" (default: the central bank's own); only
+// The feed's address is MIVEL_RATES_FEED_URL when the environment gives one (end-to-end runs),
+// else the setting "rates.feedURL" (default: the central bank's own); only
 // https is fetched, apart from loopback addresses (tests serve fixtures there). A fetch has a
 // transfer time-out and a body cap; it never reports anything outwardly: a failed one leaves the
 // cache as it was and is logged, and stale checks start no new fetch for a pause after it (5
 // minutes, doubled after each failure in a row up to 6 hours; a success ends it), so an offline
 // machine doesn't start a download for every money summary.
 
+#include "app/outsideaddresses.h"
 #include "app/privatestore.h"
 #include "money/rates.h"
 
@@ -62,9 +64,10 @@ public:
     explicit Rates(Options options, QObject *parent = nullptr);
     ~Rates() override;
 
-    // The app's options: "rates.json" in the data folder, the feed from the settings, no network
-    // in a test run.
-    [[nodiscard]] static Options appOptions(const SettingsStore *settings);
+    // The app's options: "rates.json" in the data folder, the feed from `outside` or else the
+    // settings, no network in a test run.
+    [[nodiscard]] static Options appOptions(const SettingsStore *settings,
+                                            const OutsideAddresses &outside = outsideAddresses());
     [[nodiscard]] static QUrl defaultFeedUrl();
     // https, or http to a loopback address; anything else is refused.
     [[nodiscard]] static bool feedUrlAllowed(const QUrl &url);

@@ -1,6 +1,7 @@
 #include "app/entry.h"
 #include "app/environment.h"
 #include "app/log.h"
+#include "app/outsideaddresses.h"
 #include "app/settingsstore.h"
 #include "backup/restorefinish.h"
 #include "shell/appdelegate.h"
@@ -97,6 +98,8 @@ int main(int argc, char **argv)
     mivel::installLogFormat();
     const QStringList arguments = argumentsOf(argc, argv);
     mivel::setProcessArguments(arguments);
+    // The outside services' addresses an end-to-end run overrides are read once, now.
+    (void)mivel::outsideAddresses();
 
     const mivel::EntryChoice choice = mivel::chooseEntry(arguments);
     if (choice.kind == mivel::EntryChoice::Kind::Usage) {

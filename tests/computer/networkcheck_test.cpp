@@ -147,6 +147,42 @@ TEST(NetworkCheck, TargetsFromTheSettingsNeverReadAsOptions)
     }
 }
 
+TEST(NetworkCheck, TargetsFromTheEnvironmentWinOverTheSettingsAndAreCheckedAlike)
+{
+    const TempFolder folder;
+    SettingsStore settings(folder.path(), QStringLiteral("network-test"));
+    settings.setValue(NetworkCheck::internetKey, QStringLiteral("10.0.0.1"));
+    settings.setValue(NetworkCheck::nameKey, QStringLiteral("set.example"));
+    settings.setValue(NetworkCheck::nameServerKey, QStringLiteral("10.0.0.53"));
+    QProcessEnvironment environment;
+    // Unset or blank: the settings decide.
+    environment.insert(QStringLiteral("MIVEL_NETWORK_CHECK_ADDRESS"), QStringLiteral("  "));
+    NetworkTargets targets = NetworkCheck::targetsFrom(settings, outsideAddressesFrom(environment));
+    EXPECT_EQ(targets.internet, QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(targets.name, QStringLiteral("set.example"));
+    EXPECT_EQ(targets.nameServer, QStringLiteral("10.0.0.53"));
+
+    environment.insert(QStringLiteral("MIVEL_NETWORK_CHECK_ADDRESS"), QStringLiteral(" 127.0.0.1 "));
+    environment.insert(QStringLiteral("MIVEL_NETWORK_CHECK_NAME"), QStringLiteral("mivel.test"));
+    environment.insert(QStringLiteral("MIVEL_NETWORK_CHECK_NAME_SERVER"), QStringLiteral("127.0.0.1#9"));
+    targets = NetworkCheck::targetsFrom(settings, outsideAddressesFrom(environment));
+    EXPECT_EQ(targets.internet, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(targets.name, QStringLiteral("mivel.test"));
+    EXPECT_EQ(targets.nameServer, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(targets.nameServerPort, 9);
+
+    // An address a program could read as an option is no target, whoever gives it.
+    const NetworkTargets defaults;
+    for (const char *bad : {"-f", "127.0.0.1 -c 1000", "a;b"}) {
+        for (const char *name : {"MIVEL_NETWORK_CHECK_ADDRESS", "MIVEL_NETWORK_CHECK_NAME", "MIVEL_NETWORK_CHECK_NAME_SERVER"})
+            environment.insert(QString::fromLatin1(name), QString::fromLatin1(bad));
+        targets = NetworkCheck::targetsFrom(settings, outsideAddressesFrom(environment));
+        EXPECT_EQ(targets.internet, defaults.internet) << bad;
+        EXPECT_EQ(targets.name, defaults.name) << bad;
+        EXPECT_TRUE(targets.nameServer.isEmpty()) << bad;
+    }
+}
+
 TEST(NetworkCheck, EverythingWorksOnTheLoopback)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("ping")).isEmpty() || QStandardPaths::findExecutable(QStringLiteral("host")).isEmpty()

@@ -14,6 +14,7 @@ import subprocess
 import sys
 import unittest
 
+import newuser
 import panel_e2e
 from panel_e2e import Desktop, Panel, wait_for
 
@@ -28,14 +29,6 @@ class AppsEndToEnd(unittest.TestCase):
         os.makedirs(cls.calendar)
         with open(os.path.join(cls.calendar, "displayname"), "w") as f:
             f.write("Personal\n")
-        settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
-                    "onboarding.skipped": True,  # the panel, not the first-run window, opens at launch
-                    "understanding.consent": "no",  # and no mail question over it
-                    "engine.ollamaModel": "standin:1b", "engine.smartRouting": False,
-                    "apps.calendarFolders": [cls.calendars], "apps.calendarAccess": True,
-                    "apps.remindersAccess": True}
-        with open(os.path.join(home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
-            json.dump(settings, f)
         cls.env = dict(d.env, TZ="UTC")
         cls.khal_conf = os.path.join(home, "khal.conf")
         with open(cls.khal_conf, "w") as f:
@@ -54,9 +47,10 @@ class AppsEndToEnd(unittest.TestCase):
             f.write("secret\n")
         # Far enough ahead that no clock of the run reaches it.
         cls.day = (datetime.date.today() + datetime.timedelta(days=3)).isoformat()
-        cls.mivel = d.start([panel_e2e.MIVEL], extra={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-                                                      "QT_QPA_PLATFORM": "xcb", "TZ": "UTC"},
-                            log=os.path.join(d.root, "mivel.log"))
+        # A new user's first start: the local model chosen, the mail question answered no, and on
+        # the General tab the calendars and reminders allowed and the calendar folder added.
+        cls.mivel, _ = newuser.ready(d, panel_e2e.MIVEL, log=os.path.join(d.root, "mivel.log"), env={"TZ": "UTC"},
+                                     consent=False, calendars=cls.calendars, reminders=True)
         cls.panel = Panel()
         wait_for("the panel", lambda: cls.panel.find("text", name="Request"), 30)
 

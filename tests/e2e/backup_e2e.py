@@ -1,14 +1,14 @@
 #!/usr/bin/python3
-"""Backs up and restores with the real mivel binary on a private desktop: "Back Up Now" in the
-settings window's Backup tab writes a backup, the data folder is damaged, the restore window
-opens the backup with its password, "Restart Mivel" ends the app and starts it again, and the
-new start swaps the restored data in (the damaged folder kept aside). Driven through AT-SPI and
-keys, like a user. The backup is also opened by an independent reader (tests/backup/backup_peer.py).
+"""Backs up and restores with the real mivel binary on a private desktop: backups set up in the
+settings window's Backup tab as a new user does (a folder chosen in the folder dialog, the password
+typed twice; the set-up makes the first backup) and a note made from a chat, "Back Up Now" writes
+another, the note's file is damaged, the restore window opens the backup with its password,
+"Restart Mivel" ends the app and starts it again, and the new start swaps the restored data in
+(the damaged folder kept aside). Driven through AT-SPI and keys, like a user. The backup is also
+opened by an independent reader (tests/backup/backup_peer.py).
 
 Usage: backup_e2e.py MIVEL_BINARY"""
-import base64
 import glob
-import hashlib
 import json
 import os
 import subprocess
@@ -19,52 +19,13 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from panel_e2e import Desktop, extents, nodes, read_text, wait_for  # noqa: E402
+from panel_e2e import Desktop, extents, read_text, wait_for  # noqa: E402
+import newuser  # noqa: E402
+from newuser import APP_ENV, find, windows  # noqa: E402  (also for the mail and quit runs)
 
-import pyatspi  # noqa: E402
-from gi.repository import Atspi  # noqa: E402
 
 MIVEL = None
 PASSWORD = "e2e backup password"
-
-
-def windows():
-    desktop = pyatspi.Registry.getDesktop(0)
-    found = []
-    for app in desktop:
-        if app is not None and app.name == "Mivel":
-            app.set_cache_mask(Atspi.Cache.NONE)
-            app.clear_cache()
-            found.extend(child for child in app if child is not None)
-    return found
-
-
-def find(role, name=None, contains=None, window=None):
-    for top in windows():
-        if window is not None and top.name != window:
-            continue
-        for node in nodes(top):
-            if node.getRoleName() != role:
-                continue
-            if name is not None and node.name != name:
-                continue
-            if contains is not None and contains not in (node.name or ""):
-                continue
-            box = extents(node)
-            if box and box[2] > 0 and box[3] > 0 and box[0] > -10000:
-                return node
-    return None
-
-
-def write_backup_key(data, password=None):
-    """The key file the app keeps for a backup password set earlier (600,000 iterations)."""
-    salt = os.urandom(16)
-    key = hashlib.pbkdf2_hmac("sha256", (password or PASSWORD).encode(), salt, 600000, 32)
-    path = os.path.join(data, "backup-key.json")
-    with open(path, "w") as f:
-        json.dump({"salt": base64.b64encode(salt).decode(), "iterations": 600000,
-                   "key": base64.b64encode(key).decode()}, f)
-    os.chmod(path, 0o600)
 
 
 def running(pid):
@@ -123,22 +84,33 @@ class BackupEndToEnd(WindowControls, unittest.TestCase):
         self.desktop = Desktop()
         d = self.desktop
         self.data = os.path.join(d.home, "data/Mivan")
+        os.makedirs(os.path.join(d.home, "backups"))
+        # A new user's first start: the local model chosen, the mail question answered no (the
+        # restart after the restore asks nothing), and backups set up in the Backup tab with the
+        # password, which makes the first backup; the daily ones off.
+        self.env = dict(APP_ENV)
+        self.first, user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), consent=False,
+                                         backup=(os.path.join(d.home, "backups"), PASSWORD))
         self.folder = os.path.join(d.home, "backups/Mivel Backups")
-        os.makedirs(os.path.join(self.data, "notes"), mode=0o700)
-        os.makedirs(self.folder)
-        with open(os.path.join(self.data, "notes/keep.txt"), "w") as f:
-            f.write("original")
-        # A backup password set earlier: the key file the app keeps (600,000 iterations).
-        write_backup_key(self.data)
-        settings = {"backup.folder": self.folder, "backup.automatic": False, "pro.briefHour": 6,
-                    "onboarding.skipped": True,  # the panel, not the first-run window, opens at launch
-                    "understanding.consent": "no",  # and no mail question over it
-                    "engine.selected": "ollama", "engine.ollamaURL": d.engine_url}
-        with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
-            json.dump(settings, f)
-        self.env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
-        self.first = d.start([MIVEL], extra=self.env, log=os.path.join(d.root, "mivel.log"))
-        wait_for("Mivel on the accessibility bus", lambda: windows() or None, 40)
+        self.assertEqual(user.stored().get("backup.folder"), self.folder)
+        self.set_up = glob.glob(os.path.join(self.folder, "Mivel Backup *.mivelbackup"))
+        self.assertEqual(len(self.set_up), 1, "the set-up makes the first backup")
+        # Something of the user's to keep: a note made from a chat in the panel (the stand-in model
+        # calls the notes tool).
+        self.user = user
+        self.note, self.original = self.make_note()
+
+    def make_note(self):
+        self.user.ask('call notes_create {"title": "Keep", "body": "original"}')
+        folder = os.path.join(self.data, "notes")
+
+        def made():
+            names = os.listdir(folder) if os.path.isdir(folder) else []
+            texts = [(os.path.join(folder, n), read_text(os.path.join(folder, n))) for n in names]
+            return [(path, text) for path, text in texts if text and "original" in text]
+        found = wait_for("the note kept", made, 60)
+        self.assertEqual(len(found), 1, found)
+        return found[0]
 
     def tearDown(self):
         for pid in mivel_pids(self.desktop.home):
@@ -186,7 +158,8 @@ class BackupEndToEnd(WindowControls, unittest.TestCase):
                 if attempt == 3:
                     raise
         made = self.click_until("a backup file", lambda: find("push button", name="Back Up Now"),
-                                lambda: glob.glob(os.path.join(self.folder, "Mivel Backup *.mivelbackup")), 60)
+                                lambda: [f for f in glob.glob(os.path.join(self.folder, "Mivel Backup *.mivelbackup"))
+                                         if f not in self.set_up], 60)
         self.assertEqual(len(made), 1)
         backup = made[0]
         wait_for("the section to show it", lambda: find("label", contains="Today "), 30)
@@ -196,11 +169,12 @@ class BackupEndToEnd(WindowControls, unittest.TestCase):
         peer = subprocess.run([sys.executable, os.path.join(HERE, "../backup/backup_peer.py"), "read", backup,
                                PASSWORD, peer_out], capture_output=True, text=True, timeout=120)
         self.assertEqual(peer.returncode, 0, peer.stderr)
-        self.assertIn("notes/keep.txt", json.loads(peer.stdout)["paths"])
-        self.assertEqual(json.loads(peer.stdout)["settings"].get("pro.briefHour"), 6)
+        self.assertIn("notes/" + os.path.basename(self.note), json.loads(peer.stdout)["paths"])
+        # The settings travel with it: the engine's address typed in Settings › AI.
+        self.assertEqual(json.loads(peer.stdout)["settings"].get("engine.ollamaURL"), d.engine_url)
 
-        # Damage.
-        with open(os.path.join(self.data, "notes/keep.txt"), "w") as f:
+        # Damage: the note's file overwritten, as an editor gone wrong would.
+        with open(self.note, "w") as f:
             f.write("damaged")
 
         # Restore through the window.
@@ -238,7 +212,7 @@ class BackupEndToEnd(WindowControls, unittest.TestCase):
             d.screenshot(os.path.join(d.root, "restore.png"))
             raise
         self.assertTrue(os.path.exists(os.path.join(d.home, "data/Mivan-restore/.mivel-restore-complete")))
-        self.assertEqual(read_text(os.path.join(self.data, "notes/keep.txt")), "damaged")  # not yet
+        self.assertEqual(read_text(self.note), "damaged")  # not yet
 
         old = mivel_pids(d.home)
         wait_for("Restart Mivel", lambda: find("push button", name="Restart Mivel"), 10)
@@ -249,10 +223,10 @@ class BackupEndToEnd(WindowControls, unittest.TestCase):
         wait_for("the old Mivel to end", lambda: self.first.poll() is not None or None, 30)
         wait_for("every old Mivel to end", lambda: not any(running(p) for p in old) or None, 30)
         wait_for("Mivel to start again", lambda: [p for p in mivel_pids(d.home) if p not in old] or None, 30)
-        wait_for("the restored data", lambda: read_text(os.path.join(self.data, "notes/keep.txt")) == "original" or None, 30)
+        wait_for("the restored data", lambda: read_text(self.note) == self.original or None, 30)
         aside = glob.glob(os.path.join(d.home, "data/Mivan-before-restore-*"))
         self.assertEqual(len(aside), 1)
-        self.assertEqual(read_text(os.path.join(aside[0], "notes/keep.txt")), "damaged")
+        self.assertEqual(read_text(os.path.join(aside[0], "notes", os.path.basename(self.note))), "damaged")
         self.assertFalse(os.path.exists(os.path.join(d.home, "data/Mivan-restore")))
         self.assertTrue(os.path.exists(os.path.join(self.data, "backup-key.json")))
         wait_for("Mivel back on the bus", lambda: windows() or None, 40)

@@ -1,31 +1,26 @@
 #!/usr/bin/python3
-"""Opens the chats window of the real mivel binary by its mivel: link, on a private desktop with
-a few saved chats in the data folder, and uses it as a person would: the saved chats are listed,
-the search finds one by a word without its accent, a click opens it, a new chat empties it
-again. Read through AT-SPI, driven with xdotool.
+"""Opens the chats window of the real mivel binary by its mivel: link, on a private desktop, after
+a few chats in the panel (the stand-in model answers them), and uses it as a person would: the
+saved chats are listed, the search finds one by a word without its accent, a click opens it, a
+new chat empties it again. Read through AT-SPI, driven with xdotool.
 
 Usage: chats_e2e.py MIVEL_BINARY"""
-import json
 import os
 import sys
-import time
 import unittest
-import uuid
 
 import pyatspi
 from gi.repository import Atspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import newuser  # noqa: E402
 import panel_e2e  # noqa: E402  (its private desktop and AT-SPI helpers)
 from panel_e2e import Desktop, extents, nodes, wait_for  # noqa: E402
 
 MIVEL = None
 
-CHATS = [
-    ("Menu at the Café Luna", "Here is the menu.", 1),
-    ("Fix the flaky build", "Retry the network step.", 2),
-    ("Plan a trip to Rome", "Three days are enough.", 30),
-]
+# What the user asked in each chat; the stand-in model answers "Streamed hello: " and the question.
+CHATS = ["Menu at the Café Luna", "Fix the flaky build", "Plan a trip to Rome"]
 
 
 def frames():
@@ -67,28 +62,17 @@ class ChatsEndToEnd(unittest.TestCase):
     def setUpClass(cls):
         cls.desktop = Desktop()
         d = cls.desktop
-        settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
-                    "engine.ollamaModel": "standin:1b", "engine.smartRouting": False,
-                    "onboarding.skipped": True, "understanding.consent": "no"}
-        with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
-            json.dump(settings, f)
-        folder = os.path.join(d.home, "data/Mivan/chats")
-        os.makedirs(folder, mode=0o700)
-        now = time.time()
-        cls.ids = []
-        for title, answer, hours in CHATS:
-            cid = str(uuid.uuid4()).upper()
-            cls.ids.append(cid)
-            chat = {"id": cid, "title": title, "created": now - hours * 3600 - 60, "updated": now - hours * 3600,
-                    "turns": [{"prompt": title, "items": [{"text": {"_0": answer}}]}]}
-            with open(os.path.join(folder, cid + ".json"), "w") as f:
-                json.dump(chat, f)
         cls.mivel_log = os.path.join(d.root, "mivel.log")
-        env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
-        d.start([MIVEL], extra=env, log=cls.mivel_log)
-        wait_for("the app", lambda: any(True for _ in frames()), 30)
+        # A new user's first start, the local model chosen and the mail question answered no.
+        _, user = newuser.ready(d, MIVEL, log=cls.mivel_log, consent=False)
+        # A few chats in the panel, each a new one (Ctrl+N), each answered.
+        for question in CHATS:
+            user.ask(question)
+        folder = os.path.join(d.home, "data/Mivan/chats")
+        wait_for("the chats saved", lambda: os.path.isdir(folder)
+                 and len([n for n in os.listdir(folder) if n.endswith(".json")]) >= len(CHATS) or None, 30)
         # A second start hands its link to the running app.
-        d.start([MIVEL, "mivel://chats"], extra=env)
+        user.open_link("mivel://chats")
         cls.frame = wait_for("the chats window", chats_frame, 30)
 
     @classmethod
@@ -100,12 +84,12 @@ class ChatsEndToEnd(unittest.TestCase):
         self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
 
     def row_titles(self):
-        titles = {title for title, _, _ in CHATS}
+        titles = set(CHATS)
         return sorted(n.name for n in visible(chats_frame(), "label") if n.name in titles)
 
     def test_1_lists_the_saved_chats(self):
         self.assertEqual(wait_for("the rows", lambda: self.row_titles() if len(self.row_titles()) == 3 else None, 15),
-                         sorted(title for title, _, _ in CHATS))
+                         sorted(CHATS))
         self.assertTrue(visible(chats_frame(), "label", name="Today"))
         self.assertEqual(chats_frame().name, "New Chat")
 
@@ -132,15 +116,15 @@ class ChatsEndToEnd(unittest.TestCase):
         row = visible(chats_frame(), "label", name="Menu at the Café Luna")[0]
         self.click(row)
         wait_for("the chat in the window", lambda: chats_frame().name == "Menu at the Café Luna", 10)
-        self.assertTrue(wait_for("its answer", lambda: visible(chats_frame(), "label", contains="Here is the menu")
-                                 or visible(chats_frame(), "text", contains="Here is the menu"), 10))
+        self.assertTrue(wait_for("its answer", lambda: visible(chats_frame(), "label", contains="Streamed hello: Menu at")
+                                 or visible(chats_frame(), "text", contains="Streamed hello: Menu at"), 10))
         # Ctrl+N: a new, empty conversation.
         self.desktop.xdotool("key", "ctrl+n")
         wait_for("a new chat", lambda: chats_frame().name == "New Chat", 10)
 
     def test_1b_rows_are_named_for_screen_readers(self):
         # Each saved chat is a list item read by its title, with its second line as description.
-        titles = sorted(title for title, _, _ in CHATS)
+        titles = sorted(CHATS)
         named = lambda: sorted(n.name for n in visible(chats_frame(), "list item") if n.name in titles)  # noqa: E731
         self.assertEqual(wait_for("the named rows", lambda: named() if named() == titles else None, 15), titles)
         row = visible(chats_frame(), "list item", name="Plan a trip to Rome")[0]

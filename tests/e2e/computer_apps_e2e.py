@@ -2,8 +2,8 @@
 """The computer's and the apps' tools in the real mivel binary, called by the stand-in model from
 a chat in the panel on a private desktop (see panel_e2e.py): a note made and found again, the
 system's state, a shortcut that runs only after the user says so, and the network check pointed
-at the loopback by its settings (nothing is sent beyond this computer). What each tool gave the
-model is read from the stand-in engine's log of requests.
+at the loopback by the app's environment (MIVEL_NETWORK_CHECK_...; nothing is sent beyond this
+computer). What each tool gave the model is read from the stand-in engine's log of requests.
 
 Usage: computer_apps_e2e.py MIVEL_BINARY"""
 import json
@@ -12,10 +12,9 @@ import shutil
 import sys
 import unittest
 
+import newuser
 import panel_e2e
 from panel_e2e import Desktop, Panel, wait_for
-
-SETTINGS = "config/Mivan/com.daliq.mivan.assistant.json"
 
 
 class ComputerAppsEndToEnd(unittest.TestCase):
@@ -23,14 +22,6 @@ class ComputerAppsEndToEnd(unittest.TestCase):
     def setUpClass(cls):
         cls.desktop = Desktop()
         d = cls.desktop
-        settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
-                    "onboarding.skipped": True,  # the panel, not the first-run window, opens at launch
-                    "understanding.consent": "no",  # and no mail question over it
-                    "engine.ollamaModel": "standin:1b", "engine.smartRouting": False,
-                    "networkCheckAddress": "127.0.0.1", "networkCheckName": "mivel.test",
-                    "networkCheckNameServer": "127.0.0.1#9"}
-        with open(os.path.join(d.home, SETTINGS), "w") as f:
-            json.dump(settings, f)
         # ping reaches the loopback only: the router of the machine's own default route is refused.
         cls.bin = os.path.join(d.root, "bin")
         os.makedirs(cls.bin)
@@ -43,8 +34,12 @@ class ComputerAppsEndToEnd(unittest.TestCase):
         d.env["PATH"] = cls.bin + os.pathsep + d.env.get("PATH", "")
         cls.shortcuts = os.path.join(d.home, "data/Mivan/shortcuts")
         os.makedirs(cls.shortcuts, mode=0o700)
-        cls.mivel = d.start([panel_e2e.MIVEL], extra={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"},
-                            log=os.path.join(d.root, "mivel.log"))
+        # A new user's first start, the local model chosen and the mail question answered no; the
+        # network check's targets, no user's choice, point at the loopback from the environment.
+        loopback = {"MIVEL_NETWORK_CHECK_ADDRESS": "127.0.0.1", "MIVEL_NETWORK_CHECK_NAME": "mivel.test",
+                    "MIVEL_NETWORK_CHECK_NAME_SERVER": "127.0.0.1#9"}
+        cls.mivel, _ = newuser.ready(d, panel_e2e.MIVEL, log=os.path.join(d.root, "mivel.log"), env=loopback,
+                                     consent=False)
         cls.panel = Panel()
         wait_for("the panel", lambda: cls.panel.find("text", name="Request"), 30)
 

@@ -5,12 +5,12 @@ keyfile backend in the test's own home), and two xterm windows laid side by side
 with wmctrl.
 
 Usage: computer_e2e.py MIVEL_BINARY"""
-import json
 import os
 import subprocess
 import sys
 import unittest
 
+import newuser
 import panel_e2e
 from panel_e2e import Desktop, Panel, wait_for
 
@@ -21,19 +21,12 @@ class ComputerEndToEnd(unittest.TestCase):
         cls.desktop = Desktop()
         d = cls.desktop
         d.env["GSETTINGS_BACKEND"] = "keyfile"
-        settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
-                    "onboarding.skipped": True,  # the panel, not the first-run window, opens at launch
-                    "understanding.consent": "no",  # and no mail question over it
-                    "engine.ollamaModel": "standin:1b", "engine.smartRouting": False}
-        with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
-            json.dump(settings, f)
         for name in ("Leftterm", "Rightterm"):
             d.start(["xterm", "-name", name.lower(), "-class", name, "-T", name, "-e", "sleep", "600"])
         for name in ("Leftterm", "Rightterm"):
             wait_for(name, lambda: name in cls.wmctrl(), 20)
-        cls.mivel = d.start([panel_e2e.MIVEL], extra={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-                                                      "QT_QPA_PLATFORM": "xcb"},
-                            log=os.path.join(d.root, "mivel.log"))
+        # A new user's first start, the local model chosen and the mail question answered no.
+        cls.mivel, _ = newuser.ready(d, panel_e2e.MIVEL, log=os.path.join(d.root, "mivel.log"), consent=False)
         cls.panel = Panel()
         wait_for("the panel", lambda: cls.panel.find("text", name="Request"), 30)
 

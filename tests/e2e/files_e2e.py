@@ -5,12 +5,12 @@ desktop's Trash and the done card's Undo puts it back; compress_files makes an a
 unzip reads, beside the file, never over another.
 
 Usage: files_e2e.py MIVEL_BINARY"""
-import json
 import os
 import subprocess
 import sys
 import unittest
 
+import newuser
 import panel_e2e
 from panel_e2e import Desktop, Panel, wait_for
 
@@ -22,15 +22,10 @@ class FilesEndToEnd(unittest.TestCase):
     def setUpClass(cls):
         cls.desktop = Desktop()
         d = cls.desktop
-        settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
-                    "engine.ollamaModel": "standin:1b", "engine.smartRouting": False,
-                    "onboarding.skipped": True, "understanding.consent": "no"}
-        with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
-            json.dump(settings, f)
         cls.folder = os.path.join(d.home, "Downloads", "e2e")
         os.makedirs(cls.folder)
-        cls.mivel = d.start([MIVEL], extra={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"},
-                            log=os.path.join(d.root, "mivel.log"))
+        # A new user's first start, the local model chosen and the mail question answered no.
+        cls.mivel, _ = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), consent=False)
         cls.panel = Panel()
         wait_for("the panel", lambda: cls.panel.find("text", name="Request"), 30)
 

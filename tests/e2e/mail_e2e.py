@@ -3,8 +3,9 @@
 (written with Python's email package) indexed by notmuch in the test's home; the settings
 window's Mail tab says the store can be read and lists both accounts; switching one off writes
 "mail.skippedAccounts"; the consent window, opened by its link, lists the accounts and records
-the user's yes, and the Mail tab's status line follows it ("Reading is paused" while reading is
-paused). With GNOME Keyring and curl present, Gmail connects directly through the real sign-in
+the user's yes, and the Mail tab follows it (its pause switch shows, and once paused the status
+line says "Reading is paused"). The app starts as a new user's (see newuser.py), then again: the
+question opens by itself at a launch after the first. With GNOME Keyring and curl present, Gmail connects directly through the real sign-in
 against a loopback Google (tests/e2e/fake_google.py), curl standing in for the browser. Driven
 through AT-SPI and the mouse, like a user.
 
@@ -24,6 +25,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from panel_e2e import Desktop, extents, wait_for  # noqa: E402
 from backup_e2e import WindowControls, find, windows  # noqa: E402
+import newuser  # noqa: E402
 
 MIVEL = None
 SETTINGS = "config/Mivan/com.daliq.mivan.assistant.json"
@@ -78,8 +80,7 @@ class MailEndToEnd(MailApp, unittest.TestCase):
                     "[new]\ntags=unread;inbox;\n" % mail)
         subprocess.run(["notmuch", "new", "--quiet"], env=d.env, check=True, timeout=60)
         self.settings_file = os.path.join(d.home, SETTINGS)
-        settings = {"onboarding.skipped": True, "understanding.paused": True,
-                    "engine.selected": "ollama", "engine.ollamaURL": d.engine_url}
+        app_env = {}
         # Gmail's sign-in against a loopback Google, a browser that follows its redirects, and an
         # unlocked GNOME Keyring for the sign-ins' secrets (when the machine has one).
         self.keyring = shutil.which("gnome-keyring-daemon") is not None and shutil.which("curl") is not None
@@ -94,7 +95,9 @@ class MailEndToEnd(MailApp, unittest.TestCase):
             wait_for("the fake Google", lambda: os.path.exists(port_file) or None, 10)
             with open(port_file) as f:
                 google = "http://127.0.0.1:" + f.read().strip()
-            settings.update({"gmail.apiHost": google, "gmail.tokenHost": google, "gmail.authHost": google})
+            # Google's hosts are no user's choice: the app's environment points them at the stand-in.
+            app_env.update({"MIVEL_GMAIL_API_HOST": google, "MIVEL_GMAIL_TOKEN_HOST": google,
+                            "MIVEL_GMAIL_AUTH_HOST": google})
             unlock = subprocess.Popen(["gnome-keyring-daemon", "--replace", "--unlock", "--components=secrets",
                                        "--foreground"], env=d.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                       stderr=subprocess.DEVNULL, start_new_session=True)
@@ -110,12 +113,15 @@ class MailEndToEnd(MailApp, unittest.TestCase):
             with open(os.path.join(browser, "xdg-open"), "w") as f:
                 f.write('#!/bin/sh\nexec curl -s -L -o /dev/null "$1"\n')
             os.chmod(os.path.join(browser, "xdg-open"), 0o755)
-        with open(self.settings_file, "w") as f:
-            json.dump(settings, f)
-        self.env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
         if self.keyring:
-            self.env["PATH"] = os.path.join(d.root, "bin") + ":" + d.env.get("PATH", "/usr/bin:/bin")
-        self.app = d.start([MIVEL], extra=self.env, log=os.path.join(d.root, "mivel.log"))
+            app_env["PATH"] = os.path.join(d.root, "bin") + ":" + d.env.get("PATH", "/usr/bin:/bin")
+        # A new user's first start with the local model chosen; the mail question waits for a
+        # launch after the first one, so the user ends the app (as a logout does) and starts it again.
+        self.app, self.user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel-first.log"), env=app_env)
+        self.env = self.user.env
+        self.app.terminate()
+        self.assertEqual(self.app.wait(30), 0)
+        self.app = self.user.start(os.path.join(d.root, "mivel.log"))
         wait_for("Mivel on the accessibility bus", lambda: windows() or None, 40)
 
     def open_link(self, link, hide_panel=True):
@@ -179,7 +185,7 @@ class MailEndToEnd(MailApp, unittest.TestCase):
         wait_for("work skipped", lambda: self.stored().get("mail.skippedAccounts") == ["work"] or None, 10)
         # Nothing was asked yet: no status line and no answer stored.
         self.assertNotIn("understanding.consent", self.stored())
-        self.assertIsNone(find("label", name="Reading is paused"))
+        self.assertIsNone(find("label", contains="Reading is paused"))
 
         self.open_link("mivel://mail-consent", hide_panel=False)
         try:
@@ -206,9 +212,15 @@ class MailEndToEnd(MailApp, unittest.TestCase):
                     raise
         wait_for("the consent window closed",
                  lambda: not self.search("^Let your AI read everything\\?$") or None, 10)
-        # The Mail tab, still open, follows: consent on, and the status line of a paused reader.
+        # The Mail tab, still open, follows: consent on, with the pause switch it shows only then;
+        # paused, the status line says so.
+        self.hide_panel()
+        pause = lambda: find("check box", name="Pause reading", window=SETTINGS_TAB) \
+            or find("toggle button", name="Pause reading", window=SETTINGS_TAB)  # noqa: E731
         try:
-            wait_for("the status line", lambda: find("label", name="Reading is paused"), 10)
+            wait_for("the pause switch", pause, 10)
+            self.user.set_switch(pause, True, ("understanding.paused", True))
+            wait_for("the status line", lambda: find("label", contains="Reading is paused", window=SETTINGS_TAB), 10)
         except AssertionError:
             d.screenshot(os.path.join(os.environ.get("MIVEL_E2E_SHOTS", d.root), "status.png"))
             raise

@@ -20,8 +20,9 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from panel_e2e import Desktop, engine_requests, wait_for  # noqa: E402
-from backup_e2e import find, windows  # noqa: E402
+from backup_e2e import find  # noqa: E402
 from mail_e2e import MailApp, write_mail  # noqa: E402
+import newuser  # noqa: E402
 
 MIVEL = None
 SETTINGS = "config/Mivan/com.daliq.mivan.assistant.json"
@@ -49,16 +50,13 @@ class MailReadingEndToEnd(MailApp, unittest.TestCase):
                     "[new]\ntags=unread;inbox;\n" % mail)
         subprocess.run(["notmuch", "new", "--quiet"], env=d.env, check=True, timeout=60)
         self.settings_file = os.path.join(d.home, SETTINGS)
-        os.makedirs(os.path.dirname(self.settings_file), exist_ok=True)
-        with open(self.settings_file, "w") as f:
-            json.dump({"onboarding.skipped": True, "engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
-                       "engine.ollamaModel": "standin:1b", "engine.smartRouting": False}, f)
         self.store = os.path.join(d.home, "data/Mivan/understanding.sqlite")
         self.bills_file = os.path.join(d.home, "data/Mivan/bills.json")
-        self.env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
-        self.app = d.start([MIVEL], extra=self.env, log=os.path.join(d.root, "mivel.log"))
+        # A new user's first start: the first-run window skipped, the stand-in chosen as the local
+        # engine in Settings › AI; the mail question not answered yet.
         self.started = time.monotonic()
-        wait_for("Mivel on the accessibility bus", lambda: windows() or None, 40)
+        self.app, self.user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"))
+        self.env = self.user.env
 
     def reading_requests(self):
         """The prompts of the reading requests the engine got so far."""

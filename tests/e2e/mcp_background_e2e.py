@@ -15,6 +15,10 @@ import time
 import unittest
 
 from panel_e2e import Desktop, wait_for
+import newuser
+from newuser import find
+
+SHARING_SWITCH = "Let my other AI apps use Mivel's memory"
 
 MIVEL = None
 SETTINGS = "config/Mivan/com.daliq.mivan.assistant.json"
@@ -27,6 +31,16 @@ class McpBackgroundEndToEnd(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.desktop = Desktop()
+        # A new user's first start with the first-run window skipped and the mail question answered
+        # (no later start asks it over the settings); then the app ends, as the cases start with
+        # none running.
+        cls.app, cls.user = newuser.ready(cls.desktop, MIVEL, engine=False, consent=False)
+        cls.end_app(cls.app)
+
+    @staticmethod
+    def end_app(app):
+        app.terminate()
+        app.wait(30)
 
     @classmethod
     def tearDownClass(cls):
@@ -69,9 +83,27 @@ class McpBackgroundEndToEnd(unittest.TestCase):
     def settings_file(self):
         return os.path.join(self.desktop.home, SETTINGS)
 
-    def write_settings(self, values):
-        with open(self.settings_file(), "w") as f:
-            json.dump(values, f)
+    def stored(self):
+        try:
+            with open(self.settings_file()) as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return {}
+
+    def share_memory(self):
+        """Sharing turned on as a person does: Mivel started, Settings › AI opened by its link, the
+        switch turned on; then the app ends again."""
+        if self.stored().get("ext.enabled") is True:
+            return
+        app = self.user.start()
+        try:
+            wait_for("the panel", lambda: find("text", name="Request"), 40)
+            window = self.user.open_settings("ai")
+            self.user.set_switch(lambda: find("check box", name=SHARING_SWITCH, window=window), True,
+                                 ("ext.enabled", True))
+            self.user.close_window(window)
+        finally:
+            self.end_app(app)
 
     def piped(self, line):
         """`printf LINE | mivel --mcp`: the bridge's output, once it has ended by itself."""
@@ -87,27 +119,28 @@ class McpBackgroundEndToEnd(unittest.TestCase):
         self.fail("no reply to request %r in %r" % (id, messages))
 
     def test_1_the_refusal_says_how_to_turn_sharing_on_and_that_works(self):
-        self.write_settings({})
+        # A new user's: not shared.
+        self.assertNotEqual(self.stored().get("ext.enabled"), True)
         refused = self.reply(self.piped(INITIALIZE + "\n"), 1)
         message = refused["error"]["message"]
         self.assertEqual(refused["error"]["code"], -32001, refused)
-        # It names the setting and the file to set it in: this desktop's settings file.
+        # It names the switch in Settings › AI for a person, and the setting and the file to set it
+        # in for a script: this desktop's settings file.
+        self.assertIn("open Mivel Settings \u2192 AI and turn on \u201c%s\u201d" % SHARING_SWITCH, message)
         named = re.search(r'set "ext\.enabled": true in (.+\.json)\.$', message)
         self.assertIsNotNone(named, message)
         self.assertEqual(os.path.realpath(named.group(1)), os.path.realpath(self.settings_file()))
-        # Doing what it says: Mivel quits (the app started for the bridge does so by itself), the
-        # setting goes into that file, and the next start shares.
         wait_for("the app started for the refused bridge to quit", lambda: not self.apps(), 30)
-        with open(named.group(1)) as f:
-            values = json.load(f)
-        values["ext.enabled"] = True
-        with open(named.group(1), "w") as f:
-            json.dump(values, f)
+        # Doing what it says, as a person: the switch goes on, and the next start shares.
+        self.share_memory()
+        self.assertIs(self.stored().get("ext.enabled"), True)
+        wait_for("no Mivel running", lambda: not self.apps(), 30)
         shared = self.reply(self.piped(INITIALIZE + "\n"), 1)
         self.assertEqual(shared["result"]["serverInfo"]["name"], "mivan-memory", shared)
 
     def test_2_a_piped_request_is_answered_and_the_background_app_quits_after(self):
-        self.write_settings({"ext.enabled": True})
+        self.share_memory()
+        wait_for("no Mivel running", lambda: not self.apps(), 30)
         started = time.monotonic()
         # The last request has no line feed, as `printf` without \n sends it.
         replies = self.piped(INITIALIZE)
@@ -124,7 +157,8 @@ class McpBackgroundEndToEnd(unittest.TestCase):
                          "the socket file stayed behind")
 
     def test_3_once_the_user_opens_its_panel_the_app_stays(self):
-        self.write_settings({"ext.enabled": True})
+        self.share_memory()
+        wait_for("no Mivel running", lambda: not self.apps(), 30)
         bridge = subprocess.Popen([MIVEL, "--mcp"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                   stderr=subprocess.DEVNULL, env=self.desktop.env)
         try:

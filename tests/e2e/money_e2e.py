@@ -20,6 +20,7 @@ import sys
 import time
 import unittest
 
+import newuser
 import panel_e2e
 from panel_e2e import Desktop, Panel, wait_for
 
@@ -94,11 +95,6 @@ class MoneyEndToEnd(unittest.TestCase):
         cls.feed = http.server.ThreadingHTTPServer(("127.0.0.1", 0), RatesFeed)
         threading.Thread(target=cls.feed.serve_forever, daemon=True).start()
         feed_url = "http://127.0.0.1:%d/stats/eurofxref/eurofxref-hist-90d.xml" % cls.feed.server_address[1]
-        settings = {"rates.feedURL": feed_url, "engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
-                    "engine.ollamaModel": "standin:1b", "engine.smartRouting": False,
-                    "onboarding.skipped": True, "understanding.consent": "yes"}
-        with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
-            json.dump(settings, f)
         os.makedirs(os.path.join(d.home, "Downloads"))
         cls.statement = os.path.join(d.home, "Downloads", "estratto.csv")
         with open(cls.statement, "w", encoding="utf-8") as f:
@@ -110,8 +106,10 @@ class MoneyEndToEnd(unittest.TestCase):
         cls.with_balance = os.path.join(d.home, "Downloads", "estratto-saldo.csv")
         with open(cls.with_balance, "w", encoding="utf-8") as f:
             f.write(statement_with_balance())
-        cls.mivel = d.start([MIVEL], extra={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"},
-                            log=os.path.join(d.root, "mivel.log"))
+        # A new user's first start: the local model chosen and the user's yes to reading given in
+        # the consent window; the rates feed, no user's choice, is the loopback stand-in.
+        cls.mivel, _ = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"),
+                                     env={"MIVEL_RATES_FEED_URL": feed_url}, consent=True)
         cls.panel = Panel()
         wait_for("the panel", lambda: cls.panel.find("text", name="Request"), 30)
 

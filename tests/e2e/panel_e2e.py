@@ -212,15 +212,11 @@ class PanelEndToEnd(unittest.TestCase):
     def setUpClass(cls):
         cls.desktop = Desktop()
         d = cls.desktop
-        settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
-                    "engine.ollamaModel": "standin:1b", "engine.smartRouting": False,
-                    # the panel, not the first-run window, opens at launch
-                    "onboarding.skipped": True, "understanding.consent": "no"}
-        with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
-            json.dump(settings, f)
         cls.mivel_log = os.path.join(d.root, "mivel.log")
-        cls.mivel = d.start([MIVEL], extra={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-                                            "QT_QPA_PLATFORM": "xcb"}, log=cls.mivel_log)
+        # A new user's first start: the first-run window skipped, the local model chosen in
+        # Settings, the mail question answered no.
+        import newuser
+        cls.mivel, _ = newuser.ready(d, MIVEL, log=cls.mivel_log, consent=False)
         cls.panel = Panel()
         wait_for("the panel", lambda: cls.panel.find("text", name="Request"), 30)
 
@@ -425,7 +421,9 @@ class PanelEndToEnd(unittest.TestCase):
         self.bring_the_panel_back()
 
     def settings_window(self):
-        return mivel_frame(lambda frame: (frame.name or "").endswith(" \u2014 Mivel"))
+        # One the user closed stays on the bus, hidden, until the app needs it again.
+        return mivel_frame(lambda frame: (frame.name or "").endswith(" \u2014 Mivel")
+                           and frame.getState().contains(pyatspi.STATE_SHOWING))
 
     def test_5b_slash_lists_the_quick_commands(self):
         self.assertIsNone(self.settings_window())

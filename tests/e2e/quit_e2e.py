@@ -7,8 +7,8 @@ whose "Quit Mivel" (Ctrl+Q) ends the app; and a settings window opened by a link
 of the panel. Driven through AT-SPI, keys and the window manager, like a user.
 
 Usage: quit_e2e.py MIVEL_BINARY"""
+import base64
 import glob
-import json
 import os
 import shutil
 import signal
@@ -20,7 +20,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from panel_e2e import Desktop, extents, wait_for  # noqa: E402
-from backup_e2e import WindowControls, find, windows, write_backup_key  # noqa: E402
+from backup_e2e import WindowControls, find, windows  # noqa: E402
+from newuser import APP_ENV, NewUser  # noqa: E402
 
 MIVEL = None
 PASSWORD = "e2e quit password"
@@ -44,7 +45,8 @@ class QuitEndToEnd(WindowControls, unittest.TestCase):
         os.makedirs(os.path.join(home, "config/Mivan"), mode=0o700)
         self.data = os.path.join(home, "data/Mivan")
         os.makedirs(self.data, mode=0o700)
-        self.env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
+        self.env = dict(APP_ENV)
+        self.user = NewUser(self.desktop, MIVEL)
         self.app = None
 
     def tearDown(self):
@@ -53,16 +55,16 @@ class QuitEndToEnd(WindowControls, unittest.TestCase):
             self.app.wait(10)
         wait_for("Mivel off the accessibility bus", lambda: not windows() or None, 20)
 
-    def settings(self, values):
-        values = dict({"understanding.consent": "no", "engine.selected": "ollama",
-                       "engine.ollamaURL": self.desktop.engine_url}, **values)
-        with open(os.path.join(self.desktop.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
-            json.dump(values, f)
-
     def start(self):
+        """A first start: the first-run window opens in the panel's place."""
         self.log = os.path.join(self.desktop.root, "mivel-%d.log" % time.monotonic_ns())
-        self.app = self.desktop.start([MIVEL], extra=self.env, log=self.log)
+        self.app = self.user.start(self.log)
         wait_for("Mivel on the accessibility bus", lambda: windows() or None, 40)
+
+    def start_past_the_first_run(self):
+        """A first start with the first-run window skipped: the panel shows (no status area here)."""
+        self.start()
+        self.user.skip_first_run()
 
     def ended(self, timeout=30):
         """The app's exit status once it has ended by itself."""
@@ -89,7 +91,6 @@ class QuitEndToEnd(WindowControls, unittest.TestCase):
         return [int(w, 16) for w in out.split("#", 1)[-1].replace(",", " ").split()] if "#" in out else []
 
     def test_terminated_while_the_first_run_window_shows(self):
-        self.settings({})  # a first start: the first-run window opens in the panel's place
         self.start()
         wait_for("the first-run window", lambda: self.search("^Welcome to Mivel$"), 30)
         self.settled(lambda: find("push button", contains="Continue") or find("text", name="What should I call you?"))
@@ -97,15 +98,13 @@ class QuitEndToEnd(WindowControls, unittest.TestCase):
         self.assert_ended_cleanly()
 
     def test_terminated_while_the_panel_shows(self):
-        self.settings({"onboarding.skipped": True})
-        self.start()
+        self.start_past_the_first_run()
         self.settled(self.panel)
         self.app.send_signal(signal.SIGTERM)
         self.assert_ended_cleanly()
 
     def test_the_panel_as_a_window_offers_the_status_menu_and_quits(self):
-        self.settings({"onboarding.skipped": True})
-        self.start()
+        self.start_past_the_first_run()
         self.settled(self.panel)
         button = self.settled(lambda: find("push button", name="Menu \u2014 Quit Mivel  Ctrl+Q"))
         self.click(button)
@@ -131,15 +130,13 @@ class QuitEndToEnd(WindowControls, unittest.TestCase):
         self.assert_ended_cleanly()
 
     def test_ctrl_q_in_the_panel_quits(self):
-        self.settings({"onboarding.skipped": True})
-        self.start()
+        self.start_past_the_first_run()
         self.click(self.settled(self.panel))
         self.desktop.xdotool("key", "ctrl+q")
         self.assert_ended_cleanly()
 
     def test_a_settings_window_opened_by_a_link_comes_in_front_of_the_panel(self):
-        self.settings({"onboarding.skipped": True})
-        self.start()
+        self.start_past_the_first_run()
         self.settled(self.panel)
         panel = int(wait_for("the panel's window", lambda: self.search("^Mivel$"), 20)[0])
         subprocess.run([MIVEL, "mivel://settings?tab=ai"], env=dict(self.desktop.env, **self.env), timeout=30, check=True)
@@ -151,18 +148,25 @@ class QuitEndToEnd(WindowControls, unittest.TestCase):
         self.assert_ended_cleanly()
 
     def test_terminated_in_the_middle_of_a_backup(self):
-        folder = os.path.join(self.desktop.home, "backups/Mivel Backups")
-        os.makedirs(folder)
-        # A backup password set earlier (the key file the app keeps) and enough data to take a while.
-        write_backup_key(self.data, PASSWORD)
-        os.makedirs(os.path.join(self.data, "notes"))
-        kept = os.urandom(48 * 1024 * 1024)
-        with open(os.path.join(self.data, "notes/big.bin"), "wb") as f:
-            f.write(kept)
-        self.settings({"onboarding.skipped": True, "backup.folder": folder, "backup.automatic": False})
-        self.start()
-        self.settled(self.panel)
-        subprocess.run([MIVEL, "mivel://settings?tab=backup"], env=dict(self.desktop.env, **self.env), timeout=30, check=True)
+        os.makedirs(os.path.join(self.desktop.home, "backups"))
+        # Backups set up in the Backup tab with a password (the set-up makes the first backup, which
+        # ends before the tab shows Back Up Now again).
+        self.start_past_the_first_run()
+        folder = self.user.set_up_backup(os.path.join(self.desktop.home, "backups"), PASSWORD)
+        # Enough data to take a while: a long text pasted into the panel, which keeps it in a file.
+        text = base64.encodebytes(os.urandom(36 * 1024 * 1024)).decode()
+        self.user.show_panel()
+        self.user.focus_composer()
+        self.user.paste(text)
+        pasted = os.path.join(self.data, "Pasted")
+
+        def kept_file():
+            names = os.listdir(pasted) if os.path.isdir(pasted) else []
+            return [os.path.join(pasted, n) for n in names if os.path.getsize(os.path.join(pasted, n)) == len(text)]
+        big = wait_for("the paste kept in a file", kept_file, 120)[0]
+        with open(big, "rb") as f:
+            kept = f.read()
+        self.user.open_settings("backup")
         back_up = self.settled(lambda: find("push button", name="Back Up Now"))
         self.click(back_up)
         wait_for("the backup under way", lambda: glob.glob(os.path.join(folder, "*.partial")), 60, 0.05)
@@ -170,7 +174,7 @@ class QuitEndToEnd(WindowControls, unittest.TestCase):
         self.assert_ended_cleanly()
         # Nothing half-written is left, and the data is as it was.
         self.assertEqual(glob.glob(os.path.join(folder, "*.partial")), [])
-        with open(os.path.join(self.data, "notes/big.bin"), "rb") as f:
+        with open(big, "rb") as f:
             self.assertTrue(f.read() == kept)
 
 

@@ -3,10 +3,12 @@
 #include "mail/gmail/gmailkeys.h"
 #include "mail/gmail/gmaillog.h"
 #include "mail/gmail/gmailmessage.h"
+#include "app/settingsstore.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,32 @@ TEST(GmailKeys, AccountKeysAndQualifiedIDs)
         EXPECT_TRUE(isAccountID(good)) << good;
     for (const char *bad : {"gmail-1", "gmail-21", "gmail-02", "gmail-", "gmail-2/..", "Gmail", ""})
         EXPECT_FALSE(isAccountID(bad)) << bad;
+}
+
+TEST(GmailKeys, HostsFromTheEnvironmentWinOverTheSettings)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    SettingsStore settings(folder.path(), QStringLiteral("gmail-hosts-test"));
+    QProcessEnvironment environment;
+    Hosts given = hosts(settings, outsideAddressesFrom(environment));
+    EXPECT_EQ(given.api, QUrl(QStringLiteral("https://gmail.googleapis.com")));
+    EXPECT_EQ(given.token, QUrl(QStringLiteral("https://oauth2.googleapis.com")));
+    EXPECT_EQ(given.auth, QUrl(QStringLiteral("https://accounts.google.com")));
+
+    settings.setValue(QLatin1String(kApiHostKey), QStringLiteral("http://127.0.0.1:1"));
+    environment.insert(QStringLiteral("MIVEL_GMAIL_TOKEN_HOST"), QStringLiteral("http://127.0.0.1:2"));
+    environment.insert(QStringLiteral("MIVEL_GMAIL_AUTH_HOST"), QStringLiteral("http://127.0.0.1:3"));
+    given = hosts(settings, outsideAddressesFrom(environment));
+    EXPECT_EQ(given.api, QUrl(QStringLiteral("http://127.0.0.1:1")));
+    EXPECT_EQ(given.token, QUrl(QStringLiteral("http://127.0.0.1:2")));
+    EXPECT_EQ(given.auth, QUrl(QStringLiteral("http://127.0.0.1:3")));
+
+    environment.insert(QStringLiteral("MIVEL_GMAIL_API_HOST"), QStringLiteral("http://127.0.0.1:4"));
+    EXPECT_EQ(hosts(settings, outsideAddressesFrom(environment)).api, QUrl(QStringLiteral("http://127.0.0.1:4")));
+    // Not an http(s) address: Google's own, as for the setting.
+    environment.insert(QStringLiteral("MIVEL_GMAIL_API_HOST"), QStringLiteral("file:///etc/passwd"));
+    EXPECT_EQ(hosts(settings, outsideAddressesFrom(environment)).api, QUrl(QStringLiteral("https://gmail.googleapis.com")));
 }
 
 TEST(GmailKeys, PathSegmentsTakeOnlyPlainIds)

@@ -5,6 +5,7 @@
 
 #include "money/ratescache.h"
 
+#include "app/settingsstore.h"
 #include "moneytestsupport.h"
 #include "support/testenv.h"
 
@@ -120,6 +121,22 @@ TEST(RatesFeed, OnlyHttpsOrLoopback)
     for (const auto &[url, allowed] : cases)
         EXPECT_EQ(Rates::feedUrlAllowed(QUrl(QString::fromLatin1(url))), allowed) << url;
     EXPECT_EQ(Rates::defaultFeedUrl().path(), QStringLiteral("/stats/eurofxref/eurofxref-hist-90d.xml"));
+}
+
+TEST(RatesFeed, TheEnvironmentsFeedWinsOverTheSetting)
+{
+    const TempFolder folder;
+    SettingsStore settings(folder.path(), QStringLiteral("rates-test"));
+    QProcessEnvironment environment;
+    EXPECT_TRUE(Rates::appOptions(&settings, outsideAddressesFrom(environment)).feedUrl.isEmpty()); // the bank's own
+    settings.setValue(QLatin1String(kRatesFeedUrlKey), QStringLiteral("http://127.0.0.1:1/set.xml"));
+    EXPECT_EQ(Rates::appOptions(&settings, outsideAddressesFrom(environment)).feedUrl,
+              QUrl(QStringLiteral("http://127.0.0.1:1/set.xml")));
+    environment.insert(QStringLiteral("MIVEL_RATES_FEED_URL"), QStringLiteral(" http://127.0.0.1:2/stand-in.xml "));
+    EXPECT_EQ(Rates::appOptions(&settings, outsideAddressesFrom(environment)).feedUrl,
+              QUrl(QStringLiteral("http://127.0.0.1:2/stand-in.xml")));
+    EXPECT_EQ(Rates::appOptions(nullptr, outsideAddressesFrom(environment)).feedUrl,
+              QUrl(QStringLiteral("http://127.0.0.1:2/stand-in.xml")));
 }
 
 // A feed on loopback whose answer the test sets.

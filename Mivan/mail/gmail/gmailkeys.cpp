@@ -15,9 +15,9 @@ namespace mivel::gmail {
 
 namespace {
 
-QUrl hostSetting(const SettingsStore &settings, const char *key, const char *fallback)
+QUrl hostSetting(const SettingsStore &settings, const QString &overridden, const char *key, const char *fallback)
 {
-    const QUrl url(settings.stringValue(QString::fromLatin1(key)).trimmed());
+    const QUrl url(overridden.isEmpty() ? settings.stringValue(QString::fromLatin1(key)).trimmed() : overridden);
     if (url.isValid() && !url.host().isEmpty() && (url.scheme() == u"https" || url.scheme() == u"http"))
         return url;
     return QUrl(QString::fromLatin1(fallback));
@@ -42,11 +42,11 @@ const QString kNotAMessage = QStringLiteral("That isn't a Gmail message.");
 
 } // namespace
 
-Hosts hosts(const SettingsStore &settings)
+Hosts hosts(const SettingsStore &settings, const OutsideAddresses &outside)
 {
-    return {hostSetting(settings, kApiHostKey, "https://gmail.googleapis.com"),
-            hostSetting(settings, kTokenHostKey, "https://oauth2.googleapis.com"),
-            hostSetting(settings, kAuthHostKey, "https://accounts.google.com")};
+    return {hostSetting(settings, outside.gmailApiHost, kApiHostKey, "https://gmail.googleapis.com"),
+            hostSetting(settings, outside.gmailTokenHost, kTokenHostKey, "https://oauth2.googleapis.com"),
+            hostSetting(settings, outside.gmailAuthHost, kAuthHostKey, "https://accounts.google.com")};
 }
 
 Failure Failure::expired()

@@ -5,6 +5,8 @@
 // base64url, ids qualified by their account), Google's error answers turned into the user's
 // texts, and the connector's failure type.
 
+#include "app/outsideaddresses.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -28,8 +30,9 @@ inline constexpr int kMaxAccountNumber = 20;
 inline constexpr auto kClientIDKey = "gmail.clientID";
 inline constexpr auto kAccountsKey = "gmail.accounts"; // the further accounts, in the order added
 
-// Google's hosts are settings so that a test can point them at a loopback server; unset (or
-// not an http(s) address) they are Google's own.
+// Google's hosts are settings so that a test can point them at a loopback server, and
+// MIVEL_GMAIL_API_HOST, MIVEL_GMAIL_TOKEN_HOST and MIVEL_GMAIL_AUTH_HOST override them for the
+// whole app (end-to-end runs); unset (or not an http(s) address) they are Google's own.
 inline constexpr auto kApiHostKey = "gmail.apiHost";     // https://gmail.googleapis.com
 inline constexpr auto kTokenHostKey = "gmail.tokenHost"; // https://oauth2.googleapis.com
 inline constexpr auto kAuthHostKey = "gmail.authHost";   // https://accounts.google.com
@@ -40,7 +43,7 @@ struct Hosts {
     QUrl token;
     QUrl auth;
 };
-[[nodiscard]] Hosts hosts(const SettingsStore &settings);
+[[nodiscard]] Hosts hosts(const SettingsStore &settings, const OutsideAddresses &outside = outsideAddresses());
 
 // Why a Gmail call failed; `message` is the user's text (never a token or secret).
 struct Failure {

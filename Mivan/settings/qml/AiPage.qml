@@ -101,6 +101,7 @@ SettingsPage {
             ComboBox {
                 objectName: "ollamaModel"
                 implicitWidth: 300
+                Accessible.name: "Ollama model"
                 readonly property var choices: aiPage.engines ? aiPage.engines.ollamaChoices : []
                 model: choices.map(name => name.length > 0 ? name : "None")
                 currentIndex: aiPage.engines ? Math.max(0, choices.indexOf(aiPage.engines.ollamaModel)) : 0
