@@ -6,13 +6,13 @@ what it shows: the pages the areas brought, or the plain empty state when none d
 AT-SPI, driven with xdotool and wmctrl.
 
 Usage: dashboard_e2e.py MIVEL_BINARY"""
-import json
 import os
 import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import newuser  # noqa: E402
 import panel_e2e  # noqa: E402  (its private desktop and AT-SPI helpers)
 from panel_e2e import Desktop, Panel, extents, mivel_frame, nodes, wait_for  # noqa: E402
 
@@ -49,13 +49,8 @@ class DashboardEndToEnd(unittest.TestCase):
     def setUpClass(cls):
         cls.desktop = Desktop()
         d = cls.desktop
-        settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
-                    "engine.ollamaModel": "standin:1b", "engine.smartRouting": False,
-                    "onboarding.skipped": True, "understanding.consent": "no"}
-        with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
-            json.dump(settings, f)
         cls.mivel_log = os.path.join(d.root, "mivel.log")
-        d.start([MIVEL], extra=ENV, log=cls.mivel_log)
+        cls.mivel, _ = newuser.ready(d, MIVEL, log=cls.mivel_log, consent=False)
         cls.panel = Panel()
         wait_for("the panel", lambda: cls.panel.find("text", name="Request"), 30)
 
