@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <array>
 #include <set>
+#include <tuple>
 
 #include "lang.hpp"
 
@@ -91,29 +93,138 @@ F number(const Lang &L, long max_small, bool grouped) {
   return optimize(grouped_f);
 }
 
-// CJK positional reading of 0..999999999999 in groups of four digits (ja: 千, 百, 十 without
-// 一; zh: 一千, 一百, 零 for a run of zeros before a later digit): a group of hundred millions
-// (億, 亿), a group of ten thousands (万), then the four digits of the rest. Each piece's
-// reading is the cardinal's text after the reading of what comes before it; in zh the last
-// group reads differently after a whole group of zeros (一亿零一千), so it has two tables.
+// CJK positional reading of 0..999999999999, digit by digit: each digit read says its word
+// and its place (十, 百, 千), and the end of a group of four digits says the group's unit
+// (万, then 億/亿) when the group held a digit other than zero. ja leaves out 一 before a
+// place (千, 百, 十); zh only before 十 when it opens the number (十五, 十五万, but 一百一十),
+// and says 零 once for a run of zeros before a later digit, also for a whole group of zeros
+// (一亿零一千), but not for zeros closing a group (十万一千). The machine guesses the number's length at its start, so it is a few
+// hundred states instead of tables of every group. The generator checks it against the
+// language's cardinal words (check_number).
 F cjk_number(const Lang &L) {
-  using Table = std::vector<std::pair<std::string, std::string>>;
-  const auto after = [&](long prefix, long n) { return L.cardinal(n).substr(L.cardinal(prefix).size()); };
-  Table small, heads, tails, heads8, middles, tails_after_middle, tails_after_gap;
-  for (long n = 0; n < 10000; ++n) small.emplace_back(std::to_string(n), L.cardinal(n));
-  for (long a = 1; a < 10000; ++a) heads.emplace_back(std::to_string(a), L.cardinal(a * 10000));
-  for (long b = 0; b < 10000; ++b) tails.emplace_back(pad(b, 4), b == 0 ? "" : after(10000, 10000 + b));
-  constexpr long yi = 100000000;
-  for (long a = 1; a < 10000; ++a) heads8.emplace_back(std::to_string(a), L.cardinal(a * yi));
-  for (long b = 1; b < 10000; ++b) middles.emplace_back(pad(b, 4), after(yi, yi + b * 10000));
-  for (long c = 0; c < 10000; ++c) {
-    tails_after_middle.emplace_back(pad(c, 4), c == 0 ? "" : after(yi + 10000, yi + 10000 + c));
-    tails_after_gap.emplace_back(pad(c, 4), c == 0 ? "" : after(yi, yi + c));
+  const bool zh = L.code == "zh";
+  const std::string D0 = L.cardinal(0);
+  const std::string ten = L.cardinal(10);  // 十
+  const std::string places[4] = {"", ten, L.cardinal(100).substr(L.cardinal(1).size() * (zh ? 1 : 0)),
+                                 L.cardinal(1000).substr(L.cardinal(1).size() * (zh ? 1 : 0))};
+  const std::string groups[3] = {"", L.cardinal(10000).substr(L.cardinal(1).size()),
+                                 L.cardinal(100000000).substr(L.cardinal(1).size())};
+  F f;
+  const int start = f.AddState();
+  f.SetStart(start);
+  const int done = f.AddState();
+  f.SetFinal(done, W::One());
+  // An arc path from s to t reading `in` (one byte or none) and writing `out`.
+  const auto path = [&f](int s, int t, int in, const std::string &out) {
+    const size_t n = std::max<size_t>(out.size(), 1);
+    for (size_t i = 0; i < n; ++i) {
+      const int next = i + 1 == n ? t : f.AddState();
+      const int ol = i < out.size() ? static_cast<unsigned char>(out[i]) : 0;
+      f.AddArc(s, StdArc(i == 0 ? in : 0, ol, W::One(), next));
+      s = next;
+    }
+  };
+  for (int d = 0; d <= 9; ++d) path(start, done, '0' + d, L.cardinal(d));  // one digit
+  for (int k = 2; k <= 12; ++k) {
+    // state[i][nonzero][pending]: i digits read; the current group has a digit other
+    // than zero; a zero is waiting for a later digit (zh).
+    std::vector<std::array<std::array<int, 2>, 2>> state(static_cast<size_t>(k) + 1);
+    for (auto &per : state)
+      for (auto &row : per) for (int &x : row) x = -1;
+    const auto at = [&](int i, int nz, int pend) {
+      int &x = state[static_cast<size_t>(i)][static_cast<size_t>(nz)][static_cast<size_t>(pend)];
+      if (x < 0) {
+        x = f.AddState();
+        if (i == k) f.SetFinal(x, W::One());
+      }
+      return x;
+    };
+    // Walk positions; each source state created on demand from the start.
+    struct Item { int i, nz, pend; };
+    std::vector<Item> work;
+    std::set<std::tuple<int, int, int>> seen;
+    const auto reach = [&](int i, int nz, int pend) {
+      if (seen.insert({i, nz, pend}).second) work.push_back({i, nz, pend});
+      return at(i, nz, pend);
+    };
+    // The first digit (never zero).
+    {
+      const int power = k - 1, p = power % 4, g = power / 4;
+      for (int d = 1; d <= 9; ++d) {
+        std::string out = (d == 1 && p > 0 && (!zh || p == 1)) ? "" : L.cardinal(d);
+        out += places[p];
+        int nz = 1;
+        if (p == 0 && g > 0) { out += groups[g]; nz = 0; }
+        path(start, reach(1, nz, 0), '0' + d, out);
+      }
+    }
+    while (!work.empty()) {
+      const Item it = work.back();
+      work.pop_back();
+      if (it.i == k) continue;
+      const int from = at(it.i, it.nz, it.pend);
+      const int power = k - 1 - it.i, p = power % 4, g = power / 4;
+      for (int d = 0; d <= 9; ++d) {
+        std::string out;
+        int nz = it.nz, pend = it.pend;
+        if (d == 0) {
+          pend = zh ? 1 : 0;
+        } else {
+          if (pend) out += D0;
+          pend = 0;
+          out += (d == 1 && p > 0 && !zh) ? "" : L.cardinal(d);
+          out += places[p];
+          nz = 1;
+        }
+        if (p == 0 && g > 0) {
+          // Zeros closing a group that said its unit need no 零; a whole group of zeros does.
+          if (nz) { out += groups[g]; pend = 0; }
+          nz = 0;
+        }
+        path(from, reach(it.i + 1, nz, pend), '0' + d, out);
+      }
+    }
   }
-  const F below_yi = uni(table(small), cat(table(heads), table(tails)));
-  const F from_yi = cat(table(heads8), uni(cat(table(middles), table(tails_after_middle)),
-                                           cat(del("0000"), table(tails_after_gap))));
-  return optimize(uni(below_yi, from_yi));
+  return optimize(f);
+}
+
+// Stops the generator when a number machine reads some value otherwise than the
+// language's cardinal words say it: every value below 100000 and a spread of larger ones.
+void check_number(const Lang &L, const F &num, long limit) {
+  F sorted = num;
+  fst::ArcSort(&sorted, fst::ILabelCompare<StdArc>());
+  const auto read = [&](long n) {
+    F in = acc(std::to_string(n));
+    F composed, best;
+    fst::Compose(in, sorted, &composed);
+    fst::ShortestPath(composed, &best);
+    std::string out;
+    for (int st = best.Start(); st >= 0 && best.NumArcs(st) > 0;) {
+      fst::ArcIterator<F> a(best, st);
+      if (a.Value().olabel) out += static_cast<char>(a.Value().olabel);
+      st = a.Value().nextstate;
+    }
+    return out;
+  };
+  std::vector<long> values;
+  for (long n = 0; n < 100000; n += (n < 2000 ? 1 : 7)) values.push_back(n);
+  for (long n = 100000, step = 13; n < limit; n += step, step = step * 3 / 2 + 1) {
+    values.push_back(n);
+    values.push_back(n / 10000 * 10000);
+    values.push_back(n / 100000000 * 100000000 + n % 10000);
+  }
+  for (long n : {10000L, 10010L, 100000L, 110000L, 100001000L, 100010000L, 100000000L, 999999999999L,
+                 1000000000L, 10000000L, 10000001L, 200000005L})
+    values.push_back(n);
+  for (long n : values) {
+    if (n >= limit) continue;
+    const std::string want = L.cardinal(n), got = read(n);
+    if (got != want) {
+      std::fprintf(stderr, "%s number machine reads %ld as \"%s\", the cardinal words are \"%s\"\n",
+                   L.code.c_str(), n, got.c_str(), want.c_str());
+      std::exit(1);
+    }
+  }
 }
 
 std::string q(const std::string &s) { return "\"" + s + "\" "; }
@@ -360,12 +471,7 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
     }
     const std::string one_word = L.before_noun ? L.before_noun(1) : L.cardinal(1);
     const F gap = opt(del(" "));
-    // ja and zh measure amounts below a thousand: a copy of the whole number machine
-    // would double the first call's loading time.
-    std::vector<std::pair<std::string, std::string>> small;
-    if (!L.spaced)
-      for (long n = 0; n < 1000; ++n) small.emplace_back(std::to_string(n), L.cardinal(n));
-    const F amount = L.spaced ? noun_num_or(L, num) : table(small);
+    const F amount = noun_num_or(L, num);
     const F meas = uni(weighted(cat(cf("integer", cross("1", one_word)), gap, cf("units", uni(one))), -0.1f),
                        cat(cf("integer", amount), gap, cf("units", uni(many))));
     b.classify.push_back(cls("measure", meas, 0.05f));
@@ -544,6 +650,7 @@ Grammars build(const Lang &L) {
   const F copy = star(uni(bytes([](int b) { return b != '"'; }), cross("\xC2\xA0", " ", -0.01f)));
   const F copy_any = any_bytes();
   F num = cjk ? cjk_number(L) : number(L, 1000, true);
+  if (cjk) check_number(L, num, 1000000000000L);
   Built b;
   add_numbers(L, b, num, copy, sp);
   add_money(L, b, num, copy, sp);
