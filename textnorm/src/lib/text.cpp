@@ -205,7 +205,8 @@ bool iends_with_ascii(std::string_view s, std::string_view suffix) noexcept {
   return s.size() >= suffix.size() && iequals_ascii(s.substr(s.size() - suffix.size()), suffix);
 }
 
-bool icontains_ascii(std::string_view s, std::string_view needle) noexcept {
+namespace {
+bool read_icontains(std::string_view s, std::string_view needle) noexcept {
   if (needle.empty()) return true;
   if (needle.size() > s.size()) return false;
   bool lower_needle = true;
@@ -221,6 +222,36 @@ bool icontains_ascii(std::string_view s, std::string_view needle) noexcept {
   for (size_t i = k; i + needle.size() - k <= s.size(); ++i)
     if (lower(s[i]) == key && iequals_ascii(s.substr(i - k, needle.size()), needle)) return true;
   return false;
+}
+}  // namespace
+
+namespace {
+thread_local PrefixScope::Region *prefix_region = nullptr;
+}  // namespace
+
+PrefixScope::PrefixScope(std::string_view longest) noexcept
+    : region_{longest, {}, false, 0, 0}, outer_(prefix_region) {
+  prefix_region = &region_;
+}
+PrefixScope::Region *PrefixScope::holding(std::string_view s) noexcept {
+  Region *r = prefix_region;
+  return r && s.data() == r->text.data() && s.size() <= r->text.size() ? r : nullptr;
+}
+PrefixScope::~PrefixScope() { prefix_region = outer_; }
+
+bool icontains_ascii(std::string_view s, std::string_view needle) noexcept {
+  PrefixScope::Region *r = prefix_region;
+  if (r && s.data() == r->text.data() && s.size() <= r->text.size() && !needle.empty()) {
+    // Found once per needle over the whole region: a region without it has no prefix with
+    // it. Needles are kept by address in a small table (a clash reads the text again).
+    auto &slot = r->needles[(reinterpret_cast<uintptr_t>(needle.data()) >> 2) % std::size(r->needles)];
+    if (slot.first.data() != needle.data() || slot.first.size() != needle.size())
+      slot = {needle, read_icontains(r->text, needle)};
+    const bool found = slot.second;
+    if (!found) return false;
+    if (s.size() == r->text.size()) return true;
+  }
+  return read_icontains(s, needle);
 }
 
 namespace {
@@ -320,6 +351,13 @@ std::optional<std::string_view> scoped_ascii_lower(std::string_view s) noexcept 
 }
 
 ShapeScope::~ShapeScope() { scoped = outer_; }
+
+std::optional<std::string_view> scoped_lower_source(std::string_view piece) noexcept {
+  const ShapeScope::Entry *c = scoped;
+  if (!c || !c->has_lower || piece.data() < c->lower || piece.data() + piece.size() > c->lower + c->size)
+    return std::nullopt;
+  return std::string_view(c->data + (piece.data() - c->lower), piece.size());
+}
 
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
