@@ -73,6 +73,7 @@ Lang german() {
   L.currencies = {{"\u20AC", true, "euro", "euro", "cent", "cent"},
                   {"\u20AC", false, "euro", "euro", "cent", "cent"},
                   {"$", false, "dollar", "dollar", "cent", "cent"},
+                  {"$", true, "dollar", "dollar", "cent", "cent"},
                   {"EUR", true, "euro", "euro", "cent", "cent"}};
   L.months = {"januar", "februar", "märz", "april", "mai", "juni", "juli", "august", "september",
               "oktober", "november", "dezember"};

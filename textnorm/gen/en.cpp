@@ -126,6 +126,10 @@ Lang english() {
              {"LBS", {"pound", "pounds"}},          {"OZ", {"ounce", "ounces"}},
              {"ML", {"milliliter", "milliliters"}}, {"MPH", {"mile per hour", "miles per hour"}}};
   L.punct_attach = {",", ".", "!", "?", ";", ":"};
+  L.whitelist = {{"Dr.", "doctor"},     {"Dr", "doctor"},      {"Mr.", "mister"},   {"Mr", "mister"},
+                 {"Mrs.", "misses"},    {"Mrs", "misses"},     {"Ms.", "miss"},     {"Prof.", "professor"},
+                 {"Jr.", "junior"},     {"Sr.", "senior"},     {"e.g.", "for example"}, {"i.e.", "that is"},
+                 {"etc.", "et cetera"}, {"vs.", "versus"}};
   return L;
 }
 }  // namespace gen

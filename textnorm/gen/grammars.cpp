@@ -125,7 +125,10 @@ F cjk_number(const Lang &L) {
     }
   };
   for (int d = 0; d <= 9; ++d) path(start, done, '0' + d, L.cardinal(d));  // one digit
-  for (int k = 2; k <= 12; ++k) {
+  // Each length twice: without separators and with a comma before every group of three
+  // digits from the right (1,000, 12,345,678).
+  for (int commas = 0; commas < 2; ++commas)
+  for (int k = commas ? 4 : 2; k <= 12; ++k) {
     // state[i][nonzero][pending]: i digits read; the current group has a digit other
     // than zero; a zero is waiting for a later digit (zh).
     std::vector<std::array<std::array<int, 2>, 2>> state(static_cast<size_t>(k) + 1);
@@ -147,6 +150,13 @@ F cjk_number(const Lang &L) {
       if (seen.insert({i, nz, pend}).second) work.push_back({i, nz, pend});
       return at(i, nz, pend);
     };
+    // The state after the digit of `power`: through a comma when one follows that digit.
+    const auto then = [&](int target, int power) {
+      if (!commas || power % 3 != 0 || power == 0) return target;
+      const int c = f.AddState();
+      f.AddArc(c, StdArc(',', 0, W::One(), target));
+      return c;
+    };
     // The first digit (never zero).
     {
       const int power = k - 1, p = power % 4, g = power / 4;
@@ -155,7 +165,7 @@ F cjk_number(const Lang &L) {
         out += places[p];
         int nz = 1;
         if (p == 0 && g > 0) { out += groups[g]; nz = 0; }
-        path(start, reach(1, nz, 0), '0' + d, out);
+        path(start, then(reach(1, nz, 0), power), '0' + d, out);
       }
     }
     while (!work.empty()) {
@@ -181,7 +191,7 @@ F cjk_number(const Lang &L) {
           if (nz) { out += groups[g]; pend = 0; }
           nz = 0;
         }
-        path(from, reach(it.i + 1, nz, pend), '0' + d, out);
+        path(from, then(reach(it.i + 1, nz, pend), power), '0' + d, out);
       }
     }
   }
@@ -193,8 +203,8 @@ F cjk_number(const Lang &L) {
 void check_number(const Lang &L, const F &num, long limit) {
   F sorted = num;
   fst::ArcSort(&sorted, fst::ILabelCompare<StdArc>());
-  const auto read = [&](long n) {
-    F in = acc(std::to_string(n));
+  const auto read = [&](const std::string &text) {
+    F in = acc(text);
     F composed, best;
     fst::Compose(in, sorted, &composed);
     fst::ShortestPath(composed, &best);
@@ -216,9 +226,22 @@ void check_number(const Lang &L, const F &num, long limit) {
   for (long n : {10000L, 10010L, 100000L, 110000L, 100001000L, 100010000L, 100000000L, 999999999999L,
                  1000000000L, 10000000L, 10000001L, 200000005L})
     values.push_back(n);
+  const auto with_commas = [](long n) {
+    std::string d = std::to_string(n), out;
+    for (size_t i = 0; i < d.size(); ++i) {
+      if (i > 0 && (d.size() - i) % 3 == 0) out += ',';
+      out += d[i];
+    }
+    return out;
+  };
   for (long n : values) {
     if (n >= limit) continue;
-    const std::string want = L.cardinal(n), got = read(n);
+    const std::string want = L.cardinal(n), got = read(std::to_string(n)), grouped = read(with_commas(n));
+    if (grouped != want) {
+      std::fprintf(stderr, "%s number machine reads %s as \"%s\", the cardinal words are \"%s\"\n",
+                   L.code.c_str(), with_commas(n).c_str(), grouped.c_str(), want.c_str());
+      std::exit(1);
+    }
     if (got != want) {
       std::fprintf(stderr, "%s number machine reads %ld as \"%s\", the cardinal words are \"%s\"\n",
                    L.code.c_str(), n, got.c_str(), want.c_str());
@@ -340,9 +363,11 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
       const F minor_one = L.before_noun && !c.minor_one.empty()
                               ? cat(cf("fractional_part", cross("01", noun(1))), cf("currency_min", ins(c.minor_one)))
                               : cat(cf("fractional_part", cross("01", L.cardinal(1))), cf("currency_min", ins(c.minor_many)));
-      const F with_minor = cat(del(L.decimal_sep), uni(minor_one, cat(cf("fractional_part", table(minor)),
-                                                                      cf("currency_min", ins(c.minor_many)))));
-      frac = uni(std::vector<F>{eps(), with_minor, del(L.decimal_sep + "00")});
+      const F dsep = L.money_decimal_alt.empty() ? del(L.decimal_sep)
+                                                 : uni(del(L.decimal_sep), del(L.money_decimal_alt));
+      const F with_minor = cat(dsep, uni(minor_one, cat(cf("fractional_part", table(minor)),
+                                                        cf("currency_min", ins(c.minor_many)))));
+      frac = uni(std::vector<F>{eps(), with_minor, cat(dsep, del("00"))});
     }
     F body;
     const F sym = del(c.symbol);
@@ -351,12 +376,30 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
     else body = cat(sym, gap, amount, frac);
     cs.push_back(cat(body, ins("preserve_order: true ")));
   }
+  if (L.code == "en") {
+    // "$3.5 billion", "$5 million": the amount with its scale word, then the currency in the
+    // plural. The currency is written first and the token has no order marker: the
+    // pipeline's candidate orders bring the amount before it, so all symbols share one
+    // copy of the number machine.
+    std::vector<F> symbols;
+    for (const Currency &c : L.currencies)
+      if (!c.after) symbols.push_back(cat(del(c.symbol), cf("currency_maj", ins(c.major_many))));
+    std::vector<std::pair<std::string, std::string>> dig;
+    for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
+    const F spelled = cat(table(dig), star(cat(ins(" "), table(dig))));
+    const F dec = cat(num, cross(".", " " + L.point + " "), spelled);
+    const F scale = uni(std::vector<F>{acc("thousand"), acc("million"), acc("billion"), acc("trillion")});
+    cs.push_back(cat(uni(symbols), cf("integer_part", cat(uni(num, dec), del(" "), ins(" "), scale))));
+  }
   if (cs.empty()) return;
   b.classify.push_back(cls("money", uni(cs), 0.1f));
   b.money = b.classify.size() - 1;
   const F fieldv = uni(std::vector<F>{vf("integer_part", copy, sp), vf("currency_maj", copy, sp),
                                       vf("fractional_part", copy, sp), vf("currency_min", copy, sp)});
-  b.verbalize.push_back(vcls("money", cat(plus(fieldv), vorder())));
+  F moneyv = cat(plus(fieldv), vorder());
+  if (L.code == "en")  // a scaled amount: the amount, then the currency, in this order only
+    moneyv = uni(moneyv, cat(vf("integer_part", copy, sp), vf("currency_maj", copy, sp)));
+  b.verbalize.push_back(vcls("money", moneyv));
 }
 
 void add_time(const Lang &L, Built &b, const F &copy, const std::string &sp) {
@@ -365,6 +408,10 @@ void add_time(const Lang &L, Built &b, const F &copy, const std::string &sp) {
     for (int m = 0; m < 60; ++m) {
       clock.emplace_back(std::to_string(h) + ":" + pad(m, 2), L.clock(h, m));
       if (h < 10) clock.emplace_back(pad(h, 2) + ":" + pad(m, 2), L.clock(h, m));
+      if (L.clock_h) {
+        clock.emplace_back(std::to_string(h) + "h" + pad(m, 2), L.clock(h, m));
+        if (m == 0) clock.emplace_back(std::to_string(h) + "h", L.clock(h, m));
+      }
     }
   F value = table(clock);
   if (!L.clock_suffix.empty()) value = cat(value, opt(del(" " + L.clock_suffix)));
@@ -463,6 +510,15 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
     b.classify.push_back(cls("fraction", cf("value", table(L.fractions)), 0.1f));
     b.verbalize.push_back(vcls("fraction", vf("value", copy, sp)));
   }
+  if (!L.percent_prefix.empty()) {
+    // "30%" -> "百分之三十", "12.5%" -> "百分之十二点五".
+    std::vector<std::pair<std::string, std::string>> dig;
+    for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
+    const F spelled = cat(table(dig), star(cat(ins(sp), table(dig))));
+    const F value = uni(num, cat(num, cross(L.decimal_sep, sp + L.point + sp), spelled));
+    b.classify.push_back(cls("fraction", cf("value", cat(ins(L.percent_prefix), value, del("%"))), 0.1f));
+    b.verbalize.push_back(vcls("fraction", vf("value", copy, sp)));
+  }
   if (!L.plain_units.empty()) {
     std::vector<F> one, many;
     for (const auto &[w, names] : L.plain_units) {
@@ -471,7 +527,12 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
     }
     const std::string one_word = L.before_noun ? L.before_noun(1) : L.cardinal(1);
     const F gap = opt(del(" "));
-    const F amount = noun_num_or(L, num);
+    // Whole amounts in the noun form, or a decimal amount ("2,5 km": always the plural).
+    std::vector<std::pair<std::string, std::string>> dig;
+    for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
+    const F spelled = cat(table(dig), star(cat(ins(sp), table(dig))));
+    const F decimal = cat(num, cross(L.decimal_sep, sp + L.point + sp), spelled);
+    const F amount = uni(noun_num_or(L, num), decimal);
     const F meas = uni(weighted(cat(cf("integer", cross("1", one_word)), gap, cf("units", uni(one))), -0.1f),
                        cat(cf("integer", amount), gap, cf("units", uni(many))));
     b.classify.push_back(cls("measure", meas, 0.05f));
@@ -564,10 +625,12 @@ void add_extras(const Lang &L, Built &b, const F &num, const F &copy, const std:
 void add_ranges(Built &b) {
   b.entry.assign(b.classify.size(), true);
   b.exit.assign(b.classify.size(), true);
+  // A four-digit number from 1000 to 2099 alone reads as a year ("born in 1984": nineteen
+  // eighty four), cheaper than the cardinal.
   const size_t year_left = b.classify.size();
   b.classify.push_back(b.year);
   b.entry.push_back(true);
-  b.exit.push_back(false);
+  b.exit.push_back(true);
   const size_t year_right = b.classify.size();
   b.classify.push_back(b.year);
   b.entry.push_back(false);
@@ -642,6 +705,27 @@ void add_codes(const Lang &L, Built &b, const F &copy, const std::string &sp) {
 }
 }  // namespace
 
+// Every arc that reads an ASCII digit and writes something else (a class reading digits,
+// not a plain word copying them) gets a twin reading the Devanagari digit of the same value
+// (U+0966-U+096F, E0 A5 A6-AF): from each such state, E0 and A5 are read once on a shared
+// path and the last byte carries the arc's output, weight and target.
+void add_native_digits(F &f) {
+  const int n = f.NumStates();
+  for (int s = 0; s < n; ++s) {
+    std::vector<StdArc> digits;
+    for (fst::ArcIterator<F> it(f, s); !it.Done(); it.Next()) {
+      const StdArc &a = it.Value();
+      if (a.ilabel >= '0' && a.ilabel <= '9' && a.olabel != a.ilabel) digits.push_back(a);
+    }
+    if (digits.empty()) continue;
+    const int x = f.AddState(), y = f.AddState();
+    f.AddArc(s, StdArc(0xE0, 0, W::One(), x));
+    f.AddArc(x, StdArc(0xA5, 0, W::One(), y));
+    for (const StdArc &a : digits) f.AddArc(y, StdArc(0xA6 + (a.ilabel - '0'), a.olabel, a.weight, a.nextstate));
+  }
+  fst::ArcSort(&f, fst::ILabelCompare<StdArc>());
+}
+
 Grammars build(const Lang &L) {
   const bool cjk = L.code == "ja" || L.code == "zh";
   const std::string sp = L.spaced ? " " : "";
@@ -686,7 +770,9 @@ Grammars build(const Lang &L) {
                         name_close, eps(PUNCT_COST));
     const F classes = b.links.empty() ? uni(b.classify) : linked_union(b);
     const F cls_tok = cat(classes, opt(cat(ins(" "), punct)));
-    const F tok = uni(cls_tok, word);
+    F tok = uni(cls_tok, word);
+    if (!L.whitelist.empty())  // a listed word is said as its words, cheaper than a plain word
+      tok = uni(tok, cat(name_open, table(L.whitelist), name_close, eps(NAME_COST / 2)));
     const F ws = plus(del_bytes(ascii_ws));
     // One copy of the token machine, looped through a white-space state: a token ends
     // either the text or at white space (written as one space), then the next token starts.
@@ -712,6 +798,7 @@ Grammars build(const Lang &L) {
   F verbalize = cat(del(" tokens { "), body, del(" } "));
   Grammars g;
   g.classify = finish(classify);
+  if (L.native_digits) add_native_digits(g.classify);
   g.verbalize = finish(verbalize);
   if (!L.punct_attach.empty()) {
     // Postprocess: a space before a closing mark goes away; everything else is copied.

@@ -61,6 +61,12 @@ struct Lang {
   bool extras = false;
   std::vector<std::pair<std::string, std::pair<std::string, std::string>>> units;  // written -> (one, many)
   std::vector<std::string> punct_attach;  // marks the postprocess grammar joins to the word before
+  // Written forms read as words of their own ("Dr." -> "doctor"), each a whole word.
+  std::vector<std::pair<std::string, std::string>> whitelist;
+  std::string money_decimal_alt;  // a second separator before minor units ("." in es: $12.50)
+  bool clock_h = false;           // times are also written "14h30", "14h" (fr)
+  std::string percent_prefix;     // zh: "12.5%" -> "百分之十二点五", the word before the number
+  bool native_digits = false;     // Devanagari digits read as the digits 0-9 wherever a class reads digits
 };
 
 Lang english();
