@@ -84,6 +84,7 @@ Lang german() {
   L.year = year;
   L.clock = [](int h, int m) { return cardinal(h) + " uhr" + (m ? " " + cardinal(m) : ""); };
   L.clock_suffix = "Uhr";
+  L.phone_plus = "plus";
   L.numeric_dmy = true;
   L.name_dmy = true;
   L.day_dot = ".";

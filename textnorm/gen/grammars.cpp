@@ -611,6 +611,66 @@ void add_extras(const Lang &L, Built &b, const F &num, const F &copy, const std:
   b.verbalize.push_back(vcls("fraction", cat(vf("numerator", copy, sp), vf("denominator", copy, sp))));
 }
 
+// Telephone numbers in languages without the English classes: an optional "+" and country
+// code, then groups of digits apart by a space, hyphen or slash, read digit by digit with
+// the groups apart by a comma. Without a country code the first group opens with 0 (an
+// area code), so that numbers written apart ("10 000") stay numbers.
+void add_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
+  std::vector<std::pair<std::string, std::string>> dig;
+  for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
+  const F d1 = table(dig);
+  const auto digits = [&](int lo, int hi) {
+    std::vector<F> alts;
+    F g = d1;
+    for (int i = 1; i <= hi; ++i) {
+      if (i >= lo) alts.push_back(g);
+      g = cat(g, ins(" "), d1);
+    }
+    return uni(alts);
+  };
+  const F sep = uni(std::vector<F>{del(" "), del("-"), del("/")});
+  const F next = cat(sep, ins(", "), digits(2, 8));
+  const F country = cat(del("+"), ins(L.phone_plus + " "), digits(1, 3), uni(del(" "), del("-")), ins(", "));
+  const F local = cat(cross("0", L.digits[0]), ins(" "), digits(1, 4));
+  const F number = uni(cat(country, digits(1, 5), next, opt(next), opt(next)), cat(local, next, opt(next)));
+  b.classify.push_back(cls("telephone", cf("number_part", number), 0.1f));
+  b.verbalize.push_back(vcls("telephone", vf("number_part", copy, sp)));
+}
+
+// E-mail addresses outside English: name@host.tld, read with the language's words for the
+// signs and the labels as written.
+void add_mail(const Lang &L, Built &b, const F &copy, const std::string &sp) {
+  const F label = plus(bytes([](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                                (c >= '0' && c <= '9') || c == '_' || c == '-'; }));
+  const F dot = cross(".", " " + L.dot_word + " ");
+  const F user = cat(label, star(cat(dot, label)));
+  const F host = cat(label, plus(cat(dot, label)));
+  b.classify.push_back(cls("electronic", cf("value", cat(user, cross("@", " " + L.at_word + " "), host)), 0.1f));
+  b.verbalize.push_back(vcls("electronic", vf("value", copy, sp)));
+}
+
+// English codes of capitals and digits ("AB12C" -> "AB twelve C", "COVID-19"): runs of
+// capitals as written, runs of digits as a number when short (below 100) or round (500,
+// 3000), else digit by digit; pieces may be joined by hyphens. Written as a name token with
+// the spoken words, dearer than every class and cheaper than a plain word.
+F code_token(const Lang &L) {
+  const F letters = plus(bytes([](int c) { return c >= 'A' && c <= 'Z'; }));
+  std::vector<std::pair<std::string, std::string>> dig, numbers;
+  for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
+  for (long n = 1; n < 100; ++n) numbers.emplace_back(std::to_string(n), L.cardinal(n));
+  for (long p = 100; p <= 100000; p *= 10)
+    for (long d = 1; d <= 9; ++d) numbers.emplace_back(std::to_string(d * p), L.cardinal(d * p));
+  const F spelled = cat(table(dig), star(cat(ins(" "), table(dig))), eps(0.01f));
+  const F run = uni(table(numbers), spelled);  // a number where the table has it
+  const F L_ = letters, D = run, s = ins(" ");
+  const F starts_l = cat(L_, star(cat(s, D, s, L_)), opt(cat(s, D)));
+  const F starts_d = cat(D, star(cat(s, L_, s, D)), opt(cat(s, L_)));
+  const F with_l = uni(starts_l, cat(D, s, L_, star(cat(s, D, s, L_)), opt(cat(s, D))));
+  const F block = uni(starts_l, starts_d);
+  const F code = cat(star(cat(starts_d, acc("-"))), with_l, star(cat(acc("-"), block)));
+  return cat(ins("tokens { name: \""), code, ins("\" }"), eps(NAME_COST / 2));
+}
+
 // English ranges and compounds: two quantities joined by a sign, each side a token of its
 // class and the sign a word token between them.
 //   $5-$10, 9am-5pm, 3:30-4:30    -> money / time, "to", money / time
@@ -741,6 +801,8 @@ Grammars build(const Lang &L) {
   add_time(L, b, copy, sp);
   add_date(L, b, copy, sp);
   add_listed(L, b, num, copy, sp);
+  if (!L.phone_plus.empty()) add_phone(L, b, copy, sp);
+  if (!L.at_word.empty()) add_mail(L, b, copy, sp);
   if (L.extras) {
     add_extras(L, b, num, copy, sp);
     add_codes(L, b, copy, sp);
@@ -773,6 +835,7 @@ Grammars build(const Lang &L) {
     F tok = uni(cls_tok, word);
     if (!L.whitelist.empty())  // a listed word is said as its words, cheaper than a plain word
       tok = uni(tok, cat(name_open, table(L.whitelist), name_close, eps(NAME_COST / 2)));
+    if (L.codes) tok = uni(tok, cat(code_token(L), opt(cat(ins(" "), punct))));
     const F ws = plus(del_bytes(ascii_ws));
     // One copy of the token machine, looped through a white-space state: a token ends
     // either the text or at white space (written as one space), then the next token starts.

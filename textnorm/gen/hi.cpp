@@ -81,6 +81,9 @@ Lang hindi() {
   };
   L.clock_suffix = "बजे";
   L.native_digits = true;
+  L.phone_plus = "प्लस";
+  L.at_word = "एट";
+  L.dot_word = "डॉट";
   L.numeric_dmy = true;
   L.name_dmy = true;
   L.punct_attach = {",", ".", "!", "?", "।"};

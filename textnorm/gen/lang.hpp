@@ -67,6 +67,12 @@ struct Lang {
   bool clock_h = false;           // times are also written "14h30", "14h" (fr)
   std::string percent_prefix;     // zh: "12.5%" -> "百分之十二点五", the word before the number
   bool native_digits = false;     // Devanagari digits read as the digits 0-9 wherever a class reads digits
+  // Telephone numbers outside English: "+49 30 1234567", "030 1234567" read digit by digit,
+  // groups apart; the word for the plus sign, empty when the language reads none this way.
+  std::string phone_plus;
+  // Electronic addresses outside English: the words for "@" and "." (empty: none read).
+  std::string at_word, dot_word;
+  bool codes = false;             // en: codes of capitals and digits ("AB12C", "COVID-19")
 };
 
 Lang english();

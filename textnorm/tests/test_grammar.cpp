@@ -401,6 +401,23 @@ TEST_GROUP(pipeline) {
       {"zh", "30%", "百分之三十"},
       {"zh", "2.5kg", "二点五千克"},
       {"ja", "2.5kg", "二点五キログラム"},
+      // Telephone numbers outside English: digit by digit, groups apart; numbers written
+      // with a space between groups are no telephone number.
+      {"de", "+49 30 1234567", "plus vier neun, drei null, eins zwei drei vier fünf sechs sieben"},
+      {"de", "Ruf 0171-2345678 an.", "Ruf null eins sieben eins, zwei drei vier fünf sechs sieben acht an."},
+      {"de", "Es sind 12 345 Leute", "Es sind zwölf dreihundertfünfundvierzig Leute"},
+      {"hi", "+91 98765 43210", "प्लस नौ एक, नौ आठ सात छह पाँच, चार तीन दो एक शून्य"},
+      {"hi", "\u0966\u0967\u0967 \u0968\u0969\u096A\u096B \u096C\u096D\u096E\u096F",
+       "शून्य एक एक, दो तीन चार पाँच, छह सात आठ नौ"},
+      {"hi", "मेरा ईमेल ram.kumar@example.co.in है", "मेरा ईमेल ram डॉट kumar एट example डॉट co डॉट in है"},
+      // English codes of capitals and digits; words in capitals alone stay as written.
+      {"en", "Order AB12C today.", "Order AB twelve C today."},
+      {"en", "4F7K-22Q9", "four F seven K-twenty two Q nine"},
+      {"en", "A0123", "A zero one two three"},
+      {"en", "R2500", "R two five zero zero"},
+      {"en", "R500", "R five hundred"},
+      {"en", "The USA won.", "The USA won."},
+      {"en", "12KG", "twelve kilograms"},
   };
   for (const Row &r : rows) CHECK_EQ(fst_normalize(r.lang, r.in), Opt(r.out));
   // ja accepts no white space: the text comes back unchanged.
