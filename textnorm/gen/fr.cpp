@@ -76,7 +76,10 @@ Lang french() {
   Lang L;
   L.code = "fr";
   L.cardinal = cardinal;
-  L.thousands_sep = "";
+  // Groups of three apart by a space (2 500, 1 000 000), also a fixed or narrow one.
+  L.thousands_sep = " ";
+  L.thousands_more = {"\u00A0", "\u202F"};
+  L.millions = true;
   L.decimal_sep = ",";
   L.minus = "moins";
   L.point = "virgule";

@@ -66,8 +66,19 @@ F number(const Lang &L, long max_small, bool grouped) {
     const std::string full = L.cardinal(1000 + b);
     tails.emplace_back(pad(b, 3), b == 0 ? "" : full.substr(base.size()));
   }
-  F sep = L.thousands_sep.empty() ? eps() : opt(del(L.thousands_sep));
+  std::vector<F> seps;
+  if (!L.thousands_sep.empty()) seps.push_back(del(L.thousands_sep));
+  for (const std::string &m : L.thousands_more) seps.push_back(del(m));
+  F sep = seps.empty() ? eps() : opt(uni(seps));
   F grouped_f = uni(f, cat(table(heads), sep, table(tails)));
+  if (L.indian_grouping) {
+    // 1,00,000 to 99,99,999: lakhs, a group of two digits of thousands, the last three.
+    std::vector<std::pair<std::string, std::string>> lakhs, thousands;
+    for (long a = 1; a < 100; ++a) lakhs.emplace_back(std::to_string(a), L.cardinal(a * 100000));
+    for (long t = 0; t < 100; ++t) thousands.emplace_back(pad(t, 2), t == 0 ? "" : " " + L.cardinal(t * 1000));
+    const F comma = del(L.thousands_sep);
+    grouped_f = uni(grouped_f, cat(table(lakhs), comma, table(thousands), comma, table(tails)));
+  }
   if (L.millions) {
     // and a millions group before them: "1,000,000", "2.500.000". Whole millions read as
     // the cardinal says them (es before a noun: "un millón de"); the others as the head's
@@ -360,9 +371,9 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
       minor.emplace_back(pad(m, 2), noun(m));
     F frac = eps();
     if (!c.minor_many.empty()) {
-      const F minor_one = L.before_noun && !c.minor_one.empty()
-                              ? cat(cf("fractional_part", cross("01", noun(1))), cf("currency_min", ins(c.minor_one)))
-                              : cat(cf("fractional_part", cross("01", L.cardinal(1))), cf("currency_min", ins(c.minor_many)));
+      // One minor unit takes the singular ("one cent"), where the currency names one.
+      const F minor_one = cat(cf("fractional_part", cross("01", noun(1))),
+                              cf("currency_min", ins(c.minor_one.empty() ? c.minor_many : c.minor_one)));
       const F dsep = L.money_decimal_alt.empty() ? del(L.decimal_sep)
                                                  : uni(del(L.decimal_sep), del(L.money_decimal_alt));
       const F with_minor = cat(dsep, uni(minor_one, cat(cf("fractional_part", table(minor)),
@@ -461,6 +472,8 @@ void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   if (L.name_dmy) {
     const F of = L.date_of.empty() ? del(" ") : cat(del(" " + L.date_of + " "), ins(""));
     F d = cat(cf("day", day), del(L.day_dot), of, cf("month", month_name));
+    if (L.code == "en")  // "5 May 2024": the fifth of may
+      d = cat(cf("day", cat(ins("the "), day)), del(" "), cf("month", cat(ins("of "), month_name)));
     if (!L.date_of.empty()) d = cat(cf("day", day), del(L.day_dot), del(" " + L.date_of + " "),
                                     cf("month", cat(ins(L.date_of + " "), month_name)));
     const F y = L.date_of.empty() ? cat(del(" "), cf("year", year))

@@ -45,6 +45,7 @@ Lang hindi() {
   L.code = "hi";
   L.cardinal = cardinal;
   L.thousands_sep = ",";
+  L.indian_grouping = true;
   L.decimal_sep = ".";
   L.minus = "ऋण";
   L.point = "दशमलव";
@@ -105,6 +106,12 @@ Lang hindi() {
       L.ordinals.emplace_back(std::to_string(n) + end, word);
     }
   }
+  // Fractions: आधा, the quarters (चौथाई) and thirds (तिहाई) by name, others "n बटा d".
+  L.fractions = {{"1/2", "आधा"}, {"1/4", "एक चौथाई"}, {"3/4", "तीन चौथाई"}, {"1/3", "एक तिहाई"},
+                 {"2/3", "दो तिहाई"}};
+  for (long d = 5; d <= 10; ++d)
+    for (long n = 1; n < d; ++n)
+      L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), cardinal(n) + " बटा " + cardinal(d));
   L.plain_units = {{"kg", {"किलोग्राम", "किलोग्राम"}}, {"g", {"ग्राम", "ग्राम"}},
                    {"km", {"किलोमीटर", "किलोमीटर"}},   {"m", {"मीटर", "मीटर"}},
                    {"cm", {"सेंटीमीटर", "सेंटीमीटर"}}, {"m\u00B2", {"वर्ग मीटर", "वर्ग मीटर"}},

@@ -25,6 +25,8 @@ struct Lang {
   bool millions = false;         // the cardinal also reads 1000000 <= n < 1000000000
   int group_digits = 3;          // digits in the group after a thousands separator
   std::string thousands_sep;     // written separator between groups ("" when none)
+  std::vector<std::string> thousands_more;  // other separators taken as well (fr: U+00A0, U+202F)
+  bool indian_grouping = false;  // also 1,00,000 (a lakh: groups of two digits before the last three)
   std::string decimal_sep;       // "." or ","
   std::string minus;             // word for a leading minus sign
   std::string point;             // word between the parts of a decimal

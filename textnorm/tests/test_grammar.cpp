@@ -418,6 +418,20 @@ TEST_GROUP(pipeline) {
       {"en", "R500", "R five hundred"},
       {"en", "The USA won.", "The USA won."},
       {"en", "12KG", "twelve kilograms"},
+      // One minor unit in the singular; a day before its month is "the ... of".
+      {"en", "$1.01", "one dollar one cent"},
+      {"en", "\u00A31.01", "one pound one penny"},
+      {"en", "5 May 2024", "the fifth of may twenty twenty four"},
+      // Hindi lakhs written in the Indian grouping; Hindi fractions.
+      {"hi", "\u20B91,00,000", "एक लाख रुपए"},
+      {"hi", "12,34,567", "बारह लाख चौंतीस हज़ार पाँच सौ सड़सठ"},
+      {"hi", "100,000", "एक लाख"},
+      {"hi", "3/4", "तीन चौथाई"},
+      {"hi", "2/7", "दो बटा सात"},
+      // French groups of three apart by spaces, and millions.
+      {"fr", "2 500 personnes", "deux mille cinq cents personnes"},
+      {"fr", "2\u202F500 €", "deux mille cinq cents euros"},
+      {"fr", "1 234 567", "un million deux cent trente-quatre mille cinq cent soixante-sept"},
   };
   for (const Row &r : rows) CHECK_EQ(fst_normalize(r.lang, r.in), Opt(r.out));
   // ja accepts no white space: the text comes back unchanged.
