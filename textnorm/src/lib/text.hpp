@@ -61,8 +61,9 @@ class ShapeScope {
     const char *data;
     size_t size;
     WordShape shape;
-    bool has_lower;      // the text is ASCII and fits the buffer
-    char lower[256];     // ascii_lower of the text
+    bool has_lower;      // the text is ASCII (and fits `own` or lies in a PrefixScope)
+    const char *lower;   // ascii_lower of the text: in `own` or in the PrefixScope's copy
+    char own[256];
   };
 
  private:
@@ -107,6 +108,10 @@ class PrefixScope {
     // and ends (npos: none), found once; `words_read` says whether it was.
     bool words_read;
     size_t unknown_at, unknown_end;
+    // Whether the text is ASCII (-1: not looked at yet) and then its ASCII lower case, which
+    // a ShapeScope of a prefix shares instead of copying.
+    int ascii;
+    std::string lower;
   };
   // The region of the innermost scope when `s` is a prefix of it (the same bytes), else null.
   static Region *holding(std::string_view s) noexcept;

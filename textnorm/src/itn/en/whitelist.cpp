@@ -28,7 +28,7 @@ Answer parse(std::string_view text) {
     const std::string_view folded = trim(lower);
     bool any = false;
     for (const Entry &e : TABLE)
-      if (e.whole ? folded == e.spoken : icontains_ascii(text, e.spoken)) { any = true; break; }
+      if (e.whole ? folded == e.spoken : lower.find(e.spoken) != std::string_view::npos) { any = true; break; }
     if (!any) return std::nullopt;
   }
   const std::string lowered = to_lower(text);
