@@ -117,7 +117,8 @@ class PrefixScope {
   static Region *holding(std::string_view s) noexcept;
 
  private:
-  Region region_;
+  // Filled in as the spans are read: mutable, so that a const scope is never written as const.
+  mutable Region region_;
   Region *outer_;
 };
 bool is_ascii(std::string_view s) noexcept;
