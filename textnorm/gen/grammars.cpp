@@ -632,14 +632,14 @@ void add_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   std::vector<std::pair<std::string, std::string>> dig;
   for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
   const F d1 = table(dig);
+  // lo to hi digits as one chain with optional tails (one path alive per digit read, where
+  // a union of chains of every length would keep hi - lo + 1 alive).
   const auto digits = [&](int lo, int hi) {
-    std::vector<F> alts;
+    F tail = eps();
+    for (int i = hi; i > lo; --i) tail = opt(cat(ins(" "), d1, tail));
     F g = d1;
-    for (int i = 1; i <= hi; ++i) {
-      if (i >= lo) alts.push_back(g);
-      g = cat(g, ins(" "), d1);
-    }
-    return uni(alts);
+    for (int i = 1; i < lo; ++i) g = cat(g, ins(" "), d1);
+    return optimize(cat(g, tail));
   };
   const F sep = uni(std::vector<F>{del(" "), del("-"), del("/")});
   const F next = cat(sep, ins(", "), digits(2, 8));
@@ -650,13 +650,16 @@ void add_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   b.verbalize.push_back(vcls("telephone", vf("number_part", copy, sp)));
 }
 
-// E-mail addresses outside English: name@host.tld, read with the language's words for the
-// signs and the labels as written.
+// E-mail addresses outside English: name@host.tld (the name opening with a letter), read
+// with the language's words for the signs and the labels as written.
 void add_mail(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   const F label = plus(bytes([](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                                                 (c >= '0' && c <= '9') || c == '_' || c == '-'; }));
   const F dot = cross(".", " " + L.dot_word + " ");
-  const F user = cat(label, star(cat(dot, label)));
+  // The name opens with a letter: a number ("12.50") is no address, and turns the class
+  // down at its first byte.
+  const F letter = bytes([](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+  const F user = cat(letter, opt(label), star(cat(dot, label)));
   const F host = cat(label, plus(cat(dot, label)));
   b.classify.push_back(cls("electronic", cf("value", cat(user, cross("@", " " + L.at_word + " "), host)), 0.1f));
   b.verbalize.push_back(vcls("electronic", vf("value", copy, sp)));
