@@ -73,6 +73,7 @@ Lang german() {
   L.currencies = {{"\u20AC", true, "euro", "euro", "cent", "cent"},
                   {"\u20AC", false, "euro", "euro", "cent", "cent"},
                   {"$", false, "dollar", "dollar", "cent", "cent"},
+                  {"$", true, "dollar", "dollar", "cent", "cent"},
                   {"EUR", true, "euro", "euro", "cent", "cent"}};
   L.months = {"januar", "februar", "märz", "april", "mai", "juni", "juli", "august", "september",
               "oktober", "november", "dezember"};
@@ -83,6 +84,7 @@ Lang german() {
   L.year = year;
   L.clock = [](int h, int m) { return cardinal(h) + " uhr" + (m ? " " + cardinal(m) : ""); };
   L.clock_suffix = "Uhr";
+  L.phone_plus = "plus";
   L.numeric_dmy = true;
   L.name_dmy = true;
   L.day_dot = ".";

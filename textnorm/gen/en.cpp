@@ -54,7 +54,7 @@ std::string ordinal(long n) {
 
 std::string year(int y) {
   const int r = y % 100;
-  if (y >= 2000 && y <= 2009) return cardinal(y);
+  if ((y >= 2000 && y <= 2009) || y % 1000 == 0) return cardinal(y);
   if (r == 0) return cardinal(y / 100) + " hundred";
   if (r < 10) return cardinal(y / 100) + " oh " + cardinal(r);
   return cardinal(y / 100) + " " + cardinal(r);
@@ -126,6 +126,11 @@ Lang english() {
              {"LBS", {"pound", "pounds"}},          {"OZ", {"ounce", "ounces"}},
              {"ML", {"milliliter", "milliliters"}}, {"MPH", {"mile per hour", "miles per hour"}}};
   L.punct_attach = {",", ".", "!", "?", ";", ":"};
+  L.codes = true;
+  L.whitelist = {{"Dr.", "doctor"},     {"Dr", "doctor"},      {"Mr.", "mister"},   {"Mr", "mister"},
+                 {"Mrs.", "misses"},    {"Mrs", "misses"},     {"Ms.", "miss"},     {"Prof.", "professor"},
+                 {"Jr.", "junior"},     {"Sr.", "senior"},     {"e.g.", "for example"}, {"i.e.", "that is"},
+                 {"etc.", "et cetera"}, {"vs.", "versus"}};
   return L;
 }
 }  // namespace gen

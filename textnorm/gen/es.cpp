@@ -123,7 +123,12 @@ Lang spanish() {
   for (int m = 0; m < 12; ++m) L.month_forms.emplace_back(L.months[static_cast<size_t>(m)], m + 1);
   L.day = [](int d) { return d == 1 ? std::string("primero") : cardinal(d); };
   L.year = [](int y) { return cardinal(y); };
-  L.clock = [](int h, int m) { return cardinal(h) + (m ? " y " + cardinal(m) : " en punto"); };
+  // The quarter and the half have their own words: "nueve y cuarto", "catorce y media".
+  L.clock = [](int h, int m) {
+    if (m == 0) return cardinal(h) + " en punto";
+    return cardinal(h) + " y " + (m == 15 ? std::string("cuarto") : m == 30 ? std::string("media") : cardinal(m));
+  };
+  L.money_decimal_alt = ".";  // $12.50 as written in the Americas
   L.numeric_dmy = true;
   L.name_dmy = true;
   L.date_of = "de";

@@ -76,7 +76,10 @@ Lang french() {
   Lang L;
   L.code = "fr";
   L.cardinal = cardinal;
-  L.thousands_sep = "";
+  // Groups of three apart by a space (2 500, 1 000 000), also a fixed or narrow one.
+  L.thousands_sep = " ";
+  L.thousands_more = {"\u00A0", "\u202F"};
+  L.millions = true;
   L.decimal_sep = ",";
   L.minus = "moins";
   L.point = "virgule";
@@ -92,6 +95,11 @@ Lang french() {
   L.clock = [](int h, int m) {
     return cardinal(h) + (h == 1 ? " heure" : " heures") + (m ? " " + cardinal(m) : "");
   };
+  L.clock_h = true;  // 14h30
+  // Titles, with the raised letters of French typography or without.
+  L.whitelist = {{"D\u02B3", "docteur"}, {"Dr", "docteur"},     {"M.", "monsieur"},   {"MM.", "messieurs"},
+                 {"Mme", "madame"},     {"M\u1D50\u1D49", "madame"}, {"Mlle", "mademoiselle"},
+                 {"M\u1D38\u1D38\u1D49", "mademoiselle"}, {"Pr", "professeur"}};
   L.numeric_dmy = true;
   L.name_dmy = true;
   // Ordinals: "1er", "1re"/"1ère" and their plurals, then "2e", "2ème", "2ᵉ".

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <array>
 #include <set>
+#include <tuple>
 
 #include "lang.hpp"
 
@@ -64,8 +66,19 @@ F number(const Lang &L, long max_small, bool grouped) {
     const std::string full = L.cardinal(1000 + b);
     tails.emplace_back(pad(b, 3), b == 0 ? "" : full.substr(base.size()));
   }
-  F sep = L.thousands_sep.empty() ? eps() : opt(del(L.thousands_sep));
+  std::vector<F> seps;
+  if (!L.thousands_sep.empty()) seps.push_back(del(L.thousands_sep));
+  for (const std::string &m : L.thousands_more) seps.push_back(del(m));
+  F sep = seps.empty() ? eps() : opt(uni(seps));
   F grouped_f = uni(f, cat(table(heads), sep, table(tails)));
+  if (L.indian_grouping) {
+    // 1,00,000 to 99,99,999: lakhs, a group of two digits of thousands, the last three.
+    std::vector<std::pair<std::string, std::string>> lakhs, thousands;
+    for (long a = 1; a < 100; ++a) lakhs.emplace_back(std::to_string(a), L.cardinal(a * 100000));
+    for (long t = 0; t < 100; ++t) thousands.emplace_back(pad(t, 2), t == 0 ? "" : " " + L.cardinal(t * 1000));
+    const F comma = del(L.thousands_sep);
+    grouped_f = uni(grouped_f, cat(table(lakhs), comma, table(thousands), comma, table(tails)));
+  }
   if (L.millions) {
     // and a millions group before them: "1,000,000", "2.500.000". Whole millions read as
     // the cardinal says them (es before a noun: "un millón de"); the others as the head's
@@ -91,29 +104,161 @@ F number(const Lang &L, long max_small, bool grouped) {
   return optimize(grouped_f);
 }
 
-// CJK positional reading of 0..999999999999 in groups of four digits (ja: 千, 百, 十 without
-// 一; zh: 一千, 一百, 零 for a run of zeros before a later digit): a group of hundred millions
-// (億, 亿), a group of ten thousands (万), then the four digits of the rest. Each piece's
-// reading is the cardinal's text after the reading of what comes before it; in zh the last
-// group reads differently after a whole group of zeros (一亿零一千), so it has two tables.
+// CJK positional reading of 0..999999999999, digit by digit: each digit read says its word
+// and its place (十, 百, 千), and the end of a group of four digits says the group's unit
+// (万, then 億/亿) when the group held a digit other than zero. ja leaves out 一 before a
+// place (千, 百, 十); zh only before 十 when it opens the number (十五, 十五万, but 一百一十),
+// and says 零 once for a run of zeros before a later digit, also for a whole group of zeros
+// (一亿零一千), but not for zeros closing a group (十万一千). The machine guesses the number's length at its start, so it is a few
+// hundred states instead of tables of every group. The generator checks it against the
+// language's cardinal words (check_number).
 F cjk_number(const Lang &L) {
-  using Table = std::vector<std::pair<std::string, std::string>>;
-  const auto after = [&](long prefix, long n) { return L.cardinal(n).substr(L.cardinal(prefix).size()); };
-  Table small, heads, tails, heads8, middles, tails_after_middle, tails_after_gap;
-  for (long n = 0; n < 10000; ++n) small.emplace_back(std::to_string(n), L.cardinal(n));
-  for (long a = 1; a < 10000; ++a) heads.emplace_back(std::to_string(a), L.cardinal(a * 10000));
-  for (long b = 0; b < 10000; ++b) tails.emplace_back(pad(b, 4), b == 0 ? "" : after(10000, 10000 + b));
-  constexpr long yi = 100000000;
-  for (long a = 1; a < 10000; ++a) heads8.emplace_back(std::to_string(a), L.cardinal(a * yi));
-  for (long b = 1; b < 10000; ++b) middles.emplace_back(pad(b, 4), after(yi, yi + b * 10000));
-  for (long c = 0; c < 10000; ++c) {
-    tails_after_middle.emplace_back(pad(c, 4), c == 0 ? "" : after(yi + 10000, yi + 10000 + c));
-    tails_after_gap.emplace_back(pad(c, 4), c == 0 ? "" : after(yi, yi + c));
+  const bool zh = L.code == "zh";
+  const std::string D0 = L.cardinal(0);
+  const std::string ten = L.cardinal(10);  // 十
+  const std::string places[4] = {"", ten, L.cardinal(100).substr(L.cardinal(1).size() * (zh ? 1 : 0)),
+                                 L.cardinal(1000).substr(L.cardinal(1).size() * (zh ? 1 : 0))};
+  const std::string groups[3] = {"", L.cardinal(10000).substr(L.cardinal(1).size()),
+                                 L.cardinal(100000000).substr(L.cardinal(1).size())};
+  F f;
+  const int start = f.AddState();
+  f.SetStart(start);
+  const int done = f.AddState();
+  f.SetFinal(done, W::One());
+  // An arc path from s to t reading `in` (one byte or none) and writing `out`.
+  const auto path = [&f](int s, int t, int in, const std::string &out) {
+    const size_t n = std::max<size_t>(out.size(), 1);
+    for (size_t i = 0; i < n; ++i) {
+      const int next = i + 1 == n ? t : f.AddState();
+      const int ol = i < out.size() ? static_cast<unsigned char>(out[i]) : 0;
+      f.AddArc(s, StdArc(i == 0 ? in : 0, ol, W::One(), next));
+      s = next;
+    }
+  };
+  for (int d = 0; d <= 9; ++d) path(start, done, '0' + d, L.cardinal(d));  // one digit
+  // Each length twice: without separators and with a comma before every group of three
+  // digits from the right (1,000, 12,345,678).
+  for (int commas = 0; commas < 2; ++commas)
+  for (int k = commas ? 4 : 2; k <= 12; ++k) {
+    // state[i][nonzero][pending]: i digits read; the current group has a digit other
+    // than zero; a zero is waiting for a later digit (zh).
+    std::vector<std::array<std::array<int, 2>, 2>> state(static_cast<size_t>(k) + 1);
+    for (auto &per : state)
+      for (auto &row : per) for (int &x : row) x = -1;
+    const auto at = [&](int i, int nz, int pend) {
+      int &x = state[static_cast<size_t>(i)][static_cast<size_t>(nz)][static_cast<size_t>(pend)];
+      if (x < 0) {
+        x = f.AddState();
+        if (i == k) f.SetFinal(x, W::One());
+      }
+      return x;
+    };
+    // Walk positions; each source state created on demand from the start.
+    struct Item { int i, nz, pend; };
+    std::vector<Item> work;
+    std::set<std::tuple<int, int, int>> seen;
+    const auto reach = [&](int i, int nz, int pend) {
+      if (seen.insert({i, nz, pend}).second) work.push_back({i, nz, pend});
+      return at(i, nz, pend);
+    };
+    // The state after the digit of `power`: through a comma when one follows that digit.
+    const auto then = [&](int target, int power) {
+      if (!commas || power % 3 != 0 || power == 0) return target;
+      const int c = f.AddState();
+      f.AddArc(c, StdArc(',', 0, W::One(), target));
+      return c;
+    };
+    // The first digit (never zero).
+    {
+      const int power = k - 1, p = power % 4, g = power / 4;
+      for (int d = 1; d <= 9; ++d) {
+        std::string out = (d == 1 && p > 0 && (!zh || p == 1)) ? "" : L.cardinal(d);
+        out += places[p];
+        int nz = 1;
+        if (p == 0 && g > 0) { out += groups[g]; nz = 0; }
+        path(start, then(reach(1, nz, 0), power), '0' + d, out);
+      }
+    }
+    while (!work.empty()) {
+      const Item it = work.back();
+      work.pop_back();
+      if (it.i == k) continue;
+      const int from = at(it.i, it.nz, it.pend);
+      const int power = k - 1 - it.i, p = power % 4, g = power / 4;
+      for (int d = 0; d <= 9; ++d) {
+        std::string out;
+        int nz = it.nz, pend = it.pend;
+        if (d == 0) {
+          pend = zh ? 1 : 0;
+        } else {
+          if (pend) out += D0;
+          pend = 0;
+          out += (d == 1 && p > 0 && !zh) ? "" : L.cardinal(d);
+          out += places[p];
+          nz = 1;
+        }
+        if (p == 0 && g > 0) {
+          // Zeros closing a group that said its unit need no 零; a whole group of zeros does.
+          if (nz) { out += groups[g]; pend = 0; }
+          nz = 0;
+        }
+        path(from, then(reach(it.i + 1, nz, pend), power), '0' + d, out);
+      }
+    }
   }
-  const F below_yi = uni(table(small), cat(table(heads), table(tails)));
-  const F from_yi = cat(table(heads8), uni(cat(table(middles), table(tails_after_middle)),
-                                           cat(del("0000"), table(tails_after_gap))));
-  return optimize(uni(below_yi, from_yi));
+  return optimize(f);
+}
+
+// Stops the generator when a number machine reads some value otherwise than the
+// language's cardinal words say it: every value below 100000 and a spread of larger ones.
+void check_number(const Lang &L, const F &num, long limit) {
+  F sorted = num;
+  fst::ArcSort(&sorted, fst::ILabelCompare<StdArc>());
+  const auto read = [&](const std::string &text) {
+    F in = acc(text);
+    F composed, best;
+    fst::Compose(in, sorted, &composed);
+    fst::ShortestPath(composed, &best);
+    std::string out;
+    for (int st = best.Start(); st >= 0 && best.NumArcs(st) > 0;) {
+      fst::ArcIterator<F> a(best, st);
+      if (a.Value().olabel) out += static_cast<char>(a.Value().olabel);
+      st = a.Value().nextstate;
+    }
+    return out;
+  };
+  std::vector<long> values;
+  for (long n = 0; n < 100000; n += (n < 2000 ? 1 : 7)) values.push_back(n);
+  for (long n = 100000, step = 13; n < limit; n += step, step = step * 3 / 2 + 1) {
+    values.push_back(n);
+    values.push_back(n / 10000 * 10000);
+    values.push_back(n / 100000000 * 100000000 + n % 10000);
+  }
+  for (long n : {10000L, 10010L, 100000L, 110000L, 100001000L, 100010000L, 100000000L, 999999999999L,
+                 1000000000L, 10000000L, 10000001L, 200000005L})
+    values.push_back(n);
+  const auto with_commas = [](long n) {
+    std::string d = std::to_string(n), out;
+    for (size_t i = 0; i < d.size(); ++i) {
+      if (i > 0 && (d.size() - i) % 3 == 0) out += ',';
+      out += d[i];
+    }
+    return out;
+  };
+  for (long n : values) {
+    if (n >= limit) continue;
+    const std::string want = L.cardinal(n), got = read(std::to_string(n)), grouped = read(with_commas(n));
+    if (grouped != want) {
+      std::fprintf(stderr, "%s number machine reads %s as \"%s\", the cardinal words are \"%s\"\n",
+                   L.code.c_str(), with_commas(n).c_str(), grouped.c_str(), want.c_str());
+      std::exit(1);
+    }
+    if (got != want) {
+      std::fprintf(stderr, "%s number machine reads %ld as \"%s\", the cardinal words are \"%s\"\n",
+                   L.code.c_str(), n, got.c_str(), want.c_str());
+      std::exit(1);
+    }
+  }
 }
 
 std::string q(const std::string &s) { return "\"" + s + "\" "; }
@@ -226,12 +371,14 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
       minor.emplace_back(pad(m, 2), noun(m));
     F frac = eps();
     if (!c.minor_many.empty()) {
-      const F minor_one = L.before_noun && !c.minor_one.empty()
-                              ? cat(cf("fractional_part", cross("01", noun(1))), cf("currency_min", ins(c.minor_one)))
-                              : cat(cf("fractional_part", cross("01", L.cardinal(1))), cf("currency_min", ins(c.minor_many)));
-      const F with_minor = cat(del(L.decimal_sep), uni(minor_one, cat(cf("fractional_part", table(minor)),
-                                                                      cf("currency_min", ins(c.minor_many)))));
-      frac = uni(std::vector<F>{eps(), with_minor, del(L.decimal_sep + "00")});
+      // One minor unit takes the singular ("one cent"), where the currency names one.
+      const F minor_one = cat(cf("fractional_part", cross("01", noun(1))),
+                              cf("currency_min", ins(c.minor_one.empty() ? c.minor_many : c.minor_one)));
+      const F dsep = L.money_decimal_alt.empty() ? del(L.decimal_sep)
+                                                 : uni(del(L.decimal_sep), del(L.money_decimal_alt));
+      const F with_minor = cat(dsep, uni(minor_one, cat(cf("fractional_part", table(minor)),
+                                                        cf("currency_min", ins(c.minor_many)))));
+      frac = uni(std::vector<F>{eps(), with_minor, cat(dsep, del("00"))});
     }
     F body;
     const F sym = del(c.symbol);
@@ -240,12 +387,30 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
     else body = cat(sym, gap, amount, frac);
     cs.push_back(cat(body, ins("preserve_order: true ")));
   }
+  if (L.code == "en") {
+    // "$3.5 billion", "$5 million": the amount with its scale word, then the currency in the
+    // plural. The currency is written first and the token has no order marker: the
+    // pipeline's candidate orders bring the amount before it, so all symbols share one
+    // copy of the number machine.
+    std::vector<F> symbols;
+    for (const Currency &c : L.currencies)
+      if (!c.after) symbols.push_back(cat(del(c.symbol), cf("currency_maj", ins(c.major_many))));
+    std::vector<std::pair<std::string, std::string>> dig;
+    for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
+    const F spelled = cat(table(dig), star(cat(ins(" "), table(dig))));
+    const F dec = cat(num, cross(".", " " + L.point + " "), spelled);
+    const F scale = uni(std::vector<F>{acc("thousand"), acc("million"), acc("billion"), acc("trillion")});
+    cs.push_back(cat(uni(symbols), cf("integer_part", cat(uni(num, dec), del(" "), ins(" "), scale))));
+  }
   if (cs.empty()) return;
   b.classify.push_back(cls("money", uni(cs), 0.1f));
   b.money = b.classify.size() - 1;
   const F fieldv = uni(std::vector<F>{vf("integer_part", copy, sp), vf("currency_maj", copy, sp),
                                       vf("fractional_part", copy, sp), vf("currency_min", copy, sp)});
-  b.verbalize.push_back(vcls("money", cat(plus(fieldv), vorder())));
+  F moneyv = cat(plus(fieldv), vorder());
+  if (L.code == "en")  // a scaled amount: the amount, then the currency, in this order only
+    moneyv = uni(moneyv, cat(vf("integer_part", copy, sp), vf("currency_maj", copy, sp)));
+  b.verbalize.push_back(vcls("money", moneyv));
 }
 
 void add_time(const Lang &L, Built &b, const F &copy, const std::string &sp) {
@@ -254,6 +419,10 @@ void add_time(const Lang &L, Built &b, const F &copy, const std::string &sp) {
     for (int m = 0; m < 60; ++m) {
       clock.emplace_back(std::to_string(h) + ":" + pad(m, 2), L.clock(h, m));
       if (h < 10) clock.emplace_back(pad(h, 2) + ":" + pad(m, 2), L.clock(h, m));
+      if (L.clock_h) {
+        clock.emplace_back(std::to_string(h) + "h" + pad(m, 2), L.clock(h, m));
+        if (m == 0) clock.emplace_back(std::to_string(h) + "h", L.clock(h, m));
+      }
     }
   F value = table(clock);
   if (!L.clock_suffix.empty()) value = cat(value, opt(del(" " + L.clock_suffix)));
@@ -303,6 +472,8 @@ void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   if (L.name_dmy) {
     const F of = L.date_of.empty() ? del(" ") : cat(del(" " + L.date_of + " "), ins(""));
     F d = cat(cf("day", day), del(L.day_dot), of, cf("month", month_name));
+    if (L.code == "en")  // "5 May 2024": the fifth of may
+      d = cat(cf("day", cat(ins("the "), day)), del(" "), cf("month", cat(ins("of "), month_name)));
     if (!L.date_of.empty()) d = cat(cf("day", day), del(L.day_dot), del(" " + L.date_of + " "),
                                     cf("month", cat(ins(L.date_of + " "), month_name)));
     const F y = L.date_of.empty() ? cat(del(" "), cf("year", year))
@@ -352,6 +523,15 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
     b.classify.push_back(cls("fraction", cf("value", table(L.fractions)), 0.1f));
     b.verbalize.push_back(vcls("fraction", vf("value", copy, sp)));
   }
+  if (!L.percent_prefix.empty()) {
+    // "30%" -> "百分之三十", "12.5%" -> "百分之十二点五".
+    std::vector<std::pair<std::string, std::string>> dig;
+    for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
+    const F spelled = cat(table(dig), star(cat(ins(sp), table(dig))));
+    const F value = uni(num, cat(num, cross(L.decimal_sep, sp + L.point + sp), spelled));
+    b.classify.push_back(cls("fraction", cf("value", cat(ins(L.percent_prefix), value, del("%"))), 0.1f));
+    b.verbalize.push_back(vcls("fraction", vf("value", copy, sp)));
+  }
   if (!L.plain_units.empty()) {
     std::vector<F> one, many;
     for (const auto &[w, names] : L.plain_units) {
@@ -360,12 +540,12 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
     }
     const std::string one_word = L.before_noun ? L.before_noun(1) : L.cardinal(1);
     const F gap = opt(del(" "));
-    // ja and zh measure amounts below a thousand: a copy of the whole number machine
-    // would double the first call's loading time.
-    std::vector<std::pair<std::string, std::string>> small;
-    if (!L.spaced)
-      for (long n = 0; n < 1000; ++n) small.emplace_back(std::to_string(n), L.cardinal(n));
-    const F amount = L.spaced ? noun_num_or(L, num) : table(small);
+    // Whole amounts in the noun form, or a decimal amount ("2,5 km": always the plural).
+    std::vector<std::pair<std::string, std::string>> dig;
+    for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
+    const F spelled = cat(table(dig), star(cat(ins(sp), table(dig))));
+    const F decimal = cat(num, cross(L.decimal_sep, sp + L.point + sp), spelled);
+    const F amount = uni(noun_num_or(L, num), decimal);
     const F meas = uni(weighted(cat(cf("integer", cross("1", one_word)), gap, cf("units", uni(one))), -0.1f),
                        cat(cf("integer", amount), gap, cf("units", uni(many))));
     b.classify.push_back(cls("measure", meas, 0.05f));
@@ -444,6 +624,69 @@ void add_extras(const Lang &L, Built &b, const F &num, const F &copy, const std:
   b.verbalize.push_back(vcls("fraction", cat(vf("numerator", copy, sp), vf("denominator", copy, sp))));
 }
 
+// Telephone numbers in languages without the English classes: an optional "+" and country
+// code, then groups of digits apart by a space, hyphen or slash, read digit by digit with
+// the groups apart by a comma. Without a country code the first group opens with 0 (an
+// area code), so that numbers written apart ("10 000") stay numbers.
+void add_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
+  std::vector<std::pair<std::string, std::string>> dig;
+  for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
+  const F d1 = table(dig);
+  // lo to hi digits as one chain with optional tails (one path alive per digit read, where
+  // a union of chains of every length would keep hi - lo + 1 alive).
+  const auto digits = [&](int lo, int hi) {
+    F tail = eps();
+    for (int i = hi; i > lo; --i) tail = opt(cat(ins(" "), d1, tail));
+    F g = d1;
+    for (int i = 1; i < lo; ++i) g = cat(g, ins(" "), d1);
+    return optimize(cat(g, tail));
+  };
+  const F sep = uni(std::vector<F>{del(" "), del("-"), del("/")});
+  const F next = cat(sep, ins(", "), digits(2, 8));
+  const F country = cat(del("+"), ins(L.phone_plus + " "), digits(1, 3), uni(del(" "), del("-")), ins(", "));
+  const F local = cat(cross("0", L.digits[0]), ins(" "), digits(1, 4));
+  const F number = uni(cat(country, digits(1, 5), next, opt(next), opt(next)), cat(local, next, opt(next)));
+  b.classify.push_back(cls("telephone", cf("number_part", number), 0.1f));
+  b.verbalize.push_back(vcls("telephone", vf("number_part", copy, sp)));
+}
+
+// E-mail addresses outside English: name@host.tld (the name opening with a letter), read
+// with the language's words for the signs and the labels as written.
+void add_mail(const Lang &L, Built &b, const F &copy, const std::string &sp) {
+  const F label = plus(bytes([](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                                (c >= '0' && c <= '9') || c == '_' || c == '-'; }));
+  const F dot = cross(".", " " + L.dot_word + " ");
+  // The name opens with a letter: a number ("12.50") is no address, and turns the class
+  // down at its first byte.
+  const F letter = bytes([](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+  const F user = cat(letter, opt(label), star(cat(dot, label)));
+  const F host = cat(label, plus(cat(dot, label)));
+  b.classify.push_back(cls("electronic", cf("value", cat(user, cross("@", " " + L.at_word + " "), host)), 0.1f));
+  b.verbalize.push_back(vcls("electronic", vf("value", copy, sp)));
+}
+
+// English codes of capitals and digits ("AB12C" -> "AB twelve C", "COVID-19"): runs of
+// capitals as written, runs of digits as a number when short (below 100) or round (500,
+// 3000), else digit by digit; pieces may be joined by hyphens. Written as a name token with
+// the spoken words, dearer than every class and cheaper than a plain word.
+F code_token(const Lang &L) {
+  const F letters = plus(bytes([](int c) { return c >= 'A' && c <= 'Z'; }));
+  std::vector<std::pair<std::string, std::string>> dig, numbers;
+  for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
+  for (long n = 1; n < 100; ++n) numbers.emplace_back(std::to_string(n), L.cardinal(n));
+  for (long p = 100; p <= 100000; p *= 10)
+    for (long d = 1; d <= 9; ++d) numbers.emplace_back(std::to_string(d * p), L.cardinal(d * p));
+  const F spelled = cat(table(dig), star(cat(ins(" "), table(dig))), eps(0.01f));
+  const F run = uni(table(numbers), spelled);  // a number where the table has it
+  const F L_ = letters, D = run, s = ins(" ");
+  const F starts_l = cat(L_, star(cat(s, D, s, L_)), opt(cat(s, D)));
+  const F starts_d = cat(D, star(cat(s, L_, s, D)), opt(cat(s, L_)));
+  const F with_l = uni(starts_l, cat(D, s, L_, star(cat(s, D, s, L_)), opt(cat(s, D))));
+  const F block = uni(starts_l, starts_d);
+  const F code = cat(star(cat(starts_d, acc("-"))), with_l, star(cat(acc("-"), block)));
+  return cat(ins("tokens { name: \""), code, ins("\" }"), eps(NAME_COST / 2));
+}
+
 // English ranges and compounds: two quantities joined by a sign, each side a token of its
 // class and the sign a word token between them.
 //   $5-$10, 9am-5pm, 3:30-4:30    -> money / time, "to", money / time
@@ -458,10 +701,12 @@ void add_extras(const Lang &L, Built &b, const F &num, const F &copy, const std:
 void add_ranges(Built &b) {
   b.entry.assign(b.classify.size(), true);
   b.exit.assign(b.classify.size(), true);
+  // A four-digit number from 1000 to 2099 alone reads as a year ("born in 1984": nineteen
+  // eighty four), cheaper than the cardinal.
   const size_t year_left = b.classify.size();
   b.classify.push_back(b.year);
   b.entry.push_back(true);
-  b.exit.push_back(false);
+  b.exit.push_back(true);
   const size_t year_right = b.classify.size();
   b.classify.push_back(b.year);
   b.entry.push_back(false);
@@ -536,6 +781,27 @@ void add_codes(const Lang &L, Built &b, const F &copy, const std::string &sp) {
 }
 }  // namespace
 
+// Every arc that reads an ASCII digit and writes something else (a class reading digits,
+// not a plain word copying them) gets a twin reading the Devanagari digit of the same value
+// (U+0966-U+096F, E0 A5 A6-AF): from each such state, E0 and A5 are read once on a shared
+// path and the last byte carries the arc's output, weight and target.
+void add_native_digits(F &f) {
+  const int n = f.NumStates();
+  for (int s = 0; s < n; ++s) {
+    std::vector<StdArc> digits;
+    for (fst::ArcIterator<F> it(f, s); !it.Done(); it.Next()) {
+      const StdArc &a = it.Value();
+      if (a.ilabel >= '0' && a.ilabel <= '9' && a.olabel != a.ilabel) digits.push_back(a);
+    }
+    if (digits.empty()) continue;
+    const int x = f.AddState(), y = f.AddState();
+    f.AddArc(s, StdArc(0xE0, 0, W::One(), x));
+    f.AddArc(x, StdArc(0xA5, 0, W::One(), y));
+    for (const StdArc &a : digits) f.AddArc(y, StdArc(0xA6 + (a.ilabel - '0'), a.olabel, a.weight, a.nextstate));
+  }
+  fst::ArcSort(&f, fst::ILabelCompare<StdArc>());
+}
+
 Grammars build(const Lang &L) {
   const bool cjk = L.code == "ja" || L.code == "zh";
   const std::string sp = L.spaced ? " " : "";
@@ -544,12 +810,15 @@ Grammars build(const Lang &L) {
   const F copy = star(uni(bytes([](int b) { return b != '"'; }), cross("\xC2\xA0", " ", -0.01f)));
   const F copy_any = any_bytes();
   F num = cjk ? cjk_number(L) : number(L, 1000, true);
+  if (cjk) check_number(L, num, 1000000000000L);
   Built b;
   add_numbers(L, b, num, copy, sp);
   add_money(L, b, num, copy, sp);
   add_time(L, b, copy, sp);
   add_date(L, b, copy, sp);
   add_listed(L, b, num, copy, sp);
+  if (!L.phone_plus.empty()) add_phone(L, b, copy, sp);
+  if (!L.at_word.empty()) add_mail(L, b, copy, sp);
   if (L.extras) {
     add_extras(L, b, num, copy, sp);
     add_codes(L, b, copy, sp);
@@ -579,7 +848,10 @@ Grammars build(const Lang &L) {
                         name_close, eps(PUNCT_COST));
     const F classes = b.links.empty() ? uni(b.classify) : linked_union(b);
     const F cls_tok = cat(classes, opt(cat(ins(" "), punct)));
-    const F tok = uni(cls_tok, word);
+    F tok = uni(cls_tok, word);
+    if (!L.whitelist.empty())  // a listed word is said as its words, cheaper than a plain word
+      tok = uni(tok, cat(name_open, table(L.whitelist), name_close, eps(NAME_COST / 2)));
+    if (L.codes) tok = uni(tok, cat(code_token(L), opt(cat(ins(" "), punct))));
     const F ws = plus(del_bytes(ascii_ws));
     // One copy of the token machine, looped through a white-space state: a token ends
     // either the text or at white space (written as one space), then the next token starts.
@@ -605,6 +877,7 @@ Grammars build(const Lang &L) {
   F verbalize = cat(del(" tokens { "), body, del(" } "));
   Grammars g;
   g.classify = finish(classify);
+  if (L.native_digits) add_native_digits(g.classify);
   g.verbalize = finish(verbalize);
   if (!L.punct_attach.empty()) {
     // Postprocess: a space before a closing mark goes away; everything else is copied.

@@ -45,6 +45,7 @@ Lang hindi() {
   L.code = "hi";
   L.cardinal = cardinal;
   L.thousands_sep = ",";
+  L.indian_grouping = true;
   L.decimal_sep = ".";
   L.minus = "ऋण";
   L.point = "दशमलव";
@@ -52,25 +53,43 @@ Lang hindi() {
   L.currencies = {{"\u20B9", false, "रुपया", "रुपए", "पैसा", "पैसे"},
                   {"रुपए", true, "रुपया", "रुपए", "पैसा", "पैसे"},
                   {"Rs.", false, "रुपया", "रुपए", "पैसा", "पैसे"},
-                  {"$", false, "डॉलर", "डॉलर", "सेंट", "सेंट"}};
+                  {"$", false, "डॉलर", "डॉलर", "सेंट", "सेंट"},
+                  {"\u00A3", false, "पाउंड", "पाउंड", "पेंस", "पेंस"},
+                  {"\u20AC", false, "यूरो", "यूरो", "सेंट", "सेंट"},
+                  {"\u20A9", false, "वॉन", "वॉन", "", ""}};
   L.months = {"जनवरी", "फ़रवरी", "मार्च", "अप्रैल", "मई", "जून", "जुलाई", "अगस्त", "सितंबर", "अक्टूबर", "नवंबर", "दिसंबर"};
   for (int m = 0; m < 12; ++m) L.month_forms.emplace_back(L.months[static_cast<size_t>(m)], m + 1);
   L.day = [](int d) { return cardinal(d); };
-  L.year = [](int y) { return cardinal(y); };
-  L.clock = [](int h, int m) {
-    return cardinal(h) + (m ? " बजकर " + cardinal(m) + " मिनट" : " बजे");
+  // Years before 2000 are said in hundreds: 1947 "उन्नीस सौ सैंतालीस"; later ones as numbers.
+  L.year = [](int y) {
+    if (y < 1100 || y >= 2000) return cardinal(y);
+    return std::string(WORDS[y / 100]) + " सौ" + (y % 100 ? " " + std::string(WORDS[y % 100]) : "");
   };
+  // On the twelve-hour clock the quarters have words of their own: सवा (a quarter past),
+  // साढ़े (half past; डेढ़ and ढाई for 1:30 and 2:30), पौने (a quarter to the next hour).
+  // A written "बजे" after the time is said once.
+  L.clock = [](int h, int m) {
+    const bool twelve = h >= 1 && h <= 12;
+    if (m == 0) return cardinal(h) + " बजे";
+    if (twelve && m == 30) {
+      if (h == 1) return std::string("डेढ़ बजे");
+      if (h == 2) return std::string("ढाई बजे");
+      return "साढ़े " + cardinal(h) + " बजे";
+    }
+    if (twelve && m == 15) return "सवा " + cardinal(h) + " बजे";
+    if (twelve && m == 45) return "पौने " + cardinal(h % 12 + 1) + " बजे";
+    return cardinal(h) + " बजकर " + cardinal(m) + " मिनट";
+  };
+  L.clock_suffix = "बजे";
+  L.native_digits = true;
+  L.phone_plus = "प्लस";
+  L.at_word = "एट";
+  L.dot_word = "डॉट";
   L.numeric_dmy = true;
   L.name_dmy = true;
   L.punct_attach = {",", ".", "!", "?", "।"};
   // Ordinals agree in gender and number: "1ला" पहला, "1ली" पहली, "1ले" पहले, from five on
-  // "-वाँ", "-वीं", "-वें"; in Latin or Devanagari digits.
-  const auto devanagari = [](long n) {
-    static const char *DD[10] = {"०", "१", "२", "३", "४", "५", "६", "७", "८", "९"};
-    std::string out;
-    for (char c : std::to_string(n)) out += DD[c - '0'];
-    return out;
-  };
+  // "-वाँ", "-वीं", "-वें"; Devanagari digits (१ली) are read like all digits (native_digits).
   for (long n = 1; n < 100; ++n) {
     std::vector<std::pair<std::string, std::string>> forms;  // written ending -> spoken word
     static const char *SPECIAL[7][2] = {{"", ""}, {"ला", "पहल"}, {"रा", "दूसर"}, {"रा", "तीसर"},
@@ -85,9 +104,14 @@ Lang hindi() {
     }
     for (const auto &[end, word] : forms) {
       L.ordinals.emplace_back(std::to_string(n) + end, word);
-      L.ordinals.emplace_back(devanagari(n) + end, word);
     }
   }
+  // Fractions: आधा, the quarters (चौथाई) and thirds (तिहाई) by name, others "n बटा d".
+  L.fractions = {{"1/2", "आधा"}, {"1/4", "एक चौथाई"}, {"3/4", "तीन चौथाई"}, {"1/3", "एक तिहाई"},
+                 {"2/3", "दो तिहाई"}};
+  for (long d = 5; d <= 10; ++d)
+    for (long n = 1; n < d; ++n)
+      L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), cardinal(n) + " बटा " + cardinal(d));
   L.plain_units = {{"kg", {"किलोग्राम", "किलोग्राम"}}, {"g", {"ग्राम", "ग्राम"}},
                    {"km", {"किलोमीटर", "किलोमीटर"}},   {"m", {"मीटर", "मीटर"}},
                    {"cm", {"सेंटीमीटर", "सेंटीमीटर"}}, {"m\u00B2", {"वर्ग मीटर", "वर्ग मीटर"}},

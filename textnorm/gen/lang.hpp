@@ -25,6 +25,8 @@ struct Lang {
   bool millions = false;         // the cardinal also reads 1000000 <= n < 1000000000
   int group_digits = 3;          // digits in the group after a thousands separator
   std::string thousands_sep;     // written separator between groups ("" when none)
+  std::vector<std::string> thousands_more;  // other separators taken as well (fr: U+00A0, U+202F)
+  bool indian_grouping = false;  // also 1,00,000 (a lakh: groups of two digits before the last three)
   std::string decimal_sep;       // "." or ","
   std::string minus;             // word for a leading minus sign
   std::string point;             // word between the parts of a decimal
@@ -61,6 +63,18 @@ struct Lang {
   bool extras = false;
   std::vector<std::pair<std::string, std::pair<std::string, std::string>>> units;  // written -> (one, many)
   std::vector<std::string> punct_attach;  // marks the postprocess grammar joins to the word before
+  // Written forms read as words of their own ("Dr." -> "doctor"), each a whole word.
+  std::vector<std::pair<std::string, std::string>> whitelist;
+  std::string money_decimal_alt;  // a second separator before minor units ("." in es: $12.50)
+  bool clock_h = false;           // times are also written "14h30", "14h" (fr)
+  std::string percent_prefix;     // zh: "12.5%" -> "百分之十二点五", the word before the number
+  bool native_digits = false;     // Devanagari digits read as the digits 0-9 wherever a class reads digits
+  // Telephone numbers outside English: "+49 30 1234567", "030 1234567" read digit by digit,
+  // groups apart; the word for the plus sign, empty when the language reads none this way.
+  std::string phone_plus;
+  // Electronic addresses outside English: the words for "@" and "." (empty: none read).
+  std::string at_word, dot_word;
+  bool codes = false;             // en: codes of capitals and digits ("AB12C", "COVID-19")
 };
 
 Lang english();

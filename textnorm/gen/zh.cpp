@@ -86,7 +86,7 @@ Lang chinese() {
   for (long d = 2; d <= 20; ++d)
     for (long n = 1; n < d; ++n)
       L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), hanzi(d) + "分之" + hanzi(n));
-  for (long n = 0; n <= 100; ++n) L.fractions.emplace_back(std::to_string(n) + "%", "百分之" + hanzi(n));
+  L.percent_prefix = "百分之";
   L.plain_units = {{"kg", {"千克", "千克"}}, {"g", {"克", "克"}},     {"km", {"千米", "千米"}},
                    {"m", {"米", "米"}},       {"cm", {"厘米", "厘米"}}, {"mm", {"毫米", "毫米"}}};
   return L;

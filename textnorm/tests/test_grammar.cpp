@@ -224,7 +224,7 @@ TEST_GROUP(pipeline) {
       {"de", "Das kostet 12,50 \u20AC.", "Das kostet zwölf euro fünfzig cent."},
       {"de", "Am 3. Mai 2024", "Am dritter mai zweitausendvierundzwanzig"},
       {"es", "Cuesta 12,50 \u20AC", "Cuesta doce euros cincuenta céntimos"},
-      {"es", "el 3 de mayo de 2024 a las 10:30", "el tres de mayo de dos mil veinticuatro a las diez y treinta"},
+      {"es", "el 3 de mayo de 2024 a las 10:30", "el tres de mayo de dos mil veinticuatro a las diez y media"},
       {"fr", "Il coûte 12,50 \u20AC à 14:30", "Il coûte douze euros cinquante centimes à quatorze heures trente"},
       {"hi", "\u20B912.50", "बारह रुपए पचास पैसे"},
       {"hi", "-5", "ऋण पाँच"},
@@ -239,7 +239,7 @@ TEST_GROUP(pipeline) {
       {"en", "Mail john.smith@example.com today", "Mail john dot smith at example dot com today"},
       {"en", "https://www.example.com/docs", "HTTPS colon slash slash WWW dot example dot com slash docs"},
       {"en", "Visit example.org.", "Visit example dot org."},
-      {"en", "e.g. this", "e.g. this"},
+      {"en", "e.g. this", "for example this"},  // a listed abbreviation, no address
       // Decades, month names in small letters, units in capitals.
       {"en", "The 1980s were loud", "The nineteen eighties were loud"},
       {"en", "the '90s", "the nineties"},
@@ -247,7 +247,7 @@ TEST_GROUP(pipeline) {
       {"en", "july 25 2012", "july twenty fifth twenty twelve"},
       {"en", "It weighs 12KG", "It weighs twelve kilograms"},
       {"en", "5s", "five seconds"},
-      {"en", "2048 bytes", "two thousand forty eight bytes"},
+      {"en", "4096 bytes", "four thousand ninety six bytes"},
       {"en", "12345", "twelve thousand three hundred forty five"},
       // Millions, with or without separators.
       {"en", "1,000,000", "one million"},
@@ -338,8 +338,11 @@ TEST_GROUP(pipeline) {
       {"en", "1990-95", "nineteen ninety to ninety five"},
       {"en", "2+3", "two plus three"},
       {"en", "1920x1080", "one thousand nine hundred twenty x one thousand eighty"},
-      // A year alone is still a number; a telephone number stays one.
-      {"en", "1990", "one thousand nine hundred ninety"},
+      // A year alone reads as a year (as on the rule road), outside 1000-2099 as a number; a
+      // telephone number stays one.
+      {"en", "1990", "nineteen ninety"},
+      {"en", "I was born in 1984.", "I was born in nineteen eighty four."},
+      {"en", "2100", "two thousand one hundred"},
       {"en", "call 555-1234", "call five five five, one two three four"},
       // Sides that their classes do not read leave the text as it is.
       {"en", "0x1F", "0x1F"},
@@ -348,6 +351,87 @@ TEST_GROUP(pipeline) {
       {"en", "+5", "+5"},
       {"en", "$5-10", "$5-10"},
       {"en", "9-5pm", "9-5pm"},
+      // Amounts with a scale word: the scale before the currency, plural.
+      {"en", "$3.5 billion", "three point five billion dollars"},
+      {"en", "I paid $5 million.", "I paid five million dollars."},
+      {"en", "\u20AC2 thousand", "two thousand euros"},
+      {"en", "$5", "five dollars"},
+      // Titles and abbreviations said as words; a plain word with the same letters is kept.
+      {"en", "Dr. Smith", "doctor Smith"},
+      {"en", "Mr. Smith went home.", "mister Smith went home."},
+      {"en", "The vs. match", "The versus match"},
+      {"en", "Drive home", "Drive home"},
+      {"fr", "D\u02B3 Martin", "docteur Martin"},
+      {"fr", "Mme Dupont et M. Dupont", "madame Dupont et monsieur Dupont"},
+      // French times written with "h".
+      {"fr", "Il est 14h30.", "Il est quatorze heures trente."},
+      {"fr", "9h", "neuf heures"},
+      // Spanish quarters and halves, dollars written with a point, decimal measures.
+      {"es", "9:15", "nueve y cuarto"},
+      {"es", "9:45", "nueve y cuarenta y cinco"},
+      {"es", "$12.50", "doce dólares cincuenta centavos"},
+      {"es", "2,5 kg", "dos coma cinco kilogramos"},
+      {"de", "100 $", "einhundert dollar"},
+      {"de", "2,5 km", "zwei komma fünf kilometer"},
+      {"fr", "2,5 km", "deux virgule cinq kilomètres"},
+      // Hindi: Devanagari digits wherever digits are read, and left alone in plain words;
+      // the quarters of the twelve-hour clock; years in hundreds; more currencies.
+      {"hi", "\u096B", "पाँच"},
+      {"hi", "\u0967\u0932\u0940", "पहली"},
+      {"hi", "\u20B9\u0967\u0966\u0966", "एक सौ रुपए"},
+      {"hi", "\u096B a", "पाँच a"},
+      {"hi", "\u096Ba", "\u096Ba"},
+      {"hi", "\u0967\u0966:\u0968\u0966", "दस बजकर बीस मिनट"},
+      {"hi", "10:30 बजे", "साढ़े दस बजे"},
+      {"hi", "1:30", "डेढ़ बजे"},
+      {"hi", "2:30", "ढाई बजे"},
+      {"hi", "5:45", "पौने छह बजे"},
+      {"hi", "9:15", "सवा नौ बजे"},
+      {"hi", "14:30", "चौदह बजकर तीस मिनट"},
+      {"hi", "15/08/1947", "पंद्रह अगस्त उन्नीस सौ सैंतालीस"},
+      {"hi", "05/03/2024", "पाँच मार्च दो हज़ार चौबीस"},
+      {"hi", "\u00A35", "पाँच पाउंड"},
+      {"hi", "\u20A9100", "एक सौ वॉन"},
+      // Japanese and Chinese: grouped digits, decimal percents and measures.
+      {"ja", "\u00A51,000", "千円"},
+      {"ja", "1,234,567", "百二十三万四千五百六十七"},
+      {"zh", "1,234,567", "一百二十三万四千五百六十七"},
+      {"ja", "12.5%", "十二点五パーセント"},
+      {"zh", "12.5%", "百分之十二点五"},
+      {"zh", "30%", "百分之三十"},
+      {"zh", "2.5kg", "二点五千克"},
+      {"ja", "2.5kg", "二点五キログラム"},
+      // Telephone numbers outside English: digit by digit, groups apart; numbers written
+      // with a space between groups are no telephone number.
+      {"de", "+49 30 1234567", "plus vier neun, drei null, eins zwei drei vier fünf sechs sieben"},
+      {"de", "Ruf 0171-2345678 an.", "Ruf null eins sieben eins, zwei drei vier fünf sechs sieben acht an."},
+      {"de", "Es sind 12 345 Leute", "Es sind zwölf dreihundertfünfundvierzig Leute"},
+      {"hi", "+91 98765 43210", "प्लस नौ एक, नौ आठ सात छह पाँच, चार तीन दो एक शून्य"},
+      {"hi", "\u0966\u0967\u0967 \u0968\u0969\u096A\u096B \u096C\u096D\u096E\u096F",
+       "शून्य एक एक, दो तीन चार पाँच, छह सात आठ नौ"},
+      {"hi", "मेरा ईमेल ram.kumar@example.co.in है", "मेरा ईमेल ram डॉट kumar एट example डॉट co डॉट in है"},
+      // English codes of capitals and digits; words in capitals alone stay as written.
+      {"en", "Order AB12C today.", "Order AB twelve C today."},
+      {"en", "4F7K-22Q9", "four F seven K-twenty two Q nine"},
+      {"en", "A0123", "A zero one two three"},
+      {"en", "R2500", "R two five zero zero"},
+      {"en", "R500", "R five hundred"},
+      {"en", "The USA won.", "The USA won."},
+      {"en", "12KG", "twelve kilograms"},
+      // One minor unit in the singular; a day before its month is "the ... of".
+      {"en", "$1.01", "one dollar one cent"},
+      {"en", "\u00A31.01", "one pound one penny"},
+      {"en", "5 May 2024", "the fifth of may twenty twenty four"},
+      // Hindi lakhs written in the Indian grouping; Hindi fractions.
+      {"hi", "\u20B91,00,000", "एक लाख रुपए"},
+      {"hi", "12,34,567", "बारह लाख चौंतीस हज़ार पाँच सौ सड़सठ"},
+      {"hi", "100,000", "एक लाख"},
+      {"hi", "3/4", "तीन चौथाई"},
+      {"hi", "2/7", "दो बटा सात"},
+      // French groups of three apart by spaces, and millions.
+      {"fr", "2 500 personnes", "deux mille cinq cents personnes"},
+      {"fr", "2\u202F500 €", "deux mille cinq cents euros"},
+      {"fr", "1 234 567", "un million deux cent trente-quatre mille cinq cent soixante-sept"},
   };
   for (const Row &r : rows) CHECK_EQ(fst_normalize(r.lang, r.in), Opt(r.out));
   // ja accepts no white space: the text comes back unchanged.

@@ -88,12 +88,25 @@ CASES = [
 failures = []
 compared = 0
 for lang, request, values, theirs_fix, ours_fix in CASES:
+    # An English number from 1000 to 2099 alone reads as a year (compared below).
+    if lang == "en":
+        values = [v for v in values if not 1000 <= v <= 2099]
     ours = run([tool], [f"lang {lang} {v}" for v in values])
     theirs = run(oracle, [f"{request} {v}" for v in values])
     for v, a, b in zip(values, ours, theirs):
         compared += 1
         if ours_fix(a) != theirs_fix(b):
             failures.append(f"{lang} {v}: ours {a!r}, {request.split()[0]} {b!r}")
+
+# English years on the grammar road read as the rules read them (the years of their date
+# class): every year from 1000 to 2099, alone and in a sentence.
+years = list(range(1000, 2100))
+grammar = run([tool], [f"lang en born in {y}" for y in years])
+rules = run([tool], [f"rules {y}" for y in years])
+for y, g, r in zip(years, grammar, rules):
+    compared += 1
+    if g != f"born in {r}":
+        failures.append(f"year {y}: grammar {g!r}, rules {r!r}")
 
 # English ranges and compounds on the grammar road: each side is the converter's number
 # words. Left sides that are years (1000-2099, read as years) and the three-digit by

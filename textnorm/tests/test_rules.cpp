@@ -275,3 +275,45 @@ TEST_GROUP(sentences) {
 }
 
 int main(int argc, char **argv) { return check::run(argc, argv); }
+
+// The sentence search holds a scope over the longest span at each position, and the span
+// chains answer some questions about its prefixes from it. Every span read that way must
+// read as the same text does on its own (another copy, outside any scope).
+TEST_GROUP(span_scopes) {
+  const char *texts[] = {
+      "we paid twelve dollars and fifty cents for three tickets at half past three on the fifth of may",
+      "Twelve Dollars And Fifty Cents, five, six dollars and she misses him",
+      "fivefold five, twenty one hundred dollars fifty five point five",
+      "mail john dot smith at example dot com or call one two three four five six seven",
+      "f\u00FCnf dollars and one \u0130stanbul at example dot com seven",
+      "On Jan 5, 2024 we paid $12.50 for 3 tickets at 3:30pm, and the score was 3-2.",
+      "Dr. Smith paid US$ 5 million for 12KG of 1980s records, e.g. 2x8 boards"};
+  for (const char *text : texts) {
+    const auto tokens = tokenize(text);
+    for (size_t p = 0; p < tokens.size(); ++p) {
+      std::string joined = tokens[p].text;
+      std::vector<size_t> ends{joined.size()};
+      for (size_t k = p + 1; k < std::min(p + 16, tokens.size()); ++k) {
+        joined += tokens[k].separator + tokens[k].text;
+        ends.push_back(joined.size());
+      }
+      const PrefixScope scope(joined);
+      for (size_t e = ends.size(); e > 0; --e) {
+        const std::string_view span = std::string_view(joined).substr(0, ends[e - 1]);
+        const std::string alone(span);
+        const auto show = [](const std::optional<Ranked> &r) { return r ? Opt(r->text) : NONE; };
+        CHECK_EQ(show(itn_normalize_span(span, false, false)), show(itn_normalize_span(alone, false, false)));
+        CHECK_EQ(show(tn_normalize_span(span)), show(tn_normalize_span(alone)));
+        for (const char *needle : {" dollars ", " dot ", " to ", "point ", "misses"})
+          CHECK_EQ(icontains_ascii(span, needle), icontains_ascii(alone, needle));
+      }
+    }
+  }  // Prefixes that end inside a word are answered as the text they are.
+  const std::string region = "one hundred fifty";
+  const PrefixScope scope(region);
+  const std::string_view r(region);
+  CHECK_EQ(itn::en::parse_cardinal_words(r.substr(0, 8)).has_value(), false);  // "one hund"
+  CHECK_EQ(itn::en::parse_cardinal_words(r.substr(0, 11)).has_value(), true);  // "one hundred"
+  CHECK_EQ(icontains_ascii(r.substr(0, 13), "fifty"), false);
+  CHECK_EQ(icontains_ascii(r, "fifty"), true);
+}

@@ -35,11 +35,18 @@ const char *describe(ReadError e) noexcept {
 bool gunzip(const uint8_t *data, size_t size, std::string &out) {
   out.clear();
   if (size > UINT32_MAX) return false;
+  // The member's trailer gives its length (modulo 2^32): reserving it up front keeps the
+  // growing buffer from being copied as it grows. A wrong figure only costs a reallocation.
+  constexpr size_t CHUNK = 32768;
+  if (size >= 18) {
+    uint32_t isize;
+    std::memcpy(&isize, data + size - 4, 4);
+    if (isize <= (1u << 28)) out.reserve(isize + CHUNK);
+  }
   z_stream z{};
   if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return false;
   z.next_in = const_cast<Bytef *>(data);
   z.avail_in = static_cast<uInt>(size);
-  constexpr size_t CHUNK = 32768;
   int rc = Z_OK;
   while (rc != Z_STREAM_END) {
     const size_t at = out.size();
@@ -129,16 +136,18 @@ std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error) {
     if (count < 0 || static_cast<uint64_t>(count) > c.left() / 16) return fail(ReadError::truncated);
     if (g.arcs.size() + static_cast<uint64_t>(count) > UINT32_MAX) return fail(ReadError::bad_arc);
     g.states.push_back({final_weight, static_cast<uint32_t>(g.arcs.size()), static_cast<uint32_t>(count)});
-    for (int64_t k = 0; k < count; ++k) {
-      Arc a;
-      c.get(a.ilabel);
-      c.get(a.olabel);
-      c.get(a.weight);
-      c.get(a.nextstate);
+    // Arc records are laid out as our Arc (input, output, weight, next state): copied whole,
+    // then checked.
+    static_assert(sizeof(Arc) == 16);
+    const size_t first = g.arcs.size();
+    g.arcs.resize(first + static_cast<size_t>(count));
+    std::memcpy(g.arcs.data() + first, c.b.data() + c.at, static_cast<size_t>(count) * sizeof(Arc));
+    c.at += static_cast<size_t>(count) * sizeof(Arc);
+    for (size_t k = first; k < g.arcs.size(); ++k) {
+      const Arc &a = g.arcs[k];
       if (a.ilabel < 0 || a.olabel < 0 || a.nextstate < 0 || a.nextstate >= nstates || std::isnan(a.weight) ||
           a.weight == std::numeric_limits<float>::infinity())
         return fail(ReadError::bad_arc);
-      g.arcs.push_back(a);
     }
   }
   error = ReadError::none;

@@ -232,6 +232,7 @@ std::string span_search(const std::vector<Token> &tokens, uint32_t span_size, Ch
       joined += tokens[k].text;
       ends.push_back(joined.size());
     }
+    PrefixScope prefixes(joined);  // every span tried below is a prefix of joined (it changes as they are read)
     // Longest span first: the first one that reads differently wins.
     std::optional<std::string> best;
     size_t best_end = 0;

@@ -205,7 +205,8 @@ bool iends_with_ascii(std::string_view s, std::string_view suffix) noexcept {
   return s.size() >= suffix.size() && iequals_ascii(s.substr(s.size() - suffix.size()), suffix);
 }
 
-bool icontains_ascii(std::string_view s, std::string_view needle) noexcept {
+namespace {
+bool read_icontains(std::string_view s, std::string_view needle) noexcept {
   if (needle.empty()) return true;
   if (needle.size() > s.size()) return false;
   bool lower_needle = true;
@@ -222,10 +223,43 @@ bool icontains_ascii(std::string_view s, std::string_view needle) noexcept {
     if (lower(s[i]) == key && iequals_ascii(s.substr(i - k, needle.size()), needle)) return true;
   return false;
 }
+}  // namespace
 
 namespace {
-WordShape read_word_shape(std::string_view s) noexcept;
-thread_local const ShapeScope::Entry *scoped = nullptr;
+// The scopes' pointers are read on every class attempt: the initial-exec model reads them
+// without a call (two pointers fit the static TLS space kept for libraries loaded later).
+#define TEXTNORM_FAST_TLS __attribute__((tls_model("initial-exec")))
+thread_local PrefixScope::Region *prefix_region TEXTNORM_FAST_TLS = nullptr;
+}  // namespace
+
+PrefixScope::PrefixScope(std::string_view longest) noexcept
+    : region_{longest, {}, false, 0, 0, -1, {}}, outer_(prefix_region) {
+  prefix_region = &region_;
+}
+PrefixScope::Region *PrefixScope::holding(std::string_view s) noexcept {
+  Region *r = prefix_region;
+  return r && s.data() == r->text.data() && s.size() <= r->text.size() ? r : nullptr;
+}
+PrefixScope::~PrefixScope() { prefix_region = outer_; }
+
+bool icontains_ascii(std::string_view s, std::string_view needle) noexcept {
+  PrefixScope::Region *r = prefix_region;
+  if (r && s.data() == r->text.data() && s.size() <= r->text.size() && !needle.empty()) {
+    // Found once per needle over the whole region: a region without it has no prefix with
+    // it. Needles are kept by address in a small table (a clash reads the text again).
+    auto &slot = r->needles[(reinterpret_cast<uintptr_t>(needle.data()) >> 2) % std::size(r->needles)];
+    if (slot.first.data() != needle.data() || slot.first.size() != needle.size())
+      slot = {needle, read_icontains(r->text, needle)};
+    const bool found = slot.second;
+    if (!found) return false;
+    if (s.size() == r->text.size()) return true;
+  }
+  return read_icontains(s, needle);
+}
+
+namespace {
+WordShape read_word_shape(std::string_view s, bool known_ascii = false) noexcept;
+thread_local const ShapeScope::Entry *scoped TEXTNORM_FAST_TLS = nullptr;
 const WordShape *scoped_shape(std::string_view s) noexcept {
   const ShapeScope::Entry *c = scoped;
   return c && c->data == s.data() && c->size == s.size() ? &c->shape : nullptr;
@@ -254,9 +288,9 @@ WordShape word_shape(std::string_view s) noexcept {
 }
 
 namespace {
-WordShape read_word_shape(std::string_view s) noexcept {
+WordShape read_word_shape(std::string_view s, bool known_ascii) noexcept {
   WordShape w;
-  if (read_ascii(s)) {
+  if (known_ascii || read_ascii(s)) {
     w.ascii = true;
     const auto white = [](char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
     size_t i = 0;
@@ -303,11 +337,33 @@ WordShape read_word_shape(std::string_view s) noexcept {
 }
 }  // namespace
 
-ShapeScope::ShapeScope(std::string_view s) noexcept
-    : entry_{s.data(), s.size(), read_word_shape(s), false, {}}, outer_(scoped) {
-  if (entry_.shape.ascii && s.size() <= sizeof entry_.lower) {
+ShapeScope::ShapeScope(std::string_view s) noexcept : outer_(scoped) {
+  entry_.data = s.data();
+  entry_.size = s.size();
+  entry_.has_lower = false;
+  entry_.lower = nullptr;
+  // A prefix of the sentence's longest span: whether it is ASCII, and its lower case, come
+  // from one reading of that span.
+  PrefixScope::Region *r = PrefixScope::holding(s);
+  if (r && r->ascii < 0) {
+    r->ascii = read_ascii(r->text) ? 1 : 0;
+    if (r->ascii) {
+      try {
+        r->lower = ascii_lower(r->text);
+      } catch (...) {
+        r->ascii = 0;  // no memory for the copy: each span is read on its own
+      }
+    }
+  }
+  const bool shared = r && r->ascii == 1;
+  entry_.shape = read_word_shape(s, shared);
+  if (shared) {
+    entry_.lower = r->lower.data();
+    entry_.has_lower = true;
+  } else if (entry_.shape.ascii && s.size() <= sizeof entry_.own) {
     for (size_t i = 0; i < s.size(); ++i)
-      entry_.lower[i] = s[i] >= 'A' && s[i] <= 'Z' ? static_cast<char>(s[i] + 32) : s[i];
+      entry_.own[i] = s[i] >= 'A' && s[i] <= 'Z' ? static_cast<char>(s[i] + 32) : s[i];
+    entry_.lower = entry_.own;
     entry_.has_lower = true;
   }
   scoped = &entry_;
@@ -320,6 +376,13 @@ std::optional<std::string_view> scoped_ascii_lower(std::string_view s) noexcept 
 }
 
 ShapeScope::~ShapeScope() { scoped = outer_; }
+
+std::optional<std::string_view> scoped_lower_source(std::string_view piece) noexcept {
+  const ShapeScope::Entry *c = scoped;
+  if (!c || !c->has_lower || piece.data() < c->lower || piece.data() + piece.size() > c->lower + c->size)
+    return std::nullopt;
+  return std::string_view(c->data + (piece.data() - c->lower), piece.size());
+}
 
 std::string ascii_lower(std::string_view s) {
   std::string out(s);

@@ -61,8 +61,9 @@ class ShapeScope {
     const char *data;
     size_t size;
     WordShape shape;
-    bool has_lower;      // the text is ASCII and fits the buffer
-    char lower[256];     // ascii_lower of the text
+    bool has_lower;      // the text is ASCII (and fits `own` or lies in a PrefixScope)
+    const char *lower;   // ascii_lower of the text: in `own` or in the PrefixScope's copy
+    char own[256];
   };
 
  private:
@@ -89,9 +90,43 @@ inline bool iequals_ascii(std::string_view a, std::string_view b) noexcept {
 // ASCII letters compared without case (what ascii_lower of both sides would compare).
 bool iends_with_ascii(std::string_view s, std::string_view suffix) noexcept;
 bool icontains_ascii(std::string_view s, std::string_view needle) noexcept;
+// While it lives, icontains_ascii of a prefix of this text (the same bytes in memory, kept
+// alive and unchanged by the caller) turns a needle down at once when the whole text does
+// not hold it: the sentence normalizers hold one for the longest span at each position,
+// whose shorter spans are its prefixes.
+class PrefixScope {
+ public:
+  explicit PrefixScope(std::string_view longest) noexcept;
+  ~PrefixScope();
+  PrefixScope(const PrefixScope &) = delete;
+  PrefixScope &operator=(const PrefixScope &) = delete;
+
+  struct Region {
+    std::string_view text;
+    std::pair<std::string_view, bool> needles[32];  // needle (by address) -> found in text
+    // For the number-word readers: where the first word no number reading knows starts
+    // and ends (npos: none), found once; `words_read` says whether it was.
+    bool words_read;
+    size_t unknown_at, unknown_end;
+    // Whether the text is ASCII (-1: not looked at yet) and then its ASCII lower case, which
+    // a ShapeScope of a prefix shares instead of copying.
+    int ascii;
+    std::string lower;
+  };
+  // The region of the innermost scope when `s` is a prefix of it (the same bytes), else null.
+  static Region *holding(std::string_view s) noexcept;
+
+ private:
+  // Filled in as the spans are read: mutable, so that a const scope is never written as const.
+  mutable Region region_;
+  Region *outer_;
+};
 bool is_ascii(std::string_view s) noexcept;
 // The lower-cased text held by a ShapeScope for exactly this ASCII text, else nullopt.
 std::optional<std::string_view> scoped_ascii_lower(std::string_view s) noexcept;
+// For a piece of the lower-cased text a ShapeScope holds, the same bytes of the text it
+// was made from; else nullopt.
+std::optional<std::string_view> scoped_lower_source(std::string_view piece) noexcept;
 bool is_upper_letter(char32_t c) noexcept;
 std::string upper_first(std::string_view s);
 std::string to_upper_ascii(std::string_view s);
@@ -100,11 +135,13 @@ inline bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 inline bool is_alpha(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool is_alnum(char c) noexcept { return is_digit(c) || is_alpha(c); }
 bool all_digits(std::string_view s) noexcept;
+// The first byte is compared inline: most texts the rules look at differ there.
 inline bool starts_with(std::string_view s, std::string_view p) noexcept {
-  return s.size() >= p.size() && s.compare(0, p.size(), p) == 0;
+  return s.size() >= p.size() && (p.empty() || s[0] == p[0]) && s.compare(0, p.size(), p) == 0;
 }
 inline bool ends_with(std::string_view s, std::string_view p) noexcept {
-  return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
+  return s.size() >= p.size() && (p.empty() || s[s.size() - p.size()] == p[0]) &&
+         s.compare(s.size() - p.size(), p.size(), p) == 0;
 }
 std::string replace_all(std::string_view s, std::string_view from, std::string_view to);
 std::string collapse_spaces(std::string_view s);

@@ -1,5 +1,6 @@
 // Number readers and the cardinal class.
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 
 #include "mod.hpp"
@@ -49,33 +50,66 @@ std::vector<std::string> word_list(std::string_view text) {
 
 // False when plain ASCII text holds a word that no number reading knows: the readers below
 // would turn it down after lower-casing and copying every word. Other text answers true.
-bool may_be_number_words(std::string_view text) {
-  static constexpr std::string_view VOCABULARY[] = {
-      "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
-      "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen",
-      "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety", "hundred", "thousand",
-      "million", "billion", "trillion", "quadrillion", "quintillion", "sextillion", "lakh", "crore",
-      "o", "oh", "a", "and"};
-  for (char c : text) if (static_cast<unsigned char>(c) >= 0x80) return true;
+constexpr std::string_view NUMBER_VOCABULARY[] = {
+    "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
+    "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen",
+    "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety", "hundred", "thousand",
+    "million", "billion", "trillion", "quadrillion", "quintillion", "sextillion", "lakh", "crore",
+    "o", "oh", "a", "and"};
+bool is_space_byte(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+// The first word of plain ASCII text that no number reading knows: its start and end, or
+// npos for both when every word is known (and for text outside ASCII).
+std::pair<size_t, size_t> first_unknown_word(std::string_view text) {
+  constexpr size_t none = std::string_view::npos;
+  for (char c : text) if (static_cast<unsigned char>(c) >= 0x80) return {none, none};
   char word[16];
   size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= 0x09 && text[i] <= 0x0D))) ++i;
+    while (i < text.size() && is_space_byte(text[i])) ++i;
+    const size_t start = i;
     size_t len = 0;
     bool too_long = false;
-    while (i < text.size() && !(text[i] == ' ' || (text[i] >= 0x09 && text[i] <= 0x0D))) {
+    while (i < text.size() && !is_space_byte(text[i])) {
       char c = text[i++];
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
       if (len < sizeof word) word[len++] = c;
       else too_long = true;
     }
     if (len == 0) break;
-    if (too_long) return false;
+    if (too_long) return {start, i};
     bool known = false;
-    for (std::string_view v : VOCABULARY) if (std::string_view(word, len) == v) { known = true; break; }
-    if (!known) return false;
+    for (std::string_view v : NUMBER_VOCABULARY) if (std::string_view(word, len) == v) { known = true; break; }
+    if (!known) return {start, i};
   }
-  return true;
+  return {none, none};
+}
+
+bool read_may_be_number_words(std::string_view text) {
+  return first_unknown_word(text).first == std::string_view::npos;
+}
+
+// False when plain ASCII text holds a word that no number reading knows: the readers below
+// would turn it down after lower-casing and copying every word. Other text answers true.
+// A prefix of a sentence's longest span is answered from where that span's first unknown
+// word lies.
+bool may_be_number_words(std::string_view text) {
+  // The span's lower case stands for the span itself: the words are read without case.
+  if (const auto source = scoped_lower_source(text)) text = *source;
+  PrefixScope::Region *r = PrefixScope::holding(text);
+  if (!r) return read_may_be_number_words(text);
+  if (!r->words_read) {
+    // Text outside ASCII is read as a whole every time (lower-casing may make words).
+    if (is_ascii(r->text)) std::tie(r->unknown_at, r->unknown_end) = first_unknown_word(r->text);
+    else r->unknown_at = r->unknown_end = 0;
+    r->words_read = true;
+  }
+  if (r->unknown_end == 0) return read_may_be_number_words(text);
+  const size_t n = text.size();
+  const bool at_word_end = n == r->text.size() || is_space_byte(r->text[n]);
+  if (n <= r->unknown_at && at_word_end) return true;  // only whole words before the unknown one
+  if (r->unknown_at != std::string_view::npos && n >= r->unknown_end) return false;  // holds it whole
+  return read_may_be_number_words(text);
 }
 
 std::optional<i128> digits_value(std::string_view digits) {

@@ -186,6 +186,7 @@ Answer parse(std::string_view text) {
   if (t.empty()) return std::nullopt;
   // Word count, counted no further than five: the shapes that need few words look at it.
   const size_t n = count_words(t, 4);
+  if (n > 4) return std::nullopt;  // no shape below takes five words
   if (auto a = month_name_date(t, n)) return a;
   if (auto a = day_first_date(t, n)) return a;
   for (auto *f : {numeric_date, decade, quarter})

@@ -13,10 +13,17 @@ constexpr std::pair<std::string_view, std::string_view> TABLE[] = {
     {"Ave.", "avenue"}, {"Blvd.", "boulevard"}, {"Dept.", "department"}, {"Inc.", "incorporated"},
     {"Corp.", "corporation"}, {"Ltd.", "limited"}, {"Co.", "company"}, {"No.", "number"},
     {"approx.", "approximately"}, {"tv", "TV"}, {"ssn", "SSN"}, {"401(k)", "four oh one k"}};
+constexpr bool longest_is_7() {
+  size_t n = 0;
+  for (const auto &[k, v] : TABLE) n = k.size() > n ? k.size() : n;
+  return n == 7;
+}
+static_assert(longest_is_7());
 }  // namespace
 
 Answer parse(std::string_view text) {
   const std::string_view t = trim(text);
+  if (t.size() > 7) return std::nullopt;  // longer than every form ("approx.")
   for (const auto &[k, v] : TABLE) if (t == k) return std::string(v);
   return std::nullopt;
 }
