@@ -63,17 +63,29 @@ DesignAttached *DesignAttached::findInherited() const
 
 void DesignAttached::refresh()
 {
-    const DesignAttached *inherited = (m_ownStill && m_ownFlat) ? nullptr : findInherited();
+    const bool allOwn = m_ownStill && m_ownFlat && m_ownNow && m_ownPageOnScreen;
+    const DesignAttached *inherited = allOwn ? nullptr : findInherited();
     const bool still = m_ownStill.value_or(inherited ? inherited->m_still : false);
     const bool flat = m_ownFlat.value_or(inherited ? inherited->m_flat : false);
+    const QDateTime now = m_ownNow.value_or(inherited ? inherited->m_now : QDateTime());
+    const bool onScreen = m_ownPageOnScreen.value_or(inherited ? inherited->m_pageOnScreen : true);
     const bool stillMoved = still != m_still;
     const bool flatMoved = flat != m_flat;
+    // Two invalid dates compare equal, so "none" to "none" is no change.
+    const bool nowMoved = now.isValid() != m_now.isValid() || (now.isValid() && now != m_now);
+    const bool onScreenMoved = onScreen != m_pageOnScreen;
     m_still = still;
     m_flat = flat;
+    m_now = now;
+    m_pageOnScreen = onScreen;
     if (stillMoved)
         Q_EMIT stillChanged();
     if (flatMoved)
         Q_EMIT flatChanged();
+    if (nowMoved)
+        Q_EMIT nowChanged();
+    if (onScreenMoved)
+        Q_EMIT pageOnScreenChanged();
 }
 
 void DesignAttached::refreshDescendants()
@@ -125,6 +137,49 @@ void DesignAttached::resetStill()
 void DesignAttached::resetFlat()
 {
     m_ownFlat.reset();
+    refresh();
+    refreshDescendants();
+}
+
+QVariant DesignAttached::now() const
+{
+    return m_now.isValid() ? QVariant(m_now) : QVariant();
+}
+
+void DesignAttached::setNow(const QVariant &now)
+{
+    QDateTime moment;
+    if (now.metaType().id() == QMetaType::QDateTime)
+        moment = now.toDateTime();
+    else if (now.metaType().id() == QMetaType::QDate)
+        moment = now.toDate().startOfDay();
+    // Anything else (undefined, null, a number, a text) sets "none": the clock.
+    if (m_ownNow && m_ownNow->isValid() == moment.isValid() && (!moment.isValid() || *m_ownNow == moment))
+        return;
+    m_ownNow = moment;
+    refresh();
+    refreshDescendants();
+}
+
+void DesignAttached::resetNow()
+{
+    m_ownNow.reset();
+    refresh();
+    refreshDescendants();
+}
+
+void DesignAttached::setPageOnScreen(bool onScreen)
+{
+    if (m_ownPageOnScreen == onScreen)
+        return;
+    m_ownPageOnScreen = onScreen;
+    refresh();
+    refreshDescendants();
+}
+
+void DesignAttached::resetPageOnScreen()
+{
+    m_ownPageOnScreen.reset();
     refresh();
     refreshDescendants();
 }

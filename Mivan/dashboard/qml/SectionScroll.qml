@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls
+import Mivel.Ui
+import Mivel.Dashboard
+
+// A dashboard page's scroller: the page's blocks in one column (16 points apart, 32 points in
+// from the sides, 4 at the top, 40 at the bottom), at most 1260 points wide and centred.
+// `shown` turns true once, the first time the page is seen: when Design.pageOnScreen is true or
+// when 40% of the scroller shows inside the scroll view around it (the dashboard's pager);
+// blocks bind their entrance to it. It never turns back. Under Design.flat the column is laid
+// out at once with no scroll view and `shown` is true from the start.
+Item {
+    id: root
+
+    default property alias content: column.data
+    readonly property bool flat: Design.flat
+    readonly property bool onScreen: Design.pageOnScreen
+    readonly property bool shown: flat || revealed
+    readonly property alias contentY: flick.contentY
+    readonly property bool scrolling: flick.visible
+
+    property bool revealed: false
+    // The part of the scroller inside the scroll view that holds it (1 when none does).
+    readonly property real visibleFraction: {
+        const outer = root.container
+        if (!outer || root.width <= 0 || root.height <= 0)
+            return 1
+        // Read so that the fraction follows the outer view's scrolling.
+        void outer.contentX
+        void outer.contentY
+        void root.x
+        const at = root.mapToItem(outer, 0, 0)
+        const w = Math.max(0, Math.min(at.x + root.width, outer.width) - Math.max(at.x, 0))
+        const h = Math.max(0, Math.min(at.y + root.height, outer.height) - Math.max(at.y, 0))
+        return (w * h) / (root.width * root.height)
+    }
+    property Item container: null
+
+    implicitHeight: flat ? column.y + column.implicitHeight + 40 : 0
+
+    function reveal() {
+        if (!revealed && !flat)
+            revealed = true
+    }
+
+    onOnScreenChanged: if (onScreen) reveal()
+    onVisibleFractionChanged: if (visibleFraction >= 0.4 && container) reveal()
+    Component.onCompleted: {
+        // The nearest scroll view around the page (the pager), for the visibility reveal.
+        for (let p = root.parent; p; p = p.parent) {
+            if (p.contentX !== undefined && p.contentItem !== undefined) {
+                container = p
+                break
+            }
+        }
+        if (onScreen)
+            reveal()
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        visible: !root.flat
+        interactive: !root.flat
+        clip: true
+        contentWidth: width
+        contentHeight: column.y + column.implicitHeight + 40
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: root.flat ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded }
+    }
+
+    Column {
+        id: column
+        parent: root.flat ? root : flick.contentItem
+        readonly property real span: Math.min(root.width, 1260)
+        x: (root.width - span) / 2 + 32
+        y: 4
+        width: Math.max(0, span - 64)
+        spacing: 16
+    }
+}
