@@ -1,0 +1,115 @@
+#pragma once
+
+// Files dropped on (or picked for) the life page. Each file is routed by its name
+// (isStatementFile): a statement or receipt is read with the agent's "import_statement" run
+// without a chat (a password-locked PDF goes to the locked files there and waits for its
+// password on the page); one the app can't read itself is handed to the user's AI in the panel,
+// together with any others that arrive within 1.5 s, as one request. Documents aren't kept yet:
+// a dropped document gets one line saying so and nothing is read or sent.
+//
+// A reading shows its card (LifeModel::reading) for at least 1.5 s, then either lands its
+// payments (the card reveals up to 14 rows, lets go, the model reloads, `moneyLanded` grows and
+// the page scrolls to "money") or goes straight back with a message. Readings may overlap;
+// each clears only its own card.
+//
+// Sending to the AI never loses the user's work: while the chat's last turn runs the hand-over
+// waits (1 s at a time, about an hour at most); when the user has a draft typed in the panel,
+// the request is not sent over it: the message says to send or clear the draft and drop again.
+
+#include "life/dropreading.h"
+#include "life/liferouting.h"
+#include "money/expense.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace mivel {
+
+class LifeModel;
+class MoneyStore;
+
+// One agent tool run without a chat: its text and whether it failed.
+struct QuietRun {
+    QString text;
+    bool failed = false;
+};
+
+// The chat the hand-over sends to (the panel's). Every member may be empty: then nothing is
+// sent and the queued files are dropped with a message.
+struct HandOverChat {
+    std::function<bool()> isRunning;     // the chat's last turn still runs
+    std::function<bool()> hasDraft;      // the user typed something not sent yet
+    std::function<void()> showPanel;
+    // Starts a fresh conversation (the old one archived) and sends the text as the user's request.
+    std::function<void(const QString &request)> startFresh;
+};
+
+struct LifeDropServices {
+    // Runs a tool by name with JSON arguments and no chat (the registry's quiet road).
+    std::function<QCoro::Task<QuietRun>(QString name, QJsonObject arguments)> runTool;
+    HandOverChat chat;
+    // Waits (tests give a fake clock); empty: a real timer.
+    std::function<QCoro::Task<void>(std::chrono::milliseconds)> sleep;
+    std::function<QDateTime()> now;
+};
+
+class LifeDrops : public QObject
+{
+    Q_OBJECT
+public:
+    // `model` and `ledger` outlive this object.
+    LifeDrops(LifeModel &model, MoneyStore &ledger, LifeDropServices services, QObject *parent = nullptr);
+    ~LifeDrops() override;
+
+    // The page's drop: local files only (other URLs are left out). Each file goes its way; the
+    // answer is how many were taken (0: the page says nothing was taken).
+    Q_INVOKABLE int drop(const QList<QUrl> &urls);
+    // The same, from QML's drop.urls (a list of url values).
+    Q_INVOKABLE int dropUrls(const QVariantList &urls);
+    // Starts reading a statement or receipt; returns at once.
+    void readStatement(const QUrl &url);
+    // Queues a file for the AI and makes sure one hand-over waits; returns at once.
+    void handToAI(const QUrl &url, bool document);
+
+    // What the hand-over queue holds (tests, the page's "waiting" line).
+    [[nodiscard]] const QList<HandOverItem> &forAI() const { return m_forAI; }
+    [[nodiscard]] bool handingOver() const { return m_handingOver; }
+    // Readings still running.
+    [[nodiscard]] int readingsRunning() const { return m_running; }
+
+    // The summary line of a statement's payments (newest first): "Cafe Roma · 3 Mar · €12.50
+    // spent" for one, "1 Mar – 28 Mar · €312 spent" for several; money spent is summed per
+    // currency code and written per currency ("€312 + $40 spent"). Empty list: none.
+    [[nodiscard]] static std::optional<QString> paymentsLine(const QList<Expense> &newestFirst);
+    // The card's rows: at most the first 14, money out as its amount, money in with "+".
+    [[nodiscard]] static QList<DropReading::Found> paymentRows(const QList<Expense> &newestFirst);
+
+Q_SIGNALS:
+    // A reading ended (landed, failed or handed over).
+    void readingEnded();
+
+private:
+    QCoro::Task<void> runStatement(QUrl url);
+    QCoro::Task<void> runHandOver();
+    QCoro::Task<void> wait(std::chrono::milliseconds span);
+    [[nodiscard]] QDateTime now() const;
+
+    LifeModel &m_model;
+    MoneyStore &m_ledger;
+    LifeDropServices m_services;
+    QList<HandOverItem> m_forAI;
+    bool m_handingOver = false;
+    int m_running = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace mivel

@@ -1,0 +1,141 @@
+#pragma once
+
+// The life features the user can switch off (bills, orders, receipts, trips, follow-ups, upkeep,
+// loose ends, money alerts, the week brief) and the other "life." settings, read with their
+// defaults. Every reader reads the settings store again (no caching), so a change in the
+// settings tab counts from the next call. The store keeps types across a restart (typed JSON),
+// so a switch turned off stays off: only a stored Boolean false turns a feature off.
+//
+// `LifeSettings` is also what the Life settings tab binds to: its invokables write at once and
+// `changed` tells the tab (and any reader on the main thread) that a "life." key changed.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <array>
+#include <optional>
+
+namespace mivel {
+
+class SettingsStore;
+
+enum class LifeFeature {
+    Bills,
+    Orders,
+    Receipts,
+    Trips,
+    FollowUps,
+    Upkeep,
+    LooseEnds,
+    MoneyAlerts,
+    WeekBrief,
+};
+
+// The nine features in their order.
+[[nodiscard]] const std::array<LifeFeature, 9> &allLifeFeatures();
+// "bills", "followUps", "moneyAlerts", ...
+[[nodiscard]] QString lifeFeatureRaw(LifeFeature feature);
+// Exactly one of the raw texts (case counts); none otherwise.
+[[nodiscard]] std::optional<LifeFeature> lifeFeatureFromRaw(const QString &text);
+// "life." followed by the raw text.
+[[nodiscard]] QString lifeFeatureKey(LifeFeature feature);
+// The settings tab's title and second line of each switch ("Bills and due dates", ...).
+[[nodiscard]] QString lifeFeatureTitle(LifeFeature feature);
+[[nodiscard]] QString lifeFeatureDescription(LifeFeature feature);
+
+// The settings keys.
+namespace lifekeys {
+inline constexpr auto kAirportMinutes = "life.airportMinutes";
+inline constexpr auto kVisaCheck = "life.visaCheck";
+inline constexpr auto kWeather = "life.weather";
+inline constexpr auto kMaps = "life.maps";
+inline constexpr auto kParcelsToday = "life.parcelsToday";
+inline constexpr auto kWeekDay = "life.weekDay";
+inline constexpr auto kPassport = "life.passport";
+inline constexpr auto kLiveTracking = "life.liveTracking";
+inline constexpr auto kRegion = "life.region";
+} // namespace lifekeys
+
+// Whether the feature is on: a stored Boolean, else (unset, or any other type) true.
+[[nodiscard]] bool isLifeFeatureOn(const SettingsStore &settings, LifeFeature feature);
+
+class LifeSettings : public QObject
+{
+    Q_OBJECT
+    // The raw texts of the features in their order (for the tab's repeater).
+    Q_PROPERTY(QStringList features READ featureNames CONSTANT)
+public:
+    // `settings` outlives this object.
+    explicit LifeSettings(SettingsStore &settings, QObject *parent = nullptr);
+
+    [[nodiscard]] SettingsStore &store() const { return m_settings; }
+
+    [[nodiscard]] bool isOn(LifeFeature feature) const;
+    void setOn(LifeFeature feature, bool on);
+
+    // "life.airportMinutes": an integer of 1 or more; none (automatic) for anything else.
+    [[nodiscard]] std::optional<int> airportMinutes() const;
+    // Stores the minutes; 0 (automatic) and below store 0, which reads back as none.
+    void setAirportMinutes(int minutes);
+    // Booleans with their defaults: visa checks, parcels today and live tracking on; the
+    // destination's weather and leaving for the airport off.
+    [[nodiscard]] bool isVisaCheckOn() const;
+    [[nodiscard]] bool isDestinationWeatherOn() const;
+    [[nodiscard]] bool isLeaveForAirportOn() const;
+    [[nodiscard]] bool isParcelsTodayOn() const;
+    [[nodiscard]] bool isLiveTrackingOn() const;
+    // "life.weekDay": the stored integer when it is 1 to 7 (1 is Sunday), else 1. A value out
+    // of range never reaches a picker that indexes weekday names with it.
+    [[nodiscard]] int weekBriefWeekday() const;
+    // "life.passport" and "life.region" as stored text: a two-letter code or empty (automatic).
+    [[nodiscard]] QString passport() const;
+    [[nodiscard]] QString region() const;
+
+    // For the settings tab (QML): raw texts in, nothing happens for a raw text that names no
+    // feature; every write is stored at once.
+    Q_INVOKABLE [[nodiscard]] bool featureOn(const QString &raw) const;
+    Q_INVOKABLE void setFeatureOn(const QString &raw, bool on);
+    Q_INVOKABLE [[nodiscard]] QString featureTitle(const QString &raw) const;
+    Q_INVOKABLE [[nodiscard]] QString featureDescription(const QString &raw) const;
+    // A Boolean key of the table above ("life.weather", ...), read with its default; a key
+    // outside the table reads false and writes nothing.
+    Q_INVOKABLE [[nodiscard]] bool flag(const QString &key) const;
+    Q_INVOKABLE void setFlag(const QString &key, bool on);
+    // 0 for automatic.
+    Q_INVOKABLE [[nodiscard]] int airportMinutesChoice() const { return airportMinutes().value_or(0); }
+    Q_INVOKABLE void setAirportMinutesChoice(int minutes) { setAirportMinutes(minutes); }
+    Q_INVOKABLE [[nodiscard]] int weekDay() const { return weekBriefWeekday(); }
+    // 1 to 7; other values are refused (nothing stored, false).
+    Q_INVOKABLE bool setWeekDay(int day);
+    // A two-letter code of letters (stored upper case) or empty; anything else is refused.
+    Q_INVOKABLE bool setRegion(const QString &code);
+    Q_INVOKABLE bool setPassport(const QString &code);
+    Q_INVOKABLE [[nodiscard]] QString regionText() const { return region(); }
+    Q_INVOKABLE [[nodiscard]] QString passportText() const { return passport(); }
+
+    // The countries the two country pickers offer: [{"code": "DE", "name": "Germany"}, ...],
+    // every two-letter ISO region the locale data lists, named in the current locale (the code
+    // when it has no name), sorted by name ignoring case; made once per process.
+    Q_INVOKABLE [[nodiscard]] QVariantList countryChoices() const;
+    // The label of a picker's automatic option for the region: "Automatic — " and the current
+    // locale's region name (its code without a name, "Not set" without a region).
+    Q_INVOKABLE [[nodiscard]] QString automaticRegionLabel() const;
+    // What the region in effect implies, one caption line: "Dates read day first (25/11) when
+    // an email doesn't say · EUR · tax year from 1 January · estimated warranties 2 years ·
+    // car: TÜV / HU, Kfz-Steuer".
+    Q_INVOKABLE [[nodiscard]] QString regionLine() const;
+
+    [[nodiscard]] QStringList featureNames() const;
+
+Q_SIGNALS:
+    // A "life." key changed (from this object or any other writer of the store).
+    void changed(const QString &key);
+
+private:
+    [[nodiscard]] bool storedBool(const char *key, bool otherwise) const;
+    SettingsStore &m_settings;
+};
+
+} // namespace mivel

@@ -1,0 +1,250 @@
+#pragma once
+
+// The life page's state: every list the page shows, read from the money area's stores, the
+// page's selection (tab, part, focus), the reading card of a dropped file, a one-line notice,
+// and the counter that drives the landing of a statement. One shared model lives as long as the
+// app (the life area owns it); views read it through its properties.
+//
+// Every property notifies only when its value really changes (lists compare element by element,
+// `perMonth` also notifies when either value is not a number); `month` and `sources` always
+// notify on a reload.
+//
+// reload() reads the stores and computes the lists on a worker thread and writes the result on
+// the main thread. Reloads coalesce: a reload asked for while one runs makes exactly one more
+// pass when it ends, however many were asked; a pass that ends after the model is gone writes
+// nothing. `reloaded` follows every pass that wrote.
+//
+// Parts of the page whose stores the app doesn't keep yet (orders, documents, the vault, screen
+// use of subscriptions) have no properties here.
+
+#include "life/dropreading.h"
+#include "life/liferouting.h"
+#include "money/bill.h"
+#include "money/expense.h"
+#include "money/lockedfiles.h"
+#include "money/moneyflags.h"
+#include "money/moneystore.h"
+#include "money/moneysummary.h"
+#include "money/moneywatch.h"
+#include "money/subscription.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace mivel {
+
+class Bills;
+class LifeSettings;
+class LockedFiles;
+class MoneyStore;
+class RateSource;
+class Subscriptions;
+
+namespace MoneyWatch {
+class Stores;
+}
+
+// The stores the model reads; each outlives the model. `rates` may be null (other currencies
+// are then listed apart in the month's summary); `now` may be empty (the clock).
+struct LifeSources {
+    MoneyStore &ledger;
+    Bills &bills;
+    MoneyWatch::Stores &watch;
+    Subscriptions &subscriptions;
+    LockedFiles &locked;
+    LifeSettings &settings;
+    RateSource *rates = nullptr;
+    std::function<QDateTime()> now;
+    // The orders the money flags compare refunds with; empty until the app keeps orders.
+    std::function<QList<MoneyWatch::OrderState>()> orders;
+};
+
+// Everything a reload reads, as plain values.
+struct LifeData {
+    MoneySummary month;
+    QList<Expense> recent;                 // the 30 newest expenses, newest first
+    QList<MoneyStore::Source> sources;     // import sources, newest first
+    std::vector<Subscription> upcoming;    // next charge within 30 days
+    std::vector<Subscription> subscriptions; // current, rolled forward
+    std::vector<Subscription> maybes;      // found, not confirmed
+    std::vector<LockedFileItem> locked;    // waiting for their password
+    double perMonth = 0;                   // the monthly cost in perMonthCurrency
+    QString perMonthCurrency = QStringLiteral("€");
+    std::vector<Bill> bills;               // confirmed, in the store's order
+    std::vector<Bill> billMaybes;
+    QList<MoneyWatch::Outgoing> outgoing;  // expected within 30 days, soonest first
+    std::optional<MoneyWatch::Balance> balance;
+    QList<MoneyWatch::Flag> flags;         // empty while money alerts are off
+
+    // Reads every store in turn (each under its own lock, never two at once). Any thread.
+    [[nodiscard]] static LifeData load(const LifeSources &sources, const QDateTime &now);
+};
+
+class LifeModel : public QObject
+{
+    Q_OBJECT
+    // "Money" or "Documents".
+    Q_PROPERTY(QString tab READ tab WRITE setTab NOTIFY tabChanged)
+    // A LifePart raw text ("money", "payments", ... "records").
+    Q_PROPERTY(QString part READ part WRITE setPart NOTIFY partChanged)
+    // A one-shot section key; empty for none. The page clears it once it has acted on it.
+    Q_PROPERTY(QString focus READ focus WRITE setFocus NOTIFY focusChanged)
+    Q_PROPERTY(QVariantMap month READ monthValue NOTIFY monthChanged)
+    Q_PROPERTY(QVariantList recent READ recentValue NOTIFY recentChanged)
+    Q_PROPERTY(QVariantList sources READ sourcesValue NOTIFY sourcesChanged)
+    Q_PROPERTY(QVariantList upcoming READ upcomingValue NOTIFY upcomingChanged)
+    Q_PROPERTY(QVariantList subscriptions READ subscriptionsValue NOTIFY subscriptionsChanged)
+    Q_PROPERTY(QVariantList maybes READ maybesValue NOTIFY maybesChanged)
+    Q_PROPERTY(QVariantList locked READ lockedValue NOTIFY lockedChanged)
+    Q_PROPERTY(double perMonth READ perMonth NOTIFY perMonthChanged)
+    Q_PROPERTY(QString perMonthCurrency READ perMonthCurrency NOTIFY perMonthCurrencyChanged)
+    Q_PROPERTY(QVariantList bills READ billsValue NOTIFY billsChanged)
+    Q_PROPERTY(QVariantList billMaybes READ billMaybesValue NOTIFY billMaybesChanged)
+    Q_PROPERTY(QVariantList outgoing READ outgoingValue NOTIFY outgoingChanged)
+    // {"amount", "currency", "date", "source", "text"} or null.
+    Q_PROPERTY(QVariant balance READ balanceValue NOTIFY balanceChanged)
+    Q_PROPERTY(QVariantList flags READ flagsValue NOTIFY flagsChanged)
+    // A progress line while a long action runs; empty for none.
+    Q_PROPERTY(QString busy READ busy WRITE setBusy NOTIFY busyChanged)
+    // A one-line notice: the outcome of a drop or a hand-over; empty for none.
+    Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY messageChanged)
+    // The reading card (DropReading::toVariant) or null.
+    Q_PROPERTY(QVariant reading READ readingValue NOTIFY readingChanged)
+    // Statements and receipts that landed in the money part; only grows.
+    Q_PROPERTY(int moneyLanded READ moneyLanded NOTIFY moneyLandedChanged)
+    // True until the first reload has written.
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+
+public:
+    enum class Tab { Money, Documents };
+
+    explicit LifeModel(LifeSources sources, QObject *parent = nullptr);
+    ~LifeModel() override;
+
+    [[nodiscard]] const LifeSources &sourcesIn() const { return m_sources; }
+
+    // Reads the stores again (coalesced; see above). Main thread.
+    Q_INVOKABLE void reload();
+    // Whether a pass is running.
+    [[nodiscard]] bool reloading() const;
+    // Writes `data` as a reload would (change-only).
+    void apply(const LifeData &data);
+
+    // Shows the life page: sets `tab` when given, then asks the window to show the life section
+    // with the focus key "documents" for the documents tab (no key otherwise). `showPage` is the
+    // dashboard's (set by whoever wires the page); without it nothing opens.
+    void show(std::optional<Tab> tab = std::nullopt);
+    // Selects a part and stores a focus key, as a link or a landing does.
+    Q_INVOKABLE void show(const QString &part, const QString &focus);
+    void setShowPage(std::function<void(const QString &focus)> showPage) { m_showPage = std::move(showPage); }
+
+    [[nodiscard]] static QString tabRaw(Tab tab);
+    [[nodiscard]] static std::optional<Tab> tabFromRaw(const QString &text);
+
+    [[nodiscard]] QString tab() const { return tabRaw(m_tab); }
+    void setTab(const QString &raw);
+    void setTab(Tab tab);
+    [[nodiscard]] Tab tabValue() const { return m_tab; }
+    [[nodiscard]] QString part() const { return lifePartRaw(m_part); }
+    void setPart(const QString &raw);
+    void setPart(LifePart part);
+    [[nodiscard]] LifePart partValue() const { return m_part; }
+    [[nodiscard]] QString focus() const { return m_focus.value_or(QString()); }
+    void setFocus(const QString &key);
+    void setFocus(const std::optional<QString> &key);
+    [[nodiscard]] const std::optional<QString> &focusValue() const { return m_focus; }
+
+    // The typed values, for C++ readers on the main thread.
+    [[nodiscard]] const LifeData &data() const { return m_data; }
+
+    [[nodiscard]] QVariantMap monthValue() const;
+    [[nodiscard]] QVariantList recentValue() const;
+    [[nodiscard]] QVariantList sourcesValue() const;
+    [[nodiscard]] QVariantList upcomingValue() const;
+    [[nodiscard]] QVariantList subscriptionsValue() const;
+    [[nodiscard]] QVariantList maybesValue() const;
+    [[nodiscard]] QVariantList lockedValue() const;
+    [[nodiscard]] double perMonth() const { return m_data.perMonth; }
+    [[nodiscard]] QString perMonthCurrency() const { return m_data.perMonthCurrency; }
+    [[nodiscard]] QVariantList billsValue() const;
+    [[nodiscard]] QVariantList billMaybesValue() const;
+    [[nodiscard]] QVariantList outgoingValue() const;
+    [[nodiscard]] QVariant balanceValue() const;
+    [[nodiscard]] QVariantList flagsValue() const;
+
+    [[nodiscard]] QString busy() const { return m_busy.value_or(QString()); }
+    void setBusy(const QString &text);
+    [[nodiscard]] QString message() const { return m_message.value_or(QString()); }
+    void setMessage(const QString &text);
+
+    [[nodiscard]] const std::optional<DropReading> &reading() const { return m_reading; }
+    [[nodiscard]] QVariant readingValue() const;
+    void setReading(const std::optional<DropReading> &reading);
+    // Lets the card go: clears `reading` only while it still shows the reading `id` (a second
+    // drop's card is never cleared by the first one's landing).
+    void clearReading(const QUuid &id);
+    Q_INVOKABLE void dismissReading();
+
+    [[nodiscard]] int moneyLanded() const { return m_moneyLanded; }
+    // Adds one landing; notifies.
+    void noteMoneyLanded();
+
+    [[nodiscard]] bool loading() const { return m_loading; }
+
+Q_SIGNALS:
+    void tabChanged();
+    void partChanged();
+    void focusChanged();
+    void monthChanged();
+    void recentChanged();
+    void sourcesChanged();
+    void upcomingChanged();
+    void subscriptionsChanged();
+    void maybesChanged();
+    void lockedChanged();
+    void perMonthChanged();
+    void perMonthCurrencyChanged();
+    void billsChanged();
+    void billMaybesChanged();
+    void outgoingChanged();
+    void balanceChanged();
+    void flagsChanged();
+    void busyChanged();
+    void messageChanged();
+    void readingChanged();
+    void moneyLandedChanged();
+    void loadingChanged();
+    // A reload pass wrote its values.
+    void reloaded();
+
+private:
+    void startPass();
+    void passEnded();
+
+    LifeSources m_sources;
+    LifeData m_data;
+    Tab m_tab = Tab::Money;
+    LifePart m_part = LifePart::Money;
+    std::optional<QString> m_focus;
+    std::optional<QString> m_busy;
+    std::optional<QString> m_message;
+    std::optional<DropReading> m_reading;
+    int m_moneyLanded = 0;
+    bool m_loading = true;
+    bool m_running = false;
+    bool m_again = false;
+    std::function<void(const QString &focus)> m_showPage;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace mivel
