@@ -1,0 +1,7 @@
+import QtQuick
+import Mivel.Ui
+import Mivel.LifeCards
+
+// A card title.
+Text {
+}
