@@ -27,7 +27,7 @@ PageCard {
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             textFormat: Text.PlainText
-            font.pixelSize: 13.5
+            font.pixelSize: 14
             font.weight: Font.Medium
             color: PageKit.white(0.6)
         }

@@ -61,7 +61,7 @@ Item {
                     anchors.centerIn: parent
                     text: tab.modelData.label
                     textFormat: Text.PlainText
-                    font.pixelSize: 13.5
+                    font.pixelSize: 14
                     font.weight: tab.selected ? Font.Medium : Font.Normal
                     color: tab.selected ? PageKit.ink : PageKit.white(0.6)
                     maximumLineCount: 1
