@@ -120,4 +120,75 @@ QString regionName(const QString &code, const std::optional<QString> &language, 
     return name;
 }
 
+const QSet<QString> &euCountries()
+{
+    static const QSet<QString> members{"AT", "BE", "BG", "HR", "CY", "CZ", "DK", "EE", "FI", "FR", "DE", "GR", "HU", "IE",
+                                       "IT", "LV", "LT", "LU", "MT", "NL", "PL", "PT", "RO", "SK", "SI", "ES", "SE"};
+    return members;
+}
+
+std::pair<int, int> taxYearStart(const QString &region)
+{
+    if (region == QLatin1String("GB"))
+        return {4, 6};
+    static const QSet<QString> july{"AU", "EG", "PK", "KE", "BD"};
+    static const QSet<QString> april{"NZ", "IN", "HK"};
+    if (july.contains(region))
+        return {7, 1};
+    if (april.contains(region))
+        return {4, 1};
+    if (region == QLatin1String("ZA"))
+        return {3, 1};
+    return {1, 1};
+}
+
+TaxYear taxYear(const QDate &date, const QString &region)
+{
+    const auto [month, day] = taxYearStart(region);
+    int year = date.year();
+    if (date < QDate(year, month, day))
+        --year;
+    TaxYear tax;
+    tax.start = QDate(year, month, day);
+    tax.end = tax.start.addYears(1);
+    if (month == 1 && day == 1)
+        tax.label = QString::number(year);
+    else
+        tax.label = QString::number(year) + QLatin1Char('/') + QString::number(year + 1).right(2);
+    return tax;
+}
+
+std::pair<QString, QString> vehicleCheckNames(const QString &region)
+{
+    static const QHash<QString, std::pair<QString, QString>> names{
+        {"IT", {"Revisione", "Bollo auto"}},
+        {"GB", {"MOT", "Car tax"}},
+        {"IE", {"NCT", "Motor tax"}},
+        {"DE", {QStringLiteral("TÜV / HU"), "Kfz-Steuer"}},
+        {"AT", {"Pickerl", "Kfz-Steuer"}},
+        {"CH", {"MFK", "Motorfahrzeugsteuer"}},
+        {"FR", {QStringLiteral("Contrôle technique"), "Road tax"}},
+        {"BE", {QStringLiteral("Contrôle technique"), "Taxe de circulation"}},
+        {"ES", {"ITV", "IVTM"}},
+        {"PT", {QStringLiteral("Inspeção"), "IUC"}},
+        {"NL", {"APK", "Motorrijtuigenbelasting"}},
+        {"US", {"Inspection", "Registration renewal"}},
+        {"CA", {"Safety inspection", "Registration renewal"}},
+        {"AU", {"Roadworthy", "Rego"}},
+    };
+    return names.value(region, {QStringLiteral("Inspection"), QStringLiteral("Road tax")});
+}
+
+int estimatedWarrantyYears(const QString &region)
+{
+    static const QSet<QString> twoYears{"GB", "NO", "IS", "LI", "CH", "TR"};
+    return euCountries().contains(region) || twoYears.contains(region) ? 2 : 1;
+}
+
+bool readsMonthFirst(const QString &region)
+{
+    static const QSet<QString> monthFirst{"US", "PH", "FM", "MH", "PW", "PR", "GU", "AS", "VI", "BZ"};
+    return monthFirst.contains(region);
+}
+
 } // namespace mivel

@@ -36,6 +36,8 @@ namespace mivel {
 
 class LifeModel;
 class MoneyStore;
+class ToolRegistry;
+class UndoJournal;
 
 // One agent tool run without a chat: its text and whether it failed.
 struct QuietRun {
@@ -61,6 +63,12 @@ struct LifeDropServices {
     std::function<QCoro::Task<void>(std::chrono::milliseconds)> sleep;
     std::function<QDateTime()> now;
 };
+
+// The quiet road through the registry: each run gets a context without a chat (cards go
+// nowhere, whatever must be asked is declined), its changes recorded in `journal`, which
+// outlives the runner.
+[[nodiscard]] std::function<QCoro::Task<QuietRun>(QString name, QJsonObject arguments)>
+quietToolRunner(const ToolRegistry &registry, UndoJournal &journal);
 
 class LifeDrops : public QObject
 {
@@ -98,7 +106,7 @@ Q_SIGNALS:
     void readingEnded();
 
 private:
-    QCoro::Task<void> runStatement(QUrl url);
+    QCoro::Task<void> runStatement(DropReading reading);
     QCoro::Task<void> runHandOver();
     QCoro::Task<void> wait(std::chrono::milliseconds span);
     [[nodiscard]] QDateTime now() const;

@@ -29,6 +29,7 @@
 #include "money/subscription.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -244,7 +245,7 @@ private:
     bool m_running = false;
     bool m_again = false;
     std::function<void(const QString &focus)> m_showPage;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    QFuture<LifeData> m_pass; // the pass running on a worker
 };
 
 } // namespace mivel

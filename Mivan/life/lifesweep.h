@@ -23,11 +23,13 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace mivel {
 
 class Bills;
 class MoneyStore;
+class PassWaiter;
 
 struct LifeSweepSteps {
     // The mail routing's re-apply of the last 60 days (ReadingRouter::applyRecentReadings);
@@ -90,6 +92,7 @@ private:
     bool m_running = false;
     bool m_again = false;
     int m_passes = 0;
+    std::vector<std::shared_ptr<PassWaiter>> m_waiting; // callers of run() waiting for a pass to end
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

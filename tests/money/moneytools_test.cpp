@@ -125,7 +125,8 @@ TEST_F(MoneyToolsTest, ToolsMatchTheCatalogue)
     // Every money tool the catalogue lists is one of these, in its order.
     QStringList listed;
     for (const ToolCatalogue::Entry &entry : ToolCatalogue::entries())
-        if (entry.group == ToolCatalogue::entry("import_statement")->group)
+        // money_dashboard opens the life page: the life area registers it.
+        if (entry.group == ToolCatalogue::entry("import_statement")->group && entry.name != QLatin1String("money_dashboard"))
             listed << entry.name;
     EXPECT_EQ(names, listed);
     EXPECT_EQ(names, (QStringList{"import_statement", "save_expenses", "spending", "forget_statement"}));

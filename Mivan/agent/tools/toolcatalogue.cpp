@@ -161,6 +161,7 @@ constexpr Row kRows[] = {
     {19, "save_expenses", Risk::Safe, false, Needs::Nothing},
     {19, "spending", Risk::Safe, true, Needs::Nothing},
     {19, "forget_statement", Risk::Safe, false, Needs::Nothing},
+    {19, "money_dashboard", Risk::Safe, false, Needs::Nothing},
     // 20. documents
     {20, "find_documents", Risk::Safe, true, Needs::Nothing},
     {20, "add_document", Risk::Safe, false, Needs::Nothing},

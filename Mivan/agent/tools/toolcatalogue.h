@@ -42,7 +42,7 @@ public:
     // Whether the memory database opened ("memory.sqlite").
     enum class Memory { Open, Closed };
 
-    // Every tool in order (136), or those that exist with memory open or closed (136 or 125).
+    // Every tool in order (137), or those that exist with memory open or closed (137 or 126).
     [[nodiscard]] static const QList<Entry> &entries();
     [[nodiscard]] static QList<Entry> entries(Memory memory);
     [[nodiscard]] static std::optional<Entry> entry(const QString &name);

@@ -1,0 +1,344 @@
+#include "life/lifedrops.h"
+
+#include "agent/tools/toolregistry.h"
+#include "life/lifemodel.h"
+#include "money/lockedfiles.h"
+#include "money/moneystore.h"
+#include "money/moneytext.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrent>
+
+#include <cmath>
+
+namespace mivel {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kCardAtLeast = 1500ms;
+constexpr auto kGather = 1500ms;
+constexpr auto kBusyPoll = 1s;
+constexpr int kBusyPolls = 3600;
+constexpr qsizetype kRows = 14;
+
+const QString kNotRead = QStringLiteral("\"read_automatically\":false");
+
+QString dayText(const QDateTime &when)
+{
+    return QLocale().toString(when.toLocalTime().date(), QStringLiteral("d MMM"));
+}
+
+QString codeOf(const QString &currency)
+{
+    return currencyCode(currency).value_or(currency.trimmed());
+}
+
+QString itOrThem(qsizetype n)
+{
+    return n == 1 ? QStringLiteral("it") : QStringLiteral("them");
+}
+
+// A context for a tool run without a chat: cards go nowhere, and anything that must be asked is
+// declined (nobody is there to answer).
+class QuietContext final : public ToolContext
+{
+public:
+    explicit QuietContext(UndoJournal &journal)
+        : m_journal(journal)
+    {
+    }
+    QCoro::Task<void> show(Card) override { co_return; }
+    [[nodiscard]] bool showsCards() const override { return false; }
+    QCoro::Task<bool> confirm(ConfirmRequest) override { co_return false; }
+    [[nodiscard]] UndoJournal &journal() override { return m_journal; }
+    [[nodiscard]] QString origin() const override { return QStringLiteral("the life page"); }
+
+private:
+    UndoJournal &m_journal;
+};
+
+QCoro::Task<QuietRun> runQuietly(ToolRegistry registry, UndoJournal *journal, QString name, QJsonObject arguments)
+{
+    auto context = std::make_shared<QuietContext>(*journal);
+    const ToolReply reply = co_await registry.run(name, arguments, context);
+    co_return QuietRun{reply.text, reply.isError};
+}
+
+} // namespace
+
+std::function<QCoro::Task<QuietRun>(QString, QJsonObject)> quietToolRunner(const ToolRegistry &registry,
+                                                                           UndoJournal &journal)
+{
+    return [registry, journal = &journal](QString name, QJsonObject arguments) {
+        return runQuietly(registry, journal, std::move(name), std::move(arguments));
+    };
+}
+
+LifeDrops::LifeDrops(LifeModel &model, MoneyStore &ledger, LifeDropServices services, QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_ledger(ledger)
+    , m_services(std::move(services))
+{
+}
+
+LifeDrops::~LifeDrops()
+{
+    *m_alive = false;
+}
+
+QDateTime LifeDrops::now() const
+{
+    return m_services.now ? m_services.now() : QDateTime::currentDateTime();
+}
+
+QCoro::Task<void> LifeDrops::wait(std::chrono::milliseconds span)
+{
+    if (m_services.sleep) {
+        QCoro::Task<void> sleeping = m_services.sleep(span);
+        co_await std::move(sleeping);
+        co_return;
+    }
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(span);
+    co_await timer;
+}
+
+int LifeDrops::dropUrls(const QVariantList &urls)
+{
+    QList<QUrl> list;
+    for (const QVariant &v : urls)
+        list << v.toUrl();
+    return drop(list);
+}
+
+int LifeDrops::drop(const QList<QUrl> &urls)
+{
+    int taken = 0;
+    int documents = 0;
+    for (const QUrl &url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QFileInfo info(url.toLocalFile());
+        if (!info.isFile())
+            continue;
+        if (isStatementFile(url)) {
+            readStatement(url);
+            ++taken;
+        } else {
+            ++documents;
+        }
+    }
+    if (documents > 0 && taken == 0)
+        m_model.setMessage(documents == 1
+                               ? QStringLiteral("That looks like a document: keeping documents comes later. Drop a "
+                                                "statement or a receipt here.")
+                               : QStringLiteral("Those look like documents: keeping documents comes later. Drop "
+                                                "statements or receipts here."));
+    else if (taken == 0)
+        m_model.setMessage(QStringLiteral("Only files on this computer can be read here."));
+    return taken;
+}
+
+void LifeDrops::readStatement(const QUrl &url)
+{
+    DropReading reading;
+    reading.path = QDir::cleanPath(url.toLocalFile());
+    reading.name = QFileInfo(reading.path).fileName();
+    reading.started = now();
+    reading.doing = isPhotoFile(reading.path) ? QStringLiteral("Reading your receipt") : QStringLiteral("Reading your statement");
+    m_model.setReading(reading);
+    m_model.setMessage(QString());
+    ++m_running;
+    QCoro::connect(runStatement(reading), this, [] {});
+}
+
+QCoro::Task<void> LifeDrops::runStatement(DropReading reading)
+{
+    QPointer self(this);
+    QElapsedTimer shown;
+    shown.start();
+    const QString path = reading.path;
+
+    QuietRun run{QStringLiteral("Statements can't be read here."), true};
+    if (m_services.runTool) {
+        QJsonObject arguments{{QStringLiteral("path"), path}};
+        QCoro::Task<QuietRun> running = m_services.runTool(QStringLiteral("import_statement"), arguments);
+        run = co_await std::move(running);
+        if (!self)
+            co_return;
+    }
+    const auto left = kCardAtLeast - std::chrono::milliseconds(shown.elapsed());
+    if (left > 0ms) {
+        co_await wait(std::chrono::duration_cast<std::chrono::milliseconds>(left));
+        if (!self)
+            co_return;
+    }
+
+    if (run.failed) {
+        m_model.clearReading(reading.id);
+        // A locked PDF went to the locked files: its password is typed on this page.
+        QFuture<bool> checking = QtConcurrent::run([path] { return isPasswordLockedPdf(path); });
+        const bool locked = co_await checking;
+        if (!self)
+            co_return;
+        m_model.setMessage(locked ? QStringLiteral("%1 is locked with a password: type it under Locked files on this "
+                                                   "page and Mivel reads it.")
+                                        .arg(reading.name)
+                                  : run.text);
+        m_model.reload();
+        --m_running;
+        Q_EMIT readingEnded();
+        co_return;
+    }
+    if (run.text.contains(kNotRead)) {
+        m_model.clearReading(reading.id);
+        m_model.setMessage(QStringLiteral("Mivel couldn't read this one itself: it goes to your AI in the panel."));
+        handToAI(QUrl::fromLocalFile(path), false);
+        m_model.reload();
+        --m_running;
+        Q_EMIT readingEnded();
+        co_return;
+    }
+
+    // The payments saved from this file, newest first (the ledger is read off the main thread).
+    MoneyStore *ledger = &m_ledger;
+    QFuture<QList<Expense>> collecting = QtConcurrent::run([ledger, path] {
+        QList<Expense> mine;
+        for (const Expense &e : ledger->all())
+            if (e.source == path)
+                mine << e;
+        return mine;
+    });
+    const QList<Expense> payments = co_await collecting;
+    if (!self)
+        co_return;
+    const QList<DropReading::Found> rows = paymentRows(payments);
+    reading.noun = payments.size() == 1 ? QStringLiteral("payment") : QStringLiteral("payments");
+    reading.found = rows;
+    reading.summary = paymentsLine(payments);
+    reading.foundAt = now();
+    m_model.setReading(reading);
+
+    // The card reveals its rows one after another and is read; then it lets go and the payments
+    // land in the money part.
+    const auto reveal = std::chrono::milliseconds(qint64(std::min<qsizetype>(rows.size(), kRows)) * 70 + 1400);
+    co_await wait(reveal);
+    if (!self)
+        co_return;
+    m_model.clearReading(reading.id);
+    co_await wait(250ms);
+    if (!self)
+        co_return;
+    m_model.reload();
+    m_model.noteMoneyLanded();
+    m_model.show(lifePartRaw(LifePart::Money), QStringLiteral("money"));
+    --m_running;
+    Q_EMIT readingEnded();
+}
+
+QList<DropReading::Found> LifeDrops::paymentRows(const QList<Expense> &newestFirst)
+{
+    QList<DropReading::Found> rows;
+    for (const Expense &e : newestFirst.mid(0, kRows)) {
+        DropReading::Found row;
+        row.id = e.id.toString(QUuid::WithoutBraces);
+        row.name = e.merchant;
+        row.value = e.amount < 0 ? moneyString(std::fabs(e.amount), e.currency)
+                                 : QStringLiteral("+") + moneyString(e.amount, e.currency);
+        row.tint = categoryHex(e.category);
+        row.change = categoryTitle(e.category);
+        rows << row;
+    }
+    return rows;
+}
+
+std::optional<QString> LifeDrops::paymentsLine(const QList<Expense> &newestFirst)
+{
+    if (newestFirst.isEmpty())
+        return std::nullopt;
+    const Expense &newest = newestFirst.front();
+    const Expense &oldest = newestFirst.back();
+    QString line;
+    if (newestFirst.size() == 1)
+        line = newest.merchant + QStringLiteral(" · ");
+    line += dayText(oldest.date);
+    if (newestFirst.size() >= 2)
+        line += QStringLiteral(" – ") + dayText(newest.date);
+    // Money spent per currency (compared by code: "€" and "EUR" are one), the newest payment's
+    // currency first; never one total over several currencies.
+    QStringList order{codeOf(newest.currency)};
+    QHash<QString, double> spent{{order.front(), 0.0}};
+    for (const Expense &e : newestFirst) {
+        if (!(e.amount < 0) || !std::isfinite(e.amount))
+            continue;
+        const QString code = codeOf(e.currency);
+        if (!spent.contains(code))
+            order << code;
+        spent[code] += std::fabs(e.amount);
+    }
+    QStringList parts;
+    for (const QString &code : order)
+        if (code == order.front() || spent.value(code) > 0)
+            parts << moneyString(spent.value(code), code);
+    line += QStringLiteral(" · ") + parts.join(QStringLiteral(" + ")) + QStringLiteral(" spent");
+    return line;
+}
+
+void LifeDrops::handToAI(const QUrl &url, bool document)
+{
+    m_forAI.append(HandOverItem{url, document});
+    if (m_handingOver)
+        return;
+    m_handingOver = true;
+    QCoro::connect(runHandOver(), this, [] {});
+}
+
+QCoro::Task<void> LifeDrops::runHandOver()
+{
+    QPointer self(this);
+    // Files dropped together leave together.
+    co_await wait(kGather);
+    if (!self)
+        co_return;
+    const HandOverChat &chat = m_services.chat;
+    for (int polls = 0; polls < kBusyPolls && chat.isRunning && chat.isRunning(); ++polls) {
+        co_await wait(kBusyPoll);
+        if (!self)
+            co_return;
+    }
+    const QList<HandOverItem> items = std::exchange(m_forAI, {});
+    m_handingOver = false;
+    if (items.isEmpty())
+        co_return;
+    const QString some = itOrThem(items.size());
+    if (!chat.startFresh) {
+        m_model.setMessage(QStringLiteral("There's no chat to hand this to — drop %1 again once Mivel's panel is running.").arg(some));
+        co_return;
+    }
+    if (chat.isRunning && chat.isRunning()) {
+        m_model.setMessage(QStringLiteral("Your AI was busy for an hour — drop ") + some + QStringLiteral(" again to read with it."));
+        co_return;
+    }
+    // A fresh conversation would throw away what the user is typing: ask them instead.
+    if (chat.hasDraft && chat.hasDraft()) {
+        m_model.setMessage(QStringLiteral("You have a message typed in the panel — send or clear it, then drop ") + some
+                           + QStringLiteral(" again."));
+        co_return;
+    }
+    if (chat.showPanel)
+        chat.showPanel();
+    chat.startFresh(handOverRequest(items));
+}
+
+} // namespace mivel

@@ -1,0 +1,349 @@
+#include "life/lifefeature.h"
+
+#include "app/regions.h"
+#include "app/settingsstore.h"
+#include "money/moneytext.h"
+#include "money/moneywatch.h"
+
+#include <QCollator>
+#include <QDate>
+#include <QLocale>
+#include <QVariantMap>
+
+#include <unicode/uloc.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mivel {
+
+namespace {
+
+struct FeatureText {
+    LifeFeature feature;
+    const char *raw;
+    const char16_t *title;
+    const char16_t *description;
+};
+
+constexpr FeatureText kFeatures[] = {
+    {LifeFeature::Bills, "bills", u"Bills and due dates",
+     u"Finds bills in your mail and files, reminds you before they're due, and marks them paid when the payment shows up."},
+    {LifeFeature::Orders, "orders", u"Orders, deliveries and returns",
+     u"Follows orders from confirmation to your door, and keeps return windows for what you might send back."},
+    {LifeFeature::Receipts, "receipts", u"Receipts and warranties",
+     u"Keeps receipts and invoices in a private vault you can search, with warranty dates."},
+    {LifeFeature::Trips, "trips", u"Trip autopilot", u"Check-in reminders, a passport check and a packing list for each trip."},
+    {LifeFeature::FollowUps, "followUps", u"Health follow-ups",
+     u"Rechecks, check-ups, appointments and refills — read and kept on this computer only."},
+    {LifeFeature::Upkeep, "upkeep", u"Car and home upkeep",
+     u"Car inspection, road tax, insurance and servicing; boiler and home checks."},
+    {LifeFeature::LooseEnds, "looseEnds", u"Loose ends", u"People waiting for your reply, and what you said you'd do."},
+    {LifeFeature::MoneyAlerts, "moneyAlerts", u"Money forecast and unusual charges",
+     u"What's going out in the next 30 days, and charges worth a second look."},
+    {LifeFeature::WeekBrief, "weekBrief", u"Sunday brief", u"One card on your chosen day with the week ahead."},
+};
+
+const FeatureText &textOf(LifeFeature feature)
+{
+    return kFeatures[size_t(feature)];
+}
+
+// The Boolean keys and their defaults.
+struct FlagKey {
+    const char *key;
+    bool otherwise;
+};
+constexpr FlagKey kFlags[] = {
+    {lifekeys::kVisaCheck, true},    {lifekeys::kWeather, false},      {lifekeys::kMaps, false},
+    {lifekeys::kParcelsToday, true}, {lifekeys::kLiveTracking, true},
+};
+
+const FlagKey *flagKey(const QString &key)
+{
+    for (const FlagKey &f : kFlags)
+        if (key == QLatin1String(f.key))
+            return &f;
+    return nullptr;
+}
+
+// A whole number stored under the key (JSON keeps numbers as doubles or integers).
+std::optional<qint64> storedInteger(const SettingsStore &settings, const QString &key)
+{
+    const std::optional<QVariant> value = settings.object(key);
+    if (!value)
+        return std::nullopt;
+    switch (value->metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value->toLongLong();
+    case QMetaType::Double: {
+        const double d = value->toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+            return qint64(d);
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> storedText(const SettingsStore &settings, const QString &key)
+{
+    const std::optional<QVariant> value = settings.object(key);
+    if (!value || value->metaType().id() != QMetaType::QString)
+        return std::nullopt;
+    return value->toString();
+}
+
+bool isRegionCode(const QString &code)
+{
+    return code.size() == 2 && code.at(0).isLetter() && code.at(1).isLetter() && code.at(0).unicode() < 128
+           && code.at(1).unicode() < 128;
+}
+
+QString localeRegion()
+{
+    const QString name = QLocale().name();
+    const qsizetype cut = name.indexOf(QLatin1Char('_'));
+    return cut > 0 ? name.mid(cut + 1) : QString();
+}
+
+} // namespace
+
+const std::array<LifeFeature, 9> &allLifeFeatures()
+{
+    static const std::array<LifeFeature, 9> all{LifeFeature::Bills,     LifeFeature::Orders,    LifeFeature::Receipts,
+                                                LifeFeature::Trips,     LifeFeature::FollowUps, LifeFeature::Upkeep,
+                                                LifeFeature::LooseEnds, LifeFeature::MoneyAlerts, LifeFeature::WeekBrief};
+    return all;
+}
+
+QString lifeFeatureRaw(LifeFeature feature)
+{
+    return QString::fromLatin1(textOf(feature).raw);
+}
+
+std::optional<LifeFeature> lifeFeatureFromRaw(const QString &text)
+{
+    for (const FeatureText &f : kFeatures)
+        if (text == QLatin1String(f.raw))
+            return f.feature;
+    return std::nullopt;
+}
+
+QString lifeFeatureKey(LifeFeature feature)
+{
+    return QStringLiteral("life.") + lifeFeatureRaw(feature);
+}
+
+QString lifeFeatureTitle(LifeFeature feature)
+{
+    return QString::fromUtf16(textOf(feature).title);
+}
+
+QString lifeFeatureDescription(LifeFeature feature)
+{
+    return QString::fromUtf16(textOf(feature).description);
+}
+
+bool isLifeFeatureOn(const SettingsStore &settings, LifeFeature feature)
+{
+    return settings.storedBool(lifeFeatureKey(feature), true);
+}
+
+LifeSettings::LifeSettings(SettingsStore &settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+{
+    connect(&m_settings, &SettingsStore::changed, this, [this](const QString &key) {
+        if (key.startsWith(QLatin1String("life.")))
+            Q_EMIT changed(key);
+    });
+}
+
+bool LifeSettings::storedBool(const char *key, bool otherwise) const
+{
+    return m_settings.storedBool(QString::fromLatin1(key), otherwise);
+}
+
+bool LifeSettings::isOn(LifeFeature feature) const
+{
+    return isLifeFeatureOn(m_settings, feature);
+}
+
+void LifeSettings::setOn(LifeFeature feature, bool on)
+{
+    m_settings.setValue(lifeFeatureKey(feature), on);
+}
+
+std::optional<int> LifeSettings::airportMinutes() const
+{
+    const std::optional<qint64> minutes = storedInteger(m_settings, QString::fromLatin1(lifekeys::kAirportMinutes));
+    if (!minutes || *minutes < 1 || *minutes > 24 * 60)
+        return std::nullopt;
+    return int(*minutes);
+}
+
+void LifeSettings::setAirportMinutes(int minutes)
+{
+    m_settings.setValue(QString::fromLatin1(lifekeys::kAirportMinutes), std::max(0, minutes));
+}
+
+bool LifeSettings::isVisaCheckOn() const
+{
+    return storedBool(lifekeys::kVisaCheck, true);
+}
+
+bool LifeSettings::isDestinationWeatherOn() const
+{
+    return storedBool(lifekeys::kWeather, false);
+}
+
+bool LifeSettings::isLeaveForAirportOn() const
+{
+    return storedBool(lifekeys::kMaps, false);
+}
+
+bool LifeSettings::isParcelsTodayOn() const
+{
+    return storedBool(lifekeys::kParcelsToday, true);
+}
+
+bool LifeSettings::isLiveTrackingOn() const
+{
+    return storedBool(lifekeys::kLiveTracking, true);
+}
+
+int LifeSettings::weekBriefWeekday() const
+{
+    const std::optional<qint64> day = storedInteger(m_settings, QString::fromLatin1(lifekeys::kWeekDay));
+    return day && *day >= 1 && *day <= 7 ? int(*day) : 1;
+}
+
+QString LifeSettings::passport() const
+{
+    return storedText(m_settings, QString::fromLatin1(lifekeys::kPassport)).value_or(QString());
+}
+
+QString LifeSettings::region() const
+{
+    return storedText(m_settings, QString::fromLatin1(lifekeys::kRegion)).value_or(QString());
+}
+
+bool LifeSettings::featureOn(const QString &raw) const
+{
+    const std::optional<LifeFeature> feature = lifeFeatureFromRaw(raw);
+    return feature ? isOn(*feature) : false;
+}
+
+void LifeSettings::setFeatureOn(const QString &raw, bool on)
+{
+    if (const std::optional<LifeFeature> feature = lifeFeatureFromRaw(raw))
+        setOn(*feature, on);
+}
+
+QString LifeSettings::featureTitle(const QString &raw) const
+{
+    const std::optional<LifeFeature> feature = lifeFeatureFromRaw(raw);
+    return feature ? lifeFeatureTitle(*feature) : QString();
+}
+
+QString LifeSettings::featureDescription(const QString &raw) const
+{
+    const std::optional<LifeFeature> feature = lifeFeatureFromRaw(raw);
+    return feature ? lifeFeatureDescription(*feature) : QString();
+}
+
+bool LifeSettings::flag(const QString &key) const
+{
+    const FlagKey *f = flagKey(key);
+    return f ? storedBool(f->key, f->otherwise) : false;
+}
+
+void LifeSettings::setFlag(const QString &key, bool on)
+{
+    if (flagKey(key))
+        m_settings.setValue(key, on);
+}
+
+bool LifeSettings::setWeekDay(int day)
+{
+    if (day < 1 || day > 7)
+        return false;
+    m_settings.setValue(QString::fromLatin1(lifekeys::kWeekDay), day);
+    return true;
+}
+
+bool LifeSettings::setRegion(const QString &code)
+{
+    if (!code.isEmpty() && !isRegionCode(code))
+        return false;
+    m_settings.setValue(QString::fromLatin1(lifekeys::kRegion), code.toUpper());
+    return true;
+}
+
+bool LifeSettings::setPassport(const QString &code)
+{
+    if (!code.isEmpty() && !isRegionCode(code))
+        return false;
+    m_settings.setValue(QString::fromLatin1(lifekeys::kPassport), code.toUpper());
+    return true;
+}
+
+QVariantList LifeSettings::countryChoices() const
+{
+    static const QVariantList choices = [] {
+        QList<std::pair<QString, QString>> pairs;
+        for (const char *const *code = uloc_getISOCountries(); *code; ++code) {
+            const QString c = QString::fromLatin1(*code);
+            if (!isRegionCode(c))
+                continue;
+            pairs.append({c, regionName(c, std::nullopt)});
+        }
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(pairs.begin(), pairs.end(),
+                         [&](const auto &a, const auto &b) { return collator.compare(a.second, b.second) < 0; });
+        QVariantList list;
+        for (const auto &[code, name] : pairs)
+            list.append(QVariantMap{{QStringLiteral("code"), code}, {QStringLiteral("name"), name}});
+        return list;
+    }();
+    return choices;
+}
+
+QString LifeSettings::automaticRegionLabel() const
+{
+    const QString own = localeRegion();
+    const QString name = own.isEmpty() ? QStringLiteral("Not set") : regionName(own, std::nullopt);
+    return QStringLiteral("Automatic — ") + name;
+}
+
+QString LifeSettings::regionLine() const
+{
+    const HomeRegion home = homeRegion(m_settings);
+    const QString region = home.region;
+    const auto [month, day] = taxYearStart(region);
+    const QString taxStart = QLocale().toString(QDate(2026, month, day), QStringLiteral("d MMMM"));
+    const int years = estimatedWarrantyYears(region);
+    const auto [inspection, tax] = vehicleCheckNames(region);
+    return QStringLiteral("Dates read ")
+           + (readsMonthFirst(region) ? QStringLiteral("month first (11/25)") : QStringLiteral("day first (25/11)"))
+           + QStringLiteral(" when an email doesn't say · ") + home.homeCurrency() + QStringLiteral(" · tax year from ")
+           + taxStart + QStringLiteral(" · estimated warranties ") + QString::number(years) + QStringLiteral(" year")
+           + (years == 2 ? QStringLiteral("s") : QString()) + QStringLiteral(" · car: ") + inspection
+           + QStringLiteral(", ") + tax;
+}
+
+QStringList LifeSettings::featureNames() const
+{
+    QStringList names;
+    for (const LifeFeature f : allLifeFeatures())
+        names << lifeFeatureRaw(f);
+    return names;
+}
+
+} // namespace mivel
