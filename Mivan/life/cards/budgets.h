@@ -61,6 +61,16 @@ inline constexpr auto kKey = "life.budgets";
 [[nodiscard]] QList<BudgetRow> rows(const QList<Expense> &ledger, const QString &currency, QDate today,
                                    const OwnBudgets &own, const QString &region = QString());
 
+// The same from spending already in the figures' currency (money out, positive), whatever its
+// dates: what falls outside the three months before this one and this month up to today is left out.
+struct Spend {
+    ExpenseCategory category = ExpenseCategory::Other;
+    QDate day;
+    double out = 0;
+};
+[[nodiscard]] QList<BudgetRow> rowsFrom(const QList<Spend> &spending, const QString &currencyCode, QDate today,
+                                       const OwnBudgets &own);
+
 // The amount the user typed in the budget editor, read in `locale` ("1.234,56" and "45,50" in
 // German, "1,000" and "45.50" in English; a currency sign or code beside the number is allowed).
 // None for an empty text (the budget goes back to the usual); an error in the app's words for

@@ -6,6 +6,7 @@
 // a saved budget); while one runs, further changes coalesce into one more pass, and a pass whose
 // key is no longer current never replaces newer figures.
 
+#include "life/cards/lifecardviews.h"
 #include "life/cards/lifenumbers.h"
 #include "money/moneywatch.h"
 
@@ -139,6 +140,7 @@ private:
     void start();
     void finished(const Result &result);
     [[nodiscard]] QDateTime now() const;
+    [[nodiscard]] LifeCardViews::Context context() const;
 
     MoneyStore &m_money;
     SettingsStore &m_settings;

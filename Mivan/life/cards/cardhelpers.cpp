@@ -1,0 +1,96 @@
+#include "life/cards/cardhelpers.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace mivel {
+
+long long roundedWhole(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > 9e18)
+        return 0;
+    return std::llround(value); // halves away from zero
+}
+
+long long percentOf(double ratio)
+{
+    return roundedWhole(ratio * 100);
+}
+
+QString cardTitle(const QString &name)
+{
+    static const QRegularExpression tail(QStringLiteral(R"([•·*.\s]*\d{4}\s*$)"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    QString rest = name;
+    rest.remove(tail);
+    qsizetype from = 0, to = rest.size();
+    while (from < to && (rest.at(from) == QLatin1Char(' ') || rest.at(from) == QLatin1Char('\t')))
+        ++from;
+    while (to > from && (rest.at(to - 1) == QLatin1Char(' ') || rest.at(to - 1) == QLatin1Char('\t')))
+        --to;
+    rest = rest.mid(from, to - from);
+    return rest.isEmpty() ? QStringLiteral("Card") : rest;
+}
+
+std::optional<QString> cardLastFour(const QString &name)
+{
+    static const QRegularExpression digits(QStringLiteral(R"((\d{4})\s*$)"), QRegularExpression::UseUnicodePropertiesOption);
+    const auto match = digits.match(name);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+SplitAmount splitAmount(double amount, const QString &currency, const QLocale &locale)
+{
+    const double shown = std::isfinite(amount) ? amount : 0;
+    const QString number = locale.toString(std::fabs(shown), 'f', 2);
+    QString separator = locale.decimalPoint();
+    if (separator.isEmpty())
+        separator = QStringLiteral(".");
+    const QString sign = shown < 0 ? QString(QChar(0x2212)) : QString();
+    const bool prefix = currency.size() == 1;
+    const qsizetype at = number.lastIndexOf(separator);
+    if (at >= 0) {
+        const QString whole = number.left(at), fraction = number.mid(at);
+        if (prefix)
+            return {sign + currency + whole, fraction};
+        return {sign + whole, fraction + QLatin1Char(' ') + currency};
+    }
+    if (prefix)
+        return {sign + currency + number, QString()};
+    return {sign + number + QLatin1Char(' ') + currency, QString()};
+}
+
+QString recentDayText(const QDateTime &date, const QDateTime &now, const QLocale &locale)
+{
+    const QDateTime local = date.toLocalTime(), reference = now.toLocalTime();
+    if (local.date() == reference.date())
+        return locale.toString(local.time(), QLocale::ShortFormat);
+    if (local.date() == reference.date().addDays(-1))
+        return QStringLiteral("Yesterday");
+    const qint64 seconds = local.secsTo(reference);
+    if (seconds >= 0 && seconds < 518400)
+        return locale.dayName(local.date().dayOfWeek(), QLocale::LongFormat);
+    // Day and short month in the locale's order ("5 Mar", "Mar 5").
+    const QString pattern = locale.dateFormat(QLocale::ShortFormat);
+    const bool dayFirst = pattern.indexOf(QLatin1Char('d')) < pattern.indexOf(QLatin1Char('M'));
+    const QString day = locale.toString(local.date().day());
+    const QString month = locale.monthName(local.date().month(), QLocale::ShortFormat);
+    return dayFirst ? day + QLatin1Char(' ') + month : month + QLatin1Char(' ') + day;
+}
+
+QList<double> runningTotals(const QList<double> &values)
+{
+    QList<double> out;
+    out.reserve(values.size());
+    double sum = 0;
+    for (double v : values) {
+        sum += v;
+        out << sum;
+    }
+    return out;
+}
+
+} // namespace mivel

@@ -1,0 +1,21 @@
+#include "life/cards/lifecardsviews.h"
+
+#include "ui/uikit.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The cards are a static QML plugin: importing it here registers it with every engine.
+Q_IMPORT_QML_PLUGIN(MivelLifeCardsPlugin)
+
+namespace mivel {
+
+void prepareLifeCards(QQmlEngine &engine)
+{
+    prepareUiKit(engine);
+    const QString path = QStringLiteral("qrc:/qt/qml");
+    if (!engine.importPathList().contains(path))
+        engine.addImportPath(path);
+}
+
+} // namespace mivel
