@@ -38,7 +38,7 @@ void HouseBillsModel::reload()
     Context context = readContext(m_settings);
     const QDateTime at = now();
     QFuture<std::optional<Summary>> future = QtConcurrent::run(QThreadPool::globalInstance(), [bills = std::move(bills), context = std::move(context), at] {
-        return summary(bills, at, context);
+        return housebills::summary(bills, at, context);
     });
     whenFinished(this, future, [this, generation](const std::optional<Summary> &result) {
         if (generation != m_generation)
