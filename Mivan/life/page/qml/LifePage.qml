@@ -33,9 +33,14 @@ Item {
 
     function reload() { if (root.life) root.life.reload() }
 
-    onOnScreenChanged: if (onScreen) shown = true
+    onOnScreenChanged: {
+        if (onScreen) shown = true
+        if (page) page.onScreen = onScreen
+    }
+    onPageChanged: if (page) page.onScreen = onScreen
     Component.onCompleted: {
         if (onScreen) shown = true
+        if (page) page.onScreen = onScreen
         useFocus()
     }
     onFocusKeyChanged: useFocus()

@@ -47,6 +47,8 @@ class LifePageActions : public QObject
     Q_PROPERTY(QString statementsDetail READ statementsDetail NOTIFY rowsChanged)
     // The source whose payments are being removed ("" for none).
     Q_PROPERTY(QString removing READ removing NOTIFY removingChanged)
+    // Whether the page is on screen (set by the page from the dashboard's value).
+    Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
 
 public:
     LifePageActions(LifeModel &model, LifeDrops &drops, LifeSettings &settings, MoneyStore &ledger,
@@ -62,6 +64,14 @@ public:
     [[nodiscard]] QVariantList statements() const { return m_statements; }
     [[nodiscard]] QString statementsDetail() const { return m_statementsDetail; }
     [[nodiscard]] QString removing() const { return m_removing; }
+    [[nodiscard]] bool onScreen() const { return m_onScreen; }
+    void setOnScreen(bool on)
+    {
+        if (on == m_onScreen)
+            return;
+        m_onScreen = on;
+        Q_EMIT onScreenChanged();
+    }
 
     // The part holding a focus key ("latest" → "payments") and where the page scrolls for it.
     Q_INVOKABLE QString partForSection(const QString &key) const;
@@ -80,6 +90,7 @@ Q_SIGNALS:
     void partsChanged();
     void rowsChanged();
     void removingChanged();
+    void onScreenChanged();
     void pickerUnavailable();
     // `error` is empty when the payments were removed and saved.
     void statementRemoved(const QString &source, int removed, const QString &error);
@@ -101,6 +112,7 @@ private:
     QString m_statementsDetail;
     QString m_removing;
     bool m_picking = false;
+    bool m_onScreen = false;
     std::list<QCoro::Task<void>> m_running;
 };
 
