@@ -19,6 +19,7 @@
 #include "shell/appsarea.h"
 #include "shell/computerarea.h"
 #include "shell/conversationarea.h"
+#include "shell/dashboardarea.h"
 #include "shell/filesarea.h"
 #include "shell/launchmemory.h"
 #include "shell/mailarea.h"
@@ -194,6 +195,15 @@ RootAreas::RootAreas(const RootParts &p)
         };
     }
     measured(std::make_unique<SettingsArea>(std::move(settingsParts)));
+    // The dashboard window holds every area's pages, with the root's one side chat over them.
+    ConversationArea *talk = areaPart<ConversationArea>(list());
+    measured(std::make_unique<DashboardArea>(DashboardArea::Parts{
+        p.settings, p.journal, talk->chatPorts(), [talk] { return talk->panelServices(); }, [this] {
+            QList<AreaDashboardPage> pages;
+            for (Area *area : list())
+                pages << area->dashboardPages();
+            return pages;
+        }}));
     // Every area that keeps something read from mail takes it through the mail readings.
     if (MailReadings *readings = areaPart<MailReadings>(list()))
         for (Area *area : list())
@@ -236,6 +246,9 @@ ShellServices RootAreas::shellServices() const
         s.panel.memoryPaused = [settings] { return settings->paused(); };
         s.panel.toggleMemoryPause = [settings] { settings->setPaused(!settings->paused()); };
     }
+    // The footer's dashboard button.
+    if (DashboardArea *dashboard = areaPart<DashboardArea>(s.areas))
+        s.panel.openDashboard = [dashboard] { dashboard->show(DashboardSection::Today); };
     // The footer's settings button and the engine menu's "Engine settings…".
     if (SettingsArea *settings = areaPart<SettingsArea>(s.areas))
         s.panel.openSettings = [settings](const std::optional<QString> &tab) {

@@ -28,4 +28,21 @@ enum class DashboardSection { Today, Health, Work, Life, Trips, Mac, Home };
 // The section with that id (exact, lower case); none for any other text.
 [[nodiscard]] std::optional<DashboardSection> dashboardSectionNamed(const QString &name);
 
+// The section's accent colour as hex text: "#F59E0B" today, "#EF4444" health, "#0EA5E9" work,
+// "#10B981" life, "#EC4899" trips, "#6366F1" mac, "#F97316" home.
+[[nodiscard]] QString dashboardSectionTint(DashboardSection section);
+
+// A page a link or a request names: its section, and the page's own focus key when the word
+// names a part of the page ("bills" is the life page's bills).
+struct DashboardPageWord {
+    DashboardSection section;
+    std::optional<QString> focus;
+    bool operator==(const DashboardPageWord &) const = default;
+};
+
+// What a page word names, read in any letter case: "sleep"
+// is health, "training" health's training, "bills" life's bills, "battery" mac ...; none for a
+// word that names no page.
+[[nodiscard]] std::optional<DashboardPageWord> dashboardPageForWord(const QString &word);
+
 } // namespace mivel

@@ -1,7 +1,9 @@
 #include "pagekitqml.h"
 
 #include "app/colour.h"
+#include "agent/sidechat/dashboardsection.h"
 #include "dashboard/dashboardcolours.h"
+#include "dashboard/sectionbarmaths.h"
 
 #include <QUrl>
 
@@ -21,6 +23,35 @@ QColor PageKitQml::ink() const
 
 QColor PageKitQml::accent() const { return Color::accentViolet(); }
 QString PageKitQml::accentHex() const { return QStringLiteral("#8B5CF6"); }
+
+QColor PageKitQml::ground() const
+{
+    static const QColor colour = Color::fromHex(QStringLiteral("#0E0E10"));
+    return colour;
+}
+
+QColor PageKitQml::alert() const
+{
+    static const QColor colour = Color::fromHex(QStringLiteral("#FDBA74"));
+    return colour;
+}
+
+QColor PageKitQml::sectionTint(const QString &section) const
+{
+    const std::optional<DashboardSection> named = dashboardSectionNamed(section);
+    return named ? Color::fromHex(dashboardSectionTint(*named)) : QColor(Qt::black);
+}
+
+QVariantMap PageKitQml::pill(const QVariantMap &a, const QVariantMap &b, double fraction) const
+{
+    const PillFrame from{a.value(QStringLiteral("x")).toDouble(), a.value(QStringLiteral("y")).toDouble(),
+                         a.value(QStringLiteral("width")).toDouble(), a.value(QStringLiteral("height")).toDouble()};
+    const PillFrame to{b.value(QStringLiteral("x")).toDouble(), b.value(QStringLiteral("y")).toDouble(),
+                       b.value(QStringLiteral("width")).toDouble(), b.value(QStringLiteral("height")).toDouble()};
+    const PillFrame p = pillBetween(from, to, fraction);
+    return {{QStringLiteral("x"), p.x}, {QStringLiteral("y"), p.y}, {QStringLiteral("width"), p.width},
+            {QStringLiteral("height"), p.height}};
+}
 
 QColor PageKitQml::white(double opacity) const
 {

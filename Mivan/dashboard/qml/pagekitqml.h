@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace mivel {
@@ -22,6 +23,9 @@ class PageKitQml : public QObject
     Q_PROPERTY(QColor ink READ ink CONSTANT)
     Q_PROPERTY(QColor accent READ accent CONSTANT)
     Q_PROPERTY(QString accentHex READ accentHex CONSTANT)
+    // The dashboard's dark ground (#0E0E10) and the warm colour of alert badges (#FDBA74).
+    Q_PROPERTY(QColor ground READ ground CONSTANT)
+    Q_PROPERTY(QColor alert READ alert CONSTANT)
 public:
     using QObject::QObject;
 
@@ -32,6 +36,13 @@ public:
     [[nodiscard]] QColor ink() const;
     [[nodiscard]] QColor accent() const;
     [[nodiscard]] QString accentHex() const;
+    [[nodiscard]] QColor ground() const;
+    [[nodiscard]] QColor alert() const;
+    // The colour of a section ("life") as its tint; black for an unknown name.
+    Q_INVOKABLE QColor sectionTint(const QString &section) const;
+    // Where the selection pill lies between tab frames a and b ({x, y, width, height} each) at a
+    // fraction f of the way: the edge on b's side leads, the other trails.
+    Q_INVOKABLE QVariantMap pill(const QVariantMap &a, const QVariantMap &b, double fraction) const;
 
     // White and black at an opacity: the dark pages' texts, hairlines and films.
     Q_INVOKABLE QColor white(double opacity) const;

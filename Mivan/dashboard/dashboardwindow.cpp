@@ -1,0 +1,240 @@
+#include "dashboard/dashboardwindow.h"
+
+#include "agent/sidechat/qml/sidechatkit.h"
+#include "agent/sidechat/sidechat.h"
+#include "app/log.h"
+#include "app/settingsstore.h"
+#include "dashboard/dashboardkit.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QEvent>
+#include <QScreen>
+
+#include <cmath>
+
+namespace mivel {
+
+namespace {
+
+QList<DashboardPageEntry> entriesOf(const QList<AreaDashboardPage> &pages)
+{
+    QList<DashboardPageEntry> entries;
+    for (const AreaDashboardPage &page : pages) {
+        const std::optional<DashboardSection> section = dashboardSectionNamed(page.section);
+        if (!section) {
+            logLine(QStringLiteral("A dashboard page names no section (\"%1\"); it is left out.").arg(page.section));
+            continue;
+        }
+        entries.append(DashboardPageEntry{*section, page.reload, page.badge});
+    }
+    return entries;
+}
+
+} // namespace
+
+DashboardWindow::DashboardWindow(QList<AreaDashboardPage> pages, SideChat *side, SettingsStore &settings,
+                                 DashboardSources sources, QObject *parent)
+    : QObject(parent)
+    , m_side(side)
+    , m_settings(settings)
+{
+    m_model = std::make_unique<DashboardModel>(entriesOf(pages), std::move(sources));
+    // The pages in the model's order, so that an index means the same in both.
+    for (const DashboardPageEntry &entry : m_model->pages()) {
+        for (const AreaDashboardPage &page : pages) {
+            if (page.section == dashboardSectionName(entry.section)) {
+                m_pages.append(page);
+                break;
+            }
+        }
+    }
+    m_dayTimer.setSingleShot(true);
+    connect(&m_dayTimer, &QTimer::timeout, this, [this] {
+        if (m_window && m_model->windowVisible())
+            m_model->reload();
+        armDayTimer();
+    });
+}
+
+DashboardWindow::~DashboardWindow()
+{
+    if (m_window) {
+        saveFrame();
+        delete m_window.data();
+    }
+}
+
+QUrl DashboardWindow::pageSource(int index) const
+{
+    return index >= 0 && index < m_pages.size() ? m_pages[index].page : QUrl();
+}
+
+QVariantMap DashboardWindow::pageProperties(int index, QObject *owner) const
+{
+    if (index < 0 || index >= m_pages.size() || !m_pages[index].properties)
+        return {};
+    return m_pages[index].properties(owner);
+}
+
+std::optional<QRect> DashboardWindow::storedFrame(const QVariant &value)
+{
+    if (value.metaType().id() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap map = value.toMap();
+    int numbers[4] = {};
+    const char *keys[4] = {"x", "y", "width", "height"};
+    for (int i = 0; i < 4; ++i) {
+        const QVariant v = map.value(QLatin1String(keys[i]));
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok || !std::isfinite(d) || std::abs(d) > 100000 || d != std::floor(d))
+            return std::nullopt;
+        numbers[i] = int(d);
+    }
+    if (numbers[2] < kMinimumWidth || numbers[3] < kMinimumHeight)
+        return std::nullopt;
+    return QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
+}
+
+void DashboardWindow::show(std::optional<DashboardSection> section, std::optional<QString> focus)
+{
+    if (section && m_model->hasPage(*section)) {
+        QVariantMap keys = m_focusKeys;
+        if (*section == DashboardSection::Life)
+            keys.insert(dashboardSectionName(*section), focus.value_or(QStringLiteral("top")));
+        else
+            keys.insert(dashboardSectionName(*section), focus.value_or(QString()));
+        if (keys != m_focusKeys) {
+            m_focusKeys = keys;
+            Q_EMIT focusKeysChanged();
+        }
+        m_model->select(*section, m_window && m_window->isVisible());
+    }
+    m_model->reload();
+    if (m_window) {
+        m_window->setTitle(m_model->title());
+        if (m_window->windowState() & Qt::WindowMinimized)
+            m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
+        m_window->show();
+        m_model->setWindowVisible(true);
+        m_window->raise();
+        m_window->requestActivate();
+        return;
+    }
+    makeWindow();
+    if (!m_window)
+        return;
+    m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
+    m_model->setWindowVisible(true);
+    armDayTimer();
+}
+
+void DashboardWindow::makeWindow()
+{
+    if (!m_engine) {
+        m_engine = std::make_unique<QQmlEngine>();
+        prepareDashboardKit(*m_engine);
+        prepareSideChat(*m_engine);
+        for (const AreaDashboardPage &page : m_pages)
+            if (page.prepareEngine)
+                page.prepareEngine(*m_engine);
+    }
+    QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Dashboard/DashboardWindow.qml")));
+    const QVariantMap properties{
+        {QStringLiteral("model"), QVariant::fromValue<QObject *>(m_model.get())},
+        {QStringLiteral("host"), QVariant::fromValue<QObject *>(this)},
+        {QStringLiteral("side"), QVariant::fromValue<QObject *>(m_side.data())},
+    };
+    QObject *made = component.createWithInitialProperties(properties);
+    auto *window = qobject_cast<QQuickWindow *>(made);
+    if (!window) {
+        logLine(QStringLiteral("The dashboard window could not be made: %1").arg(component.errorString()));
+        delete made;
+        return;
+    }
+    window->setTitle(m_model->title());
+    window->setMinimumSize(QSize(kMinimumWidth, kMinimumHeight));
+    QRect frame(0, 0, kWidth, kHeight);
+    const std::optional<QRect> stored = storedFrame(m_settings.object(QLatin1String(kFrameKey)).value_or(QVariant()));
+    if (stored)
+        frame = *stored;
+    bool onScreen = false;
+    for (QScreen *screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(frame))
+            onScreen = true;
+    // A frame left on a screen that is gone (or none stored): centred on the main screen.
+    if ((!stored || !onScreen) && QGuiApplication::primaryScreen()) {
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        frame.moveCenter(available.center());
+    }
+    window->setGeometry(frame);
+    m_window = window;
+    watch(window);
+    Q_EMIT windowMade();
+}
+
+void DashboardWindow::watch(QQuickWindow *window)
+{
+    connect(window, &QWindow::activeChanged, this, [this, window] {
+        if (!window->isActive() || window != m_window)
+            return;
+        const QDateTime updated = m_model->updated();
+        if (!updated.isValid() || updated.secsTo(QDateTime::currentDateTime()) >= 120)
+            m_model->reload();
+        m_model->wake();
+    });
+    connect(window, &QWindow::visibilityChanged, this, [this, window](QWindow::Visibility visibility) {
+        if (window != m_window)
+            return;
+        m_model->setWindowVisible(visibility != QWindow::Hidden && visibility != QWindow::Minimized);
+    });
+    window->installEventFilter(this);
+}
+
+bool DashboardWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close && watched == m_window) {
+        saveFrame();
+        m_model->setWindowVisible(false);
+        // After the window has finished closing; a show() in the same turn keeps it.
+        QTimer::singleShot(0, this, [this, closed = QPointer<QQuickWindow>(m_window)] { closeDown(closed); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DashboardWindow::closeDown(QPointer<QQuickWindow> closed)
+{
+    if (!closed || closed->isVisible() || closed != m_window)
+        return;
+    m_model->setWindowVisible(false);
+    m_window = nullptr;
+    m_dayTimer.stop();
+    disconnect(closed.data(), nullptr, this, nullptr);
+    // The pages go with the window; their loads hold it through QPointers and write nothing.
+    closed->deleteLater();
+}
+
+void DashboardWindow::saveFrame()
+{
+    if (!m_window)
+        return;
+    const QRect frame = m_window->geometry();
+    m_settings.setValue(QLatin1String(kFrameKey), QVariantMap{{QStringLiteral("x"), frame.x()},
+                                                              {QStringLiteral("y"), frame.y()},
+                                                              {QStringLiteral("width"), frame.width()},
+                                                              {QStringLiteral("height"), frame.height()}});
+}
+
+void DashboardWindow::armDayTimer()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime midnight = now.date().addDays(1).startOfDay();
+    m_dayTimer.start(int(std::clamp<qint64>(now.msecsTo(midnight) + 1000, 1000, 86'400'000 + 3'600'000)));
+}
+
+} // namespace mivel

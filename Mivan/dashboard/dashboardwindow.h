@@ -1,0 +1,97 @@
+#pragma once
+
+// The dashboard's one window, over the one model. `show(section, focus)` is the way in: it makes
+// the window on first use (1320 × 900, at least 1040 × 660, its frame restored from the settings,
+// always dark), brings it forward later, hands the focus key to the section's page, selects the
+// section and reloads the model. Closing the window drops it and its pages' content on the next
+// turn of the event loop; the model stays, so a reopened window shows the pages' data at once.
+//
+//   DashboardWindow dashboard(areaPages, &sideChat, settings);
+//   dashboard.show(DashboardSection::Life, QStringLiteral("bills"));
+//
+// Main thread only.
+
+#include "agent/sidechat/dashboardsection.h"
+#include "app/area.h"
+#include "dashboard/dashboardmodel.h"
+
+#include <QObject>
+#include <QQuickWindow>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+
+
+namespace mivel {
+
+class SettingsStore;
+class SideChat;
+
+class DashboardWindow : public QObject
+{
+    Q_OBJECT
+    // {section: focus key} handed to the pages when shown with one.
+    Q_PROPERTY(QVariantMap focusKeys READ focusKeys NOTIFY focusKeysChanged)
+public:
+    // The settings key of the window's last frame.
+    static constexpr const char *kFrameKey = "MivelDashboard";
+    static constexpr int kWidth = 1320;
+    static constexpr int kHeight = 900;
+    static constexpr int kMinimumWidth = 1040;
+    static constexpr int kMinimumHeight = 660;
+
+    // `pages`: what the areas brought (one per section; the first for a section keeps it).
+    // `side` (may be null): the root's one side chat, laid over the pages.
+    DashboardWindow(QList<AreaDashboardPage> pages, SideChat *side, SettingsStore &settings,
+                    DashboardSources sources = DashboardSources::standard(), QObject *parent = nullptr);
+    ~DashboardWindow() override;
+
+    [[nodiscard]] DashboardModel &model() { return *m_model; }
+    // The open window; null while closed.
+    [[nodiscard]] QQuickWindow *window() const { return m_window; }
+    [[nodiscard]] QVariantMap focusKeys() const { return m_focusKeys; }
+
+    // Shows the dashboard at `section` (none, or a section without a page: the page shown
+    // stays) with the page's focus key.
+    void show(std::optional<DashboardSection> section = std::nullopt, std::optional<QString> focus = std::nullopt);
+
+    // For the pages' loaders in the window: the page's view and its properties (objects owned by
+    // the open window).
+    Q_INVOKABLE QUrl pageSource(int index) const;
+    Q_INVOKABLE QVariantMap pageProperties(int index, QObject *owner) const;
+
+    // The frame the settings hold, when it is usable: whole numbers, at least the minimum size.
+    [[nodiscard]] static std::optional<QRect> storedFrame(const QVariant &value);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+Q_SIGNALS:
+    void focusKeysChanged();
+    // The window was made (after a close, a new one).
+    void windowMade();
+
+private:
+    void makeWindow();
+    void watch(QQuickWindow *window);
+    void closeDown(QPointer<QQuickWindow> closed);
+    void saveFrame();
+    void armDayTimer();
+
+    QList<AreaDashboardPage> m_pages;
+    QPointer<SideChat> m_side;
+    SettingsStore &m_settings;
+    std::unique_ptr<DashboardModel> m_model;
+    std::unique_ptr<QQmlEngine> m_engine;
+    QPointer<QQuickWindow> m_window;
+    QVariantMap m_focusKeys;
+    QTimer m_dayTimer;
+};
+
+} // namespace mivel

@@ -1,0 +1,217 @@
+import QtQuick
+import QtQuick.Window
+import Mivel.Ui
+import Mivel.Dashboard
+import Mivel.SideChat
+
+// The dashboard's content: the aura behind everything, the section bar over the pager of the
+// pages the areas brought, the side chat over them, and the window's keys.
+Item {
+    id: root
+
+    required property QtObject model
+    required property QtObject host
+    property QtObject side: null
+    property bool active: true
+    readonly property alias pager: pager
+    readonly property bool sideOpen: side !== null && side.open
+    readonly property bool reduceMotion: Appearance.reduceMotion
+    readonly property var pageSections: {
+        const names = []
+        for (let i = 0; i < model.pages.length; ++i)
+            names.push(model.pages[i].section)
+        return names
+    }
+    signal titleChanged(string title)
+
+    // Text fields keep their own Ctrl+arrows and Ctrl+digits.
+    readonly property bool typing: {
+        const item = Window.activeFocusItem
+        return item !== null && item !== undefined && (item.cursorPosition !== undefined || item.selectByMouse !== undefined)
+    }
+
+    Aura {
+        id: aura
+        objectName: "dashboardAura"
+        anchors.fill: parent
+        pages: root.pageSections
+        position: root.model.slide.position
+        hour: clock.hour
+        lively: root.model.lively && root.model.windowVisible
+        active: root.active
+        reduceMotion: root.reduceMotion
+        flat: root.Design.flat
+    }
+
+    // The hour of the today palette, read once a minute.
+    QtObject {
+        id: clock
+        property int hour: new Date().getHours()
+    }
+    Timer {
+        interval: 60000
+        repeat: true
+        running: true
+        onTriggered: clock.hour = new Date().getHours()
+    }
+
+    SectionBar {
+        id: bar
+        objectName: "sectionBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 52
+        model: root.model
+    }
+
+    Item {
+        id: pages
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        ListView {
+            id: pager
+            objectName: "dashboardPager"
+            x: root.sideOpen ? 36 : 0
+            width: parent.width
+            height: parent.height
+            visible: root.model.count > 0
+            orientation: ListView.Horizontal
+            snapMode: ListView.SnapOneItem
+            highlightRangeMode: ListView.StrictlyEnforceRange
+            highlightMoveDuration: 0
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: root.model.count > 1
+            clip: true
+            cacheBuffer: 0
+            model: root.model.pages
+            currentIndex: -1
+            Behavior on x { enabled: !root.Design.still; NumberAnimation { duration: 320; easing.type: Easing.OutCubic } }
+
+            onContentXChanged: root.model.slide.position = (contentX - originX) / Math.max(width, 1)
+            onWidthChanged: scrollTo(false)
+            onMovementEnded: root.model.settle(Math.round((contentX - originX) / Math.max(width, 1)))
+
+            function scrollTo(animated) {
+                const target = Math.max(0, root.model.index) * width + originX
+                if (animated && !root.Design.still) {
+                    glide.to = target
+                    glide.restart()
+                } else {
+                    glide.stop()
+                    contentX = target
+                }
+            }
+
+            NumberAnimation {
+                id: glide
+                target: pager
+                property: "contentX"
+                duration: 550
+                easing.type: Easing.OutCubic
+            }
+
+            delegate: Item {
+                id: slot
+                required property var modelData
+                required property int index
+                readonly property bool built: index >= root.model.builtLow && index <= root.model.builtHigh
+                readonly property bool onScreen: index === root.model.index && root.model.windowVisible
+                readonly property real phase: (x - pager.contentX) / Math.max(pager.width, 1)
+                readonly property real eased: 1 - Math.pow(1 - Math.min(Math.abs(phase), 1), 2.2)
+                width: pager.width
+                height: pager.height
+                Design.pageOnScreen: onScreen
+                scale: root.reduceMotion ? 1 : 1 - 0.085 * eased
+                opacity: 1 - 0.5 * eased
+                Accessible.role: Accessible.Pane
+                Accessible.name: modelData.title
+
+                Loader {
+                    id: page
+                    objectName: "dashboardPage_" + slot.modelData.section
+                    anchors.fill: parent
+                    active: slot.built
+                    onActiveChanged: if (active) load()
+                    Component.onCompleted: if (active) load()
+                    function load() {
+                        setSource(root.host.pageSource(slot.index), root.host.pageProperties(slot.index, page))
+                    }
+                    onLoaded: page.handFocus()
+                    function handFocus() {
+                        const key = root.host.focusKeys[slot.modelData.section]
+                        if (item && key !== undefined && item.focusKey !== undefined)
+                            item.focusKey = key
+                    }
+                    Connections {
+                        target: root.host
+                        function onFocusKeysChanged() { page.handFocus() }
+                    }
+                }
+            }
+        }
+
+        SideChatScrim {
+            anchors.fill: parent
+            side: root.side
+            visible: root.side !== null
+        }
+
+        EmptyCard {
+            objectName: "dashboardEmpty"
+            visible: root.model.count === 0
+            anchors.centerIn: parent
+            width: Math.min(560, parent.width - 64)
+            symbol: "square.grid.2x2"
+            title: qsTr("No pages yet")
+            text: qsTr("Each part of Mivel that has a page for the dashboard shows it here. None of them is part of this build yet.")
+        }
+    }
+
+    SideChatLayer {
+        anchors.fill: parent
+        anchors.topMargin: 52
+        visible: root.side !== null && root.model.count > 0
+        section: root.model.section.length > 0 ? root.model.section : "today"
+        side: root.side
+    }
+    SideChatKeys {
+        side: root.model.count > 0 ? root.side : null
+    }
+
+    Connections {
+        target: root.model
+        function onSectionChanged() {
+            root.titleChanged(root.model.title)
+            pager.scrollTo(root.model.jumpAnimated)
+        }
+        function onJumpChanged() { pager.scrollTo(root.model.jumpAnimated) }
+        function onWindowVisibleChanged() { if (root.model.windowVisible) pager.scrollTo(false) }
+    }
+    Component.onCompleted: pager.scrollTo(false)
+
+    // Ctrl+1 ... Ctrl+7 keep the sections' numbers; a number without a page does nothing.
+    Repeater {
+        model: 7
+        delegate: Item {
+            required property int index
+            Shortcut {
+                sequence: "Ctrl+" + (index + 1)
+                enabled: !root.typing
+                onActivated: root.model.selectKey(index + 1)
+            }
+        }
+    }
+    Shortcut {
+        sequence: "Ctrl+Left"
+        enabled: !root.typing
+        onActivated: root.model.step(-1)
+    }
+    Shortcut {
+        sequence: "Ctrl+Right"
+        enabled: !root.typing
+        onActivated: root.model.step(1)
+    }
+}

@@ -1,0 +1,202 @@
+import QtQuick
+import Mivel.Ui
+import Mivel.Dashboard
+
+// The strip at the top of the dashboard: the mark and name with the shown page's caption, the
+// tabs of the pages (with their badges and a pill that slides with the pager) and today's date.
+// Below 1240 points the caption and the date go.
+Item {
+    id: root
+
+    required property QtObject model
+    readonly property QtObject slide: model.slide
+    readonly property bool compact: width < 1240
+    readonly property real pad: Math.max((width - 1260) * 0.5, 0) + 32
+    // The page the bright tab and the caption name: the slide position rounded, so they change as
+    // a swipe passes half-way, before the model settles.
+    readonly property int shownIndex: {
+        const count = model.count
+        if (count === 0)
+            return -1
+        const p = slide.position
+        if (isNaN(p))
+            return count - 1
+        return Math.round(Math.min(Math.max(p, 0), count - 1))
+    }
+    readonly property var shownPage: shownIndex >= 0 ? model.pages[shownIndex] : null
+    property int hovered: -1
+    readonly property alias tabStrip: strip
+
+    Row {
+        id: leading
+        anchors.left: parent.left
+        anchors.leftMargin: Math.max(root.pad, 84)
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 10
+
+        MivelMark {
+            anchors.verticalCenter: parent.verticalCenter
+            size: 26
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Mivel"
+            textFormat: Text.PlainText
+            font.pixelSize: 17
+            font.weight: Font.DemiBold
+            font.letterSpacing: -0.2
+            color: PageKit.ink
+        }
+        Row {
+            visible: !root.compact && root.shownPage !== null
+            anchors.verticalCenter: parent.verticalCenter
+            leftPadding: 4
+            spacing: 10
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 1
+                height: 18
+                color: PageKit.white(0.12)
+            }
+            Text {
+                objectName: "sectionCaption"
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.shownPage ? root.shownPage.subtitle : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 15
+                color: PageKit.white(0.55)
+                maximumLineCount: 1
+            }
+        }
+    }
+
+    Text {
+        objectName: "sectionDate"
+        visible: !root.compact
+        anchors.right: parent.right
+        anchors.rightMargin: root.pad
+        anchors.verticalCenter: parent.verticalCenter
+        text: Qt.locale().toString(today.date, "ddd MMM d")
+        textFormat: Text.PlainText
+        font.pixelSize: 14
+        color: PageKit.white(0.75)
+        QtObject {
+            id: today
+            property date date: new Date()
+        }
+        Timer {
+            interval: 60000
+            repeat: true
+            running: parent.visible
+            onTriggered: today.date = new Date()
+        }
+    }
+
+    // The tab strip, centred in the bar.
+    Item {
+        id: strip
+        objectName: "sectionTabs"
+        visible: root.model.count > 0
+        anchors.centerIn: parent
+        width: tabs.implicitWidth + 8
+        height: tabs.implicitHeight + 8
+        Accessible.role: Accessible.PageTabList
+        Accessible.name: qsTr("Dashboard pages")
+
+        readonly property var pillFrame: {
+            const count = tabRepeater.count
+            if (count === 0)
+                return null
+            const raw = root.slide.position
+            const p = isNaN(raw) ? count - 1 : Math.min(Math.max(raw, 0), count - 1)
+            const a = tabRepeater.itemAt(Math.floor(p))
+            const b = tabRepeater.itemAt(Math.min(Math.ceil(p), count - 1))
+            if (!a || !b || a.width <= 0 || b.width <= 0)
+                return null
+            // Read so that the pill follows the tabs' layout.
+            void tabs.implicitWidth
+            return PageKit.pill({ x: a.x, y: a.y, width: a.width, height: a.height },
+                                { x: b.x, y: b.y, width: b.width, height: b.height }, p - Math.floor(p))
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 14
+            color: PageKit.white(0.05)
+            border.width: 1
+            border.color: PageKit.white(0.07)
+        }
+        Rectangle {
+            objectName: "sectionPill"
+            visible: strip.pillFrame !== null
+            x: 4 + (strip.pillFrame ? strip.pillFrame.x : 0)
+            y: 4 + (strip.pillFrame ? strip.pillFrame.y : 0)
+            width: strip.pillFrame ? strip.pillFrame.width : 0
+            height: strip.pillFrame ? strip.pillFrame.height : 0
+            radius: 10
+            color: PageKit.white(0.12)
+        }
+        Row {
+            id: tabs
+            x: 4
+            y: 4
+            spacing: 2
+            Repeater {
+                id: tabRepeater
+                model: root.model.pages
+                delegate: Item {
+                    id: tab
+                    required property var modelData
+                    required property int index
+                    readonly property bool shown: index === root.shownIndex
+                    readonly property var badge: root.model.badges[modelData.section]
+                    objectName: "sectionTab_" + modelData.section
+                    implicitWidth: label.implicitWidth + 26
+                    implicitHeight: 30
+                    width: implicitWidth
+                    height: implicitHeight
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: modelData.title
+                    Accessible.description: modelData.title + " — " + modelData.subtitle + " (Ctrl+" + modelData.key + ")"
+                    Accessible.selected: shown
+                    Accessible.onPressAction: root.model.selectIndex(index, true)
+
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 10
+                        visible: root.hovered === tab.index && !tab.shown
+                        color: PageKit.white(0.05)
+                    }
+                    Row {
+                        id: label
+                        anchors.centerIn: parent
+                        spacing: 6
+                        Text {
+                            text: tab.modelData.title
+                            textFormat: Text.PlainText
+                            font.pixelSize: 14
+                            font.weight: tab.shown ? Font.Medium : Font.Normal
+                            color: tab.shown ? PageKit.ink : PageKit.white(0.6)
+                        }
+                        Text {
+                            objectName: "sectionBadge_" + tab.modelData.section
+                            visible: tab.badge !== undefined
+                            text: tab.badge !== undefined ? String(tab.badge.count) : ""
+                            textFormat: Text.PlainText
+                            font.pixelSize: 12
+                            font.weight: Font.Medium
+                            color: tab.badge !== undefined && tab.badge.alert ? PageKit.alert : PageKit.white(0.4)
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onEntered: root.hovered = tab.index
+                        onExited: if (root.hovered === tab.index) root.hovered = -1
+                        onClicked: root.model.selectIndex(tab.index, true)
+                    }
+                }
+            }
+        }
+    }
+}

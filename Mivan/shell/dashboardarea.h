@@ -1,0 +1,60 @@
+#pragma once
+
+// The dashboard window as an area: "Dashboard…" in the status menu, "mivel://dashboard" links,
+// the panel footer's button (through the shell's panel services), and the root's one side chat
+// over the pages. The window is made on first use from the pages every area brings
+// (`dashboardPages()`, collected by the root).
+
+#include "agent/chat/chatports.h"
+#include "agent/panel/panelservices.h"
+#include "agent/sidechat/dashboardsection.h"
+#include "app/area.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace mivel {
+
+class DashboardWindow;
+class SettingsStore;
+class SideChat;
+class UndoJournal;
+
+class DashboardArea final : public Area
+{
+public:
+    struct Parts {
+        SettingsStore &settings;
+        UndoJournal &journal;
+        // What the side chat's conversation is made with, and what its answers use.
+        ChatPorts chat;
+        std::function<PanelServices()> answers;
+        // Every area's pages, asked when the window is first made.
+        std::function<QList<AreaDashboardPage>()> pages;
+    };
+
+    explicit DashboardArea(Parts parts);
+    ~DashboardArea() override;
+
+    [[nodiscard]] QString name() const override { return QStringLiteral("dashboard"); }
+    void attach(AreaShell &shell) override;
+    [[nodiscard]] QList<AreaRoute> routes() override;
+    [[nodiscard]] QList<AreaMenuItem> menuItems() const override;
+    void shutDown() override;
+
+    // Opens (or brings forward) the dashboard at a section with a focus key for its page.
+    void show(std::optional<DashboardSection> section = std::nullopt, std::optional<QString> focus = std::nullopt);
+    // The window and its model; null before the first show.
+    [[nodiscard]] DashboardWindow *dashboard() const { return m_window.get(); }
+    [[nodiscard]] SideChat *sideChat() const { return m_side.get(); }
+
+private:
+    void make();
+
+    Parts m_parts;
+    std::unique_ptr<SideChat> m_side;
+    std::unique_ptr<DashboardWindow> m_window;
+};
+
+} // namespace mivel
