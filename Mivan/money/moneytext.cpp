@@ -284,32 +284,52 @@ bool isIsoCurrencyCode(const QString &code)
 
 std::optional<QString> currencyCode(const QString &text, const QString &region)
 {
-    const QString t = text.trimmed();
-    const QString upper = t.toUpper();
-    if (upper.isEmpty())
+    // Symbols and local abbreviations, matched exactly (case counts: "kr" is a krona, "KR" is
+    // nothing). The ambiguous ones are settled by the region below.
+    static const QHash<QString, QString> symbols = [] {
+        const std::pair<const char16_t *, const char *> rows[] = {
+            {u"E£", "EGP"},  {u"€", "EUR"},   {u"₱", "PHP"},   {u"Rs", "INR"},   {u"US$", "USD"}, {u"£", "GBP"},
+            {u"₦", "NGN"},   {u"RM", "MYR"},  {u"CA$", "CAD"}, {u"₹", "INR"},    {u"円", "JPY"},  {u"Rp", "IDR"},
+            {u"C$", "CAD"},  {u"₩", "KRW"},   {u"元", "CNY"},  {u"Ft", "HUF"},   {u"AU$", "AUD"}, {u"₺", "TRY"},
+            {u"zł", "PLN"},  {u"TL", "TRY"},  {u"A$", "AUD"},  {u"₽", "RUB"},    {u"Kč", "CZK"},  {u"LE", "EGP"},
+            {u"NZ$", "NZD"}, {u"₪", "ILS"},   {u"Fr.", "CHF"}, {u"lei", "RON"},  {u"HK$", "HKD"}, {u"฿", "THB"},
+            {u"د.إ", "AED"}, {u"kr", "SEK"},  {u"S$", "SGD"},  {u"₫", "VND"},    {u"ج.م", "EGP"}, {u"¥", "JPY"},
+            {u"R$", "BRL"},  {u"MX$", "MXN"}, {u"Rs.", "INR"}, {u"$", "USD"},
+            // written that way too
+            {u"L.E.", "EGP"}, {u"FR.", "CHF"}, {u"fr.", "CHF"}, {u"￥", "JPY"},
+        };
+        QHash<QString, QString> table;
+        for (const auto &[symbol, code] : rows)
+            table.insert(QString::fromUtf16(symbol), QString::fromLatin1(code));
+        return table;
+    }();
+    static const QHash<QString, QString> dollars{{"US", "USD"}, {"CA", "CAD"}, {"AU", "AUD"}, {"NZ", "NZD"}, {"MX", "MXN"},
+                                                 {"SG", "SGD"}, {"HK", "HKD"}, {"AR", "ARS"}, {"CL", "CLP"}, {"CO", "COP"},
+                                                 {"TW", "TWD"}, {"EC", "USD"}, {"SV", "USD"}, {"PA", "USD"}, {"PR", "USD"}};
+    static const QHash<QString, QString> kronor{{"SE", "SEK"}, {"NO", "NOK"}, {"DK", "DKK"}, {"IS", "ISK"}};
+    static const QHash<QString, QString> rupees{{"IN", "INR"}, {"PK", "PKR"}, {"LK", "LKR"}, {"NP", "NPR"}};
+
+    const QString t = trimmedSpacesTabs(text);
+    if (t.isEmpty())
         return std::nullopt;
-    if (upper == QStringLiteral("€"))
-        return QStringLiteral("EUR");
-    if (upper == QStringLiteral("£"))
-        return QStringLiteral("GBP");
-    if (upper == QStringLiteral("₹"))
-        return QStringLiteral("INR");
-    if (upper == QLatin1String("US$"))
-        return QStringLiteral("USD");
-    if (upper == QStringLiteral("E£") || upper == QLatin1String("LE") || upper == QLatin1String("L.E."))
-        return QStringLiteral("EGP");
-    if (upper == QLatin1String("FR."))
-        return QStringLiteral("CHF");
-    if (upper == QLatin1String("$")) {
-        static const QHash<QString, QString> dollars{{"CA", "CAD"}, {"AU", "AUD"}, {"NZ", "NZD"}, {"SG", "SGD"},
-                                                     {"HK", "HKD"}, {"MX", "MXN"}};
-        return dollars.value(region.toUpper(), QStringLiteral("USD"));
-    }
-    if (upper == QStringLiteral("¥") || upper == QStringLiteral("円") || upper == QStringLiteral("￥"))
-        return region.toUpper() == QLatin1String("CN") ? QStringLiteral("CNY") : QStringLiteral("JPY");
-    if (isIsoCurrencyCode(upper))
-        return upper;
-    return std::nullopt;
+    // An ISO code, in any case ("EUR", "eur").
+    if (t.size() == 3 && isIsoCurrencyCode(t.toUpper()))
+        return t.toUpper();
+    if (t.toUpper() == QLatin1String("RMB"))
+        return QStringLiteral("CNY");
+    const auto found = symbols.constFind(t);
+    if (found == symbols.cend())
+        return std::nullopt;
+    const QString place = region.toUpper();
+    if (t == QLatin1String("$"))
+        return dollars.value(place, QStringLiteral("USD"));
+    if (t == QStringLiteral("¥") || t == QStringLiteral("￥"))
+        return place == QLatin1String("CN") ? QStringLiteral("CNY") : QStringLiteral("JPY");
+    if (t == QLatin1String("kr"))
+        return kronor.value(place, QStringLiteral("SEK"));
+    if (t == QLatin1String("Rs") || t == QLatin1String("Rs."))
+        return rupees.value(place, QStringLiteral("INR"));
+    return *found;
 }
 
 QString symbolForCurrencyCode(const QString &code)

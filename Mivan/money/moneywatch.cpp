@@ -11,6 +11,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <QSet>
 #include <charconv>
 #include <limits>
 #include <cmath>
@@ -149,59 +150,6 @@ QString moneyString(double amount, const QString &currency, const QString &regio
     if (shown < 0)
         text.prepend(QChar(0x2212));
     return text;
-}
-
-std::optional<double> parseTypedAmount(const QString &text, const QLocale &locale)
-{
-    QString kept;
-    for (const QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            kept += c;
-        else if (c == QLatin1Char('.') || c == QLatin1Char(','))
-            kept += c;
-        // apostrophes (' and ’) group thousands in Switzerland: dropped with everything else
-    }
-    if (kept.isEmpty() || !kept.at(0).isDigit())
-        return std::nullopt;
-
-    const qsizetype lastDot = kept.lastIndexOf(QLatin1Char('.'));
-    const qsizetype lastComma = kept.lastIndexOf(QLatin1Char(','));
-    std::optional<QChar> decimal;
-    if (lastDot >= 0 && lastComma >= 0)
-        decimal = lastDot > lastComma ? QLatin1Char('.') : QLatin1Char(',');
-    else if (lastDot >= 0 || lastComma >= 0) {
-        const QChar mark = lastDot >= 0 ? QLatin1Char('.') : QLatin1Char(',');
-        const qsizetype at = std::max(lastDot, lastComma);
-        const qsizetype after = kept.size() - at - 1;
-        if (kept.count(mark) == 1) {
-            if (after == 1 || after == 2)
-                decimal = mark;
-            else if (after == 3) {
-                const QString group = locale.groupSeparator();
-                if (group != QString(mark))
-                    decimal = mark;
-            }
-        }
-    }
-
-    std::string plain;
-    plain.reserve(size_t(kept.size()));
-    const qsizetype decimalAt = decimal ? kept.lastIndexOf(*decimal) : -1;
-    for (qsizetype i = 0; i < kept.size(); ++i) {
-        const QChar c = kept.at(i);
-        if (c.isDigit())
-            plain.push_back(char(c.unicode()));
-        else if (i == decimalAt)
-            plain.push_back('.');
-    }
-    if (plain.empty() || plain.size() > 18)
-        return std::nullopt;
-    double value = 0;
-    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value,
-                                              std::chars_format::fixed);
-    if (error != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 namespace MoneyWatch {

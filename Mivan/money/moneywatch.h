@@ -13,6 +13,7 @@
 #include "money/bill.h"
 #include "money/expense.h"
 #include "money/moneytext.h"
+#include "money/typedamount.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -75,12 +76,6 @@ private:
 void sortByTimeNewestFirst(QList<Expense> &records);
 
 
-// A typed amount: only digits and the marks "." "," "'" "’" count, apostrophes are dropped; when
-// both "." and "," stand in it, the one that comes last is the decimal mark; a single mark
-// followed by one or two digits is the decimal mark, by exactly three digits it is read by the
-// locale's grouping mark, else marks group thousands. None for nothing readable, a text not
-// beginning with a digit, or a number too large to be money. Never negative.
-[[nodiscard]] std::optional<double> parseTypedAmount(const QString &text, const QLocale &locale = QLocale());
 
 namespace MoneyWatch {
 
