@@ -2,7 +2,99 @@ import QtQuick
 import Mivel.Ui
 import Mivel.LifeCards
 
-// What may be spent today to stay inside the month's budgets.
-Item {
+// What may be spent each day for the rest of the month and stay inside its budgets, after what
+// went out and the bills still to come; a note until there are budgets.
+LifeCard {
+    id: root
+
     required property LifeBento bento
+    readonly property var view: bento.safe
+
+    Item {
+        id: header
+        width: parent.width
+        height: title.implicitHeight
+        WhiteTitle {
+            id: title
+            text: "Safe to spend today"
+        }
+        Symbol {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            name: "shield.lefthalf.filled"
+            size: 15
+            color: LifeLook.green
+        }
+    }
+
+    Text {
+        objectName: "note"
+        visible: root.view.shown === false
+        y: header.height + 10
+        width: parent.width
+        text: root.view.note || ""
+        textFormat: Text.PlainText
+        font.pixelSize: 13.5
+        color: LifeLook.whiteAt(0.4)
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+
+    Column {
+        visible: root.view.shown === true
+        y: header.height + 14
+        width: parent.width
+        Text {
+            objectName: "daily"
+            text: root.view.amount || ""
+            textFormat: Text.PlainText
+            font.pixelSize: 56
+            font.family: "DejaVu Sans"
+            font.letterSpacing: -1.8
+            color: root.view.positive ? LifeLook.ink : LifeLook.peach
+        }
+        Text {
+            objectName: "line"
+            width: parent.width
+            text: root.view.line || ""
+            textFormat: Text.PlainText
+            font.pixelSize: 13.5
+            color: LifeLook.whiteAt(0.55)
+            elide: Text.ElideRight
+        }
+    }
+
+    Column {
+        objectName: "figures"
+        visible: root.view.shown === true
+        anchors.bottom: parent.bottom
+        width: parent.width
+        spacing: 6
+        Repeater {
+            model: root.view.rows || []
+            Item {
+                required property var modelData
+                width: parent.width
+                height: value.implicitHeight
+                Text {
+                    anchors.baseline: value.baseline
+                    text: modelData.label
+                    textFormat: Text.PlainText
+                    font.pixelSize: 13
+                    color: LifeLook.whiteAt(0.4)
+                }
+                Text {
+                    id: value
+                    objectName: "figure"
+                    anchors.right: parent.right
+                    text: modelData.value
+                    textFormat: Text.PlainText
+                    font.pixelSize: 13.5
+                    font.weight: Font.Medium
+                    font.family: "DejaVu Sans"
+                    color: LifeLook.whiteAt(0.55)
+                }
+            }
+        }
+    }
 }

@@ -1,10 +1,12 @@
 #include "life/cards/budgets.h"
 
+#include "life/cards/budgettext.h"
+
 #include "app/settingsstore.h"
 #include "money/moneytext.h"
-#include "money/moneywatch.h"
 
-#include <QRegularExpression>
+#include <QTimeZone>
+
 
 #include <algorithm>
 #include <cmath>
@@ -178,27 +180,23 @@ QList<BudgetRow> rows(const QList<Expense> &ledger, const QString &currency, QDa
 
 std::expected<std::optional<double>, QString> parseTyped(const QString &text, const QLocale &locale)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty())
+    const BudgetText read = readBudgetText(text, locale);
+    switch (read.reading) {
+    case BudgetText::Reading::Empty:
         return std::optional<double>{};
-    // A currency sign or code before or after the number is allowed ("€ 300", "45,50 EUR").
-    static const QRegularExpression around(QStringLiteral(R"(^[^\d.,'’+\-−]*(.*?)[^\d.,'’]*$)"),
-                                           QRegularExpression::UseUnicodePropertiesOption);
-    const QString number = around.match(t).captured(1).trimmed();
-    static const QRegularExpression shape(QStringLiteral(
-        R"(^(?:\d{1,3}(?:([.,'’ \x{00A0}\x{202F}])\d{3})(?:\1\d{3})*|\d+)(?:[.,]\d{1,2})?$)"));
-    if (number.startsWith(QLatin1Char('-')) || number.startsWith(QChar(0x2212)))
+    case BudgetText::Reading::Amount:
+        if (!(read.amount > 0))
+            return std::optional<double>{}; // 0 goes back to the usual, as an empty field does
+        return std::optional<double>{read.amount};
+    case BudgetText::Reading::Negative:
         return std::unexpected(QStringLiteral("A budget is an amount above 0."));
-    const std::optional<double> value =
-        shape.match(number).hasMatch() ? parseTypedAmount(number, locale) : std::nullopt;
-    if (!value)
-        return std::unexpected(QStringLiteral("“%1” isn't an amount: type it the way you write money, like %2.")
-                                   .arg(t, locale.toString(1234.5, 'f', 2)));
-    if (!std::isfinite(*value) || *value > kLargest)
+    case BudgetText::Reading::TooLarge:
         return std::unexpected(QStringLiteral("That's too large for a budget."));
-    if (!(*value > 0))
-        return std::optional<double>{};
-    return std::optional<double>{*value};
+    case BudgetText::Reading::NotAnAmount:
+        break;
+    }
+    return std::unexpected(QStringLiteral("“%1” isn't an amount: type it the way you write money, like %2.")
+                               .arg(text.trimmed(), locale.toString(1234.5, 'f', 2)));
 }
 
 std::expected<void, QString> save(SettingsStore &settings, ExpenseCategory category, const std::optional<OwnBudget> &budget)

@@ -26,14 +26,6 @@ QString symbolOf(const QString &currency)
     return symbolForCurrencyCode(isIsoCurrencyCode(currency) ? currency : currencyCode(currency).value_or(currency));
 }
 
-QString firstLetter(const QString &text)
-{
-    if (text.isEmpty())
-        return QString();
-    const qsizetype n = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;
-    return text.left(n).toUpper();
-}
-
 QVariantMap figure(const QColor &dot, const QString &label, const QString &value, bool hairline)
 {
     return {{"dot", dot}, {"label", label}, {"value", value}, {"hairline", hairline}};
@@ -217,7 +209,7 @@ QVariantMap wallet(const QList<Expense> &recent, const Context &c)
     for (qsizetype i = 0; i < std::min<qsizetype>(3, shown.size()); ++i) {
         const Expense &e = shown[i];
         rows << QVariantMap{{"id", e.id.toString(QUuid::WithoutBraces)},
-                            {"letter", firstLetter(e.merchant)},
+                            {"letter", e.merchant},
                             {"title", e.merchant},
                             {"detail", categoryTitle(e.category) + QString::fromUtf8(" · ") + recentDayText(e.date, c.now, c.locale)},
                             {"amount", (e.amount > 0 ? QStringLiteral("+") : QString()) + money(e.amount, e.currency, c)},
@@ -278,6 +270,7 @@ QVariantMap line(const LifeNumbers &n, double width, double height, int hover, c
     const LifeCharts::SpendLine l = LifeCharts::spendLine(n, width, height);
     QVariantMap view{{"before", GlassCharts::svgPath(LifeCharts::spendCurve(l.previous))},
                      {"line", GlassCharts::svgPath(LifeCharts::spendCurve(l.current))},
+                     {"lineOutline", GlassCharts::svgPath(GlassCharts::strokeOutline(LifeCharts::spendCurve(l.current), 2.4))},
                      {"area", GlassCharts::svgPath(LifeCharts::spendArea(l.current, height))}};
     if (l.current.isEmpty())
         view.insert("marker", QVariantMap{{"shown", false}});

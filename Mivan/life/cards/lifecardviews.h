@@ -12,7 +12,7 @@
 // wallet:   title, art {title, digits, kind}, rows [{id, letter, title, detail, amount, positive, tint}]
 // calendar: month, weekdays, lead, tiles [{day, fill, future, today, tooltip}]
 // safe:     shown, note, amount, positive, line, rows [{label, value}]
-// line:     before, area, line (SVG path data), marker {shown, x, y}, hover {shown, x, y,
+// line:     before, area, line, lineOutline (SVG path data; the outline is the line stroked 2.4 wide), marker {shown, x, y}, hover {shown, x, y,
 //           ruleX, label, labelX, labelY}, accessible
 
 #include "life/cards/cardgeometry.h"

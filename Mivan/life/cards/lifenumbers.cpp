@@ -172,6 +172,8 @@ LifeNumbers build(const QList<Expense> &ledger, const LifeQuery &q)
     }
     if (chosen >= 0)
         n.currency = currencyKeys[chosen];
+    else
+        chosen = int(currencyKeys.indexOf(homeCode)); // budgets are still the home currency's
 
     std::map<ExpenseCategory, double> totals;
     QList<Budgets::Spend> spending;

@@ -1,0 +1,26 @@
+#pragma once
+
+// Reading an amount typed into the budget editor. Qt Core only, so the fuzz target builds it alone.
+
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+namespace mivel {
+
+struct BudgetText {
+    enum class Reading { Empty, Amount, NotAnAmount, Negative, TooLarge };
+    Reading reading = Reading::Empty;
+    double amount = 0; // for Amount: finite, 0 up to 10^12
+};
+
+// One typed amount in the way `locale` writes numbers, a currency sign or code before or after it
+// allowed ("€ 300", "45,50 EUR", "CHF 1'000"). Grouping marks only between groups of three
+// digits; a decimal mark with one or two digits after it. With both "." and "," the last one is
+// the decimal mark; a single mark followed by exactly three digits is a decimal mark unless it is
+// the locale's grouping mark ("1,000" is a thousand in English, one in German). Anything else
+// (two decimal marks, letters among the digits, "½", "1e5", "nan") is not an amount.
+[[nodiscard]] BudgetText readBudgetText(const QString &text, const QLocale &locale);
+
+} // namespace mivel
