@@ -4,18 +4,14 @@
 #include "agent/tools/toolregistry.h"
 #include "app/settingsstore.h"
 #include "life/cards/lifebento.h"
-#include "life/cards/lifecardsviews.h"
 #include "life/lifefeature.h"
 #include "life/lifemodel.h"
 #include "life/lifesweep.h"
 #include "life/lifetools.h"
 #include "life/page/qml/housebillsqml.h"
+#include "life/page/qml/lifepageparts.h"
 #include "life/page/qml/lifepageqml.h"
 #include "life/page/qml/lifepageviews.h"
-#include "money/bills.h"
-#include "money/moneystore.h"
-#include "money/moneywatch.h"
-#include "money/qml/moneywatchqml.h"
 #include "platform/filepicker.h"
 
 #include <QQmlEngine>
@@ -48,24 +44,10 @@ LifeArea::LifeArea(SettingsStore &settings, UndoJournal &journal, MoneyParts mon
     m_model = std::make_unique<LifeModel>(LifeSources{money.ledger, money.bills, money.watch, money.subscriptions,
                                                       money.locked, *m_lifeSettings, money.rates, {}, {}});
     m_model->setShowPage([this](const QString &focus) { showLife(focus); });
-    m_bento = std::make_unique<LifeBento>(money.ledger, settings);
-    m_watchActions = std::make_unique<MoneyWatchActions>(money.watch, [settings = &settings] { return homeRegion(*settings); });
-    m_houseBills = std::make_unique<HouseBillsModel>([bills = &money.bills] { return bills->listed(); }, settings);
-
-    // The bento follows the model's cheap summary of the ledger and its payments to come.
-    auto feedBento = [this] {
-        const LifeData &data = m_model->data();
-        m_bento->setRecentCount(int(data.recent.size()));
-        m_bento->setNewestId(data.recent.isEmpty() ? QString() : data.recent.first().id.toString(QUuid::WithoutBraces));
-        m_bento->setMonthSpent(data.month.spent);
-        m_bento->setOutgoing(data.outgoing);
-        m_bento->setAlerts(m_lifeSettings->isOn(LifeFeature::MoneyAlerts));
-    };
-    QObject::connect(m_model.get(), &LifeModel::reloaded, m_bento.get(), feedBento);
-    QObject::connect(m_lifeSettings.get(), &LifeSettings::changed, m_bento.get(), feedBento);
+    m_parts = std::make_unique<LifePageParts>(settings, *m_model, *m_lifeSettings, money.ledger, money.bills, money.watch);
 
     LifeSweepSteps steps;
-    steps.homeCurrency = [settings = &settings] { return homeRegion(*settings).homeCurrency(); };
+    steps.homeCurrency = [parts = m_parts.get()] { return parts->homeCurrency(); };
     steps.pageVisible = [this] { return m_page && m_page->onScreen(); };
     steps.reloadPage = [this] { m_model->reload(); };
     m_sweep = std::make_unique<LifeSweep>(money.ledger, money.bills, std::move(steps));
@@ -159,8 +141,8 @@ QList<AreaDashboardPage> LifeArea::dashboardPages() const
         self->m_model->reload();
         return {{QStringLiteral("life"), object(self->m_model.get())},
                 {QStringLiteral("page"), object(self->m_page.get())},
-                {QStringLiteral("bento"), object(self->m_bento.get())},
-                {QStringLiteral("watch"), object(self->m_watchActions.get())}};
+                {QStringLiteral("bento"), object(&self->m_parts->bento())},
+                {QStringLiteral("watch"), object(self->m_parts->watchObject())}};
     };
     page.prepareEngine = [](QQmlEngine &engine) { prepareLifePage(engine); };
     page.reload = [self] { self->m_model->reload(); };
@@ -175,6 +157,11 @@ QList<AreaDashboardPage> LifeArea::dashboardPages() const
                            QStringLiteral("calendar"), QStringLiteral("bills")},
     };
     return {page};
+}
+
+HouseBillsModel &LifeArea::houseBills()
+{
+    return m_parts->houseBills();
 }
 
 void LifeArea::shutDown()

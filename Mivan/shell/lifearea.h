@@ -22,6 +22,7 @@ class HouseBillsModel;
 class LifeBento;
 class LifeModel;
 class LifePageActions;
+class LifePageParts;
 class LifeSettings;
 class LifeSweep;
 class LockedFiles;
@@ -73,7 +74,7 @@ public:
     [[nodiscard]] LifeSettings &lifeSettings() { return *m_lifeSettings; }
     [[nodiscard]] LifeDrops &drops() { return *m_drops; }
     // The house-bills card's model, for the home page that places the card.
-    [[nodiscard]] HouseBillsModel &houseBills() { return *m_houseBills; }
+    [[nodiscard]] HouseBillsModel &houseBills();
 
 private:
     void showLife(const QString &focus);
@@ -86,9 +87,7 @@ private:
     std::unique_ptr<LifeModel> m_model;
     std::unique_ptr<LifeDrops> m_drops;
     std::unique_ptr<LifeSweep> m_sweep;
-    std::unique_ptr<LifeBento> m_bento;
-    std::unique_ptr<MoneyWatchActions> m_watchActions;
-    std::unique_ptr<HouseBillsModel> m_houseBills;
+    std::unique_ptr<LifePageParts> m_parts;
     std::shared_ptr<FilePicker> m_picker;
     std::unique_ptr<LifePageActions> m_page;
     std::shared_ptr<LifeDropServices> m_dropServices;
