@@ -26,14 +26,14 @@ Item {
         visible: opacity > 0
         opacity: !root.hasReading && root.dropping ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
-        color: Theme.alpha(LifeLook.green, 0.16)
+        color: Theme.alpha(LifePageLook.green, 0.16)
         border.width: 2
-        border.color: Theme.alpha(LifeLook.green, 0.6)
+        border.color: Theme.alpha(LifePageLook.green, 0.6)
         Column {
             anchors.centerIn: parent
             width: parent.width - 48
             spacing: 8
-            Symbol { anchors.horizontalCenter: parent.horizontalCenter; name: "arrow.down.doc.fill"; size: 30; color: LifeLook.green }
+            Symbol { anchors.horizontalCenter: parent.horizontalCenter; name: "arrow.down.doc.fill"; size: 30; color: LifePageLook.green }
             Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "Drop it here"; font.pixelSize: 18; font.weight: Font.DemiBold; color: HealthKit.text }
             Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: "Statements and receipts go to Money"; font.pixelSize: 13; color: HealthKit.secondaryText }
         }
@@ -58,7 +58,7 @@ Item {
             RowLayout {
                 spacing: 10
                 Layout.fillWidth: true
-                Symbol { name: "doc.text.fill"; size: 16; color: LifeLook.green }
+                Symbol { name: "doc.text.fill"; size: 16; color: LifePageLook.green }
                 Text {
                     objectName: "readingName"
                     text: root.hasReading ? root.reading.name : ""
@@ -87,7 +87,7 @@ Item {
                 objectName: "readingSummary"
                 visible: root.hasReading && root.reading.summary !== undefined
                 text: root.hasReading && root.reading.summary !== undefined ? root.reading.summary : ""
-                font.pixelSize: 13; font.weight: Font.Medium; color: LifeLook.green
+                font.pixelSize: 13; font.weight: Font.Medium; color: LifePageLook.green
                 wrapMode: Text.Wrap; Layout.fillWidth: true
             }
             Text {

@@ -33,7 +33,7 @@ Item {
         visible: !root.filled
         width: root.width
         symbol: "house.and.flag.fill"
-        tint: LifeLook.amberHex
+        tint: LifePageLook.amberHex
         title: "House bills"
         text: "Electricity, gas, water, internet and rent bills from your mail and files show up here, month by month."
     }
@@ -56,7 +56,7 @@ Item {
                 Layout.fillHeight: true
                 Layout.alignment: Qt.AlignTop
                 spacing: 0
-                Text { text: root.view.title || ""; font.pixelSize: 14; color: LifeLook.soft }
+                Text { text: root.view.title || ""; font.pixelSize: 14; color: LifePageLook.soft }
                 Text {
                     objectName: "perMonth"
                     visible: root.view.wide === true
@@ -64,7 +64,7 @@ Item {
                     text: root.view.big || ""
                     font.pixelSize: 52
                     font.letterSpacing: -1.4
-                    color: LifeLook.text
+                    color: LifePageLook.text
                 }
                 Text {
                     objectName: "perMonthNote"
@@ -72,7 +72,7 @@ Item {
                     Layout.topMargin: 2
                     text: root.view.sub || ""
                     font.pixelSize: 13
-                    color: LifeLook.soft
+                    color: LifePageLook.soft
                 }
                 Text {
                     objectName: "countLine"
@@ -81,7 +81,7 @@ Item {
                     Layout.fillWidth: true
                     text: root.view.count || ""
                     font.pixelSize: 14
-                    color: LifeLook.muted
+                    color: LifePageLook.muted
                     wrapMode: Text.Wrap
                 }
                 Item { Layout.fillHeight: true; Layout.minimumHeight: 14 }
@@ -95,9 +95,9 @@ Item {
                         Layout.bottomMargin: 8
                         implicitHeight: flagColumn.implicitHeight + 24
                         radius: 12
-                        color: Theme.alpha(LifeLook.flagFill, 0.12)
+                        color: Theme.alpha(LifePageLook.flagFill, 0.12)
                         border.width: 1
-                        border.color: Theme.alpha(LifeLook.flagEdge, 0.3)
+                        border.color: Theme.alpha(LifePageLook.flagEdge, 0.3)
                         ColumnLayout {
                             id: flagColumn
                             x: 12; y: 12
@@ -109,7 +109,7 @@ Item {
                                 text: flag.modelData.text
                                 font.pixelSize: 13
                                 lineHeight: 1.15
-                                color: LifeLook.text
+                                color: LifePageLook.text
                                 wrapMode: Text.Wrap
                             }
                             GraphiteButton {
@@ -147,15 +147,15 @@ Item {
                             spacing: 12
                             Rectangle {
                                 implicitWidth: 8; implicitHeight: 8; radius: 4
-                                color: billRow.modelData.rent ? LifeLook.rentDot : billRow.modelData.tint
+                                color: billRow.modelData.rent ? LifePageLook.rentDot : billRow.modelData.tint
                             }
                             ColumnLayout {
                                 spacing: 1
                                 Layout.fillWidth: true
-                                Text { text: billRow.modelData.title; font.pixelSize: 13; color: LifeLook.text; elide: Text.ElideRight; Layout.fillWidth: true }
-                                Text { objectName: "detail"; text: billRow.modelData.detail; font.pixelSize: 12; color: LifeLook.muted; elide: Text.ElideRight; Layout.fillWidth: true }
+                                Text { text: billRow.modelData.title; font.pixelSize: 13; color: LifePageLook.text; elide: Text.ElideRight; Layout.fillWidth: true }
+                                Text { objectName: "detail"; text: billRow.modelData.detail; font.pixelSize: 12; color: LifePageLook.muted; elide: Text.ElideRight; Layout.fillWidth: true }
                             }
-                            Text { objectName: "amount"; text: billRow.modelData.amount; font.pixelSize: 13; font.weight: Font.Medium; color: LifeLook.text; Layout.leftMargin: 8 }
+                            Text { objectName: "amount"; text: billRow.modelData.amount; font.pixelSize: 13; font.weight: Font.Medium; color: LifePageLook.text; Layout.leftMargin: 8 }
                         }
                         HoverHandler { id: rowHover }
                         ToolTip.visible: rowHover.hovered

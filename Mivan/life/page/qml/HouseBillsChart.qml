@@ -25,7 +25,7 @@ ColumnLayout {
                 required property var modelData
                 spacing: 8
                 Rectangle { width: 7; height: 7; radius: 3.5; color: parent.modelData.tint; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: parent.modelData.title; font.pixelSize: 12; color: LifeLook.muted }
+                Text { text: parent.modelData.title; font.pixelSize: 12; color: LifePageLook.muted }
             }
         }
         Item { Layout.fillWidth: true }
@@ -36,7 +36,7 @@ ColumnLayout {
             visible: label !== ""
             text: label
             font.pixelSize: 12
-            color: LifeLook.soft
+            color: LifePageLook.soft
         }
     }
 
@@ -83,7 +83,7 @@ ColumnLayout {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: column.modelData.letter
                     font.pixelSize: 11
-                    color: column.modelData.bright ? LifeLook.text : LifeLook.secondary
+                    color: column.modelData.bright ? LifePageLook.text : LifePageLook.secondary
                 }
                 HoverHandler {
                     onHoveredChanged: {

@@ -88,6 +88,7 @@ Item {
         objectName: "statementDialog"
         title: "Add statement"
         fileMode: FileDialog.OpenFiles
+        currentFolder: root.page ? root.page.startFolder : ""
         nameFilters: ["Statements and receipts (*.csv *.pdf *.jpg *.jpeg *.png *.heic *.heif *.tif *.tiff *.gif *.webp)"]
         onAccepted: root.page.addStatements(selectedFiles)
     }
@@ -209,7 +210,7 @@ Item {
                 visible: root.part === "money" && root.life !== null && !root.life.loading && root.life.recent.length === 0
                 Layout.fillWidth: true
                 symbol: "creditcard.fill"
-                tint: LifeLook.green
+                tint: LifePageLook.green
                 title: "Drop a bank statement or a receipt"
                 text: "Download a CSV or PDF from your bank's website, or snap a receipt. Mivel reads it on this computer, with no bank login; a file it can't read itself goes to your AI, which may run at a hosted service."
             }

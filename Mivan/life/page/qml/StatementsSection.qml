@@ -26,7 +26,7 @@ ColumnLayout {
         title: "Statements"
         detail: root.page ? root.page.statementsDetail : ""
         symbol: "doc.text.fill"
-        tint: LifeLook.violet
+        tint: LifePageLook.violet
     }
 
     HealthCard {

@@ -13,7 +13,7 @@ namespace mivel {
 class LifeLookQml : public QObject
 {
     Q_OBJECT
-    QML_NAMED_ELEMENT(LifeLook)
+    QML_NAMED_ELEMENT(LifePageLook)
     QML_SINGLETON
     Q_PROPERTY(QColor green READ green CONSTANT)
     Q_PROPERTY(QColor violet READ violet CONSTANT)

@@ -9,7 +9,9 @@
 #include "money/moneystore.h"
 #include "platform/filepicker.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QPointer>
 #include <QUrl>
 #include <QWindow>
@@ -101,6 +103,12 @@ void LifePageActions::rebuildRows()
     m_statements = statements;
     m_statementsDetail = lifepage::statementsDetail(data.sources);
     Q_EMIT rowsChanged();
+}
+
+QUrl LifePageActions::startFolder() const
+{
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return QUrl::fromLocalFile(QFileInfo(downloads).isDir() ? downloads : QDir::homePath());
 }
 
 QString LifePageActions::partForSection(const QString &key) const

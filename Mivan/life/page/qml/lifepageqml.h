@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -47,6 +48,8 @@ class LifePageActions : public QObject
     Q_PROPERTY(QString statementsDetail READ statementsDetail NOTIFY rowsChanged)
     // The source whose payments are being removed ("" for none).
     Q_PROPERTY(QString removing READ removing NOTIFY removingChanged)
+    // Where the page's own file dialog opens: the user's Downloads folder.
+    Q_PROPERTY(QUrl startFolder READ startFolder CONSTANT)
     // Whether the page is on screen (set by the page from the dashboard's value).
     Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
 
@@ -65,6 +68,7 @@ public:
     [[nodiscard]] QString statementsDetail() const { return m_statementsDetail; }
     [[nodiscard]] QString removing() const { return m_removing; }
     [[nodiscard]] bool onScreen() const { return m_onScreen; }
+    [[nodiscard]] QUrl startFolder() const;
     void setOnScreen(bool on)
     {
         if (on == m_onScreen)
