@@ -28,7 +28,7 @@ LifeCard {
                 anchors.verticalCenter: title.verticalCenter
                 text: root.view.month || ""
                 textFormat: Text.PlainText
-                font.pixelSize: 13.5
+                font.pixelSize: 14
                 color: LifeLook.whiteAt(0.4)
             }
         }
@@ -39,7 +39,7 @@ LifeCard {
             width: parent.width
             text: "Budgets show once there's a month of payments"
             textFormat: Text.PlainText
-            font.pixelSize: 13.5
+            font.pixelSize: 14
             color: LifeLook.whiteAt(0.4)
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -51,6 +51,7 @@ LifeCard {
             Item {
                 id: row
                 required property var modelData
+                readonly property Popup popup: editor
                 objectName: "row_" + modelData.category
                 width: parent.width
                 height: 56
@@ -105,7 +106,7 @@ LifeCard {
                                 y: spentText.baselineOffset - baselineOffset
                                 text: row.modelData.budget
                                 textFormat: Text.PlainText
-                                font.pixelSize: 12.5
+                                font.pixelSize: 13
                                 font.family: "DejaVu Sans"
                                 color: LifeLook.whiteAt(0.4)
                             }

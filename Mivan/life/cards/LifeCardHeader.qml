@@ -27,7 +27,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: root.note
         textFormat: Text.PlainText
-        font.pixelSize: 13.5
+        font.pixelSize: 14
         color: LifeLook.whiteAt(0.4)
         maximumLineCount: 1
     }

@@ -10,10 +10,7 @@ LifeCard {
 
     required property LifeBento bento
     readonly property var view: bento.ring
-    readonly property var arcs: {
-        root.bento.ring // read again whenever the figures change
-        return root.bento.ringArcs(172, 15)
-    }
+    readonly property var arcs: bento.revision >= 0 ? bento.ringArcs(172, 15) : []
 
     LifeCardHeader {
         id: header
@@ -119,7 +116,7 @@ LifeCard {
         anchors.bottom: parent.bottom
         text: "Nothing spent yet this period"
         textFormat: Text.PlainText
-        font.pixelSize: 13.5
+        font.pixelSize: 14
         color: LifeLook.whiteAt(0.4)
     }
 }

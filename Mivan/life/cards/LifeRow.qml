@@ -59,7 +59,7 @@ Item {
                     width: parent.width
                     text: root.title
                     textFormat: Text.PlainText
-                    font.pixelSize: 14.5
+                    font.pixelSize: 15
                     font.weight: Font.Medium
                     color: LifeLook.ink
                     elide: Text.ElideRight
@@ -84,7 +84,7 @@ Item {
                 y: titleText.y + titleText.baselineOffset - baselineOffset
                 text: root.amount
                 textFormat: Text.PlainText
-                font.pixelSize: 14.5
+                font.pixelSize: 15
                 font.weight: Font.Medium
                 font.family: "DejaVu Sans"
                 color: root.positive ? LifeLook.green : LifeLook.ink

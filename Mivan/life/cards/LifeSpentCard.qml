@@ -148,7 +148,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: comparison.visible ? root.view.comparison.sentence : ""
                 textFormat: Text.PlainText
-                font.pixelSize: 14.5
+                font.pixelSize: 15
                 color: LifeLook.whiteAt(0.55)
                 maximumLineCount: 1
             }

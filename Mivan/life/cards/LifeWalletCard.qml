@@ -33,7 +33,7 @@ LifeCard {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Alerts"
                     textFormat: Text.PlainText
-                    font.pixelSize: 13.5
+                    font.pixelSize: 14
                     color: LifeLook.whiteAt(0.5)
                 }
                 ToggleSwitch {

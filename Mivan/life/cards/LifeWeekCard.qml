@@ -11,10 +11,8 @@ LifeCard {
     required property LifeBento bento
     property string category: "" // raw value; "" for all
     property int hover: -1
-    readonly property var view: {
-        root.bento.spent // read again whenever the figures change
-        return root.bento.week(category, hover)
-    }
+    // Read again whenever the figures change.
+    readonly property var view: bento.revision >= 0 ? bento.week(category, hover) : ({})
     readonly property int dayCount: view.days ? view.days.length : 0
 
     function categoryItems() {
@@ -119,7 +117,7 @@ LifeCard {
                             anchors.centerIn: parent
                             text: day.modelData.bubble
                             textFormat: Text.PlainText
-                            font.pixelSize: 12.5
+                            font.pixelSize: 13
                             font.weight: Font.DemiBold
                             color: LifeLook.bubbleText
                         }

@@ -30,7 +30,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: root.title
             textFormat: Text.PlainText
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             color: LifeLook.whiteAt(0.7)
             maximumLineCount: 1
         }

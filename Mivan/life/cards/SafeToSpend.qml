@@ -34,7 +34,7 @@ LifeCard {
         width: parent.width
         text: root.view.note || ""
         textFormat: Text.PlainText
-        font.pixelSize: 13.5
+        font.pixelSize: 14
         color: LifeLook.whiteAt(0.4)
         elide: Text.ElideRight
         maximumLineCount: 1
@@ -58,7 +58,7 @@ LifeCard {
             width: parent.width
             text: root.view.line || ""
             textFormat: Text.PlainText
-            font.pixelSize: 13.5
+            font.pixelSize: 14
             color: LifeLook.whiteAt(0.55)
             elide: Text.ElideRight
         }
@@ -89,7 +89,7 @@ LifeCard {
                     anchors.right: parent.right
                     text: modelData.value
                     textFormat: Text.PlainText
-                    font.pixelSize: 13.5
+                    font.pixelSize: 14
                     font.weight: Font.Medium
                     font.family: "DejaVu Sans"
                     color: LifeLook.whiteAt(0.55)

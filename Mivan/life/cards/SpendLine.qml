@@ -9,10 +9,8 @@ Item {
 
     required property LifeBento bento
     property int hover: -1
-    readonly property var view: {
-        root.bento.spent // read again whenever the figures change
-        return root.bento.spendLine(width, height, hover)
-    }
+    // Read again whenever the figures change.
+    readonly property var view: bento.revision >= 0 ? bento.spendLine(width, height, hover) : ({})
 
     Shape {
         objectName: "before"

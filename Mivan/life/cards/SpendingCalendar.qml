@@ -37,7 +37,7 @@ LifeCard {
                 horizontalAlignment: Text.AlignHCenter
                 text: modelData
                 textFormat: Text.PlainText
-                font.pixelSize: 11.5
+                font.pixelSize: 12
                 color: LifeLook.whiteAt(0.4)
             }
         }

@@ -154,6 +154,7 @@ void LifeBento::setOutgoing(const QVariantList &payments)
         return;
     m_outgoing = list;
     Q_EMIT outgoingChanged();
+    ++m_revision;
     Q_EMIT numbersChanged(); // safe to spend reads them
 }
 
@@ -170,6 +171,7 @@ void LifeBento::setOutgoing(const QList<MoneyWatch::Outgoing> &payments)
                                       {"currency", p.currency},
                                       {"date", p.date}};
     Q_EMIT outgoingChanged();
+    ++m_revision;
     Q_EMIT numbersChanged();
 }
 
@@ -182,8 +184,7 @@ void LifeBento::setAlerts(bool on)
 {
     if (on == alerts())
         return;
-    m_settings.setValue(QString::fromLatin1(kAlertsKey), on);
-    Q_EMIT alertsChanged();
+    m_settings.setValue(QString::fromLatin1(kAlertsKey), on); // its change signal tells the switch
 }
 
 QVariantList LifeBento::ranges() const
@@ -278,6 +279,7 @@ void LifeBento::finished(const Result &r)
         m_hasRecords = r.hasRecords;
         m_builtAt = r.builtAt;
         m_region = homeRegion(m_settings).region;
+        ++m_revision;
         Q_EMIT numbersChanged();
     }
     if (m_again || !current)

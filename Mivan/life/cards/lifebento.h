@@ -61,6 +61,8 @@ class LifeBento : public QObject
     Q_PROPERTY(QVariantList weekCategories READ weekCategories NOTIFY numbersChanged)
 
     Q_PROPERTY(int passes READ passes NOTIFY loadingChanged) // passes started so far
+    // Raised with every change of what the cards draw, for bindings over the calls below.
+    Q_PROPERTY(int revision READ revision NOTIFY numbersChanged)
 
 public:
     LifeBento(MoneyStore &money, SettingsStore &settings, QObject *parent = nullptr);
@@ -93,6 +95,7 @@ public:
     [[nodiscard]] QStringList accounts() const { return m_accounts; }
     [[nodiscard]] QVariantList ranges() const;
     [[nodiscard]] int passes() const { return m_passes; }
+    [[nodiscard]] int revision() const { return m_revision; }
     [[nodiscard]] const std::optional<LifeNumbers> &numbers() const { return m_numbers; }
 
     [[nodiscard]] QVariantMap spentView() const;
@@ -168,6 +171,7 @@ private:
     bool m_again = false;
     quint64 m_generation = 0;
     int m_passes = 0;
+    int m_revision = 0;
     std::shared_ptr<bool> m_alive;
 };
 

@@ -1,0 +1,300 @@
+import QtQuick
+import QtTest
+import Mivel.Ui
+import Mivel.LifeCards
+
+// The money bento's cards over a real ledger: what each shows, what its menus and rows change,
+// and that they look the same on a light and a dark desktop (the dashboard is always dark glass).
+Item {
+    id: root
+    width: 1240
+    height: 1240
+
+    Rectangle {
+        anchors.fill: parent
+        color: Graphite.canvas
+    }
+
+    Loader {
+        id: loader
+        x: 22
+        y: 20
+        width: 1196
+        active: false
+        sourceComponent: LifeMoneyBento {
+            width: 1196
+            bento: ledger.bento()
+        }
+    }
+
+    TestCase {
+        id: test
+        name: "LifeCards"
+        when: windowShown
+
+        property var bento: null
+
+        function start(locale) {
+            loader.active = false
+            bento = ledger.reset(locale || "en_US")
+        }
+        function show() {
+            loader.active = true
+            tryVerify(() => bento.ready && !bento.loading, 10000)
+            waitForRendering(loader.item)
+            return loader.item
+        }
+        function settle() {
+            tryVerify(() => !bento.loading, 10000)
+        }
+        function find(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = find(item.children[i], name)
+                if (found)
+                    return found
+            }
+            if (item.contentItem && item.contentItem !== item) {
+                const inner = find(item.contentItem, name)
+                if (inner)
+                    return inner
+            }
+            return null
+        }
+        function all(item, name, out) {
+            out = out || []
+            if (item.objectName === name && item.visible)
+                out.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                all(item.children[i], name, out)
+            return out
+        }
+
+        function cleanup() {
+            loader.active = false
+        }
+
+        function test_emptyUntilTheFirstFigures() {
+            start()
+            loader.active = true
+            const bentoItem = loader.item
+            // No figures yet: an empty area 800 points tall and no card.
+            if (!bento.ready) {
+                compare(bentoItem.height, 800)
+                verify(!find(bentoItem, "grid").visible)
+            }
+            tryVerify(() => bento.ready, 10000)
+            compare(bentoItem.implicitHeight, 392 + 392 + 360 + 32)
+            verify(find(bentoItem, "grid").visible)
+        }
+
+        function test_spentComparesWithTheSamePointOfTheMonthBefore() {
+            start()
+            ledger.add("Market", -80, 40, "groceries")  // 5 August
+            ledger.add("Market", -90, 11, "groceries")  // 3 September
+            const b = show()
+            const spent = find(b, "spentCard")
+            compare(find(spent, "heading").text, "Spent this month")
+            compare(find(spent, "bigHead").text, "€90")
+            compare(find(spent, "bigTail").text, ".00")
+            verify(find(spent, "comparison").visible)
+            compare(find(spent, "chip").text, "▲ 13%")
+            compare(find(spent, "sentence").text, "€10 more than August by now")
+            const labels = all(spent, "figureLabel").map(t => t.text)
+            compare(labels, ["Went out", "A day", "Most on"])
+            // Money in turns the figures into what came, went and was kept.
+            ledger.add("Employer", 2000, 2, "income")
+            settle()
+            compare(all(spent, "figureLabel").map(t => t.text), ["Came in", "Went out", "Kept"])
+            compare(all(spent, "figureValue").map(t => t.text), ["€2,000", "€90", "+€1,910"])
+        }
+
+        function test_nothingBeforeHidesTheComparison() {
+            start()
+            ledger.add("Market", -12.5, 1, "groceries")
+            const b = show()
+            verify(!find(find(b, "spentCard"), "comparison").visible)
+        }
+
+        function test_theRangeAndAccountMenusNarrowTheFigures() {
+            start()
+            ledger.add("Cafe", -30, 0, "eatingOut", "€", "/home/me/statement-sept.csv")
+            ledger.add("Train", -50, 3, "transport", "€", "Apple Pay · Visa 1234")
+            ledger.add("Lamp", -200, 100, "shopping")
+            const b = show()
+            const spent = find(b, "spentCard")
+            const ranges = spent.rangeItems()
+            compare(ranges.map(r => r.title), ["Spent this week", "Spent this month", "Spent this quarter", "Spent this year"])
+            ranges[3].action()
+            settle()
+            compare(find(spent, "heading").text, "Spent this year")
+            compare(find(spent, "bigHead").text, "€280")
+            const accounts = spent.accountItems()
+            compare(accounts[0].title, "All accounts")
+            compare(accounts[1], null)
+            compare(accounts.slice(2).map(a => a.title), ["Added by hand", "Apple Pay", "statement-sept"])
+            accounts[4].action()
+            settle()
+            compare(bento.account, "statement-sept")
+            compare(find(spent, "bigHead").text, "€30")
+            compare(find(find(spent, "accountMenu"), "pillTitle").text, "statement-sept")
+            // The wallet reads the ledger's newest payments whatever the account: its phone card.
+            compare(all(find(b, "walletCard"), "title").map(t => t.text), ["Train"])
+            spent.accountItems()[0].action()
+            settle()
+            compare(find(spent, "bigHead").text, "€280")
+        }
+
+        function test_theWeekFollowsTheHoveredDayAndTheChosenCategory() {
+            start()
+            ledger.add("Market", -12.4, 2, "groceries")
+            ledger.add("Cafe", -8, 0, "eatingOut")
+            const b = show()
+            const week = find(b, "weekCard")
+            compare(find(week, "totalAmount").text, "€20")
+            const bubbles = () => all(week, "bubble")
+            compare(bubbles().length, 1)
+            verify(find(find(week, "day6"), "bubble").visible) // over today
+            week.hover = 4
+            verify(find(find(week, "day4"), "bubble").visible)
+            compare(bubbles().length, 1)
+            const items = week.categoryItems()
+            compare(items.map(i => i ? i.title : null), ["All categories", null, "Groceries", "Eating out"])
+            items[2].action()
+            compare(find(find(week, "categoryMenu"), "pillTitle").text, "Groceries")
+            compare(find(week, "totalAmount").text, "€12")
+            // The bar of a day with spending is at least 20 points; today has none now.
+            compare(find(find(week, "day4"), "bar").height, 170)
+            compare(find(find(week, "day6"), "bar").visible, false)
+        }
+
+        function test_aTypedBudgetIsKeptInTheUsersWayOfWritingAndMovesSafeToSpend() {
+            start("de_DE")
+            for (let m = 1; m <= 3; ++m)
+                ledger.add("Markt", -130, 14 + 31 * m - 20, "groceries")
+            ledger.add("Markt", -20, 1, "groceries")
+            const b = show()
+            const budgets = find(b, "budgetsCard")
+            const row = find(budgets, "row_groceries")
+            verify(row)
+            const safe = find(b, "safeCard")
+            const before = all(safe, "figure").map(t => t.text)
+            budgets.editing = "groceries"
+            const popup = row.popup
+            tryVerify(() => popup.opened)
+            const editor = find(popup.contentItem, "budgetEditor")
+            verify(editor)
+            compare(editor.text, "130")
+            // A typo says why and keeps the budget as it was.
+            editor.text = "1.234.56"
+            editor.save()
+            verify(editor.error.length > 0)
+            compare(ledger.setting("life.budgets"), undefined)
+            verify(popup.visible)
+            // In German "1.234,56" is one thousand two hundred and thirty-four euros and 56 cents.
+            editor.text = "1.234,56"
+            editor.save()
+            compare(budgets.editing, "")
+            const stored = ledger.setting("life.budgets")
+            compare(stored.groceries.amount, 1234.56)
+            compare(stored.groceries.currency, "EUR")
+            settle()
+            const ownRow = find(budgets, "row_groceries")
+            compare(find(ownRow, "budget").text, " / 1.234,56\u00a0€")
+            verify(all(safe, "figure").map(t => t.text)[0] !== before[0])
+            compare(all(safe, "figure").map(t => t.text)[0], "+1.235\u00a0€")
+            // Back to the usual.
+            budgets.editing = "groceries"
+            const again = find(budgets, "row_groceries").popup
+            tryVerify(() => again.opened)
+            const usual = find(again.contentItem, "budgetEditor")
+            verify(usual.own)
+            usual.useUsual()
+            settle()
+            compare(ledger.setting("life.budgets"), ({}))
+            compare(find(find(budgets, "row_groceries"), "budget").text, " / 130\u00a0€")
+        }
+
+        function test_theWalletShowsThePhoneCardAndTheAlertsSwitchWritesItsSetting() {
+            start()
+            ledger.add("Bakery", -4, 0, "groceries", "€", "Apple Pay · Travel Credit ••4821")
+            ledger.add("Books", -20, 1, "shopping", "€", "Apple Pay · Travel Credit ••4821")
+            ledger.add("Rent", -900, 2, "bills", "€", "statement.csv")
+            const b = show()
+            const wallet = find(b, "walletCard")
+            compare(find(wallet, "walletTitle").text, "Apple Pay")
+            compare(find(wallet, "artTitle").text, "Travel Credit")
+            compare(find(wallet, "number").text, "•••• 4821")
+            compare(find(wallet, "kind").text, "credit")
+            compare(all(wallet, "title").map(t => t.text), ["Bakery", "Books"])
+            const alerts = find(wallet, "alerts")
+            verify(alerts.checked)
+            mouseClick(alerts)
+            compare(ledger.setting("life.moneyAlerts"), false)
+            verify(!bento.alerts)
+        }
+
+        function test_theRingFoldsTheRestIntoOther() {
+            start()
+            const cats = ["groceries", "eatingOut", "transport", "shopping", "health", "travel", "cash"]
+            for (let i = 0; i < cats.length; ++i)
+                ledger.add("Shop", -(70 - i * 10), 1, cats[i])
+            const b = show()
+            const ring = find(b, "ringCard")
+            const percents = all(ring, "percent").map(t => t.text)
+            compare(percents.length, 6)
+            compare(find(ring, "nothingSpent").visible, false)
+            compare(find(ring, "total").text, "€280")
+            compare(find(ring, "ring").arcs.length, 6)
+        }
+
+        function test_theCalendarHasATileADayAndOutlinesToday() {
+            start()
+            ledger.add("Shop", -40, 0, "groceries")
+            ledger.add("Shop", -20, 3, "groceries")
+            const b = show()
+            const calendar = find(b, "calendarCard")
+            compare(all(calendar, "tile14").length, 1)
+            compare(find(calendar, "tile14").border.width, 1.5)
+            compare(find(calendar, "tile13").border.width, 0)
+            verify(find(calendar, "tile30"))
+            verify(!find(calendar, "tile31"))
+            // The peak is amber at 85 %; half of it the middle of the mix at 55 %.
+            fuzzyCompare(find(calendar, "tile14").color.a, 0.85, 0.01)
+            fuzzyCompare(find(calendar, "tile11").color.a, 0.55, 0.01)
+        }
+
+        function test_safeToSpendLeavesOutBillsInOtherCurrencies() {
+            start()
+            for (let m = 1; m <= 3; ++m)
+                ledger.add("Market", -300, 31 * m, "groceries")
+            const b = show()
+            bento.outgoing = [ledger.payment("Power", 60, "EUR", 3), ledger.payment("Tokyo flat", 50000, "JPY", 4)]
+            const safe = find(b, "safeCard")
+            compare(all(safe, "figure").map(t => t.text), ["+€300", "−€0", "−€60"])
+            compare(find(safe, "line").text, "a day for the 17 days left in September")
+        }
+
+        function test_theCardsLookTheSameOnALightAndADarkDesktop() {
+            start()
+            ledger.add("Market", -80, 40, "groceries")
+            ledger.add("Market", -90, 11, "groceries", "€", "Apple Pay · Visa 1234")
+            ledger.add("Cafe", -12, 0, "eatingOut")
+            const b = show()
+            const inks = []
+            for (const dark of [false, true]) {
+                ledger.setDark(dark)
+                waitForRendering(b)
+                const spent = find(b, "spentCard")
+                inks.push(String(find(spent, "bigHead").color) + String(find(find(b, "ringCard"), "total").color))
+                const image = grabImage(b)
+                image.save(screenshotFolder + "/lifecards-" + (dark ? "dark" : "light") + ".png")
+            }
+            compare(inks[0], inks[1])
+            compare(String(find(find(b, "spentCard"), "bigHead").color), String(LifeLook.ink))
+        }
+    }
+}
