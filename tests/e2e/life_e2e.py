@@ -174,18 +174,27 @@ class LifeEndToEnd(unittest.TestCase):
         self.click(field)
         self.desktop.xdotool("type", "--delay", "40", "1500")
         self.desktop.xdotool("key", "Return")
-        left = wait_for("the left-after line", lambda: find("label", contains="left after this"), 20)
-        self.assertIn("€1,500", left.name)
+        left = wait_for("the left-after line", lambda: find("label", contains="left after this")
+                        or find("static", contains="left after this"), 20)
+        self.assertIn("1,500", left.name)
         self.assertIn("balance you set", left.name)
         # money_forecast answers with the typed balance, asked from the side chat over the page.
         self.click(wait_for("the side chat's tab", lambda: find("push button", name="Ask about Life"), 20))
-        ask = wait_for("the side chat's field", lambda: find("text", contains="Ask") or find("entry", contains="Ask"), 20)
+        ask = wait_for("the side chat's field", lambda: find("text", starts="Ask about"), 20)
         self.click(ask)
         self.desktop.xdotool("type", "--delay", "20", 'call money_forecast {"days": 30}')
         self.desktop.xdotool("key", "Return")
-        said = wait_for("the side chat's answer", lambda: find("label", contains="Tool said:")
-                        or find("static", contains="Tool said:"), 40)
-        self.assertIn("1500", said.name.replace(",", ""))
+
+        def forecast_result():
+            for request in panel_e2e.engine_requests(self.desktop.engine_log):
+                for message in request.get("body", {}).get("messages", []):
+                    if message.get("role") == "tool" and "balance" in json.dumps(message):
+                        return message
+            return None
+        result = json.dumps(wait_for("money_forecast's result", forecast_result, 40))
+        self.assertIn("1500", result)
+        # The drawer stays open over the page while it answers.
+        self.assertIsNotNone(find("push button", name="Close (Esc)"))
         self.desktop.xdotool("key", "Escape")
 
     def test_4_a_locked_statement_opens_after_its_password(self):

@@ -201,6 +201,7 @@ Item {
                 objectName: "flags"
                 visible: root.part === "money" && root.life !== null && root.life.recent.length > 0 && root.life.flags.length > 0
                 Layout.fillWidth: true
+                dark: true
                 flags: root.life ? root.life.flags : []
                 actions: root.watch
                 onChanged: root.reload()
@@ -269,6 +270,7 @@ Item {
                 property string scrollKey: "bills"
                 visible: root.part === "bills" && root.page !== null && root.page.moneyAlerts
                 Layout.fillWidth: true
+                dark: true
                 outgoing: root.life ? root.life.outgoing : []
                 balance: root.life ? root.life.balance : null
                 actions: root.watch
