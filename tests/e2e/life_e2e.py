@@ -200,15 +200,32 @@ class LifeEndToEnd(unittest.TestCase):
     def test_4_a_locked_statement_opens_after_its_password(self):
         self.click(wait_for("the Money part", lambda: find("push button", name="Money"), 20))
         self.add_statement(self.locked)
-        field = wait_for("the locked file's password field",
-                         lambda: find("password text", contains="conto-bloccato") or find("text", contains="Password for"), 40)
+        wait_for("the notice about the locked file", lambda: find("label", contains="is locked with a password"), 40)
+        field = wait_for("the locked file's password field", lambda: find("password text"), 40)
         self.click(field)
         self.desktop.xdotool("type", "--delay", "40", "s3greto")
         self.desktop.xdotool("key", "Return")
-        wait_for("the locked file to leave the card", lambda: find("text", contains="Password for") is None
-                 and find("password text", contains="conto-bloccato") is None or None, 40)
         wait_for("its payment in the ledger",
-                 lambda: self.ledger('[.[] | select(.merchant | test("FARMACIA"; "i"))] | length') == "1" or None, 30)
+                 lambda: self.ledger('[.[] | select(.merchant | test("FARMACIA"; "i"))] | length') == "1" or None, 40)
+        # The spending card adds it: 78.60 + 18.40; the field and the notice are gone.
+        wait_for("the new total", lambda: find("image", starts="97€"), 30)
+        self.assertIsNone(find("password text"))
+        self.assertIsNone(find("label", contains="is locked with a password"))
+
+    def test_5_removing_a_statement_asks_and_removes_only_its_payments(self):
+        self.click(wait_for("the Payments part", lambda: find("push button", name="Payments"), 20))
+        name = os.path.basename(self.statement)
+        self.click(wait_for("the statement's remove button",
+                            lambda: find("push button", name="Remove the payments of " + name), 20))
+        # Nothing is removed before the user says so.
+        self.assertEqual(self.ledger('[.[] | select(.source == "%s")] | length' % self.statement), "4")
+        self.click(wait_for("the confirmation", lambda: find("push button", name="Remove 4 payments"), 10))
+        wait_for("the payments to go", lambda: self.ledger('[.[] | select(.source == "%s")] | length'
+                                                           % self.statement) == "0" or None, 20)
+        # Only that statement's payments went; the ledger is still valid JSON with the other one.
+        self.assertEqual(self.ledger('[.[] | .merchant]'), '["Farmacia Centrale"]')
+        wait_for("the statement to leave the list",
+                 lambda: find("push button", name="Remove the payments of " + name) is None or None, 20)
 
 
 if __name__ == "__main__":

@@ -189,7 +189,8 @@ Item {
                 Layout.fillWidth: true
                 dark: true
                 items: root.life ? root.life.locked : []
-                changed: root.reload
+                // An unlocked (or forgotten) file ends the drop's "type its password" notice.
+                changed: function() { if (root.life) root.life.message = ""; root.reload() }
             }
             LifeMoneyBento {
                 objectName: "bento"
