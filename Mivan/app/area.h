@@ -103,7 +103,8 @@ struct AreaDashboardPlace {
 // "work", "life", "trips", "mac", "home"; one page per section, the first area to register
 // one keeps it). The page is loaded into the window's engine (after `prepareEngine`, when set)
 // with the properties `properties` makes, whose objects `owner` (the window's) owns; the
-// window also sets the page's `focus` (a text) when it is shown with a focus key. `reload`
+// window also sets the page's `focusKey` (a text property of the page's root item; `focus` is
+// Qt Quick's own) when it is shown with a focus key. `reload`
 // (when set) is the page's share of the dashboard's load pass, run on the main thread and
 // kept short (long work goes to a worker); `badge` (when set) is the count the section's tab
 // shows, read after each pass (0: none). `places` are the page's entries in the jump palette.

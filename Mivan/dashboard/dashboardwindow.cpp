@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QEvent>
 #include <QScreen>
@@ -77,6 +78,12 @@ QVariantMap DashboardWindow::pageProperties(int index, QObject *owner) const
     if (index < 0 || index >= m_pages.size() || !m_pages[index].properties)
         return {};
     return m_pages[index].properties(owner);
+}
+
+bool DashboardWindow::typingInField() const
+{
+    QQuickItem *item = m_window ? m_window->activeFocusItem() : nullptr;
+    return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
 }
 
 std::optional<QRect> DashboardWindow::storedFrame(const QVariant &value)

@@ -65,6 +65,8 @@ public:
     // the open window).
     Q_INVOKABLE QUrl pageSource(int index) const;
     Q_INVOKABLE QVariantMap pageProperties(int index, QObject *owner) const;
+    // Whether the keyboard is in a text field of the window (its Ctrl+keys are the field's).
+    Q_INVOKABLE bool typingInField() const;
 
     // The frame the settings hold, when it is usable: whole numbers, at least the minimum size.
     [[nodiscard]] static std::optional<QRect> storedFrame(const QVariant &value);

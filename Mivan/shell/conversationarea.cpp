@@ -30,7 +30,11 @@ ConversationArea::ConversationArea(DesktopServices &desktop, RunRegistry &runs, 
                                    UndoJournal *journal)
     : m_desktop(desktop)
     , m_wiring(desktop, runs, engines, std::move(activity), accessibility)
-    , m_cardOpener(std::make_unique<DesktopCardOpener>())
+    // A card's "show on the dashboard" goes through the app's own link, as a second start's would.
+    , m_cardOpener(std::make_unique<DesktopCardOpener>([this](const QString &section) {
+        if (m_shell)
+            m_shell->openUrl(QUrl(QStringLiteral("mivel://dashboard?section=") + QUrl::toPercentEncoding(section)));
+    }))
     , m_journal(journal)
 {
     CardActions::setOpener(m_cardOpener.get());
@@ -75,6 +79,7 @@ void ConversationArea::attach(AreaShell &shell)
     m_opener = std::make_unique<XdgDesktopOpener>();
     m_links = std::make_unique<LinkOpener>(*m_opener);
     m_links->setAppLinkHandler([s](const QUrl &url) { s->openUrl(url); });
+    m_links->setHealthDashboard([s] { s->openUrl(QUrl(QStringLiteral("mivel://dashboard?section=health"))); });
     UiServices::instance().setLinks(m_links.get());
 }
 

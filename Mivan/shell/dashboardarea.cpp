@@ -4,7 +4,6 @@
 #include "agent/sidechat/sidechatservices.h"
 #include "dashboard/dashboardlink.h"
 #include "dashboard/dashboardwindow.h"
-#include "mcp/unixsocket.h"
 
 namespace mivel {
 
@@ -54,7 +53,8 @@ void DashboardArea::make()
         return;
     if (!m_side) {
         auto services = std::make_shared<SideChatServices>(SideChatServices{
-            m_parts.journal, m_parts.chat, toolSocketPath().value_or(QString()), nullptr, nullptr,
+            m_parts.journal, m_parts.chat, m_parts.socketPath,
+            m_parts.places ? m_parts.places() : nullptr, nullptr,
             m_parts.answers ? m_parts.answers() : PanelServices{}});
         m_side = std::make_unique<SideChat>(std::move(services));
     }

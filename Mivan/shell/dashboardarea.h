@@ -16,6 +16,7 @@
 
 namespace mivel {
 
+class ChatPlaces;
 class DashboardWindow;
 class SettingsStore;
 class SideChat;
@@ -29,7 +30,11 @@ public:
         UndoJournal &journal;
         // What the side chat's conversation is made with, and what its answers use.
         ChatPorts chat;
+        // The tool socket command-line engines reach the app's tools through.
+        QString socketPath;
         std::function<PanelServices()> answers;
+        // The chats window and the panel, which a conversation of the side chat can move to.
+        std::function<ChatPlaces *()> places;
         // Every area's pages, asked when the window is first made.
         std::function<QList<AreaDashboardPage>()> pages;
     };

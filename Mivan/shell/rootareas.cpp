@@ -1,6 +1,7 @@
 #include "shell/rootareas.h"
 
 #include "agent/chat/cardkinds.h"
+#include "agent/chats/chatswindow.h"
 #include "agent/engines/enginesettings.h"
 #include "agent/qml/cardviews.h"
 #include "agent/tools/toolcatalogue.h"
@@ -35,6 +36,7 @@
 #include "shell/updatesarea.h"
 #include "mail/maillister.h"
 #include "mail/skiplists.h"
+#include "mcp/unixsocket.h"
 
 #include <algorithm>
 
@@ -213,7 +215,8 @@ RootAreas::RootAreas(const RootParts &p)
     // The dashboard window holds every area's pages, with the root's one side chat over them.
     ConversationArea *talk = areaPart<ConversationArea>(list());
     measured(std::make_unique<DashboardArea>(DashboardArea::Parts{
-        p.settings, p.journal, talk->chatPorts(), [talk] { return talk->panelServices(); }, [this] {
+        p.settings, p.journal, talk->chatPorts(), toolSocketPath().value_or(QString()), [talk] { return talk->panelServices(); },
+        [talk]() -> ChatPlaces * { return talk->chatsWindow(); }, [this] {
             QList<AreaDashboardPage> pages;
             for (Area *area : list())
                 pages << area->dashboardPages();

@@ -57,6 +57,10 @@
 #include "memory/insights/memorychatcards.h"
 #include "memory/memorystore.h"
 #include "shell/rootareas.h"
+#include "shell/dashboardarea.h"
+#include "ui/linkopener.h"
+#include "ui/uiservices.h"
+#include "dashboard/dashboardwindow.h"
 #include "shell/settingsarea.h"
 #include "settings/settingswindow.h"
 
@@ -239,7 +243,7 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     for (const Area *area : root.areas.list())
         names << area->name();
     EXPECT_EQ(names,
-              (QStringList{"conversation", "mcp", "memory", "files", "money", "computer", "apps", "mail", "updates", "backup", "onboarding", "settings"}));
+              (QStringList{"conversation", "mcp", "memory", "files", "money", "computer", "apps", "mail", "updates", "backup", "onboarding", "settings", "dashboard"}));
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
     const ShellServices services = root.areas.shellServices();
@@ -263,6 +267,9 @@ TEST(CompositionRoot, ListsEachAreaOnce)
         } else if (area->name() == "mail") {
             ASSERT_EQ(area->routes().size(), 1);
             EXPECT_EQ(area->routes()[0].host, "mail-consent");
+        } else if (area->name() == "dashboard") {
+            ASSERT_EQ(area->routes().size(), 1);
+            EXPECT_EQ(area->routes()[0].host, "dashboard");
         } else {
             EXPECT_TRUE(area->routes().isEmpty()) << area->name().toStdString();
         }
@@ -273,6 +280,54 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     const QList<AreaSettingsTab> tabs = areaPart<McpArea>(root.areas.list())->settingsTabs();
     ASSERT_EQ(tabs.size(), 1);
     EXPECT_EQ(tabs[0].id, "connections");
+}
+
+// The dashboard's link, its status-menu item and the panel footer's button reach the one
+// window over the pages every area brings, with the root's one side chat.
+TEST(CompositionRoot, EveryWayIntoTheDashboardReachesTheOneWindow)
+{
+    RootWithAreas root;
+    auto *dashboard = areaPart<DashboardArea>(root.areas.list());
+    ASSERT_NE(dashboard, nullptr);
+    const QList<AreaMenuItem> items = dashboard->menuItems();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].title, QString::fromUtf8("Dashboard\u2026"));
+    EXPECT_EQ(dashboard->dashboard(), nullptr); // made on first use
+    dashboard->routes().value(0).open(QUrl("mivel://dashboard?section=life"));
+    DashboardWindow *window = dashboard->dashboard();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->window(), nullptr);
+    EXPECT_TRUE(window->window()->isVisible());
+    ASSERT_NE(dashboard->sideChat(), nullptr);
+    // As many pages as the areas bring, one per section.
+    int brought = 0;
+    for (Area *area : root.areas.list())
+        brought += int(area->dashboardPages().size());
+    EXPECT_EQ(window->model().count(), brought);
+    items[0].run();
+    EXPECT_EQ(dashboard->dashboard(), window);
+    const ShellServices services = root.areas.shellServices();
+    ASSERT_TRUE(bool(services.panel.openDashboard));
+    window->window()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->window() == nullptr; }, 10000));
+    services.panel.openDashboard();
+    ASSERT_NE(window->window(), nullptr);
+    EXPECT_TRUE(window->window()->isVisible());
+    EXPECT_EQ(dashboard->dashboard(), window);
+}
+
+// The chat's cards and the answers' health link open the dashboard through the app's own link.
+TEST(CompositionRoot, CardsOpenTheDashboardThroughItsLink)
+{
+    RootWithAreas root;
+    auto *conversation = areaPart<ConversationArea>(root.areas.list());
+    ASSERT_NE(conversation, nullptr);
+    test::FakeAreaShell shell;
+    conversation->attach(shell);
+    conversation->cardOpener().showDashboard(QStringLiteral("life"));
+    EXPECT_TRUE(shell.calls.contains(QStringLiteral("open mivel://dashboard?section=life"))) << shell.calls.join(", ").toStdString();
+    EXPECT_TRUE(UiServices::instance().links().open(QStringLiteral("mivan:health")).has_value());
+    EXPECT_TRUE(shell.calls.contains(QStringLiteral("open mivel://dashboard?section=health"))) << shell.calls.join(", ").toStdString();
 }
 
 // The chats window's link and its status-menu item reach the one window, over the one archive

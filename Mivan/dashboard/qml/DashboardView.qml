@@ -24,11 +24,8 @@ Item {
     }
     signal titleChanged(string title)
 
-    // Text fields keep their own Ctrl+arrows and Ctrl+digits.
-    readonly property bool typing: {
-        const item = Window.activeFocusItem
-        return item !== null && item !== undefined && (item.cursorPosition !== undefined || item.selectByMouse !== undefined)
-    }
+    // Text fields keep Ctrl+digits (and take Ctrl+arrows themselves).
+    function typing() { return host.typingInField() }
 
     Aura {
         id: aura
@@ -199,19 +196,16 @@ Item {
             required property int index
             Shortcut {
                 sequence: "Ctrl+" + (index + 1)
-                enabled: !root.typing
-                onActivated: root.model.selectKey(index + 1)
+                        onActivated: if (!root.typing()) root.model.selectKey(index + 1)
             }
         }
     }
     Shortcut {
         sequence: "Ctrl+Left"
-        enabled: !root.typing
-        onActivated: root.model.step(-1)
+        onActivated: if (!root.typing()) root.model.step(-1)
     }
     Shortcut {
         sequence: "Ctrl+Right"
-        enabled: !root.typing
-        onActivated: root.model.step(1)
+        onActivated: if (!root.typing()) root.model.step(1)
     }
 }

@@ -76,7 +76,7 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: root.pad
         anchors.verticalCenter: parent.verticalCenter
-        text: Qt.locale().toString(today.date, "ddd MMM d")
+        text: today.date.toLocaleDateString(Qt.locale(), "ddd MMM d")
         textFormat: Text.PlainText
         font.pixelSize: 14
         color: PageKit.white(0.75)

@@ -41,6 +41,8 @@ AuraItem::AuraItem(QQuickItem *parent)
     setAntialiasing(false);
     m_time = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     m_timer.setInterval(kTickMs);
+    // A coarse timer may fire early; at most four redraws a second means not earlier.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &AuraItem::tick);
     rebuild();
     updateTimer();

@@ -43,6 +43,7 @@ Item {
         }
     }
     Component { id: emptyMaker; EmptyCard {} }
+    Component { id: badgeMaker; GlossyBadge {} }
     Component {
         id: pictureMaker
         NotInPictures {
@@ -191,6 +192,14 @@ Item {
 
         function test_onlyLocalFilesAreDropped(data) {
             compare(PageKit.localFiles(data.urls), data.paths)
+        }
+
+        function test_glossyBadgeProportions() {
+            const badge = createTemporaryObject(badgeMaker, scene, { size: 56, symbol: "tray", tint: PageKit.statusGreen })
+            fuzzyCompare(badge.cornerRadius, 16.8, 1e-9)
+            fuzzyCompare(badge.symbolSize, 23.52, 1e-9)
+            compare(badge.glossSide, 53)
+            compare(badge.implicitWidth, 56)
         }
 
         function test_statusColoursAndBlend() {

@@ -1,0 +1,234 @@
+// The dashboard window over a test area's stand-in pages: made on first show, titled by the
+// shown page, the focus key handed to the page, one page on screen, lazily built pages, the
+// keys, close-down and reopen, and the stored frame.
+#include "app/settingsstore.h"
+#include "dashboard/dashboardwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace mivel {
+namespace {
+
+using S = DashboardSection;
+
+QUrl standInPage()
+{
+    return QUrl::fromLocalFile(QStringLiteral(MIVEL_DASHBOARD_TESTS "/pages/StandInPage.qml"));
+}
+
+QList<AreaDashboardPage> standIns(const QList<QString> &sections, int *reloads = nullptr)
+{
+    QList<AreaDashboardPage> pages;
+    for (const QString &section : sections) {
+        AreaDashboardPage page;
+        page.section = section;
+        page.page = standInPage();
+        page.properties = [section](QObject *) { return QVariantMap{{QStringLiteral("name"), section}}; };
+        if (reloads)
+            page.reload = [reloads] { ++*reloads; };
+        pages.append(page);
+    }
+    return pages;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    SettingsStore settings{dir.path(), QStringLiteral("test")};
+};
+
+// The loaded page of a section, found by its Loader's name.
+QQuickItem *pageOf(QQuickWindow *window, const QString &section)
+{
+    QQuickItem *loader = nullptr;
+    // Delegates hang in the item tree, not always in the object tree: walk the items.
+    QList<QQuickItem *> pending{window->contentItem()};
+    while (!pending.isEmpty() && !loader) {
+        QQuickItem *item = pending.takeFirst();
+        if (item->objectName() == QStringLiteral("dashboardPage_") + section)
+            loader = item;
+        pending << item->childItems();
+    }
+    return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+}
+
+TEST(DashboardWindow, OpensOnTheSectionTitledByIt)
+{
+    Fixture f;
+    int reloads = 0;
+    DashboardWindow dashboard(standIns({"life", "today", "work"}, &reloads), nullptr, f.settings);
+    EXPECT_EQ(dashboard.window(), nullptr);
+    dashboard.show(S::Life, std::nullopt);
+    QQuickWindow *window = dashboard.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->title(), "Life");
+    EXPECT_EQ(window->minimumSize(), QSize(1040, 660));
+    EXPECT_EQ(window->size(), QSize(1320, 900));
+    EXPECT_EQ(dashboard.model().sectionName(), "life");
+    EXPECT_GE(reloads, 1);
+    // Life's page is told "top" when no focus key comes with it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pageOf(window, "life") != nullptr; }, 10000));
+    EXPECT_EQ(pageOf(window, "life")->property("focusKey").toString(), "top");
+    EXPECT_EQ(pageOf(window, "life")->property("name").toString(), "life");
+    dashboard.show(S::Today, std::nullopt);
+    EXPECT_EQ(window->title(), "Mivel");
+    dashboard.show(S::Work, QStringLiteral("abc"));
+    EXPECT_EQ(window->title(), "Work");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pageOf(window, "work") != nullptr; }, 10000));
+    EXPECT_EQ(pageOf(window, "work")->property("focusKey").toString(), "abc");
+    // A section without a page leaves the page shown.
+    dashboard.show(S::Trips, std::nullopt);
+    EXPECT_EQ(window->title(), "Work");
+    dashboard.show(std::nullopt, std::nullopt);
+    EXPECT_EQ(window->title(), "Work");
+}
+
+TEST(DashboardWindow, OnlyTheShownPageIsOnScreenAndFarPagesAreNotBuilt)
+{
+    Fixture f;
+    DashboardWindow dashboard(standIns({"today", "health", "work", "life", "trips", "mac", "home"}), nullptr,
+                              f.settings);
+    dashboard.model().setDelays(30, 10'000);
+    dashboard.show(S::Today, std::nullopt);
+    QQuickWindow *window = dashboard.window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pageOf(window, "today") != nullptr; }, 10000));
+    EXPECT_TRUE(pageOf(window, "today")->property("onScreen").toBool());
+    EXPECT_EQ(pageOf(window, "home"), nullptr);
+    dashboard.show(S::Home, std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pageOf(window, "home") != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pageOf(window, "today") == nullptr; }, 10000)); // narrowed to home and its neighbour
+    EXPECT_TRUE(pageOf(window, "home")->property("onScreen").toBool());
+    EXPECT_FALSE(pageOf(window, "mac")->property("onScreen").toBool());
+    EXPECT_TRUE(pageOf(window, "home")->property("shown").toBool());
+    EXPECT_FALSE(pageOf(window, "mac")->property("shown").toBool());
+    // Hidden, no page is on screen.
+    dashboard.model().setWindowVisible(false);
+    EXPECT_FALSE(pageOf(window, "home")->property("onScreen").toBool());
+}
+
+TEST(DashboardWindow, KeysMoveBetweenThePagesButNotInsideAField)
+{
+    Fixture f;
+    DashboardWindow dashboard(standIns({"today", "life", "home"}), nullptr, f.settings);
+    dashboard.show(S::Today, std::nullopt);
+    QQuickWindow *window = dashboard.window();
+    window->requestActivate();
+    (void)QTest::qWaitForWindowActive(window);
+    struct Case {
+        Qt::Key key;
+        const char *section;
+    };
+    const QList<Case> cases{{Qt::Key_4, "life"}, {Qt::Key_2, "life"}, {Qt::Key_7, "home"},
+                            {Qt::Key_Right, "home"}, {Qt::Key_Left, "life"}, {Qt::Key_1, "today"},
+                            {Qt::Key_9, "today"}};
+    for (const Case &c : cases) {
+        QTest::keyClick(window, c.key, Qt::ControlModifier);
+        EXPECT_EQ(dashboard.model().sectionName(), c.section) << int(c.key);
+    }
+    // In a text field Ctrl+arrows and Ctrl+digits are the field's.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pageOf(window, "today") != nullptr; }, 10000));
+    auto *field = pageOf(window, "today")->findChild<QQuickItem *>(QStringLiteral("standInField"));
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    ASSERT_EQ(window->activeFocusItem(), field);
+    QTest::keyClick(window, Qt::Key_4, Qt::ControlModifier);
+    EXPECT_EQ(dashboard.model().sectionName(), "today");
+    EXPECT_EQ(window->activeFocusItem(), field);
+    QTest::keyClick(window, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(dashboard.model().sectionName(), "today");
+    EXPECT_EQ(field->property("cursorPosition").toInt(), 5); // the field moved by a word
+}
+
+TEST(DashboardWindow, ClosingDropsTheWindowAndReopeningMakesANewOne)
+{
+    Fixture f;
+    DashboardWindow dashboard(standIns({"today", "life"}), nullptr, f.settings);
+    dashboard.show(S::Life, std::nullopt);
+    QPointer<QQuickWindow> first = dashboard.window();
+    QPointer<QQuickItem> page;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (page = pageOf(first, "life")) != nullptr; }, 10000));
+    first->setGeometry(QRect(40, 30, 1200, 800));
+    first->close();
+    EXPECT_FALSE(dashboard.model().windowVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dashboard.window() == nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 10000));
+    EXPECT_TRUE(page.isNull()); // the pages' content went with it
+    // The model stays: the next window opens where the last was left, on the same page.
+    dashboard.show(std::nullopt, std::nullopt);
+    ASSERT_NE(dashboard.window(), nullptr);
+    EXPECT_EQ(dashboard.window()->title(), "Life");
+    EXPECT_EQ(dashboard.window()->size(), QSize(1200, 800));
+    EXPECT_TRUE(dashboard.model().windowVisible());
+}
+
+TEST(DashboardWindow, ShowRightAfterCloseKeepsTheSameWindow)
+{
+    Fixture f;
+    DashboardWindow dashboard(standIns({"today"}), nullptr, f.settings);
+    dashboard.show(S::Today, std::nullopt);
+    QQuickWindow *window = dashboard.window();
+    window->close();
+    dashboard.show(std::nullopt, std::nullopt); // the same turn of the event loop
+    QTest::qWait(50);
+    EXPECT_EQ(dashboard.window(), window);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST(DashboardWindow, NoPagesShowTheEmptyState)
+{
+    Fixture f;
+    DashboardWindow dashboard({}, nullptr, f.settings);
+    dashboard.show(S::Life, QStringLiteral("bills"));
+    ASSERT_NE(dashboard.window(), nullptr);
+    EXPECT_EQ(dashboard.window()->title(), "Mivel");
+    auto *empty = dashboard.window()->findChild<QQuickItem *>(QStringLiteral("dashboardEmpty"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisible());
+}
+
+TEST(DashboardWindow, StoredFrames)
+{
+    struct Case {
+        QVariant value;
+        std::optional<QRect> frame;
+    };
+    auto map = [](QVariant x, QVariant y, QVariant w, QVariant h) {
+        return QVariant(QVariantMap{{"x", x}, {"y", y}, {"width", w}, {"height", h}});
+    };
+    const QList<Case> cases{
+        {map(10, 20, 1320, 900), QRect(10, 20, 1320, 900)},
+        {map(-1500, 0, 1040, 660), QRect(-1500, 0, 1040, 660)},
+        {map(10, 20, 1000, 900), std::nullopt}, // below the minimum
+        {map(10, 20, 1320.5, 900), std::nullopt},
+        {map("ten", 20, 1320, 900), std::nullopt},
+        {map(10, 20, std::nan(""), 900), std::nullopt},
+        {map(1e12, 20, 1320, 900), std::nullopt},
+        {QVariantMap{{"x", 1}}, std::nullopt},
+        {QVariant("10 20 1320 900"), std::nullopt},
+        {QVariant(), std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DashboardWindow::storedFrame(c.value), c.frame) << c.value.toString().toStdString();
+}
+
+TEST(DashboardWindow, AFrameOnAScreenThatIsGoneIsCentred)
+{
+    Fixture f;
+    f.settings.setValue(QLatin1String(DashboardWindow::kFrameKey),
+                        QVariantMap{{"x", 50000}, {"y", 50000}, {"width", 1100}, {"height", 700}});
+    DashboardWindow dashboard(standIns({"today"}), nullptr, f.settings);
+    dashboard.show();
+    ASSERT_NE(dashboard.window(), nullptr);
+    const QRect frame = dashboard.window()->geometry();
+    EXPECT_EQ(frame.size(), QSize(1100, 700));
+    EXPECT_LT(frame.x(), 10000);
+}
+
+} // namespace
+} // namespace mivel
