@@ -5,6 +5,8 @@
 // answer is the chosen local paths in the chooser's order, "cancelled", or "unavailable" (no
 // chooser answered: the caller shows its own dialog).
 
+#include "platform/localfileuris.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QList>

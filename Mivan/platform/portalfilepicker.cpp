@@ -109,17 +109,6 @@ PortalFilePicker::PortalFilePicker(QDBusConnection sessionBus, QObject *parent)
     qDBusRegisterMetaType<PortalFilters>();
 }
 
-QStringList PortalFilePicker::localPaths(const QStringList &uris)
-{
-    QStringList paths;
-    for (const QString &text : uris) {
-        const QUrl url(text, QUrl::StrictMode);
-        if (url.isValid() && url.isLocalFile() && (url.host().isEmpty() || url.host() == QLatin1String("localhost")))
-            paths << url.toLocalFile();
-    }
-    return paths;
-}
-
 QCoro::Task<FilePickAnswer> PortalFilePicker::pick(FilePickRequest request, QString parentWindow)
 {
     QPointer self(this);
@@ -173,7 +162,7 @@ QCoro::Task<FilePickAnswer> PortalFilePicker::pick(FilePickRequest request, QStr
     m_bus.disconnect(kService, path, kRequest, QStringLiteral("Response"), catcher.get(), slot);
     if (!answered || catcher->code != 0)
         co_return FilePickAnswer{FilePickAnswer::Kind::Cancelled, {}};
-    const QStringList paths = localPaths(urisOf(catcher->results.value(QStringLiteral("uris"))));
+    const QStringList paths = localFilePaths(urisOf(catcher->results.value(QStringLiteral("uris"))));
     if (paths.isEmpty())
         co_return FilePickAnswer{FilePickAnswer::Kind::Cancelled, {}};
     co_return FilePickAnswer{FilePickAnswer::Kind::Chosen, paths};

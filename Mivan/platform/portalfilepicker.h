@@ -25,9 +25,6 @@ public:
 
     QCoro::Task<FilePickAnswer> pick(FilePickRequest request, QString parentWindow) override;
 
-    // The chosen paths of a portal answer's "uris": local files only, in order.
-    [[nodiscard]] static QStringList localPaths(const QStringList &uris);
-
 private:
     QDBusConnection m_bus;
     int m_tokens = 0;

@@ -235,6 +235,22 @@ TEST(LifePageActions, ThePartBarFollowsTheBillsSwitch)
     EXPECT_EQ(page.actions->scrollTarget("latest"), "top");
 }
 
+TEST(ChooserAnswer, OnlyLocalFilesInTheirOrder)
+{
+    const QStringList uris{
+        QStringLiteral("file:///home/u/Downloads/estratto%20marzo.csv"),
+        QStringLiteral("https://bank.example/c.csv"),
+        QStringLiteral("file://host/share/b.pdf"),
+        QStringLiteral("file://localhost/tmp/a.pdf"),
+        QStringLiteral("file:relative.csv"),
+        QStringLiteral("file:///caf%C3%A9/%E2%82%AC.pdf"),
+        QStringLiteral("not a uri at all"),
+        QString(),
+    };
+    EXPECT_EQ(localFilePaths(uris), (QStringList{QStringLiteral("/home/u/Downloads/estratto marzo.csv"),
+                                                  QStringLiteral("/tmp/a.pdf"), QString::fromUtf8("/café/€.pdf")}));
+}
+
 TEST(LifePageTexts, MerchantsLatestAndStatements)
 {
     const QDateTime now(QDate(2026, 3, 15), QTime(12, 0), QTimeZone::systemTimeZone());
