@@ -224,9 +224,12 @@ Item {
                 Layout.fillWidth: true
                 spacing: 16
                 property string scrollKey: "payments"
+                // Two cards of equal width, ending level.
                 PaymentsCard {
                     objectName: "latestCard"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 100
+                    Layout.fillHeight: true
                     Layout.alignment: Qt.AlignTop
                     title: "Latest"
                     note: root.page ? root.page.latestNote : ""
@@ -235,6 +238,8 @@ Item {
                 PaymentsCard {
                     objectName: "merchantsCard"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 100
+                    Layout.fillHeight: true
                     Layout.alignment: Qt.AlignTop
                     title: "Most money to"
                     note: root.page ? root.page.monthName : ""
