@@ -145,6 +145,37 @@ Item {
         }
     }
 
+    LifeSettingsTab {
+        id: tab
+        visible: false
+        width: 640
+        settings: fixture.settings
+    }
+
+    TestCase {
+        name: "LifeSettingsTab"
+        when: windowShown
+
+        function init() { fixture.reset(); tab.visible = true }
+        function cleanup() { tab.visible = false }
+
+        function test_switchesWriteAtOnceAndOnlyBuiltFeaturesShow() {
+            const bills = findChild(tab, "feature_bills")
+            verify(bills !== null)
+            verify(findChild(tab, "feature_moneyAlerts") !== null)
+            compare(findChild(tab, "feature_trips"), null)
+            const toggle = findChild(bills, "switch")
+            compare(toggle.checked, true)
+            mouseClick(toggle)
+            compare(fixture.settings.featureOn("bills"), false)
+            compare(fixture.page.parts.map(p => p.raw).indexOf("bills"), -1)
+            // A change made elsewhere shows on the tab.
+            fixture.setFeature("bills", true)
+            compare(toggle.checked, true)
+            verify(findChild(tab, "regionLine").text.indexOf("EUR") >= 0 || findChild(tab, "regionLine").text.length > 0)
+        }
+    }
+
     TestCase {
         name: "HouseBillsCard"
         when: windowShown
