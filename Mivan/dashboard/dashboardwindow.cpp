@@ -80,6 +80,14 @@ QVariantMap DashboardWindow::pageProperties(int index, QObject *owner) const
     return m_pages[index].properties(owner);
 }
 
+QVariant DashboardWindow::takeFocusKey(const QString &section)
+{
+    if (!m_focusKeys.contains(section))
+        return {};
+    const QVariant key = m_focusKeys.take(section);
+    return key;
+}
+
 bool DashboardWindow::typingInField() const
 {
     QQuickItem *item = m_window ? m_window->activeFocusItem() : nullptr;
@@ -114,10 +122,9 @@ void DashboardWindow::show(std::optional<DashboardSection> section, std::optiona
             keys.insert(dashboardSectionName(*section), focus.value_or(QStringLiteral("top")));
         else
             keys.insert(dashboardSectionName(*section), focus.value_or(QString()));
-        if (keys != m_focusKeys) {
-            m_focusKeys = keys;
-            Q_EMIT focusKeysChanged();
-        }
+        // Told every time: the same key shown twice is handed twice.
+        m_focusKeys = keys;
+        Q_EMIT focusKeysChanged();
         m_model->select(*section, m_window && m_window->isVisible());
     }
     m_model->reload();

@@ -36,7 +36,7 @@ class SideChat;
 class DashboardWindow : public QObject
 {
     Q_OBJECT
-    // {section: focus key} handed to the pages when shown with one.
+    // {section: focus key} waiting to be handed to the pages (each is handed once).
     Q_PROPERTY(QVariantMap focusKeys READ focusKeys NOTIFY focusKeysChanged)
 public:
     // The settings key of the window's last frame.
@@ -65,6 +65,9 @@ public:
     // the open window).
     Q_INVOKABLE QUrl pageSource(int index) const;
     Q_INVOKABLE QVariantMap pageProperties(int index, QObject *owner) const;
+    // The focus key waiting for the section's page, cleared as it is taken (undefined: none), so
+    // a page rebuilt later doesn't jump back to it.
+    Q_INVOKABLE QVariant takeFocusKey(const QString &section);
     // Whether the keyboard is in a text field of the window (its Ctrl+keys are the field's).
     Q_INVOKABLE bool typingInField() const;
 

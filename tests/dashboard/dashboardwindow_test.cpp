@@ -82,6 +82,12 @@ TEST(DashboardWindow, OpensOnTheSectionTitledByIt)
     EXPECT_EQ(window->title(), "Work");
     ASSERT_TRUE(QTest::qWaitFor([&] { return pageOf(window, "work") != nullptr; }, 10000));
     EXPECT_EQ(pageOf(window, "work")->property("focusKey").toString(), "abc");
+    // A page that took its key and cleared it gets the same key again when shown with it again.
+    pageOf(window, "work")->setProperty("focusKey", QString());
+    dashboard.show(S::Work, QStringLiteral("abc"));
+    EXPECT_EQ(pageOf(window, "work")->property("focusKey").toString(), "abc");
+    // A key is handed once: nothing waits for a page built later.
+    EXPECT_FALSE(dashboard.focusKeys().contains("work"));
     // A section without a page leaves the page shown.
     dashboard.show(S::Trips, std::nullopt);
     EXPECT_EQ(window->title(), "Work");

@@ -138,9 +138,9 @@ Item {
                     }
                     onLoaded: page.handFocus()
                     function handFocus() {
-                        const key = root.host.focusKeys[slot.modelData.section]
-                        if (item && key !== undefined && item.focusKey !== undefined)
-                            item.focusKey = key
+                        if (!item || item.focusKey === undefined || root.host.focusKeys[slot.modelData.section] === undefined)
+                            return
+                        item.focusKey = root.host.takeFocusKey(slot.modelData.section)
                     }
                     Connections {
                         target: root.host
