@@ -145,7 +145,9 @@ int LifeDrops::drop(const QList<QUrl> &urls)
                                                 "statement or a receipt here.")
                                : QStringLiteral("Those look like documents: keeping documents comes later. Drop "
                                                 "statements or receipts here."));
-    else if (taken == 0)
+    else if (documents > 0)
+        m_model.setMessage(QStringLiteral("Keeping documents comes later: only the statements and receipts are read."));
+    else if (taken == 0 && !urls.isEmpty())
         m_model.setMessage(QStringLiteral("Only files on this computer can be read here."));
     return taken;
 }

@@ -338,6 +338,31 @@ QString LifeSettings::regionLine() const
            + QStringLiteral(", ") + tax;
 }
 
+QVariantList LifeSettings::airportChoices() const
+{
+    QVariantList choices{QVariantMap{{QStringLiteral("value"), 0}, {QStringLiteral("label"), QStringLiteral("Automatic — 2 h, 3 h abroad")}}};
+    for (int minutes = 60; minutes <= 240; minutes += 30) {
+        const QString label = minutes % 60 == 0
+                                  ? QStringLiteral("%1 h before").arg(minutes / 60)
+                                  : QStringLiteral("%1 h %2 before").arg(minutes / 60).arg(minutes % 60);
+        choices << QVariantMap{{QStringLiteral("value"), minutes}, {QStringLiteral("label"), label}};
+    }
+    return choices;
+}
+
+QVariantList LifeSettings::weekdayChoices() const
+{
+    QVariantList choices;
+    const QLocale locale;
+    for (int value = 1; value <= 7; ++value) {
+        // Value 1 is Sunday; Qt numbers Monday 1 to Sunday 7.
+        const int qtDay = value == 1 ? 7 : value - 1;
+        choices << QVariantMap{{QStringLiteral("value"), value},
+                               {QStringLiteral("label"), locale.standaloneDayName(qtDay, QLocale::LongFormat)}};
+    }
+    return choices;
+}
+
 QStringList LifeSettings::featureNames() const
 {
     QStringList names;

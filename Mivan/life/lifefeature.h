@@ -127,6 +127,13 @@ public:
     // car: TÜV / HU, Kfz-Steuer".
     Q_INVOKABLE [[nodiscard]] QString regionLine() const;
 
+    // The "Be at the airport" picker: [{"value": 0, "label": "Automatic — 2 h, 3 h abroad"},
+    // {"value": 60, "label": "1 h before"}, {"value": 90, "label": "1 h 30 before"}, … 240].
+    Q_INVOKABLE [[nodiscard]] QVariantList airportChoices() const;
+    // The week brief's day picker: values 1 to 7, 1 the Sunday, each labelled with the current
+    // locale's weekday name.
+    Q_INVOKABLE [[nodiscard]] QVariantList weekdayChoices() const;
+
     [[nodiscard]] QStringList featureNames() const;
 
 Q_SIGNALS:

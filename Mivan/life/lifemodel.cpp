@@ -131,7 +131,7 @@ LifeData LifeData::load(const LifeSources &sources, const QDateTime &now)
     }
     data.bills = sources.bills.listed();
     data.billMaybes = sources.bills.maybes();
-    const HomeRegion home = homeRegion(sources.settings.store());
+    const HomeRegion home = homeRegion(sources.settings.store(), sources.ledger, now);
     QList<MoneyWatch::SubscriptionDue> due;
     for (const Subscription &s : data.subscriptions)
         due << MoneyWatch::SubscriptionDue{s.id, s.name, s.amount, s.currency, s.next, s.brand};
@@ -155,6 +155,14 @@ LifeModel::~LifeModel()
     // The worker reads the stores, which outlive the model: it ends before the model goes, and
     // what it read is never written.
     m_pass.waitForFinished();
+}
+
+QVariantList LifeModel::partItems() const
+{
+    QVariantList items;
+    for (const auto &[part, title] : lifePartItems(m_sources.settings, false, false))
+        items << QVariantMap{{QStringLiteral("part"), lifePartRaw(part)}, {QStringLiteral("title"), title}};
+    return items;
 }
 
 QString LifeModel::tabRaw(Tab tab)

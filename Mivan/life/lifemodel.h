@@ -149,6 +149,13 @@ public:
     Q_INVOKABLE void show(const QString &part, const QString &focus);
     void setShowPage(std::function<void(const QString &focus)> showPage) { m_showPage = std::move(showPage); }
 
+    // The parts the page offers now ([{"part": "money", "title": "Money"}, ...]; bills while the
+    // bills feature is on; orders and documents once the app keeps them), the part that holds a
+    // section key, and where a focus key scrolls ("top" for a key that names no section).
+    Q_INVOKABLE [[nodiscard]] QVariantList partItems() const;
+    Q_INVOKABLE [[nodiscard]] QString partForSection(const QString &key) const { return lifePartRaw(lifePartForSection(key)); }
+    Q_INVOKABLE [[nodiscard]] QString scrollTarget(const QString &key) const { return lifeScrollTarget(key); }
+
     [[nodiscard]] static QString tabRaw(Tab tab);
     [[nodiscard]] static std::optional<Tab> tabFromRaw(const QString &text);
 

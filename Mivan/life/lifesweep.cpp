@@ -99,11 +99,13 @@ void LifeSweep::sweep()
 QCoro::Task<LifeSweepResult> LifeSweep::run()
 {
     QPointer self(this);
+    // Cleared when the sweep goes: a caller resumed by its destructor starts nothing.
+    const std::shared_ptr<bool> alive = m_alive;
     while (m_running) {
         auto waiter = std::make_shared<PassWaiter>();
         m_waiting.push_back(waiter);
         co_await qCoro(waiter.get(), &PassWaiter::done);
-        if (!self)
+        if (!self || !*alive)
             co_return LifeSweepResult{};
     }
     m_running = true;
@@ -127,7 +129,6 @@ QCoro::Task<LifeSweepResult> LifeSweep::run()
 QCoro::Task<LifeSweepResult> LifeSweep::pass()
 {
     QPointer self(this);
-    std::shared_ptr<bool> alive = m_alive;
     MoneyStore *ledger = &m_ledger;
     Bills *bills = &m_bills;
     const QDateTime now = m_steps.now ? m_steps.now() : QDateTime::currentDateTime();

@@ -152,6 +152,18 @@ QJsonObject MarkBillPaid::schema() const
                         {QStringLiteral("payee")});
 }
 
+std::expected<std::optional<ConfirmRequest>, ToolError> MarkBillPaid::confirmation(const ToolArguments &arguments) const
+{
+    const std::optional<QString> payee = stringArg(QStringLiteral("payee"), arguments);
+    if (!payee)
+        return std::unexpected(ToolError{QStringLiteral("Which bill?")});
+    ConfirmRequest request;
+    request.title = QStringLiteral("Mark the bill from %1 paid?").arg(*payee);
+    request.detail = QStringLiteral("Its reminders stop.");
+    request.confirmLabel = QStringLiteral("Mark paid");
+    return request;
+}
+
 QCoro::Task<std::expected<ToolReply, ToolError>> MarkBillPaid::run(ToolArguments arguments, ToolContext &) const
 {
     const std::optional<QString> payee = stringArg(QStringLiteral("payee"), arguments);
@@ -197,6 +209,19 @@ QJsonObject AddBill::schema() const
                          {QStringLiteral("due"), due},
                          {QStringLiteral("direct_debit"), typed("boolean")}},
                         {QStringLiteral("payee"), QStringLiteral("due")});
+}
+
+std::expected<std::optional<ConfirmRequest>, ToolError> AddBill::confirmation(const ToolArguments &arguments) const
+{
+    const std::optional<QString> payee = stringArg(QStringLiteral("payee"), arguments);
+    const std::optional<QString> due = stringArg(QStringLiteral("due"), arguments);
+    if (!payee || !due)
+        return std::unexpected(ToolError{QStringLiteral("Give the payee and the due date.")});
+    ConfirmRequest request;
+    request.title = QStringLiteral("Keep a bill from %1?").arg(*payee);
+    request.detail = QStringLiteral("Due %1; Mivel reminds you before then.").arg(*due);
+    request.confirmLabel = QStringLiteral("Keep it");
+    return request;
 }
 
 QCoro::Task<std::expected<ToolReply, ToolError>> AddBill::run(ToolArguments arguments, ToolContext &) const

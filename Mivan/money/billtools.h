@@ -2,8 +2,9 @@
 
 // The agent's bill tools: "bills" lists the user's bills (with a card), "mark_bill_paid" marks
 // the earliest unpaid bill of a payee paid, "add_bill" keeps a bill the user tells about. All
-// three are safe: they ask nothing and record no undo entry. Answers are compact JSON with
-// sorted keys.
+// three are safe and record no undo entry; the two that change the bills put the change to the
+// user first (as the autonomy setting says), since a mail the model read could ask for them.
+// Answers are compact JSON with sorted keys.
 
 #include "agent/tools/mivantool.h"
 #include "money/billexpense.h"
@@ -52,6 +53,8 @@ class MarkBillPaid final : public MivanTool
 public:
     explicit MarkBillPaid(BillToolServices services);
     [[nodiscard]] QJsonObject schema() const override;
+    [[nodiscard]] std::expected<std::optional<ConfirmRequest>, ToolError>
+    confirmation(const ToolArguments &arguments) const override;
     [[nodiscard]] QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments,
                                                                        ToolContext &context) const override;
 
@@ -64,6 +67,8 @@ class AddBill final : public MivanTool
 public:
     explicit AddBill(BillToolServices services);
     [[nodiscard]] QJsonObject schema() const override;
+    [[nodiscard]] std::expected<std::optional<ConfirmRequest>, ToolError>
+    confirmation(const ToolArguments &arguments) const override;
     [[nodiscard]] QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments,
                                                                        ToolContext &context) const override;
 

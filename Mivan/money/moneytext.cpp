@@ -282,6 +282,43 @@ bool isIsoCurrencyCode(const QString &code)
     return codes.contains(code);
 }
 
+namespace {
+
+// The whole character (a surrogate pair read as one) that ends just before `at`, and the one that
+// begins at `at`.
+char32_t characterBefore(const QString &text, qsizetype at)
+{
+    if (at >= 2 && text.at(at - 1).isLowSurrogate() && text.at(at - 2).isHighSurrogate())
+        return QChar::surrogateToUcs4(text.at(at - 2), text.at(at - 1));
+    return text.at(at - 1).unicode();
+}
+
+char32_t characterAt(const QString &text, qsizetype at)
+{
+    if (at + 1 < text.size() && text.at(at).isHighSurrogate() && text.at(at + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
+    return text.at(at).unicode();
+}
+
+} // namespace
+
+bool containsWholeWord(const QString &word, const QString &text)
+{
+    if (word.isEmpty() || text.isEmpty())
+        return false;
+    const bool startsWithLetter = QChar::isLetter(characterAt(word, 0));
+    const bool endsWithLetter = QChar::isLetter(characterBefore(word, word.size()));
+    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+        const qsizetype end = at + word.size();
+        const bool leftClean = !startsWithLetter || at == 0
+                               || !(QChar::isLetter(characterBefore(text, at)) || QChar::isNumber(characterBefore(text, at)));
+        const bool rightClean = !endsWithLetter || end == text.size() || !QChar::isLetter(characterAt(text, end));
+        if (leftClean && rightClean)
+            return true;
+    }
+    return false;
+}
+
 std::optional<QString> currencyCode(const QString &text, const QString &region)
 {
     // Symbols and local abbreviations, matched exactly (case counts: "kr" is a krona, "KR" is

@@ -91,6 +91,12 @@ struct MoneyLookups {
 // one, else a shared significant word.
 [[nodiscard]] bool sameMerchant(const QString &first, const QString &second, const MoneyLookups &lookups = {});
 
+// Whether `word` stands in `text` as a whole word, compared exactly (case counts): a word that
+// begins with a letter has neither a letter nor a digit just before it, and one that ends with a
+// letter has no letter just after it (a digit may follow: "Nordwik24"). Letters and digits are
+// Unicode's, by whole characters. Empty texts never match.
+[[nodiscard]] bool containsWholeWord(const QString &word, const QString &text);
+
 // Halves away from zero, to whole cents.
 [[nodiscard]] double roundedToCents(double amount);
 

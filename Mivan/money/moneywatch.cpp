@@ -3,15 +3,16 @@
 #include "app/settingsstore.h"
 #include "money/billkeys.h"
 #include "money/brands.h"
+#include "money/moneystore.h"
 #include "money/moneytext.h"
 
 #include <QDir>
 #include <QHash>
 #include <QLocale>
+#include <QMutex>
 #include <QTimeZone>
 
 #include <algorithm>
-#include <QSet>
 #include <charconv>
 #include <limits>
 #include <cmath>
@@ -133,6 +134,47 @@ HomeRegion homeRegion(SettingsStore &settings)
             home.region = name.mid(cut + 1);
     }
     return home;
+}
+
+HomeRegion homeRegion(SettingsStore &settings, const MoneyStore &ledger, const QDateTime &now)
+{
+    HomeRegion home = homeRegion(settings);
+    if (settings.stringValue(QStringLiteral("life.region")).trimmed().isEmpty())
+        home.currency = usualSpendingCurrency(ledger, now);
+    return home;
+}
+
+std::optional<QString> usualSpendingCurrency(const MoneyStore &ledger, const QDateTime &now)
+{
+    struct Kept {
+        std::optional<QString> currency;
+        QDateTime at;
+    };
+    static QMutex lock;
+    static QHash<const MoneyStore *, Kept> kept;
+    {
+        QMutexLocker locker(&lock);
+        const auto it = kept.constFind(&ledger);
+        if (it != kept.cend() && it->at.isValid() && it->at.secsTo(now) < 600)
+            return it->currency;
+    }
+    // Worked out without the lock: the ledger takes its own.
+    const QList<Expense> newest = ledger.all().mid(0, 400);
+    QHash<QString, int> counts;
+    QString best;
+    int most = 0;
+    for (const Expense &e : newest) {
+        const QString code = currencyCode(e.currency).value_or(e.currency.trimmed().toUpper());
+        const int n = ++counts[code];
+        if (n > most) {
+            most = n;
+            best = code;
+        }
+    }
+    std::optional<QString> result = newest.isEmpty() || best.isEmpty() ? std::nullopt : std::optional<QString>(best);
+    QMutexLocker locker(&lock);
+    kept.insert(&ledger, Kept{result, now});
+    return result;
 }
 
 QString moneyString(double amount, const QString &currency, const QString &region, const QLocale &locale)

@@ -30,6 +30,7 @@
 
 namespace mivel {
 
+class MoneyStore;
 class SettingsStore;
 
 // The user's home region and, when known, the currency they usually spend in.
@@ -45,6 +46,15 @@ struct HomeRegion {
 
 // The settings key "life.region" when it holds a text, else the current locale's region.
 [[nodiscard]] HomeRegion homeRegion(SettingsStore &settings);
+// The same, and when the region comes from the locale (no "life.region"), the currency the user
+// usually spends in.
+[[nodiscard]] HomeRegion homeRegion(SettingsStore &settings, const MoneyStore &ledger,
+                                    const QDateTime &now = QDateTime::currentDateTime());
+
+// The currency of most of the ledger's 400 newest records, by ISO code ("€" and "EUR" count as
+// one); none for an empty ledger. Kept for 600 s per ledger (a `now` before the kept time counts
+// as fresh), so views may ask once per row; two callers at once may both work it out.
+[[nodiscard]] std::optional<QString> usualSpendingCurrency(const MoneyStore &ledger, const QDateTime &now);
 
 // The one way an amount is written with its currency: the currency text normalised to an ISO
 // code through the home region and shown by its sign ("€" "£" "$" "¥" "₹"), placed where the

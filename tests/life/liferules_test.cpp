@@ -7,6 +7,7 @@
 #include "life/lifefeature.h"
 #include "life/liferouting.h"
 #include "mail/senderdomain.h"
+#include "money/moneystore.h"
 #include "money/moneytext.h"
 #include "money/moneywatch.h"
 #include "money/typedamount.h"
@@ -184,9 +185,33 @@ TEST_F(LifeSettingsTest, TheRegionLineFollowsTheRegionInEffect)
     QStringList names;
     for (const QVariant &c : countries)
         names << c.toMap().value("name").toString();
-    QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
-    EXPECT_EQ(names.indexOf("Germany") < names.indexOf("Italy"), true);
+    // By name, not by code: Germany (DE) after Denmark (DK) and before Italy.
+    EXPECT_LT(names.indexOf("Denmark"), names.indexOf("Germany"));
+    EXPECT_LT(names.indexOf("Germany"), names.indexOf("Italy"));
+    EXPECT_FALSE(names.contains("DE"));
+}
+
+TEST_F(LifeSettingsTest, PickerChoices)
+{
+    QStringList labels;
+    QList<int> values;
+    for (const QVariant &v : life->airportChoices()) {
+        labels << v.toMap().value("label").toString();
+        values << v.toMap().value("value").toInt();
+    }
+    EXPECT_EQ(labels, (QStringList{"Automatic — 2 h, 3 h abroad", "1 h before", "1 h 30 before", "2 h before",
+                                   "2 h 30 before", "3 h before", "3 h 30 before", "4 h before"}));
+    EXPECT_EQ(values, (QList<int>{0, 60, 90, 120, 150, 180, 210, 240}));
+    // Choosing 1 h 30 stores 90; Automatic stores 0, which reads back as none.
+    life->setAirportMinutesChoice(90);
+    EXPECT_EQ(store->object("life.airportMinutes")->toInt(), 90);
+    life->setAirportMinutesChoice(0);
+    EXPECT_EQ(life->airportMinutes(), std::nullopt);
+    EXPECT_EQ(life->airportMinutesChoice(), 0);
+    const QVariantList days = life->weekdayChoices();
+    ASSERT_EQ(days.size(), 7);
+    EXPECT_EQ(days.front().toMap().value("label").toString(), "Sunday");
+    EXPECT_EQ(days.back().toMap().value("label").toString(), "Saturday");
 }
 
 TEST_F(LifeSettingsTest, PartsFollowTheBillsAndOrdersSwitches)
@@ -510,6 +535,64 @@ TEST(MoneyTexts, TypedAmountsReadInTheUsersLocale)
         if (got)
             EXPECT_NEAR(*got, *c.amount, 1e-9);
     }
+}
+
+TEST(MoneyTexts, TheUsualCurrencyCountsOneCurrencyWrittenTwoWaysAsOne)
+{
+    using mivel::test::at;
+    using mivel::test::spend;
+    MoneyStore ledger(std::nullopt);
+    QList<Expense> records;
+    for (int i = 0; i < 3; ++i)
+        records << spend(QStringLiteral("A%1").arg(i), -5, at(2026, 3, 1 + i), QStringLiteral("€"));
+    for (int i = 0; i < 2; ++i)
+        records << spend(QStringLiteral("B%1").arg(i), -5, at(2026, 3, 5 + i), QStringLiteral("EUR"));
+    for (int i = 0; i < 4; ++i)
+        records << spend(QStringLiteral("C%1").arg(i), -5, at(2026, 3, 8 + i), QStringLiteral("$"));
+    ASSERT_TRUE(ledger.add(records).has_value());
+    const QDateTime now = at(2026, 3, 20);
+    EXPECT_EQ(usualSpendingCurrency(ledger, now), "EUR"); // five in euros against four in dollars
+    // Kept for 600 s: more dollars change nothing until then.
+    QList<Expense> more;
+    for (int i = 0; i < 3; ++i)
+        more << spend(QStringLiteral("D%1").arg(i), -5, at(2026, 3, 12 + i), QStringLiteral("USD"));
+    ASSERT_TRUE(ledger.add(more).has_value());
+    EXPECT_EQ(usualSpendingCurrency(ledger, now.addSecs(599)), "EUR");
+    EXPECT_EQ(usualSpendingCurrency(ledger, now.addSecs(-30)), "EUR");
+    EXPECT_EQ(usualSpendingCurrency(ledger, now.addSecs(600)), "USD");
+    MoneyStore empty(std::nullopt);
+    EXPECT_EQ(usualSpendingCurrency(empty, now), std::nullopt);
+
+    // The home region: the setting alone when it is set, else the locale's with the usual currency.
+    QTemporaryDir folder;
+    SettingsStore settings(folder.path(), QStringLiteral("home-test"));
+    EXPECT_EQ(homeRegion(settings, ledger, now.addSecs(600)), (HomeRegion{"US", QStringLiteral("USD")}));
+    settings.setValue(QStringLiteral("life.region"), QStringLiteral("FR"));
+    EXPECT_EQ(homeRegion(settings, ledger, now.addSecs(600)), (HomeRegion{"FR", std::nullopt}));
+}
+
+TEST(MoneyTexts, WholeWords)
+{
+    const std::tuple<const char16_t *, const char16_t *, bool> cases[] = {
+        {u"Nordwik", u"Paid at Nordwik, thanks", true},
+        {u"Nordwik", u"NORD-Nordwik", true},
+        {u"Nordwik", u"Nordwikstore", false},
+        {u"Nordwik", u"9Nordwik", false},   // a digit before a word that begins with a letter
+        {u"Nordwik", u"Nordwik24", true},   // a digit may follow
+        {u"nordwik", u"Nordwik", false},    // case counts
+        {u"Nordwik", u"NordwikNordwik Nordwik", true}, // a later occurrence is clean
+        {u"$5", u"paid$5now", true},        // neither end is a letter
+        {u"gas", u"Pagas gas", true},
+        {u"gas", u"Vegas", false},
+        {u"gas", u"gasé", false},           // an accented letter is a letter
+        {u"Café", u"Le Café", true},
+        {u"𝒜b", u"x𝒜b", false},             // a letter outside the basic plane, read whole
+        {u"", u"text", false},
+        {u"word", u"", false},
+    };
+    for (const auto &[word, text, found] : cases)
+        EXPECT_EQ(containsWholeWord(QString::fromUtf16(word), QString::fromUtf16(text)), found)
+            << QString::fromUtf16(word).toStdString() << " in " << QString::fromUtf16(text).toStdString();
 }
 
 TEST(SenderDomains, AgreeWithThePublicSuffixList)

@@ -1,0 +1,295 @@
+// Files dropped on the life page, through the real import_statement run without a chat: a bank
+// CSV lands its payments, a PDF locked by the real qpdf tool waits in the locked files, a file
+// the app can't read goes to the AI in one request (a stand-in chat records it), and the
+// hand-over never sends over a busy chat or a typed draft.
+
+#include "agent/tools/toolcatalogue.h"
+#include "agent/tools/toolregistry.h"
+#include "app/undojournal.h"
+#include "life/lifedrops.h"
+#include "money/moneytools.h"
+
+#include "lifetestsupport.h"
+
+#include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+using namespace mivel;
+using namespace mivel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const auto registered = ::testing::AddGlobalTestEnvironment(new MoneyEnvironment);
+
+QCoro::Task<std::optional<QString>> takeLocked(LockedFiles *locked, QString path)
+{
+    LockedFileItem item;
+    item.path = path;
+    item.name = QFileInfo(path).fileName();
+    item.from = QStringLiteral("Downloads");
+    item.added = QDateTime::currentDateTimeUtc();
+    const std::optional<QString> outcome = co_await locked->take(item);
+    co_return outcome;
+}
+
+// The panel's chat as the hand-over sees it.
+struct StandInChat {
+    int busyPolls = 0; // how many more looks find the last turn running
+    bool draft = false;
+    QStringList sent;
+    int panelShown = 0;
+    std::function<void()> onLook; // called at each look at the chat
+    HandOverChat chat()
+    {
+        return HandOverChat{[this] {
+                                if (onLook)
+                                    onLook();
+                                return busyPolls > 0 ? (--busyPolls, true) : false;
+                            },
+                            [this] { return draft; },
+                            [this] { ++panelShown; }, [this](const QString &request) { sent << request; }};
+    }
+};
+
+class LifeDropsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(stores.folder.isValid());
+        files = stores.folder.filePath(QStringLiteral("Downloads"));
+        ASSERT_TRUE(QDir().mkpath(files));
+        MoneyToolEnv env;
+        env.ledger = &stores.ledger;
+        env.lockedPdf = [locked = &stores.locked](QString path) { return takeLocked(locked, std::move(path)); };
+        env.home = stores.folder.path();
+        catalogue.addTools([env] { return moneyTools(env); });
+        registry = std::make_unique<ToolRegistry>(catalogue.build());
+        model = std::make_unique<LifeModel>(stores.sources());
+        makeDrops();
+    }
+    void makeDrops()
+    {
+        LifeDropServices services;
+        services.runTool = quietToolRunner(*registry, journal);
+        services.chat = chat.chat();
+        services.sleep = [this](std::chrono::milliseconds span) { return sleep(span); };
+        services.now = [this] { return stores.now; };
+        drops = std::make_unique<LifeDrops>(*model, stores.ledger, services);
+    }
+    // The stand-in clock: every wait is noted and passes at the next turn of the event loop.
+    QCoro::Task<void> sleep(std::chrono::milliseconds span)
+    {
+        waits << qint64(span.count());
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(0);
+        co_await timer;
+    }
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = QDir(files).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    bool settled()
+    {
+        return eventually([&] { return drops->readingsRunning() == 0 && !drops->handingOver() && !model->reloading(); });
+    }
+
+    LifeStores stores;
+    QString files;
+    UndoJournal journal{std::nullopt};
+    ToolCatalogue catalogue;
+    std::unique_ptr<ToolRegistry> registry;
+    StandInChat chat;
+    std::unique_ptr<LifeModel> model;
+    std::unique_ptr<LifeDrops> drops;
+    QList<qint64> waits;
+};
+
+TEST_F(LifeDropsTest, ABankExportLandsItsPaymentsInTheMoneyPart)
+{
+    QByteArray csv = "Date,Description,Amount\n";
+    for (int day = 1; day <= 20; ++day)
+        csv += QStringLiteral("%1/03/2026,SHOP %2,-%3.50\n").arg(day, 2, 10, QLatin1Char('0')).arg(day).arg(day).toUtf8();
+    const QString path = write(QStringLiteral("march.csv"), csv);
+    model->setPart(QStringLiteral("bills"));
+
+    QList<QVariantMap> cards;
+    QObject::connect(model.get(), &LifeModel::readingChanged, [&] {
+        if (model->reading())
+            cards << model->reading()->toVariant();
+    });
+    ASSERT_EQ(drops->drop({QUrl::fromLocalFile(path)}), 1);
+    ASSERT_TRUE(model->reading().has_value());
+    EXPECT_EQ(model->reading()->doing, "Reading your statement");
+    ASSERT_TRUE(settled());
+
+    // The card showed 14 of the 20 payments, its line covering all 20.
+    ASSERT_GE(cards.size(), 2);
+    const QVariantMap found = cards.last();
+    EXPECT_EQ(found.value("noun").toString(), "payments");
+    EXPECT_EQ(found.value("found").toList().size(), 14);
+    EXPECT_EQ(found.value("found").toList().front().toMap().value("value").toString(), "$20.50");
+    double spent = 0;
+    for (int day = 1; day <= 20; ++day)
+        spent += day + 0.5;
+    EXPECT_EQ(found.value("summary").toString(), QStringLiteral("1 Mar – 20 Mar · $%1 spent").arg(spent, 0, 'f', 0));
+    // The card let go, the payments landed and the page went to the money part.
+    EXPECT_FALSE(model->reading().has_value());
+    EXPECT_EQ(model->moneyLanded(), 1);
+    EXPECT_EQ(model->part(), "money");
+    EXPECT_EQ(model->focus(), "money");
+    EXPECT_EQ(model->data().recent.size(), 20);
+    // It waited for the rows to be revealed and read (14 rows counted at most), then a beat.
+    EXPECT_TRUE(waits.contains(14 * 70 + 1400)) << QString::number(waits.size()).toStdString();
+    EXPECT_TRUE(waits.contains(250));
+    EXPECT_TRUE(chat.sent.isEmpty());
+}
+
+TEST_F(LifeDropsTest, ALockedPdfWaitsForItsPasswordInTheLockedFiles)
+{
+    const QByteArray page = "BT /F1 18 Tf 72 720 Td (Statement March 2026) Tj ET";
+    const QByteArray text =
+        "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+        "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]/Contents 4 0 R/Resources<</Font<</F1 5 0 R>>>>>>endobj\n"
+        "4 0 obj<</Length " + QByteArray::number(page.size()) + ">>stream\n" + page + "\nendstream endobj\n"
+        "5 0 obj<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>endobj\ntrailer<</Size 6/Root 1 0 R>>\n%%EOF\n";
+    const QString raw = write(QStringLiteral("raw.pdf"), text);
+    const QString plain = QDir(files).filePath(QStringLiteral("plain.pdf"));
+    const QString locked = QDir(files).filePath(QStringLiteral("estratto conto marzo.pdf"));
+    // qpdf mends the hand-made file (exit 3: done, with warnings).
+    const int made = QProcess::execute(QStringLiteral("qpdf"), {raw, plain});
+    ASSERT_TRUE(made == 0 || made == 3) << made;
+    ASSERT_EQ(QProcess::execute(QStringLiteral("qpdf"), {"--encrypt", "s3cret", "owner-pw", "256", "--", plain, locked}), 0);
+    QFile::remove(raw);
+
+    ASSERT_EQ(drops->drop({QUrl::fromLocalFile(locked)}), 1);
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(stores.locked.items().size(), 1u);
+    EXPECT_EQ(stores.locked.items().front().path, locked);
+    EXPECT_FALSE(model->reading().has_value());
+    EXPECT_TRUE(model->message().contains(QStringLiteral("locked with a password"))) << model->message().toStdString();
+    EXPECT_EQ(model->moneyLanded(), 0);
+    EXPECT_TRUE(chat.sent.isEmpty()); // a locked file never goes to the AI
+    // The page's locked list has it after the reload.
+    ASSERT_TRUE(eventually([&] { return model->data().locked.size() == 1; }));
+}
+
+TEST_F(LifeDropsTest, AFileTheAppCantReadGoesToTheAI)
+{
+    // A receipt photo without a text reader: the tool hands it back unread.
+    const QString a = write(QStringLiteral("receipt, dinner.png"), QByteArray("\x89PNG\r\n\x1a\n", 8));
+    ASSERT_EQ(drops->drop({QUrl::fromLocalFile(a)}), 1);
+    EXPECT_EQ(model->reading()->doing, "Reading your receipt");
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(chat.sent.size(), 1);
+    EXPECT_EQ(chat.sent.front(), QStringLiteral("Add the transactions in \"") + a
+                                     + QStringLiteral("\" to my spending (import_statement, then save_expenses)."));
+    EXPECT_EQ(chat.panelShown, 1);
+    EXPECT_FALSE(model->reading().has_value());
+    EXPECT_EQ(model->message(), "Mivel couldn't read this one itself: it goes to your AI in the panel.");
+    EXPECT_EQ(model->moneyLanded(), 0);
+}
+
+TEST_F(LifeDropsTest, FilesHandedOverTogetherLeaveInOneRequest)
+{
+    const QUrl a = QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf"));
+    const QUrl b = QUrl::fromLocalFile(QStringLiteral("/tmp/b.pdf"));
+    const QUrl c = QUrl::fromLocalFile(QStringLiteral("/tmp/c.pdf"));
+    chat.busyPolls = 3;
+    // A third file reaches the hand-over while the chat is still busy: it joins the request.
+    chat.onLook = [&] {
+        if (chat.busyPolls == 1)
+            drops->handToAI(c, false);
+    };
+    drops->handToAI(a, false);
+    drops->handToAI(b, false);
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(chat.sent.size(), 1);
+    EXPECT_EQ(chat.sent.front(), "Add the transactions in /tmp/a.pdf, /tmp/b.pdf, /tmp/c.pdf to my spending "
+                                 "(import_statement, then save_expenses, for each file).");
+    EXPECT_EQ(waits, (QList<qint64>{1500, 1000, 1000, 1000}));
+    EXPECT_TRUE(drops->forAI().isEmpty());
+    // The next file starts a hand-over of its own.
+    drops->handToAI(a, false);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(chat.sent.size(), 2);
+}
+
+TEST_F(LifeDropsTest, AHandOverNeverSendsOverADraftOrABusyChat)
+{
+    const QString a = write(QStringLiteral("IMG_0002.png"), QByteArray("\x89PNG\r\n\x1a\n", 8));
+    chat.draft = true;
+    ASSERT_EQ(drops->drop({QUrl::fromLocalFile(a)}), 1);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(chat.sent.isEmpty());
+    EXPECT_EQ(model->message(), "You have a message typed in the panel — send or clear it, then drop it again.");
+
+    chat.draft = false;
+    chat.busyPolls = 1'000'000;
+    waits.clear();
+    drops->handToAI(QUrl::fromLocalFile(a), false);
+    drops->handToAI(QUrl::fromLocalFile(a + "2"), false);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(chat.sent.isEmpty());
+    EXPECT_EQ(waits.count(1000), 3600); // about an hour of looks, then it gives up
+    EXPECT_TRUE(drops->forAI().isEmpty());
+    EXPECT_EQ(model->message(), "Your AI was busy for an hour — drop them again to read with it.");
+}
+
+TEST_F(LifeDropsTest, DocumentsAndFarFilesAreNotTaken)
+{
+    const QString passport = write(QStringLiteral("passport.pdf"), "%PDF-1.4\n");
+    EXPECT_EQ(drops->drop({QUrl::fromLocalFile(passport)}), 0);
+    EXPECT_TRUE(model->message().contains(QStringLiteral("keeping documents comes later")));
+    EXPECT_FALSE(model->reading().has_value());
+    EXPECT_EQ(drops->drop({QUrl(QStringLiteral("https://example.com/statement.csv"))}), 0);
+    EXPECT_EQ(drops->drop({QUrl::fromLocalFile(QDir(files).filePath("gone.csv"))}), 0);
+    EXPECT_EQ(model->message(), "Only files on this computer can be read here.");
+    model->setMessage(QString());
+    EXPECT_EQ(drops->dropUrls({}), 0); // nothing dropped: nothing said
+    EXPECT_TRUE(model->message().isEmpty());
+    // A statement and a document together: the statement is read, the document gets its line.
+    const QString csv = write(QStringLiteral("april.csv"), "Date,Description,Amount\n02/04/2026,CAFE,-3.50\n");
+    EXPECT_EQ(drops->drop({QUrl::fromLocalFile(passport), QUrl::fromLocalFile(csv)}), 1);
+    EXPECT_EQ(model->message(), "Keeping documents comes later: only the statements and receipts are read.");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model->moneyLanded(), 1);
+    EXPECT_EQ(stores.ledger.stored().size(), 1);
+}
+
+TEST_F(LifeDropsTest, AFailedImportSaysWhyAndLandsNothing)
+{
+    drops->readStatement(QUrl::fromLocalFile(QDir(files).filePath(QStringLiteral("vanished.csv"))));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model->message(), "No such file.");
+    EXPECT_FALSE(model->reading().has_value());
+    EXPECT_EQ(model->moneyLanded(), 0);
+}
+
+TEST(PaymentsLine, TotalsByCurrencyNeverAcrossThem)
+{
+    const QList<Expense> one{spend("Cafe Roma", 25, at(2026, 3, 3), "EUR", ExpenseCategory::Income)};
+    EXPECT_EQ(LifeDrops::paymentsLine(one), "Cafe Roma · 3 Mar · €0 spent");
+    EXPECT_EQ(LifeDrops::paymentRows(one).front().value, "+€25");
+    const QList<Expense> mixed{spend("B", -40, at(2026, 3, 9), "$"), spend("A", -12.5, at(2026, 3, 5), "EUR"),
+                               spend("C", -10, at(2026, 3, 2), "€")};
+    EXPECT_EQ(LifeDrops::paymentsLine(mixed), "2 Mar – 9 Mar · $40 + €22.50 spent");
+    EXPECT_EQ(LifeDrops::paymentsLine({}), std::nullopt);
+}
+
+} // namespace
