@@ -158,19 +158,13 @@ print(json.dumps(d, sort_keys=True))
 
 TEST(Budgets, ASaveThatCantBeWrittenSaysSo)
 {
+    // A file where the settings folder should be: nothing can be written there, root or not.
     TempFolder folder;
-    const QString config = folder.file("config");
-    QDir().mkpath(config);
-    SettingsStore settings(config, "budgets");
-    settings.setValue("other", 1);
-    QFile::setPermissions(config, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    QFile::setPermissions(config + "/budgets.json", QFileDevice::ReadOwner);
+    const QString blocked = folder.write("blocked", "not a folder");
+    SettingsStore settings(blocked, "budgets");
     const auto saved = Budgets::save(settings, ExpenseCategory::Groceries, OwnBudget{300, "EUR"});
-    QFile::setPermissions(config, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes through permissions";
     ASSERT_FALSE(saved);
-    EXPECT_TRUE(saved.error().startsWith("The budget couldn't be saved: "));
+    EXPECT_TRUE(saved.error().startsWith("The budget couldn't be saved: ")) << saved.error().toStdString();
 }
 
 TEST(Budgets, RowsOfOwnAndUsualBudgets)

@@ -228,6 +228,22 @@ TEST(SafeToSpend, BillsCountByCodeAndSpendingOverEveryAccount)
     EXPECT_FALSE(LifeCharts::safeToSpend(n, outgoing, now, "IT"));
 }
 
+TEST(SafeToSpend, WithAnAccountChosenTheMonthIsStillEveryAccounts)
+{
+    // The budgets cover every account, so what they have left does too.
+    QList<Expense> ledger;
+    for (int m = 6; m <= 8; ++m)
+        ledger << spend("Market", -300, at(2026, m, 10), "€", C::Groceries);
+    ledger << spend("Market", -100, at(2026, 9, 2), "€", C::Groceries, std::nullopt, QString("card.csv"));
+    ledger << spend("Market", -50, at(2026, 9, 3), "€", C::Groceries, std::nullopt, QString("Apple Pay"));
+    const LifeNumbers one = LifeNumbersBuild::build(ledger, lifeQuery(LifeRange::Month, at(2026, 9, 14), QString("card")));
+    const auto f = LifeCharts::safeToSpend(one, {}, at(2026, 9, 14), "IT");
+    ASSERT_TRUE(f);
+    EXPECT_DOUBLE_EQ(f->budget, 300);
+    EXPECT_DOUBLE_EQ(f->spent, 150);
+    EXPECT_DOUBLE_EQ(f->perDay, 150.0 / 17);
+}
+
 TEST(SpentCard, Comparison)
 {
     const struct {

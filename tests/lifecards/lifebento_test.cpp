@@ -178,6 +178,22 @@ TEST_F(Bento, ABudgetChangedElsewhereRebuildsToo)
     EXPECT_EQ(bento->numbers()->budgets, (QList<BudgetRow>{{C::Cash, 0, 50, true}}));
 }
 
+TEST_F(Bento, ANewDayBuildsTheFiguresAgain)
+{
+    QDateTime clock = at(2026, 9, 14, 23, 59, 59);
+    bento->setClock([&clock] { return clock; });
+    money.add({spend("Market", -20, at(2026, 9, 14, 9), "€", C::Groceries)});
+    bento->reload();
+    settle();
+    ASSERT_EQ(bento->numbers()->weekDays.last(), QDate(2026, 9, 14));
+    EXPECT_DOUBLE_EQ(bento->numbers()->week[6], 20);
+    clock = at(2026, 9, 15, 0, 0, 2);
+    // Without anything else changing, the next day's figures come within a few seconds.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bento->numbers()->weekDays.last() == QDate(2026, 9, 15); }, 30000));
+    EXPECT_DOUBLE_EQ(bento->numbers()->week[5], 20);
+    EXPECT_DOUBLE_EQ(bento->numbers()->week[6], 0);
+}
+
 TEST_F(Bento, TheAlertsSwitchWritesItsSetting)
 {
     EXPECT_TRUE(bento->alerts()); // on while unset

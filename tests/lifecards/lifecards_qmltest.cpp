@@ -48,9 +48,11 @@ public:
     Q_INVOKABLE QObject *bento() { return m_bento.get(); }
 
     // One record `daysAgo` days before the clock's day at `hour`, as an import adds it; the
-    // page's summary of the ledger changes, as the life model would report it.
+    // page's summary of the ledger changes, as the life model would report it (unless not `told`:
+    // a ledger that had the record before the bento was made).
     Q_INVOKABLE void add(const QString &merchant, double amount, int daysAgo, const QString &category,
-                         const QString &currency = QStringLiteral("€"), const QString &source = QString(), int hour = 10)
+                         const QString &currency = QStringLiteral("€"), const QString &source = QString(), int hour = 10,
+                         bool told = true)
     {
         Expense e;
         e.merchant = merchant;
@@ -63,6 +65,8 @@ public:
         const auto added = m_store->add({e});
         if (!added || *added != 1)
             qFatal("the ledger didn't take the record");
+        if (!told)
+            return;
         m_bento->setRecentCount(int(m_store->stored().size()));
         m_bento->setNewestId(e.id.toString());
     }

@@ -174,6 +174,33 @@ for s in sys.stdin.read().split():
     EXPECT_EQ(year.daily, expected);
 }
 
+TEST(LifeNumbers, AWeekOverAClockChangeHasItsSevenDays)
+{
+    // Monday 23 to Sunday 29 March 2026; Rome moves its clocks on the Sunday at 2:00.
+    const QStringList instants{"2026-03-22T23:30:00Z", "2026-03-28T22:59:00Z", "2026-03-28T23:00:00Z",
+                               "2026-03-29T00:30:00Z", "2026-03-29T01:30:00Z", "2026-03-29T21:59:00Z"};
+    QList<Expense> ledger;
+    for (qsizetype i = 0; i < instants.size(); ++i)
+        ledger << spendIn(ExpenseCategory::Other, -std::ldexp(1.0, int(i)),
+                          QDateTime::fromString(instants[i], Qt::ISODate).toLocalTime());
+    const QString days = python(QStringLiteral(R"(
+import sys, datetime, zoneinfo
+rome = zoneinfo.ZoneInfo("Europe/Rome")
+for s in sys.stdin.read().split():
+    print(datetime.datetime.fromisoformat(s.replace("Z", "+00:00")).astimezone(rome).isoweekday() - 1)
+)"),
+                                instants.join(' ').toUtf8());
+    QList<double> expected(7, 0.0);
+    const QStringList index = days.split('\n');
+    ASSERT_EQ(index.size(), instants.size());
+    for (qsizetype i = 0; i < instants.size(); ++i)
+        expected[index[i].toInt()] += std::ldexp(1.0, int(i));
+    const LifeNumbers week = build(ledger, LifeRange::Week, at(2026, 3, 29, 23, 59));
+    EXPECT_EQ(week.daily, expected);
+    EXPECT_EQ(week.week, expected); // the last seven days are this week too
+    EXPECT_EQ(week.elapsed, 7);
+}
+
 TEST(LifeNumbers, AnAccountNarrowsThePeriodButNotTheBudgets)
 {
     const QDateTime now = at(2026, 9, 14);

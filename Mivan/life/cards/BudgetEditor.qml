@@ -68,6 +68,7 @@ Item {
                 objectName: "amountField"
                 width: 110
                 placeholderText: "Amount"
+                Accessible.name: "Amount"
                 color: Graphite.text
                 placeholderTextColor: Graphite.textFaint
                 selectByMouse: true

@@ -4,7 +4,7 @@ import Mivel.LifeCards
 
 // The money part of the life page: seven cards over one set of figures in three rows (spent and
 // the ring; the week, budgets and wallet; the calendar and safe to spend) on the bento's
-// three-column grid. Before the first figures it is an empty area 800 points tall.
+// three-column grid. Until there are figures over some payment it is an empty area 800 points tall.
 Item {
     id: root
 
@@ -15,19 +15,20 @@ Item {
     readonly property real wideWidth: Bento.wideWidth(measuredWidth)
 
     implicitWidth: Bento.secondRowWidth(measuredWidth)
-    implicitHeight: bento.ready ? 392 + 392 + 360 + 2 * Bento.gap : 800
+    readonly property bool filled: bento.ready && bento.hasRecords
+    implicitHeight: filled ? 392 + 392 + 360 + 2 * Bento.gap : 800
 
     onWidthChanged: if (width > 0) measuredWidth = width
     Component.onCompleted: {
         if (width > 0)
             measuredWidth = width
-        if (!bento.ready)
-            bento.reload()
+        // The first frame shows filled cards: the first figures are built at once.
+        bento.firstFigures()
     }
 
     Column {
         objectName: "grid"
-        visible: root.bento.ready
+        visible: root.filled
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: Bento.gap
 

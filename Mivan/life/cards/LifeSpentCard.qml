@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Mivel.Ui
 import Mivel.LifeCards
 
@@ -65,10 +66,14 @@ Item {
                     }
                 }
                 MouseArea {
+                    id: rangeArea
                     anchors.fill: parent
+                    hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
                     onClicked: PopMenu.show(root.rangeItems())
                 }
+                ToolTip.visible: rangeArea.containsMouse
+                ToolTip.text: "This week, month, quarter or year"
                 Accessible.role: Accessible.ButtonMenu
                 Accessible.name: root.view.heading || ""
                 Accessible.description: "This week, month, quarter or year"

@@ -28,19 +28,11 @@ Item {
         }
     }
 
-    Shape {
+    SpendArea {
         objectName: "area"
         anchors.fill: parent
+        bento: root.bento
         visible: root.view.marker.shown
-        ShapePath {
-            strokeWidth: -1
-            fillGradient: LinearGradient {
-                x1: 0; y1: 0; x2: 0; y2: root.height
-                GradientStop { position: 0; color: LifeLook.at(LifeLook.amber, 0.42) }
-                GradientStop { position: 1; color: LifeLook.at(LifeLook.amber, 0) }
-            }
-            PathSvg { path: root.view.area }
-        }
     }
 
     // The line: its stroke outline filled with the leading-to-trailing gradient.

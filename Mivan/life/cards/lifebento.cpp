@@ -52,6 +52,11 @@ LifeBento::LifeBento(MoneyStore &money, SettingsStore &settings, QObject *parent
     , m_settings(settings)
     , m_firstDay(QLocale().firstDayOfWeek())
 {
+    m_midnight.setSingleShot(true);
+    connect(&m_midnight, &QTimer::timeout, this, [this] {
+        ++m_turn;
+        keyChanged();
+    });
     // A budget or the home region changed elsewhere (the settings window, a tool) is a new
     // pass too; the switch follows its setting.
     connect(&m_settings, &SettingsStore::changed, this, [this](const QString &key) {
@@ -248,21 +253,47 @@ void LifeBento::start()
     const LifeQuery q = query();
     const QString key = loadKey();
     MoneyStore *money = &m_money;
-    QFuture<Result> future = QtConcurrent::run([money, q, key, generation] {
-        // One snapshot of the ledger (a shared copy taken under its lock) for every figure.
-        const QList<Expense> ledger = money->stored();
-        Result r;
-        r.key = key;
-        r.generation = generation;
-        r.numbers = LifeNumbersBuild::build(ledger, q);
-        r.accounts = LifeNumbersBuild::accounts(ledger);
-        r.recent = LifeNumbersBuild::newest(ledger, 30);
-        r.hasRecords = !ledger.isEmpty();
-        r.builtAt = q.now;
-        return r;
-    });
+    QFuture<Result> future = QtConcurrent::run(&LifeBento::compute, money, q, key, generation);
     Q_EMIT loadingChanged();
     whenFinished(this, future, [this](const Result &r) { finished(r); });
+}
+
+LifeBento::Result LifeBento::compute(MoneyStore *money, const LifeQuery &q, const QString &key, quint64 generation)
+{
+    // One snapshot of the ledger (a shared copy taken under its lock) for every figure.
+    const QList<Expense> ledger = money->stored();
+    Result r;
+    r.key = key;
+    r.generation = generation;
+    r.numbers = LifeNumbersBuild::build(ledger, q);
+    r.accounts = LifeNumbersBuild::accounts(ledger);
+    r.recent = LifeNumbersBuild::newest(ledger, 30);
+    r.hasRecords = !ledger.isEmpty();
+    r.builtAt = q.now;
+    return r;
+}
+
+void LifeBento::firstFigures()
+{
+    if (m_numbers || m_running)
+        return;
+    take(compute(&m_money, query(), loadKey(), m_generation));
+}
+
+void LifeBento::take(const Result &r)
+{
+    m_numbers = r.numbers;
+    m_numbersKey = r.key;
+    m_accounts = r.accounts;
+    m_recent = r.recent;
+    m_hasRecords = r.hasRecords;
+    m_builtAt = r.builtAt;
+    m_region = homeRegion(m_settings).region;
+    // Half a second into the next day, the figures are built again for it.
+    const QDateTime nextDay = r.builtAt.date().addDays(1).startOfDay().addMSecs(500);
+    m_midnight.start(int(std::clamp<qint64>(now().msecsTo(nextDay), 1000, 24LL * 3600 * 1000)));
+    ++m_revision;
+    Q_EMIT numbersChanged();
 }
 
 void LifeBento::finished(const Result &r)
@@ -271,17 +302,8 @@ void LifeBento::finished(const Result &r)
     const bool current = r.generation == m_generation && r.key == loadKey();
     // A pass for a key that has changed since only fills an empty bento; newer figures are
     // never replaced by older ones.
-    if (current || !m_numbers) {
-        m_numbers = r.numbers;
-        m_numbersKey = r.key;
-        m_accounts = r.accounts;
-        m_recent = r.recent;
-        m_hasRecords = r.hasRecords;
-        m_builtAt = r.builtAt;
-        m_region = homeRegion(m_settings).region;
-        ++m_revision;
-        Q_EMIT numbersChanged();
-    }
+    if (current || !m_numbers)
+        take(r);
     if (m_again || !current)
         start();
     else

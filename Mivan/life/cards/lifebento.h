@@ -3,14 +3,15 @@
 // The money bento's model: one LifeNumbers for the chosen range and account, built off the main
 // thread from a snapshot of the ledger, and what each of its seven cards draws from it. A new
 // pass starts when the load key changes (range, account, the page's cheap summary of the ledger,
-// a saved budget); while one runs, further changes coalesce into one more pass, and a pass whose
-// key is no longer current never replaces newer figures.
+// a saved budget, a new day); while one runs, further changes coalesce into one more pass, and a
+// pass whose key is no longer current never replaces newer figures.
 
 #include "life/cards/lifecardviews.h"
 #include "life/cards/lifenumbers.h"
 #include "money/moneywatch.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -125,6 +126,10 @@ public:
 
     // Starts a pass now (or one more after the running one).
     Q_INVOKABLE void reload();
+    // When the bento first shows and no figures exist yet: builds them at once on this thread so
+    // the first frame already shows filled cards (a few milliseconds at 50,000 records); every
+    // later pass runs off the main thread.
+    Q_INVOKABLE void firstFigures();
 
 Q_SIGNALS:
     void rangeChanged();
@@ -142,6 +147,8 @@ private:
     void keyChanged();
     void start();
     void finished(const Result &result);
+    void take(const Result &result);
+    [[nodiscard]] static Result compute(MoneyStore *money, const LifeQuery &q, const QString &key, quint64 generation);
     [[nodiscard]] QDateTime now() const;
     [[nodiscard]] LifeCardViews::Context context() const;
 
@@ -172,7 +179,7 @@ private:
     quint64 m_generation = 0;
     int m_passes = 0;
     int m_revision = 0;
-    std::shared_ptr<bool> m_alive;
+    QTimer m_midnight; // a new day: today's tile, the last seven days and safe to spend move on
 };
 
 } // namespace mivel

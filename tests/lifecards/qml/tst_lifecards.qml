@@ -41,7 +41,6 @@ Item {
         function show() {
             loader.active = true
             tryVerify(() => bento.ready && !bento.loading, 10000)
-            waitForRendering(loader.item)
             return loader.item
         }
         function settle() {
@@ -77,18 +76,27 @@ Item {
             loader.active = false
         }
 
-        function test_emptyUntilTheFirstFigures() {
+        function test_emptyUntilThereArePaymentsThenFilledFromTheFirstFrame() {
             start()
             loader.active = true
             const bentoItem = loader.item
-            // No figures yet: an empty area 800 points tall and no card.
-            if (!bento.ready) {
-                compare(bentoItem.height, 800)
-                verify(!find(bentoItem, "grid").visible)
-            }
-            tryVerify(() => bento.ready, 10000)
+            // No payments: an empty area 800 points tall and no card.
+            compare(bentoItem.height, 800)
+            verify(!find(bentoItem, "grid").visible)
+            ledger.add("Market", -20, 1, "groceries")
+            settle()
             compare(bentoItem.implicitHeight, 392 + 392 + 360 + 32)
             verify(find(bentoItem, "grid").visible)
+            // A bento made over a ledger with payments has its figures before its first frame.
+            loader.active = false
+            bento = ledger.reset()
+            ledger.add("Market", -20, 1, "groceries", "€", "", 10, false)
+            verify(!bento.ready)
+            loader.active = true
+            verify(bento.ready)
+            compare(bento.passes, 0) // built at once, not by a pass that ends later
+            verify(find(loader.item, "grid").visible)
+            compare(find(find(loader.item, "spentCard"), "bigHead").text, "€20")
         }
 
         function test_spentComparesWithTheSamePointOfTheMonthBefore() {
@@ -110,6 +118,20 @@ Item {
             settle()
             compare(all(spent, "figureLabel").map(t => t.text), ["Came in", "Went out", "Kept"])
             compare(all(spent, "figureValue").map(t => t.text), ["€2,000", "€90", "+€1,910"])
+        }
+
+        function test_theSpendAreaFadesInFromTheLeadingEdge() {
+            start()
+            ledger.add("Market", -200, 13, "groceries") // the 1st: the line is flat and high from there
+            const b = show()
+            const area = find(find(b, "spentCard"), "area")
+            verify(area.visible)
+            const image = grabImage(root)
+            // At the same height the trailing side of the amber is the stronger.
+            const y = Math.floor(area.height / 2)
+            const l = area.mapToItem(root, 12, y), r = area.mapToItem(root, Math.floor(area.width * 0.3), y)
+            const left = image.pixel(l.x, l.y), right = image.pixel(r.x, r.y)
+            verify(right.r > left.r + 0.03, "faded in: " + left.r + " then " + right.r)
         }
 
         function test_nothingBeforeHidesTheComparison() {
@@ -287,7 +309,6 @@ Item {
             const inks = []
             for (const dark of [false, true]) {
                 ledger.setDark(dark)
-                waitForRendering(b)
                 const spent = find(b, "spentCard")
                 inks.push(String(find(spent, "bigHead").color) + String(find(find(b, "ringCard"), "total").color))
                 const image = grabImage(b)
