@@ -23,6 +23,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
 #include <QtQuickTest>
 
 #include <memory>
@@ -43,6 +45,10 @@ public:
 
     Q_INVOKABLE void reset()
     {
+        // Reload passes read the stores on a worker thread: they end before the stores go.
+        for (int i = 0; i < 400 && m_model && m_model->reloading(); ++i)
+            QTest::qWait(25);
+        QThreadPool::globalInstance()->waitForDone();
         m_page.reset();
         m_drops.reset();
         m_house.reset();

@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <memory>
@@ -81,6 +82,14 @@ struct Page {
         services.sleep = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
         drops = std::make_unique<LifeDrops>(model, ledger, services);
         actions = std::make_unique<LifePageActions>(model, *drops, life, ledger, withPicker ? &picker : nullptr);
+    }
+    // The readings and reload passes a test started end before the stores go (they read them
+    // on a worker thread).
+    ~Page()
+    {
+        for (int i = 0; i < 400 && (model.reloading() || drops->readingsRunning() > 0); ++i)
+            QTest::qWait(25);
+        QThreadPool::globalInstance()->waitForDone();
     }
     QString file(const QString &name)
     {
