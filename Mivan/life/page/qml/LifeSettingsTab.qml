@@ -113,10 +113,17 @@ ColumnLayout {
                     Label { text: page.settings ? page.settings.featureTitle(row.modelData) : ""; color: Theme.primary; wrapMode: Text.WordWrap; Layout.fillWidth: true }
                     Label { text: page.settings ? page.settings.featureDescription(row.modelData) : ""; color: Theme.secondary; font.pixelSize: 11; wrapMode: Text.WordWrap; Layout.fillWidth: true }
                 }
-                Switch {
+                ToggleSwitch {
+                    id: toggle
                     objectName: "switch"
+                    Layout.alignment: Qt.AlignTop
                     checked: { page.revision; return page.settings ? page.settings.featureOn(row.modelData) : true }
-                    onToggled: if (page.settings) page.settings.setFeatureOn(row.modelData, checked)
+                    onToggled: {
+                        if (page.settings)
+                            page.settings.setFeatureOn(row.modelData, checked)
+                        // Back to what the settings say.
+                        checked = Qt.binding(function() { page.revision; return page.settings ? page.settings.featureOn(row.modelData) : true })
+                    }
                     Accessible.name: page.settings ? page.settings.featureTitle(row.modelData) : ""
                 }
             }
