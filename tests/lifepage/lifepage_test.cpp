@@ -8,6 +8,7 @@
 #include "life/lifefeature.h"
 #include "life/lifemodel.h"
 #include "life/page/lifepagetexts.h"
+#include "life/page/qml/housebillsqml.h"
 #include "life/page/qml/lifepageqml.h"
 #include "money/bills.h"
 #include "money/lockedfiles.h"
@@ -242,6 +243,46 @@ TEST(LifePageActions, ThePartBarFollowsTheBillsSwitch)
     EXPECT_EQ(page.actions->partForSection("subscriptions"), "subscriptions");
     EXPECT_EQ(page.actions->partForSection("money"), "money");
     EXPECT_EQ(page.actions->scrollTarget("latest"), "top");
+}
+
+// A load that started before "Not a house bill" never shows the payee again when it ends later.
+TEST(HouseBillsModel, AnOlderLoadNeverBringsAMarkedPayeeBack)
+{
+    QTemporaryDir folder;
+    SettingsStore settings(folder.path(), QStringLiteral("test"));
+    settings.setValue(QStringLiteral("life.region"), QStringLiteral("IT"));
+    std::vector<Bill> bills;
+    for (int m = 0; m < 4; ++m) {
+        Bill b;
+        b.id = QUuid::createUuid();
+        b.payee = m % 2 ? QStringLiteral("Iren Mercato") : QStringLiteral("Acquedotto Pugliese");
+        b.amount = 50 + m;
+        b.currency = QStringLiteral("EUR");
+        b.issued = QDateTime(QDate::currentDate().addMonths(-m), QTime(12, 0));
+        bills.push_back(b);
+    }
+    HouseBillsModel model([&] { return bills; }, settings);
+    model.reload();
+    ASSERT_TRUE(waitFor([&] { return model.hasSummary(); }));
+    auto kinds = [&] {
+        QStringList out;
+        for (const QVariant &row : model.view().value("rows").toList())
+            out << row.toMap().value("kind").toString();
+        return out;
+    };
+    ASSERT_EQ(kinds(), (QStringList{"electricity", "water"}));
+    QList<QStringList> seen;
+    QObject::connect(&model, &HouseBillsModel::changed, [&] { seen << kinds(); });
+    model.reload();                            // reads the bills before the answer...
+    model.markNotHouse(QStringLiteral("electricity")); // ...and the answer starts a newer load
+    const int loads = model.loads();
+    ASSERT_TRUE(waitFor([&] { return kinds() == QStringList{"water"}; }));
+    QTest::qWait(200);
+    for (const QStringList &k : seen.mid(2))
+        EXPECT_FALSE(k.contains("electricity")) << k.join(",").toStdString();
+    EXPECT_EQ(kinds(), QStringList{"water"});
+    EXPECT_EQ(model.loads(), loads);
+    EXPECT_EQ(settings.object(QStringLiteral("houseBills.notHouse"))->toStringList().size(), 1);
 }
 
 TEST(ChooserAnswer, OnlyLocalFilesInTheirOrder)
