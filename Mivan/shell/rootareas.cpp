@@ -11,8 +11,10 @@
 #include "apps/mailtools.h"
 #include "apps/readfile.h"
 #include "memory/memorystore.h"
+#include "money/ratescache.h"
 #include "money/subscriptiontools.h"
 #include "mail/understanding/mailreadings.h"
+#include "platform/portalfilepicker.h"
 #include "platform/tesseracttextrecognizer.h"
 #include "money/subscription.h"
 #include "shell/desktopservices.h"
@@ -23,6 +25,8 @@
 #include "shell/dashboardarea.h"
 #include "shell/filesarea.h"
 #include "shell/launchmemory.h"
+#include "shell/lifearea.h"
+#include "agent/sidechat/sidechat.h"
 #include "shell/mailarea.h"
 #include "shell/mcparea.h"
 #include "shell/memoryarea.h"
@@ -37,6 +41,7 @@
 #include <algorithm>
 
 #include <QCoro/QCoroFuture>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -130,6 +135,16 @@ RootAreas::RootAreas(const RootParts &p)
                               [subscriptions = &money->subscriptions()](const UndoJournal::Record &record) {
                                   return subscriptions->restore(record.id, record.before);
                               });
+    // The life page works on the money area's stores.
+    if (MoneyArea *money = areaPart<MoneyArea>(list())) {
+        auto life = std::make_unique<LifeArea>(
+            p.settings, p.journal,
+            LifeArea::MoneyParts{money->ledger(), money->bills(), money->watch(), money->subscriptions(),
+                                 money->lockedFiles(), &money->rates()});
+        // "Add statement" asks the desktop's own file chooser.
+        life->useFilePicker(std::make_shared<PortalFilePicker>(QDBusConnection::sessionBus()));
+        measured(std::move(life));
+    }
     measured(std::make_unique<ComputerArea>(p.desktop, p.settings));
     // The mail area makes the one local mail gateway; the apps area's mail tools read through it.
     auto mail = std::make_unique<MailArea>(p.desktop, p.settings, p.notices, p.engines.secretStore(),
@@ -207,6 +222,27 @@ RootAreas::RootAreas(const RootParts &p)
                 pages << area->dashboardPages();
             return pages;
         }}));
+    // Files the life page can't read itself go to the side chat over the dashboard.
+    if (LifeArea *life = areaPart<LifeArea>(list()); life && areaPart<DashboardArea>(list())) {
+        DashboardArea *dashboard = areaPart<DashboardArea>(list());
+        HandOverChat chat;
+        chat.isRunning = [dashboard] {
+            SideChat *side = dashboard->sideChat();
+            return side && side->running();
+        };
+        chat.showPanel = [dashboard] { dashboard->show(DashboardSection::Life); };
+        chat.startFresh = [dashboard](const QString &request) {
+            dashboard->show(DashboardSection::Life);
+            if (SideChat *side = dashboard->sideChat()) {
+                // A conversation in the drawer is kept (with whatever is typed there); a new one
+                // starts only when there is none.
+                if (!side->hasTurns())
+                    side->newChat();
+                side->askFromPage(DashboardSection::Life, request);
+            }
+        };
+        life->useChat(std::move(chat));
+    }
     // Every area that keeps something read from mail takes it through the mail readings.
     if (MailReadings *readings = areaPart<MailReadings>(list()))
         for (Area *area : list())

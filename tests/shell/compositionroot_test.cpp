@@ -30,6 +30,8 @@
 #include "shell/journalundo.h"
 #include "shell/mailarea.h"
 #include "shell/mcparea.h"
+#include "life/lifemodel.h"
+#include "shell/lifearea.h"
 #include "shell/moneyarea.h"
 #include "shell/onboardingarea.h"
 #include "onboarding/onboardingwindow.h"
@@ -244,7 +246,7 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     for (const Area *area : root.areas.list())
         names << area->name();
     EXPECT_EQ(names,
-              (QStringList{"conversation", "mcp", "memory", "files", "money", "computer", "apps", "mail", "updates", "backup", "onboarding", "settings", "dashboard"}));
+              (QStringList{"conversation", "mcp", "memory", "files", "money", "life", "computer", "apps", "mail", "updates", "backup", "onboarding", "settings", "dashboard"}));
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
     const ShellServices services = root.areas.shellServices();
@@ -268,6 +270,9 @@ TEST(CompositionRoot, ListsEachAreaOnce)
         } else if (area->name() == "mail") {
             ASSERT_EQ(area->routes().size(), 1);
             EXPECT_EQ(area->routes()[0].host, "mail-consent");
+        } else if (area->name() == "life") {
+            ASSERT_EQ(area->routes().size(), 1);
+            EXPECT_EQ(area->routes()[0].host, "money");
         } else if (area->name() == "dashboard") {
             ASSERT_EQ(area->routes().size(), 1);
             EXPECT_EQ(area->routes()[0].host, "dashboard");
@@ -329,6 +334,42 @@ TEST(CompositionRoot, CardsOpenTheDashboardThroughItsLink)
     EXPECT_TRUE(shell.calls.contains(QStringLiteral("open mivel://dashboard?section=life"))) << shell.calls.join(", ").toStdString();
     EXPECT_TRUE(UiServices::instance().links().open(QStringLiteral("mivan:health")).has_value());
     EXPECT_TRUE(shell.calls.contains(QStringLiteral("open mivel://dashboard?section=health"))) << shell.calls.join(", ").toStdString();
+}
+
+// "mivel://money" and money_dashboard open the dashboard's life page on its money part, and the
+// life page is the dashboard page the life area brings, over the money area's stores.
+TEST(CompositionRoot, TheMoneyLinkOpensTheLifePage)
+{
+    RootWithAreas root;
+    auto *life = areaPart<LifeArea>(root.areas.list());
+    ASSERT_NE(life, nullptr);
+    test::FakeAreaShell shell;
+    life->attach(shell);
+    const QList<AreaRoute> routes = life->routes();
+    ASSERT_EQ(routes.size(), 1);
+    routes[0].open(QUrl(QStringLiteral("mivel://money")));
+    EXPECT_EQ(shell.calls, QStringList{QStringLiteral("open mivel://dashboard?section=life&focus=money")});
+    const QList<AreaDashboardPage> pages = life->dashboardPages();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].section, "life");
+    EXPECT_EQ(pages[0].page, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Life/LifePage.qml")));
+    const QList<AreaSettingsTab> tabs = life->settingsTabs();
+    ASSERT_EQ(tabs.size(), 1);
+    EXPECT_EQ(tabs[0].id, "life");
+    // The model reads the money area's one ledger: a record added there shows after a reload.
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    ASSERT_NE(money, nullptr);
+    Expense e;
+    e.merchant = QStringLiteral("Cafe Roma");
+    e.amount = -4.5;
+    e.currency = QStringLiteral("EUR");
+    e.date = QDateTime::currentDateTime();
+    ASSERT_TRUE(money->ledger().add({e}).has_value());
+    QSignalSpy reloaded(&life->model(), &LifeModel::reloaded);
+    life->model().reload();
+    ASSERT_TRUE(reloaded.wait(10000));
+    ASSERT_EQ(life->model().data().recent.size(), 1);
+    EXPECT_EQ(life->model().data().recent[0].merchant, "Cafe Roma");
 }
 
 // The chats window's link and its status-menu item reach the one window, over the one archive

@@ -11,6 +11,9 @@ Item {
     property var flags: []
     property var actions: null
     signal changed()
+    // Drawn for a dark page (the dashboard's) or the system's light one.
+    property bool dark: false
+    readonly property var pal: SubscriptionCards.palette(dark)
 
     property string saveError: ""
 
@@ -30,9 +33,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 18
-        color: Theme.groupFill
+        color: card.pal.card
         border.width: 1
-        border.color: Theme.outline
+        border.color: card.pal.cardEdge
     }
 
     Column {
@@ -48,13 +51,13 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "exclamationmark.magnifyingglass"
                 size: 12.5
-                color: Theme.secondary
+                color: card.pal.secondary
             }
             Text {
                 text: "Worth a second look"
                 font.pixelSize: Math.round(12.5)
                 font.weight: Font.DemiBold
-                color: Theme.secondary
+                color: card.pal.secondary
             }
         }
 
@@ -86,7 +89,7 @@ Item {
                         text: modelData.title
                         font.pixelSize: Math.round(13.5)
                         font.weight: Font.DemiBold
-                        color: Theme.primary
+                        color: card.pal.primary
                         wrapMode: Text.WordWrap
                     }
                     Text {
@@ -94,7 +97,7 @@ Item {
                         width: parent.width
                         text: modelData.detail
                         font.pixelSize: Math.round(11.5)
-                        color: Theme.secondary
+                        color: card.pal.secondary
                         wrapMode: Text.WordWrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
@@ -120,7 +123,7 @@ Item {
             wrapMode: Text.WordWrap
             text: card.saveError
             font.pixelSize: 11
-            color: Theme.red
+            color: card.pal.red
         }
     }
 }

@@ -14,6 +14,9 @@ Item {
     property var balance: null
     property var actions: null
     signal changed()
+    // Drawn for a dark page (the dashboard's) or the system's light one.
+    property bool dark: false
+    readonly property var pal: SubscriptionCards.palette(dark)
 
     // view state, never saved
     property bool editing: false
@@ -42,9 +45,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 22
-        color: Theme.groupFill
+        color: card.pal.card
         border.width: 1
-        border.color: Theme.outline
+        border.color: card.pal.cardEdge
     }
 
     Column {
@@ -63,7 +66,7 @@ Item {
                 text: "Next 30 days"
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
-                color: Theme.primary
+                color: card.pal.primary
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 width: Math.min(implicitWidth, parent.width - (trailing.visible ? trailing.implicitWidth + 6 : 0))
@@ -76,7 +79,7 @@ Item {
                 anchors.baseline: title.baseline
                 text: card.view.trailing
                 font.pixelSize: Math.round(12.5)
-                color: Theme.secondary
+                color: card.pal.secondary
                 maximumLineCount: 1
             }
         }
@@ -88,7 +91,7 @@ Item {
             wrapMode: Text.WordWrap
             text: "Nothing due that Mivel knows of. Bills and subscriptions it finds show up here before they're taken."
             font.pixelSize: 13
-            color: Theme.secondary
+            color: card.pal.secondary
         }
 
         // five weekly bars in the currency with the largest total
@@ -113,7 +116,7 @@ Item {
                         text: modelData.label
                         font.pixelSize: 10
                         font.weight: Font.Medium
-                        color: Theme.secondary
+                        color: card.pal.secondary
                     }
                     Rectangle {
                         objectName: "bar"
@@ -156,7 +159,7 @@ Item {
                         text: modelData.name
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
-                        color: Theme.primary
+                        color: card.pal.primary
                         maximumLineCount: 1
                         elide: Text.ElideRight
                     }
@@ -164,7 +167,7 @@ Item {
                         width: parent.width
                         text: modelData.detail
                         font.pixelSize: 11
-                        color: Theme.secondary
+                        color: card.pal.secondary
                         maximumLineCount: 1
                         elide: Text.ElideRight
                     }
@@ -177,7 +180,7 @@ Item {
                     text: modelData.amount
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
-                    color: Theme.primary
+                    color: card.pal.primary
                 }
             }
         }
@@ -192,7 +195,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "banknote"
                 size: 12
-                color: Theme.secondary
+                color: card.pal.secondary
             }
             Text {
                 id: balanceText
@@ -203,10 +206,12 @@ Item {
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.view.balanceLine
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 wrapMode: Text.WordWrap
                 font.pixelSize: 12
                 font.weight: card.view.hasBalance ? Font.Medium : Font.Normal
-                color: Theme.secondary
+                color: card.pal.secondary
             }
             Row {
                 id: controls
@@ -222,7 +227,7 @@ Item {
                     text: "Set balance"
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
-                    color: Theme.violet
+                    color: card.pal.violet
                     Accessible.role: Accessible.Button
                     Accessible.name: text
                     MouseArea {
@@ -260,7 +265,7 @@ Item {
             wrapMode: Text.WordWrap
             text: card.saveError
             font.pixelSize: 11
-            color: Theme.red
+            color: card.pal.red
         }
     }
 }

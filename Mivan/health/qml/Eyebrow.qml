@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Layouts
+import Mivel.Health
+
+// A small heading line: the text, and when given the trailing text at the far end. `symbol` and
+// `tint` are taken but not drawn.
+RowLayout {
+    id: root
+
+    property string text
+    property string symbol
+    property color tint: HealthKit.accent
+    property string trailing
+
+    spacing: 8
+
+    Text {
+        id: label
+        objectName: "text"
+        text: root.text
+        font.pixelSize: 16
+        font.weight: Font.DemiBold
+        color: HealthKit.text
+        maximumLineCount: 1
+        elide: Text.ElideRight
+        Layout.fillWidth: true
+        Layout.maximumWidth: implicitWidth
+    }
+    Item { Layout.fillWidth: true; Layout.minimumWidth: 6 }
+    Text {
+        objectName: "trailing"
+        visible: root.trailing !== ""
+        text: root.trailing
+        font.pixelSize: 13
+        color: HealthKit.secondaryText
+        maximumLineCount: 1
+        Layout.alignment: Qt.AlignBaseline
+    }
+}

@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects as Effects
+import Mivel.Ui
+import Mivel.Health
+
+// A section heading: a tinted badge with the symbol's outline form, the title and a one-line
+// detail beside it.
+RowLayout {
+    id: root
+
+    property string title
+    property string detail
+    property string symbol
+    property color tint: HealthKit.accent
+
+    spacing: 11
+
+    Rectangle {
+        objectName: "badge"
+        implicitWidth: 30
+        implicitHeight: 30
+        radius: 9
+        color: Theme.alpha(root.tint, 0.12)
+        border.width: 1
+        border.color: Theme.alpha(root.tint, 0.28)
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+        layer.effect: Effects.Glow { color: Theme.alpha(root.tint, 0.35); radius: 8; samples: 17; transparentBorder: true }
+        Symbol {
+            objectName: "symbol"
+            anchors.centerIn: parent
+            name: HealthKit.outlineSymbol(root.symbol)
+            size: 13
+            font.weight: Font.Medium
+            color: root.tint
+        }
+    }
+
+    Row {
+        spacing: 10
+        Layout.fillWidth: true
+        Text {
+            id: titleText
+            objectName: "title"
+            text: root.title
+            font.pixelSize: 19
+            font.weight: Font.DemiBold
+            font.letterSpacing: -0.3
+            color: HealthKit.text
+            Accessible.role: Accessible.Heading
+            Accessible.name: root.title
+        }
+        Text {
+            objectName: "detail"
+            visible: text !== ""
+            anchors.baseline: titleText.baseline
+            text: root.detail
+            font.pixelSize: 13
+            color: HealthKit.secondaryText
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            width: Math.min(implicitWidth, Math.max(0, root.width - 41 - titleText.width - 10))
+        }
+    }
+}

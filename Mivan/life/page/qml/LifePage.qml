@@ -1,0 +1,324 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Mivel.Ui
+import Mivel.Dashboard
+import Mivel.Health
+import Mivel.Money
+import Mivel.LifeCards
+import Mivel.Life
+
+// The dashboard's life page: the part bar (Money, Payments, Subscriptions, Bills) over the
+// part's cards, the notices of the life model, and the footer. Files dropped anywhere on the page
+// go to the life drops; "Add statement" picks them through the desktop's chooser. A focus key
+// selects the part holding it and scrolls there; a landed statement switches to Money.
+Item {
+    id: root
+
+    // Given by the life area.
+    property var life: null      // LifeModel
+    property var page: null      // LifePageActions
+    property var bento: null     // LifeBento
+    property var watch: null     // MoneyWatchActions
+    // Set by the dashboard when the page is shown with a focus key.
+    property string focusKey: ""
+
+    property bool dropping: fileDrop.targeted
+    property bool shown: false
+    readonly property bool onScreen: Design.pageOnScreen
+    readonly property string part: life ? life.part : "money"
+    property string confirmRemove: ""
+    property string removeError: ""
+
+    function reload() { if (root.life) root.life.reload() }
+
+    onOnScreenChanged: {
+        if (onScreen) shown = true
+        if (page) page.onScreen = onScreen
+    }
+    onPageChanged: if (page) page.onScreen = onScreen
+    Component.onCompleted: {
+        if (onScreen) shown = true
+        if (page) page.onScreen = onScreen
+        useFocus()
+    }
+    onFocusKeyChanged: useFocus()
+
+    // A focus key is used once: its part is selected, then the page scrolls to it.
+    function useFocus() {
+        if (!root.life || !root.page || root.focusKey === "")
+            return
+        const key = root.focusKey
+        root.focusKey = ""
+        const part = root.page.partForSection(key)
+        if (part !== root.life.part)
+            root.life.part = part
+        scrollLater.target = root.page.scrollTarget(key)
+        scrollLater.restart()
+    }
+    Timer {
+        id: scrollLater
+        property string target: "top"
+        interval: 350
+        onTriggered: scroller.scrollTo(target)
+    }
+
+    Connections {
+        target: root.life
+        function onMoneyLandedChanged() { if (root.life.part !== "money") root.life.part = "money" }
+        function onFocusChanged() {
+            if (root.life.focus !== "") {
+                root.focusKey = root.life.focus
+                root.life.focus = ""
+            }
+        }
+    }
+    Connections {
+        target: root.page
+        function onPickerUnavailable() { fallbackDialog.open() }
+        function onStatementRemoved(source, removed, error) {
+            root.confirmRemove = ""
+            root.removeError = error
+        }
+    }
+
+    FileDialog {
+        id: fallbackDialog
+        objectName: "statementDialog"
+        title: "Add statement"
+        fileMode: FileDialog.OpenFiles
+        currentFolder: root.page ? root.page.startFolder : ""
+        nameFilters: ["Statements and receipts (*.csv *.pdf *.jpg *.jpeg *.png *.heic *.heif *.tif *.tiff *.gif *.webp)"]
+        onAccepted: root.page.addStatements(selectedFiles)
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "lifeScroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: stack.implicitHeight + 58
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        function scrollTo(key) {
+            const anchor = key === "top" ? null : stack.anchorFor(key)
+            const y = anchor ? anchor.mapToItem(stack, 0, 0).y + stack.y : 0
+            contentY = Math.max(0, Math.min(y, contentHeight - height))
+        }
+        Behavior on contentY { enabled: !Design.still; NumberAnimation { duration: 450; easing.type: Easing.OutCubic } }
+
+        ColumnLayout {
+            id: stack
+            objectName: "lifeStack"
+            width: Math.min(1260, scroller.width - 64)
+            x: (scroller.width - width) / 2
+            y: 22
+            spacing: 16
+
+            function anchorFor(key) {
+                const found = []
+                const walk = function(item) {
+                    for (let i = 0; i < item.children.length; ++i) {
+                        const c = item.children[i]
+                        if (c.scrollKey === key && c.visible)
+                            found.push(c)
+                        walk(c)
+                    }
+                }
+                walk(stack)
+                return found.length > 0 ? found[0] : null
+            }
+
+            Notice {
+                objectName: "busyNotice"
+                visible: root.life !== null && root.life.busy !== ""
+                Layout.fillWidth: true
+                dark: true
+                text: root.life ? root.life.busy : ""
+                symbol: "hourglass"
+            }
+            Notice {
+                objectName: "messageNotice"
+                visible: root.life !== null && root.life.message !== ""
+                Layout.fillWidth: true
+                dark: true
+                text: root.life ? root.life.message : ""
+                symbol: "info.circle.fill"
+            }
+
+            Rise {
+                index: 1
+                shown: root.shown
+                Layout.fillWidth: true
+                Item {
+                    width: parent.width
+                    implicitHeight: Math.max(bar.implicitHeight, addStatement.implicitHeight)
+                    height: implicitHeight
+                    FloatingBar {
+                        id: bar
+                        objectName: "partBar"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        items: root.page ? root.page.parts.map(p => ({ value: p.raw, title: p.title })) : []
+                        selection: root.part
+                        onActivated: value => { if (root.life && value !== root.life.part) root.life.part = value }
+                    }
+                    GraphiteButton {
+                        id: addStatement
+                        objectName: "addStatement"
+                        visible: root.part === "money"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: bar.verticalCenter
+                        prominent: true
+                        text: "Add statement"
+                        symbol: "plus"
+                        ToolTip.visible: hovered
+                        ToolTip.text: "A CSV or PDF from your bank's website, or a photo of a receipt."
+                        Accessible.name: "Add statement"
+                        onClicked: root.page.pickStatements(Window.window)
+                    }
+                }
+            }
+
+            // --- Money ---
+            LockedFilesCard {
+                objectName: "lockedFiles"
+                visible: root.part === "money" && root.life !== null && root.life.locked.length > 0
+                Layout.fillWidth: true
+                dark: true
+                items: root.life ? root.life.locked : []
+                // An unlocked (or forgotten) file ends the drop's "type its password" notice.
+                changed: function() { if (root.life) root.life.message = ""; root.reload() }
+            }
+            LifeMoneyBento {
+                objectName: "bento"
+                visible: root.part === "money" && root.life !== null && root.life.recent.length > 0 && root.bento !== null
+                Layout.fillWidth: true
+                bento: root.bento
+            }
+            FlagsCard {
+                objectName: "flags"
+                visible: root.part === "money" && root.life !== null && root.life.recent.length > 0 && root.life.flags.length > 0
+                Layout.fillWidth: true
+                dark: true
+                flags: root.life ? root.life.flags : []
+                actions: root.watch
+                onChanged: root.reload()
+            }
+            LifeDropCard {
+                objectName: "statementDropCard"
+                visible: root.part === "money" && root.life !== null && !root.life.loading && root.life.recent.length === 0
+                Layout.fillWidth: true
+                symbol: "creditcard.fill"
+                tint: LifePageLook.green
+                title: "Drop a bank statement or a receipt"
+                text: "Download a CSV or PDF from your bank's website, or snap a receipt. Mivel reads it on this computer, with no bank login; a file it can't read itself goes to your AI, which may run at a hosted service."
+            }
+
+            // --- Payments ---
+            RowLayout {
+                objectName: "paymentsRow"
+                visible: root.part === "payments"
+                Layout.fillWidth: true
+                spacing: 16
+                property string scrollKey: "payments"
+                // Two cards of equal width, ending level.
+                PaymentsCard {
+                    objectName: "latestCard"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 100
+                    Layout.fillHeight: true
+                    Layout.alignment: Qt.AlignTop
+                    title: "Latest"
+                    note: root.page ? root.page.latestNote : ""
+                    rows: root.page ? root.page.latest : []
+                }
+                PaymentsCard {
+                    objectName: "merchantsCard"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 100
+                    Layout.fillHeight: true
+                    Layout.alignment: Qt.AlignTop
+                    title: "Most money to"
+                    note: root.page ? root.page.monthName : ""
+                    rows: root.page ? root.page.merchants : []
+                }
+            }
+            StatementsSection {
+                objectName: "statements"
+                visible: root.part === "payments" && root.page !== null && root.page.statements.length > 0
+                Layout.fillWidth: true
+                page: root.page
+                confirming: root.confirmRemove
+                error: root.removeError
+                onAsk: source => { root.removeError = ""; root.confirmRemove = source }
+                onKeep: root.confirmRemove = ""
+                onRemove: source => root.page.removeStatement(source)
+            }
+
+            // --- Subscriptions ---
+            SubscriptionsSection {
+                objectName: "subscriptions"
+                property string scrollKey: "subscriptions"
+                visible: root.part === "subscriptions"
+                Layout.fillWidth: true
+                dark: true
+                subscriptions: root.life ? root.life.subscriptions : []
+                maybes: root.life ? root.life.maybes : []
+                changed: root.reload
+            }
+
+            // --- Bills: the forecast alone until the bills list comes with the paperwork ---
+            MoneyForecastCard {
+                objectName: "forecast"
+                property string scrollKey: "bills"
+                visible: root.part === "bills" && root.page !== null && root.page.moneyAlerts
+                Layout.fillWidth: true
+                dark: true
+                outgoing: root.life ? root.life.outgoing : []
+                balance: root.life ? root.life.balance : null
+                actions: root.watch
+                onChanged: root.reload()
+            }
+            Text {
+                objectName: "billsOff"
+                visible: root.part === "bills" && root.page !== null && !root.page.moneyAlerts
+                Layout.fillWidth: true
+                text: "The money forecast is switched off in Settings › Life."
+                color: HealthKit.secondaryText
+                font.pixelSize: 13
+                horizontalAlignment: Text.AlignHCenter
+            }
+
+            // --- Footer ---
+            Row {
+                objectName: "privacyNote"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 8
+                spacing: 7
+                Symbol { name: "lock.fill"; size: 11; color: HealthKit.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    text: "Kept on this computer: payments and dates, not account numbers. Files Mivel can't read itself go to your AI, which reads what it is sent."
+                    font.pixelSize: 11
+                    color: HealthKit.secondaryText
+                }
+            }
+        }
+    }
+
+    FileDrop {
+        id: fileDrop
+        anchors.fill: parent
+        perform: paths => root.page !== null && root.page.drop(paths) > 0
+    }
+
+    // While files are dragged over the page, or a dropped file is read.
+    DropOverlay {
+        anchors.fill: parent
+        reading: root.life ? root.life.reading : null
+        dropping: root.dropping
+        onDismiss: if (root.life) root.life.dismissReading()
+    }
+}

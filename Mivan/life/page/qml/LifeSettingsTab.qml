@@ -1,0 +1,132 @@
+// The Life tab of the settings window: where the user lives (the country the rules follow, with
+// what it implies) and which of the life features that this build has Mivel looks after. Every
+// control writes its setting at once.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+
+ColumnLayout {
+    id: page
+
+    // LifeSettings (Mivan/life/lifefeature.h).
+    property var settings: null
+    // The features with a switch here: those whose work the app does.
+    property var features: ["bills", "moneyAlerts"]
+    property int revision: 0
+
+    objectName: "lifeSettingsPage"
+    spacing: 18
+
+    Connections {
+        target: page.settings
+        function onChanged() { page.revision++ }
+    }
+
+    component Section: ColumnLayout {
+        id: section
+        property string header
+        property string footer
+        default property alias rows: body.data
+        Layout.fillWidth: true
+        spacing: 6
+        Accessible.role: Accessible.Grouping
+        Accessible.name: header
+        Label { text: section.header; font.bold: true; color: Theme.ink; Layout.leftMargin: 4 }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: body.implicitHeight + 24
+            radius: 10
+            color: Theme.groupFill
+            border.color: Theme.outline
+            ColumnLayout {
+                id: body
+                anchors.left: parent.left; anchors.right: parent.right; anchors.top: parent.top
+                anchors.margins: 12
+                spacing: 10
+            }
+        }
+        Label {
+            visible: section.footer.length > 0
+            text: section.footer
+            color: Theme.secondary
+            font.pixelSize: 11
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+            Layout.leftMargin: 4
+        }
+    }
+
+    Section {
+        header: "Where you live"
+        footer: "Rules that change by country follow this. Anything Mivel can't settle from the email itself is asked, not guessed."
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Label { text: "Country"; color: Theme.primary; Layout.fillWidth: true }
+            ComboBox {
+                id: country
+                objectName: "country"
+                Layout.preferredWidth: 280
+                textRole: "name"
+                valueRole: "code"
+                readonly property var choices: page.settings
+                    ? [{ code: "", name: page.settings.automaticRegionLabel() }].concat(page.settings.countryChoices())
+                    : []
+                model: choices
+                currentIndex: {
+                    page.revision
+                    const code = page.settings ? page.settings.regionText() : ""
+                    for (let i = 0; i < choices.length; ++i)
+                        if (choices[i].code === code)
+                            return i
+                    return 0
+                }
+                onActivated: index => { if (page.settings) page.settings.setRegion(choices[index].code) }
+                Accessible.name: "Country"
+            }
+        }
+        Label {
+            objectName: "regionLine"
+            text: { page.revision; return page.settings ? page.settings.regionLine() : "" }
+            color: Theme.secondary
+            font.pixelSize: 11
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
+    }
+
+    Section {
+        header: "What Mivel looks after"
+        footer: "Read from your mail, your files and your money on this computer. Businesses' emails are read by your AI, in any language; a hosted AI reads what it is sent."
+        Repeater {
+            model: page.features
+            delegate: RowLayout {
+                id: row
+                objectName: "feature_" + modelData
+                required property string modelData
+                Layout.fillWidth: true
+                spacing: 12
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label { text: page.settings ? page.settings.featureTitle(row.modelData) : ""; color: Theme.primary; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+                    Label { text: page.settings ? page.settings.featureDescription(row.modelData) : ""; color: Theme.secondary; font.pixelSize: 11; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+                }
+                ToggleSwitch {
+                    id: toggle
+                    objectName: "switch"
+                    Layout.alignment: Qt.AlignTop
+                    checked: { page.revision; return page.settings ? page.settings.featureOn(row.modelData) : true }
+                    onToggled: {
+                        if (page.settings)
+                            page.settings.setFeatureOn(row.modelData, checked)
+                        // Back to what the settings say.
+                        checked = Qt.binding(function() { page.revision; return page.settings ? page.settings.featureOn(row.modelData) : true })
+                    }
+                    Accessible.name: page.settings ? page.settings.featureTitle(row.modelData) : ""
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,209 @@
+#include "life/page/qml/lifepageqml.h"
+
+#include "app/futurewatch.h"
+#include "life/lifedrops.h"
+#include "life/lifefeature.h"
+#include "life/lifemodel.h"
+#include "life/liferouting.h"
+#include "life/page/lifepagetexts.h"
+#include "money/moneystore.h"
+#include "platform/filepicker.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QPointer>
+#include <QUrl>
+#include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace mivel {
+
+namespace {
+
+FilePickRequest statementRequest()
+{
+    FilePickRequest r;
+    r.title = QStringLiteral("Add statement");
+    QStringList pictures;
+    for (const QString &ext : receiptPhotoExtensions())
+        pictures << QStringLiteral("*.") + ext;
+    r.filters.append({QStringLiteral("Statements and receipts"),
+                      {QStringLiteral("text/csv"), QStringLiteral("application/pdf"), QStringLiteral("image/*")},
+                      QStringList{QStringLiteral("*.csv"), QStringLiteral("*.pdf")} + pictures});
+    r.multiple = true;
+    return r;
+}
+
+} // namespace
+
+LifePageActions::LifePageActions(LifeModel &model, LifeDrops &drops, LifeSettings &settings, MoneyStore &ledger,
+                                 FilePicker *picker, QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_drops(drops)
+    , m_settings(settings)
+    , m_ledger(ledger)
+    , m_picker(picker)
+{
+    connect(&m_model, &LifeModel::monthChanged, this, &LifePageActions::rebuildRows);
+    connect(&m_model, &LifeModel::recentChanged, this, &LifePageActions::rebuildRows);
+    connect(&m_model, &LifeModel::sourcesChanged, this, &LifePageActions::rebuildRows);
+    connect(&m_settings, &LifeSettings::changed, this, &LifePageActions::partsChanged);
+    rebuildRows();
+}
+
+LifePageActions::~LifePageActions() = default;
+
+QVariantList LifePageActions::parts() const
+{
+    QVariantList items;
+    for (const auto &[part, title] : lifePartItems(m_settings, false, false))
+        items.append(QVariantMap{{QStringLiteral("raw"), lifePartRaw(part)}, {QStringLiteral("title"), title}});
+    return items;
+}
+
+bool LifePageActions::moneyAlerts() const
+{
+    return m_settings.isOn(LifeFeature::MoneyAlerts);
+}
+
+QString LifePageActions::monthName() const
+{
+    return QLocale().standaloneMonthName(QDate::currentDate().month(), QLocale::LongFormat);
+}
+
+void LifePageActions::rebuildRows()
+{
+    const LifeData &data = m_model.data();
+    QVariantList merchants;
+    for (const lifepage::MerchantRow &r : lifepage::merchantRows(data.month, data.recent))
+        merchants.append(QVariantMap{{QStringLiteral("name"), r.name},
+                                     {QStringLiteral("tint"), r.tint},
+                                     {QStringLiteral("detail"), r.detail},
+                                     {QStringLiteral("amount"), r.amount},
+                                     {QStringLiteral("share"), r.share}});
+    QVariantList latest;
+    for (const lifepage::PaymentRow &r : lifepage::latestRows(data.recent))
+        latest.append(QVariantMap{{QStringLiteral("id"), r.id},
+                                  {QStringLiteral("name"), r.name},
+                                  {QStringLiteral("tint"), r.tint},
+                                  {QStringLiteral("detail"), r.detail},
+                                  {QStringLiteral("amount"), r.amount},
+                                  {QStringLiteral("positive"), r.positive}});
+    QVariantList statements;
+    for (const lifepage::StatementRow &r : lifepage::statementRows(data.sources))
+        statements.append(QVariantMap{{QStringLiteral("source"), r.source},
+                                      {QStringLiteral("fileName"), r.fileName},
+                                      {QStringLiteral("detail"), r.detail},
+                                      {QStringLiteral("count"), r.count}});
+    m_merchants = merchants;
+    m_latest = latest;
+    m_latestNote = lifepage::latestNote(data.recent);
+    m_statements = statements;
+    m_statementsDetail = lifepage::statementsDetail(data.sources);
+    Q_EMIT rowsChanged();
+}
+
+QUrl LifePageActions::startFolder() const
+{
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return QUrl::fromLocalFile(QFileInfo(downloads).isDir() ? downloads : QDir::homePath());
+}
+
+QString LifePageActions::partForSection(const QString &key) const
+{
+    return lifePartRaw(lifePartForSection(key));
+}
+
+QString LifePageActions::scrollTarget(const QString &key) const
+{
+    return lifeScrollTarget(key);
+}
+
+int LifePageActions::drop(const QVariantList &paths)
+{
+    QList<QUrl> urls;
+    for (const QVariant &p : paths) {
+        const QString path = p.toString();
+        if (!path.isEmpty())
+            urls << QUrl::fromLocalFile(path);
+    }
+    return m_drops.drop(urls);
+}
+
+void LifePageActions::readStatements(const QStringList &paths)
+{
+    // The button decides: every chosen file is read as a statement or receipt.
+    for (const QString &path : paths)
+        if (QFileInfo(path).isFile())
+            m_drops.readStatement(QUrl::fromLocalFile(path));
+}
+
+void LifePageActions::pickStatements(QWindow *window)
+{
+    if (m_picking)
+        return;
+    if (!m_picker) {
+        Q_EMIT pickerUnavailable();
+        return;
+    }
+    const QString parent = window ? QStringLiteral("x11:%1").arg(window->winId(), 0, 16) : QString();
+    m_running.remove_if([](const QCoro::Task<void> &t) { return t.isReady(); });
+    m_running.push_back(runPick(parent));
+}
+
+QCoro::Task<void> LifePageActions::runPick(QString parentWindow)
+{
+    QPointer self(this);
+    m_picking = true;
+    QCoro::Task<FilePickAnswer> asking = m_picker->pick(statementRequest(), parentWindow);
+    const FilePickAnswer answer = co_await std::move(asking);
+    if (!self)
+        co_return;
+    m_picking = false;
+    switch (answer.kind) {
+    case FilePickAnswer::Kind::Chosen:
+        readStatements(answer.paths);
+        break;
+    case FilePickAnswer::Kind::Cancelled:
+        break;
+    case FilePickAnswer::Kind::Unavailable:
+        Q_EMIT pickerUnavailable();
+        break;
+    }
+}
+
+void LifePageActions::addStatements(const QVariantList &urls)
+{
+    QStringList paths;
+    for (const QVariant &v : urls) {
+        const QUrl url = v.toUrl();
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    readStatements(paths);
+}
+
+void LifePageActions::removeStatement(const QString &source)
+{
+    if (source.isEmpty() || !m_removing.isEmpty())
+        return;
+    m_removing = source;
+    Q_EMIT removingChanged();
+    MoneyStore *ledger = &m_ledger;
+    QFuture<std::expected<int, QString>> removing = QtConcurrent::run([ledger, source] { return ledger->removeSource(source); });
+    whenFinished(this, removing, [this, source](const std::expected<int, QString> &removed) {
+        m_removing.clear();
+        Q_EMIT removingChanged();
+        if (!removed) {
+            Q_EMIT statementRemoved(source, 0,
+                                    QStringLiteral("Nothing was removed: your spending couldn't be saved (%1).").arg(removed.error()));
+            return;
+        }
+        m_model.reload();
+        Q_EMIT statementRemoved(source, *removed, QString());
+    });
+}
+
+} // namespace mivel

@@ -1,0 +1,123 @@
+#pragma once
+
+// What the life page's QML asks of C++ beyond the life model: the part bar's items (read afresh
+// when a life setting changes), the payments part's rows, the focus keys' parts and scroll
+// targets, and the page's actions: files dropped on it, "Add statement" through the file
+// picker (the desktop's chooser; when none answers the page shows its own dialog and hands the
+// choice back), and removing a statement's payments (asked on the page first; the ledger is
+// written off the main thread and the page shows the removal only once it was saved).
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <list>
+
+#include <QWindow>
+
+namespace mivel {
+
+class FilePicker;
+class LifeDrops;
+class LifeModel;
+class LifeSettings;
+class MoneyStore;
+
+class LifePageActions : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the life area over the life model")
+    // [{raw, title}] of the part bar.
+    Q_PROPERTY(QVariantList parts READ parts NOTIFY partsChanged)
+    // Whether the forecast card shows in the bills part ("life.moneyAlerts").
+    Q_PROPERTY(bool moneyAlerts READ moneyAlerts NOTIFY partsChanged)
+    // [{name, tint, detail, amount, share}], the current month's wide name.
+    Q_PROPERTY(QVariantList merchants READ merchants NOTIFY rowsChanged)
+    Q_PROPERTY(QString monthName READ monthName NOTIFY rowsChanged)
+    // [{id, name, letter, tint, detail, amount, positive}] and "12 recent".
+    Q_PROPERTY(QVariantList latest READ latest NOTIFY rowsChanged)
+    Q_PROPERTY(QString latestNote READ latestNote NOTIFY rowsChanged)
+    // [{source, fileName, detail, count}] and "2 on this computer".
+    Q_PROPERTY(QVariantList statements READ statements NOTIFY rowsChanged)
+    Q_PROPERTY(QString statementsDetail READ statementsDetail NOTIFY rowsChanged)
+    // The source whose payments are being removed ("" for none).
+    Q_PROPERTY(QString removing READ removing NOTIFY removingChanged)
+    // Where the page's own file dialog opens: the user's Downloads folder.
+    Q_PROPERTY(QUrl startFolder READ startFolder CONSTANT)
+    // Whether the page is on screen (set by the page from the dashboard's value).
+    Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
+
+public:
+    LifePageActions(LifeModel &model, LifeDrops &drops, LifeSettings &settings, MoneyStore &ledger,
+                    FilePicker *picker, QObject *parent = nullptr);
+    ~LifePageActions() override;
+
+    [[nodiscard]] QVariantList parts() const;
+    [[nodiscard]] bool moneyAlerts() const;
+    [[nodiscard]] QVariantList merchants() const { return m_merchants; }
+    [[nodiscard]] QString monthName() const;
+    [[nodiscard]] QVariantList latest() const { return m_latest; }
+    [[nodiscard]] QString latestNote() const { return m_latestNote; }
+    [[nodiscard]] QVariantList statements() const { return m_statements; }
+    [[nodiscard]] QString statementsDetail() const { return m_statementsDetail; }
+    [[nodiscard]] QString removing() const { return m_removing; }
+    [[nodiscard]] bool onScreen() const { return m_onScreen; }
+    [[nodiscard]] QUrl startFolder() const;
+    void setOnScreen(bool on)
+    {
+        if (on == m_onScreen)
+            return;
+        m_onScreen = on;
+        Q_EMIT onScreenChanged();
+    }
+
+    // The part holding a focus key ("latest" → "payments") and where the page scrolls for it.
+    Q_INVOKABLE QString partForSection(const QString &key) const;
+    Q_INVOKABLE QString scrollTarget(const QString &key) const;
+
+    // Local paths dropped on the page; how many were taken.
+    Q_INVOKABLE int drop(const QVariantList &paths);
+    // "Add statement": the desktop's chooser; pickerUnavailable() when none answers.
+    Q_INVOKABLE void pickStatements(QWindow *window = nullptr);
+    // The files chosen in the page's own dialog (url values), read as statements.
+    Q_INVOKABLE void addStatements(const QVariantList &urls);
+    // Removes every payment of the statement; statementRemoved tells how it went.
+    Q_INVOKABLE void removeStatement(const QString &source);
+
+Q_SIGNALS:
+    void partsChanged();
+    void rowsChanged();
+    void removingChanged();
+    void onScreenChanged();
+    void pickerUnavailable();
+    // `error` is empty when the payments were removed and saved.
+    void statementRemoved(const QString &source, int removed, const QString &error);
+
+private:
+    void rebuildRows();
+    QCoro::Task<void> runPick(QString parentWindow);
+    void readStatements(const QStringList &paths);
+
+    LifeModel &m_model;
+    LifeDrops &m_drops;
+    LifeSettings &m_settings;
+    MoneyStore &m_ledger;
+    FilePicker *m_picker;
+    QVariantList m_merchants;
+    QVariantList m_latest;
+    QString m_latestNote;
+    QVariantList m_statements;
+    QString m_statementsDetail;
+    QString m_removing;
+    bool m_picking = false;
+    bool m_onScreen = false;
+    std::list<QCoro::Task<void>> m_running;
+};
+
+} // namespace mivel

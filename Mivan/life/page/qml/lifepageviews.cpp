@@ -1,0 +1,27 @@
+#include "life/page/qml/lifepageviews.h"
+
+#include "dashboard/dashboardkit.h"
+#include "health/qml/healthviews.h"
+#include "life/cards/lifecardsviews.h"
+#include "money/qml/moneyviews.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The views are a static QML plugin: importing it here registers it with every engine.
+Q_IMPORT_QML_PLUGIN(MivelLifePlugin)
+
+namespace mivel {
+
+void prepareLifePage(QQmlEngine &engine)
+{
+    prepareDashboardKit(engine);
+    prepareHealthKit(engine);
+    prepareMoneyViews(engine);
+    prepareLifeCards(engine);
+    const QString path = QStringLiteral("qrc:/qt/qml");
+    if (!engine.importPathList().contains(path))
+        engine.addImportPath(path);
+}
+
+} // namespace mivel

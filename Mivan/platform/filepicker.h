@@ -1,0 +1,45 @@
+#pragma once
+
+// Asking the user to choose files to open: the desktop's own file chooser (the XDG portal's
+// FileChooser, PortalFilePicker) or, where no portal answers, the caller's fallback dialog. The
+// answer is the chosen local paths in the chooser's order, "cancelled", or "unavailable" (no
+// chooser answered: the caller shows its own dialog).
+
+#include "platform/localfileuris.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace mivel {
+
+struct FilePickRequest {
+    // One entry of the chooser's type menu: "Statements and receipts" with its MIME types and
+    // name patterns ("text/csv", "*.csv").
+    struct Filter {
+        QString name;
+        QStringList mimeTypes;
+        QStringList patterns;
+    };
+    QString title;
+    QList<Filter> filters;
+    bool multiple = true;
+};
+
+struct FilePickAnswer {
+    enum class Kind { Chosen, Cancelled, Unavailable };
+    Kind kind = Kind::Unavailable;
+    QStringList paths; // Chosen: local files, in the chooser's order
+};
+
+class FilePicker
+{
+public:
+    virtual ~FilePicker() = default;
+    // `parentWindow` is the window's handle in the portal's form ("x11:3a00007"), or empty.
+    [[nodiscard]] virtual QCoro::Task<FilePickAnswer> pick(FilePickRequest request, QString parentWindow) = 0;
+};
+
+} // namespace mivel

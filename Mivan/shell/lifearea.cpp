@@ -1,0 +1,172 @@
+#include "shell/lifearea.h"
+
+#include "agent/tools/toolcatalogue.h"
+#include "agent/tools/toolregistry.h"
+#include "app/settingsstore.h"
+#include "life/cards/lifebento.h"
+#include "life/lifefeature.h"
+#include "life/lifemodel.h"
+#include "life/lifesweep.h"
+#include "life/lifetools.h"
+#include "life/page/qml/housebillsqml.h"
+#include "life/page/qml/lifepageparts.h"
+#include "life/page/qml/lifepageqml.h"
+#include "life/page/qml/lifepageviews.h"
+#include "platform/filepicker.h"
+
+#include <QQmlEngine>
+#include <QUrlQuery>
+
+#include <chrono>
+
+namespace mivel {
+
+namespace {
+
+const QUrl kPage(QStringLiteral("qrc:/qt/qml/Mivel/Life/LifePage.qml"));
+const QUrl kSettingsPage(QStringLiteral("qrc:/qt/qml/Mivel/Life/LifeSettingsTab.qml"));
+
+QVariant object(QObject *o)
+{
+    if (o)
+        QQmlEngine::setObjectOwnership(o, QQmlEngine::CppOwnership);
+    return QVariant::fromValue<QObject *>(o);
+}
+
+} // namespace
+
+LifeArea::LifeArea(SettingsStore &settings, UndoJournal &journal, MoneyParts money)
+    : m_settings(settings)
+    , m_journal(journal)
+    , m_money(money)
+{
+    m_lifeSettings = std::make_unique<LifeSettings>(settings);
+    m_model = std::make_unique<LifeModel>(LifeSources{money.ledger, money.bills, money.watch, money.subscriptions,
+                                                      money.locked, *m_lifeSettings, money.rates, {}, {}});
+    m_model->setShowPage([this](const QString &focus) { showLife(focus); });
+    m_parts = std::make_unique<LifePageParts>(settings, *m_model, *m_lifeSettings, money.ledger, money.bills, money.watch);
+
+    LifeSweepSteps steps;
+    steps.homeCurrency = [parts = m_parts.get()] { return parts->homeCurrency(); };
+    steps.pageVisible = [this] { return m_page && m_page->onScreen(); };
+    steps.reloadPage = [this] { m_model->reload(); };
+    m_sweep = std::make_unique<LifeSweep>(money.ledger, money.bills, std::move(steps));
+}
+
+LifeArea::~LifeArea() = default;
+
+void LifeArea::showLife(const QString &focus)
+{
+    if (!m_shell)
+        return;
+    QUrl url(QStringLiteral("mivel://dashboard"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("section"), QStringLiteral("life"));
+    if (!focus.isEmpty())
+        query.addQueryItem(QStringLiteral("focus"), focus);
+    url.setQuery(query);
+    m_shell->openUrl(url);
+}
+
+void LifeArea::addTools(ToolCatalogue &catalogue)
+{
+    catalogue.addTools([this] {
+        LifeToolServices services;
+        services.showLife = [this](bool documents) {
+            showLife(documents ? QStringLiteral("documents") : QStringLiteral("money"));
+        };
+        services.documentsKept = false;
+        return lifeTools(services);
+    });
+}
+
+void LifeArea::useRegistry(const ToolRegistry &registry)
+{
+    // The drops run import_statement without a chat, through the one registry.
+    m_dropServices = std::make_shared<LifeDropServices>();
+    m_dropServices->runTool = quietToolRunner(registry, m_journal);
+    if (m_chat)
+        m_dropServices->chat = *m_chat;
+    m_drops = std::make_unique<LifeDrops>(*m_model, m_money.ledger, *m_dropServices);
+    m_page = std::make_unique<LifePageActions>(*m_model, *m_drops, *m_lifeSettings, m_money.ledger, m_picker.get());
+}
+
+void LifeArea::useChat(HandOverChat chat)
+{
+    m_chat = std::make_unique<HandOverChat>(std::move(chat));
+}
+
+void LifeArea::useMailReapply(std::function<QCoro::Task<void>(QDateTime now)> reapply)
+{
+    m_sweep->setReapplyMail(std::move(reapply));
+}
+
+void LifeArea::useFilePicker(std::shared_ptr<FilePicker> picker)
+{
+    m_picker = std::move(picker);
+}
+
+void LifeArea::attach(AreaShell &shell)
+{
+    m_shell = &shell;
+}
+
+QList<AreaStep> LifeArea::steps()
+{
+    return {AreaStep{QStringLiteral("life sweep"), AreaStep::When::ServicesNotInTestRun, [this] { m_sweep->start(); }}};
+}
+
+QList<AreaRoute> LifeArea::routes()
+{
+    // "mivel://money": the life page on its money part.
+    return {AreaRoute{QStringLiteral("money"), [this](const QUrl &) { showLife(QStringLiteral("money")); }}};
+}
+
+QList<AreaSettingsTab> LifeArea::settingsTabs() const
+{
+    LifeSettings *settings = m_lifeSettings.get();
+    AreaSettingsTab tab{QStringLiteral("life"), QStringLiteral("Life"), kSettingsPage, {}, {}};
+    tab.properties = [settings](QObject *) -> QVariantMap { return {{QStringLiteral("settings"), object(settings)}}; };
+    tab.prepareEngine = [](QQmlEngine &engine) { prepareLifePage(engine); };
+    return {tab};
+}
+
+QList<AreaDashboardPage> LifeArea::dashboardPages() const
+{
+    auto *self = const_cast<LifeArea *>(this);
+    AreaDashboardPage page;
+    page.section = QStringLiteral("life");
+    page.page = kPage;
+    page.properties = [self](QObject *) -> QVariantMap {
+        self->m_model->reload();
+        return {{QStringLiteral("life"), object(self->m_model.get())},
+                {QStringLiteral("page"), object(self->m_page.get())},
+                {QStringLiteral("bento"), object(&self->m_parts->bento())},
+                {QStringLiteral("watch"), object(self->m_parts->watchObject())}};
+    };
+    page.prepareEngine = [](QQmlEngine &engine) { prepareLifePage(engine); };
+    page.reload = [self] { self->m_model->reload(); };
+    page.places = {
+        AreaDashboardPlace{QStringLiteral("Money"), QStringLiteral("This month's spending"), QStringLiteral("creditcard.fill"),
+                           QStringLiteral("money")},
+        AreaDashboardPlace{QStringLiteral("Payments"), QStringLiteral("Latest payments and statements"),
+                           QStringLiteral("list.bullet.rectangle"), QStringLiteral("payments")},
+        AreaDashboardPlace{QStringLiteral("Subscriptions"), QStringLiteral("What renews and when"),
+                           QStringLiteral("repeat.circle.fill"), QStringLiteral("subscriptions")},
+        AreaDashboardPlace{QStringLiteral("Money forecast"), QStringLiteral("What goes out in the next 30 days"),
+                           QStringLiteral("calendar"), QStringLiteral("bills")},
+    };
+    return {page};
+}
+
+HouseBillsModel &LifeArea::houseBills()
+{
+    return m_parts->houseBills();
+}
+
+void LifeArea::shutDown()
+{
+    m_sweep->stop();
+}
+
+} // namespace mivel

@@ -1,0 +1,234 @@
+#!/usr/bin/python3
+"""The dashboard's life page in the real mivel binary, used as a person would on a private
+desktop: the mivel://money link opens the window on it; a statement chosen through "Add
+statement" (the desktop's file chooser: a stand-in portal on the session bus) shows in the
+spending card with its total; a balance typed in the forecast card shows in its left-after line
+and in money_forecast; a password-locked statement (made with qpdf --encrypt) opens once its
+password is typed on the page; and the side chat answers over the page from the stand-in
+engine. Read through AT-SPI, driven with xdotool; the ledger is checked with jq.
+
+Usage: life_e2e.py MIVEL_BINARY"""
+import datetime
+import json
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import panel_e2e  # noqa: E402  (its private desktop and AT-SPI helpers)
+from panel_e2e import Desktop, Panel, extents, mivel_frame, nodes, wait_for  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MIVEL = None
+ENV = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
+
+
+def day(back):
+    return (datetime.date.today().replace(day=1) + datetime.timedelta(days=back)).strftime("%d/%m/%Y")
+
+
+# This month's payments: 45.20 + 3.50 + 29.90 out (78.60), a salary in.
+STATEMENT = "\n".join([
+    "Data operazione;Data valuta;Descrizione;Importo;Divisa",
+    "%s;%s;ESSELUNGA MILANO;-45,20;EUR" % (day(0), day(0)),
+    "%s;%s;BAR ROSSI;-3,50;EUR" % (day(0), day(0)),
+    "%s;%s;STIPENDIO ACME SRL;2100,00;EUR" % (day(0), day(0)),
+    "%s;%s;TRENITALIA;-29,90;EUR" % (day(0), day(0)),
+]) + "\n"
+
+
+def text_pdf(lines):
+    """A one-page PDF whose text is `lines` (Helvetica), with a correct cross-reference table."""
+    content = "BT /F1 11 Tf 50 780 Td 14 TL " + " ".join(
+        "(%s) Tj T*" % line.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)") for line in lines) + " ET"
+    objects = [
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> "
+        "/Contents 4 0 R >>",
+        "<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    ]
+    out = "%PDF-1.4\n"
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += "%d 0 obj\n%s\nendobj\n" % (number, body)
+    xref = len(out)
+    out += "xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += "".join("%010d 00000 n \n" % o for o in offsets)
+    out += "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return out.encode("latin-1")
+
+
+def life_page():
+    return mivel_frame(lambda frame: any(n.getRoleName() == "push button" and n.name == "Money" for n in nodes(frame)))
+
+
+def shown(frame):
+    for node in nodes(frame):
+        box = extents(node)
+        if box and box[2] > 0 and box[3] > 0 and box[0] > -10000:
+            yield node, box
+
+
+def find(role, name=None, contains=None, starts=None):
+    frame = life_page()
+    if frame is None:
+        return None
+    for node, _ in shown(frame):
+        if node.getRoleName() != role:
+            continue
+        label = node.name or ""
+        if name is not None and label != name:
+            continue
+        if contains is not None and contains not in label:
+            continue
+        if starts is not None and not label.startswith(starts):
+            continue
+        return node
+    return None
+
+
+class LifeEndToEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+        d = cls.desktop
+        settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
+                    "engine.ollamaModel": "standin:1b", "engine.smartRouting": False,
+                    "onboarding.skipped": True, "understanding.consent": "no", "life.region": "IT"}
+        with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
+            json.dump(settings, f)
+        downloads = os.path.join(d.home, "Downloads")
+        os.makedirs(downloads)
+        cls.statement = os.path.join(downloads, "estratto.csv")
+        with open(cls.statement, "w", encoding="utf-8") as f:
+            f.write(STATEMENT)
+        # A PDF statement locked with a password, as banks send them.
+        plain = os.path.join(d.root, "conto.pdf")
+        with open(plain, "wb") as f:
+            f.write(text_pdf(["Estratto conto", "%s FARMACIA CENTRALE 18,40" % day(0).replace("/", "/")]))
+        cls.locked = os.path.join(downloads, "conto-bloccato.pdf")
+        subprocess.run(["qpdf", "--encrypt", "s3greto", "owner-pw", "256", "--", plain, cls.locked], check=True,
+                       timeout=30)
+        # The desktop's file chooser: a stand-in portal that answers with the files listed here.
+        cls.answer = os.path.join(d.root, "chooser-answer")
+        cls.portal_log = os.path.join(d.root, "portal.jsonl")
+        d.start(["/usr/bin/python3", os.path.join(HERE, "standin_portal.py"), cls.answer, cls.portal_log],
+                log=os.path.join(d.root, "portal.log"))
+        cls.mivel_log = os.path.join(d.root, "mivel.log")
+        d.start([MIVEL], extra=ENV, log=cls.mivel_log)
+        cls.panel = Panel()
+        wait_for("the panel", lambda: cls.panel.find("text", name="Request"), 30)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def click(self, node):
+        x, y, w, h = extents(node)
+        self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+
+    def choose(self, *paths):
+        with open(self.answer, "w") as f:
+            f.write("\n".join(paths) + "\n")
+
+    def ledger(self, program):
+        path = os.path.join(self.desktop.home, "data", "Mivan", "money.json")
+        return subprocess.run(["jq", "-c", program, path], capture_output=True, text=True, timeout=10).stdout.strip()
+
+    def add_statement(self, path):
+        self.choose(path)
+        self.click(wait_for("Add statement", lambda: find("push button", name="Add statement"), 20))
+
+    def test_1_the_link_opens_the_life_page(self):
+        self.desktop.start([MIVEL, "mivel://money"], extra=ENV)
+        frame = wait_for("the life page", life_page, 30)
+        self.assertEqual(frame.name, "Life")
+        wait_for("the statement drop card", lambda: find("label", name="Drop a bank statement or a receipt")
+                 or find("static", name="Drop a bank statement or a receipt"), 20)
+        self.assertIsNotNone(find("push button", name="Add statement"))
+
+    def test_2_a_statement_added_shows_in_the_spending_card(self):
+        wait_for("the life page", life_page, 30)
+        self.add_statement(self.statement)
+        # The spend line of the spending card names the month's total so far.
+        line = wait_for("the spending card's total", lambda: find("image", starts="78.60€"), 40)
+        self.assertIn("by today", line.name)
+        with open(self.portal_log) as f:
+            asked = json.loads(f.readlines()[-1])
+        self.assertEqual(asked["title"], "Add statement")
+        self.assertTrue(asked["multiple"])
+        types = [p[1] for f in asked["filters"] for p in f[1] if p[0] == 1]
+        self.assertIn("text/csv", types)
+        self.assertIn("application/pdf", types)
+        # The ledger holds the statement's four payments, with the file as their source.
+        self.assertEqual(self.ledger('[.[] | select(.source == "%s")] | length' % self.statement), "4")
+
+    def test_3_a_typed_balance_shows_left_after_and_in_money_forecast(self):
+        self.click(wait_for("the Bills part", lambda: find("push button", name="Bills"), 20))
+        self.click(wait_for("Set balance", lambda: find("push button", name="Set balance"), 20))
+        field = wait_for("the balance field", lambda: find("text", name="Balance"), 10)
+        self.click(field)
+        self.desktop.xdotool("type", "--delay", "40", "1500")
+        self.desktop.xdotool("key", "Return")
+        left = wait_for("the left-after line", lambda: find("label", contains="left after this")
+                        or find("static", contains="left after this"), 20)
+        self.assertIn("1,500", left.name)
+        self.assertIn("balance you set", left.name)
+        # money_forecast answers with the typed balance, asked from the side chat over the page.
+        self.click(wait_for("the side chat's tab", lambda: find("push button", name="Ask about Life"), 20))
+        ask = wait_for("the side chat's field", lambda: find("text", starts="Ask about"), 20)
+        self.click(ask)
+        self.desktop.xdotool("type", "--delay", "20", 'call money_forecast {"days": 30}')
+        self.desktop.xdotool("key", "Return")
+
+        def forecast_result():
+            for request in panel_e2e.engine_requests(self.desktop.engine_log):
+                for message in request.get("body", {}).get("messages", []):
+                    if message.get("role") == "tool" and "balance" in json.dumps(message):
+                        return message
+            return None
+        result = json.dumps(wait_for("money_forecast's result", forecast_result, 40))
+        self.assertIn("1500", result)
+        # The drawer stays open over the page while it answers.
+        self.assertIsNotNone(find("push button", name="Close (Esc)"))
+        self.desktop.xdotool("key", "Escape")
+
+    def test_4_a_locked_statement_opens_after_its_password(self):
+        self.click(wait_for("the Money part", lambda: find("push button", name="Money"), 20))
+        self.add_statement(self.locked)
+        wait_for("the notice about the locked file", lambda: find("label", contains="is locked with a password"), 40)
+        field = wait_for("the locked file's password field", lambda: find("password text"), 40)
+        self.click(field)
+        self.desktop.xdotool("type", "--delay", "40", "s3greto")
+        self.desktop.xdotool("key", "Return")
+        wait_for("its payment in the ledger",
+                 lambda: self.ledger('[.[] | select(.merchant | test("FARMACIA"; "i"))] | length') == "1" or None, 40)
+        # The spending card adds it: 78.60 + 18.40; the field and the notice are gone.
+        wait_for("the new total", lambda: find("image", starts="97€"), 30)
+        self.assertIsNone(find("password text"))
+        self.assertIsNone(find("label", contains="is locked with a password"))
+
+    def test_5_removing_a_statement_asks_and_removes_only_its_payments(self):
+        self.click(wait_for("the Payments part", lambda: find("push button", name="Payments"), 20))
+        name = os.path.basename(self.statement)
+        self.click(wait_for("the statement's remove button",
+                            lambda: find("push button", name="Remove the payments of " + name), 20))
+        # Nothing is removed before the user says so.
+        self.assertEqual(self.ledger('[.[] | select(.source == "%s")] | length' % self.statement), "4")
+        self.click(wait_for("the confirmation", lambda: find("push button", name="Remove 4 payments"), 10))
+        wait_for("the payments to go", lambda: self.ledger('[.[] | select(.source == "%s")] | length'
+                                                           % self.statement) == "0" or None, 20)
+        # Only that statement's payments went; the ledger is still valid JSON with the other one.
+        self.assertEqual(self.ledger('[.[] | .merchant]'), '["Farmacia Centrale"]')
+        wait_for("the statement to leave the list",
+                 lambda: find("push button", name="Remove the payments of " + name) is None or None, 20)
+
+
+if __name__ == "__main__":
+    MIVEL = sys.argv.pop(1)
+    panel_e2e.MIVEL = MIVEL
+    unittest.main(verbosity=2)

@@ -1,0 +1,344 @@
+// The life page's actions over a real life model and real stores in a temporary folder: "Add
+// statement" through the file picker (chosen files read as statements whatever their name, a
+// cancelled pick reads nothing, no chooser: the page's own dialog), dropped files routed by name,
+// a statement's payments removed (only its own, saved, then the model reloads), the part bar
+// following the settings, and the payments part's texts.
+#include "app/settingsstore.h"
+#include "life/lifedrops.h"
+#include "life/lifefeature.h"
+#include "life/lifemodel.h"
+#include "life/page/lifepagetexts.h"
+#include "life/page/qml/housebillsqml.h"
+#include "life/page/qml/lifepageqml.h"
+#include "money/bills.h"
+#include "money/lockedfiles.h"
+#include "money/moneystore.h"
+#include "money/moneywatch.h"
+#include "money/subscription.h"
+#include "platform/fakefilepicker.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimeZone>
+
+#include <memory>
+
+namespace mivel {
+namespace {
+
+class Environment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        qputenv("TZ", "Europe/Rome");
+        ::tzset();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+};
+const auto *const kEnvironment = ::testing::AddGlobalTestEnvironment(new Environment);
+
+Expense spend(const QString &merchant, double amount, const QDateTime &date, std::optional<QString> source,
+              ExpenseCategory category = ExpenseCategory::Other)
+{
+    Expense e;
+    e.merchant = merchant;
+    e.amount = amount;
+    e.currency = QStringLiteral("€");
+    e.date = date;
+    e.source = std::move(source);
+    e.category = category;
+    return e;
+}
+
+struct Page {
+    QTemporaryDir folder;
+    SettingsStore settings{folder.path(), QStringLiteral("test")};
+    MoneyStore ledger{folder.filePath("ledger/money.json")};
+    Bills bills{folder.filePath("bills")};
+    MoneyWatch::Stores watch{folder.path()};
+    Subscriptions subscriptions{folder.filePath("subscriptions.json")};
+    LockedFiles locked{folder.filePath("locked-files.json"), folder.filePath("unlocked"), nullptr, {}};
+    LifeSettings life{settings};
+    LifeModel model{LifeSources{ledger, bills, watch, subscriptions, locked, life, nullptr, {}, {}}};
+    QStringList ran; // "import_statement <path>"
+    std::unique_ptr<LifeDrops> drops;
+    FakeFilePicker picker;
+    std::unique_ptr<LifePageActions> actions;
+
+    explicit Page(bool withPicker = true)
+    {
+        LifeDropServices services;
+        services.runTool = [this](QString name, QJsonObject arguments) -> QCoro::Task<QuietRun> {
+            ran << name + QLatin1Char(' ') + arguments.value(QStringLiteral("path")).toString();
+            co_return QuietRun{QStringLiteral("{\"read_automatically\":true,\"added\":0}"), false};
+        };
+        services.sleep = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+        drops = std::make_unique<LifeDrops>(model, ledger, services);
+        actions = std::make_unique<LifePageActions>(model, *drops, life, ledger, withPicker ? &picker : nullptr);
+    }
+    // The readings and reload passes a test started end before the stores go (they read them
+    // on a worker thread).
+    ~Page()
+    {
+        for (int i = 0; i < 400 && (model.reloading() || drops->readingsRunning() > 0); ++i)
+            QTest::qWait(25);
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    QString file(const QString &name)
+    {
+        const QString path = folder.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+        return path;
+    }
+    void reload()
+    {
+        QSignalSpy reloaded(&model, &LifeModel::reloaded);
+        model.reload();
+        ASSERT_TRUE(reloaded.wait(10000));
+    }
+};
+
+template<class Check>
+bool waitFor(Check check)
+{
+    for (int i = 0; i < 200 && !check(); ++i)
+        QTest::qWait(25);
+    return check();
+}
+
+TEST(LifePageActions, ChosenFilesAreReadAsStatementsWhateverTheirName)
+{
+    Page page;
+    const QString passport = page.file("passport scan.pdf");
+    const QString csv = page.file("export.csv");
+    page.picker.queue(FilePickAnswer{FilePickAnswer::Kind::Chosen, {passport, csv, page.folder.filePath("gone.pdf")}});
+    QSignalSpy unavailable(page.actions.get(), &LifePageActions::pickerUnavailable);
+    page.actions->pickStatements();
+    ASSERT_TRUE(waitFor([&] { return page.ran.size() == 2; })) << page.ran.join(", ").toStdString();
+    EXPECT_EQ(page.ran, (QStringList{"import_statement " + passport, "import_statement " + csv}));
+    ASSERT_EQ(page.picker.requests().size(), 1);
+    const FilePickRequest asked = page.picker.requests()[0];
+    EXPECT_TRUE(asked.multiple);
+    ASSERT_EQ(asked.filters.size(), 1);
+    EXPECT_TRUE(asked.filters[0].mimeTypes.contains("text/csv"));
+    EXPECT_TRUE(asked.filters[0].mimeTypes.contains("application/pdf"));
+    EXPECT_TRUE(asked.filters[0].patterns.contains("*.heic"));
+    EXPECT_EQ(unavailable.count(), 0);
+}
+
+TEST(LifePageActions, ACancelledPickReadsNothingAndNoChooserOpensThePagesDialog)
+{
+    Page page;
+    page.picker.queue(FilePickAnswer{FilePickAnswer::Kind::Cancelled, {}});
+    QSignalSpy unavailable(page.actions.get(), &LifePageActions::pickerUnavailable);
+    page.actions->pickStatements();
+    QTest::qWait(100);
+    EXPECT_TRUE(page.ran.isEmpty());
+    EXPECT_EQ(unavailable.count(), 0);
+    // No answer queued: the portal isn't there.
+    page.actions->pickStatements();
+    ASSERT_TRUE(unavailable.count() == 1 || unavailable.wait(5000));
+    // The page's own dialog hands its choice back: read as statements, local files only.
+    const QString receipt = page.file("IMG_0001.webp");
+    page.actions->addStatements({QUrl::fromLocalFile(receipt), QUrl(QStringLiteral("https://bank.example/x.csv"))});
+    ASSERT_TRUE(waitFor([&] { return page.ran.size() == 1; }));
+    EXPECT_EQ(page.ran, QStringList{"import_statement " + receipt});
+
+    Page without(false);
+    QSignalSpy noPicker(without.actions.get(), &LifePageActions::pickerUnavailable);
+    without.actions->pickStatements();
+    EXPECT_EQ(noPicker.count(), 1);
+}
+
+TEST(LifePageActions, DroppedFilesAreRoutedByName)
+{
+    Page page;
+    const QString statement = page.file("estratto conto marzo.pdf");
+    const QString passport = page.file("passport.pdf");
+    EXPECT_EQ(page.actions->drop({statement, passport, page.folder.filePath("missing.csv")}), 1);
+    ASSERT_TRUE(waitFor([&] { return page.ran.size() == 1; }));
+    EXPECT_EQ(page.ran, QStringList{"import_statement " + statement});
+    EXPECT_EQ(page.actions->drop({}), 0);
+}
+
+TEST(LifePageActions, RemovingAStatementRemovesOnlyItsPaymentsAndReloads)
+{
+    Page page;
+    const QDateTime now = QDateTime::currentDateTime();
+    ASSERT_TRUE(page.ledger
+                    .add({spend("Esselunga", -45.2, now.addDays(-1), QStringLiteral("/s/march.csv")),
+                          spend("Bar Rossi", -3.5, now.addDays(-2), QStringLiteral("/s/march.csv")),
+                          spend("Cafe", -2.0, now.addDays(-3), std::nullopt),
+                          spend("Trenitalia", -29.9, now.addDays(-4), QStringLiteral("/s/april.csv"))})
+                    .has_value());
+    page.reload();
+    ASSERT_EQ(page.actions->statements().size(), 2);
+    QSignalSpy removed(page.actions.get(), &LifePageActions::statementRemoved);
+    QSignalSpy reloaded(&page.model, &LifeModel::reloaded);
+    page.actions->removeStatement(QStringLiteral("/s/march.csv"));
+    EXPECT_EQ(page.actions->removing(), "/s/march.csv");
+    ASSERT_TRUE(removed.wait(10000));
+    EXPECT_EQ(removed[0][1].toInt(), 2);
+    EXPECT_EQ(removed[0][2].toString(), "");
+    EXPECT_EQ(page.actions->removing(), "");
+    ASSERT_TRUE(reloaded.count() > 0 || reloaded.wait(10000));
+    // The file holds the other two, in their order, and the page lists the other statement.
+    QFile f(page.folder.filePath("ledger/money.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonDocument saved = QJsonDocument::fromJson(f.readAll());
+    QStringList merchants;
+    for (const QJsonValue &v : saved.array())
+        merchants << v.toObject().value("merchant").toString();
+    merchants.sort();
+    EXPECT_EQ(merchants, (QStringList{"Cafe", "Trenitalia"}));
+    ASSERT_EQ(page.actions->statements().size(), 1);
+    EXPECT_EQ(page.actions->statements()[0].toMap().value("fileName").toString(), "april.csv");
+}
+
+TEST(LifePageActions, APaymentsRemovalThatCannotBeSavedSaysSoAndKeepsThem)
+{
+    Page page;
+    ASSERT_TRUE(page.ledger.add({spend("Esselunga", -45.2, QDateTime::currentDateTime(), QStringLiteral("/s/a.csv"))})
+                    .has_value());
+    // The ledger's folder is gone and a file stands in its place: nothing can be saved there.
+    ASSERT_TRUE(QDir(page.folder.filePath("ledger")).removeRecursively());
+    page.file("ledger");
+    QSignalSpy removed(page.actions.get(), &LifePageActions::statementRemoved);
+    page.actions->removeStatement(QStringLiteral("/s/a.csv"));
+    ASSERT_TRUE(removed.wait(10000));
+    EXPECT_TRUE(removed[0][2].toString().startsWith("Nothing was removed")) << removed[0][2].toString().toStdString();
+    EXPECT_EQ(removed[0][1].toInt(), 0);
+    EXPECT_EQ(page.ledger.sources().size(), 1);
+}
+
+TEST(LifePageActions, ThePartBarFollowsTheBillsSwitch)
+{
+    Page page;
+    auto raws = [&] {
+        QStringList out;
+        for (const QVariant &p : page.actions->parts())
+            out << p.toMap().value("raw").toString();
+        return out;
+    };
+    EXPECT_EQ(raws(), (QStringList{"money", "payments", "subscriptions", "bills"}));
+    QSignalSpy changed(page.actions.get(), &LifePageActions::partsChanged);
+    page.life.setOn(LifeFeature::Bills, false);
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(raws(), (QStringList{"money", "payments", "subscriptions"}));
+    EXPECT_TRUE(page.actions->moneyAlerts());
+    page.life.setOn(LifeFeature::MoneyAlerts, false);
+    EXPECT_FALSE(page.actions->moneyAlerts());
+    // Focus keys: their part, and where the page scrolls.
+    EXPECT_EQ(page.actions->partForSection("latest"), "payments");
+    EXPECT_EQ(page.actions->partForSection("subscriptions"), "subscriptions");
+    EXPECT_EQ(page.actions->partForSection("money"), "money");
+    EXPECT_EQ(page.actions->scrollTarget("latest"), "top");
+}
+
+// A load that started before "Not a house bill" never shows the payee again when it ends later.
+TEST(HouseBillsModel, AnOlderLoadNeverBringsAMarkedPayeeBack)
+{
+    QTemporaryDir folder;
+    SettingsStore settings(folder.path(), QStringLiteral("test"));
+    settings.setValue(QStringLiteral("life.region"), QStringLiteral("IT"));
+    std::vector<Bill> bills;
+    for (int m = 0; m < 4; ++m) {
+        Bill b;
+        b.id = QUuid::createUuid();
+        b.payee = m % 2 ? QStringLiteral("Iren Mercato") : QStringLiteral("Acquedotto Pugliese");
+        b.amount = 50 + m;
+        b.currency = QStringLiteral("EUR");
+        b.issued = QDateTime(QDate::currentDate().addMonths(-m), QTime(12, 0));
+        bills.push_back(b);
+    }
+    HouseBillsModel model([&] { return bills; }, settings);
+    model.reload();
+    ASSERT_TRUE(waitFor([&] { return model.hasSummary(); }));
+    auto kinds = [&] {
+        QStringList out;
+        for (const QVariant &row : model.view().value("rows").toList())
+            out << row.toMap().value("kind").toString();
+        return out;
+    };
+    ASSERT_EQ(kinds(), (QStringList{"electricity", "water"}));
+    QList<QStringList> seen;
+    QObject::connect(&model, &HouseBillsModel::changed, [&] { seen << kinds(); });
+    model.reload();                            // reads the bills before the answer...
+    model.markNotHouse(QStringLiteral("electricity")); // ...and the answer starts a newer load
+    const int loads = model.loads();
+    ASSERT_TRUE(waitFor([&] { return kinds() == QStringList{"water"}; }));
+    QTest::qWait(200);
+    for (const QStringList &k : seen.mid(2))
+        EXPECT_FALSE(k.contains("electricity")) << k.join(",").toStdString();
+    EXPECT_EQ(kinds(), QStringList{"water"});
+    EXPECT_EQ(model.loads(), loads);
+    EXPECT_EQ(settings.object(QStringLiteral("houseBills.notHouse"))->toStringList().size(), 1);
+}
+
+TEST(ChooserAnswer, OnlyLocalFilesInTheirOrder)
+{
+    const QStringList uris{
+        QStringLiteral("file:///home/u/Downloads/estratto%20marzo.csv"),
+        QStringLiteral("https://bank.example/c.csv"),
+        QStringLiteral("file://host/share/b.pdf"),
+        QStringLiteral("file://localhost/tmp/a.pdf"),
+        QStringLiteral("file:relative.csv"),
+        QStringLiteral("file:///caf%C3%A9/%E2%82%AC.pdf"),
+        QStringLiteral("not a uri at all"),
+        QString(),
+    };
+    EXPECT_EQ(localFilePaths(uris), (QStringList{QStringLiteral("/home/u/Downloads/estratto marzo.csv"),
+                                                  QStringLiteral("/tmp/a.pdf"), QString::fromUtf8("/café/€.pdf")}));
+}
+
+TEST(LifePageTexts, MerchantsLatestAndStatements)
+{
+    const QDateTime now(QDate(2026, 3, 15), QTime(12, 0), QTimeZone::systemTimeZone());
+    MoneySummary month;
+    month.currency = QStringLiteral("€");
+    for (int i = 0; i < 8; ++i)
+        month.merchants.append(MoneySummary::MerchantLine{QStringLiteral("Shop %1").arg(i), 80.0 - i * 10, i == 0 ? 1 : i + 1});
+    const QList<Expense> recent{spend("Shop 1", -12.5, now, QStringLiteral("/a.csv"), ExpenseCategory::Groceries),
+                                spend("Acme", 100, now.addDays(-1), std::nullopt, ExpenseCategory::Income)};
+    const QList<lifepage::MerchantRow> merchants = lifepage::merchantRows(month, recent);
+    ASSERT_EQ(merchants.size(), 7); // eight merchants show as seven rows
+    EXPECT_EQ(merchants[0].detail, "Once");
+    EXPECT_EQ(merchants[1].detail, "2 times");
+    EXPECT_EQ(merchants[1].tint, QColor(categoryHex(ExpenseCategory::Groceries)));
+    EXPECT_EQ(merchants[0].tint, QColor(0xA7, 0x8B, 0xFA)); // no recent payment of that name
+    EXPECT_DOUBLE_EQ(merchants[0].share, 1);
+    EXPECT_DOUBLE_EQ(merchants[1].share, 70.0 / 80.0);
+    MoneySummary tiny = month;
+    tiny.merchants = {MoneySummary::MerchantLine{QStringLiteral("A"), 0.5, 1}};
+    EXPECT_DOUBLE_EQ(lifepage::merchantRows(tiny, {})[0].share, 0.5); // the scale is at least 1
+
+    const QList<lifepage::PaymentRow> latest = lifepage::latestRows(recent, QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_EQ(latest.size(), 2);
+    EXPECT_EQ(latest[0].amount, QString::fromUtf8("\xe2\x88\x92") + QString::fromUtf8("€12.50"));
+    EXPECT_FALSE(latest[0].positive);
+    EXPECT_EQ(latest[0].detail, "Groceries · Mar 15");
+    EXPECT_EQ(latest[1].amount, QString::fromUtf8("+€100"));
+    EXPECT_TRUE(latest[1].positive);
+    EXPECT_EQ(lifepage::latestNote(recent), "2 recent");
+    EXPECT_EQ(lifepage::latestRows(recent, QLocale(QLocale::Italian, QLocale::Italy))[0].detail.section(" · ", 1), "15 mar");
+
+    const QList<MoneyStore::Source> sources{{QStringLiteral("/home/u/Downloads/estratto marzo.csv"), 42, now}};
+    const QList<lifepage::StatementRow> rows = lifepage::statementRows(sources, QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].fileName, "estratto marzo.csv");
+    EXPECT_EQ(rows[0].detail, "42 payments · up to Mar 15, 2026");
+    EXPECT_EQ(lifepage::statementsDetail(sources), "1 on this computer");
+}
+
+} // namespace
+} // namespace mivel

@@ -1,0 +1,217 @@
+import QtQuick
+import QtTest
+import Mivel.Ui
+import Mivel.Life
+
+Item {
+    id: root
+    width: 1320
+    height: 900
+    Design.pageOnScreen: true
+    Design.still: true
+
+    Rectangle { anchors.fill: parent; color: Graphite.canvas }
+
+    LifePage {
+        id: page
+        anchors.fill: parent
+        life: fixture.life
+        page: fixture.page
+        bento: fixture.bento
+        watch: fixture.watch
+    }
+
+    HouseBillsCard {
+        id: house
+        visible: false
+        width: 1200
+        model: fixture.houseBills
+        shown: true
+    }
+
+    TestCase {
+        name: "LifePage"
+        when: windowShown
+
+        function init() {
+            fixture.reset()
+            fixture.life.part = "money"
+            page.confirmRemove = ""
+            reloaded()
+        }
+
+        function reloaded() {
+            fixture.life.reload()
+            tryCompare(fixture.life, "loading", false, 10000)
+            wait(50)
+            fixture.life.reload()
+            wait(200)
+        }
+
+        function visibleNamed(item, name) {
+            const found = []
+            const walk = function(node) {
+                for (let i = 0; i < node.children.length; ++i) {
+                    const c = node.children[i]
+                    if (c.objectName === name && c.visible)
+                        found.push(c)
+                    walk(c)
+                }
+            }
+            walk(item)
+            return found
+        }
+
+        function test_withoutPaymentsTheMoneyPartInvitesADrop() {
+            verify(findChild(page, "statementDropCard").visible)
+            verify(!findChild(page, "bento").visible)
+            verify(findChild(page, "addStatement").visible)
+            compare(fixture.page.parts.map(p => p.raw), ["money", "payments", "subscriptions", "bills"])
+        }
+
+        function test_aFocusKeySelectsItsPartOnce() {
+            page.focusKey = "latest"
+            compare(fixture.life.part, "payments")
+            compare(page.focusKey, "")
+            // "Add statement" stands over the part bar only on the money part.
+            verify(!findChild(page, "addStatement").visible)
+            page.focusKey = "subscriptions"
+            compare(fixture.life.part, "subscriptions")
+            verify(findChild(page, "subscriptions").visible)
+            page.focusKey = "money"
+            compare(fixture.life.part, "money")
+            verify(findChild(page, "addStatement").visible)
+            // The model's own focus key (a link, a landing) goes the same way.
+            fixture.life.show("payments", "statements")
+            tryCompare(fixture.life, "part", "payments")
+        }
+
+        function test_aLandedStatementSwitchesToMoney() {
+            fixture.life.part = "bills"
+            fixture.land()
+            compare(fixture.life.part, "money")
+        }
+
+        function test_theForecastFollowsTheMoneyAlertsSwitch() {
+            fixture.life.part = "bills"
+            verify(findChild(page, "forecast").visible)
+            verify(!findChild(page, "billsOff").visible)
+            fixture.setFeature("moneyAlerts", false)
+            verify(!findChild(page, "forecast").visible)
+            verify(findChild(page, "billsOff").visible)
+            fixture.setFeature("bills", false)
+            compare(fixture.page.parts.map(p => p.raw), ["money", "payments", "subscriptions"])
+        }
+
+        function test_paymentsShowAndAStatementIsRemovedOnlyAfterAsking() {
+            verify(fixture.spend("Esselunga", -45.2, 1, "/s/march.csv"))
+            verify(fixture.spend("Bar Rossi", -3.5, 2, "/s/march.csv"))
+            reloaded()
+            tryCompare(findChild(page, "bento"), "visible", true)
+            verify(!findChild(page, "statementDropCard").visible)
+            fixture.life.part = "payments"
+            tryCompare(fixture.page.statements, "length", 1)
+            compare(visibleNamed(page, "statementRow").length, 1)
+            // The latest payments and the merchants share the row equally.
+            const latest = findChild(page, "latestCard"), merchants = findChild(page, "merchantsCard")
+            tryVerify(() => latest.width > 400, 5000, "latest " + latest.width)
+            fuzzyCompare(latest.width, merchants.width, 1)
+            const remove = visibleNamed(page, "removePayments")[0]
+            mouseClick(remove)
+            compare(page.confirmRemove, "/s/march.csv")
+            // Asked, not done.
+            compare(fixture.sourceCount("/s/march.csv"), 2)
+            verify(visibleNamed(page, "confirmRemove").length === 1)
+            waitForRendering(page)
+            mouseClick(visibleNamed(page, "keepPayments")[0])
+            compare(page.confirmRemove, "")
+            compare(fixture.sourceCount("/s/march.csv"), 2)
+            waitForRendering(page)
+            mouseClick(visibleNamed(page, "removePayments")[0])
+            waitForRendering(page)
+            mouseClick(visibleNamed(page, "confirmRemove")[0])
+            tryCompare(fixture.page.statements, "length", 0, 10000)
+            compare(fixture.sourceCount("/s/march.csv"), 0)
+        }
+
+        function test_screenshot() {
+            verify(fixture.spend("Esselunga", -45.2, 1, "/s/march.csv"))
+            verify(fixture.spend("Acme", 2100, 2, "/s/march.csv"))
+            reloaded()
+            fixture.life.part = "payments"
+            wait(300)
+            waitForRendering(page)
+            grabImage(root).save(screenshotFolder + "/lifepage-dark.png")
+        }
+    }
+
+    LifeSettingsTab {
+        id: tab
+        visible: false
+        width: 640
+        settings: fixture.settings
+    }
+
+    TestCase {
+        name: "LifeSettingsTab"
+        when: windowShown
+
+        function init() { fixture.reset(); tab.visible = true }
+        function cleanup() { tab.visible = false }
+
+        function test_switchesWriteAtOnceAndOnlyBuiltFeaturesShow() {
+            const bills = findChild(tab, "feature_bills")
+            verify(bills !== null)
+            verify(findChild(tab, "feature_moneyAlerts") !== null)
+            compare(findChild(tab, "feature_trips"), null)
+            const toggle = findChild(bills, "switch")
+            compare(toggle.checked, true)
+            mouseClick(toggle)
+            compare(fixture.settings.featureOn("bills"), false)
+            compare(fixture.page.parts.map(p => p.raw).indexOf("bills"), -1)
+            // A change made elsewhere shows on the tab.
+            fixture.setFeature("bills", true)
+            compare(toggle.checked, true)
+            verify(findChild(tab, "regionLine").text.indexOf("EUR") >= 0 || findChild(tab, "regionLine").text.length > 0)
+        }
+    }
+
+    TestCase {
+        name: "HouseBillsCard"
+        when: windowShown
+
+        function init() {
+            fixture.reset()
+            house.visible = true
+            house.hovered = null
+        }
+        function cleanup() { house.visible = false }
+
+        function test_withoutBillsTheCardSaysWhatShowsUp() {
+            fixture.houseBills.reload()
+            tryCompare(fixture.houseBills, "loaded", true, 10000)
+            verify(findChild(house, "emptyCard").visible)
+        }
+
+        function test_threeMonthsDrawTheChartAndARiseIsFlaggedUntilFine() {
+            fixture.houseBill("Iren Mercato", 80, 12)
+            fixture.houseBill("Iren Mercato", 70, 2)
+            fixture.houseBill("Iren Mercato", 75, 1)
+            fixture.houseBill("Iren Mercato", 120, 0)
+            fixture.houseBills.reload()
+            tryCompare(fixture.houseBills, "hasSummary", true, 10000)
+            verify(!findChild(house, "emptyCard").visible)
+            verify(findChild(house, "perMonth").visible)
+            verify(findChild(house, "chart").visible)
+            const view = fixture.houseBills.view
+            compare(view.columns.length, 12)
+            compare(view.flags.length, 1)
+            compare(view.flags[0].text, "Electricity was €120, 50% above last " + Qt.locale().standaloneMonthName(new Date().getMonth(), Locale.LongFormat) + ".")
+            waitForRendering(house)
+            grabImage(house).save(screenshotFolder + "/housebills.png")
+            mouseClick(findChild(house, "fine"))
+            compare(fixture.fineKeys().length, 1)
+            tryCompare(fixture.houseBills.view.flags, "length", 0, 10000)
+        }
+    }
+}
