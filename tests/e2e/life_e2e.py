@@ -16,6 +16,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import newuser  # noqa: E402
 import panel_e2e  # noqa: E402  (its private desktop and AT-SPI helpers)
 from panel_e2e import Desktop, Panel, extents, mivel_frame, nodes, wait_for  # noqa: E402
 
@@ -96,11 +97,6 @@ class LifeEndToEnd(unittest.TestCase):
     def setUpClass(cls):
         cls.desktop = Desktop()
         d = cls.desktop
-        settings = {"engine.selected": "ollama", "engine.ollamaURL": d.engine_url,
-                    "engine.ollamaModel": "standin:1b", "engine.smartRouting": False,
-                    "onboarding.skipped": True, "understanding.consent": "no", "life.region": "IT"}
-        with open(os.path.join(d.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
-            json.dump(settings, f)
         downloads = os.path.join(d.home, "Downloads")
         os.makedirs(downloads)
         cls.statement = os.path.join(downloads, "estratto.csv")
@@ -119,7 +115,7 @@ class LifeEndToEnd(unittest.TestCase):
         d.start(["/usr/bin/python3", os.path.join(HERE, "standin_portal.py"), cls.answer, cls.portal_log],
                 log=os.path.join(d.root, "portal.log"))
         cls.mivel_log = os.path.join(d.root, "mivel.log")
-        d.start([MIVEL], extra=ENV, log=cls.mivel_log)
+        cls.mivel, _ = newuser.ready(d, MIVEL, log=cls.mivel_log, env=ENV, consent=False, country=("Italy", "IT"))
         cls.panel = Panel()
         wait_for("the panel", lambda: cls.panel.find("text", name="Request"), 30)
 

@@ -28,7 +28,7 @@ FIRST_RUN = "Welcome to Mivel"
 CONSENT = "Let your AI read everything?"
 LOCAL_ENGINE = "Ollama (on this computer)"
 STANDIN_MODEL = "standin:1b"
-TAB_TITLES = {"general": "General", "ai": "AI", "mail": "Mail", "backup": "Backup"}
+TAB_TITLES = {"general": "General", "ai": "AI", "mail": "Mail", "backup": "Backup", "life": "Life"}
 
 
 def windows():
@@ -370,6 +370,25 @@ class NewUser:
         wait_for("the folder stored", lambda: folder in (self.stored().get("apps.calendarFolders") or []) or None, 15)
         self.close_window(window)
 
+    def choose_country(self, name, code):
+        """Settings › Life: the country the user lives in, picked in its list by typing its first letter
+        (the list jumps to the next country with it) until `name` is chosen."""
+        title = self.open_settings("life")
+        combo = lambda: find("combo box", name="Country", window=title)
+        self.click(self.settled(combo))
+        # The list opened by the click is closed again; the keyboard stays on the picker.
+        self.desktop.xdotool("key", "Escape")
+        for _ in range(40):
+            if self.stored_is("life.region", code):
+                break
+            self.desktop.xdotool("key", name[0].lower())
+            try:
+                wait_for("the next country", lambda: self.stored_is("life.region", code) or None, 1)
+            except AssertionError:
+                pass
+        wait_for("%s chosen" % name, lambda: self.stored_is("life.region", code), 15)
+        self.close_settings()
+
     def set_up_backup(self, folder, password, daily=False):
         """Settings › Backup: set up in `folder` (the backups go into its "Mivel Backups") with
         `password`, which makes the first backup; then the daily switch as asked. Returns the
@@ -399,11 +418,11 @@ class NewUser:
 
 
 def ready(desktop, mivel, log=None, env=None, engine=True, smart_routing=False, consent=None,
-          calendars=None, reminders=True, backup=None):
+          calendars=None, reminders=True, backup=None, country=None):
     """Takes the fresh home of `desktop` to a ready app as a new user does: the first start with its
     first-run window skipped, then only the settings the run needs. Returns (the app's process,
     the NewUser). `consent` is None (not asked), True or False; `calendars` a folder to add;
-    `backup` (folder, password)."""
+    `backup` (folder, password); `country` (its name, its code) as Settings › Life lists it."""
     user = NewUser(desktop, mivel, env)
     app = user.start(log)
     user.skip_first_run()
@@ -415,7 +434,9 @@ def ready(desktop, mivel, log=None, env=None, engine=True, smart_routing=False, 
         user.allow_calendars(calendars, reminders)
     if backup:
         user.set_up_backup(*backup)
-    if engine or consent is not None or calendars or backup:
+    if country:
+        user.choose_country(*country)
+    if engine or consent is not None or calendars or backup or country:
         # The settings put the panel away: it comes back as it does for a person, by starting Mivel.
         user.show_panel()
     return app, user
