@@ -22,7 +22,7 @@ endfunction()
 function(mivel_add_test name)
   # WRAPPED: a gtest filter of suites that only a wrapper script runs (a real keyring, the real
   # portal): they are left out of discovery, so no copy of them runs, and skips, outside it.
-  cmake_parse_arguments(ARG "RUN_SERIAL;DESKTOP" "TIMEOUT;WRAPPED" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL;DESKTOP" "TIMEOUT;WRAPPED;PLATFORM" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE mivel_testsupport ${ARG_DEPS})
   mivel_warnings(${name})
@@ -31,8 +31,12 @@ function(mivel_add_test name)
   endif()
   # One variable per property: gtest_discover_tests splits a property value at ";", so a
   # second variable inside ENVIRONMENT would be lost.
+  # PLATFORM: another Qt platform for the test's windows ("offscreen:configfile=<screens>.json")
+  if(NOT ARG_PLATFORM)
+    set(ARG_PLATFORM offscreen)
+  endif()
   set(props TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM}"
       ENVIRONMENT_MODIFICATION "MIVEL_TEST_FIXTURES=set:${PROJECT_SOURCE_DIR}/tests/fixtures")
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")

@@ -1,5 +1,7 @@
 #include "dashboard/dashboardwindow.h"
 
+#include <algorithm>
+
 #include "agent/sidechat/qml/sidechatkit.h"
 #include "agent/sidechat/sidechat.h"
 #include "app/log.h"
@@ -114,6 +116,37 @@ std::optional<QRect> DashboardWindow::storedFrame(const QVariant &value)
     return QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
 }
 
+QRect DashboardWindow::placedFrame(std::optional<QRect> stored, const QList<QRect> &screens, QRect primary,
+                                   QSize frameRoom)
+{
+    QRect frame = stored.value_or(QRect(0, 0, kWidth, kHeight));
+    QRect area;
+    qint64 shown = 0;
+    if (stored)
+        for (const QRect &screen : screens) {
+            const QRect common = screen.intersected(frame);
+            const qint64 size = qint64(common.width()) * common.height();
+            if (size > shown) {
+                shown = size;
+                area = screen;
+            }
+        }
+    const bool centre = !area.isValid();
+    if (centre)
+        area = primary;
+    if (!area.isValid())
+        return frame;
+    frame.setWidth(std::clamp(area.width() - frameRoom.width(), int(kMinimumWidth), std::max(frame.width(), int(kMinimumWidth))));
+    frame.setHeight(std::clamp(area.height() - frameRoom.height(), int(kMinimumHeight), std::max(frame.height(), int(kMinimumHeight))));
+    if (centre)
+        frame.moveCenter(area.center());
+    // Inside the area, the title bar's room above the content.
+    const int top = area.top() + frameRoom.height();
+    frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
+    frame.moveTop(std::max(top, std::min(frame.top(), area.bottom() + 1 - frame.height())));
+    return frame;
+}
+
 void DashboardWindow::show(std::optional<DashboardSection> section, std::optional<QString> focus)
 {
     if (section && m_model->hasPage(*section)) {
@@ -173,19 +206,13 @@ void DashboardWindow::makeWindow()
     }
     window->setTitle(m_model->title());
     window->setMinimumSize(QSize(kMinimumWidth, kMinimumHeight));
-    QRect frame(0, 0, kWidth, kHeight);
     const std::optional<QRect> stored = storedFrame(m_settings.object(QLatin1String(kFrameKey)).value_or(QVariant()));
-    if (stored)
-        frame = *stored;
-    bool onScreen = false;
+    QList<QRect> screens;
     for (QScreen *screen : QGuiApplication::screens())
-        if (screen->availableGeometry().intersects(frame))
-            onScreen = true;
-    // A frame left on a screen that is gone (or none stored): centred on the main screen.
-    if ((!stored || !onScreen) && QGuiApplication::primaryScreen()) {
-        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-        frame.moveCenter(available.center());
-    }
+        screens << screen->availableGeometry();
+    QScreen *primary = QGuiApplication::primaryScreen();
+    // The window manager's frame isn't known before the first showing: room for a title bar.
+    const QRect frame = placedFrame(stored, screens, primary ? primary->availableGeometry() : QRect(), QSize(0, 40));
     window->setGeometry(frame);
     m_window = window;
     watch(window);

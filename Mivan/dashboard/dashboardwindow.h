@@ -73,6 +73,12 @@ public:
 
     // The frame the settings hold, when it is usable: whole numbers, at least the minimum size.
     [[nodiscard]] static std::optional<QRect> storedFrame(const QVariant &value);
+    // Where the window goes (its content, without the window manager's frame): the stored frame
+    // while a screen's free area still shows part of it, else the usual size centred on the main
+    // screen's; in both cases no larger than that area less `frameRoom` for the title bar (down to
+    // the minimum size) and moved inside it, so the title bar can always be reached.
+    [[nodiscard]] static QRect placedFrame(std::optional<QRect> stored, const QList<QRect> &screens, QRect primary,
+                                           QSize frameRoom);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -236,5 +236,42 @@ TEST(DashboardWindow, AFrameOnAScreenThatIsGoneIsCentred)
     EXPECT_LT(frame.x(), 10000);
 }
 
+// The window always fits the free area it goes on, its title bar on screen: a laptop screen
+// smaller than the usual size, a frame stored past a screen's edge, a screen that is gone.
+TEST(DashboardWindow, PlacedFramesFitTheScreenTheyGoOn)
+{
+    const QRect laptop(0, 0, 1440, 900);
+    const QRect wide(0, 0, 2560, 1440);
+    const QRect right(2560, 0, 1920, 1080);
+    const QSize room(0, 40);
+    struct Case {
+        const char *what;
+        std::optional<QRect> stored;
+        QList<QRect> screens;
+        QRect primary;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {"usual size, centred on a big screen", std::nullopt, {wide}, wide, QRect(620, 270, 1320, 900)},
+        {"usual size on a laptop: shorter, below the title bar", std::nullopt, {laptop}, laptop,
+         QRect(60, 40, 1320, 860)},
+        {"stored and shown stays", QRect(100, 200, 1100, 700), {wide}, wide, QRect(100, 200, 1100, 700)},
+        {"stored past the bottom edge is moved up", QRect(100, 800, 1100, 700), {laptop}, laptop,
+         QRect(100, 200, 1100, 700)},
+        {"stored above the top: the title bar comes back", QRect(100, -30, 1100, 700), {laptop}, laptop,
+         QRect(100, 40, 1100, 700)},
+        {"stored on the second screen stays there", QRect(2700, 100, 1320, 900), {wide, right}, wide,
+         QRect(2700, 100, 1320, 900)},
+        {"stored taller than its screen is made to fit", QRect(2600, 0, 1320, 1400), {wide, right}, wide,
+         QRect(2600, 40, 1320, 1040)},
+        {"stored on a screen that is gone: centred on the main one", QRect(50000, 50000, 1100, 700), {laptop},
+         laptop, QRect(170, 100, 1100, 700)},
+        {"a screen smaller than the minimum keeps the minimum", std::nullopt, {QRect(0, 0, 800, 600)},
+         QRect(0, 0, 800, 600), QRect(0, 40, 1040, 660)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DashboardWindow::placedFrame(c.stored, c.screens, c.primary, room), c.placed) << c.what;
+}
+
 } // namespace
 } // namespace mivel
