@@ -60,7 +60,7 @@ printf '%s\0' "${todo[@]}" | xargs -0 -n2 -P "${MIVEL_FUZZ_JOBS:-2}" bash -c '
   tmp="$1.$$.tmp"
   "${cc[@]}" "${flags[@]}" -c "$0" -o "$tmp" && mv "$tmp" "$1"' 
 binary="$work/$target/fuzz_$target"
-clang++ -fsanitize=fuzzer,address,undefined -Wl,--gc-sections "${objs[@]}" "${pkglibs[@]}" -o "$binary.tmp.$$"
+clang++ -fsanitize=fuzzer,address,undefined -Wl,--gc-sections,-z,start-stop-gc "${objs[@]}" "${pkglibs[@]}" -o "$binary.tmp.$$"
 mv "$binary.tmp.$$" "$binary"
 
 length=(-max_total_time="$seconds")
