@@ -5,6 +5,7 @@
 # A target is tests/fuzz/fuzz_<target>.cpp; its first lines name what it is built from:
 #   // fuzz-sources: app/eventstream.cpp ...   (paths under Mivan/, compiled with the same flags)
 #   // fuzz-packages: Qt6Core icu-uc ...        (pkg-config names, for flags and libraries)
+#   // fuzz-libs: -lQCoro6Core ...              (libraries without a pkg-config file)
 #   // fuzz-options: -max_len=65536 ...         (libFuzzer options of this target)
 # Functions of those sources that the target never reaches are dropped at link time, so a source
 # is taken whole without the rest of the app. shim/ comes first on the include path (see there).
@@ -27,6 +28,7 @@ command -v clang++ >/dev/null || { echo "clang++ is not installed (scripts/debia
 field() { sed -n "s|^// fuzz-$1: *||p" "$main" | head -n 1; }
 read -r -a sources <<<"$(field sources)"
 read -r -a packages <<<"$(field packages)"
+read -r -a libs <<<"$(field libs)"
 read -r -a options <<<"$(field options)"
 
 mkdir -p "$work/obj" "$work/$target/corpus"
@@ -36,10 +38,13 @@ if [ ${#packages[@]} -gt 0 ]; then
   read -r -a pkgflags <<<"$(pkg-config --cflags "${packages[@]}")"
   read -r -a pkglibs <<<"$(pkg-config --libs "${packages[@]}")"
 fi
-# The one clang command line of every target's objects.
+# The one clang command line of every target's objects. UBSan's vptr check is left out: it
+# needs the type information of every class a source names, which lives with the rest of the app.
 flags=(-std=c++2b -g -O1 -fPIC -ffunction-sections -fdata-sections -w
-       -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+       -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined
        -DQT_NO_DEBUG_OUTPUT -I"$here/shim" -I"$src" "${pkgflags[@]}")
+# QCoro's headers (no pkg-config file), as the app's CMake finds them.
+[ -d /usr/include/qcoro6 ] && flags+=(-isystem /usr/include/qcoro6 -isystem /usr/include/qcoro6/qcoro)
 cc=(clang++)
 command -v ccache >/dev/null && cc=(ccache clang++)
 export MIVEL_FUZZ_CC="${cc[*]}" MIVEL_FUZZ_FLAGS="${flags[*]}"
@@ -60,7 +65,7 @@ printf '%s\0' "${todo[@]}" | xargs -0 -n2 -P "${MIVEL_FUZZ_JOBS:-2}" bash -c '
   tmp="$1.$$.tmp"
   "${cc[@]}" "${flags[@]}" -c "$0" -o "$tmp" && mv "$tmp" "$1"' 
 binary="$work/$target/fuzz_$target"
-clang++ -fsanitize=fuzzer,address,undefined -Wl,--gc-sections,-z,start-stop-gc "${objs[@]}" "${pkglibs[@]}" -o "$binary.tmp.$$"
+clang++ -fsanitize=fuzzer,address,undefined -Wl,--gc-sections,-z,start-stop-gc "${objs[@]}" "${pkglibs[@]}" "${libs[@]}" -o "$binary.tmp.$$"
 mv "$binary.tmp.$$" "$binary"
 
 length=(-max_total_time="$seconds")
