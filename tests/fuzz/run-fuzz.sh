@@ -5,6 +5,7 @@
 # A target is tests/fuzz/fuzz_<target>.cpp; its first lines name what it is built from:
 #   // fuzz-sources: app/eventstream.cpp ...   (paths under Mivan/, compiled with the same flags)
 #   // fuzz-packages: Qt6Core icu-uc ...        (pkg-config names, for flags and libraries)
+#   // fuzz-std17: ../textnorm/src/fst/mod.cpp  (of those sources, the ones built as C++17)
 #   // fuzz-libs: -lQCoro6Core ...              (libraries without a pkg-config file)
 #   // fuzz-options: -max_len=65536 ...         (libFuzzer options of this target)
 # Functions of those sources that the target never reaches are dropped at link time, so a source
@@ -29,6 +30,7 @@ field() { sed -n "s|^// fuzz-$1: *||p" "$main" | head -n 1; }
 read -r -a sources <<<"$(field sources)"
 read -r -a packages <<<"$(field packages)"
 read -r -a libs <<<"$(field libs)"
+read -r -a std17 <<<"$(field std17)"
 read -r -a options <<<"$(field options)"
 
 mkdir -p "$work/obj" "$work/$target/corpus"
@@ -40,7 +42,7 @@ if [ ${#packages[@]} -gt 0 ]; then
 fi
 # The one clang command line of every target's objects. UBSan's vptr check is left out: it
 # needs the type information of every class a source names, which lives with the rest of the app.
-flags=(-std=c++2b -g -O1 -fPIC -ffunction-sections -fdata-sections -w
+flags=(-g -O1 -fPIC -ffunction-sections -fdata-sections -w
        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined
        -DQT_NO_DEBUG_OUTPUT -I"$here/shim" -I"$src" "${pkgflags[@]}")
 # QCoro's headers (no pkg-config file), as the app's CMake finds them.
@@ -48,6 +50,9 @@ flags=(-std=c++2b -g -O1 -fPIC -ffunction-sections -fdata-sections -w
 cc=(clang++)
 command -v ccache >/dev/null && cc=(ccache clang++)
 export MIVEL_FUZZ_CC="${cc[*]}" MIVEL_FUZZ_FLAGS="${flags[*]}"
+MIVEL_FUZZ_STD17=""
+for s in "${std17[@]}"; do MIVEL_FUZZ_STD17+=" $src/$s"; done
+export MIVEL_FUZZ_STD17
 objs=()
 todo=()
 for s in "${sources[@]}"; do
@@ -63,7 +68,9 @@ objs+=("$work/$target/fuzz_$target.o")
 printf '%s\0' "${todo[@]}" | xargs -0 -n2 -P "${MIVEL_FUZZ_JOBS:-2}" bash -c '
   read -r -a cc <<<"$MIVEL_FUZZ_CC"; read -r -a flags <<<"$MIVEL_FUZZ_FLAGS"
   tmp="$1.$$.tmp"
-  "${cc[@]}" "${flags[@]}" -c "$0" -o "$tmp" && mv "$tmp" "$1"' 
+  std=-std=c++2b
+  case " $MIVEL_FUZZ_STD17 " in *" $0 "*) std=-std=c++17 ;; esac
+  "${cc[@]}" "${flags[@]}" "$std" -c "$0" -o "$tmp" && mv "$tmp" "$1"' 
 binary="$work/$target/fuzz_$target"
 clang++ -fsanitize=fuzzer,address,undefined -Wl,--gc-sections,-z,start-stop-gc "${objs[@]}" "${pkglibs[@]}" "${libs[@]}" -o "$binary.tmp.$$"
 mv "$binary.tmp.$$" "$binary"
