@@ -6,6 +6,7 @@
 #   // fuzz-sources: app/eventstream.cpp ...   (paths under Mivan/, compiled with the same flags)
 #   // fuzz-packages: Qt6Core icu-uc ...        (pkg-config names, for flags and libraries)
 #   // fuzz-std17: ../textnorm/src/fst/mod.cpp  (of those sources, the ones built as C++17)
+#   // fuzz-moc: mcp/socketserver.h ...         (headers with Q_OBJECT: moc's output is built too)
 #   // fuzz-libs: -lQCoro6Core ...              (libraries without a pkg-config file)
 #   // fuzz-options: -max_len=65536 ...         (libFuzzer options of this target)
 # Functions of those sources that the target never reaches are dropped at link time, so a source
@@ -31,6 +32,7 @@ read -r -a sources <<<"$(field sources)"
 read -r -a packages <<<"$(field packages)"
 read -r -a libs <<<"$(field libs)"
 read -r -a std17 <<<"$(field std17)"
+read -r -a mocs <<<"$(field moc)"
 read -r -a options <<<"$(field options)"
 
 mkdir -p "$work/obj" "$work/$target/corpus"
@@ -40,10 +42,11 @@ if [ ${#packages[@]} -gt 0 ]; then
   read -r -a pkgflags <<<"$(pkg-config --cflags "${packages[@]}")"
   read -r -a pkglibs <<<"$(pkg-config --libs "${packages[@]}")"
 fi
-# The one clang command line of every target's objects. UBSan's vptr check is left out: it
-# needs the type information of every class a source names, which lives with the rest of the app.
+# The one clang command line of every target's objects. UBSan's vptr check is left out (it
+# needs the type information of every class a source names, which lives with the rest of the
+# app), and so is its function check, which clang 14 can't emit for coroutines.
 flags=(-g -O1 -fPIC -ffunction-sections -fdata-sections -w
-       -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined
+       -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr,function -fno-sanitize-recover=undefined
        -DQT_NO_DEBUG_OUTPUT -I"$here/shim" -I"$src" "${pkgflags[@]}")
 # QCoro's headers (no pkg-config file), as the app's CMake finds them.
 [ -d /usr/include/qcoro6 ] && flags+=(-isystem /usr/include/qcoro6 -isystem /usr/include/qcoro6/qcoro)
@@ -60,6 +63,13 @@ for s in "${sources[@]}"; do
   o="$work/obj/$(echo "$s" | tr / _).$(echo "${packages[*]}" | md5sum | cut -c1-8).o"
   todo+=("$src/$s" "$o")
   objs+=("$o")
+done
+mkdir -p "$work/$target/moc"
+for h in "${mocs[@]}"; do
+  m="$work/$target/moc/moc_$(basename "$h" .h).cpp"
+  /usr/lib/qt6/libexec/moc -I"$src" "$src/$h" -o "$m.tmp" && mv "$m.tmp" "$m"
+  todo+=("$m" "$m.o")
+  objs+=("$m.o")
 done
 todo+=("$main" "$work/$target/fuzz_$target.o")
 objs+=("$work/$target/fuzz_$target.o")
