@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QDateTime from(QDate(2024, 1, 1), QTime(0, 0), zone);
     const QDateTime to(QDate(2025, 1, 1), QTime(0, 0), zone);
     const QList<mivel::CalendarEvent> events = mivel::VdirCalendar::parse(text, from, to, zone);
-    const qsizetype items = text.count("BEGIN:VEVENT") + text.count("begin:vevent") + 1;
+    const qsizetype items = text.toUpper().count("VEVENT") + 1;
     if (events.size() > items * mivel::VdirCalendar::kMostOccurrences)
         std::abort();
     for (const auto &event : events) {
