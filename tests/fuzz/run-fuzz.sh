@@ -15,7 +15,8 @@
 # Usage: run-fuzz.sh <target> <work folder> [seconds=20]
 #   MIVEL_FUZZ_RUNS=<n>  runs n inputs instead of a time (the long form, bench/fuzz/)
 #   MIVEL_FUZZ_JOBS=<n>  compile jobs (default 2)
-# Inputs that crash are written to <work folder>/<target>/ as crash-*; the run then fails.
+# Inputs that crash are written to <work folder>/<target>/ as crash-*; the run then fails with
+# status 1 (libFuzzer's own 77 reads as "skipped" to CTest).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 src="$(cd "$here/../../Mivan" && pwd)"
@@ -91,4 +92,5 @@ length=(-max_total_time="$seconds")
 ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}" UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}" \
 QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="*=false" \
   "$binary" "$work/$target/corpus" "$here/corpus/$target" "${length[@]}" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-  -timeout=20 -print_final_stats=1 -artifact_prefix="$work/$target/" "${options[@]}"
+  -timeout=20 -print_final_stats=1 -artifact_prefix="$work/$target/" -error_exitcode=1 -timeout_exitcode=1 \
+  "${options[@]}"
