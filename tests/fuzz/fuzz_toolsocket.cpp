@@ -78,7 +78,7 @@ void spinUntil(Done done)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static World *world = new World;
+    static World world; // its folder and socket go at exit
     if (size < 1)
         return 0;
     const QByteArray input(reinterpret_cast<const char *>(data) + 1, qsizetype(size) - 1);
@@ -86,13 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QByteArray &line : input.split('\n'))
         if (!line.isEmpty())
             expected.append(line);
-    world->recorder->lines.clear();
+    world.recorder->lines.clear();
 
     QLocalSocket client;
-    client.connectToServer(world->server.path());
+    client.connectToServer(world.server.path());
     if (!client.waitForConnected(5000))
         std::abort();
-    spinUntil([&] { return world->server.openConnections() == 1; });
+    spinUntil([&] { return world.server.openConnections() == 1; });
     client.write("{\"mivan_run\":\"run-1\"}\n");
     const qsizetype piece = 1 + data[0] * 16;
     for (qsizetype at = 0; at < input.size(); at += piece) {
@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     client.disconnectFromServer();
     if (client.state() != QLocalSocket::UnconnectedState)
         client.waitForDisconnected(5000);
-    spinUntil([&] { return world->server.openConnections() == 0; });
-    if (world->recorder->lines != expected)
+    spinUntil([&] { return world.server.openConnections() == 0; });
+    if (world.recorder->lines != expected)
         std::abort();
     return 0;
 }

@@ -13,7 +13,7 @@
 # is taken whole without the rest of the app. shim/ comes first on the include path (see there).
 #
 # Usage: run-fuzz.sh <target> <work folder> [seconds=20]
-#   MIVEL_FUZZ_RUNS=<n>  runs n inputs instead of a time (the long form, bench/fuzz/)
+#   MIVEL_FUZZ_RUNS=<n>  runs n inputs instead of a time (the long form, bench/fuzz-long.sh)
 #   MIVEL_FUZZ_JOBS=<n>  compile jobs (default 2)
 # Inputs that crash are written to <work folder>/<target>/ as crash-*; the run then fails with
 # status 1 (libFuzzer's own 77 reads as "skipped" to CTest).
