@@ -382,6 +382,9 @@ QList<CalendarEvent> expand(icalcomponent *root, const QDateTime &from, const QD
             add(at);
         };
         bool anyRule = false;
+        // The occurrences looked at are counted over all of the event's rules: a file giving one
+        // event thousands of RRULE lines would otherwise be walked thousands of times the cap.
+        int looked = 0;
         for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
              p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
             anyRule = true;
@@ -396,7 +399,7 @@ QList<CalendarEvent> expand(icalcomponent *root, const QDateTime &from, const QD
                 if (near > start)
                     icalrecur_iterator_set_start(it, sameForm(startTime, near, tzid, zone));
             }
-            for (int n = 0; n < VdirCalendar::kMostOccurrences; ++n) {
+            for (; looked < VdirCalendar::kMostOccurrences; ++looked) {
                 const icaltimetype next = icalrecur_iterator_next(it);
                 if (icaltime_is_null_time(next))
                     break;

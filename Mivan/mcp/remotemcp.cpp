@@ -114,7 +114,8 @@ std::expected<QJsonObject, Failure> RemoteMCP::readAnswer(const QByteArray &body
 
 std::optional<RemoteMCP::Tool> RemoteMCP::readTool(const QJsonObject &object)
 {
-    if (!object.value(u"name").isString())
+    // A tool without a name (or a blank one) can't be called: it isn't listed.
+    if (!object.value(u"name").isString() || object.value(u"name").toString().trimmed().isEmpty())
         return std::nullopt;
     const QJsonValue annotationsValue = object.value(u"annotations");
     const std::optional<QJsonObject> annotations =

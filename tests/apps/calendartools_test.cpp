@@ -5,6 +5,7 @@
 #include "app/calendarfolders.h"
 #include "app/settingsstore.h"
 #include "app/undoer.h"
+#include "app/vdircalendar.h"
 #include "apps/calendaralarms.h"
 #include "apps/calendartools.h"
 #include "platform/fakedesktopnotifications.h"
@@ -326,6 +327,21 @@ TEST_F(Calendars, CompletionRefusesAReminderOtherThanTheApprovedOne)
     ASSERT_FALSE(reply);
     EXPECT_TRUE(reply.error().message.contains(QStringLiteral("Nothing was changed")));
     EXPECT_FALSE(VdirCalendar({folder()}, kRome).tasks().first().completed);
+}
+
+TEST(VdirCalendarFile, OneEventsRulesShareItsOccurrenceCap)
+{
+    // Three rules on one event, each with more occurrences in March than the cap: together they
+    // gave three times the cap (a file of thousands of RRULE lines held the reader for minutes).
+    const QByteArray file = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:many-rules\r\n"
+                            "DTSTART:20240301T100000Z\r\nDURATION:PT1M\r\nSUMMARY:Tick\r\n"
+                            "RRULE:FREQ=MINUTELY;BYSECOND=0\r\nRRULE:FREQ=MINUTELY;BYSECOND=10\r\n"
+                            "RRULE:FREQ=MINUTELY;BYSECOND=20\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const QTimeZone utc = QTimeZone::utc();
+    const QList<CalendarEvent> events = VdirCalendar::parse(file, QDateTime(QDate(2024, 3, 1), QTime(0, 0), utc),
+                                                            QDateTime(QDate(2024, 4, 1), QTime(0, 0), utc), utc);
+    EXPECT_GT(events.size(), VdirCalendar::kMostOccurrences / 2);
+    EXPECT_LE(events.size(), VdirCalendar::kMostOccurrences);
 }
 
 TEST(MatchReminder, ExactTitleWinsOverAnEarlierPartialOne)

@@ -261,6 +261,21 @@ TEST(GmailMessage, HeaderOfAMessage)
     }
 }
 
+TEST(GmailMessage, APartSizeIsAWholeNumberOfBytes)
+{
+    // A size past qint64 (converting it was undefined), below zero or with a fraction is a
+    // decoding failure, as a size of the wrong type is.
+    for (const char *size : {"5.2e41", "-1", "1.5", "1e19"}) {
+        const QByteArray json = QByteArray(R"({"id":"1","payload":{"body":{"size":)") + size + "}}}";
+        auto decoded = decodeMessage(json);
+        ASSERT_FALSE(decoded) << size;
+        EXPECT_EQ(decoded.error().kind, Failure::Kind::Decoding);
+    }
+    auto fine = decodeMessage(R"({"id":"1","payload":{"body":{"size":52340}}})");
+    ASSERT_TRUE(fine);
+    EXPECT_EQ(fine->payload->body->size, 52340);
+}
+
 TEST(GmailLog, LinesInOrderAndOneGeneration)
 {
     const QString file = logFile();

@@ -70,6 +70,19 @@ TEST(GmailText, EncodedWords)
     EXPECT_EQ(decodeQEncoding("a=3Db=zz_c="), QByteArray("a=b=zz c="));
 }
 
+TEST(GmailText, QuotedWordWithRawLettersIsKeptAsWritten)
+{
+    // Letters outside ASCII inside a Q word (a sender's client that didn't encode them) aren't
+    // bytes of the word's charset: read as such, "ü" came out as "Ã¼" and "\xff" as "ï¿½".
+    EXPECT_EQ(decodeWords(QString::fromUtf8("=?iso-8859-1?q?Gr=FC\u00dfe_\u00fc?=")),
+              QString::fromUtf8("=?iso-8859-1?q?Gr=FC\u00dfe_\u00fc?="));
+    EXPECT_EQ(decodeWords(QString::fromUtf8("Re: =?iso-8859-1?q?R=E9s\xff?= x")),
+              QString::fromUtf8("Re: =?iso-8859-1?q?R=E9s\xff?= x"));
+    // Its neighbours are still read.
+    EXPECT_EQ(decodeWords(QString::fromUtf8("=?utf-8?q?caf=C3=A9?= =?utf-8?q?\u00e9?=")),
+              QString::fromUtf8("café =?utf-8?q?\u00e9?="));
+}
+
 TEST(GmailText, PickingBetweenPlainAndHtml)
 {
     EXPECT_EQ(pickBodyText("", "html"), "html");

@@ -272,6 +272,15 @@ TEST(RemoteMCP, AForgottenSessionIsStartedAgain)
     EXPECT_FALSE(fresh.client->version().has_value());
 }
 
+TEST(RemoteMCP, ToolsWithBlankNamesAreNotListed)
+{
+    // A service listing a tool named "" gave the model a tool nobody could call.
+    for (const QString &name : {QString(), QStringLiteral(" "), QStringLiteral("\t\n")})
+        EXPECT_FALSE(RemoteMCP::readTool({{QStringLiteral("name"), name}, {QStringLiteral("description"), QStringLiteral("d")}}))
+            << name.size();
+    EXPECT_TRUE(RemoteMCP::readTool({{QStringLiteral("name"), QStringLiteral("x")}}));
+}
+
 TEST(RemoteMCP, ListedToolsAndToolResults)
 {
     const QJsonObject schema{{QStringLiteral("type"), QStringLiteral("object")},

@@ -1,6 +1,9 @@
 // Grammar loading, the engine, the token format and the pipeline. Built as C++17: it
 // makes small transducers with libfst to check our reader and engine against.
 #include <fst/fstlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <sstream>
@@ -116,6 +119,36 @@ TEST_GROUP(reader) {
   auto gs = read_fst(binary(with_syms), err);
   CHECK(gs.has_value());
   CHECK(gs && !gs->isymbols.empty() && gs->osymbols.empty());
+  // A name or symbol whose length runs past the end is refused before libfst reads it, as is a
+  // table counting more symbols than the bytes hold.
+  const std::string good = binary(with_syms);
+  const size_t table = good.find(std::string("\x74\xfb\xb2\x7e", 4));
+  CHECK(table != std::string::npos);
+  const size_t name_at = table + 4;
+  const size_t count_at = name_at + 4 + 5 /* "bytes" */ + 8;
+  const size_t first_symbol_at = count_at + 8;
+  for (const auto &[at, patch] : {std::pair{name_at, std::string("\xff\xff\xff\x7f", 4)},
+                                  std::pair{first_symbol_at, std::string("\xff\xff\xff\x7f", 4)},
+                                  std::pair{count_at, std::string("\xff\xff\xff\xff\xff\xff\x0f\x00", 8)}}) {
+    std::string b = good;
+    b.replace(at, patch.size(), patch);
+    // Read in a child held to 1 GB of address space: libfst alone grew a string to 2 GB here.
+    const pid_t child = fork();
+    if (child == 0) {
+      const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+      setrlimit(RLIMIT_AS, &limit);
+      ReadError damaged = ReadError::none;
+      bool refused = false;
+      try {
+        refused = !read_fst(b, damaged).has_value() && damaged == ReadError::truncated;
+      } catch (...) {
+      }
+      _exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    CHECK(child > 0 && waitpid(child, &status, 0) == child);
+    CHECK(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
 }
 
 TEST_GROUP(gunzip) {

@@ -102,8 +102,11 @@ struct Reader {
         if (auto body = object(o, "body")) {
             Body b;
             const QJsonValue size = body->value(u"size");
-            if (size.isDouble())
-                b.size = qint64(size.toDouble());
+            // A whole number of bytes: a negative, fractional or out-of-range size is refused as
+            // a size of the wrong type is (converting 5e41 to qint64 is undefined).
+            const double n = size.toDouble();
+            if (size.isDouble() && n >= 0 && n < 9.0e18 && n == std::floor(n))
+                b.size = qint64(n);
             else if (!size.isUndefined() && !size.isNull())
                 failure = QStringLiteral("size");
             b.data = text(*body, "data");

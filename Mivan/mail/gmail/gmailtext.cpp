@@ -923,10 +923,13 @@ QString decodeWords(const QString &text)
         const QString charset = match.captured(1).section(u'*', 0, 0);
         const QChar letter = match.captured(2).front().toUpper();
         std::optional<QByteArray> decoded;
+        // Encoded text is printable ASCII: a word with other characters in it is kept as written
+        // (as a broken base64 word is), rather than read as bytes of its charset.
+        const QString encoded = match.captured(3);
         if (letter == u'B')
-            decoded = base64URLDecoded(match.captured(3));
-        else
-            decoded = decodeQEncoding(match.captured(3));
+            decoded = base64URLDecoded(encoded);
+        else if (std::all_of(encoded.cbegin(), encoded.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+            decoded = decodeQEncoding(encoded);
         if (!decoded) {
             flush();
             result += gap + match.captured(0);

@@ -86,9 +86,29 @@ struct Cursor {
   size_t left() const { return b.size() - at; }
 };
 
-// A symbol table kept as its raw bytes; its extent is found by fst::SymbolTable::Read.
+// The bytes a symbol table in OpenFST's binary form takes (magic, name, available key, count,
+// then each symbol and its key), every length checked against the bytes left. libfst reads a
+// string's length and then that many bytes one at a time, past the end too, so a damaged
+// length held the reader for minutes: it is only given a table that fits.
+bool symbol_table_extent(Cursor c, size_t &extent) {
+  const size_t from = c.at;
+  int32_t magic;
+  int64_t available_key, size, key;
+  std::string text;
+  if (!c.get(magic) || magic != 2125658996 || !c.str(text) || !c.get(available_key) || !c.get(size)) return false;
+  // Every symbol takes at least 12 bytes (its length and its key).
+  if (size < 0 || static_cast<uint64_t>(size) > c.left() / 12) return false;
+  for (int64_t i = 0; i < size; ++i)
+    if (!c.str(text) || !c.get(key)) return false;
+  extent = c.at - from;
+  return true;
+}
+
+// A symbol table kept as its raw bytes; fst::SymbolTable::Read checks what it holds.
 bool symbols(Cursor &c, std::string &raw) {
-  std::istringstream in(std::string(c.b.substr(c.at)));
+  size_t extent = 0;
+  if (!symbol_table_extent(c, extent)) return false;
+  std::istringstream in(std::string(c.b.substr(c.at, extent)));
   std::unique_ptr<fst::SymbolTable> t(fst::SymbolTable::Read(in, "grammar"));
   if (!t) return false;
   const auto used = in.tellg();

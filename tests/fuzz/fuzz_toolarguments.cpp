@@ -1,3 +1,7 @@
+// fuzz-sources: agent/tools/toolarguments.cpp
+// fuzz-packages: Qt6Core
+// fuzz-options: -max_len=2048
+//
 // libFuzzer target for the tool-argument check: a schema and the arguments of one call, both
 // from outside (a remote service's schema, a model's or an outside client's arguments). The input
 // is the schema's JSON, a zero byte, then the arguments' JSON; the check must answer without

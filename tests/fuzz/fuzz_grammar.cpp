@@ -1,0 +1,50 @@
+// fuzz-sources: ../textnorm/src/fst/mod.cpp ../textnorm/src/fst/engine.cpp ../textnorm/src/lib/text.cpp
+// fuzz-std17: ../textnorm/src/fst/mod.cpp ../textnorm/src/fst/engine.cpp
+// fuzz-libs: -lfst -lz
+// fuzz-options: -max_len=16384
+//
+// libFuzzer target for the text-normalization library's grammar loader: a gzip member (first
+// byte odd) or the bare OpenFST binary form of a grammar, read as a built-in grammar file is,
+// then prepared for composition and applied to a short text. A grammar that reads has every
+// arc and its start inside its states, and an error names why one didn't.
+#include "../../textnorm/src/fst/fst.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    using namespace textnorm::grammar;
+    if (size < 1)
+        return 0;
+    std::string bytes(reinterpret_cast<const char *>(data) + 1, size - 1);
+    if (data[0] % 2 == 1) {
+        std::string out;
+        if (!gunzip(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), out))
+            return 0;
+        if (out.size() > (size_t(64) << 20))
+            std::abort(); // the reader must refuse to inflate without bound
+        bytes = std::move(out);
+    }
+    ReadError error = ReadError::none;
+    std::optional<Grammar> grammar = read_fst(bytes, error);
+    if (!grammar) {
+        if (error == ReadError::none || describe(error) == nullptr)
+            std::abort();
+        return 0;
+    }
+    const size_t states = grammar->states.size();
+    if (grammar->start < -1 || (grammar->start >= 0 && size_t(grammar->start) >= states))
+        std::abort();
+    for (const State &state : grammar->states)
+        if (size_t(state.first_arc) + state.arc_count > grammar->arcs.size())
+            std::abort();
+    for (const Arc &arc : grammar->arcs)
+        if (arc.nextstate < 0 || size_t(arc.nextstate) >= states)
+            std::abort();
+    prepare_for_composition(*grammar);
+    if (states + grammar->arcs.size() < 4096)
+        (void)apply_grammar(*grammar, data[0] & 2 ? "twelve dollars" : "3:30pm");
+    return 0;
+}

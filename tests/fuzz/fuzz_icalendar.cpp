@@ -1,0 +1,32 @@
+// fuzz-sources: app/vdircalendar.cpp app/wallclock.cpp
+// fuzz-packages: Qt6Core libical
+// fuzz-options: -max_len=32768 
+//
+// libFuzzer target for reading a calendar file (.ics, from a synced vdir folder or a mail's
+// invitation): its events over a year and its tasks. Every event given overlaps the year asked
+// for, starts no later than it ends, and a file gives no more occurrences than the reader's cap
+// per event allows.
+#include "app/vdircalendar.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(size));
+    static const QTimeZone zone("Europe/Berlin");
+    const QDateTime from(QDate(2024, 1, 1), QTime(0, 0), zone);
+    const QDateTime to(QDate(2025, 1, 1), QTime(0, 0), zone);
+    const QList<mivel::CalendarEvent> events = mivel::VdirCalendar::parse(text, from, to, zone);
+    const qsizetype items = text.toUpper().count("VEVENT") + 1;
+    if (events.size() > items * mivel::VdirCalendar::kMostOccurrences)
+        std::abort();
+    for (const auto &event : events) {
+        if (!event.start.isValid() || !event.end.isValid() || event.start > event.end)
+            std::abort();
+        if (event.end < from || event.start > to)
+            std::abort();
+    }
+    (void)mivel::VdirCalendar::parseTasks(text, zone);
+    return 0;
+}
