@@ -1,3 +1,7 @@
+// fuzz-sources: life/cards/budgettext.cpp
+// fuzz-packages: Qt6Core
+// fuzz-options: -max_len=256
+//
 // libFuzzer target: the budget editor's amount reader over any text in four locales. It must
 // never crash, and what it reads must be a finite amount from 0 to 10^12, the same for the same
 // text with blanks around it, and the same again when read twice.

@@ -1,3 +1,7 @@
+// fuzz-sources: life/liferouting.cpp money/typedamount.cpp
+// fuzz-packages: Qt6Core
+// fuzz-options: -max_len=1024
+//
 // libFuzzer target over the life page's readers of outside text: dropped files' names (the
 // routing and the hand-over request) and amounts typed or pasted by the user. The first byte
 // picks the reader and the locale; the rest is the text. Properties checked besides not crashing:

@@ -1,3 +1,7 @@
+// fuzz-sources: platform/localfileuris.cpp
+// fuzz-packages: Qt6Core
+// fuzz-options: -max_len=2048
+//
 // libFuzzer target: any bytes as the "uris" a file chooser answers with (split at new lines and
 // NULs), read as the life page reads them. Whatever comes in, every path given back is absolute,
 // names a local file of one of the answer's URIs, and comes in the answer's order.

@@ -1,3 +1,7 @@
+// fuzz-sources: dashboard/palette/palettesearch.cpp dashboard/palette/dashboardword.cpp agent/sidechat/dashboardsection.cpp agent/tools/toolarguments.cpp
+// fuzz-packages: Qt6Core Qt6Gui
+// fuzz-options: -max_len=1024
+//
 // libFuzzer target for what the palette and open_dashboard read from outside: the text typed
 // into the palette (pasted text included) and a model's call of open_dashboard. The input is
 // read as UTF-8 once as a query and once as the call's JSON arguments; both readings must

@@ -1,3 +1,7 @@
+// fuzz-sources: dashboard/dashboardlink.cpp agent/sidechat/dashboardsection.cpp
+// fuzz-packages: Qt6Core
+// fuzz-options: -max_len=1024
+//
 // libFuzzer target: any bytes as the query of a "mivel://dashboard" link (and as a whole link),
 // read as the dashboard reads links. Whatever comes in, the reading ends, names one of the seven
 // sections, gives a focus key only when it is not empty, and reads a page word the same in any
