@@ -161,7 +161,8 @@ std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error) {
     static_assert(sizeof(Arc) == 16);
     const size_t first = g.arcs.size();
     g.arcs.resize(first + static_cast<size_t>(count));
-    std::memcpy(g.arcs.data() + first, c.b.data() + c.at, static_cast<size_t>(count) * sizeof(Arc));
+    if (count > 0) // a state without arcs: nothing to copy (an empty list has no storage yet)
+      std::memcpy(g.arcs.data() + first, c.b.data() + c.at, static_cast<size_t>(count) * sizeof(Arc));
     c.at += static_cast<size_t>(count) * sizeof(Arc);
     for (size_t k = first; k < g.arcs.size(); ++k) {
       const Arc &a = g.arcs[k];
