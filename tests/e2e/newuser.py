@@ -70,6 +70,9 @@ def find(role, name=None, contains=None, window=None, description=None):
 
 
 def checked(node):
+    """Whether a switch is on; None while the node can't be read (the view is being rebuilt)."""
+    if node is None:
+        return None
     return node.getState().contains(pyatspi.STATE_CHECKED)
 
 
