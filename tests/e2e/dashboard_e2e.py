@@ -20,6 +20,9 @@ MIVEL = None
 ENV = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
 # The pages of this build's areas, by tab title; none yet means the empty state.
 PAGE_TITLES = ("Today", "Health", "Work", "Life", "Trips", "Mac", "Home")
+# The usual 1320 x 900 doesn't fit the private desktop's 1440 x 900 screen with a title bar above
+# it: the window is made shorter so that its title bar stays on the screen.
+SIZE = (1320, 860)
 
 
 def is_dashboard(frame):
@@ -64,7 +67,7 @@ class DashboardEndToEnd(unittest.TestCase):
                              timeout=10).stdout
         for line in out.splitlines():
             parts = line.split(None, 7)
-            if len(parts) == 8 and parts[7] == title and (parts[4], parts[5]) == ("1320", "900"):
+            if len(parts) == 8 and parts[7] == title and (int(parts[4]), int(parts[5])) == SIZE:
                 return parts[0]
         return None
 
@@ -76,7 +79,8 @@ class DashboardEndToEnd(unittest.TestCase):
             # No area of this build brings a page: the window says so plainly.
             self.assertIn(("heading", "No pages yet"), shown_names(frame))
         x, y, w, h = extents(frame)
-        self.assertEqual((w, h), (1320, 900))
+        self.assertEqual((w, h), SIZE)
+        self.assertGreaterEqual(y, 20, "the title bar above the window is on the screen")
 
     def test_1_link_opens_the_dashboard(self):
         self.desktop.start([MIVEL, "mivel://dashboard?section=life"], extra=ENV)
