@@ -128,7 +128,9 @@ TEST_F(RecorderOnX11, RecordsWindowsScreenTextCopiesAndFiles)
                            QStringLiteral("Revenue grew twelve percent\nThe board meets on Thursday")));
     EXPECT_TRUE(waitFor(QStringLiteral("SELECT bundle || ' ' || title FROM sessions"), QStringLiteral("report Quarterly Report"))
                     .contains(QStringLiteral("report Quarterly Report")));
-    const QString screen = waitFor(QStringLiteral("SELECT lower(body) FROM screen"), QStringLiteral("twelve"), 45000);
+    // Reading runs at idle priority and is tried again after each time-out: in a parallel run with
+    // every core busy it may take a few tries.
+    const QString screen = waitFor(QStringLiteral("SELECT lower(body) FROM screen"), QStringLiteral("twelve"), 150000);
     EXPECT_TRUE(screen.contains(QStringLiteral("revenue"))) << screen.toStdString();
     EXPECT_EQ(sqliteCli(database, QStringLiteral("SELECT count(*) FROM screen s JOIN sessions x ON s.session = x.id "
                                                  "WHERE x.bundle = 'report'")),
