@@ -300,6 +300,10 @@ TEST(ComingUpDays, TodayAndTomorrowAreCalendarDaysAcrossClockChanges)
         {"23 hours on, the next day", at(2026, 3, 29, 23, 30), at(2026, 3, 28, 23, 30), "tomorrow"},
         // Back on 25 October: 25 hours, still the next day.
         {"25 hours on, the next day", at(2026, 10, 25, 23, 30), at(2026, 10, 24, 23, 30), "tomorrow"},
+        // Counted in seconds from midnight the short day's next morning would still be today, and
+        // the long day's evening already tomorrow.
+        {"just past the short day's midnight", at(2026, 3, 30, 0, 30), at(2026, 3, 29, 10), "tomorrow"},
+        {"late on the long day", at(2026, 10, 25, 23, 30), at(2026, 10, 25, 10), "today"},
         {"a minute before midnight, today", at(2026, 12, 20, 23, 59), at(2026, 12, 20, 0, 1), "today"},
         {"two minutes on, across midnight", at(2026, 12, 21, 0, 1), at(2026, 12, 20, 23, 59), "tomorrow"},
         {"two days on", at(2026, 12, 22, 0, 1), at(2026, 12, 20, 23, 59), "Tue"},

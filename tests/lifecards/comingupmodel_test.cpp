@@ -12,6 +12,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -259,4 +260,22 @@ TEST_F(MarkPaid, ABillThatLeftTheListMeanwhileIsSaid)
     ASSERT_TRUE(waitUntil([&] { return !model.marking(); }));
     EXPECT_TRUE(model.error().isEmpty());
     EXPECT_TRUE(model.empty());
+}
+
+TEST(ComingUpModel, AnOpenCardMovesOnAtMidnight)
+{
+    // A clock a second before midnight that runs on with real time.
+    QElapsedTimer running;
+    running.start();
+    const QDateTime start = at(2026, 12, 20, 23, 59, 59);
+    ComingUpModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setClock([&] { return start.addMSecs(running.elapsed()); });
+    model.setLocale(QLocale("en_US"));
+    model.setFeed({{pay("b", "Enel", 40, at(2026, 12, 21, 9), Kind::Bill), pay("y", "Gym", 30, at(2026, 12, 20, 8))}, {}, {}});
+    EXPECT_EQ(column(model, ComingUpModel::DetailRole), (QStringList{"expected", "due tomorrow"}));
+    EXPECT_EQ(model.nextRead(), at(2026, 12, 21, 0));
+    // After midnight yesterday's payment has gone and the bill is due today, with nothing fed.
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 1; }, std::chrono::seconds(5)));
+    EXPECT_EQ(column(model, ComingUpModel::DetailRole), (QStringList{"due today"}));
 }
