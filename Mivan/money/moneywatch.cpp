@@ -177,21 +177,39 @@ std::optional<QString> usualSpendingCurrency(const MoneyStore &ledger, const QDa
     return result;
 }
 
-QString moneyString(double amount, const QString &currency, const QString &region, const QLocale &locale)
+namespace {
+
+// An amount with its currency: `decimals` fraction digits, or none for whole amounts and two
+// otherwise when not given; never more than the currency's own.
+QString moneyText(double amount, const QString &currency, std::optional<int> decimals, const QString &region,
+                  const QLocale &locale)
 {
     const QString code = isoOr(trimmedSpacesTabs(currency), region, regionCurrency(region));
     const double shown = std::isfinite(amount) ? roundedToCents(amount) : 0.0;
     const double size = std::fabs(shown);
     const bool whole = std::fabs(size - std::round(size)) < 0.005;
-    const int decimals = whole ? 0 : std::min(2, minorDigits(code));
+    const int digits = std::min(decimals ? std::clamp(*decimals, 0, 2) : whole ? 0 : 2, minorDigits(code));
     const QString symbol = symbolForCurrencyCode(code);
     // A sign of one character goes where the locale puts it ("€12.50", "12,50 €"); a code is
     // written after the number ("1,250 EGP").
-    QString text = symbol.size() == 1 ? locale.toCurrencyString(size, symbol, decimals)
-                                      : locale.toString(size, 'f', decimals) + QLatin1Char(' ') + symbol;
+    QString text = symbol.size() == 1 ? locale.toCurrencyString(size, symbol, digits)
+                                      : locale.toString(size, 'f', digits) + QLatin1Char(' ') + symbol;
     if (shown < 0)
         text.prepend(QChar(0x2212));
     return text;
+}
+
+} // namespace
+
+QString moneyString(double amount, const QString &currency, const QString &region, const QLocale &locale)
+{
+    return moneyText(amount, currency, std::nullopt, region, locale);
+}
+
+QString moneyStringFixed(double amount, const QString &currency, int decimals, const QString &region,
+                         const QLocale &locale)
+{
+    return moneyText(amount, currency, decimals, region, locale);
 }
 
 namespace MoneyWatch {

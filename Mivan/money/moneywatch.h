@@ -63,6 +63,10 @@ struct HomeRegion {
 // "12,50 €" in Italian.
 [[nodiscard]] QString moneyString(double amount, const QString &currency, const QString &region = QString(),
                                   const QLocale &locale = QLocale());
+// The same with a fixed number of decimals (0 to 2), never more than the currency has: "€3.00",
+// "€1,240" with none, "¥1,235" whatever is asked.
+[[nodiscard]] QString moneyStringFixed(double amount, const QString &currency, int decimals,
+                                       const QString &region = QString(), const QLocale &locale = QLocale());
 
 // Times of ledger records as milliseconds since 1970, converted cheaply: a local date-time goes
 // through the C library's time zone (a file check) on every conversion, so the zone's offset is

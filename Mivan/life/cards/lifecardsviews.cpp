@@ -1,5 +1,6 @@
 #include "life/cards/lifecardsviews.h"
 
+#include "health/qml/healthviews.h"
 #include "ui/uikit.h"
 
 #include <QQmlEngine>
@@ -13,6 +14,7 @@ namespace mivel {
 void prepareLifeCards(QQmlEngine &engine)
 {
     prepareUiKit(engine);
+    prepareHealthKit(engine); // the coming-up card sits on the health card
     const QString path = QStringLiteral("qrc:/qt/qml");
     if (!engine.importPathList().contains(path))
         engine.addImportPath(path);
