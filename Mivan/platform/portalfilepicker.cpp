@@ -1,6 +1,6 @@
 #include "platform/portalfilepicker.h"
 
-#include "platform/dbuscall.h"
+#include "platform/portalrequest.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
@@ -9,18 +9,12 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
-#include <QCoro/QCoroSignal>
-
-#include <memory>
 
 namespace mivel {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.FileChooser");
-const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 
 // One pattern of a portal filter: (0, "*.csv") for a name pattern, (1, "text/csv") for a type.
 struct PortalPattern {
@@ -62,24 +56,6 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, PortalFilter &f)
     return argument;
 }
 
-// Receives one Request's Response signal.
-class ResponseCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    uint code = 2;
-    QVariantMap results;
-public Q_SLOTS:
-    void onResponse(uint responseCode, const QVariantMap &responseResults)
-    {
-        code = responseCode;
-        results = responseResults;
-        Q_EMIT received();
-    }
-Q_SIGNALS:
-    void received();
-};
-
 QStringList urisOf(const QVariant &value)
 {
     if (value.canConvert<QDBusArgument>()) {
@@ -115,14 +91,6 @@ QCoro::Task<FilePickAnswer> PortalFilePicker::pick(FilePickRequest request, QStr
     if (!m_bus.isConnected())
         co_return FilePickAnswer{};
     const QString token = QStringLiteral("mivelpick%1n%2").arg(QRandomGenerator::global()->generate()).arg(++m_tokens);
-    // Listen on the request's path before asking, or a quick answer would be missed.
-    QString sender = m_bus.baseService().mid(1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    QString path = kPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
-    auto catcher = std::make_unique<ResponseCatcher>();
-    const char *slot = SLOT(onResponse(uint, QVariantMap));
-    m_bus.connect(kService, path, kRequest, QStringLiteral("Response"), catcher.get(), slot);
-
     PortalFilters filters;
     for (const FilePickRequest::Filter &f : request.filters) {
         PortalFilter pf{f.name, {}};
@@ -139,30 +107,16 @@ QCoro::Task<FilePickAnswer> PortalFilePicker::pick(FilePickRequest request, QStr
         options.insert(QStringLiteral("filters"), QVariant::fromValue(filters));
         options.insert(QStringLiteral("current_filter"), QVariant::fromValue(filters.first()));
     }
-    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("OpenFile"));
-    message.setArguments({parentWindow, request.title, options});
-    const auto reply = co_await dbus::call(m_bus, message, kCallTimeout);
-    if (!self)
-        co_return FilePickAnswer{};
-    if (!reply) {
-        m_bus.disconnect(kService, path, kRequest, QStringLiteral("Response"), catcher.get(), slot);
+    QVariantList arguments;
+    arguments << parentWindow << request.title << options;
+    const auto answer = co_await portal::request(m_bus, kInterface, QStringLiteral("OpenFile"), arguments, token,
+                                                 kCallTimeout,
+                                                 std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerTimeout));
+    if (!answer && answer.error().kind == portal::RequestFailure::Kind::CallFailed)
         co_return FilePickAnswer{}; // no portal, or no chooser behind it
-    }
-    // Portals older than the predictable handle answer with another path.
-    if (auto handle = dbus::firstArgument(*reply); handle && !handle->value<QDBusObjectPath>().path().isEmpty()
-        && handle->value<QDBusObjectPath>().path() != path) {
-        m_bus.disconnect(kService, path, kRequest, QStringLiteral("Response"), catcher.get(), slot);
-        path = handle->value<QDBusObjectPath>().path();
-        m_bus.connect(kService, path, kRequest, QStringLiteral("Response"), catcher.get(), slot);
-    }
-    const auto answered = co_await qCoro(catcher.get(), &ResponseCatcher::received,
-                                         std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerTimeout));
-    if (!self)
+    if (!self || !answer || answer->code != 0)
         co_return FilePickAnswer{FilePickAnswer::Kind::Cancelled, {}};
-    m_bus.disconnect(kService, path, kRequest, QStringLiteral("Response"), catcher.get(), slot);
-    if (!answered || catcher->code != 0)
-        co_return FilePickAnswer{FilePickAnswer::Kind::Cancelled, {}};
-    const QStringList paths = localFilePaths(urisOf(catcher->results.value(QStringLiteral("uris"))));
+    const QStringList paths = localFilePaths(urisOf(answer->results.value(QStringLiteral("uris"))));
     if (paths.isEmpty())
         co_return FilePickAnswer{FilePickAnswer::Kind::Cancelled, {}};
     co_return FilePickAnswer{FilePickAnswer::Kind::Chosen, paths};
@@ -170,4 +124,3 @@ QCoro::Task<FilePickAnswer> PortalFilePicker::pick(FilePickRequest request, QStr
 
 } // namespace mivel
 
-#include "portalfilepicker.moc"

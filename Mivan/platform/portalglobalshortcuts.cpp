@@ -1,6 +1,7 @@
 #include "platform/portalglobalshortcuts.h"
 
 #include "platform/dbuscall.h"
+#include "platform/portalrequest.h"
 
 #include <QDBusMetaType>
 #include <QDBusPendingCall>
@@ -8,39 +9,19 @@
 #include <QPointer>
 #include <QRandomGenerator>
 
-#include <QCoro/QCoroSignal>
 
 namespace mivel {
 namespace {
 Q_LOGGING_CATEGORY(lcPortal, "mivel.platform.hotkeys")
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+using portal::kPath;
+using portal::kService;
 const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 
 QString shortcutName(quint32 id)
 {
     return QStringLiteral("mivel-%1").arg(id);
 }
-
-// Receives one Request's Response signal.
-class ResponseCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    uint code = 2;
-    QVariantMap results;
-public Q_SLOTS:
-    void onResponse(uint responseCode, const QVariantMap &responseResults)
-    {
-        code = responseCode;
-        results = responseResults;
-        Q_EMIT received();
-    }
-Q_SIGNALS:
-    void received();
-};
 
 QVariantList createArguments(const QString &token, const QString &sessionToken)
 {
@@ -123,39 +104,14 @@ QCoro::Task<std::optional<PortalGlobalShortcuts::Answer>>
 PortalGlobalShortcuts::request(QString method, QVariantList arguments, QString token)
 {
     QPointer self(this);
-    // Listen on the request's path before asking, or a quick answer would be missed.
-    QString sender = m_bus.baseService().mid(1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    QString path = kPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
-    auto catcher = std::make_unique<ResponseCatcher>();
-    const char *slot = SLOT(onResponse(uint, QVariantMap));
-    m_bus.connect(kService, path, kRequest, QStringLiteral("Response"), catcher.get(), slot);
-
-    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
-    message.setArguments(arguments);
-    auto reply = co_await dbus::call(m_bus, message, kCallTimeout);
+    const auto answer = co_await portal::request(m_bus, kInterface, method, arguments, token, kCallTimeout, kAnswerTimeout);
     if (!self)
         co_return std::nullopt;
-    if (!reply) {
-        qCInfo(lcPortal) << method << "failed:" << reply.error();
+    if (!answer) {
+        qCInfo(lcPortal) << method << "failed:" << answer.error().error;
         co_return std::nullopt;
     }
-    // Portals older than the predictable handle answer with another path.
-    if (auto handle = dbus::firstArgument(*reply); handle && handle->value<QDBusObjectPath>().path() != path
-        && !handle->value<QDBusObjectPath>().path().isEmpty()) {
-        m_bus.disconnect(kService, path, kRequest, QStringLiteral("Response"), catcher.get(), slot);
-        path = handle->value<QDBusObjectPath>().path();
-        m_bus.connect(kService, path, kRequest, QStringLiteral("Response"), catcher.get(), slot);
-    }
-    auto answered = co_await qCoro(catcher.get(), &ResponseCatcher::received, kAnswerTimeout);
-    if (!self)
-        co_return std::nullopt;
-    m_bus.disconnect(kService, path, kRequest, QStringLiteral("Response"), catcher.get(), slot);
-    if (!answered) {
-        qCInfo(lcPortal) << method << "got no answer in time";
-        co_return std::nullopt;
-    }
-    co_return Answer{catcher->code, catcher->results};
+    co_return Answer{answer->code, answer->results};
 }
 
 QCoro::Task<bool> PortalGlobalShortcuts::registerShortcut(quint32 id, KeyChord chord, QString description)
@@ -241,4 +197,3 @@ void PortalGlobalShortcuts::onDeactivated(const QDBusObjectPath &session, const 
 
 } // namespace mivel
 
-#include "portalglobalshortcuts.moc"
