@@ -41,9 +41,12 @@ QString taskText(const QString &line, const QString &person)
         task = match.captured(1).trimmed();
     if (task.isEmpty())
         return line.trimmed();
-    // The first letter, whole (a letter outside the basic plane is two UTF-16 units).
-    const qsizetype first = task.at(0).isHighSurrogate() && task.size() > 1 ? 2 : 1;
-    return task.left(first).toUpper() + task.mid(first);
+    // The first letter in its title form ("ǆ" → "ǅ"; one letter stays one, so "ß" stays), whole
+    // when it lies outside the basic plane.
+    const bool pair = task.at(0).isHighSurrogate() && task.size() > 1 && task.at(1).isLowSurrogate();
+    const char32_t first = pair ? QChar::surrogateToUcs4(task.at(0), task.at(1)) : task.at(0).unicode();
+    const char32_t title = QChar::toTitleCase(first);
+    return QString::fromUcs4(&title, 1) + task.mid(pair ? 2 : 1);
 }
 
 QString mainText(const Promise &promise)

@@ -53,7 +53,7 @@ inline constexpr std::array<const char *, 3> kChatWebHosts = {
 };
 
 // A promise line as a short task: trimmed, its list numbering ("(2) ", "3. ") dropped, only the
-// part after "I'll" / "I’ll" / "I will" when it has one, the first letter upper-cased. The line
+// part after "I'll" / "I’ll" / "I will" when it has one, the first letter in its title form. The line
 // trimmed when nothing matches; never fails.
 [[nodiscard]] QString taskText(const QString &line, const QString &person);
 

@@ -82,6 +82,10 @@ TEST(PromiseTaskText, KeepsWhatComesAfterIWill)
         {"Until tomorrow", "Until tomorrow"},
         {"ça va, I'll écrire à Léa", "Écrire à Léa"},
         {"I'll", "I'll"},
+        // Title case, not upper case: one letter stays one.
+        {"I'll ǆuveč", "ǅuveč"},
+        {"ßtraße fegen", "ßtraße fegen"},
+        {"I'll 𐐨ook", "𐐀ook"},
         {"", ""},
     };
     for (const auto &c : cases)
