@@ -1,4 +1,4 @@
-// Runs the file intake card pieces' Qt Quick tests (qml/tst_intake.qml) in a real window, with `look`
+// Runs the file intake cards' Qt Quick tests (qml/tst_intake.qml) in a real window, with `look`
 // to switch the desktop between light and dark; screenshots are left in the test's output folder.
 #include "intake/qml/intakeviews.h"
 #include "ui/fakeappearancesettings.h"
