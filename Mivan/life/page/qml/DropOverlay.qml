@@ -1,13 +1,12 @@
 import QtQuick
-import QtQuick.Layouts
 import Mivel.Ui
-import Mivel.Health
+import Mivel.Intake
 import Mivel.Life
 
-// Over the whole page: while a dropped file is read, its reading card (the file, what is being
-// done, the payments found, or why it couldn't be read); otherwise, while files are dragged over
-// the page, the drop target. Until documents are kept the target speaks of statements and
-// receipts only.
+// Over the whole page: while a dropped file is read, its reading card in the life green, fading
+// in and, once the reading is over, flying off towards the card that takes its result; otherwise,
+// while files are dragged over the page, the drop target, fading in and out. Until documents are
+// kept the target speaks of statements and receipts only.
 Item {
     id: root
 
@@ -16,88 +15,84 @@ Item {
     signal dismiss()
 
     readonly property bool hasReading: reading !== null && reading !== undefined
+    readonly property var spring: Motion.spring(0.3, 1)
+    readonly property bool still: Design.still
+    // The reading the card shows: the last one stays while the card flies off.
+    property var shownReading: null
+    property real flight: 0
+    property real arrival: 0
 
-    Rectangle {
-        objectName: "dropZone"
+    // Reads `reading` itself: in its change handler the bindings on it may not have moved yet.
+    function follow() {
+        if (reading !== null && reading !== undefined) {
+            leaving.stop()
+            const fresh = shownReading === null || flight > 0
+            shownReading = reading
+            flight = 0
+            if (fresh) {
+                arrival = 0
+                if (still) arrival = 1
+                else arriving.restart()
+            }
+        } else if (shownReading !== null) {
+            arriving.stop()
+            if (still) { shownReading = null; flight = 0 }
+            else leaving.restart()
+        }
+    }
+    onReadingChanged: follow()
+    Component.onCompleted: follow()
+
+    NumberAnimation {
+        id: arriving
+        target: root; property: "arrival"; to: 1
+        duration: root.spring.duration; easing.type: root.spring.easingType
+    }
+    NumberAnimation {
+        id: leaving
+        target: root; property: "flight"; from: 0; to: 1
+        duration: 2 * root.spring.duration; easing.type: Easing.InOutQuad
+        onFinished: { root.shownReading = null; root.flight = 0 }
+    }
+
+    Item {
+        id: zoneHolder
         anchors.centerIn: parent
         width: Math.min(520, parent.width - 64)
         height: 180
-        radius: 28
-        visible: opacity > 0
         opacity: !root.hasReading && root.dropping ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 200 } }
-        color: Theme.alpha(LifePageLook.green, 0.16)
-        border.width: 2
-        border.color: Theme.alpha(LifePageLook.green, 0.6)
-        Column {
-            anchors.centerIn: parent
-            width: parent.width - 48
-            spacing: 8
-            Symbol { anchors.horizontalCenter: parent.horizontalCenter; name: "arrow.down.doc.fill"; size: 30; color: LifePageLook.green }
-            Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "Drop it here"; font.pixelSize: 18; font.weight: Font.DemiBold; color: HealthKit.text }
-            Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: "Statements and receipts go to Money"; font.pixelSize: 13; color: HealthKit.secondaryText }
+        visible: opacity > 0
+        Behavior on opacity { enabled: !root.still; NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType } }
+        Loader {
+            anchors.fill: parent
+            active: zoneHolder.visible
+            sourceComponent: DropZone {
+                title: "Drop it here"
+                subtitle: "Statements and receipts go to Money"
+                symbol: "arrow.down.doc.fill"
+                tint: LifePageLook.green
+                dark: true
+            }
         }
     }
 
-    HealthCard {
-        id: card
-        objectName: "readingCard"
+    FlyToCard {
+        id: flyer
+        objectName: "readingFlight"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 90
         width: Math.min(460, parent.width - 64)
-        visible: root.hasReading
-        dark: true
-        radius: 22
-        padding: 18
-        implicitHeight: column.implicitHeight + 36
-
-        ColumnLayout {
-            id: column
-            width: card.contentWidth
-            spacing: 8
-            RowLayout {
-                spacing: 10
-                Layout.fillWidth: true
-                Symbol { name: "doc.text.fill"; size: 16; color: LifePageLook.green }
-                Text {
-                    objectName: "readingName"
-                    text: root.hasReading ? root.reading.name : ""
-                    font.pixelSize: 14; font.weight: Font.DemiBold; color: HealthKit.text
-                    elide: Text.ElideMiddle; Layout.fillWidth: true
-                }
-                Spinner { visible: root.hasReading && root.reading.summary === undefined && root.reading.failed === undefined; implicitWidth: 14; implicitHeight: 14 }
-            }
-            Text {
-                objectName: "readingDoing"
-                visible: root.hasReading && root.reading.failed === undefined && root.reading.summary === undefined
-                text: root.hasReading ? root.reading.doing + "…" : ""
-                font.pixelSize: 12; color: HealthKit.secondaryText
-            }
-            Repeater {
-                model: root.hasReading && root.reading.found ? root.reading.found : []
-                delegate: RowLayout {
-                    required property var modelData
-                    Layout.fillWidth: true
-                    spacing: 8
-                    Text { text: modelData.name; font.pixelSize: 12; color: HealthKit.text; elide: Text.ElideRight; Layout.fillWidth: true }
-                    Text { text: modelData.value; font.pixelSize: 12; color: modelData.alert ? Theme.orange : HealthKit.text }
-                }
-            }
-            Text {
-                objectName: "readingSummary"
-                visible: root.hasReading && root.reading.summary !== undefined
-                text: root.hasReading && root.reading.summary !== undefined ? root.reading.summary : ""
-                font.pixelSize: 13; font.weight: Font.Medium; color: LifePageLook.green
-                wrapMode: Text.Wrap; Layout.fillWidth: true
-            }
-            Text {
-                objectName: "readingFailed"
-                visible: root.hasReading && root.reading.failed !== undefined
-                text: root.hasReading && root.reading.failed !== undefined ? root.reading.failed : ""
-                font.pixelSize: 13; color: Theme.orange
-                wrapMode: Text.Wrap; Layout.fillWidth: true
-            }
+        height: card.implicitHeight
+        visible: root.shownReading !== null
+        opacity: root.arrival
+        p: root.flight
+        ReadingCard {
+            id: card
+            width: parent.width
+            reading: root.shownReading
+            tint: LifePageLook.green
+            dark: true
+            onDismiss: root.dismiss()
         }
-        TapHandler { onTapped: root.dismiss() }
     }
 }

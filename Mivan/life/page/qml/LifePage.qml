@@ -7,6 +7,7 @@ import Mivel.Dashboard
 import Mivel.Health
 import Mivel.Money
 import Mivel.LifeCards
+import Mivel.Intake
 import Mivel.Life
 
 // The dashboard's life page: the part bar (Money, Payments, Subscriptions, Bills) over the
@@ -225,15 +226,26 @@ Item {
                 spacing: 16
                 property string scrollKey: "payments"
                 // Two cards of equal width, ending level.
-                PaymentsCard {
-                    objectName: "latestCard"
+                // Glows when a statement's payments land.
+                LandingGlow {
+                    objectName: "latestGlow"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 100
                     Layout.fillHeight: true
                     Layout.alignment: Qt.AlignTop
-                    title: "Latest"
-                    note: root.page ? root.page.latestNote : ""
-                    rows: root.page ? root.page.latest : []
+                    implicitHeight: latest.implicitHeight
+                    token: root.life ? root.life.moneyLanded : 0
+                    radius: 22
+                    tint: LifePageLook.green
+                    onAppear: false
+                    PaymentsCard {
+                        id: latest
+                        objectName: "latestCard"
+                        anchors.fill: parent
+                        title: "Latest"
+                        note: root.page ? root.page.latestNote : ""
+                        rows: root.page ? root.page.latest : []
+                    }
                 }
                 PaymentsCard {
                     objectName: "merchantsCard"

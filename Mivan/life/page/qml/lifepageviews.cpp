@@ -2,6 +2,7 @@
 
 #include "dashboard/dashboardkit.h"
 #include "health/qml/healthviews.h"
+#include "intake/qml/intakeviews.h"
 #include "life/cards/lifecardsviews.h"
 #include "money/qml/moneyviews.h"
 
@@ -17,6 +18,7 @@ void prepareLifePage(QQmlEngine &engine)
 {
     prepareDashboardKit(engine);
     prepareHealthKit(engine);
+    prepareIntakeViews(engine);
     prepareMoneyViews(engine);
     prepareLifeCards(engine);
     const QString path = QStringLiteral("qrc:/qt/qml");

@@ -1,0 +1,226 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+
+// One promise the user made, drawn from its BriefPromiseRowModel (`row`): a quote mark, the
+// promise as a task, the other person's reply and where it was said; while folded the "Not
+// needed" and "Done" buttons sit at its top trailing corner. A click folds it out to the whole
+// line as it was said. A settled row shrinks to 95 % towards its top edge while it fades out,
+// and comes straight back when the verdict is undone.
+Item {
+    id: root
+
+    property var row: null
+    readonly property bool open: row !== null && row.open
+    readonly property bool gone: row !== null && row.gone
+    property bool hover: hoverHandler.hovered
+    readonly property var spring: Motion.spring(0.46, 0.86)
+    readonly property bool moves: !Design.still && !Appearance.reduceMotion
+
+    objectName: "briefPromiseRow"
+    implicitWidth: 420
+    implicitHeight: gone ? 0 : body.implicitHeight + 12
+    clip: true
+    visible: !gone || leaving.running
+    Behavior on implicitHeight {
+        enabled: root.moves && (root.row === null || root.row.animateGone)
+        NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType }
+    }
+    opacity: gone ? 0 : 1
+    Behavior on opacity {
+        enabled: !Design.still && (root.row === null || root.row.animateGone)
+        NumberAnimation { id: leaving; duration: root.spring.duration; easing.type: root.spring.easingType }
+    }
+    transform: Scale {
+        origin.x: root.width / 2
+        origin.y: 0
+        xScale: root.gone && root.moves ? 0.95 : 1
+        yScale: xScale
+        Behavior on xScale {
+            enabled: root.moves && (root.row === null || root.row.animateGone)
+            NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType }
+        }
+    }
+
+    Component.onCompleted: if (row) { row.refresh(); row.cameIntoView() }
+
+    HoverHandler { id: hoverHandler }
+
+    // The hover background, never while folded out.
+    Rectangle {
+        anchors.fill: parent
+        radius: 14
+        color: Theme.alpha(Theme.primary, 0.06)
+        opacity: root.hover && !root.open ? 1 : 0
+        Behavior on opacity { enabled: !Design.still; NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+    }
+
+    ColumnLayout {
+        id: body
+        x: 6; y: 6
+        width: root.width - 12
+        spacing: 8
+
+        // The fold button: the whole line takes clicks.
+        Item {
+            id: fold
+            objectName: "foldButton"
+            Layout.fillWidth: true
+            implicitHeight: line.implicitHeight
+            Accessible.role: Accessible.Button
+            Accessible.name: root.row ? root.row.mainText : ""
+            Accessible.description: root.open ? "Folds the promise away" : "Shows the whole promise"
+            TapHandler { onTapped: if (root.row) root.row.toggleOpen() }
+
+            RowLayout {
+                id: line
+                width: parent.width
+                spacing: 10
+                Symbol {
+                    name: "quote.opening"
+                    size: 13
+                    font.weight: Font.Bold
+                    color: Theme.violet
+                    Layout.preferredWidth: 18
+                    Layout.alignment: Qt.AlignTop
+                }
+                ColumnLayout {
+                    spacing: 2
+                    Layout.fillWidth: true
+                    Layout.rightMargin: root.open ? 0 : 172
+                    Layout.alignment: Qt.AlignTop
+                    Text {
+                        objectName: "mainText"
+                        text: root.row ? root.row.mainText : ""
+                        textFormat: Text.PlainText
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                        color: Theme.primary
+                        wrapMode: Text.Wrap
+                        maximumLineCount: root.open ? 4 : 2
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                    Text {
+                        objectName: "replyLine"
+                        visible: text.length > 0
+                        text: root.row ? root.row.replyLine : ""
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: Theme.alpha(Theme.primary, 0.78)
+                        wrapMode: Text.Wrap
+                        maximumLineCount: root.open ? 3 : 1
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                    Text {
+                        objectName: "sourceLine"
+                        text: root.row ? root.row.sourceLine : ""
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: Theme.alpha(Theme.primary, 0.58)
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                }
+                Symbol {
+                    name: "chevron.down"
+                    size: 10
+                    font.weight: Font.Bold
+                    color: Theme.alpha(Theme.primary, 0.58)
+                    Layout.alignment: Qt.AlignTop
+                    Layout.topMargin: 4
+                    Layout.leftMargin: 4
+                    rotation: root.open ? 180 : 0
+                    Behavior on rotation { enabled: root.moves; NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType } }
+                }
+            }
+
+            // The two verdicts, over the top trailing corner while folded.
+            Row {
+                objectName: "settleButtons"
+                visible: !root.open
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.rightMargin: 22
+                spacing: 6
+                opacity: root.hover ? 1 : 0.85
+                GraphiteButton {
+                    objectName: "notNeededButton"
+                    text: "Not needed"
+                    controlSize: Graphite.Small
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: "Not something you have to do"
+                    Accessible.name: text
+                    Accessible.description: "Not something you have to do"
+                    onClicked: if (root.row) root.row.settle(true)
+                }
+                GraphiteButton {
+                    objectName: "doneButton"
+                    text: "Done"
+                    controlSize: Graphite.Small
+                    Accessible.name: text
+                    onClicked: if (root.row) root.row.settle(false)
+                }
+            }
+        }
+
+        // Folded out: the line as it was said, with the verdicts.
+        Item {
+            id: detailsHolder
+            Layout.fillWidth: true
+            implicitHeight: root.open ? details.implicitHeight : 0
+            visible: root.open || unfold.running
+            clip: true
+            Behavior on implicitHeight {
+                enabled: root.moves
+                NumberAnimation { id: unfold; duration: root.spring.duration; easing.type: root.spring.easingType }
+            }
+            Rectangle {
+                id: details
+                objectName: "details"
+                width: parent.width
+                implicitHeight: detailColumn.implicitHeight + 24
+                radius: 14
+                color: Theme.alpha(Theme.primary, 0.06)
+                opacity: root.open ? 1 : 0
+                Behavior on opacity { enabled: !Design.still; NumberAnimation { duration: root.spring.duration } }
+                ColumnLayout {
+                    id: detailColumn
+                    x: 12; y: 12
+                    width: parent.width - 24
+                    spacing: 8
+                    Text {
+                        objectName: "saidLine"
+                        text: root.row ? "“" + root.row.promiseText + "”" : ""
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13
+                        color: Theme.alpha(Theme.primary, 0.78)
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                    Row {
+                        spacing: 6
+                        GraphiteButton {
+                            text: "Not needed"
+                            controlSize: Graphite.Small
+                            Accessible.name: "Not needed"
+                            onClicked: if (root.row) root.row.settle(true)
+                        }
+                        GraphiteButton {
+                            text: "Done"
+                            controlSize: Graphite.Small
+                            Accessible.name: "Done"
+                            onClicked: if (root.row) root.row.settle(false)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,110 @@
+// Runs the promise row's Qt Quick tests (qml/tst_briefpromiserow.qml) in a real window over real
+// row models whose verdicts go to recording marks; `look` switches the desktop between light and
+// dark, and screenshots are left in the test's output folder.
+#include "brief/briefpromiserow.h"
+#include "brief/qml/briefviews.h"
+#include "ui/fakeappearancesettings.h"
+#include "ui/uiservices.h"
+
+#include <QDir>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+#include <memory>
+#include <vector>
+
+namespace mivel::test {
+
+class Fixture : public QObject, public brief::PromiseMarks
+{
+    Q_OBJECT
+    Q_PROPERTY(int marks READ marks NOTIFY changed)
+    Q_PROPERTY(int offers READ offers NOTIFY changed)
+    Q_PROPERTY(int reloads READ reloads NOTIFY changed)
+public:
+    std::function<void()> setMarked(const brief::Promise &, bool) override
+    {
+        ++m_marks;
+        Q_EMIT changed();
+        return [this] {
+            --m_marks;
+            Q_EMIT changed();
+        };
+    }
+
+    // A row of a promise made an hour ago.
+    Q_INVOKABLE QObject *row(const QString &text, const QString &to, const QString &reply)
+    {
+        brief::Promise promise;
+        promise.text = text;
+        promise.to = to;
+        if (!reply.isEmpty())
+            promise.reply = reply;
+        promise.app = QStringLiteral("Messages");
+        promise.source = QStringLiteral("Messages");
+        promise.at = QDateTime::currentDateTime().addSecs(-3600);
+        brief::BriefPromiseRowServices services;
+        services.marks = this;
+        services.reloadDashboard = [this] {
+            ++m_reloads;
+            Q_EMIT changed();
+        };
+        services.settled = [this](Undoable offer) {
+            m_offers.push_back(std::move(offer));
+            Q_EMIT changed();
+        };
+        auto *model = new brief::BriefPromiseRowModel(promise, services, this);
+        return model;
+    }
+    Q_INVOKABLE QString lastOfferTitle() const { return m_offers.empty() ? QString() : m_offers.back().title; }
+    Q_INVOKABLE void undoLast()
+    {
+        if (!m_offers.empty())
+            (void)m_offers.back().run();
+    }
+    [[nodiscard]] int marks() const { return m_marks; }
+    [[nodiscard]] int offers() const { return int(m_offers.size()); }
+    [[nodiscard]] int reloads() const { return m_reloads; }
+
+    Q_INVOKABLE void setDark(bool dark)
+    {
+        m_appearance.setColorScheme(dark ? AppearanceSettings::ColorScheme::PreferDark
+                                         : AppearanceSettings::ColorScheme::PreferLight);
+    }
+    AppearanceSettings &appearance() { return m_appearance; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    int m_marks = 0;
+    int m_reloads = 0;
+    std::vector<Undoable> m_offers;
+    FakeAppearanceSettings m_appearance;
+};
+
+class Setup : public QObject
+{
+    Q_OBJECT
+public Q_SLOTS:
+    void applicationAvailable() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        m_fixture.setDark(true);
+        UiServices::instance().setAppearance(&m_fixture.appearance());
+        prepareBriefViews(*engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("fixture"), &m_fixture);
+        engine->rootContext()->setContextProperty(QStringLiteral("screenshotFolder"), QDir::currentPath());
+    }
+    void cleanupTestCase() { UiServices::instance().setAppearance(nullptr); }
+
+private:
+    Fixture m_fixture;
+};
+
+} // namespace mivel::test
+
+QUICK_TEST_MAIN_WITH_SETUP(briefviews, mivel::test::Setup)
+
+#include "briefviews_qmltest.moc"

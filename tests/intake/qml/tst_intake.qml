@@ -1,0 +1,210 @@
+import QtQuick
+import QtTest
+import Mivel.Ui
+import Mivel.Health
+import Mivel.Intake
+
+Item {
+    id: root
+    width: 560
+    height: 720
+
+    HealthBackdrop { anchors.fill: parent }
+
+    readonly property var paid: ({
+        id: "r1", name: "estratto-conto-marzo.pdf", doing: "Reading your statement", noun: "payments",
+        found: [
+            { id: "a", name: "Esselunga", value: "€42.10", tint: "#10B981", alert: false },
+            { id: "b", name: "Enel Energia", value: "€88.00", tint: "#F59E0B", alert: true, change: "+12%", better: false },
+            { id: "c", name: "Netflix", value: "€12.99", tint: "#EF4444", alert: false },
+            { id: "d", name: "Refund", value: "€5.00", tint: "#3B82F6", alert: false, change: "back", better: true }
+        ],
+        summary: "4 payments added to Money"
+    })
+
+    Column {
+        x: 20; y: 20
+        width: 520
+        spacing: 14
+
+        FlyToCard {
+            id: flight
+            width: parent.width
+            height: card.implicitHeight
+            ReadingCard { id: card; width: parent.width; reading: root.paid; tint: Theme.green }
+        }
+        DropZone {
+            id: zone
+            width: parent.width
+            height: 150
+            title: "Drop it here"
+            subtitle: "Statements and receipts go to Money"
+            tint: Theme.green
+        }
+        LandingGlow {
+            id: glow
+            width: parent.width
+            height: 90
+            token: 0
+            radius: 22
+            tint: Theme.green
+            HealthCard { anchors.fill: parent; radius: 22 }
+        }
+    }
+
+    Component {
+        id: cardMaker
+        ReadingCard { width: 400 }
+    }
+    Component {
+        id: glowMaker
+        LandingGlow { width: 100; height: 40; onAppear: true; Rectangle { anchors.fill: parent } }
+    }
+    Component {
+        id: stillCardMaker
+        ReadingCard { width: 400; Design.still: true }
+    }
+    Component {
+        id: stillGlowMaker
+        LandingGlow { width: 100; height: 40; onAppear: true; Design.still: true; Rectangle { anchors.fill: parent } }
+    }
+    Component {
+        id: stillZoneMaker
+        DropZone { width: 300; height: 120; title: "Drop it here"; Design.still: true }
+    }
+    Component {
+        id: zoneMaker
+        DropZone { width: 300; height: 120; title: "Drop it here" }
+    }
+
+    TestCase {
+        name: "Intake"
+        when: windowShown
+
+        function init() {
+            look.setDark(true)
+            look.setReduceMotion(false)
+        }
+
+        function rowsOf(item) {
+            const rows = []
+            const stack = [item]
+            while (stack.length > 0) {
+                const next = stack.pop()
+                for (let i = 0; i < next.children.length; ++i) {
+                    const child = next.children[i]
+                    if (child.objectName === "foundRow")
+                        rows.push(child)
+                    stack.push(child)
+                }
+            }
+            return rows
+        }
+
+        function test_readingCardRevealsFoundRowsOneAfterAnother() {
+            const made = createTemporaryObject(cardMaker, root, { reading: { id: "r", name: "receipt.jpg", doing: "Reading your receipt", noun: "payment" } })
+            verify(findChild(made, "readingSpinner").visible)
+            compare(findChild(made, "readingDoing").text, "Reading your receipt…")
+            verify(!findChild(made, "readingSummary").visible)
+            made.reading = root.paid
+            const rows = rowsOf(made)
+            compare(rows.length, 4)
+            // At first none is shown, then the first before the last.
+            verify(!rows[3].revealed)
+            tryVerify(() => rows[0].revealed, 5000)
+            verify(!rows[3].revealed)
+            tryVerify(() => rows[3].revealed, 5000)
+            verify(!findChild(made, "readingSpinner").visible)
+            compare(findChild(made, "readingSummary").text, "4 payments added to Money")
+        }
+
+        function test_failedReadingSaysWhy() {
+            const made = createTemporaryObject(cardMaker, root, { reading: { id: "r", name: "scan.pdf", doing: "Reading", noun: "results", failed: "This PDF has no text Mivel can read." } })
+            verify(findChild(made, "readingFailed").visible)
+            compare(findChild(made, "readingFailed").text, "This PDF has no text Mivel can read.")
+            verify(!findChild(made, "readingDoing").visible)
+            verify(!findChild(made, "readingSpinner").visible)
+        }
+
+        function test_aStillCardShowsEveryRowAtOnce() {
+            const made = createTemporaryObject(stillCardMaker, root, { reading: root.paid })
+            const rows = rowsOf(made)
+            compare(rows.length, 4)
+            for (const row of rows) {
+                verify(row.revealed)
+                compare(row.opacity, 1)
+            }
+        }
+
+        // Every text follows the desktop's scheme, the quiet ones too.
+        function test_textsFollowTheScheme() {
+            const texts = [findChild(zone, "zoneTitle"), findChild(zone, "zoneSubtitle"), findChild(card, "readingName")]
+            const inDark = texts.map(t => t.color.toString())
+            look.setDark(false)
+            for (let i = 0; i < texts.length; ++i)
+                verify(texts[i].color.toString() !== inDark[i], texts[i].objectName)
+            // ...and draws as one made in light would.
+            const fresh = createTemporaryObject(zoneMaker, root, { subtitle: "x" })
+            compare(findChild(zone, "zoneSubtitle").color, findChild(fresh, "zoneSubtitle").color)
+            compare(findChild(zone, "zoneTitle").color, findChild(fresh, "zoneTitle").color)
+        }
+
+        function test_flightFollowsProgress() {
+            const holder = findChild(flight, "flight")
+            flight.p = 1
+            compare(holder.opacity, 0)
+            compare(holder.transform[0].xScale, 0.6)
+            compare(holder.transform[0].origin.x, holder.width)
+            compare(holder.transform[1].x, 140)
+            compare(holder.transform[1].y, -70)
+            // Reduced motion: it only fades.
+            look.setReduceMotion(true)
+            compare(holder.transform[0].xScale, 1)
+            compare(holder.transform[1].x, 0)
+            compare(holder.opacity, 0)
+            flight.p = 0
+            compare(holder.opacity, 1)
+        }
+
+        function test_dropZoneComesInByItself() {
+            const made = createTemporaryObject(zoneMaker, root)
+            verify(made.appeared)
+            tryCompare(findChild(made, "zone"), "opacity", 1, 5000)
+            tryCompare(findChild(made, "zone"), "scale", 1, 5000)
+            compare(findChild(made, "zoneTitle").text, "Drop it here")
+            verify(!findChild(made, "zoneSubtitle").visible)
+            const still = createTemporaryObject(stillZoneMaker, root)
+            compare(findChild(still, "zone").opacity, 1)
+        }
+
+        function test_glowOnEachLandingNotOnFirstShowing() {
+            const halo = findChild(glow, "glowHalo")
+            compare(halo.opacity, 0)
+            verify(isNaN(glow.landedAt.getTime()))
+            glow.token = 1
+            verify(glow.glowing)
+            tryVerify(() => halo.opacity > 0.5, 3000)
+            verify(!isNaN(glow.landedAt.getTime()))
+            tryCompare(halo, "opacity", 0, 5000)
+            tryVerify(() => !glow.glowing, 5000)
+        }
+
+        function test_glowOnAppearWhenAsked() {
+            const made = createTemporaryObject(glowMaker, root)
+            verify(made.glowing)
+            const still = createTemporaryObject(stillGlowMaker, root)
+            verify(!still.glowing)
+            compare(findChild(still, "glowHalo").opacity, 0)
+        }
+
+        function test_screenshots() {
+            flight.p = 0
+            tryVerify(() => rowsOf(card)[3].revealed, 5000)
+            for (const dark of [true, false]) {
+                look.setDark(dark)
+                waitForRendering(root)
+                grabImage(root).save(screenshotFolder + "/intake-" + (dark ? "dark" : "light") + ".png")
+            }
+        }
+    }
+}
