@@ -4,7 +4,9 @@ import Mivel.Ui
 import Mivel.LifeCards
 
 // Types a monthly budget for one category in the user's way of writing numbers, or goes back to
-// the usual. An amount that can't be read says why and changes nothing.
+// the usual. An amount that can't be read says why and changes nothing. The amount field has the
+// keyboard when it opens; a screen reader hears it by the editor's title, with the currency, and
+// hears a refusal as an alert.
 Item {
     id: root
 
@@ -45,6 +47,7 @@ Item {
 
         Text {
             objectName: "editorTitle"
+            Accessible.ignored: true // the amount field's name
             width: parent.width
             text: root.title
             textFormat: Text.PlainText
@@ -57,6 +60,7 @@ Item {
         Row {
             spacing: 6
             Text {
+                Accessible.ignored: true // in the amount field's description
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.currency
                 textFormat: Text.PlainText
@@ -67,8 +71,10 @@ Item {
                 id: field
                 objectName: "amountField"
                 width: 110
+                focus: true
                 placeholderText: "Amount"
-                Accessible.name: "Amount"
+                Accessible.name: root.title.length > 0 ? root.title : "Amount"
+                Accessible.description: root.error.length > 0 ? root.error : "In " + root.currency
                 color: Graphite.text
                 placeholderTextColor: Graphite.textFaint
                 selectByMouse: true
@@ -85,6 +91,8 @@ Item {
 
         Text {
             objectName: "editorError"
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: root.error
             visible: root.error.length > 0
             width: parent.width
             text: root.error

@@ -202,18 +202,27 @@ Item {
             const budgets = find(b, "budgetsCard")
             const row = find(budgets, "row_groceries")
             verify(row)
+            // A screen reader hears the row's spending against its budget.
+            compare(row.Accessible.name, "Groceries: 20\u00a0€ of 130\u00a0€")
             const safe = find(b, "safeCard")
             const before = all(safe, "figure").map(t => t.text)
-            budgets.editing = "groceries"
+            // Reached with the keyboard, Return opens the row's editor with the keyboard on its field.
+            row.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(budgets.editing, "groceries")
             const popup = row.popup
             tryVerify(() => popup.opened)
             const editor = find(popup.contentItem, "budgetEditor")
             verify(editor)
+            const field = find(editor, "amountField")
+            tryVerify(() => field.activeFocus)
+            compare(field.Accessible.name, "Monthly budget for groceries")
             compare(editor.text, "130")
-            // A typo says why and keeps the budget as it was.
+            // A typo says why, to a screen reader too, and keeps the budget as it was.
             editor.text = "1.234.56"
-            editor.save()
+            keyClick(Qt.Key_Return)
             verify(editor.error.length > 0)
+            compare(field.Accessible.description, editor.error)
             compare(ledger.setting("life.budgets"), undefined)
             verify(popup.visible)
             // In German "1.234,56" is one thousand two hundred and thirty-four euros and 56 cents.
@@ -228,6 +237,16 @@ Item {
             compare(find(ownRow, "budget").text, " / 1.234,56\u00a0€")
             verify(all(safe, "figure").map(t => t.text)[0] !== before[0])
             compare(all(safe, "figure").map(t => t.text)[0], "+1.235\u00a0€")
+            // The daily amount is said with its line; each figure with its label.
+            compare(find(safe, "daily").Accessible.name, find(safe, "daily").text + " " + find(safe, "line").text)
+            compare(all(safe, "figureRow")[0].Accessible.name, "Budgets this month: +1.235\u00a0€")
+            // Opened again, the editor holds the budget to the cent, in German.
+            budgets.editing = "groceries"
+            const kept = find(budgets, "row_groceries").popup
+            tryVerify(() => kept.opened)
+            compare(find(kept.contentItem, "budgetEditor").text, "1234,56")
+            budgets.editing = ""
+            tryVerify(() => !kept.visible)
             // Back to the usual.
             budgets.editing = "groceries"
             const again = find(budgets, "row_groceries").popup
