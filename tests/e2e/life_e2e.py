@@ -29,8 +29,8 @@ from panel_e2e import Desktop, Panel, extents, mivel_frame, nodes, wait_for  # n
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MIVEL = None
-# The user writes numbers and dates the Italian way; Qt takes the locale from these, whether or not
-# the C library has it.
+# The user writes numbers and dates the Italian way: the it_IT locale, built for the run into its
+# own folder (LOCPATH, set up in setUpClass), as a user's system has it generated.
 ENV = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb", "LANG": "it_IT.UTF-8",
        "LC_ALL": "it_IT.UTF-8"}
 SETTINGS = os.path.join("config", "Mivan", "com.daliq.mivan.assistant.json")
@@ -143,6 +143,11 @@ class LifeEndToEnd(unittest.TestCase):
     def setUpClass(cls):
         cls.desktop = Desktop()
         d = cls.desktop
+        locales = os.path.join(d.root, "locale")
+        os.makedirs(locales)
+        subprocess.run(["localedef", "-i", "it_IT", "-f", "UTF-8", os.path.join(locales, "it_IT.UTF-8")],
+                       check=True, timeout=60, capture_output=True)
+        ENV["LOCPATH"] = locales
         downloads = os.path.join(d.home, "Downloads")
         os.makedirs(downloads)
         cls.statement = os.path.join(downloads, "estratto.csv")
@@ -350,6 +355,13 @@ class LifeEndToEnd(unittest.TestCase):
         # The editor opens with the usual budget in it, and the keyboard on the field.
         wait_for("the field's focus", lambda: field().getState().contains(pyatspi.STATE_FOCUSED) or None, 10)
         self.assertEqual(field().queryText().getText(0, -1), str(rows[category]))
+        # The editor's Save sits at its right, past the field, inside the window.
+        save = find("push button", name="Save")
+        fx, fy, fw, fh = extents(field())
+        sx, sy, sw, sh = extents(save)
+        wx, wy, ww, wh = extents(life_page())
+        self.assertGreater(sx, fx + fw)
+        self.assertLessEqual(sy + sh, wy + wh)
         # A typo is refused in words and nothing is kept.
         self.desktop.xdotool("key", "ctrl+a", "BackSpace")
         self.desktop.xdotool("type", "--delay", "40", "1.234.56")

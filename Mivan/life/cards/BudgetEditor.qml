@@ -33,7 +33,8 @@ Item {
             done()
     }
 
-    width: 260
+    // Implicit, so the popup it sits in takes its width from it.
+    implicitWidth: 260
     implicitHeight: column.implicitHeight + 28
 
     Component.onCompleted: field.text = bento.budgetPrefill(budget)

@@ -214,6 +214,12 @@ Item {
             tryVerify(() => popup.opened)
             const editor = find(popup.contentItem, "budgetEditor")
             verify(editor)
+            // The popup is as wide as its editor, and the editor's buttons are inside it.
+            compare(editor.width, 260)
+            compare(popup.width, 260)
+            const save = find(editor, "save")
+            const corner = save.mapToItem(editor, 0, 0)
+            verify(corner.x >= 0 && corner.x + save.width <= editor.width, "Save at " + corner.x)
             const field = find(editor, "amountField")
             tryVerify(() => field.activeFocus)
             compare(field.Accessible.name, "Monthly budget for groceries")
