@@ -18,7 +18,12 @@ Item {
     property bool own
     property string error
     property alias text: field.text
+    // The text to start from in place of the budget: what was typed before the editor was made
+    // again; undefined for none.
+    property var draft: undefined
+    property bool started: false
     signal done()
+    signal typed(string text) // every change of the text after the start
 
     function save() {
         const failed = bento.saveBudget(category, field.text)
@@ -37,7 +42,10 @@ Item {
     implicitWidth: 260
     implicitHeight: column.implicitHeight + 28
 
-    Component.onCompleted: field.text = bento.budgetPrefill(budget)
+    Component.onCompleted: {
+        field.text = draft !== undefined ? draft : bento.budgetPrefill(budget)
+        started = true
+    }
 
     Column {
         id: column
@@ -86,6 +94,7 @@ Item {
                     border.color: field.activeFocus ? Graphite.accent : Graphite.edge
                 }
                 onAccepted: root.save()
+                onTextChanged: if (root.started) root.typed(text)
                 Keys.onEscapePressed: root.done()
             }
         }

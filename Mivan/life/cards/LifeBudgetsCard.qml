@@ -11,6 +11,10 @@ LifeCard {
 
     required property LifeBento bento
     property string editing: "" // the category whose editor is open
+    // What is typed in the open editor. New figures (a payment landing, a new day) rebuild the
+    // rows and the editor with them; the new editor starts from this, not from the budget.
+    property var draft: undefined
+    onEditingChanged: draft = undefined
     readonly property var view: bento.budgets
 
     Accessible.role: Accessible.Grouping
@@ -211,6 +215,8 @@ LifeCard {
                             currency: root.view.currency
                             budget: row.modelData.amount
                             own: row.modelData.own
+                            draft: root.draft
+                            onTyped: text => root.draft = text
                             onDone: root.editing = ""
                         }
                     }

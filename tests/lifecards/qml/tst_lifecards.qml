@@ -265,6 +265,30 @@ Item {
             compare(find(find(budgets, "row_groceries"), "budget").text, " / 130\u00a0€")
         }
 
+        function test_whatIsTypedInTheEditorStaysWhenNewFiguresComeIn() {
+            start("de_DE")
+            for (let m = 1; m <= 3; ++m)
+                ledger.add("Markt", -130, 14 + 31 * m - 20, "groceries")
+            const b = show()
+            const budgets = find(b, "budgetsCard")
+            budgets.editing = "groceries"
+            tryVerify(() => find(budgets, "row_groceries").popup.opened)
+            const editor = find(find(budgets, "row_groceries").popup.contentItem, "budgetEditor")
+            editor.text = "45,5"
+            // A payment lands while the user types: the figures are built again under the editor.
+            ledger.add("Markt", -20, 0, "groceries")
+            settle()
+            compare(find(find(budgets, "row_groceries"), "spent").text, "20\u00a0€")
+            compare(budgets.editing, "groceries")
+            const popup = find(budgets, "row_groceries").popup
+            tryVerify(() => popup.opened)
+            const again = find(popup.contentItem, "budgetEditor")
+            compare(again.text, "45,5")
+            tryVerify(() => find(again, "amountField").activeFocus)
+            keyClick(Qt.Key_Return)
+            compare(ledger.setting("life.budgets").groceries.amount, 45.5)
+        }
+
         function test_theWalletShowsThePhoneCardAndTheAlertsSwitchWritesItsSetting() {
             start()
             ledger.add("Bakery", -4, 0, "groceries", "€", "Apple Pay · Travel Credit ••4821")
