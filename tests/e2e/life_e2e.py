@@ -112,11 +112,6 @@ def spaced(text):
     return (text or "").replace("\u00a0", " ").replace("\u202f", " ")
 
 
-def euros(amount):
-    """A whole amount of euros as the app writes it in Italian: "1.138 €"."""
-    return "{:,}".format(amount).replace(",", ".") + " €"
-
-
 def rounded(value):
     """Halves away from zero, as the card rounds."""
     return int(math.floor(abs(value) + 0.5)) * (1 if value >= 0 else -1)
@@ -324,6 +319,7 @@ class LifeEndToEnd(unittest.TestCase):
         month = get_month_names("wide", locale="it_IT")[datetime.date.today().month]
 
         def euro(amount):
+            """An amount as the app writes euros in Italian, by babel: "1.234,56 €"."""
             return format_decimal(amount, locale="it_IT") + " €"
 
         # What the card says now, over AT-SPI: the daily amount as one sentence with its line, and
@@ -334,7 +330,7 @@ class LifeEndToEnd(unittest.TestCase):
         for label, value in (("Budgets this month", "+" + euro(rounded(budget))),
                              ("Spent so far", "\u2212" + euro(rounded(spent))),
                              ("Bills still to come", "\u2212" + euro(0))):
-            self.assertIsNotNone(wait_for(label, lambda: inside("label", card, name=None, contains=label + ":"), 10))
+            wait_for(label, lambda: inside("label", card, contains=label + ":"), 10)
             self.assertEqual(spaced(inside("label", card, contains=label + ":").name), label + ": " + value)
         # The budgets card's first row is the largest usual budget: a button that opens its editor.
         titles = {"groceries": "Groceries", "eatingOut": "Eating out", "delivery": "Delivery",

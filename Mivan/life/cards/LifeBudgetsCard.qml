@@ -65,7 +65,8 @@ LifeCard {
                 objectName: "row_" + modelData.category
                 width: parent.width
                 height: 56
-                // Opened from the keyboard: the keyboard comes back to the row when the editor closes.
+                // Opened from the keyboard or a screen reader: the keyboard comes back to the row
+                // when the editor closes.
                 property bool keyed: false
                 function openFromKeys() {
                     keyed = true
@@ -178,7 +179,7 @@ LifeCard {
                 Accessible.role: Accessible.Button
                 Accessible.name: row.modelData.spoken
                 Accessible.description: row.modelData.tooltip
-                Accessible.onPressAction: root.editing = row.modelData.category
+                Accessible.onPressAction: row.openFromKeys()
 
                 Popup {
                     id: editor
