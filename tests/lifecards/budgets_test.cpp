@@ -96,6 +96,46 @@ TEST(BudgetText, TyposAreNeverReadAsAnotherAmount)
     }
 }
 
+TEST(BudgetText, TheEditorsStartingTextReadsBackToTheCent)
+{
+    // What the editor opens with is saved again by a Save without a change: it must be the same
+    // budget, cents included, in the way the user's locale writes numbers.
+    const struct {
+        const char *locale;
+        double budget;
+        const char *text;
+    } cases[] = {{"de_DE", 1234.56, "1234,56"}, {"en_US", 1234.56, "1234.56"}, {"it_IT", 99.5, "99,50"},
+                 {"de_DE", 130, "130"},         {"fr_FR", 0.07, "0,07"},        {"en_US", 1e12, "1000000000000"},
+                 {"ar_EG", 45.5, "45.50"},      {"de_CH", 1234.5, "1234.50"},   {"en_US", 12.004, "12"}};
+    for (const auto &c : cases) {
+        const QLocale locale(QString::fromUtf8(c.locale));
+        const QString text = budgetPrefill(c.budget, locale);
+        EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.locale << " " << c.budget;
+        const BudgetText read = readBudgetText(text, locale);
+        ASSERT_EQ(read.reading, BudgetText::Reading::Amount) << c.locale << " " << c.text;
+        EXPECT_EQ(std::round(read.amount * 100), std::round(c.budget * 100)) << c.locale << " " << c.text;
+    }
+    for (double unusable : {std::nan(""), -5.0, 2e12, HUGE_VAL})
+        EXPECT_EQ(budgetPrefill(unusable, QLocale("en_US")), QString()) << unusable;
+}
+
+TEST(BudgetText, TheRefusalsExampleIsAnAmountTheEditorTakes)
+{
+    const struct {
+        const char *locale;
+        const char *example;
+    } cases[] = {{"de_DE", "1.234,50"}, {"en_US", "1,234.50"}, {"it_IT", "1.234,50"},
+                 {"fr_FR", "1\u202F234,50"}, {"de_CH", "1’234.50"}, {"ar_EG", "1234.50"}};
+    for (const auto &c : cases) {
+        const QLocale locale(QString::fromUtf8(c.locale));
+        const QString example = budgetExample(locale);
+        EXPECT_EQ(example, QString::fromUtf8(c.example)) << c.locale;
+        const BudgetText read = readBudgetText(example, locale);
+        ASSERT_EQ(read.reading, BudgetText::Reading::Amount) << c.locale;
+        EXPECT_DOUBLE_EQ(read.amount, 1234.5) << c.locale;
+    }
+}
+
 TEST(Budgets, TheEditorsReadingSaysWhyInTheAppsWords)
 {
     const QLocale de(QLocale::German, QLocale::Germany);

@@ -334,6 +334,4 @@ TEST(CardHelpers, PaymentDaysRoundingAndTotals)
     EXPECT_DOUBLE_EQ(LifeCharts::shareFill(std::nullopt), 0);
     EXPECT_DOUBLE_EQ(LifeCharts::budgetFill(240, 200), 1);
     EXPECT_DOUBLE_EQ(LifeCharts::budgetFill(0.25, 0.5), 0.25);
-    EXPECT_EQ(LifeCharts::budgetPrefill(99.5), "99");
-    EXPECT_EQ(LifeCharts::budgetPrefill(130), "130");
 }

@@ -162,9 +162,27 @@ TEST_F(Bento, TheBudgetEditorSavesInTheFiguresCurrencyAndRebuilds)
     EXPECT_EQ(bento->numbers()->budgets[0], (BudgetRow{C::Groceries, 0, 1234.56, true}));
     EXPECT_EQ(Budgets::read(*settings->object("life.budgets"), "EUR"),
               (OwnBudgets{{C::Groceries, {1234.56, "EUR"}}}));
+    // The editor opens again on the same amount, cents included: a Save without a change keeps it.
+    const QString prefill = bento->budgetPrefill(bento->numbers()->budgets[0].budget);
+    EXPECT_EQ(prefill, "1234,56");
+    EXPECT_EQ(bento->saveBudget("groceries", prefill), "");
+    settle();
+    EXPECT_EQ(bento->numbers()->budgets[0], (BudgetRow{C::Groceries, 0, 1234.56, true}));
     EXPECT_EQ(bento->useUsual("groceries"), "");
     settle();
     EXPECT_EQ(bento->numbers()->budgets[0], (BudgetRow{C::Groceries, 0, 130, false}));
+}
+
+TEST_F(Bento, ABudgetForFiguresInACurrencyWithoutACodeIsRefusedInWords)
+{
+    for (int m = 6; m <= 8; ++m)
+        money.add({spend("Arcade", -40, at(2026, m, 10), "tokens", C::Entertainment)});
+    bento->reload();
+    settle();
+    ASSERT_EQ(bento->numbers()->currency, "tokens");
+    ASSERT_EQ(bento->numbers()->budgets.size(), 1);
+    EXPECT_EQ(bento->saveBudget("entertainment", "50"), "Budgets are kept in a currency, and “tokens” isn't one Mivel knows.");
+    EXPECT_FALSE(settings->contains("life.budgets"));
 }
 
 TEST_F(Bento, ABudgetChangedElsewhereRebuildsToo)

@@ -134,10 +134,13 @@ TEST(SafeView, TextsOfTheFigures)
     EXPECT_EQ(view.value("line").toString(), "a day for the 1 days left in December");
     EXPECT_EQ(view.value("amount").toString(), "€500");
     EXPECT_EQ(column(view.value("rows").toList(), "value"), (QStringList{"+€600", "−€100", "−€0"}));
+    // A screen reader hears the amount and its line as one sentence.
+    EXPECT_EQ(view.value("spoken").toString(), "€500 a day for the 1 days left in December");
     n.monthAllAccounts = 700;
     view = LifeCardViews::safe(n, {}, last);
     EXPECT_EQ(view.value("line").toString(), "Over budget this month");
     EXPECT_EQ(view.value("amount").toString(), "€0");
+    EXPECT_EQ(view.value("spoken").toString(), "€0 a day: over budget this month");
     EXPECT_FALSE(view.value("positive").toBool());
     EXPECT_EQ(column(view.value("rows").toList(), "value")[1], "−€700");
     n.monthAllAccounts = 600; // exactly nothing left is over budget too
@@ -146,6 +149,16 @@ TEST(SafeView, TextsOfTheFigures)
     view = LifeCardViews::safe(n, {}, last);
     EXPECT_FALSE(view.value("shown").toBool());
     EXPECT_EQ(view.value("note").toString(), "Shows once there are budgets: a month of payments sets them");
+}
+
+TEST(BudgetsView, ARowIsSaidWithItsSpendingAgainstItsBudget)
+{
+    LifeNumbers n;
+    n.currency = "EUR";
+    n.budgets = {{C::EatingOut, 130.4, 100, true}, {C::Groceries, 45, 99.5, false}};
+    const QVariantList rows = LifeCardViews::budgets(n, context()).value("rows").toList();
+    EXPECT_EQ(column(rows, "spoken"), (QStringList{"Eating out: €130 of €100, over budget", "Groceries: €45 of €99.50"}));
+    EXPECT_EQ(column(rows, "editorTitle"), (QStringList{"Monthly budget for eating out", "Monthly budget for groceries"}));
 }
 
 TEST(RingView, TotalBudgetAndLegend)

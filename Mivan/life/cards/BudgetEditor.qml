@@ -4,7 +4,9 @@ import Mivel.Ui
 import Mivel.LifeCards
 
 // Types a monthly budget for one category in the user's way of writing numbers, or goes back to
-// the usual. An amount that can't be read says why and changes nothing.
+// the usual. An amount that can't be read says why and changes nothing. The amount field has the
+// keyboard when it opens; a screen reader hears it by the editor's title, with the currency, and
+// hears a refusal as an alert.
 Item {
     id: root
 
@@ -16,7 +18,12 @@ Item {
     property bool own
     property string error
     property alias text: field.text
+    // The text to start from in place of the budget: what was typed before the editor was made
+    // again; undefined for none.
+    property var draft: undefined
+    property bool started: false
     signal done()
+    signal typed(string text) // every change of the text after the start
 
     function save() {
         const failed = bento.saveBudget(category, field.text)
@@ -31,10 +38,14 @@ Item {
             done()
     }
 
-    width: 260
+    // Implicit, so the popup it sits in takes its width from it.
+    implicitWidth: 260
     implicitHeight: column.implicitHeight + 28
 
-    Component.onCompleted: field.text = bento.budgetPrefill(budget)
+    Component.onCompleted: {
+        field.text = draft !== undefined ? draft : bento.budgetPrefill(budget)
+        started = true
+    }
 
     Column {
         id: column
@@ -45,6 +56,7 @@ Item {
 
         Text {
             objectName: "editorTitle"
+            Accessible.ignored: true // the amount field's name
             width: parent.width
             text: root.title
             textFormat: Text.PlainText
@@ -57,6 +69,7 @@ Item {
         Row {
             spacing: 6
             Text {
+                Accessible.ignored: true // in the amount field's description
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.currency
                 textFormat: Text.PlainText
@@ -67,8 +80,10 @@ Item {
                 id: field
                 objectName: "amountField"
                 width: 110
+                focus: true
                 placeholderText: "Amount"
-                Accessible.name: "Amount"
+                Accessible.name: root.title.length > 0 ? root.title : "Amount"
+                Accessible.description: root.error.length > 0 ? root.error : "In " + root.currency
                 color: Graphite.text
                 placeholderTextColor: Graphite.textFaint
                 selectByMouse: true
@@ -79,12 +94,15 @@ Item {
                     border.color: field.activeFocus ? Graphite.accent : Graphite.edge
                 }
                 onAccepted: root.save()
+                onTextChanged: if (root.started) root.typed(text)
                 Keys.onEscapePressed: root.done()
             }
         }
 
         Text {
             objectName: "editorError"
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: root.error
             visible: root.error.length > 0
             width: parent.width
             text: root.error

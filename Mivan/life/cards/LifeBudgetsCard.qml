@@ -4,13 +4,21 @@ import Mivel.Ui
 import Mivel.LifeCards
 
 // This month's spending per category against its budget: the user's own or the usual of the
-// three months before. A row opens its editor below it.
+// three months before. A row opens its editor below it, clicked or with Return or Space once Tab
+// has reached it; a screen reader hears a row as a button with its spending and budget.
 LifeCard {
     id: root
 
     required property LifeBento bento
     property string editing: "" // the category whose editor is open
+    // What is typed in the open editor. New figures (a payment landing, a new day) rebuild the
+    // rows and the editor with them; the new editor starts from this, not from the budget.
+    property var draft: undefined
+    onEditingChanged: draft = undefined
     readonly property var view: bento.budgets
+
+    Accessible.role: Accessible.Grouping
+    Accessible.name: "Budgets for " + (root.view.month || "this month")
 
     Column {
         width: parent.width
@@ -21,9 +29,11 @@ LifeCard {
             WhiteTitle {
                 id: title
                 text: "Budgets"
+                Accessible.ignored: true // in the card's own name
             }
             Text {
                 objectName: "month"
+                Accessible.ignored: true
                 anchors.right: parent.right
                 anchors.verticalCenter: title.verticalCenter
                 text: root.view.month || ""
@@ -55,6 +65,29 @@ LifeCard {
                 objectName: "row_" + modelData.category
                 width: parent.width
                 height: 56
+                // Opened from the keyboard or a screen reader: the keyboard comes back to the row
+                // when the editor closes.
+                property bool keyed: false
+                function openFromKeys() {
+                    keyed = true
+                    root.editing = row.modelData.category
+                }
+                activeFocusOnTab: true
+                Keys.onReturnPressed: openFromKeys()
+                Keys.onEnterPressed: openFromKeys()
+                Keys.onSpacePressed: openFromKeys()
+
+                Rectangle {
+                    objectName: "focusRing"
+                    visible: row.activeFocus
+                    x: -6
+                    width: parent.width + 12
+                    height: parent.height
+                    radius: 12
+                    color: "transparent"
+                    border.width: 1.5
+                    border.color: LifeLook.whiteAt(0.35)
+                }
 
                 Rectangle {
                     id: well
@@ -81,6 +114,7 @@ LifeCard {
                         height: titleText.implicitHeight
                         Text {
                             id: titleText
+                            Accessible.ignored: true // in the row's name
                             width: parent.width - amounts.implicitWidth - 6
                             text: row.modelData.title
                             textFormat: Text.PlainText
@@ -93,6 +127,7 @@ LifeCard {
                             anchors.right: parent.right
                             Text {
                                 id: spentText
+                                Accessible.ignored: true // in the row's name
                                 objectName: "spent"
                                 text: row.modelData.spent
                                 textFormat: Text.PlainText
@@ -103,6 +138,7 @@ LifeCard {
                             }
                             Text {
                                 objectName: "budget"
+                                Accessible.ignored: true // in the row's name
                                 y: spentText.baselineOffset - baselineOffset
                                 text: row.modelData.budget
                                 textFormat: Text.PlainText
@@ -141,18 +177,28 @@ LifeCard {
                 ToolTip.visible: rowArea.containsMouse && !editor.visible
                 ToolTip.text: row.modelData.tooltip
                 Accessible.role: Accessible.Button
-                Accessible.name: row.modelData.title + " " + row.modelData.spent + row.modelData.budget
+                Accessible.name: row.modelData.spoken
                 Accessible.description: row.modelData.tooltip
-                Accessible.onPressAction: root.editing = row.modelData.category
+                Accessible.onPressAction: row.openFromKeys()
 
                 Popup {
                     id: editor
                     objectName: "editorPopup"
                     y: row.height
+                    // Pushed back inside the window when the row is near its edge.
+                    margins: 8
                     padding: 0
+                    focus: true
                     visible: root.editing === row.modelData.category
                     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-                    onClosed: if (root.editing === row.modelData.category) root.editing = ""
+                    onClosed: {
+                        if (root.editing === row.modelData.category)
+                            root.editing = ""
+                        if (row.keyed) {
+                            row.keyed = false
+                            row.forceActiveFocus()
+                        }
+                    }
                     background: Rectangle {
                         radius: 10
                         color: Graphite.raised
@@ -160,6 +206,7 @@ LifeCard {
                         border.color: Graphite.edge
                     }
                     contentItem: Loader {
+                        focus: true
                         active: editor.visible
                         sourceComponent: BudgetEditor {
                             objectName: "budgetEditor"
@@ -169,6 +216,8 @@ LifeCard {
                             currency: root.view.currency
                             budget: row.modelData.amount
                             own: row.modelData.own
+                            draft: root.draft
+                            onTyped: text => root.draft = text
                             onDone: root.editing = ""
                         }
                     }

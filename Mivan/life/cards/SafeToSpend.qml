@@ -3,12 +3,17 @@ import Mivel.Ui
 import Mivel.LifeCards
 
 // What may be spent each day for the rest of the month and stay inside its budgets, after what
-// went out and the bills still to come; a note until there are budgets.
+// went out and the bills still to come; a note until there are budgets. A screen reader hears
+// the card's title, then the daily amount with its line as one sentence ("41 € a day for the 12
+// days left in December") and each figure with its label.
 LifeCard {
     id: root
 
     required property LifeBento bento
     readonly property var view: bento.safe
+
+    Accessible.role: Accessible.Grouping
+    Accessible.name: title.text
 
     Item {
         id: header
@@ -17,6 +22,7 @@ LifeCard {
         WhiteTitle {
             id: title
             text: "Safe to spend today"
+            Accessible.ignored: true // the card's own name
         }
         Symbol {
             anchors.right: parent.right
@@ -46,6 +52,8 @@ LifeCard {
         width: parent.width
         Text {
             objectName: "daily"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: root.view.spoken || ""
             text: root.view.amount || ""
             textFormat: Text.PlainText
             font.pixelSize: 56
@@ -55,6 +63,7 @@ LifeCard {
         }
         Text {
             objectName: "line"
+            Accessible.ignored: true // said with the amount
             width: parent.width
             text: root.view.line || ""
             textFormat: Text.PlainText
@@ -74,9 +83,13 @@ LifeCard {
             model: root.view.rows || []
             Item {
                 required property var modelData
+                objectName: "figureRow"
                 width: parent.width
                 height: value.implicitHeight
+                Accessible.role: Accessible.StaticText
+                Accessible.name: modelData.label + ": " + modelData.value
                 Text {
+                    Accessible.ignored: true
                     anchors.baseline: value.baseline
                     text: modelData.label
                     textFormat: Text.PlainText
@@ -86,6 +99,7 @@ LifeCard {
                 Text {
                     id: value
                     objectName: "figure"
+                    Accessible.ignored: true
                     anchors.right: parent.right
                     text: modelData.value
                     textFormat: Text.PlainText

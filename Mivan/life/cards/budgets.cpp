@@ -196,7 +196,7 @@ std::expected<std::optional<double>, QString> parseTyped(const QString &text, co
         break;
     }
     return std::unexpected(QStringLiteral("“%1” isn't an amount: type it the way you write money, like %2.")
-                               .arg(text.trimmed(), locale.toString(1234.5, 'f', 2)));
+                               .arg(text.trimmed(), budgetExample(locale)));
 }
 
 std::expected<void, QString> save(SettingsStore &settings, ExpenseCategory category, const std::optional<OwnBudget> &budget)

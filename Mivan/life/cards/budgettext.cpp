@@ -83,4 +83,26 @@ BudgetText readBudgetText(const QString &text, const QLocale &locale)
     return {BudgetText::Reading::Amount, value};
 }
 
+QString budgetPrefill(double budget, const QLocale &locale)
+{
+    if (!std::isfinite(budget) || budget < 0 || budget > 1e12)
+        return QString();
+    const double cents = std::round(budget * 100);
+    if (std::fmod(cents, 100) == 0)
+        return QString::number(cents / 100, 'f', 0);
+    QString text = QString::number(cents / 100, 'f', 2);
+    // Only a comma stands in for the point: any other mark a locale uses isn't read back.
+    if (locale.decimalPoint() == QLatin1String(","))
+        text.replace(QLatin1Char('.'), QLatin1Char(','));
+    return text;
+}
+
+QString budgetExample(const QLocale &locale)
+{
+    const QString decimal = locale.decimalPoint() == QLatin1String(",") ? QStringLiteral(",") : QStringLiteral(".");
+    const QString group = locale.groupSeparator();
+    const bool readable = group.size() == 1 && isMark(group.at(0)) && group != decimal;
+    return QStringLiteral("1") + (readable ? group : QString()) + QStringLiteral("234") + decimal + QStringLiteral("50");
+}
+
 } // namespace mivel

@@ -278,11 +278,4 @@ double budgetFill(double spent, double budget)
     return std::isfinite(fill) ? std::clamp(fill, 0.0, 1.0) : 0;
 }
 
-QString budgetPrefill(double budget)
-{
-    if (!std::isfinite(budget) || budget < 0 || budget >= 1e15)
-        return QString();
-    return QString::number(qint64(std::trunc(budget)));
-}
-
 } // namespace mivel::LifeCharts

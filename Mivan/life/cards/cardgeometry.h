@@ -132,7 +132,5 @@ struct Comparison {
 [[nodiscard]] double shareFill(std::optional<double> share);
 // spent ÷ max(budget, 1), at most 1.
 [[nodiscard]] double budgetFill(double spent, double budget);
-// The editor's starting text: the whole-number part of the budget, no grouping.
-[[nodiscard]] QString budgetPrefill(double budget);
 
 } // namespace mivel::LifeCharts

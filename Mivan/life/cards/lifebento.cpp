@@ -2,6 +2,7 @@
 
 #include "app/futurewatch.h"
 #include "app/settingsstore.h"
+#include "life/cards/budgettext.h"
 #include "life/cards/cardgeometry.h"
 #include "life/cards/lifecardviews.h"
 #include "money/moneystore.h"
@@ -403,6 +404,8 @@ QString LifeBento::saveBudget(const QString &category, const QString &text)
         // The budget is kept in the currency the figures are in, the one the editor showed.
         const QString figures = m_numbers ? m_numbers->currency : homeRegion(m_settings).homeCurrency();
         const QString code = isIsoCurrencyCode(figures) ? figures : currencyCode(figures, m_region).value_or(QString());
+        if (code.isEmpty())
+            return QStringLiteral("Budgets are kept in a currency, and “%1” isn't one Mivel knows.").arg(figures);
         budget = OwnBudget{**typed, code};
     }
     const auto saved = Budgets::save(m_settings, *c, budget);
@@ -428,7 +431,7 @@ QString LifeBento::useUsual(const QString &category)
 
 QString LifeBento::budgetPrefill(double budget) const
 {
-    return LifeCharts::budgetPrefill(budget);
+    return mivel::budgetPrefill(budget, m_locale);
 }
 
 } // namespace mivel

@@ -121,7 +121,8 @@ public:
     Q_INVOKABLE QString saveBudget(const QString &category, const QString &text);
     // Removes the category's own budget; "" when done, else why not.
     Q_INVOKABLE QString useUsual(const QString &category);
-    // The editor's starting text for a row's budget.
+    // The editor's starting text for a row's budget, in the user's way of writing numbers and
+    // to the cent, so a Save without a change keeps the budget as it was.
     Q_INVOKABLE QString budgetPrefill(double budget) const;
 
     // Starts a pass now (or one more after the running one).

@@ -162,14 +162,17 @@ QVariantMap budgets(const LifeNumbers &n, const Context &c)
     for (qsizetype i = 0; i < std::min<qsizetype>(5, n.budgets.size()); ++i) {
         const BudgetRow &r = n.budgets[i];
         const bool over = r.spent > r.budget;
+        const QString spent = money(double(roundedWhole(r.spent)), n.currency, c), budget = money(r.budget, n.currency, c);
         rows << QVariantMap{{"category", categoryRaw(r.category)},
                             {"title", categoryTitle(r.category)},
                             {"symbol", categorySymbol(r.category)},
                             {"colour", categoryColour(r.category)},
                             {"fill", LifeCharts::budgetFill(r.spent, r.budget)},
                             {"over", over},
-                            {"spent", money(double(roundedWhole(r.spent)), n.currency, c)},
-                            {"budget", QStringLiteral(" / ") + money(r.budget, n.currency, c)},
+                            {"spent", spent},
+                            {"budget", QStringLiteral(" / ") + budget},
+                            {"spoken", categoryTitle(r.category) + QStringLiteral(": ") + spent + QStringLiteral(" of ") + budget +
+                                           (over ? QStringLiteral(", over budget") : QString())},
                             {"own", r.own},
                             {"tooltip", r.own ? QStringLiteral("Your budget. Click to change it.")
                                               : QStringLiteral("Your usual over the last three months. Click to set your own.")},
@@ -250,13 +253,16 @@ QVariantMap safe(const LifeNumbers &n, const QList<MoneyWatch::Outgoing> &outgoi
     const bool positive = f->perDay > 0;
     const double daily = std::isfinite(f->perDay) ? std::max(f->perDay, 0.0) : 0.0;
     const QString minus(QChar(0x2212));
+    const QString amount = money(double(roundedWhole(daily)), n.currency, c);
+    const QString line = positive ? QStringLiteral("a day for the %1 days left in %2")
+                                        .arg(f->daysLeft)
+                                        .arg(c.locale.monthName(todayOf(c).month(), QLocale::LongFormat))
+                                  : QStringLiteral("Over budget this month");
     return {{"shown", true},
-            {"amount", money(double(roundedWhole(daily)), n.currency, c)},
+            {"amount", amount},
             {"positive", positive},
-            {"line", positive ? QStringLiteral("a day for the %1 days left in %2")
-                                    .arg(f->daysLeft)
-                                    .arg(c.locale.monthName(todayOf(c).month(), QLocale::LongFormat))
-                              : QStringLiteral("Over budget this month")},
+            {"line", line},
+            {"spoken", positive ? amount + QLatin1Char(' ') + line : amount + QStringLiteral(" a day: over budget this month")},
             {"rows", QVariantList{QVariantMap{{"label", QStringLiteral("Budgets this month")},
                                               {"value", QStringLiteral("+") + money(double(roundedWhole(f->budget)), n.currency, c)}},
                                   QVariantMap{{"label", QStringLiteral("Spent so far")},

@@ -8,10 +8,11 @@
 // ring:     note, total, under, empty, legend [{category, title, colour, percent, tooltip}]
 // week:     total, days [{label, today, height, selected, bubble, tooltip}], filter
 // budgets:  month, empty, currency, rows [{category, title, symbol, colour, fill, over, spent,
-//           budget, own, tooltip, amount, editorTitle}]
+//           budget, spoken (the row as a screen reader says it), own, tooltip, amount, editorTitle}]
 // wallet:   title, art {title, digits, kind}, rows [{id, letter, title, detail, amount, positive, tint}]
 // calendar: month, weekdays, lead, tiles [{day, fill, future, today, tooltip}]
-// safe:     shown, note, amount, positive, line, rows [{label, value}]
+// safe:     shown, note, amount, positive, line, spoken (the amount and its line as a screen
+//           reader says them), rows [{label, value}]
 // line:     before, area, line, lineOutline (SVG path data; the outline is the line stroked 2.4 wide), marker {shown, x, y}, hover {shown, x, y,
 //           ruleX, label, labelX, labelY}, accessible
 

@@ -202,18 +202,33 @@ Item {
             const budgets = find(b, "budgetsCard")
             const row = find(budgets, "row_groceries")
             verify(row)
+            // A screen reader hears the row's spending against its budget.
+            compare(row.Accessible.name, "Groceries: 20\u00a0€ of 130\u00a0€")
             const safe = find(b, "safeCard")
             const before = all(safe, "figure").map(t => t.text)
-            budgets.editing = "groceries"
+            // Reached with the keyboard, Return opens the row's editor with the keyboard on its field.
+            row.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(budgets.editing, "groceries")
             const popup = row.popup
             tryVerify(() => popup.opened)
             const editor = find(popup.contentItem, "budgetEditor")
             verify(editor)
+            // The popup is as wide as its editor, and the editor's buttons are inside it.
+            compare(editor.width, 260)
+            compare(popup.width, 260)
+            const save = find(editor, "save")
+            const corner = save.mapToItem(editor, 0, 0)
+            verify(corner.x >= 0 && corner.x + save.width <= editor.width, "Save at " + corner.x)
+            const field = find(editor, "amountField")
+            tryVerify(() => field.activeFocus)
+            compare(field.Accessible.name, "Monthly budget for groceries")
             compare(editor.text, "130")
-            // A typo says why and keeps the budget as it was.
+            // A typo says why, to a screen reader too, and keeps the budget as it was.
             editor.text = "1.234.56"
-            editor.save()
+            keyClick(Qt.Key_Return)
             verify(editor.error.length > 0)
+            compare(field.Accessible.description, editor.error)
             compare(ledger.setting("life.budgets"), undefined)
             verify(popup.visible)
             // In German "1.234,56" is one thousand two hundred and thirty-four euros and 56 cents.
@@ -228,6 +243,16 @@ Item {
             compare(find(ownRow, "budget").text, " / 1.234,56\u00a0€")
             verify(all(safe, "figure").map(t => t.text)[0] !== before[0])
             compare(all(safe, "figure").map(t => t.text)[0], "+1.235\u00a0€")
+            // The daily amount is said with its line; each figure with its label.
+            compare(find(safe, "daily").Accessible.name, find(safe, "daily").text + " " + find(safe, "line").text)
+            compare(all(safe, "figureRow")[0].Accessible.name, "Budgets this month: +1.235\u00a0€")
+            // Opened again, the editor holds the budget to the cent, in German.
+            budgets.editing = "groceries"
+            const kept = find(budgets, "row_groceries").popup
+            tryVerify(() => kept.opened)
+            compare(find(kept.contentItem, "budgetEditor").text, "1234,56")
+            budgets.editing = ""
+            tryVerify(() => !kept.visible)
             // Back to the usual.
             budgets.editing = "groceries"
             const again = find(budgets, "row_groceries").popup
@@ -238,6 +263,30 @@ Item {
             settle()
             compare(ledger.setting("life.budgets"), ({}))
             compare(find(find(budgets, "row_groceries"), "budget").text, " / 130\u00a0€")
+        }
+
+        function test_whatIsTypedInTheEditorStaysWhenNewFiguresComeIn() {
+            start("de_DE")
+            for (let m = 1; m <= 3; ++m)
+                ledger.add("Markt", -130, 14 + 31 * m - 20, "groceries")
+            const b = show()
+            const budgets = find(b, "budgetsCard")
+            budgets.editing = "groceries"
+            tryVerify(() => find(budgets, "row_groceries").popup.opened)
+            const editor = find(find(budgets, "row_groceries").popup.contentItem, "budgetEditor")
+            editor.text = "45,5"
+            // A payment lands while the user types: the figures are built again under the editor.
+            ledger.add("Markt", -20, 0, "groceries")
+            settle()
+            compare(find(find(budgets, "row_groceries"), "spent").text, "20\u00a0€")
+            compare(budgets.editing, "groceries")
+            const popup = find(budgets, "row_groceries").popup
+            tryVerify(() => popup.opened)
+            const again = find(popup.contentItem, "budgetEditor")
+            compare(again.text, "45,5")
+            tryVerify(() => find(again, "amountField").activeFocus)
+            keyClick(Qt.Key_Return)
+            compare(ledger.setting("life.budgets").groceries.amount, 45.5)
         }
 
         function test_theWalletShowsThePhoneCardAndTheAlertsSwitchWritesItsSetting() {
