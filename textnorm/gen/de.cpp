@@ -82,7 +82,8 @@ std::string capital(const std::string &w) {
 //   ein, kein, sein, ihr ...                      -er   ein dritter Platz; before a neuter
 //                                                       noun -es: sein zweites Tor
 // Without such a word an ordinal stays as it was read ("3. Mai 2024": dritter mai ...).
-F context(const Kit &k) {
+// `last`: the readings that end the text, whose dot also ends the sentence.
+F readings(const Kit &k, bool last) {
   const auto words = [](std::initializer_list<const char *> ws) {
     std::vector<F> fs;
     for (const char *w : ws) {
@@ -145,6 +146,18 @@ F context(const Kit &k) {
   const F sep = k.sep;
   const auto with = [](F f, float w) { return cat(eps(w), f); };
   const float bonus = -0.3f, noun_bonus = -0.1f;
+  if (last) {
+    // At the end of the text the ordinal's dot also ends the sentence ("am 3.": am dritten.).
+    const F dot = k.written(".");
+    return uni(std::vector<F>{
+        with(cat(k.name(weak_en), sep, ord("en"), dot), bonus - 0.01f),
+        with(cat(k.name(weak_e), sep, ord("e"), dot), bonus - 0.01f),
+        with(cat(k.name(der), sep, ord("e"), dot), bonus - 0.01f),
+        with(cat(k.name(prep), sep, k.name(der), sep, ord("en"), dot), bonus + noun_bonus - 0.01f),
+        with(cat(k.name(die), sep, ord("e"), dot), bonus - 0.01f),
+        with(cat(k.name(ein), sep, ord("er"), dot), bonus - 0.01f),
+    });
+  }
   return uni(std::vector<F>{
       with(cat(k.name(weak_en), sep, ord("en")), bonus),
       with(cat(k.name(weak_en), sep, k.date(day("en")), k.punct), bonus),
@@ -158,6 +171,9 @@ F context(const Kit &k) {
       with(cat(k.name(ein), sep, ord("es"), sep, neuter), bonus + noun_bonus),
   });
 }
+
+F context(const Kit &k) { return readings(k, false); }
+F context_last(const Kit &k) { return readings(k, true); }
 
 std::string year(int y) {
   if (y >= 1100 && y < 2000) {
@@ -198,6 +214,7 @@ Lang german() {
   L.numeric_dm = true;
   L.millions = true;
   L.context = context;
+  L.context_last = context_last;
   // "ein Euro", "ein Kilogramm": one before a noun is "ein".
   L.before_noun = [](long n) { return n == 1 ? std::string("ein") : cardinal(n); };
   // Fractions: "ein halb", "drei halbe", "ein drittel", "zwei drittel", "ein zwanzigstel".

@@ -907,8 +907,8 @@ Grammars build(const Lang &L) {
     const F classes = b.links.empty() ? uni(b.classify) : linked_union(b);
     const F cls_tok = cat(classes, opt(cat(ins(" "), punct)));
     F tok = uni(cls_tok, word);
-    if (L.context) {
-      Kit kit;
+    Kit kit;
+    if (L.context || L.context_last) {
       kit.sep = cat(plus(del_bytes(ascii_ws)), ins(" "));
       kit.word = word_bytes();
       kit.punct = opt(cat(ins(" "), punct));
@@ -928,7 +928,8 @@ Grammars build(const Lang &L) {
         for (int i = 1; i < n; ++i) g = cat(g, ins(" "), table(dig));
         return g;
       };
-      tok = uni(tok, L.context(kit));
+      kit.written = [&](const std::string &text) { return cat(ins(" "), name_open, ins(text), name_close); };
+      if (L.context) tok = uni(tok, L.context(kit));
     }
     if (!L.whitelist.empty())  // a listed word is said as its words, cheaper than a plain word
       tok = uni(tok, cat(name_open, table(L.whitelist), name_close, eps(NAME_COST / 2)));
@@ -949,6 +950,29 @@ Grammars build(const Lang &L) {
       loop.AddArc(space, StdArc(b, 0, W::One(), space));
     }
     loop.AddArc(space, StdArc(0, 0, W::One(), start));
+    if (L.context_last) {
+      // Readings that only end the text: reached from the token start like any token, but
+      // followed by nothing but white space.
+      const F last = L.context_last(kit);
+      const int base = loop.NumStates();
+      for (int st = 0; st < last.NumStates(); ++st) loop.AddState();
+      const int tail = loop.AddState();
+      loop.SetFinal(tail, W::One());
+      for (int st = 0; st < last.NumStates(); ++st) {
+        for (fst::ArcIterator<F> it(last, st); !it.Done(); it.Next()) {
+          StdArc a = it.Value();
+          a.nextstate += base;
+          loop.AddArc(base + st, a);
+        }
+        if (last.Final(st) == W::Zero()) continue;
+        loop.SetFinal(base + st, last.Final(st));
+        for (int b = 1; b < 256; ++b)
+          if (ascii_ws(b)) loop.AddArc(base + st, StdArc(b, 0, last.Final(st), tail));
+      }
+      for (int b = 1; b < 256; ++b)
+        if (ascii_ws(b)) loop.AddArc(tail, StdArc(b, 0, W::One(), tail));
+      loop.AddArc(start, StdArc(0, 0, W::One(), base + last.Start()));
+    }
     classify = cat(opt(ws), loop);
   }
   // Verbalize: " tokens { " + body + " } ", a body being a class or a name.

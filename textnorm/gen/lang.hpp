@@ -24,6 +24,7 @@ struct Kit {
   std::function<F(const F &)> name;      // a name token whose text `words` writes (a plain word's cost)
   std::function<F(const F &)> said;      // a name token of words said for written signs (a class's cost)
   std::function<F(long)> number;         // the cardinal words of 0 <= n < max, digits as written
+  std::function<F(const std::string &)> written;  // a name token of `text`, reading nothing
   std::function<F(const F &)> ordinal;   // an ordinal token whose words `words` writes
   // A date token (day and month, numeric or with the month's name, the year optional) whose
   // day is said by `day` (1..31).
@@ -103,6 +104,8 @@ struct Lang {
   // Readings across several words (de "am 3. Mai": the word before an ordinal picks its
   // ending), made from the pieces of `Kit`; each is one alternative of the token machine.
   std::function<F(const Kit &)> context;
+  // Such readings that only end a text (de "am 3." at the end: the dot also ends the sentence).
+  std::function<F(const Kit &)> context_last;
 };
 
 Lang english();

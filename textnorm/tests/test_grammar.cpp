@@ -271,6 +271,8 @@ TEST_GROUP(pipeline) {
       {"de", "zum 100. und zum 101. Geburtstag", "zum hundertsten und zum hunderterste"
                                                  "n Geburtstag"},
       {"de", "Sie kam am 8. an.", "Sie kam am achten an."},
+      {"de", "Wir treffen uns am 3.", "Wir treffen uns am dritten."},  // the dot also ends the sentence
+      {"de", "Sie wurde die 2.  ", "Sie wurde die zweite."},
       {"de", "Ich habe 3. Dann ging ich.", "Ich habe drei. Dann ging ich."},  // no article: a number
       {"de", "1.000.000 € und 2.500.000", "eine million euro und zwei millionen fünfhunderttausend"},
       {"es", "Cuesta 12,50 \u20AC", "Cuesta doce euros cincuenta céntimos"},
