@@ -250,6 +250,9 @@ TEST_GROUP(pipeline) {
       {"en", "Call me at 3:30pm, OK?", "Call me at three thirty PM, OK?"},
       {"en", "I have 5 apples.", "I have five apples."},
       {"en", "Hello , world !", "Hello , world !"},
+      // A decimal comma the money class read is not the comma the telephone class wrote.
+      {"de", "Das kostet 12,50 \u20AC unter 030 1234567.", "Das kostet zwölf euro fünfzig cent unter null drei null, eins zwei drei vier fünf sechs sieben."},
+      {"de", "Es sind 1,5.2, 3 und 4", "Es sind 1,5.2, drei und vier"},
       {"en", "-5 and 3rd and 2.5 km and 1/2", "minus five and third and two point five kilometers and one half"},
       {"en", "It is 100\u00B0C", "It is one hundred degrees Celsius"},
       {"en", "", ""},
