@@ -92,7 +92,7 @@ F readings(const Kit &k, bool last) {
     }
     return uni(fs);
   };
-  const F weak_en = words({"dem", "den", "des", "am", "im", "vom", "zum", "beim", "zur", "hinterm", "überm",
+  const F weak_en = words({"dem", "den", "des", "am", "im", "vom", "zum", "beim", "zur", "bis", "hinterm", "überm",
                            "unterm", "vorm", "einem", "einen", "eines", "einer", "keinem", "keinen", "keines",
                            "keiner", "meinem", "meinen", "meines", "meiner", "deinem", "deinen", "deines",
                            "deiner", "seinem", "seinen", "seines", "seiner", "ihrem", "ihren", "ihres", "ihrer",
@@ -113,6 +113,16 @@ F readings(const Kit &k, bool last) {
   };
   const auto day = [](const std::string &ending) {
     return [ending](int d) { return ordinal_stem(d) + ending; };
+  };
+  // Ordinals joined by und, oder, bis take the same ending ("die 1. und 2. Klasse"), also
+  // before a date ("am 3. und 4. Mai").
+  const F conj = k.name(words({"und", "oder", "bis", "sowie", "bzw."}));
+  const auto ords = [&](const std::string &ending) {
+    const F o = ord(ending);
+    return cat(o, star(cat(k.sep, conj, k.sep, o)));
+  };
+  const auto dated = [&](const std::string &ending) {
+    return cat(opt(cat(ords(ending), k.sep, conj, k.sep)), k.date(day(ending)));
   };
   // Nouns are written with a capital. A plural: one ending in -en, or a listed plural (also
   // closing a compound: "Parkplätze"); a neuter: a listed one or one with a neuter suffix.
@@ -150,25 +160,35 @@ F readings(const Kit &k, bool last) {
     // At the end of the text the ordinal's dot also ends the sentence ("am 3.": am dritten.).
     const F dot = k.written(".");
     return uni(std::vector<F>{
-        with(cat(k.name(weak_en), sep, ord("en"), dot), bonus - 0.01f),
-        with(cat(k.name(weak_e), sep, ord("e"), dot), bonus - 0.01f),
-        with(cat(k.name(der), sep, ord("e"), dot), bonus - 0.01f),
-        with(cat(k.name(prep), sep, k.name(der), sep, ord("en"), dot), bonus + noun_bonus - 0.01f),
-        with(cat(k.name(die), sep, ord("e"), dot), bonus - 0.01f),
-        with(cat(k.name(ein), sep, ord("er"), dot), bonus - 0.01f),
+        with(cat(k.name(weak_en), sep, ords("en"), dot), bonus - 0.01f),
+        with(cat(k.name(weak_e), sep, ords("e"), dot), bonus - 0.01f),
+        with(cat(k.name(der), sep, ords("e"), dot), bonus - 0.01f),
+        with(cat(k.name(prep), sep, k.name(der), sep, ords("en"), dot), bonus + noun_bonus - 0.01f),
+        with(cat(k.name(die), sep, ords("e"), dot), bonus - 0.01f),
+        with(cat(k.name(ein), sep, ords("er"), dot), bonus - 0.01f),
     });
   }
+  // A year after a word that names a time ("im Jahr 1989", "seit 1989", "Mai 1989") is said
+  // in hundreds (neunzehnhundertneunundachtzig); elsewhere a number is a number.
+  const F year_words = k.name(words({"Jahr", "Jahre", "Jahres", "Jahren", "anno", "seit", "ab", "bis", "Sommer",
+                                     "Winter", "Herbst", "Frühjahr", "Frühling", "Anfang", "Mitte", "Ende", "Januar",
+                                     "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September",
+                                     "Oktober", "November", "Dezember"}));
+  // A score or ratio: "2:1" zwei zu eins (one digit after the colon: never a time of day).
+  const F small = k.number(100), one_digit = k.number(10);
   return uni(std::vector<F>{
-      with(cat(k.name(weak_en), sep, ord("en")), bonus),
-      with(cat(k.name(weak_en), sep, k.date(day("en")), k.punct), bonus),
-      with(cat(k.name(weak_e), sep, ord("e")), bonus),
-      with(cat(k.name(der), sep, ord("e")), bonus),
-      with(cat(k.name(der), sep, k.date(day("e")), k.punct), bonus),
-      with(cat(k.name(prep), sep, k.name(der), sep, ord("en")), bonus + noun_bonus),
-      with(cat(k.name(die), sep, ord("e")), bonus),
-      with(cat(k.name(die), sep, ord("en"), sep, plural), bonus + noun_bonus),
-      with(cat(k.name(ein), sep, ord("er")), bonus),
-      with(cat(k.name(ein), sep, ord("es"), sep, neuter), bonus + noun_bonus),
+      with(cat(year_words, sep, k.year, k.punct), bonus),
+      with(cat(k.said(cat(small, cross(":", " zu "), one_digit)), k.punct), bonus),
+      with(cat(k.name(weak_en), sep, ords("en")), bonus),
+      with(cat(k.name(weak_en), sep, dated("en"), k.punct), bonus),
+      with(cat(k.name(weak_e), sep, ords("e")), bonus),
+      with(cat(k.name(der), sep, ords("e")), bonus),
+      with(cat(k.name(der), sep, dated("e"), k.punct), bonus),
+      with(cat(k.name(prep), sep, k.name(der), sep, ords("en")), bonus + noun_bonus),
+      with(cat(k.name(die), sep, ords("e")), bonus),
+      with(cat(k.name(die), sep, ords("en"), sep, plural), bonus + noun_bonus),
+      with(cat(k.name(ein), sep, ords("er")), bonus),
+      with(cat(k.name(ein), sep, ords("es"), sep, neuter), bonus + noun_bonus),
   });
 }
 

@@ -471,7 +471,11 @@ std::vector<F> day_shapes(const Lang &L, const std::function<std::string(int)> &
   if (L.numeric_dmy)
     shapes.push_back(cat(cf("day", day2), uni(del("."), del("/")), cf("month", month_num),
                          uni(del("."), del("/")), cf("year", year), order));
-  if (L.numeric_dm) shapes.push_back(cat(cf("day", day2), del("."), cf("month", month_num), del("."), order));
+  if (L.numeric_dm) {
+    shapes.push_back(cat(cf("day", day2), del("."), cf("month", month_num), del("."), order));
+    // and with a space after each dot ("3. 10. 2020")
+    shapes.push_back(cat(cf("day", day2), del(". "), cf("month", month_num), del(". "), cf("year", year), order));
+  }
   if (L.numeric_mdy)
     shapes.push_back(cat(cf("month", month_num), del("/"), cf("day", day2), del("/"), cf("year", year), order));
   if (L.name_dmy) {
@@ -668,9 +672,17 @@ void add_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   };
   const F sep = uni(std::vector<F>{del(" "), del("-"), del("/")});
   const F next = cat(sep, ins(", "), digits(2, 8));
-  const F country = cat(del("+"), ins(L.phone_plus + " "), digits(1, 3), uni(del(" "), del("-")), ins(", "));
+  // "+49 (0)30 ...": the 0 in brackets is the trunk prefix, dialled only from inside the country.
+  const F trunk = opt(cat(del("(0)"), opt(del(" "))));
+  const F country = cat(del("+"), ins(L.phone_plus + " "), digits(1, 3), uni(del(" "), del("-")), trunk, ins(", "));
   const F local = cat(cross("0", L.digits[0]), ins(" "), digits(1, 4));
   F number = uni(cat(country, digits(1, 5), next, opt(next), opt(next)), cat(local, next, opt(next)));
+  for (const std::string &open : L.phone_open) {
+    F g = eps();
+    for (size_t i = 0; i < open.size(); ++i)
+      g = cat(g, i ? ins(" ") : eps(), cross(open.substr(i, 1), L.digits[static_cast<size_t>(open[i] - '0')]));
+    number = uni(number, cat(g, next, opt(next)));
+  }
   if (!L.mobile_first.empty()) {
     // Ten digits opening with one of `mobile_first`, written whole or as five and five
     // ("98765 43210", "98765-43210"), said as two groups of five; the country code before
@@ -928,6 +940,7 @@ Grammars build(const Lang &L) {
         for (int i = 1; i < n; ++i) g = cat(g, ins(" "), table(dig));
         return g;
       };
+      kit.year = b.year;
       kit.written = [&](const std::string &text) { return cat(ins(" "), name_open, ins(text), name_close); };
       if (L.context) tok = uni(tok, L.context(kit));
     }

@@ -7,6 +7,8 @@
 // | money    | ₹12.50, 12.50 रुपए      | बारह रुपए पचास पैसे                      |
 // | time     | 14:30                 | चौदह बजकर तीस मिनट                        |
 // | date     | 05/03/2024            | पाँच मार्च दो हज़ार चौबीस                  |
+#include <algorithm>
+
 #include "lang.hpp"
 
 namespace gen {
@@ -48,7 +50,7 @@ F devanagari() {
 // Latin letters by their Hindi names and a slash as बटा ("12/4" बारह बटा चार, "A-12" ए
 // बारह, "3बी" तीन बी). A PIN code (six digits) after a city or state, or after पिन or कोड, is
 // said digit by digit ("नई दिल्ली 110001": ... एक एक शून्य शून्य शून्य एक), also joined to
-// the city by a hyphen ("दिल्ली-110001").
+// the city by a hyphen ("दिल्ली-110001"). House numbers with letters are read so anywhere.
 F context(const Kit &k) {
   static const char *LETTERS[26] = {"ए", "बी", "सी", "डी", "ई", "एफ़", "जी", "एच", "आई", "जे", "के", "एल", "एम",
                                     "एन", "ओ", "पी", "क्यू", "आर", "एस", "टी", "यू", "वी", "डब्ल्यू", "एक्स", "वाई", "ज़ेड"};
@@ -58,6 +60,10 @@ F context(const Kit &k) {
     letters.emplace_back(std::string(1, static_cast<char>('a' + i)), LETTERS[i]);
   }
   const F latin = cat(table(letters), opt(cat(ins(" "), table(letters))));
+  std::vector<std::pair<std::string, std::string>> capitals(letters.begin(), letters.end());
+  capitals.erase(std::remove_if(capitals.begin(), capitals.end(), [](const auto &p) { return p.first[0] >= 'a'; }),
+                 capitals.end());
+  const F latin_capital = cat(table(capitals), opt(cat(ins(" "), table(capitals))));
   const F letter_part = uni(latin, plus(devanagari()));
   const F num = k.number(10000);
   const F part = cat(num, opt(cat(ins(" "), letter_part)));
@@ -81,7 +87,11 @@ F context(const Kit &k) {
   const F place = uni(places);
   const F pin = cat(k.digits(3), opt(del(" ")), ins(" "), k.digits(3));
   const F place_mark = opt(uni(acc(","), acc(":")));
+  // Standing alone, only house numbers with Latin capitals or a letter before a hyphen
+  // ("221B", "ए-12"); "5वाँ" stays an ordinal, "5a" a plain word.
+  const F lettered = uni(cat(num, ins(" "), latin_capital), cat(letter_part, del("-"), ins(" "), part));
   return uni(std::vector<F>{
+      cat(eps(-0.3f), k.said(lettered), k.punct),
       cat(eps(-0.6f), k.name(number_word), after_number, k.said(house), k.punct),
       cat(eps(-0.3f), k.name(cat(place, place_mark)), k.sep, k.said(pin), k.punct),
       cat(eps(-0.3f), k.name(place), k.sep, k.name(acc("-")), k.sep, k.said(pin), k.punct),
@@ -134,6 +144,7 @@ Lang hindi() {
   L.native_digits = true;
   L.phone_plus = "प्लस";
   L.mobile_first = "6789";
+  L.phone_open = {"1800", "1860"};
   L.mobile_country = "91";
   L.mail_digits = true;
   L.mail_signs = {{"_", "अंडरस्कोर"}, {"-", "डैश"}};

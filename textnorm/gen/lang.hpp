@@ -25,6 +25,7 @@ struct Kit {
   std::function<F(const F &)> said;      // a name token of words said for written signs (a class's cost)
   std::function<F(long)> number;         // the cardinal words of 0 <= n < max, digits as written
   std::function<F(const std::string &)> written;  // a name token of `text`, reading nothing
+  F year;                                // a date token of a year alone (1000..2099)
   std::function<F(const F &)> ordinal;   // an ordinal token whose words `words` writes
   // A date token (day and month, numeric or with the month's name, the year optional) whose
   // day is said by `day` (1..31).
@@ -61,7 +62,8 @@ struct Lang {
   bool name_dmy = true;     // "3 mai 2024", "3. Mai 2024", "3 de mayo de 2024"
   bool name_mdy = false;    // "Jan 5, 2024"
   bool cjk_date = false;
-  bool numeric_dm = false;  // also day and month with a dot after each and no year ("3.5.", de)
+  bool numeric_dm = false;  // also day and month with a dot after each and no year ("3.5.", de),
+                            // and a space after each dot ("3. 10. 2020")
   std::string day_dot;      // written after the day number in name dates ("." for de)
   std::string date_of;      // connecting word in es ("de")
   std::function<std::string(int d, int m, const std::string &year)> date;  // spoken date
@@ -89,6 +91,9 @@ struct Lang {
   // Telephone numbers outside English: "+49 30 1234567", "030 1234567" read digit by digit,
   // groups apart; the word for the plus sign, empty when the language reads none this way.
   std::string phone_plus;
+  // Groups that open a telephone number without a country code or a leading 0 (hi "1800",
+  // toll-free: "1800-123-4567").
+  std::vector<std::string> phone_open;
   // Electronic addresses outside English: the words for "@" and "." (empty: none read).
   std::string at_word, dot_word;
   bool codes = false;             // en: codes of capitals and digits ("AB12C", "COVID-19")

@@ -277,7 +277,12 @@ TEST_GROUP(pipeline) {
       {"de", "Wir treffen uns am 3.", "Wir treffen uns am dritten."},  // the dot also ends the sentence
       {"de", "Sie wurde die 2.  ", "Sie wurde die zweite."},
       {"de", "Ich habe 3. Dann ging ich.", "Ich habe drei. Dann ging ich."},  // no article: a number
-      {"de", "1.000.000 € und 2.500.000", "eine million euro und zwei millionen fünfhunderttausend"},
+      {"de", "1.000.000 \u20AC und 2.500.000", "eine million euro und zwei millionen fünfhunderttausend"},
+      {"de", "vom 3. bis 5. Mai, die 1. und 2. Plätze", "vom dritten bis fünften mai, die ersten und zweiten Plätze"},
+      // Years in hundreds after a word of time, else the number; a score; a trunk 0.
+      {"de", "im Jahr 1989 mit 1989 Leuten", "im Jahr neunzehnhundertneunundachtzig mit eintausendneunhundertneunundachtzig Leuten"},
+      {"de", "2:1 um 2:10", "zwei zu eins um zwei uhr zehn"},
+      {"de", "+49 (0)30 1234567", "plus vier neun, drei null, eins zwei drei vier fünf sechs sieben"},
       {"es", "Cuesta 12,50 \u20AC", "Cuesta doce euros cincuenta céntimos"},
       {"es", "el 3 de mayo de 2024 a las 10:30", "el tres de mayo de dos mil veinticuatro a las diez y media"},
       {"fr", "Il coûte 12,50 \u20AC à 14:30", "Il coûte douze euros cinquante centimes à quatorze heures trente"},
@@ -290,6 +295,8 @@ TEST_GROUP(pipeline) {
       {"hi", "नई दिल्ली 110001", "नई दिल्ली एक एक शून्य शून्य शून्य एक"},
       {"hi", "दिल्ली-110001 और पिन कोड 110 001", "दिल्ली एक एक शून्य शून्य शून्य एक और पिन कोड एक एक शून्य शून्य शून्य एक"},
       {"hi", "कुल 110001 लोग", "कुल एक लाख दस हज़ार एक लोग"},
+      {"hi", "221B, ए-12, 5वाँ, 5a", "दो सौ इक्कीस बी, ए बारह, पाँचवाँ, 5a"},
+      {"hi", "1800-123-4567", "एक आठ शून्य शून्य, एक दो तीन, चार पाँच छह सात"},
       // Mobile numbers whole or in two fives, with or without +91; ten digits that open
       // with another digit are no mobile number.
       {"hi", "9876543210 या +91-98765-43210", "नौ आठ सात छह पाँच, चार तीन दो एक शून्य या प्लस नौ एक, नौ आठ सात छह पाँच, चार तीन दो एक शून्य"},
