@@ -156,17 +156,16 @@ F readings(const Kit &k, bool last) {
   const F sep = k.sep;
   const auto with = [](F f, float w) { return cat(eps(w), f); };
   const float bonus = -0.3f, noun_bonus = -0.1f;
+  // Determiners that ask for the same ending share one copy of the ordinals after them.
+  const F en_pre = uni(cat(k.name(weak_en), sep), with(cat(k.name(prep), sep, k.name(der), sep), noun_bonus));
+  const F e_pre = uni(std::vector<F>{cat(k.name(weak_e), sep), cat(k.name(der), sep), cat(k.name(die), sep)});
+  const F er_pre = cat(k.name(ein), sep);
   if (last) {
     // At the end of the text the ordinal's dot also ends the sentence ("am 3.": am dritten.).
     const F dot = k.written(".");
-    return uni(std::vector<F>{
-        with(cat(k.name(weak_en), sep, ords("en"), dot), bonus - 0.01f),
-        with(cat(k.name(weak_e), sep, ords("e"), dot), bonus - 0.01f),
-        with(cat(k.name(der), sep, ords("e"), dot), bonus - 0.01f),
-        with(cat(k.name(prep), sep, k.name(der), sep, ords("en"), dot), bonus + noun_bonus - 0.01f),
-        with(cat(k.name(die), sep, ords("e"), dot), bonus - 0.01f),
-        with(cat(k.name(ein), sep, ords("er"), dot), bonus - 0.01f),
-    });
+    return with(uni(std::vector<F>{cat(en_pre, ord("en"), dot), cat(e_pre, ord("e"), dot),
+                                   cat(er_pre, ord("er"), dot)}),
+                bonus - 0.01f);
   }
   // A year after a word that names a time ("im Jahr 1989", "seit 1989", "Mai 1989") is said
   // in hundreds (neunzehnhundertneunundachtzig); elsewhere a number is a number.
@@ -179,15 +178,12 @@ F readings(const Kit &k, bool last) {
   return uni(std::vector<F>{
       with(cat(year_words, sep, k.year, k.punct), bonus),
       with(cat(k.said(cat(small, cross(":", " zu "), one_digit)), k.punct), bonus),
-      with(cat(k.name(weak_en), sep, ords("en")), bonus),
+      with(cat(en_pre, ords("en")), bonus),
       with(cat(k.name(weak_en), sep, dated("en"), k.punct), bonus),
-      with(cat(k.name(weak_e), sep, ords("e")), bonus),
-      with(cat(k.name(der), sep, ords("e")), bonus),
+      with(cat(e_pre, ords("e")), bonus),
       with(cat(k.name(der), sep, dated("e"), k.punct), bonus),
-      with(cat(k.name(prep), sep, k.name(der), sep, ords("en")), bonus + noun_bonus),
-      with(cat(k.name(die), sep, ords("e")), bonus),
       with(cat(k.name(die), sep, ords("en"), sep, plural), bonus + noun_bonus),
-      with(cat(k.name(ein), sep, ords("er")), bonus),
+      with(cat(er_pre, ords("er")), bonus),
       with(cat(k.name(ein), sep, ords("es"), sep, neuter), bonus + noun_bonus),
   });
 }

@@ -65,10 +65,11 @@ F context(const Kit &k) {
                  capitals.end());
   const F latin_capital = cat(table(capitals), opt(cat(ins(" "), table(capitals))));
   const F letter_part = uni(latin, plus(devanagari()));
-  const F num = k.number(10000);
-  const F part = cat(num, opt(cat(ins(" "), letter_part)));
+  // The first number up to 9999, the parts after a sign and the lettered ones up to 999.
+  const F part = cat(k.number(10000), opt(cat(ins(" "), letter_part)));
+  const F num = k.number(1000), later = cat(num, opt(cat(ins(" "), letter_part)));
   const F house = cat(opt(cat(letter_part, del("-"), ins(" "))), part,
-                      star(cat(uni(cross("/", " बटा "), cross("-", " ")), part)));
+                      star(cat(uni(cross("/", " बटा "), cross("-", " ")), later)));
   const F number_word = uni(std::vector<F>{cross("नं.", "नंबर"), cross("नं", "नंबर"), acc("नंबर"), acc("नम्बर"),
                                            acc("संख्या")});
   const F after_number = uni(k.sep, ins(" "));  // "नं.12" too
@@ -89,7 +90,7 @@ F context(const Kit &k) {
   const F place_mark = opt(uni(acc(","), acc(":")));
   // Standing alone, only house numbers with Latin capitals or a letter before a hyphen
   // ("221B", "ए-12"); "5वाँ" stays an ordinal, "5a" a plain word.
-  const F lettered = uni(cat(num, ins(" "), latin_capital), cat(letter_part, del("-"), ins(" "), part));
+  const F lettered = uni(cat(num, ins(" "), latin_capital), cat(letter_part, del("-"), ins(" "), later));
   return uni(std::vector<F>{
       cat(eps(-0.3f), k.said(lettered), k.punct),
       cat(eps(-0.6f), k.name(number_word), after_number, k.said(house), k.punct),
