@@ -92,7 +92,7 @@ F readings(const Kit &k, bool last) {
     }
     return uni(fs);
   };
-  const F weak_en = words({"dem", "den", "des", "am", "im", "vom", "zum", "beim", "zur", "bis", "hinterm", "überm",
+  const F weak_en = words({"dem", "den", "des", "am", "im", "vom", "zum", "beim", "zur", "hinterm", "überm",
                            "unterm", "vorm", "einem", "einen", "eines", "einer", "keinem", "keinen", "keines",
                            "keiner", "meinem", "meinen", "meines", "meiner", "deinem", "deinen", "deines",
                            "deiner", "seinem", "seinen", "seines", "seiner", "ihrem", "ihren", "ihres", "ihrer",
@@ -161,12 +161,15 @@ F readings(const Kit &k, bool last) {
   const F e_pre = uni(std::vector<F>{cat(k.name(weak_e), sep), cat(k.name(der), sep), cat(k.name(die), sep)});
   const F er_pre = cat(k.name(ein), sep);
   if (last) {
-    // At the end of the text the ordinal's dot also ends the sentence ("am 3.": am dritten.).
+    // At the end of the text the ordinal's dot also ends the sentence, after the words that
+    // bring a date ("Wir kommen am 3.": am dritten.); after an article alone it may be a
+    // number ending the sentence ("Ich nehme die 3.").
     const F dot = k.written(".");
-    return with(uni(std::vector<F>{cat(en_pre, ord("en"), dot), cat(e_pre, ord("e"), dot),
-                                   cat(er_pre, ord("er"), dot)}),
+    return with(cat(k.name(words({"am", "im", "vom", "zum", "beim", "zur", "dem"})), sep, ord("en"), dot),
                 bonus - 0.01f);
   }
+  // Inside the text a word follows the ordinal.
+  const F follow = cat(sep, k.name(k.word));
   // A year after a word that names a time ("im Jahr 1989", "seit 1989", "Mai 1989") is said
   // in hundreds (neunzehnhundertneunundachtzig); elsewhere a number is a number.
   const F year_words = k.name(words({"Jahr", "Jahre", "Jahres", "Jahren", "anno", "seit", "ab", "bis", "Sommer",
@@ -178,12 +181,12 @@ F readings(const Kit &k, bool last) {
   return uni(std::vector<F>{
       with(cat(year_words, sep, k.year, k.punct), bonus),
       with(cat(k.said(cat(small, cross(":", " zu "), one_digit)), k.punct), bonus),
-      with(cat(en_pre, ords("en")), bonus),
-      with(cat(k.name(weak_en), sep, dated("en"), k.punct), bonus),
-      with(cat(e_pre, ords("e")), bonus),
+      with(cat(en_pre, ords("en"), follow), bonus),
+      with(cat(k.name(uni(weak_en, words({"bis"}))), sep, dated("en"), k.punct), bonus),  // "bis 5. Mai"
+      with(cat(e_pre, ords("e"), follow), bonus),
       with(cat(k.name(der), sep, dated("e"), k.punct), bonus),
       with(cat(k.name(die), sep, ords("en"), sep, plural), bonus + noun_bonus),
-      with(cat(er_pre, ords("er")), bonus),
+      with(cat(er_pre, ords("er"), follow), bonus),
       with(cat(k.name(ein), sep, ords("es"), sep, neuter), bonus + noun_bonus),
   });
 }

@@ -275,7 +275,9 @@ TEST_GROUP(pipeline) {
                                                  "n Geburtstag"},
       {"de", "Sie kam am 8. an.", "Sie kam am achten an."},
       {"de", "Wir treffen uns am 3.", "Wir treffen uns am dritten."},  // the dot also ends the sentence
-      {"de", "Sie wurde die 2.  ", "Sie wurde die zweite."},
+      {"de", "Ich nehme die 3.", "Ich nehme die drei."},  // at the end after an article: a number
+      {"de", "Zähle von 1 bis 3.", "Zähle von eins bis drei."},
+      {"de", "Anmeldung bis 5. Mai", "Anmeldung bis fünften mai"},
       {"de", "Ich habe 3. Dann ging ich.", "Ich habe drei. Dann ging ich."},  // no article: a number
       {"de", "1.000.000 \u20AC und 2.500.000", "eine million euro und zwei millionen fünfhunderttausend"},
       {"de", "vom 3. bis 5. Mai, die 1. und 2. Plätze", "vom dritten bis fünften mai, die ersten und zweiten Plätze"},
