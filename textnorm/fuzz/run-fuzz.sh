@@ -40,7 +40,8 @@ for s in '$12.50' '3:30pm, OK?' 'Jan 5, 2024' 'five dollars and fifty cents' 'qu
          'john dot smith at example dot com' '1,234,567,890,123,456,789,012,345,678,901' 'Es ist 14:30 Uhr.' \
          'a thousand and one nights' 'write to john at a o l dot com' '1980-1986, 2x8 and 2-5LB' 'el 1.er piso, 1/3' \
          '₹१,००,००० १०:३० बजे' '+91 98765 43210 ram@example.co.in' '¥1,234,567 12.5%' '$3.5 billion, Dr. AB12C' \
-         'Dʳ Martin, 14h30, 2 500 €' '+49 30 1234567'; do
+         'Dʳ Martin, 14h30, 2 500 €' '+49 30 1234567' 'Am 3. Mai, in der 2. Runde die 3. Plätze, ein 2. Tor' \
+         'मकान नं. 12/4, नई दिल्ली-110001, +919876543210 a_1@x.in।'; do
   # picks 5, 21, 37, 53, 69, 85, 101: the grammar road in en, de, es, fr, hi, ja, zh
   for p in 0 1 2 3 4 5 21 37 53 69 85 101 6; do printf "\\x$(printf %02x $p)%s" "$s" > "$work/corpus/seed$i"; i=$((i+1)); done
 done

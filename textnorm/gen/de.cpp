@@ -43,14 +43,156 @@ std::string cardinal(long n) {
   return out;
 }
 
-std::string ordinal(long n) {
-  if (n == 1) return "erster";
-  if (n == 3) return "dritter";
-  if (n == 7) return "siebter";
-  if (n == 8) return "achter";
-  if (n < 20) return cardinal(n) + "ter";
-  return cardinal(n) + "ster";
+
+// The stem of an ordinal, its ending still to come: "erst", "dritt", "zwanzigst",
+// "hunderterst" (101.), "hundertst" (100.: a leading "ein" before hundert or tausend is
+// not said).
+std::string ordinal_stem(long n) {
+  static const char *SMALL[20] = {"", "erst", "zweit", "dritt", "viert", "fünft", "sechst", "siebt", "acht",
+                                  "neunt", "zehnt", "elft", "zwölft", "dreizehnt", "vierzehnt", "fünfzehnt",
+                                  "sechzehnt", "siebzehnt", "achtzehnt", "neunzehnt"};
+  const long r = n % 100;
+  std::string s = (r == 0 || r >= 20) ? cardinal(n) + "st" : (n >= 100 ? cardinal(n - r) : "") + SMALL[r];
+  for (const char *big : {"einhundert", "eintausend"})
+    if (s.rfind(big, 0) == 0) s.erase(0, 3);
+  return s;
 }
+
+// An ordinal where no word before it says otherwise: "dritter" (the day of a date alone).
+std::string ordinal(long n) { return ordinal_stem(n) + "er"; }
+
+// "über" -> "Über": the first letter in capitals (ASCII or ä, ö, ü).
+std::string capital(const std::string &w) {
+  if (w.empty()) return w;
+  if (w[0] >= 'a' && w[0] <= 'z') return std::string(1, static_cast<char>(w[0] - 32)) + w.substr(1);
+  for (const auto &[lo, up] : {std::pair{"ä", "Ä"}, std::pair{"ö", "Ö"}, std::pair{"ü", "Ü"}})
+    if (w.rfind(lo, 0) == 0) return up + w.substr(2);
+  return w;
+}
+
+// Ordinals in running text inflect like adjectives, so the word before one picks its
+// ending (Duden: weak declension after der, die, das and their kin, mixed after ein and the
+// possessives):
+//   am, im, zum, dem, den, des, einem, ihren ...  -en   am dritten mai, im vierten Stock
+//   das, ins, eine, jede ...                      -e    das fünfte Mal
+//   der, dieser, jeder                            -e    der erste Platz; after a
+//                                                       preposition -en: in der zweiten Runde
+//   die, diese, meine ...                         -e    die dritte Klasse; before a plural
+//                                                       noun -en: die dritten Plätze
+//   ein, kein, sein, ihr ...                      -er   ein dritter Platz; before a neuter
+//                                                       noun -es: sein zweites Tor
+// Without such a word an ordinal stays as it was read ("3. Mai 2024": dritter mai ...).
+// `last`: the readings that end the text, whose dot also ends the sentence.
+F readings(const Kit &k, bool last) {
+  const auto words = [](std::initializer_list<const char *> ws) {
+    std::vector<F> fs;
+    for (const char *w : ws) {
+      fs.push_back(acc(w));
+      if (capital(w) != w) fs.push_back(acc(capital(w)));
+    }
+    return uni(fs);
+  };
+  const F weak_en = words({"dem", "den", "des", "am", "im", "vom", "zum", "beim", "zur", "hinterm", "überm",
+                           "unterm", "vorm", "einem", "einen", "eines", "einer", "keinem", "keinen", "keines",
+                           "keiner", "meinem", "meinen", "meines", "meiner", "deinem", "deinen", "deines",
+                           "deiner", "seinem", "seinen", "seines", "seiner", "ihrem", "ihren", "ihres", "ihrer",
+                           "unserem", "unseren", "unseres", "unserer", "eurem", "euren", "eures", "eurer",
+                           "diesem", "diesen", "jedem", "jeden", "jenem", "jenen", "welchem", "welchen"});
+  const F weak_e = words({"das", "ins", "ans", "aufs", "fürs", "ums", "übers", "durchs", "eine", "jede", "jedes"});
+  const F der = words({"der", "dieser", "jeder", "jener", "welcher"});
+  const F die = words({"die", "diese", "jene", "welche", "meine", "deine", "seine", "ihre", "unsere", "eure",
+                       "keine"});
+  const F ein = words({"ein", "kein", "mein", "dein", "sein", "ihr", "unser", "euer"});
+  const F prep = words({"an", "auf", "aus", "bei", "mit", "nach", "seit", "von", "zu", "vor", "hinter", "über",
+                        "unter", "neben", "zwischen", "in", "während", "wegen", "trotz", "statt", "außer",
+                        "innerhalb", "außerhalb", "laut", "dank", "gemäß"});
+  const auto ord = [&k](const std::string &ending) {
+    std::vector<std::pair<std::string, std::string>> t;
+    for (long n = 1; n < 1000; ++n) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
+    return k.ordinal(table(t));
+  };
+  const auto day = [](const std::string &ending) {
+    return [ending](int d) { return ordinal_stem(d) + ending; };
+  };
+  // Ordinals joined by und, oder, bis take the same ending ("die 1. und 2. Klasse"), also
+  // before a date ("am 3. und 4. Mai").
+  const F conj = k.name(words({"und", "oder", "bis", "sowie", "bzw."}));
+  const auto ords = [&](const std::string &ending) {
+    const F o = ord(ending);
+    return cat(o, star(cat(k.sep, conj, k.sep, o)));
+  };
+  const auto dated = [&](const std::string &ending) {
+    return cat(opt(cat(ords(ending), k.sep, conj, k.sep)), k.date(day(ending)));
+  };
+  // Nouns are written with a capital. A plural: one ending in -en, or a listed plural (also
+  // closing a compound: "Parkplätze"); a neuter: a listed one or one with a neuter suffix.
+  const F cap = uni(bytes([](int c) { return c >= 'A' && c <= 'Z'; }),
+                    uni(std::vector<F>{acc("Ä"), acc("Ö"), acc("Ü")}));
+  const F rest = star(bytes([](int c) { return c > ' ' && c != 0x7F; }));
+  const F marks = opt(bytes([](int c) { return std::string(",.!?;:").find(static_cast<char>(c)) != std::string::npos && c; }));
+  const auto nouns = [&](std::initializer_list<const char *> listed, std::initializer_list<const char *> suffixes) {
+    std::vector<F> fs;
+    for (const char *w : listed) {
+      fs.push_back(acc(w));
+      std::string lower = w;
+      lower[0] = static_cast<char>(lower[0] + 32);
+      if (lower.size() >= 4) fs.push_back(cat(cap, rest, acc(lower)));
+    }
+    for (const char *suf : suffixes) fs.push_back(cat(cap, rest, acc(suf)));
+    return k.name(cat(uni(fs), marks));
+  };
+  const F plural = nouns({"Plätze", "Ränge", "Preise", "Tage", "Jahre", "Monate", "Siege", "Tore", "Teile",
+                          "Schritte", "Punkte", "Spiele", "Abschnitte", "Sätze", "Gänge", "Züge", "Stöcke",
+                          "Bände", "Versuche", "Kurse", "Fälle", "Hefte", "Kinder", "Bücher", "Häuser", "Länder",
+                          "Männer", "Lieder", "Bilder", "Stücke", "Akte", "Mannschaften"},
+                         {"en"});
+  const F neuter = nouns({"Mal", "Tor", "Jahr", "Kind", "Buch", "Spiel", "Rennen", "Treffen", "Semester",
+                          "Kapitel", "Quartal", "Jahrhundert", "Jahrzehnt", "Jahrtausend", "Stockwerk", "Programm",
+                          "Team", "Mitglied", "Auto", "Haus", "Land", "Lied", "Werk", "Konzert", "Gesetz", "Finale",
+                          "Bild", "Wort", "Stück", "Gebot", "Level", "Match", "Turnier", "Projekt", "Zimmer",
+                          "Geschoss", "Gebäude", "Baby", "Produkt", "Modell", "Gespräch", "Angebot", "Heft",
+                          "Viertel", "Drittel", "Los", "Rad", "Album", "Tier", "Glas", "Bier", "Ergebnis"},
+                         {"chen", "lein", "ment", "um", "tum"});
+  const F sep = k.sep;
+  const auto with = [](F f, float w) { return cat(eps(w), f); };
+  const float bonus = -0.3f, noun_bonus = -0.1f;
+  // Determiners that ask for the same ending share one copy of the ordinals after them.
+  const F en_pre = uni(cat(k.name(weak_en), sep), with(cat(k.name(prep), sep, k.name(der), sep), noun_bonus));
+  const F e_pre = uni(std::vector<F>{cat(k.name(weak_e), sep), cat(k.name(der), sep), cat(k.name(die), sep)});
+  const F er_pre = cat(k.name(ein), sep);
+  if (last) {
+    // At the end of the text the ordinal's dot also ends the sentence, after the words that
+    // bring a date ("Wir kommen am 3.": am dritten.); after an article alone it may be a
+    // number ending the sentence ("Ich nehme die 3.").
+    const F dot = k.written(".");
+    return with(cat(k.name(words({"am", "im", "vom", "zum", "beim", "zur", "dem"})), sep, ord("en"), dot),
+                bonus - 0.01f);
+  }
+  // Inside the text a word follows the ordinal.
+  const F follow = cat(sep, k.name(k.word));
+  // A year after a word that names a time ("im Jahr 1989", "seit 1989", "Mai 1989") is said
+  // in hundreds (neunzehnhundertneunundachtzig); elsewhere a number is a number.
+  const F year_words = k.name(words({"Jahr", "Jahre", "Jahres", "Jahren", "anno", "seit", "ab", "bis", "Sommer",
+                                     "Winter", "Herbst", "Frühjahr", "Frühling", "Anfang", "Mitte", "Ende", "Januar",
+                                     "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September",
+                                     "Oktober", "November", "Dezember"}));
+  // A score or ratio: "2:1" zwei zu eins (one digit after the colon: never a time of day).
+  const F small = k.number(100), one_digit = k.number(10);
+  return uni(std::vector<F>{
+      with(cat(year_words, sep, k.year, k.punct), bonus),
+      with(cat(k.said(cat(small, cross(":", " zu "), one_digit)), k.punct), bonus),
+      with(cat(en_pre, ords("en"), follow), bonus),
+      with(cat(k.name(uni(weak_en, words({"bis"}))), sep, dated("en"), k.punct), bonus),  // "bis 5. Mai"
+      with(cat(e_pre, ords("e"), follow), bonus),
+      with(cat(k.name(der), sep, dated("e"), k.punct), bonus),
+      with(cat(k.name(die), sep, ords("en"), sep, plural), bonus + noun_bonus),
+      with(cat(er_pre, ords("er"), follow), bonus),
+      with(cat(k.name(ein), sep, ords("es"), sep, neuter), bonus + noun_bonus),
+  });
+}
+
+F context(const Kit &k) { return readings(k, false); }
+F context_last(const Kit &k) { return readings(k, true); }
 
 std::string year(int y) {
   if (y >= 1100 && y < 2000) {
@@ -88,6 +230,10 @@ Lang german() {
   L.numeric_dmy = true;
   L.name_dmy = true;
   L.day_dot = ".";
+  L.numeric_dm = true;
+  L.millions = true;
+  L.context = context;
+  L.context_last = context_last;
   // "ein Euro", "ein Kilogramm": one before a noun is "ein".
   L.before_noun = [](long n) { return n == 1 ? std::string("ein") : cardinal(n); };
   // Fractions: "ein halb", "drei halbe", "ein drittel", "zwei drittel", "ein zwanzigstel".

@@ -4,6 +4,7 @@
 // time, date and, for English, ordinal, measure, fraction) with its fields already in the
 // language's words, or a "name" token that copies a word. Verbalize reads one token's
 // candidate text in the exact spacing the pipeline writes back and speaks it.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -446,13 +447,16 @@ void add_time(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   b.verbalize.push_back(vcls("time", plus(fieldv)));
 }
 
-void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
+// The date shapes whose day is a number read by `dayf`: numeric day-month-year
+// ("03.05.2024"), numeric month-day-year, day and month name ("3. Mai 2024") and, where the
+// language writes it, day and month with no year ("3.5.").
+std::vector<F> day_shapes(const Lang &L, const std::function<std::string(int)> &dayf) {
   std::vector<std::pair<std::string, std::string>> days, days2, months_num, years, month_names;
   for (int d = 1; d <= 31; ++d) {
-    days.emplace_back(std::to_string(d), L.day(d));
-    days2.emplace_back(pad(d, 2), L.day(d));
+    days.emplace_back(std::to_string(d), dayf(d));
+    days2.emplace_back(pad(d, 2), dayf(d));
     if (d >= 10) continue;
-    days2.emplace_back(std::to_string(d), L.day(d));
+    days2.emplace_back(std::to_string(d), dayf(d));
   }
   for (int m = 1; m <= 12; ++m) {
     months_num.emplace_back(pad(m, 2), L.months[static_cast<size_t>(m - 1)]);
@@ -467,6 +471,11 @@ void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   if (L.numeric_dmy)
     shapes.push_back(cat(cf("day", day2), uni(del("."), del("/")), cf("month", month_num),
                          uni(del("."), del("/")), cf("year", year), order));
+  if (L.numeric_dm) {
+    shapes.push_back(cat(cf("day", day2), del("."), cf("month", month_num), del("."), order));
+    // and with a space after each dot ("3. 10. 2020")
+    shapes.push_back(cat(cf("day", day2), del(". "), cf("month", month_num), del(". "), cf("year", year), order));
+  }
   if (L.numeric_mdy)
     shapes.push_back(cat(cf("month", month_num), del("/"), cf("day", day2), del("/"), cf("year", year), order));
   if (L.name_dmy) {
@@ -480,6 +489,26 @@ void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
                                   : cat(del(" " + L.date_of + " "), cf("year", cat(ins(L.date_of + " "), year)));
     shapes.push_back(cat(d, opt(y), order));
   }
+  return shapes;
+}
+
+void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
+  std::vector<std::pair<std::string, std::string>> days, days2, months_num, years, month_names;
+  for (int d = 1; d <= 31; ++d) {
+    days.emplace_back(std::to_string(d), L.day(d));
+    days2.emplace_back(pad(d, 2), L.day(d));
+    if (d < 10) days2.emplace_back(std::to_string(d), L.day(d));
+  }
+  for (int m = 1; m <= 12; ++m) {
+    months_num.emplace_back(pad(m, 2), L.months[static_cast<size_t>(m - 1)]);
+    if (m < 10) months_num.emplace_back(std::to_string(m), L.months[static_cast<size_t>(m - 1)]);
+  }
+  for (int y = 1000; y <= 2099; ++y) years.emplace_back(std::to_string(y), L.year(y));
+  for (const auto &[form, m] : L.month_forms) month_names.emplace_back(form, L.months[static_cast<size_t>(m - 1)]);
+  const F month_num = table(months_num), year = table(years), day2 = table(days2);
+  const F month_name = table(month_names);
+  const F order = ins("preserve_order: true ");
+  std::vector<F> shapes = day_shapes(L, L.day);
   if (L.name_mdy) {
     // "Jan 5, 2024", "January 5th 2024": the comma is kept in the year field.
     std::vector<std::pair<std::string, std::string>> dayth;
@@ -643,9 +672,34 @@ void add_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   };
   const F sep = uni(std::vector<F>{del(" "), del("-"), del("/")});
   const F next = cat(sep, ins(", "), digits(2, 8));
-  const F country = cat(del("+"), ins(L.phone_plus + " "), digits(1, 3), uni(del(" "), del("-")), ins(", "));
+  // "+49 (0)30 ...": the 0 in brackets is the trunk prefix, dialled only from inside the country.
+  const F trunk = opt(cat(del("(0)"), opt(del(" "))));
+  const F country = cat(del("+"), ins(L.phone_plus + " "), digits(1, 3), uni(del(" "), del("-")), trunk, ins(", "));
   const F local = cat(cross("0", L.digits[0]), ins(" "), digits(1, 4));
-  const F number = uni(cat(country, digits(1, 5), next, opt(next), opt(next)), cat(local, next, opt(next)));
+  F number = uni(cat(country, digits(1, 5), next, opt(next), opt(next)), cat(local, next, opt(next)));
+  for (const std::string &open : L.phone_open) {
+    F g = eps();
+    for (size_t i = 0; i < open.size(); ++i)
+      g = cat(g, i ? ins(" ") : eps(), cross(open.substr(i, 1), L.digits[static_cast<size_t>(open[i] - '0')]));
+    number = uni(number, cat(g, next, opt(next)));
+  }
+  if (!L.mobile_first.empty()) {
+    // Ten digits opening with one of `mobile_first`, written whole or as five and five
+    // ("98765 43210", "98765-43210"), said as two groups of five; the country code before
+    // them may be written apart or not ("+91 98765 43210", "+919876543210").
+    const std::string first = L.mobile_first;
+    std::vector<std::pair<std::string, std::string>> open;
+    for (char c : first) open.emplace_back(std::string(1, c), L.digits[static_cast<size_t>(c - '0')]);
+    const F five_rest = digits(4, 4), five = digits(5, 5);
+    const F mobile = cat(table(open), ins(" "), five_rest, opt(uni(std::vector<F>{del(" "), del("-")})),
+                         ins(", "), five);
+    const F cc = cat(del("+"), ins(L.phone_plus + " "), cross(L.mobile_country.substr(0, 1), L.digits[static_cast<size_t>(L.mobile_country[0] - '0')]));
+    F code = cc;
+    for (size_t i = 1; i < L.mobile_country.size(); ++i)
+      code = cat(code, ins(" "), cross(L.mobile_country.substr(i, 1), L.digits[static_cast<size_t>(L.mobile_country[i] - '0')]));
+    const F mcountry = cat(code, opt(uni(del(" "), del("-"))), ins(", "));
+    number = uni(number, cat(opt(mcountry), mobile));
+  }
   b.classify.push_back(cls("telephone", cf("number_part", number), 0.1f));
   b.verbalize.push_back(vcls("telephone", vf("number_part", copy, sp)));
 }
@@ -653,8 +707,21 @@ void add_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
 // E-mail addresses outside English: name@host.tld (the name opening with a letter), read
 // with the language's words for the signs and the labels as written.
 void add_mail(const Lang &L, Built &b, const F &copy, const std::string &sp) {
-  const F label = plus(bytes([](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                                (c >= '0' && c <= '9') || c == '_' || c == '-'; }));
+  F label = plus(bytes([](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                          (c >= '0' && c <= '9') || c == '_' || c == '-'; }));
+  if (L.mail_digits) {
+    // Letters as written; each digit and listed sign said as its word, apart by spaces
+    // (runs of spaces are made one by the pipeline).
+    std::vector<F> parts{bytes([&](int c) {
+      const bool sign = std::any_of(L.mail_signs.begin(), L.mail_signs.end(),
+                                    [c](const auto &p) { return p.first == std::string(1, static_cast<char>(c)); });
+      return !sign && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-');
+    })};
+    for (int d = 0; d < 10; ++d)
+      parts.push_back(cross(std::to_string(d), " " + L.digits[static_cast<size_t>(d)] + " "));
+    for (const auto &[sign, word] : L.mail_signs) parts.push_back(cross(sign, " " + word + " "));
+    label = plus(uni(parts));
+  }
   const F dot = cross(".", " " + L.dot_word + " ");
   // The name opens with a letter: a number ("12.50") is no address, and turns the class
   // down at its first byte.
@@ -831,6 +898,8 @@ Grammars build(const Lang &L) {
       for (int st = 0; st < b.classify[i].NumStates(); ++st) arcs += b.classify[i].NumArcs(st);
       std::fprintf(stderr, "%s class %zu: %d states %zu arcs\n", L.code.c_str(), i, b.classify[i].NumStates(), arcs);
     }
+  // Ordinals that only readings across words write (de "am 3. Mai") are said as written.
+  if (L.context && L.ordinals.empty()) b.verbalize.push_back(vcls("ordinal", vf("integer", copy, sp)));
   // Classify: class tokens and name tokens.
   const F name_open = ins("tokens { name: \"");
   const F name_close = ins("\" }");
@@ -844,11 +913,37 @@ Grammars build(const Lang &L) {
   } else {
     const F word = cat(name_open, word_bytes(), name_close, eps(NAME_COST));
     std::string marks = ",.!?;:";
-    const F punct = cat(name_open, bytes([&](int c) { return marks.find(static_cast<char>(c)) != std::string::npos; }),
-                        name_close, eps(PUNCT_COST));
+    std::vector<F> mark_fs{bytes([&](int c) { return marks.find(static_cast<char>(c)) != std::string::npos; })};
+    for (const std::string &m : L.marks) mark_fs.push_back(acc(m));
+    const F punct = cat(name_open, uni(mark_fs), name_close, eps(PUNCT_COST));
     const F classes = b.links.empty() ? uni(b.classify) : linked_union(b);
     const F cls_tok = cat(classes, opt(cat(ins(" "), punct)));
     F tok = uni(cls_tok, word);
+    Kit kit;
+    if (L.context || L.context_last) {
+      kit.sep = cat(plus(del_bytes(ascii_ws)), ins(" "));
+      kit.word = word_bytes();
+      kit.punct = opt(cat(ins(" "), punct));
+      kit.name = [&](const F &words) { return cat(name_open, words, name_close, eps(NAME_COST)); };
+      kit.said = [&](const F &words) { return cat(name_open, words, name_close, eps(0.1f)); };
+      kit.number = [&L](long max) {
+        std::vector<std::pair<std::string, std::string>> nums;
+        for (long n = 0; n < max; ++n) nums.emplace_back(std::to_string(n), L.cardinal(n));
+        return table(nums);
+      };
+      kit.ordinal = [](const F &words) { return cls("ordinal", cf("integer", words), 0.1f); };
+      kit.date = [&L](const std::function<std::string(int)> &day) { return cls("date", uni(day_shapes(L, day)), 0.05f); };
+      kit.digits = [&L](int n) {
+        std::vector<std::pair<std::string, std::string>> dig;
+        for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
+        F g = table(dig);
+        for (int i = 1; i < n; ++i) g = cat(g, ins(" "), table(dig));
+        return g;
+      };
+      kit.year = b.year;
+      kit.written = [&](const std::string &text) { return cat(ins(" "), name_open, ins(text), name_close); };
+      if (L.context) tok = uni(tok, L.context(kit));
+    }
     if (!L.whitelist.empty())  // a listed word is said as its words, cheaper than a plain word
       tok = uni(tok, cat(name_open, table(L.whitelist), name_close, eps(NAME_COST / 2)));
     if (L.codes) tok = uni(tok, cat(code_token(L), opt(cat(ins(" "), punct))));
@@ -868,6 +963,29 @@ Grammars build(const Lang &L) {
       loop.AddArc(space, StdArc(b, 0, W::One(), space));
     }
     loop.AddArc(space, StdArc(0, 0, W::One(), start));
+    if (L.context_last) {
+      // Readings that only end the text: reached from the token start like any token, but
+      // followed by nothing but white space.
+      const F last = L.context_last(kit);
+      const int base = loop.NumStates();
+      for (int st = 0; st < last.NumStates(); ++st) loop.AddState();
+      const int tail = loop.AddState();
+      loop.SetFinal(tail, W::One());
+      for (int st = 0; st < last.NumStates(); ++st) {
+        for (fst::ArcIterator<F> it(last, st); !it.Done(); it.Next()) {
+          StdArc a = it.Value();
+          a.nextstate += base;
+          loop.AddArc(base + st, a);
+        }
+        if (last.Final(st) == W::Zero()) continue;
+        loop.SetFinal(base + st, last.Final(st));
+        for (int b = 1; b < 256; ++b)
+          if (ascii_ws(b)) loop.AddArc(base + st, StdArc(b, 0, last.Final(st), tail));
+      }
+      for (int b = 1; b < 256; ++b)
+        if (ascii_ws(b)) loop.AddArc(tail, StdArc(b, 0, W::One(), tail));
+      loop.AddArc(start, StdArc(0, 0, W::One(), base + last.Start()));
+    }
     classify = cat(opt(ws), loop);
   }
   // Verbalize: " tokens { " + body + " } ", a body being a class or a name.

@@ -7,6 +7,8 @@
 // | money    | ₹12.50, 12.50 रुपए      | बारह रुपए पचास पैसे                      |
 // | time     | 14:30                 | चौदह बजकर तीस मिनट                        |
 // | date     | 05/03/2024            | पाँच मार्च दो हज़ार चौबीस                  |
+#include <algorithm>
+
 #include "lang.hpp"
 
 namespace gen {
@@ -37,6 +39,65 @@ std::string cardinal(long n) {
   if (n >= 1000) { out += (out.empty() ? "" : " ") + below1000(n / 1000) + " हज़ार"; n %= 1000; }
   if (n) out += (out.empty() ? "" : " ") + below1000(n);
   return out;
+}
+// A Devanagari letter or sign (U+0900-U+0963: no danda, no digit), as written.
+F devanagari() {
+  return uni(cat(acc("\xE0\xA4"), bytes([](int c) { return c >= 0x80 && c <= 0xBF; })),
+             cat(acc("\xE0\xA5"), bytes([](int c) { return c >= 0x80 && c <= 0xA3; })));
+}
+
+// Addresses. "नं." and "नंबर" before a house number: the number is said with its parts,
+// Latin letters by their Hindi names and a slash as बटा ("12/4" बारह बटा चार, "A-12" ए
+// बारह, "3बी" तीन बी). A PIN code (six digits) after a city or state, or after पिन or कोड, is
+// said digit by digit ("नई दिल्ली 110001": ... एक एक शून्य शून्य शून्य एक), also joined to
+// the city by a hyphen ("दिल्ली-110001"). House numbers with letters are read so anywhere.
+F context(const Kit &k) {
+  static const char *LETTERS[26] = {"ए", "बी", "सी", "डी", "ई", "एफ़", "जी", "एच", "आई", "जे", "के", "एल", "एम",
+                                    "एन", "ओ", "पी", "क्यू", "आर", "एस", "टी", "यू", "वी", "डब्ल्यू", "एक्स", "वाई", "ज़ेड"};
+  std::vector<std::pair<std::string, std::string>> letters;
+  for (int i = 0; i < 26; ++i) {
+    letters.emplace_back(std::string(1, static_cast<char>('A' + i)), LETTERS[i]);
+    letters.emplace_back(std::string(1, static_cast<char>('a' + i)), LETTERS[i]);
+  }
+  const F latin = cat(table(letters), opt(cat(ins(" "), table(letters))));
+  std::vector<std::pair<std::string, std::string>> capitals(letters.begin(), letters.end());
+  capitals.erase(std::remove_if(capitals.begin(), capitals.end(), [](const auto &p) { return p.first[0] >= 'a'; }),
+                 capitals.end());
+  const F latin_capital = cat(table(capitals), opt(cat(ins(" "), table(capitals))));
+  const F letter_part = uni(latin, plus(devanagari()));
+  // The first number up to 9999, the parts after a sign and the lettered ones up to 999.
+  const F part = cat(k.number(10000), opt(cat(ins(" "), letter_part)));
+  const F num = k.number(1000), later = cat(num, opt(cat(ins(" "), letter_part)));
+  const F house = cat(opt(cat(letter_part, del("-"), ins(" "))), part,
+                      star(cat(uni(cross("/", " बटा "), cross("-", " ")), later)));
+  const F number_word = uni(std::vector<F>{cross("नं.", "नंबर"), cross("नं", "नंबर"), acc("नंबर"), acc("नम्बर"),
+                                           acc("संख्या")});
+  const F after_number = uni(k.sep, ins(" "));  // "नं.12" too
+  std::vector<F> places;
+  for (const char *w : {"पिन", "पिनकोड", "कोड", "दिल्ली", "मुंबई", "कोलकाता", "चेन्नई", "बेंगलुरु", "बेंगलूरु",
+                        "बैंगलोर", "हैदराबाद", "अहमदाबाद", "पुणे", "सूरत", "जयपुर", "लखनऊ", "कानपुर", "नागपुर",
+                        "इंदौर", "भोपाल", "पटना", "वडोदरा", "लुधियाना", "आगरा", "नासिक", "फ़रीदाबाद", "फरीदाबाद",
+                        "मेरठ", "राजकोट", "वाराणसी", "श्रीनगर", "अमृतसर", "प्रयागराज", "इलाहाबाद", "रांची", "राँची",
+                        "चंडीगढ़", "गुवाहाटी", "नोएडा", "गाज़ियाबाद", "गाजियाबाद", "गुड़गांव", "गुड़गाँव", "गुरुग्राम",
+                        "देहरादून", "शिमला", "जम्मू", "कोच्चि", "तिरुवनंतपुरम", "भुवनेश्वर", "रायपुर", "उदयपुर",
+                        "जोधपुर", "कोटा", "अजमेर", "मथुरा", "अलीगढ़", "गोरखपुर", "बरेली", "मैसूर", "मदुरै",
+                        "कोयंबटूर", "विशाखापत्तनम", "विजयवाड़ा", "ग्वालियर", "जबलपुर", "हरिद्वार", "पणजी", "गोवा",
+                        "प्रदेश", "बिहार", "राजस्थान", "महाराष्ट्र", "गुजरात", "पंजाब", "हरियाणा", "केरल", "कर्नाटक",
+                        "तमिलनाडु", "बंगाल", "ओडिशा", "असम", "झारखंड", "छत्तीसगढ़", "उत्तराखंड", "तेलंगाना"})
+    places.push_back(acc(w));
+  const F place = uni(places);
+  const F pin = cat(k.digits(3), opt(del(" ")), ins(" "), k.digits(3));
+  const F place_mark = opt(uni(acc(","), acc(":")));
+  // Standing alone, only house numbers with Latin capitals or a letter before a hyphen
+  // ("221B", "ए-12"); "5वाँ" stays an ordinal, "5a" a plain word.
+  const F lettered = uni(cat(num, ins(" "), latin_capital), cat(letter_part, del("-"), ins(" "), later));
+  return uni(std::vector<F>{
+      cat(eps(-0.3f), k.said(lettered), k.punct),
+      cat(eps(-0.6f), k.name(number_word), after_number, k.said(house), k.punct),
+      cat(eps(-0.3f), k.name(cat(place, place_mark)), k.sep, k.said(pin), k.punct),
+      cat(eps(-0.3f), k.name(place), k.sep, k.name(acc("-")), k.sep, k.said(pin), k.punct),
+      cat(eps(-0.3f), k.name(place), del("-"), ins(" "), k.said(pin), k.punct),
+  });
 }
 }  // namespace
 
@@ -83,6 +144,14 @@ Lang hindi() {
   L.clock_suffix = "बजे";
   L.native_digits = true;
   L.phone_plus = "प्लस";
+  L.mobile_first = "6789";
+  L.phone_open = {"1800", "1860"};
+  L.mobile_country = "91";
+  L.mail_digits = true;
+  L.mail_signs = {{"_", "अंडरस्कोर"}, {"-", "डैश"}};
+  L.marks = {"\u0964"};  // ।
+  L.whitelist = {{"नं.", "नंबर"}};
+  L.context = context;
   L.at_word = "एट";
   L.dot_word = "डॉट";
   L.numeric_dmy = true;

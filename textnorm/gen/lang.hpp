@@ -16,6 +16,23 @@ struct Currency {
   std::string major_one, major_many, minor_one, minor_many;  // minor empty: no minor unit read
 };
 
+// The pieces a language's readings across several words are made of (built in grammars.cpp).
+struct Kit {
+  F sep;    // white space between two words, written as the space between two tokens
+  F word;   // any word, copied
+  F punct;  // an optional mark split off after a class token (",", ".", ...)
+  std::function<F(const F &)> name;      // a name token whose text `words` writes (a plain word's cost)
+  std::function<F(const F &)> said;      // a name token of words said for written signs (a class's cost)
+  std::function<F(long)> number;         // the cardinal words of 0 <= n < max, digits as written
+  std::function<F(const std::string &)> written;  // a name token of `text`, reading nothing
+  F year;                                // a date token of a year alone (1000..2099)
+  std::function<F(const F &)> ordinal;   // an ordinal token whose words `words` writes
+  // A date token (day and month, numeric or with the month's name, the year optional) whose
+  // day is said by `day` (1..31).
+  std::function<F(const std::function<std::string(int)> &)> date;
+  std::function<F(int)> digits;          // n digits (n > 0) said one by one, apart by spaces
+};
+
 struct Lang {
   std::string code;
   bool spaced = true;  // words separated by spaces (false for ja, zh)
@@ -45,6 +62,8 @@ struct Lang {
   bool name_dmy = true;     // "3 mai 2024", "3. Mai 2024", "3 de mayo de 2024"
   bool name_mdy = false;    // "Jan 5, 2024"
   bool cjk_date = false;
+  bool numeric_dm = false;  // also day and month with a dot after each and no year ("3.5.", de),
+                            // and a space after each dot ("3. 10. 2020")
   std::string day_dot;      // written after the day number in name dates ("." for de)
   std::string date_of;      // connecting word in es ("de")
   std::function<std::string(int d, int m, const std::string &year)> date;  // spoken date
@@ -72,9 +91,26 @@ struct Lang {
   // Telephone numbers outside English: "+49 30 1234567", "030 1234567" read digit by digit,
   // groups apart; the word for the plus sign, empty when the language reads none this way.
   std::string phone_plus;
+  // Groups that open a telephone number without a country code or a leading 0 (hi "1800",
+  // toll-free: "1800-123-4567").
+  std::vector<std::string> phone_open;
   // Electronic addresses outside English: the words for "@" and "." (empty: none read).
   std::string at_word, dot_word;
   bool codes = false;             // en: codes of capitals and digits ("AB12C", "COVID-19")
+  // Mobile numbers of ten digits without an area code (hi "98765 43210"): the digits they may
+  // open with, and the country code that may stand before them ("+91"); empty: none read.
+  std::string mobile_first, mobile_country;
+  // Electronic addresses said with their digits as digit words and these signs by name
+  // (hi "_" अंडरस्कोर), where the language reads addresses at all.
+  bool mail_digits = false;
+  std::vector<std::pair<std::string, std::string>> mail_signs;
+  // Marks besides ",.!?;:" split off after a class token (hi "।").
+  std::vector<std::string> marks;
+  // Readings across several words (de "am 3. Mai": the word before an ordinal picks its
+  // ending), made from the pieces of `Kit`; each is one alternative of the token machine.
+  std::function<F(const Kit &)> context;
+  // Such readings that only end a text (de "am 3." at the end: the dot also ends the sentence).
+  std::function<F(const Kit &)> context_last;
 };
 
 Lang english();

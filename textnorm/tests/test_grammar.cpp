@@ -250,17 +250,62 @@ TEST_GROUP(pipeline) {
       {"en", "Call me at 3:30pm, OK?", "Call me at three thirty PM, OK?"},
       {"en", "I have 5 apples.", "I have five apples."},
       {"en", "Hello , world !", "Hello , world !"},
+      // A decimal comma the money class read is not the comma the telephone class wrote.
+      {"de", "Das kostet 12,50 \u20AC unter 030 1234567.", "Das kostet zwölf euro fünfzig cent unter null drei null, eins zwei drei vier fünf sechs sieben."},
+      {"de", "Es sind 1,5.2, 3 und 4", "Es sind 1,5.2, drei und vier"},
       {"en", "-5 and 3rd and 2.5 km and 1/2", "minus five and third and two point five kilometers and one half"},
       {"en", "It is 100\u00B0C", "It is one hundred degrees Celsius"},
       {"en", "", ""},
       {"de", "Es ist 14:30 Uhr.", "Es ist vierzehn uhr dreißig."},
       {"de", "Das kostet 12,50 \u20AC.", "Das kostet zwölf euro fünfzig cent."},
-      {"de", "Am 3. Mai 2024", "Am dritter mai zweitausendvierundzwanzig"},
+      {"de", "Am 3. Mai 2024", "Am dritten mai zweitausendvierundzwanzig"},
+      // A German ordinal takes the ending the word before it asks for, and the noun after
+      // it where the article leaves number or gender open; alone it keeps "-er".
+      {"de", "3. Mai 2024", "dritter mai zweitausendvierundzwanzig"},
+      {"de", "Heute ist der 3. Mai.", "Heute ist der dritte mai."},
+      {"de", "seit dem 1.5. und bis zum 03.05.2024", "seit dem ersten mai und bis zum dritten mai zweitausendvierundzwanzig"},
+      {"de", "den 2. Platz", "den zweiten Platz"},
+      {"de", "Der 1. Platz", "Der erste Platz"},
+      {"de", "in der 2. Runde", "in der zweiten Runde"},
+      {"de", "die 3. Klasse und die 3. Plätze", "die dritte Klasse und die dritten Plätze"},
+      {"de", "die 2. Runden, die 2. Parkplätze", "die zweiten Runden, die zweiten Parkplätze"},
+      {"de", "ein 3. Platz, ein 3. Mal, sein 2. Lieblingsbuch", "ein dritter Platz, ein drittes Mal, sein zweites Lieblingsbuch"},
+      {"de", "das 7. Mal im 8. Stock", "das siebte Mal im achten Stock"},
+      {"de", "zum 100. und zum 101. Geburtstag", "zum hundertsten und zum hunderterste"
+                                                 "n Geburtstag"},
+      {"de", "Sie kam am 8. an.", "Sie kam am achten an."},
+      {"de", "Wir treffen uns am 3.", "Wir treffen uns am dritten."},  // the dot also ends the sentence
+      {"de", "Ich nehme die 3.", "Ich nehme die drei."},  // at the end after an article: a number
+      {"de", "Zähle von 1 bis 3.", "Zähle von eins bis drei."},
+      {"de", "Anmeldung bis 5. Mai", "Anmeldung bis fünften mai"},
+      {"de", "Ich habe 3. Dann ging ich.", "Ich habe drei. Dann ging ich."},  // no article: a number
+      {"de", "1.000.000 \u20AC und 2.500.000", "eine million euro und zwei millionen fünfhunderttausend"},
+      {"de", "vom 3. bis 5. Mai, die 1. und 2. Plätze", "vom dritten bis fünften mai, die ersten und zweiten Plätze"},
+      // Years in hundreds after a word of time, else the number; a score; a trunk 0.
+      {"de", "im Jahr 1989 mit 1989 Leuten", "im Jahr neunzehnhundertneunundachtzig mit eintausendneunhundertneunundachtzig Leuten"},
+      {"de", "2:1 um 2:10", "zwei zu eins um zwei uhr zehn"},
+      {"de", "+49 (0)30 1234567", "plus vier neun, drei null, eins zwei drei vier fünf sechs sieben"},
       {"es", "Cuesta 12,50 \u20AC", "Cuesta doce euros cincuenta céntimos"},
       {"es", "el 3 de mayo de 2024 a las 10:30", "el tres de mayo de dos mil veinticuatro a las diez y media"},
       {"fr", "Il coûte 12,50 \u20AC à 14:30", "Il coûte douze euros cinquante centimes à quatorze heures trente"},
       {"hi", "\u20B912.50", "बारह रुपए पचास पैसे"},
       {"hi", "-5", "ऋण पाँच"},
+      // Hindi addresses: a house number after नं. keeps its parts, a PIN code after a city
+      // or पिन is said digit by digit; the same six digits elsewhere are a number.
+      {"hi", "मकान नं. 12/4, गली नं. 5", "मकान नंबर बारह बटा चार, गली नंबर पाँच"},
+      {"hi", "प्लॉट नं. B-204, फ्लैट नं.3बी", "प्लॉट नंबर बी दो सौ चार, फ्लैट नंबर तीन बी"},
+      {"hi", "नई दिल्ली 110001", "नई दिल्ली एक एक शून्य शून्य शून्य एक"},
+      {"hi", "दिल्ली-110001 और पिन कोड 110 001", "दिल्ली एक एक शून्य शून्य शून्य एक और पिन कोड एक एक शून्य शून्य शून्य एक"},
+      {"hi", "कुल 110001 लोग", "कुल एक लाख दस हज़ार एक लोग"},
+      {"hi", "221B, ए-12, 5वाँ, 5a", "दो सौ इक्कीस बी, ए बारह, पाँचवाँ, 5a"},
+      {"hi", "1800-123-4567", "एक आठ शून्य शून्य, एक दो तीन, चार पाँच छह सात"},
+      // Mobile numbers whole or in two fives, with or without +91; ten digits that open
+      // with another digit are no mobile number.
+      {"hi", "9876543210 या +91-98765-43210", "नौ आठ सात छह पाँच, चार तीन दो एक शून्य या प्लस नौ एक, नौ आठ सात छह पाँच, चार तीन दो एक शून्य"},
+      {"hi", "1234567890", "1234567890"},
+      // E-mail addresses: digits said as digits, marks by name, the danda split off.
+      {"hi", "ईमेल a_b-7@x.in।", "ईमेल a अंडरस्कोर b डैश सात एट x डॉट in।"},
+      {"hi", "ईमेल ४२@x.in", "ईमेल ४२@x.in"},
       {"ja", "2024年5月3日に1200円", "二千二十四年五月三日に千二百円"},
       {"ja", "14:30", "十四時三十分"},
       {"zh", "a 5", "a 五"},

@@ -161,19 +161,26 @@ std::string restore_punctuation(std::string_view reference, std::string_view tex
     o.emplace_back(text.substr(at, i - at));
   }
   const size_t k = o.size(), m = r.size();
+  // A comma or dot between two digits ("12,50", "1.000") belongs to a number: a class reads
+  // it or a plain word keeps it, so it is never paired with a mark a class wrote ("null,
+  // eins" of a telephone number would lose its space to the comma of "12,50 €").
+  const auto digit_r = [&](size_t x) { return x < m && r[x] >= U'0' && r[x] <= U'9'; };
+  const auto digit_o = [&](size_t x) { return x < k && o[x].size() == 1 && o[x][0] >= '0' && o[x][0] <= '9'; };
+  const auto inner_r = [&](size_t x) { return (r[x] == U',' || r[x] == U'.') && x > 0 && digit_r(x - 1) && digit_r(x + 1); };
+  const auto inner_o = [&](size_t x) { return (o[x] == "," || o[x] == ".") && x > 0 && digit_o(x - 1) && digit_o(x + 1); };
   for (char uc : PUNCT) {
     const char32_t u = static_cast<unsigned char>(uc);
     const std::string us(1, uc);
     size_t nR = 0, nO = 0;
-    for (char32_t c : r) if (c == u) ++nR;
+    for (size_t x = 0; x < m; ++x) if (r[x] == u && !inner_r(x)) ++nR;
     if (nR == 0) continue;
-    for (const auto &p : o) if (p == us) ++nO;
+    for (size_t x = 0; x < k; ++x) if (o[x] == us && !inner_o(x)) ++nO;
     size_t i = 0, j = 0;
     const auto rtext = [&](size_t x) { std::string s; append_utf8(s, r[x]); return s; };
     while (true) {
-      while (j < m && r[j] != u) ++j;
+      while (j < m && (r[j] != u || inner_r(j))) ++j;
       if (j >= m || i >= k) break;
-      while (i < k && o[i] != us) ++i;
+      while (i < k && (o[i] != us || inner_o(i))) ++i;
       if (i >= k) break;
       bool together, matched_before = false;
       if (i > 0 && j > 0 && o[i - 1] == rtext(j - 1)) {
