@@ -64,8 +64,7 @@ public:
     // The window and its model; null before the first show.
     [[nodiscard]] DashboardWindow *dashboard() const { return m_window.get(); }
     [[nodiscard]] SideChat *sideChat() const { return m_side.get(); }
-    // The update control; null before the first show or without one.
-    [[nodiscard]] QObject *updateControl() const { return m_update.get(); }
+    // The jump palette; null before the first show.
     [[nodiscard]] JumpPalette *palette() const { return m_palette.get(); }
 
 private:

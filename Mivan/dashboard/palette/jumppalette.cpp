@@ -154,7 +154,14 @@ void JumpPalette::setQuery(const QString &query)
     m_waiting.reset();
     setQuestion({});
     setError({});
-    refresh();
+    // Only the filter runs per keystroke; the commands were read when the palette opened.
+    refilter();
+}
+
+void JumpPalette::refilter()
+{
+    m_model->resetTo([&] { m_rows = paletteRows(m_query, m_commands, m_services.places); });
+    Q_EMIT rowsChanged();
 }
 
 void JumpPalette::refresh()

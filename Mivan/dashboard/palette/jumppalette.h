@@ -54,7 +54,8 @@ struct PaletteAction {
 struct JumpPaletteServices {
     // The places of the dashboard's pages (palettePlaces).
     QList<PalettePlace> places;
-    // The commands, asked afresh each time the rows are made.
+    // The commands, asked afresh each time the palette opens (and after an undo); typing only
+    // filters them.
     std::function<QList<PaletteAction>()> commands;
     // Shows the dashboard at a place.
     std::function<void(DashboardSection section, const std::optional<QString> &focus)> show;
@@ -192,7 +193,9 @@ Q_SIGNALS:
     void busyChanged();
 
 private:
+    // Reads the commands again and filters them; refilter() only filters.
     void refresh();
+    void refilter();
     void run(const PaletteAction &action);
     void setBusy(bool busy);
     static QCoro::Task<void> runAction(QPointer<JumpPalette> self, PaletteAction action);

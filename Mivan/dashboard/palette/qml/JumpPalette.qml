@@ -208,8 +208,7 @@ Item {
                     text: "Update  Ctrl+R"
                     controlSize: Graphite.Small
                     enabled: !!host.palette && !host.palette.loading
-                    Accessible.name: "Update"
-                    Accessible.description: "Reads new mail now and updates the dashboard (Ctrl+R)"
+                    Accessible.description: "Read new mail now and add what was paid (Ctrl+R)"
                     onClicked: host.palette.updateNow()
                 }
             }
