@@ -69,7 +69,8 @@ std::vector<Bill> yearOfBills(int count, const QDateTime &around)
         b.payee = QStringLiteral("Payee %1 Energia").arg(i % 40);
         b.amount = 20 + random.bounded(20000) / 100.0;
         b.currency = QStringLiteral("EUR");
-        b.due = around.addDays(random.bounded(365) - 180);
+        // In UTC, as the bills file gives them back.
+        b.due = around.addDays(random.bounded(365) - 180).toUTC();
         if (i % 3 == 0)
             b.status = Bill::Status::Paid;
         bills.push_back(b);

@@ -310,13 +310,22 @@ QList<MailSense::OpenBill> Bills::openBills() const
 
 std::vector<Bill> Bills::dueSoon(int days, const QDateTime &now) const
 {
-    const QDateTime horizon = now.addSecs(qint64(days) * kDay);
     const QDateTime local = now.toLocalTime();
-    const QDateTime start = local.date().startOfDay(local.timeZone());
-    std::vector<Bill> soon;
-    for (const Bill &b : listed())
-        if (!b.isPaid() && b.due && *b.due >= start && *b.due <= horizon)
-            soon.push_back(b);
+    // Compared as instants, worked out once: a local time converts through the time zone on
+    // every comparison. Only the bills in the window are copied.
+    const qint64 start = local.date().startOfDay(local.timeZone()).toMSecsSinceEpoch();
+    const qint64 horizon = now.toMSecsSinceEpoch() + qint64(days) * kDay * 1000;
+    std::vector<Bill> soon = m_list.store().read([&](const FoundKept<Bill> &k) {
+        std::vector<Bill> found;
+        for (const Bill &b : k.list) {
+            if (b.isPaid() || !b.due)
+                continue;
+            const qint64 due = b.due->toMSecsSinceEpoch();
+            if (due >= start && due <= horizon)
+                found.push_back(b);
+        }
+        return found;
+    });
     sortByDue(soon);
     return soon;
 }
