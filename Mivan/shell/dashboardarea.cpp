@@ -161,8 +161,8 @@ QList<PaletteAction> DashboardArea::paletteCommands(const QList<DashboardSection
                                   return paletteDone();
                               },
                               {}, {}, {}};
-    // A bill marked or put back: the pages and badges follow while the window is shown. The
-    // palette's command outlives nothing of the area: a late answer finds the guard gone.
+    // A bill marked or put back: the pages and badges follow while the window is shown. An
+    // answer from the worker that comes after the area went finds the guard gone.
     commands << markPaidCommands(m_parts.bills, [self, guard = QPointer<QObject>(m_toolContext.get())] {
         if (guard)
             self->reloadIfShown();
