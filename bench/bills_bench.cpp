@@ -1,6 +1,7 @@
-// Bills: brand matching over statement-like lines, and settling a year of bills against a
-// ledger of card and bank lines (every open bill against every expense, as the tools and
-// notices do before listing).
+// Bills: brand matching over statement-like lines, settling a year of bills against a ledger of
+// card and bank lines (every open bill against every expense, as the tools and notices do before
+// listing), the bills due soon the jump palette reads on the main thread each time it opens, and
+// one bill marked paid by id and taken back (two saves, off the main thread in the palette).
 
 #include "money/bills.h"
 #include "money/brands.h"
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <vector>
 
@@ -56,6 +58,57 @@ void BM_MatchExpenses(benchmark::State &state)
         benchmark::DoNotOptimize(Bills::matchExpenses(bills, expenses, QStringLiteral("EUR")));
 }
 BENCHMARK(BM_MatchExpenses)->Args({100, 5000})->Args({300, 20000})->Unit(benchmark::kMillisecond);
+
+std::vector<Bill> yearOfBills(int count, const QDateTime &around)
+{
+    QRandomGenerator random(7);
+    std::vector<Bill> bills;
+    for (int i = 0; i < count; ++i) {
+        Bill b;
+        b.id = QUuid::createUuid();
+        b.payee = QStringLiteral("Payee %1 Energia").arg(i % 40);
+        b.amount = 20 + random.bounded(20000) / 100.0;
+        b.currency = QStringLiteral("EUR");
+        // In UTC, as the bills file gives them back.
+        b.due = around.addDays(random.bounded(365) - 180).toUTC();
+        if (i % 3 == 0)
+            b.status = Bill::Status::Paid;
+        bills.push_back(b);
+    }
+    return bills;
+}
+
+void BM_DueSoonForThePalette(benchmark::State &state)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    Bills bills(QString(), [now] { return now; });
+    const std::vector<Bill> listed = yearOfBills(int(state.range(0)), now);
+    bills.list().store().update([&](FoundKept<Bill> &k) { k.list = listed; });
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bills.dueSoon(7, now));
+    state.SetLabel("main thread, once per palette opening");
+}
+BENCHMARK(BM_DueSoonForThePalette)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_MarkPaidAndUndo(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QDateTime now = QDateTime::currentDateTime();
+    Bills bills(folder.path(), [now] { return now; });
+    std::vector<Bill> listed = yearOfBills(int(state.range(0)), now);
+    for (Bill &b : listed)
+        b.status.reset();
+    bills.list().store().update([&](FoundKept<Bill> &k) { k.list = listed; });
+    qsizetype i = 0;
+    for (auto _ : state) {
+        const auto marked = bills.markPaid(listed[std::size_t(i)].id, now);
+        if (!marked || !bills.undoPaid(*marked))
+            state.SkipWithError("a bill couldn't be marked and taken back");
+        i = (i + 1) % qsizetype(listed.size());
+    }
+    state.SetLabel("worker thread: two saves of bills.json");
+}
+BENCHMARK(BM_MarkPaidAndUndo)->Arg(300)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

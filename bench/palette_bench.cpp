@@ -25,11 +25,11 @@ QList<PalettePlace> everyPlace()
 
 QList<PaletteCommand> someCommands()
 {
-    return {{QStringLiteral("Update now"), QStringLiteral("Mail, payments, health"), {}, {}, false},
-            {QStringLiteral("Plan my day"), QStringLiteral("Ask Mivel"), {}, {}, false},
-            {QStringLiteral("Block 9:00–11:00 tomorrow for deep work"), QStringLiteral("Your best stretch"), {}, {}, false},
-            {QStringLiteral("Mark Électricité de France paid"), QStringLiteral("€82.40"), {}, {}, true},
-            {QStringLiteral("Mark Rent paid"), QStringLiteral("€900.00"), {}, {}, true}};
+    return {{QStringLiteral("Update now"), QStringLiteral("Mail, payments"), {}, {}, false, {}},
+            {QStringLiteral("Plan my day"), QStringLiteral("Ask Mivel"), {}, {}, false, {}},
+            {QStringLiteral("Block 9:00–11:00 tomorrow for deep work"), QStringLiteral("Your best stretch"), {}, {}, false, {}},
+            {QStringLiteral("Mark Électricité de France paid"), QStringLiteral("€82.40"), {}, {}, true, {}},
+            {QStringLiteral("Mark Rent paid"), QStringLiteral("€900.00"), {}, {}, true, {}}};
 }
 
 // Every prefix of the words, as each keystroke leaves the field.
@@ -65,8 +65,8 @@ void BM_KeystrokeThroughTheModel(benchmark::State &state)
     services.commands = [] {
         QList<PaletteAction> actions;
         for (const PaletteCommand &command : someCommands())
-            actions << PaletteAction{command, [] { return std::expected<void, QString>(); }, QStringLiteral("Sure?"),
-                                     QStringLiteral("Done"), [] { return std::expected<void, QString>(); }};
+            actions << PaletteAction{command, [] { return paletteDone(); }, QStringLiteral("Sure?"), QStringLiteral("Done"),
+                                     [] { return paletteDone(); }};
         return actions;
     };
     JumpPalette palette(services);

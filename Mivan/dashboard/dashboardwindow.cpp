@@ -70,6 +70,14 @@ DashboardWindow::~DashboardWindow()
     }
 }
 
+void DashboardWindow::setUpdate(QObject *update)
+{
+    if (update == m_update)
+        return;
+    m_update = update;
+    Q_EMIT updateChanged();
+}
+
 QUrl DashboardWindow::pageSource(int index) const
 {
     return index >= 0 && index < m_pages.size() ? m_pages[index].page : QUrl();

@@ -38,6 +38,9 @@ class DashboardWindow : public QObject
     Q_OBJECT
     // {section: focus key} waiting to be handed to the pages (each is handed once).
     Q_PROPERTY(QVariantMap focusKeys READ focusKeys NOTIFY focusKeysChanged)
+    // The update control the section bar's button and Ctrl+R drive (its `updating`, `label`,
+    // `help` and `updateNow()`); null: the dashboard has none.
+    Q_PROPERTY(QObject *update READ update NOTIFY updateChanged)
 public:
     // The settings key of the window's last frame.
     static constexpr const char *kFrameKey = "MivelDashboard";
@@ -56,6 +59,9 @@ public:
     // The open window; null while closed.
     [[nodiscard]] QQuickWindow *window() const { return m_window; }
     [[nodiscard]] QVariantMap focusKeys() const { return m_focusKeys; }
+    [[nodiscard]] QObject *update() const { return m_update; }
+    // The update control (owned by the caller, which keeps it while the window's views live).
+    void setUpdate(QObject *update);
 
     // Shows the dashboard at `section` (none, or a section without a page: the page shown
     // stays) with the page's focus key.
@@ -85,6 +91,7 @@ protected:
 
 Q_SIGNALS:
     void focusKeysChanged();
+    void updateChanged();
     // The window was made (after a close, a new one).
     void windowMade();
 
@@ -102,6 +109,7 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_window;
     QVariantMap m_focusKeys;
+    QPointer<QObject> m_update;
     QTimer m_dayTimer;
 };
 

@@ -310,13 +310,22 @@ QList<MailSense::OpenBill> Bills::openBills() const
 
 std::vector<Bill> Bills::dueSoon(int days, const QDateTime &now) const
 {
-    const QDateTime horizon = now.addSecs(qint64(days) * kDay);
     const QDateTime local = now.toLocalTime();
-    const QDateTime start = local.date().startOfDay(local.timeZone());
-    std::vector<Bill> soon;
-    for (const Bill &b : listed())
-        if (!b.isPaid() && b.due && *b.due >= start && *b.due <= horizon)
-            soon.push_back(b);
+    // Compared as instants, worked out once: a local time converts through the time zone on
+    // every comparison. Only the bills in the window are copied.
+    const qint64 start = local.date().startOfDay(local.timeZone()).toMSecsSinceEpoch();
+    const qint64 horizon = now.toMSecsSinceEpoch() + qint64(days) * kDay * 1000;
+    std::vector<Bill> soon = m_list.store().read([&](const FoundKept<Bill> &k) {
+        std::vector<Bill> found;
+        for (const Bill &b : k.list) {
+            if (b.isPaid() || !b.due)
+                continue;
+            const qint64 due = b.due->toMSecsSinceEpoch();
+            if (due >= start && due <= horizon)
+                found.push_back(b);
+        }
+        return found;
+    });
     sortByDue(soon);
     return soon;
 }
@@ -647,6 +656,77 @@ std::expected<void, QString> Bills::markPaid(const Bill &bill, const QDateTime &
     if (!storedKey.isEmpty() && storedKey != keys.front())
         keys.append(storedKey);
     withdrawNotices(keys);
+    return {};
+}
+
+std::expected<BillPaidChange, QString> Bills::markPaid(const QUuid &id, const QDateTime &on)
+{
+    enum class Found { Gone, Paid, Marked };
+    BillPaidChange change;
+    const Found found = m_list.store().modify([&](FoundKept<Bill> &kept) {
+        for (Bill &b : kept.list)
+            if (b.id == id) {
+                if (b.isPaid()) {
+                    change.before = b;
+                    return Found::Paid;
+                }
+                change.before = b;
+                b.status = Bill::Status::Paid;
+                b.paidOn = on;
+                change.after = b;
+                return Found::Marked;
+            }
+        return Found::Gone;
+    });
+    if (found == Found::Gone)
+        return std::unexpected(QStringLiteral("That bill isn't in your bills any more."));
+    if (found == Found::Paid)
+        return std::unexpected(QStringLiteral("%1 is already marked paid.").arg(change.before.payee));
+    if (const auto saved = m_list.store().save(); !saved) {
+        // The file still says open, and so does the list (unless something changed it meanwhile).
+        m_list.store().modify([&](FoundKept<Bill> &kept) {
+            for (Bill &b : kept.list)
+                if (b.id == id && b == change.after) {
+                    b = change.before;
+                    return;
+                }
+        });
+        return std::unexpected(
+            QStringLiteral("Couldn't save your bills, so %1 isn't marked paid: %2").arg(change.before.payee, saved.error()));
+    }
+    withdrawNotices({change.after.key()});
+    return change;
+}
+
+std::expected<void, QString> Bills::undoPaid(const BillPaidChange &change)
+{
+    enum class Found { Gone, Changed, Restored };
+    const QUuid id = change.after.id;
+    const Found found = m_list.store().modify([&](FoundKept<Bill> &kept) {
+        for (Bill &b : kept.list)
+            if (b.id == id) {
+                if (!(b == change.after))
+                    return Found::Changed;
+                b = change.before;
+                return Found::Restored;
+            }
+        return Found::Gone;
+    });
+    const QString payee = change.before.payee;
+    if (found == Found::Gone)
+        return std::unexpected(QStringLiteral("That bill isn't in your bills any more."));
+    if (found == Found::Changed)
+        return std::unexpected(QStringLiteral("%1 has changed since it was marked paid, so it's left as it is.").arg(payee));
+    if (const auto saved = m_list.store().save(); !saved) {
+        m_list.store().modify([&](FoundKept<Bill> &kept) {
+            for (Bill &b : kept.list)
+                if (b.id == id && b == change.before) {
+                    b = change.after;
+                    return;
+                }
+        });
+        return std::unexpected(QStringLiteral("Couldn't save your bills, so %1 is still marked paid: %2").arg(payee, saved.error()));
+    }
     return {};
 }
 

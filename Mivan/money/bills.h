@@ -74,6 +74,13 @@ struct BillReading {
 [[nodiscard]] QString mailCopyName(const QDateTime &received, const QString &messageKey, const QString &attachment);
 
 
+// What marking one bill paid changed: the bill as it was and as it was left, so that the change
+// can be taken back exactly, and only while nothing else has changed the bill.
+struct BillPaidChange {
+    Bill before;
+    Bill after;
+};
+
 // The 64-bit FNV-1a hash of the text's UTF-8 bytes, from `basis`.
 [[nodiscard]] quint64 fnv1a(const QString &text, quint64 basis = 0xcbf29ce484222325ULL);
 
@@ -135,6 +142,14 @@ public:
     // The user marks a bill paid; its notices are withdrawn. When the change can't be saved the
     // bill is left as it was and the error says why, in the user's words.
     std::expected<void, QString> markPaid(const Bill &bill, const QDateTime &on);
+    // The same for the listed bill with `id`, which must still be open: a bill that has left the
+    // list or is paid already is refused and nothing changes. Gives what the undo needs.
+    std::expected<BillPaidChange, QString> markPaid(const QUuid &id, const QDateTime &on);
+    // Takes a markPaid back: the bill becomes exactly what it was before. Refused, in the user's
+    // words, when the bill has left the list or has changed since it was marked paid (a mail or
+    // the ledger settled it, the user edited it); then it is left as it is. When the change can't
+    // be saved the bill stays marked paid. The withdrawn notices don't come back.
+    std::expected<void, QString> undoPaid(const BillPaidChange &change);
 
     // Marks open bills paid by the ledger's outgoing payments (newest first); answers how many.
     int settleFromSpending(const std::vector<BillExpense> &expenses, const QString &homeCurrency);

@@ -10,6 +10,7 @@
 #include "dashboard/palette/opendashboard.h"
 #include "dashboard/palette/palettekit.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -26,9 +27,11 @@ DashboardArea::DashboardArea(Parts parts)
 DashboardArea::~DashboardArea()
 {
     m_toolContext.reset();
-    // The window's pages may hold the side chat: the window goes first.
+    // The window's pages may hold the side chat, and its views the update control: the window
+    // goes first.
     m_window.reset();
     m_palette.reset();
+    m_update.reset();
     m_side.reset();
 }
 
@@ -92,6 +95,12 @@ void DashboardArea::make()
     QList<AreaDashboardPage> pages = m_parts.pages ? m_parts.pages() : QList<AreaDashboardPage>{};
     const QList<PalettePage> palettePages = dashboardPagesOf(pages);
     m_window = std::make_unique<DashboardWindow>(std::move(pages), m_side.get(), m_parts.settings);
+    if (!m_update && m_parts.makeUpdate)
+        m_update = m_parts.makeUpdate([this] {
+            if (m_window)
+                m_window->model().reload(true);
+        });
+    m_window->setUpdate(m_update.get());
 
     DashboardWindow *window = m_window.get();
     SideChat *side = m_side.get();
@@ -108,18 +117,9 @@ void DashboardArea::make()
     services.section = onScreen;
     services.show = [this](DashboardSection section, const std::optional<QString> &focus) { show(section, focus); };
     services.ask = [side](DashboardSection section, const QString &text) { side->askFromPage(section, text); };
-    services.commands = [side, sections, onScreen] {
-        // Asked from Today when the dashboard has it, else from the page on screen.
-        const DashboardSection from = sections.contains(DashboardSection::Today) ? DashboardSection::Today : onScreen();
-        return QList<PaletteAction>{PaletteAction{
-            PaletteCommand{QStringLiteral("Plan my day"), QStringLiteral("Ask Mivel"), QStringLiteral("sparkles"),
-                           QStringLiteral("#A78BFA"), false},
-            [side, from]() -> std::expected<void, QString> {
-                side->askFromPage(from, QStringLiteral("Plan the rest of my day around my meetings and what needs me."));
-                return {};
-            },
-            {}, {}, {}}};
-    };
+    services.commands = [this, sections] { return paletteCommands(sections); };
+    if (m_update)
+        services.updateNow = [this] { updateNow(); };
     services.updated = [window] { return window->model().updated(); };
     services.loading = [window] { return window->model().loading(); };
     m_palette = std::make_unique<JumpPalette>(std::move(services));
@@ -134,6 +134,52 @@ void DashboardArea::make()
     QObject::connect(m_palette.get(), &JumpPalette::openChanged, &window->model(),
                      [window, palette = m_palette.get()] { window->model().setJumpOpen(palette->isOpen()); });
     QObject::connect(window, &DashboardWindow::windowMade, m_palette.get(), [this] { placePalette(); });
+}
+
+QList<PaletteAction> DashboardArea::paletteCommands(const QList<DashboardSection> &sections) const
+{
+    auto *self = const_cast<DashboardArea *>(this);
+    QList<PaletteAction> commands;
+    if (m_update)
+        commands << PaletteAction{PaletteCommand{QStringLiteral("Update now"), QStringLiteral("Mail, payments"),
+                                                 QStringLiteral("arrow.clockwise"), QStringLiteral("#60A5FA"), false, {}},
+                                  [self] {
+                                      self->updateNow();
+                                      return paletteDone();
+                                  },
+                                  {}, {}, {}};
+    // Asked from Today when the dashboard has it, else from the page on screen.
+    const DashboardSection from =
+        sections.contains(DashboardSection::Today) || !m_window
+            ? DashboardSection::Today
+            : dashboardSectionNamed(m_window->model().sectionName()).value_or(sections.value(0, DashboardSection::Today));
+    SideChat *side = m_side.get();
+    commands << PaletteAction{PaletteCommand{QStringLiteral("Plan my day"), QStringLiteral("Ask Mivel"),
+                                             QStringLiteral("sparkles"), QStringLiteral("#A78BFA"), false, {}},
+                              [side, from] {
+                                  side->askFromPage(from, QStringLiteral("Plan the rest of my day around my meetings and what needs me."));
+                                  return paletteDone();
+                              },
+                              {}, {}, {}};
+    // A bill marked or put back: the pages and badges follow while the window is shown. An
+    // answer from the worker that comes after the area went finds the guard gone.
+    commands << markPaidCommands(m_parts.bills, [self, guard = QPointer<QObject>(m_toolContext.get())] {
+        if (guard)
+            self->reloadIfShown();
+    });
+    return commands;
+}
+
+void DashboardArea::updateNow()
+{
+    if (m_update && !QMetaObject::invokeMethod(m_update.get(), "updateNow"))
+        logLine(QStringLiteral("dashboard: the update control can't be run"));
+}
+
+void DashboardArea::reloadIfShown()
+{
+    if (m_window && m_window->window() && m_window->model().windowVisible())
+        m_window->model().reload();
 }
 
 void DashboardArea::placePalette()

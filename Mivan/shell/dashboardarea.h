@@ -9,6 +9,7 @@
 #include "agent/panel/panelservices.h"
 #include "agent/sidechat/dashboardsection.h"
 #include "app/area.h"
+#include "dashboard/palette/palettebills.h"
 
 #include <functional>
 #include <memory>
@@ -38,6 +39,13 @@ public:
         std::function<ChatPlaces *()> places;
         // Every area's pages, asked when the window is first made.
         std::function<QList<AreaDashboardPage>()> pages;
+        // The bills the palette offers to mark paid (the money area's, through the root); none:
+        // no "Mark … paid".
+        PaletteBills bills = {};
+        // Makes the update control (the section bar's button, Ctrl+R, the palette's "Update now"
+        // and its footer button) over the dashboard's forced reload; the area keeps it. Its
+        // object has `updating`, `label`, `symbol`, `help` and `updateNow()`. None: no update.
+        std::function<std::unique_ptr<QObject>(std::function<void()> reloadForced)> makeUpdate = {};
     };
 
     explicit DashboardArea(Parts parts);
@@ -56,16 +64,25 @@ public:
     // The window and its model; null before the first show.
     [[nodiscard]] DashboardWindow *dashboard() const { return m_window.get(); }
     [[nodiscard]] SideChat *sideChat() const { return m_side.get(); }
+    // The jump palette; null before the first show.
+    [[nodiscard]] JumpPalette *palette() const { return m_palette.get(); }
 
 private:
     void make();
     // The jump palette over a newly made window (Ctrl+K).
     void placePalette();
+    // The palette's commands, in their order.
+    [[nodiscard]] QList<PaletteAction> paletteCommands(const QList<DashboardSection> &sections) const;
+    // The update control's action; nothing without one.
+    void updateNow();
+    // Reloads the dashboard while its window is shown (its data changed).
+    void reloadIfShown();
 
     Parts m_parts;
     std::unique_ptr<SideChat> m_side;
     std::unique_ptr<DashboardWindow> m_window;
     std::unique_ptr<JumpPalette> m_palette;
+    std::unique_ptr<QObject> m_update;
     // Where open_dashboard's calls from other threads are run: the main thread, while the area lives.
     std::unique_ptr<QObject> m_toolContext;
 };

@@ -23,6 +23,7 @@
 #include "shell/computerarea.h"
 #include "shell/conversationarea.h"
 #include "shell/dashboardarea.h"
+#include "shell/dashboardbills.h"
 #include "shell/filesarea.h"
 #include "shell/launchmemory.h"
 #include "shell/lifearea.h"
@@ -35,6 +36,8 @@
 #include "shell/settingsarea.h"
 #include "shell/updatesarea.h"
 #include "mail/maillister.h"
+#include "mail/understanding/mailunderstander.h"
+#include "mail/views/updatecontrol.h"
 #include "mail/skiplists.h"
 #include "mcp/unixsocket.h"
 
@@ -214,14 +217,24 @@ RootAreas::RootAreas(const RootParts &p)
     measured(std::make_unique<SettingsArea>(std::move(settingsParts)));
     // The dashboard window holds every area's pages, with the root's one side chat over them.
     ConversationArea *talk = areaPart<ConversationArea>(list());
-    measured(std::make_unique<DashboardArea>(DashboardArea::Parts{
+    DashboardArea::Parts dashboardParts{
         p.settings, p.journal, talk->chatPorts(), toolSocketPath().value_or(QString()), [talk] { return talk->panelServices(); },
         [talk]() -> ChatPlaces * { return talk->chatsWindow(); }, [this] {
             QList<AreaDashboardPage> pages;
             for (Area *area : list())
                 pages << area->dashboardPages();
             return pages;
-        }}));
+        }};
+    // The palette marks the money area's bills paid while the life switch for bills is on.
+    if (MoneyArea *money = areaPart<MoneyArea>(list()))
+        dashboardParts.bills = paletteBillsOf(money->bills(), p.settings);
+    // The update control reads new mail through the mail area's reader, sharing its status
+    // with the Mail tab's Update.
+    if (MailArea *mailArea = areaPart<MailArea>(list()))
+        dashboardParts.makeUpdate = [mailArea, settings = &p.settings](std::function<void()> reload) -> std::unique_ptr<QObject> {
+            return std::make_unique<UpdateControl>(mailArea->status(), *settings, &mailArea->reader(), std::move(reload));
+        };
+    measured(std::make_unique<DashboardArea>(std::move(dashboardParts)));
     // Files the life page can't read itself go to the side chat over the dashboard.
     if (LifeArea *life = areaPart<LifeArea>(list()); life && areaPart<DashboardArea>(list())) {
         DashboardArea *dashboard = areaPart<DashboardArea>(list());

@@ -3,7 +3,10 @@
 // rows model under QAbstractItemModelTester.
 #include "dashboard/palette/jumppalette.h"
 
+#include "support/wait.h"
+
 #include <QAbstractItemModelTester>
+#include <QCoro/QCoroSignal>
 #include <QColor>
 #include <QSignalSpy>
 
@@ -40,26 +43,26 @@ struct Desk {
     QList<PaletteAction> commands()
     {
         QList<PaletteAction> list;
-        list << PaletteAction{PaletteCommand{"Update now", "Mail, payments, health", "arrow.clockwise", "#60A5FA", false},
-                              [this]() -> std::expected<void, QString> {
+        list << PaletteAction{PaletteCommand{"Update now", "Mail, payments", "arrow.clockwise", "#60A5FA", false, {}},
+                              [this] {
                                   ran << QStringLiteral("update");
                                   if (updateFails)
-                                      return std::unexpected(*updateFails);
-                                  return {};
+                                      return paletteDone(std::unexpected(*updateFails));
+                                  return paletteDone();
                               },
                               {}, {}, {}};
-        list << PaletteAction{PaletteCommand{"Mark Rent paid", "€900.00", "checkmark.circle", "#4ADE80", true},
-                              [this]() -> std::expected<void, QString> {
+        list << PaletteAction{PaletteCommand{"Mark Rent paid", "€900.00", "checkmark.circle", "#4ADE80", true, {}},
+                              [this] {
                                   ran << QStringLiteral("paid");
                                   paid = true;
-                                  return {};
+                                  return paletteDone();
                               },
                               QStringLiteral("Mark Rent paid?"), QStringLiteral("Marked Rent paid"),
-                              [this]() -> std::expected<void, QString> {
+                              [this] {
                                   if (undoFails)
-                                      return std::unexpected(*undoFails);
+                                      return paletteDone(std::unexpected(*undoFails));
                                   paid = false;
-                                  return {};
+                                  return paletteDone();
                               }};
         list << extra;
         return list;
@@ -182,10 +185,10 @@ TEST(JumpPalette, AChangeWithoutAnUndoIsNotOffered)
 {
     Desk desk;
     int runs = 0;
-    desk.extra << PaletteAction{PaletteCommand{"Mark Water paid", "Bill", "checkmark.circle", "#4ADE80", true},
-                                [&runs]() -> std::expected<void, QString> {
+    desk.extra << PaletteAction{PaletteCommand{"Mark Water paid", "Bill", "checkmark.circle", "#4ADE80", true, {}},
+                                [&runs] {
                                     ++runs;
-                                    return {};
+                                    return paletteDone();
                                 },
                                 QStringLiteral("Mark Water paid?"), QStringLiteral("Marked Water paid"), {}};
     JumpPalette palette(desk.services());
@@ -299,5 +302,116 @@ TEST(JumpPalette, TheFooterTellsWhenTheDashboardWasUpdated)
     EXPECT_EQ(palette.status(), QString::fromUtf16(u"Updating\u2026"));
 }
 
+// A command whose work is still going: the palette waits for it and lets nothing else be chosen
+// meanwhile; its end decides (closed with the undo, or open with the error).
+class Held : public QObject
+{
+    Q_OBJECT
+public:
+    void finish(PaletteResult result)
+    {
+        outcome = std::move(result);
+        Q_EMIT finished();
+    }
+    PaletteResult outcome;
+Q_SIGNALS:
+    void finished();
+};
+
+QCoro::Task<PaletteResult> waitFor(Held *held)
+{
+    co_await qCoro(held, &Held::finished);
+    co_return held->outcome;
+}
+
+TEST(JumpPalette, WhileAChangeRunsNothingElseIsChosenAndItsEndDecides)
+{
+    Desk desk;
+    Held held;
+    int runs = 0;
+    desk.extra << PaletteAction{PaletteCommand{"Mark Water paid", "Bill", "checkmark.circle", "#4ADE80", true, "bill:w"},
+                                [&] {
+                                    ++runs;
+                                    return waitFor(&held);
+                                },
+                                QStringLiteral("Mark Water paid?"), QStringLiteral("Marked Water paid"),
+                                [] { return paletteDone(); }};
+    JumpPalette palette(desk.services());
+    palette.setOpen(true);
+    palette.setQuery(QStringLiteral("water"));
+    palette.submit();
+    palette.confirm();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(palette.busy());
+    EXPECT_TRUE(palette.isOpen());
+    // Another Return, a second yes, a click or a cancel while it runs: nothing.
+    palette.submit();
+    palette.confirm();
+    palette.choose(1);
+    palette.setQuery(QStringLiteral("rent"));
+    palette.submit();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(desk.ran.isEmpty());
+    EXPECT_TRUE(palette.question().isEmpty());
+    EXPECT_FALSE(palette.undo().shown());
+    held.finish({});
+    ASSERT_TRUE(test::waitUntil([&] { return !palette.busy(); }));
+    EXPECT_FALSE(palette.isOpen());
+    EXPECT_EQ(palette.undo().title(), QStringLiteral("Marked Water paid"));
+
+    // A change that fails after the palette was closed opens it again to say why.
+    palette.setOpen(true);
+    palette.setQuery(QStringLiteral("water"));
+    palette.submit();
+    palette.confirm();
+    palette.setOpen(false);
+    EXPECT_EQ(runs, 2);
+    held.finish(std::unexpected(QStringLiteral("Couldn't save your bills, so Water isn't marked paid: the disk is full.")));
+    ASSERT_TRUE(test::waitUntil([&] { return !palette.busy(); }));
+    EXPECT_TRUE(palette.isOpen());
+    EXPECT_EQ(palette.error(), QStringLiteral("Couldn't save your bills, so Water isn't marked paid: the disk is full."));
+}
+
+TEST(JumpPalette, TheUndoLeavesByItselfAndAFailedOneGetsTimeToBeRead)
+{
+    PaletteUndo undo(nullptr, std::chrono::milliseconds(200));
+    int undos = 0;
+    undo.offer(QStringLiteral("Marked Rent paid"), [&undos] {
+        ++undos;
+        return paletteDone(std::unexpected(QStringLiteral("The bill list can't be saved: the disk is full.")));
+    });
+    EXPECT_TRUE(undo.shown());
+    undo.undo();
+    EXPECT_EQ(undos, 1);
+    EXPECT_TRUE(undo.shown());
+    EXPECT_EQ(undo.error(), QStringLiteral("The bill list can't be saved: the disk is full."));
+    ASSERT_TRUE(test::waitUntil([&] { return !undo.shown(); }, std::chrono::seconds(5)));
+    undo.undo(); // gone: nothing runs
+    EXPECT_EQ(undos, 1);
+}
+
+TEST(JumpPalette, TheFooterButtonUpdatesUnlessALoadRuns)
+{
+    Desk desk;
+    JumpPaletteServices services = desk.services();
+    int updates = 0;
+    bool loading = false;
+    services.updateNow = [&updates] { ++updates; };
+    services.updated = [] { return QDateTime(QDate(2026, 3, 2), QTime(9, 5)); };
+    services.loading = [&loading] { return loading; };
+    JumpPalette palette(services);
+    EXPECT_TRUE(palette.updateShown());
+    palette.updateNow();
+    EXPECT_EQ(updates, 1);
+    loading = true;
+    palette.refreshStatus();
+    EXPECT_TRUE(palette.loading());
+    palette.updateNow();
+    EXPECT_EQ(updates, 1);
+    EXPECT_FALSE(JumpPalette(desk.services()).updateShown()) << "no update control, no button";
+}
+
 } // namespace
 } // namespace mivel
+
+#include "jumppalette_test.moc"

@@ -12,10 +12,10 @@ using S = DashboardSection;
 PaletteCommand command(const char *title, const char *detail)
 {
     return PaletteCommand{QString::fromUtf8(title), QString::fromUtf8(detail), QStringLiteral("sparkles"),
-                          QStringLiteral("#A78BFA"), false};
+                          QStringLiteral("#A78BFA"), false, {}};
 }
 
-// The commands the spec's examples assume: "Update now" (whose detail names health) first.
+// The commands the examples below assume: "Update now" (whose detail names health) first.
 QList<PaletteCommand> commands()
 {
     return {command("Update now", "Mail, payments, health"), command("Plan my day", "Ask Mivel")};

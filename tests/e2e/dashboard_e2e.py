@@ -2,8 +2,9 @@
 """Opens the dashboard window of the real mivel binary as a person would, on a private desktop:
 by a mivel://dashboard link (a second start hands it to the running app) and by the panel
 footer's Dashboard button after the window was closed. Checks the window's title and size, and
-what it shows: the pages the areas brought, or the plain empty state when none did. Read through
-AT-SPI, driven with xdotool and wmctrl.
+what it shows: the pages the areas brought, or the plain empty state when none did; its update
+button, and Ctrl+K's palette offering "Update now" with the footer's update button. Read
+through AT-SPI, driven with xdotool and wmctrl.
 
 Usage: dashboard_e2e.py MIVEL_BINARY"""
 import os
@@ -36,6 +37,15 @@ def is_dashboard(frame):
 
 def dashboard():
     return mivel_frame(is_dashboard)
+
+
+def shown_node(frame, role, name):
+    """The node of that role and name with an on-screen box; none when there is none."""
+    for node in nodes(frame):
+        box = extents(node)
+        if node.getRoleName() == role and node.name == name and box and box[2] > 0 and box[3] > 0 and box[0] > -10000:
+            return node
+    return None
 
 
 def shown_names(frame):
@@ -91,6 +101,19 @@ class DashboardEndToEnd(unittest.TestCase):
         tabs = [name for role, name in shown_names(frame) if role == "page tab"]
         expected = "Life" if "Life" in tabs else ("Mivel" if not tabs or tabs[0] == "Today" else tabs[0])
         wait_for("the window's title", lambda: dashboard().name == expected or None, 10)
+
+    def test_1b_ctrl_k_offers_update_now(self):
+        frame = wait_for("the dashboard window", dashboard, 30)
+        # The section bar's update button, in its compact form.
+        wait_for("the update button", lambda: shown_node(dashboard(), "push button", "Update"), 10)
+        wid = wait_for("the dashboard in the window list", lambda: self.window_id(frame.name), 10)
+        self.desktop.xdotool("windowactivate", "--sync", wid)
+        self.desktop.xdotool("key", "--clearmodifiers", "ctrl+k")
+        # The palette's first command, and its footer's update button.
+        wait_for("the palette's \"Update now\"", lambda: shown_node(dashboard(), "push button", "Update now"), 15)
+        self.assertIsNotNone(shown_node(dashboard(), "push button", "Update  Ctrl+R"))
+        self.desktop.xdotool("key", "Escape")
+        wait_for("the palette to close", lambda: shown_node(dashboard(), "push button", "Update now") is None or None, 10)
 
     def test_2_panel_footer_reopens_it(self):
         frame = wait_for("the dashboard window", dashboard, 30)

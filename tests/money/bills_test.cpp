@@ -700,3 +700,147 @@ TEST(BillsFromMail, SavedCopyIsTheDocumentPopplerReads)
 }
 
 } // namespace
+
+namespace {
+
+// The bill with `id` as jq reads it from the file, keys sorted; empty when jq can't read it.
+QString jqBill(const QString &folder, const QUuid &id)
+{
+    QProcess p;
+    p.start(QStringLiteral("jq"), {QStringLiteral("-cS"), QStringLiteral(".list[] | select(.id == $id)"),
+                                   QStringLiteral("--arg"), QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toUpper(),
+                                   QDir(folder).filePath(QStringLiteral("bills.json"))});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// A bill marked paid by its id (the palette's way) and taken back: the bill, in the list and in
+// the file, is exactly what it was, down to fields "paid" never touches and a status it never had.
+TEST(BillsMarkPaidById, TheUndoPutsBackExactlyWhatWasThere)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("jq")).isEmpty()) << "jq reads the file";
+    Fixture f;
+    Bill open = makeBill(QStringLiteral("Acme"), 42.5, localAt(2026, 3, 12), QStringLiteral("INV-9"));
+    open.status.reset(); // read from mail: no status yet
+    open.paidHint = QStringLiteral("An email says this is paid.");
+    open.paidOn = localAt(2026, 2, 1); // an old date from an earlier reading
+    const Bill other = makeBill(QStringLiteral("Gas Co"), 30, localAt(2026, 3, 14));
+    f.list({open, other});
+    const QString fileBefore = jqBill(f.dir.path(), open.id);
+    ASSERT_FALSE(fileBefore.isEmpty());
+
+    const auto marked = f.bills->markPaid(open.id, kNow);
+    ASSERT_TRUE(marked) << marked.error().toStdString();
+    EXPECT_EQ(marked->before, open);
+    EXPECT_TRUE(f.stored(open.id).isPaid());
+    EXPECT_EQ(f.stored(open.id).paidOn, kNow);
+    EXPECT_EQ(marked->after, f.stored(open.id));
+    EXPECT_EQ(f.withdrawn, billNoticeKeys(open.key()));
+    EXPECT_TRUE(jqBill(f.dir.path(), open.id).contains(QStringLiteral(R"("status":"paid")"))) << "saved";
+
+    ASSERT_TRUE(f.bills->undoPaid(*marked));
+    EXPECT_EQ(f.stored(open.id), open);
+    EXPECT_EQ(jqBill(f.dir.path(), open.id), fileBefore);
+    EXPECT_EQ(Bills(f.dir.path()).listed(), (std::vector<Bill>{open, other})) << "the file read afresh";
+    // Taken back once: a second undo finds a bill that isn't the one it left.
+    EXPECT_FALSE(f.bills->undoPaid(*marked));
+    EXPECT_EQ(f.stored(open.id), open);
+}
+
+// A bill that isn't there or is paid already isn't marked; one that changed after it was marked
+// (a mail, the ledger or the user touched it) isn't put back: the change since would be lost.
+TEST(BillsMarkPaidById, RefusesWhatItCannotDoWithASentenceAndChangesNothing)
+{
+    Fixture f;
+    Bill paid = makeBill(QStringLiteral("Water Co"), 20, localAt(2026, 3, 11));
+    paid.status = Bill::Status::Paid;
+    paid.paidOn = localAt(2026, 3, 1);
+    f.list({paid});
+    const auto gone = f.bills->markPaid(QUuid::createUuid(), kNow);
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error(), QStringLiteral("That bill isn't in your bills any more."));
+    const auto again = f.bills->markPaid(paid.id, kNow);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error(), QStringLiteral("Water Co is already marked paid."));
+    EXPECT_EQ(f.stored(paid.id), paid) << "its paid date stays";
+    EXPECT_TRUE(f.withdrawn.isEmpty());
+
+    struct Case {
+        const char *name;
+        std::function<void(Bills &, const Bill &)> since;
+        QString error;
+        bool listedAfter;
+    };
+    const QString changed = QStringLiteral("Acme has changed since it was marked paid, so it's left as it is.");
+    const Case cases[] = {
+        {"a mail left a hint", [](Bills &b, const Bill &bill) { b.settleOrHint(bill, kNow, QStringLiteral("x.it"), {}); },
+         changed, true},
+        {"the user told a new amount",
+         [](Bills &b, const Bill &bill) {
+             Bill told = bill;
+             told.amount = 50;
+             b.upsert(told);
+         },
+         changed, true},
+        {"the ledger's payment was tied to it",
+         [](Bills &b, const Bill &) {
+             b.list().store().update([](FoundKept<Bill> &k) { k.list[0].paidWith = QUuid::createUuid(); });
+         },
+         changed, true},
+        {"it left the list", [](Bills &b, const Bill &) { b.list().store().update([](FoundKept<Bill> &k) { k.list.clear(); }); },
+         QStringLiteral("That bill isn't in your bills any more."), false},
+    };
+    for (const Case &c : cases) {
+        Fixture g;
+        const Bill open = makeBill(QStringLiteral("Acme"), 42.5, localAt(2026, 3, 12));
+        g.list({open});
+        const auto marked = g.bills->markPaid(open.id, kNow);
+        ASSERT_TRUE(marked) << c.name;
+        c.since(*g.bills, g.stored(open.id));
+        const std::vector<Bill> before = g.bills->listed();
+        const auto undone = g.bills->undoPaid(*marked);
+        ASSERT_FALSE(undone) << c.name;
+        EXPECT_EQ(undone.error(), c.error) << c.name;
+        EXPECT_EQ(g.bills->listed(), before) << c.name;
+        EXPECT_EQ(Bills(g.dir.path()).listed(), before) << c.name << ": the file as well";
+        EXPECT_EQ(!before.empty(), c.listedAfter) << c.name;
+    }
+}
+
+// Where the bills file should be, a folder: nothing can be saved over it.
+void blockBillSaves(const Fixture &f)
+{
+    const QString path = QDir(f.dir.path()).filePath(QStringLiteral("bills.json"));
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/held")));
+}
+
+// A change that can't be saved never looks done: marking leaves the bill open with its notices,
+// and an undo leaves it paid, each saying why.
+TEST(BillsMarkPaidById, ChangesThatCannotBeSavedAreNotShownAsDone)
+{
+    Fixture f;
+    const Bill open = makeBill(QStringLiteral("Acme"), 42.5, localAt(2026, 3, 12));
+    f.list({open});
+    blockBillSaves(f);
+    const auto marked = f.bills->markPaid(open.id, kNow);
+    ASSERT_FALSE(marked);
+    EXPECT_TRUE(marked.error().startsWith(QStringLiteral("Couldn't save your bills, so Acme isn't marked paid: ")))
+        << marked.error().toStdString();
+    EXPECT_EQ(f.stored(open.id), open);
+    EXPECT_TRUE(f.withdrawn.isEmpty());
+
+    Fixture g;
+    g.list({open});
+    const auto paid = g.bills->markPaid(open.id, kNow);
+    ASSERT_TRUE(paid);
+    blockBillSaves(g);
+    const auto undone = g.bills->undoPaid(*paid);
+    ASSERT_FALSE(undone);
+    EXPECT_TRUE(undone.error().startsWith(QStringLiteral("Couldn't save your bills, so Acme is still marked paid: ")))
+        << undone.error().toStdString();
+    EXPECT_EQ(g.stored(open.id), paid->after) << "the list says what the file says";
+}
+
+} // namespace

@@ -6,36 +6,73 @@
 
 namespace mivel {
 
+// ---- what commands come to --------------------------------------------------------------
+
+QCoro::Task<PaletteResult> paletteDone(PaletteResult result)
+{
+    co_return result;
+}
+
 // ---- the undo offered after a change ----------------------------------------------------
 
-void PaletteUndo::offer(const QString &title, std::function<std::expected<void, QString>()> undo)
+PaletteUndo::PaletteUndo(QObject *parent, std::chrono::milliseconds showFor)
+    : QObject(parent)
 {
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(showFor);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (!m_busy)
+            dismiss();
+    });
+}
+
+void PaletteUndo::offer(const QString &title, PaletteRun undo)
+{
+    ++m_offer;
     m_title = title;
     m_error.clear();
     m_undo = std::move(undo);
+    m_busy = false;
     m_shown = true;
+    m_timer.start();
     Q_EMIT changed();
 }
 
 void PaletteUndo::undo()
 {
-    if (!m_shown || !m_undo)
+    if (!m_shown || !m_undo || m_busy)
         return;
-    const auto undone = m_undo();
-    if (!undone) {
-        m_error = undone.error();
-        Q_EMIT changed();
-        return;
-    }
-    m_undo = {};
-    m_shown = false;
+    m_busy = true;
+    m_timer.stop();
     Q_EMIT changed();
+    runUndo(QPointer<PaletteUndo>(this), m_undo, m_offer);
+}
+
+QCoro::Task<void> PaletteUndo::runUndo(QPointer<PaletteUndo> self, PaletteRun undo, quint64 offer)
+{
+    QCoro::Task<PaletteResult> running = undo();
+    const PaletteResult undone = co_await running;
+    if (!self || self->m_offer != offer)
+        co_return;
+    self->m_busy = false;
+    if (!undone) {
+        self->m_error = undone.error();
+        self->m_timer.start();
+        Q_EMIT self->changed();
+        co_return;
+    }
+    self->m_undo = {};
+    self->m_shown = false;
+    Q_EMIT self->changed();
+    Q_EMIT self->undone();
 }
 
 void PaletteUndo::dismiss()
 {
-    if (!m_shown)
+    if (!m_shown || m_busy)
         return;
+    ++m_offer;
+    m_timer.stop();
     m_undo = {};
     m_shown = false;
     Q_EMIT changed();
@@ -54,12 +91,20 @@ QString paletteStatus(const QDateTime &updated, bool loading, const QLocale &loc
 
 void JumpPalette::refreshStatus()
 {
-    const QString status = paletteStatus(m_services.updated ? m_services.updated() : QDateTime(),
-                                         m_services.loading && m_services.loading(), m_services.locale);
-    if (status == m_status)
+    const bool loading = m_services.loading && m_services.loading();
+    const QString status = paletteStatus(m_services.updated ? m_services.updated() : QDateTime(), loading,
+                                         m_services.locale);
+    if (status == m_status && loading == m_loading)
         return;
     m_status = status;
+    m_loading = loading;
     Q_EMIT statusChanged();
+}
+
+void JumpPalette::updateNow()
+{
+    if (m_services.updateNow && !m_loading)
+        m_services.updateNow();
 }
 
 JumpPalette::JumpPalette(JumpPaletteServices services, QObject *parent)
@@ -68,6 +113,8 @@ JumpPalette::JumpPalette(JumpPaletteServices services, QObject *parent)
     , m_model(new JumpPaletteRows(*this, this))
     , m_undo(this)
 {
+    // A change taken back stands for a command again.
+    connect(&m_undo, &PaletteUndo::undone, this, [this] { refresh(); });
     refresh();
     refreshStatus();
 }
@@ -107,7 +154,14 @@ void JumpPalette::setQuery(const QString &query)
     m_waiting.reset();
     setQuestion({});
     setError({});
-    refresh();
+    // Only the filter runs per keystroke; the commands were read when the palette opened.
+    refilter();
+}
+
+void JumpPalette::refilter()
+{
+    m_model->resetTo([&] { m_rows = paletteRows(m_query, m_commands, m_services.places); });
+    Q_EMIT rowsChanged();
 }
 
 void JumpPalette::refresh()
@@ -142,7 +196,7 @@ void JumpPalette::submit()
 
 void JumpPalette::choose(int position)
 {
-    if (position < 0 || position >= m_rows.rows.size())
+    if (m_busy || position < 0 || position >= m_rows.rows.size())
         return;
     const PaletteRow row = m_rows.rows[position];
     switch (row.kind) {
@@ -176,7 +230,7 @@ void JumpPalette::choose(int position)
 
 void JumpPalette::confirm()
 {
-    if (!m_waiting)
+    if (!m_waiting || m_busy)
         return;
     const PaletteAction action = *m_waiting;
     m_waiting.reset();
@@ -186,6 +240,8 @@ void JumpPalette::confirm()
 
 void JumpPalette::cancel()
 {
+    if (m_busy)
+        return;
     m_waiting.reset();
     setQuestion({});
 }
@@ -193,14 +249,34 @@ void JumpPalette::cancel()
 void JumpPalette::run(const PaletteAction &action)
 {
     setError({});
-    const auto done = action.run();
+    setBusy(true);
+    runAction(QPointer<JumpPalette>(this), action);
+}
+
+QCoro::Task<void> JumpPalette::runAction(QPointer<JumpPalette> self, PaletteAction action)
+{
+    QCoro::Task<PaletteResult> running = action.run();
+    const PaletteResult done = co_await running;
+    if (!self)
+        co_return;
+    self->setBusy(false);
     if (!done) {
-        setError(done.error());
-        return;
+        // Told where it was asked for: a palette closed meanwhile opens again to say it.
+        self->setOpen(true);
+        self->setError(done.error());
+        co_return;
     }
     if (action.command.changesData)
-        m_undo.offer(action.doneTitle, action.undo);
-    setOpen(false);
+        self->m_undo.offer(action.doneTitle, action.undo);
+    self->setOpen(false);
+}
+
+void JumpPalette::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    Q_EMIT busyChanged();
 }
 
 void JumpPalette::setQuestion(const QString &question)

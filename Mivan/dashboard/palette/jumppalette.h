@@ -17,7 +17,13 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
 
 #include <expected>
 #include <functional>
@@ -25,23 +31,31 @@
 
 namespace mivel {
 
+// What a command (or its undo) comes to: nothing, or why it didn't happen, in the user's words.
+using PaletteResult = std::expected<void, QString>;
+// Runs a command or its undo; the task ends with the outcome. Work that takes time (files) is
+// done off the main thread inside it; a command done at once returns paletteDone(...).
+using PaletteRun = std::function<QCoro::Task<PaletteResult>()>;
+// A task that has already ended with `result`.
+[[nodiscard]] QCoro::Task<PaletteResult> paletteDone(PaletteResult result = {});
+
 // A command with what it does.
 struct PaletteAction {
     PaletteCommand command;
-    // Runs it; the error says, in the user's words, why it didn't happen.
-    std::function<std::expected<void, QString>()> run;
+    PaletteRun run;
     // For a command that changes data: the question put first ("Mark Acme paid?"), the title of
     // the change once made ("Marked Acme paid") and its undo. A command that changes data
     // without an undo is not offered.
     QString question;
     QString doneTitle;
-    std::function<std::expected<void, QString>()> undo;
+    PaletteRun undo;
 };
 
 struct JumpPaletteServices {
     // The places of the dashboard's pages (palettePlaces).
     QList<PalettePlace> places;
-    // The commands, asked afresh each time the rows are made.
+    // The commands, asked afresh each time the palette opens (and after an undo); typing only
+    // filters them.
     std::function<QList<PaletteAction>()> commands;
     // Shows the dashboard at a place.
     std::function<void(DashboardSection section, const std::optional<QString> &focus)> show;
@@ -52,6 +66,8 @@ struct JumpPaletteServices {
     // When the dashboard's data was last loaded (invalid: never yet) and whether a load runs.
     std::function<QDateTime()> updated;
     std::function<bool()> loading;
+    // The footer's update button (the dashboard's update control); none: no button.
+    std::function<void()> updateNow;
     QLocale locale;
 };
 
@@ -61,34 +77,45 @@ struct JumpPaletteServices {
 
 class JumpPaletteRows;
 
-// The undo the palette offers after a command that changed data, drawn by the kit's UndoBar.
+// The undo the palette offers after a command that changed data, drawn by the kit's UndoBar. It
+// leaves by itself after eight seconds; a failed undo stays, says why and gets eight seconds more.
 class PaletteUndo : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy CONSTANT)
+    // The undo runs; the button waits for it.
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
 
 public:
-    using QObject::QObject;
+    static constexpr std::chrono::milliseconds kShowFor{8000};
+
+    explicit PaletteUndo(QObject *parent = nullptr, std::chrono::milliseconds showFor = kShowFor);
     [[nodiscard]] bool shown() const { return m_shown; }
     [[nodiscard]] QString title() const { return m_title; }
     [[nodiscard]] QString error() const { return m_error; }
-    [[nodiscard]] bool busy() const { return false; }
+    [[nodiscard]] bool busy() const { return m_busy; }
 
-    void offer(const QString &title, std::function<std::expected<void, QString>()> undo);
+    void offer(const QString &title, PaletteRun undo);
     Q_INVOKABLE void undo();
     Q_INVOKABLE void dismiss();
 
 Q_SIGNALS:
     void changed();
+    // An undo went through.
+    void undone();
 
 private:
+    static QCoro::Task<void> runUndo(QPointer<PaletteUndo> self, PaletteRun undo, quint64 offer);
+
     bool m_shown = false;
+    bool m_busy = false;
     QString m_title;
     QString m_error;
-    std::function<std::expected<void, QString>()> m_undo;
+    PaletteRun m_undo;
+    quint64 m_offer = 0; // which offer is shown: an undo of an older one ending late changes nothing
+    QTimer m_timer;
 };
 
 class JumpPalette : public QObject
@@ -107,6 +134,12 @@ class JumpPalette : public QObject
     Q_PROPERTY(QObject *undo READ undoObject CONSTANT)
     // The footer's update status; empty before the first load.
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    // The footer's update button: there when the dashboard has an update control, and usable
+    // while no load runs.
+    Q_PROPERTY(bool updateShown READ updateShown CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY statusChanged)
+    // A command the user chose is running: nothing else is chosen meanwhile.
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
     explicit JumpPalette(JumpPaletteServices services, QObject *parent = nullptr);
@@ -124,8 +157,15 @@ public:
     [[nodiscard]] QString question() const { return m_question; }
     [[nodiscard]] QString error() const { return m_error; }
     [[nodiscard]] QString status() const { return m_status; }
+    [[nodiscard]] bool updateShown() const { return bool(m_services.updateNow); }
+    [[nodiscard]] bool loading() const { return m_loading; }
+    [[nodiscard]] bool busy() const { return m_busy; }
     // Reads the update status again (the dashboard's load began or ended).
     void refreshStatus();
+    // Reads the commands again (what they stand for changed: a bill was paid).
+    void refreshCommands() { refresh(); }
+    // The footer's update button; nothing while a load runs.
+    Q_INVOKABLE void updateNow();
     [[nodiscard]] PaletteUndo &undo() { return m_undo; }
     [[nodiscard]] QObject *undoObject() { return &m_undo; }
 
@@ -135,7 +175,7 @@ public:
     [[nodiscard]] const QList<PalettePlace> &places() const { return m_services.places; }
 
     // Return in the search field: chooses the first row, if any (a waiting question is not
-    // answered by it).
+    // answered by it, and nothing is chosen while a command runs).
     Q_INVOKABLE void submit();
     // A click on the row at `position`.
     Q_INVOKABLE void choose(int position);
@@ -150,10 +190,15 @@ Q_SIGNALS:
     void questionChanged();
     void errorChanged();
     void statusChanged();
+    void busyChanged();
 
 private:
+    // Reads the commands again and filters them; refilter() only filters.
     void refresh();
+    void refilter();
     void run(const PaletteAction &action);
+    void setBusy(bool busy);
+    static QCoro::Task<void> runAction(QPointer<JumpPalette> self, PaletteAction action);
     void setQuestion(const QString &question);
     void setError(const QString &error);
 
@@ -168,6 +213,8 @@ private:
     std::optional<PaletteAction> m_waiting;
     QString m_error;
     QString m_status;
+    bool m_loading = false;
+    bool m_busy = false;
     PaletteUndo m_undo;
 };
 

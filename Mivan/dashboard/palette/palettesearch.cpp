@@ -161,7 +161,10 @@ QString paletteRowIdentity(const PaletteRow &row, const PaletteRows &rows, const
                            const QList<PalettePlace> &places)
 {
     switch (row.kind) {
-    case PaletteRow::Kind::Command: return QStringLiteral("do:") + commands.value(row.index).title;
+    case PaletteRow::Kind::Command: {
+        const PaletteCommand command = commands.value(row.index);
+        return QStringLiteral("do:") + (command.id.isEmpty() ? command.title : command.id);
+    }
     case PaletteRow::Kind::Place: return QStringLiteral("go:") + places.value(row.index).title;
     case PaletteRow::Kind::Ask: return QStringLiteral("do:") + paletteAskTitle(rows.typed);
     }

@@ -39,6 +39,9 @@ struct PaletteCommand {
     // Running it changes something the user keeps (a bill marked paid): it is only ever run
     // after the user confirms it, and it can be undone.
     bool changesData = false;
+    // What the row stands for when two rows may share a title ("bill:" and a bill's id); empty:
+    // the title says it.
+    QString id;
 
     bool operator==(const PaletteCommand &) const = default;
 };
@@ -95,8 +98,8 @@ inline constexpr auto kPaletteAskDetail = "In the side chat";
 inline constexpr auto kPaletteAskSymbol = "bubble.left.and.text.bubble.right";
 inline constexpr auto kPaletteAskTint = "#A78BFA";
 
-// A row's identity in the list: "do:" and the title for a command (the ask row too), "go:"
-// and the title for a place.
+// A row's identity in the list: "do:" and the id (else the title) for a command, "do:" and the
+// title for the ask row, "go:" and the title for a place.
 [[nodiscard]] QString paletteRowIdentity(const PaletteRow &row, const PaletteRows &rows,
                                          const QList<PaletteCommand> &commands, const QList<PalettePlace> &places);
 

@@ -16,6 +16,8 @@ Item {
     readonly property alias pager: pager
     readonly property bool sideOpen: side !== null && side.open
     readonly property bool reduceMotion: Appearance.reduceMotion
+    // The update control the bar's button and Ctrl+R drive; null when the dashboard has none.
+    readonly property QtObject update: host && host.update ? host.update : null
     readonly property var pageSections: {
         const names = []
         for (let i = 0; i < model.pages.length; ++i)
@@ -59,6 +61,7 @@ Item {
         anchors.right: parent.right
         height: 52
         model: root.model
+        update: root.update
     }
 
     Item {
@@ -207,5 +210,11 @@ Item {
     Shortcut {
         sequence: "Ctrl+Right"
         onActivated: if (!root.typing()) root.model.step(1)
+    }
+    // The update control's own action; nothing while an update runs.
+    Shortcut {
+        sequence: "Ctrl+R"
+        enabled: root.update !== null
+        onActivated: root.update.updateNow()
     }
 }

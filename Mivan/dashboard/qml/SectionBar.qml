@@ -3,12 +3,14 @@ import Mivel.Ui
 import Mivel.Dashboard
 
 // The strip at the top of the dashboard: the mark and name with the shown page's caption, the
-// tabs of the pages (with their badges and a pill that slides with the pager) and today's date.
-// Below 1240 points the caption and the date go.
+// tabs of the pages (with their badges and a pill that slides with the pager), the update
+// control in its compact form and today's date. Below 1240 points the caption and the date go.
 Item {
     id: root
 
     required property QtObject model
+    // The dashboard's update control; null: no update button.
+    property QtObject update: null
     readonly property QtObject slide: model.slide
     readonly property bool compact: width < 1240
     readonly property real pad: Math.max((width - 1260) * 0.5, 0) + 32
@@ -70,25 +72,36 @@ Item {
         }
     }
 
-    Text {
-        objectName: "sectionDate"
-        visible: !root.compact
+    Row {
+        id: trailing
         anchors.right: parent.right
         anchors.rightMargin: root.pad
         anchors.verticalCenter: parent.verticalCenter
-        text: today.date.toLocaleDateString(Qt.locale(), "ddd MMM d")
-        textFormat: Text.PlainText
-        font.pixelSize: 14
-        color: PageKit.white(0.75)
-        QtObject {
-            id: today
-            property date date: new Date()
+        spacing: 10
+
+        UpdateControl {
+            anchors.verticalCenter: parent.verticalCenter
+            control: root.update
+            compact: true
         }
-        Timer {
-            interval: 60000
-            repeat: true
-            running: parent.visible
-            onTriggered: today.date = new Date()
+        Text {
+            objectName: "sectionDate"
+            visible: !root.compact
+            anchors.verticalCenter: parent.verticalCenter
+            text: today.date.toLocaleDateString(Qt.locale(), "ddd MMM d")
+            textFormat: Text.PlainText
+            font.pixelSize: 14
+            color: PageKit.white(0.75)
+            QtObject {
+                id: today
+                property date date: new Date()
+            }
+            Timer {
+                interval: 60000
+                repeat: true
+                running: parent.visible
+                onTriggered: today.date = new Date()
+            }
         }
     }
 

@@ -10,11 +10,16 @@ namespace mivel {
 
 namespace {
 
-QCoro::Task<void> runUpdate(QPointer<UnderstandingStatus> status, bool enabled, ReadingPasses *passes, QDateTime now)
+QCoro::Task<void> runUpdate(QPointer<UnderstandingStatus> status, bool enabled, ReadingPasses *passes, QDateTime now,
+                            std::function<void()> then)
 {
     if (enabled && passes)
         co_await passes->runPass(now, true, kUpdatePassLimit);
     // The pass reports its troubles through the status; the update always ends.
+    if (!status)
+        co_return;
+    if (then)
+        then();
     if (status)
         status->setUpdating(false);
 }
@@ -22,14 +27,14 @@ QCoro::Task<void> runUpdate(QPointer<UnderstandingStatus> status, bool enabled, 
 } // namespace
 
 bool startUpdate(UnderstandingStatus &status, const SettingsStore &settings, ReadingPasses *passes,
-                 const QDateTime &now)
+                 const QDateTime &now, std::function<void()> then)
 {
     if (status.updating())
         return false;
     status.setUpdating(true);
     QPointer<UnderstandingStatus> held(&status);
     const bool enabled = understandingEnabled(settings);
-    runUpdate(held, enabled, passes, now);
+    runUpdate(held, enabled, passes, now, std::move(then));
     return true;
 }
 

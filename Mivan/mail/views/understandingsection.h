@@ -20,10 +20,11 @@ class SettingsStore;
 class UnderstandingStatus;
 
 // Starts an update: when none runs, sets `updating`, runs one forced reading pass of at most 40
-// mails when understanding is enabled (skipped otherwise) and clears `updating` at the end.
-// Returns false, doing nothing, while an update runs. `status` and `passes` must outlive it.
+// mails when understanding is enabled (skipped otherwise), then `then` (when given and the
+// status is still there) and clears `updating` at the end. Returns false, doing nothing, while
+// an update runs. `status` and `passes` must outlive it.
 bool startUpdate(UnderstandingStatus &status, const SettingsStore &settings, ReadingPasses *passes,
-                 const QDateTime &now);
+                 const QDateTime &now, std::function<void()> then = {});
 
 class UnderstandingSection : public QObject
 {

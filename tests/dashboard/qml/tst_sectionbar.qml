@@ -27,11 +27,23 @@ Item {
         function selectIndex(index, animated) { selected = index }
     }
 
+    // The update control as the bar reads it; `presses` counts what reaches it.
+    QtObject {
+        id: control
+        property bool updating: false
+        property string label: updating ? "Updating" : "Update"
+        property string symbol: "arrow.clockwise"
+        property string help: "Read new mail now and add what was paid (Ctrl+R)"
+        property int presses: 0
+        function updateNow() { presses += 1; updating = true }
+    }
+
     SectionBar {
         id: bar
         width: 1360
         height: 52
         model: model
+        update: control
     }
 
     TestCase {
@@ -52,9 +64,12 @@ Item {
 
         function init() {
             bar.width = 1360
+            bar.update = control
             slide.position = 0
             model.badges = {}
             model.selected = -1
+            control.updating = false
+            control.presses = 0
         }
 
         function test_shownPageRoundsTheSlide_data() {
@@ -118,6 +133,43 @@ Item {
             tryVerify(() => life.width > 0)
             mouseClick(life)
             compare(model.selected, 2)
+        }
+
+        // The update control sits in the trailing group in its compact form, left of the date,
+        // at every width; without a control there is no button.
+        function test_updateControlIsCompactBeforeTheDate_data() {
+            return [ { tag: "1360", width: 1360 }, { tag: "1100", width: 1100 } ]
+        }
+
+        function test_updateControlIsCompactBeforeTheDate(data) {
+            bar.width = data.width
+            const button = find("updateControl")
+            verify(button !== null)
+            verify(button.visible)
+            verify(button.compact)
+            compare(button.width, 34)
+            compare(find("updateLabel").visible, false)
+            const date = find("sectionDate")
+            const right = () => button.mapToItem(bar, button.width, 0).x
+            if (!bar.compact)
+                tryVerify(() => right() + 10 <= date.mapToItem(bar, 0, 0).x)
+            else
+                tryVerify(() => Math.abs(right() - (bar.width - bar.pad)) < 0.5, 2000, "at the bar's trailing edge")
+            bar.update = null
+            compare(button.visible, false)
+        }
+
+        function test_updateControlPressesAndFollowsTheUpdate() {
+            const button = find("updateControl")
+            compare(button.Accessible.name, "Update")
+            compare(button.Accessible.description, "Read new mail now and add what was paid (Ctrl+R)")
+            mouseClick(button)
+            compare(control.presses, 1)
+            compare(button.label, "Updating")
+            compare(button.Accessible.name, "Updating")
+            verify(button.updating)
+            control.updating = false
+            compare(find("updateArrow").rotation, 0)
         }
     }
 }

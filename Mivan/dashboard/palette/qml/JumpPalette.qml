@@ -119,6 +119,7 @@ Item {
                         objectName: "paletteCancel"
                         text: "Cancel"
                         controlSize: Graphite.Small
+                        enabled: !host.palette.busy
                         onClicked: host.palette.cancel()
                     }
                     GraphiteButton {
@@ -126,6 +127,7 @@ Item {
                         text: "Do it"
                         prominent: true
                         controlSize: Graphite.Small
+                        enabled: !host.palette.busy
                         onClicked: host.palette.confirm()
                     }
                 }
@@ -168,26 +170,47 @@ Item {
                 }
             }
 
-            // When the dashboard was last updated.
+            // When the dashboard was last updated, and the update button.
             Rectangle {
-                visible: status.visible
+                visible: footer.visible
                 width: popup.width
                 height: 1
                 color: Graphite.hairline
             }
-            Text {
-                id: status
-                objectName: "paletteStatus"
-                visible: text.length > 0
+            Item {
+                id: footer
+                objectName: "paletteFooter"
+                visible: status.text.length > 0 || updateButton.visible
                 width: popup.width
-                leftPadding: 12
-                rightPadding: 12
-                topPadding: 8
-                bottomPadding: 8
-                text: host.palette ? host.palette.status : ""
-                textFormat: Text.PlainText
-                font.pixelSize: Math.round(11.5)
-                color: Graphite.textMuted
+                height: Math.max(status.implicitHeight, updateButton.visible ? updateButton.implicitHeight : 0) + 16
+                Text {
+                    id: status
+                    objectName: "paletteStatus"
+                    visible: text.length > 0
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
+                    anchors.right: updateButton.visible ? updateButton.left : parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: host.palette ? host.palette.status : ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.pixelSize: Math.round(11.5)
+                    color: Graphite.textMuted
+                }
+                GraphiteButton {
+                    id: updateButton
+                    objectName: "paletteUpdate"
+                    visible: !!host.palette && host.palette.updateShown
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Update  Ctrl+R"
+                    controlSize: Graphite.Small
+                    enabled: !!host.palette && !host.palette.loading
+                    Accessible.description: "Read new mail now and add what was paid (Ctrl+R)"
+                    onClicked: host.palette.updateNow()
+                }
             }
         }
     }
