@@ -219,12 +219,12 @@ TEST_F(NoticesTest, StaleAndExpiredNoticesAreDropped)
     Notice lasting = notice("bill:2");
     lasting.validUntil = at(2026, 3, 20, 0);
     Notice old = notice("bill:3");
-    old.queued = at(2026, 3, 10, 7, 59);
+    old.queued = at(2026, 3, 10, 8, 0);
     for (const Notice &n : {expiring, lasting, old})
         ASSERT_TRUE(queue->post(n, night));
     queue->deliver(night);
     EXPECT_EQ(pendingKeys(), QStringList({"bill:3", "bill:2", "clash:1"}));
-    // 08:00 the next day: bill:3 is 24 hours and a minute old, clash:1 expired at 01:00.
+    // 08:00 the next day: bill:3 is 24 hours old, clash:1 expired at 01:00.
     queue->deliver(at(2026, 3, 11, 8, 0));
     EXPECT_EQ(sentKeys(), QStringList({"bill:2"}));
     EXPECT_TRUE(queue->pending().isEmpty());
@@ -327,10 +327,10 @@ TEST_F(NoticesTest, ADamagedToldRecordIsSetAsideBeforeItIsWritten)
     // What reads still counts.
     EXPECT_FALSE(queue->post(notice("bill:1"), now));
     postAndDeliver(notice("bill:3"), now);
-    const QVariantMap told = settings->object(QLatin1String(Notices::kToldKey))->toMap();
+    const QVariantMap told = settings->object(QLatin1String(Notices::kToldKey)).value_or(QVariant()).toMap();
     EXPECT_TRUE(told.contains("bill:1"));
     EXPECT_TRUE(told.contains("bill:3"));
-    EXPECT_TRUE(settings->object(QStringLiteral("notices.told.unreadable"))->toMap().contains("bill:2"));
+    EXPECT_TRUE(settings->object(QStringLiteral("notices.told.unreadable")).value_or(QVariant()).toMap().contains("bill:2"));
 }
 
 TEST_F(NoticesTest, ToldKeysLast400DaysAndCountersAWeek)
@@ -343,11 +343,11 @@ TEST_F(NoticesTest, ToldKeysLast400DaysAndCountersAWeek)
     const QString sixDays = QString::number(now.date().addDays(-6).startOfDay().toSecsSinceEpoch());
     settings->setValue(QLatin1String(Notices::kInfoKey), QVariantMap{{week, 4}, {sixDays, 2}, {"garbage", 1}});
     postAndDeliver(notice("i", Notice::Kind::Info), now);
-    const QVariantMap told = settings->object(QLatin1String(Notices::kToldKey))->toMap();
+    const QVariantMap told = settings->object(QLatin1String(Notices::kToldKey)).value_or(QVariant()).toMap();
     EXPECT_FALSE(told.contains("old"));
     EXPECT_TRUE(told.contains("recent"));
     EXPECT_TRUE(told.contains("i"));
-    const QVariantMap info = settings->object(QLatin1String(Notices::kInfoKey))->toMap();
+    const QVariantMap info = settings->object(QLatin1String(Notices::kInfoKey)).value_or(QVariant()).toMap();
     EXPECT_EQ(info.keys(), QStringList({sixDays, Notices::dayKey(now)}));
 }
 

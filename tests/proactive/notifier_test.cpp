@@ -88,9 +88,13 @@ TEST(NotifierAsk, EveryOtherEndIsNo)
         SCOPED_TRACE(c.name);
         Rig rig;
         rig.locked = c.locked;
-        QCoro::Task<bool> asked = rig.notifier->ask(QStringLiteral("Q"), QStringLiteral("B"));
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::Task<bool> asked = rig.notifier->ask(QStringLiteral("Q"), QStringLiteral("B"), 20s);
         c.answer(rig);
         EXPECT_FALSE(test::await(std::move(asked)));
+        // Answered then, not by the time-out.
+        EXPECT_LT(clock.elapsed(), 10000);
         EXPECT_EQ(rig.notifier->openQuestions(), 0);
     }
 }

@@ -88,9 +88,9 @@ TEST(ProactiveSettings, EveryAssignmentWritesAtOnceUnderItsKey)
     EXPECT_EQ(changed.count(), 4);
     // The habits are kept under "pro.habits", and the types stay.
     SettingsStore reread(dir.path(), QStringLiteral("test"));
-    EXPECT_EQ(reread.object(QStringLiteral("pro.habits"))->typeId(), QMetaType::Bool);
-    EXPECT_FALSE(reread.object(QStringLiteral("pro.habits"))->toBool());
-    EXPECT_EQ(reread.object(QStringLiteral("pro.evening"))->toString(), "off");
+    EXPECT_EQ(reread.object(QStringLiteral("pro.habits")).value_or(QVariant()).typeId(), QMetaType::Bool);
+    EXPECT_FALSE(reread.object(QStringLiteral("pro.habits")).value_or(true).toBool());
+    EXPECT_EQ(reread.object(QStringLiteral("pro.evening")).value_or(QVariant()).toString(), "off");
     const ProactiveSettings again(reread);
     EXPECT_FALSE(again.habitSuggestions());
     EXPECT_EQ(again.evening(), "off");
