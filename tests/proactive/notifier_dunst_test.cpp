@@ -146,4 +146,17 @@ TEST_F(DunstTest, TheUndoButtonPutsTheChangeBack)
     EXPECT_TRUE(journal.entry(id)->undone);
 }
 
+TEST_F(DunstTest, ANoticeTakenBackBeforeTheServerNamedItGoes)
+{
+    bool heard = false;
+    const DesktopNotifications::Handle handle = notices->postWithButtons(
+        DesktopNotification(QStringLiteral("Evening set"), QStringLiteral("B")),
+        {NoticeButton{QStringLiteral("undo"), QStringLiteral("Undo")}}, false, [&](const NoticeEvent &) { heard = true; });
+    notices->close(handle);
+    ASSERT_TRUE(test::waitUntil([&] { return notices->buttonNoticeCount() == 0; }));
+    QTest::qWait(500);
+    EXPECT_EQ(displayed(), 0);
+    EXPECT_FALSE(heard);
+}
+
 } // namespace
