@@ -225,7 +225,11 @@ void Notices::savePending(const QList<Notice> &notices)
             setAside(QLatin1String(kPendingKey));
     }
     const QList<Notice> kept = notices.size() > kMaxPending ? notices.mid(notices.size() - kMaxPending) : notices;
-    m_settings.setValue(QLatin1String(kPendingKey), encodePending(kept));
+    const QByteArray encoded = encodePending(kept);
+    // The same list again is not written again (every write rewrites the settings file).
+    if (m_settings.object(QLatin1String(kPendingKey)) == std::optional<QVariant>(encoded))
+        return;
+    m_settings.setValue(QLatin1String(kPendingKey), encoded);
 }
 
 QHash<QString, double> Notices::loadTold() const
@@ -349,9 +353,11 @@ void Notices::deliver(const QDateTime &now)
     std::stable_sort(rest.begin(), rest.end(),
                      [](const Notice &a, const Notice &b) { return rank(a.kind) < rank(b.kind); });
 
+    // What is told now is written once, after the sends.
+    QStringList toldNow;
     if (slot.size() == 1) {
         m_send(slot.first());
-        markTold({slot.first().key}, now);
+        toldNow << slot.first().key;
     } else if (slot.size() > 1) {
         QStringList keys;
         QStringList titles;
@@ -367,7 +373,7 @@ void Notices::deliver(const QDateTime &now)
         merged.urgent = true;
         merged.prompt = kMergedPrompt;
         m_send(merged);
-        markTold(keys, now);
+        toldNow << keys;
     }
     if (!slot.isEmpty())
         addToday(kUrgentKey, int(slot.size()), now);
@@ -388,8 +394,10 @@ void Notices::deliver(const QDateTime &now)
             continue;
         }
         m_send(n);
-        markTold({n.key}, now);
+        toldNow << n.key;
     }
+    if (!toldNow.isEmpty())
+        markTold(toldNow, now);
 
     held.append(waiting);
     std::stable_sort(held.begin(), held.end(), [&](const Notice &a, const Notice &b) {

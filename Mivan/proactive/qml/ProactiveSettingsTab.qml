@@ -148,6 +148,7 @@ ColumnLayout {
                 objectName: "briefCity"
                 implicitWidth: 220
                 placeholderText: "Where you are"
+                placeholderTextColor: Theme.secondary
                 text: page.settings ? page.settings.briefCity : ""
                 Accessible.name: "Weather for"
                 onEditingFinished: if (page.settings && text !== page.settings.briefCity) page.settings.briefCity = text

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Mivel.Ui
 import Mivel.Proactive
@@ -13,7 +14,6 @@ Rectangle {
     // As the settings window hosts its pages: the Controls palette from the theme.
     palette.windowText: Theme.primary
     palette.text: Theme.primary
-    palette.placeholderText: Theme.secondary
     palette.window: Theme.windowFill
     palette.base: Theme.groupFill
     palette.button: Theme.groupFill
