@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <QList>
+
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -53,6 +55,24 @@ struct DesktopNotification {
     std::optional<QUuid> chat;
 };
 
+// A button on a notice: the key its press reports and the label shown.
+struct NoticeButton {
+    QString key;
+    QString label;
+};
+
+// What became of a notice posted with buttons, as its watcher hears it.
+struct NoticeEvent {
+    enum class Kind {
+        Pressed,   // the user pressed the button `button`
+        Dismissed, // the user closed the notice
+        Gone,      // it closed otherwise (expired, closed by the service) and can't be answered
+        NotShown,  // the service refused it, isn't there, or shows no buttons when they were required
+    };
+    Kind kind = Kind::Gone;
+    QString button;
+};
+
 // The desktop's notification service (org.freedesktop.Notifications): posts notices and reports
 // the ones the user opens. Only notices this object posted are reported.
 class DesktopNotifications : public QObject
@@ -60,9 +80,19 @@ class DesktopNotifications : public QObject
     Q_OBJECT
 public:
     using QObject::QObject;
+    using Handle = quint64;
 
     // Posts a notice; the service's answer arrives later (failures are logged, not retried).
     virtual void post(const DesktopNotification &notification) = 0;
+
+    // Posts a notice with buttons and stays until the user answers or it closes. A click on its
+    // body opens it as `post`'s notices open (and the notice stays). `watch` hears each button
+    // pressed and, last, how it ended; nothing after `close`. With `requireButtons`, a service
+    // that shows no buttons gets no notice and `watch` hears NotShown.
+    virtual Handle postWithButtons(const DesktopNotification &notification, const QList<NoticeButton> &buttons,
+                                   bool requireButtons, std::function<void(const NoticeEvent &event)> watch) = 0;
+    // Takes a notice posted with buttons off the screen; its watcher hears nothing more.
+    virtual void close(Handle handle) = 0;
 
     // Called when the user opens one of our notices, with that notice's prompt.
     std::function<void(const std::optional<NoticePrompt> &prompt)> onOpen;

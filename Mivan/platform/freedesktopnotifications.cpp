@@ -57,8 +57,143 @@ void FreedesktopNotifications::post(const DesktopNotification &notification)
     });
 }
 
+DesktopNotifications::Handle FreedesktopNotifications::postWithButtons(
+    const DesktopNotification &notification, const QList<NoticeButton> &buttons, bool requireButtons,
+    std::function<void(const NoticeEvent &event)> watch)
+{
+    const Handle handle = ++m_nextHandle;
+    ButtonNotice entry;
+    entry.opening = Opening{notification.prompt, notification.link, notification.chat};
+    for (const NoticeButton &button : buttons)
+        entry.keys << button.key;
+    entry.watch = std::move(watch);
+    m_buttonNotices.insert(handle, std::move(entry));
+    if (!requireButtons) {
+        notifyWithButtons(handle, notification, buttons);
+        return handle;
+    }
+    // Buttons are required: a service without them ("actions") gets nothing to answer.
+    const QDBusMessage capabilities = QDBusMessage::createMethodCall(
+        QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface), QStringLiteral("GetCapabilities"));
+    auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(capabilities, kNotifyTimeoutMs), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this,
+            [this, handle, notification, buttons](QDBusPendingCallWatcher *w) {
+                w->deleteLater();
+                const QDBusPendingReply<QStringList> reply = *w;
+                if (!m_buttonNotices.contains(handle))
+                    return;
+                if (m_buttonNotices[handle].closed) {
+                    m_buttonNotices.remove(handle);
+                    return;
+                }
+                if (reply.isError() || !reply.value().contains(QStringLiteral("actions"))) {
+                    finish(handle, {NoticeEvent::Kind::NotShown, {}});
+                    return;
+                }
+                notifyWithButtons(handle, notification, buttons);
+            });
+    return handle;
+}
+
+void FreedesktopNotifications::notifyWithButtons(Handle handle, const DesktopNotification &notification,
+                                                 const QList<NoticeButton> &buttons)
+{
+    QDBusMessage notify = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
+                                                         QLatin1String(kInterface), QStringLiteral("Notify"));
+    QStringList actions{QStringLiteral("default"), QStringLiteral("Open")};
+    for (const NoticeButton &button : buttons)
+        actions << button.key << button.label;
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("mivel"));
+    hints.insert(QStringLiteral("resident"), true);
+    notify << QStringLiteral("Mivel") << uint(0) << QStringLiteral("mivel") << notification.title
+           << notification.body << actions << hints << int(0);
+    auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(notify, kNotifyTimeoutMs), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this, handle](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        const QDBusPendingReply<uint> reply = *w;
+        const auto it = m_buttonNotices.find(handle);
+        if (it == m_buttonNotices.end())
+            return;
+        if (reply.isError()) {
+            qCWarning(lcNotify).noquote() << "Couldn't show a notice:" << reply.error().message();
+            finish(handle, {NoticeEvent::Kind::NotShown, {}});
+            return;
+        }
+        if (it->closed) {
+            m_buttonNotices.erase(it);
+            closeOnServer(reply.value());
+            return;
+        }
+        it->id = reply.value();
+        m_buttonIds.insert(reply.value(), handle);
+    });
+}
+
+void FreedesktopNotifications::finish(Handle handle, const NoticeEvent &event)
+{
+    const auto it = m_buttonNotices.find(handle);
+    if (it == m_buttonNotices.end())
+        return;
+    const std::function<void(const NoticeEvent &)> watch = it->watch;
+    if (it->id)
+        m_buttonIds.remove(*it->id);
+    m_buttonNotices.erase(it);
+    if (watch)
+        watch(event);
+}
+
+void FreedesktopNotifications::close(Handle handle)
+{
+    const auto it = m_buttonNotices.find(handle);
+    if (it == m_buttonNotices.end())
+        return;
+    if (!it->id) {
+        // Still on its way: it goes as soon as the service names it.
+        it->closed = true;
+        it->watch = nullptr;
+        return;
+    }
+    const uint id = *it->id;
+    m_buttonIds.remove(id);
+    m_buttonNotices.erase(it);
+    closeOnServer(id);
+}
+
+void FreedesktopNotifications::closeOnServer(uint id)
+{
+    QDBusMessage closing = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
+                                                          QLatin1String(kInterface), QStringLiteral("CloseNotification"));
+    closing << id;
+    auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(closing, kNotifyTimeoutMs), this);
+    connect(call, &QDBusPendingCallWatcher::finished, call, &QObject::deleteLater);
+}
+
 void FreedesktopNotifications::onActionInvoked(uint id, const QString &actionKey)
 {
+    if (const auto button = m_buttonIds.constFind(id); button != m_buttonIds.constEnd()) {
+        const Handle handle = button.value();
+        const ButtonNotice &notice = m_buttonNotices[handle];
+        if (actionKey == QLatin1String("default")) {
+            // A click on the body opens it; the notice and its question stay.
+            const Opening opening = notice.opening;
+            if (opening.chat) {
+                if (onOpenChat)
+                    onOpenChat(*opening.chat);
+            } else if (!opening.link.isEmpty()) {
+                if (onOpenLink)
+                    onOpenLink(opening.link);
+            } else if (onOpen) {
+                onOpen(opening.prompt);
+            }
+            return;
+        }
+        if (!notice.keys.contains(actionKey))
+            return;
+        if (const std::function<void(const NoticeEvent &)> watch = notice.watch)
+            watch({NoticeEvent::Kind::Pressed, actionKey});
+        return;
+    }
     const auto it = m_prompts.constFind(id);
     if (it == m_prompts.constEnd() || actionKey != QLatin1String("default"))
         return;
@@ -75,8 +210,13 @@ void FreedesktopNotifications::onActionInvoked(uint id, const QString &actionKey
     }
 }
 
-void FreedesktopNotifications::onClosed(uint id, uint)
+void FreedesktopNotifications::onClosed(uint id, uint reason)
 {
+    if (const auto button = m_buttonIds.constFind(id); button != m_buttonIds.constEnd()) {
+        // 2: the user dismissed it; anything else (expired, closed by the service): gone.
+        finish(button.value(), {reason == 2 ? NoticeEvent::Kind::Dismissed : NoticeEvent::Kind::Gone, {}});
+        return;
+    }
     // Servers close a notice after its action too; the prompt was taken by then.
     m_prompts.remove(id);
 }

@@ -9,7 +9,9 @@ namespace mivel {
 
 // DesktopNotifications over org.freedesktop.Notifications on the session bus. Each notice gets
 // the "default" action (a click on it); ActionInvoked signals are taken only from the service's
-// own bus name and only for ids this object was given back.
+// own bus name and only for ids this object was given back. Notices with buttons never expire
+// (expire_timeout 0) and ask to stay after a click ("resident"); a close with reason 2 is the
+// user dismissing one.
 class FreedesktopNotifications final : public DesktopNotifications
 {
     Q_OBJECT
@@ -18,9 +20,14 @@ public:
                                       QObject *parent = nullptr);
 
     void post(const DesktopNotification &notification) override;
+    Handle postWithButtons(const DesktopNotification &notification, const QList<NoticeButton> &buttons,
+                           bool requireButtons, std::function<void(const NoticeEvent &event)> watch) override;
+    void close(Handle handle) override;
 
     // How many posted notices are still waiting to be opened or closed.
     [[nodiscard]] qsizetype pendingCount() const { return m_prompts.size(); }
+    // How many notices with buttons are on screen or on their way.
+    [[nodiscard]] qsizetype buttonNoticeCount() const { return m_buttonNotices.size(); }
 
 private Q_SLOTS:
     void onActionInvoked(uint id, const QString &actionKey);
@@ -35,6 +42,20 @@ private:
     };
     // id → what opening it does; dropped when the notice closes.
     QHash<uint, Opening> m_prompts;
+
+    struct ButtonNotice {
+        Opening opening;
+        QStringList keys;
+        std::function<void(const NoticeEvent &)> watch;
+        std::optional<uint> id; // the service's id, once it answered
+        bool closed = false;    // closed by us before the service answered
+    };
+    void notifyWithButtons(Handle handle, const DesktopNotification &notification, const QList<NoticeButton> &buttons);
+    void finish(Handle handle, const NoticeEvent &event);
+    void closeOnServer(uint id);
+    QHash<Handle, ButtonNotice> m_buttonNotices;
+    QHash<uint, Handle> m_buttonIds;
+    Handle m_nextHandle = 0;
 };
 
 } // namespace mivel

@@ -68,9 +68,21 @@ void SettingsWindow::build()
         default:
             break;
         }
-        // An area's page for the tab (the first area to name it keeps it).
+        // An area's page for the tab (the first area to name it keeps it). On a tab the window
+        // fills itself, an area's page is a section below the window's own (the first keeps it).
+        const bool own = filled;
         for (const AreaSettingsTab &area : std::as_const(hosted)) {
-            if (area.id != raw || filled)
+            if (area.id != raw)
+                continue;
+            if (own && tab == SettingsTab::Suggestions && !entry.contains(QStringLiteral("section"))) {
+                if (area.prepareEngine)
+                    area.prepareEngine(*m_engine);
+                entry.insert(QStringLiteral("section"), area.page);
+                entry.insert(QStringLiteral("sectionProperties"),
+                             area.properties ? area.properties(m_owner) : QVariantMap{});
+                continue;
+            }
+            if (filled)
                 continue;
             if (area.prepareEngine)
                 area.prepareEngine(*m_engine);

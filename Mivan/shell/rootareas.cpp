@@ -33,6 +33,9 @@
 #include "shell/memoryarea.h"
 #include "shell/moneyarea.h"
 #include "shell/onboardingarea.h"
+#include "shell/proactivearea.h"
+#include "platform/logindsessionwatch.h"
+#include "app/environment.h"
 #include "shell/settingsarea.h"
 #include "shell/updatesarea.h"
 #include "mail/maillister.h"
@@ -176,6 +179,11 @@ RootAreas::RootAreas(const RootParts &p)
     measured(std::move(mail));
     measured(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
     measured(std::make_unique<BackupArea>(p.settings, p.notices));
+    // The notifier takes no Approve from a locked screen.
+    std::unique_ptr<SessionWatch> session;
+    if (!isTestRun())
+        session = std::make_unique<LogindSessionWatch>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    measured(std::make_unique<ProactiveArea>(p.settings, p.notices, p.journal, p.desktop.undoer, std::move(session)));
     BackupArea *backup = areaPart<BackupArea>(list());
     measured(std::make_unique<OnboardingArea>(
         p.settings,

@@ -9,6 +9,7 @@
 #include "platform/memorysecretstore.h"
 #include "platform/trashdouble.h"
 #include "settings/aboutyousection.h"
+#include "settings/autonomysection.h"
 #include "settings/calendarsection.h"
 #include "settings/enginesection.h"
 #include "settings/generalsettings.h"
@@ -264,4 +265,36 @@ TEST(SettingsWindow, TheGeneralTabSetsCalendarAccessAndFolders)
     QMetaObject::invokeMethod(add, "clicked");
     EXPECT_EQ(w.settings.object("apps.calendarFolders").value_or(QVariant()).toStringList(),
               QStringList{w.folder.file("calendars-here")});
+}
+
+// An area's page for a tab the window fills itself (Suggestions) is a section below the window's
+// own, with its model.
+TEST(SettingsWindow, AnAreasSectionShowsBelowTheSuggestionsTabsOwn)
+{
+    TempFolder folder;
+    SettingsStore settings{folder.path(), "test"};
+    const QString hosted = folder.write("Section.qml", "import QtQuick\nItem { objectName: \"areaPage\"; property var model: null; "
+                                                      "implicitHeight: 40 }\n");
+    SettingsWindow window{
+        [&settings](QObject *owner) {
+            return QVariantMap{{"autonomy", QVariant::fromValue<QObject *>(new AutonomySection(settings, owner))}};
+        },
+        [hosted] {
+            AreaSettingsTab tab{"suggestions", "Suggestions", QUrl::fromLocalFile(hosted), {}, {}};
+            tab.properties = [](QObject *owner) {
+                auto *model = new QObject(owner);
+                model->setObjectName("sectionModel");
+                return QVariantMap{{"model", QVariant::fromValue(model)}};
+            };
+            return QList<AreaSettingsTab>{tab};
+        }};
+    window.showSettingsWindow(SettingsTab::Suggestions);
+    ASSERT_NE(window.window(), nullptr) << window.problem().toStdString();
+    EXPECT_EQ(window.shownTabs(), QList<SettingsTab>{SettingsTab::Suggestions});
+    EXPECT_NE(find(window.window(), "autonomy"), nullptr);
+    QObject *section = find(window.window(), "areaPage");
+    ASSERT_NE(section, nullptr);
+    QObject *model = section->property("model").value<QObject *>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->objectName(), "sectionModel");
 }

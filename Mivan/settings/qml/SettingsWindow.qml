@@ -129,7 +129,9 @@ ApplicationWindow {
                         else if (modelData.id === "memory")
                             setSource("MemoryPage.qml", props)
                         else if (modelData.id === "suggestions")
-                            setSource("SuggestionsPage.qml", props)
+                            setSource("SuggestionsPage.qml", Object.assign(props, {
+                                section: modelData.section || "",
+                                sectionProperties: modelData.sectionProperties || {} }))
                     }
                 }
             }

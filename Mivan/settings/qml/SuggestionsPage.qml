@@ -1,4 +1,5 @@
-// The Suggestions tab: how far Mivel acts on its own.
+// The Suggestions tab: how far Mivel acts on its own, then the section an area brings (what the
+// assistant does unasked: the proactive choices).
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -8,6 +9,8 @@ SettingsPage {
     id: suggestionsPage
 
     readonly property var autonomy: models.autonomy || null
+    property url section
+    property var sectionProperties: ({})
 
     FormSection {
         header: "Mivel acts on its own"
@@ -26,6 +29,14 @@ SettingsPage {
                 onActivated: index => suggestionsPage.autonomy.setLevelIndex(index)
             }
         }
+    }
+
+    Loader {
+        id: sectionLoader
+        objectName: "areaSection"
+        Layout.fillWidth: true
+        active: suggestionsPage.section.toString().length > 0
+        Component.onCompleted: if (active) setSource(suggestionsPage.section, suggestionsPage.sectionProperties)
     }
 
     Item { implicitHeight: 12 }

@@ -1,0 +1,139 @@
+#pragma once
+
+// The notice queue: the one place features hand what they want to tell the user without being
+// asked (a new bill, a parcel arriving today, a document about to expire). It decides whether,
+// when and in what form the user hears of it: a key is told once (and refused for 400 days),
+// ordinary notices wait out the night (the day runs 08:00 to 21:59 local time), at most three
+// urgent notices a day go through at once (several folded into one), the rest are rationed by
+// daily budgets (four `info` notices, and the shared nudge budget of two for the other kinds).
+//
+// Everything it remembers lives in the settings store and survives a restart: the held notices
+// ("notices.pending", a JSON array kept as data), the told keys ("notices.told", key to seconds
+// since 1970) and the daily counters ("notices.urgent", "notices.info", day key to count).
+// A stored value that can't be read is set aside under "<key>.unreadable" before anything is
+// written over it, and logged, so nothing told or held disappears without a trace.
+//
+// A feature posts and then delivers:
+//     if (notices.post(notice, now))
+//         notices.deliver(now);
+// Main thread only.
+
+#include "platform/desktopnotifications.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+
+namespace mivel {
+
+class SettingsStore;
+
+struct Notice {
+    // What the notice is about; the order is the order of delivery.
+    enum class Kind { Money = 0, Travel = 1, Health = 2, Upkeep = 3, Info = 4 };
+
+    QString key;   // identity of the thing told, chosen by the feature; told at most once
+    Kind kind = Kind::Info;
+    QString title;
+    QString body;
+    bool urgent = false;  // may use the daily urgent slot
+    bool anyHour = false; // not held over the night
+    std::optional<NoticePrompt> prompt; // what clicking it asks the assistant
+    std::optional<QDateTime> queued;    // set by `post` when absent
+    std::optional<QDateTime> validUntil; // dropped unsent after this moment
+
+    bool operator==(const Notice &) const = default;
+};
+
+class Notices
+{
+public:
+    using Send = std::function<void(const Notice &notice)>;
+
+    Notices(SettingsStore &settings, Send send);
+
+    // Queues a notice. False, and nothing changes, when its key was told (at any age) or is
+    // already queued or held.
+    bool post(Notice notice, const QDateTime &now);
+    // Sends what is due now; what waits for the morning is held.
+    void deliver(const QDateTime &now);
+    // Takes back queued and held notices whose key contains `text` (a bill that was paid).
+    // Nothing for empty text; told keys stay told.
+    void withdraw(const QString &text);
+
+    // Prompts a held notice may still open with after a restart. A prompt is only ever made
+    // from text written into the program; a stored one is used again only when it is one of
+    // these (or was posted in this run), otherwise the notice opens the panel without a request.
+    void allowPrompts(std::initializer_list<NoticePrompt> prompts);
+
+    // The held notices as stored.
+    [[nodiscard]] QList<Notice> pending() const;
+    // Whether a key was told.
+    [[nodiscard]] bool told(const QString &key) const;
+    // The notices posted since the last delivery.
+    [[nodiscard]] const QList<Notice> &batch() const { return m_batch; }
+
+    // The decimal seconds since 1970 of the start of `moment`'s local day.
+    [[nodiscard]] static QString dayKey(const QDateTime &moment);
+
+    // The stored form of held notices, and reading it back. Reading keeps every element that
+    // decodes; `damaged` says something didn't (not an array, or an element that isn't a
+    // notice). `prompts` turns a stored prompt text back into a prompt (none: dropped).
+    struct Decoded {
+        QList<Notice> notices;
+        bool damaged = false;
+    };
+    [[nodiscard]] static QByteArray encodePending(const QList<Notice> &notices);
+    [[nodiscard]] static Decoded decodePending(const QByteArray &data,
+                                               const std::function<std::optional<NoticePrompt>(const QString &)> &prompts);
+
+    static constexpr auto kPendingKey = "notices.pending";
+    static constexpr auto kToldKey = "notices.told";
+    static constexpr auto kUrgentKey = "notices.urgent";
+    static constexpr auto kInfoKey = "notices.info";
+    static constexpr qsizetype kMaxPending = 30;
+    static constexpr int kUrgentPerDay = 3;
+    static constexpr int kInfoPerDay = 4;
+    static constexpr qint64 kToldForSeconds = 34'560'000; // 400 days
+    static constexpr qint64 kStaleAfterSeconds = 86'400;
+    static constexpr int kDayStartHour = 8;
+    static constexpr int kDayEndHour = 21; // the last hour of the day window
+
+private:
+    [[nodiscard]] std::optional<NoticePrompt> knownPrompt(const QString &text) const;
+    void remember(const std::optional<NoticePrompt> &prompt);
+    [[nodiscard]] QList<Notice> loadPending() const;
+    void savePending(const QList<Notice> &notices);
+    [[nodiscard]] QHash<QString, double> loadTold() const;
+    void markTold(const QStringList &keys, const QDateTime &now);
+    [[nodiscard]] int countToday(const char *key, const QDateTime &now) const;
+    void addToday(const char *key, int n, const QDateTime &now);
+    // Keeps a copy of a stored value that can't be read before it is written over.
+    void setAside(const QString &key) const;
+
+    SettingsStore &m_settings;
+    Send m_send;
+    QList<Notice> m_batch;
+    QHash<QString, NoticePrompt> m_prompts;
+};
+
+// The daily nudge budget shared by everything that nudges: true when a nudge may go out now
+// (and then it is counted), false once two went out today ("nudges.used", day key to count,
+// the last seven days kept).
+bool takeNudge(const QDateTime &now, SettingsStore &settings);
+inline constexpr auto kNudgesUsedKey = "nudges.used";
+inline constexpr int kNudgesPerDay = 2;
+
+// A counter dictionary (day key to count) read from the store: only whole-number entries; none
+// when the stored value isn't a dictionary.
+[[nodiscard]] std::optional<QHash<QString, int>> readDayCounts(SettingsStore &settings, const QString &key);
+// Writes it back with `n` added to today's entry, after dropping the days older than a week.
+void addDayCount(SettingsStore &settings, const QString &key, const QDateTime &now, int n);
+
+} // namespace mivel

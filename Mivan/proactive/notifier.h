@@ -1,0 +1,74 @@
+#pragma once
+
+// The assistant's one door to the desktop's notifications for what it says on its own: notices
+// whose click runs a request in the panel or opens a saved chat, an Undo button for changes an
+// automation made, and questions the user approves or skips from the notice.
+//
+// Clicks on a notice's body go the way of every notice of the app (the shell's notice routes:
+// a request for the panel, a route an area opens, a saved chat). The buttons are handled here:
+//   "Approve" / "Skip"  answer the question `ask` waits on (a dismissed notice is Skip; Approve
+//                       is not taken while the screen is locked);
+//   "Undo"              puts back the undo journal's entries the notice carries, newest first,
+//                       and says how that went in an "Undone" notice.
+// A question gets its answer once; the notice goes from the screen as soon as it is answered
+// or its time runs out. Main thread only.
+
+#include "platform/desktopnotifications.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace mivel {
+
+class UndoJournal;
+class Undoer;
+
+class Notifier : public QObject
+{
+    Q_OBJECT
+public:
+    // `screenLocked` says whether the session is locked right now.
+    Notifier(DesktopNotifications &notices, UndoJournal &journal, Undoer &undoer, std::function<bool()> screenLocked,
+             QObject *parent = nullptr);
+    ~Notifier() override;
+
+    // Posts a notice now. Its click runs `prompt` (none: just opens the panel) or, with `chat`,
+    // opens that saved chat; with `undo` entries it has an Undo button.
+    void post(const QString &title, const QString &body, std::optional<NoticePrompt> prompt = std::nullopt,
+              const QList<QUuid> &undo = {}, std::optional<QUuid> chat = std::nullopt);
+
+    // Asks the user to approve something with a notice; true only for Approve. Skip, a
+    // dismissed notice, a desktop that shows no buttons and the time-out all answer false.
+    QCoro::Task<bool> ask(QString title, QString body, std::chrono::seconds timeout = kAskTimeout);
+
+    // Puts back the entries, the last first, and posts "Undone" saying how it went.
+    QCoro::Task<void> undoEntries(QList<QUuid> ids);
+
+    // Questions still waiting for an answer.
+    [[nodiscard]] qsizetype openQuestions() const { return m_waiting.size(); }
+
+    static constexpr std::chrono::seconds kAskTimeout{1800};
+    static constexpr auto kApproveAction = "approve";
+    static constexpr auto kSkipAction = "skip";
+    static constexpr auto kUndoAction = "undo";
+
+private:
+    class Question;
+    void answer(DesktopNotifications::Handle handle, Question *question, bool approved);
+
+    DesktopNotifications &m_notices;
+    UndoJournal &m_journal;
+    Undoer &m_undoer;
+    std::function<bool()> m_screenLocked;
+    QHash<DesktopNotifications::Handle, Question *> m_waiting;
+};
+
+} // namespace mivel

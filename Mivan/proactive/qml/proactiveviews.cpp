@@ -1,0 +1,21 @@
+#include "proactive/qml/proactiveviews.h"
+
+#include "ui/uikit.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The views are a static QML plugin: importing it here registers it with every engine.
+Q_IMPORT_QML_PLUGIN(MivelProactivePlugin)
+
+namespace mivel {
+
+void prepareProactiveViews(QQmlEngine &engine)
+{
+    prepareUiKit(engine);
+    const QString path = QStringLiteral("qrc:/qt/qml");
+    if (!engine.importPathList().contains(path))
+        engine.addImportPath(path);
+}
+
+} // namespace mivel

@@ -1,0 +1,100 @@
+#include "shell/proactivearea.h"
+
+#include "proactive/notices.h"
+#include "proactive/notifier.h"
+#include "proactive/proactivesettings.h"
+#include "proactive/qml/proactiveviews.h"
+#include "platform/sessionwatch.h"
+
+#include <QDateTime>
+#include <QQmlEngine>
+
+#include <algorithm>
+
+namespace mivel {
+namespace {
+
+const QUrl kSettingsPage(QStringLiteral("qrc:/qt/qml/Mivel/Proactive/ProactiveSettingsTab.qml"));
+
+// Milliseconds from `now` to the next start of the day window (a second past it).
+qint64 untilMorning(const QDateTime &now)
+{
+    const QDateTime local = now.toLocalTime();
+    QDateTime morning(local.date(), QTime(Notices::kDayStartHour, 0, 1));
+    if (morning <= local)
+        morning = QDateTime(local.date().addDays(1), QTime(Notices::kDayStartHour, 0, 1));
+    return std::max<qint64>(1000, local.msecsTo(morning));
+}
+
+} // namespace
+
+QStringList ProactiveArea::Features::names() const
+{
+    QStringList names;
+    const std::pair<bool, const char *> all[] = {{brief, "brief"},         {evening, "evening"},
+                                                 {recap, "recap"},         {meetingPrep, "meetingPrep"},
+                                                 {diskAlert, "diskAlert"}, {habits, "habits"}};
+    for (const auto &[on, name] : all) {
+        if (on)
+            names << QLatin1String(name);
+    }
+    return names;
+}
+
+ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &notices, UndoJournal &journal,
+                             Undoer &undoer, std::unique_ptr<SessionWatch> session)
+    : m_session(std::move(session))
+    , m_settings(std::make_unique<ProactiveSettings>(settings))
+{
+    SessionWatch *watch = m_session.get();
+    m_notifier = std::make_unique<Notifier>(notices, journal, undoer, [watch] { return watch && watch->locked(); });
+    Notifier *notifier = m_notifier.get();
+    m_notices = std::make_unique<Notices>(settings, [notifier](const Notice &notice) {
+        notifier->post(notice.title, notice.body, notice.prompt);
+    });
+    m_morning.setSingleShot(true);
+    QObject::connect(&m_morning, &QTimer::timeout, [this] { deliverAndRearm(); });
+}
+
+ProactiveArea::~ProactiveArea() = default;
+
+void ProactiveArea::deliverAndRearm()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    m_notices->deliver(now);
+    m_morning.start(std::chrono::milliseconds(untilMorning(now)));
+}
+
+QList<AreaStep> ProactiveArea::steps()
+{
+    // What waited over a night the app was closed goes out now (in the day window), and each
+    // morning after.
+    return {AreaStep{QStringLiteral("notices"), AreaStep::When::ServicesNotInTestRun, [this] {
+                         if (m_session)
+                             m_session->start();
+                         deliverAndRearm();
+                     }}};
+}
+
+QList<AreaSettingsTab> ProactiveArea::settingsTabs() const
+{
+    const QStringList features = m_features.names();
+    if (features.isEmpty())
+        return {};
+    ProactiveSettings *settings = m_settings.get();
+    AreaSettingsTab tab{QLatin1String(kTab), QStringLiteral("Suggestions"), kSettingsPage, {}, {}};
+    tab.properties = [settings, features](QObject *) -> QVariantMap {
+        QQmlEngine::setObjectOwnership(settings, QQmlEngine::CppOwnership);
+        return {{QStringLiteral("settings"), QVariant::fromValue(static_cast<QObject *>(settings))},
+                {QStringLiteral("features"), features}};
+    };
+    tab.prepareEngine = [](QQmlEngine &engine) { prepareProactiveViews(engine); };
+    return {tab};
+}
+
+void ProactiveArea::shutDown()
+{
+    m_morning.stop();
+}
+
+} // namespace mivel

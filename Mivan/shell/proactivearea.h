@@ -1,0 +1,71 @@
+#pragma once
+
+// The proactive assistant as an area of the root: the notifier, the notice queue the features
+// tell the user through, and the proactive settings with their section of the settings window.
+// The queue's held notices go out at the first delivery of the day window: the area delivers
+// once the services start and again each morning at 08:00 while the app runs.
+
+#include "app/area.h"
+
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+namespace mivel {
+
+class DesktopNotifications;
+class Notices;
+class Notifier;
+class ProactiveSettings;
+class SessionWatch;
+class SettingsStore;
+class Undoer;
+class UndoJournal;
+
+class ProactiveArea final : public Area
+{
+public:
+    // What this build does on its own, each showing its section of the settings: a feature's
+    // check turns its own on when it is plugged in, so no switch drives nothing.
+    struct Features {
+        bool brief = false;
+        bool evening = false;
+        bool recap = false;
+        bool meetingPrep = false;
+        bool diskAlert = false;
+        bool habits = false;
+        [[nodiscard]] QStringList names() const;
+    };
+
+    // Everything given by reference must outlive the area. `session` says whether the screen
+    // is locked (none: never taken as locked); it starts with the services.
+    ProactiveArea(SettingsStore &settings, DesktopNotifications &notices, UndoJournal &journal, Undoer &undoer,
+                  std::unique_ptr<SessionWatch> session);
+    ~ProactiveArea() override;
+
+    [[nodiscard]] QString name() const override { return QStringLiteral("proactive"); }
+    [[nodiscard]] QList<AreaStep> steps() override;
+    [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
+    void shutDown() override;
+
+    [[nodiscard]] Notifier &notifier() { return *m_notifier; }
+    [[nodiscard]] Notices &notices() { return *m_notices; }
+    [[nodiscard]] ProactiveSettings &settings() { return *m_settings; }
+    [[nodiscard]] Features &features() { return m_features; }
+
+    // The settings tab it hosts its section in.
+    static constexpr auto kTab = "suggestions";
+
+private:
+    void deliverAndRearm();
+
+    std::unique_ptr<SessionWatch> m_session;
+    std::unique_ptr<ProactiveSettings> m_settings;
+    std::unique_ptr<Notifier> m_notifier;
+    std::unique_ptr<Notices> m_notices;
+    Features m_features;
+    QTimer m_morning;
+};
+
+} // namespace mivel

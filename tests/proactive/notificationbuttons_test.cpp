@@ -1,0 +1,82 @@
+// Notices with buttons in the notifications layer, against a stand-in of the notification
+// service on a private bus: what is asked of the service, and which of its signals count (only
+// the service's own, only for the notice's id, only its own buttons).
+#include "platform/freedesktopnotifications.h"
+#include "shell/dbusfakes.h"
+#include "support/privatebus.h"
+#include "support/wait.h"
+
+#include <QDBusMessage>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(NoticeButtons, OnlyTheServiceAnswersAndOnlyForItsNotice)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isValid());
+    FakeNotificationServer server;
+    ASSERT_TRUE(server.serveOn(bus.connect(QStringLiteral("server"))));
+    FreedesktopNotifications notices(bus.connect(QStringLiteral("app")));
+    int opened = 0;
+    notices.onOpen = [&](const std::optional<NoticePrompt> &) { ++opened; };
+    QList<NoticeEvent> heard;
+    notices.post({QStringLiteral("Plain"), QStringLiteral("No buttons")}); // id 101
+    notices.postWithButtons({QStringLiteral("Approve this?"), QStringLiteral("Body")},
+                            {{QStringLiteral("approve"), QStringLiteral("Approve")}, {QStringLiteral("skip"), QStringLiteral("Skip")}},
+                            true, [&](const NoticeEvent &e) { heard << e; }); // id 102
+    ASSERT_TRUE(waitUntil([&] { return notices.buttonNoticeCount() == 1 && server.shown.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return notices.pendingCount() == 1; }));
+    EXPECT_EQ(server.shown[1].actions,
+              QStringList({"default", "Open", "approve", "Approve", "skip", "Skip"}));
+
+    // A forged signal from another program, another notice's id, a key that isn't a button.
+    QDBusMessage forged = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                     QStringLiteral("org.freedesktop.Notifications"),
+                                                     QStringLiteral("ActionInvoked"));
+    forged << uint(102) << QStringLiteral("approve");
+    bus.connect(QStringLiteral("forger")).send(forged);
+    Q_EMIT server.ActionInvoked(101, QStringLiteral("approve"));
+    Q_EMIT server.ActionInvoked(102, QStringLiteral("delete-everything"));
+    QTest::qWait(300);
+    EXPECT_TRUE(heard.isEmpty());
+
+    // A click on the body opens it and the notice stays.
+    Q_EMIT server.ActionInvoked(102, QStringLiteral("default"));
+    ASSERT_TRUE(waitUntil([&] { return opened == 1; }));
+    EXPECT_EQ(notices.buttonNoticeCount(), 1);
+
+    Q_EMIT server.ActionInvoked(102, QStringLiteral("approve"));
+    ASSERT_TRUE(waitUntil([&] { return heard.size() == 1; }));
+    EXPECT_EQ(heard[0].kind, NoticeEvent::Kind::Pressed);
+    EXPECT_EQ(heard[0].button, "approve");
+
+    Q_EMIT server.NotificationClosed(102, 2);
+    ASSERT_TRUE(waitUntil([&] { return heard.size() == 2; }));
+    EXPECT_EQ(heard[1].kind, NoticeEvent::Kind::Dismissed);
+    EXPECT_EQ(notices.buttonNoticeCount(), 0);
+    // Nothing after the end.
+    Q_EMIT server.ActionInvoked(102, QStringLiteral("approve"));
+    QTest::qWait(200);
+    EXPECT_EQ(heard.size(), 2);
+}
+
+TEST(NoticeButtons, WithoutAServiceANoticeThatNeedsButtonsIsNotShown)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isValid());
+    FreedesktopNotifications notices(bus.connect(QStringLiteral("app")));
+    std::optional<NoticeEvent> heard;
+    notices.postWithButtons({QStringLiteral("Q"), QStringLiteral("B")}, {{QStringLiteral("approve"), QStringLiteral("Approve")}},
+                            true, [&](const NoticeEvent &e) { heard = e; });
+    ASSERT_TRUE(waitUntil([&] { return heard.has_value(); }));
+    EXPECT_EQ(heard->kind, NoticeEvent::Kind::NotShown);
+    EXPECT_EQ(notices.buttonNoticeCount(), 0);
+}
+
+} // namespace

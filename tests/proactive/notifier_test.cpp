@@ -1,0 +1,217 @@
+// The notifier against the notifications double: questions and their answers (Approve, Skip,
+// dismissed, gone, no buttons, the time-out, a locked screen), and the Undo button over a real
+// undo journal and undoer whose settings restorer the test plays.
+#include "app/undoer.h"
+#include "app/undojournal.h"
+#include "platform/fakedesktopnotifications.h"
+#include "proactive/notifier.h"
+#include "support/coro.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace mivel;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Puts settings back, failing for the setting "broken".
+class FakeRestorer final : public SettingRestorer
+{
+public:
+    QCoro::Task<std::expected<void, QString>> restore(QString setting, QString value) override
+    {
+        restored << setting + QLatin1Char('=') + value;
+        if (setting == QLatin1String("broken"))
+            co_return std::unexpected(QStringLiteral("the settings file is read-only"));
+        co_return {};
+    }
+    QStringList restored;
+};
+
+struct Rig {
+    FakeDesktopNotifications notices;
+    UndoJournal journal{std::nullopt};
+    FakeRestorer restorer;
+    Undoer undoer{journal, Undoer::Services{.settings = &restorer}};
+    bool locked = false;
+    std::unique_ptr<Notifier> notifier =
+        std::make_unique<Notifier>(notices, journal, undoer, [this] { return locked; });
+};
+
+TEST(NotifierAsk, ApproveAnswersYesOnceAndTakesTheNoticeAway)
+{
+    Rig rig;
+    QCoro::Task<bool> asked = rig.notifier->ask(QStringLiteral("Move your run to 18:00?"), QStringLiteral("It clashes."));
+    ASSERT_EQ(rig.notices.withButtons.size(), 1);
+    const auto &post = rig.notices.withButtons.first();
+    EXPECT_EQ(post.notification.title, "Move your run to 18:00?");
+    EXPECT_FALSE(post.notification.prompt.has_value());
+    EXPECT_TRUE(post.requireButtons);
+    ASSERT_EQ(post.buttons.size(), 2);
+    EXPECT_EQ(post.buttons[0].key, "approve");
+    EXPECT_EQ(post.buttons[0].label, "Approve");
+    EXPECT_EQ(post.buttons[1].key, "skip");
+    EXPECT_EQ(post.buttons[1].label, "Skip");
+    EXPECT_EQ(rig.notifier->openQuestions(), 1);
+
+    rig.notices.press(1, QStringLiteral("approve"));
+    EXPECT_TRUE(test::await(std::move(asked)));
+    EXPECT_TRUE(rig.notices.withButtons.first().closed);
+    EXPECT_EQ(rig.notices.closedByApp, 1);
+    EXPECT_EQ(rig.notifier->openQuestions(), 0);
+}
+
+TEST(NotifierAsk, EveryOtherEndIsNo)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Rig &)> answer;
+        bool locked = false;
+    };
+    const Case cases[] = {
+        {"Skip", [](Rig &r) { r.notices.press(1, QStringLiteral("skip")); }},
+        {"dismissed", [](Rig &r) { r.notices.end(1, {NoticeEvent::Kind::Dismissed, {}}); }},
+        {"gone", [](Rig &r) { r.notices.end(1, {NoticeEvent::Kind::Gone, {}}); }},
+        {"a button of nobody's", [](Rig &r) {
+             r.notices.press(1, QStringLiteral("undo"));
+             r.notices.press(1, QStringLiteral("skip"));
+         }},
+        {"Approve from a locked screen, then Skip", [](Rig &r) {
+             r.notices.press(1, QStringLiteral("approve"));
+             r.notices.press(1, QStringLiteral("skip"));
+         }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.locked = c.locked;
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::Task<bool> asked = rig.notifier->ask(QStringLiteral("Q"), QStringLiteral("B"), 20s);
+        c.answer(rig);
+        EXPECT_FALSE(test::await(std::move(asked)));
+        // Answered then, not by the time-out.
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_EQ(rig.notifier->openQuestions(), 0);
+    }
+}
+
+TEST(NotifierAsk, ApproveIsTakenOnceTheScreenIsUnlocked)
+{
+    Rig rig;
+    rig.locked = true;
+    QCoro::Task<bool> asked = rig.notifier->ask(QStringLiteral("Q"), QStringLiteral("B"));
+    rig.notices.press(1, QStringLiteral("approve"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.notifier->openQuestions(), 1);
+    EXPECT_EQ(rig.notices.closedByApp, 0);
+    rig.locked = false;
+    rig.notices.press(1, QStringLiteral("approve"));
+    EXPECT_TRUE(test::await(std::move(asked)));
+}
+
+TEST(NotifierAsk, ADesktopWithoutButtonsAnswersNoAtOnce)
+{
+    Rig rig;
+    rig.notices.showsButtons = false;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(test::await(rig.notifier->ask(QStringLiteral("Q"), QStringLiteral("B"))));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(rig.notifier->openQuestions(), 0);
+}
+
+TEST(NotifierAsk, TheTimeOutAnswersNoAndTakesTheNoticeAway)
+{
+    Rig rig;
+    EXPECT_FALSE(test::await(rig.notifier->ask(QStringLiteral("Q"), QStringLiteral("B"), 1s)));
+    EXPECT_TRUE(rig.notices.withButtons.first().closed);
+    EXPECT_EQ(rig.notifier->openQuestions(), 0);
+    // A press that comes after changes nothing.
+    rig.notices.press(1, QStringLiteral("approve"));
+    EXPECT_EQ(rig.notifier->openQuestions(), 0);
+}
+
+TEST(NotifierAsk, AQuestionOutlivingTheNotifierHearsNo)
+{
+    Rig rig;
+    QCoro::Task<bool> asked = rig.notifier->ask(QStringLiteral("Q"), QStringLiteral("B"));
+    rig.notifier.reset();
+    EXPECT_FALSE(test::await(std::move(asked)));
+    rig.notices.press(1, QStringLiteral("approve"));
+}
+
+TEST(NotifierPost, PromptsAndChatsGoAsPlainNotices)
+{
+    Rig rig;
+    const QUuid chat = QUuid::createUuid();
+    rig.notifier->post(QStringLiteral("Week ahead"), QStringLiteral("Ready."), NoticePrompt("mivel:week-brief"));
+    rig.notifier->post(QStringLiteral("Done"), QStringLiteral("Your chat finished."), std::nullopt, {}, chat);
+    ASSERT_EQ(rig.notices.posted.size(), 2);
+    EXPECT_EQ(rig.notices.posted[0].prompt->text(), "mivel:week-brief");
+    EXPECT_EQ(rig.notices.posted[1].chat, chat);
+    EXPECT_TRUE(rig.notices.withButtons.isEmpty());
+}
+
+TEST(NotifierUndo, TheUndoButtonPutsBackNewestFirstAndSaysHowItWent)
+{
+    struct Case {
+        const char *name;
+        QList<QStringList> entries; // settings each entry puts back ("name=value")
+        QList<int> undoneBefore;    // entries already undone
+        QStringList restored;       // what the restorer was asked, in order
+        QString body;
+    };
+    const Case cases[] = {
+        {"two entries", {{"a=1"}, {"b=2"}}, {}, {"b=2", "a=1"}, "Put back how it was."},
+        {"all already undone", {{"a=1"}}, {0}, {}, "That was already put back."},
+        {"one fails, the walk goes on",
+         {{"a=1"}, {"broken=1"}},
+         {},
+         {"broken=1", "a=1"},
+         "Couldn't undo: the settings file is read-only."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        QList<QUuid> ids;
+        for (const QStringList &settings : c.entries) {
+            QList<UndoJournal::SettingRestore> restores;
+            for (const QString &s : settings)
+                restores.append({s.section(QLatin1Char('='), 0, 0), s.section(QLatin1Char('='), 1)});
+            ids << rig.journal.recordSettings(QStringLiteral("Changed settings"), restores);
+        }
+        for (int i : c.undoneBefore)
+            rig.journal.markUndone(ids[i]);
+        rig.notifier->post(QStringLiteral("Evening set"), QStringLiteral("Dark mode on."), std::nullopt, ids);
+        ASSERT_EQ(rig.notices.withButtons.size(), 1);
+        ASSERT_EQ(rig.notices.withButtons[0].buttons.size(), 1);
+        EXPECT_EQ(rig.notices.withButtons[0].buttons[0].key, "undo");
+        EXPECT_EQ(rig.notices.withButtons[0].buttons[0].label, "Undo");
+        rig.notices.press(1, QStringLiteral("undo"));
+        ASSERT_TRUE(test::waitUntil([&] { return !rig.notices.posted.isEmpty(); }));
+        EXPECT_EQ(rig.notices.posted.last().title, "Undone");
+        EXPECT_EQ(rig.notices.posted.last().body, c.body);
+        EXPECT_EQ(rig.restorer.restored, c.restored);
+        // Pressed once, the notice goes: a second press does nothing.
+        EXPECT_TRUE(rig.notices.withButtons[0].closed);
+        rig.notices.press(1, QStringLiteral("undo"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rig.notices.posted.size(), 1);
+    }
+}
+
+TEST(NotifierUndo, AnEmptyListOrAnEntryNoLongerKeptSaysAlreadyPutBack)
+{
+    Rig rig;
+    test::await(rig.notifier->undoEntries({}));
+    test::await(rig.notifier->undoEntries({QUuid::createUuid()}));
+    ASSERT_EQ(rig.notices.posted.size(), 2);
+    EXPECT_EQ(rig.notices.posted[0].body, "That was already put back.");
+    EXPECT_EQ(rig.notices.posted[1].body, "That was already put back.");
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+// Runs the proactive settings section's Qt Quick tests (qml/tst_proactive.qml) in a real window
+// over real settings in a temporary folder, in light and in dark; screenshots are left in the
+// test's folder.
+#include "app/settingsstore.h"
+#include "proactive/proactivesettings.h"
+#include "proactive/qml/proactiveviews.h"
+#include "ui/fakeappearancesettings.h"
+#include "ui/uiservices.h"
+
+#include <QDir>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQuickTest>
+
+#include <memory>
+
+namespace mivel::test {
+
+class Fixture : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *settings READ settings NOTIFY madeAgain)
+public:
+    Fixture() { reset(); }
+
+    Q_INVOKABLE void reset()
+    {
+        m_settings.reset();
+        m_store.reset();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_store = std::make_unique<SettingsStore>(m_dir->path(), QStringLiteral("test"));
+        m_settings = std::make_unique<ProactiveSettings>(*m_store);
+        QQmlEngine::setObjectOwnership(m_settings.get(), QQmlEngine::CppOwnership);
+        Q_EMIT madeAgain();
+    }
+    QObject *settings() const { return m_settings.get(); }
+    // What the store holds under `key`, as a new reader would find it after a restart.
+    Q_INVOKABLE QVariant stored(const QString &key) const
+    {
+        SettingsStore reread(m_dir->path(), QStringLiteral("test"));
+        return reread.object(key).value_or(QVariant());
+    }
+    Q_INVOKABLE void setDark(bool dark)
+    {
+        m_appearance.setColorScheme(dark ? AppearanceSettings::ColorScheme::PreferDark
+                                         : AppearanceSettings::ColorScheme::PreferLight);
+    }
+    AppearanceSettings &appearance() { return m_appearance; }
+
+Q_SIGNALS:
+    void madeAgain();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_store;
+    std::unique_ptr<ProactiveSettings> m_settings;
+    FakeAppearanceSettings m_appearance;
+};
+
+class Setup : public QObject
+{
+    Q_OBJECT
+public Q_SLOTS:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        m_fixture = std::make_unique<Fixture>();
+        UiServices::instance().setAppearance(&m_fixture->appearance());
+        prepareProactiveViews(*engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("screenshotFolder"), QDir::currentPath());
+    }
+    void cleanupTestCase() { UiServices::instance().setAppearance(nullptr); }
+
+private:
+    std::unique_ptr<Fixture> m_fixture;
+};
+
+} // namespace mivel::test
+
+QUICK_TEST_MAIN_WITH_SETUP(proactive, mivel::test::Setup)
+
+#include "proactive_qmltest.moc"

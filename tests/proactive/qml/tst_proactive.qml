@@ -1,0 +1,117 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Mivel.Ui
+import Mivel.Proactive
+
+// The proactive section: only the sections of features this build has show, each control
+// writes its setting at once (kept across a restart), and its words follow light and dark.
+Rectangle {
+    id: root
+    width: 680
+    height: 900
+    color: Theme.windowFill
+    // As the settings window hosts its pages: the Controls palette from the theme.
+    palette.windowText: Theme.primary
+    palette.text: Theme.primary
+    palette.window: Theme.windowFill
+    palette.base: Theme.groupFill
+    palette.button: Theme.groupFill
+    palette.buttonText: Theme.primary
+    palette.highlight: Theme.violet
+    palette.highlightedText: Theme.onAccent
+
+    ProactiveSettingsTab {
+        id: tab
+        x: 20
+        y: 20
+        width: 640
+        settings: fixture.settings
+        features: ["brief", "evening", "recap", "meetingPrep", "diskAlert", "habits"]
+    }
+
+    ProactiveSettingsTab {
+        id: partial
+        visible: false
+        width: 640
+        settings: fixture.settings
+        features: ["recap"]
+    }
+
+    function labels(item, out) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.visible && child.text !== undefined && child.color !== undefined && child.font !== undefined
+                    && child.hasOwnProperty("wrapMode") && child.text.length > 0)
+                out.push(child)
+            labels(child, out)
+        }
+        return out
+    }
+
+    TestCase {
+        name: "ProactiveSettingsTab"
+        when: windowShown
+
+        function init() { fixture.reset(); fixture.setDark(false) }
+
+        function test_onlyTheFeaturesOfThisBuildShow() {
+            verify(findChild(partial, "recapSection").visible === false) // the page itself is hidden
+            partial.visible = true
+            verify(findChild(partial, "recapSection").visible)
+            for (const name of ["briefSection", "eveningSection", "meetingSection", "computerSection"])
+                verify(!findChild(partial, name).visible, name)
+            partial.visible = false
+            for (const name of ["briefSection", "eveningSection", "recapSection", "meetingSection", "computerSection"])
+                verify(findChild(tab, name).visible, name)
+        }
+
+        function test_aSwitchIsKept() {
+            const habits = findChild(findChild(tab, "habits"), "switch")
+            compare(habits.checked, true)
+            mouseClick(habits)
+            compare(fixture.settings.habitSuggestions, false)
+            compare(fixture.stored("pro.habits"), false)
+            const recap = findChild(findChild(tab, "recap"), "switch")
+            mouseClick(recap)
+            compare(fixture.stored("pro.recap"), false)
+            // The recap's hour goes with it.
+            verify(!findChild(tab, "recapHour").visible)
+            // A change made elsewhere shows.
+            fixture.settings.recap = true
+            compare(recap.checked, true)
+        }
+
+        function test_modesAndHoursWriteTheirTexts() {
+            const mode = findChild(findChild(tab, "briefMode"), "mode")
+            compare(mode.currentIndex, 0)
+            mode.activated(1)
+            compare(fixture.stored("pro.brief"), "notify")
+            mode.activated(2)
+            compare(fixture.stored("pro.brief"), "off")
+            // Any text but "show" and "off" reads as a notification.
+            fixture.settings.brief = ""
+            compare(mode.currentIndex, 1)
+            const hour = findChild(findChild(tab, "eveningHour"), "hour")
+            compare(hour.displayText, "21:00")
+            hour.activated(22)
+            compare(fixture.stored("pro.eveningHour"), 22)
+            compare(hour.displayText, "22:00")
+        }
+
+        function test_textFollowsLightAndDark() {
+            waitForRendering(tab)
+            const light = root.labels(tab, [])
+            verify(light.length > 8)
+            for (const label of light)
+                verify(label.color.hslLightness < 0.5, "on light: " + label.text + " " + label.color)
+            grabImage(root).save(screenshotFolder + "/proactive-light.png")
+            fixture.setDark(true)
+            waitForRendering(tab)
+            verify(root.color.hslLightness < 0.3, "the ground is dark")
+            for (const label of root.labels(tab, []))
+                verify(label.color.hslLightness > 0.5, "on dark: " + label.text + " " + label.color)
+            grabImage(root).save(screenshotFolder + "/proactive-dark.png")
+        }
+    }
+}
