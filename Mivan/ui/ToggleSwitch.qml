@@ -35,7 +35,7 @@ Switch {
                                : control.darkGround && !Appearance.dark ? Theme.alpha(Theme.onAccent, 0.42)
                                                                         : Theme.alpha(Theme.primary, Appearance.dark ? 0.42 : 0.5)
         border.width: control.visualFocus ? 2 : 0
-        border.color: Theme.primaryAt(0.8)
+        border.color: Theme.alpha(Theme.primary, 0.8)
         Behavior on color { ColorAnimation { duration: Appearance.reduceMotion ? 0 : 120 } }
 
         Rectangle {

@@ -45,9 +45,9 @@ Item {
         implicitWidth: row.implicitWidth + 24
         implicitHeight: column.implicitHeight + 14
         radius: 10
-        color: root.light ? Theme.primaryAt(0.05) : Theme.glassLightAt(0.06)
+        color: root.light ? Theme.alpha(Theme.primary, 0.05) : Theme.glassLightAt(0.06)
         border.width: 1
-        border.color: root.light ? Theme.primaryAt(0.08) : Theme.glassLightAt(0.08)
+        border.color: root.light ? Theme.alpha(Theme.primary, 0.08) : Theme.glassLightAt(0.08)
 
         ColumnLayout {
             id: column
@@ -106,7 +106,7 @@ Item {
                              : undoButton.down ? Theme.chipFill
                              : undoButton.hovered ? Theme.hoverFill : Theme.softFill
                         border.width: 1
-                        border.color: root.light ? Theme.primaryAt(0.12) : undoButton.look.border
+                        border.color: root.light ? Theme.alpha(Theme.primary, 0.12) : undoButton.look.border
                     }
                     Accessible.role: Accessible.Button
                     Accessible.name: "Undo"

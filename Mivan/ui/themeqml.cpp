@@ -52,6 +52,5 @@ QColor ThemeQml::orbDeep() const { return QColor(0x27, 0x27, 0x2a); }
 QColor ThemeQml::edgeFill() const { return QColor::fromRgbF(0x1a / 255.f, 0x1a / 255.f, 0x1e / 255.f, 0.92f); }
 QColor ThemeQml::shadowAt(double opacity) const { return QColor::fromRgbF(0, 0, 0, float(opacity)); }
 QColor ThemeQml::alpha(const QColor &colour, double opacity) const { return Graphite::withOpacity(colour, opacity); }
-QColor ThemeQml::primaryAt(double opacity) const { return ThemeColours::primaryAt(current(m_appearance), opacity); }
 
 } // namespace mivel

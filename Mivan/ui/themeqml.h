@@ -82,13 +82,12 @@ public:
     [[nodiscard]] QColor glassMaterial() const;
     [[nodiscard]] QColor glassFill() const;
     [[nodiscard]] QColor glassEdge() const;
-    // The primary colour at any opacity.
-    Q_INVOKABLE QColor primaryAt(double opacity) const;
     // White at any opacity: the strokes and highlights on dark glass.
     Q_INVOKABLE QColor glassLightAt(double opacity) const;
     // Black at any opacity: shadows, scrims and masks.
     Q_INVOKABLE QColor shadowAt(double opacity) const;
-    // `colour` with its opacity replaced (0...1).
+    // `colour` with its opacity replaced (0...1). A scheme colour at some opacity is
+    // `alpha(Theme.primary, a)`: the binding reads the property, so it follows a switch of scheme.
     Q_INVOKABLE QColor alpha(const QColor &colour, double opacity) const;
 
 Q_SIGNALS:

@@ -132,9 +132,13 @@ TEST(PaletteBills, ReturnAsksAndTheYesMarksTheBillByIdThenItsUndoPutsItBack)
     palette.setQuery(QStringLiteral("acme"));
     EXPECT_EQ(column(palette.rowsModel(), "identity").first(1), QStringList{"do:bill:a1"});
 
+    // The undo is busy while it runs (it may end before undo() returns when the worker is quick).
+    bool wasBusy = false;
+    QObject::connect(&palette.undo(), &PaletteUndo::changed, [&] { wasBusy = wasBusy || palette.undo().busy(); });
     palette.undo().undo();
-    EXPECT_TRUE(palette.undo().busy());
     ASSERT_TRUE(test::waitUntil([&] { return !palette.undo().shown(); }));
+    EXPECT_TRUE(wasBusy);
+    EXPECT_FALSE(palette.undo().busy());
     EXPECT_EQ(ledger.unmarked, QStringList{"a2"});
     EXPECT_EQ(ledger.changed, 2);
     // The open palette read the bill back in.

@@ -26,7 +26,7 @@ Item {
         height: root.diameter
         ShapePath {
             strokeWidth: root.lineWidth
-            strokeColor: Theme.primaryAt(0.07)
+            strokeColor: Theme.alpha(Theme.primary, 0.07)
             fillColor: "transparent"
             capStyle: ShapePath.FlatCap
             PathAngleArc {

@@ -75,6 +75,19 @@ Item {
             }
         }
 
+        // The focus ring is drawn in the scheme's own text colour, and follows a switch of scheme
+        // made while the switch is shown.
+        function test_theFocusRingFollowsTheScheme() {
+            testHooks.setDark(false)
+            wait(0)
+            const track = toggle.indicator
+            const inLight = track.border.color.toString()
+            testHooks.setDark(true)
+            wait(0)
+            verify(track.border.color.toString() !== inLight, "the ring kept the light scheme's colour")
+            compare(track.border.color, Theme.alpha(Theme.primary, 0.8))
+        }
+
         function test_onIsTheAccentWithTheKnobAtTheEnd() {
             toggle.checked = true
             wait(0)

@@ -56,7 +56,7 @@ Item {
                 onClicked: root.chats.jumpToTurn(index)
                 background: Rectangle {
                     radius: 7
-                    color: question.hovered || question.pressed ? Theme.primaryAt(0.09) : "transparent"
+                    color: question.hovered || question.pressed ? Theme.alpha(Theme.primary, 0.09) : "transparent"
                 }
                 contentItem: RowLayout {
                     spacing: 8

@@ -86,8 +86,8 @@ Item {
                             onClicked: root.chats.startWith(modelData.prompt)
                             background: Rectangle {
                                 radius: 14
-                                color: starter.hovered ? Theme.primaryAt(0.09) : Theme.primaryAt(0.06)
-                                border.color: Theme.primaryAt(0.07)
+                                color: starter.hovered ? Theme.alpha(Theme.primary, 0.09) : Theme.alpha(Theme.primary, 0.06)
+                                border.color: Theme.alpha(Theme.primary, 0.07)
                             }
                             contentItem: RowLayout {
                                 spacing: 10

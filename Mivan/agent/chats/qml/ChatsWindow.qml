@@ -79,7 +79,7 @@ Window {
                 onClicked: root.model.showOutline = !root.model.showOutline
             }
         }
-        Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Theme.primaryAt(0.08) }
+        Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Theme.alpha(Theme.primary, 0.08) }
 
         RowLayout {
             Layout.fillWidth: true
@@ -92,7 +92,7 @@ Window {
                 Layout.preferredWidth: Math.max(220, Math.min(380, root.width * 0.22))
                 Layout.fillHeight: true
             }
-            Rectangle { Layout.fillHeight: true; Layout.preferredWidth: 1; color: Theme.primaryAt(0.08) }
+            Rectangle { Layout.fillHeight: true; Layout.preferredWidth: 1; color: Theme.alpha(Theme.primary, 0.08) }
             ChatPane {
                 chats: root.chats
                 Layout.fillWidth: true
@@ -102,7 +102,7 @@ Window {
                 visible: root.model.showOutline
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
-                color: Theme.primaryAt(0.08)
+                color: Theme.alpha(Theme.primary, 0.08)
             }
             ChatOutline {
                 visible: root.model.showOutline
@@ -126,7 +126,7 @@ Window {
         height: 40
         radius: 20
         color: Theme.groupFill
-        border.color: Theme.primaryAt(0.12)
+        border.color: Theme.alpha(Theme.primary, 0.12)
 
         RowLayout {
             id: noticeRow

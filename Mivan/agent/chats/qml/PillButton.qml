@@ -41,7 +41,7 @@ T.AbstractButton {
     }
     background: Rectangle {
         radius: 8
-        color: root.checked ? Theme.violet : (root.hovered || root.visualFocus ? Theme.hoverFill : Theme.primaryAt(0.06))
+        color: root.checked ? Theme.violet : (root.hovered || root.visualFocus ? Theme.hoverFill : Theme.alpha(Theme.primary, 0.06))
         border.width: root.visualFocus ? 1 : 0
         border.color: Theme.violet
     }

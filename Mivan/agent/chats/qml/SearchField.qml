@@ -16,7 +16,7 @@ TextField {
     background: Rectangle {
         implicitHeight: 30
         radius: 8
-        color: Theme.primaryAt(0.06)
+        color: Theme.alpha(Theme.primary, 0.06)
         border.width: root.activeFocus ? 1 : 0
         border.color: Theme.violet
     }

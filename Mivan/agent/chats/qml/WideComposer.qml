@@ -16,7 +16,7 @@ Rectangle {
     implicitHeight: column.implicitHeight + 28
     radius: 18
     color: Theme.groupFill
-    border.color: Theme.primaryAt(0.10)
+    border.color: Theme.alpha(Theme.primary, 0.10)
 
     Connections {
         target: root.chats.model
@@ -46,7 +46,7 @@ Rectangle {
                         height: 24
                         width: chipRow.implicitWidth + 16
                         radius: 7
-                        color: Theme.primaryAt(0.10)
+                        color: Theme.alpha(Theme.primary, 0.10)
                         RowLayout {
                             id: chipRow
                             anchors.centerIn: parent

@@ -18,8 +18,8 @@ Item {
 
     RoundedPanel {
         anchors.fill: parent
-        fill: Theme.primaryAt(0.065)
-        edge: Theme.primaryAt(0.07)
+        fill: Theme.alpha(Theme.primary, 0.065)
+        edge: Theme.alpha(Theme.primary, 0.07)
         topLeft: root.first ? 5 : 0
         topRight: root.first ? 16 : 0
         bottomRight: root.last ? 16 : 0

@@ -15,9 +15,9 @@ Rectangle {
 
     implicitHeight: column.implicitHeight
     radius: 14
-    color: Theme.primaryAt(0.06)
+    color: Theme.alpha(Theme.primary, 0.06)
     border.width: 1
-    border.color: Theme.primaryAt(0.07)
+    border.color: Theme.alpha(Theme.primary, 0.07)
 
     CodeCardModel {
         id: cardModel
@@ -78,7 +78,7 @@ Rectangle {
             }
         }
 
-        Rectangle { width: parent.width; height: 1; color: Theme.primaryAt(0.07) }
+        Rectangle { width: parent.width; height: 1; color: Theme.alpha(Theme.primary, 0.07) }
 
         Column {
             objectName: "rows"
