@@ -28,7 +28,7 @@ public:
     // in any letter case; none for an empty text that names none.
     [[nodiscard]] virtual std::optional<Routine> find(const QString &text) const = 0;
     // Replaces the routine with the same id where it stands, or adds it at the end, and saves.
-    // When the save fails nothing changes and the error says why in the app's words.
+    // When it can't be saved nothing changes and the error says why in the app's words.
     virtual std::expected<void, QString> upsert(const Routine &routine) = 0;
 };
 

@@ -75,8 +75,11 @@ std::expected<void, QString> RoutineStore::upsert(const Routine &routine)
         }
         list.entries << routine;
     });
-    auto saved = save();
-    if (!saved) {
+    // Only a routines file that couldn't be written takes the change back: once it is on disk
+    // the store shows it, whatever becomes of the runs file after it.
+    bool routinesWritten = false;
+    auto saved = save(&routinesWritten);
+    if (!saved && !routinesWritten) {
         m_routines.modify([&](StoredList<Routine> &list) {
             for (qsizetype i = 0; i < list.entries.size(); ++i) {
                 if (list.entries[i].id != routine.id || list.entries[i] != routine)
@@ -94,8 +97,15 @@ std::expected<void, QString> RoutineStore::upsert(const Routine &routine)
 
 std::expected<void, QString> RoutineStore::save()
 {
+    return save(nullptr);
+}
+
+std::expected<void, QString> RoutineStore::save(bool *routinesWritten)
+{
     if (auto written = m_routines.save(); !written)
         return written;
+    if (routinesWritten)
+        *routinesWritten = true;
     if (auto written = m_runs.save(); !written)
         return written;
     std::function<void()> hook;

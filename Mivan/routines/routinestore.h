@@ -46,6 +46,9 @@ public:
     void setOnChange(std::function<void()> onChange);
 
 private:
+    // save(), telling whether "routines.json" was written.
+    std::expected<void, QString> save(bool *routinesWritten);
+
     PrivateStore<StoredList<Routine>> m_routines;
     PrivateStore<StoredList<RoutineRun>> m_runs;
     QMutex m_hookLock;

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,15 @@ QStringList setAside(const QString &folder)
     return QDir(folder).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files);
 }
 
+// The file as jq (an independent JSON reader) sees it.
+QString jq(const QString &filter, const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("jq"), {QStringLiteral("-c"), filter, file});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
 TEST(RoutineStore, BothFilesRoundTrip)
 {
     TempFolder folder;
@@ -87,6 +97,8 @@ TEST(RoutineStore, BothFilesRoundTrip)
         EXPECT_EQ(info.st_mode & 0777, 0600u) << name.toStdString();
     }
     EXPECT_EQ(arrayIn(folder.file("routine-runs.json")), QJsonArray());
+    EXPECT_EQ(jq(".[0] | [.approval, .created, .lastRun, .trigger.daily.weekdays, .enabled]", folder.file("routines.json")),
+              R"(["ask",1772700000,1772786700.5,[2,3,4,5,6],true])");
 }
 
 TEST(RoutineStore, RunsAreReadAsWritten)
@@ -191,6 +203,8 @@ TEST(RoutineStore, EntriesItCantReadAreWrittenBackAfterTheOthers)
     EXPECT_EQ(written.at(4), QJsonValue("text"));
     EXPECT_EQ(written.at(5), QJsonValue(twoKeys));
     EXPECT_TRUE(setAside(folder.path()).isEmpty());
+    EXPECT_EQ(jq("[.[] | if type == \"object\" then (.trigger | keys[0]) else . end]", folder.file("routines.json")),
+              R"(["wake","wake","teleported",5,"text","atLaunch"])");
 }
 
 TEST(RoutineStore, ADamagedFileIsSetAsideNeverEmptied)
@@ -255,6 +269,18 @@ TEST(RoutineStore, AFailedSaveSaysSoAndChangesNothing)
     changed.name = QStringLiteral("Changed");
     ASSERT_FALSE(reread.upsert(changed).has_value());
     EXPECT_EQ(reread.routines(), QList<Routine>{kept});
+
+    // The routines file written and only the runs file after it failing: the routine is on
+    // disk, so the store shows it too, and the failure is still told.
+    TempFolder third;
+    RoutineStore runsBlocked(third.path());
+    ASSERT_TRUE(QDir(third.path()).mkdir("routine-runs.json"));
+    const Routine saved = routine("Saved");
+    const auto told = runsBlocked.upsert(saved);
+    ASSERT_FALSE(told.has_value());
+    EXPECT_TRUE(told.error().startsWith("Couldn't save routine-runs.json")) << told.error().toStdString();
+    EXPECT_EQ(runsBlocked.routines(), QList<Routine>{saved});
+    EXPECT_EQ(arrayIn(third.file("routines.json")).size(), 1);
 }
 
 } // namespace
