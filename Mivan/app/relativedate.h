@@ -15,4 +15,14 @@ namespace mivel {
 [[nodiscard]] std::optional<QString> relativeDateText(const std::optional<QDateTime> &date, const QDateTime &reference,
                                                       const QLocale &locale = QLocale());
 
+// `locale`'s short time format without its seconds: "HH:mm" where the locale's own reads
+// "HH:mm:ss" (the C locale, a fresh system's), "h:mm AP" for English in the United States.
+[[nodiscard]] QString minutesTimeFormat(const QLocale &locale);
+
+// `time` in that format.
+[[nodiscard]] QString minutesTime(const QTime &time, const QLocale &locale = QLocale());
+
+// `moment` as the locale's short date and that time.
+[[nodiscard]] QString shortDateMinutesTime(const QDateTime &moment, const QLocale &locale = QLocale());
+
 } // namespace mivel

@@ -5,6 +5,7 @@
 // complete_reminder, and the pieces they share: the consent check, the event object of replies
 // and the free-time search.
 
+#include "app/relativedate.h"
 #include "app/vdircalendar.h"
 #include "apps/apptools.h"
 
@@ -54,10 +55,6 @@ struct FreeTimeQuery {
 // The days of `query` passed over because they are weekend days of `locale` (none when
 // weekends are included), in order.
 [[nodiscard]] QList<QDate> skippedWeekendDays(const FreeTimeQuery &query, const QLocale &locale);
-
-// `locale`'s short time format without its seconds: "HH:mm" where the locale's own reads
-// "HH:mm:ss" (the C locale), "h:mm AP" for English in the United States.
-[[nodiscard]] QString minutesTimeFormat(const QLocale &locale);
 
 // The reminder that `title` names among open `tasks`: an exact match ignoring case, else the one
 // task whose title contains it; the error names the candidates or says none matches.

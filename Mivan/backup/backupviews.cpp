@@ -1,4 +1,5 @@
 #include "backup/backupviews.h"
+#include "app/relativedate.h"
 #include "app/homepath.h"
 
 #include "backup/backupstore.h"
@@ -122,9 +123,9 @@ QString lastBackupText(const QDateTime &last, qint64 size, const QDateTime &now)
     const QDateTime local = last.toLocalTime();
     QString when;
     if (local.date() == now.toLocalTime().date())
-        when = QStringLiteral("Today ") + locale.toString(local.time(), QLocale::ShortFormat);
+        when = QStringLiteral("Today ") + minutesTime(local.time(), locale);
     else
-        when = locale.toString(local, QLocale::ShortFormat);
+        when = shortDateMinutesTime(local, locale);
     return when + QStringLiteral(" · ") + locale.formattedDataSize(size, 1, QLocale::DataSizeSIFormat);
 }
 
@@ -512,7 +513,7 @@ QString RestoreView::detailsText() const
         return {};
     const QLocale locale;
     const QFileInfo info(m_file);
-    return QStringLiteral("Made ") + locale.toString(m_made.toLocalTime(), QLocale::ShortFormat) + QStringLiteral(" · ")
+    return QStringLiteral("Made ") + shortDateMinutesTime(m_made.toLocalTime(), locale) + QStringLiteral(" · ")
         + locale.formattedDataSize(info.exists() ? info.size() : 0, 1, QLocale::DataSizeSIFormat);
 }
 
@@ -545,7 +546,7 @@ QString RestoreView::doneText() const
         return {};
     const QLocale locale;
     return QStringLiteral("Restored ") + locale.toString(m_done->files) + QStringLiteral(" files from ")
-        + locale.toString(m_done->created.toLocalTime(), QLocale::ShortFormat) + QLatin1Char('.');
+        + shortDateMinutesTime(m_done->created.toLocalTime(), locale) + QLatin1Char('.');
 }
 
 QString RestoreView::heldBackText() const

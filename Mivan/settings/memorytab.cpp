@@ -1,4 +1,5 @@
 #include "settings/memorytab.h"
+#include "app/relativedate.h"
 
 #include "mcp/facts.h"
 #include "memory/memorysettings.h"
@@ -45,7 +46,7 @@ QString MemoryTab::since() const
     if (!m_stats.since)
         return {};
     const QDateTime local = m_stats.since->toLocalTime();
-    const QString text = QLocale().toString(local, QLocale::ShortFormat);
+    const QString text = shortDateMinutesTime(local);
     // A locale without date formats (a bare system) still gets a date.
     return text.isEmpty() ? local.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : text;
 }

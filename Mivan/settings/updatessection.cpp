@@ -33,7 +33,7 @@ QString UpdatesSection::status() const
     if (!last.isValid())
         return QStringLiteral("Not checked yet");
     return QStringLiteral("Last checked ")
-           + relativeDateText(last, QDateTime::currentDateTime()).value_or(QLocale().toString(last, QLocale::ShortFormat));
+           + relativeDateText(last, QDateTime::currentDateTime()).value_or(shortDateMinutesTime(last));
 }
 
 QString UpdatesSection::button() const

@@ -1,4 +1,5 @@
 #include "agent/chat/chatmarkdown.h"
+#include "app/relativedate.h"
 
 #include "app/privatestore.h"
 
@@ -100,9 +101,7 @@ QString closeOpenFence(const QString &text, bool firstLineIsInline)
 QString chatMarkdown(const SavedChat &chat, const QString &title, const QLocale &locale)
 {
     const QDateTime created = chat.created.toLocalTime();
-    // The locale's short time without seconds (the C locale's short form has them).
-    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
-    timeFormat.remove(QRegularExpression(QStringLiteral("[:.]ss")));
+    const QString timeFormat = minutesTimeFormat(locale);
     const QString date = locale.toString(created.date(), QLocale::LongFormat) + QLatin1Char(' ')
                          + locale.toString(created.time(), timeFormat);
     QString out = QStringLiteral("# ") + oneLine(title) + QStringLiteral("\n\n_") + date + QStringLiteral("_\n");

@@ -1,4 +1,5 @@
 #include "agent/chat/mivanactivity.h"
+#include "app/relativedate.h"
 
 #include "agent/engines/toolhost.h"
 #include "app/jsontext.h"
@@ -56,7 +57,7 @@ QString MivanActivity::dayTimeLabel(const QDateTime &when, const QDateTime &now,
     const QDateTime local = when.toLocalTime();
     const QDate day = local.date();
     const QDate today = now.toLocalTime().date();
-    const QString time = locale.toString(local.time(), QLocale::ShortFormat);
+    const QString time = minutesTime(local.time(), locale);
     if (day == today)
         return time;
     if (day == today.addDays(-1))

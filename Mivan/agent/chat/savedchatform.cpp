@@ -1,4 +1,5 @@
 #include "agent/chat/savedchatform.h"
+#include "app/relativedate.h"
 
 #include "agent/chat/cardtext.h"
 
@@ -59,7 +60,7 @@ QString abbreviatedDate(const QDateTime &when, WithTime withTime, const QLocale 
             ? icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, place)
             : icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, place));
     if (!format)
-        return withTime == WithTime::Yes ? locale.toString(when.toLocalTime(), QLocale::ShortFormat)
+        return withTime == WithTime::Yes ? shortDateMinutesTime(when.toLocalTime(), locale)
                                          : locale.toString(when.toLocalTime().date(), QLocale::ShortFormat);
     icu::UnicodeString text;
     format->format(UDate(when.toMSecsSinceEpoch()), text);

@@ -1,4 +1,5 @@
 #include "agent/chats/chatssidebarmodel.h"
+#include "app/relativedate.h"
 
 #include "agent/chat/chatlibrary.h"
 #include "agent/chats/chatsmodel.h"
@@ -58,13 +59,6 @@ QHash<int, QByteArray> ChatsSidebarModel::roleNames() const
 
 namespace {
 
-QString shortTimeFormat(const QLocale &locale)
-{
-    // The short time without seconds (the C locale's short form has them).
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(QRegularExpression(QStringLiteral("[:.]ss")));
-    return format;
-}
 
 QString dateText(const QDateTime &updatedAt, const QDate &today, const QLocale &locale, const QString &timeFormat)
 {
@@ -97,7 +91,7 @@ QString ChatsSidebarModel::lastAnswerPreview(const SavedChat &chat)
 
 QString ChatsSidebarModel::subtitle(const SavedChat &chat, const QDateTime &now, const QLocale &locale)
 {
-    return secondLine(chat, dateText(chat.updated, now.toLocalTime().date(), locale, shortTimeFormat(locale)),
+    return secondLine(chat, dateText(chat.updated, now.toLocalTime().date(), locale, minutesTimeFormat(locale)),
                       lastAnswerPreview(chat));
 }
 
@@ -108,7 +102,7 @@ void ChatsSidebarModel::rebuild()
     const ChatLibrary::Sections sections = m_library.sections(query, now);
     const QUuid running = m_runningChat ? m_runningChat() : QUuid();
     const QDate today = now.toLocalTime().date();
-    const QString timeFormat = shortTimeFormat(m_locale);
+    const QString timeFormat = minutesTimeFormat(m_locale);
     const QSet<QUuid> pinned(m_library.data().pinned.begin(), m_library.data().pinned.end());
     QList<Row> rows;
     auto chatRow = [&](const SavedChat &chat, bool inFolder) {

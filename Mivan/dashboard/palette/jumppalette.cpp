@@ -1,4 +1,5 @@
 #include "dashboard/palette/jumppalette.h"
+#include "app/relativedate.h"
 
 #include "app/colour.h"
 #include "app/log.h"
@@ -86,7 +87,7 @@ QString paletteStatus(const QDateTime &updated, bool loading, const QLocale &loc
         return {};
     if (loading)
         return QStringLiteral("Updating\u2026");
-    return QStringLiteral("Updated ") + locale.toString(updated.time(), QLocale::ShortFormat);
+    return QStringLiteral("Updated ") + minutesTime(updated.time(), locale);
 }
 
 void JumpPalette::refreshStatus()

@@ -72,7 +72,7 @@ struct JumpPaletteServices {
 };
 
 // The footer's update status: none before the first load, "Updating…" while a load runs, else
-// "Updated " and the time in the locale's short format.
+// "Updated " and the time in the locale's short format, without seconds.
 [[nodiscard]] QString paletteStatus(const QDateTime &updated, bool loading, const QLocale &locale);
 
 class JumpPaletteRows;
