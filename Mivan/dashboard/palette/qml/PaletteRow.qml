@@ -53,7 +53,9 @@ Column {
             Text {
                 id: title
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, parent.width - 30 - 12 - detail.implicitWidth)
+                // The title keeps its words: the detail gives way first, down to 40 % of the row.
+                width: Math.min(implicitWidth, Math.max((parent.width - 30) * 0.6,
+                                                        parent.width - 30 - 12 - detail.implicitWidth))
                 text: model.title
                 textFormat: Text.PlainText
                 maximumLineCount: 1
@@ -68,9 +70,12 @@ Column {
             anchors.right: parent.right
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, title.parent.width - 30 - 12 - title.width)
             text: model.detail
             textFormat: Text.PlainText
             maximumLineCount: 1
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignRight
             font.pixelSize: Math.round(11.5)
             color: Graphite.textMuted
         }
