@@ -80,15 +80,34 @@ FocusScope {
             Layout.leftMargin: 19
         }
 
-        // What goes with the request: the app it's about, then the attachments. One line;
-        // made the first time there is something to show, and kept.
-        ShownLoader {
+        // What goes with the request: the app it's about, then the attachments. One line.
+        Item {
             objectName: "chips"
-            shown: root.composer.chipsShown
-            file: "ComposerChips.qml"
-            initial: ({context: root.context})
+            visible: root.composer.chipsShown
+            clip: true
+            implicitHeight: chips.implicitHeight
             Layout.fillWidth: true
             Layout.leftMargin: 25
+
+            RowLayout {
+                id: chips
+                spacing: 6
+                ContextChip {
+                    objectName: "contextChip"
+                    visible: root.context.contextChip.shown
+                    model: root.context.contextChip
+                }
+                Repeater {
+                    model: root.composer.attachments
+                    AttachmentChip {
+                        required property var modelData
+                        path: modelData.path
+                        name: modelData.name
+                        url: modelData.url
+                        onRemove: root.composer.removeAttachment(modelData.path)
+                    }
+                }
+            }
         }
 
         Text {
