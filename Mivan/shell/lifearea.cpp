@@ -44,16 +44,22 @@ LifeArea::LifeArea(SettingsStore &settings, UndoJournal &journal, MoneyParts mon
     m_model = std::make_unique<LifeModel>(LifeSources{money.ledger, money.bills, money.watch, money.subscriptions,
                                                       money.locked, *m_lifeSettings, money.rates, {}, {}});
     m_model->setShowPage([this](const QString &focus) { showLife(focus); });
-    m_parts = std::make_unique<LifePageParts>(settings, *m_model, *m_lifeSettings, money.ledger, money.bills, money.watch);
-
     LifeSweepSteps steps;
-    steps.homeCurrency = [parts = m_parts.get()] { return parts->homeCurrency(); };
+    steps.homeCurrency = [s = &settings] { return LifePageParts::homeCurrency(*s); };
     steps.pageVisible = [this] { return m_page && m_page->onScreen(); };
     steps.reloadPage = [this] { m_model->reload(); };
     m_sweep = std::make_unique<LifeSweep>(money.ledger, money.bills, std::move(steps));
 }
 
 LifeArea::~LifeArea() = default;
+
+LifePageParts &LifeArea::parts()
+{
+    if (!m_parts)
+        m_parts = std::make_unique<LifePageParts>(m_settings, *m_model, *m_lifeSettings, m_money.ledger, m_money.bills,
+                                                  m_money.watch);
+    return *m_parts;
+}
 
 void LifeArea::showLife(const QString &focus)
 {
@@ -138,11 +144,13 @@ QList<AreaDashboardPage> LifeArea::dashboardPages() const
     page.section = QStringLiteral("life");
     page.page = kPage;
     page.properties = [self](QObject *) -> QVariantMap {
+        // The page's own objects are made before the reload, so the bento hears of it.
+        LifePageParts &parts = self->parts();
         self->m_model->reload();
         return {{QStringLiteral("life"), object(self->m_model.get())},
                 {QStringLiteral("page"), object(self->m_page.get())},
-                {QStringLiteral("bento"), object(&self->m_parts->bento())},
-                {QStringLiteral("watch"), object(self->m_parts->watchObject())}};
+                {QStringLiteral("bento"), object(&parts.bento())},
+                {QStringLiteral("watch"), object(parts.watchObject())}};
     };
     page.prepareEngine = [](QQmlEngine &engine) { prepareLifePage(engine); };
     page.reload = [self] { self->m_model->reload(); };
@@ -161,7 +169,7 @@ QList<AreaDashboardPage> LifeArea::dashboardPages() const
 
 HouseBillsModel &LifeArea::houseBills()
 {
-    return m_parts->houseBills();
+    return parts().houseBills();
 }
 
 void LifeArea::shutDown()

@@ -78,6 +78,9 @@ public:
 
 private:
     void showLife(const QString &focus);
+    // The page's bento, money watch actions and house-bills card, made the first time the page
+    // or the card asks (on the main thread).
+    LifePageParts &parts();
 
     SettingsStore &m_settings;
     UndoJournal &m_journal;

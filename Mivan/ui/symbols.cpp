@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMutex>
+#include <QResource>
 
 #include <algorithm>
 #include <array>
@@ -369,7 +370,14 @@ QString Symbols::fontFamily()
     static QString family;
     QMutexLocker locker(&lock);
     if (family.isEmpty() && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        const int id = QFontDatabase::addApplicationFont(fontResource());
+        // Registered from the resource's own bytes, which stay in the executable: a font added
+        // by its resource name is copied to the heap twice (once here, once more when the
+        // first glyph is drawn), about a megabyte for the life of the process.
+        const QResource resource(fontResource());
+        const int id = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+            ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                  reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())))
+            : QFontDatabase::addApplicationFont(fontResource());
         const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
         family = families.isEmpty() ? QStringLiteral("Material Icons") : families.first();
     }

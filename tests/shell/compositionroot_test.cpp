@@ -30,6 +30,7 @@
 #include "shell/journalundo.h"
 #include "shell/mailarea.h"
 #include "shell/mcparea.h"
+#include "life/cards/lifebento.h"
 #include "life/lifemodel.h"
 #include "shell/lifearea.h"
 #include "shell/moneyarea.h"
@@ -370,6 +371,13 @@ TEST(CompositionRoot, TheMoneyLinkOpensTheLifePage)
     ASSERT_TRUE(reloaded.wait(10000));
     ASSERT_EQ(life->model().data().recent.size(), 1);
     EXPECT_EQ(life->model().data().recent[0].merchant, "Cafe Roma");
+    // The page's bento, made when the page first opens (after the model's passes), shows at
+    // once what the model holds.
+    const QVariantMap properties = pages[0].properties(nullptr);
+    auto *bento = qobject_cast<LifeBento *>(properties.value(QStringLiteral("bento")).value<QObject *>());
+    ASSERT_NE(bento, nullptr);
+    EXPECT_EQ(bento->recentCount(), 1);
+    EXPECT_EQ(bento, qobject_cast<LifeBento *>(pages[0].properties(nullptr).value(QStringLiteral("bento")).value<QObject *>()));
 }
 
 // The chats window's link and its status-menu item reach the one window, over the one archive

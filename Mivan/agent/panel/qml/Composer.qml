@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Panel
-import Mivel.Agent as Agent
 
 // The input at the top of the panel: the request's text with the send button, the mention
 // candidates while an "@" word is typed, the chips of what goes with the request, and the
@@ -71,9 +70,12 @@ FocusScope {
             }
         }
 
-        Agent.MentionPicker {
+        // Made the first time a mention is typed, and kept.
+        ShownLoader {
             objectName: "mentionPicker"
-            mentions: root.composer.mentions
+            shown: root.composer.mentions !== null && root.composer.mentions.count > 0
+            file: "qrc:/qt/qml/Mivel/Agent/MentionPicker.qml"
+            initial: ({mentions: root.composer.mentions})
             Layout.fillWidth: true
             Layout.leftMargin: 19
         }

@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Panel
-import Mivel.Agent as Agent
 
 // The whole panel: the composer on top, a middle area (meeting bar, permissions card, then the
 // conversation or another page), and the footer; 460 wide, as tall as its content, on glass
@@ -92,10 +91,12 @@ FocusScope {
             Layout.topMargin: 8
             Layout.bottomMargin: 8
 
-            MeetingBar {
+            // The parts shown only now and then are made the first time they show, and kept.
+            ShownLoader {
                 objectName: "meetingBar"
-                model: root.context.meetingBar
-                visible: root.context.meetingBar.active
+                shown: root.context.meetingBar.active
+                file: "MeetingBar.qml"
+                initial: ({model: root.context.meetingBar})
                 Layout.fillWidth: true
                 Layout.bottomMargin: visible ? 8 : 0
             }
@@ -108,34 +109,20 @@ FocusScope {
             }
 
             // The pages the panel doesn't open on are made the first time they show, and kept.
-            Loader {
+            ShownLoader {
                 objectName: "quickCommands"
-                readonly property bool shown: root.context.middlePage === "quickCommands"
-                onShownChanged: if (shown) active = true
-                active: shown
-                visible: shown
+                shown: root.context.middlePage === "quickCommands"
+                file: "QuickCommandList.qml"
+                initial: ({objectName: "quickCommandList", context: root.context})
                 Layout.fillWidth: true
-                sourceComponent: QuickCommandList {
-                    objectName: "quickCommandList"
-                    context: root.context
-                }
             }
 
-            Loader {
+            ShownLoader {
                 objectName: "history"
-                readonly property bool shown: root.context.middlePage === "history"
-                onShownChanged: if (shown) active = true
-                active: shown
-                visible: shown
+                shown: root.context.middlePage === "history"
+                file: "HistoryPage.qml"
+                initial: ({objectName: "historyView", context: root.context})
                 Layout.fillWidth: true
-                sourceComponent: Agent.HistoryView {
-                    objectName: "historyView"
-                    history: root.context.history
-                    showsActivity: root.panelState.historyShowsActivity
-                    onShowsActivityChanged: root.panelState.historyShowsActivity = showsActivity
-                    maxListHeight: root.panelState.maxThreadHeight
-                    onCloseRequested: root.panelState.showHistory = false
-                }
             }
 
             Loader {
@@ -151,56 +138,13 @@ FocusScope {
             }
 
             // The conversation: "Open in big window" over the thread.
-            Loader {
+            ShownLoader {
                 id: conversationPage
                 objectName: "conversation"
-                readonly property bool shown: root.context.middlePage === "conversation"
-                onShownChanged: if (shown) active = true
-                active: shown
-                visible: shown
+                shown: root.context.middlePage === "conversation"
+                file: "ConversationPage.qml"
+                initial: ({context: root.context})
                 Layout.fillWidth: true
-                sourceComponent: ColumnLayout {
-                    property alias undoBar: undoBar
-                    spacing: 0
-
-                    RowLayout {
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 6
-                        Layout.rightMargin: 6
-                        Layout.bottomMargin: 4
-                        Item { Layout.fillWidth: true }
-                        GlassButton {
-                            objectName: "bigWindowButton"
-                            text: "Open in big window"
-                            symbol: "arrow.up.left.and.arrow.down.right"
-                            fontSize: 11.5
-                            visible: root.context.bigWindowAvailable
-                            enabled: !root.context.running
-                            help: root.context.bigWindowHelp
-                            onClicked: root.context.openInBigWindow()
-                        }
-                    }
-
-                    Thread {
-                        objectName: "thread"
-                        context: root.context
-                        active: root.context.middlePage === "conversation"
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: implicitHeight
-                    }
-
-                    // After a change that can be undone: its title and "Undo", for eight seconds,
-                    // and for as long as the pointer rests on it.
-                    UndoBar {
-                        id: undoBar
-                        model: root.context.undoBar
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 6
-                        Layout.rightMargin: 6
-                        Layout.topMargin: shown ? 6 : 0
-                        Layout.preferredHeight: implicitHeight
-                    }
-                }
             }
 
             // The empty conversation: actions on a selection, the hidden-icon notice, suggestions.
@@ -210,19 +154,23 @@ FocusScope {
                 spacing: 0
                 Layout.fillWidth: true
 
-                QuickActions {
+                ShownLoader {
                     objectName: "quickActions"
-                    visible: root.chat.hasSelection
-                    chat: root.chat
+                    shown: root.chat.hasSelection
+                    file: "QuickActions.qml"
+                    initial: ({chat: root.chat})
                     Layout.fillWidth: true
                     Layout.bottomMargin: visible ? 6 : 0
                 }
-                IconHiddenNotice {
+                ShownLoader {
                     objectName: "iconHiddenNotice"
-                    visible: root.panelState.iconHidden
-                    shortcut: root.panelState.shortcutText
-                    onDismiss: root.context.dismissIconNotice()
+                    shown: root.panelState.iconHidden
+                    file: "IconHiddenNotice.qml"
                     Layout.fillWidth: true
+                    onLoaded: {
+                        item.shortcut = Qt.binding(() => root.panelState.shortcutText)
+                        item.dismiss.connect(root.context.dismissIconNotice)
+                    }
                 }
                 Suggestions {
                     objectName: "suggestions"

@@ -12,7 +12,6 @@ namespace mivel {
 
 LifePageParts::LifePageParts(SettingsStore &settings, LifeModel &model, LifeSettings &life, MoneyStore &ledger,
                              Bills &bills, MoneyWatch::Stores &watch)
-    : m_settings(settings)
 {
     m_bento = std::make_unique<LifeBento>(ledger, settings);
     m_watch = std::make_unique<MoneyWatchActions>(watch, [s = &settings] { return homeRegion(*s); });
@@ -30,6 +29,8 @@ LifePageParts::LifePageParts(SettingsStore &settings, LifeModel &model, LifeSett
     };
     QObject::connect(&model, &LifeModel::reloaded, bento, feed);
     QObject::connect(&life, &LifeSettings::changed, bento, feed);
+    // Made after the model's first passes: it starts from what the model holds now.
+    feed();
 }
 
 LifePageParts::~LifePageParts() = default;
@@ -39,9 +40,9 @@ QObject *LifePageParts::watchObject() const
     return m_watch.get();
 }
 
-QString LifePageParts::homeCurrency() const
+QString LifePageParts::homeCurrency(SettingsStore &settings)
 {
-    return homeRegion(m_settings).homeCurrency();
+    return homeRegion(settings).homeCurrency();
 }
 
 } // namespace mivel

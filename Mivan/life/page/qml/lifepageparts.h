@@ -1,6 +1,7 @@
 #pragma once
 
-// The life page's objects over the money area's stores, made once by the life area: the money
+// The life page's objects over the money area's stores, made once by the life area when the
+// page is first shown: the money
 // bento's model (fed with the life model's summary of the ledger after every reload), the money
 // watch's actions (a typed balance, a flag waved through), the house-bills card's model, and the
 // home currency the sweep settles bills in.
@@ -40,10 +41,9 @@ public:
     [[nodiscard]] QObject *watchObject() const;
     [[nodiscard]] HouseBillsModel &houseBills() { return *m_houseBills; }
     // The currency of the user's home region ("EUR").
-    [[nodiscard]] QString homeCurrency() const;
+    [[nodiscard]] static QString homeCurrency(SettingsStore &settings);
 
 private:
-    SettingsStore &m_settings;
     std::unique_ptr<LifeBento> m_bento;
     std::unique_ptr<MoneyWatchActions> m_watch;
     std::unique_ptr<HouseBillsModel> m_houseBills;

@@ -92,6 +92,28 @@ TestCase {
         verify(!visibleChild("history"))
     }
 
+    // The parts shown now and then are made when they first show, with what they show bound
+    // to the panel as before, and kept once hidden again.
+    function test_occasionalPartsAreMadeWhenFirstShown() {
+        for (const name of ["stopButton", "dismissButton", "mentionRows"])
+            compare(findChild(root, name), null, name + " isn't made before its part shows")
+        compare(findChild(root, "quickActions").item, null)
+        fixtures.setMeeting(true)
+        verify(findChild(root, "stopButton") !== null)
+        fixtures.setMeeting(false)
+        verify(!visibleChild("meetingBar"))
+        verify(findChild(root, "stopButton") !== null)
+        fixtures.setSelection("teh text", "Text Editor")
+        verify(findChild(root, "quickActions").item !== null)
+        panel.state.iconHidden = true
+        // The notice names the hot key as it is now, also after it changes.
+        const message = findChild(root, "message")
+        panel.state.shortcut = ["Ctrl", "Alt", "M"]
+        verify(message.text.indexOf("Ctrl Alt M") >= 0, message.text)
+        panel.state.shortcut = ["Super", "K"]
+        verify(message.text.indexOf("Super K") >= 0, message.text)
+    }
+
     function test_meetingBarAndPermissions() {
         verify(!visibleChild("meetingBar"))
         fixtures.setMeeting(true)
