@@ -2,8 +2,10 @@
 
 #include "proactive/notices.h"
 #include "proactive/notifier.h"
+#include "proactive/presence.h"
 #include "proactive/proactivesettings.h"
 #include "proactive/qml/proactiveviews.h"
+#include "platform/idletime.h"
 #include "platform/sessionwatch.h"
 
 #include <QDateTime>
@@ -42,16 +44,24 @@ QStringList ProactiveArea::Features::names() const
 }
 
 ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &notices, UndoJournal &journal,
-                             Undoer &undoer, std::unique_ptr<SessionWatch> session)
+                             Undoer &undoer, std::unique_ptr<SessionWatch> session, Checks checks)
     : m_session(std::move(session))
+    , m_idle(std::move(checks.idle))
+    , m_presence(std::make_unique<Presence>(m_session.get(), m_idle.get()))
     , m_settings(std::make_unique<ProactiveSettings>(settings))
 {
-    SessionWatch *watch = m_session.get();
-    m_notifier = std::make_unique<Notifier>(notices, journal, undoer, [watch] { return watch && watch->locked(); });
+    Presence *presence = m_presence.get();
+    m_notifier = std::make_unique<Notifier>(notices, journal, undoer, [presence] { return presence->screenIsLocked(); });
     Notifier *notifier = m_notifier.get();
     m_notices = std::make_unique<Notices>(settings, [notifier](const Notice &notice) {
         notifier->post(notice.title, notice.body, notice.prompt);
     });
+    Proactive::Parts parts{settings, *m_notices, *m_notifier};
+    parts.activations = checks.activations;
+    parts.recentSessions = std::move(checks.recentSessions);
+    parts.planClashes = std::move(checks.planClashes);
+    parts.durationText = std::move(checks.durationText);
+    m_proactive = std::make_unique<Proactive>(std::move(parts));
     m_morning.setSingleShot(true);
     QObject::connect(&m_morning, &QTimer::timeout, [this] { deliverAndRearm(); });
 }
@@ -68,11 +78,12 @@ void ProactiveArea::deliverAndRearm()
 QList<AreaStep> ProactiveArea::steps()
 {
     // What waited over a night the app was closed goes out now (in the day window), and each
-    // morning after.
+    // morning after; the minute's check starts.
     return {AreaStep{QStringLiteral("notices"), AreaStep::When::ServicesNotInTestRun, [this] {
                          if (m_session)
                              m_session->start();
                          deliverAndRearm();
+                         m_proactive->start();
                      }}};
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 // The proactive assistant as an area of the root: the notifier, the notice queue the features
-// tell the user through, and the proactive settings with their section of the settings window.
+// tell the user through, the proactive settings with their section of the settings window, the
+// presence tests and the scheduler (`Proactive`) with its minute's check.
 // The queue's held notices go out at the first delivery of the day window: the area delivers
-// once the services start and again each morning at 08:00 while the app runs.
+// once the services start and again each morning at 08:00 while the app runs. The scheduler
+// starts with the services too.
 
 #include "app/area.h"
+#include "proactive/proactive.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -15,8 +18,10 @@
 namespace mivel {
 
 class DesktopNotifications;
+class IdleTime;
 class Notices;
 class Notifier;
+class Presence;
 class ProactiveSettings;
 class SessionWatch;
 class SettingsStore;
@@ -38,10 +43,20 @@ public:
         [[nodiscard]] QStringList names() const;
     };
 
+    // What the scheduler's checks read of other areas and of the desktop, handed in by the root;
+    // each may be none (its check then does nothing).
+    struct Checks {
+        AppActivationWatch *activations = nullptr; // must outlive the area
+        std::unique_ptr<IdleTime> idle;
+        Proactive::RecentSessions recentSessions;
+        Proactive::PlanClashes planClashes;
+        std::function<QString(double seconds)> durationText;
+    };
+
     // Everything given by reference must outlive the area. `session` says whether the screen
     // is locked (none: never taken as locked); it starts with the services.
     ProactiveArea(SettingsStore &settings, DesktopNotifications &notices, UndoJournal &journal, Undoer &undoer,
-                  std::unique_ptr<SessionWatch> session);
+                  std::unique_ptr<SessionWatch> session, Checks checks);
     ~ProactiveArea() override;
 
     [[nodiscard]] QString name() const override { return QStringLiteral("proactive"); }
@@ -53,6 +68,8 @@ public:
     [[nodiscard]] Notices &notices() { return *m_notices; }
     [[nodiscard]] ProactiveSettings &settings() { return *m_settings; }
     [[nodiscard]] Features &features() { return m_features; }
+    [[nodiscard]] Presence &presence() { return *m_presence; }
+    [[nodiscard]] Proactive &proactive() { return *m_proactive; }
 
     // The settings tab it hosts its section in.
     static constexpr auto kTab = "suggestions";
@@ -61,9 +78,12 @@ private:
     void deliverAndRearm();
 
     std::unique_ptr<SessionWatch> m_session;
+    std::unique_ptr<IdleTime> m_idle;
+    std::unique_ptr<Presence> m_presence;
     std::unique_ptr<ProactiveSettings> m_settings;
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<Notices> m_notices;
+    std::unique_ptr<Proactive> m_proactive;
     Features m_features;
     QTimer m_morning;
 };

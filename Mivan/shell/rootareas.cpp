@@ -10,6 +10,7 @@
 #include "backup/backupstore.h"
 #include "apps/mailtools.h"
 #include "apps/readfile.h"
+#include "memory/insights/insightformat.h"
 #include "memory/memorystore.h"
 #include "money/ratescache.h"
 #include "money/subscriptiontools.h"
@@ -34,7 +35,9 @@
 #include "shell/moneyarea.h"
 #include "shell/onboardingarea.h"
 #include "shell/proactivearea.h"
+#include "platform/desktopidletime.h"
 #include "platform/logindsessionwatch.h"
+#include "proactive/planclashes.h"
 #include "app/environment.h"
 #include "shell/settingsarea.h"
 #include "shell/updatesarea.h"
@@ -47,6 +50,7 @@
 #include <algorithm>
 
 #include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
@@ -87,6 +91,40 @@ QCoro::Task<std::optional<UsageMap>> screenUsage(MemoryArea *memory, QDateTime n
         co_return std::nullopt;
     std::optional<UsageMap> usage = usageMap(*sessions, now);
     co_return usage;
+}
+
+// The screen memory's sessions overlapping [from, to], for the focus nudge; none while the
+// memory isn't open or can't be read.
+QCoro::Task<std::optional<QList<Proactive::ScreenSession>>> recentScreenSessions(MemoryArea *memory, QDateTime from,
+                                                                                 QDateTime to)
+{
+    MemoryStore *store = memory->openStore();
+    if (!store)
+        co_return std::nullopt;
+    QFuture<MemoryResult<QList<MemoryStore::Session>>> reading = store->sessions(from, to, 0);
+    const MemoryResult<QList<MemoryStore::Session>> sessions = co_await reading;
+    if (!sessions)
+        co_return std::nullopt;
+    QList<Proactive::ScreenSession> found;
+    for (const MemoryStore::Session &s : *sessions)
+        found.append({s.app, s.desktopId, s.url, s.start, s.end});
+    co_return found;
+}
+
+// Today's planned blocks that clash, read from the calendar off the main thread.
+QCoro::Task<QList<PlanClash>> calendarClashes(std::shared_ptr<const EventSource> calendar, QDateTime now)
+{
+    QFuture<QList<PlanClash>> reading = QtConcurrent::run([calendar, now] {
+        if (calendar->access() != EventSource::Access::Full)
+            return QList<PlanClash>();
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        const QDate today = now.toTimeZone(zone).date();
+        const QDateTime from(today, QTime(0, 0), zone);
+        const QDateTime to(today.addDays(1), QTime(0, 0), zone);
+        return planClashes(calendar->events(from.addSecs(-3600), to.addSecs(3600)), now, zone);
+    });
+    QList<PlanClash> clashes = co_await reading;
+    co_return clashes;
 }
 
 } // namespace
@@ -156,6 +194,7 @@ RootAreas::RootAreas(const RootParts &p)
     auto mail = std::make_unique<MailArea>(p.desktop, p.settings, p.notices, p.engines.secretStore(),
                                            p.backgroundTurns, p.engines);
     auto apps = std::make_unique<AppsArea>(p.desktop, p.settings, p.notices, mail->localMail());
+    std::shared_ptr<const EventSource> calendar = apps->calendar();
     // The mail reader's pass reads bookings from the apps area's calendar.
     mail->useCalendar(apps->calendar());
     // The mail tools search and read Gmail through the mail area's connector.
@@ -183,7 +222,19 @@ RootAreas::RootAreas(const RootParts &p)
     std::unique_ptr<SessionWatch> session;
     if (!isTestRun())
         session = std::make_unique<LogindSessionWatch>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
-    measured(std::make_unique<ProactiveArea>(p.settings, p.notices, p.journal, p.desktop.undoer, std::move(session)));
+    // The scheduler's focus nudge reads the screen memory and hears app switches; its clash
+    // check reads the calendar.
+    ProactiveArea::Checks checks;
+    checks.activations = p.desktop.activations.get();
+    if (!isTestRun())
+        checks.idle = std::make_unique<DesktopIdleTime>();
+    if (MemoryArea *memory = areaPart<MemoryArea>(list()))
+        checks.recentSessions = [memory](QDateTime from, QDateTime to) { return recentScreenSessions(memory, from, to); };
+    if (calendar)
+        checks.planClashes = [calendar](QDateTime now) { return calendarClashes(calendar, now); };
+    checks.durationText = [](double seconds) { return shortDuration(seconds); };
+    measured(std::make_unique<ProactiveArea>(p.settings, p.notices, p.journal, p.desktop.undoer, std::move(session),
+                                             std::move(checks)));
     BackupArea *backup = areaPart<BackupArea>(list());
     measured(std::make_unique<OnboardingArea>(
         p.settings,

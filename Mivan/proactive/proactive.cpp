@@ -1,0 +1,180 @@
+#include "proactive/proactive.h"
+
+#include "app/settingsstore.h"
+#include "platform/appactivationwatch.h"
+#include "proactive/distractions.h"
+#include "proactive/notices.h"
+#include "proactive/notifier.h"
+
+#include <QCoro/QCoroSignal>
+
+#include <algorithm>
+
+namespace mivel {
+
+namespace {
+
+constexpr NoticePrompt kPlanMyDay = "mivel:plan-my-day";
+
+// A stored list of texts; anything else reads as empty.
+QStringList storedTexts(SettingsStore &settings, const char *key)
+{
+    const std::optional<QVariant> stored = settings.object(QLatin1String(key));
+    if (!stored)
+        return {};
+    const QVariant &value = *stored;
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList();
+    if (value.typeId() != QMetaType::QVariantList)
+        return {};
+    QStringList texts;
+    for (const QVariant &item : value.toList()) {
+        if (item.typeId() != QMetaType::QString)
+            return {};
+        texts << item.toString();
+    }
+    return texts;
+}
+
+} // namespace
+
+Notice clashNotice(const PlanClash &clash, const QDateTime &now)
+{
+    Notice notice;
+    notice.key = QStringLiteral("plan:clash:") + clash.id;
+    notice.kind = Notice::Kind::Upkeep;
+    notice.title = QStringLiteral("\u201C") + clash.blockTitle + QStringLiteral("\u201D now clashes with \u201C")
+        + clash.otherTitle + QStringLiteral("\u201D");
+    notice.body = QLatin1String(Proactive::kClashBody);
+    notice.prompt = kPlanMyDay;
+    notice.validUntil = now.addSecs(Proactive::kClashValidSeconds);
+    return notice;
+}
+
+Proactive::Proactive(Parts parts, QObject *parent)
+    : QObject(parent)
+    , m_parts(std::move(parts))
+    , m_distractions(defaultDistractions())
+{
+    // A clash notice held over the night still re-plans the day when opened after a restart.
+    m_parts.notices.allowPrompts({kPlanMyDay});
+    m_timer.setInterval(std::chrono::seconds(kTickSeconds));
+    m_timer.setTimerType(Qt::CoarseTimer);
+    connect(&m_timer, &QTimer::timeout, this, [this] { tick(m_parts.clock()); });
+}
+
+Proactive::~Proactive() = default;
+
+void Proactive::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_timer.start();
+    if (m_parts.activations)
+        connect(m_parts.activations, &AppActivationWatch::activated, this, [this] { run(checkFocus(m_parts.clock())); });
+}
+
+void Proactive::run(QCoro::Task<void> &&step)
+{
+    QCoro::connect(std::move(step), this, [] {});
+}
+
+void Proactive::tick(const QDateTime &now)
+{
+    run(checkFocus(now));
+    run(checkPlanClashes(now));
+}
+
+void Proactive::startFocus(int minutes, const QStringList &list)
+{
+    m_focusUntil = m_parts.clock().addSecs(qint64(minutes) * 60);
+    m_distractions = list.isEmpty() ? defaultDistractions() : list;
+    m_lastNudge.reset();
+}
+
+std::optional<double> Proactive::focusRemaining()
+{
+    if (!m_focusUntil)
+        return std::nullopt;
+    const double left = double(m_parts.clock().msecsTo(*m_focusUntil)) / 1000.0;
+    if (left > 0)
+        return left;
+    m_focusUntil.reset();
+    return std::nullopt;
+}
+
+QCoro::Task<void> Proactive::checkFocus(QDateTime now)
+{
+    if (!m_focusUntil)
+        co_return;
+    if (now.msecsTo(*m_focusUntil) <= 0) {
+        // The session ends without a word.
+        m_focusUntil.reset();
+        co_return;
+    }
+    if (m_lastNudge && m_lastNudge->secsTo(now) <= kNudgeGapSeconds)
+        co_return;
+    if (!m_parts.recentSessions || m_focusChecking)
+        co_return;
+    m_focusChecking = true;
+    QPointer<Proactive> self(this);
+    auto reading = m_parts.recentSessions(now.addSecs(-kSessionLookBackSeconds), now);
+    const std::optional<QList<ScreenSession>> sessions = co_await std::move(reading);
+    if (!self)
+        co_return;
+    m_focusChecking = false;
+    // The session may have ended, or been started again, while the memory was read.
+    if (!m_focusUntil || now.msecsTo(*m_focusUntil) <= 0 || !sessions || sessions->isEmpty())
+        co_return;
+    if (m_lastNudge && m_lastNudge->secsTo(now) <= kNudgeGapSeconds)
+        co_return;
+    // The most recent one: the latest to start.
+    const ScreenSession &last = *std::max_element(sessions->begin(), sessions->end(),
+                                                  [](const ScreenSession &a, const ScreenSession &b) {
+                                                      return a.start < b.start;
+                                                  });
+    if (!last.end.isValid() || last.end.secsTo(now) >= kSessionFreshSeconds)
+        co_return;
+    if (!isDistraction(last.appId, last.url, m_distractions))
+        co_return;
+    m_lastNudge = now;
+    const QString place = (last.url ? writtenHost(*last.url) : std::nullopt).value_or(last.app);
+    const double left = double(now.msecsTo(*m_focusUntil)) / 1000.0;
+    const QString duration = m_parts.durationText ? m_parts.durationText(left) : QString::number(qint64(left / 60)) + QLatin1Char('m');
+    m_parts.notifier.post(QStringLiteral("Focus: ") + duration + QStringLiteral(" left"),
+                          QStringLiteral("You're on ") + place + QStringLiteral(". Back to it?"));
+}
+
+QCoro::Task<void> Proactive::checkPlanClashes(QDateTime now)
+{
+    if (now.toLocalTime().time().minute() % kClashEveryMinutes != 0)
+        co_return;
+    if (!m_parts.planClashes || m_clashChecking)
+        co_return;
+    m_clashChecking = true;
+    QPointer<Proactive> self(this);
+    auto reading = m_parts.planClashes(now);
+    const QList<PlanClash> clashes = co_await std::move(reading);
+    if (!self)
+        co_return;
+    m_clashChecking = false;
+    // Read after the calendar, so nothing told meanwhile is written over.
+    QStringList told = storedTexts(m_parts.settings, kClashesToldKey);
+    for (const PlanClash &clash : clashes) {
+        if (told.contains(clash.id))
+            continue;
+        const Notice notice = clashNotice(clash, now);
+        if (m_parts.notices.post(notice, now))
+            m_parts.notices.deliver(now);
+        // Held back (the night, a budget): the rest wait for a later check.
+        if (!m_parts.notices.told(notice.key))
+            break;
+        told << clash.id;
+    }
+    if (told.size() > kClashesKept)
+        told = told.mid(told.size() - kClashesKept);
+    m_parts.settings.setValue(QLatin1String(kClashesToldKey), told);
+}
+
+} // namespace mivel

@@ -1,0 +1,100 @@
+// The proactive scheduler's minute on the main thread: one tick on a fifth minute with a focus
+// session running (the screen memory answering 50 sessions, the latest one work) and five
+// clashes already told among 100, over a settings store on disk; and the clash search over a
+// day of 200 calendar events (run off the main thread).
+#include "app/settingsstore.h"
+#include "app/undoer.h"
+#include "app/undojournal.h"
+#include "platform/fakedesktopnotifications.h"
+#include "proactive/notices.h"
+#include "proactive/notifier.h"
+#include "proactive/planclashes.h"
+#include "proactive/proactive.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace mivel;
+
+namespace {
+
+using Sessions = std::optional<QList<Proactive::ScreenSession>>;
+
+QCoro::Task<Sessions> giveSessions(Sessions sessions)
+{
+    co_return sessions;
+}
+
+QCoro::Task<QList<PlanClash>> giveClashes(QList<PlanClash> clashes)
+{
+    co_return clashes;
+}
+
+void BM_TickOnAFifthMinute(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.path(), QStringLiteral("bench"));
+    FakeDesktopNotifications desktop;
+    UndoJournal journal{std::nullopt};
+    Undoer undoer{journal, Undoer::Services{}};
+    Notifier notifier(desktop, journal, undoer, [] { return false; });
+    Notices notices(settings, [&notifier](const Notice &n) { notifier.post(n.title, n.body, n.prompt); });
+    QDateTime now(QDate(2026, 3, 10), QTime(10, 0));
+
+    QList<Proactive::ScreenSession> sessions;
+    for (int i = 0; i < 49; ++i)
+        sessions.append({QStringLiteral("Firefox"), QStringLiteral("firefox"),
+                         QStringLiteral("https://www.reddit.com/r/%1").arg(i), now.addSecs(i), now.addSecs(i + 1)});
+    // The latest is work: every tick reads the sessions and sends nothing.
+    const QDateTime tickAt(QDate(2026, 3, 10), QTime(10, 5));
+    sessions.append({QStringLiteral("Editor"), QStringLiteral("org.gnome.TextEditor"), std::nullopt, tickAt.addSecs(-5), tickAt});
+    QList<PlanClash> clashes;
+    QStringList told;
+    for (int i = 0; i < 100; ++i)
+        told << QStringLiteral("plan-%1|uid-%1|1773133200").arg(i);
+    for (int i = 95; i < 100; ++i)
+        clashes.append({QStringLiteral("Block"), QStringLiteral("Meeting"), told.at(i)});
+    settings.setValue(QLatin1String(Proactive::kClashesToldKey), told);
+
+    Proactive::Parts parts{settings, notices, notifier};
+    parts.clock = [&now] { return now; };
+    parts.recentSessions = [&sessions](QDateTime, QDateTime) { return giveSessions(sessions); };
+    parts.planClashes = [&clashes](QDateTime) { return giveClashes(clashes); };
+    parts.durationText = [](double s) { return QString::number(qint64(s) / 60) + QLatin1Char('m'); };
+    Proactive proactive(std::move(parts));
+    proactive.startFocus(480, {});
+    for (auto _ : state) {
+        proactive.tick(tickAt);
+        QCoreApplication::processEvents();
+    }
+    if (!desktop.posted.isEmpty())
+        state.SkipWithError("something was sent");
+}
+BENCHMARK(BM_TickOnAFifthMinute)->Unit(benchmark::kMicrosecond);
+
+void BM_ClashesInADayOf200Events(benchmark::State &state)
+{
+    const QTimeZone zone("Europe/Rome");
+    const QDateTime day(QDate(2026, 3, 10), QTime(0, 0), zone);
+    QList<CalendarEvent> events;
+    for (int i = 0; i < 200; ++i) {
+        CalendarEvent e;
+        e.title = QStringLiteral("Event %1").arg(i);
+        e.uid = QStringLiteral("uid-%1").arg(i);
+        e.start = day.addSecs(qint64(i) * 400);
+        e.end = e.start.addSecs(1800);
+        if (i % 10 == 0)
+            e.notes = QStringLiteral("Planned by Mivel.\nmivel://plan/item-%1").arg(i);
+        events.append(e);
+    }
+    qsizetype found = 0;
+    for (auto _ : state)
+        found = planClashes(events, day.addSecs(3600), zone).size();
+    if (found == 0)
+        state.SkipWithError("no clash found");
+}
+BENCHMARK(BM_ClashesInADayOf200Events)->Unit(benchmark::kMicrosecond);
+
+} // namespace
