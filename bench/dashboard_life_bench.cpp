@@ -7,6 +7,8 @@
 // The application times every event it delivers (ProbedApplication::notify), so a figure here is
 // what the main thread itself spent: a frame is the window's update request or exposure (polish,
 // sync, render and flush); a pass's main-thread share is the delivery of its worker's results.
+// These are the main thread's processor time, so other work on a busy machine doesn't count in
+// them; the openings are wall time (main_cpu_ms beside them).
 //
 // - FirstOpen: a fresh life page and window shown on the life page until the first frame with
 //   the bento's figures on screen. Target: under 400 ms (counters first_frame_ms, cold_ms for the
@@ -65,6 +67,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -73,6 +76,14 @@ using namespace mivel;
 namespace {
 
 // --- what the main thread spends, event by event ---
+
+// The calling thread's processor time so far, in nanoseconds.
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 struct Probe {
     bool on = false;
@@ -110,10 +121,9 @@ public:
         QObject *parent = type == QEvent::FutureCallOut ? receiver->parent() : nullptr;
         const bool outermost = g_probe.depth == 0;
         ++g_probe.depth;
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 start = threadCpuNs();
         const bool done = QApplication::notify(receiver, event);
-        const qint64 ns = clock.nsecsElapsed();
+        const qint64 ns = threadCpuNs() - start;
         --g_probe.depth;
         if (outermost)
             g_probe.longestNs = std::max(g_probe.longestNs, ns);
@@ -392,6 +402,7 @@ void FirstOpen(benchmark::State &state)
     static bool cold = true;
     double firstFrameMs = 0;
     double longestMs = 0;
+    double cpuMs = 0;
     for (auto _ : state) {
         LifePage life(stores());
         DashboardWindow dashboard(life.pages(), nullptr, stores().settings);
@@ -400,6 +411,7 @@ void FirstOpen(benchmark::State &state)
         g_probe.window = nullptr;
         QElapsedTimer clock;
         clock.start();
+        const qint64 cpu = threadCpuNs();
         qint64 firstFrame = -1;
         dashboard.show(DashboardSection::Life, std::nullopt);
         QQuickWindow *window = dashboard.window();
@@ -417,6 +429,7 @@ void FirstOpen(benchmark::State &state)
         }, Qt::DirectConnection);
         const bool ok = QTest::qWaitFor([&] { return shown; }, 10000);
         const qint64 elapsed = clock.nsecsElapsed();
+        cpuMs += ms(threadCpuNs() - cpu);
         QObject::disconnect(c);
         if (!ok) {
             state.SkipWithError("no frame with the bento's figures");
@@ -438,6 +451,7 @@ void FirstOpen(benchmark::State &state)
     }
     state.counters["first_frame_ms"] = firstFrameMs / double(state.iterations());
     state.counters["longest_event_ms"] = longestMs;
+    state.counters["main_cpu_ms"] = cpuMs / double(state.iterations());
 }
 
 void BringForward(benchmark::State &state)
@@ -446,11 +460,10 @@ void BringForward(benchmark::State &state)
     std::vector<double> times;
     for (auto _ : state) {
         g_probe.reset();
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 start = threadCpuNs();
         open.dashboard.show(std::nullopt, std::nullopt);
         QCoreApplication::processEvents();
-        const qint64 call = clock.nsecsElapsed();
+        const qint64 call = threadCpuNs() - start;
         const qint64 frame = nextFrameWork(open.window);
         const double seconds = double(call + std::max<qint64>(frame, 0)) / 1e9;
         state.SetIterationTime(seconds);
@@ -468,16 +481,21 @@ void Reopen(benchmark::State &state)
     int withBento = 0;
     double showMs = 0;
     double frameMs = 0;
+    double cpuMs = 0;
     for (auto _ : state) {
         open.window->close();
         if (!QTest::qWaitFor([&] { return open.dashboard.window() == nullptr; }, 5000)) {
             state.SkipWithError("the window stayed");
             return;
         }
+        // The closed window goes first (a user reopens well after that).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(200);
         open.life.idle();
         g_probe.reset();
         QElapsedTimer clock;
         clock.start();
+        const qint64 cpu = threadCpuNs();
         open.dashboard.show(std::nullopt, std::nullopt);
         const qint64 made = clock.nsecsElapsed();
         QQuickWindow *window = open.dashboard.window();
@@ -494,6 +512,7 @@ void Reopen(benchmark::State &state)
         }
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         withBento += bento ? 1 : 0;
+        cpuMs += ms(threadCpuNs() - cpu);
         showMs += ms(made);
         frameMs += g_probe.frames.empty() ? 0 : ms(g_probe.frames.front());
         open.life.idle();
@@ -503,6 +522,7 @@ void Reopen(benchmark::State &state)
     // The window and its pages made (show() itself), and the first frame's own work.
     state.counters["show_ms"] = showMs / double(state.iterations());
     state.counters["frame_ms"] = frameMs / double(state.iterations());
+    state.counters["main_cpu_ms"] = cpuMs / double(state.iterations());
 }
 
 void LifeReload(benchmark::State &state)
@@ -589,8 +609,9 @@ void BentoRange(benchmark::State &state)
         g_probe.reset();
         QElapsedTimer clock;
         clock.start();
+        const qint64 start = threadCpuNs();
         bento.setRange(range);
-        const qint64 set = clock.nsecsElapsed();
+        const qint64 set = threadCpuNs() - start;
         if (!QTest::qWaitFor([&] { return !bento.loading(); }, 10000)) {
             state.SkipWithError("the pass never ended");
             return;
@@ -633,11 +654,10 @@ void PartSwitch(benchmark::State &state)
         const QPoint at = segment->mapToScene(QPointF(segment->width() / 2, segment->height() / 2)).toPoint();
         const QString before = open.life.model.part();
         g_probe.reset();
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 start = threadCpuNs();
         QTest::mouseClick(open.window, Qt::LeftButton, {}, at);
         QCoreApplication::processEvents();
-        const qint64 click = clock.nsecsElapsed();
+        const qint64 click = threadCpuNs() - start;
         const qint64 frame = nextFrameWork(open.window);
         if (open.life.model.part() == before) {
             state.SkipWithError("the click changed no part");
@@ -665,11 +685,10 @@ void StepToStandIn(benchmark::State &state)
     for (auto _ : state) {
         const int from = open.dashboard.model().index();
         g_probe.reset();
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 start = threadCpuNs();
         QTest::keyClick(open.window, right ? Qt::Key_Right : Qt::Key_Left, Qt::ControlModifier);
         QCoreApplication::processEvents();
-        const qint64 key = clock.nsecsElapsed();
+        const qint64 key = threadCpuNs() - start;
         const qint64 frame = nextFrameWork(open.window);
         if (open.dashboard.model().index() == from) {
             state.SkipWithError("the key moved to no page");
@@ -700,10 +719,9 @@ void AuraTick(benchmark::State &state)
     double tickMs = 0;
     for (auto _ : state) {
         g_probe.reset();
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 start = threadCpuNs();
         aura->tick();
-        const qint64 tick = clock.nsecsElapsed();
+        const qint64 tick = threadCpuNs() - start;
         const qint64 frame = nextFrameWork(open.window);
         state.SetIterationTime(double(tick + std::max<qint64>(frame, 0)) / 1e9);
         tickMs += ms(tick);
