@@ -12,10 +12,11 @@
 //
 // - FirstOpen: a fresh life page and window shown on the life page until the first frame with
 //   the bento's figures on screen. Target: under 400 ms (counters first_frame_ms, cold_ms for the
-//   process's first opening, longest_event_ms).
+//   process's first opening, longest_event_ms, main_cpu_ms).
 // - BringForward: show() on the open window and the work of the frame after it. Target: 50 ms.
 // - Reopen: the window closed (and dropped), then shown again until its first frame, which must
-//   already hold the bento (counter bento_in_first_frame = 1). Target: under 200 ms.
+//   already hold the bento (counter bento_in_first_frame = 1). Target: under 200 ms (counters
+//   show_ms, the show() call; frame_ms, the first frame's work; main_cpu_ms).
 // - LifeReload/0 (nothing new) and /1 (a payment added first): LifeModel.reload's main-thread
 //   share, the model taking the pass's values and every view reading what changed. Target: under
 //   16 ms (counters max_ms, frame_ms for the frame after it; bento_main_ms for the bento's own
@@ -26,7 +27,8 @@
 //   of the pass it starts, and the frame that shows the new figures (counters).
 // - PartSwitch: a click on the part bar (Money, Payments, Subscriptions, Bills, round and round)
 //   with the work of the frame after it. Target: p95 under 16 ms, none over 33 ms (counters p95_ms,
-//   max_ms; settle_p95_ms and settle_max_ms for every frame of the next 400 ms).
+//   max_ms; settle_p95_ms and settle_max_ms for every frame of the next 400 ms; to_<part>_ms and
+//   to_<part>_click_ms, the mean switch to each part and the click's own share of it).
 // - StepToStandIn: Ctrl+Right from the life page to the next (stand-in) page and Ctrl+Left back:
 //   the key's work and the frame after it; the same targets (counters as above, glide_* for every
 //   frame of the page's glide).
@@ -68,7 +70,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 using namespace mivel;
@@ -643,6 +647,8 @@ void PartSwitch(benchmark::State &state)
     }
     std::vector<double> switches;
     std::vector<double> after;
+    std::map<std::string, std::vector<double>> byPart;
+    std::map<std::string, std::vector<double>> clickMs;
     int next = 1;
     for (auto _ : state) {
         const QByteArray name = "segment" + QByteArray::number(next);
@@ -670,10 +676,18 @@ void PartSwitch(benchmark::State &state)
         settle();
         state.SetIterationTime(seconds);
         switches.push_back(seconds * 1000);
+        byPart[open.life.model.part().toStdString()].push_back(seconds * 1000);
+        clickMs[open.life.model.part().toStdString()].push_back(ms(click));
         next = (next + 1) % 4;
     }
     addSpread(state, switches, "");
     addSpread(state, after, "settle_");
+    // The mean switch to each part, and its click's own share.
+    for (const auto &[part, times] : byPart) {
+        state.counters["to_" + part + "_ms"] = std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
+        const std::vector<double> &clicks = clickMs[part];
+        state.counters["to_" + part + "_click_ms"] = std::accumulate(clicks.begin(), clicks.end(), 0.0) / double(clicks.size());
+    }
 }
 
 void StepToStandIn(benchmark::State &state)
