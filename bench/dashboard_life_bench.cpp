@@ -765,6 +765,7 @@ void TenReloads(benchmark::State &state)
         QObject::connect(&open.life.model, &LifeModel::reloaded, [&] { ++lifePasses; });
     LifeBento &bento = open.life.parts.bento();
     int bentoPasses = 0;
+    int mostLifePasses = 0;
     int n = 0;
     for (auto _ : state) {
         stores().pay(++n);
@@ -773,10 +774,12 @@ void TenReloads(benchmark::State &state)
         for (int i = 0; i < 10; ++i)
             open.dashboard.model().reload();
         open.life.idle();
-        bentoPasses = bento.passes() - before;
+        // The most any of the rounds made.
+        bentoPasses = std::max(bentoPasses, bento.passes() - before);
+        mostLifePasses = std::max(mostLifePasses, lifePasses);
     }
     QObject::disconnect(counting);
-    state.counters["life_passes"] = lifePasses;
+    state.counters["life_passes"] = mostLifePasses;
     state.counters["bento_passes"] = bentoPasses;
 }
 
@@ -791,7 +794,7 @@ BENCHMARK(BentoRange)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMilli
 BENCHMARK(PartSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(StepToStandIn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(AuraTick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK(TenReloads)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(TenReloads)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
