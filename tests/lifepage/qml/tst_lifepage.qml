@@ -134,6 +134,20 @@ Item {
             compare(fixture.sourceCount("/s/march.csv"), 0)
         }
 
+        function test_aNewPaymentChangesAStatementRowsTextNotTheRow() {
+            verify(fixture.spend("Esselunga", -45.2, 1, "/s/march.csv"))
+            reloaded()
+            fixture.life.part = "payments"
+            tryCompare(fixture.page.statements, "length", 1)
+            const row = visibleNamed(page, "statementRow")[0]
+            const before = findChild(row, "detail").text
+            verify(fixture.spend("Bar Rossi", -3.5, 0, "/s/march.csv"))
+            reloaded()
+            tryVerify(() => findChild(row, "detail") !== null && findChild(row, "detail").text !== before, 5000)
+            compare(visibleNamed(page, "statementRow").length, 1)
+            verify(visibleNamed(page, "statementRow")[0] === row, "the row was made again")
+        }
+
         function test_screenshot() {
             verify(fixture.spend("Esselunga", -45.2, 1, "/s/march.csv"))
             verify(fixture.spend("Acme", 2100, 2, "/s/march.csv"))

@@ -27,6 +27,9 @@ Item {
 
     property bool dropping: fileDrop.targeted
     property bool shown: false
+    // The parts not shown are made in the background: set a moment after the page is on screen
+    // with its payments read.
+    property bool restMade: false
     readonly property bool onScreen: Design.pageOnScreen
     readonly property string part: life ? life.part : "money"
     property string confirmRemove: ""
@@ -57,6 +60,12 @@ Item {
             root.life.part = part
         scrollLater.target = root.page.scrollTarget(key)
         scrollLater.restart()
+    }
+    Timer {
+        id: makeRest
+        interval: 400
+        running: root.shown && root.life !== null && !root.life.loading && !root.restMade
+        onTriggered: root.restMade = true
     }
     Timer {
         id: scrollLater
@@ -218,90 +227,123 @@ Item {
                 text: "Download a CSV or PDF from your bank's website, or snap a receipt. Mivel reads it on this computer, with no bank login; a file it can't read itself goes to your AI, which may run at a hosted service."
             }
 
-            // --- Payments ---
-            RowLayout {
-                objectName: "paymentsRow"
+            // --- Payments, Subscriptions, Bills ---
+            // A part other than the one shown is made in the background once the page is on
+            // screen with its payments (asynchronously, between frames), so opening the page
+            // doesn't wait for rows nobody sees yet; selecting a part still being made finishes
+            // it at once.
+            Loader {
+                objectName: "paymentsPart"
                 visible: root.part === "payments"
                 Layout.fillWidth: true
-                spacing: 16
-                property string scrollKey: "payments"
-                // Two cards of equal width, ending level.
-                // Glows when a statement's payments land.
-                LandingGlow {
-                    objectName: "latestGlow"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 100
-                    Layout.fillHeight: true
-                    Layout.alignment: Qt.AlignTop
-                    implicitHeight: latest.implicitHeight
-                    token: root.life ? root.life.moneyLanded : 0
-                    radius: 22
-                    tint: LifePageLook.green
-                    onAppear: false
-                    PaymentsCard {
-                        id: latest
-                        objectName: "latestCard"
-                        anchors.fill: parent
-                        title: "Latest"
-                        note: root.page ? root.page.latestNote : ""
-                        rows: root.page ? root.page.latest : []
+                active: visible || root.restMade
+                asynchronous: !visible
+                sourceComponent: Component {
+                    ColumnLayout {
+                        spacing: 16
+                        RowLayout {
+                            objectName: "paymentsRow"
+                            Layout.fillWidth: true
+                            spacing: 16
+                            property string scrollKey: "payments"
+                            // Two cards of equal width, ending level.
+                            // Glows when a statement's payments land.
+                            LandingGlow {
+                                objectName: "latestGlow"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 100
+                                Layout.fillHeight: true
+                                Layout.alignment: Qt.AlignTop
+                                implicitHeight: latest.implicitHeight
+                                token: root.life ? root.life.moneyLanded : 0
+                                radius: 22
+                                tint: LifePageLook.green
+                                onAppear: false
+                                PaymentsCard {
+                                    id: latest
+                                    objectName: "latestCard"
+                                    anchors.fill: parent
+                                    title: "Latest"
+                                    note: root.page ? root.page.latestNote : ""
+                                    rows: root.page ? root.page.latest : []
+                                }
+                            }
+                            PaymentsCard {
+                                objectName: "merchantsCard"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 100
+                                Layout.fillHeight: true
+                                Layout.alignment: Qt.AlignTop
+                                title: "Most money to"
+                                note: root.page ? root.page.monthName : ""
+                                rows: root.page ? root.page.merchants : []
+                            }
+                        }
+                        StatementsSection {
+                            objectName: "statements"
+                            visible: root.page !== null && root.page.statements.length > 0
+                            Layout.fillWidth: true
+                            page: root.page
+                            confirming: root.confirmRemove
+                            error: root.removeError
+                            onAsk: source => { root.removeError = ""; root.confirmRemove = source }
+                            onKeep: root.confirmRemove = ""
+                            onRemove: source => root.page.removeStatement(source)
+                        }
                     }
                 }
-                PaymentsCard {
-                    objectName: "merchantsCard"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 100
-                    Layout.fillHeight: true
-                    Layout.alignment: Qt.AlignTop
-                    title: "Most money to"
-                    note: root.page ? root.page.monthName : ""
-                    rows: root.page ? root.page.merchants : []
-                }
-            }
-            StatementsSection {
-                objectName: "statements"
-                visible: root.part === "payments" && root.page !== null && root.page.statements.length > 0
-                Layout.fillWidth: true
-                page: root.page
-                confirming: root.confirmRemove
-                error: root.removeError
-                onAsk: source => { root.removeError = ""; root.confirmRemove = source }
-                onKeep: root.confirmRemove = ""
-                onRemove: source => root.page.removeStatement(source)
             }
 
-            // --- Subscriptions ---
-            SubscriptionsSection {
-                objectName: "subscriptions"
-                property string scrollKey: "subscriptions"
+            Loader {
+                objectName: "subscriptionsPart"
                 visible: root.part === "subscriptions"
                 Layout.fillWidth: true
-                dark: true
-                subscriptions: root.life ? root.life.subscriptions : []
-                maybes: root.life ? root.life.maybes : []
-                changed: root.reload
+                active: visible || root.restMade
+                asynchronous: !visible
+                sourceComponent: Component {
+                    SubscriptionsSection {
+                        objectName: "subscriptions"
+                        property string scrollKey: "subscriptions"
+                        dark: true
+                        subscriptions: root.life ? root.life.subscriptions : []
+                        maybes: root.life ? root.life.maybes : []
+                        changed: root.reload
+                    }
+                }
             }
 
-            // --- Bills: the forecast alone until the bills list comes with the paperwork ---
-            MoneyForecastCard {
-                objectName: "forecast"
-                property string scrollKey: "bills"
-                visible: root.part === "bills" && root.page !== null && root.page.moneyAlerts
+            // The forecast alone until the bills list comes with the paperwork.
+            Loader {
+                objectName: "billsPart"
+                visible: root.part === "bills"
                 Layout.fillWidth: true
-                dark: true
-                outgoing: root.life ? root.life.outgoing : []
-                balance: root.life ? root.life.balance : null
-                actions: root.watch
-                onChanged: root.reload()
-            }
-            Text {
-                objectName: "billsOff"
-                visible: root.part === "bills" && root.page !== null && !root.page.moneyAlerts
-                Layout.fillWidth: true
-                text: "The money forecast is switched off in Settings › Life."
-                color: HealthKit.secondaryText
-                font.pixelSize: 13
-                horizontalAlignment: Text.AlignHCenter
+                active: visible || root.restMade
+                asynchronous: !visible
+                sourceComponent: Component {
+                    ColumnLayout {
+                        spacing: 16
+                        MoneyForecastCard {
+                            objectName: "forecast"
+                            property string scrollKey: "bills"
+                            visible: root.page !== null && root.page.moneyAlerts
+                            Layout.fillWidth: true
+                            dark: true
+                            outgoing: root.life ? root.life.outgoing : []
+                            balance: root.life ? root.life.balance : null
+                            actions: root.watch
+                            onChanged: root.reload()
+                        }
+                        Text {
+                            objectName: "billsOff"
+                            visible: root.page !== null && !root.page.moneyAlerts
+                            Layout.fillWidth: true
+                            text: "The money forecast is switched off in Settings › Life."
+                            color: HealthKit.secondaryText
+                            font.pixelSize: 13
+                            horizontalAlignment: Text.AlignHCenter
+                        }
+                    }
+                }
             }
 
             // --- Footer ---

@@ -26,21 +26,24 @@ GlassCard {
             title: root.title
             note: root.note
         }
+        // One row per place, not per value: a reload that changes what the rows say keeps them
+        // (only a change in their number makes them again).
         Repeater {
-            model: root.rows
+            model: root.rows.length
             delegate: LifeRow {
-                required property var modelData
+                required property int index
+                readonly property var entry: root.rows[index] || ({ name: "" })
                 objectName: "paymentRow"
                 Layout.fillWidth: true
-                letter: modelData.name.length > 0 ? modelData.name.charAt(0).toUpperCase() : "?"
-                tint: modelData.tint
-                title: modelData.name
-                detail: modelData.detail
-                amount: modelData.amount
-                positive: modelData.positive === true
-                share: modelData.share
+                letter: entry.name.length > 0 ? entry.name.charAt(0).toUpperCase() : "?"
+                tint: entry.tint
+                title: entry.name
+                detail: entry.detail
+                amount: entry.amount
+                positive: entry.positive === true
+                share: entry.share
                 Accessible.role: Accessible.ListItem
-                Accessible.name: modelData.name + ", " + modelData.amount
+                Accessible.name: entry.name + ", " + entry.amount
             }
         }
     }

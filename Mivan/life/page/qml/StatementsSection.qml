@@ -40,15 +40,16 @@ ColumnLayout {
         Column {
             id: rows
             width: card.width
+            // One row per place, not per value: a new payment changes a row's text, not the row.
             Repeater {
-                model: root.page ? root.page.statements : []
+                model: root.page ? root.page.statements.length : 0
                 delegate: Item {
                     id: row
                     objectName: "statementRow"
-                    required property var modelData
                     required property int index
-                    readonly property bool asking: root.confirming === modelData.source
-                    readonly property bool busy: root.page !== null && root.page.removing === modelData.source
+                    readonly property var entry: root.page.statements[index] || ({ source: "", fileName: "", detail: "", count: 0 })
+                    readonly property bool asking: root.confirming === entry.source
+                    readonly property bool busy: root.page !== null && root.page.removing === entry.source
                     width: rows.width
                     height: line.implicitHeight + 22 + (row.index > 0 ? 1 : 0)
                     Rectangle {
@@ -63,7 +64,7 @@ ColumnLayout {
                         spacing: 12
                         Text {
                             objectName: "fileName"
-                            text: row.modelData.fileName
+                            text: row.entry.fileName
                             font.pixelSize: 13
                             font.weight: Font.DemiBold
                             color: HealthKit.text
@@ -72,7 +73,7 @@ ColumnLayout {
                         }
                         Text {
                             objectName: "detail"
-                            text: row.asking ? "Remove its " + row.modelData.count + " payments from your spending?" : row.modelData.detail
+                            text: row.asking ? "Remove its " + row.entry.count + " payments from your spending?" : row.entry.detail
                             font.pixelSize: 12
                             color: row.asking ? Theme.orange : HealthKit.secondaryText
                             elide: Text.ElideRight
@@ -86,8 +87,8 @@ ColumnLayout {
                             enabled: root.page !== null && root.page.removing === ""
                             ToolTip.visible: hovered
                             ToolTip.text: "Remove its payments"
-                            Accessible.name: "Remove the payments of " + row.modelData.fileName
-                            onClicked: root.ask(row.modelData.source)
+                            Accessible.name: "Remove the payments of " + row.entry.fileName
+                            onClicked: root.ask(row.entry.source)
                         }
                         GraphiteButton {
                             objectName: "keepPayments"
@@ -104,8 +105,8 @@ ColumnLayout {
                             prominent: true
                             text: row.busy ? "Removing…" : "Remove"
                             enabled: !row.busy
-                            Accessible.name: "Remove " + row.modelData.count + " payments"
-                            onClicked: root.remove(row.modelData.source)
+                            Accessible.name: "Remove " + row.entry.count + " payments"
+                            onClicked: root.remove(row.entry.source)
                         }
                     }
                 }

@@ -46,9 +46,8 @@ LifePageActions::LifePageActions(LifeModel &model, LifeDrops &drops, LifeSetting
     , m_ledger(ledger)
     , m_picker(picker)
 {
-    connect(&m_model, &LifeModel::monthChanged, this, &LifePageActions::rebuildRows);
-    connect(&m_model, &LifeModel::recentChanged, this, &LifePageActions::rebuildRows);
-    connect(&m_model, &LifeModel::sourcesChanged, this, &LifePageActions::rebuildRows);
+    // Once a pass has written everything (the month, the recent payments and the sources).
+    connect(&m_model, &LifeModel::reloaded, this, &LifePageActions::rebuildRows);
     connect(&m_settings, &LifeSettings::changed, this, &LifePageActions::partsChanged);
     rebuildRows();
 }
@@ -97,11 +96,19 @@ void LifePageActions::rebuildRows()
                                       {QStringLiteral("fileName"), r.fileName},
                                       {QStringLiteral("detail"), r.detail},
                                       {QStringLiteral("count"), r.count}});
+    const QString latestNote = lifepage::latestNote(data.recent);
+    const QString statementsDetail = lifepage::statementsDetail(data.sources);
+    const QString month = monthName();
+    // A reload that found nothing new tells the views nothing.
+    if (merchants == m_merchants && latest == m_latest && latestNote == m_latestNote && statements == m_statements
+        && statementsDetail == m_statementsDetail && month == m_shownMonth)
+        return;
+    m_shownMonth = month;
     m_merchants = merchants;
     m_latest = latest;
-    m_latestNote = lifepage::latestNote(data.recent);
+    m_latestNote = latestNote;
     m_statements = statements;
-    m_statementsDetail = lifepage::statementsDetail(data.sources);
+    m_statementsDetail = statementsDetail;
     Q_EMIT rowsChanged();
 }
 

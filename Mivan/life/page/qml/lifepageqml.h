@@ -114,6 +114,7 @@ private:
     QString m_latestNote;
     QVariantList m_statements;
     QString m_statementsDetail;
+    QString m_shownMonth; // the month name the rows were last told with
     QString m_removing;
     bool m_picking = false;
     bool m_onScreen = false;
