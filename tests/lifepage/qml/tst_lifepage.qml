@@ -86,6 +86,29 @@ Item {
             tryCompare(fixture.life, "part", "payments")
         }
 
+        // A part picked in the bar, then one chosen by a link or a focus key: the bar shows the
+        // later one as selected (a click must not cut the bar off from the page's part).
+        function test_thePartBarFollowsThePartAfterAClick() {
+            const bar = findChild(page, "partBar")
+            const tabs = []
+            const walk = function(node) {
+                for (let i = 0; i < node.children.length; ++i) {
+                    const c = node.children[i]
+                    if (c.Accessible.role === Accessible.PageTab)
+                        tabs.push(c)
+                    walk(c)
+                }
+            }
+            walk(bar)
+            verify(tabs.length >= 2)
+            mouseClick(tabs[1])
+            compare(fixture.life.part, "payments")
+            compare(bar.selection, "payments")
+            page.focusKey = "subscriptions"
+            compare(fixture.life.part, "subscriptions")
+            compare(bar.selection, "subscriptions")
+        }
+
         function test_aLandedStatementSwitchesToMoney() {
             fixture.life.part = "bills"
             fixture.land()

@@ -172,7 +172,8 @@ Item {
                         objectName: "partBar"
                         anchors.horizontalCenter: parent.horizontalCenter
                         items: root.page ? root.page.parts.map(p => ({ value: p.raw, title: p.title })) : []
-                        selection: root.part
+                        // A click sets the bar's selection itself; the page's part still leads.
+                        Binding on selection { value: root.part }
                         onActivated: value => { if (root.life && value !== root.life.part) root.life.part = value }
                     }
                     GraphiteButton {
@@ -231,12 +232,15 @@ Item {
             // A part other than the one shown is made in the background once the page is on
             // screen with its payments (asynchronously, between frames), so opening the page
             // doesn't wait for rows nobody sees yet; selecting a part still being made finishes
-            // it at once.
+            // it at once, and a part once made stays.
             Loader {
                 objectName: "paymentsPart"
                 visible: root.part === "payments"
                 Layout.fillWidth: true
-                active: visible || root.restMade
+                // Once made, a part is kept when another is shown.
+                property bool made: false
+                onLoaded: made = true
+                active: made || visible || root.restMade
                 asynchronous: !visible
                 sourceComponent: Component {
                     ColumnLayout {
@@ -298,7 +302,10 @@ Item {
                 objectName: "subscriptionsPart"
                 visible: root.part === "subscriptions"
                 Layout.fillWidth: true
-                active: visible || root.restMade
+                // Once made, a part is kept when another is shown.
+                property bool made: false
+                onLoaded: made = true
+                active: made || visible || root.restMade
                 asynchronous: !visible
                 sourceComponent: Component {
                     SubscriptionsSection {
@@ -317,7 +324,10 @@ Item {
                 objectName: "billsPart"
                 visible: root.part === "bills"
                 Layout.fillWidth: true
-                active: visible || root.restMade
+                // Once made, a part is kept when another is shown.
+                property bool made: false
+                onLoaded: made = true
+                active: made || visible || root.restMade
                 asynchronous: !visible
                 sourceComponent: Component {
                     ColumnLayout {
