@@ -267,10 +267,30 @@ QString SettingsStore::writeError() const
 QString SettingsStore::syncLocked()
 {
     m_settings->sync();
-    // QSettings keeps the first error it met, and the unwritten values with it: they read back
-    // from memory and go to disk with the next write that works.
-    if (m_settings->status() == QSettings::NoError || !m_writeError.isEmpty())
+    if (m_settings->status() == QSettings::NoError) {
+        m_writeError.clear();
         return {};
+    }
+    if (!m_writeError.isEmpty()) {
+        // QSettings keeps the first error it met for good, whatever later writes do: a fresh one
+        // on the same file, given every value held here, says whether the folder takes the file
+        // again. The unwritten values stay in memory until then.
+        auto fresh = std::make_unique<QSettings>(domainFile(m_folder, m_domain), jsonFormat());
+        fresh->setFallbacksEnabled(false);
+        const QStringList held = m_settings->allKeys();
+        const QStringList onDisk = fresh->allKeys();
+        for (const QString &key : onDisk)
+            if (!held.contains(key))
+                fresh->remove(key);
+        for (const QString &key : held)
+            fresh->setValue(key, m_settings->value(key));
+        fresh->sync();
+        if (fresh->status() == QSettings::NoError) {
+            m_settings = std::move(fresh);
+            m_writeError.clear();
+        }
+        return {};
+    }
     m_writeError = QStringLiteral("Mivel couldn't save its settings to %1 (the disk may be full or the folder read-only). "
                                   "Changes are kept while Mivel runs and saved once the folder can be written again.")
                        .arg(domainFile(m_folder, m_domain));

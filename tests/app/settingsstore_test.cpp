@@ -111,6 +111,41 @@ TEST(SettingsStore, AFailedWriteIsToldOnceAndTheValuesStayInMemory)
     EXPECT_TRUE(store.writeError().isEmpty());
 }
 
+// Once the folder takes the file again (space freed, the blocking folder gone), the next change
+// writes every value kept meanwhile and the failure is over: writeError() is empty again, so a
+// caller that checks it after a change no longer reports a saved change as lost, and a new
+// failure is told again.
+TEST(SettingsStore, WritesAgainOnceTheFolderTakesTheFile)
+{
+    test::TempFolder tmp;
+    const QString folder = tmp.file(QStringLiteral("config"));
+    QDir().mkpath(folder + QStringLiteral("/d.json")); // a folder where the file goes
+    SettingsStore store(folder, QStringLiteral("d"));
+    QSignalSpy failed(&store, &SettingsStore::writeFailed);
+    store.setValue(QStringLiteral("name"), QStringLiteral("Ada"));
+    store.setValue(QStringLiteral("budget"), 120);
+    ASSERT_EQ(failed.size(), 1);
+
+    ASSERT_TRUE(QDir(folder + QStringLiteral("/d.json")).removeRecursively());
+    store.setValue(QStringLiteral("done"), true);
+    EXPECT_TRUE(store.writeError().isEmpty()) << store.writeError().toStdString();
+    {
+        SettingsStore reread(folder, QStringLiteral("d"));
+        EXPECT_EQ(reread.stringValue(QStringLiteral("name")), QStringLiteral("Ada"));
+        EXPECT_EQ(reread.doubleValue(QStringLiteral("budget")), 120);
+        EXPECT_TRUE(reread.boolValue(QStringLiteral("done")));
+    }
+    store.remove(QStringLiteral("budget"));
+    EXPECT_FALSE(SettingsStore(folder, QStringLiteral("d")).contains(QStringLiteral("budget")));
+
+    // Broken again: told again.
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/d.json")));
+    QDir().mkpath(folder + QStringLiteral("/d.json"));
+    store.setValue(QStringLiteral("name"), QStringLiteral("Ada L."));
+    EXPECT_EQ(failed.size(), 2);
+    EXPECT_FALSE(store.writeError().isEmpty());
+}
+
 TEST(MigrateSettings, CopiesMissingKeysOnceAndMarksIt)
 {
     test::TempFolder tmp;
