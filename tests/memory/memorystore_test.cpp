@@ -201,6 +201,37 @@ TEST(MemoryStore, ALockedFileIsReportedForWritesAndReads)
     }
 }
 
+// A file that can't be written at the moment it is opened (another connection in the middle of
+// a write here; a read-only folder alike) still opens, and what it holds can be read: opening
+// writes nothing to a file that is already set up.
+TEST(MemoryStore, AFileThatCantBeWrittenJustNowStillOpensAndReads)
+{
+    test::TempFolder tmp;
+    const QString path = tmp.file(QStringLiteral("memory.sqlite"));
+    {
+        MemoryStore store(path);
+        ASSERT_TRUE(wait(store.opened()).has_value());
+        ASSERT_TRUE(wait(store.insertClip(at("2025-03-14T09:00:00"), QStringLiteral("A"), QStringLiteral("a"),
+                                          QStringLiteral("the invoice number")))
+                        .has_value());
+    }
+    auto writer = SqliteDatabase::openPrivate(path);
+    ASSERT_TRUE(writer.has_value());
+    ASSERT_TRUE(writer->exec(QStringLiteral("BEGIN IMMEDIATE; "
+                                            "INSERT INTO clips (at, app, bundle, body) VALUES (0, 'B', 'b', 'x');"))
+                    .has_value());
+    MemoryStore store(path);
+    const auto opened = wait(store.opened());
+    ASSERT_TRUE(opened.has_value()) << opened.error().message.toStdString();
+    const QList<MemoryHit> clips = fetched(store.recentClips(5));
+    ASSERT_EQ(clips.size(), 1);
+    EXPECT_EQ(clips.first().snippet, QStringLiteral("the invoice number"));
+    ASSERT_TRUE(writer->exec(QStringLiteral("ROLLBACK")).has_value());
+    EXPECT_TRUE(wait(store.insertClip(at("2025-03-14T09:02:00"), QStringLiteral("A"), QStringLiteral("a"),
+                                      QStringLiteral("z")))
+                    .has_value());
+}
+
 TEST(MemoryStore, PruneRunsInChunksThatLetOtherWorkThrough)
 {
     test::TempFolder tmp;
