@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+
+#include <sys/resource.h>
 
 using namespace mivel;
 
@@ -144,6 +147,52 @@ TEST(SettingsStore, WritesAgainOnceTheFolderTakesTheFile)
     store.setValue(QStringLiteral("name"), QStringLiteral("Ada L."));
     EXPECT_EQ(failed.size(), 2);
     EXPECT_FALSE(store.writeError().isEmpty());
+}
+
+// A write the disk can't take whole (here: a file-size limit, as on a full disk) is a failure,
+// and the file keeps the settings it had: the next start still reads them.
+TEST(SettingsStore, AWriteTheDiskCantTakeWholeKeepsTheLastGoodFile)
+{
+    test::TempFolder tmp;
+    SettingsStore store(tmp.path(), QStringLiteral("d"));
+    store.setValue(QStringLiteral("name"), QStringLiteral("Ada"));
+    ASSERT_TRUE(store.writeError().isEmpty());
+    {
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        const rlimit small{4096, old.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        store.setValue(QStringLiteral("notes"), QString(10000, QLatin1Char('n')));
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+    }
+    EXPECT_FALSE(store.writeError().isEmpty()) << "a write cut short was reported as saved";
+    {
+        SettingsStore reread(tmp.path(), QStringLiteral("d"));
+        EXPECT_EQ(reread.stringValue(QStringLiteral("name")), QStringLiteral("Ada"));
+    }
+    store.setValue(QStringLiteral("done"), true);
+    EXPECT_TRUE(store.writeError().isEmpty());
+    SettingsStore reread(tmp.path(), QStringLiteral("d"));
+    EXPECT_EQ(reread.stringValue(QStringLiteral("notes")).size(), 10000);
+}
+
+// A file that doesn't read is set aside whole before anything is written over it.
+TEST(SettingsStore, ADamagedFileIsSetAsideNotWrittenOver)
+{
+    test::TempFolder tmp;
+    const QByteArray damaged = "{\"name\": \"Ada\", \"budget";
+    tmp.write(QStringLiteral("d.json"), damaged);
+    SettingsStore store(tmp.path(), QStringLiteral("d"));
+    store.setValue(QStringLiteral("done"), true);
+    EXPECT_TRUE(store.writeError().isEmpty());
+    const QStringList aside = QDir(tmp.path()).entryList({QStringLiteral("d.unreadable-*.json")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1) << QDir(tmp.path()).entryList(QDir::Files).join(u' ').toStdString();
+    QFile kept(tmp.file(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    EXPECT_TRUE(SettingsStore(tmp.path(), QStringLiteral("d")).boolValue(QStringLiteral("done")));
 }
 
 TEST(MigrateSettings, CopiesMissingKeysOnceAndMarksIt)
