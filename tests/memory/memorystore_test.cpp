@@ -1,6 +1,7 @@
 #include "app/sqlite.h"
 #include "memory/memorystore.h"
 #include "memorytesting.h"
+#include "support/wait.h"
 
 #include <QThread>
 
@@ -227,6 +228,38 @@ TEST(MemoryStore, AFileThatCantBeWrittenJustNowStillOpensAndReads)
     ASSERT_EQ(clips.size(), 1);
     EXPECT_EQ(clips.first().snippet, QStringLiteral("the invoice number"));
     ASSERT_TRUE(writer->exec(QStringLiteral("ROLLBACK")).has_value());
+    EXPECT_TRUE(wait(store.insertClip(at("2025-03-14T09:02:00"), QStringLiteral("A"), QStringLiteral("a"),
+                                      QStringLiteral("z")))
+                    .has_value());
+}
+
+// A file that couldn't be opened (held by another connection here; a full disk alike) is
+// opened again by a later call once the cause is gone: the memory comes back without a restart,
+// with everything it held.
+TEST(MemoryStore, AFileThatCouldntBeOpenedIsOpenedAgainOnceItCan)
+{
+    test::TempFolder tmp;
+    const QString path = tmp.file(QStringLiteral("memory.sqlite"));
+    {
+        MemoryStore store(path);
+        ASSERT_TRUE(wait(store.insertClip(at("2025-03-14T09:00:00"), QStringLiteral("A"), QStringLiteral("a"),
+                                          QStringLiteral("the invoice number")))
+                        .has_value());
+    }
+    auto holder = SqliteDatabase::openPrivate(path);
+    ASSERT_TRUE(holder.has_value());
+    ASSERT_TRUE(holder->exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                            "INSERT INTO clips (at, app, bundle, body) VALUES (0, 'B', 'b', 'x');"))
+                    .has_value());
+    MemoryStore store(path);
+    ASSERT_FALSE(wait(store.opened()).has_value());
+    holder->close();
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            const auto clips = wait(store.recentClips(5));
+            return clips && clips->size() == 1 && clips->first().snippet == QStringLiteral("the invoice number");
+        },
+        std::chrono::seconds(MemoryStore::kReopenSeconds * 3)));
     EXPECT_TRUE(wait(store.insertClip(at("2025-03-14T09:02:00"), QStringLiteral("A"), QStringLiteral("a"),
                                       QStringLiteral("z")))
                     .has_value());
