@@ -25,6 +25,7 @@ readonly: the same tmpfs remounted read-only and then read-write again (needs na
 """
 
 import argparse
+import ctypes
 import os
 import queue
 import random
@@ -41,6 +42,7 @@ import time
 STORES = ["settings", "facts", "undo", "activity", "chats", "money", "bills", "memory",
           "understanding", "mailids", "mailfiles"]
 DATABASES = ["memory.sqlite", "understanding.sqlite", "mail-ids.sqlite"]
+PR_SET_PDEATHSIG = 1
 
 
 class Failure(Exception):
@@ -85,6 +87,8 @@ class Writer:
         args = [mivel, "--selftest-stores-check" if check_only else "--selftest-stores"]
 
         def prepare():
+            # The writer goes with the harness, whatever ends it.
+            ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
             if ignore_xfsz:
                 signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
 
