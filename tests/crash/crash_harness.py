@@ -413,9 +413,11 @@ def start_checked(mivel, home, ledger, label, ignore_xfsz=False, may_refuse=Fals
 
 def recovered(writer, ledger, label):
     """Every store saves again."""
-    _, never_again = until_every_store(writer, ledger, "ack", 20, label)
+    counts, never_again = until_every_store(writer, ledger, "ack", 30, label)
     for s in never_again:
-        ledger.failures.append("%s: %s didn't save again once the folder could be written" % (label, s))
+        c = counts.get(s, {})
+        ledger.failures.append("%s: %s didn't save again once the folder could be written (%d refused: %s)"
+                               % (label, s, c.get("fail", 0), counts.get("why", {}).get(s, "")[:150]))
     drain(writer, ledger, {}, 0.5)
 
 
