@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
-#include <QThread>
 #include <QTimeZone>
 
 #include <algorithm>
