@@ -515,18 +515,25 @@ def main():
     parser.add_argument("mode", choices=["kill", "full", "readonly"])
     parser.add_argument("--kills", type=int, default=50)
     parser.add_argument("--seed", type=int, default=None)
+    parser.add_argument("--root", help=argparse.SUPPRESS)  # the folder made outside the namespace
     args = parser.parse_args()
     mivel = os.path.abspath(args.mivel)
 
     if args.mode in ("full", "readonly") and not in_namespace():
         if namespaces_work():
-            env = dict(os.environ, MIVEL_CRASH_NAMESPACE="1")
-            return subprocess.run(["unshare", "-rm", sys.executable, *sys.argv], env=env).returncode
+            # The folder is made and removed out here: the namespace's mounts go with it.
+            root = tempfile.mkdtemp(prefix="mivel-crash-")
+            try:
+                env = dict(os.environ, MIVEL_CRASH_NAMESPACE="1")
+                return subprocess.run(["unshare", "-rm", sys.executable, *sys.argv, "--root", root],
+                                      env=env).returncode
+            finally:
+                shutil.rmtree(root, ignore_errors=True)
         if args.mode == "readonly":
             print("readonly: needs a user and mount namespace (unshare -rm), which this system refuses")
             return 1
 
-    root = tempfile.mkdtemp(prefix="mivel-crash-")
+    root = args.root or tempfile.mkdtemp(prefix="mivel-crash-")
     try:
         if args.mode == "kill":
             seed = args.seed if args.seed is not None else random.randrange(1 << 30)
@@ -537,10 +544,8 @@ def main():
         print("FAILED: %s" % failure)
         return 1
     finally:
-        if in_namespace():
-            subprocess.run(["umount", "-R", os.path.join(root, "config")], stderr=subprocess.DEVNULL)
-            subprocess.run(["umount", "-R", os.path.join(root, "run")], stderr=subprocess.DEVNULL)
-        shutil.rmtree(root, ignore_errors=True)
+        if not args.root:
+            shutil.rmtree(root, ignore_errors=True)
     for note in ledger.notes:
         print("note: " + note)
     for failure in ledger.failures[:40]:
