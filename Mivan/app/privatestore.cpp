@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -23,7 +22,33 @@ QString errnoText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-std::expected<void, QString> writeOwnerOnly(const QString &path, const QByteArray &bytes)
+// The permission bits a file written anew at `path` gets: the old file's when there is one,
+// else what the umask leaves of 0666 (read from /proc: umask() itself would change it).
+mode_t asCreatedMode(const QByteArray &path)
+{
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0)
+        return st.st_mode & 07777;
+    mode_t mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    mask = mode_t(value);
+                break;
+            }
+        }
+    }
+    return 0666 & ~mask;
+}
+
+// A temporary file beside `path`, written whole, given `mode`, flushed to disk and renamed over
+// `path`. Every step is checked, so a write the disk takes only in part (a full disk, a file-size
+// limit) is a failure and the old file stays.
+std::expected<void, QString> writeReplacing(const QString &path, const QByteArray &bytes, mode_t mode)
 {
     const QFileInfo info(path);
     // mkstemp makes the temporary file 0600 from the start, so the value is never readable
@@ -40,7 +65,7 @@ std::expected<void, QString> writeOwnerOnly(const QString &path, const QByteArra
     };
     if (!writeFully(fd, bytes))
         return failWith(errno);
-    if (::fchmod(fd, 0600) != 0 || ::fsync(fd) != 0)
+    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
         return failWith(errno);
     if (::close(fd) != 0) {
         const int error = errno;
@@ -52,21 +77,6 @@ std::expected<void, QString> writeOwnerOnly(const QString &path, const QByteArra
         ::unlink(pattern.constData());
         return std::unexpected(errnoText(error));
     }
-    return {};
-}
-
-std::expected<void, QString> writeAsCreated(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return std::unexpected(error);
-    }
-    if (!file.commit())
-        return std::unexpected(file.errorString());
     return {};
 }
 
@@ -112,7 +122,9 @@ std::expected<void, QString> writeFileAtomically(const QString &path, const QByt
                                                  FileMode mode)
 {
     QDir().mkpath(QFileInfo(path).absolutePath()); // a failure shows in the write below
-    auto written = mode == FileMode::OwnerOnly ? writeOwnerOnly(path, bytes) : writeAsCreated(path, bytes);
+    // Not QSaveFile: its commit takes a buffered write the disk took only in part for saved.
+    auto written = writeReplacing(path, bytes,
+                                  mode == FileMode::OwnerOnly ? mode_t(0600) : asCreatedMode(QFile::encodeName(path)));
     if (!written)
         return std::unexpected(detail::couldntSave(path, written.error()));
     return {};

@@ -2,6 +2,7 @@
 
 #include "app/environment.h"
 #include "app/log.h"
+#include "app/privatestore.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -120,7 +121,13 @@ bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
     QJsonObject object;
     for (auto it = map.begin(); it != map.end(); ++it)
         object.insert(it.key(), toJson(it.value()));
-    return device.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) >= 0;
+    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    if (device.write(bytes) != bytes.size())
+        return false;
+    // QSaveFile's commit takes a buffered write the disk took only in part for done: the bytes
+    // are pushed out here, where a short write fails the save and the old file stays.
+    auto *file = qobject_cast<QFileDevice *>(&device);
+    return !file || file->flush();
 }
 
 QString domainFile(const QString &folder, const QString &domain)
@@ -142,7 +149,20 @@ SettingsStore::SettingsStore(const QString &configFolder, const QString &domain,
     , m_domain(domain)
 {
     ensurePrivateFolder(configFolder);
-    m_settings = std::make_unique<QSettings>(domainFile(configFolder, domain), jsonFormat());
+    const QString file = domainFile(configFolder, domain);
+    m_settings = std::make_unique<QSettings>(file, jsonFormat());
+    if (m_settings->status() == QSettings::FormatError) {
+        // A file that doesn't read is kept whole beside it, never written over; the settings
+        // start from their defaults.
+        m_settings.reset();
+        const SetAside aside = moveAside(file, QLatin1String(kUnreadableTag));
+        logLine(aside.moved ? QStringLiteral("Mivel's settings file %1 couldn't be read; it was kept as %2 and the "
+                                             "settings start from their defaults")
+                                  .arg(file, aside.path)
+                            : QStringLiteral("Mivel's settings file %1 couldn't be read, nor set aside (%2)")
+                                  .arg(file, aside.error));
+        m_settings = std::make_unique<QSettings>(file, jsonFormat());
+    }
     m_settings->setFallbacksEnabled(false);
 }
 
@@ -267,10 +287,30 @@ QString SettingsStore::writeError() const
 QString SettingsStore::syncLocked()
 {
     m_settings->sync();
-    // QSettings keeps the first error it met, and the unwritten values with it: they read back
-    // from memory and go to disk with the next write that works.
-    if (m_settings->status() == QSettings::NoError || !m_writeError.isEmpty())
+    if (m_settings->status() == QSettings::NoError) {
+        m_writeError.clear();
         return {};
+    }
+    if (!m_writeError.isEmpty()) {
+        // QSettings keeps the first error it met for good, whatever later writes do: a fresh one
+        // on the same file, given every value held here, says whether the folder takes the file
+        // again. The unwritten values stay in memory until then.
+        auto fresh = std::make_unique<QSettings>(domainFile(m_folder, m_domain), jsonFormat());
+        fresh->setFallbacksEnabled(false);
+        const QStringList held = m_settings->allKeys();
+        const QStringList onDisk = fresh->allKeys();
+        for (const QString &key : onDisk)
+            if (!held.contains(key))
+                fresh->remove(key);
+        for (const QString &key : held)
+            fresh->setValue(key, m_settings->value(key));
+        fresh->sync();
+        if (fresh->status() == QSettings::NoError) {
+            m_settings = std::move(fresh);
+            m_writeError.clear();
+        }
+        return {};
+    }
     m_writeError = QStringLiteral("Mivel couldn't save its settings to %1 (the disk may be full or the folder read-only). "
                                   "Changes are kept while Mivel runs and saved once the folder can be written again.")
                        .arg(domainFile(m_folder, m_domain));

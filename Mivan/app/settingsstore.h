@@ -43,8 +43,8 @@ public:
     void sync();
 
     // What went wrong when changes couldn't be written (a full disk, a read-only or damaged
-    // config folder); empty while every write has worked. The values stay in memory and every
-    // later change tries the file again.
+    // config folder); empty while writes work, and again from the first write that works after a
+    // failure. The values stay in memory and every later change tries the file again.
     [[nodiscard]] QString writeError() const;
 
     // The registered QSettings format that reads and writes typed JSON.
@@ -52,7 +52,8 @@ public:
 
 Q_SIGNALS:
     void changed(const QString &key);
-    // The first time changes couldn't be written (logged once too).
+    // The first time changes couldn't be written (logged once too); again after writes worked
+    // in between.
     void writeFailed(const QString &message);
 
 private:

@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,10 +45,18 @@ QString AttachmentFiler::fileName(const QDateTime &received, const QString &tag,
 
 std::expected<void, QString> AttachmentFiler::writeNewFile(const QString &path, const QByteArray &data)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // The bytes go to a fresh temporary file beside the name first and take the name only once
+    // all of them are on disk, so an app killed mid-write never leaves a file cut short under it.
+    const QFileInfo info(path);
+    QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                                        + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return std::unexpected(QStringLiteral("Couldn't create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    auto fail = [&temp, &path](const char *what, int error) -> std::expected<void, QString> {
+        ::unlink(temp.constData());
+        return std::unexpected(QString::fromLatin1(what).arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    };
     // The mode is set on the open descriptor too, whatever the process's umask made of 0600.
     ::fchmod(fd, 0600);
     qsizetype done = 0;
@@ -56,18 +65,22 @@ std::expected<void, QString> AttachmentFiler::writeNewFile(const QString &path, 
         if (wrote < 0) {
             if (errno == EINTR)
                 continue;
-            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            const int error = errno;
             ::close(fd);
-            ::unlink(native.constData());
-            return std::unexpected(QStringLiteral("Couldn't write %1: %2").arg(path, why));
+            return fail("Couldn't write %1: %2", error);
         }
         done += wrote;
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        ::unlink(native.constData());
-        return std::unexpected(QStringLiteral("Couldn't write %1: %2").arg(path, why));
+    if (::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail("Couldn't write %1: %2", error);
     }
+    if (::close(fd) != 0)
+        return fail("Couldn't write %1: %2", errno);
+    // Never over an existing file, nor through a link at the name.
+    if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, QFile::encodeName(path).constData(), RENAME_NOREPLACE) != 0)
+        return fail("Couldn't create %1: %2", errno);
     return {};
 }
 

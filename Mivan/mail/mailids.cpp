@@ -25,12 +25,16 @@ std::expected<MailIds, QString> MailIds::open(const QString &path)
 
 std::expected<qint64, QString> MailIds::numberFor(const QString &table, const QString &column, const QString &value)
 {
-    // `table` and `column` are this file's own names; the value is always bound.
+    // `table` and `column` are this file's own names; the value is always bound. A number given
+    // before is read without writing, so it is answered while the file can't be written.
+    const QString select = QStringLiteral("SELECT id FROM %1 WHERE %2 = ?").arg(table, column);
+    if (const auto known = m_db.scalar(select, {value}); known && *known > 0)
+        return *known;
     const auto added =
         m_db.run(QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (?)").arg(table, column), {value});
     if (!added)
         return std::unexpected(failure(added.error()));
-    const auto id = m_db.scalar(QStringLiteral("SELECT id FROM %1 WHERE %2 = ?").arg(table, column), {value});
+    const auto id = m_db.scalar(select, {value});
     if (!id)
         return std::unexpected(failure(id.error()));
     return *id;

@@ -11,6 +11,7 @@
 #include "shell/journalundo.h"
 #include "agent/panel/panelcontroller.h"
 #include "shell/quitsignals.h"
+#include "shell/storeselftest.h"
 #include "shell/urlrouter.h"
 #include "app/undojournal.h"
 #include "app/updates.h"
@@ -110,6 +111,10 @@ int main(int argc, char **argv)
         mivel::runBridge(choice.socketPath, choice.runToken); // never returns
     if (choice.kind == mivel::EntryChoice::Kind::ExternalBridge)
         mivel::runExternalBridge(); // never returns
+    // The stores' self-test needs no display and no instance of its own: a harness starts it on
+    // a data folder of its own.
+    if (mivel::isStoreSelfTest(arguments))
+        return mivel::runStoreSelfTest(argc, argv);
 
     // One Mivel per session: a second start hands its links (or just "come forward") to the
     // running one and ends. This comes before anything that touches the data folder.

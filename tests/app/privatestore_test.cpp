@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -234,6 +236,54 @@ TEST(PrivateStore, FailedSaveIsReportedAndNotAnnounced)
     EXPECT_TRUE(saved.error().startsWith(QStringLiteral("Couldn't save meals.json: "))) << saved.error().toStdString();
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(LogCapture::lines(), QStringList{saved.error()});
+}
+
+// The process may write files of at most `bytes` while alive; a longer write fails with EFBIG
+// (SIGXFSZ ignored), as a write fails on a disk that is full.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        const rlimit limit{bytes, m_previous.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_previous{};
+    void (*m_signal)(int) = nullptr;
+};
+
+// A save the disk can't take whole fails and leaves the last good file as it was, in both
+// file modes; once the disk takes it, the next save writes the newest value.
+TEST(PrivateStore, ASaveTheDiskCantTakeWholeFailsAndKeepsTheLastGoodFile)
+{
+    for (const FileMode mode : {FileMode::OwnerOnly, FileMode::AsCreated}) {
+        SCOPED_TRACE(mode == FileMode::OwnerOnly ? "owner only" : "as created");
+        test::TempFolder dir;
+        const QString path = dir.file(QStringLiteral("journal.json"));
+        PrivateStore<Sample> store(path, initialSample(), StoreFormat{json::DateForm::SecondsSince1970, mode});
+        ASSERT_TRUE(store.update([](Sample &s) { s.name = QStringLiteral("kept"); }));
+        const QByteArray good = readAll(path);
+        store.modify([](Sample &s) { s.name = QString(10000, QLatin1Char('x')); });
+        {
+            FileSizeLimit limit(4096);
+            const auto saved = store.save();
+            EXPECT_FALSE(saved) << "a save cut short was reported as saved";
+        }
+        EXPECT_EQ(readAll(path), good);
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("journal.json")}) << "no temporary file stays";
+        ASSERT_TRUE(store.save());
+        PrivateStore<Sample> reread(path, initialSample(), StoreFormat{json::DateForm::SecondsSince1970, mode});
+        EXPECT_EQ(reread.value().name.size(), 10000);
+    }
 }
 
 TEST(PrivateStore, StoreWithoutFileStillAnnouncesEachSave)

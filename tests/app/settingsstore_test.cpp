@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+
+#include <sys/resource.h>
 
 using namespace mivel;
 
@@ -109,6 +112,87 @@ TEST(SettingsStore, AFailedWriteIsToldOnceAndTheValuesStayInMemory)
     store.remove(QStringLiteral("k"));
     EXPECT_EQ(failed.size(), 0);
     EXPECT_TRUE(store.writeError().isEmpty());
+}
+
+// Once the folder takes the file again (space freed, the blocking folder gone), the next change
+// writes every value kept meanwhile and the failure is over: writeError() is empty again, so a
+// caller that checks it after a change no longer reports a saved change as lost, and a new
+// failure is told again.
+TEST(SettingsStore, WritesAgainOnceTheFolderTakesTheFile)
+{
+    test::TempFolder tmp;
+    const QString folder = tmp.file(QStringLiteral("config"));
+    QDir().mkpath(folder + QStringLiteral("/d.json")); // a folder where the file goes
+    SettingsStore store(folder, QStringLiteral("d"));
+    QSignalSpy failed(&store, &SettingsStore::writeFailed);
+    store.setValue(QStringLiteral("name"), QStringLiteral("Ada"));
+    store.setValue(QStringLiteral("budget"), 120);
+    ASSERT_EQ(failed.size(), 1);
+
+    ASSERT_TRUE(QDir(folder + QStringLiteral("/d.json")).removeRecursively());
+    store.setValue(QStringLiteral("done"), true);
+    EXPECT_TRUE(store.writeError().isEmpty()) << store.writeError().toStdString();
+    {
+        SettingsStore reread(folder, QStringLiteral("d"));
+        EXPECT_EQ(reread.stringValue(QStringLiteral("name")), QStringLiteral("Ada"));
+        EXPECT_EQ(reread.doubleValue(QStringLiteral("budget")), 120);
+        EXPECT_TRUE(reread.boolValue(QStringLiteral("done")));
+    }
+    store.remove(QStringLiteral("budget"));
+    EXPECT_FALSE(SettingsStore(folder, QStringLiteral("d")).contains(QStringLiteral("budget")));
+
+    // Broken again: told again.
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/d.json")));
+    QDir().mkpath(folder + QStringLiteral("/d.json"));
+    store.setValue(QStringLiteral("name"), QStringLiteral("Ada L."));
+    EXPECT_EQ(failed.size(), 2);
+    EXPECT_FALSE(store.writeError().isEmpty());
+}
+
+// A write the disk can't take whole (here: a file-size limit, as on a full disk) is a failure,
+// and the file keeps the settings it had: the next start still reads them.
+TEST(SettingsStore, AWriteTheDiskCantTakeWholeKeepsTheLastGoodFile)
+{
+    test::TempFolder tmp;
+    SettingsStore store(tmp.path(), QStringLiteral("d"));
+    store.setValue(QStringLiteral("name"), QStringLiteral("Ada"));
+    ASSERT_TRUE(store.writeError().isEmpty());
+    {
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        const rlimit small{4096, old.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        store.setValue(QStringLiteral("notes"), QString(10000, QLatin1Char('n')));
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+    }
+    EXPECT_FALSE(store.writeError().isEmpty()) << "a write cut short was reported as saved";
+    {
+        SettingsStore reread(tmp.path(), QStringLiteral("d"));
+        EXPECT_EQ(reread.stringValue(QStringLiteral("name")), QStringLiteral("Ada"));
+    }
+    store.setValue(QStringLiteral("done"), true);
+    EXPECT_TRUE(store.writeError().isEmpty());
+    SettingsStore reread(tmp.path(), QStringLiteral("d"));
+    EXPECT_EQ(reread.stringValue(QStringLiteral("notes")).size(), 10000);
+}
+
+// A file that doesn't read is set aside whole before anything is written over it.
+TEST(SettingsStore, ADamagedFileIsSetAsideNotWrittenOver)
+{
+    test::TempFolder tmp;
+    const QByteArray damaged = "{\"name\": \"Ada\", \"budget";
+    tmp.write(QStringLiteral("d.json"), damaged);
+    SettingsStore store(tmp.path(), QStringLiteral("d"));
+    store.setValue(QStringLiteral("done"), true);
+    EXPECT_TRUE(store.writeError().isEmpty());
+    const QStringList aside = QDir(tmp.path()).entryList({QStringLiteral("d.unreadable-*.json")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1) << QDir(tmp.path()).entryList(QDir::Files).join(u' ').toStdString();
+    QFile kept(tmp.file(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    EXPECT_TRUE(SettingsStore(tmp.path(), QStringLiteral("d")).boolValue(QStringLiteral("done")));
 }
 
 TEST(MigrateSettings, CopiesMissingKeysOnceAndMarksIt)

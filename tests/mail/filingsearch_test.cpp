@@ -15,7 +15,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace mivel;
 using mivel::test::await;
@@ -330,6 +334,35 @@ MailFilter subjectHas(const QString &text)
 }
 
 } // namespace
+
+// A process killed part way through copying an attachment (here by the kernel, for passing the
+// file-size limit half-way) leaves no file cut short under the attachment's name: the name holds
+// the whole file or nothing, and the next copy of it takes the name.
+TEST(AttachmentFiler, AKillMidWriteLeavesNoFileCutShort)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("2026-12-18-A1B2C3-statement.pdf"));
+    const QByteArray data(256 * 1024, 'p');
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        const rlimit half{rlim_t(data.size() / 2), rlim_t(data.size() / 2)};
+        ::setrlimit(RLIMIT_FSIZE, &half);
+        (void)AttachmentFiler::writeNewFile(path, data);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the copy wasn't stopped part way";
+    EXPECT_FALSE(QFileInfo::exists(path)) << QFileInfo(path).size() << " of " << data.size() << " bytes under the name";
+
+    ASSERT_TRUE(AttachmentFiler::writeNewFile(path, data));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), data);
+    EXPECT_EQ(modeOf(path), 0600);
+}
 
 TEST(AllMailSearch, GmailQueryQuotesTheWords)
 {

@@ -1,6 +1,7 @@
 #include "app/sqlite.h"
 #include "memory/memorystore.h"
 #include "memorytesting.h"
+#include "support/wait.h"
 
 #include <QThread>
 
@@ -199,6 +200,69 @@ TEST(MemoryStore, ALockedFileIsReportedForWritesAndReads)
         EXPECT_TRUE(message.startsWith(QStringLiteral("Mivel's memory can't be read. "))) << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("locked"))) << message.toStdString();
     }
+}
+
+// A file that can't be written at the moment it is opened (another connection in the middle of
+// a write here; a read-only folder alike) still opens, and what it holds can be read: opening
+// writes nothing to a file that is already set up.
+TEST(MemoryStore, AFileThatCantBeWrittenJustNowStillOpensAndReads)
+{
+    test::TempFolder tmp;
+    const QString path = tmp.file(QStringLiteral("memory.sqlite"));
+    {
+        MemoryStore store(path);
+        ASSERT_TRUE(wait(store.opened()).has_value());
+        ASSERT_TRUE(wait(store.insertClip(at("2025-03-14T09:00:00"), QStringLiteral("A"), QStringLiteral("a"),
+                                          QStringLiteral("the invoice number")))
+                        .has_value());
+    }
+    auto writer = SqliteDatabase::openPrivate(path);
+    ASSERT_TRUE(writer.has_value());
+    ASSERT_TRUE(writer->exec(QStringLiteral("BEGIN IMMEDIATE; "
+                                            "INSERT INTO clips (at, app, bundle, body) VALUES (0, 'B', 'b', 'x');"))
+                    .has_value());
+    MemoryStore store(path);
+    const auto opened = wait(store.opened());
+    ASSERT_TRUE(opened.has_value()) << opened.error().message.toStdString();
+    const QList<MemoryHit> clips = fetched(store.recentClips(5));
+    ASSERT_EQ(clips.size(), 1);
+    EXPECT_EQ(clips.first().snippet, QStringLiteral("the invoice number"));
+    ASSERT_TRUE(writer->exec(QStringLiteral("ROLLBACK")).has_value());
+    EXPECT_TRUE(wait(store.insertClip(at("2025-03-14T09:02:00"), QStringLiteral("A"), QStringLiteral("a"),
+                                      QStringLiteral("z")))
+                    .has_value());
+}
+
+// A file that couldn't be opened (held by another connection here; a full disk alike) is
+// opened again by a later call once the cause is gone: the memory comes back without a restart,
+// with everything it held.
+TEST(MemoryStore, AFileThatCouldntBeOpenedIsOpenedAgainOnceItCan)
+{
+    test::TempFolder tmp;
+    const QString path = tmp.file(QStringLiteral("memory.sqlite"));
+    {
+        MemoryStore store(path);
+        ASSERT_TRUE(wait(store.insertClip(at("2025-03-14T09:00:00"), QStringLiteral("A"), QStringLiteral("a"),
+                                          QStringLiteral("the invoice number")))
+                        .has_value());
+    }
+    auto holder = SqliteDatabase::openPrivate(path);
+    ASSERT_TRUE(holder.has_value());
+    ASSERT_TRUE(holder->exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                            "INSERT INTO clips (at, app, bundle, body) VALUES (0, 'B', 'b', 'x');"))
+                    .has_value());
+    MemoryStore store(path);
+    ASSERT_FALSE(wait(store.opened()).has_value());
+    holder->close();
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            const auto clips = wait(store.recentClips(5));
+            return clips && clips->size() == 1 && clips->first().snippet == QStringLiteral("the invoice number");
+        },
+        std::chrono::seconds(MemoryStore::kReopenSeconds * 3)));
+    EXPECT_TRUE(wait(store.insertClip(at("2025-03-14T09:02:00"), QStringLiteral("A"), QStringLiteral("a"),
+                                      QStringLiteral("z")))
+                    .has_value());
 }
 
 TEST(MemoryStore, PruneRunsInChunksThatLetOtherWorkThrough)
