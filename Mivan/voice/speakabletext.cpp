@@ -2,8 +2,6 @@
 
 #include "agent/panel/richblock.h"
 
-#include <textnorm.h>
-
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
@@ -36,7 +34,7 @@ QString linkTexts(QString line)
 QString withoutAddresses(QString line)
 {
     line.replace(re(R"(<(?:https?|ftp|mailto):[^>\s]*>)"), QString());
-    line.replace(re(R"((?:\b(?:https?|ftp)://|\bwww\.)[^\s<>()\[\]]*(?:\([^\s()]*\)[^\s<>()\[\]]*)*)"), QString());
+    line.replace(re(R"((?:(?:https?|ftp)://|\bwww\.)[^\s<>()\[\]]*(?:\([^\s()]*\)[^\s<>()\[\]]*)*)"), QString());
     return line;
 }
 
@@ -56,7 +54,7 @@ bool isListItem(const QString &line)
 
 bool hasAddress(const QString &line)
 {
-    return re(R"(\]\([^)]*\)|\b(?:https?|ftp)://|\bwww\.)").match(line).hasMatch();
+    return re(R"(\]\([^)]*\)|(?:https?|ftp)://|\bwww\.)").match(line).hasMatch();
 }
 
 // A line made only of links, addresses and separators.
@@ -125,9 +123,14 @@ QString cleanLine(const QString &raw)
     line.remove(QLatin1Char('`'));
     line.remove(re(R"(\*+|~~)"));
     line.remove(re(R"((?<![\p{L}\p{N}])_+|_+(?![\p{L}\p{N}]))"));
-    line.remove(re(R"(\(\s*\)|\[\s*\])"));
-    line.replace(re(R"(\s+)"), QStringLiteral(" "));
-    line.replace(re(R"(\s+([.,;:!?]))"), QStringLiteral("\\1"));
+    // Closing up spaces may join pieces into an address again ("https :" + "//x"): until none.
+    for (QString before; before != line;) {
+        before = line;
+        line = withoutAddresses(line);
+        line.remove(re(R"(\(\s*\)|\[\s*\])"));
+        line.replace(re(R"(\s+)"), QStringLiteral(" "));
+        line.replace(re(R"(\s+([.,;:!?]))"), QStringLiteral("\\1"));
+    }
     return line.trimmed();
 }
 
@@ -203,23 +206,6 @@ QStringList speechChunks(const QString &text, int limit)
     }
     flush();
     return chunks;
-}
-
-QString spokenForm(const QString &chunk, const QString &language)
-{
-    static const QStringList grammars{QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("es"),
-                                      QStringLiteral("fr"), QStringLiteral("hi"), QStringLiteral("ja"),
-                                      QStringLiteral("zh")};
-    if (!grammars.contains(language) || chunk.isEmpty())
-        return chunk;
-    const QByteArray in = chunk.toUtf8();
-    const QByteArray lang = language.toLatin1();
-    char *out = textnorm_tn_normalize_lang(in.constData(), lang.constData());
-    if (!out)
-        return chunk;
-    const QString spoken = QString::fromUtf8(out);
-    textnorm_free_string(out);
-    return spoken.trimmed().isEmpty() ? chunk : spoken;
 }
 
 QString speechLanguage(const QString &localeName)

@@ -42,6 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"picture_keeps_alt", "Look: ![a red door](https://x.org/d.png)", "Look: a red door."},
         Case{"bare_addresses_dropped", "Read https://example.com/a?b=1 or www.example.org today.", "Read or today."},
         Case{"address_in_brackets", "See the page (https://example.com/x) for more.", "See the page for more."},
+        // Found by fuzzing: an address glued to a word was left in.
+        Case{"address_glued_to_a_word", "Paphttps://x.org/a today", "Pap today."},
+        Case{"address_made_by_closing_up", "Read https\x01://x.org/a now", "Read now."},
         Case{"autolink", "Mail <https://example.com> us", "Mail us."},
         Case{"html_tags", "Line one<br>line <b>two</b>", "Line one line two."},
         Case{"citation_marks", "Rome is the capital [1].", "Rome is the capital."},
