@@ -51,6 +51,11 @@ public:
 
     // What the panel reaches on this desktop, with the chats window as its big window.
     [[nodiscard]] PanelServices panelServices();
+    // Answers are read aloud with these (the voice area's speaker, handed over by the root).
+    void useSpeech(std::function<bool()> speaking, std::function<void()> stop, std::function<void(const QString &)> speak)
+    {
+        m_wiring.useSpeech(std::move(speaking), std::move(stop), std::move(speak));
+    }
     // The saved chats with their folders, pins and titles (one for the app; made on first use).
     [[nodiscard]] ChatLibrary &chatLibrary();
     // The chats window, made on first use (needs the undo journal).

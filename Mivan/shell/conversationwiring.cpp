@@ -227,7 +227,18 @@ PanelServices ConversationWiring::panelServices()
         return owned;
     };
     s.isTestRun = [] { return isTestRun(); };
+    s.speaking = m_speaking;
+    s.stopSpeaking = m_stopSpeaking;
+    s.speak = m_speak;
     return s;
+}
+
+void ConversationWiring::useSpeech(std::function<bool()> speaking, std::function<void()> stop,
+                                   std::function<void(const QString &)> speak)
+{
+    m_speaking = std::move(speaking);
+    m_stopSpeaking = std::move(stop);
+    m_speak = std::move(speak);
 }
 
 } // namespace mivel

@@ -59,6 +59,9 @@ public:
     // The composer's mention candidates (the panel's).
     [[nodiscard]] MentionCatalogue &mentions() const { return *m_mentions; }
     [[nodiscard]] PanelServices panelServices();
+    // Reading answers aloud (the voice area's speaker, through the root); every panel services
+    // made after this carry it.
+    void useSpeech(std::function<bool()> speaking, std::function<void()> stop, std::function<void(const QString &)> speak);
 
 private:
     class Undo;
@@ -79,6 +82,9 @@ private:
     std::unique_ptr<ChatArchive> m_archive;
     std::unique_ptr<MentionCatalogue> m_mentions;
     std::unique_ptr<ChatPorts> m_ports;
+    std::function<bool()> m_speaking;
+    std::function<void()> m_stopSpeaking;
+    std::function<void(const QString &)> m_speak;
 };
 
 } // namespace mivel

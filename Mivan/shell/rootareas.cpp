@@ -41,6 +41,8 @@
 #include "app/environment.h"
 #include "shell/settingsarea.h"
 #include "shell/updatesarea.h"
+#include "shell/voicearea.h"
+#include "voice/speaker.h"
 #include "mail/maillister.h"
 #include "mail/understanding/mailunderstander.h"
 #include "mail/views/updatecontrol.h"
@@ -169,6 +171,15 @@ RootAreas::RootAreas(const RootParts &p)
     ChatArchive &chats = conversation->chatArchive();
     CardOpener &opener = conversation->cardOpener();
     measured(std::move(conversation));
+    // Every answer's "Read it aloud" reads through the voice area's one speaker.
+    {
+        auto voice = std::make_unique<VoiceArea>();
+        Speaker *speaker = &voice->speaker();
+        areaPart<ConversationArea>(list())->useSpeech([speaker] { return speaker->speaking(); },
+                                                      [speaker] { speaker->stop(); },
+                                                      [speaker](const QString &text) { speaker->speak(text); });
+        measured(std::move(voice));
+    }
     measured(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore(), p.activity));
     measured(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions, opener));
     measured(std::make_unique<FilesArea>(p.desktop, p.journal));

@@ -37,19 +37,31 @@ private:
     ShellConversation *m_conversation;
 };
 
-// Voice for a build without the voice area: nothing listens or speaks, so a held hot key acts as
-// with voice turned off, and no selection can be read.
+// Voice for a build without voice input: nothing listens, so a held hot key acts as with voice
+// turned off, and no selection can be read. An answer being read aloud (the panel's speaker
+// hooks, when given) is seen and stopped.
 class NoVoice final : public SummonVoice
 {
 public:
+    NoVoice() = default;
+    NoVoice(std::function<bool()> speaking, std::function<void()> stopSpeaking)
+        : m_speaking(std::move(speaking))
+        , m_stopSpeaking(std::move(stopSpeaking))
+    {
+    }
+
     [[nodiscard]] bool listening() const override { return false; }
     [[nodiscard]] QString heardWords() const override { return {}; }
     void setOnFirstWords(std::function<void()>) override {}
     QCoro::Task<void> startDictation(DictationStart) override;
     void finishDictation() override {}
     void stopDictation() override {}
-    [[nodiscard]] bool speaking() const override { return false; }
-    void stopSpeaking() override {}
+    [[nodiscard]] bool speaking() const override { return m_speaking && m_speaking(); }
+    void stopSpeaking() override
+    {
+        if (m_stopSpeaking)
+            m_stopSpeaking();
+    }
     // Only a snap greeting speaks, and without a snap listener no snap is heard.
     void speak(const QString &, std::function<void()> done) override;
     void setSnapQuietUntil(const QDateTime &) override {}
@@ -61,6 +73,10 @@ public:
     void playCueSound() override {}
     QCoro::Task<std::optional<SelectedText>> captureSelection() override;
     void log(const QString &line) override;
+
+private:
+    std::function<bool()> m_speaking;
+    std::function<void()> m_stopSpeaking;
 };
 
 } // namespace mivel

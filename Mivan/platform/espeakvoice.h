@@ -1,0 +1,63 @@
+#pragma once
+
+// The system voice over espeak-ng (Debian's `espeak-ng`). Each chunk is synthesized by its own
+// espeak-ng process into a WAVE stream on its standard output (the text goes in on standard
+// input, so no text is ever read as an option) and then played through the default sound
+// output with QtMultimedia. Synthesis runs in the child process, playback in Qt's audio thread;
+// the main thread only hands bytes over. Stopping kills the process and the playback at once.
+//
+// Output::Collect keeps the synthesized sound instead of playing it (answered as spoken when
+// synthesized): for checks against the real synthesizer where no sound card exists.
+
+#include "platform/systemvoice.h"
+#include "platform/wavaudio.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <chrono>
+
+class QAudioSink;
+class QBuffer;
+class QProcess;
+
+namespace mivel {
+
+class EspeakVoice final : public SystemVoice
+{
+    Q_OBJECT
+public:
+    enum class Output { Speakers, Collect };
+
+    explicit EspeakVoice(Output output = Output::Speakers, QString program = QStringLiteral("espeak-ng"),
+                         QObject *parent = nullptr);
+    ~EspeakVoice() override;
+
+    [[nodiscard]] std::optional<QString> unavailable() const override;
+    void say(quint64 id, const QString &text, const QString &language) override;
+    void stop() override;
+
+    // Output::Collect: the sound of every chunk synthesized so far, in order.
+    [[nodiscard]] const QList<WavAudio> &collected() const { return m_collected; }
+
+    // espeak-ng's voice for a language code ("zh" is "cmn"; others as given, "en" when empty).
+    [[nodiscard]] static QString voiceFor(const QString &language);
+
+    // Longest a chunk may take to synthesize.
+    static constexpr std::chrono::seconds kSynthesisLimit{30};
+
+private:
+    void synthesized(quint64 generation, quint64 id);
+    void play(quint64 generation, quint64 id, WavAudio audio);
+    void fail(quint64 generation, quint64 id, const QString &message);
+
+    Output m_output;
+    QString m_program;
+    quint64 m_generation = 0;
+    QPointer<QProcess> m_process;
+    QPointer<QAudioSink> m_sink;
+    QPointer<QBuffer> m_buffer;
+    QList<WavAudio> m_collected;
+};
+
+} // namespace mivel

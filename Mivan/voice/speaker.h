@@ -1,0 +1,83 @@
+#pragma once
+
+// The one reader of replies (made once by the voice area; the views reach it through the
+// panel's services). `speak` cleans a reply for speech (speakableText), cuts it into chunks and
+// hands them one by one to the system voice, each first put into its spoken form by the text
+// normalization library on a worker thread. `stop` silences it at once. Every completion runs
+// exactly once: at the natural end, at a stop, or when the next `speak` begins.
+//
+// Late answers are harmless: every speech has its own generation, and a chunk or a prepared
+// text of an earlier generation is dropped.
+//
+// When the voice can't be used or fails part-way, the speech ends as stopped (not on its own),
+// `problem` says why in the user's words and a line goes to the log; `speakerFinished` is only
+// for speech heard to its end.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace mivel {
+
+class SystemVoice;
+
+class Speaker final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool speaking READ speaking NOTIFY speakingChanged)
+    Q_PROPERTY(bool endedOnItsOwn READ endedOnItsOwn NOTIFY endedOnItsOwnChanged)
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+public:
+    // `language`: the code the spoken form and the voice use ("en", "de", ...).
+    Speaker(SystemVoice &voice, QString language, QObject *parent = nullptr);
+    ~Speaker() override;
+
+    [[nodiscard]] bool speaking() const { return m_speaking; }
+    [[nodiscard]] bool endedOnItsOwn() const { return m_endedOnItsOwn; }
+    // Why the last speech could not be heard; empty when it could.
+    [[nodiscard]] QString problem() const { return m_problem; }
+    // A chunk is being put into its spoken form before it is said.
+    [[nodiscard]] bool pending() const { return m_pending.has_value(); }
+
+    // Starts reading `text` aloud and returns at once. Nothing to say: `completion` runs now and
+    // an ongoing speech goes on. `talkOver`: the user may talk while it is read (no microphone
+    // capture runs beside the system voice in this build, so nothing is switched for it).
+    void speak(const QString &text, bool talkOver = false, std::function<void()> completion = {});
+    // Ends any speech at once and runs the stored completion.
+    Q_INVOKABLE void stop();
+
+signals:
+    void speakingChanged();
+    void endedOnItsOwnChanged();
+    void problemChanged();
+    // A speech was heard to its end.
+    void speakerFinished();
+
+private:
+    void setSpeaking(bool on);
+    void setEndedOnItsOwn(bool on);
+    void setProblem(const QString &text);
+    void sayNext();
+    void said(quint64 chunk);
+    void failed(quint64 chunk, const QString &message);
+    void finished();
+    void endInFailure(const QString &message);
+    void runCompletion();
+
+    SystemVoice &m_voice;
+    QString m_language;
+    bool m_speaking = false;
+    bool m_endedOnItsOwn = false;
+    QString m_problem;
+    std::function<void()> m_then;
+    quint64 m_generation = 0;
+    QStringList m_chunks;         // what is left to say, in order
+    std::optional<quint64> m_pending; // the generation whose next chunk is being prepared
+    quint64 m_chunkId = 0;        // ids handed to the voice, never reused
+    std::optional<quint64> m_saying;
+};
+
+} // namespace mivel
