@@ -1,7 +1,8 @@
 #pragma once
 
 // The proactive assistant as an area of the root: the notifier, the notice queue the features
-// tell the user through, and the proactive settings with their section of the settings window.
+// tell the user through, and the proactive settings with their section of the settings window;
+// the focus session with its agent tool "focus", and the low-disk warning.
 // The queue's held notices go out at the first delivery of the day window: the area delivers
 // once the services start and again each morning at 08:00 while the app runs.
 
@@ -15,6 +16,8 @@
 namespace mivel {
 
 class DesktopNotifications;
+class DiskAlert;
+class FocusSession;
 class Notices;
 class Notifier;
 class ProactiveSettings;
@@ -47,12 +50,17 @@ public:
     [[nodiscard]] QString name() const override { return QStringLiteral("proactive"); }
     [[nodiscard]] QList<AreaStep> steps() override;
     [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
+    void addTools(ToolCatalogue &catalogue) override;
     void shutDown() override;
 
     [[nodiscard]] Notifier &notifier() { return *m_notifier; }
     [[nodiscard]] Notices &notices() { return *m_notices; }
     [[nodiscard]] ProactiveSettings &settings() { return *m_settings; }
     [[nodiscard]] Features &features() { return m_features; }
+    // The focus session the tool starts and the focus nudge reads.
+    [[nodiscard]] FocusSession &focusSession() { return *m_focus; }
+    // The low-disk warning, for the minute's check to call.
+    [[nodiscard]] DiskAlert &diskAlert() { return *m_disk; }
 
     // The settings tab it hosts its section in.
     static constexpr auto kTab = "suggestions";
@@ -64,6 +72,8 @@ private:
     std::unique_ptr<ProactiveSettings> m_settings;
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<Notices> m_notices;
+    std::unique_ptr<FocusSession> m_focus;
+    std::unique_ptr<DiskAlert> m_disk;
     Features m_features;
     QTimer m_morning;
 };
