@@ -22,7 +22,8 @@ FocusRequest readFocusRequest(const ToolArguments &arguments)
         request.minutes = int(*minutes);
 
     // Neither a web domain nor an app id holds a comma or a space, so a text with them names several.
-    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+    static const QRegularExpression separators(QStringLiteral("[,\\s]+"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
     QSet<QString> seen;
     for (const QString &text : stringListArg(QStringLiteral("distractions"), arguments))
         for (const QString &name : text.split(separators, Qt::SkipEmptyParts))

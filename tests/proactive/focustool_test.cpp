@@ -291,6 +291,8 @@ TEST(FocusRequest, ReadsWhatTheModelSent)
         {R"({"action":"start","minutes":"nan"})", {A::Start, 50, {}}},
         {R"({"action":["start"]})", {A::Status, 50, {}}},
         {R"({"distractions":["a.com\tb.com\n", 3, "a.com"]})", {A::Status, 50, {"a.com", "b.com"}}},
+        // any kind of space parts names, a no-break space too
+        {R"({"distractions":"x.com\u00a0y.com\u2003z.com"})", {A::Status, 50, {"x.com", "y.com", "z.com"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.json);
