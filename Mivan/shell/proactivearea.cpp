@@ -1,5 +1,9 @@
 #include "shell/proactivearea.h"
 
+#include "agent/tools/toolcatalogue.h"
+#include "proactive/diskalert.h"
+#include "proactive/focussession.h"
+#include "proactive/focustool.h"
 #include "proactive/notices.h"
 #include "proactive/notifier.h"
 #include "proactive/presence.h"
@@ -56,6 +60,8 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
     m_notices = std::make_unique<Notices>(settings, [notifier](const Notice &notice) {
         notifier->post(notice.title, notice.body, notice.prompt);
     });
+    m_focus = std::make_unique<FocusSession>();
+    m_disk = std::make_unique<DiskAlert>(*m_settings, settings, *m_notifier);
     Proactive::Parts parts{settings, *m_notices, *m_notifier};
     parts.activations = checks.activations;
     parts.recentSessions = std::move(checks.recentSessions);
@@ -101,6 +107,11 @@ QList<AreaSettingsTab> ProactiveArea::settingsTabs() const
     };
     tab.prepareEngine = [](QQmlEngine &engine) { prepareProactiveViews(engine); };
     return {tab};
+}
+
+void ProactiveArea::addTools(ToolCatalogue &catalogue)
+{
+    catalogue.addTools([focus = m_focus.get()] { return QList<ToolPtr>{std::make_shared<FocusTool>(*focus)}; });
 }
 
 void ProactiveArea::shutDown()

@@ -2,7 +2,8 @@
 
 // The proactive assistant as an area of the root: the notifier, the notice queue the features
 // tell the user through, the proactive settings with their section of the settings window, the
-// presence tests and the scheduler (`Proactive`) with its minute's check.
+// presence tests, the scheduler (`Proactive`) with its minute's check, the focus session with its
+// agent tool "focus", and the low-disk warning.
 // The queue's held notices go out at the first delivery of the day window: the area delivers
 // once the services start and again each morning at 08:00 while the app runs. The scheduler
 // starts with the services too.
@@ -19,6 +20,8 @@ namespace mivel {
 
 class DesktopNotifications;
 class IdleTime;
+class DiskAlert;
+class FocusSession;
 class Notices;
 class Notifier;
 class Presence;
@@ -62,6 +65,7 @@ public:
     [[nodiscard]] QString name() const override { return QStringLiteral("proactive"); }
     [[nodiscard]] QList<AreaStep> steps() override;
     [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
+    void addTools(ToolCatalogue &catalogue) override;
     void shutDown() override;
 
     [[nodiscard]] Notifier &notifier() { return *m_notifier; }
@@ -70,6 +74,10 @@ public:
     [[nodiscard]] Features &features() { return m_features; }
     [[nodiscard]] Presence &presence() { return *m_presence; }
     [[nodiscard]] Proactive &proactive() { return *m_proactive; }
+    // The focus session the tool starts and the focus nudge reads.
+    [[nodiscard]] FocusSession &focusSession() { return *m_focus; }
+    // The low-disk warning, for the minute's check to call.
+    [[nodiscard]] DiskAlert &diskAlert() { return *m_disk; }
 
     // The settings tab it hosts its section in.
     static constexpr auto kTab = "suggestions";
@@ -84,6 +92,8 @@ private:
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<Notices> m_notices;
     std::unique_ptr<Proactive> m_proactive;
+    std::unique_ptr<FocusSession> m_focus;
+    std::unique_ptr<DiskAlert> m_disk;
     Features m_features;
     QTimer m_morning;
 };
