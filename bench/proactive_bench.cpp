@@ -9,6 +9,7 @@
 #include "proactive/notices.h"
 #include "proactive/notifier.h"
 #include "proactive/planclashes.h"
+#include "proactive/focussession.h"
 #include "proactive/proactive.h"
 
 #include <QCoreApplication>
@@ -58,13 +59,15 @@ void BM_TickOnAFifthMinute(benchmark::State &state)
         clashes.append({QStringLiteral("Block"), QStringLiteral("Meeting"), told.at(i)});
     settings.setValue(QLatin1String(Proactive::kClashesToldKey), told);
 
+    FocusSession focus([&now] { return now; });
     Proactive::Parts parts{settings, notices, notifier};
     parts.clock = [&now] { return now; };
+    parts.focus = &focus;
     parts.recentSessions = [&sessions](QDateTime, QDateTime) { return giveSessions(sessions); };
     parts.planClashes = [&clashes](QDateTime) { return giveClashes(clashes); };
     parts.durationText = [](double s) { return QString::number(qint64(s) / 60) + QLatin1Char('m'); };
     Proactive proactive(std::move(parts));
-    proactive.startFocus(480, {});
+    focus.startFocus(480, {});
     for (auto _ : state) {
         proactive.tick(tickAt);
         QCoreApplication::processEvents();

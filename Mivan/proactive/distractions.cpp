@@ -7,13 +7,10 @@ namespace mivel {
 const QStringList &defaultDistractions()
 {
     static const QStringList list{
-        QStringLiteral("youtube.com"),   QStringLiteral("x.com"),
-        QStringLiteral("twitter.com"),   QStringLiteral("instagram.com"),
-        QStringLiteral("facebook.com"),  QStringLiteral("reddit.com"),
-        QStringLiteral("tiktok.com"),    QStringLiteral("netflix.com"),
-        QStringLiteral("news.ycombinator.com"), QStringLiteral("com.apple.TV"),
-        QStringLiteral("com.hnc.Discord"),
-    };
+        QStringLiteral("youtube.com"),   QStringLiteral("x.com"),       QStringLiteral("twitter.com"),
+        QStringLiteral("instagram.com"), QStringLiteral("facebook.com"), QStringLiteral("reddit.com"),
+        QStringLiteral("tiktok.com"),    QStringLiteral("netflix.com"),  QStringLiteral("news.ycombinator.com"),
+        QStringLiteral("discord"),       QStringLiteral("com.discordapp.Discord")};
     return list;
 }
 

@@ -2,16 +2,6 @@
 
 namespace mivel {
 
-const QStringList &defaultDistractions()
-{
-    static const QStringList list{
-        QStringLiteral("youtube.com"),   QStringLiteral("x.com"),       QStringLiteral("twitter.com"),
-        QStringLiteral("instagram.com"), QStringLiteral("facebook.com"), QStringLiteral("reddit.com"),
-        QStringLiteral("tiktok.com"),    QStringLiteral("netflix.com"),  QStringLiteral("news.ycombinator.com"),
-        QStringLiteral("discord"),       QStringLiteral("com.discordapp.Discord")};
-    return list;
-}
-
 FocusSession::FocusSession(Clock now, QObject *parent)
     : QObject(parent)
     , m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTimeUtc(); }))

@@ -10,6 +10,8 @@
 //   session.focusRemaining();            // seconds left, or none once the end has passed
 //   session.stop();
 
+#include "proactive/distractions.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
@@ -18,12 +20,6 @@
 #include <optional>
 
 namespace mivel {
-
-// The built-in distractions: nine web domains in lower case without a leading "www." (video,
-// the short-message network under its current and former domain, photos, a social network, a
-// discussion forum, short videos, film streaming, technology news), then two desktop-file ids of
-// a chat app for gamers.
-[[nodiscard]] const QStringList &defaultDistractions();
 
 class FocusSession : public QObject
 {

@@ -1,5 +1,8 @@
 #include "proactive/proactive.h"
 
+#include "proactive/diskalert.h"
+#include "proactive/focussession.h"
+
 #include "app/settingsstore.h"
 #include "platform/appactivationwatch.h"
 #include "proactive/distractions.h"
@@ -54,7 +57,6 @@ Notice clashNotice(const PlanClash &clash, const QDateTime &now)
 Proactive::Proactive(Parts parts, QObject *parent)
     : QObject(parent)
     , m_parts(std::move(parts))
-    , m_distractions(defaultDistractions())
 {
     // A clash notice held over the night still re-plans the day when opened after a restart.
     m_parts.notices.allowPrompts({kPlanMyDay});
@@ -84,50 +86,35 @@ void Proactive::tick(const QDateTime &now)
 {
     run(checkFocus(now));
     run(checkPlanClashes(now));
-}
-
-void Proactive::startFocus(int minutes, const QStringList &list)
-{
-    m_focusUntil = m_parts.clock().addSecs(qint64(minutes) * 60);
-    m_distractions = list.isEmpty() ? defaultDistractions() : list;
-    m_lastNudge.reset();
-}
-
-std::optional<double> Proactive::focusRemaining()
-{
-    if (!m_focusUntil)
-        return std::nullopt;
-    const double left = double(m_parts.clock().msecsTo(*m_focusUntil)) / 1000.0;
-    if (left > 0)
-        return left;
-    m_focusUntil.reset();
-    return std::nullopt;
+    if (m_parts.disk)
+        m_parts.disk->checkDiskSpace(now);
 }
 
 QCoro::Task<void> Proactive::checkFocus(QDateTime now)
 {
-    if (!m_focusUntil)
+    FocusSession *focus = m_parts.focus;
+    if (!focus || !focus->focusUntil())
         co_return;
-    if (now.msecsTo(*m_focusUntil) <= 0) {
+    if (now.msecsTo(*focus->focusUntil()) <= 0) {
         // The session ends without a word.
-        m_focusUntil.reset();
+        focus->stop();
         co_return;
     }
-    if (m_lastNudge && m_lastNudge->secsTo(now) <= kNudgeGapSeconds)
-        co_return;
-    if (!m_parts.recentSessions || m_focusChecking)
+    const auto nudgedLately = [&] { return focus->lastNudge().secsTo(now) <= kNudgeGapSeconds; };
+    if (nudgedLately() || !m_parts.recentSessions || m_focusChecking)
         co_return;
     m_focusChecking = true;
     QPointer<Proactive> self(this);
+    QPointer<FocusSession> session(focus);
     auto reading = m_parts.recentSessions(now.addSecs(-kSessionLookBackSeconds), now);
     const std::optional<QList<ScreenSession>> sessions = co_await std::move(reading);
     if (!self)
         co_return;
     m_focusChecking = false;
     // The session may have ended, or been started again, while the memory was read.
-    if (!m_focusUntil || now.msecsTo(*m_focusUntil) <= 0 || !sessions || sessions->isEmpty())
+    if (!session || !focus->focusUntil() || now.msecsTo(*focus->focusUntil()) <= 0 || !sessions || sessions->isEmpty())
         co_return;
-    if (m_lastNudge && m_lastNudge->secsTo(now) <= kNudgeGapSeconds)
+    if (nudgedLately())
         co_return;
     // The most recent one: the latest to start.
     const ScreenSession &last = *std::max_element(sessions->begin(), sessions->end(),
@@ -136,11 +123,11 @@ QCoro::Task<void> Proactive::checkFocus(QDateTime now)
                                                   });
     if (!last.end.isValid() || last.end.secsTo(now) >= kSessionFreshSeconds)
         co_return;
-    if (!isDistraction(last.appId, last.url, m_distractions))
+    if (!isDistraction(last.appId, last.url, focus->distractions()))
         co_return;
-    m_lastNudge = now;
+    focus->setLastNudge(now);
     const QString place = (last.url ? writtenHost(*last.url) : std::nullopt).value_or(last.app);
-    const double left = double(now.msecsTo(*m_focusUntil)) / 1000.0;
+    const double left = double(now.msecsTo(*focus->focusUntil())) / 1000.0;
     const QString duration = m_parts.durationText ? m_parts.durationText(left) : QString::number(qint64(left / 60)) + QLatin1Char('m');
     m_parts.notifier.post(QStringLiteral("Focus: ") + duration + QStringLiteral(" left"),
                           QStringLiteral("You're on ") + place + QStringLiteral(". Back to it?"));

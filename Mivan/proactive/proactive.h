@@ -35,6 +35,9 @@ class Notices;
 class Notifier;
 class SettingsStore;
 
+class DiskAlert;
+class FocusSession;
+
 class Proactive : public QObject
 {
     Q_OBJECT
@@ -59,7 +62,9 @@ public:
         std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
         // Another app came to the front: the focus nudge looks again. None: only on the minute.
         AppActivationWatch *activations = nullptr;
+        FocusSession *focus = nullptr;  // the session the focus tool starts; none: no focus nudge
         RecentSessions recentSessions; // none: no focus nudge
+        DiskAlert *disk = nullptr;     // none: no low-disk warning
         PlanClashes planClashes;       // none: no clash check
         // A span of seconds as the nudge writes it ("25m").
         std::function<QString(double seconds)> durationText;
@@ -75,13 +80,6 @@ public:
 
     // One minute's check at `now`: every step, in order.
     void tick(const QDateTime &now);
-
-    // A focus session of `minutes` from now; `list` names its distractions (empty: the built-in
-    // list). The first nudge may come at once.
-    void startFocus(int minutes, const QStringList &list);
-    // Seconds left of the running session; none when none runs (an ended one is cleared).
-    [[nodiscard]] std::optional<double> focusRemaining();
-    [[nodiscard]] const QStringList &distractions() const { return m_distractions; }
 
     // The steps, each awaitable on its own.
     QCoro::Task<void> checkFocus(QDateTime now);
@@ -103,9 +101,6 @@ private:
     Parts m_parts;
     QTimer m_timer;
     bool m_started = false;
-    std::optional<QDateTime> m_lastNudge; // none: never
-    std::optional<QDateTime> m_focusUntil;
-    QStringList m_distractions;
     bool m_focusChecking = false;
     bool m_clashChecking = false;
 };

@@ -62,8 +62,12 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
     });
     m_focus = std::make_unique<FocusSession>();
     m_disk = std::make_unique<DiskAlert>(*m_settings, settings, *m_notifier);
+    // The minute's check warns of a low disk: its switch and threshold show in the settings.
+    m_features.diskAlert = true;
     Proactive::Parts parts{settings, *m_notices, *m_notifier};
     parts.activations = checks.activations;
+    parts.focus = m_focus.get();
+    parts.disk = m_disk.get();
     parts.recentSessions = std::move(checks.recentSessions);
     parts.planClashes = std::move(checks.planClashes);
     parts.durationText = std::move(checks.durationText);

@@ -9,8 +9,9 @@ TEST(Distractions, BuiltInList)
 {
     const QStringList &list = defaultDistractions();
     ASSERT_EQ(list.size(), 11);
-    EXPECT_EQ(list.at(9), "com.apple.TV");
-    EXPECT_EQ(list.at(10), "com.hnc.Discord");
+    // The chat app for gamers by its desktop-file ids (the plain package's and the Flatpak's).
+    EXPECT_EQ(list.at(9), "discord");
+    EXPECT_EQ(list.at(10), "com.discordapp.Discord");
     for (qsizetype i = 0; i < 9; ++i) {
         EXPECT_EQ(list.at(i), list.at(i).toLower());
         EXPECT_FALSE(list.at(i).startsWith(QLatin1String("www.")));

@@ -11,6 +11,7 @@
 #include "proactive/notices.h"
 #include "proactive/notifier.h"
 #include "proactive/proactive.h"
+#include "proactive/focussession.h"
 #include "support/coro.h"
 #include "support/wait.h"
 
@@ -77,6 +78,7 @@ protected:
         Proactive::Parts parts{*settings, *notices, notifier};
         parts.clock = [this] { return now; };
         parts.activations = &activations;
+        parts.focus = &focusSession;
         parts.recentSessions = [this](QDateTime from, QDateTime to) {
             ++sessionReads;
             lookedFrom = from;
@@ -115,6 +117,8 @@ protected:
     }
 
     QTemporaryDir dir;
+    // The one focus session the focus tool starts, on the test's clock.
+    FocusSession focusSession{[this] { return now; }};
     std::unique_ptr<SettingsStore> settings;
     FakeDesktopNotifications desktop;
     UndoJournal journal{std::nullopt};
@@ -225,7 +229,7 @@ TEST_F(Scheduler, TheToldListKeepsTheLastHundredAndIsWrittenEveryRun)
 TEST_F(Scheduler, FocusNudgesAtOnceThenEveryFiveMinutesAndEndsSilently)
 {
     now = at(10, 0);
-    proactive->startFocus(50, {});
+    focusSession.startFocus(50, {});
     sessions = {session("Firefox", "firefox", QStringLiteral("https://WWW.YouTube.com/watch?v=1"), at(9, 58), at(10, 0))};
     focus(at(10, 0));
     ASSERT_EQ(desktop.posted.size(), 1);
@@ -248,11 +252,11 @@ TEST_F(Scheduler, FocusNudgesAtOnceThenEveryFiveMinutesAndEndsSilently)
     EXPECT_EQ(desktop.posted[1].title, "Focus: 44m left");
 
     now = at(10, 49);
-    EXPECT_TRUE(proactive->focusRemaining().has_value());
+    EXPECT_TRUE(focusSession.focusRemaining().has_value());
     sessions[0].end = at(10, 50);
     focus(at(10, 50));
     EXPECT_EQ(desktop.posted.size(), 2) << "the session ends without a notification";
-    EXPECT_FALSE(proactive->focusRemaining().has_value());
+    EXPECT_FALSE(focusSession.focusRemaining().has_value());
     focus(at(10, 56));
     EXPECT_EQ(desktop.posted.size(), 2);
 }
@@ -287,7 +291,7 @@ TEST_F(Scheduler, FocusNudgeNeedsAFreshDistractingSession)
         desktop.posted.clear();
         restart();
         now = at(10, 0);
-        proactive->startFocus(50, c.list);
+        focusSession.startFocus(50, c.list);
         memoryOpen = c.sessions.has_value();
         sessions = c.sessions.value_or(QList<Proactive::ScreenSession>{});
         focus(t);
@@ -304,7 +308,7 @@ TEST_F(Scheduler, FocusNudgeNeedsAFreshDistractingSession)
 TEST_F(Scheduler, NoNudgeLeavesTheNextSwitchFreeToNudge)
 {
     now = at(10, 0);
-    proactive->startFocus(25, {});
+    focusSession.startFocus(25, {});
     proactive->start();
     sessions = {session("Editor", "org.gnome.TextEditor", std::nullopt, at(9, 59), at(10, 1))};
     now = at(10, 1);
@@ -330,7 +334,7 @@ TEST_F(Scheduler, StartsOnceAndNothingWithoutAFocusSession)
     QCoreApplication::processEvents();
     EXPECT_EQ(sessionReads, 0) << "no session runs: the screen memory isn't read";
 
-    proactive->startFocus(30, {});
+    focusSession.startFocus(30, {});
     activations.activate();
     ASSERT_TRUE(test::waitUntil([&] { return sessionReads >= 1; }));
     QCoreApplication::processEvents();
@@ -341,7 +345,7 @@ TEST_F(Scheduler, StartsOnceAndNothingWithoutAFocusSession)
 TEST_F(Scheduler, OneMinuteRunsTheFocusNudgeBeforeTheClashCheck)
 {
     now = at(10, 0);
-    proactive->startFocus(30, {});
+    focusSession.startFocus(30, {});
     sessions = {session("Firefox", "firefox", QStringLiteral("https://reddit.com/r/all"), at(10, 4), at(10, 5))};
     clashes = {clash("Focus block", "Standup", "f|u|1")};
     now = at(10, 5);
