@@ -13,9 +13,6 @@ namespace mivel {
 void prepareHealthKit(QQmlEngine &engine)
 {
     prepareUiKit(engine);
-    const QString path = QStringLiteral("qrc:/qt/qml");
-    if (!engine.importPathList().contains(path))
-        engine.addImportPath(path);
 }
 
 } // namespace mivel

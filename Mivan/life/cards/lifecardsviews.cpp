@@ -15,9 +15,6 @@ void prepareLifeCards(QQmlEngine &engine)
 {
     prepareUiKit(engine);
     prepareHealthKit(engine); // the coming-up card sits on the health card
-    const QString path = QStringLiteral("qrc:/qt/qml");
-    if (!engine.importPathList().contains(path))
-        engine.addImportPath(path);
 }
 
 } // namespace mivel

@@ -13,9 +13,6 @@ namespace mivel {
 void prepareMoneyViews(QQmlEngine &engine)
 {
     prepareUiKit(engine); // the subscription card draws the kit's symbols
-    const QString path = QStringLiteral("qrc:/qt/qml");
-    if (!engine.importPathList().contains(path))
-        engine.addImportPath(path);
 }
 
 } // namespace mivel

@@ -21,9 +21,6 @@ void prepareLifePage(QQmlEngine &engine)
     prepareIntakeViews(engine);
     prepareMoneyViews(engine);
     prepareLifeCards(engine);
-    const QString path = QStringLiteral("qrc:/qt/qml");
-    if (!engine.importPathList().contains(path))
-        engine.addImportPath(path);
 }
 
 } // namespace mivel
