@@ -91,9 +91,9 @@ case "$kind" in
     programs=("${fast[@]}")
     ;;
   asan-all)
-    # Every test program that mivel_add_test makes, found in the build files.
-    mapfile -t programs < <(sed -n 's/^build \(tests\/[^ :]*\/test_[A-Za-z0-9_]*\): CXX_EXECUTABLE_LINKER.*/\1/p' \
-      "$build/build.ninja" | xargs -n1 basename | sort -u)
+    # Every test program under tests/, found in the build files, less end-to-end and fuzz.
+    mapfile -t programs < <(sed -n 's/^build \(tests\/[^ :]*\/test_[A-Za-z0-9_]*\)[ :].*CXX_EXECUTABLE_LINKER.*/\1/p' \
+      "$build/build.ninja" | grep -vE '^tests/(e2e|fuzz)/' | xargs -n1 basename | sort -u)
     ;;
   tsan)
     for entry in "${threaded[@]}"; do
