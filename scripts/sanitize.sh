@@ -2,7 +2,7 @@
 # Tests under the sanitizers, each kind in a build folder of its own next to ./build:
 #   scripts/sanitize.sh asan       the fast set under AddressSanitizer and UndefinedBehaviorSanitizer
 #                                  (build-asan/): the unit tests of app, money, life, lifecards, mail
-#                                  understanding, memory store and search, backup and the tool socket
+#                                  understanding, memory store and search, and backup
 #   scripts/sanitize.sh asan-all   every test program under ASan+UBSan (build-asan/), less the
 #                                  end-to-end runs and the fuzz targets (they have builds of their own)
 #   scripts/sanitize.sh tsan       the stores written from worker threads under ThreadSanitizer
@@ -40,8 +40,9 @@ fast=(
   test_mail_readingprompt test_mail_textsense
   test_memory
   test_backup
-  test_mcp_socket
 )
+# The tool socket's tests start the real app: building all of it under ASan would double the
+# fast set's time, so they run in asan-all.
 # The threaded stores: a program and the CTest names (a regular expression) of its store tests.
 threaded=(
   "test_app_stores:^PrivateStore"
@@ -102,7 +103,6 @@ case "$kind" in
     done
     ;;
 esac
-# The tool socket's tests install the MCP SDK from npm, as the main build does.
 cmake --build "$build" --parallel "$jobs" --target "${programs[@]}"
 
 # CTest numbers of the cases that belong to the chosen programs (and names, for tsan).
