@@ -14,5 +14,12 @@ cmake --build "$build" --target gmail-types-peer
 cmake --build "$build" --target textnorm-oracles
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" \
-  ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@"
+status=0
+dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" \
+  ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@" || status=$?
+# A whole run goes on with the fast set under AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan/); a run narrowed by ctest arguments stays narrow.
+if [ $# -eq 0 ]; then
+  "$top/scripts/sanitize.sh" asan || status=$?
+fi
+exit "$status"
