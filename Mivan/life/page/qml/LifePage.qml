@@ -232,14 +232,15 @@ Item {
             // A part other than the one shown is made in the background once the page is on
             // screen with its payments (asynchronously, between frames), so opening the page
             // doesn't wait for rows nobody sees yet; selecting a part still being made finishes
-            // it at once, and a part once made stays.
+            // it at once, and a part once shown or made stays.
             Loader {
                 objectName: "paymentsPart"
                 visible: root.part === "payments"
                 Layout.fillWidth: true
-                // Once made, a part is kept when another is shown.
+                // Once shown, a part is kept when another is shown.
                 property bool made: false
-                onLoaded: made = true
+                onVisibleChanged: if (visible) made = true
+                Component.onCompleted: if (visible) made = true
                 active: made || visible || root.restMade
                 asynchronous: !visible
                 sourceComponent: Component {
@@ -302,9 +303,10 @@ Item {
                 objectName: "subscriptionsPart"
                 visible: root.part === "subscriptions"
                 Layout.fillWidth: true
-                // Once made, a part is kept when another is shown.
+                // Once shown, a part is kept when another is shown.
                 property bool made: false
-                onLoaded: made = true
+                onVisibleChanged: if (visible) made = true
+                Component.onCompleted: if (visible) made = true
                 active: made || visible || root.restMade
                 asynchronous: !visible
                 sourceComponent: Component {
@@ -324,9 +326,10 @@ Item {
                 objectName: "billsPart"
                 visible: root.part === "bills"
                 Layout.fillWidth: true
-                // Once made, a part is kept when another is shown.
+                // Once shown, a part is kept when another is shown.
                 property bool made: false
-                onLoaded: made = true
+                onVisibleChanged: if (visible) made = true
+                Component.onCompleted: if (visible) made = true
                 active: made || visible || root.restMade
                 asynchronous: !visible
                 sourceComponent: Component {
