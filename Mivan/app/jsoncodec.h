@@ -60,6 +60,26 @@ struct Codec; // specialised below for values, containers and records
 template<class E>
 struct EnumNames; // specialise with: static constexpr std::pair<E, const char *> values[] = {...};
 
+// The text an enumeration case is written as; empty for a case without one.
+template<class E>
+QString enumName(E value)
+{
+    for (const auto &[v, name] : EnumNames<E>::values)
+        if (v == value)
+            return QString::fromLatin1(name);
+    return QString();
+}
+
+// The case written as `text`; none when no case is.
+template<class E>
+std::optional<E> enumFromName(const QString &text)
+{
+    for (const auto &[v, name] : EnumNames<E>::values)
+        if (text == QLatin1String(name))
+            return v;
+    return std::nullopt;
+}
+
 template<class S, class M>
 struct Field {
     const char *key;
@@ -242,17 +262,16 @@ template<class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static Result<QJsonValue> encode(E v, const Options &)
     {
-        for (const auto &[value, name] : EnumNames<E>::values)
-            if (value == v)
-                return QJsonValue(QLatin1String(name));
-        return std::unexpected(QStringLiteral("unknown case"));
+        const QString name = enumName(v);
+        if (name.isEmpty())
+            return std::unexpected(QStringLiteral("unknown case"));
+        return QJsonValue(name);
     }
     static Result<E> decode(const QJsonValue &v, const Options &)
     {
         const QString text = v.toString();
-        for (const auto &[value, name] : EnumNames<E>::values)
-            if (text == QLatin1String(name))
-                return value;
+        if (const std::optional<E> value = enumFromName<E>(text))
+            return *value;
         return std::unexpected(QStringLiteral("unknown case \"%1\"").arg(text));
     }
 };

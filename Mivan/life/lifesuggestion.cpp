@@ -4,28 +4,6 @@
 
 namespace mivel {
 
-namespace {
-
-template<class E>
-QString rawOf(E value)
-{
-    for (const auto &[v, raw] : json::EnumNames<E>::values)
-        if (v == value)
-            return QString::fromLatin1(raw);
-    return {};
-}
-
-template<class E>
-std::optional<E> fromRaw(const QString &text)
-{
-    for (const auto &[v, raw] : json::EnumNames<E>::values)
-        if (text == QLatin1String(raw))
-            return v;
-    return std::nullopt;
-}
-
-} // namespace
-
 bool LifeSuggestion::operator==(const LifeSuggestion &o) const
 {
     // Numbers compare as numbers: NaN is unequal to everything.
@@ -61,32 +39,32 @@ const std::array<LifeSuggestion::Area, 8> &allSuggestionAreas()
 
 QString suggestionAreaRaw(LifeSuggestion::Area area)
 {
-    return rawOf(area);
+    return json::enumName(area);
 }
 
 std::optional<LifeSuggestion::Area> suggestionAreaFromRaw(const QString &text)
 {
-    return fromRaw<LifeSuggestion::Area>(text);
+    return json::enumFromName<LifeSuggestion::Area>(text);
 }
 
 QString suggestionLevelRaw(LifeSuggestion::Level level)
 {
-    return rawOf(level);
+    return json::enumName(level);
 }
 
 std::optional<LifeSuggestion::Level> suggestionLevelFromRaw(const QString &text)
 {
-    return fromRaw<LifeSuggestion::Level>(text);
+    return json::enumFromName<LifeSuggestion::Level>(text);
 }
 
 QString suggestionHandleRaw(LifeSuggestion::Handle handle)
 {
-    return rawOf(handle);
+    return json::enumName(handle);
 }
 
 std::optional<LifeSuggestion::Handle> suggestionHandleFromRaw(const QString &text)
 {
-    return fromRaw<LifeSuggestion::Handle>(text);
+    return json::enumFromName<LifeSuggestion::Handle>(text);
 }
 
 } // namespace mivel

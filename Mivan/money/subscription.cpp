@@ -18,24 +18,6 @@ namespace mivel {
 
 namespace {
 
-template<class E>
-QString rawOf(E value)
-{
-    for (const auto &[v, text] : json::EnumNames<E>::values)
-        if (v == value)
-            return QString::fromLatin1(text);
-    return QString();
-}
-
-template<class E>
-std::optional<E> fromRaw(const QString &text)
-{
-    for (const auto &[v, raw] : json::EnumNames<E>::values)
-        if (text == QLatin1String(raw))
-            return v;
-    return std::nullopt;
-}
-
 // One calendar step after `from`, `k` times; Qt clamps the day to the month's end.
 QDateTime stepsAfter(const QDateTime &from, Subscription::Period period, int k)
 {
@@ -98,10 +80,10 @@ std::optional<QString> salvagedSubscriptionsFile(const std::optional<QString> &f
 
 } // namespace
 
-QString periodRaw(Subscription::Period period) { return rawOf(period); }
-std::optional<Subscription::Period> periodFromRaw(const QString &text) { return fromRaw<Subscription::Period>(text); }
-QString sourceRaw(Subscription::Source source) { return rawOf(source); }
-std::optional<Subscription::Source> sourceFromRaw(const QString &text) { return fromRaw<Subscription::Source>(text); }
+QString periodRaw(Subscription::Period period) { return json::enumName(period); }
+std::optional<Subscription::Period> periodFromRaw(const QString &text) { return json::enumFromName<Subscription::Period>(text); }
+QString sourceRaw(Subscription::Source source) { return json::enumName(source); }
+std::optional<Subscription::Source> sourceFromRaw(const QString &text) { return json::enumFromName<Subscription::Source>(text); }
 
 qint64 periodSeconds(Subscription::Period period)
 {

@@ -175,17 +175,10 @@ void FreedesktopNotifications::onActionInvoked(uint id, const QString &actionKey
         const Handle handle = button.value();
         const ButtonNotice &notice = m_buttonNotices[handle];
         if (actionKey == QLatin1String("default")) {
-            // A click on the body opens it; the notice and its question stay.
+            // A click on the body opens it; the notice and its question stay. A copy: what it
+            // opens may close the notice.
             const Opening opening = notice.opening;
-            if (opening.chat) {
-                if (onOpenChat)
-                    onOpenChat(*opening.chat);
-            } else if (!opening.link.isEmpty()) {
-                if (onOpenLink)
-                    onOpenLink(opening.link);
-            } else if (onOpen) {
-                onOpen(opening.prompt);
-            }
+            open(opening);
             return;
         }
         if (!notice.keys.contains(actionKey))
@@ -199,6 +192,11 @@ void FreedesktopNotifications::onActionInvoked(uint id, const QString &actionKey
         return;
     const Opening opening = it.value();
     m_prompts.remove(id);
+    open(opening);
+}
+
+void FreedesktopNotifications::open(const Opening &opening) const
+{
     if (opening.chat) {
         if (onOpenChat)
             onOpenChat(*opening.chat);

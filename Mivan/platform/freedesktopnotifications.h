@@ -50,6 +50,8 @@ private:
         std::optional<uint> id; // the service's id, once it answered
         bool closed = false;    // closed by us before the service answered
     };
+    // Does what a click on a notice's body asks: its chat, its link or its prompt.
+    void open(const Opening &opening) const;
     void notifyWithButtons(Handle handle, const DesktopNotification &notification, const QList<NoticeButton> &buttons);
     void finish(Handle handle, const NoticeEvent &event);
     void closeOnServer(uint id);
