@@ -1,13 +1,11 @@
 #include "brief/briefpromise.h"
 
+#include "app/skeletondate.h"
 #include "memory/insights/relativedaytime.h"
 
 #include <QRegularExpression>
 
 #include <memory>
-
-#include <unicode/dtptngen.h>
-#include <unicode/smpdtfmt.h>
 
 namespace mivel::brief {
 
@@ -67,34 +65,13 @@ std::optional<QString> replyLine(const Promise &promise)
 
 namespace {
 
-QString fromIcu(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
-
 // The abbreviated weekday, hour and minute as the locale writes them: ICU's best pattern for
 // "EEEjmm" ("Fri 5:00 PM", "ven 17:00").
 QString weekdayTime(const QDateTime &when, const QLocale &locale, const QTimeZone &zone)
 {
     const QDateTime local = when.toTimeZone(zone);
-    const QString fallback = locale.toString(local, QStringLiteral("ddd ")) + locale.toString(local.time(), QLocale::ShortFormat);
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale place(locale.name().toLatin1().constData());
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(place, status));
-    if (U_FAILURE(status) || !generator)
-        return fallback;
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("EEEjmm"), status);
-    if (U_FAILURE(status))
-        return fallback;
-    icu::SimpleDateFormat format(pattern, place, status);
-    if (U_FAILURE(status))
-        return fallback;
-    // The wall time in `zone` handed to ICU as UTC, so ICU's own default zone plays no part.
-    format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString("UTC")));
-    const QDateTime wall(local.date(), local.time(), Qt::UTC);
-    icu::UnicodeString text;
-    format.format(UDate(double(wall.toMSecsSinceEpoch())), text);
-    return fromIcu(text);
+    return skeletonText(local.date(), local.time(), "EEEjmm", locale)
+        .value_or(locale.toString(local, QStringLiteral("ddd ")) + locale.toString(local.time(), QLocale::ShortFormat));
 }
 
 } // namespace

@@ -1,43 +1,20 @@
 #include "health/healthkit.h"
 
+#include "app/skeletondate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
-
-#include <unicode/dtptngen.h>
-#include <unicode/smpdtfmt.h>
 
 namespace mivel::healthkit {
 
 namespace {
 
-QString fromIcu(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
-
 // The abbreviated weekday, day and abbreviated month in the locale's order, through ICU's best
 // pattern for the skeleton "EEEMMMd".
 QString weekdayDayMonth(const QDateTime &when, const QLocale &locale)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale place(locale.name().toLatin1().constData());
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(place, status));
-    if (U_FAILURE(status) || !generator)
-        return locale.toString(when.date(), QStringLiteral("ddd d MMM"));
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("EEEMMMd"), status);
-    if (U_FAILURE(status))
-        return locale.toString(when.date(), QStringLiteral("ddd d MMM"));
-    icu::SimpleDateFormat format(pattern, place, status);
-    if (U_FAILURE(status))
-        return locale.toString(when.date(), QStringLiteral("ddd d MMM"));
-    // ICU formats in its own default zone; the local wall time is handed over as UTC, so the day
-    // is the local calendar day whatever ICU takes the zone to be.
-    format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString("UTC")));
-    const QDateTime wall(when.date(), when.time(), Qt::UTC);
-    icu::UnicodeString text;
-    format.format(UDate(double(wall.toMSecsSinceEpoch())), text);
-    return fromIcu(text);
+    return skeletonText(when.date(), when.time(), "EEEMMMd", locale).value_or(locale.toString(when.date(), QStringLiteral("ddd d MMM")));
 }
 
 constexpr double kGap = 0.008;

@@ -1,5 +1,6 @@
 #include "money/forecastcard.h"
 
+#include "app/skeletondate.h"
 #include "money/bills.h"
 #include "money/brands.h"
 
@@ -9,9 +10,6 @@
 #include <algorithm>
 #include <memory>
 
-#include <unicode/dtptngen.h>
-#include <unicode/smpdtfmt.h>
-
 namespace mivel::MoneyWatch {
 
 namespace {
@@ -19,11 +17,6 @@ namespace {
 constexpr int kRows = 6;
 constexpr double kBarSpan = 42;
 constexpr double kLowestBar = 4;
-
-QString fromIcu(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
 
 } // namespace
 
@@ -44,18 +37,9 @@ QString shortDayText(const QDateTime &when)
 {
     if (!when.isValid())
         return {};
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale place(QLocale().name().toLatin1().constData());
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(place, status));
-    if (U_FAILURE(status) || !generator)
-        return QLocale().toString(when.toLocalTime().date(), QStringLiteral("ddd d MMM"));
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("EEEdMMM"), status);
-    icu::SimpleDateFormat format(pattern, place, status);
-    if (U_FAILURE(status))
-        return QLocale().toString(when.toLocalTime().date(), QStringLiteral("ddd d MMM"));
-    icu::UnicodeString text;
-    format.format(UDate(when.toMSecsSinceEpoch()), text);
-    return fromIcu(text);
+    const QDateTime local = when.toLocalTime();
+    return skeletonText(local.date(), local.time(), "EEEdMMM", QLocale())
+        .value_or(QLocale().toString(local.date(), QStringLiteral("ddd d MMM")));
 }
 
 QString flagSymbol(Flag::Kind kind)

@@ -1,5 +1,6 @@
 #include "life/page/housebillsview.h"
 
+#include "app/skeletondate.h"
 #include "money/moneywatch.h"
 
 #include <algorithm>
@@ -7,30 +8,14 @@
 #include <limits>
 #include <memory>
 
-#include <unicode/dtptngen.h>
-#include <unicode/smpdtfmt.h>
-
 namespace mivel::housebills {
 
 namespace {
 
 QString dayMonth(const QDateTime &when, const QLocale &locale)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale place(locale.name().toLatin1().constData());
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(place, status));
     const QDateTime local = when.toLocalTime();
-    if (U_FAILURE(status) || !generator)
-        return locale.toString(local.date(), QStringLiteral("d MMM"));
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("MMMd"), status);
-    icu::SimpleDateFormat format(pattern, place, status);
-    if (U_FAILURE(status))
-        return locale.toString(local.date(), QStringLiteral("d MMM"));
-    format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString("UTC")));
-    const QDateTime wall(local.date(), local.time(), Qt::UTC);
-    icu::UnicodeString text;
-    format.format(UDate(double(wall.toMSecsSinceEpoch())), text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    return skeletonText(local.date(), local.time(), "MMMd", locale).value_or(locale.toString(local.date(), QStringLiteral("d MMM")));
 }
 
 QString monthName(const QDateTime &when, const QLocale &locale)

@@ -1,10 +1,6 @@
 #include "memory/insights/eventrow.h"
 
-#include <unicode/dtptngen.h>
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
+#include "app/skeletondate.h"
 
 #include <memory>
 
@@ -14,30 +10,7 @@ namespace {
 // "Tue, Mar 5" in the locale's words and order.
 QString weekdayMonthDay(QDate date, const QLocale &locale)
 {
-    thread_local QString cachedName;
-    thread_local std::unique_ptr<icu::SimpleDateFormat> cached;
-    const QString name = locale.bcp47Name();
-    if (!cached || cachedName != name) {
-        cached.reset();
-        UErrorCode status = U_ZERO_ERROR;
-        const icu::Locale icuLocale = icu::Locale::forLanguageTag(name.toStdString(), status);
-        std::unique_ptr<icu::DateTimePatternGenerator> generator(
-            U_SUCCESS(status) ? icu::DateTimePatternGenerator::createInstance(icuLocale, status) : nullptr);
-        if (generator && U_SUCCESS(status)) {
-            const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("EEEMMMd"), status);
-            auto format = std::make_unique<icu::SimpleDateFormat>(pattern, icuLocale, status);
-            if (U_SUCCESS(status)) {
-                format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString("UTC")));
-                cached = std::move(format);
-                cachedName = name;
-            }
-        }
-    }
-    if (!cached)
-        return locale.toString(date, QStringLiteral("ddd, MMM d"));
-    icu::UnicodeString text;
-    cached->format(double(QDateTime(date, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch()), text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    return skeletonText(date, QTime(), "EEEMMMd", locale).value_or(locale.toString(date, QStringLiteral("ddd, MMM d")));
 }
 
 } // namespace

@@ -1,0 +1,67 @@
+#include "app/skeletondate.h"
+
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <QDateTime>
+#include <QHash>
+
+#include <memory>
+
+namespace mivel {
+namespace {
+
+// Formatters kept per thread: a handful of locales and skeletons are ever asked for.
+constexpr qsizetype kKept = 32;
+
+std::unique_ptr<icu::SimpleDateFormat> makeFormat(const QString &tag, const char *skeleton)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale place = icu::Locale::forLanguageTag(tag.toStdString(), status);
+    if (U_FAILURE(status))
+        return nullptr;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(place, status));
+    if (U_FAILURE(status) || !generator)
+        return nullptr;
+    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
+    if (U_FAILURE(status))
+        return nullptr;
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, place, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    // The wall time is handed over as UTC, so ICU's own default zone plays no part.
+    format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString("UTC")));
+    return format;
+}
+
+} // namespace
+
+std::optional<QString> skeletonText(QDate date, QTime time, const char *skeleton, const QLocale &locale)
+{
+    if (!date.isValid())
+        return std::nullopt;
+    thread_local QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> kept;
+    const QString tag = locale.bcp47Name();
+    const QString key = tag + QLatin1Char('|') + QLatin1String(skeleton);
+    auto found = kept.constFind(key);
+    std::shared_ptr<icu::SimpleDateFormat> format;
+    if (found != kept.constEnd()) {
+        format = *found;
+    } else {
+        format = makeFormat(tag, skeleton);
+        if (kept.size() >= kKept)
+            kept.clear();
+        kept.insert(key, format);
+    }
+    if (!format)
+        return std::nullopt;
+    const QDateTime wall(date, time.isValid() ? time : QTime(0, 0), Qt::UTC);
+    icu::UnicodeString text;
+    format->format(UDate(double(wall.toMSecsSinceEpoch())), text);
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+} // namespace mivel

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+namespace mivel {
+
+// A wall-clock date and time in the locale's words and order for a date skeleton ("MMMd" gives
+// "Mar 5" or "5 mar", "EEEMMMd" "Tue, Mar 5", "EEEjmm" "Fri 5:00 PM" or "ven. 17:00"): the
+// date and time are written as given, whatever the zone. None when the locale data gives no
+// pattern; callers fall back to their own. The formatter of each locale and skeleton is built
+// once per thread, since building one loads the locale's data.
+[[nodiscard]] std::optional<QString> skeletonText(QDate date, QTime time, const char *skeleton, const QLocale &locale);
+
+} // namespace mivel
