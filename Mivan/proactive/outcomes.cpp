@@ -181,6 +181,14 @@ QStringList Outcomes::muted() const
     return m_store.read([](const Saved &saved) { return saved.muted; });
 }
 
+QStringList Outcomes::mutedTitles() const
+{
+    QStringList titles;
+    for (const QString &kind : muted())
+        titles << kindTitle(kind);
+    return titles;
+}
+
 bool Outcomes::unmute(const QString &kind)
 {
     m_store.modify([&](Saved &saved) { saved.muted.removeAll(kind); });

@@ -48,6 +48,8 @@ class Outcomes : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QStringList muted READ muted NOTIFY changed)
+    // The muted kinds' words, in the same order.
+    Q_PROPERTY(QStringList mutedTitles READ mutedTitles NOTIFY changed)
 public:
     enum class Choice { Done, Skipped, NotForMe, WouldDo };
 
@@ -91,6 +93,7 @@ public:
     // How many offers of `kind` were skipped in a row, newest first; other kinds don't count.
     [[nodiscard]] int skipStreak(const QString &kind) const;
     [[nodiscard]] QStringList muted() const;
+    [[nodiscard]] QStringList mutedTitles() const;
     // Offers this kind again; writes the file even when the kind wasn't muted.
     Q_INVOKABLE bool unmute(const QString &kind);
     // Sets the missing effects of answers "done" whose next day has a value and a baseline in
@@ -99,7 +102,7 @@ public:
 
     // The words a kind is listed under in the settings ("An earlier bedtime"); the kind itself
     // when it has none.
-    Q_INVOKABLE static QString kindTitle(const QString &kind);
+    [[nodiscard]] static QString kindTitle(const QString &kind);
 
     [[nodiscard]] QList<Entry> entries() const;
     // The feature an offer kind's effect is measured on; none for kinds that get no effect.

@@ -6,9 +6,11 @@
 #include "proactive/focustool.h"
 #include "proactive/notices.h"
 #include "proactive/notifier.h"
+#include "proactive/outcomes.h"
 #include "proactive/presence.h"
 #include "proactive/proactivesettings.h"
 #include "proactive/qml/proactiveviews.h"
+#include "app/environment.h"
 #include "platform/idletime.h"
 #include "platform/sessionwatch.h"
 
@@ -62,6 +64,7 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
     });
     m_focus = std::make_unique<FocusSession>();
     m_disk = std::make_unique<DiskAlert>(*m_settings, settings, *m_notifier);
+    m_outcomes = std::make_unique<Outcomes>(dataFolder() + QStringLiteral("/outcomes.json"));
     // The minute's check warns of a low disk: its switch and threshold show in the settings.
     m_features.diskAlert = true;
     Proactive::Parts parts{settings, *m_notices, *m_notifier};
@@ -104,9 +107,12 @@ QList<AreaSettingsTab> ProactiveArea::settingsTabs() const
         return {};
     ProactiveSettings *settings = m_settings.get();
     AreaSettingsTab tab{QLatin1String(kTab), QStringLiteral("Suggestions"), kSettingsPage, {}, {}};
-    tab.properties = [settings, features](QObject *) -> QVariantMap {
+    Outcomes *outcomes = m_outcomes.get();
+    tab.properties = [settings, outcomes, features](QObject *) -> QVariantMap {
         QQmlEngine::setObjectOwnership(settings, QQmlEngine::CppOwnership);
+        QQmlEngine::setObjectOwnership(outcomes, QQmlEngine::CppOwnership);
         return {{QStringLiteral("settings"), QVariant::fromValue(static_cast<QObject *>(settings))},
+                {QStringLiteral("outcomes"), QVariant::fromValue(static_cast<QObject *>(outcomes))},
                 {QStringLiteral("features"), features}};
     };
     tab.prepareEngine = [](QQmlEngine &engine) { prepareProactiveViews(engine); };

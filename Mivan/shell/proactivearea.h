@@ -24,6 +24,7 @@ class DiskAlert;
 class FocusSession;
 class Notices;
 class Notifier;
+class Outcomes;
 class Presence;
 class ProactiveSettings;
 class SessionWatch;
@@ -78,6 +79,9 @@ public:
     [[nodiscard]] FocusSession &focusSession() { return *m_focus; }
     // The low-disk warning, for the minute's check to call.
     [[nodiscard]] DiskAlert &diskAlert() { return *m_disk; }
+    // What became of the assistant's offers ("outcomes.json"); its muted kinds show in the
+    // settings section with a way to offer them again.
+    [[nodiscard]] Outcomes &outcomes() { return *m_outcomes; }
 
     // The settings tab it hosts its section in.
     static constexpr auto kTab = "suggestions";
@@ -94,6 +98,7 @@ private:
     std::unique_ptr<Proactive> m_proactive;
     std::unique_ptr<FocusSession> m_focus;
     std::unique_ptr<DiskAlert> m_disk;
+    std::unique_ptr<Outcomes> m_outcomes;
     Features m_features;
     QTimer m_morning;
 };
