@@ -4,6 +4,7 @@
 #include "proactive/diskalert.h"
 #include "proactive/focussession.h"
 #include "proactive/focustool.h"
+#include "proactive/habitstool.h"
 #include "proactive/notices.h"
 #include "proactive/notifier.h"
 #include "proactive/outcomes.h"
@@ -65,6 +66,10 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
     m_focus = std::make_unique<FocusSession>();
     m_disk = std::make_unique<DiskAlert>(*m_settings, settings, *m_notifier);
     m_outcomes = std::make_unique<Outcomes>(dataFolder() + QStringLiteral("/outcomes.json"));
+    // Habit suggestions read the screen memory: their switch shows when there is one.
+    m_features.habits = bool(checks.habitUses);
+    m_habits = std::make_unique<Habits>(
+        Habits::Parts{*m_settings, std::move(checks.habitUses), std::move(checks.routineInstructions)});
     // The minute's check warns of a low disk: its switch and threshold show in the settings.
     m_features.diskAlert = true;
     Proactive::Parts parts{settings, *m_notices, *m_notifier};
@@ -122,6 +127,7 @@ QList<AreaSettingsTab> ProactiveArea::settingsTabs() const
 void ProactiveArea::addTools(ToolCatalogue &catalogue)
 {
     catalogue.addTools([focus = m_focus.get()] { return QList<ToolPtr>{std::make_shared<FocusTool>(*focus)}; });
+    catalogue.addTools([habits = m_habits.get()] { return QList<ToolPtr>{std::make_shared<HabitsTool>(*habits)}; });
 }
 
 void ProactiveArea::shutDown()

@@ -156,7 +156,7 @@ TEST(LinuxContextEvents, WifiJoinedAndLeftFromNetworkManager)
     const auto addNetwork = [&](const QString &tag, const QString &ssid) {
         const QString ap = firstText(call(control, service, path, kMock, QStringLiteral("AddAccessPoint"),
                                           {device, QStringLiteral("ap_") + tag, ssid, QStringLiteral("00:23:F8:7E:12:B%1").arg(tag),
-                                           uint(2), uint(2425), uint(54000), uchar(80), uint(0x400)}));
+                                           uint(2), uint(2425), uint(54000), uchar(80), uint(0x100)}));
         const QString connection = firstText(call(control, service, path, kMock, QStringLiteral("AddWiFiConnection"),
                                                   {device, QStringLiteral("con_") + tag, ssid, QStringLiteral("wpa-psk")}));
         return std::pair{ap, connection};
