@@ -56,8 +56,8 @@ class HabitsEndToEnd(unittest.TestCase):
     def test_a_new_user_has_no_habits_yet(self):
         before = len(self.habits_replies())
         panel_e2e.PanelEndToEnd.send(self, "call habits {}")
-        wait_for("the habits card", lambda: self.shown("No habits spotted yet"), 40)
         reply = wait_for("the habits tool's answer", lambda: self.habits_replies()[before:], 40)[0]
+        wait_for("the habits card", lambda: self.shown("No habits spotted yet"), 40)
         self.assertEqual(json.loads(reply), {"habits": [], "note": NOTE})
         # Keys sorted and slashes not escaped, as the tool writes its answers.
         self.assertEqual(reply, json.dumps({"habits": [], "note": NOTE}, separators=(",", ":")))
