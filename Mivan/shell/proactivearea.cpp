@@ -4,11 +4,14 @@
 #include "proactive/diskalert.h"
 #include "proactive/focussession.h"
 #include "proactive/focustool.h"
+#include "proactive/habitstool.h"
 #include "proactive/notices.h"
 #include "proactive/notifier.h"
+#include "proactive/outcomes.h"
 #include "proactive/presence.h"
 #include "proactive/proactivesettings.h"
 #include "proactive/qml/proactiveviews.h"
+#include "app/environment.h"
 #include "platform/idletime.h"
 #include "platform/sessionwatch.h"
 
@@ -62,6 +65,11 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
     });
     m_focus = std::make_unique<FocusSession>();
     m_disk = std::make_unique<DiskAlert>(*m_settings, settings, *m_notifier);
+    m_outcomes = std::make_unique<Outcomes>(dataFolder() + QStringLiteral("/outcomes.json"));
+    // Habit suggestions read the screen memory: their switch shows when there is one.
+    m_features.habits = bool(checks.habitUses);
+    m_habits = std::make_unique<Habits>(
+        Habits::Parts{*m_settings, std::move(checks.habitUses), std::move(checks.routineInstructions)});
     // The minute's check warns of a low disk: its switch and threshold show in the settings.
     m_features.diskAlert = true;
     Proactive::Parts parts{settings, *m_notices, *m_notifier};
@@ -104,9 +112,12 @@ QList<AreaSettingsTab> ProactiveArea::settingsTabs() const
         return {};
     ProactiveSettings *settings = m_settings.get();
     AreaSettingsTab tab{QLatin1String(kTab), QStringLiteral("Suggestions"), kSettingsPage, {}, {}};
-    tab.properties = [settings, features](QObject *) -> QVariantMap {
+    Outcomes *outcomes = m_outcomes.get();
+    tab.properties = [settings, outcomes, features](QObject *) -> QVariantMap {
         QQmlEngine::setObjectOwnership(settings, QQmlEngine::CppOwnership);
+        QQmlEngine::setObjectOwnership(outcomes, QQmlEngine::CppOwnership);
         return {{QStringLiteral("settings"), QVariant::fromValue(static_cast<QObject *>(settings))},
+                {QStringLiteral("outcomes"), QVariant::fromValue(static_cast<QObject *>(outcomes))},
                 {QStringLiteral("features"), features}};
     };
     tab.prepareEngine = [](QQmlEngine &engine) { prepareProactiveViews(engine); };
@@ -116,6 +127,7 @@ QList<AreaSettingsTab> ProactiveArea::settingsTabs() const
 void ProactiveArea::addTools(ToolCatalogue &catalogue)
 {
     catalogue.addTools([focus = m_focus.get()] { return QList<ToolPtr>{std::make_shared<FocusTool>(*focus)}; });
+    catalogue.addTools([habits = m_habits.get()] { return QList<ToolPtr>{std::make_shared<HabitsTool>(*habits)}; });
 }
 
 void ProactiveArea::shutDown()

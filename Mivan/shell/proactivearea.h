@@ -9,6 +9,7 @@
 // starts with the services too.
 
 #include "app/area.h"
+#include "proactive/habits.h"
 #include "proactive/proactive.h"
 
 #include <QStringList>
@@ -24,6 +25,7 @@ class DiskAlert;
 class FocusSession;
 class Notices;
 class Notifier;
+class Outcomes;
 class Presence;
 class ProactiveSettings;
 class SessionWatch;
@@ -54,6 +56,10 @@ public:
         Proactive::RecentSessions recentSessions;
         Proactive::PlanClashes planClashes;
         std::function<QString(double seconds)> durationText;
+        // The screen memory's uses for the habits (none: no habits, their switch hidden) and
+        // the routines' instructions that hide the habits they cover.
+        Habits::ReadUses habitUses;
+        Habits::RoutineInstructions routineInstructions;
     };
 
     // Everything given by reference must outlive the area. `session` says whether the screen
@@ -78,6 +84,11 @@ public:
     [[nodiscard]] FocusSession &focusSession() { return *m_focus; }
     // The low-disk warning, for the minute's check to call.
     [[nodiscard]] DiskAlert &diskAlert() { return *m_disk; }
+    // What became of the assistant's offers ("outcomes.json"); its muted kinds show in the
+    // settings section with a way to offer them again.
+    [[nodiscard]] Outcomes &outcomes() { return *m_outcomes; }
+    // The habits the "habits" tool shows; the chat's suggestions can offer the first.
+    [[nodiscard]] Habits &habits() { return *m_habits; }
 
     // The settings tab it hosts its section in.
     static constexpr auto kTab = "suggestions";
@@ -94,6 +105,8 @@ private:
     std::unique_ptr<Proactive> m_proactive;
     std::unique_ptr<FocusSession> m_focus;
     std::unique_ptr<DiskAlert> m_disk;
+    std::unique_ptr<Outcomes> m_outcomes;
+    std::unique_ptr<Habits> m_habits;
     Features m_features;
     QTimer m_morning;
 };

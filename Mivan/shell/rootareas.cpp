@@ -37,7 +37,9 @@
 #include "shell/proactivearea.h"
 #include "platform/desktopidletime.h"
 #include "platform/logindsessionwatch.h"
+#include "proactive/habits.h"
 #include "proactive/planclashes.h"
+#include "routines/routinestore.h"
 #include "app/environment.h"
 #include "shell/settingsarea.h"
 #include "shell/updatesarea.h"
@@ -113,6 +115,29 @@ QCoro::Task<std::optional<QList<Proactive::ScreenSession>>> recentScreenSessions
     co_return found;
 }
 
+// The screen memory's uses overlapping [from, to], for the habits; none while the memory isn't
+// open or can't be read.
+QCoro::Task<std::optional<QList<HabitUse>>> habitUses(MemoryArea *memory, QDateTime from, QDateTime to)
+{
+    MemoryStore *store = memory->openStore();
+    if (!store)
+        co_return std::nullopt;
+    QFuture<MemoryResult<QList<MemoryStore::Session>>> reading = store->sessions(from, to, 0);
+    const MemoryResult<QList<MemoryStore::Session>> sessions = co_await reading;
+    if (!sessions)
+        co_return std::nullopt;
+    // Two weeks can be tens of thousands of sessions: turned into uses on a worker.
+    QFuture<QList<HabitUse>> converting = QtConcurrent::run([sessions = *sessions] {
+        QList<HabitUse> found;
+        found.reserve(sessions.size());
+        for (const MemoryStore::Session &s : sessions)
+            found.append({s.app, s.desktopId, s.document, s.url, s.start, s.end});
+        return found;
+    });
+    QList<HabitUse> found = co_await converting;
+    co_return found;
+}
+
 // Today's planned blocks that clash, read from the calendar off the main thread.
 QCoro::Task<QList<PlanClash>> calendarClashes(std::shared_ptr<const EventSource> calendar, QDateTime now)
 {
@@ -158,6 +183,7 @@ ToolRegistry plugInAreas(const QList<Area *> &areas, ToolCatalogue &catalogue)
 // The list: one line per area, in launch order.
 RootAreas::RootAreas(const RootParts &p)
     : m_journal(p.journal)
+    , m_routines(std::make_unique<RoutineStore>(dataFolder()))
 {
     // What each area costs at launch (for the start-up benchmark).
     auto measured = [this](std::unique_ptr<Area> area) {
@@ -241,6 +267,15 @@ RootAreas::RootAreas(const RootParts &p)
         checks.idle = std::make_unique<DesktopIdleTime>();
     if (MemoryArea *memory = areaPart<MemoryArea>(list()))
         checks.recentSessions = [memory](QDateTime from, QDateTime to) { return recentScreenSessions(memory, from, to); };
+    // Habits come from the screen memory, less what the routines already do.
+    if (MemoryArea *memory = areaPart<MemoryArea>(list()))
+        checks.habitUses = [memory](QDateTime from, QDateTime to) { return habitUses(memory, from, to); };
+    checks.routineInstructions = [routines = m_routines.get()] {
+        QStringList instructions;
+        for (const Routine &routine : routines->routines())
+            instructions << routine.instruction;
+        return instructions;
+    };
     if (calendar)
         checks.planClashes = [calendar](QDateTime now) { return calendarClashes(calendar, now); };
     checks.durationText = [](double seconds) { return shortDuration(seconds); };

@@ -62,6 +62,8 @@ template<class Part>
     return nullptr;
 }
 
+class RoutineStore;
+
 class RootAreas
 {
 public:
@@ -78,6 +80,9 @@ public:
 
 private:
     UndoJournal &m_journal;
+    // The one routine store of the process ("routines.json", "routine-runs.json"); the habit
+    // suggestions read its routines' instructions.
+    std::unique_ptr<RoutineStore> m_routines;
     // What every area is attached to; it goes after them.
     std::unique_ptr<ShellLink> m_link = std::make_unique<ShellLink>();
     std::vector<std::unique_ptr<Area>> m_areas;

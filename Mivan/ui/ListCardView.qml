@@ -33,6 +33,9 @@ Column {
         Text {
             objectName: "title"
             text: root.card.title || ""
+            // Read out by screen readers (and found by the end-to-end tests).
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideRight

@@ -2,6 +2,7 @@
 // over real settings in a temporary folder, in light and in dark; screenshots are left in the
 // test's folder.
 #include "app/settingsstore.h"
+#include "proactive/outcomes.h"
 #include "proactive/proactivesettings.h"
 #include "proactive/qml/proactiveviews.h"
 #include "ui/fakeappearancesettings.h"
@@ -21,20 +22,36 @@ class Fixture : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QObject *settings READ settings NOTIFY madeAgain)
+    Q_PROPERTY(QObject *outcomes READ outcomes NOTIFY madeAgain)
 public:
     Fixture() { reset(); }
 
     Q_INVOKABLE void reset()
     {
+        m_outcomes.reset();
         m_settings.reset();
         m_store.reset();
         m_dir = std::make_unique<QTemporaryDir>();
         m_store = std::make_unique<SettingsStore>(m_dir->path(), QStringLiteral("test"));
         m_settings = std::make_unique<ProactiveSettings>(*m_store);
         QQmlEngine::setObjectOwnership(m_settings.get(), QQmlEngine::CppOwnership);
+        m_outcomes = std::make_unique<Outcomes>(m_dir->filePath(QStringLiteral("outcomes.json")));
+        QQmlEngine::setObjectOwnership(m_outcomes.get(), QQmlEngine::CppOwnership);
         Q_EMIT madeAgain();
     }
     QObject *settings() const { return m_settings.get(); }
+    QObject *outcomes() const { return m_outcomes.get(); }
+    // The user answers "Not for me" to an offer of `kind`.
+    Q_INVOKABLE void turnDown(const QString &kind)
+    {
+        m_outcomes->record(QStringLiteral("offer:") + kind, kind, Outcomes::Choice::NotForMe,
+                           QDateTime::currentDateTime());
+    }
+    // The muted kinds as a restart reads them from the file.
+    Q_INVOKABLE QStringList storedMuted() const
+    {
+        return Outcomes(m_dir->filePath(QStringLiteral("outcomes.json"))).muted();
+    }
     // What the store holds under `key`, as a new reader would find it after a restart.
     Q_INVOKABLE QVariant stored(const QString &key) const
     {
@@ -55,6 +72,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingsStore> m_store;
     std::unique_ptr<ProactiveSettings> m_settings;
+    std::unique_ptr<Outcomes> m_outcomes;
     FakeAppearanceSettings m_appearance;
 };
 

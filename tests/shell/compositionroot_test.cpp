@@ -554,7 +554,7 @@ TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
     const ToolRegistry registry = root.areas.plugIn(catalogue);
     // The insight tools that read the memory are there before its database is open.
     for (const char *name : {"run_command", "update_plan", "look_at_screen", "list_facts", "memory_search", "clipboard",
-                             "file_history", "projects", "person", "time_report", "focus"})
+                             "file_history", "projects", "person", "time_report", "focus", "habits"})
         EXPECT_NE(registry.find(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(CardViews::viewFor("memoryHits"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/MemoryHitsCard.qml")));
     EXPECT_EQ(CardViews::viewFor("timeline"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/TimelineCard.qml")));

@@ -12,6 +12,8 @@ ColumnLayout {
 
     // ProactiveSettings (Mivan/proactive/proactivesettings.h).
     property var settings: null
+    // Outcomes (Mivan/proactive/outcomes.h): the kinds of offer muted with "Not for me".
+    property var outcomes: null
     // Which sections show: "brief", "evening", "recap", "meetingPrep", "diskAlert", "habits".
     property var features: []
 
@@ -237,6 +239,34 @@ ColumnLayout {
             label: "Suggest automations from my habits"
             on: page.settings ? page.settings.habitSuggestions : true
             onFlipped: on => page.settings.habitSuggestions = on
+        }
+    }
+
+    Section {
+        objectName: "mutedSection"
+        visible: page.outcomes !== null && page.outcomes.muted.length > 0
+        header: "Not for me"
+        footer: "Suggestions you turned down for good. Offer one again and it can come back."
+        Repeater {
+            model: page.outcomes ? page.outcomes.muted : []
+            delegate: RowLayout {
+                required property int index
+                required property string modelData
+                objectName: "muted_" + modelData
+                Layout.fillWidth: true
+                Label {
+                    text: page.outcomes ? page.outcomes.mutedTitles[index] : modelData
+                    color: Theme.primary
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                }
+                Button {
+                    objectName: "unmute"
+                    text: "Offer again"
+                    Accessible.name: "Offer again: " + (page.outcomes ? page.outcomes.mutedTitles[index] : modelData)
+                    onClicked: page.outcomes.unmute(modelData)
+                }
+            }
         }
     }
 }

@@ -9,7 +9,7 @@ import Mivel.Proactive
 Rectangle {
     id: root
     width: 680
-    height: 900
+    height: 1300
     color: Theme.windowFill
     // As the settings window hosts its pages: the Controls palette from the theme.
     palette.windowText: Theme.primary
@@ -27,6 +27,7 @@ Rectangle {
         y: 20
         width: 640
         settings: fixture.settings
+        outcomes: fixture.outcomes
         features: ["brief", "evening", "recap", "meetingPrep", "diskAlert", "habits"]
     }
 
@@ -64,6 +65,24 @@ Rectangle {
             partial.visible = false
             for (const name of ["briefSection", "eveningSection", "recapSection", "meetingSection", "computerSection"])
                 verify(findChild(tab, name).visible, name)
+        }
+
+        function test_mutedKindsListWithAWayBack() {
+            const section = findChild(tab, "mutedSection")
+            verify(!section.visible)
+            fixture.turnDown("habit.lateMeal")
+            fixture.turnDown("bedtime")
+            tryVerify(() => section.visible)
+            waitForRendering(tab)
+            const row = findChild(tab, "muted_habit.lateMeal")
+            verify(row)
+            verify(labels(row, []).some(l => l.text === "An earlier last meal"))
+            mouseClick(findChild(row, "unmute"))
+            compare(fixture.outcomes.muted.join(","), "bedtime")
+            compare(fixture.storedMuted().join(","), "bedtime")
+            mouseClick(findChild(findChild(tab, "muted_bedtime"), "unmute"))
+            compare(fixture.storedMuted().length, 0)
+            tryVerify(() => !section.visible)
         }
 
         function test_aSwitchIsKept() {
