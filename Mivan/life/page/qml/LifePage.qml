@@ -22,6 +22,8 @@ Item {
     property var page: null      // LifePageActions
     property var bento: null     // LifeBento
     property var watch: null     // MoneyWatchActions
+    property var orders: null    // the orders section's model, while orders are kept
+    property url ordersView      // the view that draws it
     // Set by the dashboard when the page is shown with a focus key.
     property string focusKey: ""
 
@@ -357,6 +359,22 @@ Item {
                         }
                     }
                 }
+            }
+
+            // The orders part: the paperwork's own view over its section model.
+            Loader {
+                id: ordersPart
+                objectName: "ordersPart"
+                visible: root.part === "orders"
+                Layout.fillWidth: true
+                property bool made: false
+                onVisibleChanged: if (visible) made = true
+                active: root.orders !== null && (made || visible || root.restMade)
+                asynchronous: !visible
+                property string scrollKey: "orders"
+                function load() { if (active && source.toString() === "") setSource(root.ordersView, { section: root.orders, dark: true }) }
+                onActiveChanged: load()
+                Component.onCompleted: { if (visible) made = true; load() }
             }
 
             // --- Footer ---
