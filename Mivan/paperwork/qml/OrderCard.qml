@@ -72,7 +72,6 @@ Rectangle {
                 text: root.view ? root.view.total : ""
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
-                font.features: { "tnum": 1 }
                 color: root.primary
             }
         }
@@ -124,7 +123,7 @@ Rectangle {
             Text {
                 objectName: "sourceLine"
                 text: root.view ? root.view.source : ""
-                font.pixelSize: 11.5
+                font.pixelSize: 11
                 font.weight: Font.Medium
                 color: root.secondary
                 elide: Text.ElideRight

@@ -79,7 +79,7 @@ Item {
                 Row {
                     spacing: 6
                     Symbol { name: "questionmark.bubble"; size: 12.5; color: root.secondary }
-                    Text { text: "Are these your orders?"; font.pixelSize: 12.5; font.weight: Font.DemiBold; color: root.secondary }
+                    Text { text: "Are these your orders?"; font.pixelSize: 12; font.weight: Font.DemiBold; color: root.secondary }
                 }
                 Repeater {
                     model: root.section ? root.section.maybes : []
@@ -95,7 +95,7 @@ Item {
                             Text {
                                 objectName: "maybeTitle"
                                 text: modelData.title
-                                font.pixelSize: 13.5
+                                font.pixelSize: 13
                                 font.weight: Font.DemiBold
                                 color: root.primary
                                 elide: Text.ElideRight
@@ -104,7 +104,7 @@ Item {
                             Text {
                                 visible: modelData.detail !== ""
                                 text: modelData.detail
-                                font.pixelSize: 11.5
+                                font.pixelSize: 11
                                 color: root.secondary
                                 elide: Text.ElideRight
                                 Layout.fillWidth: true
@@ -155,7 +155,7 @@ Item {
                     Text { text: "No orders yet"; font.pixelSize: 15; font.weight: Font.DemiBold; color: root.primary }
                     Text {
                         text: "Orders from your confirmation and shipping emails show up here, with the return window for anything you might send back."
-                        font.pixelSize: 12.5
+                        font.pixelSize: 12
                         color: root.secondary
                         wrapMode: Text.WordWrap
                         Layout.fillWidth: true

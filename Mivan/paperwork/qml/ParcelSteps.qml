@@ -90,7 +90,7 @@ Item {
                          : index < root.step ? Qt.rgba(root.primary.r, root.primary.g, root.primary.b, 0.75)
                          : Qt.rgba(root.secondary.r, root.secondary.g, root.secondary.b, 0.7)
                     fontSizeMode: Text.HorizontalFit
-                    minimumPixelSize: 7.5
+                    minimumPixelSize: 8
                     elide: Text.ElideRight
                     Accessible.ignored: true
                 }
