@@ -1,4 +1,4 @@
-// fuzz-sources: paperwork/carriertracking.cpp
+// fuzz-sources: paperwork/carrieranswers.cpp
 // fuzz-packages: Qt6Core Qt6Network
 // fuzz-options: -max_len=65536
 //
