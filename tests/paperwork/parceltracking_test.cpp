@@ -258,20 +258,24 @@ TEST_F(ParcelTrackingTest, WithoutConsentNoEventReachesTheAI)
     EXPECT_EQ(orders.confirmed()[0].liveEvent, QStringLiteral("Consegnata al destinatario"));
 }
 
-TEST_F(ParcelTrackingTest, OnePassAtATimeAndOldChecksAreDropped)
+TEST_F(ParcelTrackingTest, OnePassAtATime)
 {
     const QDateTime now = local(2026, 3, 10, 9);
-    Order o = parcel(QStringLiteral("Slow"));
-    o.updated = now;
-    add({o});
+    Order a = parcel(QStringLiteral("Slow"), "inpost", QStringLiteral("A1"));
+    a.updated = now;
+    Order b = parcel(QStringLiteral("Slower"), "inpost", QStringLiteral("B2"));
+    b.updated = now;
+    add({a, b});
     transport.waitMs = 300;
     ParcelTracking tracking = make();
     QCoro::Task<int> first = tracking.refresh(now);
     EXPECT_TRUE(tracking.running());
+    // A second pass while the first waits on its first parcel asks nothing (the second parcel
+    // isn't stamped yet, so a second pass would ask it twice).
     EXPECT_EQ(test::await(tracking.refresh(now)), 0);
     test::await(std::move(first));
     EXPECT_FALSE(tracking.running());
-    EXPECT_EQ(transport.asked.size(), 1);
+    EXPECT_EQ(transport.asked.size(), 2);
 }
 
 TEST(ParcelChecks, AnEntrySixtyOneDaysOldGoesWhenAnyOrderIsStamped)
