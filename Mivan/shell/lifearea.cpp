@@ -125,7 +125,12 @@ void LifeArea::ordersChanged()
     m_model->reload();
 }
 
-void LifeArea::useOrdersPart(OrdersPart part)
+void LifeArea::useBillsPart(PaperworkPart part)
+{
+    m_bills = std::move(part);
+}
+
+void LifeArea::useOrdersPart(PaperworkPart part)
 {
     m_orders = std::move(part);
     if (m_page)
@@ -174,17 +179,23 @@ QList<AreaDashboardPage> LifeArea::dashboardPages() const
                 {QStringLiteral("bento"), object(&parts.bento())},
                 {QStringLiteral("watch"), object(parts.watchObject())},
                 {QStringLiteral("orders"), object(self->m_orders.section)},
-                {QStringLiteral("ordersView"), self->m_orders.view}};
+                {QStringLiteral("ordersView"), self->m_orders.view},
+                {QStringLiteral("bills"), object(self->m_bills.section)},
+                {QStringLiteral("billsView"), self->m_bills.view}};
     };
     page.prepareEngine = [self](QQmlEngine &engine) {
         prepareLifePage(engine);
         if (self->m_orders.prepareEngine)
             self->m_orders.prepareEngine(engine);
+        if (self->m_bills.prepareEngine)
+            self->m_bills.prepareEngine(engine);
     };
     page.reload = [self] {
         self->m_model->reload();
         if (self->m_orders.reload)
             self->m_orders.reload();
+        if (self->m_bills.reload)
+            self->m_bills.reload();
     };
     page.places = {
         AreaDashboardPlace{QStringLiteral("Money"), QStringLiteral("This month's spending"), QStringLiteral("creditcard.fill"),

@@ -73,15 +73,16 @@ public:
     void useFilePicker(std::shared_ptr<FilePicker> picker);
     // The orders list changed: the page reloads its model.
     void ordersChanged();
-    // The orders part of the page: its section model, the view that draws it (loaded with the
-    // property "section"), the engine's set-up for it and the reload of its model.
-    struct OrdersPart {
+    // A part of the page another area draws (orders, bills): its section model, the view that
+    // draws it (loaded with the property "section"), the engine's set-up and the model's reload.
+    struct PaperworkPart {
         QObject *section = nullptr;
         QUrl view;
         std::function<void(QQmlEngine &engine)> prepareEngine;
         std::function<void()> reload;
     };
-    void useOrdersPart(OrdersPart part);
+    void useOrdersPart(PaperworkPart part);
+    void useBillsPart(PaperworkPart part);
     // The user's home address ("home.json"), made on first use.
     [[nodiscard]] HomeAddressStore &homeAddress();
 
@@ -111,7 +112,8 @@ private:
     std::shared_ptr<LifeDropServices> m_dropServices;
     std::unique_ptr<HandOverChat> m_chat;
     std::unique_ptr<HomeAddressStore> m_home;
-    OrdersPart m_orders;
+    PaperworkPart m_orders;
+    PaperworkPart m_bills;
 };
 
 } // namespace mivel

@@ -37,6 +37,11 @@
 #include "shell/paperworkarea.h"
 #include "life/homeaddress.h"
 #include "paperwork/order.h"
+#include "paperwork/billsection.h"
+#include "money/moneystore.h"
+#include "app/environment.h"
+#include <QDesktopServices>
+#include <QFileInfo>
 #include "paperwork/ordernotices.h"
 #include "paperwork/ordersection.h"
 #include "paperwork/qml/paperworkviews.h"
@@ -138,6 +143,28 @@ QCoro::Task<QList<PlanClash>> calendarClashes(std::shared_ptr<const EventSource>
     });
     QList<PlanClash> clashes = co_await reading;
     co_return clashes;
+}
+
+// The ledger's payments, for the bills' due states.
+std::vector<BillExpense> billExpensesOf(const MoneyStore &ledger)
+{
+    std::vector<BillExpense> payments;
+    for (const Expense &e : ledger.all())
+        if (e.amount < 0)
+            payments.push_back(BillExpense{e.id, e.amount, e.currency, e.date, e.merchant, e.ref});
+    return payments;
+}
+
+// Opens a bill's stored copy in its application: only a regular file inside the data folder
+// (a path read from mail could name a script or a launcher elsewhere).
+void openDataFile(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString canonical = file.canonicalFilePath();
+    const QString folder = QFileInfo(dataFolder()).canonicalFilePath();
+    if (canonical.isEmpty() || folder.isEmpty() || !file.isFile() || !canonical.startsWith(folder + QLatin1Char('/')))
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(canonical));
 }
 
 // The ledger's view of the orders: what it records spending for.
@@ -265,6 +292,17 @@ RootAreas::RootAreas(const RootParts &p)
             life->useOrdersPart({section, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Paperwork/OrdersSection.qml")),
                                  [](QQmlEngine &engine) { preparePaperworkViews(engine); }, [section] { section->reload(); }});
             paperwork->whenOrdersChange([life] { life->ordersChanged(); });
+            if (MoneyArea *money = areaPart<MoneyArea>(list())) {
+                BillsSectionModel::Services bills;
+                bills.bills = &money->bills();
+                bills.expenses = [ledger = &money->ledger()] { return billExpensesOf(*ledger); };
+                bills.homeCurrency = [s = &p.settings] { return homeRegion(*s).homeCurrency(); };
+                bills.openFile = [](const QString &path) { openDataFile(path); };
+                m_billsSection = std::make_unique<BillsSectionModel>(std::move(bills));
+                BillsSectionModel *section = m_billsSection.get();
+                life->useBillsPart({section, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Paperwork/BillsSection.qml")),
+                                    [](QQmlEngine &engine) { preparePaperworkViews(engine); }, [section] { section->reload(); }});
+            }
             paperwork->useHomeAddress([life] { return life->homeAddress().address(); });
         }
         measured(std::move(paperwork));

@@ -1,10 +1,13 @@
 // Runs the orders section's Qt Quick tests (qml/tst_orderssection.qml) in a real window over a
 // real orders list held in memory and the section's model; `fixture` adds orders, light and
 // dark. Screenshots are left in the test's folder.
+#include "money/bills.h"
+#include "paperwork/billsection.h"
 #include "paperwork/ordersection.h"
 #include "paperwork/qml/paperworkviews.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -17,21 +20,44 @@ class Fixture : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QObject *section READ section CONSTANT)
+    Q_PROPERTY(QObject *bills READ bills CONSTANT)
 public:
     Fixture()
         : m_model({&m_orders, [this] { return m_now; }, [] { return QStringLiteral("EUR"); },
                    [this](const QUrl &url) { opened << url.toString(QUrl::FullyEncoded); }})
     {
         m_model.reload();
+        m_billsModel.reload();
     }
     QObject *section() { return &m_model; }
+    QObject *bills() { return &m_billsModel; }
+    // An open bill due in two days and one paid last week.
+    Q_INVOKABLE void addBills()
+    {
+        Bill due;
+        due.id = QUuid::createUuid();
+        due.payee = QStringLiteral("Enel Energia");
+        due.amount = 84.2;
+        due.currency = QStringLiteral("EUR");
+        due.due = m_now.addDays(2);
+        due.evidence = QStringLiteral("Enel, 1 Mar 2026 — your bill");
+        Bill paid = due;
+        paid.id = QUuid::createUuid();
+        paid.payee = QStringLiteral("Fastweb");
+        paid.status = Bill::Status::Paid;
+        paid.paidOn = m_now.addDays(-7);
+        m_bills.list().add({{due, 0.9, {}}, {paid, 0.9, {}}});
+        m_billsModel.reload();
+    }
 
     Q_INVOKABLE void reset()
     {
         m_orders.list().store().update([](FoundKept<Order> &kept) { kept = {}; });
+        m_bills.list().store().update([](FoundKept<Bill> &kept) { kept = {}; });
         opened.clear();
         m_count = 0;
         m_model.reload();
+        m_billsModel.reload();
     }
     // kind: "parcel" (a carrier-only parcel on the way), "delivered" (a delivered order with a
     // return window), "maybe" (an unsure order).
@@ -72,6 +98,9 @@ public:
 
 private:
     Orders m_orders{std::nullopt};
+    QTemporaryDir m_dir;
+    Bills m_bills{m_dir.path()};
+    BillsSectionModel m_billsModel{{&m_bills, {}, [this] { return m_now; }, [] { return QStringLiteral("EUR"); }, {}}};
     QDateTime m_now = QDateTime(QDate(2026, 3, 10), QTime(10, 0));
     int m_count = 0;
     OrdersSectionModel m_model;

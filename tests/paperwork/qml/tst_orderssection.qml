@@ -12,6 +12,10 @@ Item {
     Rectangle { id: backdrop; anchors.fill: parent; color: "#F4F4F5" }
 
     Component {
+        id: billsMaker
+        BillsSection { width: root.width - 40; x: 20; y: 20; section: fixture.bills }
+    }
+    Component {
         id: sectionMaker
         OrdersSection { width: root.width - 40; x: 20; y: 20; section: fixture.section }
     }
@@ -86,6 +90,29 @@ Item {
             const image = grabImage(section)
             image.save(screenshotFolder + "/orders-" + data.tag + ".png")
             verify(image.width > 0)
+        }
+
+        function test_billsOpenThenPaidBehindTheButton_data() {
+            return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+        }
+        function test_billsOpenThenPaidBehindTheButton(data) {
+            backdrop.color = data.dark ? "#0B0B0D" : "#F4F4F5"
+            const empty = createTemporaryObject(billsMaker, root, { dark: data.dark })
+            verify(findChild(empty, "billsEmpty").visible)
+            empty.destroy()
+            fixture.addBills()
+            const section = createTemporaryObject(billsMaker, root, { dark: data.dark })
+            verify(!findChild(section, "billsEmpty").visible)
+            verify(findChild(section, "billsSummary").text.endsWith(" due in 30 days · 1 to pay"))
+            compare(section.shown.length, 1)
+            compare(findChild(findChild(section, "duePill"), "pillText").text, "Due in 2 days")
+            const button = findChild(section, "showPaid")
+            compare(button.text, "Show 1 paid")
+            mouseClick(button)
+            compare(section.shown.length, 2)
+            compare(button.text, "Hide paid bills")
+            const image = grabImage(section)
+            image.save(screenshotFolder + "/bills-" + data.tag + ".png")
         }
 
         function test_sentBackLeavesTheOpenReturns() {

@@ -24,6 +24,8 @@ Item {
     property var watch: null     // MoneyWatchActions
     property var orders: null    // the orders section's model, while orders are kept
     property url ordersView      // the view that draws it
+    property var bills: null     // the bills section's model
+    property url billsView
     // Set by the dashboard when the page is shown with a focus key.
     property string focusKey: ""
 
@@ -323,7 +325,7 @@ Item {
                 }
             }
 
-            // The forecast alone until the bills list comes with the paperwork.
+            // The bills section (the paperwork's view over the bills list), then the forecast.
             Loader {
                 objectName: "billsPart"
                 visible: root.part === "bills"
@@ -337,6 +339,14 @@ Item {
                 sourceComponent: Component {
                     ColumnLayout {
                         spacing: 16
+                        Loader {
+                            objectName: "billsSection"
+                            Layout.fillWidth: true
+                            active: root.bills !== null
+                            function load() { if (active && source.toString() === "") setSource(root.billsView, { section: root.bills, dark: true }) }
+                            onActiveChanged: load()
+                            Component.onCompleted: load()
+                        }
                         MoneyForecastCard {
                             objectName: "forecast"
                             property string scrollKey: "bills"
