@@ -26,10 +26,19 @@ const MoneyLookups &brandLookups()
 {
     static const MoneyLookups lookups = [] {
         MoneyLookups l;
+        // Shop names repeat across a list: each thread keeps what it matched (a few hundred
+        // names at most in practice; cleared past 4096).
         l.brand = [](const QString &text) -> std::optional<MoneyLookups::Brand> {
+            thread_local QHash<QString, std::optional<MoneyLookups::Brand>> matched;
+            if (const auto at = matched.constFind(text); at != matched.constEnd())
+                return *at;
+            std::optional<MoneyLookups::Brand> found;
             if (const std::optional<Brand> b = Brand::match(text))
-                return MoneyLookups::Brand{b->id, b->name};
-            return std::nullopt;
+                found = MoneyLookups::Brand{b->id, b->name};
+            if (matched.size() > 4096)
+                matched.clear();
+            matched.insert(text, found);
+            return found;
         };
         return l;
     }();
@@ -125,7 +134,18 @@ bool sameParcel(const Order &a, const Order &b)
         return false;
     const Order &carrierRecord = aCarrier ? a : b;
     const Order &shopRecord = aCarrier ? b : a;
-    if (!carrierRecord.shop || !sameMerchant(*carrierRecord.shop, shopRecord.merchant, brandLookups()))
+    if (!carrierRecord.shop)
+        return false;
+    // The same pairs of names come again and again in a list's walk: each thread remembers them.
+    thread_local QHash<QString, bool> sameNames;
+    const QString pair = *carrierRecord.shop + QChar(0x1f) + shopRecord.merchant;
+    auto known = sameNames.constFind(pair);
+    if (known == sameNames.constEnd()) {
+        if (sameNames.size() > 20000)
+            sameNames.clear();
+        known = sameNames.insert(pair, sameMerchant(*carrierRecord.shop, shopRecord.merchant, brandLookups()));
+    }
+    if (!*known)
         return false;
     if (carrierRecord.carrier && shopRecord.carrier && *carrierRecord.carrier != *shopRecord.carrier)
         return false;
@@ -212,9 +232,69 @@ void fillShopsFromMail(Orders &orders, const QList<MailSense::Reading> &readings
     }
 }
 
+std::pair<std::vector<Order>, int> mergeDuplicatesOf(const std::vector<Order> &list)
+{
+    // Each order goes into the first earlier kept order with the same trusted tracking number
+    // (ignoring case) or that is the same parcel. The candidates are found through an index of
+    // tracking numbers and one of arrival days (the same parcel is a day apart at most), so the
+    // walk stays near linear; every candidate is checked with the full rule.
+    std::vector<Order> kept;
+    QHash<QString, std::vector<std::size_t>> byTracking;
+    QHash<qint64, std::vector<std::size_t>> byDay;
+    auto dayOf = [](const Order &o) -> std::optional<qint64> {
+        const std::optional<QDateTime> d = dateOf(o);
+        if (!d)
+            return std::nullopt;
+        return d->toLocalTime().date().toJulianDay();
+    };
+    auto index = [&](std::size_t at) {
+        if (const std::optional<QString> t = kept[at].checkedTracking())
+            byTracking[t->toUpper()].push_back(at);
+        if (const std::optional<qint64> day = dayOf(kept[at]))
+            byDay[*day].push_back(at);
+    };
+    int merged = 0;
+    for (const Order &o : list) {
+        std::optional<std::size_t> into;
+        auto consider = [&into](std::size_t at) {
+            if (!into || at < *into)
+                into = at;
+        };
+        const bool isCarrier = o.merchantIsCarrier();
+        const std::optional<QString> tracking = o.checkedTracking();
+        if (tracking)
+            for (std::size_t at : byTracking.value(tracking->toUpper())) {
+                const std::optional<QString> theirs = kept[at].checkedTracking();
+                if (theirs && theirs->compare(*tracking, Qt::CaseInsensitive) == 0)
+                    consider(at);
+            }
+        if (const std::optional<qint64> day = dayOf(o))
+            for (qint64 d = *day - 1; d <= *day + 1; ++d)
+                for (std::size_t at : byDay.value(d)) {
+                    if (into && at >= *into)
+                        continue;
+                    // Cheap tests first: one carrier-only record with a shop, one shop record.
+                    const Order &k = kept[at];
+                    if (k.merchantIsCarrier() == isCarrier || !(isCarrier ? o.shop : k.shop))
+                        continue;
+                    if (sameParcel(k, o))
+                        consider(at);
+                }
+        if (into) {
+            kept[*into] = kept[*into].merged(o);
+            index(*into); // its number or day may be new; stale entries are checked away
+            ++merged;
+        } else {
+            kept.push_back(o);
+            index(kept.size() - 1);
+        }
+    }
+    return {std::move(kept), merged};
+}
+
 int mergeDuplicateOrders(Orders &orders)
 {
-    return orders.list().mergeDuplicateOrders();
+    return orders.list().rewrite([](const std::vector<Order> &list) { return mergeDuplicatesOf(list); });
 }
 
 QString numberKey(const QString &text)

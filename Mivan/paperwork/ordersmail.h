@@ -37,6 +37,8 @@ int addFromMail(Orders &orders, const MailItem &mail);
 // The tidying steps over the readings of the last 60 days.
 void fillShopsFromMail(Orders &orders, const QList<MailSense::Reading> &readings);
 int mergeDuplicateOrders(Orders &orders);
+// The merge walk itself: the new list and how many orders were merged away.
+[[nodiscard]] std::pair<std::vector<Order>, int> mergeDuplicatesOf(const std::vector<Order> &list);
 // The orders removed (logged by the caller: a removal is never silent).
 std::vector<Order> dropMisread(Orders &orders, const QList<MailSense::Reading> &readings);
 

@@ -232,3 +232,31 @@ TEST(OrdersTidying, ShopsLearnedDuplicatesMergedMisreadOrdersDropped)
     billMail.certainty = QStringLiteral("unsure");
     EXPECT_TRUE(ordersmail::dropMisread(other, {billMail}).empty());
 }
+
+TEST(OrdersTidying, TheIndexedWalkMergesAsThePairwiseRuleDoes)
+{
+    // A few hundred orders with shared tracking numbers (in other letter case), carrier-only
+    // records of shops a day apart, and tracking numbers that change as orders merge.
+    std::vector<Order> list;
+    const QDateTime base(QDate(2026, 3, 1), QTime(12, 0));
+    for (int i = 0; i < 300; ++i) {
+        Order o;
+        const bool carrier = i % 3 == 0;
+        o.merchant = carrier ? QStringLiteral("DHL") : QStringLiteral("Shop %1").arg(i % 7);
+        o.number = QStringLiteral("N%1").arg(i % 40);
+        if (i % 4 != 0)
+            o.tracking = (i % 2 ? QStringLiteral("jjd%1") : QStringLiteral("JJD%1")).arg(i % 25, 12, 10, QLatin1Char('0'));
+        if (carrier)
+            o.shop = QStringLiteral("Shop %1").arg((i + 1) % 7);
+        o.eta = base.addDays(i % 9);
+        list.push_back(o);
+    }
+    const auto pairwise = FoundList<Order>::mergeTransform(list, [](const Order &a, const Order &b) {
+        const auto x = a.checkedTracking(), y = b.checkedTracking();
+        return (x && y && x->compare(*y, Qt::CaseInsensitive) == 0) || ordersmail::sameParcel(a, b);
+    });
+    const auto indexed = ordersmail::mergeDuplicatesOf(list);
+    EXPECT_GT(pairwise.second, 0);
+    EXPECT_EQ(indexed.second, pairwise.second);
+    EXPECT_EQ(indexed.first, pairwise.first);
+}
