@@ -108,6 +108,8 @@ HttpExchange::HttpExchange(QNetworkAccessManager *network, HttpRequest request, 
     // No cookies kept or sent: every exchange stands on its own.
     http.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     http.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    if (m_request.sslConfiguration)
+        http.setSslConfiguration(*m_request.sslConfiguration);
 
     if (m_request.verb == "GET")
         m_reply = network->get(http);

@@ -18,6 +18,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QNetworkReply>
+#include <QSslConfiguration>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -64,6 +65,8 @@ struct HttpRequest {
     qsizetype maxBody = 1024 * 1024;         // more body bytes than this fail the exchange
     Redirects redirects = Redirects::None;
     int maxRedirects = 5;
+    // TLS settings of this request (extra trusted authorities); none: the defaults.
+    std::optional<QSslConfiguration> sslConfiguration;
 };
 
 struct HttpError {

@@ -47,4 +47,24 @@ std::expected<void, QString> LooseEndStore::close(const QString &key)
     return savedOpen;
 }
 
+std::expected<void, QString> LooseEndStore::reopen(const LooseEnd &end)
+{
+    m_done.modify([&](QStringList &keys) { keys.removeAll(end.id); });
+    auto saved = m_done.save();
+    const bool added = m_open.modify([&](QList<LooseEnd> &ends) {
+        if (std::any_of(ends.begin(), ends.end(), [&](const LooseEnd &e) { return e.id == end.id; }))
+            return false;
+        ends.append(end);
+        std::stable_sort(ends.begin(), ends.end(),
+                         [](const LooseEnd &a, const LooseEnd &b) { return a.received > b.received; });
+        return true;
+    });
+    if (!added)
+        return saved;
+    auto savedOpen = m_open.save();
+    if (!saved)
+        return saved;
+    return savedOpen;
+}
+
 } // namespace mivel

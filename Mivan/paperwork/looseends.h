@@ -56,6 +56,9 @@ public:
     // Closes one loose end: its key joins the closed ones (moved to the newest place when it was
     // there already; the oldest beyond 2,000 dropped) and it leaves the open list.
     std::expected<void, QString> close(const QString &key);
+    // Undoes a close: the key leaves the closed ones, and the loose end comes back to the open
+    // list (newest first) unless one with its key is open already.
+    std::expected<void, QString> reopen(const LooseEnd &end);
 
 private:
     PrivateStore<QList<LooseEnd>> m_open;

@@ -1,7 +1,10 @@
 #include "shell/lifearea.h"
 
+#include "life/homeaddress.h"
+
 #include "agent/tools/toolcatalogue.h"
 #include "agent/tools/toolregistry.h"
+#include "app/environment.h"
 #include "app/settingsstore.h"
 #include "life/cards/lifebento.h"
 #include "life/lifefeature.h"
@@ -117,6 +120,30 @@ void LifeArea::attach(AreaShell &shell)
     m_shell = &shell;
 }
 
+void LifeArea::ordersChanged()
+{
+    m_model->reload();
+}
+
+void LifeArea::useBillsPart(PaperworkPart part)
+{
+    m_bills = std::move(part);
+}
+
+void LifeArea::useOrdersPart(PaperworkPart part)
+{
+    m_orders = std::move(part);
+    if (m_page)
+        m_page->setOrdersKept(m_orders.section != nullptr);
+}
+
+HomeAddressStore &LifeArea::homeAddress()
+{
+    if (!m_home)
+        m_home = std::make_unique<HomeAddressStore>(dataFolder());
+    return *m_home;
+}
+
 QList<AreaStep> LifeArea::steps()
 {
     return {AreaStep{QStringLiteral("life sweep"), AreaStep::When::ServicesNotInTestRun, [this] { m_sweep->start(); }}};
@@ -150,10 +177,26 @@ QList<AreaDashboardPage> LifeArea::dashboardPages() const
         return {{QStringLiteral("life"), object(self->m_model.get())},
                 {QStringLiteral("page"), object(self->m_page.get())},
                 {QStringLiteral("bento"), object(&parts.bento())},
-                {QStringLiteral("watch"), object(parts.watchObject())}};
+                {QStringLiteral("watch"), object(parts.watchObject())},
+                {QStringLiteral("orders"), object(self->m_orders.section)},
+                {QStringLiteral("ordersView"), self->m_orders.view},
+                {QStringLiteral("bills"), object(self->m_bills.section)},
+                {QStringLiteral("billsView"), self->m_bills.view}};
     };
-    page.prepareEngine = [](QQmlEngine &engine) { prepareLifePage(engine); };
-    page.reload = [self] { self->m_model->reload(); };
+    page.prepareEngine = [self](QQmlEngine &engine) {
+        prepareLifePage(engine);
+        if (self->m_orders.prepareEngine)
+            self->m_orders.prepareEngine(engine);
+        if (self->m_bills.prepareEngine)
+            self->m_bills.prepareEngine(engine);
+    };
+    page.reload = [self] {
+        self->m_model->reload();
+        if (self->m_orders.reload)
+            self->m_orders.reload();
+        if (self->m_bills.reload)
+            self->m_bills.reload();
+    };
     page.places = {
         AreaDashboardPlace{QStringLiteral("Money"), QStringLiteral("This month's spending"), QStringLiteral("creditcard.fill"),
                            QStringLiteral("money")},

@@ -10,6 +10,7 @@
 #include "life/lifedrops.h"
 
 #include <QPointer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@ namespace mivel {
 
 class Bills;
 class FilePicker;
+class HomeAddressStore;
 class HouseBillsModel;
 class LifeBento;
 class LifeModel;
@@ -69,6 +71,20 @@ public:
     void useMailReapply(std::function<QCoro::Task<void>(QDateTime now)> reapply);
     // The desktop's file chooser for "Add statement" (none: the page's own dialog).
     void useFilePicker(std::shared_ptr<FilePicker> picker);
+    // The orders list changed: the page reloads its model.
+    void ordersChanged();
+    // A part of the page another area draws (orders, bills): its section model, the view that
+    // draws it (loaded with the property "section"), the engine's set-up and the model's reload.
+    struct PaperworkPart {
+        QObject *section = nullptr;
+        QUrl view;
+        std::function<void(QQmlEngine &engine)> prepareEngine;
+        std::function<void()> reload;
+    };
+    void useOrdersPart(PaperworkPart part);
+    void useBillsPart(PaperworkPart part);
+    // The user's home address ("home.json"), made on first use.
+    [[nodiscard]] HomeAddressStore &homeAddress();
 
     [[nodiscard]] LifeModel &model() { return *m_model; }
     [[nodiscard]] LifeSettings &lifeSettings() { return *m_lifeSettings; }
@@ -95,6 +111,9 @@ private:
     std::unique_ptr<LifePageActions> m_page;
     std::shared_ptr<LifeDropServices> m_dropServices;
     std::unique_ptr<HandOverChat> m_chat;
+    std::unique_ptr<HomeAddressStore> m_home;
+    PaperworkPart m_orders;
+    PaperworkPart m_bills;
 };
 
 } // namespace mivel

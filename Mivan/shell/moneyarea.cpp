@@ -323,7 +323,10 @@ void MoneyArea::useMailReadings(MailReadings &mail)
     m_mailReadings = &mail;
     // Bills and the ledger's expenses come from mail too; the reader offers the AI their lists.
     mail.registerHandler(ReadingFeature::Bills, std::make_shared<BillsMailHandler>(*m_bills));
-    mail.registerHandler(ReadingFeature::Expenses, std::make_shared<MailExpenses>(*m_ledger));
+    mail.registerHandler(ReadingFeature::Expenses,
+                         std::make_shared<MailExpenses>(*m_ledger, [orders = m_ledgerOrders] {
+                             return *orders ? (*orders)() : QList<LedgerOrder>{};
+                         }));
     // Subscription notices from mail reach the finder.
     mail.registerHandler(ReadingFeature::Subscriptions,
                          std::make_shared<SubscriptionsMailHandler>(*m_finder, SubscriptionsMailHandler::defaultSeenFile()));
@@ -336,6 +339,11 @@ void MoneyArea::useMailReadings(MailReadings &mail)
     MailReadings *readings = &mail;
     useMail([readings] { return readings->readingAllowed(); }, merchantReader(mail.textSense()));
     useTextSense(mail.textSense());
+}
+
+void MoneyArea::useOrders(std::function<QList<LedgerOrder>()> orders)
+{
+    *m_ledgerOrders = std::move(orders);
 }
 
 void MoneyArea::useTextSense(TextSense &sense)

@@ -33,6 +33,7 @@
 namespace mivel {
 
 class Bills;
+struct LedgerOrder;
 class MailReadings;
 struct LedgerFeeds;
 class LockedFiles;
@@ -107,6 +108,9 @@ public:
     // The forecast's subscriptions: the tracked ones rolled forward to their next charge.
     [[nodiscard]] static QList<MoneyWatch::SubscriptionDue> subscriptionsDue(const Subscriptions &store);
 
+    // The orders the ledger records spending for (the paperwork area's list).
+    void useOrders(std::function<QList<LedgerOrder>()> orders);
+
 private:
     void ledgerChanged();
     // The pass after a change of the ledger: a finder pass, then the bills the spending paid
@@ -131,6 +135,8 @@ private:
     std::function<QList<MoneyWatch::OrderState>()> m_orders;
     std::function<std::optional<QString>(const QString &path)> m_refusePath;
     MailReadings *m_mailReadings = nullptr; // the mail area's, once the root hands it
+    std::shared_ptr<std::function<QList<LedgerOrder>()>> m_ledgerOrders =
+        std::make_shared<std::function<QList<LedgerOrder>()>>();
     ReadUsage m_readUsage;
     std::optional<UsageMap> m_usage; // the last use read
     QDateTime m_usageRead;           // when it was read; invalid before the first

@@ -34,6 +34,22 @@
 #include "shell/memoryarea.h"
 #include "shell/moneyarea.h"
 #include "shell/onboardingarea.h"
+#include "shell/paperworkarea.h"
+#include "life/homeaddress.h"
+#include "paperwork/order.h"
+#include "paperwork/billsection.h"
+#include "money/moneystore.h"
+#include "app/environment.h"
+#include <QDesktopServices>
+#include <QFileInfo>
+#include "paperwork/ordernotices.h"
+#include "paperwork/ordersection.h"
+#include "paperwork/qml/paperworkviews.h"
+#include "proactive/notices.h"
+#include "money/bills.h"
+#include "money/mailexpenses.h"
+#include "money/moneytext.h"
+#include "money/moneywatch.h"
 #include "shell/proactivearea.h"
 #include "platform/desktopidletime.h"
 #include "platform/logindsessionwatch.h"
@@ -154,6 +170,66 @@ QCoro::Task<QList<PlanClash>> calendarClashes(std::shared_ptr<const EventSource>
     co_return clashes;
 }
 
+// The ledger's payments, for the bills' due states.
+std::vector<BillExpense> billExpensesOf(const MoneyStore &ledger)
+{
+    std::vector<BillExpense> payments;
+    for (const Expense &e : ledger.all())
+        if (e.amount < 0)
+            payments.push_back(BillExpense{e.id, e.amount, e.currency, e.date, e.merchant, e.ref});
+    return payments;
+}
+
+// Opens a bill's stored copy in its application: only a regular file inside the data folder
+// (a path read from mail could name a script or a launcher elsewhere).
+void openDataFile(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString canonical = file.canonicalFilePath();
+    const QString folder = QFileInfo(dataFolder()).canonicalFilePath();
+    if (canonical.isEmpty() || folder.isEmpty() || !file.isFile() || !canonical.startsWith(folder + QLatin1Char('/')))
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(canonical));
+}
+
+// The ledger's view of the orders: what it records spending for.
+QList<LedgerOrder> ledgerOrders(const Orders &orders)
+{
+    QList<LedgerOrder> list;
+    for (const Order &o : orders.confirmed())
+        list.append(LedgerOrder{o.merchant, o.number, o.total, o.currency, o.ordered, o.updated, o.status});
+    return list;
+}
+
+// The loose-end tool's bills: unpaid, due from the start of today to three days on.
+QList<QJsonObject> billsDueSoonRows(const Bills &bills, const QString &homeCurrency, const QDateTime &now)
+{
+    QList<QJsonObject> rows;
+    for (const Bill &b : bills.dueSoon(3, now))
+        rows.append(QJsonObject{{QStringLiteral("payee"), b.payee},
+                                {QStringLiteral("amount"),
+                                 b.amount ? moneyString(*b.amount, b.currency.value_or(homeCurrency)) : QString()},
+                                {QStringLiteral("due"), b.due ? mediumDateText(*b.due) : QString()}});
+    return rows;
+}
+
+// An order notice as the proactive queue keeps it; its prompt is one of the two fixed requests.
+Notice orderNotice(const OrderNotice &n)
+{
+    Notice notice;
+    notice.key = n.key;
+    notice.kind = n.kind == OrderNotice::Kind::Money ? Notice::Kind::Money : Notice::Kind::Info;
+    notice.title = n.title;
+    notice.body = n.body;
+    notice.urgent = n.urgent;
+    notice.validUntil = n.validUntil;
+    if (n.prompt == QLatin1String(kParcelsPrompt))
+        notice.prompt = NoticePrompt("What parcels are arriving today?");
+    else if (n.prompt == QLatin1String(kReturnPrompt))
+        notice.prompt = NoticePrompt("Help me return the order with the soonest return date.");
+    return notice;
+}
+
 } // namespace
 
 ToolRegistry plugInAreas(const QList<Area *> &areas, ToolCatalogue &catalogue)
@@ -226,6 +302,37 @@ RootAreas::RootAreas(const RootParts &p)
         life->useFilePicker(std::make_shared<PortalFilePicker>(QDBusConnection::sessionBus()));
         measured(std::move(life));
     }
+    // Orders, parcels and loose ends: the orders' spending reaches the ledger, the loose-end tool
+    // reads the bills due soon, and the life page reloads when orders change.
+    {
+        auto paperwork = std::make_unique<PaperworkArea>(p.settings);
+        paperwork->useHomeCurrency([s = &p.settings] { return homeRegion(*s).homeCurrency(); });
+        if (MoneyArea *money = areaPart<MoneyArea>(list())) {
+            paperwork->useBillsDueSoon([bills = &money->bills(), s = &p.settings](const QDateTime &now) {
+                return billsDueSoonRows(*bills, homeRegion(*s).homeCurrency(), now);
+            });
+            money->useOrders([orders = &paperwork->orders()] { return ledgerOrders(*orders); });
+        }
+        if (LifeArea *life = areaPart<LifeArea>(list())) {
+            OrdersSectionModel *section = &paperwork->section();
+            life->useOrdersPart({section, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Paperwork/OrdersSection.qml")),
+                                 [](QQmlEngine &engine) { preparePaperworkViews(engine); }, [section] { section->reload(); }});
+            paperwork->whenOrdersChange([life] { life->ordersChanged(); });
+            if (MoneyArea *money = areaPart<MoneyArea>(list())) {
+                BillsSectionModel::Services bills;
+                bills.bills = &money->bills();
+                bills.expenses = [ledger = &money->ledger()] { return billExpensesOf(*ledger); };
+                bills.homeCurrency = [s = &p.settings] { return homeRegion(*s).homeCurrency(); };
+                bills.openFile = [](const QString &path) { openDataFile(path); };
+                m_billsSection = std::make_unique<BillsSectionModel>(std::move(bills));
+                BillsSectionModel *section = m_billsSection.get();
+                life->useBillsPart({section, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Paperwork/BillsSection.qml")),
+                                    [](QQmlEngine &engine) { preparePaperworkViews(engine); }, [section] { section->reload(); }});
+            }
+            paperwork->useHomeAddress([life] { return life->homeAddress().address(); });
+        }
+        measured(std::move(paperwork));
+    }
     measured(std::make_unique<ComputerArea>(p.desktop, p.settings));
     // The mail area makes the one local mail gateway; the apps area's mail tools read through it.
     auto mail = std::make_unique<MailArea>(p.desktop, p.settings, p.notices, p.engines.secretStore(),
@@ -251,6 +358,9 @@ RootAreas::RootAreas(const RootParts &p)
             money->useScreenUsage([memory](QDateTime now) { return screenUsage(memory, now); });
     }
     MailLister *lister = &mail->lister();
+    // The loose-end tool reads the mail area's open loose ends.
+    if (PaperworkArea *paperwork = areaPart<PaperworkArea>(list()))
+        paperwork->useLooseEnds(mail->looseEnds());
     measured(std::move(apps));
     measured(std::move(mail));
     measured(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
@@ -281,6 +391,14 @@ RootAreas::RootAreas(const RootParts &p)
     checks.durationText = [](double seconds) { return shortDuration(seconds); };
     measured(std::make_unique<ProactiveArea>(p.settings, p.notices, p.journal, p.desktop.undoer, std::move(session),
                                              std::move(checks)));
+    // Order notices go through the proactive notice queue.
+    if (PaperworkArea *paperwork = areaPart<PaperworkArea>(list()))
+        if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {
+            Notices *queue = &proactive->notices();
+            queue->allowPrompts({"What parcels are arriving today?", "Help me return the order with the soonest return date."});
+            paperwork->useNotices([queue](const OrderNotice &n, const QDateTime &now) { return queue->post(orderNotice(n), now); },
+                                  [queue](const QDateTime &now) { queue->deliver(now); });
+        }
     BackupArea *backup = areaPart<BackupArea>(list());
     measured(std::make_unique<OnboardingArea>(
         p.settings,

@@ -18,6 +18,8 @@
 
 namespace mivel {
 
+class BillsSectionModel;
+
 class AccessibilityStatus;
 class ActivityLog;
 class BackgroundAITurns;
@@ -85,6 +87,8 @@ private:
     std::unique_ptr<RoutineStore> m_routines;
     // What every area is attached to; it goes after them.
     std::unique_ptr<ShellLink> m_link = std::make_unique<ShellLink>();
+    // The bills part of the life page (over the money area's bills); goes after the areas.
+    std::unique_ptr<BillsSectionModel> m_billsSection;
     std::vector<std::unique_ptr<Area>> m_areas;
 };
 

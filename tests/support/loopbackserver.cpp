@@ -1,6 +1,7 @@
 #include "support/loopbackserver.h"
 
 #include <QCoreApplication>
+#include <QSslServer>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QTcpSocket>
@@ -152,15 +153,29 @@ struct LoopbackServer::Connection {
 
 LoopbackServer::LoopbackServer(QObject *parent)
     : QObject(parent)
+    , m_server(std::make_unique<QTcpServer>())
 {
     m_handler = [](const Request &) { return Script::complete(404, "{\"error\":\"not found\"}"); };
-    connect(&m_server, &QTcpServer::newConnection, this, &LoopbackServer::onNewConnection);
-    m_server.listen(QHostAddress::LocalHost, 0);
+    connect(m_server.get(), &QTcpServer::newConnection, this, &LoopbackServer::onNewConnection);
+    m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+LoopbackServer::LoopbackServer(const QSslConfiguration &tls, QObject *parent)
+    : QObject(parent)
+    , m_tls(true)
+{
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(tls);
+    // A connection is taken once its handshake is over; one that fails it is dropped.
+    connect(server.get(), &QTcpServer::pendingConnectionAvailable, this, &LoopbackServer::onNewConnection);
+    m_server = std::move(server);
+    m_handler = [](const Request &) { return Script::complete(404, "{\"error\":\"not found\"}"); };
+    m_server->listen(QHostAddress::LocalHost, 0);
 }
 
 LoopbackServer::~LoopbackServer()
 {
-    m_server.close();
+    m_server->close();
     auto connections = std::move(m_connections);
     for (auto &c : connections)
         if (c->socket) {
@@ -182,12 +197,12 @@ void LoopbackServer::route(const QByteArray &path, Handler handler)
 
 quint16 LoopbackServer::port() const
 {
-    return m_server.serverPort();
+    return m_server->serverPort();
 }
 
 QUrl LoopbackServer::url() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(port()));
 }
 
 int LoopbackServer::openConnections() const
@@ -217,7 +232,7 @@ bool LoopbackServer::waitForNoConnections(int timeoutMs)
 
 void LoopbackServer::onNewConnection()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         auto c = std::make_unique<Connection>();
         c->socket = socket;
         Connection *raw = c.get();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -86,6 +87,8 @@ public:
     using Handler = std::function<Script(const Request &)>;
 
     explicit LoopbackServer(QObject *parent = nullptr);
+    // The same over TLS with this certificate and key (url() is then https).
+    explicit LoopbackServer(const QSslConfiguration &tls, QObject *parent = nullptr);
     ~LoopbackServer() override;
 
     // Answers every request; the default handler answers 404.
@@ -118,7 +121,8 @@ private:
     void finish(Connection *c);
     void drop(QTcpSocket *socket);
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
+    bool m_tls = false;
     Handler m_handler;
     QHash<QByteArray, Handler> m_routes;
     QList<Request> m_requests;

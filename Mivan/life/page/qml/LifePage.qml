@@ -22,6 +22,10 @@ Item {
     property var page: null      // LifePageActions
     property var bento: null     // LifeBento
     property var watch: null     // MoneyWatchActions
+    property var orders: null    // the orders section's model, while orders are kept
+    property url ordersView      // the view that draws it
+    property var bills: null     // the bills section's model
+    property url billsView
     // Set by the dashboard when the page is shown with a focus key.
     property string focusKey: ""
 
@@ -321,7 +325,7 @@ Item {
                 }
             }
 
-            // The forecast alone until the bills list comes with the paperwork.
+            // The bills section (the paperwork's view over the bills list), then the forecast.
             Loader {
                 objectName: "billsPart"
                 visible: root.part === "bills"
@@ -335,6 +339,14 @@ Item {
                 sourceComponent: Component {
                     ColumnLayout {
                         spacing: 16
+                        Loader {
+                            objectName: "billsSection"
+                            Layout.fillWidth: true
+                            active: root.bills !== null
+                            function load() { if (active && source.toString() === "") setSource(root.billsView, { section: root.bills, dark: true }) }
+                            onActiveChanged: load()
+                            Component.onCompleted: load()
+                        }
                         MoneyForecastCard {
                             objectName: "forecast"
                             property string scrollKey: "bills"
@@ -357,6 +369,22 @@ Item {
                         }
                     }
                 }
+            }
+
+            // The orders part: the paperwork's own view over its section model.
+            Loader {
+                id: ordersPart
+                objectName: "ordersPart"
+                visible: root.part === "orders"
+                Layout.fillWidth: true
+                property bool made: false
+                onVisibleChanged: if (visible) made = true
+                active: root.orders !== null && (made || visible || root.restMade)
+                asynchronous: !visible
+                property string scrollKey: "orders"
+                function load() { if (active && source.toString() === "") setSource(root.ordersView, { section: root.orders, dark: true }) }
+                onActiveChanged: load()
+                Component.onCompleted: { if (visible) made = true; load() }
             }
 
             // --- Footer ---

@@ -57,9 +57,17 @@ LifePageActions::~LifePageActions() = default;
 QVariantList LifePageActions::parts() const
 {
     QVariantList items;
-    for (const auto &[part, title] : lifePartItems(m_settings, false, false))
+    for (const auto &[part, title] : lifePartItems(m_settings, m_ordersKept, false))
         items.append(QVariantMap{{QStringLiteral("raw"), lifePartRaw(part)}, {QStringLiteral("title"), title}});
     return items;
+}
+
+void LifePageActions::setOrdersKept(bool kept)
+{
+    if (m_ordersKept == kept)
+        return;
+    m_ordersKept = kept;
+    Q_EMIT partsChanged();
 }
 
 bool LifePageActions::moneyAlerts() const

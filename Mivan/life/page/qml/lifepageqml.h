@@ -99,6 +99,9 @@ Q_SIGNALS:
     // `error` is empty when the payments were removed and saved.
     void statementRemoved(const QString &source, int removed, const QString &error);
 
+    // The orders list is kept (the paperwork area is there): the part bar offers Orders.
+    void setOrdersKept(bool kept);
+
 private:
     void rebuildRows();
     QCoro::Task<void> runPick(QString parentWindow);
@@ -107,6 +110,7 @@ private:
     LifeModel &m_model;
     LifeDrops &m_drops;
     LifeSettings &m_settings;
+    bool m_ordersKept = false;
     MoneyStore &m_ledger;
     FilePicker *m_picker;
     QVariantList m_merchants;

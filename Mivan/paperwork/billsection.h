@@ -1,0 +1,98 @@
+#pragma once
+
+// The bills part of the life page: the header line, the unsure bills put as questions, and the
+// bill cards (open bills by due date, the recently paid ones behind "Show N paid"), each with
+// its due-state pill, amount, payment hint and source; the answers (Yes / No, "Mark paid",
+// "Not a bill — forget it") go to the bills list and reload.
+
+#include "money/bill.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QObject>
+#include <QVariantList>
+
+#include <functional>
+#include <vector>
+
+namespace mivel {
+
+class Bills;
+
+// The pill of a due state: its symbol and tint ("#F97316" from 3 days down, slate further).
+struct BillPill {
+    QString symbol;
+    QString tint;
+    bool operator==(const BillPill &) const = default;
+};
+[[nodiscard]] BillPill billPill(const BillDueState &state);
+
+// Not paid (also without a status), earliest due first, undated last, stable.
+[[nodiscard]] std::vector<Bill> openBillsOf(const std::vector<Bill> &bills);
+// Paid within the last 60 days (paid date, else due date), most recent first.
+[[nodiscard]] std::vector<Bill> recentlyPaidOf(const std::vector<Bill> &bills, const QDateTime &now);
+// "€120 due in 30 days · 3 to pay", or "Found in your mail and files, kept on this Mac" wording
+// for this computer.
+[[nodiscard]] QString billsSummary(const std::vector<Bill> &dueSoon, const QString &homeCurrency);
+
+struct BillCardView {
+    QString id;
+    QString payee;
+    QString subtitle;
+    bool ambiguousDate = false;
+    QString pillText;
+    QString pillSymbol;
+    QString pillTint;
+    QString amount; // "—" without one
+    QString hint;   // empty: none
+    QString source; // the evidence; empty: none
+    QString sourceSymbol;
+    bool canMarkPaid = false;
+    bool hasFile = false;
+    QString evidence;
+};
+[[nodiscard]] BillCardView billCardView(const Bill &bill, const QDateTime &now, std::span<const BillExpense> expenses,
+                                        const QString &homeCurrency, const QLocale &locale = QLocale());
+
+class BillsSectionModel final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString summary READ summary NOTIFY changed)
+    Q_PROPERTY(QVariantList open READ open NOTIFY changed)
+    Q_PROPERTY(QVariantList paid READ paid NOTIFY changed)
+    Q_PROPERTY(QVariantList maybes READ maybes NOTIFY changed)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+public:
+    struct Services {
+        Bills *bills = nullptr;
+        std::function<std::vector<BillExpense>()> expenses;
+        std::function<QDateTime()> now;
+        std::function<QString()> homeCurrency;
+        std::function<void(const QString &path)> openFile;
+    };
+    explicit BillsSectionModel(Services services, QObject *parent = nullptr);
+
+    [[nodiscard]] QString summary() const { return m_summary; }
+    [[nodiscard]] QVariantList open() const { return m_open; }
+    [[nodiscard]] QVariantList paid() const { return m_paid; }
+    [[nodiscard]] QVariantList maybes() const { return m_maybes; }
+    [[nodiscard]] QString message() const { return m_message; }
+
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void markPaid(const QString &id);
+    Q_INVOKABLE void forget(const QString &id);
+    Q_INVOKABLE void confirm(const QString &id);
+    Q_INVOKABLE void openFile(const QString &id);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    [[nodiscard]] std::optional<Bill> find(const QString &id) const;
+    Services m_services;
+    QString m_summary;
+    QVariantList m_open, m_paid, m_maybes;
+    QString m_message;
+};
+
+} // namespace mivel

@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+import Mivel.Money
+
+// One bill: who is to be paid and when, the due-state pill and the amount, the payment hint
+// and where the bill came from, "Mark paid", "Open" (its file) and, while the pointer is over
+// the card, "Not a bill — forget it". Worked out in C++ (`view`); the actions go to the model.
+Rectangle {
+    id: root
+
+    property var view: ({})
+    property var section: null
+    property bool dark: false
+
+    readonly property color primary: dark ? "#F4F4F5" : "#18181B"
+    readonly property color secondary: dark ? "#A1A1AA" : "#52525B"
+
+    implicitWidth: 290
+    implicitHeight: column.implicitHeight + 32
+    radius: 20
+    color: dark ? "#1F1F23" : "#FFFFFF"
+    border.width: 1
+    border.color: dark ? "#2E2E33" : "#E4E4E7"
+
+    ToolTip.visible: hover.hovered && (view.evidence || "") !== ""
+    ToolTip.delay: 800
+    ToolTip.text: view.evidence || ""
+
+    HoverHandler { id: hover }
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 16
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            BrandMark { name: root.view.payee || ""; size: 42 }
+            ColumnLayout {
+                spacing: 2
+                Layout.fillWidth: true
+                Text { objectName: "payee"; text: root.view.payee || ""; font.pixelSize: 15; font.weight: Font.DemiBold; color: root.primary; elide: Text.ElideRight; Layout.fillWidth: true }
+                Row {
+                    spacing: 4
+                    Text { objectName: "billSubtitle"; text: root.view.subtitle || ""; font.pixelSize: 12; font.weight: Font.Medium; color: root.secondary }
+                    Symbol {
+                        visible: root.view.ambiguousDate === true
+                        name: "questionmark.circle"; size: 11; color: root.secondary
+                        ToolTip.visible: dateHover.hovered
+                        ToolTip.text: "This date could be read two ways — check it on the bill."
+                        HoverHandler { id: dateHover }
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            LifePillView { objectName: "duePill"; text: root.view.pillText || ""; symbol: root.view.pillSymbol || ""; tint: root.view.pillTint || "#64748B" }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
+            Text { objectName: "billAmount"; text: root.view.amount || ""; font.pixelSize: 20; font.weight: Font.DemiBold; color: root.primary }
+        }
+
+        Row {
+            visible: (root.view.hint || "") !== ""
+            spacing: 5
+            Symbol { name: "questionmark.circle"; size: 11; color: root.secondary }
+            Text { objectName: "billHint"; text: root.view.hint || ""; font.pixelSize: 11; font.weight: Font.Medium; color: root.secondary; wrapMode: Text.WordWrap; maximumLineCount: 2; width: column.width - 20 }
+        }
+
+        Row {
+            visible: (root.view.source || "") !== ""
+            spacing: 5
+            Symbol { name: root.view.sourceSymbol || "envelope"; size: 11; color: root.secondary; opacity: 0.7 }
+            Text { objectName: "billSource"; text: root.view.source || ""; font.pixelSize: 11; font.weight: Font.Medium; color: root.secondary; opacity: 0.7; elide: Text.ElideRight; width: column.width - 20 }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            GraphiteButton { objectName: "markPaid"; visible: root.view.canMarkPaid === true; text: "Mark paid"; symbol: "checkmark"; controlSize: Graphite.Small; onClicked: root.section.markPaid(root.view.id) }
+            GraphiteButton { objectName: "openBill"; visible: root.view.hasFile === true; text: "Open"; symbol: "doc.text"; controlSize: Graphite.Small; onClicked: root.section.openFile(root.view.id) }
+            Item { Layout.fillWidth: true }
+            ToolButton {
+                objectName: "forgetBill"
+                visible: hover.hovered
+                flat: true
+                contentItem: Symbol { name: "xmark"; size: 12; color: root.secondary }
+                ToolTip.visible: hovered
+                ToolTip.text: "Not a bill — forget it"
+                onClicked: root.section.forget(root.view.id)
+            }
+        }
+    }
+}

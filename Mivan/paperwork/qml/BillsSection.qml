@@ -1,0 +1,187 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+import Mivel.Money
+
+// The bills part of the life page: the header line, the unsure bills put as questions, and the
+// bill cards (open bills, then the recently paid ones while shown); an empty card while there
+// is nothing. Every answer goes to the section's model, which saves and reloads.
+Item {
+    id: root
+
+    property var section: null   // BillsSectionModel
+    property bool dark: false
+    property bool showPaid: false
+
+    readonly property color tint: "#F59E0B"
+    readonly property color primary: dark ? "#F4F4F5" : "#18181B"
+    readonly property color secondary: dark ? "#A1A1AA" : "#52525B"
+    readonly property color card: dark ? "#1F1F23" : "#FFFFFF"
+    readonly property color edge: dark ? "#2E2E33" : "#E4E4E7"
+    readonly property var open: section ? section.open : []
+    readonly property var paid: section ? section.paid : []
+    readonly property var maybes: section ? section.maybes : []
+    readonly property var shown: showPaid ? open.concat(paid) : open
+
+    implicitWidth: 680
+    implicitHeight: column.implicitHeight
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 14
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+            Rectangle {
+                implicitWidth: 26
+                implicitHeight: 26
+                radius: 8
+                color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.16)
+                Symbol { anchors.centerIn: parent; name: "bolt.fill"; size: 15; color: root.tint }
+            }
+            ColumnLayout {
+                spacing: 1
+                Layout.fillWidth: true
+                Text { text: "Bills"; font.pixelSize: 17; font.weight: Font.Bold; color: root.primary }
+                Text {
+                    objectName: "billsSummary"
+                    text: root.section ? root.section.summary : ""
+                    font.pixelSize: 12
+                    color: root.secondary
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
+            }
+        }
+
+        Text {
+            objectName: "billsMessage"
+            visible: text !== ""
+            text: root.section ? root.section.message : ""
+            color: "#EF4444"
+            font.pixelSize: 12
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
+
+        Rectangle {
+            objectName: "billMaybes"
+            visible: root.maybes.length > 0
+            Layout.fillWidth: true
+            implicitHeight: maybeColumn.implicitHeight + 28
+            radius: 18
+            color: root.card
+            border.width: 1
+            border.color: root.edge
+            ColumnLayout {
+                id: maybeColumn
+                anchors.fill: parent
+                anchors.margins: 14
+                spacing: 10
+                Row {
+                    spacing: 6
+                    Symbol { name: "questionmark.bubble"; size: 12.5; color: root.secondary }
+                    Text { text: "Are these bills?"; font.pixelSize: 12; font.weight: Font.DemiBold; color: root.secondary }
+                }
+                Repeater {
+                    model: root.maybes
+                    delegate: RowLayout {
+                        objectName: "billMaybe"
+                        required property var modelData
+                        Layout.fillWidth: true
+                        spacing: 12
+                        BrandMark { name: modelData.payee; size: 34 }
+                        ColumnLayout {
+                            spacing: 2
+                            Layout.fillWidth: true
+                            Text { objectName: "billMaybeTitle"; text: modelData.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: root.primary; elide: Text.ElideRight; Layout.fillWidth: true }
+                            Text { visible: modelData.detail !== ""; text: modelData.detail; font.pixelSize: 11; color: root.secondary; elide: Text.ElideRight; Layout.fillWidth: true }
+                        }
+                        GraphiteButton { objectName: "billYes"; text: "Yes"; prominent: true; controlSize: Graphite.Small; onClicked: root.section.confirm(modelData.id) }
+                        GraphiteButton { objectName: "billNo"; text: "No"; controlSize: Graphite.Small; onClicked: root.section.forget(modelData.id) }
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "billsEmpty"
+            visible: root.open.length === 0 && root.paid.length === 0 && root.maybes.length === 0
+            Layout.fillWidth: true
+            implicitHeight: emptyRow.implicitHeight + 36
+            radius: 20
+            color: root.card
+            border.width: 1
+            border.color: root.edge
+            RowLayout {
+                id: emptyRow
+                anchors.fill: parent
+                anchors.margins: 18
+                spacing: 16
+                Rectangle {
+                    implicitWidth: 56
+                    implicitHeight: 56
+                    radius: 16
+                    color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.14)
+                    Symbol { anchors.centerIn: parent; name: "bolt.horizontal.circle.fill"; size: 30; color: root.tint }
+                }
+                ColumnLayout {
+                    spacing: 4
+                    Layout.fillWidth: true
+                    Text { text: "No bills found yet"; font.pixelSize: 15; font.weight: Font.DemiBold; color: root.primary }
+                    Text {
+                        text: "Bills from your mail and their PDFs show up here: electricity, phone, cards, rent. You get a reminder before they're due, and they're ticked off when the payment shows in a statement."
+                        font.pixelSize: 12
+                        color: root.secondary
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+        }
+
+        Row {
+            objectName: "nothingToPay"
+            visible: root.open.length === 0 && (root.paid.length > 0 || root.maybes.length > 0)
+            spacing: 6
+            Symbol { name: "checkmark.circle.fill"; size: 13; color: root.secondary; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: "Nothing to pay right now."; font.pixelSize: 13; font.weight: Font.Medium; color: root.secondary }
+        }
+
+        GridLayout {
+            objectName: "billsGrid"
+            Layout.fillWidth: true
+            columns: Math.max(1, Math.floor((root.width + 14) / (270 + 14)))
+            columnSpacing: 14
+            rowSpacing: 14
+            Repeater {
+                model: root.shown
+                delegate: BillCard {
+                    required property var modelData
+                    objectName: "billCard"
+                    view: modelData
+                    section: root.section
+                    dark: root.dark
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.alignment: Qt.AlignTop
+                }
+            }
+        }
+
+        Button {
+            objectName: "showPaid"
+            visible: root.paid.length > 0
+            flat: true
+            Layout.fillWidth: true
+            text: root.showPaid ? "Hide paid bills" : "Show " + root.paid.length + " paid"
+            palette.buttonText: "#8B5CF6"
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            onClicked: root.showPaid = !root.showPaid
+        }
+    }
+}

@@ -1,0 +1,127 @@
+import QtQuick
+import QtTest
+import Mivel.Paperwork
+
+// The orders section in a window, light and dark: the empty card, the unsure orders, the cards
+// with their steps, pills and source line, and the answers a user gives from them.
+Item {
+    id: root
+    width: 900
+    height: 900
+
+    Rectangle { id: backdrop; anchors.fill: parent; color: "#F4F4F5" }
+
+    Component {
+        id: billsMaker
+        BillsSection { width: root.width - 40; x: 20; y: 20; section: fixture.bills }
+    }
+    Component {
+        id: sectionMaker
+        OrdersSection { width: root.width - 40; x: 20; y: 20; section: fixture.section }
+    }
+
+    TestCase {
+        name: "OrdersSection"
+        when: windowShown
+
+        function init() { fixture.reset() }
+
+        function cards(section) {
+            const grid = findChild(section, "grid")
+            const found = []
+            for (let i = 0; i < grid.children.length; ++i)
+                if (grid.children[i].objectName === "orderCard")
+                    found.push(grid.children[i])
+            return found
+        }
+
+
+        function test_emptyCardUntilThereAreOrders_data() {
+            return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+        }
+        function test_emptyCardUntilThereAreOrders(data) {
+            backdrop.color = data.dark ? "#0B0B0D" : "#F4F4F5"
+            const section = createTemporaryObject(sectionMaker, root, { dark: data.dark })
+            verify(findChild(section, "empty").visible)
+            verify(!findChild(section, "grid").visible)
+            compare(findChild(section, "summary").text, "From your mail — confirmations, shipping and delivery")
+            // An unsure order alone: the question and no empty card.
+            fixture.add("maybe", "Shop")
+            tryVerify(() => findChild(section, "maybes").visible)
+            verify(!findChild(section, "empty").visible)
+            compare(findChild(section, "maybeTitle").text, "Shop · N-1")
+            mouseClick(findChild(section, "yes"))
+            tryVerify(() => !findChild(section, "maybes").visible)
+            compare(cards(section).length, 1)
+        }
+
+        function test_cardsOfAParcelAndADeliveredOrder_data() {
+            return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+        }
+        function test_cardsOfAParcelAndADeliveredOrder(data) {
+            backdrop.color = data.dark ? "#0B0B0D" : "#F4F4F5"
+            fixture.add("parcel", "GLS")
+            fixture.add("delivered", "Zalando")
+            const section = createTemporaryObject(sectionMaker, root, { dark: data.dark })
+            tryCompare(findChild(section, "summary"), "text", "1 on the way · 1 can still go back")
+            const shown = cards(section)
+            compare(shown.length, 2)
+            const parcel = shown[0]
+            compare(findChild(parcel, "subtitle").text, "Tracking N-1")
+            const steps = findChild(parcel, "steps")
+            verify(steps.visible)
+            compare(steps.step, 3)
+            compare(steps.names[0], "Label created")
+            compare(steps.Accessible.name, "Out for delivery, step 4 of 5")
+            verify(findChild(parcel, "sourceLine").text.startsWith("Out with the driver · "))
+            verify(findChild(parcel, "track").visible)
+            verify(!findChild(parcel, "returnMenu").visible)
+            mouseClick(findChild(parcel, "track"))
+            compare(fixture.openedPages().length, 1)
+            verify(fixture.openedPages()[0].startsWith("https://gls-group.com/track/GLS%2042"))
+
+            const delivered = shown[1]
+            compare(findChild(delivered, "subtitle").text, "Running shoes")
+            compare(findChild(delivered, "steps").step, 4)
+            compare(String(findChild(delivered, "steps").tint), "#10b981")
+            compare(findChild(findChild(delivered, "returnChip"), "pillText").text, "Return by 22 Mar")
+            verify(findChild(delivered, "returnMenu").visible)
+            verify(!findChild(delivered, "forget").visible)
+            const image = grabImage(section)
+            image.save(screenshotFolder + "/orders-" + data.tag + ".png")
+            verify(image.width > 0)
+        }
+
+        function test_billsOpenThenPaidBehindTheButton_data() {
+            return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+        }
+        function test_billsOpenThenPaidBehindTheButton(data) {
+            backdrop.color = data.dark ? "#0B0B0D" : "#F4F4F5"
+            const empty = createTemporaryObject(billsMaker, root, { dark: data.dark })
+            verify(findChild(empty, "billsEmpty").visible)
+            empty.destroy()
+            fixture.addBills()
+            const section = createTemporaryObject(billsMaker, root, { dark: data.dark })
+            verify(!findChild(section, "billsEmpty").visible)
+            verify(findChild(section, "billsSummary").text.endsWith(" due in 30 days · 1 to pay"))
+            compare(section.shown.length, 1)
+            compare(findChild(findChild(section, "duePill"), "pillText").text, "Due in 2 days")
+            const button = findChild(section, "showPaid")
+            compare(button.text, "Show 1 paid")
+            mouseClick(button)
+            compare(section.shown.length, 2)
+            compare(button.text, "Hide paid bills")
+            const image = grabImage(section)
+            image.save(screenshotFolder + "/bills-" + data.tag + ".png")
+        }
+
+        function test_sentBackLeavesTheOpenReturns() {
+            fixture.add("delivered", "Zalando")
+            const section = createTemporaryObject(sectionMaker, root)
+            tryCompare(findChild(section, "summary"), "text", "1 can still go back")
+            fixture.section.markReturn(cards(section)[0].view.orderId, "sent")
+            compare(fixture.statusOf(0), "Returned")
+            tryCompare(findChild(section, "summary"), "text", "From your mail — confirmations, shipping and delivery")
+        }
+    }
+}
