@@ -99,6 +99,7 @@ Q_SIGNALS:
     // `error` is empty when the payments were removed and saved.
     void statementRemoved(const QString &source, int removed, const QString &error);
 
+public:
     // The orders list is kept (the paperwork area is there): the part bar offers Orders.
     void setOrdersKept(bool kept);
 
