@@ -84,6 +84,14 @@ QStringList Refreshes::startDue(const QDateTime &now, int fromStep, int toStep)
     return started;
 }
 
+QStringList Refreshes::names() const
+{
+    QStringList names;
+    for (const Entry &e : m_entries)
+        names << e.refresh.name;
+    return names;
+}
+
 bool Refreshes::running(const QString &name) const
 {
     return std::any_of(m_entries.begin(), m_entries.end(),

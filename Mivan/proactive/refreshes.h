@@ -33,7 +33,8 @@ public:
     QStringList startDue(const QDateTime &now, int fromStep, int toStep);
 
     [[nodiscard]] bool running(const QString &name) const;
-    [[nodiscard]] qsizetype size() const { return m_entries.size(); }
+    // The refreshes' names, in step order.
+    [[nodiscard]] QStringList names() const;
 
 private:
     struct Entry {

@@ -9,6 +9,7 @@
 // starts with the services too.
 
 #include "app/area.h"
+#include "proactive/meetingprep.h"
 #include "proactive/proactive.h"
 
 #include <QStringList>
@@ -25,6 +26,7 @@ class FocusSession;
 class Notices;
 class Notifier;
 class Presence;
+class Refreshes;
 class ProactiveSettings;
 class SessionWatch;
 class SettingsStore;
@@ -54,6 +56,12 @@ public:
         Proactive::RecentSessions recentSessions;
         Proactive::PlanClashes planClashes;
         std::function<QString(double seconds)> durationText;
+        // The events of the user's calendars, for meeting preparation (none: no preparation).
+        MeetingPrep::Calendar calendar;
+        // Whether the built-in meeting or disk routine does that job itself (then the
+        // scheduler's own check stays silent); none: no such routine.
+        std::function<bool()> meetingRoutine;
+        std::function<bool()> diskRoutine;
     };
 
     // Everything given by reference must outlive the area. `session` says whether the screen
@@ -78,6 +86,11 @@ public:
     [[nodiscard]] FocusSession &focusSession() { return *m_focus; }
     // The low-disk warning, for the minute's check to call.
     [[nodiscard]] DiskAlert &diskAlert() { return *m_disk; }
+    // The other areas' background refreshes, which the minute's check starts.
+    void useRefreshes(QList<AreaRefresh> refreshes);
+    [[nodiscard]] Refreshes &backgroundRefreshes() { return *m_refreshes; }
+    // Meeting preparation; none without a calendar.
+    [[nodiscard]] MeetingPrep *meetingPrep() { return m_meetings.get(); }
 
     // The settings tab it hosts its section in.
     static constexpr auto kTab = "suggestions";
@@ -94,6 +107,8 @@ private:
     std::unique_ptr<Proactive> m_proactive;
     std::unique_ptr<FocusSession> m_focus;
     std::unique_ptr<DiskAlert> m_disk;
+    std::unique_ptr<MeetingPrep> m_meetings;
+    std::unique_ptr<Refreshes> m_refreshes;
     Features m_features;
     QTimer m_morning;
 };
