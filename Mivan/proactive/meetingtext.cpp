@@ -1,6 +1,7 @@
 #include "proactive/meetingtext.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <charconv>
@@ -19,10 +20,21 @@ bool isQuote(char32_t c)
 
 QString shortTime(const QDateTime &start)
 {
-    return QLocale::system().toString(start.toLocalTime().time(), QLocale::ShortFormat);
+    const QLocale locale = QLocale::system();
+    return locale.toString(start.toLocalTime().time(), meetingTimeFormat(locale));
 }
 
 } // namespace
+
+QString meetingTimeFormat(const QLocale &locale)
+{
+    // Some locales' short form (the C locale's "HH:mm:ss") keeps the seconds; a meeting's time
+    // never needs them.
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(seconds);
+    return format.trimmed();
+}
 
 QString meetingKey(const CalendarEvent &event)
 {

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QLocale>
 #include <QSet>
 #include <QString>
 
@@ -33,6 +34,10 @@ struct MeetingNotice {
 // The event's UID, "-", and its start in seconds since 1970 as a decimal real number (a start
 // at a whole second ends in ".0").
 [[nodiscard]] QString meetingKey(const CalendarEvent &event);
+
+// The locale's short time format without seconds ("HH:mm" for the C locale's "HH:mm:ss",
+// "h:mm AP" for United States English): how a notice writes a meeting's start.
+[[nodiscard]] QString meetingTimeFormat(const QLocale &locale);
 
 // The request a meeting notice's click sends.
 inline constexpr NoticePrompt kMeetingBriefPrompt =
