@@ -1,7 +1,10 @@
 // The proactive scheduler's minute on the main thread: one tick on a fifth minute with a focus
 // session running (the screen memory answering 50 sessions, the latest one work) and five
 // clashes already told among 100, over a settings store on disk; and the clash search over a
-// day of 200 calendar events (run off the main thread).
+// day of 200 calendar events (run off the main thread); and the tick with every step this build
+// has: the areas' refreshes (their runs answering at once, so only the starting is measured),
+// meeting preparation over 200 events of the coming minutes (the calendar read itself is off
+// the main thread), the disk look at half past, the focus nudge and the clash check.
 #include "app/settingsstore.h"
 #include "app/undoer.h"
 #include "app/undojournal.h"
@@ -11,6 +14,11 @@
 #include "proactive/planclashes.h"
 #include "proactive/focussession.h"
 #include "proactive/proactive.h"
+#include "proactive/diskalert.h"
+#include "proactive/meetingprep.h"
+#include "proactive/proactivesettings.h"
+#include "proactive/refreshes.h"
+#include "brief/anticipations.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -99,5 +107,84 @@ void BM_ClashesInADayOf200Events(benchmark::State &state)
         state.SkipWithError("no clash found");
 }
 BENCHMARK(BM_ClashesInADayOf200Events)->Unit(benchmark::kMicrosecond);
+
+QCoro::Task<std::optional<QList<CalendarEvent>>> giveEvents(QList<CalendarEvent> events)
+{
+    co_return events;
+}
+
+QCoro::Task<void> done()
+{
+    co_return;
+}
+
+void BM_TickWithEveryStep(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.path(), QStringLiteral("bench"));
+    Anticipations::setOn(settings, Anticipations::Kind::Meetings, false);
+    Anticipations::setOn(settings, Anticipations::Kind::DiskSpace, false);
+    ProactiveSettings choices(settings);
+    FakeDesktopNotifications desktop;
+    UndoJournal journal{std::nullopt};
+    Undoer undoer{journal, Undoer::Services{}};
+    Notifier notifier(desktop, journal, undoer, [] { return false; });
+    Notices notices(settings, [&notifier](const Notice &n) { notifier.post(n.title, n.body, n.prompt); });
+    const QDateTime tickAt(QDate(2026, 3, 10), QTime(10, 30));
+
+    QList<Proactive::ScreenSession> sessions;
+    for (int i = 0; i < 50; ++i)
+        sessions.append({QStringLiteral("Editor"), QStringLiteral("org.gnome.TextEditor"), std::nullopt,
+                         tickAt.addSecs(-600 + i * 10), tickAt.addSecs(-595 + i * 10)});
+    QList<CalendarEvent> events;
+    for (int i = 0; i < 200; ++i) {
+        CalendarEvent e;
+        e.title = QStringLiteral("Meeting %1").arg(i);
+        e.uid = QStringLiteral("uid-%1").arg(i);
+        e.start = tickAt.addSecs(i);
+        e.end = e.start.addSecs(1800);
+        e.attendees = {QStringLiteral("Anna"), QStringLiteral("Bo"), QStringLiteral("Cara")};
+        events.append(e);
+    }
+    FocusSession focus([&tickAt] { return tickAt; });
+    MeetingPrep meetings(choices, notifier, [&events](QDateTime, QDateTime) { return giveEvents(events); },
+                         [&settings] { return Anticipations::isOn(settings, Anticipations::Kind::Meetings); },
+                         [](const QDateTime &t) { return t.toString(QStringLiteral("HH:mm")); });
+    // Plenty of room: the look reads and says nothing.
+    DiskAlert disk(choices, settings, notifier, [] { return std::optional<qint64>(500'000'000'000); },
+                   [&settings] { return Anticipations::isOn(settings, Anticipations::Kind::DiskSpace); });
+    Refreshes refreshes(settings);
+    QList<AreaRefresh> list;
+    for (const auto &[name, step] : {std::pair{"mail understanding", 1}, std::pair{"subscriptions", 3},
+                                     std::pair{"life sweep", 16}, std::pair{"dashboard", 17}}) {
+        AreaRefresh r;
+        r.name = QString::fromLatin1(name);
+        r.step = step;
+        r.run = [](QDateTime) { return done(); };
+        list << r;
+    }
+    refreshes.use(list);
+    Proactive::Parts parts{settings, notices, notifier};
+    parts.clock = [&tickAt] { return tickAt; };
+    parts.focus = &focus;
+    parts.meetings = &meetings;
+    parts.disk = &disk;
+    parts.refreshes = &refreshes;
+    parts.recentSessions = [&sessions](QDateTime, QDateTime) { return giveSessions(sessions); };
+    parts.planClashes = [](QDateTime) { return giveClashes({}); };
+    Proactive proactive(std::move(parts));
+    focus.startFocus(480, {});
+    // The first minute prepares the meetings; every later one finds them prepared.
+    proactive.tick(tickAt);
+    QCoreApplication::processEvents();
+    const qsizetype told = desktop.posted.size();
+    for (auto _ : state) {
+        proactive.tick(tickAt);
+        QCoreApplication::processEvents();
+    }
+    if (told == 0 || desktop.posted.size() != told)
+        state.SkipWithError("the meetings weren't prepared once");
+}
+BENCHMARK(BM_TickWithEveryStep)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -17,10 +17,13 @@
 //   cardKinds()           registered with the answers' card views before the first window
 //   attach(shell)         when the application delegate is made
 //   steps()               run in the launch (Launch) and at service start (Services…)
+//   refreshes()           once all areas are made, for the proactive scheduler's minute
 //   menuItems(), routes(), noticeRoutes(), busy()   asked whenever the shell needs them
 //   settingsTabs(), dashboardPages()  asked when the settings or dashboard window is made
 //   shutDown()            at the application's aboutToQuit
 
+#include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QKeySequence>
 #include <QList>
 #include <QString>
@@ -29,6 +32,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 
 class QObject;
@@ -48,6 +52,21 @@ struct AreaStep {
     QString name;
     When when = When::Services;
     std::function<void()> run;
+};
+
+// A background refresh of the area's stores that the proactive scheduler starts on its minute's
+// check, so they stay fresh while the user works: started at most once per `every` (the last
+// start kept under the settings key `stampKey` when given, so the gap holds across restarts,
+// else in memory), never beside a run of its own that is still under way unless that run has
+// gone on past `timeOut`, after which it no longer holds the next one back. `step` places it
+// in the minute's check (mail understanding 1, subscriptions 3, the life features 16).
+struct AreaRefresh {
+    QString name;
+    int step = 0;
+    std::chrono::seconds every{0};
+    QString stampKey;
+    std::chrono::seconds timeOut{3600};
+    std::function<QCoro::Task<void>(QDateTime now)> run;
 };
 
 // A "mivel://<host>…" link the area opens.
@@ -163,6 +182,7 @@ public:
     virtual void attach(AreaShell &shell) { (void)shell; }
 
     [[nodiscard]] virtual QList<AreaStep> steps() { return {}; }
+    [[nodiscard]] virtual QList<AreaRefresh> refreshes() { return {}; }
     [[nodiscard]] virtual QList<AreaRoute> routes() { return {}; }
     [[nodiscard]] virtual QList<AreaMenuItem> menuItems() const { return {}; }
     [[nodiscard]] virtual QList<AreaSettingsTab> settingsTabs() const { return {}; }

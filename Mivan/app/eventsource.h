@@ -27,6 +27,7 @@ struct CalendarEvent {
     bool free = false;      // TRANSP:TRANSPARENT: shown, but the time stays free
     QString calendarFolder; // the vdir folder it was read from
     QList<QDateTime> alarms; // when this occurrence's display and audio alarms go off
+    QString url;             // URL (a call's link); empty when none
     bool operator==(const CalendarEvent &) const = default;
 };
 

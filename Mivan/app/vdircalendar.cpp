@@ -156,6 +156,8 @@ CalendarEvent describe(icalcomponent *event)
     made.uid = textOf(icalcomponent_get_uid(event));
     made.notes = textOf(icalcomponent_get_description(event));
     made.free = isTransparent(event);
+    if (icalproperty *url = icalcomponent_get_first_property(event, ICAL_URL_PROPERTY))
+        made.url = textOf(icalproperty_get_url(url));
     for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_ATTENDEE_PROPERTY); p;
          p = icalcomponent_get_next_property(event, ICAL_ATTENDEE_PROPERTY)) {
         icalparameter *cn = icalproperty_get_first_parameter(p, ICAL_CN_PARAMETER);

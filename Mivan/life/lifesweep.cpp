@@ -126,6 +126,11 @@ QCoro::Task<LifeSweepResult> LifeSweep::run()
     co_return result;
 }
 
+void LifeSweep::setTellBills(std::function<void(QDateTime now, const std::vector<BillExpense> &payments)> tell)
+{
+    m_steps.tellBills = std::move(tell);
+}
+
 QCoro::Task<LifeSweepResult> LifeSweep::pass()
 {
     QPointer self(this);
@@ -150,16 +155,23 @@ QCoro::Task<LifeSweepResult> LifeSweep::pass()
     // Duplicate bills merged, then bills settled against the ledger's payments, off the main
     // thread; each store takes its own lock.
     const QString home = m_steps.homeCurrency ? m_steps.homeCurrency() : QStringLiteral("EUR");
-    QFuture<std::pair<int, int>> settling = QtConcurrent::run([ledger, bills, home] {
-        const int merged = bills->list().mergeDuplicateBills();
-        const int settled = bills->settleFromSpending(ledgerPayments(*ledger), home);
-        return std::pair{merged, settled};
+    struct Settled {
+        int merged = 0;
+        int settled = 0;
+        std::vector<BillExpense> payments;
+    };
+    QFuture<Settled> settling = QtConcurrent::run([ledger, bills, home] {
+        Settled done;
+        done.merged = bills->list().mergeDuplicateBills();
+        done.payments = ledgerPayments(*ledger);
+        done.settled = bills->settleFromSpending(done.payments, home);
+        return done;
     });
-    const std::pair<int, int> counts = co_await settling;
+    const Settled counts = co_await settling;
     if (!self)
         co_return result;
-    result.merged = counts.first;
-    result.settled = counts.second;
+    result.merged = counts.merged;
+    result.settled = counts.settled;
 
     QFuture<Snapshot> takingAfter = QtConcurrent::run([ledger, bills] { return snapshot(*ledger, *bills); });
     const Snapshot after = co_await takingAfter;
@@ -173,6 +185,8 @@ QCoro::Task<LifeSweepResult> LifeSweep::pass()
         m_steps.reloadPage();
         result.reloaded = true;
     }
+    if (m_steps.tellBills)
+        m_steps.tellBills(now, counts.payments);
     co_return result;
 }
 

@@ -8,12 +8,15 @@
 //   2. duplicate bills merged;
 //   3. the ledger pass: bills settled against the ledger's payments (off the main thread);
 //   4. when any of these changed the bills or the ledger and the life page is on screen, the
-//      life model reloads.
+//      life model reloads;
+//   5. the open bills' notices (due, unpaid, higher than usual) go to the notice queue.
 // A pass asked for while one runs (the timer, or run() by hand) is not started beside it: it
 // makes one more pass when the first ends, so two passes never apply the same readings at once.
 // Every step is itself idempotent (the ledger de-duplicates, bills merge by identity), so a
-// pass applied twice adds nothing twice. Notices wait for the notice queue: the sweep queues
-// none.
+// pass applied twice adds nothing twice. The notices go to the notice queue, which tells each
+// once and decides when.
+
+#include "money/billexpense.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -41,6 +44,9 @@ struct LifeSweepSteps {
     std::function<bool()> pageVisible;
     std::function<void()> reloadPage;
     std::function<QDateTime()> now;
+    // After the bills were settled: what the open bills have to say (due, unpaid, higher than
+    // usual), given the ledger's payments, newest first. Main thread.
+    std::function<void(QDateTime now, const std::vector<BillExpense> &payments)> tellBills;
 };
 
 // What one pass did.
@@ -64,6 +70,7 @@ public:
     ~LifeSweep() override;
 
     void setReapplyMail(std::function<QCoro::Task<void>(QDateTime now)> reapply);
+    void setTellBills(std::function<void(QDateTime now, const std::vector<BillExpense> &payments)> tell);
 
     // Starts the 600 s timer; the first pass runs after `firstDelay`.
     void start(std::chrono::milliseconds firstDelay = std::chrono::seconds(60));

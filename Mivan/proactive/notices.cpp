@@ -313,6 +313,17 @@ void Notices::withdraw(const QString &text)
         savePending(held);
 }
 
+void Notices::withdrawKeys(const QStringList &keys)
+{
+    if (keys.isEmpty())
+        return;
+    const auto matches = [&](const Notice &n) { return keys.contains(n.key); };
+    m_batch.removeIf(matches);
+    QList<Notice> held = loadPending();
+    if (held.removeIf(matches) > 0)
+        savePending(held);
+}
+
 void Notices::deliver(const QDateTime &now)
 {
     const int hour = now.toLocalTime().time().hour();

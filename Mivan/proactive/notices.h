@@ -66,6 +66,9 @@ public:
     // Takes back queued and held notices whose key contains `text` (a bill that was paid).
     // Nothing for empty text; told keys stay told.
     void withdraw(const QString &text);
+    // Takes back the queued and held notices whose key is one of `keys` exactly (a paid bill's
+    // own notices, not those of a bill whose key merely begins the same).
+    void withdrawKeys(const QStringList &keys);
 
     // Prompts a held notice may still open with after a restart. A prompt is only ever made
     // from text written into the program; a stored one is used again only when it is one of

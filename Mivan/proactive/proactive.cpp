@@ -2,6 +2,8 @@
 
 #include "proactive/diskalert.h"
 #include "proactive/focussession.h"
+#include "proactive/meetingprep.h"
+#include "proactive/refreshes.h"
 
 #include "app/settingsstore.h"
 #include "platform/appactivationwatch.h"
@@ -12,6 +14,7 @@
 #include <QCoro/QCoroSignal>
 
 #include <algorithm>
+#include <limits>
 
 namespace mivel {
 
@@ -84,10 +87,16 @@ void Proactive::run(QCoro::Task<void> &&step)
 
 void Proactive::tick(const QDateTime &now)
 {
-    run(checkFocus(now));
-    run(checkPlanClashes(now));
+    if (m_parts.refreshes)
+        m_parts.refreshes->startDue(now, std::numeric_limits<int>::min(), kLastEarlyRefresh);
+    if (m_parts.meetings)
+        run(m_parts.meetings->checkMeetings(now));
     if (m_parts.disk)
         m_parts.disk->checkDiskSpace(now);
+    run(checkFocus(now));
+    run(checkPlanClashes(now));
+    if (m_parts.refreshes)
+        m_parts.refreshes->startDue(now, kLastEarlyRefresh + 1, std::numeric_limits<int>::max());
 }
 
 QCoro::Task<void> Proactive::checkFocus(QDateTime now)

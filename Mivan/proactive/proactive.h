@@ -3,8 +3,13 @@
 // The assistant's clock for speaking up without being asked. Once started it runs one check a
 // minute on the main thread (`tick`), whose steps run in a fixed order with the same moment:
 //
-//   1. the focus nudge (`checkFocus`), also run whenever another app comes to the front;
-//   2. the plan-clash check (`checkPlanClashes`), on every fifth minute.
+//   1. the areas' early background refreshes (`Refreshes`, steps 1 to 9: mail understanding,
+//      subscriptions);
+//   2. meeting preparation (`MeetingPrep`, proactive/meetingprep.h);
+//   3. the low-disk warning (`DiskAlert`);
+//   4. the focus nudge (`checkFocus`), also run whenever another app comes to the front;
+//   5. the plan-clash check (`checkPlanClashes`), on every fifth minute;
+//   6. the areas' late refreshes (steps 13 and after: the life features).
 //
 // Each step decides by itself whether it is due and remembers what it did: the clash check in
 // the settings store ("plan.clashesTold", surviving restarts), the focus session in memory only
@@ -37,6 +42,8 @@ class SettingsStore;
 
 class DiskAlert;
 class FocusSession;
+class MeetingPrep;
+class Refreshes;
 
 class Proactive : public QObject
 {
@@ -65,6 +72,8 @@ public:
         FocusSession *focus = nullptr;  // the session the focus tool starts; none: no focus nudge
         RecentSessions recentSessions; // none: no focus nudge
         DiskAlert *disk = nullptr;     // none: no low-disk warning
+        MeetingPrep *meetings = nullptr; // none: no meeting preparation
+        Refreshes *refreshes = nullptr;  // none: no background refreshes
         PlanClashes planClashes;       // none: no clash check
         // A span of seconds as the nudge writes it ("25m").
         std::function<QString(double seconds)> durationText;
@@ -86,6 +95,9 @@ public:
     QCoro::Task<void> checkPlanClashes(QDateTime now);
 
     static constexpr int kTickSeconds = 60;
+    // Where the checks stand among the refreshes' steps.
+    static constexpr int kLastEarlyRefresh = 9;
+    static constexpr int kFirstLateRefresh = 13;
     static constexpr int kNudgeGapSeconds = 300;
     static constexpr int kSessionLookBackSeconds = 120;
     static constexpr int kSessionFreshSeconds = 10;

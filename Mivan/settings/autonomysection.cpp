@@ -1,6 +1,7 @@
 #include "settings/autonomysection.h"
 
 #include "app/settingsstore.h"
+#include "brief/anticipations.h"
 
 namespace mivel {
 
@@ -9,7 +10,8 @@ AutonomySection::AutonomySection(SettingsStore &settings, QObject *parent)
     , m_settings(settings)
 {
     connect(&m_settings, &SettingsStore::changed, this, [this](const QString &key) {
-        if (key == QLatin1String(kKey))
+        if (key == QLatin1String(kKey) || key == Anticipations::key(Anticipations::Kind::Meetings)
+            || key == Anticipations::key(Anticipations::Kind::DiskSpace))
             Q_EMIT changed();
     });
 }
@@ -41,6 +43,26 @@ void AutonomySection::setLevelIndex(int index)
     if (index < 0 || index >= levels().size() || index == levelIndex())
         return;
     m_settings.setValue(QLatin1String(kKey), levels()[index]);
+}
+
+bool AutonomySection::meetings() const
+{
+    return Anticipations::isOn(m_settings, Anticipations::Kind::Meetings);
+}
+
+void AutonomySection::setMeetings(bool on)
+{
+    Anticipations::setOn(m_settings, Anticipations::Kind::Meetings, on);
+}
+
+bool AutonomySection::diskSpace() const
+{
+    return Anticipations::isOn(m_settings, Anticipations::Kind::DiskSpace);
+}
+
+void AutonomySection::setDiskSpace(bool on)
+{
+    Anticipations::setOn(m_settings, Anticipations::Kind::DiskSpace, on);
 }
 
 } // namespace mivel

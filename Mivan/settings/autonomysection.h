@@ -2,8 +2,10 @@
 
 // The Suggestions tab's "Mivel acts on its own": how far the assistant may act without asking
 // ("pro.autonomy": "act", "ask" or "off"; "ask" when unset). The chat reads it: on "act" its
-// changes run without a confirm step (each with Undo). The routines it also governs (briefs
-// before meetings, filing downloads, making room) come with the suggestions area.
+// changes run without a confirm step (each with Undo). Below it, while the level isn't "off",
+// the switches of the built-in anticipations whose jobs this build does ("pro.ant.meetings",
+// "pro.ant.diskSpace", brief/anticipations.h): while one is on, the scheduler's own meeting
+// brief or disk warning stays silent.
 
 #include <QObject>
 #include <QStringList>
@@ -17,6 +19,8 @@ class AutonomySection : public QObject
     Q_OBJECT
     Q_PROPERTY(int levelIndex READ levelIndex NOTIFY changed)
     Q_PROPERTY(QStringList labels READ labels CONSTANT)
+    Q_PROPERTY(bool meetings READ meetings WRITE setMeetings NOTIFY changed)
+    Q_PROPERTY(bool diskSpace READ diskSpace WRITE setDiskSpace NOTIFY changed)
 
 public:
     explicit AutonomySection(SettingsStore &settings, QObject *parent = nullptr);
@@ -26,6 +30,10 @@ public:
     [[nodiscard]] QString level() const;
     [[nodiscard]] int levelIndex() const;
     Q_INVOKABLE void setLevelIndex(int index);
+    [[nodiscard]] bool meetings() const;
+    void setMeetings(bool on);
+    [[nodiscard]] bool diskSpace() const;
+    void setDiskSpace(bool on);
 
     static constexpr auto kKey = "pro.autonomy";
 

@@ -176,6 +176,22 @@ void DashboardArea::updateNow()
         logLine(QStringLiteral("dashboard: the update control can't be run"));
 }
 
+QList<AreaRefresh> DashboardArea::refreshes()
+{
+    AreaRefresh reload;
+    reload.name = QStringLiteral("dashboard");
+    reload.step = 17;
+    reload.every = std::chrono::seconds(600);
+    reload.run = [this](QDateTime) { return reloadShown(); };
+    return {reload};
+}
+
+QCoro::Task<void> DashboardArea::reloadShown()
+{
+    reloadIfShown();
+    co_return;
+}
+
 void DashboardArea::reloadIfShown()
 {
     if (m_window && m_window->window() && m_window->model().windowVisible())

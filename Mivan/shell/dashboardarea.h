@@ -57,6 +57,9 @@ public:
     void attach(AreaShell &shell) override;
     [[nodiscard]] QList<AreaRoute> routes() override;
     [[nodiscard]] QList<AreaMenuItem> menuItems() const override;
+    // While the window is shown, its pages load again after the minute's life refresh (every
+    // 600 s), so what the refreshes stored shows without a click.
+    [[nodiscard]] QList<AreaRefresh> refreshes() override;
     void shutDown() override;
 
     // Opens (or brings forward) the dashboard at a section with a focus key for its page.
@@ -77,6 +80,7 @@ private:
     void updateNow();
     // Reloads the dashboard while its window is shown (its data changed).
     void reloadIfShown();
+    QCoro::Task<void> reloadShown();
 
     Parts m_parts;
     std::unique_ptr<SideChat> m_side;

@@ -105,6 +105,11 @@ void LifeArea::useChat(HandOverChat chat)
     m_chat = std::make_unique<HandOverChat>(std::move(chat));
 }
 
+void LifeArea::useBillNotices(std::function<void(QDateTime now, const std::vector<BillExpense> &payments)> tell)
+{
+    m_sweep->setTellBills(std::move(tell));
+}
+
 void LifeArea::useMailReapply(std::function<QCoro::Task<void>(QDateTime now)> reapply)
 {
     m_sweep->setReapplyMail(std::move(reapply));
@@ -144,9 +149,24 @@ HomeAddressStore &LifeArea::homeAddress()
     return *m_home;
 }
 
-QList<AreaStep> LifeArea::steps()
+QList<AreaRefresh> LifeArea::refreshes()
 {
-    return {AreaStep{QStringLiteral("life sweep"), AreaStep::When::ServicesNotInTestRun, [this] { m_sweep->start(); }}};
+    // The sweep runs on the proactive scheduler's minute, every 600 s, the first on the first
+    // minute after the start.
+    AreaRefresh sweep;
+    sweep.name = QStringLiteral("life sweep");
+    sweep.step = 16;
+    sweep.every = LifeSweep::kInterval;
+    sweep.timeOut = kSweepTimeOut;
+    sweep.run = [this](QDateTime) { return sweepOnce(); };
+    return {sweep};
+}
+
+QCoro::Task<void> LifeArea::sweepOnce()
+{
+    if (m_closing)
+        co_return;
+    (void)co_await m_sweep->run();
 }
 
 QList<AreaRoute> LifeArea::routes()
@@ -217,6 +237,7 @@ HouseBillsModel &LifeArea::houseBills()
 
 void LifeArea::shutDown()
 {
+    m_closing = true;
     m_sweep->stop();
 }
 

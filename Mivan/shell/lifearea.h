@@ -2,8 +2,8 @@
 
 // The life page as an area of the root: its dashboard page "life" (the part bar over money,
 // payments, subscriptions and bills, with the money watch's cards), its settings tab, the link
-// "mivel://money" (the dashboard's life page on its money part), the life sweep (a service step)
-// and the life tools. It works on the money area's stores, which the root hands over; it
+// "mivel://money" (the dashboard's life page on its money part), the life sweep (a refresh on
+// the proactive scheduler's minute) and the life tools. It works on the money area's stores, which the root hands over; it
 // includes no other area's headers.
 
 #include "app/area.h"
@@ -14,10 +14,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace mivel {
 
 class Bills;
+struct BillExpense;
 class FilePicker;
 class HomeAddressStore;
 class HouseBillsModel;
@@ -59,7 +61,9 @@ public:
     void addTools(ToolCatalogue &catalogue) override;
     void useRegistry(const ToolRegistry &registry) override;
     void attach(AreaShell &shell) override;
-    [[nodiscard]] QList<AreaStep> steps() override;
+    // The life sweep, on the proactive scheduler's minute.
+    [[nodiscard]] QList<AreaRefresh> refreshes() override;
+    static constexpr std::chrono::seconds kSweepTimeOut{900};
     [[nodiscard]] QList<AreaRoute> routes() override;
     [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
     [[nodiscard]] QList<AreaDashboardPage> dashboardPages() const override;
@@ -69,6 +73,9 @@ public:
     void useChat(HandOverChat chat);
     // The mail routing's re-apply of recent readings, for the sweep.
     void useMailReapply(std::function<QCoro::Task<void>(QDateTime now)> reapply);
+    // What the open bills have to say after each sweep (the root's: the bills' notices into the
+    // notice queue), given the ledger's payments.
+    void useBillNotices(std::function<void(QDateTime now, const std::vector<BillExpense> &payments)> tell);
     // The desktop's file chooser for "Add statement" (none: the page's own dialog).
     void useFilePicker(std::shared_ptr<FilePicker> picker);
     // The orders list changed: the page reloads its model.
@@ -93,7 +100,9 @@ public:
     [[nodiscard]] HouseBillsModel &houseBills();
 
 private:
+    QCoro::Task<void> sweepOnce();
     void showLife(const QString &focus);
+    bool m_closing = false;
     // The page's bento, money watch actions and house-bills card, made the first time the page
     // or the card asks (on the main thread).
     LifePageParts &parts();

@@ -22,7 +22,6 @@
 #include "mail/maillister.h"
 #include "mail/understanding/featurehandlers.h"
 #include "mail/understanding/landedhandlers.h"
-#include "mail/understanding/mailreaderticker.h"
 #include "mail/understanding/mailrouting.h"
 #include "mail/understanding/mailunderstander.h"
 #include "mail/understanding/oldmailfiles.h"
@@ -156,9 +155,16 @@ MailArea::MailArea(DesktopServices &desktop, SettingsStore &settings, DesktopNot
     m_network = std::make_unique<QNetworkAccessManager>();
     m_signIns = std::make_unique<gmail::SignInStore>(std::move(secrets), folder);
     DesktopNotifications *posted = &notices;
+    // A sign-in Google turned down is told through the notice queue once the root hands it (each
+    // refusal once: the connector tells a refused token only once).
     m_connector = std::make_unique<gmail::Connector>(gmail::Connector::Services{
-        m_network.get(), &m_settings, m_signIns.get(),
-        [posted](const QString &title, const QString &body) { posted->post(DesktopNotification(title, body)); }});
+        m_network.get(), &m_settings, m_signIns.get(), [this, posted](const QString &title, const QString &body) {
+            if (m_tell)
+                m_tell(QStringLiteral("gmail.expired|") + QString::number(QDateTime::currentSecsSinceEpoch()), title,
+                       body);
+            else
+                posted->post(DesktopNotification(title, body));
+        }});
     m_signIn = std::make_unique<gmail::GoogleSignIn>(m_connector.get(),
                                                      [](const QUrl &address) { return QDesktopServices::openUrl(address); });
     m_gmail = std::make_unique<gmail::GmailConnection>(*m_connector, m_settings, *m_gmailQueue);
@@ -178,8 +184,6 @@ MailArea::MailArea(DesktopServices &desktop, SettingsStore &settings, DesktopNot
 MailArea::~MailArea()
 {
     m_closing = true;
-    if (m_ticker)
-        m_ticker->stop();
     // A pass stopped at quit may still have the reading store in a worker's hands (its sent
     // keys, the re-apply's readings): those reads end before the store goes.
     if (busy())
@@ -272,8 +276,6 @@ void MailArea::makeUnderstanding(BackgroundAITurns &turns, EngineSettings &engin
     reader.status = m_status.get();
     m_reader = std::make_unique<MailUnderstander>(std::move(reader));
     setReadingPasses(m_reader.get());
-
-    m_ticker = std::make_unique<MailReaderTicker>(*m_reader, [this] { return readingAllowed(); });
 
     m_textSense = std::make_unique<TextSense>(m_settings, turns, folder + QStringLiteral("/text-readings.json"));
 }
@@ -379,13 +381,12 @@ QList<AreaStep> MailArea::steps()
                                       section->reload();
                           });
                       }};
-    // The reader: the features get what was stored before they were registered, and the ticker
-    // starts a pass every minute while reading is allowed.
+    // The reader: the features get what was stored before they were registered (the proactive
+    // scheduler then starts a pass every minute while reading is allowed, `refreshes`).
     steps << AreaStep{QStringLiteral("mail reader"), AreaStep::When::ServicesNotInTestRun, [this] {
                           if (m_closing)
                               return;
                           QCoro::connect(handOverStored(), m_routing.get(), [] {});
-                          m_ticker->start();
                       }};
     return steps;
 }
@@ -515,9 +516,26 @@ void MailArea::forgetConsentWindow()
 void MailArea::shutDown()
 {
     m_closing = true;
-    if (m_ticker)
-        m_ticker->stop();
     forgetConsentWindow();
+}
+
+QList<AreaRefresh> MailArea::refreshes()
+{
+    // Every minute a scheduled pass (force off, at most 200 mails) while reading is allowed and
+    // no pass runs; the reader's own rest and look-back budget still apply.
+    AreaRefresh pass;
+    pass.name = QStringLiteral("mail understanding");
+    pass.step = 1;
+    pass.timeOut = kPassTimeOut;
+    pass.run = [this](QDateTime) { return scheduledPass(); };
+    return {pass};
+}
+
+QCoro::Task<void> MailArea::scheduledPass()
+{
+    if (m_closing || !readingAllowed() || m_reader->running())
+        co_return;
+    (void)co_await m_reader->runNow(false, MailUnderstander::kScheduledLimit);
 }
 
 } // namespace mivel

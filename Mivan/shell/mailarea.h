@@ -42,7 +42,6 @@ class EventSource;
 class FileReader;
 class LooseEndFinder;
 class LooseEndStore;
-class MailReaderTicker;
 class MailRouting;
 class MailUnderstander;
 class TextSense;
@@ -85,8 +84,13 @@ public:
     [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
     // While a reading pass runs.
     [[nodiscard]] bool busy() const override;
-    // Stops the ticker and closes the reader's gate: a running pass ends before its next request.
+    // Closes the reader's gate: a running pass ends before its next request.
     void shutDown() override;
+    // The scheduled reading pass of every minute.
+    [[nodiscard]] QList<AreaRefresh> refreshes() override;
+    // A scheduled pass past this no longer holds the next minute's back (the reader itself
+    // still turns away a pass while one runs).
+    static constexpr std::chrono::seconds kPassTimeOut{3600};
 
     [[nodiscard]] LocalMail &localMail() { return *m_mail; }
     [[nodiscard]] ReadingStore &readingStore() { return *m_store; }
@@ -120,6 +124,12 @@ public:
     // and every connected Gmail account, and the text of one Gmail message by account and id.
     [[nodiscard]] AllMailSearch::Parts allMailSearch();
     [[nodiscard]] std::function<QCoro::Task<gmail::Result<QString>>(QString account, QString id)> gmailReader();
+    // Where the area's own notices go (the root's: the notice queue), by key, title and body;
+    // until then they go straight to the desktop.
+    void useNotices(std::function<void(const QString &key, const QString &title, const QString &body)> tell)
+    {
+        m_tell = std::move(tell);
+    }
     // The calendar the reader's pass reads bookings from (the apps area's); none: no calendar step.
     void useCalendar(std::shared_ptr<const EventSource> calendar);
     // The readable text of a document or picture file (PDF text, the text recognised in a
@@ -143,6 +153,7 @@ private:
     void forgetConsentWindow();
     void makeUnderstanding(BackgroundAITurns &turns, EngineSettings &engines);
     QCoro::Task<void> handOverStored();
+    QCoro::Task<void> scheduledPass();
 
     DesktopServices &m_desktop;
     SettingsStore &m_settings;
@@ -170,9 +181,9 @@ private:
     std::unique_ptr<LooseEndFinder> m_looseEndFinder;
     std::unique_ptr<CalendarBookingReader> m_calendar;
     std::unique_ptr<MailUnderstander> m_reader;
-    std::unique_ptr<MailReaderTicker> m_ticker;
     std::unique_ptr<TextSense> m_textSense;
     ReadingPasses *m_passes = nullptr;
+    std::function<void(const QString &key, const QString &title, const QString &body)> m_tell;
     std::unique_ptr<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_window;
     QPointer<ConsentView> m_view;

@@ -322,7 +322,16 @@ void MoneyArea::useMailReadings(MailReadings &mail)
 {
     m_mailReadings = &mail;
     // Bills and the ledger's expenses come from mail too; the reader offers the AI their lists.
-    mail.registerHandler(ReadingFeature::Bills, std::make_shared<BillsMailHandler>(*m_bills));
+    // A bill newly found in mail is told (on the main thread, where the notices live).
+    auto listed = [this, context = QPointer<QObject>(m_context.get())](const std::vector<Bill> &added) {
+        if (!context)
+            return;
+        QMetaObject::invokeMethod(context.data(), [this, added] {
+            tellNewBills(added, QDateTime::currentDateTime(), BillNoticeTexts{BillToolServices{}.currency()},
+                         m_billNotices);
+        }, Qt::QueuedConnection);
+    };
+    mail.registerHandler(ReadingFeature::Bills, std::make_shared<BillsMailHandler>(*m_bills, std::move(listed)));
     mail.registerHandler(ReadingFeature::Expenses,
                          std::make_shared<MailExpenses>(*m_ledger, [orders = m_ledgerOrders] {
                              return *orders ? (*orders)() : QList<LedgerOrder>{};
@@ -374,6 +383,43 @@ void MoneyArea::ledgerChanged()
         m_passRunning = true;
         QCoro::connect(findAfterChange(m_finder.get()), m_context.get(), [this] { settleAfterChange(); });
     });
+}
+
+void MoneyArea::useBillNotices(BillNoticeSink sink)
+{
+    m_billNotices = std::move(sink);
+    // Marking a bill paid may happen on a worker: the notices are taken back on the main thread.
+    m_bills->setNoticeWithdrawal([this, context = QPointer<QObject>(m_context.get())](const QStringList &keys) {
+        if (!context)
+            return;
+        QMetaObject::invokeMethod(context.data(), [this, keys] {
+            if (m_billNotices.withdraw)
+                m_billNotices.withdraw(keys);
+        }, Qt::QueuedConnection);
+    });
+}
+
+QList<AreaRefresh> MoneyArea::refreshes()
+{
+    // The subscription finder looks over the ledger at most every six hours, the last look
+    // kept across restarts.
+    AreaRefresh look;
+    look.name = QStringLiteral("subscriptions");
+    look.step = 3;
+    look.every = kSubscriptionLookEvery;
+    look.stampKey = QLatin1String(kSubscriptionLookKey);
+    look.timeOut = std::chrono::seconds(600);
+    look.run = [finder = m_finder.get()](QDateTime now) { return lookForSubscriptions(finder, now); };
+    return {look};
+}
+
+QCoro::Task<void> MoneyArea::lookForSubscriptions(SubscriptionFinder *finder, QDateTime now)
+{
+    // A pass under way (a change's) is that pass.
+    if (finder->running())
+        co_return;
+    auto finding = finder->run(now);
+    (void)co_await std::move(finding);
 }
 
 QCoro::Task<void> MoneyArea::findAfterChange(SubscriptionFinder *finder)

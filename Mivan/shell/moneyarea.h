@@ -16,6 +16,7 @@
 // the categories of uncategorised spending.
 
 #include "app/area.h"
+#include "money/billnotices.h"
 #include "money/mailexpenses.h"
 #include "money/moneyflags.h"
 #include "money/moneywatch.h"
@@ -59,6 +60,10 @@ public:
     void useMailReadings(MailReadings &mail) override;
     // "subscription use": the screen memory's use of the subscriptions' services read once the
     // services start.
+    // The subscription finder's look, on the proactive scheduler's minute.
+    [[nodiscard]] QList<AreaRefresh> refreshes() override;
+    static constexpr std::chrono::seconds kSubscriptionLookEvery{21600};
+    static constexpr auto kSubscriptionLookKey = "subscriptions.lastLook";
     [[nodiscard]] QList<AreaStep> steps() override;
 
     // How much the subscriptions' services were used, from the screen memory's sessions (the
@@ -98,6 +103,9 @@ public:
     // The mail area's parts money uses: whether mail understanding is on (the find tool's note,
     // the category asking) and the AI's merchant reader (the categories of "other" spending).
     void useMail(std::function<bool()> understandingOn, money::MerchantReader readMerchants);
+    // Where the bills' notices go (the root's: the proactive area's queue): a bill newly found in
+    // mail is told, and marking a bill paid takes back exactly its notices.
+    void useBillNotices(BillNoticeSink sink);
 
     // The text classifier's cached answers name merchants' categories and shops in the ledger's
     // texts (the classifier must outlive its use or be destroyed first: it is watched).
@@ -116,12 +124,15 @@ private:
     // The pass after a change of the ledger: a finder pass, then the bills the spending paid
     // settled, then (while mail understanding is on) the categories of "other" spending asked.
     static QCoro::Task<void> findAfterChange(SubscriptionFinder *finder);
+    // The scheduled look (none while a pass runs).
+    static QCoro::Task<void> lookForSubscriptions(SubscriptionFinder *finder, QDateTime now);
     void settleAfterChange();
     void passDone();
 
     // The rates are made first and go last: the summaries of every other part read them.
     std::unique_ptr<Rates> m_rates;
     std::unique_ptr<QObject> m_context; // main-thread receiver of the ledger's change calls
+    BillNoticeSink m_billNotices;
     std::shared_ptr<LedgerFeeds> m_feeds;
     std::unique_ptr<MoneyStore> m_ledger;
     std::unique_ptr<Bills> m_bills;

@@ -10,6 +10,7 @@
 #include "proactive/outcomes.h"
 #include "proactive/presence.h"
 #include "proactive/proactivesettings.h"
+#include "proactive/refreshes.h"
 #include "proactive/qml/proactiveviews.h"
 #include "app/environment.h"
 #include "platform/idletime.h"
@@ -64,7 +65,8 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
         notifier->post(notice.title, notice.body, notice.prompt);
     });
     m_focus = std::make_unique<FocusSession>();
-    m_disk = std::make_unique<DiskAlert>(*m_settings, settings, *m_notifier);
+    m_disk = std::make_unique<DiskAlert>(*m_settings, settings, *m_notifier, DiskAlert::FreeSpace{},
+                                         std::move(checks.diskRoutine));
     m_outcomes = std::make_unique<Outcomes>(dataFolder() + QStringLiteral("/outcomes.json"));
     // Habit suggestions read the screen memory: their switch shows when there is one.
     m_features.habits = bool(checks.habitUses);
@@ -72,10 +74,19 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
         Habits::Parts{*m_settings, std::move(checks.habitUses), std::move(checks.routineInstructions)});
     // The minute's check warns of a low disk: its switch and threshold show in the settings.
     m_features.diskAlert = true;
+    // With a calendar it prepares meetings too.
+    if (checks.calendar) {
+        m_meetings = std::make_unique<MeetingPrep>(*m_settings, *m_notifier, std::move(checks.calendar),
+                                                   std::move(checks.meetingRoutine));
+        m_features.meetingPrep = true;
+    }
     Proactive::Parts parts{settings, *m_notices, *m_notifier};
     parts.activations = checks.activations;
     parts.focus = m_focus.get();
     parts.disk = m_disk.get();
+    parts.meetings = m_meetings.get();
+    m_refreshes = std::make_unique<Refreshes>(settings);
+    parts.refreshes = m_refreshes.get();
     parts.recentSessions = std::move(checks.recentSessions);
     parts.planClashes = std::move(checks.planClashes);
     parts.durationText = std::move(checks.durationText);
@@ -85,6 +96,11 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
 }
 
 ProactiveArea::~ProactiveArea() = default;
+
+void ProactiveArea::useRefreshes(QList<AreaRefresh> refreshes)
+{
+    m_refreshes->use(std::move(refreshes));
+}
 
 void ProactiveArea::deliverAndRearm()
 {

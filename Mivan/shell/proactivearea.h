@@ -10,6 +10,7 @@
 
 #include "app/area.h"
 #include "proactive/habits.h"
+#include "proactive/meetingprep.h"
 #include "proactive/proactive.h"
 
 #include <QStringList>
@@ -27,6 +28,7 @@ class Notices;
 class Notifier;
 class Outcomes;
 class Presence;
+class Refreshes;
 class ProactiveSettings;
 class SessionWatch;
 class SettingsStore;
@@ -60,6 +62,12 @@ public:
         // the routines' instructions that hide the habits they cover.
         Habits::ReadUses habitUses;
         Habits::RoutineInstructions routineInstructions;
+        // The events of the user's calendars, for meeting preparation (none: no preparation).
+        MeetingPrep::Calendar calendar;
+        // Whether the built-in meeting or disk routine does that job itself (then the
+        // scheduler's own check stays silent); none: no such routine.
+        std::function<bool()> meetingRoutine;
+        std::function<bool()> diskRoutine;
     };
 
     // Everything given by reference must outlive the area. `session` says whether the screen
@@ -89,6 +97,11 @@ public:
     [[nodiscard]] Outcomes &outcomes() { return *m_outcomes; }
     // The habits the "habits" tool shows; the chat's suggestions can offer the first.
     [[nodiscard]] Habits &habits() { return *m_habits; }
+    // The other areas' background refreshes, which the minute's check starts.
+    void useRefreshes(QList<AreaRefresh> refreshes);
+    [[nodiscard]] Refreshes &backgroundRefreshes() { return *m_refreshes; }
+    // Meeting preparation; none without a calendar.
+    [[nodiscard]] MeetingPrep *meetingPrep() { return m_meetings.get(); }
 
     // The settings tab it hosts its section in.
     static constexpr auto kTab = "suggestions";
@@ -107,6 +120,8 @@ private:
     std::unique_ptr<DiskAlert> m_disk;
     std::unique_ptr<Outcomes> m_outcomes;
     std::unique_ptr<Habits> m_habits;
+    std::unique_ptr<MeetingPrep> m_meetings;
+    std::unique_ptr<Refreshes> m_refreshes;
     Features m_features;
     QTimer m_morning;
 };

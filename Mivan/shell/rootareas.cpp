@@ -56,6 +56,10 @@
 #include "proactive/habits.h"
 #include "proactive/planclashes.h"
 #include "routines/routinestore.h"
+#include "brief/anticipations.h"
+#include "life/lifefeature.h"
+#include "money/billnotices.h"
+#include "money/billtools.h"
 #include "app/environment.h"
 #include "shell/settingsarea.h"
 #include "shell/updatesarea.h"
@@ -230,6 +234,34 @@ Notice orderNotice(const OrderNotice &n)
     return notice;
 }
 
+// The events of every calendar overlapping [from, to], read off the main thread; none without
+// calendar folders.
+QCoro::Task<std::optional<QList<CalendarEvent>>> calendarEvents(std::shared_ptr<const EventSource> calendar,
+                                                                QDateTime from, QDateTime to)
+{
+    QFuture<std::optional<QList<CalendarEvent>>> reading = QtConcurrent::run([calendar, from, to] {
+        if (calendar->access() != EventSource::Access::Full)
+            return std::optional<QList<CalendarEvent>>();
+        return std::optional<QList<CalendarEvent>>(calendar->events(from, to));
+    });
+    std::optional<QList<CalendarEvent>> events = co_await reading;
+    co_return events;
+}
+
+// A bill's notice as the notice queue takes it.
+Notice queueNotice(const BillNotice &bill)
+{
+    Notice notice;
+    notice.key = bill.key;
+    notice.kind = bill.kind == BillNotice::Kind::Info ? Notice::Kind::Info : Notice::Kind::Money;
+    notice.title = bill.title;
+    notice.body = bill.body;
+    notice.urgent = bill.urgent;
+    notice.prompt = bill.prompt;
+    notice.validUntil = bill.validUntil;
+    return notice;
+}
+
 } // namespace
 
 ToolRegistry plugInAreas(const QList<Area *> &areas, ToolCatalogue &catalogue)
@@ -386,8 +418,18 @@ RootAreas::RootAreas(const RootParts &p)
             instructions << routine.instruction;
         return instructions;
     };
-    if (calendar)
+    if (calendar) {
         checks.planClashes = [calendar](QDateTime now) { return calendarClashes(calendar, now); };
+        checks.calendar = [calendar](QDateTime from, QDateTime to) { return calendarEvents(calendar, from, to); };
+    }
+    // The built-in meeting and disk routines do those jobs while they are on; the scheduler's own
+    // checks speak once the user turns them off.
+    checks.meetingRoutine = [settings = &p.settings] {
+        return Anticipations::isOn(*settings, Anticipations::Kind::Meetings);
+    };
+    checks.diskRoutine = [settings = &p.settings] {
+        return Anticipations::isOn(*settings, Anticipations::Kind::DiskSpace);
+    };
     checks.durationText = [](double seconds) { return shortDuration(seconds); };
     measured(std::make_unique<ProactiveArea>(p.settings, p.notices, p.journal, p.desktop.undoer, std::move(session),
                                              std::move(checks)));
@@ -478,6 +520,48 @@ RootAreas::RootAreas(const RootParts &p)
             }
         };
         life->useChat(std::move(chat));
+    }
+    // The bills' notices go through the notice queue: new bills found in mail, and after each life
+    // sweep the bills due, unpaid or higher than usual (while the bills feature is on).
+    if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {
+        Notices *notices = &proactive->notices();
+        notices->allowPrompts({BillNotice::kOpenBills, BillNotice::kWhyHigher});
+        BillNoticeSink sink;
+        sink.post = [notices](const BillNotice &n, const QDateTime &now) { return notices->post(queueNotice(n), now); };
+        sink.deliver = [notices](const QDateTime &now) { notices->deliver(now); };
+        sink.withdraw = [notices](const QStringList &keys) { notices->withdrawKeys(keys); };
+        // An expired Gmail sign-in is told through the queue too (it waits out the night).
+        if (MailArea *mailArea = areaPart<MailArea>(list()))
+            mailArea->useNotices([notices](const QString &key, const QString &title, const QString &body) {
+                Notice notice;
+                notice.key = key;
+                notice.kind = Notice::Kind::Upkeep;
+                notice.title = title;
+                notice.body = body;
+                const QDateTime now = QDateTime::currentDateTime();
+                if (notices->post(notice, now))
+                    notices->deliver(now);
+            });
+        if (MoneyArea *money = areaPart<MoneyArea>(list())) {
+            money->useBillNotices(sink);
+            if (LifeArea *life = areaPart<LifeArea>(list()))
+                life->useBillNotices([sink, bills = &money->bills(), settings = &p.settings](
+                                         QDateTime now, const std::vector<BillExpense> &payments) {
+                    if (!isLifeFeatureOn(*settings, LifeFeature::Bills))
+                        return;
+                    const BillNoticeTexts texts{BillToolServices{}.currency()};
+                    for (const BillNotice &n : dueBillNotices(bills->listed(), now, payments, texts))
+                        sink.post(n, now);
+                    sink.deliver(now);
+                });
+        }
+    }
+    // The areas' background refreshes run on the proactive scheduler's minute.
+    if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {
+        QList<AreaRefresh> refreshes;
+        for (Area *area : list())
+            refreshes << area->refreshes();
+        proactive->useRefreshes(std::move(refreshes));
     }
     // Every area that keeps something read from mail takes it through the mail readings.
     if (MailReadings *readings = areaPart<MailReadings>(list()))

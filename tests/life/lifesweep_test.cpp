@@ -157,6 +157,35 @@ TEST_F(LifeSweepTest, BillsAreSettledFromTheLedger)
     EXPECT_FALSE(again.billsChanged);
 }
 
+TEST_F(LifeSweepTest, TheBillsAreToldAfterTheyWereSettledWithTheLedgersPayments)
+{
+    mail.clear();
+    Bill bill;
+    bill.id = QUuid::createUuid();
+    bill.payee = QStringLiteral("Acme Energia S.p.A.");
+    bill.amount = 50;
+    bill.currency = QStringLiteral("EUR");
+    bill.due = stores.now.addDays(-5);
+    bill.status = Bill::Status::Due;
+    stores.bills.list().store().modify([&](FoundKept<Bill> &k) { k.list = {bill}; });
+    stores.bills.list().store().save();
+    ASSERT_TRUE(stores.ledger.add({spend("SEPA DD ACME ENERGIA", -50, stores.now.addDays(-4), "€", ExpenseCategory::Bills,
+                                         std::nullopt, "/tmp/march.csv")})
+                    .has_value());
+    int told = 0;
+    sweep->setTellBills([&](QDateTime now, const std::vector<BillExpense> &payments) {
+        ++told;
+        EXPECT_EQ(now, stores.now);
+        ASSERT_EQ(payments.size(), 1u);
+        EXPECT_DOUBLE_EQ(payments.front().amount, -50);
+        // The bill the payment settled is paid before anything is told of it.
+        ASSERT_EQ(stores.bills.listed().size(), 1u);
+        EXPECT_TRUE(stores.bills.listed().front().isPaid());
+    });
+    runOnce();
+    EXPECT_EQ(told, 1);
+}
+
 TEST_F(LifeSweepTest, TheTimerStartsPassesEveryTenMinutes)
 {
     EXPECT_EQ(LifeSweep::kInterval, std::chrono::seconds(600));

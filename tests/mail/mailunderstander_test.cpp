@@ -3,7 +3,6 @@
 // mail loader, the listing and the routing.
 
 #include "mail/understanding/mailunderstander.h"
-#include "mail/understanding/mailreaderticker.h"
 
 #include "agent/engines/backgroundaiturns.h"
 #include "app/settingsstore.h"
@@ -722,30 +721,6 @@ TEST_F(MailUnderstanderTest, TheAIIsOfferedOpenBillsAndRecentPaymentsAndItsNumbe
     ASSERT_TRUE(findings.has_value());
     EXPECT_TRUE(findings->contains(open.id.toString(QUuid::WithoutBraces).toUpper())) << findings->toStdString();
     EXPECT_TRUE(findings->contains(expenses.last().id.toString(QUuid::WithoutBraces).toUpper()));
-}
-
-TEST_F(MailUnderstanderTest, TheTickerStartsScheduledPassesOnlyWhenOnAndIdle)
-{
-    add(QStringLiteral("a"), 3600);
-    MailReaderTicker ticker(*reader, [this] { return understandingEnabled(settings); });
-    QList<int> ended;
-    QObject::connect(&ticker, &MailReaderTicker::passEnded, [&](int read) { ended << read; });
-
-    settings.setValue(QString::fromLatin1(kUnderstandingPausedKey), true);
-    EXPECT_FALSE(ticker.tick());
-    settings.setValue(QString::fromLatin1(kUnderstandingPausedKey), false);
-
-    ticker.start(5ms);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 5000));
-    ticker.stop();
-    EXPECT_EQ(ended.first(), 1);
-    EXPECT_EQ(listings, ended.size());
-    // A tick during a pass starts nothing.
-    add(QStringLiteral("b"), 60);
-    QCoro::Task<int> pass = reader->run(kNow, true, 200);
-    EXPECT_TRUE(reader->running());
-    EXPECT_FALSE(ticker.tick());
-    EXPECT_EQ(test::await(std::move(pass)), 1);
 }
 
 TEST_F(MailUnderstanderTest, ReadingsLandOnTheQueuedMailWhateverHeaderTheLoaderGives)

@@ -253,6 +253,23 @@ TEST_F(NoticesTest, WithdrawingTakesBackMatchingKeysOnly)
     EXPECT_TRUE(queue->told(QStringLiteral("bill:acme:told")));
 }
 
+TEST_F(NoticesTest, WithdrawingExactKeysLeavesABillWhoseKeyBeginsTheSame)
+{
+    const QDateTime night = at(2026, 3, 10, 23);
+    for (const char *key : {"bill.1|acme|ref:inv-1", "bill.1|acme|ref:inv-12"})
+        ASSERT_TRUE(queue->post(notice(QLatin1String(key)), night));
+    queue->deliver(night);
+    for (const char *key : {"bill.late|acme|ref:inv-1", "bill.late|acme|ref:inv-12"})
+        ASSERT_TRUE(queue->post(notice(QLatin1String(key)), night));
+
+    queue->withdrawKeys({QStringLiteral("bill.1|acme|ref:inv-1"), QStringLiteral("bill.late|acme|ref:inv-1")});
+    EXPECT_EQ(pendingKeys(), QStringList({"bill.1|acme|ref:inv-12"}));
+    ASSERT_EQ(queue->batch().size(), 1);
+    EXPECT_EQ(queue->batch().first().key, "bill.late|acme|ref:inv-12");
+    queue->withdrawKeys({});
+    EXPECT_EQ(pendingKeys().size(), 1);
+}
+
 TEST_F(NoticesTest, AtMostThirtyHeldNoticesAreKept)
 {
     const QDateTime night = at(2026, 3, 10, 23);

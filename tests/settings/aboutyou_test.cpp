@@ -91,3 +91,29 @@ TEST(Autonomy, TheLevelIsWrittenWhenChosenAndUnknownValuesReadAsAsk)
     settings.setValue("pro.autonomy", "sometimes");
     EXPECT_EQ(section.levelIndex(), 1);
 }
+
+TEST(Autonomy, TheRoutineSwitchesAreOnUntilTurnedOffAndOffWhileTheLevelIsOff)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), "test");
+    AutonomySection section(settings);
+    int changes = 0;
+    QObject::connect(&section, &AutonomySection::changed, [&] { ++changes; });
+    EXPECT_TRUE(section.meetings());
+    EXPECT_TRUE(section.diskSpace());
+    section.setMeetings(false);
+    EXPECT_EQ(settings.object("pro.ant.meetings"), QVariant(false));
+    EXPECT_FALSE(section.meetings());
+    EXPECT_TRUE(section.diskSpace());
+    EXPECT_EQ(changes, 1);
+    // A switch that holds something other than a Boolean counts as unset.
+    settings.setValue("pro.ant.diskSpace", "no");
+    EXPECT_TRUE(section.diskSpace());
+    settings.setValue("pro.autonomy", "off");
+    EXPECT_FALSE(section.diskSpace());
+    EXPECT_FALSE(section.meetings());
+    // Turning the level back keeps each switch as it was.
+    settings.setValue("pro.autonomy", "ask");
+    EXPECT_TRUE(section.diskSpace());
+    EXPECT_FALSE(section.meetings());
+}

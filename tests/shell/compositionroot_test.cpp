@@ -34,6 +34,10 @@
 #include "life/lifemodel.h"
 #include "shell/lifearea.h"
 #include "shell/moneyarea.h"
+#include "shell/proactivearea.h"
+#include "proactive/notices.h"
+#include "proactive/refreshes.h"
+#include "support/wait.h"
 #include "shell/onboardingarea.h"
 #include "onboarding/onboardingwindow.h"
 #include "app/environment.h"
@@ -923,6 +927,51 @@ TEST(CompositionRootMoney, APaymentInTheLedgerSettlesItsBill)
                                   ExpenseCategory::Bills)})
                     .has_value());
     EXPECT_TRUE(QTest::qWaitFor([money] { return money->bills().openBills().value(0).paid; }, 10000));
+    QFile::remove(dataFolder() + "/bills.json");
+    clearMoneyFiles();
+}
+
+// The areas' background refreshes reach the proactive scheduler's minute in their steps' order,
+// the calendar gives meeting preparation, and marking a bill paid takes back exactly its own
+// notices from the queue, not those of a bill whose key begins the same.
+TEST(CompositionRootMoney, RefreshesMeetingsAndBillNoticesReachTheProactiveArea)
+{
+    clearMoneyFiles();
+    QFile::remove(dataFolder() + "/bills.json");
+    RootWithAreas root;
+    auto *proactive = areaPart<ProactiveArea>(root.areas.list());
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    ASSERT_NE(proactive, nullptr);
+    ASSERT_NE(money, nullptr);
+    EXPECT_EQ(proactive->backgroundRefreshes().names(),
+              (QStringList{"mail understanding", "subscriptions", "life sweep", "dashboard"}));
+    EXPECT_NE(proactive->meetingPrep(), nullptr);
+    EXPECT_TRUE(proactive->features().meetingPrep);
+
+    Bill first;
+    first.id = QUuid::createUuid();
+    first.payee = "Acme";
+    first.ref = "inv-1";
+    first.amount = 10;
+    first.due = QDateTime::currentDateTime().addDays(1);
+    Bill second = first;
+    second.id = QUuid::createUuid();
+    second.ref = "inv-12";
+    money->bills().list().store().modify([&](FoundKept<Bill> &k) { k.list = {first, second}; });
+    money->bills().list().store().save();
+    Notices &notices = proactive->notices();
+    const QDateTime night(QDate::currentDate(), QTime(23, 0));
+    for (const Bill &bill : {first, second}) {
+        Notice n;
+        n.key = "bill.1|" + bill.key();
+        n.title = bill.payee + " bill due tomorrow";
+        ASSERT_TRUE(notices.post(n, night));
+    }
+    notices.deliver(night);
+    ASSERT_EQ(notices.pending().size(), 2);
+    ASSERT_TRUE(money->bills().markPaid(first, QDateTime::currentDateTime()).has_value());
+    ASSERT_TRUE(test::waitUntil([&] { return notices.pending().size() == 1; }));
+    EXPECT_EQ(notices.pending().value(0).key, "bill.1|" + second.key());
     QFile::remove(dataFolder() + "/bills.json");
     clearMoneyFiles();
 }

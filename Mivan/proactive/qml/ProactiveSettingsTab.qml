@@ -202,22 +202,25 @@ ColumnLayout {
         header: "Meetings"
         SwitchLine {
             objectName: "meetingPrep"
-            label: "Offer a brief before meetings"
+            label: "Brief me before meetings"
             on: page.settings ? page.settings.meetingPrep : true
             onFlipped: on => page.settings.meetingPrep = on
         }
         RowLayout {
+            objectName: "prepMinutesRow"
             visible: page.settings ? page.settings.meetingPrep : true
             Layout.fillWidth: true
             Label { text: "Minutes before"; color: Theme.primary; Layout.fillWidth: true }
-            SpinBox {
+            ComboBox {
                 objectName: "prepMinutes"
-                from: 1
-                to: 60
-                editable: true
-                value: page.settings ? page.settings.prepMinutes : 5
+                implicitWidth: 120
+                // A stored count that isn't offered shows no choice until one is picked.
+                readonly property var choices: [2, 5, 10, 15]
+                model: choices
+                currentIndex: choices.indexOf(page.settings ? page.settings.prepMinutes : 5)
+                displayText: currentIndex >= 0 ? String(choices[currentIndex]) : ""
                 Accessible.name: "Minutes before"
-                onValueModified: page.settings.prepMinutes = value
+                onActivated: index => page.settings.prepMinutes = choices[index]
             }
         }
     }
@@ -229,7 +232,7 @@ ColumnLayout {
         SwitchLine {
             objectName: "diskAlert"
             visible: page.has("diskAlert")
-            label: "Warn me when the disk is nearly full"
+            label: "Warn me when disk space is low"
             on: page.settings ? page.settings.diskAlert : true
             onFlipped: on => page.settings.diskAlert = on
         }

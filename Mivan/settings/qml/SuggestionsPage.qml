@@ -29,6 +29,24 @@ SettingsPage {
                 onActivated: index => suggestionsPage.autonomy.setLevelIndex(index)
             }
         }
+
+        SwitchRow {
+            objectName: "anticipateMeetings"
+            visible: suggestionsPage.autonomy !== null && suggestionsPage.autonomy.levelIndex !== 2
+            title: "Get me ready before meetings"
+            detail: "A brief from your memory, mail and notes, ready a few minutes before \u2014 click the notification to read it."
+            checked: suggestionsPage.autonomy ? suggestionsPage.autonomy.meetings : false
+            onToggled: on => suggestionsPage.autonomy.meetings = on
+        }
+
+        SwitchRow {
+            objectName: "anticipateDiskSpace"
+            visible: suggestionsPage.autonomy !== null && suggestionsPage.autonomy.levelIndex !== 2
+            title: "Make room when the disk is low"
+            detail: "Old installers in Downloads go to the Trash. Nothing is deleted for good."
+            checked: suggestionsPage.autonomy ? suggestionsPage.autonomy.diskSpace : false
+            onToggled: on => suggestionsPage.autonomy.diskSpace = on
+        }
     }
 
     Loader {

@@ -101,6 +101,21 @@ Rectangle {
             compare(recap.checked, true)
         }
 
+        function test_meetingLeadIsPickedFromItsChoices() {
+            const minutes = findChild(tab, "prepMinutes")
+            compare(minutes.count, 4)
+            compare(minutes.displayText, "5")
+            minutes.activated(2)
+            compare(fixture.stored("pro.prepMinutes"), 10)
+            // A count that isn't offered shows no choice and stays as stored.
+            fixture.settings.prepMinutes = 7
+            compare(minutes.currentIndex, -1)
+            compare(fixture.stored("pro.prepMinutes"), 7)
+            mouseClick(findChild(findChild(tab, "meetingPrep"), "switch"))
+            compare(fixture.stored("pro.meetingPrep"), false)
+            verify(!findChild(tab, "prepMinutesRow").visible)
+        }
+
         function test_modesAndHoursWriteTheirTexts() {
             const mode = findChild(findChild(tab, "briefMode"), "mode")
             compare(mode.currentIndex, 0)

@@ -1,0 +1,120 @@
+#!/usr/bin/python3
+"""Meeting preparation in the real mivel binary on a private desktop (see panel_e2e.py) with dunst,
+a real notification server: a new user adds a calendar folder on the General tab, turns the
+built-in meeting routine off on the Suggestions tab and picks two minutes' lead; a meeting khal
+(a real peer) writes into that folder then brings "“Design review” at …" once at its lead time,
+and a click on it opens the panel with the request for the meeting's brief.
+
+Usage: meeting_e2e.py MIVEL_BINARY"""
+import datetime
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+import newuser
+import panel_e2e
+from newuser import find
+from panel_e2e import Desktop, wait_for
+
+MIVEL = None
+TITLE = "Design review"
+REQUEST = "Brief me for my meeting that starts next."
+
+
+class MeetingEndToEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not shutil.which("khal") or not shutil.which("dunst"):
+            raise AssertionError("khal and dunst are needed (scripts/setup-deps.sh)")
+        cls.desktop = Desktop()
+        d = cls.desktop
+        # dunst writes down every notice it shows, through a rule's script.
+        cls.shown_log = os.path.join(d.root, "shown.txt")
+        script = os.path.join(d.root, "shown.sh")
+        with open(script, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$2" >> "%s"\n' % cls.shown_log)
+        os.chmod(script, 0o700)
+        os.makedirs(os.path.join(d.home, "config/dunst"), exist_ok=True)
+        with open(os.path.join(d.home, "config/dunst/dunstrc"), "w") as f:
+            f.write("[global]\ntimeout = 0\n[log]\nsummary = \"*\"\nscript = %s\n" % script)
+        d.start(["dunst"], log=os.path.join(d.root, "dunst.log"))
+        cls.calendar = os.path.join(d.home, "calendars", "work")
+        os.makedirs(cls.calendar)
+        cls.mivel, cls.user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), consent=False,
+                                            calendars=cls.calendar, reminders=False)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def khal(self, *arguments):
+        d = self.desktop
+        config = os.path.join(d.root, "khal.conf")
+        with open(config, "w") as f:
+            f.write("[calendars]\n[[work]]\npath = %s\n[locale]\ntimeformat = %%H:%%M\n"
+                    "dateformat = %%Y-%%m-%%d\nlongdateformat = %%Y-%%m-%%d\n"
+                    "datetimeformat = %%Y-%%m-%%d %%H:%%M\nlongdatetimeformat = %%Y-%%m-%%d %%H:%%M\n"
+                    "[default]\ndefault_calendar = work\n" % self.calendar)
+        subprocess.run(["khal", "-c", config, *arguments], check=True, timeout=60, capture_output=True,
+                       env=dict(d.env, XDG_CACHE_HOME=os.path.join(d.root, "khal-cache")))
+
+    def shown(self):
+        if not os.path.exists(self.shown_log):
+            return []
+        with open(self.shown_log) as f:
+            return [line.rstrip("\n") for line in f]
+
+    def test_1_the_meeting_brief_comes_once_at_its_lead_and_opens_the_brief(self):
+        user = self.user
+        window = user.open_settings("suggestions")
+        user.set_switch(lambda: user.scroll_into_view(
+            lambda: find("check box", name="Get me ready before meetings", window=window), window),
+            False, ("pro.ant.meetings", False))
+        minutes = lambda: user.scroll_into_view(  # noqa: E731
+            lambda: find("combo box", name="Minutes before", window=window), window)
+        user.choose(minutes, "2")
+        wait_for("the lead stored", lambda: user.stored_is("pro.prepMinutes", 2), 15)
+        user.close_window(window)
+
+        # Whatever the desktop showed so far goes, so the meeting's notice is the one clicked.
+        subprocess.run(["dunstctl", "close-all"], check=True, timeout=30, env=self.desktop.env)
+        # A meeting three to four minutes ahead, in a place, as khal writes it.
+        start = (datetime.datetime.now() + datetime.timedelta(minutes=4)).replace(second=0, microsecond=0)
+        self.khal("new", "-l", "Room 4", start.strftime("%Y-%m-%d"), start.strftime("%H:%M"),
+                  (start + datetime.timedelta(minutes=30)).strftime("%H:%M"), TITLE)
+        title = "\u201c%s\u201d at %s" % (TITLE, start.strftime("%H:%M"))
+        lead = start - datetime.timedelta(minutes=2)
+
+        wait_for("the meeting's notice", lambda: title in self.shown(), 330, 1)
+        # Not before its lead, and at most one minute's check after it.
+        came = datetime.datetime.now()
+        self.assertGreaterEqual(came, lead - datetime.timedelta(seconds=2))
+        self.assertLess(came, lead + datetime.timedelta(seconds=75))
+        # The checks of the next minutes say nothing more of it.
+        time.sleep(70)
+        self.assertEqual(self.shown().count(title), 1)
+
+        before = len(panel_e2e.engine_requests(self.desktop.engine_log))
+        user.hide_panel()
+        subprocess.run(["dunstctl", "action", "0"], check=True, timeout=30, env=self.desktop.env)
+        wait_for("the panel", lambda: user.search("^Mivel$") and find("text", name="Request"), 30)
+
+        def asked():
+            for request in panel_e2e.engine_requests(self.desktop.engine_log)[before:]:
+                for message in request["body"].get("messages", []):
+                    content = message.get("content")
+                    if isinstance(content, list):
+                        content = "".join(p.get("text", "") for p in content if isinstance(p, dict))
+                    if message.get("role") == "user" and isinstance(content, str) and content.startswith(REQUEST):
+                        return True
+            return None
+
+        wait_for("the brief asked of the model", asked, 60)
+
+
+if __name__ == "__main__":
+    MIVEL = sys.argv.pop(1)
+    unittest.main(verbosity=2)
