@@ -117,18 +117,24 @@ QCoro::Task<QList<LifeDocument>> scanForDocuments(QString home, QDateTime now, D
         candidates.resize(kMostFilesRead);
 
     QList<LifeDocument> found;
+    // (each awaited task is named first: g++ 12 may destroy temporaries of a co_await twice)
     const int total = int(candidates.size());
     int done = 0;
     for (const DocumentCandidate &candidate : std::as_const(candidates)) {
         const QString path = candidate.path;
-        const std::optional<QString> text = parts.text ? co_await parts.text(path) : std::nullopt;
+        std::optional<QString> text;
+        if (parts.text) {
+            QCoro::Task<std::optional<QString>> reading = parts.text(path);
+            text = co_await std::move(reading);
+        }
         ++done;
         if (parts.progress)
             parts.progress(done, total);
         if (!text || text->trimmed().isEmpty() || !parts.read)
             continue;
         const QString name = QFileInfo(path).completeBaseName();
-        const QList<DocumentVerdict> verdicts = co_await parts.read(path, name, *text, now);
+        QCoro::Task<QList<DocumentVerdict>> asking = parts.read(path, name, *text, now);
+        const QList<DocumentVerdict> verdicts = co_await std::move(asking);
         const DocumentVerdict *chosen = nullptr;
         for (const DocumentVerdict &v : verdicts)
             if (v.kind == QLatin1String("document") && v.certainty.value_or(QString()) != QLatin1String("no")

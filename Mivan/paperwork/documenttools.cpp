@@ -61,7 +61,11 @@ public:
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments, ToolContext &context) const override
     {
         const QDateTime now = m_env.now();
-        const QList<LifeDocument> found = m_env.scan ? co_await m_env.scan(m_env.home, now) : QList<LifeDocument>{};
+        QList<LifeDocument> found;
+        if (m_env.scan) {
+            QCoro::Task<QList<LifeDocument>> scanning = m_env.scan(m_env.home, now);
+            found = co_await std::move(scanning);
+        }
         QJsonArray kept, noDate;
         int dated = 0;
         for (const LifeDocument &d : found) {
@@ -86,15 +90,16 @@ public:
             card.symbol = QStringLiteral("doc.badge.clock");
             for (const LifeDocument &d : found)
                 card.rows << documentRow(d, now, m_env.zone);
-            co_await context.show(Card{std::move(card)});
+            Card shown{std::move(card)};
+            co_await context.show(std::move(shown));
         }
+        const QString next = noDate.isEmpty() ? QString()
+                                              : QStringLiteral("For those without a date, ask the user when they run out "
+                                                               "(or search Mail), then add_document.");
         co_return jsonReply(
             {{QStringLiteral("kept"), kept},
              {QStringLiteral("no_date_found"), noDate},
-             {QStringLiteral("next"),
-              noDate.isEmpty() ? QString()
-                               : QStringLiteral("For those without a date, ask the user when they run out (or search "
-                                                "Mail), then add_document.")}});
+             {QStringLiteral("next"), next}});
     }
 
 private:
@@ -149,7 +154,8 @@ public:
                         d.expiryText(now, m_env.zone) + QStringLiteral(" \u00B7 Mivel reminds you %1 days before").arg(window),
                         std::nullopt,
                         {}};
-        co_await context.show(Card{std::move(done)});
+        Card shown{std::move(done)};
+        co_await context.show(std::move(shown));
         if (!saved)
             co_return std::unexpected(ToolError{saved.error()});
         co_return jsonReply({{QStringLiteral("kept"), d.title},
@@ -204,7 +210,8 @@ public:
                                     {QStringLiteral("renew_now"), d.renewNow(now, m_env.zone)},
                                     {QStringLiteral("file"), d.file.value_or(QString())}});
         }
-        co_await context.show(Card{std::move(card)});
+        Card shown{std::move(card)};
+        co_await context.show(std::move(shown));
         co_return jsonReply({{QStringLiteral("documents"), rows}, {QStringLiteral("next"), QString()}});
     }
 
@@ -264,8 +271,7 @@ std::optional<QString> openableDocumentFile(const std::optional<QString> &file)
 {
     if (!file || file->isEmpty())
         return std::nullopt;
-    const QFileInfo info(*file);
-    const QString real = info.canonicalFilePath();
+    const QString real = QFileInfo(QDir::cleanPath(*file)).canonicalFilePath();
     if (real.isEmpty())
         return std::nullopt;
     const QFileInfo target(real);
