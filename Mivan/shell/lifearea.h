@@ -69,6 +69,16 @@ public:
     void useMailReapply(std::function<QCoro::Task<void>(QDateTime now)> reapply);
     // The desktop's file chooser for "Add statement" (none: the page's own dialog).
     void useFilePicker(std::shared_ptr<FilePicker> picker);
+    // The Documents part of the page, brought by the area that keeps documents: its view (a root
+    // item with a `parts` property), the objects it is given (made with the page's owner), the
+    // set-up its engine needs and its share of the page's reload.
+    struct RecordsPart {
+        QUrl view;
+        std::function<QVariantMap(QObject *owner)> properties;
+        std::function<void(QQmlEngine &engine)> prepareEngine;
+        std::function<void()> reload;
+    };
+    void useRecordsPart(RecordsPart part);
 
     [[nodiscard]] LifeModel &model() { return *m_model; }
     [[nodiscard]] LifeSettings &lifeSettings() { return *m_lifeSettings; }
@@ -86,6 +96,7 @@ private:
     UndoJournal &m_journal;
     MoneyParts m_money;
     AreaShell *m_shell = nullptr;
+    RecordsPart m_records;
     std::unique_ptr<LifeSettings> m_lifeSettings;
     std::unique_ptr<LifeModel> m_model;
     std::unique_ptr<LifeDrops> m_drops;

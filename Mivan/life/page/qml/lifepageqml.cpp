@@ -57,7 +57,7 @@ LifePageActions::~LifePageActions() = default;
 QVariantList LifePageActions::parts() const
 {
     QVariantList items;
-    for (const auto &[part, title] : lifePartItems(m_settings, false, false))
+    for (const auto &[part, title] : lifePartItems(m_settings, false, m_documentsKept))
         items.append(QVariantMap{{QStringLiteral("raw"), lifePartRaw(part)}, {QStringLiteral("title"), title}});
     return items;
 }
