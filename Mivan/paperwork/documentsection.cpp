@@ -3,11 +3,13 @@
 #include "paperwork/documentreading.h"
 #include "paperwork/documenttools.h"
 #include "paperwork/upkeepreminder.h"
+#include "platform/filepicker.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPointer>
+#include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace mivel {
@@ -64,7 +66,51 @@ void DocumentsSection::addFiles(const QList<QUrl> &urls)
         return;
     }
     ++m_reading;
-    readFiles(paths);
+    keep(readFiles(paths));
+}
+
+void DocumentsSection::keep(QCoro::Task<void> &&task)
+{
+    m_running.remove_if([](const QCoro::Task<void> &t) { return t.isReady(); });
+    m_running.push_back(std::move(task));
+}
+
+void DocumentsSection::pickFiles(QWindow *window)
+{
+    if (m_picking)
+        return;
+    if (!m_picker) {
+        setMessage(QStringLiteral("No file chooser answered: drop the scan on this section instead."), false);
+        return;
+    }
+    const QString parent = window ? QStringLiteral("x11:%1").arg(window->winId(), 0, 16) : QString();
+    keep(runPick(parent));
+}
+
+QCoro::Task<void> DocumentsSection::runPick(QString parentWindow)
+{
+    QPointer<DocumentsSection> self(this);
+    m_picking = true;
+    FilePickRequest request;
+    request.title = QStringLiteral("Add a passport or ID scan");
+    request.filters = {{QStringLiteral("Scans and photos"),
+                        {QStringLiteral("application/pdf"), QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
+                         QStringLiteral("image/heic")},
+                        {QStringLiteral("*.pdf"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png"),
+                         QStringLiteral("*.heic")}}};
+    QCoro::Task<FilePickAnswer> asking = m_picker->pick(request, parentWindow);
+    const FilePickAnswer answer = co_await std::move(asking);
+    if (!self)
+        co_return;
+    m_picking = false;
+    if (answer.kind == FilePickAnswer::Kind::Chosen) {
+        QList<QUrl> urls;
+        for (const QString &path : answer.paths)
+            urls << QUrl::fromLocalFile(path);
+        addFiles(urls);
+    } else if (answer.kind == FilePickAnswer::Kind::Unavailable) {
+        setMessage(QStringLiteral("No file chooser answered: drop the scan on this section instead."), false);
+    }
 }
 
 QCoro::Task<void> DocumentsSection::readFiles(QStringList paths)

@@ -13,10 +13,15 @@
 #include <QVariantList>
 
 #include <functional>
+#include <list>
+#include <memory>
 #include <optional>
+
+class QWindow;
 
 namespace mivel {
 
+class FilePicker;
 class SettingsStore;
 
 class DocumentsSection : public QObject
@@ -45,12 +50,15 @@ public:
     Q_INVOKABLE void reload();
     // Dropped or chosen files: local regular files only, read one after another.
     Q_INVOKABLE void addFiles(const QList<QUrl> &urls);
+    // "Add a scan…": the desktop's file chooser (over `window`), then the chosen files as dropped.
+    Q_INVOKABLE void pickFiles(QWindow *window);
     Q_INVOKABLE void remind(const QString &id);
     Q_INVOKABLE void stopKeeping(const QString &id);
 
     // The reading of every file handed in so far is over (for tests).
     [[nodiscard]] bool idle() const { return m_reading == 0 && !m_busy; }
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
+    void useFilePicker(std::shared_ptr<FilePicker> picker) { m_picker = std::move(picker); }
 
 Q_SIGNALS:
     void changed();
@@ -61,6 +69,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> readFiles(QStringList paths);
+    QCoro::Task<void> runPick(QString parentWindow);
+    void keep(QCoro::Task<void> &&task);
     void setMessage(const QString &message, bool busy);
 
     DocumentStore &m_store;
@@ -73,6 +83,9 @@ private:
     bool m_busy = false;
     int m_landed = 0;
     int m_reading = 0;
+    std::shared_ptr<FilePicker> m_picker;
+    bool m_picking = false;
+    std::list<QCoro::Task<void>> m_running;
 };
 
 } // namespace mivel

@@ -166,6 +166,7 @@ QUrl DocumentsArea::recordsView()
 QVariantMap DocumentsArea::recordsProperties(QObject *owner)
 {
     auto *documents = new DocumentsSection(*m_documents, m_settings, m_documentText, owner);
+    documents->useFilePicker(m_picker);
     auto *upkeep = new UpkeepSection(*m_upkeep, *m_documents, m_settings, [this] { return region(); }, owner);
     // A kept document may be a car paper; a change to the upkeep list changes nothing else.
     QObject::connect(documents, &DocumentsSection::edited, upkeep, &UpkeepSection::reload);

@@ -20,6 +20,7 @@
 
 namespace mivel {
 
+class FilePicker;
 class SettingsStore;
 
 class DocumentsArea final : public Area
@@ -46,6 +47,8 @@ public:
 
     // The text of a PDF or picture (the root hands read_file's readers); set before the tools.
     void useDocumentText(DocumentText read) { m_documentText = std::move(read); }
+    // The desktop's file chooser for "Add a scan…".
+    void useFilePicker(std::shared_ptr<FilePicker> picker) { m_picker = std::move(picker); }
     // Told after a tool changed the documents (the life page reloads while on screen).
     void whenChanged(std::function<void()> changed) { m_changed = std::move(changed); }
 
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<DocumentStore> m_documents;
     std::unique_ptr<UpkeepStore> m_upkeep;
     DocumentText m_documentText;
+    std::shared_ptr<FilePicker> m_picker;
     std::function<void()> m_changed;
     MailReadings *m_mail = nullptr;
     NoticeQueue m_queue;

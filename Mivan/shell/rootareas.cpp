@@ -272,6 +272,7 @@ RootAreas::RootAreas(const RootParts &p)
     mail->useDocumentText([recognizer](QString path) { return ReadFile::documentText(std::move(path), recognizer); });
     auto documents = std::make_unique<DocumentsArea>(p.settings, dataFolder());
     documents->useDocumentText([recognizer](QString path) { return ReadFile::documentText(std::move(path), recognizer); });
+    documents->useFilePicker(std::make_shared<PortalFilePicker>(QDBusConnection::sessionBus()));
     // The money tools refuse the folders read_file refuses, and the subscriptions' use comes from
     // the screen memory.
     if (MoneyArea *money = areaPart<MoneyArea>(list())) {

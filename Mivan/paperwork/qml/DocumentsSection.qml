@@ -15,12 +15,22 @@ ColumnLayout {
     objectName: "documentsSection"
     spacing: 14
 
-    SectionTitle {
+    RowLayout {
         Layout.fillWidth: true
-        title: "Documents"
-        detail: root.section ? root.section.subtitle : ""
-        symbol: "doc.badge.clock"
-        tint: root.tint
+        spacing: 10
+        SectionTitle {
+            Layout.fillWidth: true
+            title: "Documents"
+            detail: root.section ? root.section.subtitle : ""
+            symbol: "doc.badge.clock"
+            tint: root.tint
+        }
+        GraphiteButton {
+            objectName: "addScan"
+            text: "Add a scan…"
+            symbol: "plus"
+            onClicked: if (root.section) root.section.pickFiles(Window.window)
+        }
     }
 
     Text {
