@@ -93,6 +93,8 @@ TEST(MachineZone, CheckDigitsChooseTheReading)
         {"YA12345675ITA8501019F3001019<<<<<<<<<<<<<<0", std::nullopt, std::nullopt},
         {"YA1234567<ITA8501019F3001019<<<<<<<<<<<<<<0", std::nullopt, std::nullopt},
         {"YA12345676ITA8501019F3001018<<<<<<<<<<<<<<0", std::nullopt, std::nullopt},
+        // a number of fillers alone passes its check digit (0) but names no document
+        {"<<<<<<<<<0ITA8501019F3001019<<<<<<<<<<<<<<0", std::nullopt, std::nullopt},
         // month 13
         {"YA12345676ITA8501019F3013017<<<<<<<<<<<<<<0", std::nullopt, std::nullopt},
     };
