@@ -4,6 +4,9 @@
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 
+#include "app/log.h"
+
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -258,9 +261,34 @@ void DocumentStore::insertOrMerge(QList<LifeDocument> &list, const LifeDocument 
     list = deduplicate(list);
 }
 
-DocumentStore::DocumentStore(std::optional<QString> file)
-    : m_store(std::move(file), {})
+namespace {
+
+// Whether `file`, there before the store loaded it, is gone: set aside as unreadable.
+bool wasSetAside(const std::optional<QString> &file, bool existed)
 {
+    return file && existed && !QFileInfo::exists(*file);
+}
+
+} // namespace
+
+void logSetAside(const QString &file)
+{
+    // File names only: never what the documents say.
+    const QFileInfo info(file);
+    const QStringList kept = info.dir().entryList({info.completeBaseName() + QStringLiteral(".*-*.") + info.suffix()},
+                                                  QDir::Files, QDir::Time);
+    logLine(QStringLiteral("couldn't read %1; kept it as %2 and started with an empty list")
+                .arg(info.fileName(), kept.value(0, QStringLiteral("a set-aside copy"))));
+}
+
+DocumentStore::DocumentStore(std::optional<QString> file)
+    : m_existed(file && QFileInfo::exists(*file))
+    , m_store(file, {})
+{
+    // The store starts empty when its file can't be read; the old one is kept beside it, and
+    // that is said, so no list of documents disappears without a trace.
+    if (wasSetAside(file, m_existed))
+        logSetAside(*file);
     m_store.modify([](QList<LifeDocument> &list) {
         QList<LifeDocument> merged = deduplicate(list);
         if (merged.size() < list.size())

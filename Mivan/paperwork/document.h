@@ -133,8 +133,12 @@ public:
     [[nodiscard]] PrivateStore<QList<LifeDocument>> &store() { return m_store; }
 
 private:
+    bool m_existed = false; // before m_store: whether the file was there when the store loaded it
     PrivateStore<QList<LifeDocument>> m_store;
 };
+
+// Logs that a store's unreadable file was set aside and the store started empty (file names only).
+void logSetAside(const QString &file);
 
 } // namespace mivel
 

@@ -3,6 +3,8 @@
 #include "app/regions.h"
 #include "paperwork/documentreading.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace mivel::upkeep {
@@ -156,9 +158,12 @@ QString sectionSubtitle(const QList<UpkeepItem> &items, const QList<LifeDocument
 namespace mivel {
 
 UpkeepStore::UpkeepStore(std::optional<QString> file, DocumentStore &documents)
-    : m_store(std::move(file), {})
+    : m_existed(file && QFileInfo::exists(*file))
+    , m_store(file, {})
     , m_documents(documents)
 {
+    if (file && m_existed && !QFileInfo::exists(*file))
+        logSetAside(*file);
 }
 
 QList<UpkeepItem> UpkeepStore::items() const

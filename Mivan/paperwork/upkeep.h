@@ -111,6 +111,7 @@ public:
     [[nodiscard]] PrivateStore<QList<UpkeepItem>> &store() { return m_store; }
 
 private:
+    bool m_existed = false; // before m_store
     PrivateStore<QList<UpkeepItem>> m_store;
     DocumentStore &m_documents;
 };

@@ -21,6 +21,17 @@ using Kind = LifeDocument::Kind;
 
 namespace {
 
+QStringList &logged()
+{
+    static QStringList all;
+    return all;
+}
+
+void collect(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    logged().append(text);
+}
+
 const QTimeZone kZone = QTimeZone::systemTimeZone();
 
 QDateTime at(int y, int m, int d, int h = 12)
@@ -190,8 +201,15 @@ TEST(Documents, DamagedFileIsSetAsideAndKept)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(damaged);
     }
+    logged().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&collect);
     DocumentStore store(path);
+    qInstallMessageHandler(previous);
     EXPECT_TRUE(store.all().isEmpty());
+    // said, with file names only
+    ASSERT_EQ(logged().size(), 1);
+    EXPECT_TRUE(logged()[0].contains("couldn't read documents.json; kept it as documents.unreadable-")) << qPrintable(logged()[0]);
+    EXPECT_FALSE(logged()[0].contains("Passport"));
     const QStringList aside = QDir(dir.path()).entryList({"documents.unreadable-*.json"});
     ASSERT_EQ(aside.size(), 1);
     QFile kept(dir.filePath(aside.first()));
