@@ -55,7 +55,7 @@ class DocumentsEndToEnd(unittest.TestCase):
         cls.photo = os.path.join(downloads, "passaporto_scan.png")
         subprocess.run(["/usr/bin/convert", "-size", "1500x420", "xc:white", "-font", FONT, "-pointsize", "30",
                         "-fill", "black", "-annotate", "+30+70", "REPUBBLICA ITALIANA  PASSAPORTO",
-                        "-pointsize", "34", "-annotate", "+30+250", ZONE[0], "-annotate", "+30+330", ZONE[1],
+                        "-pointsize", "28", "-annotate", "+30+250", ZONE[0], "-annotate", "+30+330", ZONE[1],
                         cls.photo], check=True, timeout=60)
         cls.calendars = os.path.join(d.home, "data/calendars")
         os.makedirs(os.path.join(cls.calendars, "tasks"))

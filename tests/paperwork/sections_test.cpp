@@ -31,7 +31,7 @@ bool makePassportPhoto(const QString &path)
 {
     QProcess convert;
     convert.start(kConvert, {"-size", "1500x420", "xc:white", "-font", kFont, "-pointsize", "30", "-fill", "black",
-                             "-annotate", "+30+70", "REPUBBLICA ITALIANA  PASSAPORTO", "-pointsize", "34",
+                             "-annotate", "+30+70", "REPUBBLICA ITALIANA  PASSAPORTO", "-pointsize", "28",
                              "-annotate", "+30+250", "P<ITAROSSI<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<<<<",
                              "-annotate", "+30+330", "YA12345676ITA8501019F3001019<<<<<<<<<<<<<<0", path});
     return convert.waitForFinished(60000) && convert.exitCode() == 0 && QFile::exists(path);
