@@ -28,9 +28,10 @@ QString dataRoot()
 
 const QByteArray kZone = "P<ITAROSSI<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<<<<\nYA12345676ITA8501019F3001019<<<<<<<<<<<<<<0\n";
 
-// 100,000 files: per top folder 10 × 10 × 10 folders (depth 3) of 33 files and a fourth level
-// below some; one file a folder is a document (so no folder reaches the 3,000-candidate stop and
-// the whole tree is walked). A link tree of 20,000 documents sits outside.
+// 100,000 files: per top folder 10 × 10 folders (files at depth 3) of 333 files, and in every
+// tenth folder half of them one level further down (depth 4, never to be found); one file a
+// folder is a document, so no folder reaches the 3,000-candidate stop and the whole tree is
+// walked. A link to a tree of 20,000 documents outside, and one back to the home.
 void makeHome(const QString &home)
 {
     if (QFile::exists(home + QStringLiteral("/.made")))
@@ -40,19 +41,19 @@ void makeHome(const QString &home)
     const QStringList tops{"Downloads", "Documents", "Desktop"};
     const char *types[] = {"txt", "docx", "odt"};
     for (const QString &top : tops)
-        for (int a = 0; a < 10 && made < 100000; ++a)
-            for (int b = 0; b < 10 && made < 100000; ++b)
-                for (int c = 0; c < 10 && made < 100000; ++c) {
-                    const QString folder = QStringLiteral("%1/%2/a%3/b%4/c%5").arg(home, top).arg(a).arg(b).arg(c);
-                    QDir().mkpath(folder + (c == 0 ? QStringLiteral("/deeper") : QString()));
-                    for (int i = 0; i < 33 && made < 100000; ++i, ++made) {
-                        const QString sub = (c == 0 && i % 2) ? QStringLiteral("/deeper") : QString();
-                        const QLatin1String type(i == 0 ? "pdf" : types[i % 3]);
-                        QFile f(QStringLiteral("%1%2/f%3.%4").arg(folder, sub).arg(i).arg(type));
-                        if (f.open(QIODevice::WriteOnly) && i == 0)
-                            f.write(kZone);
-                    }
+        for (int a = 0; a < 10; ++a)
+            for (int b = 0; b < 10; ++b) {
+                const QString folder = QStringLiteral("%1/%2/a%3/b%4").arg(home, top, QString::number(a), QString::number(b));
+                const bool deeper = b == 0;
+                QDir().mkpath(folder + (deeper ? QStringLiteral("/deeper") : QString()));
+                for (int i = 0; i < 334 && made < 100000; ++i, ++made) {
+                    const QString sub = (deeper && i % 2) ? QStringLiteral("/deeper") : QString();
+                    const QLatin1String type(i % 2 == 0 && i < 2 ? "pdf" : types[i % 3]);
+                    QFile f(QStringLiteral("%1%2/f%3.%4").arg(folder, sub, QString::number(i), type));
+                    if (f.open(QIODevice::WriteOnly) && i == 0)
+                        f.write(kZone);
                 }
+            }
     QDir().mkpath(home + QStringLiteral("/Documents/.hidden"));
     QDir().mkpath(home + QStringLiteral("/outside"));
     for (int i = 0; i < 20000; ++i)
