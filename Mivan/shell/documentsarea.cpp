@@ -160,7 +160,7 @@ void DocumentsArea::tick(const QDateTime &now)
 
 QUrl DocumentsArea::recordsView()
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Paperwork/RecordsPart.qml"));
+    return QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Paperwork/qml/RecordsPart.qml"));
 }
 
 QVariantMap DocumentsArea::recordsProperties(QObject *owner)

@@ -32,7 +32,7 @@ def find(role, name=None, starts=None):
     if frame is None:
         return None
     for node in nodes(frame):
-        if node.getRoleName() not in role.split("|"):
+        if role != "*" and node.getRoleName() not in role.split("|"):
             continue
         box = extents(node)
         if not box or box[2] <= 0 or box[3] <= 0:
@@ -69,7 +69,7 @@ class DocumentsEndToEnd(unittest.TestCase):
         cls.answer = os.path.join(d.root, "chooser-answer")
         d.start(["/usr/bin/python3", os.path.join(HERE, "standin_portal.py"), cls.answer,
                  os.path.join(d.root, "portal.jsonl")], log=os.path.join(d.root, "portal.log"))
-        cls.mivel, _ = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), env=ENV, consent=False,
+        cls.mivel, _ = newuser.ready(d, MIVEL, log=os.environ.get("MIVEL_E2E_LOG") or os.path.join(d.root, "mivel.log"), env=ENV, consent=False,
                                      calendars=cls.calendars, reminders=True)
 
     @classmethod
@@ -91,11 +91,19 @@ class DocumentsEndToEnd(unittest.TestCase):
         self.click(part)
         with open(self.answer, "w") as f:
             f.write(self.photo + "\n")
+        if os.environ.get("MIVEL_E2E_SHOTS"):
+            import time
+            time.sleep(3)
+            self.desktop.screenshot(os.path.join(os.environ["MIVEL_E2E_SHOTS"], "documents-part.png"))
         self.click(wait_for("Add a scan", lambda: find("push button", name="Add a scan\u2026"), 20))
-        card = wait_for("the passport's card", lambda: find("label|static", starts="Passport"), 90)
+        try:
+            card = wait_for("the passport's card", lambda: find("*", starts="Passport"), 90)
+        finally:
+            if os.environ.get("MIVEL_E2E_SHOTS"):
+                self.desktop.screenshot(os.path.join(os.environ["MIVEL_E2E_SHOTS"], "documents-after.png"))
         self.desktop.screenshot(os.path.join(self.desktop.root, "documents.png"))
         self.assertTrue(card.name.startswith("Passport"), card.name)
-        self.assertIsNotNone(wait_for("its expiry line", lambda: find("label|static", starts="expires"), 10))
+        self.assertTrue((card.description or "").startswith("expires"), card.description)
         self.click(wait_for("the bell", lambda: find("push button", name="Add to Reminders"), 10))
         wait_for("the task", lambda: "Passport" in self.todoman("list") or None, 30)
         listed = self.todoman("list")

@@ -19,6 +19,11 @@ HealthCard {
 
     radius: 16
     padding: 12
+    Accessible.role: Accessible.Grouping
+    Accessible.name: root.title
+    Accessible.description: root.line
+    // the life page is drawn dark
+    dark: true
 
     RowLayout {
         width: root.contentWidth
@@ -47,9 +52,9 @@ HealthCard {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: 13.5
+                font.pixelSize: 14
                 font.weight: Font.DemiBold
-                color: Theme.primary
+                color: HealthKit.text
             }
             Text {
                 objectName: "cardLine"
@@ -59,7 +64,7 @@ HealthCard {
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2
-                font.pixelSize: 11.5
+                font.pixelSize: 12
                 color: root.urgent ? root.tint : HealthKit.secondaryText
             }
         }

@@ -62,6 +62,7 @@ ColumnLayout {
             subtitle: "Mivel reads its machine-readable zone on this computer and keeps the date it runs out."
             symbol: "doc.badge.clock"
             tint: root.tint
+            dark: true
         }
     }
 

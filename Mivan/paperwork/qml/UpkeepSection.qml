@@ -106,6 +106,7 @@ ColumnLayout {
         visible: root.section !== null && root.section.cards.length === 0
         radius: 18
         padding: 16
+        dark: true
         Text {
             width: emptyCard.contentWidth
             text: root.section ? root.section.emptyText : ""
