@@ -181,7 +181,7 @@ TEST(MachineZone, TextWithoutZoneLines)
 
 TEST(MachineZone, CheckDigitWeights)
 {
-    // ICAO 9303 part 3 worked example and fillers worth 0.
+    // The worked example of ICAO Doc 9303 and fillers worth 0.
     EXPECT_EQ(MRZ::checkDigit(QStringLiteral("520727")), 3);
     EXPECT_EQ(MRZ::checkDigit(QStringLiteral("L898902C3")), 6);
     EXPECT_EQ(MRZ::checkDigit(QStringLiteral("<<<<")), 0);
