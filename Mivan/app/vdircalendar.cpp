@@ -715,14 +715,42 @@ std::expected<QString, QString> VdirCalendar::addTask(const QString &folder, con
     icalcomponent_add_property(item, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));
     if (!task.notes.isEmpty())
         icalcomponent_add_property(item, icalproperty_new_description(task.notes.toUtf8().constData()));
+    icaltimezone *zone = nullptr;
     if (task.due && task.due->isValid()) {
-        icalcomponent_add_property(item, icalproperty_new_due(utcTime(*task.due)));
+        if (task.dueZone && task.dueZone->isValid())
+            zone = icaltimezone_get_builtin_timezone(task.dueZone->id().constData());
+        if (zone) {
+            const QDateTime local = task.due->toTimeZone(*task.dueZone);
+            icaltimetype at = icaltime_null_time();
+            at.year = local.date().year();
+            at.month = local.date().month();
+            at.day = local.date().day();
+            at.hour = local.time().hour();
+            at.minute = local.time().minute();
+            at.second = local.time().second();
+            at.zone = zone;
+            icalproperty *due = icalproperty_new_due(at);
+            // The zone's plain name ("Europe/Rome"), not libical's prefixed one, so every reader
+            // finds it in its zone database as well as in the VTIMEZONE below.
+            icalproperty_add_parameter(due, icalparameter_new_tzid(task.dueZone->id().constData()));
+            icalcomponent_add_property(item, due);
+        } else {
+            icalcomponent_add_property(item, icalproperty_new_due(utcTime(*task.due)));
+        }
         icaltriggertype trigger{};
         trigger.time = utcTime(*task.due);
         trigger.duration = icaldurationtype_null_duration();
         icalcomponent_add_component(item, displayAlarm(trigger, task.title));
     }
-    return writeNew(folder, uid, wrapped(item));
+    Calendar calendar = wrapped(item);
+    if (zone)
+        if (icalcomponent *definition = icaltimezone_get_component(zone)) {
+            icalcomponent *copy = icalcomponent_new_clone(definition);
+            if (icalproperty *id = icalcomponent_get_first_property(copy, ICAL_TZID_PROPERTY))
+                icalproperty_set_tzid(id, task.dueZone->id().constData());
+            icalcomponent_add_component(calendar.get(), copy);
+        }
+    return writeNew(folder, uid, std::move(calendar));
 }
 
 std::expected<void, QString> VdirCalendar::completeTask(const QString &uid, const QDateTime &at) const

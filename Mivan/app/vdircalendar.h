@@ -45,6 +45,10 @@ struct NewTask {
     QString title;
     QString notes; // empty: none
     std::optional<QDateTime> due;
+    // Given: DUE is written as the wall-clock time in this zone with its TZID (and the zone's
+    // VTIMEZONE), so the task stays at 09:00 local for apps that show it; the alarm stays an
+    // absolute time. None: DUE in UTC.
+    std::optional<QTimeZone> dueZone;
 };
 
 // A calendar folder as the tools offer it.

@@ -98,6 +98,14 @@ void LifeArea::useRegistry(const ToolRegistry &registry)
         m_dropServices->chat = *m_chat;
     m_drops = std::make_unique<LifeDrops>(*m_model, m_money.ledger, *m_dropServices);
     m_page = std::make_unique<LifePageActions>(*m_model, *m_drops, *m_lifeSettings, m_money.ledger, m_picker.get());
+    m_page->setDocumentsKept(m_records.view.isValid());
+}
+
+void LifeArea::useRecordsPart(RecordsPart part)
+{
+    m_records = std::move(part);
+    if (m_page)
+        m_page->setDocumentsKept(m_records.view.isValid());
 }
 
 void LifeArea::useChat(HandOverChat chat)
@@ -190,18 +198,23 @@ QList<AreaDashboardPage> LifeArea::dashboardPages() const
     AreaDashboardPage page;
     page.section = QStringLiteral("life");
     page.page = kPage;
-    page.properties = [self](QObject *) -> QVariantMap {
+    page.properties = [self](QObject *owner) -> QVariantMap {
         // The page's own objects are made before the reload, so the bento hears of it.
         LifePageParts &parts = self->parts();
         self->m_model->reload();
-        return {{QStringLiteral("life"), object(self->m_model.get())},
-                {QStringLiteral("page"), object(self->m_page.get())},
-                {QStringLiteral("bento"), object(&parts.bento())},
-                {QStringLiteral("watch"), object(parts.watchObject())},
-                {QStringLiteral("orders"), object(self->m_orders.section)},
-                {QStringLiteral("ordersView"), self->m_orders.view},
-                {QStringLiteral("bills"), object(self->m_bills.section)},
-                {QStringLiteral("billsView"), self->m_bills.view}};
+        QVariantMap properties{{QStringLiteral("life"), object(self->m_model.get())},
+                               {QStringLiteral("page"), object(self->m_page.get())},
+                               {QStringLiteral("bento"), object(&parts.bento())},
+                               {QStringLiteral("watch"), object(parts.watchObject())},
+                               {QStringLiteral("orders"), object(self->m_orders.section)},
+                               {QStringLiteral("ordersView"), self->m_orders.view},
+                               {QStringLiteral("bills"), object(self->m_bills.section)},
+                               {QStringLiteral("billsView"), self->m_bills.view}};
+        if (self->m_records.view.isValid() && self->m_records.properties) {
+            properties.insert(QStringLiteral("recordsView"), self->m_records.view);
+            properties.insert(QStringLiteral("records"), self->m_records.properties(owner));
+        }
+        return properties;
     };
     page.prepareEngine = [self](QQmlEngine &engine) {
         prepareLifePage(engine);
@@ -209,6 +222,8 @@ QList<AreaDashboardPage> LifeArea::dashboardPages() const
             self->m_orders.prepareEngine(engine);
         if (self->m_bills.prepareEngine)
             self->m_bills.prepareEngine(engine);
+        if (self->m_records.prepareEngine)
+            self->m_records.prepareEngine(engine);
     };
     page.reload = [self] {
         self->m_model->reload();
@@ -216,6 +231,8 @@ QList<AreaDashboardPage> LifeArea::dashboardPages() const
             self->m_orders.reload();
         if (self->m_bills.reload)
             self->m_bills.reload();
+        if (self->m_records.reload)
+            self->m_records.reload();
     };
     page.places = {
         AreaDashboardPlace{QStringLiteral("Money"), QStringLiteral("This month's spending"), QStringLiteral("creditcard.fill"),

@@ -92,6 +92,16 @@ public:
     void useBillsPart(PaperworkPart part);
     // The user's home address ("home.json"), made on first use.
     [[nodiscard]] HomeAddressStore &homeAddress();
+    // The Documents part of the page, brought by the area that keeps documents: its view (a root
+    // item with a `parts` property), the objects it is given (made with the page's owner), the
+    // set-up its engine needs and its share of the page's reload.
+    struct RecordsPart {
+        QUrl view;
+        std::function<QVariantMap(QObject *owner)> properties;
+        std::function<void(QQmlEngine &engine)> prepareEngine;
+        std::function<void()> reload;
+    };
+    void useRecordsPart(RecordsPart part);
 
     [[nodiscard]] LifeModel &model() { return *m_model; }
     [[nodiscard]] LifeSettings &lifeSettings() { return *m_lifeSettings; }
@@ -111,6 +121,7 @@ private:
     UndoJournal &m_journal;
     MoneyParts m_money;
     AreaShell *m_shell = nullptr;
+    RecordsPart m_records;
     std::unique_ptr<LifeSettings> m_lifeSettings;
     std::unique_ptr<LifeModel> m_model;
     std::unique_ptr<LifeDrops> m_drops;

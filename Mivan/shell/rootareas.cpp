@@ -24,6 +24,9 @@
 #include "shell/computerarea.h"
 #include "shell/conversationarea.h"
 #include "shell/dashboardarea.h"
+#include "shell/documentsarea.h"
+#include "paperwork/documentnotices.h"
+#include "proactive/notices.h"
 #include "shell/dashboardbills.h"
 #include "shell/filesarea.h"
 #include "shell/launchmemory.h"
@@ -76,6 +79,7 @@
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QDBusConnection>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -83,6 +87,55 @@
 namespace mivel {
 
 namespace {
+
+// What opening a renewal or upkeep notice asks: fixed requests by kind, never text built from a
+// document's title or a file's name.
+std::optional<NoticePrompt> paperworkPrompt(const PaperworkNotice &notice)
+{
+    using Kind = LifeDocument::Kind;
+    switch (notice.prompt) {
+    case PaperworkNotice::Prompt::BookCarUpkeep:
+        return NoticePrompt("Help me book the car upkeep that's due first.");
+    case PaperworkNotice::Prompt::BookHomeUpkeep:
+        return NoticePrompt("Help me book the home upkeep that's due first.");
+    case PaperworkNotice::Prompt::RenewDocument:
+        break;
+    }
+    switch (notice.kind) {
+    case Kind::Passport: return NoticePrompt("My passport runs out soon. Help me renew it: what do I need, and where do I book it?");
+    case Kind::IdCard: return NoticePrompt("My ID card runs out soon. Help me renew it: what do I need, and where do I book it?");
+    case Kind::DrivingLicence: return NoticePrompt("My driving licence runs out soon. Help me renew it: what do I need, and where do I book it?");
+    case Kind::ResidencePermit: return NoticePrompt("My residence permit runs out soon. Help me renew it: what do I need, and where do I book it?");
+    case Kind::Visa: return NoticePrompt("My visa runs out soon. Help me renew it: what do I need, and where do I book it?");
+    case Kind::Insurance: return NoticePrompt("My insurance runs out soon. Help me renew it: what do I need, and where do I book it?");
+    case Kind::Warranty: return NoticePrompt("My warranty runs out soon. Help me renew it: what do I need, and where do I book it?");
+    case Kind::Contract: return NoticePrompt("My contract runs out soon. Help me renew it: what do I need, and where do I book it?");
+    case Kind::Vehicle: return NoticePrompt("My car papers run out soon. Help me renew them: what do I need, and where do I book it?");
+    case Kind::Other: break;
+    }
+    return NoticePrompt("My document runs out soon. Help me renew it: what do I need, and where do I book it?");
+}
+
+NoticeQueue paperworkNoticeQueue(Notices &notices)
+{
+    NoticeQueue queue;
+    queue.post = [&notices](const PaperworkNotice &n, const QDateTime &now) {
+        Notice notice;
+        notice.key = n.key;
+        notice.kind = Notice::Kind::Upkeep;
+        notice.title = n.title;
+        notice.body = n.body;
+        notice.prompt = paperworkPrompt(n);
+        notice.validUntil = n.validUntil;
+        const bool queued = notices.post(std::move(notice), now);
+        if (queued)
+            notices.deliver(now);
+        return queued;
+    };
+    queue.told = [&notices](const QString &key) { return notices.told(key); };
+    return queue;
+}
+
 
 // The first-run window's look at the user's mail: the accounts of the mail store and the
 // desktop, and the readable ones named the way the Mail tab names them.
@@ -378,10 +431,13 @@ RootAreas::RootAreas(const RootParts &p)
     hooks.search = mail->allMailSearch();
     hooks.readGmail = mail->gmailReader();
     apps->useMailHooks(std::move(hooks));
-    // Attachments are read with read_file's PDF and picture readers.
-    mail->useDocumentText([recognizer = std::shared_ptr<TextRecognizer>(std::make_shared<TesseractTextRecognizer>())](QString path) {
-        return ReadFile::documentText(std::move(path), recognizer);
-    });
+    // Attachments are read with read_file's PDF and picture readers, and so are the files the
+    // document finder looks at.
+    auto recognizer = std::shared_ptr<TextRecognizer>(std::make_shared<TesseractTextRecognizer>());
+    mail->useDocumentText([recognizer](QString path) { return ReadFile::documentText(std::move(path), recognizer); });
+    auto documents = std::make_unique<DocumentsArea>(p.settings, dataFolder());
+    documents->useDocumentText([recognizer](QString path) { return ReadFile::documentText(std::move(path), recognizer); });
+    documents->useFilePicker(std::make_shared<PortalFilePicker>(QDBusConnection::sessionBus()));
     // The money tools refuse the folders read_file refuses, and the subscriptions' use comes from
     // the screen memory.
     if (MoneyArea *money = areaPart<MoneyArea>(list())) {
@@ -395,6 +451,21 @@ RootAreas::RootAreas(const RootParts &p)
         paperwork->useLooseEnds(mail->looseEnds());
     measured(std::move(apps));
     measured(std::move(mail));
+    // The life page's Documents part comes from the documents area.
+    if (LifeArea *life = areaPart<LifeArea>(list())) {
+        DocumentsArea *area = documents.get();
+        LifeArea::RecordsPart records;
+        records.view = DocumentsArea::recordsView();
+        records.properties = [area](QObject *owner) { return area->recordsProperties(owner); };
+        records.prepareEngine = [](QQmlEngine &engine) { DocumentsArea::prepareRecordsEngine(engine); };
+        records.reload = [area] { area->reloadRecords(); };
+        life->useRecordsPart(std::move(records));
+    }
+    // A tool that changed the documents (on any thread) refreshes the sections on the main thread.
+    documents->whenChanged([area = documents.get()] {
+        QMetaObject::invokeMethod(qApp, [area] { area->reloadRecords(); }, Qt::QueuedConnection);
+    });
+    measured(std::move(documents));
     measured(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
     measured(std::make_unique<BackupArea>(p.settings, p.notices));
     // The notifier takes no Approve from a locked screen.
@@ -441,6 +512,10 @@ RootAreas::RootAreas(const RootParts &p)
             paperwork->useNotices([queue](const OrderNotice &n, const QDateTime &now) { return queue->post(orderNotice(n), now); },
                                   [queue](const QDateTime &now) { queue->deliver(now); });
         }
+    // Renewal reminders and upkeep notices go through the one notice queue.
+    if (DocumentsArea *documentsArea = areaPart<DocumentsArea>(list()))
+        if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))
+            documentsArea->useNotices(paperworkNoticeQueue(proactive->notices()));
     BackupArea *backup = areaPart<BackupArea>(list());
     measured(std::make_unique<OnboardingArea>(
         p.settings,

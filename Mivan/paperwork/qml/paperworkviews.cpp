@@ -1,5 +1,6 @@
 #include "paperwork/qml/paperworkviews.h"
 
+#include "intake/qml/intakeviews.h"
 #include "money/qml/moneyviews.h"
 
 #include <QQmlEngine>
@@ -13,6 +14,7 @@ namespace mivel {
 void preparePaperworkViews(QQmlEngine &engine)
 {
     prepareMoneyViews(engine); // the brand tiles and the kit's symbols and buttons
+    prepareIntakeViews(engine); // the drop zone and the landing glow of the documents
 }
 
 } // namespace mivel

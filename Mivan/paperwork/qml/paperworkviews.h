@@ -4,7 +4,8 @@ class QQmlEngine;
 
 namespace mivel {
 
-// Readies an engine for the orders section (Mivel.Paperwork) and the kits it draws with.
+// Makes `import Mivel.Paperwork` work on an engine (the orders, bills, documents and car and home
+// sections), with the money views, the intake cards, the health kit and the UI kit they draw on.
 void preparePaperworkViews(QQmlEngine &engine);
 
 } // namespace mivel

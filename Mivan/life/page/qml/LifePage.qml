@@ -26,6 +26,9 @@ Item {
     property url ordersView      // the view that draws it
     property var bills: null     // the bills section's model
     property url billsView
+    // The Documents part, when an area keeps documents: its view and the objects it is given.
+    property url recordsView
+    property var records: null
     // Set by the dashboard when the page is shown with a focus key.
     property string focusKey: ""
 
@@ -323,6 +326,21 @@ Item {
                         changed: root.reload
                     }
                 }
+            }
+
+            // The Documents part: the documents and the car and home sections, a view of the
+            // area that keeps them.
+            Loader {
+                objectName: "recordsPart"
+                visible: root.part === "records"
+                Layout.fillWidth: true
+                property bool made: false
+                onVisibleChanged: if (visible) made = true
+                Component.onCompleted: if (visible) made = true
+                active: root.recordsView.toString().length > 0 && (made || visible || root.restMade)
+                asynchronous: !visible
+                source: root.recordsView
+                onLoaded: item.parts = Qt.binding(() => root.records)
             }
 
             // The bills section (the paperwork's view over the bills list), then the forecast.

@@ -57,7 +57,7 @@ LifePageActions::~LifePageActions() = default;
 QVariantList LifePageActions::parts() const
 {
     QVariantList items;
-    for (const auto &[part, title] : lifePartItems(m_settings, m_ordersKept, false))
+    for (const auto &[part, title] : lifePartItems(m_settings, m_ordersKept, m_documentsKept))
         items.append(QVariantMap{{QStringLiteral("raw"), lifePartRaw(part)}, {QStringLiteral("title"), title}});
     return items;
 }

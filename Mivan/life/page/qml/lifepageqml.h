@@ -59,6 +59,14 @@ public:
     ~LifePageActions() override;
 
     [[nodiscard]] QVariantList parts() const;
+    // The app keeps documents (an area brings the Documents part): the part bar offers it.
+    void setDocumentsKept(bool kept)
+    {
+        if (kept == m_documentsKept)
+            return;
+        m_documentsKept = kept;
+        Q_EMIT partsChanged();
+    }
     [[nodiscard]] bool moneyAlerts() const;
     [[nodiscard]] QVariantList merchants() const { return m_merchants; }
     [[nodiscard]] QString monthName() const;
@@ -123,6 +131,7 @@ private:
     QString m_removing;
     bool m_picking = false;
     bool m_onScreen = false;
+    bool m_documentsKept = false;
     std::list<QCoro::Task<void>> m_running;
 };
 

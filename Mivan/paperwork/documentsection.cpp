@@ -1,0 +1,202 @@
+#include "paperwork/documentsection.h"
+
+#include "paperwork/documentreading.h"
+#include "paperwork/documenttools.h"
+#include "paperwork/upkeepreminder.h"
+#include "platform/filepicker.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace mivel {
+
+DocumentsSection::DocumentsSection(DocumentStore &documents, SettingsStore &settings, DocumentText text, QObject *parent)
+    : QObject(parent)
+    , m_store(documents)
+    , m_settings(settings)
+    , m_text(std::move(text))
+{
+    reload();
+}
+
+void DocumentsSection::reload()
+{
+    const QDateTime now = m_now();
+    QList<LifeDocument> list = m_store.all();
+    sortDocumentsByExpiry(list);
+    QVariantList rows;
+    int renew = 0;
+    for (const LifeDocument &d : std::as_const(list)) {
+        const bool due = d.renewNow(now);
+        renew += due ? 1 : 0;
+        rows << QVariantMap{{"id", d.id.toString(QUuid::WithoutBraces)},
+                            {"title", d.title},
+                            {"line", d.expiryText(now)},
+                            {"symbol", LifeDocument::symbol(d.kind)},
+                            {"tint", LifeDocument::colorHex(d.kind)},
+                            {"renew", due},
+                            {"file", openableDocumentFile(d.file).value_or(QString())}};
+    }
+    m_documents = rows;
+    m_subtitle = list.isEmpty() ? QStringLiteral("No documents kept yet")
+                                : QStringLiteral("%1 document%2 \u00B7 %3 to renew")
+                                      .arg(list.size())
+                                      .arg(list.size() == 1 ? "" : "s")
+                                      .arg(renew);
+    Q_EMIT changed();
+}
+
+void DocumentsSection::addFiles(const QList<QUrl> &urls)
+{
+    QStringList paths;
+    for (const QUrl &url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        // The real path: a link is judged by what it points at, and only regular files are read.
+        const QString real = QFileInfo(url.toLocalFile()).canonicalFilePath();
+        if (!real.isEmpty() && QFileInfo(real).isFile())
+            paths << real;
+    }
+    if (paths.isEmpty()) {
+        setMessage(QStringLiteral("Only files on this computer can be kept as documents."), false);
+        return;
+    }
+    ++m_reading;
+    keep(readFiles(paths));
+}
+
+void DocumentsSection::keep(QCoro::Task<void> &&task)
+{
+    m_running.remove_if([](const QCoro::Task<void> &t) { return t.isReady(); });
+    m_running.push_back(std::move(task));
+}
+
+void DocumentsSection::pickFiles(QWindow *window)
+{
+    if (m_picking)
+        return;
+    if (!m_picker) {
+        setMessage(QStringLiteral("No file chooser answered: drop the scan on this section instead."), false);
+        return;
+    }
+    const QString parent = window ? QStringLiteral("x11:%1").arg(window->winId(), 0, 16) : QString();
+    keep(runPick(parent));
+}
+
+QCoro::Task<void> DocumentsSection::runPick(QString parentWindow)
+{
+    QPointer<DocumentsSection> self(this);
+    m_picking = true;
+    FilePickRequest request;
+    request.title = QStringLiteral("Add a passport or ID scan");
+    request.filters = {{QStringLiteral("Scans and photos"),
+                        {QStringLiteral("application/pdf"), QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
+                         QStringLiteral("image/heic")},
+                        {QStringLiteral("*.pdf"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png"),
+                         QStringLiteral("*.heic")}}};
+    QCoro::Task<FilePickAnswer> asking = m_picker->pick(request, parentWindow);
+    const FilePickAnswer answer = co_await std::move(asking);
+    if (!self)
+        co_return;
+    m_picking = false;
+    if (answer.kind == FilePickAnswer::Kind::Chosen) {
+        QList<QUrl> urls;
+        for (const QString &path : answer.paths)
+            urls << QUrl::fromLocalFile(path);
+        addFiles(urls);
+    } else if (answer.kind == FilePickAnswer::Kind::Unavailable) {
+        setMessage(QStringLiteral("No file chooser answered: drop the scan on this section instead."), false);
+    }
+}
+
+QCoro::Task<void> DocumentsSection::readFiles(QStringList paths)
+{
+    QPointer<DocumentsSection> self(this);
+    setMessage(paths.size() == 1 ? QStringLiteral("Reading %1\u2026").arg(QFileInfo(paths.first()).fileName())
+                                 : QStringLiteral("Reading %1 files\u2026").arg(paths.size()),
+               true);
+    QStringList kept, unread;
+    DocumentText reader = m_text;
+    for (const QString &path : std::as_const(paths)) {
+        std::optional<QString> text;
+        if (reader) {
+            QCoro::Task<std::optional<QString>> reading = reader(path);
+            text = co_await std::move(reading);
+        }
+        if (!self)
+            co_return;
+        const QString name = QFileInfo(path).completeBaseName();
+        const QString body = text.value_or(QString());
+        QFuture<std::optional<LifeDocument>> parsing =
+            QtConcurrent::run([body, name, path] { return readDocument(body, name, path); });
+        const std::optional<LifeDocument> document = co_await parsing;
+        if (!self)
+            co_return;
+        if (!document) {
+            unread << QFileInfo(path).fileName();
+            continue;
+        }
+        if (const auto saved = m_store.upsert(*document); !saved) {
+            setMessage(saved.error(), false);
+            --m_reading;
+            co_return;
+        }
+        kept << document->title;
+    }
+    --m_reading;
+    reload();
+    if (!kept.isEmpty()) {
+        ++m_landed;
+        Q_EMIT landedChanged();
+        Q_EMIT edited();
+    }
+    QStringList lines;
+    if (!kept.isEmpty())
+        lines << QStringLiteral("Kept %1 with the date it runs out.").arg(kept.join(QStringLiteral(", ")));
+    if (!unread.isEmpty())
+        lines << QStringLiteral("%1: no passport or ID zone Mivel could check. Ask your AI to add it with its date.")
+                     .arg(unread.join(QStringLiteral(", ")));
+    setMessage(lines.join(QLatin1Char(' ')), false);
+}
+
+void DocumentsSection::remind(const QString &id)
+{
+    const QUuid wanted = QUuid::fromString(id);
+    for (const LifeDocument &d : m_store.all()) {
+        if (d.id != wanted)
+            continue;
+        const QString title = d.title;
+        const std::optional<QDateTime> due = d.expires;
+        setMessage(QStringLiteral("Adding \u201c%1\u201d to your reminders\u2026").arg(title), true);
+        SettingsStore *settings = &m_settings;
+        auto *watcher = new QFutureWatcher<std::expected<QString, QString>>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, title] {
+            const std::expected<QString, QString> written = watcher->result();
+            watcher->deleteLater();
+            setMessage(written ? QStringLiteral("\u201c%1\u201d is in Reminders.").arg(title) : written.error(), false);
+        });
+        watcher->setFuture(QtConcurrent::run([settings, title, due] { return addUpkeepReminder(*settings, title, due); }));
+        return;
+    }
+}
+
+void DocumentsSection::stopKeeping(const QString &id)
+{
+    if (m_store.remove(QUuid::fromString(id))) {
+        reload();
+        Q_EMIT edited();
+    }
+}
+
+void DocumentsSection::setMessage(const QString &message, bool busy)
+{
+    m_message = message;
+    m_busy = busy;
+    Q_EMIT messageChanged();
+}
+
+} // namespace mivel

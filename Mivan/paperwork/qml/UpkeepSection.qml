@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls
+import Mivel.Ui
+import Mivel.Health
+
+// "Car & home": the car's papers and the jobs the user follows in one grid of small cards, what
+// is due within two weeks in red, the "Follow…" menu of jobs not followed yet. `section` is the
+// UpkeepSection.
+ColumnLayout {
+    id: root
+
+    property var section: null
+    readonly property color red: "#EF4444"
+
+    objectName: "upkeepSection"
+    spacing: 14
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 10
+        SectionTitle {
+            Layout.fillWidth: true
+            title: "Car & home"
+            detail: root.section ? root.section.subtitle : ""
+            symbol: "car.fill"
+            tint: root.red
+        }
+        Button {
+            id: followButton
+            objectName: "followButton"
+            visible: root.section !== null && root.section.offered.length > 0
+            text: "Follow…"
+            icon.name: "list-add"
+            onClicked: followMenu.open()
+            Menu {
+                id: followMenu
+                y: followButton.height
+                Repeater {
+                    model: root.section ? root.section.offered : []
+                    delegate: MenuItem {
+                        required property var modelData
+                        text: modelData.title
+                        onTriggered: root.section.follow(modelData.id)
+                    }
+                }
+            }
+        }
+    }
+
+    Text {
+        objectName: "upkeepMessage"
+        Layout.fillWidth: true
+        visible: root.section !== null && root.section.message.length > 0
+        text: root.section ? root.section.message : ""
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        font.pixelSize: 12
+        color: HealthKit.secondaryText
+    }
+
+    GridLayout {
+        objectName: "upkeepGrid"
+        Layout.fillWidth: true
+        visible: root.section !== null && root.section.cards.length > 0
+        columns: Math.max(1, Math.floor((width + 12) / (260 + 12)))
+        rowSpacing: 12
+        columnSpacing: 12
+        Repeater {
+            model: root.section ? root.section.cards : []
+            delegate: DocumentCard {
+                required property var modelData
+                objectName: modelData.kind === "paper" ? "paperCard" : "jobCard"
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                symbol: modelData.symbol
+                title: modelData.title
+                line: modelData.line
+                urgent: modelData.urgent
+                tint: root.red
+                IconButton {
+                    symbol: "bell.badge"
+                    help: "Add to Reminders"
+                    onClicked: root.section.remind(modelData.id)
+                }
+                IconButton {
+                    visible: modelData.kind === "job"
+                    symbol: "ellipsis.circle"
+                    help: "More"
+                    onClicked: jobMenu.open()
+                    Menu {
+                        id: jobMenu
+                        MenuItem { text: "Done today"; onTriggered: root.section.markDone(modelData.id) }
+                        MenuItem { text: "Add to Reminders"; onTriggered: root.section.remind(modelData.id) }
+                        MenuItem { text: "Stop following"; onTriggered: root.section.stopFollowing(modelData.id) }
+                    }
+                }
+            }
+        }
+    }
+
+    HealthCard {
+        id: emptyCard
+        objectName: "upkeepEmpty"
+        Layout.fillWidth: true
+        visible: root.section !== null && root.section.cards.length === 0
+        radius: 18
+        padding: 16
+        dark: true
+        Text {
+            width: emptyCard.contentWidth
+            text: root.section ? root.section.emptyText : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            font.pixelSize: 13
+            color: HealthKit.secondaryText
+        }
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+// The "Car & home" section of the life page: the car's papers (vehicle documents and car
+// insurance) and the jobs the user follows, each with its next date, what falls due within two
+// weeks marked urgent; following a job, marking it done, stopping, and putting a job's or a
+// paper's date into the user's task list. Texts and rows are made here; the view only draws.
+
+#include "paperwork/document.h"
+#include "paperwork/upkeep.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+#include <functional>
+
+namespace mivel {
+
+class SettingsStore;
+
+class UpkeepSection : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(QVariantList offered READ offered NOTIFY changed)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY messageChanged)
+
+public:
+    UpkeepSection(UpkeepStore &upkeep, DocumentStore &documents, SettingsStore &settings,
+                  std::function<QString()> region, QObject *parent = nullptr);
+
+    [[nodiscard]] QString subtitle() const { return m_subtitle; }
+    // Paper cards first, then job cards: {"kind": "paper"|"job", "id", "title", "line",
+    // "symbol", "urgent", "due" (ISO or "")}.
+    [[nodiscard]] QVariantList cards() const { return m_cards; }
+    // {"id", "title", "symbol"} of the jobs not followed yet.
+    [[nodiscard]] QVariantList offered() const { return m_offered; }
+    [[nodiscard]] QString emptyText() const { return m_emptyText; }
+    [[nodiscard]] QString message() const { return m_message; }
+    [[nodiscard]] bool busy() const { return m_busy; }
+
+    // Reads both stores again (the page's reload).
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void follow(const QString &templateId);
+    Q_INVOKABLE void markDone(const QString &id);
+    Q_INVOKABLE void stopFollowing(const QString &id);
+    // "Add to Reminders" of a card: written off the main thread; `message` says how it went.
+    Q_INVOKABLE void remind(const QString &id);
+
+    // For tests: the clock.
+    void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
+
+Q_SIGNALS:
+    void changed();
+    void messageChanged();
+    // A change to the upkeep list was saved (the page reloads what depends on it).
+    void edited();
+
+private:
+    void setMessage(const QString &message, bool busy);
+
+    UpkeepStore &m_upkeep;
+    DocumentStore &m_documents;
+    SettingsStore &m_settings;
+    std::function<QString()> m_region;
+    std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
+    QString m_subtitle;
+    QVariantList m_cards;
+    QVariantList m_offered;
+    QString m_emptyText;
+    QString m_message;
+    bool m_busy = false;
+};
+
+} // namespace mivel

@@ -1,0 +1,201 @@
+#include "shell/documentsarea.h"
+
+#include "agent/tools/toolcatalogue.h"
+#include "app/settingsstore.h"
+#include "mail/mailsense.h"
+#include "mail/understanding/featurehandlers.h"
+#include "mail/understanding/mailreadings.h"
+#include "paperwork/documentsection.h"
+#include "paperwork/documenttools.h"
+#include "paperwork/qml/paperworkviews.h"
+#include "paperwork/upkeepsection.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace mivel {
+namespace {
+
+// Renewal mail: an inspection, the road tax or the car insurance becomes a car paper, a boiler
+// service date the boiler's due date.
+class UpkeepHandler final : public FeatureHandler
+{
+public:
+    UpkeepHandler(UpkeepStore &store, std::function<QString()> region)
+        : m_store(store)
+        , m_region(std::move(region))
+    {
+    }
+
+    QCoro::Task<HandOffResult> takeFromMail(MailItem mail, bool, QDateTime) override
+    {
+        if (!mail.sense)
+            co_return false;
+        co_return apply(*mail.sense, mail.header.received);
+    }
+
+    QCoro::Task<HandOffResult> applyRecent(QList<StoredReading> readings, QDateTime, bool featureOn) override
+    {
+        if (!featureOn)
+            co_return false;
+        bool changed = false;
+        for (const StoredReading &r : readings)
+            changed = apply(r.reading, r.reading.at.value_or(r.reading.read)) || changed;
+        co_return changed;
+    }
+
+private:
+    bool apply(const MailSense::Reading &reading, const QDateTime &received)
+    {
+        if (reading.kind != QLatin1String("renewal"))
+            return false;
+        const std::optional<QDateTime> day = parseDay(reading.due);
+        if (!day)
+            return false;
+        return m_store.applyRenewal(reading.renewal, *day, received, QStringLiteral("mail"), m_region());
+    }
+
+    UpkeepStore &m_store;
+    std::function<QString()> m_region;
+};
+
+QCoro::Task<QList<DocumentVerdict>> readWithMailReader(MailReadings::ReadAlone readOne, QString path, QString,
+                                                       QString body, QDateTime at)
+{
+    // The mail's subject is the file's name without its extension (fileMailItem).
+    MailItem item = fileMailItem(path, body, std::nullopt, at, at);
+    QCoro::Task<std::optional<QList<MailSense::Reading>>> reading = readOne(std::move(item), at);
+    const std::optional<QList<MailSense::Reading>> readings = co_await std::move(reading);
+    QList<DocumentVerdict> verdicts;
+    for (const MailSense::Reading &r : readings.value_or(QList<MailSense::Reading>{}))
+        verdicts << DocumentVerdict{r.kind, r.certainty, r.owner, r.documentKind, parseDay(r.due)};
+    co_return verdicts;
+}
+
+QCoro::Task<QList<LifeDocument>> scanWithReader(DocumentsArea::DocumentText text, MailReadings *mail, QString home,
+                                               QDateTime now)
+{
+    DocumentFinderParts parts;
+    parts.text = std::move(text);
+    // Files go to the AI only while the user lets Mivel read mail with it.
+    if (mail && mail->readingAllowed()) {
+        MailReadings::ReadAlone readOne = mail->readAlone();
+        parts.read = [readOne](QString path, QString name, QString body, QDateTime at) {
+            return readWithMailReader(readOne, std::move(path), std::move(name), std::move(body), std::move(at));
+        };
+    }
+    QCoro::Task<QList<LifeDocument>> scanning = scanForDocuments(std::move(home), std::move(now), std::move(parts));
+    QList<LifeDocument> found = co_await std::move(scanning);
+    co_return found;
+}
+
+} // namespace
+
+DocumentsArea::DocumentsArea(SettingsStore &settings, const QString &folder)
+    : m_settings(settings)
+    , m_documents(std::make_unique<DocumentStore>(folder + QStringLiteral("/documents.json")))
+    , m_upkeep(std::make_unique<UpkeepStore>(folder + QStringLiteral("/upkeep.json"), *m_documents))
+{
+}
+
+DocumentsArea::~DocumentsArea() = default;
+
+QString DocumentsArea::region() const
+{
+    if (const auto set = m_settings.object(QStringLiteral("life.region")); set && !set->toString().trimmed().isEmpty())
+        return set->toString().trimmed();
+    return QLocale::territoryToCode(QLocale().territory());
+}
+
+void DocumentsArea::addTools(ToolCatalogue &catalogue)
+{
+    catalogue.addTools([this] {
+        DocumentToolEnv env;
+        env.store = m_documents.get();
+        env.home = QDir::homePath();
+        env.changed = m_changed;
+        DocumentText text = m_documentText;
+        MailReadings *mail = m_mail;
+        // Coroutines are free functions with their values as parameters, never capturing lambdas.
+        env.scan = [text, mail](QString home, QDateTime now) { return scanWithReader(text, mail, std::move(home), std::move(now)); };
+        return documentTools(env);
+    });
+}
+
+QList<AreaStep> DocumentsArea::steps()
+{
+    return {AreaStep{QStringLiteral("documents.reminders"), AreaStep::When::ServicesNotInTestRun, [this] {
+                         m_timer = std::make_unique<QTimer>();
+                         m_timer->setInterval(60'000);
+                         QObject::connect(m_timer.get(), &QTimer::timeout, [this] { tick(QDateTime::currentDateTime()); });
+                         m_timer->start();
+                         tick(QDateTime::currentDateTime());
+                     }}};
+}
+
+void DocumentsArea::shutDown()
+{
+    m_timer.reset();
+}
+
+void DocumentsArea::tick(const QDateTime &now)
+{
+    if (!m_queue.post)
+        return;
+    const QDateTime local = now.toLocalTime();
+    const QString today = local.date().toString(Qt::ISODate);
+    const auto last = m_settings.object(QStringLiteral("pro.lastRenewals"));
+    if (local.time() >= QTime(9, 0) && (!last || last->toString() != today)) {
+        m_settings.setValue(QStringLiteral("pro.lastRenewals"), today);
+        postRenewalNotices(*m_documents, m_settings, m_queue, now);
+    }
+    const auto upkeepOn = m_settings.object(QStringLiteral("life.upkeep"));
+    const bool on = !upkeepOn || upkeepOn->typeId() != QMetaType::Bool || upkeepOn->toBool();
+    if (on && (!m_lastUpkeepNotices.isValid() || m_lastUpkeepNotices.secsTo(now) >= 600)) {
+        m_lastUpkeepNotices = now;
+        postUpkeepNotices(m_upkeep->items(), region(), m_queue, now);
+    }
+}
+
+QUrl DocumentsArea::recordsView()
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Paperwork/RecordsPart.qml"));
+}
+
+QVariantMap DocumentsArea::recordsProperties(QObject *owner)
+{
+    auto *documents = new DocumentsSection(*m_documents, m_settings, m_documentText, owner);
+    documents->useFilePicker(m_picker);
+    auto *upkeep = new UpkeepSection(*m_upkeep, *m_documents, m_settings, [this] { return region(); }, owner);
+    // A kept document may be a car paper; a change to the upkeep list changes nothing else.
+    QObject::connect(documents, &DocumentsSection::edited, upkeep, &UpkeepSection::reload);
+    if (m_changed)
+        QObject::connect(documents, &DocumentsSection::edited, documents, [changed = m_changed] { changed(); });
+    m_documentsSection = documents;
+    m_upkeepSection = upkeep;
+    return {{QStringLiteral("documents"), QVariant::fromValue<QObject *>(documents)},
+            {QStringLiteral("upkeep"), QVariant::fromValue<QObject *>(upkeep)}};
+}
+
+void DocumentsArea::reloadRecords()
+{
+    if (auto *documents = qobject_cast<DocumentsSection *>(m_documentsSection.data()))
+        documents->reload();
+    if (auto *upkeep = qobject_cast<UpkeepSection *>(m_upkeepSection.data()))
+        upkeep->reload();
+}
+
+void DocumentsArea::prepareRecordsEngine(QQmlEngine &engine)
+{
+    preparePaperworkViews(engine);
+}
+
+void DocumentsArea::useMailReadings(MailReadings &mail)
+{
+    m_mail = &mail;
+    mail.registerHandler(ReadingFeature::Upkeep,
+                         std::make_shared<UpkeepHandler>(*m_upkeep, [this] { return region(); }));
+}
+
+} // namespace mivel

@@ -1,0 +1,82 @@
+#pragma once
+
+// Household documents and car and home upkeep as an area of the root: the one document store
+// ("documents.json") and upkeep list ("upkeep.json"), the document tools (find_documents,
+// add_document, documents, remove_document), the finder's reading of files through the mail
+// reader's one-item read, and renewal mail into car papers and the boiler's date.
+
+#include "app/area.h"
+#include "paperwork/document.h"
+#include "paperwork/documentnotices.h"
+#include "paperwork/upkeep.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace mivel {
+
+class FilePicker;
+class SettingsStore;
+
+class DocumentsArea final : public Area
+{
+public:
+    using DocumentText = std::function<QCoro::Task<std::optional<QString>>(QString path)>;
+
+    // `folder`: where the two files live (the data folder in the app).
+    DocumentsArea(SettingsStore &settings, const QString &folder);
+    ~DocumentsArea() override;
+
+    [[nodiscard]] QString name() const override { return QStringLiteral("documents"); }
+    void addTools(ToolCatalogue &catalogue) override;
+    void useMailReadings(MailReadings &mail) override;
+    // The service step: every minute, the day's renewal check once at or after 09:00
+    // ("pro.lastRenewals") and, at most every 600 s, the upkeep notices while "life.upkeep" is on.
+    [[nodiscard]] QList<AreaStep> steps() override;
+    void shutDown() override;
+
+    // The notice queue the reminders go through (the proactive area's).
+    void useNotices(NoticeQueue queue) { m_queue = std::move(queue); }
+    // One minute's look (the timer's); `now` the current time.
+    void tick(const QDateTime &now);
+
+    // The text of a PDF or picture (the root hands read_file's readers); set before the tools.
+    void useDocumentText(DocumentText read) { m_documentText = std::move(read); }
+    // The desktop's file chooser for "Add a scan…".
+    void useFilePicker(std::shared_ptr<FilePicker> picker) { m_picker = std::move(picker); }
+    // Told after a tool changed the documents (the life page reloads while on screen).
+    void whenChanged(std::function<void()> changed) { m_changed = std::move(changed); }
+
+    // The life page's Documents part: its view, and its two sections made for `owner` (the
+    // dashboard window's), reloaded with the page.
+    [[nodiscard]] static QUrl recordsView();
+    [[nodiscard]] QVariantMap recordsProperties(QObject *owner);
+    void reloadRecords();
+    static void prepareRecordsEngine(QQmlEngine &engine);
+
+    [[nodiscard]] DocumentStore &documents() { return *m_documents; }
+    [[nodiscard]] UpkeepStore &upkeep() { return *m_upkeep; }
+    // "life.region" when set, else the locale's region.
+    [[nodiscard]] QString region() const;
+
+private:
+    SettingsStore &m_settings;
+    std::unique_ptr<DocumentStore> m_documents;
+    std::unique_ptr<UpkeepStore> m_upkeep;
+    DocumentText m_documentText;
+    std::shared_ptr<FilePicker> m_picker;
+    std::function<void()> m_changed;
+    MailReadings *m_mail = nullptr;
+    NoticeQueue m_queue;
+    std::unique_ptr<QTimer> m_timer;
+    QDateTime m_lastUpkeepNotices;
+    QPointer<QObject> m_documentsSection;
+    QPointer<QObject> m_upkeepSection;
+};
+
+} // namespace mivel
