@@ -1,10 +1,7 @@
 #include "paperwork/document.h"
 
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-
 #include "app/log.h"
+#include "money/moneytext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -110,23 +107,12 @@ void sortDocumentsByExpiry(QList<LifeDocument> &documents)
     std::stable_sort(documents.begin(), documents.end(), &LifeDocument::expiresBefore);
 }
 
-QString mediumDateText(const QDateTime &when, const QTimeZone &zone)
+QString mediumDateIn(const QDateTime &when, const QTimeZone &zone)
 {
     if (!when.isValid())
         return {};
-    // The day as the zone has it, written at noon UTC by a UTC formatter, so the zone ICU was
-    // started with never moves it.
-    const QDate day = when.toTimeZone(zone).date();
-    const QLocale locale;
-    const icu::Locale place = locale.language() == QLocale::C ? icu::Locale("en_US")
-                                                              : icu::Locale(locale.name().toLatin1().constData());
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, place));
-    if (!format)
-        return locale.toString(day, QLocale::ShortFormat);
-    format->adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));
-    icu::UnicodeString text;
-    format->format(UDate(QDateTime(day, QTime(12, 0), QTimeZone::utc()).toMSecsSinceEpoch()), text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    // The day as the zone has it, written as noon of that day on the local clock.
+    return mediumDateText(QDateTime(when.toTimeZone(zone).date(), QTime(12, 0)));
 }
 
 std::optional<int> LifeDocument::daysLeft(const QDateTime &now, const QTimeZone &zone) const
@@ -141,7 +127,7 @@ QString LifeDocument::expiryText(const QDateTime &now, const QTimeZone &zone) co
     const std::optional<int> days = daysLeft(now, zone);
     if (!days)
         return QStringLiteral("no date");
-    const QString date = mediumDateText(*expires, zone);
+    const QString date = mediumDateIn(*expires, zone);
     const int d = *days;
     if (d < 0)
         return QStringLiteral("expired ") + date;

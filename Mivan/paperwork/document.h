@@ -107,8 +107,8 @@ struct LifeDocument {
                                    const QTimeZone &zone = QTimeZone::systemTimeZone());
 // Stable sort by expiry, soonest first, undated last.
 void sortDocumentsByExpiry(QList<LifeDocument> &documents);
-// The date in the locale's medium style ("3 Mar 2027").
-[[nodiscard]] QString mediumDateText(const QDateTime &when, const QTimeZone &zone = QTimeZone::systemTimeZone());
+// The day `when` falls on in `zone`, in the locale's medium style ("3 Mar 2027").
+[[nodiscard]] QString mediumDateIn(const QDateTime &when, const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 class DocumentStore
 {
