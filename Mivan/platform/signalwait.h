@@ -15,9 +15,7 @@ namespace mivel {
 // An awaitable that resumes the awaiting coroutine at the first of several signals, or when its
 // time-out passes. Unlike a bare connection it is safe to abandon: when the coroutine frame is
 // destroyed while it waits (its reader dropped the stream), the connections and the timer go
-// with it and nothing resumes a dead frame. A sender destroyed while it is waited on wakes the
-// wait too (Signalled): its signals can no longer come, so waiting on would last until the time-out
-// or, without one, for ever.
+// with it and nothing resumes a dead frame.
 //
 //   SignalWait wait(std::chrono::seconds(60));
 //   wait.on(reply, &QNetworkReply::readyRead).on(reply, &QNetworkReply::finished);
@@ -52,9 +50,6 @@ public:
     {
         m_state->sources.push_back([sender, signal](std::function<void()> wake) {
             return QObject::connect(sender, signal, sender, [wake] { wake(); });
-        });
-        m_state->sources.push_back([sender](std::function<void()> wake) {
-            return QObject::connect(sender, &QObject::destroyed, sender, [wake] { wake(); });
         });
         return *this;
     }

@@ -212,25 +212,6 @@ TEST(HttpExchange, AStopEndsTheExchangeAndAnEarlierStopNeverSends)
     EXPECT_EQ(again.error().kind, Kind::Stopped);
 }
 
-// The network manager takes its replies with it; the exchange waiting on one must not wait on
-// for a sign of life that can no longer come.
-TEST(HttpExchange, AFetchEndsStoppedWhenItsNetworkGoes)
-{
-    LoopbackServer server;
-    server.setHandler([](const auto &) { return LoopbackServer::Script::raw().stayOpen(); });
-    auto network = std::make_unique<QNetworkAccessManager>();
-    HttpRequest request = get(server.url());
-    request.deadline = 0ms; // nothing but the reply's end could wake it
-    auto fetch = httpFetch(network.get(), request);
-    ASSERT_TRUE(server.waitForRequests(1));
-    ASSERT_FALSE(fetch.isReady());
-    network.reset();
-    ASSERT_TRUE(fetch.isReady()) << "the fetch still waits on its reply after the network went";
-    const auto answer = test::await(std::move(fetch));
-    ASSERT_FALSE(answer.has_value());
-    EXPECT_EQ(answer.error().kind, Kind::Stopped);
-}
-
 TEST(HttpExchange, TransportFailuresAreTyped)
 {
     quint16 closedPort = 0;
