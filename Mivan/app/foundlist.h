@@ -108,6 +108,9 @@ public:
         std::vector<T> added;   // newly kept
         std::vector<T> changed; // kept entries that a finding filled in
         std::vector<T> maybes;  // newly asked
+        // Whether the list was saved; on failure (a full disk) the file keeps the list as it was
+        // and the batch lives in memory until a later save.
+        std::expected<void, QString> saved;
     };
 
     // Loads `file` (an unreadable one is set aside and the list starts empty). No file: the
@@ -192,7 +195,7 @@ public:
                 }
             }
         });
-        m_store.save();
+        result.saved = m_store.save();
         return result;
     }
 

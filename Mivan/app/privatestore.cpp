@@ -1,5 +1,6 @@
 #include "app/privatestore.h"
 
+#include "app/environment.h"
 #include "app/log.h"
 #include "platform/trash.h"
 
@@ -48,7 +49,7 @@ mode_t asCreatedMode(const QByteArray &path)
 // A temporary file beside `path`, written whole, given `mode`, flushed to disk and renamed over
 // `path`. Every step is checked, so a write the disk takes only in part (a full disk, a file-size
 // limit) is a failure and the old file stays.
-std::expected<void, QString> writeReplacing(const QString &path, const QByteArray &bytes, mode_t mode)
+std::expected<void, QString> writeReplacing(const QString &path, const FilePieces &next, mode_t mode)
 {
     const QFileInfo info(path);
     // mkstemp makes the temporary file 0600 from the start, so the value is never readable
@@ -58,15 +59,22 @@ std::expected<void, QString> writeReplacing(const QString &path, const QByteArra
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return std::unexpected(errnoText(errno));
-    auto failWith = [&](int error) -> std::expected<void, QString> {
+    auto failWith = [&](const QString &why) -> std::expected<void, QString> {
         ::close(fd);
         ::unlink(pattern.constData());
-        return std::unexpected(errnoText(error));
+        return std::unexpected(why);
     };
-    if (!writeFully(fd, bytes))
-        return failWith(errno);
+    for (;;) {
+        auto piece = next();
+        if (!piece)
+            return failWith(piece.error());
+        if (piece->isEmpty())
+            break;
+        if (!writeFully(fd, *piece))
+            return failWith(errnoText(errno));
+    }
     if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
-        return failWith(errno);
+        return failWith(errnoText(errno));
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(pattern.constData());
@@ -78,6 +86,65 @@ std::expected<void, QString> writeReplacing(const QString &path, const QByteArra
         return std::unexpected(errnoText(error));
     }
     return {};
+}
+
+mode_t modeFor(FileMode mode, const QString &path)
+{
+    switch (mode) {
+    case FileMode::OwnerOnly:
+        return 0600;
+    case FileMode::Program:
+        return 0755;
+    case FileMode::AsCreated:
+        break;
+    }
+    return asCreatedMode(QFile::encodeName(path));
+}
+
+// writeReplacing's temporary name for a file called `name`: "." + name + "." + six letters or digits.
+bool isTemporaryOf(QStringView candidate, QStringView name)
+{
+    if (candidate.size() != name.size() + 8 || !candidate.startsWith(u'.') || candidate.mid(1, name.size()) != name
+        || candidate[name.size() + 1] != u'.')
+        return false;
+    for (const QChar c : candidate.last(6))
+        if (!(c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) || c.unicode() > 0x7f)
+            return false;
+    return true;
+}
+
+bool insideDataFolder(const QString &folder)
+{
+    const QString root = QFileInfo(dataFolder()).canonicalFilePath();
+    const QString here = QFileInfo(folder).canonicalFilePath();
+    return !root.isEmpty() && !here.isEmpty() && (here == root || here.startsWith(root + QLatin1Char('/')));
+}
+
+// Removes the temporary files in `folder` that `isLeftover` picks: regular files of ours only,
+// looked at and removed relative to the folder opened without following a link.
+void sweep(const QString &folder, const std::function<bool(const QString &)> &isLeftover)
+{
+    if (!insideDataFolder(folder))
+        return;
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    int removed = 0;
+    for (const QString &name : names) {
+        if (!isLeftover(name))
+            continue;
+        const QByteArray encoded = QFile::encodeName(name);
+        struct stat st {};
+        if (::fstatat(dir, encoded.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+            || st.st_uid != ::geteuid())
+            continue;
+        if (::unlinkat(dir, encoded.constData(), 0) == 0)
+            ++removed;
+    }
+    ::close(dir);
+    if (removed > 0)
+        logLine(QStringLiteral("removed %1 temporary files that interrupted saves left in %2").arg(removed).arg(folder));
 }
 
 } // namespace
@@ -123,11 +190,42 @@ std::expected<void, QString> writeFileAtomically(const QString &path, const QByt
 {
     QDir().mkpath(QFileInfo(path).absolutePath()); // a failure shows in the write below
     // Not QSaveFile: its commit takes a buffered write the disk took only in part for saved.
-    auto written = writeReplacing(path, bytes,
-                                  mode == FileMode::OwnerOnly ? mode_t(0600) : asCreatedMode(QFile::encodeName(path)));
+    bool given = false;
+    const FilePieces once = [&]() -> std::expected<QByteArray, QString> {
+        if (std::exchange(given, true))
+            return QByteArray();
+        return bytes;
+    };
+    auto written = writeReplacing(path, once, modeFor(mode, path));
     if (!written)
         return std::unexpected(detail::couldntSave(path, written.error()));
     return {};
+}
+
+std::expected<void, QString> writeFileAtomically(const QString &path, const FilePieces &pieces, FileMode mode)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    auto written = writeReplacing(path, pieces, modeFor(mode, path));
+    if (!written)
+        return std::unexpected(detail::couldntSave(path, written.error()));
+    return {};
+}
+
+void sweepInterruptedSaves(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    sweep(info.absolutePath(), [&name](const QString &candidate) { return isTemporaryOf(candidate, name); });
+}
+
+void sweepInterruptedSavesIn(const QString &folder, const QString &suffix)
+{
+    sweep(folder, [&suffix](const QString &candidate) {
+        if (candidate.size() < 9)
+            return false;
+        const QStringView stem = QStringView(candidate).chopped(std::min<qsizetype>(candidate.size(), 7)).mid(1);
+        return stem.size() > suffix.size() && stem.endsWith(suffix) && isTemporaryOf(candidate, stem);
+    });
 }
 
 namespace detail {
@@ -140,6 +238,8 @@ StoreFile::StoreFile(std::optional<QString> path, FileMode mode)
 
 std::optional<QByteArray> StoreFile::read()
 {
+    if (m_path)
+        sweepInterruptedSaves(*m_path);
     if (!m_path || !QFileInfo::exists(*m_path))
         return std::nullopt;
     QFile file(*m_path);

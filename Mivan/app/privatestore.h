@@ -39,6 +39,7 @@ inline constexpr auto kUnreadableTag = "unreadable";
 enum class FileMode {
     OwnerOnly, // 0600 after every write
     AsCreated, // the folder's and umask's defaults, kept as they are
+    Program,   // 0755 after every write: a program that replaces itself
 };
 
 // How one store writes its file.
@@ -68,6 +69,20 @@ SetAside moveAside(const QString &path, const QString &tag);
 // it was and the error says why in the app's words.
 std::expected<void, QString> writeFileAtomically(const QString &path, const QByteArray &bytes,
                                                  FileMode mode);
+
+// The pieces of a file written in turn: each call gives the next one, an empty piece at the
+// end, or why no more can be had (the write then fails with that reason and the old file stays).
+using FilePieces = std::function<std::expected<QByteArray, QString>()>;
+// The same for a file too large to hold at once.
+std::expected<void, QString> writeFileAtomically(const QString &path, const FilePieces &pieces, FileMode mode);
+
+// A save killed midway leaves its hidden temporary file (".<name>.XXXXXX") beside the file.
+// Removes those of the file at `path`: only names of exactly that form, only regular files of
+// ours (never through a link), and only in the data folder or a folder inside it. Call it as the
+// file's store opens, before its first save.
+void sweepInterruptedSaves(const QString &path);
+// The same for every file in `folder` whose name ends with `suffix` (".json"): a folder of records.
+void sweepInterruptedSavesIn(const QString &folder, const QString &suffix);
 
 namespace detail {
 

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -150,6 +151,10 @@ SettingsStore::SettingsStore(const QString &configFolder, const QString &domain,
 {
     ensurePrivateFolder(configFolder);
     const QString file = domainFile(configFolder, domain);
+    // A process killed while it wrote the settings leaves its lock file. Qt's own check takes a
+    // lock whose process is gone (a live one's stays), and letting it go removes the file.
+    if (QLockFile lock(file + QStringLiteral(".lock")); lock.tryLock(0))
+        lock.unlock();
     m_settings = std::make_unique<QSettings>(file, jsonFormat());
     if (m_settings->status() == QSettings::FormatError) {
         // A file that doesn't read is kept whole beside it, never written over; the settings

@@ -1,21 +1,16 @@
 #include "app/updateinstaller.h"
 
+#include "app/privatestore.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 #include <unistd.h>
 
 namespace mivel {
-namespace {
-
-constexpr auto kExecutable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-    | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
-
-} // namespace
 
 AppImageInstaller::AppImageInstaller(QString appImage)
     : m_appImage(std::move(appImage))
@@ -40,23 +35,17 @@ std::expected<void, QString> AppImageInstaller::install(const QString &verifiedF
     QFile source(verifiedFile);
     if (!source.open(QIODevice::ReadOnly))
         return std::unexpected(QStringLiteral("Couldn't read the downloaded update."));
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return std::unexpected(QStringLiteral("Couldn't write the update to %1.").arg(target));
-    QByteArray block;
-    while (!(block = source.read(1 << 20)).isEmpty()) {
-        if (out.write(block) != block.size()) {
-            out.cancelWriting();
-            break;
-        }
-    }
-    if (source.error() != QFileDevice::NoError)
-        out.cancelWriting();
-    // The new file must be executable from the moment it takes the old one's place.
-    out.setPermissions(kExecutable);
-    if (!out.commit())
-        return std::unexpected(QStringLiteral("Couldn't write the update to %1.").arg(target));
-    QFile::setPermissions(target, kExecutable);
+    // Read a block at a time: an AppImage is too large to hold. The new file is executable from
+    // the moment it takes the old one's place, and a write the disk takes only in part leaves
+    // the old copy as it was.
+    const FilePieces blocks = [&source]() -> std::expected<QByteArray, QString> {
+        QByteArray block = source.read(1 << 20);
+        if (source.error() != QFileDevice::NoError)
+            return std::unexpected(QStringLiteral("the download can't be read (%1)").arg(source.errorString()));
+        return block;
+    };
+    if (auto written = writeFileAtomically(target, blocks, FileMode::Program); !written)
+        return std::unexpected(QStringLiteral("Couldn't write the update to %1 (%2).").arg(target, written.error()));
     return {};
 }
 

@@ -15,7 +15,7 @@
 #include "app/httpexchange.h"
 
 #include <QNetworkAccessManager>
-#include <QPointer>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
@@ -124,7 +124,16 @@ Updates::Updates(UpdatesConfig config, SettingsStore &settings, std::unique_ptr<
     connect(m_checkTimer, &QTimer::timeout, this, [this] { check(CheckKind::Scheduled); });
 }
 
-Updates::~Updates() = default;
+Updates::~Updates()
+{
+    // A check or download in flight ends here, not at its time-outs: its aborted reply wakes it,
+    // it sees the updater gone and ends before any of the updater's parts are destroyed.
+    *m_gone = true;
+    const auto replies = m_network->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies)
+        if (!reply->isFinished())
+            reply->abort();
+}
 
 void Updates::setIsBusy(std::function<bool()> isBusy)
 {
@@ -233,10 +242,10 @@ QCoro::Task<> Updates::check(CheckKind kind)
         co_return; // the cycle under way answers the user too
     m_checking = true;
     m_checkTimer->stop();
-    QPointer<Updates> self(this);
+    const std::shared_ptr<const bool> gone = m_gone;
 
     auto found = co_await findUpdate();
-    if (!self)
+    if (*gone)
         co_return;
     setLastChecked(QDateTime::currentDateTimeUtc());
     m_settings.setValue(QLatin1String(kLastCheckedKey), m_lastChecked);
@@ -260,7 +269,7 @@ QCoro::Task<> Updates::check(CheckKind kind)
                         QStringLiteral("It installs when you quit Mivel, or now with Restart to Update in the menu."), {}});
         } else if (verifiable(item) && (m_userWaiting || automaticDownloads())) {
             auto file = co_await download(item);
-            if (!self)
+            if (*gone)
                 co_return;
             if (!file) {
                 problem = file.error();
@@ -306,9 +315,9 @@ QCoro::Task<std::expected<std::optional<UpdateItem>, QString>> Updates::findUpda
     request.inactivity = kFeedStallTimeout;
     request.maxBody = kMaxFeedBytes;
     request.redirects = HttpRequest::Redirects::HttpsOnly;
-    QPointer<Updates> self(this);
+    const std::shared_ptr<const bool> gone = m_gone;
     const auto answer = co_await httpFetch(m_network, std::move(request));
-    if (!self)
+    if (*gone)
         co_return std::unexpected(QStringLiteral("The check was stopped."));
     if (!answer) {
         if (answer.error().kind == HttpError::Kind::TooLarge)
@@ -327,7 +336,7 @@ QCoro::Task<std::expected<std::optional<UpdateItem>, QString>> Updates::findUpda
 
 QCoro::Task<std::expected<QString, QString>> Updates::download(UpdateItem item)
 {
-    QPointer<Updates> self(this);
+    const std::shared_ptr<const bool> gone = m_gone;
     const QString version = item.displayVersion();
     const QString failed = QStringLiteral("Couldn't download Mivel %1").arg(version);
     if (!ensurePrivateFolder(m_config.downloadFolder))
@@ -377,10 +386,10 @@ QCoro::Task<std::expected<QString, QString>> Updates::download(UpdateItem item)
             break;
         SignalWait wait = exchange.activity();
         co_await wait;
-        if (!self)
+        if (*gone)
             break;
     }
-    if (!self) {
+    if (*gone) {
         QFile::remove(partial);
         co_return std::unexpected(failed + QStringLiteral(": it was stopped."));
     }
@@ -432,9 +441,9 @@ void Updates::becomeReady(const UpdateItem &item, const QString &file)
 QCoro::Task<> Updates::idleTick()
 {
     m_ticking = true;
-    QPointer<Updates> self(this);
+    const std::shared_ptr<const bool> gone = m_gone;
     const std::optional<double> idle = co_await m_idle->secondsSinceInput();
-    if (!self)
+    if (*gone)
         co_return;
     m_ticking = false;
     if (!m_installNow || m_installed)

@@ -172,6 +172,8 @@ private:
     bool m_checking = false;
     bool m_userWaiting = false;
     bool m_ticking = false;
+    // Set first thing in the destructor; the coroutines hold it and end when it is.
+    std::shared_ptr<bool> m_gone = std::make_shared<bool>(false);
 };
 
 } // namespace mivel

@@ -44,7 +44,9 @@ QString tzidOf(icalproperty *prop)
 // A libical time as a moment: UTC as it is; a time with a zone the zone database knows as that
 // zone's wall time (daylight-saving gaps and overlaps resolved like everywhere in the app); a zone
 // only the file's VTIMEZONE describes through libical; floating times and dates in `zone`.
-QDateTime toMoment(icaltimetype t, const QString &tzid, const QTimeZone &zone)
+// `named`: the zone database's zone of the time's TZID (invalid when the database has none of
+// that name), or null when the time has no TZID.
+QDateTime toMoment(icaltimetype t, const QTimeZone *named, const QTimeZone &zone)
 {
     if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
         return {};
@@ -54,14 +56,21 @@ QDateTime toMoment(icaltimetype t, const QString &tzid, const QTimeZone &zone)
     const QTime time(t.hour, t.minute, t.second);
     if (icaltime_is_utc(t))
         return QDateTime(date, time, Qt::UTC);
-    if (!tzid.isEmpty()) {
-        const QTimeZone named(tzid.toUtf8());
-        if (named.isValid())
-            return wallClockTime(date, time, named).value_or(QDateTime());
+    if (named) {
+        if (named->isValid())
+            return wallClockTime(date, time, *named).value_or(QDateTime());
         if (t.zone)
             return QDateTime::fromSecsSinceEpoch(qint64(icaltime_as_timet_with_zone(t, t.zone)), Qt::UTC);
     }
     return wallClockTime(date, time, zone).value_or(QDateTime());
+}
+
+QDateTime toMoment(icaltimetype t, const QString &tzid, const QTimeZone &zone)
+{
+    if (tzid.isEmpty())
+        return toMoment(t, nullptr, zone);
+    const QTimeZone named(tzid.toUtf8());
+    return toMoment(t, &named, zone);
 }
 
 QString textOf(const char *text)
@@ -118,10 +127,31 @@ bool isTransparent(icalcomponent *event)
     return p && icalproperty_get_transp(p) == ICAL_TRANSP_TRANSPARENT;
 }
 
-// When the item's display and audio alarms go off for an occurrence from `start` to `end`.
-QList<QDateTime> alarmsOf(icalcomponent *item, const QDateTime &start, const QDateTime &end, const QTimeZone &zone)
+// An item's display and audio alarms, read once for all its occurrences: those at a set time,
+// and those some seconds from an occurrence's start or end.
+struct Alarms {
+    QList<QDateTime> fixed;
+    struct Relative {
+        bool fromEnd = false;
+        qint64 seconds = 0;
+    };
+    QList<Relative> relative;
+
+    [[nodiscard]] qsizetype size() const { return fixed.size() + relative.size(); }
+    // When they go off for an occurrence from `start` to `end`, in the file's order.
+    [[nodiscard]] QList<QDateTime> at(const QDateTime &start, const QDateTime &end) const
+    {
+        QList<QDateTime> times = fixed;
+        for (const Relative &r : relative)
+            if (const QDateTime &base = r.fromEnd ? end : start; base.isValid())
+                times << base.addSecs(r.seconds);
+        return times;
+    }
+};
+
+Alarms alarmsIn(icalcomponent *item, const QTimeZone &zone)
 {
-    QList<QDateTime> times;
+    Alarms alarms;
     for (icalcomponent *alarm = icalcomponent_get_first_component(item, ICAL_VALARM_COMPONENT); alarm;
          alarm = icalcomponent_get_next_component(item, ICAL_VALARM_COMPONENT)) {
         icalproperty *action = icalcomponent_get_first_property(alarm, ICAL_ACTION_PROPERTY);
@@ -136,16 +166,20 @@ QList<QDateTime> alarmsOf(icalcomponent *item, const QDateTime &start, const QDa
         const icaltriggertype value = icalproperty_get_trigger(trigger);
         if (!icaltime_is_null_time(value.time)) {
             if (const QDateTime at = toMoment(value.time, tzidOf(trigger), zone); at.isValid())
-                times << at;
+                alarms.fixed << at;
             continue;
         }
         icalparameter *related = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
         const bool fromEnd = related && icalparameter_get_related(related) == ICAL_RELATED_END;
-        const QDateTime base = fromEnd ? end : start;
-        if (base.isValid())
-            times << base.addSecs(icaldurationtype_as_int(value.duration));
+        alarms.relative << Alarms::Relative{fromEnd, qint64(icaldurationtype_as_int(value.duration))};
     }
-    return times;
+    return alarms;
+}
+
+// When the item's display and audio alarms go off for an occurrence from `start` to `end`.
+QList<QDateTime> alarmsOf(icalcomponent *item, const QDateTime &start, const QDateTime &end, const QTimeZone &zone)
+{
+    return alarmsIn(item, zone).at(start, end);
 }
 
 CalendarEvent describe(icalcomponent *event)
@@ -325,6 +359,12 @@ QList<CalendarEvent> expand(icalcomponent *root, const QDateTime &from, const QD
 {
     QList<CalendarEvent> found;
     const QList<icalcomponent *> events = eventsIn(root);
+    // What one file may cost, over all of its events: the occurrences looked at, and the alarm
+    // times given to occurrences. A file repeating one minutely event a thousand times over
+    // would otherwise be walked a thousand times the cap, and a thousand alarms on a repeating
+    // event would be copied to each of its occurrences.
+    int looked = 0;
+    qsizetype alarmTimes = 0;
     // Occurrences moved or changed by an override of their own, by UID.
     QHash<QString, QSet<qint64>> overridden;
     for (icalcomponent *event : events)
@@ -354,6 +394,7 @@ QList<CalendarEvent> expand(icalcomponent *root, const QDateTime &from, const QD
 
         CalendarEvent base = describe(event);
         base.allDay = startTime.is_date;
+        const Alarms alarms = alarmsIn(event, zone);
         auto add = [&](const QDateTime &at) {
             const QDateTime until = at.addMSecs(length);
             if (at > to || until < from)
@@ -361,7 +402,10 @@ QList<CalendarEvent> expand(icalcomponent *root, const QDateTime &from, const QD
             CalendarEvent occurrence = base;
             occurrence.start = at;
             occurrence.end = until;
-            occurrence.alarms = alarmsOf(event, at, until, zone);
+            if (alarmTimes + alarms.size() <= VdirCalendar::kMostAlarmTimes) {
+                occurrence.alarms = alarms.at(at, until);
+                alarmTimes += alarms.size();
+            }
             found << occurrence;
         };
 
@@ -384,9 +428,9 @@ QList<CalendarEvent> expand(icalcomponent *root, const QDateTime &from, const QD
             add(at);
         };
         bool anyRule = false;
-        // The occurrences looked at are counted over all of the event's rules: a file giving one
+        // The occurrences looked at are counted over all of the file's rules: a file giving one
         // event thousands of RRULE lines would otherwise be walked thousands of times the cap.
-        int looked = 0;
+        const std::optional<QTimeZone> named = tzid.isEmpty() ? std::nullopt : std::optional(QTimeZone(tzid.toUtf8()));
         for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
              p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
             anyRule = true;
@@ -405,7 +449,7 @@ QList<CalendarEvent> expand(icalcomponent *root, const QDateTime &from, const QD
                 const icaltimetype next = icalrecur_iterator_next(it);
                 if (icaltime_is_null_time(next))
                     break;
-                const QDateTime at = toMoment(next, tzid, zone);
+                const QDateTime at = toMoment(next, named ? &*named : nullptr, zone);
                 if (at.isValid() && at > to)
                     break;
                 occur(at);

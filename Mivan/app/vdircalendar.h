@@ -65,8 +65,12 @@ class VdirCalendar final : public EventSource
 public:
     // Files larger than this are not single events.
     static constexpr qint64 kLargestFile = 4 * 1024 * 1024;
-    // Occurrences looked at per repeating event before giving up on it.
+    // Occurrences of repeating events looked at per file, all its events together, before giving
+    // up on the rest: a hostile file can't make a read take longer than one such event.
     static constexpr int kMostOccurrences = 20000;
+    // Alarm times given to the occurrences of one file, all together; occurrences past it come
+    // without their alarms.
+    static constexpr qsizetype kMostAlarmTimes = 20000;
     // Single events are kept described between reads while their file stays the same; files
     // with repeating events are kept parsed. Keyed by path, modification time and size.
 

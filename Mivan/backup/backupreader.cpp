@@ -1,13 +1,14 @@
 #include "backup/backupreader.h"
 
 #include "backup/backupwriter.h"
+
+#include "app/privatestore.h"
 #include "backup/lzfse/lzfse.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -311,9 +312,9 @@ BackupResult<Summary> unpack(const QString &path, const BackupKey &backupKey, co
         }
         case RecordType::Settings: {
             if (!options.settingsDestination.isEmpty()) {
-                QSaveFile file(options.settingsDestination);
-                if (!file.open(QIODevice::WriteOnly) || file.write(payload) != payload.size() || !file.commit())
-                    return std::unexpected(BackupError::system(file.errorString()));
+                if (auto written = writeFileAtomically(options.settingsDestination, payload, FileMode::AsCreated);
+                    !written)
+                    return std::unexpected(BackupError::system(written.error()));
             }
             settingsSeen = true;
             break;

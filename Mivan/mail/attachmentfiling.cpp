@@ -3,6 +3,7 @@
 #include "mail/mailsources.h"
 
 #include "app/log.h"
+#include "app/privatestore.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,13 @@ AttachmentFiler::AttachmentFiler(Parts parts)
 {
     if (!m_parts.tag)
         m_parts.tag = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().left(6); };
+    if (!m_parts.folder.isEmpty())
+        sweepInterruptedCopies(m_parts.folder);
+}
+
+void AttachmentFiler::sweepInterruptedCopies(const QString &folder)
+{
+    sweepInterruptedSavesIn(folder, QString());
 }
 
 QString AttachmentFiler::fileName(const QDateTime &received, const QString &tag, const QString &name)

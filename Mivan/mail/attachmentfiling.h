@@ -50,6 +50,10 @@ public:
         std::function<QString()> tag;
     };
 
+    // Removes the hidden temporary files of copies a kill interrupted (writeNewFile's and the
+    // bills' copies) from `folder`; the filer does it as it is made.
+    static void sweepInterruptedCopies(const QString &folder);
+
     // The kinds filed.
     [[nodiscard]] static const QSet<QString> &filedKinds();
 

@@ -86,7 +86,7 @@ double tolerance(double amount)
 std::optional<QString> writeCopy(const QString &folder, const QString &name, const QByteArray &data)
 {
     const QByteArray dir = QFile::encodeName(folder);
-    const QByteArray temp = dir + "/.mivel-mail-copy-XXXXXX";
+    const QByteArray temp = dir + "/.mivel-mail-copy.XXXXXX"; // the temporary-name form a new start sweeps
     QByteArray tempPath = temp;
     const int fd = mkostemp(tempPath.data(), O_CLOEXEC);
     if (fd < 0)

@@ -1,13 +1,13 @@
 #include "settings/loginitem.h"
 
 #include "app/log.h"
+#include "app/privatestore.h"
 #include "app/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace mivel {
@@ -112,12 +112,8 @@ std::expected<void, QString> LoginItem::set(bool on)
     }
     if (!QDir().mkpath(m_folder))
         return failed(QStringLiteral("couldn't create the folder %1").arg(m_folder));
-    QSaveFile file(path());
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(QStringLiteral("couldn't write %1: %2").arg(path(), file.errorString()));
-    file.write(entryText(m_program));
-    if (!file.commit())
-        return failed(QStringLiteral("couldn't write %1: %2").arg(path(), file.errorString()));
+    if (auto written = writeFileAtomically(path(), entryText(m_program), FileMode::AsCreated); !written)
+        return failed(written.error());
     return {};
 }
 

@@ -1,6 +1,8 @@
 #include "shell/launchreport.h"
 
-#include <QSaveFile>
+#include "app/privatestore.h"
+
+#include <QFileInfo>
 #include <QTimeZone>
 
 #include <charconv>
@@ -47,13 +49,9 @@ QString launchReportText(const LaunchFacts &f)
 
 std::expected<void, QString> writeLaunchReport(const QString &folder, const QString &text)
 {
-    QSaveFile file(folder + QStringLiteral("/diagnostics.txt"));
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(file.errorString());
-    file.write(text.toUtf8());
-    if (!file.commit())
-        return std::unexpected(file.errorString());
-    return {};
+    if (!QFileInfo(folder).isDir())
+        return std::unexpected(QStringLiteral("Couldn't save diagnostics.txt: there is no folder %1").arg(folder));
+    return writeFileAtomically(folder + QStringLiteral("/diagnostics.txt"), text.toUtf8(), FileMode::AsCreated);
 }
 
 } // namespace mivel

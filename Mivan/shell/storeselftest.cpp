@@ -120,6 +120,7 @@ public:
         , m_readings(m_folder + QStringLiteral("/understanding.sqlite"))
         , m_mailFiles(m_folder + QStringLiteral("/mail-files"))
     {
+        AttachmentFiler::sweepInterruptedCopies(m_mailFiles); // as the mail area's filer does when made
         auto ids = MailIds::open(m_folder + QStringLiteral("/mail-ids.sqlite"));
         if (ids)
             m_ids.emplace(std::move(*ids));
@@ -341,11 +342,9 @@ private:
             bill.ref = marked(seq);
             bill.status = Bill::Status::Due;
             bill.source = QStringLiteral("crash-check");
-            m_bills.addFindings({Finding<Bill>{bill, 0.9, QStringLiteral("crash check")}});
-            // The list's own save: a value already saved isn't written again, one that wasn't is.
-            const auto saved = m_bills.list().store().save();
-            if (!saved)
-                return saved.error();
+            const auto added = m_bills.addFindings({Finding<Bill>{bill, 0.9, QStringLiteral("crash check")}});
+            if (!added.saved)
+                return added.saved.error();
             const QString old = marked(seq - 100);
             m_bills.list().store().update([&old](FoundKept<Bill> &kept) {
                 std::erase_if(kept.list, [&old](const Bill &b) { return b.ref == old; });

@@ -1,6 +1,7 @@
 // Background AI turns: one at a time, within a time limit, with every failure folded into a
 // problem for the user.
 #include "agent/engines/backgroundai.h"
+#include "platform/signalwait.h"
 #include "agent/engines/backgroundaiturns.h"
 #include "agent/engines/claudecodeengine.h"
 #include "agent/engines/codexengine.h"
@@ -26,10 +27,8 @@ namespace {
 
 QCoro::Task<void> sleepFor(std::chrono::milliseconds time)
 {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(time);
-    co_await qCoro(&timer, &QTimer::timeout);
+    // Not qCoro(&timer, &QTimer::timeout): a private signal through it binds a null reference.
+    co_await SignalWait(time);
 }
 
 // What a scripted engine saw.

@@ -6,6 +6,7 @@
 // run registry (ChatDoubles), and a helper that runs the event loop until something holds.
 
 #include "agent/chat/chat.h"
+#include "platform/signalwait.h"
 #include "chatdoubles.h"
 #include "agent/chat/runregistry.h"
 #include "agent/engines/detachedtask.h"
@@ -60,10 +61,8 @@ struct EngineRecord {
 
 inline QCoro::Task<void> pause(std::chrono::milliseconds time)
 {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(time);
-    co_await qCoro(&timer, &QTimer::timeout);
+    // Not qCoro(&timer, &QTimer::timeout): a private signal through it binds a null reference.
+    co_await SignalWait(time);
 }
 
 inline EngineStream playScript(QList<ScriptStep> steps, EngineRequest request, std::shared_ptr<RunHandle> handle,

@@ -1,6 +1,8 @@
 // Stored HTTP-engine conversations: trimming, photos, broken files.
 #include "agent/engines/conversationstore.h"
 
+#include "support/filesizelimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -126,6 +128,23 @@ TEST(ConversationStore, ACorruptFileLoadsEmptyAndIsReplacedByTheNextSave)
     saveConversation(id, {user("hi")});
     EXPECT_EQ(loadConversation(id), QList<QJsonObject>{user("hi")});
     EXPECT_EQ(QFile::permissions(file.fileName()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions{});
+}
+
+// On a full disk the save says so, and the conversation stored before stays whole for the next turn.
+TEST(ConversationStore, ASaveTheDiskCantTakeKeepsTheConversationBefore)
+{
+    const QString id = uniqueId();
+    ASSERT_TRUE(saveConversation(id, {user("hi"), assistant("hello")}));
+    QList<QJsonObject> longer{user("hi"), assistant("hello")};
+    for (int i = 0; i < 20; ++i)
+        longer << user(QString(2000, QLatin1Char('a' + i))) << assistant(QStringLiteral("ok"));
+    {
+        mivel::test::FileSizeLimit limit(8192);
+        const auto saved = saveConversation(id, longer);
+        ASSERT_FALSE(saved) << "a conversation cut short was saved";
+        EXPECT_TRUE(saved.error().startsWith(QStringLiteral("Couldn't save "))) << saved.error().toStdString();
+    }
+    EXPECT_EQ(loadConversation(id), (QList<QJsonObject>{user("hi"), assistant("hello")}));
 }
 
 TEST(ConversationStore, AnArrayWithANonObjectIsNotAConversation)

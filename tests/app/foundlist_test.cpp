@@ -1,5 +1,6 @@
 #include "app/foundlist.h"
 
+#include "support/filesizelimit.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -274,6 +275,33 @@ TEST(FoundList, FileKeepsAllThreeArraysAndReadsMissingOnesAsEmpty)
     EXPECT_TRUE(read.list.empty());
     EXPECT_TRUE(read.maybes.empty());
     EXPECT_EQ(read.dismissed, QStringList{"k"});
+}
+
+// A batch the disk can't take is reported as not saved; the file keeps the list it had.
+TEST(FoundList, AddSaysWhenTheListCouldntBeSaved)
+{
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("bills.json"));
+    FoundList<Receipt> list(path);
+    ASSERT_TRUE(list.add({finding(receipt("a", "Acme", "1"), 0.9)}).saved);
+    const QByteArray before = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    std::vector<Finding<Receipt>> many;
+    for (int i = 0; i < 200; ++i)
+        many.push_back(finding(receipt(QString::number(i + 100), QStringLiteral("Shop"), QString::number(i)), 0.9));
+    FoundList<Receipt>::AddResult result;
+    {
+        test::FileSizeLimit limit(std::size_t(before.size()) + 100);
+        result = list.add(many);
+    }
+    ASSERT_FALSE(result.saved) << "a list the disk couldn't take was reported as saved";
+    EXPECT_TRUE(result.saved.error().startsWith(QStringLiteral("Couldn't save bills.json: "))) << result.saved.error().toStdString();
+    EXPECT_EQ(result.added.size(), 200u);
+    EXPECT_EQ(ids(FoundList<Receipt>(path).store().value().list), QStringList{"a"});
+    ASSERT_TRUE(list.add({}).saved);
+    EXPECT_EQ(FoundList<Receipt>(path).store().value().list.size(), 201u);
 }
 
 TEST(FoundList, MergingOrdersByTrackingNumberOrPurchase)

@@ -1,5 +1,7 @@
 #include "app/privatestore.h"
 
+#include "app/environment.h"
+
 #include "support/testenv.h"
 
 #include <QDir>
@@ -284,6 +286,93 @@ TEST(PrivateStore, ASaveTheDiskCantTakeWholeFailsAndKeepsTheLastGoodFile)
         PrivateStore<Sample> reread(path, initialSample(), StoreFormat{json::DateForm::SecondsSince1970, mode});
         EXPECT_EQ(reread.value().name.size(), 10000);
     }
+}
+
+// A file too large to hold is written in pieces through the same checks: a piece the disk takes
+// only in part, or a piece that can't be had, fails the write and the old file stays whole.
+TEST(CheckedWriter, AFileWrittenInPiecesIsWrittenWholeOrNotAtAll)
+{
+    test::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("Mivel.AppImage"));
+    ASSERT_TRUE(writeFileAtomically(path, QByteArray("old copy"), FileMode::Program));
+    auto pieces = [](int count, std::optional<QString> failAt = {}) {
+        auto given = std::make_shared<int>(0);
+        return FilePieces([given, count, failAt]() -> std::expected<QByteArray, QString> {
+            if (failAt && *given == count / 2)
+                return std::unexpected(*failAt);
+            return (*given)++ < count ? QByteArray(4096, 'n') : QByteArray();
+        });
+    };
+    {
+        FileSizeLimit limit(10000);
+        const auto written = writeFileAtomically(path, pieces(4), FileMode::Program);
+        ASSERT_FALSE(written) << "a write the disk took in part was reported as done";
+    }
+    EXPECT_EQ(readAll(path), "old copy");
+    const auto broken = writeFileAtomically(path, pieces(4, QStringLiteral("the download went away")), FileMode::Program);
+    ASSERT_FALSE(broken);
+    EXPECT_TRUE(broken.error().contains(QStringLiteral("the download went away"))) << broken.error().toStdString();
+    EXPECT_EQ(readAll(path), "old copy");
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("Mivel.AppImage")}) << "no temporary file stays";
+
+    ASSERT_TRUE(writeFileAtomically(path, pieces(4), FileMode::Program));
+    EXPECT_EQ(readAll(path), QByteArray(4 * 4096, 'n'));
+    EXPECT_EQ(modeOf(path), 0755u);
+}
+
+// A save killed midway leaves ".<name>.XXXXXX" beside its file; the store removes exactly those
+// as it opens, and only in the data folder.
+TEST(InterruptedSaves, AStoreRemovesItsKilledSavesTemporaryFilesAsItOpens)
+{
+    test::TempFolder outside;
+    const QString data = QDir(dataFolder()).filePath(QStringLiteral("sweep-") + QFileInfo(outside.path()).fileName());
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString kept = outside.write(QStringLiteral("precious.txt"), "keep me");
+    struct Case {
+        const char *name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".meals.json.Ab12Cd", true},  // a killed save of meals.json
+        {".meals.json.000000", true},
+        {".meals.json.Ab12C", false},  // not the temporary form
+        {".meals.json.Ab12C-", false},
+        {".meals.json.Ab12Cde", false},
+        {"meals.json.Ab12Cd", false},  // not hidden: not ours
+        {".other.json.Ab12Cd", false}, // another file's
+        {".meals.json.Ab12Cd.json", false},
+    };
+    auto plant = [](const QString &folder, const char *name) {
+        QFile f(QDir(folder).filePath(QString::fromLatin1(name)));
+        return f.open(QIODevice::WriteOnly) && f.write("half a save") > 0;
+    };
+    for (const QString &folder : {data, outside.path()}) {
+        for (const Case &c : cases)
+            ASSERT_TRUE(plant(folder, c.name));
+        // A link of the temporary form is not a file of ours: neither it nor what it points to goes.
+        ASSERT_TRUE(QFile::link(kept, QDir(folder).filePath(QStringLiteral(".meals.json.Lnk123"))));
+    }
+
+    for (const QString &folder : {data, outside.path()}) {
+        SCOPED_TRACE(folder.toStdString());
+        PrivateStore<Sample> store(QDir(folder).filePath(QStringLiteral("meals.json")), initialSample());
+        const bool inData = folder == data;
+        for (const Case &c : cases)
+            EXPECT_EQ(QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(c.name))), !(inData && c.removed)) << c.name;
+        EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral(".meals.json.Lnk123"))).isSymLink());
+        EXPECT_EQ(readAll(kept), "keep me");
+        ASSERT_TRUE(store.save());
+    }
+
+    // A folder of records: every "<id>.json"'s temporary files, none of other names.
+    const QString chats = QDir(data).filePath(QStringLiteral("records"));
+    ASSERT_TRUE(QDir().mkpath(chats));
+    for (const char *name : {".A1B2.json.Ab12Cd", ".A1B2.txt.Ab12Cd", ".json.Ab12Cd", "A1B2.json"})
+        ASSERT_TRUE(plant(chats, name));
+    sweepInterruptedSavesIn(chats, QStringLiteral(".json"));
+    EXPECT_EQ(entriesOf(chats), (QStringList{QStringLiteral(".A1B2.txt.Ab12Cd"), QStringLiteral(".json.Ab12Cd"),
+                                             QStringLiteral("A1B2.json")}));
+    QDir(data).removeRecursively();
 }
 
 TEST(PrivateStore, StoreWithoutFileStillAnnouncesEachSave)

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <functional>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace mivel;
 
@@ -41,6 +44,33 @@ TEST(SettingsStore, ValuesKeepTheirTypesAcrossARestart)
     EXPECT_EQ(store.object(QStringLiteral("when"))->toDateTime(), when);
     EXPECT_EQ(store.object(QStringLiteral("list"))->toList().size(), 2);
     EXPECT_FALSE(store.object(QStringLiteral("absent")).has_value());
+}
+
+// A writer killed mid-write leaves the settings' lock file; the next start removes it, never a
+// lock a live process holds.
+TEST(SettingsStore, AKilledWritersLockIsRemovedAtTheNextStart)
+{
+    test::TempFolder folder;
+    const QString lockPath = folder.file(QStringLiteral("test.json.lock"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QLockFile lock(lockPath);
+        ::_exit(lock.lock() ? 0 : 1); // ends without letting go, as a killed process does
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFile::exists(lockPath));
+    {
+        SettingsStore store(folder.path(), QStringLiteral("test"));
+        EXPECT_FALSE(QFile::exists(lockPath)) << "the dead writer's lock is still there";
+    }
+
+    QLockFile held(lockPath);
+    ASSERT_TRUE(held.lock());
+    SettingsStore store(folder.path(), QStringLiteral("test"));
+    EXPECT_TRUE(QFile::exists(lockPath)) << "a live holder's lock was taken away";
 }
 
 TEST(SettingsStore, ChangeSignalOnlyForRealChanges)

@@ -2,6 +2,7 @@
 #include "app/updates.h"
 #include "app/updateinstaller.h"
 #include "app/updatesignature.h"
+#include "support/filesizelimit.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -211,6 +212,26 @@ TEST(AppImageInstaller, ReplacesTheFileItRunsFromInOneStep)
     EXPECT_EQ(installed.readAll(), "new version");
     EXPECT_TRUE(QFileInfo(appImage).isExecutable());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1) << "no temporary file left beside it";
+}
+
+TEST(AppImageInstaller, AnUpdateTheDiskCantTakeWholeLeavesTheOldCopy)
+{
+    TempFolder folder;
+    const QString appImage = folder.write(QStringLiteral("Mivel.AppImage"), "old version");
+    QFile::setPermissions(appImage, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString update = folder.write(QStringLiteral("download/Mivel-1.4.update"), QByteArray(3 << 20, 'u'));
+    AppImageInstaller installer(appImage);
+    {
+        mivel::test::FileSizeLimit limit(1 << 20);
+        const auto installed = installer.install(update);
+        ASSERT_FALSE(installed) << "an update cut short was installed";
+        EXPECT_TRUE(installed.error().startsWith(QStringLiteral("Couldn't write the update to "))) << installed.error().toStdString();
+    }
+    QFile kept(appImage);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old version");
+    EXPECT_TRUE(QFileInfo(appImage).isExecutable());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left beside it";
 }
 
 TEST(AppImageInstaller, ACopyNotRunFromAnAppImageCantInstall)

@@ -5,6 +5,7 @@
 #include "support/coro.h"
 #include "support/loopbackserver.h"
 #include "support/testenv.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +91,17 @@ class UpdatesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        routes();
+        config.feed = QUrl(server.url().toString() + "/appcast.xml");
+        config.publicKey = key.publicKey();
+        config.version = {QStringLiteral("1.3"), QStringLiteral("50")};
+        config.downloadFolder = folder.file(QStringLiteral("downloads"));
+        config.firstCheckDelay = 3600s; // the tests run each check themselves
+    }
+
+    // The feed and its download, as they answer unless a test says otherwise.
+    void routes()
+    {
         server.route("/appcast.xml", [this](const LoopbackServer::Request &) {
             if (feedStatus != 200)
                 return LoopbackServer::Script::complete(feedStatus, "oops", "text/plain");
@@ -98,11 +110,6 @@ protected:
         server.route("/Mivel-1.4.AppImage", [this](const LoopbackServer::Request &) {
             return LoopbackServer::Script::complete(200, served, "application/octet-stream");
         });
-        config.feed = QUrl(server.url().toString() + "/appcast.xml");
-        config.publicKey = key.publicKey();
-        config.version = {QStringLiteral("1.3"), QStringLiteral("50")};
-        config.downloadFolder = folder.file(QStringLiteral("downloads"));
-        config.firstCheckDelay = 3600s; // the tests run each check themselves
     }
 
     QByteArray feed() const
@@ -384,6 +391,28 @@ TEST_F(UpdatesTest, LastCheckComesBackAfterARestart)
     Updates &again = make();
     again.start();
     EXPECT_EQ(again.lastChecked(), checked);
+}
+
+// The feed and the download each answer nothing: the check in flight must end with the updater,
+// not 30 s later at the stall time-out, and tell the user nothing on its way out.
+TEST_F(UpdatesTest, ACheckInFlightEndsWhenTheUpdaterGoes)
+{
+    for (const QByteArray stalled : {QByteArray("/appcast.xml"), QByteArray("/Mivel-1.4.AppImage")}) {
+        SCOPED_TRACE(stalled.toStdString());
+        server.route(stalled, [](const LoopbackServer::Request &) { return LoopbackServer::Script::raw().stayOpen(); });
+        Updates &u = make();
+        u.start();
+        const int before = int(server.requests().size());
+        QCoro::Task<> check = u.check(Updates::CheckKind::UserInitiated);
+        ASSERT_TRUE(test::waitUntil([&] { return !server.requests().isEmpty() && server.requests().last().path() == stalled; }));
+        EXPECT_FALSE(check.isReady());
+        updates.reset();
+        EXPECT_TRUE(check.isReady()) << "the check waits for its time-outs after its updater went";
+        EXPECT_TRUE(notices.isEmpty());
+        EXPECT_TRUE(QDir(config.downloadFolder).entryList(QDir::Files).isEmpty()) << "no partial download is left";
+        EXPECT_GT(server.requests().size(), before);
+        routes();
+    }
 }
 
 } // namespace

@@ -344,6 +344,47 @@ TEST(VdirCalendarFile, OneEventsRulesShareItsOccurrenceCap)
     EXPECT_LE(events.size(), VdirCalendar::kMostOccurrences);
 }
 
+// A file's events share one cap, and their alarm times another: five copies of a minutely event
+// gave five times the cap (a hostile file of hundreds held the reader for minutes), and a
+// hundred alarms on an hourly event gave a hundred times as many alarm times as occurrences.
+TEST(VdirCalendarFile, AFilesEventsShareItsCaps)
+{
+    const QTimeZone utc = QTimeZone::utc();
+    const QDateTime from(QDate(2024, 1, 1), QTime(0, 0), utc);
+    const QDateTime to(QDate(2025, 1, 1), QTime(0, 0), utc);
+    auto event = [](int n, const QByteArray &rule, const QByteArray &extra = {}) {
+        return "BEGIN:VEVENT\r\nUID:e" + QByteArray::number(n) + "\r\nDTSTART;TZID=Europe/Rome:20240301T100000\r\n"
+               "DURATION:PT1M\r\nRRULE:" + rule + "\r\n" + extra + "END:VEVENT\r\n";
+    };
+    auto calendar = [](const QByteArray &body) { return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body + "END:VCALENDAR\r\n"; };
+
+    QByteArray minutely;
+    for (int n = 0; n < 5; ++n)
+        minutely += event(n, "FREQ=MINUTELY");
+    EXPECT_LE(VdirCalendar::parse(calendar(minutely), from, to, utc).size(), VdirCalendar::kMostOccurrences);
+
+    QByteArray alarms;
+    for (int n = 0; n < 100; ++n)
+        alarms += "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT" + QByteArray::number(n + 1) + "M\r\nEND:VALARM\r\n";
+    const QList<CalendarEvent> hourly = VdirCalendar::parse(calendar(event(0, "FREQ=HOURLY", alarms)), from, to, utc);
+    qsizetype times = 0;
+    for (const CalendarEvent &e : hourly)
+        times += e.alarms.size();
+    EXPECT_LE(times, VdirCalendar::kMostAlarmTimes);
+    ASSERT_FALSE(hourly.isEmpty());
+    ASSERT_EQ(hourly.first().alarms.size(), 100) << "the first occurrences keep every alarm";
+    EXPECT_EQ(hourly.first().alarms.first(), hourly.first().start.addSecs(-60));
+
+    // What a real calendar holds in one file is all there: forty weekly events with an alarm each.
+    QByteArray weekly;
+    for (int n = 0; n < 40; ++n)
+        weekly += event(n, "FREQ=WEEKLY", "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT10M\r\nEND:VALARM\r\n");
+    const QList<CalendarEvent> all = VdirCalendar::parse(calendar(weekly), from, to, utc);
+    EXPECT_EQ(all.size(), 40 * 44); // 1 March to the end of the year: 44 Fridays
+    for (const CalendarEvent &e : all)
+        ASSERT_EQ(e.alarms.size(), 1);
+}
+
 TEST(MatchReminder, ExactTitleWinsOverAnEarlierPartialOne)
 {
     const QList<CalendarTask> tasks{{QStringLiteral("1"), QStringLiteral("Buy milk")}, {QStringLiteral("2"), QStringLiteral("Milk")}};

@@ -8,7 +8,8 @@
 `mivel --selftest-stores` writes every store through its own code and prints one line per write
 the store acknowledged ("ack <store> <seq>"); at each start it first says what each store holds
 ("have <store> <seq>..."). The harness keeps every acknowledged write and, at every later start,
-checks that each store opened, that nothing it held was damaged or set aside, that every
+checks that each store opened, that nothing it held was damaged or set aside, that no hidden
+temporary file of a killed write is left once the stores opened, that every
 acknowledged record it keeps is there, and that each SQLite database passes
 `PRAGMA integrity_check` (Python's sqlite3, on a copy taken while no writer runs).
 
@@ -147,7 +148,7 @@ class Ledger:
         With `may_refuse`, a store may say it can't be opened just now (a full disk), as long as
         it says why; what it holds is checked at the next start that opens it."""
         self.checks += 1
-        stores, have, bad, aside = {}, {}, {}, []
+        stores, have, bad, aside, litter = {}, {}, {}, [], []
         for line in report:
             parts = line.split(" ")
             if parts[0] == "store":
@@ -161,7 +162,7 @@ class Ledger:
             elif parts[0] == "aside":
                 aside.append(parts[1])
             elif parts[0] == "litter":
-                self.litter.add(parts[1])
+                litter.append(parts[1])
         ok = True
         for store in STORES:
             problems = []
@@ -191,6 +192,12 @@ class Ledger:
         for path in aside:
             ok = False
             self.failures.append("%s: a store file was set aside: %s" % (label, path))
+        # A write killed midway leaves its hidden temporary file; the store sweeps it as it opens.
+        for path in litter:
+            ok = False
+            self.litter.add(path)
+            self.failures.append("%s: a killed write's temporary file was still there after the stores opened: %s"
+                                 % (label, path))
         return ok
 
 
@@ -302,8 +309,7 @@ def run_kills(mivel, kills, seed, root):
     print("%-14s %8s %10s" % ("store", "survived", "acked"))
     for store in STORES:
         print("%-14s %4d/%-4d %9d" % (store, ledger.survived[store], ledger.checks, len(ledger.acked[store])))
-    if ledger.litter:
-        print("temporary files left behind by killed writes: %d" % len(ledger.litter))
+    print("temporary files of killed writes still there after a start: %d" % len(ledger.litter))
     return ledger
 
 

@@ -4,8 +4,8 @@
 //
 // libFuzzer target for reading a calendar file (.ics, from a synced vdir folder or a mail's
 // invitation): its events over a year and its tasks. Every event given overlaps the year asked
-// for, starts no later than it ends, and a file gives no more occurrences than the reader's cap
-// per event allows.
+// for, starts no later than it ends, and a file gives no more occurrences and alarm times than
+// the reader's caps per file allow, however many events repeat in it.
 #include "app/vdircalendar.h"
 
 #include <cstdint>
@@ -18,8 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QDateTime from(QDate(2024, 1, 1), QTime(0, 0), zone);
     const QDateTime to(QDate(2025, 1, 1), QTime(0, 0), zone);
     const QList<mivel::CalendarEvent> events = mivel::VdirCalendar::parse(text, from, to, zone);
+    // Each single event once, and the repeating ones no more than the file's cap together.
     const qsizetype items = text.toUpper().count("VEVENT") + 1;
-    if (events.size() > items * mivel::VdirCalendar::kMostOccurrences)
+    if (events.size() > items + mivel::VdirCalendar::kMostOccurrences)
+        std::abort();
+    qsizetype alarms = 0;
+    for (const auto &event : events)
+        alarms += event.alarms.size();
+    if (alarms > mivel::VdirCalendar::kMostAlarmTimes)
         std::abort();
     for (const auto &event : events) {
         if (!event.start.isValid() || !event.end.isValid() || event.start > event.end)

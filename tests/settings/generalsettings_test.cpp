@@ -11,6 +11,7 @@
 #include "settings/savedchats.h"
 #include "settings/updatessection.h"
 #include "support/coro.h"
+#include "support/filesizelimit.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -56,6 +57,27 @@ TEST(LoginItem, TheAutostartEntryIsValidAndSwitchesBothWays)
     // Another hand's switch-off is honoured.
     folder.write("autostart/mivel.desktop", "[Desktop Entry]\nType=Application\nName=Mivel\nExec=mivel\nHidden=true\n");
     EXPECT_FALSE(item.enabled());
+}
+
+// A full disk fails the switch and leaves the entry that was there whole.
+TEST(LoginItem, AnEntryTheDiskCantTakeIsReportedAndTheOldOneKept)
+{
+    TempFolder folder;
+    LoginItem before(folder.file("autostart"), "/usr/bin/mivel");
+    ASSERT_TRUE(before.set(true));
+    QFile file(before.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray kept = file.readAll();
+    file.close();
+    LoginItem moved(folder.file("autostart"), folder.file(QString(3000, QLatin1Char('m'))));
+    {
+        mivel::test::FileSizeLimit limit(1024);
+        const auto set = moved.set(true);
+        ASSERT_FALSE(set) << "an entry cut short was written";
+        EXPECT_TRUE(set.error().startsWith("Couldn't save mivel.desktop: ")) << set.error().toStdString();
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), kept);
 }
 
 TEST(LoginItem, SetOnceOnlyFromAnInstalledCopy)

@@ -1,4 +1,5 @@
 #include "shell/launchreport.h"
+#include "support/filesizelimit.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -52,4 +53,18 @@ TEST(LaunchReport, ReplacesTheFileAndReportsAFolderItCannotWrite)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "second");
     EXPECT_FALSE(writeLaunchReport(folder.file("missing/deeper"), "x").has_value());
+}
+
+TEST(LaunchReport, AReportTheDiskCantTakeIsReportedAndTheLastOneKept)
+{
+    test::TempFolder folder;
+    ASSERT_TRUE(writeLaunchReport(folder.path(), "first").has_value());
+    {
+        test::FileSizeLimit limit(8192);
+        const auto written = writeLaunchReport(folder.path(), QString(40000, QLatin1Char('r')));
+        ASSERT_FALSE(written.has_value()) << "a report cut short was written";
+    }
+    QFile file(folder.file("diagnostics.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "first");
 }

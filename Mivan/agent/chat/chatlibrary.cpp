@@ -217,6 +217,7 @@ ChatLibrary::ChatLibrary(ChatArchive &archive, Services services, QObject *paren
     , m_services(std::move(services))
     , m_file(archive.libraryPath())
 {
+    sweepInterruptedSaves(m_file);
     m_data = ChatLibraryFile::load(m_file).data;
     m_chats = m_archive.loadAll();
     connect(&m_archive, &ChatArchive::didChange, this, &ChatLibrary::refresh);

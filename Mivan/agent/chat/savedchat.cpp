@@ -140,6 +140,7 @@ ChatArchive::ChatArchive(QString dataFolder, QObject *parent)
     : QObject(parent)
     , m_dataFolder(std::move(dataFolder))
 {
+    sweepInterruptedSavesIn(QDir(m_dataFolder).filePath(QStringLiteral("chats")), QStringLiteral(".json"));
 }
 
 QString ChatArchive::folder() const

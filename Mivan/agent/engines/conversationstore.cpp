@@ -1,11 +1,12 @@
 #include "agent/engines/conversationstore.h"
 
 #include "app/environment.h"
+#include "app/log.h"
+#include "app/privatestore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace mivel {
 
@@ -121,19 +122,23 @@ QJsonObject withoutImages(const QJsonObject &message)
     return out;
 }
 
-void saveConversation(const QString &sessionId, const QList<QJsonObject> &messages)
+std::expected<void, QString> saveConversation(const QString &sessionId, const QList<QJsonObject> &messages)
 {
-    if (!isSafeId(sessionId) || !ensurePrivateFolder(conversationsFolder()))
-        return;
+    if (!isSafeId(sessionId))
+        return std::unexpected(QStringLiteral("Couldn't save the conversation: its id isn't a plain name."));
+    if (!ensurePrivateFolder(conversationsFolder())) {
+        const QString why = QStringLiteral("Couldn't save the conversation: its folder %1 can't be made.").arg(conversationsFolder());
+        logLine(why);
+        return std::unexpected(why);
+    }
     QJsonArray array;
     for (const QJsonObject &m : trimConversation(messages, kStoredConversationMessages))
         array.append(withoutImages(m));
-    QSaveFile file(fileOf(sessionId));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(array).toJson(QJsonDocument::Compact));
-    file.commit();
+    auto written = writeFileAtomically(fileOf(sessionId), QJsonDocument(array).toJson(QJsonDocument::Compact),
+                                       FileMode::OwnerOnly);
+    if (!written)
+        logLine(written.error());
+    return written;
 }
 
 } // namespace mivel

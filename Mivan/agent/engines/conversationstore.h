@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <expected>
+
 namespace mivel {
 
 // The stored conversations of the HTTP engines: one JSON array of messages per session id,
@@ -20,8 +22,9 @@ inline constexpr qsizetype kStoredConversationMessages = 60;
 [[nodiscard]] QList<QJsonObject> loadConversation(const QString &sessionId);
 
 // Stores the conversation (trimmed, photos replaced), replacing the file atomically, readable by
-// the user alone. Failures are ignored: the next turn starts from what was stored before.
-void saveConversation(const QString &sessionId, const QList<QJsonObject> &messages);
+// the user alone. A failure (a full disk) is logged and returned, and the file stored before
+// stays as it was: the next turn starts from it.
+std::expected<void, QString> saveConversation(const QString &sessionId, const QList<QJsonObject> &messages);
 
 // The last `limit` messages at most, cut only before a plain user message (a "user" message
 // that carries no tool results), so that the kept part never begins with an assistant message

@@ -1,6 +1,7 @@
 #include "mail/gmail/gmailsignins.h"
 
 #include "app/log.h"
+#include "app/privatestore.h"
 #include "mail/gmail/gmaillog.h"
 #include "platform/secretstore.h"
 #include "platform/signalwait.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace mivel::gmail {
 
@@ -127,16 +127,13 @@ QCoro::Task<void> SignInStore::write(QString id)
         // The file holds only what is not secret.
         const QString path = fileOf(id);
         if (record.imported) {
-            QSaveFile file(path);
             QJsonObject object;
             object.insert(QStringLiteral("imported"), *record.imported);
-            if (file.open(QIODevice::WriteOnly)) {
-                file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-                file.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
-                if (!file.commit())
-                    m_failed = true;
-            } else {
+            if (auto written = writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Compact),
+                                                   FileMode::OwnerOnly);
+                !written) {
                 m_failed = true;
+                logLine(written.error());
             }
         } else {
             QFile::remove(path);

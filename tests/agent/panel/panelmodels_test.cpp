@@ -2,6 +2,7 @@
 // composer, footer, turn view, needs-web card, permissions card and meeting bar do, and what
 // the controller does with the window (height, Escape, attach, the app in front, the flight).
 #include "agent/panel/composerrules.h"
+#include "app/environment.h"
 #include "agent/panel/meetingsummary.h"
 #include "agent/panel/qml/answerrows.h"
 #include "agent/panel/qml/changeundobar.h"
@@ -15,9 +16,11 @@
 #include "agent/panel/rowframes.h"
 #include "panelfixture.h"
 #include "platform/fakeappactivationwatch.h"
+#include "support/filesizelimit.h"
 #include "support/loopbackserver.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QQuickWindow>
@@ -867,6 +870,31 @@ TEST(TurnModel, AFailedAnswerOffersAnotherEngine)
 
 // A paste too long for the field goes with the request as a text file holding all of it; a
 // short one is left to the field.
+// A paste the disk can't take whole is not attached cut short: nothing is pasted, the user is
+// told why, and no part-written file is left for a later paste to attach.
+TEST(ComposerModel, ALongPasteTheDiskCantTakeIsNotAttached)
+{
+    PanelFixture fx;
+    auto chat = fx.chatFixture.chat(std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{}));
+    PanelState state;
+    PanelContext context(*chat, state, fx.services());
+    ComposerModel &composer = *context.composer();
+    const QString text(40 * ComposerRules::kLongPaste, u'p');
+    {
+        mivel::test::FileSizeLimit limit(4096);
+        ASSERT_TRUE(composer.takeLongText(text));
+    }
+    EXPECT_TRUE(chat->attachments().isEmpty()) << "a paste cut short was attached";
+    EXPECT_TRUE(composer.pasteProblem().startsWith("Couldn't keep the pasted text in ")) << composer.pasteProblem().toStdString();
+    EXPECT_TRUE(composer.pasteProblem().endsWith(". Nothing was pasted.")) << composer.pasteProblem().toStdString();
+    const QDir pasted(dataFolder() + QStringLiteral("/Pasted"));
+    for (const QString &name : pasted.entryList(QDir::Files | QDir::Hidden)) {
+        QFile file(pasted.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_NE(file.size(), 4096) << name.toStdString() << " is a paste cut short";
+    }
+}
+
 TEST(ComposerModel, ALongPasteIsAttachedWhole)
 {
     PanelFixture fx;

@@ -6,6 +6,7 @@
 // and undo journal, with its saved chats, chats window and panel played by the fixture.
 
 #include "agent/chattestsupport.h"
+#include "platform/signalwait.h"
 #include "agent/sidechat/chatplaces.h"
 #include "agent/sidechat/sidechat.h"
 #include "agent/sidechat/sidechatservices.h"
@@ -27,10 +28,8 @@ struct Gates {
 
 inline QCoro::Task<bool> nap(std::chrono::milliseconds time)
 {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(time);
-    co_await qCoro(&timer, &QTimer::timeout);
+    // Not qCoro(&timer, &QTimer::timeout): a private signal through it binds a null reference.
+    co_await SignalWait(time);
     co_return true;
 }
 

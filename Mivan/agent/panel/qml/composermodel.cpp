@@ -9,12 +9,12 @@
 #include "agent/panel/qml/panelcontext.h"
 
 #include "app/environment.h"
+#include "app/privatestore.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace mivel {
@@ -172,14 +172,12 @@ bool ComposerModel::attachLongText(Chat &chat, const QString &text, QString &pro
     const QString name = ComposerRules::pastedFileName(chat.ports().environment.now().toLocalTime(),
                                                        [&folder](const QString &n) { return folder.exists(n); });
     const QString path = folder.filePath(name);
-    QSaveFile file(path);
-    const bool written = QDir().mkpath(folder.path()) && file.open(QIODevice::WriteOnly)
-                         && file.write(text.toUtf8()) >= 0 && file.commit();
+    const auto written = writeFileAtomically(path, text.toUtf8(), FileMode::AsCreated);
     if (written)
         chat.setAttachments(ComposerRules::withAttachment(chat.attachments(), path));
     else
-        problem = QStringLiteral("Couldn't keep the pasted text in %1: %2. Nothing was pasted.")
-                      .arg(folder.path(), file.errorString());
+        problem = QStringLiteral("Couldn't keep the pasted text in %1 (%2). Nothing was pasted.")
+                      .arg(folder.path(), written.error());
     return true;
 }
 
