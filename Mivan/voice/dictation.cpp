@@ -574,20 +574,16 @@ void Dictation::answerAloud(QPointer<Chat> chat, const TurnPtr &turn)
 {
     if (!m_ports.speaker || !turn)
         return;
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    std::weak_ptr<Turn> weak = turn;
-    *connection = connect(turn.get(), &Turn::runningChanged, this, [this, chat, weak, connection] {
-        const TurnPtr turn = weak.lock();
-        if (!turn || turn->running())
+    QPointer<Dictation> self(this);
+    auto read = [self, chat](const Turn &turn) {
+        if (!self || !chat || self->m_listening)
             return;
-        disconnect(*connection);
-        if (m_ports.settings.stringValue(QString::fromLatin1(kSpeakWhenKey)) == QLatin1String("never"))
+        if (self->m_ports.settings.stringValue(QString::fromLatin1(kSpeakWhenKey)) == QLatin1String("never"))
             return;
-        const std::optional<QString> answer = TurnSummary::answerText(*turn);
-        if (!answer || !chat || m_listening)
+        const std::optional<QString> answer = TurnSummary::answerText(turn);
+        if (!answer)
             return;
-        QPointer<Dictation> self(this);
-        m_ports.speaker->speak(*answer, false, [self, chat] {
+        self->m_ports.speaker->speak(*answer, false, [self, chat] {
             if (!self || !chat || !self->m_ports.speaker->endedOnItsOwn())
                 return;
             QTimer::singleShot(250, self, [self, chat] {
@@ -595,6 +591,19 @@ void Dictation::answerAloud(QPointer<Chat> chat, const TurnPtr &turn)
                     self->listenForReply(chat);
             });
         });
+    };
+    if (!turn->running()) { // answered at once
+        read(*turn);
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    std::weak_ptr<Turn> weak = turn;
+    *connection = connect(turn.get(), &Turn::runningChanged, this, [weak, connection, read] {
+        const TurnPtr turn = weak.lock();
+        if (!turn || turn->running())
+            return;
+        QObject::disconnect(*connection);
+        read(*turn);
     });
 }
 

@@ -70,6 +70,15 @@ FocusScope {
             }
         }
 
+        // Speaking, listening, or why listening couldn't start.
+        VoiceStrip {
+            objectName: "voiceStrip"
+            dictation: root.context.dictation
+            Layout.fillWidth: true
+            Layout.leftMargin: 25
+            Layout.preferredHeight: implicitHeight
+        }
+
         // Made the first time a mention is typed, and kept.
         ShownLoader {
             objectName: "mentionPicker"
@@ -161,6 +170,11 @@ FocusScope {
                 onToggled: (on) => root.chat.allowFiles = on
             }
             Item { Layout.fillWidth: true }
+            MicButton {
+                objectName: "micButton"
+                dictation: root.context.dictation
+                chat: root.chat
+            }
             DepthButton {
                 objectName: "depthButton"
                 composer: root.composer
