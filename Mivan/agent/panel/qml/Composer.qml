@@ -4,9 +4,10 @@ import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Panel
 
-// The input at the top of the panel: the request's text with the send button, the mention
-// candidates while an "@" word is typed, the chips of what goes with the request, and the
-// toolbar (attach, the three access switches, the depth). The text, attachments, switches and
+// The input at the top of the panel: the request's text with the send button, the voice strip
+// (speaking, listening or a voice problem), the mention candidates while an "@" word is typed,
+// the chips of what goes with the request, and the toolbar (attach, the three access switches,
+// the microphone, the depth). The text, attachments, switches and
 // depth all live in the chat. Return submits (Shift+Return starts a new line), Tab completes a
 // mention, and the field takes focus whenever the panel opens.
 FocusScope {
