@@ -75,7 +75,6 @@ PcmConverter::Out PcmConverter::push(const QByteArray &bytes)
     // Resampling. An input rate that is a whole multiple of 16 kHz averages each group of
     // samples (a cheap low-pass that keeps the higher frequencies from folding down); any other
     // rate is interpolated between neighbours, carried across calls.
-    const double step = double(m_format.rate) / kRate;
     auto toInt16 = [](double v) { return qint16(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0)); };
     if (m_format.rate % kRate == 0 && m_format.rate >= kRate) {
         const int group = m_format.rate / kRate;
@@ -95,23 +94,25 @@ PcmConverter::Out PcmConverter::push(const QByteArray &bytes)
         m_carry.assign(all.begin() + qsizetype(whole), all.end());
         return out;
     }
-    // Interpolation. Positions count input samples of this call from 0; -1 is the last sample
-    // of the previous call. `m_position` is where the next output sample falls.
-    const qsizetype n = qsizetype(in.size());
-    auto at = [&](qsizetype index) -> float { return index < 0 ? m_previous : in[size_t(index)]; };
-    double t = m_havePrevious ? m_position : 0.0;
-    while (t <= double(n - 1)) {
-        const double floorT = std::floor(t);
-        const qsizetype i = qsizetype(floorT);
-        const double fraction = t - floorT;
-        const float a = at(i);
-        const float b = i + 1 < n ? at(i + 1) : a;
-        out.samples.append(toInt16(a + (b - a) * fraction));
-        t += step;
+    // Interpolation. Output sample k falls at input frame k × rate ÷ 16000, counted in whole
+    // numbers from the first frame, so bytes in pieces give exactly the samples they give at
+    // once. A sample is made once both neighbours have arrived.
+    const qint64 n = qint64(in.size());
+    const qint64 last = m_consumed + n - 1; // the newest input frame's number
+    auto at = [&](qint64 frame) -> float { return frame < m_consumed ? m_previous : in[size_t(frame - m_consumed)]; };
+    for (;;) {
+        const qint64 scaled = m_next * qint64(m_format.rate);
+        const qint64 frame = scaled / kRate;
+        const qint64 rest = scaled % kRate;
+        if (rest == 0 ? frame > last : frame + 1 > last)
+            break;
+        const float a = at(frame);
+        const float b = rest == 0 ? a : at(frame + 1);
+        out.samples.append(toInt16(a + (b - a) * (double(rest) / kRate)));
+        ++m_next;
     }
-    m_position = t - double(n);
+    m_consumed += n;
     m_previous = in[size_t(n - 1)];
-    m_havePrevious = true;
     return out;
 }
 

@@ -44,9 +44,9 @@ private:
     PcmFormat m_format;
     QByteArray m_partial;
     std::vector<float> m_carry; // samples short of a whole group (whole-multiple rates)
-    double m_position = 0;      // where the next output sample falls (interpolated rates)
+    qint64 m_next = 0;          // the next output sample's number (interpolated rates)
+    qint64 m_consumed = 0;      // input frames handed in before this call
     float m_previous = 0;       // the last input sample of the previous call
-    bool m_havePrevious = false;
 };
 
 } // namespace mivel

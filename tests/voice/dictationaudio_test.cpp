@@ -3,6 +3,8 @@
 // and the level of each buffer.
 #include "voice/dictationaudio.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,6 +94,19 @@ TEST(PcmConverter, BytesInPiecesGiveTheSameSamplesAsAtOnce)
         ASSERT_EQ(joined.size(), whole.size());
         EXPECT_EQ(joined, whole);
     }
+    // Found by fuzzing: interpolated rates carried a fractional position from piece to piece,
+    // and its rounding made 44.1 kHz floats in pieces of 14 bytes come out other than whole.
+    QFile found(qEnvironmentVariable("MIVEL_TEST_FIXTURES")
+                + QStringLiteral("/../fuzz/corpus/dictationpcm/regress-interpolated-pieces"));
+    ASSERT_TRUE(found.open(QIODevice::ReadOnly));
+    const QByteArray bytes = found.readAll().mid(4); // after the fuzz target's four format bytes
+    const PcmFormat format{Sample::Float, 44100, 1};
+    const QVector<qint16> whole = PcmConverter(format).push(bytes).samples;
+    PcmConverter pieces(format);
+    QVector<qint16> joined;
+    for (qsizetype at = 0; at < bytes.size(); at += 14)
+        joined += pieces.push(bytes.mid(at, 14)).samples;
+    EXPECT_EQ(joined, whole);
 }
 
 TEST(PcmConverter, TheLevelIsEightTimesTheRmsOfChannelZeroAtMostOne)
