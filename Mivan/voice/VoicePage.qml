@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Ui
-import Mivel.Settings
 
 // Settings › Voice: the voice switch, and while it is on, reading answers aloud and listening
-// for a reply. `voice` is a DictationSettings.
+// for a reply. `voice` is a DictationSettings. Each switch writes its setting when the user
+// turns it and shows the stored value otherwise.
 ColumnLayout {
     id: page
 
@@ -14,8 +14,78 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: 20
 
-    FormSection {
-        SwitchRow {
+    component Row: RowLayout {
+        id: row
+        property string title
+        property string detail
+        property bool checked
+        signal toggled(bool on)
+        Layout.fillWidth: true
+        spacing: 12
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                text: row.title
+                color: row.enabled ? Theme.primary : Theme.secondary
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+            Label {
+                text: row.detail
+                wrapMode: Text.WordWrap
+                font.pixelSize: 11
+                color: Theme.secondary
+                Layout.fillWidth: true
+            }
+        }
+        ToggleSwitch {
+            objectName: "switch"
+            Layout.alignment: Qt.AlignTop
+            checked: row.checked
+            Accessible.name: row.title
+            onToggled: {
+                const wanted = checked
+                row.toggled(wanted)
+                checked = Qt.binding(function() { return row.checked })
+            }
+        }
+    }
+
+    component Group: ColumnLayout {
+        id: group
+        property string header
+        default property alias rows: body.data
+        Layout.fillWidth: true
+        spacing: 6
+        Accessible.role: Accessible.Grouping
+        Accessible.name: header
+        Label {
+            visible: group.header.length > 0
+            text: group.header
+            font.bold: true
+            color: Theme.ink
+            Layout.leftMargin: 4
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: body.implicitHeight + 24
+            radius: 10
+            color: Theme.groupFill
+            border.color: Theme.outline
+            ColumnLayout {
+                id: body
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 12
+                spacing: 10
+            }
+        }
+    }
+
+    Group {
+        Row {
             objectName: "voiceSwitch"
             title: "Talk with Mivel by voice"
             detail: "The mic button and spoken answers. Off: Mivel never opens the microphone or speaks; typing works as ever."
@@ -24,17 +94,17 @@ ColumnLayout {
         }
     }
 
-    FormSection {
+    Group {
         header: "Speaking"
         enabled: page.voice.voiceOn
-        SwitchRow {
+        Row {
             objectName: "speakAnswersSwitch"
             title: "Read answers aloud when I talk to Mivel"
             detail: "The answer to a spoken request is read with this computer's voice."
             checked: page.voice.speakAnswers
             onToggled: (on) => page.voice.speakAnswers = on
         }
-        SwitchRow {
+        Row {
             objectName: "followUpSwitch"
             visible: page.voice.speakAnswers
             title: "Keep the conversation going"
