@@ -3,6 +3,8 @@
 // run by hand after stepping it.
 #include "voice/dictation.h"
 
+#include "voice/dictationsettings.h"
+
 #include "agent/chattestsupport.h"
 #include "dictationdoubles.h"
 #include "platform/fakesystemvoice.h"
@@ -381,6 +383,26 @@ TEST_F(DictationTest, TheRoomLevelFallsFastAndRisesSlowly)
     dictation->hear(0.0f);
     const float risen = start + 0.005f * (0.53f - start);
     EXPECT_NEAR(dictation->noiseFloor(), 0.8f * risen, 1e-6);
+}
+
+TEST_F(DictationTest, TheVoiceTabWritesOnlyWhatTheUserChanges)
+{
+    DictationSettings page(settings, *dictation);
+    EXPECT_TRUE(page.voiceOn());
+    EXPECT_TRUE(page.speakAnswers());
+    EXPECT_TRUE(page.followUp());
+    page.setSpeakAnswers(true); // already so: nothing is written
+    EXPECT_FALSE(settings.contains(QString::fromLatin1(kSpeakWhenKey)));
+    page.setSpeakAnswers(false);
+    EXPECT_EQ(settings.stringValue(QString::fromLatin1(kSpeakWhenKey)), QStringLiteral("never"));
+    page.setFollowUp(false);
+    EXPECT_EQ(settings.object(QString::fromLatin1(kVoiceFollowUpKey)), QVariant(false));
+    // Voice off stops a capture at once.
+    listen();
+    ASSERT_TRUE(dictation->listening());
+    page.setVoiceOn(false);
+    EXPECT_FALSE(dictation->listening());
+    EXPECT_FALSE(dictation->voiceEnabled());
 }
 
 TEST(VoiceFlag, IsOnUnlessStoredOff)
