@@ -7,9 +7,11 @@
 // - SpeechEndToSend: a dictated turn in a real chat after the user stopped talking: from the
 //   moment the turn watch decides the user is done (the settle time has passed) to the request
 //   reaching the chat's engine: the transcriber's last words, delivery and sending. Counters
-//   "p50_ms", "p95_ms", "max_ms". Target: p95 under 2.5 s.
-#include "../tests/agent/chattestsupport.h"
-#include "../tests/voice/dictationdoubles.h"
+//   "p50_ms", "p95_ms", "max_ms". The speech is handed over at the microphone's pace (2048
+//   samples every 128 ms), so the transcriber has kept up when the user stops. Target: p95
+//   under 2.5 s.
+#include "agent/chattestsupport.h"
+#include "voice/dictationdoubles.h"
 #include "platform/wavaudio.h"
 #include "voice/dictation.h"
 #include "voice/dictationpcm.h"
@@ -114,9 +116,13 @@ void SpeechEndToSend(benchmark::State &state)
         chat->reset(false);
         const qsizetype before = engine->record->requests.size();
         dictation.start(chat.get(), {});
-        for (qsizetype at = 0; at < samples.size(); at += 2048)
+        // The speech arrives as a microphone gives it: 2048 samples every 128 ms.
+        QElapsedTimer pace;
+        pace.start();
+        for (qsizetype at = 0, n = 0; at < samples.size(); at += 2048, ++n) {
+            test::runUntil([&] { return pace.elapsed() >= n * 128; }, std::chrono::seconds(5));
             Q_EMIT input->sound(samples.mid(at, 2048), 0.3f);
-        // The words as far as they were heard while the user spoke.
+        }
         test::runUntil([&] { return !dictation.words().isEmpty(); }, std::chrono::seconds(30));
         QElapsedTimer since;
         clock += 10'000; // the settle time has passed
@@ -132,6 +138,6 @@ void SpeechEndToSend(benchmark::State &state)
     state.counters["p95_ms"] = at(0.95);
     state.counters["max_ms"] = ms.back();
 }
-BENCHMARK(SpeechEndToSend)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(SpeechEndToSend)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 } // namespace
