@@ -63,8 +63,7 @@ class DictationEndToEnd(unittest.TestCase):
     def setUpClass(cls):
         cls.desktop = Desktop()
         d = cls.desktop
-        cls.fifo = os.path.join(d.root, "microphone.fifo")
-        os.mkfifo(cls.fifo)
+        cls.fifo = os.path.join(d.root, "microphone.fifo")  # the sound server makes it
         d.start(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--load=module-native-protocol-unix",
                  "--load=module-null-sink sink_name=speakers",
                  "--load=module-pipe-source source_name=microphone file=%s format=s16le rate=%d channels=1"
