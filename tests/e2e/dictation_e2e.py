@@ -3,7 +3,8 @@
 microphone fed from a pipe, a click on the composer's microphone starts listening, a request that
 flite says (made into raw 16 kHz sound with sox) is played into that microphone, and the words
 PocketSphinx recognizes go to the stand-in engine as the panel's request by themselves, without
-a key pressed. The voice log says what happened and is private. Read through AT-SPI, driven with
+a key pressed. The voice log says what happened and is private. Settings › Voice's switch takes
+the microphone button away and brings it back. Read through AT-SPI, driven with
 xdotool.
 
 Usage: dictation_e2e.py MIVEL_BINARY"""
@@ -122,6 +123,22 @@ class DictationEndToEnd(unittest.TestCase):
             text = f.read()
         self.assertIn("sent: " + REQUEST, text)
         self.assertIn("done talking", text)
+
+    def test_voice_turned_off_in_settings_takes_the_microphone_away(self):
+        window = self.user.open_settings("voice")
+        switch = lambda: newuser.find("check box", name="Talk with Mivel by voice", window=window)
+        self.user.set_switch(switch, False, ("voice.enabled", False))
+        self.user.close_window(window)
+        self.user.show_panel()
+        self.user.focus_composer()
+        time.sleep(1.0)
+        self.assertIsNone(newuser.find("push button", name="Talk instead of typing"))
+        # And back on: the microphone returns.
+        window = self.user.open_settings("voice")
+        self.user.set_switch(switch, True, ("voice.enabled", True))
+        self.user.close_window(window)
+        self.user.show_panel()
+        wait_for("the microphone button", lambda: newuser.find("push button", name="Talk instead of typing"), 20)
 
 
 def panel_e2e_text(message):
