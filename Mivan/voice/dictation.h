@@ -128,6 +128,8 @@ public:
     [[nodiscard]] bool held() const { return m_held; }
     [[nodiscard]] float noiseFloor() const { return m_noiseFloor; }
 
+    // Run once when the first words of the next capture are heard (a snap-woken one keeps it).
+    void setOnFirstWords(std::function<void()> hook) { m_onFirstWords = std::move(hook); }
     // Starts listening for one turn into `chat` (voice off: nothing). While listening, only
     // `held` is updated.
     QCoro::Task<void> start(Chat *chat, Start how);

@@ -8,6 +8,7 @@
 #include "agent/chattestsupport.h"
 #include "dictationdoubles.h"
 #include "platform/fakesystemvoice.h"
+#include "shell/dictationsummon.h"
 #include "support/wait.h"
 #include "voice/speaker.h"
 #include "voice/transcriber.h"
@@ -195,6 +196,22 @@ TEST_F(DictationTest, ARequestSpokenWhileAnAnswerRunsIsSentWhenThatAnswerEnds)
     chatObject->cancelRun();
     ASSERT_TRUE(sent(2));
     EXPECT_EQ(engine->record->requests.at(1).prompt.contains(QStringLiteral("and what about tomorrow")), true);
+}
+
+TEST_F(DictationTest, HoldingTheHotKeyTalksIntoThePanelsChatUntilItComesUp)
+{
+    NoVoice rest;
+    DictationSummon voice(*dictation, [this] { return chatObject.get(); }, rest);
+    voice.startDictation(SummonVoice::DictationStart::Held);
+    ASSERT_TRUE(voice.listening());
+    ASSERT_TRUE(say(QStringLiteral("remind me to call")));
+    EXPECT_EQ(voice.heardWords(), QStringLiteral("remind me to call"));
+    after(30); // a held turn never ends by silence
+    EXPECT_TRUE(voice.listening());
+    voice.finishDictation(); // the key came up
+    EXPECT_FALSE(voice.listening());
+    ASSERT_TRUE(sent(1));
+    EXPECT_EQ(chatObject->turns().at(0)->prompt(), QStringLiteral("remind me to call"));
 }
 
 TEST_F(DictationTest, TooFewLettersAreNotSent)
