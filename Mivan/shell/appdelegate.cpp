@@ -11,7 +11,9 @@
 #include "shell/mainmenu.h"
 #include "shell/shelllink.h"
 #include "shell/statusicon.h"
+#include "shell/dictationsummon.h"
 #include "shell/summonadapters.h"
+#include "voice/dictation.h"
 #include "shell/urlrouter.h"
 #include "app/summonactions.h"
 #include "mcp/unixsocket.h"
@@ -297,11 +299,21 @@ void AppDelegate::makeSummonActions()
         return;
     m_summonPanel = std::make_unique<PanelSummon>(*m_panel);
     m_summonChat = std::make_unique<ConversationSummon>(m_services.conversation);
-    // No voice input is part of this build: dictation and snapping do nothing; the hot key
-    // still stops an answer being read aloud.
+    // Snapping and the selection do nothing (no listener or reader is built); the hot key
+    // stops an answer being read aloud, and with the voice area's dictation, holding it talks
+    // into the panel's chat.
     m_noVoice = std::make_unique<NoVoice>(m_services.panel.speaking, m_services.panel.stopSpeaking);
-    m_summon = std::make_unique<SummonActions>(SummonPorts{m_summonPanel.get(), m_summonChat.get(), m_noVoice.get(), {}},
+    if (auto *dictation = qobject_cast<Dictation *>(m_services.panel.dictation))
+        m_dictationVoice = std::make_unique<DictationSummon>(*dictation, [this] { return m_chat.get(); }, *m_noVoice);
+    m_summon = std::make_unique<SummonActions>(SummonPorts{m_summonPanel.get(), m_summonChat.get(), summonVoice(), {}},
                                                *m_env.settings);
+}
+
+SummonVoice *AppDelegate::summonVoice() const
+{
+    if (m_dictationVoice)
+        return m_dictationVoice.get();
+    return m_noVoice.get();
 }
 
 void AppDelegate::startAudioWatch()
@@ -310,7 +322,7 @@ void AppDelegate::startAudioWatch()
         return;
     m_audioWatch = std::make_unique<AudioRouteWatch>(*m_platform.audioDevices, m_summon.get(),
                                                      SummonPorts{m_summonPanel.get(), m_summonChat.get(),
-                                                                 m_noVoice.get(), {}});
+                                                                 summonVoice(), {}});
     m_audioWatch->start();
 }
 

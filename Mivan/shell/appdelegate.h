@@ -33,6 +33,8 @@ class GlobalShortcuts;
 class HotKeys;
 class MainMenuKeys;
 class NoVoice;
+class DictationSummon;
+class SummonVoice;
 class PanelController;
 class PanelSummon;
 class SettingsStore;
@@ -174,6 +176,8 @@ private:
     void installNoticeRoutes();
     void makeSummonActions();
     void startAudioWatch();
+    // The voice the hot keys and the audio-device watch act on.
+    [[nodiscard]] SummonVoice *summonVoice() const;
     void scheduleAfterLaunch();
     // services
     [[nodiscard]] bool startedInBackground() const;
@@ -197,6 +201,7 @@ private:
     std::unique_ptr<PanelSummon> m_summonPanel;
     std::unique_ptr<ConversationSummon> m_summonChat;
     std::unique_ptr<NoVoice> m_noVoice;
+    std::unique_ptr<DictationSummon> m_dictationVoice; // with the voice area's dictation
     std::unique_ptr<SummonActions> m_summon;
     std::unique_ptr<AudioRouteWatch> m_audioWatch;
     std::unique_ptr<GlobalShortcuts> m_shortcuts;

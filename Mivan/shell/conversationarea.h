@@ -56,6 +56,11 @@ public:
     {
         m_wiring.useSpeech(std::move(speaking), std::move(stop), std::move(speak));
     }
+    // Voice input in the panel (the voice area's dictation, through the root).
+    void useVoiceInput(QObject *dictation, std::function<void()> warmUp)
+    {
+        m_wiring.useVoiceInput(dictation, std::move(warmUp));
+    }
     // The saved chats with their folders, pins and titles (one for the app; made on first use).
     [[nodiscard]] ChatLibrary &chatLibrary();
     // The chats window, made on first use (needs the undo journal).

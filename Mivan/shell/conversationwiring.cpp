@@ -230,6 +230,8 @@ PanelServices ConversationWiring::panelServices()
     s.speaking = m_speaking;
     s.stopSpeaking = m_stopSpeaking;
     s.speak = m_speak;
+    s.dictation = m_dictation;
+    s.warmUpDictation = m_warmUpDictation;
     return s;
 }
 

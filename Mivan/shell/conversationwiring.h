@@ -62,6 +62,13 @@ public:
     // Reading answers aloud (the voice area's speaker, through the root); every panel services
     // made after this carry it.
     void useSpeech(std::function<bool()> speaking, std::function<void()> stop, std::function<void(const QString &)> speak);
+    // Voice input (the voice area's dictation and its warm-up); every panel services made after
+    // this show the voice strip and the microphone button.
+    void useVoiceInput(QObject *dictation, std::function<void()> warmUp)
+    {
+        m_dictation = dictation;
+        m_warmUpDictation = std::move(warmUp);
+    }
 
 private:
     class Undo;
@@ -85,6 +92,8 @@ private:
     std::function<bool()> m_speaking;
     std::function<void()> m_stopSpeaking;
     std::function<void(const QString &)> m_speak;
+    QObject *m_dictation = nullptr;
+    std::function<void()> m_warmUpDictation;
 };
 
 } // namespace mivel

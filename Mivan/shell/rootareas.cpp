@@ -67,6 +67,7 @@
 #include "shell/settingsarea.h"
 #include "shell/updatesarea.h"
 #include "shell/voicearea.h"
+#include "voice/dictation.h"
 #include "voice/speaker.h"
 #include "mail/maillister.h"
 #include "mail/understanding/mailunderstander.h"
@@ -358,13 +359,18 @@ RootAreas::RootAreas(const RootParts &p)
     ChatArchive &chats = conversation->chatArchive();
     CardOpener &opener = conversation->cardOpener();
     measured(std::move(conversation));
-    // Every answer's "Read it aloud" reads through the voice area's one speaker.
+    // Every answer's "Read it aloud" reads through the voice area's one speaker, and the panel
+    // listens through its one dictation.
     {
-        auto voice = std::make_unique<VoiceArea>();
+        auto voice = std::make_unique<VoiceArea>(p.settings);
         Speaker *speaker = &voice->speaker();
-        areaPart<ConversationArea>(list())->useSpeech([speaker] { return speaker->speaking(); },
-                                                      [speaker] { speaker->stop(); },
-                                                      [speaker](const QString &text) { speaker->speak(text); });
+        ConversationArea *conversation = areaPart<ConversationArea>(list());
+        conversation->useSpeech([speaker] { return speaker->speaking(); },
+                                [speaker] { speaker->stop(); },
+                                [speaker](const QString &text) { speaker->speak(text); });
+        // The panel's voice strip and microphone button show the one dictation.
+        Dictation *dictation = &voice->dictation();
+        conversation->useVoiceInput(dictation, [dictation] { dictation->warmUp(); });
         measured(std::move(voice));
     }
     measured(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore(), p.activity));

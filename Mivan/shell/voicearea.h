@@ -1,10 +1,13 @@
 #pragma once
 
-// Reading replies aloud as an area of the root: it makes the one system voice (espeak-ng) and the
-// one `Speaker` over it, in the language of the user's locale. The root hands the speaker's
-// speak, stop and speaking to the conversation area, so every answer's "Read it aloud" button
-// (the panel, the chats window, the side chat) reads through it and Escape in the panel stops it.
-// Speech stops when the app quits.
+// Voice as an area of the root: it makes the one system voice (espeak-ng) and the one `Speaker`
+// over it, in the language of the user's locale, and the one `Dictation` with its transcriber
+// (PocketSphinx on a thread of its own) over the desktop's default microphone. The root hands
+// the speaker's speak, stop and speaking to the conversation area, so every answer's "Read it
+// aloud" button (the panel, the chats window, the side chat) reads through it and Escape in the
+// panel stops it, and the dictation to the panel (its voice strip, microphone button and the
+// warm-up when it opens). The status menu's "Talk by Voice" and Settings › Voice turn voice on
+// and off. Listening and speech stop when the app quits.
 
 #include "app/area.h"
 
@@ -12,23 +15,34 @@
 
 namespace mivel {
 
+class Dictation;
+class SettingsStore;
 class Speaker;
 class SystemVoice;
+class TranscriberThread;
 
 class VoiceArea final : public Area
 {
 public:
-    VoiceArea();
+    explicit VoiceArea(SettingsStore &settings);
     ~VoiceArea() override;
 
     [[nodiscard]] QString name() const override { return QStringLiteral("voice"); }
+    void attach(AreaShell &shell) override;
+    [[nodiscard]] QList<AreaMenuItem> menuItems() const override;
+    [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
     void shutDown() override;
 
     [[nodiscard]] Speaker &speaker() const { return *m_speaker; }
+    [[nodiscard]] Dictation &dictation() const { return *m_dictation; }
 
 private:
+    SettingsStore &m_settings;
+    AreaShell *m_shell = nullptr;
     std::unique_ptr<SystemVoice> m_voice;
     std::unique_ptr<Speaker> m_speaker;
+    std::unique_ptr<TranscriberThread> m_transcriber;
+    std::unique_ptr<Dictation> m_dictation;
 };
 
 } // namespace mivel

@@ -539,9 +539,12 @@ TEST(ChatConfirm, AutopilotApprovesOnlyOrdinaryRequestsOutsideTestRuns)
         bool testRun;
         ConfirmRequest request;
         bool approvedAtOnce;
+        bool spoken = false; // the request was dictated
     };
     const QList<Case> cases = {
         {"act", QStringLiteral("act"), false, request(QStringLiteral("Move?")), true},
+        // Speech from a television or a misheard word never changes anything unasked.
+        {"act, spoken", QStringLiteral("act"), false, request(QStringLiteral("Move?")), false, true},
         {"act, dangerous", QStringLiteral("act"), false, request(QStringLiteral("Run?"), true), false},
         {"act, must ask", QStringLiteral("act"), false,
          request(QStringLiteral("Click?"), false, QStringLiteral("it acts inside another app, which can run anything")), false},
@@ -558,6 +561,7 @@ TEST(ChatConfirm, AutopilotApprovesOnlyOrdinaryRequestsOutsideTestRuns)
         fx.environment.testRun = c.testRun;
         auto chat = fx.chat(nullptr);
         auto turn = std::make_shared<Turn>(QStringLiteral("q"));
+        turn->setVoice(c.spoken);
         chat->setTurns({turn});
         TurnContext context(*chat, turn, fx.journal);
         std::optional<bool> answer;

@@ -325,7 +325,9 @@ QCoro::Task<bool> TurnRunner::confirm(QPointer<Chat> chat, ConfirmRequest reques
         co_return state->answer().value_or(false);
     }
 
-    if (chat->runner().autopilot() && !request.dangerous && !request.mustAsk) {
+    // A spoken request always asks: speech from a television or a misheard word must never
+    // change anything by itself.
+    if (chat->runner().autopilot() && !request.dangerous && !request.mustAsk && !turn->voice()) {
         state->settle(true, true);
         co_return true;
     }

@@ -45,6 +45,9 @@ struct PanelServices {
 
     // ---- voice ----
     std::function<void()> warmUpDictation; // once, when voice input is on
+    // The voice area's dictation: what the voice strip and the microphone button show, and
+    // `toggle(chat)`; null: no voice input, neither is shown.
+    QObject *dictation = nullptr;
     std::function<bool()> speaking;        // an answer is being read aloud
     std::function<void()> stopSpeaking;
     std::function<void(const QString &text)> speak;

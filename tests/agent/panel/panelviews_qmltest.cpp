@@ -68,6 +68,63 @@ public:
     bool on = false;
 };
 
+// What the voice strip and the microphone button read of the voice area's dictation; the test
+// sets its state and sees what the views asked of it.
+class FakeDictation final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool listening MEMBER listening NOTIFY changed)
+    Q_PROPERTY(QString problem MEMBER problem NOTIFY changed)
+    Q_PROPERTY(bool canOpenSettings MEMBER canOpenSettings NOTIFY changed)
+    Q_PROPERTY(float level MEMBER level NOTIFY changed)
+    Q_PROPERTY(bool speaking MEMBER speaking NOTIFY changed)
+    Q_PROPERTY(QString strip MEMBER strip NOTIFY changed)
+    Q_PROPERTY(QVariantList barHeights MEMBER barHeights NOTIFY changed)
+    Q_PROPERTY(bool voiceEnabled MEMBER voiceEnabled NOTIFY changed)
+    Q_PROPERTY(QString micSymbol MEMBER micSymbol NOTIFY changed)
+    Q_PROPERTY(QString micHelp MEMBER micHelp NOTIFY changed)
+    Q_PROPERTY(int toggles MEMBER toggles NOTIFY changed)
+    Q_PROPERTY(int dismissals MEMBER dismissals NOTIFY changed)
+    Q_PROPERTY(int stops MEMBER stops NOTIFY changed)
+    Q_PROPERTY(QObject *toggledChat MEMBER toggledChat NOTIFY changed)
+public:
+    Q_INVOKABLE void toggle(QObject *chat)
+    {
+        ++toggles;
+        toggledChat = chat;
+        Q_EMIT changed();
+    }
+    Q_INVOKABLE void dismissProblem()
+    {
+        ++dismissals;
+        problem.clear();
+        strip.clear();
+        Q_EMIT changed();
+    }
+    Q_INVOKABLE void openSettings() {}
+    Q_INVOKABLE void stopSpeaking()
+    {
+        ++stops;
+        Q_EMIT changed();
+    }
+    bool listening = false;
+    QString problem;
+    bool canOpenSettings = false;
+    float level = 0;
+    bool speaking = false;
+    QString strip;
+    QVariantList barHeights{4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
+    bool voiceEnabled = true;
+    QString micSymbol = QStringLiteral("mic");
+    QString micHelp = QStringLiteral("Talk instead of typing");
+    int toggles = 0;
+    int dismissals = 0;
+    int stops = 0;
+    QObject *toggledChat = nullptr;
+Q_SIGNALS:
+    void changed();
+};
+
 // One panel's worth of doubles; the QML tests ask for a fresh one per test.
 class ViewFixtures : public QObject
 {
@@ -80,7 +137,7 @@ public:
     // are a "Settings" double, or with `quickCommands` false none that ever matches, or with
     // `ownCommands` the panel's own.
     Q_INVOKABLE QObject *context(const QString &answer = QStringLiteral("Sure."), bool quickCommands = true,
-                                 bool ownCommands = false)
+                                 bool ownCommands = false, bool voice = false)
     {
         // The previous panel stays alive: views of the last test may still look at it.
         if (m_context)
@@ -99,6 +156,9 @@ public:
             Q_EMIT copiedChanged();
         };
         services.meetingNotes = m_notes.get();
+        m_dictations.push_back(std::make_unique<FakeDictation>());
+        if (voice)
+            services.dictation = m_dictations.back().get();
         services.activityLog = std::make_shared<ActivityLog>(m_folder.file(QStringLiteral("activity.json")));
         if (quickCommands)
             services.quickCommands = [this](const QString &draft) -> std::optional<QList<QuickCommand>> {
@@ -205,6 +265,8 @@ public:
         m_state->setHealth(EngineHealth{ready, summary, fix.isEmpty() ? std::nullopt : std::optional<QString>(fix)});
     }
     Q_INVOKABLE void setMeeting(bool on) { m_notes->setOn(on); }
+    // The dictation of the newest context made with `voice`.
+    Q_INVOKABLE QObject *dictation() const { return m_dictations.empty() ? nullptr : m_dictations.back().get(); }
     Q_INVOKABLE void grantPermissions(bool granted)
     {
         m_fixture->accessibility.isEnabled = granted;
@@ -233,6 +295,7 @@ private:
     std::unique_ptr<Chat> m_chat;
     std::unique_ptr<PanelState> m_state;
     std::unique_ptr<FakeNotes> m_notes;
+    std::vector<std::unique_ptr<FakeDictation>> m_dictations; // kept: views of earlier tests may read them
     std::unique_ptr<PanelContext> m_context;
     QStringList m_copied;
     QStringList m_ran;

@@ -4,9 +4,10 @@ import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Panel
 
-// The input at the top of the panel: the request's text with the send button, the mention
-// candidates while an "@" word is typed, the chips of what goes with the request, and the
-// toolbar (attach, the three access switches, the depth). The text, attachments, switches and
+// The input at the top of the panel: the request's text with the send button, the voice strip
+// (speaking, listening or a voice problem), the mention candidates while an "@" word is typed,
+// the chips of what goes with the request, and the toolbar (attach, the three access switches,
+// the microphone, the depth). The text, attachments, switches and
 // depth all live in the chat. Return submits (Shift+Return starts a new line), Tab completes a
 // mention, and the field takes focus whenever the panel opens.
 FocusScope {
@@ -68,6 +69,15 @@ FocusScope {
                 onClicked: root.composer.sendOrStop()
                 Layout.alignment: Qt.AlignVCenter
             }
+        }
+
+        // Speaking, listening, or why listening couldn't start.
+        VoiceStrip {
+            objectName: "voiceStrip"
+            dictation: root.context.dictation
+            Layout.fillWidth: true
+            Layout.leftMargin: 25
+            Layout.preferredHeight: implicitHeight
         }
 
         // Made the first time a mention is typed, and kept.
@@ -161,6 +171,11 @@ FocusScope {
                 onToggled: (on) => root.chat.allowFiles = on
             }
             Item { Layout.fillWidth: true }
+            MicButton {
+                objectName: "micButton"
+                dictation: root.context.dictation
+                chat: root.chat
+            }
             DepthButton {
                 objectName: "depthButton"
                 composer: root.composer

@@ -49,6 +49,7 @@ class PanelContext : public QObject
     Q_PROPERTY(QObject *history READ history NOTIFY historyChanged)
     // The automations page, where its area is part of the build.
     Q_PROPERTY(QUrl automationsPage READ automationsPage CONSTANT)
+    Q_PROPERTY(QObject *dictation READ dictation CONSTANT)
     Q_PROPERTY(QString bigWindowHelp READ bigWindowHelp NOTIFY runningChanged)
     // What the middle of the panel shows: "quickCommands", "history", "automations",
     // "conversation" or "empty" (the first that applies, in that order).
@@ -78,6 +79,7 @@ public:
     [[nodiscard]] QVariantList quickCommandRows() const;
     [[nodiscard]] QObject *history() const;
     [[nodiscard]] QUrl automationsPage() const { return m_services.automationsPage; }
+    [[nodiscard]] QObject *dictation() const { return m_services.dictation; }
     [[nodiscard]] bool running() const;
     [[nodiscard]] bool bigWindowAvailable() const { return bool(m_services.openConversation); }
     [[nodiscard]] QString bigWindowHelp() const;

@@ -1,0 +1,217 @@
+#pragma once
+
+// Dictation: the assistant's voice input. It turns the microphone into text for one turn at a
+// time, writes what it hears into a chat's draft while the user speaks, decides by itself when
+// the user has finished and sends the draft through the chat as a spoken request.
+//
+// One capture at a time. A start opens the default input (`AudioInput`), hands its sound to the
+// transcriber on its own thread (`TranscriberThread`) and starts the turn watch: a 0.2 s tick
+// that ends the turn once the words have settled (the settle time of the words, then 0.8 s of
+// unchanged words, or the settle time + 1.5 s of unchanged words in a noisy room), restarts a
+// microphone that delivers only digital silence once, and gives up when nothing is said (12 s;
+// 10 s when listening for a reply, 6 s when woken by a snap). Held turns (push-to-talk) end only
+// when the key comes up.
+//
+// Every capture has a session number; words, ticks and checks of an older capture do nothing.
+// Delivering waits for the transcriber's last words (at most 2.5 s), then for a turn the chat is
+// still running (without a limit: a dictated request is never dropped behind an answer; it is
+// sent as soon as that answer ends, or goes on with the next capture when the user starts
+// talking again meanwhile). A draft with fewer than two letters isn't sent. A spoken request
+// is an ordinary request: changes it leads to ask for the usual confirmation.
+//
+// Problems are shown, not thrown: `problem` holds the text and `settingsPane` the settings page
+// that fixes it ("Sound"), and each goes to the voice log as "problem: …". Every step is one line
+// of the voice log. No capture runs over the assistant's own voice: a start stops any speech
+// first, so the assistant never hears itself.
+//
+// The voice strip and the microphone button read its properties; everything runs on the main
+// thread.
+
+#include "app/settingsstore.h"
+#include "voice/dictationaudio.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariantList>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace mivel {
+
+class Chat;
+class Turn;
+class Speaker;
+class TranscriberThread;
+
+// The three voice settings: on unless set to false.
+inline constexpr auto kVoiceEnabledKey = "voice.enabled";
+inline constexpr auto kVoiceTalkOverKey = "voice.talkOver";
+inline constexpr auto kVoiceFollowUpKey = "voice.followUp";
+// "voice" (answers to spoken requests are read aloud, also when unset or unknown) or "never".
+inline constexpr auto kSpeakWhenKey = "speak.when";
+
+// A Boolean that is true when the key is missing or holds no Boolean; "false" and "0" read as
+// off too, for files written as text.
+[[nodiscard]] bool voiceFlag(SettingsStore &settings, const char *key);
+
+struct DictationPorts {
+    SettingsStore &settings;
+    TranscriberThread &transcriber;
+    // A fresh input per capture.
+    std::function<std::unique_ptr<AudioInput>()> openInput;
+    Speaker *speaker = nullptr; // null: nothing is spoken
+    std::function<void(const QString &line)> log;
+    // Monotonic milliseconds (tests step it).
+    std::function<qint64()> now;
+    // Seconds of quiet that end the words so far (dictation::settleTime).
+    std::function<double(const QString &words)> settleTime;
+    // Opens the desktop's settings page for a `settingsPane` value; empty: no page can be opened.
+    std::function<bool(const QString &pane)> openSettingsPane;
+};
+
+struct DictationTiming {
+    std::chrono::milliseconds tick{200};
+    std::chrono::milliseconds hearingCheck{4000};
+    std::chrono::milliseconds restartAfter{300};
+    std::chrono::milliseconds finishLimit{2500};
+};
+
+class Dictation final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool listening READ listening NOTIFY listeningChanged)
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+    Q_PROPERTY(QString settingsPane READ settingsPane NOTIFY problemChanged)
+    Q_PROPERTY(bool canOpenSettings READ canOpenSettings NOTIFY problemChanged)
+    Q_PROPERTY(float level READ level NOTIFY levelChanged)
+    Q_PROPERTY(bool speaking READ speaking NOTIFY speakingChanged)
+    Q_PROPERTY(QString strip READ strip NOTIFY stripChanged)
+    Q_PROPERTY(QVariantList barHeights READ barHeights NOTIFY levelChanged)
+    Q_PROPERTY(bool voiceEnabled READ voiceEnabled NOTIFY voiceEnabledChanged)
+    Q_PROPERTY(QString micSymbol READ micSymbol NOTIFY listeningChanged)
+    Q_PROPERTY(QString micHelp READ micHelp NOTIFY micHelpChanged)
+
+public:
+    struct Start {
+        bool keepingRestart = false;
+        bool held = false;
+        bool woke = false;
+        bool followUp = false;
+    };
+
+    Dictation(DictationPorts ports, DictationTiming timing = {}, QObject *parent = nullptr);
+    ~Dictation() override;
+
+    [[nodiscard]] bool listening() const { return m_listening; }
+    [[nodiscard]] const QString &problem() const { return m_problem; }
+    [[nodiscard]] const QString &settingsPane() const { return m_settingsPane; }
+    [[nodiscard]] bool canOpenSettings() const;
+    [[nodiscard]] float level() const { return m_level; }
+    [[nodiscard]] bool speaking() const;
+    // What the voice strip shows: "speaking", "listening", "problem" or "" (nothing).
+    [[nodiscard]] QString strip() const;
+    // The 14 level bars' heights: 4 + (level × 18) × (0.5 + 0.5 × sin(0.9 × i)).
+    [[nodiscard]] QVariantList barHeights() const;
+    [[nodiscard]] static double barHeight(float level, int index);
+    [[nodiscard]] bool voiceEnabled() const;
+    [[nodiscard]] QString micSymbol() const;
+    [[nodiscard]] QString micHelp() const;
+    [[nodiscard]] int session() const { return m_session; }
+    [[nodiscard]] const QString &words() const { return m_words; }
+    [[nodiscard]] bool held() const { return m_held; }
+    [[nodiscard]] float noiseFloor() const { return m_noiseFloor; }
+
+    // Run once when the first words of the next capture are heard (a snap-woken one keeps it).
+    void setOnFirstWords(std::function<void()> hook) { m_onFirstWords = std::move(hook); }
+    // Starts listening for one turn into `chat` (voice off: nothing). While listening, only
+    // `held` is updated.
+    QCoro::Task<void> start(Chat *chat, Start how);
+    // Ends the capture; nothing is sent (the draft keeps what was written).
+    void stop();
+    // Ends the capture and sends what was said.
+    void release();
+    // After the spoken answer to a spoken request ended on its own: listens for the user's
+    // reply ("voice.followUp" on, the chat idle, not listening already).
+    void listenForReply(Chat *chat);
+    // The microphone button: stop while listening, else start a plain turn into the chat.
+    Q_INVOKABLE void toggle(QObject *chat);
+    // Loads the speech model in the background, once a run (again after a failure).
+    void warmUp();
+    // The default input changed: a listening capture starts again on the new one.
+    void microphoneChanged();
+    // The voice switch: stores "voice.enabled"; off also stops listening and speech.
+    Q_INVOKABLE void setVoiceEnabled(bool on);
+
+    Q_INVOKABLE void dismissProblem();
+    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void stopSpeaking();
+
+    // ---- the turn logic (run by the capture; public for tests) ----
+    void heardText(const QString &text, int session);
+    void watchTick(int session);
+    void checkHearing(int session);
+    void hear(float level);
+
+    // The words' settle time ran out etc.: the problem texts.
+    [[nodiscard]] static QString speechModelProblem(const QString &detail);
+
+Q_SIGNALS:
+    void listeningChanged();
+    void problemChanged();
+    void levelChanged();
+    void speakingChanged();
+    void stripChanged();
+    void voiceEnabledChanged();
+    void micHelpChanged();
+
+private:
+    QCoro::Task<void> deliver(int session, QPointer<Chat> chat, bool wordsWereEmpty);
+    QCoro::Task<void> restartSoon(QPointer<Chat> chat, bool held);
+    // Reads the answer of a spoken request aloud once it has finished ("speak.when" not
+    // "never"), then listens for a reply.
+    void answerAloud(QPointer<Chat> chat, const std::shared_ptr<Turn> &turn);
+    void stopCapture();
+    void setListening(bool on);
+    void setProblem(const QString &text, const QString &pane);
+    void setLevel(float level);
+    void log(const QString &line) const;
+    [[nodiscard]] double secondsSince(qint64 then) const;
+
+    DictationPorts m_ports;
+    DictationTiming m_timing;
+
+    bool m_listening = false;
+    QString m_problem;
+    QString m_settingsPane;
+    float m_level = 0;
+    QString m_base;
+    bool m_heard = false;
+    float m_peak = 0;
+    qint64 m_lastWords = 0;
+    QString m_words;
+    std::function<void()> m_onFirstWords;
+    qint64 m_began = 0;
+    QTimer m_watch;
+    qint64 m_lastLoud = 0;
+    float m_noiseFloor = 0.03f;
+    bool m_warmed = false;
+    std::optional<qint64> m_warmStarted;
+    QString m_transcript;
+    bool m_finalHeard = false;
+    bool m_held = false;
+    int m_session = 0;
+    QPointer<Chat> m_chat;
+    bool m_restarted = false;
+    bool m_woke = false;
+    bool m_followingUp = false;
+    std::unique_ptr<AudioInput> m_input;
+};
+
+} // namespace mivel

@@ -1,0 +1,154 @@
+#!/usr/bin/python3
+"""Talks to the real mivel binary: on a private desktop whose sound server (PulseAudio) has a
+microphone fed from a pipe, a click on the composer's microphone starts listening, a request that
+flite says (made into raw 16 kHz sound with sox) is played into that microphone, and the words
+PocketSphinx recognizes go to the stand-in engine as the panel's request by themselves, without
+a key pressed. The voice log says what happened and is private. Settings › Voice's switch takes
+the microphone button away and brings it back. Read through AT-SPI, driven with
+xdotool.
+
+Usage: dictation_e2e.py MIVEL_BINARY"""
+import os
+import stat
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import newuser  # noqa: E402
+import panel_e2e  # noqa: E402  (its private desktop and AT-SPI helpers)
+from panel_e2e import Desktop, wait_for  # noqa: E402
+
+MIVEL = None
+REQUEST = "open my calendar"
+RATE = 16000
+CHUNK = RATE // 50 * 2  # 20 ms of 16-bit mono
+
+
+class Microphone(threading.Thread):
+    """Writes sound into the pipe source at its own pace: silence, or the queued speech."""
+
+    def __init__(self, path):
+        super().__init__(daemon=True)
+        self.path = path
+        self.queue = b""
+        self.lock = threading.Lock()
+        self.running = True
+
+    def say(self, sound):
+        with self.lock:
+            self.queue += sound
+
+    def run(self):
+        with open(self.path, "wb", buffering=0) as pipe:
+            start = time.monotonic()
+            sent = 0
+            while self.running:
+                with self.lock:
+                    piece, self.queue = self.queue[:CHUNK], self.queue[CHUNK:]
+                piece = piece.ljust(CHUNK, b"\0")
+                try:
+                    pipe.write(piece)
+                except BrokenPipeError:
+                    return
+                sent += 1
+                delay = start + sent * 0.02 - time.monotonic()
+                if delay > 0:
+                    time.sleep(delay)
+
+
+class DictationEndToEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+        d = cls.desktop
+        cls.fifo = os.path.join(d.root, "microphone.fifo")  # the sound server makes it
+        d.start(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--load=module-native-protocol-unix",
+                 "--load=module-null-sink sink_name=speakers",
+                 "--load=module-pipe-source source_name=microphone file=%s format=s16le rate=%d channels=1"
+                 % (cls.fifo, RATE)],
+                log=os.path.join(d.root, "pulseaudio.log"))
+        wait_for("the sound server", lambda: "microphone" in cls.pactl("list", "short", "sources") or None, 20)
+        cls.pactl("set-default-source", "microphone")
+        cls.microphone = Microphone(cls.fifo)
+        cls.microphone.start()
+        cls.speech = cls.spoken(REQUEST)
+        cls.mivel_log = os.path.join(d.root, "mivel.log")
+        _, cls.user = newuser.ready(d, MIVEL, log=cls.mivel_log)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.microphone.running = False
+        cls.desktop.close()
+
+    @classmethod
+    def pactl(cls, *args):
+        done = subprocess.run(["pactl", *args], env=cls.desktop.env, capture_output=True, text=True, timeout=10)
+        return done.stdout.strip() if done.returncode == 0 else ""
+
+    @classmethod
+    def spoken(cls, text):
+        """`text` as flite says it, as raw 16 kHz mono 16-bit sound."""
+        wav = os.path.join(cls.desktop.root, "said.wav")
+        subprocess.run(["flite", "-voice", "awb", "-t", text, "-o", wav], check=True, timeout=30)
+        return subprocess.run(["sox", wav, "-t", "raw", "-r", str(RATE), "-c", "1", "-b", "16", "-e", "signed-integer",
+                               "-"], check=True, capture_output=True, timeout=30).stdout
+
+    def prompts(self):
+        found = []
+        for request in panel_e2e.engine_requests(self.desktop.engine_log):
+            users = [m for m in request["body"].get("messages", []) if m.get("role") == "user"]
+            if users:
+                found.append(panel_e2e_text(users[-1]))
+        return found
+
+    def test_a_spoken_request_is_sent_by_itself(self):
+        self.user.focus_composer()
+        before = len(self.prompts())
+        mic = wait_for("the microphone button", lambda: newuser.find("push button", name="Talk instead of typing"), 20)
+        self.user.click(mic)
+        wait_for("listening", lambda: newuser.find("push button", name="Stop listening"), 20)
+        time.sleep(1.0)  # the room's sound before the user speaks
+        self.microphone.say(self.speech)
+        # Sent without a key: the recognized words are the panel's request.
+        wait_for("the spoken request at the engine",
+                 lambda: any(REQUEST in p for p in self.prompts()[before:]) or None, 60)
+        wait_for("the microphone to stop", lambda: newuser.find("push button", name="Talk instead of typing"), 20)
+        log = os.path.join(self.desktop.home, "data", "Mivan", "voice.log")
+        wait_for("the voice log", lambda: os.path.exists(log) or None, 10)
+        self.assertEqual(stat.S_IMODE(os.stat(log).st_mode), 0o600)
+        with open(log, encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn("sent: " + REQUEST, text)
+        self.assertIn("done talking", text)
+
+    def test_voice_turned_off_in_settings_takes_the_microphone_away(self):
+        window = self.user.open_settings("voice")
+        switch = lambda: newuser.find("check box", name="Talk with Mivel by voice", window=window)
+        self.user.set_switch(switch, False, ("voice.enabled", False))
+        self.user.close_window(window)
+        self.user.show_panel()
+        self.user.focus_composer()
+        time.sleep(1.0)
+        self.assertIsNone(newuser.find("push button", name="Talk instead of typing"))
+        # And back on: the microphone returns.
+        window = self.user.open_settings("voice")
+        self.user.set_switch(switch, True, ("voice.enabled", True))
+        self.user.close_window(window)
+        self.user.show_panel()
+        wait_for("the microphone button", lambda: newuser.find("push button", name="Talk instead of typing"), 20)
+
+
+def panel_e2e_text(message):
+    content = message.get("content")
+    if isinstance(content, list):
+        return " ".join(part.get("text", "") for part in content if isinstance(part, dict))
+    return content or ""
+
+
+if __name__ == "__main__":
+    MIVEL = sys.argv.pop(1)
+    panel_e2e.MIVEL = MIVEL
+    unittest.main(verbosity=2)
