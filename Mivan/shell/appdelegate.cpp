@@ -299,7 +299,8 @@ void AppDelegate::makeSummonActions()
     m_summonChat = std::make_unique<ConversationSummon>(m_services.conversation);
     // No voice input is part of this build: dictation and snapping do nothing; the hot key
     // still stops an answer being read aloud.
-    m_noVoice = std::make_unique<NoVoice>(m_services.panel.speaking, m_services.panel.stopSpeaking);
+    m_noVoice = std::make_unique<NoVoice>(m_services.panel.speaking, m_services.panel.stopSpeaking,
+                                          m_services.captureSelection);
     m_summon = std::make_unique<SummonActions>(SummonPorts{m_summonPanel.get(), m_summonChat.get(), m_noVoice.get(), {}},
                                                *m_env.settings);
 }

@@ -81,7 +81,9 @@ void NoVoice::speak(const QString &, std::function<void()> done)
 
 QCoro::Task<std::optional<SelectedText>> NoVoice::captureSelection()
 {
-    co_return std::nullopt;
+    if (!m_captureSelection)
+        co_return std::nullopt;
+    co_return co_await m_captureSelection();
 }
 
 void NoVoice::log(const QString &line)

@@ -21,6 +21,7 @@
 #include "agent/engines/engine.h"
 #include "agent/tools/toolcontext.h"
 #include "app/frontapp.h"
+#include "platform/selectionaccess.h"
 
 #include <QDateTime>
 #include <QList>
@@ -69,6 +70,7 @@ public:
         QString app;      // the app's name
         QString desktopId; // its desktop-file id
         qint32 pid = 0;
+        std::optional<TextSpot> spot; // where it was read in the app, for writing back in place
         bool operator==(const Selection &) const = default;
     };
 

@@ -1,0 +1,79 @@
+#!/usr/bin/python3
+"""The selection hand-off with the real mivel binary: text selected in another app's text field
+(a small Qt window on the private desktop) is taken with the selection hot key (Shift+Alt+Space),
+the panel offers the quick actions for it, "Fix" asks the stand-in engine, and the answer's
+"Replace in …" writes the corrected text into the field in place of the selection. The user's
+clipboard, a picture served by xclip, is the same picture afterwards. The field's own report of
+its text tells what landed.
+
+Usage: selection_e2e.py MIVEL_BINARY TEXT_WINDOW_BINARY"""
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import newuser  # noqa: E402
+import panel_e2e  # noqa: E402  (its private desktop and AT-SPI helpers)
+from panel_e2e import Desktop, wait_for  # noqa: E402
+
+MIVEL = None
+TEXT_WINDOW = None
+WINDOW_TITLE = "Notes"
+# A tiny PNG: the clipboard holds a picture, not text.
+PICTURE = bytes.fromhex(
+    "89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+    "1f15c4890000000d49444154789c63f8cfc0f01f0005000201e2a1b2c50000000049454e44ae426082")
+
+
+class SelectionEndToEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+        d = cls.desktop
+        cls.mivel_log = os.path.join(d.root, "mivel.log")
+        _, cls.user = newuser.ready(d, MIVEL, log=cls.mivel_log)
+        cls.user.hide_panel()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def clipboard(self, target):
+        done = subprocess.run(["xclip", "-selection", "clipboard", "-t", target, "-o"], env=self.desktop.env,
+                              capture_output=True, timeout=10)
+        return done.stdout if done.returncode == 0 else None
+
+    def test_fix_replaces_the_selected_words_and_keeps_the_clipboard(self):
+        d = self.desktop
+        picture = os.path.join(d.root, "picture.png")
+        with open(picture, "wb") as f:
+            f.write(PICTURE)
+        # xclip keeps serving the picture from the background, as an image viewer would.
+        d.start(["xclip", "-selection", "clipboard", "-t", "image/png", "-i", picture])
+        wait_for("the picture on the clipboard", lambda: self.clipboard("image/png") == PICTURE or None, 10)
+
+        lines = os.path.join(d.root, "notes.out")
+        window = d.start([TEXT_WINDOW, WINDOW_TITLE, "Here is [teh text] now."], extra=newuser.APP_ENV, log=lines)
+        wait_for("the notes window", lambda: "ready" in open(lines).read() or None, 30)
+        self.user.activate("^" + WINDOW_TITLE + "$")
+        self.assertIsNone(window.poll())
+
+        self.desktop.xdotool("key", "shift+alt+space")
+        wait_for("the quick actions", lambda: newuser.find("push button", name="Fix"), 30)
+        self.assertIsNotNone(newuser.find("push button", name="Explain"))
+        self.user.click(self.user.settled(lambda: newuser.find("push button", name="Fix"), "the Fix button"))
+        wait_for("the answer's replace button",
+                           lambda: newuser.find("push button", contains="Replace in"), 60)
+        self.user.click(self.user.settled(lambda: newuser.find("push button", contains="Replace in"), "Replace"))
+
+        wait_for("the corrected text in the field",
+                 lambda: "text: Here is the text now." in open(lines).read().splitlines() or None, 20)
+        self.assertEqual(self.clipboard("image/png"), PICTURE)
+
+
+if __name__ == "__main__":
+    MIVEL = sys.argv.pop(1)
+    TEXT_WINDOW = sys.argv.pop(1)
+    panel_e2e.MIVEL = MIVEL
+    unittest.main(verbosity=2)
