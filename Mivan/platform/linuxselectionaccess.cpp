@@ -71,11 +71,9 @@ QCoro::Task<std::optional<QDBusConnection>> LinuxSelectionAccess::bus()
         m_connected = false;
     }
     QPointer self(this);
-    auto address = co_await dbus::call(
-        m_session,
-        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
-        kCallTimeout);
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                      QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    auto address = co_await dbus::call(m_session, ask, kCallTimeout);
     if (!self || !address)
         co_return std::nullopt;
     const QString text = dbus::firstArgument(*address).value_or(QVariant()).toString();
@@ -90,7 +88,8 @@ QCoro::Task<std::optional<QDBusConnection>> LinuxSelectionAccess::bus()
 
 QCoro::Task<quint64> LinuxSelectionAccess::states(QDBusConnection bus, AccessibleRef element)
 {
-    auto reply = co_await dbus::call(bus, methodCall(element, kAccessible, QStringLiteral("GetState")), kCallTimeout);
+    QDBusMessage ask = methodCall(element, kAccessible, QStringLiteral("GetState"));
+    auto reply = co_await dbus::call(bus, ask, kCallTimeout);
     if (!reply)
         co_return quint64(0);
     QList<uint> words;
@@ -121,10 +120,12 @@ std::optional<QString> LinuxSelectionAccess::primarySelection()
 QCoro::Task<std::optional<TextSpot>> LinuxSelectionAccess::focusedSelection(qint32 pid)
 {
     QPointer self(this);
-    const std::optional<ActiveFrame> frame = co_await m_tree.activeFrame(pid);
+    QCoro::Task<std::optional<ActiveFrame>> finding = m_tree.activeFrame(pid);
+    const std::optional<ActiveFrame> frame = co_await std::move(finding);
     if (!self || !frame)
         co_return std::nullopt;
-    auto connection = co_await bus();
+    QCoro::Task<std::optional<QDBusConnection>> connecting = bus();
+    auto connection = co_await std::move(connecting);
     if (!self || !connection)
         co_return std::nullopt;
     QElapsedTimer clock;
@@ -135,14 +136,15 @@ QCoro::Task<std::optional<TextSpot>> LinuxSelectionAccess::focusedSelection(qint
     while (!stack.isEmpty() && visited < kMostNodes && clock.elapsed() < kSearchLimit.count()) {
         const auto [node, depth] = stack.takeLast();
         ++visited;
-        const quint64 bits = co_await states(*connection, node);
+        QCoro::Task<quint64> reading = states(*connection, node);
+        const quint64 bits = co_await std::move(reading);
         if (!self)
             co_return std::nullopt;
         if (depth > 0 && !has(bits, kStateShowing))
             continue;
         if (has(bits, kStateFocused)) {
-            auto count = co_await dbus::call(*connection, methodCall(node, kText, QStringLiteral("GetNSelections")),
-                                             kCallTimeout);
+            QDBusMessage countAsk = methodCall(node, kText, QStringLiteral("GetNSelections"));
+            auto count = co_await dbus::call(*connection, countAsk, kCallTimeout);
             if (!self)
                 co_return std::nullopt;
             if (!count || dbus::firstArgument(*count).value_or(QVariant()).toInt() < 1)
@@ -156,15 +158,16 @@ QCoro::Task<std::optional<TextSpot>> LinuxSelectionAccess::focusedSelection(qint
             const qint32 end = range->arguments().at(1).toInt();
             if (end <= start)
                 co_return std::nullopt;
-            const std::optional<QString> text = co_await textBetween(node, start, end);
+            QCoro::Task<std::optional<QString>> reading = textBetween(node, start, end);
+            const std::optional<QString> text = co_await std::move(reading);
             if (!self || !text || text->isEmpty())
                 co_return std::nullopt;
             co_return TextSpot{node, start, end, *text, has(bits, kStateEditable)};
         }
         if (depth >= kDeepest)
             continue;
-        auto children = co_await dbus::call(*connection, methodCall(node, kAccessible, QStringLiteral("GetChildren")),
-                                            kCallTimeout);
+        QDBusMessage childrenAsk = methodCall(node, kAccessible, QStringLiteral("GetChildren"));
+        auto children = co_await dbus::call(*connection, childrenAsk, kCallTimeout);
         if (!self)
             co_return std::nullopt;
         if (!children)
@@ -180,7 +183,8 @@ QCoro::Task<std::optional<TextSpot>> LinuxSelectionAccess::focusedSelection(qint
 QCoro::Task<std::optional<QString>> LinuxSelectionAccess::textBetween(AccessibleRef element, qint32 start, qint32 end)
 {
     QPointer self(this);
-    auto connection = co_await bus();
+    QCoro::Task<std::optional<QDBusConnection>> connecting = bus();
+    auto connection = co_await std::move(connecting);
     if (!self || !connection)
         co_return std::nullopt;
     QDBusMessage ask = methodCall(element, kText, QStringLiteral("GetText"));
@@ -197,7 +201,8 @@ QCoro::Task<std::optional<QString>> LinuxSelectionAccess::textBetween(Accessible
 QCoro::Task<bool> LinuxSelectionAccess::replaceText(AccessibleRef element, qint32 start, qint32 end, QString text)
 {
     QPointer self(this);
-    auto connection = co_await bus();
+    QCoro::Task<std::optional<QDBusConnection>> connecting = bus();
+    auto connection = co_await std::move(connecting);
     if (!self || !connection)
         co_return false;
     QDBusMessage remove = methodCall(element, kEditableText, QStringLiteral("DeleteText"));
@@ -271,7 +276,9 @@ QCoro::Task<bool> LinuxSelectionAccess::pasteKey()
     if (!m_keys)
         m_keys = std::make_shared<XTestInput>();
     std::shared_ptr<InputSynthesizer> keys = m_keys;
-    const std::expected<void, QString> pressed = co_await keys->pressKey(kKeyV, InputSynthesizer::Modifier::Control);
+    const InputSynthesizer::Modifiers control(InputSynthesizer::Modifier::Control);
+    QCoro::Task<std::expected<void, QString>> pressing = keys->pressKey(kKeyV, control);
+    const std::expected<void, QString> pressed = co_await std::move(pressing);
     co_return pressed.has_value();
 }
 

@@ -12,14 +12,18 @@ QCoro::Task<std::optional<FrontApp>> frontApp(QPointer<FrontAppReader> reader)
 {
     if (!reader)
         co_return std::nullopt;
-    co_return co_await reader->capture(FrontAppReader::FileSelection::Skip);
+    QCoro::Task<std::optional<FrontApp>> capturing = reader->capture(FrontAppReader::FileSelection::Skip);
+    std::optional<FrontApp> front = co_await std::move(capturing);
+    co_return front;
 }
 
 QCoro::Task<std::optional<SelectedText>> capture(QPointer<Selections> selections)
 {
     if (!selections)
         co_return std::nullopt;
-    co_return co_await selections->capture();
+    QCoro::Task<std::optional<SelectedText>> capturing = selections->capture();
+    std::optional<SelectedText> selected = co_await std::move(capturing);
+    co_return selected;
 }
 
 QCoro::Task<bool> replace(QPointer<Selections> selections, DesktopNotifications *notices, Chat::Selection selection,
@@ -27,8 +31,9 @@ QCoro::Task<bool> replace(QPointer<Selections> selections, DesktopNotifications 
 {
     if (!selections)
         co_return false;
-    const Selections::Replaced replaced = co_await selections->replace(
-        SelectedText{selection.text, selection.app, selection.desktopId, selection.pid, selection.spot}, text);
+    SelectedText selected{selection.text, selection.app, selection.desktopId, selection.pid, selection.spot};
+    QCoro::Task<Selections::Replaced> replacing = selections->replace(std::move(selected), text);
+    const Selections::Replaced replaced = co_await std::move(replacing);
     const QString problem = Selections::problem(replaced, selection.app);
     if (problem.isEmpty())
         co_return true;

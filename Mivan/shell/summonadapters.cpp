@@ -83,7 +83,9 @@ QCoro::Task<std::optional<SelectedText>> NoVoice::captureSelection()
 {
     if (!m_captureSelection)
         co_return std::nullopt;
-    co_return co_await m_captureSelection();
+    QCoro::Task<std::optional<SelectedText>> capturing = m_captureSelection();
+    std::optional<SelectedText> selected = co_await std::move(capturing);
+    co_return selected;
 }
 
 void NoVoice::log(const QString &line)

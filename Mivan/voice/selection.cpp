@@ -22,11 +22,15 @@ Selections::Selections(SelectionAccess &access, FrontReader front, QObject *pare
 QCoro::Task<std::optional<SelectedText>> Selections::capture()
 {
     QPointer self(this);
-    const std::optional<FrontApp> front = m_front ? co_await m_front() : std::nullopt;
+    if (!m_front)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<FrontApp>> reading = m_front();
+    const std::optional<FrontApp> front = co_await std::move(reading);
     if (!self || !front || front->pid <= 0)
         co_return std::nullopt;
     const std::optional<QString> primary = m_access.primarySelection();
-    std::optional<TextSpot> spot = co_await m_access.focusedSelection(front->pid);
+    QCoro::Task<std::optional<TextSpot>> focused = m_access.focusedSelection(front->pid);
+    std::optional<TextSpot> spot = co_await std::move(focused);
     if (!self)
         co_return std::nullopt;
     const QString primaryText = primary ? primary->trimmed() : QString();
@@ -50,11 +54,13 @@ QCoro::Task<Selections::Replaced> Selections::replace(SelectedText selection, QS
     QPointer self(this);
     if (selection.spot && selection.spot->editable) {
         const TextSpot spot = *selection.spot;
-        const std::optional<QString> now = co_await m_access.textBetween(spot.element, spot.start, spot.end);
+        QCoro::Task<std::optional<QString>> reading = m_access.textBetween(spot.element, spot.start, spot.end);
+        const std::optional<QString> now = co_await std::move(reading);
         if (!self)
             co_return Replaced::AppGone;
         if (now && *now == spot.text) {
-            const bool written = co_await m_access.replaceText(spot.element, spot.start, spot.end, text);
+            QCoro::Task<bool> writing = m_access.replaceText(spot.element, spot.start, spot.end, text);
+            const bool written = co_await std::move(writing);
             if (!self)
                 co_return Replaced::AppGone;
             if (written)
@@ -77,7 +83,8 @@ QCoro::Task<Selections::Replaced> Selections::replace(SelectedText selection, QS
         m_access.setClipboard(saved);
         co_return Replaced::NotInFront;
     }
-    const bool pressed = co_await m_access.pasteKey();
+    QCoro::Task<bool> pasting = m_access.pasteKey();
+    const bool pressed = co_await std::move(pasting);
     if (!self)
         co_return Replaced::AppGone;
     co_await QCoro::sleepFor(kAfterPaste);

@@ -60,7 +60,11 @@ class SelectionEndToEnd(unittest.TestCase):
         self.assertIsNone(window.poll())
 
         self.desktop.xdotool("key", "shift+alt+space")
-        wait_for("the quick actions", lambda: newuser.find("push button", name="Fix"), 30)
+        try:
+            wait_for("the quick actions", lambda: newuser.find("push button", name="Fix"), 30)
+        except AssertionError:
+            self.user.shot("selection-no-quick-actions.png")
+            raise
         self.assertIsNotNone(newuser.find("push button", name="Explain"))
         self.user.click(self.user.settled(lambda: newuser.find("push button", name="Fix"), "the Fix button"))
         wait_for("the answer's replace button",
