@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/selectionaccess.h"
+
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -21,6 +23,7 @@ struct SelectedText {
     QString appName;
     QString appId; // desktop-file id
     qint32 pid = 0;
+    std::optional<TextSpot> spot; // where it was read, for writing back in place; none: paste
     bool operator==(const SelectedText &) const = default;
 };
 

@@ -299,10 +299,11 @@ void AppDelegate::makeSummonActions()
         return;
     m_summonPanel = std::make_unique<PanelSummon>(*m_panel);
     m_summonChat = std::make_unique<ConversationSummon>(m_services.conversation);
-    // Snapping and the selection do nothing (no listener or reader is built); the hot key
-    // stops an answer being read aloud, and with the voice area's dictation, holding it talks
-    // into the panel's chat.
-    m_noVoice = std::make_unique<NoVoice>(m_services.panel.speaking, m_services.panel.stopSpeaking);
+    // Snapping does nothing (no listener is started); the hot key stops an answer being read
+    // aloud, the selection hot key hands the front app's selection to the panel, and with the
+    // voice area's dictation, holding the hot key talks into the panel's chat.
+    m_noVoice = std::make_unique<NoVoice>(m_services.panel.speaking, m_services.panel.stopSpeaking,
+                                          m_services.captureSelection);
     if (auto *dictation = qobject_cast<Dictation *>(m_services.panel.dictation))
         m_dictationVoice = std::make_unique<DictationSummon>(*dictation, [this] { return m_chat.get(); }, *m_noVoice);
     m_summon = std::make_unique<SummonActions>(SummonPorts{m_summonPanel.get(), m_summonChat.get(), summonVoice(), {}},

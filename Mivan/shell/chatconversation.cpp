@@ -66,7 +66,8 @@ void ChatConversation::setSelection(const std::optional<SelectedText> &selection
         m_chat.setSelection(std::nullopt);
         return;
     }
-    m_chat.setSelection(Chat::Selection{selection->text, selection->appName, selection->appId, selection->pid});
+    m_chat.setSelection(
+        Chat::Selection{selection->text, selection->appName, selection->appId, selection->pid, selection->spot});
 }
 
 } // namespace mivel

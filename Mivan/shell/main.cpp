@@ -7,6 +7,7 @@
 #include "shell/appdelegate.h"
 #include "shell/rootareas.h"
 #include "shell/desktopservices.h"
+#include "shell/selectionservices.h"
 #include "shell/launchmemory.h"
 #include "shell/journalundo.h"
 #include "agent/panel/panelcontroller.h"
@@ -231,7 +232,11 @@ int main(int argc, char **argv)
     const mivel::ToolRegistry registry = areas.plugIn(catalogue);
     mivel::reportResidentAfter(QStringLiteral("tools"));
 
+    // The selection hot key reads the front app's selected text; the panel writes answers back.
+    mivel::SelectionServices selections(desktop);
     mivel::ShellServices services = areas.shellServices();
+    services.captureSelection = selections.captureHook();
+    services.panel.replaceSelection = selections.replaceHook(&notifications);
     services.undoLatestChange = [&journal, &desktop, &notifications] {
         (void)mivel::undoNewestChange(journal, desktop.undoer, &notifications);
     };

@@ -1,5 +1,6 @@
 #include "shell/rootareas.h"
 
+#include "agent/panel/quickcommand.h"
 #include "agent/chat/cardkinds.h"
 #include "agent/chats/chatswindow.h"
 #include "agent/engines/enginesettings.h"
@@ -82,6 +83,7 @@
 #include <QDBusConnection>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -688,7 +690,15 @@ ShellServices RootAreas::shellServices() const
     }
     // The footer's dashboard button.
     if (DashboardArea *dashboard = areaPart<DashboardArea>(s.areas))
+    {
         s.panel.openDashboard = [dashboard] { dashboard->show(DashboardSection::Today); };
+        s.panel.openHealth = [dashboard] { dashboard->show(DashboardSection::Health); };
+    }
+    // The quick commands' workspaces, read from the file the workspace tools keep.
+    s.panel.workspaceNames = [] {
+        QFile file(QDir(dataFolder()).filePath(QStringLiteral("workspaces.json")));
+        return file.open(QIODevice::ReadOnly) ? quickWorkspaceNames(file.read(4 << 20)) : QStringList();
+    };
     // The footer's settings button and the engine menu's "Engine settings…".
     if (SettingsArea *settings = areaPart<SettingsArea>(s.areas))
         s.panel.openSettings = [settings](const std::optional<QString> &tab) {

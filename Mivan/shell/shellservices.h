@@ -116,6 +116,8 @@ struct ShellServices {
     std::function<void()> undoLatestChange;
     // What the menu-bar panel reaches (the app in front, permissions, ...).
     PanelServices panel;
+    // The text selected in the app in front, for the selection hot key; none: it attaches nothing.
+    std::function<QCoro::Task<std::optional<SelectedText>>()> captureSelection;
 };
 
 } // namespace mivel

@@ -81,7 +81,11 @@ void NoVoice::speak(const QString &, std::function<void()> done)
 
 QCoro::Task<std::optional<SelectedText>> NoVoice::captureSelection()
 {
-    co_return std::nullopt;
+    if (!m_captureSelection)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<SelectedText>> capturing = m_captureSelection();
+    std::optional<SelectedText> selected = co_await std::move(capturing);
+    co_return selected;
 }
 
 void NoVoice::log(const QString &line)

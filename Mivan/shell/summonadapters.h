@@ -38,15 +38,17 @@ private:
 };
 
 // Voice for a build without voice input: nothing listens, so a held hot key acts as with voice
-// turned off, and no selection can be read. An answer being read aloud (the panel's speaker
-// hooks, when given) is seen and stopped.
+// turned off. An answer being read aloud (the panel's speaker hooks, when given) is seen and
+// stopped; the selection is read through the capture hook, when given.
 class NoVoice final : public SummonVoice
 {
 public:
     NoVoice() = default;
-    NoVoice(std::function<bool()> speaking, std::function<void()> stopSpeaking)
+    NoVoice(std::function<bool()> speaking, std::function<void()> stopSpeaking,
+            std::function<QCoro::Task<std::optional<SelectedText>>()> captureSelection = {})
         : m_speaking(std::move(speaking))
         , m_stopSpeaking(std::move(stopSpeaking))
+        , m_captureSelection(std::move(captureSelection))
     {
     }
 
@@ -77,6 +79,7 @@ public:
 private:
     std::function<bool()> m_speaking;
     std::function<void()> m_stopSpeaking;
+    std::function<QCoro::Task<std::optional<SelectedText>>()> m_captureSelection;
 };
 
 } // namespace mivel

@@ -4,7 +4,7 @@
 #include "agent/chat/turn.h"
 #include "agent/panel/turnsummary.h"
 #include "platform/signalwait.h"
-#include "voice/dictationrules.h"
+#include "voice/textrules.h"
 #include "voice/speaker.h"
 #include "voice/transcriber.h"
 

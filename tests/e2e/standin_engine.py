@@ -4,6 +4,8 @@
 Answers the Ollama model list (/api/tags) and the OpenAI-compatible streamed chat
 (/v1/chat/completions). A user message "call NAME {json}" makes the reply a call of tool
 NAME with those arguments; once a tool result is in the conversation the reply quotes it.
+A selection's "Fix" request ("Selected text in APP:\n«TEXT»\n\nFix spelling, ...") is answered
+with TEXT, "teh" made "the".
 Any other message is answered with "Streamed hello: <the message>" in small pieces.
 A mail reading request ("You read a person's email ...") is answered with one JSON object of
 findings per numbered email: a bill for an email that says "Amount due: CUR 12.34 by yyyy-mm-dd"
@@ -65,6 +67,9 @@ def reading_answer(prompt):
 
 
 def reply_text(last, results):
+    fix = re.match(r"Selected text in [^\n]*:\n\u00ab(.*?)\u00bb\n\nFix spelling", last, flags=re.S)
+    if fix and not results:
+        return re.sub(r"\bteh\b", "the", fix.group(1))
     if last.startswith(READING):
         return reading_answer(last)
     return ("Tool said: " + text_of(results[-1])[:160]) if results else ("Streamed hello: " + last[:100])

@@ -21,6 +21,7 @@
 #include "agent/engines/engine.h"
 #include "agent/tools/toolcontext.h"
 #include "app/frontapp.h"
+#include "platform/selectionaccess.h"
 
 #include <QDateTime>
 #include <QList>
@@ -50,6 +51,7 @@ class Chat : public QObject
     Q_PROPERTY(QStringList attachments READ attachments WRITE setAttachments NOTIFY attachmentsChanged)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
     Q_PROPERTY(QString selectionApp READ selectionApp NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectionText READ selectionText NOTIFY selectionChanged)
     Q_PROPERTY(bool allowWeb READ allowWeb WRITE setAllowWeb NOTIFY allowWebChanged)
     Q_PROPERTY(bool allowComputer READ allowComputer WRITE setAllowComputer NOTIFY allowComputerChanged)
     Q_PROPERTY(bool allowFiles READ allowFiles WRITE setAllowFiles NOTIFY allowFilesChanged)
@@ -69,6 +71,7 @@ public:
         QString app;      // the app's name
         QString desktopId; // its desktop-file id
         qint32 pid = 0;
+        std::optional<TextSpot> spot; // where it was read in the app, for writing back in place
         bool operator==(const Selection &) const = default;
     };
 
@@ -117,6 +120,9 @@ public:
     [[nodiscard]] const std::optional<Selection> &selection() const { return m_selection; }
     [[nodiscard]] bool hasSelection() const { return m_selection.has_value(); }
     [[nodiscard]] QString selectionApp() const { return m_selection ? m_selection->app : QString(); }
+    [[nodiscard]] QString selectionText() const { return m_selection ? m_selection->text : QString(); }
+    // The chip's close button: the selection is no longer offered.
+    Q_INVOKABLE void forgetSelection() { setSelection(std::nullopt); }
     // Notifies on every assignment.
     void setSelection(const std::optional<Selection> &selection);
     // The next request was spoken (its turn is a voice turn).

@@ -70,6 +70,9 @@ struct PanelServices {
     // ---- windows ----
     std::function<void()> openToday;
     std::function<void()> openDashboard; // the dashboard at its today section
+    std::function<void()> openHealth;    // the dashboard at its health section
+    // The saved workspaces' names ("workspaces.json"), read afresh each time (empty: none).
+    std::function<QStringList()> workspaceNames;
     std::function<void(const std::optional<QString> &tab)> openSettings;
     // The app's menu (the status menu's items, "Quit Mivel" among them) at the pointer, for a
     // panel shown as a window where no status icon carries that menu; empty: no menu button.

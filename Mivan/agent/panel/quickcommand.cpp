@@ -1,5 +1,9 @@
 #include "agent/panel/quickcommand.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace mivel {
 
 namespace {
@@ -42,9 +46,15 @@ std::optional<QList<QuickCommand>> matchingQuickCommands(const QString &text, co
     offer(QStringLiteral("Settings"), QStringLiteral("Mivel"), QStringLiteral("gearshape.fill"), actions.openSettings);
     offer(QStringLiteral("Dashboard"), QStringLiteral("Today, health, work, life, trips, computer and home"),
           QStringLiteral("square.grid.2x2.fill"), actions.openDashboard);
+    offer(QStringLiteral("Health"), QStringLiteral("Blood tests, sleep, recovery"), QStringLiteral("heart.text.square.fill"),
+          actions.openHealth);
     offer(QStringLiteral("Today"), QStringLiteral("Your day at a glance"), QStringLiteral("sun.max.fill"),
           actions.openToday);
     offer(QStringLiteral("New chat"), QStringLiteral("Mivel"), QStringLiteral("square.and.pencil"), actions.newChat);
+    if (actions.workspaceNames && actions.openWorkspace)
+        for (const QString &name : actions.workspaceNames())
+            offer(QStringLiteral("Open workspace ") + name, QStringLiteral("Workspace"),
+                  QStringLiteral("rectangle.3.group.fill"), [open = actions.openWorkspace, name] { open(name); });
     if (actions.files)
         all += actions.files(query);
 
@@ -56,6 +66,21 @@ std::optional<QList<QuickCommand>> matchingQuickCommands(const QString &text, co
             kept << command;
     }
     return kept;
+}
+
+QStringList quickWorkspaceNames(const QByteArray &json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return {};
+    QStringList names;
+    for (const QJsonValue &entry : document.array()) {
+        const QString name = entry.toObject().value(QLatin1String("name")).toString().trimmed();
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
 }
 
 } // namespace mivel

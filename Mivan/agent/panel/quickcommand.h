@@ -3,8 +3,10 @@
 // A quick command: something the panel runs at once when the user types "/" and its name
 // (settings, windows, modes, automations, workspaces, apps), without asking the agent.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -30,17 +32,28 @@ struct QuickCommandActions {
     std::function<void()> toggleMemoryPause;
     std::function<void()> openSettings;
     std::function<void()> openDashboard;
+    std::function<void()> openHealth; // the dashboard's health page
     std::function<void()> openToday;
     std::function<void()> newChat;
+    // The saved workspaces' names, read afresh on every call; with openWorkspace, one "Open
+    // workspace …" command each, which asks the assistant to reopen it with its tools.
+    std::function<QStringList()> workspaceNames;
+    std::function<void(const QString &name)> openWorkspace;
     // Files to open for the query (the mention catalogue's), at most 6, as commands.
     std::function<QList<QuickCommand>(const QString &query)> files;
 };
 
 // The quick commands for `text`: none unless it begins with "/". The query is the rest, its
 // blanks trimmed, lower-cased; the fixed commands come first (Empty clipboard, Pause memory,
-// Settings, Dashboard, Today, New chat, those that are offered), then the files. A query keeps
-// only the entries whose title or subtitle contains it, ignoring case; at most 8 remain.
+// Settings, Dashboard, Health, Today, New chat, those that are offered), then the workspaces,
+// then the files. A query keeps only the entries whose title or subtitle contains it, ignoring
+// case; at most 8 remain.
 [[nodiscard]] std::optional<QList<QuickCommand>> matchingQuickCommands(const QString &text,
                                                                        const QuickCommandActions &actions);
+
+// The names of the workspaces in the text of "workspaces.json" (a JSON array of objects with a
+// "name"), in file order; empty names and entries of another shape are left out, and a text
+// that isn't such an array gives none.
+[[nodiscard]] QStringList quickWorkspaceNames(const QByteArray &json);
 
 } // namespace mivel

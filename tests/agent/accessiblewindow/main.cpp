@@ -1,7 +1,8 @@
 // A small window for the interface-automation tests: a menu bar, a button, a text field, a
 // check box and a tap area whose accessible press does nothing (so only a real pointer click
 // reaches it). Every change of its state is printed on standard output, one line each, so a
-// test can see what the window itself saw.
+// test can see what the window itself saw. A second argument is the field's text, with the part
+// in [brackets] selected and the field focused ("Here is [teh text] now.").
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -102,6 +103,20 @@ int main(int argc, char **argv)
     });
     QObject::connect(field, &QLineEdit::textChanged, [](const QString &text) { say(QStringLiteral("text: ") + text); });
     QObject::connect(check, &QCheckBox::toggled, [](bool on) { say(QStringLiteral("checked %1").arg(on ? 1 : 0)); });
+
+    if (argc > 2) {
+        QString text = QString::fromLocal8Bit(argv[2]);
+        const qsizetype open = text.indexOf(QLatin1Char('['));
+        const qsizetype close = text.indexOf(QLatin1Char(']'), open + 1);
+        if (open >= 0 && close > open) {
+            text.remove(close, 1);
+            text.remove(open, 1);
+        }
+        field->setText(text);
+        field->setFocus();
+        if (open >= 0 && close > open)
+            field->setSelection(int(open), int(close - open - 1));
+    }
 
     window.resize(420, 320);
     window.show();

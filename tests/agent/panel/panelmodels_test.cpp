@@ -796,6 +796,14 @@ TEST(QuickCommands, MatchingFollowsTheQueryAndOffersOnlyWhatExists)
         return files;
     };
     QuickCommandActions none;
+    // Health and the saved workspaces, read afresh each time.
+    QuickCommandActions more = all;
+    more.files = {};
+    more.openHealth = [&ran] { ++ran; };
+    QStringList saved{"Research", "Taxes"};
+    more.workspaceNames = [&saved] { return saved; };
+    QStringList opened;
+    more.openWorkspace = [&opened](const QString &name) { opened << name; };
     const struct {
         QString text;
         const QuickCommandActions *actions;
@@ -813,6 +821,10 @@ TEST(QuickCommands, MatchingFollowsTheQueryAndOffersOnlyWhatExists)
         {"/notes 3", &all, QStringList{"Open notes 3.txt"}},
         {"/nothing like it", &all, QStringList{}},
         {"/", &none, QStringList{}},
+        {"/", &more, QStringList{"Empty clipboard", "Settings", "Health", "New chat", "Open workspace Research",
+                                 "Open workspace Taxes"}},
+        {"/blood", &more, QStringList{"Health"}},
+        {"/workspace", &more, QStringList{"Open workspace Research", "Open workspace Taxes"}},
     };
     for (const auto &c : cases) {
         const std::optional<QList<QuickCommand>> found = matchingQuickCommands(c.text, *c.actions);
@@ -825,6 +837,29 @@ TEST(QuickCommands, MatchingFollowsTheQueryAndOffersOnlyWhatExists)
         EXPECT_EQ(titles, *c.titles) << qPrintable(c.text);
     }
     EXPECT_EQ(ran, 0);
+
+    // A workspace saved since shows at once, and its command opens that one.
+    saved << "Travel";
+    const std::optional<QList<QuickCommand>> travel = matchingQuickCommands("/travel", more);
+    ASSERT_TRUE(travel && travel->size() == 1);
+    travel->first().run();
+    EXPECT_EQ(opened, QStringList{"Travel"});
+}
+
+TEST(QuickCommands, WorkspaceNamesComeFromTheFileInItsOrder)
+{
+    const struct {
+        QByteArray json;
+        QStringList names;
+    } cases[] = {
+        {R"([{"name":"Research","windows":[]},{"name":" Taxes "}])", {"Research", "Taxes"}},
+        {R"([{"name":""},{"windows":[]},"Research",{"name":7},{"name":"Last"}])", {"Last"}},
+        {R"({"name":"not a list"})", {}},
+        {"[{\"name\":", {}},
+        {"", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(quickWorkspaceNames(c.json), c.names) << c.json.toStdString();
 }
 
 // A failed answer offers another engine beside Retry, in Settings › AI; without a settings

@@ -1,11 +1,14 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Mivel.Ui
 import Mivel.Panel
 
-// What the user can do with text selected in another app: each button sends its instruction;
-// the chat puts the selection in front of it.
-Flow {
+// What the user can do with text selected in another app: a chip naming the app (its close
+// button forgets the selection), the selected text, and the actions; each button sends its
+// instruction, and the chat puts the selection in front of it.
+ColumnLayout {
     id: root
 
     property var chat
@@ -21,13 +24,66 @@ Flow {
 
     spacing: 6
 
-    Repeater {
-        model: root.actions
-        GlassButton {
-            required property var modelData
-            text: modelData.title
-            symbol: modelData.symbol
-            onClicked: root.chat.send(modelData.instruction)
+    RowLayout {
+        spacing: 6
+        Layout.fillWidth: true
+        Text {
+            objectName: "selectionChip"
+            text: "Selected in " + (root.chat ? root.chat.selectionApp : "")
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            color: Theme.inkSoft
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+        T.AbstractButton {
+            objectName: "forgetSelection"
+            implicitWidth: 14
+            implicitHeight: 14
+            hoverEnabled: true
+            contentItem: ChipCloseGlyph { glyphSize: 9; color: Theme.inkSoft }
+            onClicked: root.chat.forgetSelection()
+            ToolTip.text: "Forget the selection"
+            ToolTip.visible: hovered
+            ToolTip.delay: 700
+            Accessible.role: Accessible.Button
+            Accessible.name: "Forget the selection"
+        }
+    }
+
+    Rectangle {
+        radius: 9
+        color: Theme.softFill
+        Layout.fillWidth: true
+        implicitHeight: selected.implicitHeight + 16
+        Text {
+            id: selected
+            objectName: "selectedText"
+            anchors.fill: parent
+            anchors.margins: 8
+            text: root.chat ? root.chat.selectionText : ""
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: Theme.primary
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+        }
+    }
+
+    Flow {
+        spacing: 6
+        Layout.fillWidth: true
+        Repeater {
+            model: root.actions
+            GlassButton {
+                required property var modelData
+                text: modelData.title
+                symbol: modelData.symbol
+                onClicked: root.chat.send(modelData.instruction)
+            }
         }
     }
 }

@@ -60,11 +60,18 @@ QuickCommandMatcher PanelContext::ownQuickCommands()
     if (m_services.openSettings)
         actions.openSettings = [open = m_services.openSettings] { open(std::nullopt); };
     actions.openDashboard = m_services.openDashboard;
+    actions.openHealth = m_services.openHealth;
+    actions.workspaceNames = m_services.workspaceNames;
     actions.openToday = m_services.openToday;
     QPointer<Chat> chat(&m_chat);
     actions.newChat = [chat] {
         if (chat)
             chat->reset(true);
+    };
+    // The assistant reopens a workspace with its own tools.
+    actions.openWorkspace = [chat](const QString &name) {
+        if (chat)
+            chat->send(std::optional<QString>(QStringLiteral("Open my workspace ") + name));
     };
     if (MentionCatalogue *mentions = m_services.mentions) {
         QPointer<PanelContext> self(this);

@@ -49,6 +49,17 @@ TestCase {
         verify(!visibleChild("iconHiddenNotice"))
     }
 
+    function test_theSelectionChipNamesTheAppAndItsCloseButtonForgetsIt() {
+        fixtures.setSelection("teh text", "Text Editor")
+        tryVerify(() => findChild(root, "quickActions").item !== null)
+        const actions = findChild(root, "quickActions").item
+        tryCompare(findChild(actions, "selectionChip"), "text", "Selected in Text Editor")
+        compare(findChild(actions, "selectedText").text, "teh text")
+        mouseClick(findChild(actions, "forgetSelection"))
+        compare(panel.chat.hasSelection, false)
+        tryVerify(() => !visibleChild("quickActions"))
+    }
+
     function test_turnsShowTheThreadAndTheBigWindowButton() {
         fixtures.addTurn("hello", "Hi there", true)
         compare(panel.middlePage, "conversation")
