@@ -116,7 +116,7 @@ QByteArray encodeHours(const QList<MacHour> &hours)
 {
     QJsonArray array;
     for (const MacHour &hour : hours) {
-        QJsonObject object{{QStringLiteral("start"), double(hour.start.toSecsSinceEpoch())},
+        QJsonObject object{{QStringLiteral("start"), double(hour.start.toMSecsSinceEpoch()) / 1000.0},
                            {QStringLiteral("cpu"), hour.cpu},
                            {QStringLiteral("memory"), hour.memory},
                            {QStringLiteral("samples"), hour.samples}};

@@ -73,6 +73,7 @@ public:
     [[nodiscard]] int watchers() const { return m_watchers; }
     [[nodiscard]] const QHash<QString, QList<TrailPoint>> &trail() const { return m_trail; }
     [[nodiscard]] bool running() const { return m_running; }
+    [[nodiscard]] MacSampler &sampler() const { return *m_services.sampler; }
 
     // Loads the last 7 days, prunes old day files and starts sampling (once).
     void start();
