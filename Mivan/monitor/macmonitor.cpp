@@ -192,7 +192,8 @@ QCoro::Task<> MacMonitor::tick()
     if (!sampler)
         co_return;
     QPointer<MacMonitor> self(this);
-    MacSnapshot snapshot = co_await QtConcurrent::run(m_pool.get(), [sampler, at] { return sampler->sample(at); });
+    QFuture<MacSnapshot> future = QtConcurrent::run(m_pool.get(), [sampler, at] { return sampler->sample(at); });
+    MacSnapshot snapshot = co_await future;
     if (!self)
         co_return;
     take(std::move(snapshot));

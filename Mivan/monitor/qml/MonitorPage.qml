@@ -23,6 +23,11 @@ SectionScroll {
         bad: { colour: "#FF453A", symbol: "flame.fill" }
     })
 
+    function tint(hex, opacity) {
+        const c = PageKit.colour(hex)
+        return Qt.rgba(c.r, c.g, c.b, opacity)
+    }
+
     onOnScreenChanged: if (monitor) monitor.onScreen = onScreen
     Component.onCompleted: if (monitor) monitor.onScreen = onScreen
     Component.onDestruction: if (monitor) monitor.onScreen = false
@@ -82,7 +87,7 @@ SectionScroll {
                 width: parent.width
                 Item {
                     width: 96; height: 96
-                    Rectangle { anchors.fill: parent; radius: 48; color: Qt.alpha(hero.tone.colour, 0.16); border.width: 2; border.color: Qt.alpha(hero.tone.colour, 0.5) }
+                    Rectangle { anchors.fill: parent; radius: 48; color: root.tint(hero.tone.colour, 0.16); border.width: 2; border.color: root.tint(hero.tone.colour, 0.5) }
                     Symbol { anchors.centerIn: parent; name: hero.tone.symbol; size: 38; color: hero.tone.colour }
                 }
                 Column {
