@@ -417,7 +417,8 @@ std::optional<ProcessReading> ProcSource::readProcess(std::int32_t pid, const QS
     reading.stat = *stat;
     if (const auto text = readSmallFile(folder + QStringLiteral("/status")))
         reading.status = parseProcStatus(*text);
-    reading.kernelThread = (stat->flags & kPfKthread) != 0 || (reading.status && !reading.status->hasVm);
+    // A zombie has no VmSize either: the flag and kthreadd's children tell kernel threads.
+    reading.kernelThread = (stat->flags & kPfKthread) != 0 || pid == 2 || stat->ppid == 2;
     if (reading.kernelThread)
         return reading;
     if (const auto text = readSmallFile(folder + QStringLiteral("/io")))

@@ -27,11 +27,27 @@ AppUsage app(const QString &id, double cpu, std::uint64_t memory)
     return a;
 }
 
+MacMonitor::Services monitorServices(MacHistory &history)
+{
+    MacMonitor::Services services;
+    services.history = &history;
+    return services;
+}
+
+MonitorPage::Services pageServices(MacMonitor &monitor, std::function<void(const QString &)> ask = {})
+{
+    MonitorPage::Services services;
+    services.monitor = &monitor;
+    services.ask = std::move(ask);
+    services.hostName = QStringLiteral("studio");
+    return services;
+}
+
 struct Rig {
     MacHistory history{std::nullopt};
-    MacMonitor monitor{MacMonitor::Services{nullptr, &history}};
+    MacMonitor monitor{monitorServices(history)};
     QString asked;
-    MonitorPage page{MonitorPage::Services{&monitor, nullptr, nullptr, [this](const QString &q) { asked = q; }, QStringLiteral("studio"), 0}};
+    MonitorPage page{pageServices(monitor, [this](const QString &q) { asked = q; })};
 };
 
 MacSnapshot snap(QList<AppUsage> apps)
@@ -95,7 +111,7 @@ TEST(MonitorPage, SortsAndHoldsOneWatchWhileOnScreen)
     rig.page.setOnScreen(false);
     EXPECT_EQ(rig.monitor.watchers(), 0);
     {
-        MonitorPage other{MonitorPage::Services{&rig.monitor}};
+        MonitorPage other{pageServices(rig.monitor)};
         other.setOnScreen(true);
         EXPECT_EQ(rig.monitor.watchers(), 1);
     }

@@ -110,7 +110,10 @@ TEST(MacVitals, OneCallTakesAFreshSample)
     sources.proc = tree.proc();
     sources.sys = tree.sys();
     MacHistory history(std::nullopt);
-    MacMonitor monitor(MacMonitor::Services{std::make_shared<MacSampler>(sources), &history});
+    MacMonitor::Services services;
+    services.sampler = std::make_shared<MacSampler>(sources);
+    services.history = &history;
+    MacMonitor monitor(services);
     const MacVitalsTool tool(monitor);
     mivel::test::FakeToolContext context;
     const auto reply = mivel::test::await(tool.run(ToolArguments{}, context));

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Dashboard
 
@@ -156,7 +155,7 @@ SectionScroll {
                         spacing: 4
                         Text { text: modelData.title; color: modelData.tint; font.pixelSize: 13; font.weight: Font.DemiBold }
                         Text { objectName: "value"; text: modelData.value || ""; color: "white"; font.pixelSize: 20; font.weight: Font.Medium; elide: Text.ElideRight; width: parent.width }
-                        Text { text: modelData.sub || ""; color: PageKit.white(0.55); font.pixelSize: 11.5; elide: Text.ElideRight; width: parent.width }
+                        Text { text: modelData.sub || ""; color: PageKit.white(0.55); font.pixelSize: 12; elide: Text.ElideRight; width: parent.width }
                         Canvas {
                             id: spark
                             width: parent.width
@@ -216,7 +215,7 @@ SectionScroll {
                             objectName: "sort_" + modelData.key
                             text: modelData.label
                             color: root.monitor && root.monitor.sortKey === modelData.key ? "white" : PageKit.white(0.5)
-                            font.pixelSize: 12.5
+                            font.pixelSize: 13
                             font.underline: root.monitor && root.monitor.sortKey === modelData.key
                             MouseArea { anchors.fill: parent; onClicked: root.monitor.sortKey = modelData.key }
                         }
@@ -235,11 +234,11 @@ SectionScroll {
                                 anchors.verticalCenter: parent.verticalCenter
                                 spacing: 12
                                 Text { width: 260; text: modelData.name + (modelData.count > 1 ? "  (" + modelData.count + ")" : ""); textFormat: Text.PlainText; elide: Text.ElideRight; color: "white"; font.pixelSize: 13 }
-                                Text { width: 70; text: modelData.cpuText; color: "#0EA5E9"; font.pixelSize: 12.5 }
-                                Text { width: 80; text: modelData.memoryText; color: "#8B5CF6"; font.pixelSize: 12.5 }
-                                Text { width: 50; text: modelData.energy; color: PageKit.white(0.7); font.pixelSize: 12.5 }
-                                Text { width: 80; text: modelData.diskText; color: "#F59E0B"; font.pixelSize: 12.5 }
-                                Text { width: 80; text: modelData.netText; color: "#14B8A6"; font.pixelSize: 12.5 }
+                                Text { width: 70; text: modelData.cpuText; color: "#0EA5E9"; font.pixelSize: 13 }
+                                Text { width: 80; text: modelData.memoryText; color: "#8B5CF6"; font.pixelSize: 13 }
+                                Text { width: 50; text: modelData.energy; color: PageKit.white(0.7); font.pixelSize: 13 }
+                                Text { width: 80; text: modelData.diskText; color: "#F59E0B"; font.pixelSize: 13 }
+                                Text { width: 80; text: modelData.netText; color: "#14B8A6"; font.pixelSize: 13 }
                             }
                             MouseArea { anchors.fill: parent; onClicked: appsCard.open = appsCard.open === modelData.id ? "" : modelData.id }
                             Row {
@@ -259,7 +258,7 @@ SectionScroll {
                                 text: modelData.pid + "  " + modelData.name + "   " + modelData.cpuText + "   " + modelData.memoryText
                                 textFormat: Text.PlainText
                                 color: PageKit.white(0.6)
-                                font.pixelSize: 11.5
+                                font.pixelSize: 12
                             }
                         }
                     }
@@ -276,6 +275,7 @@ SectionScroll {
 
     // ---- Power: battery, awake holds, energy ----
     PageCard {
+        id: powerCard
         objectName: "powerCard"
         visible: root.part === "power" && root.monitor && root.monitor.loaded
         width: parent ? parent.width : 0
@@ -285,12 +285,12 @@ SectionScroll {
             spacing: 8
             Text { text: "Power"; color: "white"; font.pixelSize: 16; font.weight: Font.DemiBold }
             Text {
-                visible: !parent.parent.p.battery
+                visible: !powerCard.p.battery
                 text: "No battery: this computer runs on mains power."
                 color: PageKit.white(0.7); font.pixelSize: 13
             }
             Text {
-                readonly property var b: parent.parent.p.battery
+                readonly property var b: powerCard.p.battery
                 visible: !!b
                 text: b ? b.percent + "% · " + b.state + (b.watts ? " · " + b.watts : "") + (b.health !== undefined && b.health !== null ? " · health " + b.health + "%" : "")
                           + (b.cycles !== undefined && b.cycles !== null ? " · " + b.cycles + " cycles" : "") + (b.temperature ? " · " + b.temperature : "") : ""
@@ -298,23 +298,23 @@ SectionScroll {
             }
             Text { text: "Keeping it awake"; color: PageKit.white(0.8); font.pixelSize: 13; font.weight: Font.DemiBold; topPadding: 8 }
             Text {
-                visible: (parent.parent.p.holds || []).length === 0
+                visible: (powerCard.p.holds || []).length === 0
                 text: "Nothing is keeping the computer awake."
-                color: PageKit.white(0.6); font.pixelSize: 12.5
+                color: PageKit.white(0.6); font.pixelSize: 13
             }
             Repeater {
-                model: parent.parent.p.holds || []
+                model: powerCard.p.holds || []
                 Text {
                     required property var modelData
                     text: modelData.process + (modelData.reason ? " — " + modelData.reason : "") + " · " + modelData.held + (modelData.prevents ? "" : " (delays sleep)")
                     textFormat: Text.PlainText
-                    color: "white"; font.pixelSize: 12.5
+                    color: "white"; font.pixelSize: 13
                 }
             }
             Text { text: "Using the most energy"; color: PageKit.white(0.8); font.pixelSize: 13; font.weight: Font.DemiBold; topPadding: 8 }
             Repeater {
-                model: parent.parent.p.energy || []
-                Text { required property var modelData; text: modelData.name + " · " + modelData.energy; textFormat: Text.PlainText; color: "white"; font.pixelSize: 12.5 }
+                model: powerCard.p.energy || []
+                Text { required property var modelData; text: modelData.name + " · " + modelData.energy; textFormat: Text.PlainText; color: "white"; font.pixelSize: 13 }
             }
         }
     }
@@ -352,14 +352,14 @@ SectionScroll {
             Text {
                 visible: (historyCard.h.busiest || []).length === 0
                 text: "Nothing recorded yet: the first hour is stored when it ends."
-                color: PageKit.white(0.6); font.pixelSize: 12.5
+                color: PageKit.white(0.6); font.pixelSize: 13
             }
             Repeater {
                 model: historyCard.h.busiest || []
                 Row {
                     required property var modelData
                     spacing: 10
-                    Text { width: 220; text: modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; color: "white"; font.pixelSize: 12.5 }
+                    Text { width: 220; text: modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; color: "white"; font.pixelSize: 13 }
                     Rectangle { width: 200 * modelData.share; height: 8; radius: 4; color: "#F59E0B"; anchors.verticalCenter: parent.verticalCenter }
                     Text { text: modelData.time; color: PageKit.white(0.7); font.pixelSize: 12 }
                 }
