@@ -173,15 +173,27 @@ void MacMonitor::unwatch()
     emit watchersChanged();
 }
 
-void MacMonitor::startTick()
+void MacMonitor::tickThen(std::function<void()> done)
+{
+    startTick(std::move(done));
+}
+
+void MacMonitor::startTick(std::function<void()> done)
 {
     m_lastTick = bootClockSeconds();
     const QDateTime at = currentTime();
     std::shared_ptr<MacSampler> sampler = m_services.sampler;
-    if (!sampler)
+    if (!sampler) {
+        if (done)
+            done();
         return;
+    }
     whenFinished(this, QtConcurrent::run(m_pool.get(), [sampler, at] { return sampler->sample(at); }),
-                 [this](MacSnapshot snapshot) { take(std::move(snapshot)); });
+                 [this, done = std::move(done)](MacSnapshot snapshot) {
+                     take(std::move(snapshot));
+                     if (done)
+                         done();
+                 });
 }
 
 QCoro::Task<> MacMonitor::tick()

@@ -81,6 +81,8 @@ public:
     void unwatch();
     // One sample now, whatever the cadence.
     QCoro::Task<> tick();
+    // The same, calling `done` on the main thread once the sample is taken in.
+    void tickThen(std::function<void()> done);
     // Folds a snapshot as `tick` does after sampling (for tests over made-up snapshots).
     void take(MacSnapshot snapshot);
 
@@ -111,7 +113,7 @@ private:
     };
 
     void schedule();
-    void startTick(); // a sample whose end nobody waits for
+    void startTick(std::function<void()> done = {}); // a sample whose end nobody awaits
     void loopPass();
     void foldIntoHour(const MacSnapshot &snapshot);
     void checkAlerts(const MacSnapshot &snapshot);

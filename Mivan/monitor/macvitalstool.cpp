@@ -5,6 +5,8 @@
 #include "monitor/monitortexts.h"
 
 #include <QJsonArray>
+#include <QSemaphore>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -93,14 +95,45 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MacVitalsTool::run(ToolArgument
     (void)arguments;
     (void)context;
     QPointer<MacMonitor> monitor = m_monitor;
+    const ToolError failed{QStringLiteral("Couldn't read the computer just now.")};
     if (!monitor)
-        co_return std::unexpected(ToolError{QStringLiteral("Couldn't read the computer just now.")});
-    co_await monitor->tick();
-    if (!monitor || !monitor->now())
-        co_return std::unexpected(ToolError{QStringLiteral("Couldn't read the computer just now.")});
-    const MacSnapshot snapshot = *monitor->now();
-    const QSet<QString> idle = idleInBackground(monitor->recent());
-    co_return jsonReply(vitalsObject(snapshot, idle));
+        co_return std::unexpected(failed);
+    std::optional<MacSnapshot> snapshot;
+    QSet<QString> idle;
+    if (QThread::currentThread() == monitor->thread()) {
+        co_await monitor->tick();
+        if (!monitor || !monitor->now())
+            co_return std::unexpected(failed);
+        snapshot = monitor->now();
+        idle = idleInBackground(monitor->recent());
+    } else {
+        // Called on another thread: the sample is taken and read on the monitor's (main) thread,
+        // which never waits on this one; what it hands back outlives a wait that gave up.
+        struct Taken {
+            QSemaphore ready;
+            std::optional<MacSnapshot> snapshot;
+            QSet<QString> idle;
+        };
+        auto taken = std::make_shared<Taken>();
+        QMetaObject::invokeMethod(monitor.data(), [monitor, taken] {
+            if (!monitor) {
+                taken->ready.release();
+                return;
+            }
+            monitor->tickThen([monitor, taken] {
+                if (monitor) {
+                    taken->snapshot = monitor->now();
+                    taken->idle = idleInBackground(monitor->recent());
+                }
+                taken->ready.release();
+            });
+        });
+        if (!taken->ready.tryAcquire(1, 30'000) || !taken->snapshot)
+            co_return std::unexpected(failed);
+        snapshot = taken->snapshot;
+        idle = taken->idle;
+    }
+    co_return jsonReply(vitalsObject(*snapshot, idle));
 }
 
 } // namespace mivel

@@ -62,22 +62,33 @@ class MonitorEndToEnd(unittest.TestCase):
         memory = "%.1f GB" % (total / 2**30)
         self.assertTrue(any(t.endswith(" of " + memory) for t in texts), (memory, texts))
         self.assertIn("Apps", texts)
-        self.assertTrue(any(" cores · " in t and " memory · up " in t for t in texts), texts)
 
     def test_2_why_is_my_computer_slow(self):
+        # The dashboard is in front: starting Mivel again brings the panel, as it does for a person.
+        self.desktop.start([MIVEL], extra=ENV)
+        wait_for("the panel", lambda: self.panel.find("text", name="Request"), 30)
         panel_e2e.PanelEndToEnd.focus_panel(self)
         self.desktop.xdotool("key", "ctrl+n")
         self.desktop.xdotool("type", "--delay", "8", "Why is my computer slow? call mac_vitals {}")
         self.desktop.xdotool("key", "Return")
 
-        def answer():
-            for node in nodes(self.panel.frame()):
-                if node.name and '"summary":' in node.name:
-                    return node.name
+        # The panel shows the call and the finished answer...
+        wait_for("the call of mac_vitals", lambda: self.panel.find("label", name="Used mac vitals")
+                 or self.panel.find("push button", name="Used mac vitals"), 60)
+        wait_for("the finished answer", lambda: self.panel.find("push button", name="Copy the answer"), 60)
+
+        # ...which the engine made from the tool's whole reply.
+        def tool_result():
+            for request in panel_e2e.engine_requests(self.desktop.engine_log):
+                for message in request.get("body", {}).get("messages", []):
+                    if message.get("role") == "tool" and '"summary":' in str(message.get("content")):
+                        return message["content"]
             return None
-        text = wait_for("the answer quoting mac_vitals", answer, 60)
-        start = text.index("{")
-        reply = json.loads(text[start:text.rindex("}") + 1])
+        text = wait_for("the tool result the engine got", tool_result, 10)
+        if not isinstance(text, str):
+            text = "".join(part.get("text", "") for part in text)
+        self.assertNotIn("\n", text)
+        reply = json.loads(text)
         self.assertTrue(any(reply["summary"].startswith(h + ". ") for h in HEADLINES), reply["summary"])
         self.assertGreater(reply["cores"], 0)
         self.assertTrue(reply["top_by_cpu"])

@@ -44,6 +44,9 @@ QString dashboardSectionSubtitle(DashboardSection section)
 
 QString dashboardSectionName(DashboardSection section)
 {
+    // The computer's section keeps its stored word under its title "Computer".
+    if (section == DashboardSection::Mac)
+        return QStringLiteral("mac");
     return dashboardSectionTitle(section).toLower();
 }
 

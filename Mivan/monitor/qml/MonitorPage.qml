@@ -22,6 +22,13 @@ SectionScroll {
         bad: { colour: "#FF453A", symbol: "flame.fill" }
     })
 
+    // Outside names and figures: plain text, read by screen readers.
+    component Words: Text {
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
     function tint(hex, opacity) {
         const c = PageKit.colour(hex)
         return Qt.rgba(c.r, c.g, c.b, opacity)
@@ -92,7 +99,7 @@ SectionScroll {
                 Column {
                     width: parent.width - 124
                     spacing: 8
-                    Text {
+                    Words {
                         objectName: "headline"
                         text: hero.d.headline || ""
                         textFormat: Text.PlainText
@@ -101,7 +108,7 @@ SectionScroll {
                         font.weight: Font.Medium
                         font.letterSpacing: -0.4
                     }
-                    Text {
+                    Words {
                         objectName: "detail"
                         width: parent.width
                         text: hero.d.detail || ""
@@ -153,9 +160,9 @@ SectionScroll {
                     Column {
                         width: parent.width
                         spacing: 4
-                        Text { text: modelData.title; color: modelData.tint; font.pixelSize: 13; font.weight: Font.DemiBold }
-                        Text { objectName: "value"; text: modelData.value || ""; color: "white"; font.pixelSize: 20; font.weight: Font.Medium; elide: Text.ElideRight; width: parent.width }
-                        Text { text: modelData.sub || ""; color: PageKit.white(0.55); font.pixelSize: 12; elide: Text.ElideRight; width: parent.width }
+                        Words { text: modelData.title; color: modelData.tint; font.pixelSize: 13; font.weight: Font.DemiBold }
+                        Words { objectName: "value"; text: modelData.value || ""; color: "white"; font.pixelSize: 20; font.weight: Font.Medium; elide: Text.ElideRight; width: parent.width }
+                        Words { text: modelData.sub || ""; color: PageKit.white(0.55); font.pixelSize: 12; elide: Text.ElideRight; width: parent.width }
                         Canvas {
                             id: spark
                             width: parent.width
@@ -206,11 +213,11 @@ SectionScroll {
                 spacing: 6
                 Row {
                     spacing: 10
-                    Text { text: "Apps"; color: "white"; font.pixelSize: 16; font.weight: Font.DemiBold }
+                    Words { text: "Apps"; color: "white"; font.pixelSize: 16; font.weight: Font.DemiBold }
                     Repeater {
                         model: [{ key: "cpu", label: "CPU" }, { key: "memory", label: "Memory" }, { key: "energy", label: "Energy" },
                                 { key: "disk", label: "Disk" }, { key: "network", label: "Network" }]
-                        Text {
+                        Words {
                             required property var modelData
                             objectName: "sort_" + modelData.key
                             text: modelData.label
@@ -233,12 +240,12 @@ SectionScroll {
                             Row {
                                 anchors.verticalCenter: parent.verticalCenter
                                 spacing: 12
-                                Text { width: 260; text: modelData.name + (modelData.count > 1 ? "  (" + modelData.count + ")" : ""); textFormat: Text.PlainText; elide: Text.ElideRight; color: "white"; font.pixelSize: 13 }
-                                Text { width: 70; text: modelData.cpuText; color: "#0EA5E9"; font.pixelSize: 13 }
-                                Text { width: 80; text: modelData.memoryText; color: "#8B5CF6"; font.pixelSize: 13 }
-                                Text { width: 50; text: modelData.energy; color: PageKit.white(0.7); font.pixelSize: 13 }
-                                Text { width: 80; text: modelData.diskText; color: "#F59E0B"; font.pixelSize: 13 }
-                                Text { width: 80; text: modelData.netText; color: "#14B8A6"; font.pixelSize: 13 }
+                                Words { width: 260; text: modelData.name + (modelData.count > 1 ? "  (" + modelData.count + ")" : ""); textFormat: Text.PlainText; elide: Text.ElideRight; color: "white"; font.pixelSize: 13 }
+                                Words { width: 70; text: modelData.cpuText; color: "#0EA5E9"; font.pixelSize: 13 }
+                                Words { width: 80; text: modelData.memoryText; color: "#8B5CF6"; font.pixelSize: 13 }
+                                Words { width: 50; text: modelData.energy; color: PageKit.white(0.7); font.pixelSize: 13 }
+                                Words { width: 80; text: modelData.diskText; color: "#F59E0B"; font.pixelSize: 13 }
+                                Words { width: 80; text: modelData.netText; color: "#14B8A6"; font.pixelSize: 13 }
                             }
                             MouseArea { anchors.fill: parent; onClicked: appsCard.open = appsCard.open === modelData.id ? "" : modelData.id }
                             Row {
@@ -252,7 +259,7 @@ SectionScroll {
                         }
                         Repeater {
                             model: appsCard.open === modelData.id ? modelData.processes : []
-                            Text {
+                            Words {
                                 required property var modelData
                                 leftPadding: 24
                                 text: modelData.pid + "  " + modelData.name + "   " + modelData.cpuText + "   " + modelData.memoryText
@@ -263,7 +270,7 @@ SectionScroll {
                         }
                     }
                 }
-                Text {
+                Words {
                     text: root.monitor && root.monitor.showAll ? "Show fewer" : "Show more"
                     color: PageKit.white(0.6)
                     font.pixelSize: 12
@@ -283,38 +290,38 @@ SectionScroll {
         Column {
             width: parent.width
             spacing: 8
-            Text { text: "Power"; color: "white"; font.pixelSize: 16; font.weight: Font.DemiBold }
-            Text {
+            Words { text: "Power"; color: "white"; font.pixelSize: 16; font.weight: Font.DemiBold }
+            Words {
                 visible: !powerCard.p.battery
                 text: "No battery: this computer runs on mains power."
                 color: PageKit.white(0.7); font.pixelSize: 13
             }
-            Text {
+            Words {
                 readonly property var b: powerCard.p.battery
                 visible: !!b
                 text: b ? b.percent + "% · " + b.state + (b.watts ? " · " + b.watts : "") + (b.health !== undefined && b.health !== null ? " · health " + b.health + "%" : "")
                           + (b.cycles !== undefined && b.cycles !== null ? " · " + b.cycles + " cycles" : "") + (b.temperature ? " · " + b.temperature : "") : ""
                 color: "white"; font.pixelSize: 14
             }
-            Text { text: "Keeping it awake"; color: PageKit.white(0.8); font.pixelSize: 13; font.weight: Font.DemiBold; topPadding: 8 }
-            Text {
+            Words { text: "Keeping it awake"; color: PageKit.white(0.8); font.pixelSize: 13; font.weight: Font.DemiBold; topPadding: 8 }
+            Words {
                 visible: (powerCard.p.holds || []).length === 0
                 text: "Nothing is keeping the computer awake."
                 color: PageKit.white(0.6); font.pixelSize: 13
             }
             Repeater {
                 model: powerCard.p.holds || []
-                Text {
+                Words {
                     required property var modelData
                     text: modelData.process + (modelData.reason ? " — " + modelData.reason : "") + " · " + modelData.held + (modelData.prevents ? "" : " (delays sleep)")
                     textFormat: Text.PlainText
                     color: "white"; font.pixelSize: 13
                 }
             }
-            Text { text: "Using the most energy"; color: PageKit.white(0.8); font.pixelSize: 13; font.weight: Font.DemiBold; topPadding: 8 }
+            Words { text: "Using the most energy"; color: PageKit.white(0.8); font.pixelSize: 13; font.weight: Font.DemiBold; topPadding: 8 }
             Repeater {
                 model: powerCard.p.energy || []
-                Text { required property var modelData; text: modelData.name + " · " + modelData.energy; textFormat: Text.PlainText; color: "white"; font.pixelSize: 13 }
+                Words { required property var modelData; text: modelData.name + " · " + modelData.energy; textFormat: Text.PlainText; color: "white"; font.pixelSize: 13 }
             }
         }
     }
@@ -329,7 +336,7 @@ SectionScroll {
         Column {
             width: parent.width
             spacing: 10
-            Text { text: "Last 24 hours"; color: "white"; font.pixelSize: 16; font.weight: Font.DemiBold }
+            Words { text: "Last 24 hours"; color: "white"; font.pixelSize: 16; font.weight: Font.DemiBold }
             Row {
                 height: 120
                 spacing: 4
@@ -344,12 +351,12 @@ SectionScroll {
                             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: Math.max(modelData.cpu, 0) * 100; color: "#0EA5E9"; radius: 2; visible: modelData.cpu >= 0 }
                             Rectangle { anchors.bottom: parent.bottom; width: 3; x: parent.width - 3; height: Math.max(modelData.memory, 0) * 100; color: "#8B5CF6"; visible: modelData.memory >= 0 }
                         }
-                        Text { text: modelData.label; color: PageKit.white(0.45); font.pixelSize: 9; anchors.horizontalCenter: parent.horizontalCenter }
+                        Words { text: modelData.label; color: PageKit.white(0.45); font.pixelSize: 9; anchors.horizontalCenter: parent.horizontalCenter }
                     }
                 }
             }
-            Text { text: "Busiest this week"; color: PageKit.white(0.8); font.pixelSize: 13; font.weight: Font.DemiBold }
-            Text {
+            Words { text: "Busiest this week"; color: PageKit.white(0.8); font.pixelSize: 13; font.weight: Font.DemiBold }
+            Words {
                 visible: (historyCard.h.busiest || []).length === 0
                 text: "Nothing recorded yet: the first hour is stored when it ends."
                 color: PageKit.white(0.6); font.pixelSize: 13
@@ -359,9 +366,9 @@ SectionScroll {
                 Row {
                     required property var modelData
                     spacing: 10
-                    Text { width: 220; text: modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; color: "white"; font.pixelSize: 13 }
+                    Words { width: 220; text: modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; color: "white"; font.pixelSize: 13 }
                     Rectangle { width: 200 * modelData.share; height: 8; radius: 4; color: "#F59E0B"; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: modelData.time; color: PageKit.white(0.7); font.pixelSize: 12 }
+                    Words { text: modelData.time; color: PageKit.white(0.7); font.pixelSize: 12 }
                 }
             }
         }
