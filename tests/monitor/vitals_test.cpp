@@ -8,9 +8,11 @@
 #include "app/jsontext.h"
 #include "proctree.h"
 #include "support/coro.h"
+#include "support/wait.h"
 
 #include <QJsonArray>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -123,4 +125,33 @@ TEST(MacVitals, OneCallTakesAFreshSample)
         << reply->text.toStdString();
     EXPECT_TRUE(reply->text.contains(QStringLiteral("\"name\":\"worker\"")));
     EXPECT_EQ(monitor.recent().size(), 1);
+}
+
+TEST(MacVitals, ACallFromAnotherThreadSamplesOnTheMonitorsThread)
+{
+    mivel::test::ProcTree tree;
+    tree.write(QStringLiteral("proc/stat"), "cpu0 0 0 0 0\n");
+    MacSampler::Sources sources;
+    sources.proc = tree.proc();
+    sources.sys = tree.sys();
+    MacHistory history(std::nullopt);
+    MacMonitor::Services services;
+    services.sampler = std::make_shared<MacSampler>(sources);
+    services.history = &history;
+    MacMonitor monitor(services);
+    QList<QThread *> published;
+    QObject::connect(&monitor, &MacMonitor::snapshotChanged, [&] { published.append(QThread::currentThread()); });
+    const MacVitalsTool tool(monitor);
+    std::optional<std::expected<ToolReply, ToolError>> result;
+    std::unique_ptr<QThread> caller(QThread::create([&] {
+        mivel::test::FakeToolContext context;
+        result = QCoro::waitFor(tool.run(ToolArguments{}, context));
+    }));
+    caller->start();
+    ASSERT_TRUE(mivel::test::waitUntil([&] { return caller->isFinished(); }));
+    caller->wait();
+    ASSERT_TRUE(result && *result);
+    EXPECT_TRUE((*result)->text.contains(QStringLiteral("\"summary\":")));
+    ASSERT_EQ(published.size(), 1);
+    EXPECT_EQ(published.first(), monitor.thread());
 }
