@@ -34,6 +34,7 @@
 #include "shell/lifearea.h"
 #include "agent/sidechat/sidechat.h"
 #include "shell/mailarea.h"
+#include "shell/monitorarea.h"
 #include "shell/mcparea.h"
 #include "shell/memoryarea.h"
 #include "shell/moneyarea.h"
@@ -427,6 +428,7 @@ RootAreas::RootAreas(const RootParts &p)
         measured(std::move(paperwork));
     }
     measured(std::make_unique<ComputerArea>(p.desktop, p.settings));
+    measured(std::make_unique<MonitorArea>(p.desktop, p.settings, isTestRun()));
     // The mail area makes the one local mail gateway; the apps area's mail tools read through it.
     auto mail = std::make_unique<MailArea>(p.desktop, p.settings, p.notices, p.engines.secretStore(),
                                            p.backgroundTurns, p.engines);
@@ -645,6 +647,35 @@ RootAreas::RootAreas(const RootParts &p)
         for (Area *area : list())
             refreshes << area->refreshes();
         proactive->useRefreshes(std::move(refreshes));
+    }
+    // The computer monitor's alerts go through the notice queue (a key told once per day: the
+    // monitor keeps its own one-a-day and three-a-day rules); its page asks the side chat.
+    if (MonitorArea *monitor = areaPart<MonitorArea>(list())) {
+        MonitorArea::Hooks hooks;
+        if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {
+            hooks.postAlert = [notices = &proactive->notices()](const QString &key, const QString &title, const QString &body) {
+                const QDateTime now = QDateTime::currentDateTime();
+                Notice notice;
+                notice.key = QStringLiteral("computer:") + key + QLatin1Char(':') + now.date().toString(Qt::ISODate);
+                notice.kind = Notice::Kind::Info;
+                notice.title = title;
+                notice.body = body;
+                notice.anyHour = true;
+                notice.validUntil = now.addSecs(3600);
+                if (notices->post(notice, now))
+                    notices->deliver(now);
+            };
+        }
+        if (DashboardArea *dashboard = areaPart<DashboardArea>(list())) {
+            hooks.ask = [dashboard](const QString &question) {
+                dashboard->show(DashboardSection::Mac);
+                if (SideChat *side = dashboard->sideChat()) {
+                    side->newChat();
+                    side->askFromPage(DashboardSection::Mac, question);
+                }
+            };
+        }
+        monitor->useHooks(std::move(hooks));
     }
     // Every area that keeps something read from mail takes it through the mail readings.
     if (MailReadings *readings = areaPart<MailReadings>(list()))

@@ -20,7 +20,7 @@ from panel_e2e import Desktop, Panel, extents, mivel_frame, nodes, wait_for  # n
 MIVEL = None
 ENV = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
 # The pages of this build's areas, by tab title; none yet means the empty state.
-PAGE_TITLES = ("Today", "Health", "Work", "Life", "Trips", "Mac", "Home")
+PAGE_TITLES = ("Today", "Health", "Work", "Life", "Trips", "Computer", "Home")
 # The usual 1320 x 900 doesn't fit the private desktop's 1440 x 900 screen with a title bar above
 # it: the window is made shorter so that its title bar stays on the screen.
 SIZE = (1320, 860)

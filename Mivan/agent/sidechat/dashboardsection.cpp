@@ -22,7 +22,7 @@ QString dashboardSectionTitle(DashboardSection section)
     case DashboardSection::Work: return QStringLiteral("Work");
     case DashboardSection::Life: return QStringLiteral("Life");
     case DashboardSection::Trips: return QStringLiteral("Trips");
-    case DashboardSection::Mac: return QStringLiteral("Mac");
+    case DashboardSection::Mac: return QStringLiteral("Computer");
     case DashboardSection::Home: return QStringLiteral("Home");
     }
     return QStringLiteral("Today");
@@ -44,6 +44,9 @@ QString dashboardSectionSubtitle(DashboardSection section)
 
 QString dashboardSectionName(DashboardSection section)
 {
+    // The computer's section keeps its stored word under its title "Computer".
+    if (section == DashboardSection::Mac)
+        return QStringLiteral("mac");
     return dashboardSectionTitle(section).toLower();
 }
 

@@ -32,7 +32,7 @@ constexpr TableRow kTable[] = {
     {"Receipts", "Life", DashboardSection::Life, "vault", "archivebox"},
     {"Documents", "Life", DashboardSection::Life, "documents", "person.text.rectangle"},
     {"Trips", "Travel", DashboardSection::Trips, nullptr, "airplane"},
-    {"Mac", "What's running", DashboardSection::Mac, nullptr, "gauge.with.dots.needle.67percent"},
+    {"Computer", "What's running", DashboardSection::Mac, nullptr, "gauge.with.dots.needle.67percent"},
     {"Home", "Lights, climate, the TV", DashboardSection::Home, nullptr, "house"},
 };
 

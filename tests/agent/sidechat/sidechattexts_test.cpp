@@ -35,7 +35,7 @@ TEST(DashboardSections, TitlesSubtitlesAndNames)
         {DashboardSection::Work, "work", "Work", "Time, focus and promises"},
         {DashboardSection::Life, "life", "Life", "Money and documents"},
         {DashboardSection::Trips, "trips", "Trips", "Travel"},
-        {DashboardSection::Mac, "mac", "Mac", "What's running"},
+        {DashboardSection::Mac, "mac", "Computer", "What's running"},
         {DashboardSection::Home, "home", "Home", "Lights, climate, the TV"},
     };
     ASSERT_EQ(allDashboardSections().size(), qsizetype(std::size(rows)));

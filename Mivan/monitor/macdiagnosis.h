@@ -1,0 +1,50 @@
+#pragma once
+
+// The verdict on one snapshot: what is wrong right now, how worrying it is, and at most two
+// things the user can do (quit a large app that sits idle in the background). Pure.
+
+#include "monitor/macsnapshot.h"
+
+#include <QSet>
+#include <QString>
+
+#include <variant>
+
+namespace mivel {
+
+struct MacDiagnosis {
+    enum class Tone { Good, Watch, Bad };
+    struct Suggestion {
+        struct Quit {
+            QString appID;
+            bool operator==(const Quit &) const = default;
+        };
+        using Action = std::variant<Quit>;
+        QString title;
+        QString detail;
+        Action action;
+        bool operator==(const Suggestion &) const = default;
+    };
+
+    QString headline;
+    QString detail;
+    Tone tone = Tone::Good;
+    QList<Suggestion> suggestions;
+    bool operator==(const MacDiagnosis &) const = default;
+
+    // `idle`: idleInBackground of the recent snapshots.
+    [[nodiscard]] static MacDiagnosis diagnose(const MacSnapshot &snapshot, const QSet<QString> &idle);
+    // " Editor is the busiest, at 187% CPU."
+    [[nodiscard]] static QString busiestSentence(const AppUsage &app);
+    // ", GPU 35%"
+    [[nodiscard]] static QString gpuText(double gpu);
+};
+
+// The system's own entries and the app itself, which the diagnosis and the alerts never name.
+[[nodiscard]] bool isOwnOrSystemApp(const AppUsage &app);
+// By memory, largest first (stable).
+void sortAppsByMemory(QList<AppUsage> &apps);
+// A machine share (0 to 1) as a whole percent, halves away from zero.
+[[nodiscard]] long long roundedPercent(double fraction);
+
+} // namespace mivel

@@ -1,0 +1,345 @@
+#include "monitor/monitorpage.h"
+
+#include "monitor/appquit.h"
+#include "monitor/macdiagnosis.h"
+#include "monitor/macmonitor.h"
+#include "monitor/monitortexts.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace mivel {
+namespace {
+
+// An outside name in a text the user sends: no control characters, at most 60 characters.
+QString safeName(const QString &name)
+{
+    QString out;
+    for (const QChar c : name) {
+        if (c.category() != QChar::Other_Control && c != QChar::LineSeparator && c != QChar::ParagraphSeparator)
+            out.append(c);
+    }
+    return out.left(60);
+}
+
+qint64 whole(double value)
+{
+    return std::isfinite(value) ? qint64(value) : 0;
+}
+
+QString toneName(MacDiagnosis::Tone tone)
+{
+    switch (tone) {
+    case MacDiagnosis::Tone::Good:
+        return QStringLiteral("good");
+    case MacDiagnosis::Tone::Watch:
+        return QStringLiteral("watch");
+    case MacDiagnosis::Tone::Bad:
+        return QStringLiteral("bad");
+    }
+    return QStringLiteral("good");
+}
+
+QVariantList spark(const QList<MacSnapshot> &recent, const std::function<double(const MacSnapshot &)> &value)
+{
+    QVariantList out;
+    for (const MacSnapshot &s : recent)
+        out.append(value(s));
+    return out;
+}
+
+} // namespace
+
+QString appLine(const AppUsage &app)
+{
+    return safeName(app.name) + QStringLiteral(": CPU %1%, memory ").arg(whole(app.cpu)) + memorySizeText(app.memory) +
+           QStringLiteral(", energy %1").arg(whole(app.energy));
+}
+
+MonitorPage::MonitorPage(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    if (m_services.monitor) {
+        connect(m_services.monitor, &MacMonitor::snapshotChanged, this, &MonitorPage::changed);
+        connect(m_services.monitor, &MacMonitor::snapshotChanged, this, &MonitorPage::historyChanged);
+        connect(m_services.monitor, &MacMonitor::hoursChanged, this, &MonitorPage::historyChanged);
+    }
+}
+
+MonitorPage::~MonitorPage()
+{
+    setOnScreen(false);
+}
+
+void MonitorPage::setOnScreen(bool on)
+{
+    if (on == m_watching || !m_services.monitor)
+        return;
+    m_watching = on;
+    if (on)
+        m_services.monitor->watch();
+    else
+        m_services.monitor->unwatch();
+    emit onScreenChanged();
+}
+
+bool MonitorPage::loaded() const
+{
+    return m_services.monitor && m_services.monitor->now().has_value();
+}
+
+QString MonitorPage::subtitle() const
+{
+    if (!loaded())
+        return QStringLiteral("Everything running on this computer");
+    const MacSnapshot &s = *m_services.monitor->now();
+    const QString host = m_services.hostName.isEmpty() ? QStringLiteral("This computer") : m_services.hostName;
+    const QString up = m_services.bootTime > 0
+                           ? uptimeText(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - m_services.bootTime)
+                           : QStringLiteral("—");
+    return host + QStringLiteral(" · %1 cores · ").arg(s.cores.size()) + memorySizeText(s.memoryTotal) +
+           QStringLiteral(" memory · up ") + up;
+}
+
+QVariantMap MonitorPage::diagnosis() const
+{
+    if (!loaded())
+        return {};
+    const MacSnapshot &s = *m_services.monitor->now();
+    const MacDiagnosis d = MacDiagnosis::diagnose(s, idleInBackground(m_services.monitor->recent()));
+    QVariantList suggestions;
+    for (const MacDiagnosis::Suggestion &suggestion : d.suggestions) {
+        const auto &quit = std::get<MacDiagnosis::Suggestion::Quit>(suggestion.action);
+        suggestions.append(QVariantMap{{QStringLiteral("title"), suggestion.title},
+                                       {QStringLiteral("detail"), suggestion.detail},
+                                       {QStringLiteral("appId"), quit.appID}});
+    }
+    return {{QStringLiteral("headline"), d.headline},
+            {QStringLiteral("detail"), d.detail},
+            {QStringLiteral("tone"), toneName(d.tone)},
+            {QStringLiteral("suggestions"), suggestions}};
+}
+
+QVariantMap MonitorPage::gauges() const
+{
+    if (!loaded())
+        return {};
+    const MacSnapshot &s = *m_services.monitor->now();
+    const QList<MacSnapshot> &recent = m_services.monitor->recent();
+    QVariantList cores;
+    for (const double c : s.cores)
+        cores.append(c);
+    const double memFraction = s.memoryTotal ? double(s.memoryUsed) / double(s.memoryTotal) : 0;
+    return {
+        {QStringLiteral("cpu"), s.cpu},
+        {QStringLiteral("cpuText"), QStringLiteral("%1%").arg(roundedPercent(s.cpu))},
+        {QStringLiteral("cpuSpark"), spark(recent, [](const MacSnapshot &x) { return x.cpu; })},
+        {QStringLiteral("cores"), cores},
+        {QStringLiteral("memory"), memFraction},
+        {QStringLiteral("memoryText"), gigabytesText(s.memoryUsed) + QStringLiteral(" of ") + gigabytesText(s.memoryTotal)},
+        {QStringLiteral("memorySpark"), spark(recent, [](const MacSnapshot &x) {
+             return x.memoryTotal ? double(x.memoryUsed) / double(x.memoryTotal) : 0.0;
+         })},
+        {QStringLiteral("swapText"), QStringLiteral("Swap ") + gigabytesText(s.swapUsed)},
+        {QStringLiteral("pressure"), MacSnapshot::pressureName(s.pressure)},
+        {QStringLiteral("gpu"), s.gpu ? *s.gpu : -1.0},
+        {QStringLiteral("gpuText"), s.gpu ? QStringLiteral("%1%").arg(roundedPercent(*s.gpu)) : QStringLiteral("—")},
+        {QStringLiteral("gpuSpark"), spark(recent, [](const MacSnapshot &x) { return x.gpu.value_or(0); })},
+        {QStringLiteral("netText"), QStringLiteral("↓ ") + perSecondText(s.netIn) + QStringLiteral("  ↑ ") + perSecondText(s.netOut)},
+        {QStringLiteral("netSpark"), spark(recent, [](const MacSnapshot &x) { return x.netIn + x.netOut; })},
+        {QStringLiteral("diskText"), QStringLiteral("%1 GB free of %2 GB").arg(s.diskFree / 1'000'000'000LL).arg(s.diskTotal / 1'000'000'000LL)},
+        {QStringLiteral("diskFree"), s.diskTotal > 0 ? double(s.diskFree) / double(s.diskTotal) : 0.0},
+        {QStringLiteral("diskRateText"), perSecondText(s.diskRead + s.diskWrite)},
+        {QStringLiteral("diskSpark"), spark(recent, [](const MacSnapshot &x) { return x.diskRead + x.diskWrite; })},
+        {QStringLiteral("thermal"), thermalName(s.thermal)},
+    };
+}
+
+void MonitorPage::setSortKey(const QString &key)
+{
+    static const QStringList keys{QStringLiteral("cpu"), QStringLiteral("memory"), QStringLiteral("energy"),
+                                  QStringLiteral("disk"), QStringLiteral("network")};
+    if (key == m_sortKey || !keys.contains(key))
+        return;
+    m_sortKey = key;
+    emit changed();
+}
+
+void MonitorPage::setShowAll(bool all)
+{
+    if (all == m_showAll)
+        return;
+    m_showAll = all;
+    emit changed();
+}
+
+QVariantList MonitorPage::apps() const
+{
+    if (!loaded())
+        return {};
+    QList<AppUsage> list = m_services.monitor->now()->apps;
+    const QString key = m_sortKey;
+    auto figure = [&key](const AppUsage &a) {
+        if (key == QLatin1String("memory"))
+            return double(a.memory);
+        if (key == QLatin1String("energy"))
+            return a.energy;
+        if (key == QLatin1String("disk"))
+            return a.diskRead + a.diskWrite;
+        if (key == QLatin1String("network"))
+            return a.netIn + a.netOut;
+        return a.cpu;
+    };
+    std::stable_sort(list.begin(), list.end(), [&](const AppUsage &a, const AppUsage &b) { return figure(a) > figure(b); });
+    QVariantList rows;
+    const qsizetype shown = std::min<qsizetype>(list.size(), m_showAll ? 30 : 10);
+    for (qsizetype i = 0; i < shown; ++i) {
+        const AppUsage &a = list[i];
+        QVariantList processes;
+        for (const ProcessUsage &p : a.processes) {
+            processes.append(QVariantMap{{QStringLiteral("pid"), p.pid},
+                                         {QStringLiteral("name"), p.name},
+                                         {QStringLiteral("cpuText"), QString::asprintf("%.1f%%", p.cpu)},
+                                         {QStringLiteral("memoryText"), memorySizeText(p.memory)}});
+        }
+        rows.append(QVariantMap{{QStringLiteral("id"), a.id},
+                                {QStringLiteral("name"), a.name},
+                                {QStringLiteral("icon"), a.bundlePath.value_or(QString())},
+                                {QStringLiteral("cpuText"), QString::asprintf("%.1f%%", a.cpu)},
+                                {QStringLiteral("memoryText"), memorySizeText(a.memory)},
+                                {QStringLiteral("energy"), qint64(std::llround(a.energy))},
+                                {QStringLiteral("diskText"), perSecondText(a.diskRead + a.diskWrite)},
+                                {QStringLiteral("netText"), perSecondText(a.netIn + a.netOut)},
+                                {QStringLiteral("count"), qint64(a.pids.size())},
+                                {QStringLiteral("canQuit"), canQuit(a)},
+                                {QStringLiteral("processes"), processes}});
+    }
+    return rows;
+}
+
+QVariantMap MonitorPage::power() const
+{
+    if (!loaded())
+        return {};
+    const MacSnapshot &s = *m_services.monitor->now();
+    QVariantMap out;
+    if (s.battery) {
+        const BatteryState &b = *s.battery;
+        QString state = b.charging ? QStringLiteral("Charging") : b.plugged ? QStringLiteral("Plugged in") : QStringLiteral("On battery");
+        if (b.minutesLeft)
+            state += QStringLiteral(" · ") + hoursDeltaText(double(*b.minutesLeft) / 60.0) + QStringLiteral(" left");
+        out.insert(QStringLiteral("battery"),
+                   QVariantMap{{QStringLiteral("percent"), b.percent},
+                               {QStringLiteral("state"), state},
+                               {QStringLiteral("health"), b.health ? QVariant(roundedPercent(*b.health)) : QVariant()},
+                               {QStringLiteral("cycles"), b.cycles ? QVariant(*b.cycles) : QVariant()},
+                               {QStringLiteral("watts"), b.watts ? QVariant(QString::asprintf("%.1f W", std::fabs(*b.watts))) : QVariant()},
+                               {QStringLiteral("temperature"),
+                                b.temperature ? QVariant(QString::asprintf("%.0f °C", *b.temperature)) : QVariant()}});
+    }
+    QVariantList holds;
+    for (const AwakeHold &hold : s.awake) {
+        holds.append(QVariantMap{{QStringLiteral("id"), hold.id()},
+                                 {QStringLiteral("process"), hold.process},
+                                 {QStringLiteral("reason"), hold.reason},
+                                 {QStringLiteral("held"), hold.held},
+                                 {QStringLiteral("prevents"), hold.kind.startsWith(QLatin1String("Prevent"))}});
+    }
+    out.insert(QStringLiteral("holds"), holds);
+    QList<AppUsage> byEnergy = s.apps;
+    std::stable_sort(byEnergy.begin(), byEnergy.end(), [](const AppUsage &a, const AppUsage &b) { return a.energy > b.energy; });
+    QVariantList energy;
+    for (qsizetype i = 0; i < std::min<qsizetype>(3, byEnergy.size()); ++i)
+        energy.append(QVariantMap{{QStringLiteral("name"), byEnergy[i].name},
+                                  {QStringLiteral("energy"), qint64(std::llround(byEnergy[i].energy))}});
+    out.insert(QStringLiteral("energy"), energy);
+    return out;
+}
+
+QVariantMap MonitorPage::history() const
+{
+    if (!m_services.monitor)
+        return {};
+    const QList<MacHour> hours = m_services.monitor->displayHours();
+    QHash<QDateTime, const MacHour *> byStart;
+    for (const MacHour &h : hours)
+        byStart.insert(h.start, &h);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime thisHour(now.date(), QTime(now.time().hour(), 0));
+    QVariantList bars;
+    bool any = false;
+    for (int i = 23; i >= 0; --i) {
+        const QDateTime start = thisHour.addSecs(-3600 * i);
+        const MacHour *h = byStart.value(start, nullptr);
+        any = any || h;
+        bars.append(QVariantMap{{QStringLiteral("label"), start.toString(QStringLiteral("HH"))},
+                                {QStringLiteral("cpu"), h ? h->cpu : -1.0},
+                                {QStringLiteral("memory"), h ? h->memory : -1.0}});
+    }
+    QHash<QString, std::pair<QString, double>> week;
+    for (const MacHour &h : hours) {
+        if (h.start.secsTo(now) > 604'800)
+            continue;
+        for (const MacHour::App &a : h.apps) {
+            if (a.id == QLatin1String("other"))
+                continue;
+            auto &entry = week[a.id];
+            entry.first = a.name;
+            entry.second += a.cpu;
+        }
+    }
+    QList<std::pair<QString, double>> ranked = week.values();
+    std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    QVariantList busiest;
+    const double top = ranked.isEmpty() ? 1 : std::max(ranked.first().second, 1e-9);
+    for (qsizetype i = 0; i < std::min<qsizetype>(6, ranked.size()); ++i)
+        busiest.append(QVariantMap{{QStringLiteral("name"), ranked[i].first},
+                                   {QStringLiteral("time"), hoursDeltaText(ranked[i].second / 3600.0)},
+                                   {QStringLiteral("share"), ranked[i].second / top}});
+    return {{QStringLiteral("bars"), bars}, {QStringLiteral("any"), any}, {QStringLiteral("busiest"), busiest}};
+}
+
+QString MonitorPage::askText() const
+{
+    if (!loaded())
+        return {};
+    const MacSnapshot &s = *m_services.monitor->now();
+    QStringList lines;
+    for (qsizetype i = 0; i < std::min<qsizetype>(10, s.apps.size()); ++i)
+        lines.append(appLine(s.apps[i]));
+    return QStringLiteral("Here's what my computer is doing right now (from Mivel's Computer page):\nCPU ") +
+           QString::number(whole(s.cpu * 100)) + QStringLiteral("% across ") + QString::number(s.cores.size()) +
+           QStringLiteral(" cores · memory ") + memorySizeText(s.memoryUsed) + QStringLiteral(" of ") + memorySizeText(s.memoryTotal) +
+           QStringLiteral(", swap ") + memorySizeText(s.swapUsed) + QStringLiteral(", pressure ") + MacSnapshot::pressureName(s.pressure) +
+           QStringLiteral(" · GPU ") + (s.gpu ? QString::number(whole(*s.gpu * 100)) + QLatin1Char('%') : QStringLiteral("?")) +
+           QStringLiteral(" · thermal ") + QString::number(int(s.thermal)) + QStringLiteral("\nHeaviest apps:\n") +
+           lines.join(QLatin1Char('\n')) +
+           QStringLiteral("\nWhat's slowing it down, and what should I do? Use mac_vitals for more; don't quit anything without asking me.");
+}
+
+void MonitorPage::askAI()
+{
+    const QString text = askText();
+    if (text.isEmpty() || !m_services.ask)
+        return;
+    m_services.ask(text);
+}
+
+bool MonitorPage::quit(const QString &appId, bool force)
+{
+    if (!loaded() || !m_services.proc)
+        return false;
+    const MacSnapshot &s = *m_services.monitor->now();
+    for (const AppUsage &app : s.apps) {
+        if (app.id == appId)
+            return quitApp(*m_services.proc, m_services.windows, app, force);
+    }
+    return false;
+}
+
+} // namespace mivel

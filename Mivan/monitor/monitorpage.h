@@ -1,0 +1,82 @@
+#pragma once
+
+// What the dashboard's computer page shows, from the monitor: the diagnosis with its
+// suggestions, the gauges and their sparklines, the apps (five sort keys, their processes), the
+// battery and what keeps the computer awake, and the last 24 hours with the week's busiest apps.
+// It holds one watch on the monitor while the page is on screen. Quitting an app or carrying out
+// a suggestion happens only after the page's confirmation dialog. Main thread.
+
+#include <QObject>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace mivel {
+
+class MacMonitor;
+class ProcSource;
+class WindowControl;
+struct AppUsage;
+
+class MonitorPage : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+    Q_PROPERTY(QVariantMap diagnosis READ diagnosis NOTIFY changed)
+    Q_PROPERTY(QVariantMap gauges READ gauges NOTIFY changed)
+    Q_PROPERTY(QVariantList apps READ apps NOTIFY changed)
+    Q_PROPERTY(QVariantMap power READ power NOTIFY changed)
+    Q_PROPERTY(QVariantMap history READ history NOTIFY historyChanged)
+    Q_PROPERTY(QString sortKey READ sortKey WRITE setSortKey NOTIFY changed)
+    Q_PROPERTY(bool showAll READ showAll WRITE setShowAll NOTIFY changed)
+    Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
+public:
+    struct Services {
+        MacMonitor *monitor = nullptr;
+        const ProcSource *proc = nullptr;
+        WindowControl *windows = nullptr;
+        std::function<void(const QString &question)> ask; // to the side chat
+        QString hostName;
+        double bootTime = 0; // seconds since 1970; 0 unknown
+    };
+    explicit MonitorPage(Services services, QObject *parent = nullptr);
+    ~MonitorPage() override;
+
+    [[nodiscard]] bool loaded() const;
+    [[nodiscard]] QString subtitle() const;
+    [[nodiscard]] QVariantMap diagnosis() const;
+    [[nodiscard]] QVariantMap gauges() const;
+    [[nodiscard]] QVariantList apps() const;
+    [[nodiscard]] QVariantMap power() const;
+    [[nodiscard]] QVariantMap history() const;
+    [[nodiscard]] QString sortKey() const { return m_sortKey; }
+    void setSortKey(const QString &key);
+    [[nodiscard]] bool showAll() const { return m_showAll; }
+    void setShowAll(bool all);
+    [[nodiscard]] bool onScreen() const { return m_watching; }
+    void setOnScreen(bool on);
+
+    // The hand-over text of the current snapshot ("" before the first).
+    [[nodiscard]] Q_INVOKABLE QString askText() const;
+    Q_INVOKABLE void askAI();
+    // After the user confirmed: quits the app with this id in the current snapshot.
+    Q_INVOKABLE bool quit(const QString &appId, bool force);
+
+signals:
+    void changed();
+    void historyChanged();
+    void onScreenChanged();
+
+private:
+    Services m_services;
+    QString m_sortKey = QStringLiteral("cpu");
+    bool m_showAll = false;
+    bool m_watching = false;
+};
+
+// One line of the hand-over text: "Files: CPU 23%, memory 1.2 GB, energy 31".
+[[nodiscard]] QString appLine(const AppUsage &app);
+
+} // namespace mivel

@@ -1,0 +1,401 @@
+import QtQuick
+import QtQuick.Controls
+import Mivel.Ui
+import Mivel.Dashboard
+
+// The dashboard's computer page: the header with "Ask your AI", the part picker (Now, Power,
+// History) and the part's cards, from the monitor page model. Outside names (apps, processes,
+// holds) are plain text. Quitting an app or carrying out a suggestion always asks first.
+SectionScroll {
+    id: root
+
+    // Given by the monitor area.
+    property var monitor: null // MonitorPage
+    property string focusKey: ""
+    property string part: "now"
+    // What the confirmation dialog would do: {title, detail, appId, force}.
+    property var asking: null
+
+    readonly property var tones: ({
+        good: { colour: "#30D158", symbol: "checkmark.seal.fill" },
+        watch: { colour: "#FF9F0A", symbol: "exclamationmark.triangle.fill" },
+        bad: { colour: "#FF453A", symbol: "flame.fill" }
+    })
+
+    // Outside names and figures: plain text, read by screen readers.
+    component Words: Text {
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    function tint(hex, opacity) {
+        const c = PageKit.colour(hex)
+        return Qt.rgba(c.r, c.g, c.b, opacity)
+    }
+
+    onOnScreenChanged: if (monitor) monitor.onScreen = onScreen
+    Component.onCompleted: if (monitor) monitor.onScreen = onScreen
+    Component.onDestruction: if (monitor) monitor.onScreen = false
+    onFocusKeyChanged: {
+        if (focusKey === "battery" || focusKey === "power") part = "power"
+        else if (focusKey === "history") part = "history"
+        else if (focusKey.length > 0) part = "now"
+    }
+
+    PageHeader {
+        width: parent ? parent.width : 0
+        eyebrow: "Live · every 3 seconds"
+        title: "Computer"
+        subtitle: root.monitor ? root.monitor.subtitle : ""
+        art: "mac"
+        artHeight: 150
+        GraphiteButton {
+            objectName: "askButton"
+            text: "Ask your AI"
+            symbol: "bubble.left.and.text.bubble.right"
+            ToolTip.visible: hovered
+            ToolTip.text: "Sends what's running — app names and numbers, nothing else — to your AI in the side chat, to explain or suggest"
+            onClicked: if (root.monitor) root.monitor.askAI()
+        }
+    }
+
+    PageTabs {
+        objectName: "partTabs"
+        items: [{ value: "now", label: "Now" }, { value: "power", label: "Power" }, { value: "history", label: "History" }]
+        selection: root.part
+        onPicked: value => root.part = value
+    }
+
+    LoadingCard {
+        visible: !root.monitor || !root.monitor.loaded
+        width: parent ? parent.width : 0
+        text: "Looking at your computer…"
+    }
+
+    // ---- Now: the status hero, the gauges and the apps ----
+    Column {
+        id: nowPart
+        visible: root.part === "now" && root.monitor && root.monitor.loaded
+        width: parent ? parent.width : 0
+        spacing: 20
+
+        PageCard {
+            id: hero
+            objectName: "statusHero"
+            width: parent.width
+            radius: 26
+            padding: 26
+            readonly property var d: root.monitor ? root.monitor.diagnosis : ({})
+            readonly property var tone: root.tones[d.tone || "good"]
+            Row {
+                spacing: 28
+                width: parent.width
+                Item {
+                    width: 96; height: 96
+                    Rectangle { anchors.fill: parent; radius: 48; color: root.tint(hero.tone.colour, 0.16); border.width: 2; border.color: root.tint(hero.tone.colour, 0.5) }
+                    Symbol { anchors.centerIn: parent; name: hero.tone.symbol; size: 38; color: hero.tone.colour }
+                }
+                Column {
+                    width: parent.width - 124
+                    spacing: 8
+                    Words {
+                        objectName: "headline"
+                        text: hero.d.headline || ""
+                        textFormat: Text.PlainText
+                        color: "white"
+                        font.pixelSize: 28
+                        font.weight: Font.Medium
+                        font.letterSpacing: -0.4
+                    }
+                    Words {
+                        objectName: "detail"
+                        width: parent.width
+                        text: hero.d.detail || ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: PageKit.white(0.7)
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                    }
+                    Row {
+                        visible: (hero.d.suggestions || []).length > 0
+                        spacing: 12
+                        topPadding: 4
+                        Repeater {
+                            model: hero.d.suggestions || []
+                            GraphiteButton {
+                                required property var modelData
+                                text: modelData.title + " — " + modelData.detail
+                                onClicked: root.asking = { title: modelData.title, detail: modelData.detail, appId: modelData.appId, force: false }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Grid {
+            id: gauges
+            objectName: "gauges"
+            width: parent.width
+            columns: 3
+            spacing: 16
+            readonly property var g: root.monitor ? root.monitor.gauges : ({})
+            readonly property real cell: (width - 2 * spacing) / 3
+            Repeater {
+                model: [
+                    { key: "cpu", title: "CPU", value: gauges.g.cpuText, sub: (gauges.g.cores || []).length + " cores", fraction: gauges.g.cpu, spark: gauges.g.cpuSpark, tint: "#0EA5E9" },
+                    { key: "memory", title: "Memory", value: gauges.g.memoryText, sub: gauges.g.swapText + " · pressure " + gauges.g.pressure, fraction: gauges.g.memory, spark: gauges.g.memorySpark, tint: "#8B5CF6" },
+                    { key: "gpu", title: "GPU", value: gauges.g.gpuText, sub: "heat " + gauges.g.thermal, fraction: Math.max(0, gauges.g.gpu), spark: gauges.g.gpuSpark, tint: "#EC4899" },
+                    { key: "network", title: "Network", value: gauges.g.netText, sub: "all interfaces", fraction: -1, spark: gauges.g.netSpark, tint: "#14B8A6" },
+                    { key: "disk", title: "Disk", value: gauges.g.diskRateText, sub: gauges.g.diskText, fraction: 1 - gauges.g.diskFree, spark: gauges.g.diskSpark, tint: "#F59E0B" },
+                    { key: "cores", title: "Cores", value: "", sub: "", fraction: -1, spark: gauges.g.cores, tint: "#0EA5E9", bars: true }
+                ]
+                PageCard {
+                    required property var modelData
+                    objectName: "gauge_" + modelData.key
+                    width: gauges.cell
+                    height: 150
+                    Column {
+                        width: parent.width
+                        spacing: 4
+                        Words { text: modelData.title; color: modelData.tint; font.pixelSize: 13; font.weight: Font.DemiBold }
+                        Words { objectName: "value"; text: modelData.value || ""; color: "white"; font.pixelSize: 20; font.weight: Font.Medium; elide: Text.ElideRight; width: parent.width }
+                        Words { text: modelData.sub || ""; color: PageKit.white(0.55); font.pixelSize: 12; elide: Text.ElideRight; width: parent.width }
+                        Canvas {
+                            id: spark
+                            width: parent.width
+                            height: 52
+                            property var points: modelData.spark || []
+                            onPointsChanged: requestPaint()
+                            onPaint: {
+                                const ctx = getContext("2d")
+                                ctx.reset()
+                                const n = points.length
+                                if (n === 0) return
+                                let top = 0
+                                for (let i = 0; i < n; ++i) top = Math.max(top, points[i])
+                                const fractions = modelData.key === "network" || modelData.key === "disk"
+                                const scale = fractions ? Math.max(top, 1) : 1
+                                ctx.fillStyle = modelData.tint
+                                ctx.strokeStyle = modelData.tint
+                                if (modelData.bars) {
+                                    const w = width / n
+                                    for (let i = 0; i < n; ++i) {
+                                        const h = Math.max(1, height * Math.min(1, points[i]))
+                                        ctx.fillRect(i * w + 1, height - h, Math.max(1, w - 2), h)
+                                    }
+                                    return
+                                }
+                                ctx.lineWidth = 2
+                                ctx.beginPath()
+                                for (let i = 0; i < n; ++i) {
+                                    const x = n === 1 ? width : i * width / (n - 1)
+                                    const y = height - height * Math.max(0, Math.min(1, points[i] / scale))
+                                    if (i === 0) ctx.moveTo(x, y); else ctx.lineTo(x, y)
+                                }
+                                ctx.stroke()
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        PageCard {
+            id: appsCard
+            objectName: "appsCard"
+            width: parent.width
+            property string open: ""
+            Column {
+                width: parent.width
+                spacing: 6
+                Row {
+                    spacing: 10
+                    Words { text: "Apps"; color: "white"; font.pixelSize: 16; font.weight: Font.DemiBold }
+                    Repeater {
+                        model: [{ key: "cpu", label: "CPU" }, { key: "memory", label: "Memory" }, { key: "energy", label: "Energy" },
+                                { key: "disk", label: "Disk" }, { key: "network", label: "Network" }]
+                        Words {
+                            required property var modelData
+                            objectName: "sort_" + modelData.key
+                            text: modelData.label
+                            color: root.monitor && root.monitor.sortKey === modelData.key ? "white" : PageKit.white(0.5)
+                            font.pixelSize: 13
+                            font.underline: root.monitor && root.monitor.sortKey === modelData.key
+                            MouseArea { anchors.fill: parent; onClicked: root.monitor.sortKey = modelData.key }
+                        }
+                    }
+                }
+                Repeater {
+                    objectName: "appRows"
+                    model: root.monitor ? root.monitor.apps : []
+                    Column {
+                        required property var modelData
+                        width: appsCard.width - 2 * appsCard.padding
+                        Item {
+                            width: parent.width
+                            height: 30
+                            Row {
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 12
+                                Words { width: 260; text: modelData.name + (modelData.count > 1 ? "  (" + modelData.count + ")" : ""); textFormat: Text.PlainText; elide: Text.ElideRight; color: "white"; font.pixelSize: 13 }
+                                Words { width: 70; text: modelData.cpuText; color: "#0EA5E9"; font.pixelSize: 13 }
+                                Words { width: 80; text: modelData.memoryText; color: "#8B5CF6"; font.pixelSize: 13 }
+                                Words { width: 50; text: modelData.energy; color: PageKit.white(0.7); font.pixelSize: 13 }
+                                Words { width: 80; text: modelData.diskText; color: "#F59E0B"; font.pixelSize: 13 }
+                                Words { width: 80; text: modelData.netText; color: "#14B8A6"; font.pixelSize: 13 }
+                            }
+                            MouseArea { anchors.fill: parent; onClicked: appsCard.open = appsCard.open === modelData.id ? "" : modelData.id }
+                            Row {
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 8
+                                visible: modelData.canQuit
+                                GraphiteButton { text: "Quit"; onClicked: root.asking = { title: "Quit " + modelData.name, detail: "Its windows are asked to close; it may ask to save your work first.", appId: modelData.id, force: false } }
+                                GraphiteButton { text: "Force quit"; onClicked: root.asking = { title: "Force quit " + modelData.name, detail: "Unsaved work in it is lost.", appId: modelData.id, force: true } }
+                            }
+                        }
+                        Repeater {
+                            model: appsCard.open === modelData.id ? modelData.processes : []
+                            Words {
+                                required property var modelData
+                                leftPadding: 24
+                                text: modelData.pid + "  " + modelData.name + "   " + modelData.cpuText + "   " + modelData.memoryText
+                                textFormat: Text.PlainText
+                                color: PageKit.white(0.6)
+                                font.pixelSize: 12
+                            }
+                        }
+                    }
+                }
+                Words {
+                    text: root.monitor && root.monitor.showAll ? "Show fewer" : "Show more"
+                    color: PageKit.white(0.6)
+                    font.pixelSize: 12
+                    MouseArea { anchors.fill: parent; onClicked: root.monitor.showAll = !root.monitor.showAll }
+                }
+            }
+        }
+    }
+
+    // ---- Power: battery, awake holds, energy ----
+    PageCard {
+        id: powerCard
+        objectName: "powerCard"
+        visible: root.part === "power" && root.monitor && root.monitor.loaded
+        width: parent ? parent.width : 0
+        readonly property var p: root.monitor ? root.monitor.power : ({})
+        Column {
+            width: parent.width
+            spacing: 8
+            Words { text: "Power"; color: "white"; font.pixelSize: 16; font.weight: Font.DemiBold }
+            Words {
+                visible: !powerCard.p.battery
+                text: "No battery: this computer runs on mains power."
+                color: PageKit.white(0.7); font.pixelSize: 13
+            }
+            Words {
+                readonly property var b: powerCard.p.battery
+                visible: !!b
+                text: b ? b.percent + "% · " + b.state + (b.watts ? " · " + b.watts : "") + (b.health !== undefined && b.health !== null ? " · health " + b.health + "%" : "")
+                          + (b.cycles !== undefined && b.cycles !== null ? " · " + b.cycles + " cycles" : "") + (b.temperature ? " · " + b.temperature : "") : ""
+                color: "white"; font.pixelSize: 14
+            }
+            Words { text: "Keeping it awake"; color: PageKit.white(0.8); font.pixelSize: 13; font.weight: Font.DemiBold; topPadding: 8 }
+            Words {
+                visible: (powerCard.p.holds || []).length === 0
+                text: "Nothing is keeping the computer awake."
+                color: PageKit.white(0.6); font.pixelSize: 13
+            }
+            Repeater {
+                model: powerCard.p.holds || []
+                Words {
+                    required property var modelData
+                    text: modelData.process + (modelData.reason ? " — " + modelData.reason : "") + " · " + modelData.held + (modelData.prevents ? "" : " (delays sleep)")
+                    textFormat: Text.PlainText
+                    color: "white"; font.pixelSize: 13
+                }
+            }
+            Words { text: "Using the most energy"; color: PageKit.white(0.8); font.pixelSize: 13; font.weight: Font.DemiBold; topPadding: 8 }
+            Repeater {
+                model: powerCard.p.energy || []
+                Words { required property var modelData; text: modelData.name + " · " + modelData.energy; textFormat: Text.PlainText; color: "white"; font.pixelSize: 13 }
+            }
+        }
+    }
+
+    // ---- History: 24 hours and the week's busiest apps ----
+    PageCard {
+        id: historyCard
+        objectName: "historyCard"
+        visible: root.part === "history" && root.monitor && root.monitor.loaded
+        width: parent ? parent.width : 0
+        readonly property var h: root.monitor ? root.monitor.history : ({})
+        Column {
+            width: parent.width
+            spacing: 10
+            Words { text: "Last 24 hours"; color: "white"; font.pixelSize: 16; font.weight: Font.DemiBold }
+            Row {
+                height: 120
+                spacing: 4
+                Repeater {
+                    model: historyCard.h.bars || []
+                    Column {
+                        required property var modelData
+                        width: (historyCard.width - 2 * historyCard.padding - 23 * 4) / 24
+                        spacing: 2
+                        Item {
+                            width: parent.width; height: 100
+                            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: Math.max(modelData.cpu, 0) * 100; color: "#0EA5E9"; radius: 2; visible: modelData.cpu >= 0 }
+                            Rectangle { anchors.bottom: parent.bottom; width: 3; x: parent.width - 3; height: Math.max(modelData.memory, 0) * 100; color: "#8B5CF6"; visible: modelData.memory >= 0 }
+                        }
+                        Words { text: modelData.label; color: PageKit.white(0.45); font.pixelSize: 9; anchors.horizontalCenter: parent.horizontalCenter }
+                    }
+                }
+            }
+            Words { text: "Busiest this week"; color: PageKit.white(0.8); font.pixelSize: 13; font.weight: Font.DemiBold }
+            Words {
+                visible: (historyCard.h.busiest || []).length === 0
+                text: "Nothing recorded yet: the first hour is stored when it ends."
+                color: PageKit.white(0.6); font.pixelSize: 13
+            }
+            Repeater {
+                model: historyCard.h.busiest || []
+                Row {
+                    required property var modelData
+                    spacing: 10
+                    Words { width: 220; text: modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; color: "white"; font.pixelSize: 13 }
+                    Rectangle { width: 200 * modelData.share; height: 8; radius: 4; color: "#F59E0B"; anchors.verticalCenter: parent.verticalCenter }
+                    Words { text: modelData.time; color: PageKit.white(0.7); font.pixelSize: 12 }
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: confirm
+        objectName: "confirmDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        visible: root.asking !== null
+        title: root.asking ? root.asking.title : ""
+        Label { text: root.asking ? root.asking.detail : ""; textFormat: Text.PlainText; wrapMode: Text.Wrap }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "confirmButton"
+                text: root.asking ? root.asking.title : ""
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: {
+                    const a = root.asking
+                    root.asking = null
+                    if (a && root.monitor) root.monitor.quit(a.appId, a.force)
+                }
+            }
+            Button { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole; onClicked: root.asking = null }
+        }
+        onClosed: root.asking = null
+    }
+}

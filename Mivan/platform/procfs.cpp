@@ -1,0 +1,552 @@
+#include "platform/procfs.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <charconv>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace mivel {
+namespace {
+
+constexpr std::uint64_t kPfKthread = 0x00200000;
+
+std::optional<std::uint64_t> toU64(QByteArrayView text)
+{
+    std::uint64_t value = 0;
+    const char *begin = text.data();
+    const char *end = begin + text.size();
+    if (begin == end)
+        return std::nullopt;
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> toI64(QByteArrayView text)
+{
+    std::int64_t value = 0;
+    const char *begin = text.data();
+    const char *end = begin + text.size();
+    if (begin == end)
+        return std::nullopt;
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+// Splits at runs of spaces and tabs.
+QList<QByteArrayView> words(QByteArrayView line)
+{
+    QList<QByteArrayView> out;
+    qsizetype i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        const qsizetype start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        if (i > start)
+            out.append(line.sliced(start, i - start));
+    }
+    return out;
+}
+
+QList<QByteArrayView> lines(const QByteArray &text)
+{
+    QList<QByteArrayView> out;
+    QByteArrayView all(text);
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = all.indexOf('\n', start);
+        if (end < 0)
+            end = all.size();
+        out.append(all.sliced(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// "VmRSS:\t  1234 kB" → bytes.
+std::optional<std::uint64_t> kiloBytes(QByteArrayView rest)
+{
+    const QList<QByteArrayView> parts = words(rest);
+    if (parts.isEmpty())
+        return std::nullopt;
+    const auto number = toU64(parts[0]);
+    if (!number || *number > (UINT64_MAX / 1024))
+        return std::nullopt;
+    return *number * 1024;
+}
+
+QString decodeUnitEscapes(QByteArrayView text)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
+            bool ok = false;
+            const int value = text.sliced(i + 2, 2).toByteArray().toInt(&ok, 16);
+            if (ok) {
+                out.append(char(value));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(text[i]);
+    }
+    return QString::fromUtf8(out);
+}
+
+bool allHexOrDigits(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QByteArray> readSmallFile(const QString &path)
+{
+    // QFile is slow for thousands of tiny files; plain read(2) into one buffer.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray out;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        out.append(buffer, n);
+        if (out.size() > (1 << 20))
+            break;
+    }
+    ::close(fd);
+    return out;
+}
+
+std::optional<ProcStat> parseProcStat(const QByteArray &text)
+{
+    const qsizetype open = text.indexOf('(');
+    const qsizetype close = text.lastIndexOf(')');
+    if (open < 0 || close < open)
+        return std::nullopt;
+    ProcStat stat;
+    stat.comm = QString::fromUtf8(text.mid(open + 1, close - open - 1));
+    const QList<QByteArrayView> fields = words(QByteArrayView(text).sliced(close + 1).trimmed());
+    // fields[0] is field 3 (state); utime is field 14, stime 15, starttime 22.
+    if (fields.size() < 20 || fields[0].size() != 1)
+        return std::nullopt;
+    stat.state = fields[0][0];
+    const auto ppid = toI64(fields[1]);
+    const auto flags = toU64(fields[6]);
+    const auto utime = toU64(fields[11]);
+    const auto stime = toU64(fields[12]);
+    const auto start = toU64(fields[19]);
+    if (!ppid || !flags || !utime || !stime || !start)
+        return std::nullopt;
+    stat.ppid = std::int32_t(*ppid);
+    stat.flags = *flags;
+    stat.utime = *utime;
+    stat.stime = *stime;
+    stat.startTime = *start;
+    return stat;
+}
+
+std::optional<ProcStatus> parseProcStatus(const QByteArray &text)
+{
+    ProcStatus status;
+    bool sawName = false;
+    for (const QByteArrayView line : lines(text)) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArrayView key = line.first(colon);
+        const QByteArrayView rest = line.sliced(colon + 1);
+        if (key == "Name") {
+            sawName = true;
+        } else if (key == "RssAnon") {
+            status.rssAnon = kiloBytes(rest).value_or(0);
+        } else if (key == "RssShmem") {
+            status.rssShmem = kiloBytes(rest).value_or(0);
+        } else if (key == "RssFile") {
+            status.rssFile = kiloBytes(rest).value_or(0);
+        } else if (key == "VmSize") {
+            status.hasVm = true;
+        } else if (key == "Uid") {
+            const QList<QByteArrayView> parts = words(rest);
+            if (!parts.isEmpty()) {
+                const auto uid = toU64(parts[0]);
+                if (uid && *uid <= UINT32_MAX)
+                    status.uid = std::uint32_t(*uid);
+            }
+        } else if (key == "voluntary_ctxt_switches") {
+            status.voluntarySwitches = toU64(rest.trimmed()).value_or(0);
+        }
+    }
+    if (!sawName)
+        return std::nullopt;
+    return status;
+}
+
+std::optional<ProcIo> parseProcIo(const QByteArray &text)
+{
+    ProcIo io;
+    bool read = false;
+    bool written = false;
+    for (const QByteArrayView line : lines(text)) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArrayView key = line.first(colon);
+        const auto value = toU64(line.sliced(colon + 1).trimmed());
+        if (!value)
+            continue;
+        if (key == "read_bytes") {
+            io.read = *value;
+            read = true;
+        } else if (key == "write_bytes") {
+            io.written = *value;
+            written = true;
+        }
+    }
+    if (!read || !written)
+        return std::nullopt;
+    return io;
+}
+
+KernelStat parseKernelStat(const QByteArray &text)
+{
+    KernelStat stat;
+    for (const QByteArrayView line : lines(text)) {
+        if (line.startsWith("cpu") && line.size() > 3 && line[3] >= '0' && line[3] <= '9') {
+            const QList<QByteArrayView> f = words(line);
+            if (f.size() < 5)
+                continue;
+            std::uint64_t v[8] = {};
+            for (qsizetype i = 1; i < f.size() && i <= 8; ++i)
+                v[i - 1] = toU64(f[i]).value_or(0);
+            // user nice system idle iowait irq softirq steal
+            CoreTicks ticks;
+            ticks.busy = v[0] + v[1] + v[2] + v[5] + v[6] + v[7];
+            ticks.idle = v[3] + v[4];
+            stat.cores.append(ticks);
+        } else if (line.startsWith("btime ")) {
+            stat.bootTime = toI64(line.sliced(6).trimmed()).value_or(0);
+        }
+    }
+    return stat;
+}
+
+MemInfo parseMemInfo(const QByteArray &text)
+{
+    MemInfo info;
+    for (const QByteArrayView line : lines(text)) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArrayView key = line.first(colon);
+        const auto value = kiloBytes(line.sliced(colon + 1));
+        if (!value)
+            continue;
+        if (key == "MemTotal")
+            info.total = *value;
+        else if (key == "MemAvailable") {
+            info.available = *value;
+            info.hasAvailable = true;
+        } else if (key == "SwapTotal")
+            info.swapTotal = *value;
+        else if (key == "SwapFree")
+            info.swapFree = *value;
+        else if (key == "Zswap")
+            info.zswap = *value;
+    }
+    return info;
+}
+
+std::optional<MemoryPressure> parsePressure(const QByteArray &text)
+{
+    MemoryPressure pressure;
+    bool some = false;
+    for (const QByteArrayView line : lines(text)) {
+        const QList<QByteArrayView> f = words(line);
+        if (f.size() < 2 || !f[1].startsWith("avg10="))
+            continue;
+        bool ok = false;
+        const double value = f[1].sliced(6).toByteArray().toDouble(&ok);
+        if (!ok || !(value >= 0) || value > 100)
+            continue;
+        if (f[0] == "some") {
+            pressure.some10 = value;
+            some = true;
+        } else if (f[0] == "full") {
+            pressure.full10 = value;
+        }
+    }
+    if (!some)
+        return std::nullopt;
+    return pressure;
+}
+
+std::optional<std::uint64_t> parseSwapActivity(const QByteArray &text)
+{
+    std::optional<std::uint64_t> in;
+    std::optional<std::uint64_t> out;
+    for (const QByteArrayView line : lines(text)) {
+        const QList<QByteArrayView> f = words(line);
+        if (f.size() != 2)
+            continue;
+        if (f[0] == "pswpin")
+            in = toU64(f[1]);
+        else if (f[0] == "pswpout")
+            out = toU64(f[1]);
+    }
+    if (!in || !out)
+        return std::nullopt;
+    return *in + *out;
+}
+
+std::optional<NetTotals> parseNetDev(const QByteArray &text)
+{
+    NetTotals totals;
+    bool any = false;
+    for (const QByteArrayView line : lines(text)) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArrayView name = line.first(colon).trimmed();
+        if (name.contains('|'))
+            continue; // the header
+        const QList<QByteArrayView> f = words(line.sliced(colon + 1));
+        if (f.size() < 9)
+            continue;
+        const auto received = toU64(f[0]);
+        const auto sent = toU64(f[8]);
+        if (!received || !sent)
+            continue;
+        any = true;
+        if (name == "lo")
+            continue;
+        totals.received += *received;
+        totals.sent += *sent;
+    }
+    if (!any)
+        return std::nullopt;
+    return totals;
+}
+
+std::optional<UnitPlace> parseCgroup(const QByteArray &text)
+{
+    for (const QByteArrayView line : lines(text)) {
+        if (!line.startsWith("0::"))
+            continue;
+        const QByteArrayView path = line.sliced(3);
+        if (path.startsWith("/system.slice") || path.startsWith("/init.scope"))
+            return UnitPlace{UnitPlace::Kind::System, {}};
+        // The innermost "app-…" component names the app.
+        const QList<QByteArray> parts = path.toByteArray().split('/');
+        for (qsizetype i = parts.size() - 1; i >= 0; --i) {
+            QByteArrayView unit(parts[i]);
+            if (!unit.startsWith("app-"))
+                continue;
+            if (unit.endsWith(".scope"))
+                unit.chop(6);
+            else if (unit.endsWith(".service"))
+                unit.chop(8);
+            else if (unit.endsWith(".slice"))
+                continue;
+            else
+                continue;
+            unit = unit.sliced(4);
+            const qsizetype at = unit.indexOf('@');
+            if (at >= 0) {
+                unit = unit.first(at);
+            } else {
+                // A scope ends in "-<random>".
+                const qsizetype dash = unit.lastIndexOf('-');
+                if (dash > 0 && allHexOrDigits(unit.sliced(dash + 1)))
+                    unit = unit.first(dash);
+            }
+            // A launcher prefix ("gnome-", "flatpak-", "kde-") goes before a dotted id.
+            const qsizetype dash = unit.indexOf('-');
+            if (dash > 0 && unit.sliced(dash + 1).contains('.') && !unit.first(dash).contains('.'))
+                unit = unit.sliced(dash + 1);
+            if (unit.isEmpty())
+                return std::nullopt;
+            return UnitPlace{UnitPlace::Kind::App, decodeUnitEscapes(unit)};
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+ProcSource::ProcSource(QString proc, QString sys)
+    : m_proc(std::move(proc))
+    , m_sys(std::move(sys))
+{
+}
+
+std::optional<ProcessReading> ProcSource::readProcess(std::int32_t pid, const QString &folder) const
+{
+    const auto statText = readSmallFile(folder + QStringLiteral("/stat"));
+    if (!statText)
+        return std::nullopt;
+    const auto stat = parseProcStat(*statText);
+    if (!stat)
+        return std::nullopt;
+    ProcessReading reading;
+    reading.pid = pid;
+    reading.stat = *stat;
+    if (const auto text = readSmallFile(folder + QStringLiteral("/status")))
+        reading.status = parseProcStatus(*text);
+    // A zombie has no VmSize either: the flag and kthreadd's children tell kernel threads.
+    reading.kernelThread = (stat->flags & kPfKthread) != 0 || pid == 2 || stat->ppid == 2;
+    if (reading.kernelThread)
+        return reading;
+    if (const auto text = readSmallFile(folder + QStringLiteral("/io")))
+        reading.io = parseProcIo(*text);
+    if (const auto text = readSmallFile(folder + QStringLiteral("/cgroup")))
+        reading.unit = parseCgroup(*text);
+    char buffer[4096];
+    const QByteArray link = QFile::encodeName(folder + QStringLiteral("/exe"));
+    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer - 1);
+    if (n > 0) {
+        QString exe = QFile::decodeName(QByteArray(buffer, n));
+        if (exe.endsWith(QStringLiteral(" (deleted)")))
+            exe.chop(10); // an updated program still runs from its old file
+        reading.exe = exe;
+    }
+    return reading;
+}
+
+QList<ProcessReading> ProcSource::processes() const
+{
+    QList<ProcessReading> out;
+    const QByteArray root = QFile::encodeName(m_proc);
+    DIR *dir = ::opendir(root.constData());
+    if (!dir)
+        return out;
+    while (dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (name[0] < '1' || name[0] > '9')
+            continue;
+        const auto pid = toI64(QByteArrayView(name));
+        if (!pid || *pid <= 0 || *pid > INT32_MAX)
+            continue;
+        if (auto reading = readProcess(std::int32_t(*pid), m_proc + QLatin1Char('/') + QLatin1String(name)))
+            out.append(std::move(*reading));
+    }
+    ::closedir(dir);
+    return out;
+}
+
+std::optional<ProcessReading> ProcSource::process(std::int32_t pid) const
+{
+    if (pid <= 0)
+        return std::nullopt;
+    return readProcess(pid, m_proc + QLatin1Char('/') + QString::number(pid));
+}
+
+KernelStat ProcSource::kernelStat() const
+{
+    const auto text = readSmallFile(m_proc + QStringLiteral("/stat"));
+    return text ? parseKernelStat(*text) : KernelStat{};
+}
+
+MemInfo ProcSource::memInfo() const
+{
+    const auto text = readSmallFile(m_proc + QStringLiteral("/meminfo"));
+    return text ? parseMemInfo(*text) : MemInfo{};
+}
+
+std::optional<MemoryPressure> ProcSource::pressure() const
+{
+    const auto text = readSmallFile(m_proc + QStringLiteral("/pressure/memory"));
+    return text ? parsePressure(*text) : std::nullopt;
+}
+
+std::optional<std::uint64_t> ProcSource::swapActivity() const
+{
+    const auto text = readSmallFile(m_proc + QStringLiteral("/vmstat"));
+    return text ? parseSwapActivity(*text) : std::nullopt;
+}
+
+std::optional<NetTotals> ProcSource::netTotals() const
+{
+    const auto text = readSmallFile(m_proc + QStringLiteral("/net/dev"));
+    return text ? parseNetDev(*text) : std::nullopt;
+}
+
+QList<ThermalZone> ProcSource::thermalZones() const
+{
+    QList<ThermalZone> zones;
+    const QDir folder(m_sys + QStringLiteral("/class/thermal"));
+    for (const QString &name : folder.entryList({QStringLiteral("thermal_zone*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString base = folder.filePath(name) + QLatin1Char('/');
+        const auto tempText = readSmallFile(base + QStringLiteral("temp"));
+        if (!tempText)
+            continue;
+        const auto temp = toI64(QByteArrayView(*tempText).trimmed());
+        if (!temp)
+            continue;
+        ThermalZone zone;
+        zone.temp = *temp;
+        for (int i = 0; i < 32; ++i) {
+            const auto type = readSmallFile(base + QStringLiteral("trip_point_%1_type").arg(i));
+            if (!type)
+                break;
+            const auto tripText = readSmallFile(base + QStringLiteral("trip_point_%1_temp").arg(i));
+            if (!tripText)
+                continue;
+            const auto trip = toI64(QByteArrayView(*tripText).trimmed());
+            if (!trip || *trip <= 0)
+                continue;
+            const QString key = QString::fromUtf8(type->trimmed());
+            const auto known = zone.trips.constFind(key);
+            if (known == zone.trips.constEnd() || *trip < *known)
+                zone.trips.insert(key, *trip);
+        }
+        zones.append(zone);
+    }
+    return zones;
+}
+
+std::optional<double> ProcSource::gpuBusy() const
+{
+    std::optional<double> best;
+    const QDir folder(m_sys + QStringLiteral("/class/drm"));
+    for (const QString &name : folder.entryList({QStringLiteral("card*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (name.contains(QLatin1Char('-')))
+            continue; // a connector ("card0-DP-1")
+        const auto text = readSmallFile(folder.filePath(name) + QStringLiteral("/device/gpu_busy_percent"));
+        if (!text)
+            continue;
+        const auto value = toU64(QByteArrayView(*text).trimmed());
+        if (!value || *value > 100)
+            continue;
+        const double fraction = double(*value) / 100.0;
+        if (!best || fraction > *best)
+            best = fraction;
+    }
+    return best;
+}
+
+} // namespace mivel

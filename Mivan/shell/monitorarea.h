@@ -1,0 +1,50 @@
+#pragma once
+
+// The computer monitor as an area of the root: the one monitor (started with the services,
+// sampling on a worker thread), its hourly history in "vitals/" of the data folder, its alerts
+// through the notice queue, the "mac_vitals" tool and the dashboard's computer page (section
+// "mac", titled "Computer"). At quitting it stores the unfinished hour.
+
+#include "app/area.h"
+
+#include <functional>
+#include <memory>
+
+namespace mivel {
+
+struct DesktopServices;
+class MacHistory;
+class MacMonitor;
+class SettingsStore;
+
+class MonitorArea final : public Area
+{
+public:
+    struct Hooks {
+        // Posts one alert (key, title, body) to the notice queue.
+        std::function<void(const QString &, const QString &, const QString &)> postAlert;
+        // Asks the side chat of the dashboard a question about the computer page.
+        std::function<void(const QString &)> ask;
+    };
+
+    MonitorArea(DesktopServices &desktop, SettingsStore &settings, bool testRun);
+    ~MonitorArea() override;
+
+    [[nodiscard]] QString name() const override { return QStringLiteral("monitor"); }
+    void addTools(ToolCatalogue &catalogue) override;
+    [[nodiscard]] QList<AreaStep> steps() override;
+    [[nodiscard]] QList<AreaDashboardPage> dashboardPages() const override;
+    void shutDown() override;
+
+    // Set by the root once the notice queue and the dashboard exist.
+    void useHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    [[nodiscard]] MacMonitor &monitor() const { return *m_monitor; }
+
+private:
+    DesktopServices &m_desktop;
+    Hooks m_hooks;
+    std::unique_ptr<MacHistory> m_history;
+    std::unique_ptr<MacMonitor> m_monitor;
+};
+
+} // namespace mivel

@@ -1,0 +1,145 @@
+// The computer page's model over made-up snapshots (the hand-over text, sorting, the watch it
+// holds) and the real page loaded in a Qt Quick window over it.
+#include "monitor/macmonitor.h"
+#include "monitor/monitorpage.h"
+#include "monitor/qml/monitorviews.h"
+
+#include "support/wait.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+
+namespace {
+
+AppUsage app(const QString &id, double cpu, std::uint64_t memory)
+{
+    AppUsage a;
+    a.id = a.name = id;
+    a.cpu = cpu;
+    a.memory = memory;
+    a.pids = {100};
+    return a;
+}
+
+MacMonitor::Services monitorServices(MacHistory &history)
+{
+    MacMonitor::Services services;
+    services.history = &history;
+    return services;
+}
+
+MonitorPage::Services pageServices(MacMonitor &monitor, std::function<void(const QString &)> ask = {})
+{
+    MonitorPage::Services services;
+    services.monitor = &monitor;
+    services.ask = std::move(ask);
+    services.hostName = QStringLiteral("studio");
+    return services;
+}
+
+struct Rig {
+    MacHistory history{std::nullopt};
+    MacMonitor monitor{monitorServices(history)};
+    QString asked;
+    MonitorPage page{pageServices(monitor, [this](const QString &q) { asked = q; })};
+};
+
+MacSnapshot snap(QList<AppUsage> apps)
+{
+    MacSnapshot s;
+    s.at = QDateTime::currentDateTime();
+    s.cpu = 0.237;
+    s.cores = {0.2, 0.3};
+    s.memoryUsed = 1ULL << 30;
+    s.memoryTotal = 16ULL << 30;
+    s.apps = std::move(apps);
+    return s;
+}
+
+} // namespace
+
+TEST(MonitorPage, HandOverText)
+{
+    Rig rig;
+    EXPECT_EQ(rig.page.askText(), QString());
+    rig.page.askAI();
+    EXPECT_TRUE(rig.asked.isEmpty()); // nothing before the first sample
+    rig.monitor.take(snap({}));
+    EXPECT_EQ(rig.page.askText(),
+              QStringLiteral("Here's what my computer is doing right now (from Mivel's Computer page):\nCPU 23% across 2 cores · "
+                             "memory 1 GB of 16 GB, swap 0 bytes, pressure normal · GPU ? · thermal 0\nHeaviest apps:\n\nWhat's "
+                             "slowing it down, and what should I do? Use mac_vitals for more; don't quit anything without asking me."));
+    QList<AppUsage> apps;
+    for (int i = 0; i < 14; ++i)
+        apps.append(app(QStringLiteral("App%1").arg(i), 14 - i, 1'288'490'189ULL));
+    apps[0].name = QStringLiteral("Bad\nname\x01 that goes on and on and on and on and on and on and on and on and on");
+    rig.monitor.take(snap(apps));
+    rig.page.askAI();
+    EXPECT_EQ(rig.asked, rig.page.askText());
+    EXPECT_EQ(rig.asked.count(QStringLiteral(": CPU ")), 10);
+    EXPECT_TRUE(rig.asked.contains(QStringLiteral("App1: CPU 13%, memory 1.2 GB, energy 0")));
+    const QString first = rig.asked.section(QLatin1Char('\n'), 3, 3);
+    EXPECT_TRUE(first.startsWith(QStringLiteral("Badname that goes on")));
+    EXPECT_LE(first.indexOf(QStringLiteral(": CPU")), 60);
+}
+
+TEST(MonitorPage, SortsAndHoldsOneWatchWhileOnScreen)
+{
+    Rig rig;
+    QList<AppUsage> apps{app(QStringLiteral("Busy"), 90, 10), app(QStringLiteral("Big"), 1, 9'000'000'000)};
+    for (int i = 0; i < 20; ++i)
+        apps.append(app(QStringLiteral("small%1").arg(i), 0, 1));
+    rig.monitor.take(snap(apps));
+    EXPECT_EQ(rig.page.apps().size(), 10);
+    EXPECT_EQ(rig.page.apps().first().toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Busy"));
+    rig.page.setSortKey(QStringLiteral("memory"));
+    EXPECT_EQ(rig.page.apps().first().toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Big"));
+    rig.page.setShowAll(true);
+    EXPECT_EQ(rig.page.apps().size(), 22);
+    EXPECT_EQ(rig.page.subtitle(), QStringLiteral("studio · 2 cores · 16 GB memory · up —"));
+
+    rig.page.setOnScreen(true);
+    rig.page.setOnScreen(true);
+    EXPECT_EQ(rig.monitor.watchers(), 1);
+    rig.page.setOnScreen(false);
+    rig.page.setOnScreen(false);
+    EXPECT_EQ(rig.monitor.watchers(), 0);
+    {
+        MonitorPage other{pageServices(rig.monitor)};
+        other.setOnScreen(true);
+        EXPECT_EQ(rig.monitor.watchers(), 1);
+    }
+    EXPECT_EQ(rig.monitor.watchers(), 0); // a page that goes leaves no watch behind
+}
+
+TEST(MonitorPage, ThePageShowsTheDiagnosis)
+{
+    Rig rig;
+    QQmlEngine engine;
+    prepareMonitorPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1200, 900);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&rig.page)}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1200, 900));
+    window.show();
+    MacSnapshot hot = snap({app(QStringLiteral("Editor"), 187, 1)});
+    hot.thermal = Thermal::Critical;
+    rig.monitor.take(hot);
+    QObject *headline = item->findChild<QObject *>(QStringLiteral("headline"));
+    ASSERT_TRUE(headline);
+    ASSERT_TRUE(test::waitUntil([&] { return headline->property("text").toString() == QStringLiteral("Your computer is running hot"); }));
+    QObject *rows = item->findChild<QObject *>(QStringLiteral("appRows"));
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->property("count").toInt(), 1);
+}
