@@ -1,5 +1,6 @@
 #include "app/skeletondate.h"
 
+#include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
@@ -61,6 +62,35 @@ std::optional<QString> skeletonText(QDate date, QTime time, const char *skeleton
     const QDateTime wall(date, time.isValid() ? time : QTime(0, 0), Qt::UTC);
     icu::UnicodeString text;
     format->format(UDate(double(wall.toMSecsSinceEpoch())), text);
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+QString mediumDayText(QDate day, const QLocale &locale)
+{
+    if (!day.isValid())
+        return {};
+    thread_local QHash<QString, std::shared_ptr<icu::DateFormat>> kept;
+    const QString tag = locale.bcp47Name();
+    auto found = kept.constFind(tag);
+    std::shared_ptr<icu::DateFormat> format;
+    if (found != kept.constEnd()) {
+        format = *found;
+    } else {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale place = icu::Locale::forLanguageTag(tag.toStdString(), status);
+        if (U_SUCCESS(status)) {
+            format.reset(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, place));
+            if (format)
+                format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString("UTC")));
+        }
+        if (kept.size() >= kKept)
+            kept.clear();
+        kept.insert(tag, format);
+    }
+    if (!format)
+        return locale.toString(day, QLocale::ShortFormat);
+    icu::UnicodeString text;
+    format->format(UDate(double(QDateTime(day, QTime(12, 0), Qt::UTC).toMSecsSinceEpoch())), text);
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 

@@ -16,4 +16,8 @@ namespace mivel {
 // once per thread, since building one loads the locale's data.
 [[nodiscard]] std::optional<QString> skeletonText(QDate date, QTime time, const char *skeleton, const QLocale &locale);
 
+// `day` in the locale's medium date style ("Mar 3, 2027", "3 mar 2027"), the formatter kept
+// per thread and locale as above; the locale's short format when its data gives none.
+[[nodiscard]] QString mediumDayText(QDate day, const QLocale &locale);
+
 } // namespace mivel

@@ -1,5 +1,6 @@
 #include "money/moneytext.h"
 
+#include "app/skeletondate.h"
 #include "money/billkeys.h"
 #include "money/moneywatch.h"
 
@@ -457,21 +458,8 @@ QString mediumDateText(const QDateTime &when, const QLocale &locale)
 {
     if (!when.isValid())
         return {};
-    thread_local QString cachedFor;
-    thread_local std::unique_ptr<icu::DateFormat> format;
-    const QString name = locale.name();
-    if (!format || cachedFor != name) {
-        format.reset(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium,
-                                                         icu::Locale(name.toLatin1().constData())));
-        cachedFor = name;
-    }
-    if (!format)
-        return locale.toString(when.toLocalTime().date(), QLocale::ShortFormat);
     // The zone is read on every call: a test or the user may change it while the app runs.
-    format->adoptTimeZone(icu::TimeZone::createDefault());
-    icu::UnicodeString text;
-    format->format(UDate(when.toMSecsSinceEpoch()), text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    return mediumDayText(when.toLocalTime().date(), locale);
 }
 
 } // namespace mivel

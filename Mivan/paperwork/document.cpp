@@ -1,7 +1,7 @@
 #include "paperwork/document.h"
 
 #include "app/log.h"
-#include "money/moneytext.h"
+#include "app/skeletondate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -111,8 +111,7 @@ QString mediumDateIn(const QDateTime &when, const QTimeZone &zone)
 {
     if (!when.isValid())
         return {};
-    // The day as the zone has it, written as noon of that day on the local clock.
-    return mediumDateText(QDateTime(when.toTimeZone(zone).date(), QTime(12, 0)));
+    return mediumDayText(when.toTimeZone(zone).date(), QLocale());
 }
 
 std::optional<int> LifeDocument::daysLeft(const QDateTime &now, const QTimeZone &zone) const

@@ -5,7 +5,6 @@
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QPointer>
-#include <QUuid>
 
 namespace mivel {
 namespace {
@@ -47,43 +46,11 @@ QList<AccessibleRef> accessibleRefs(const QVariant &answer)
 
 AtspiAccessibility::AtspiAccessibility(QDBusConnection sessionBus, QObject *parent)
     : QObject(parent)
-    , m_session(std::move(sessionBus))
-    , m_connectionName(QStringLiteral("mivel-a11y-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_bus(std::move(sessionBus), QStringLiteral("mivel-a11y-"), kCallTimeout)
 {
 }
 
-AtspiAccessibility::~AtspiAccessibility()
-{
-    if (m_connected)
-        QDBusConnection::disconnectFromBus(m_connectionName);
-}
-
-QCoro::Task<std::optional<QDBusConnection>> AtspiAccessibility::bus()
-{
-    if (m_connected) {
-        QDBusConnection existing(m_connectionName);
-        if (existing.isConnected())
-            co_return existing;
-        QDBusConnection::disconnectFromBus(m_connectionName);
-        m_connected = false;
-    }
-    QPointer self(this);
-    auto address = co_await dbus::call(
-        m_session,
-        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
-        kCallTimeout);
-    if (!self || !address)
-        co_return std::nullopt;
-    const QString text = dbus::firstArgument(*address).value_or(QVariant()).toString();
-    if (text.isEmpty() || m_connected)
-        co_return m_connected ? std::optional(QDBusConnection(m_connectionName)) : std::nullopt;
-    QDBusConnection connection = QDBusConnection::connectToBus(text, m_connectionName);
-    m_connected = true;
-    if (!connection.isConnected())
-        co_return std::nullopt;
-    co_return connection;
-}
+AtspiAccessibility::~AtspiAccessibility() = default;
 
 QCoro::Task<QList<AccessibleRef>> AtspiAccessibility::childrenOn(QDBusConnection bus, AccessibleRef element)
 {
@@ -130,7 +97,7 @@ QCoro::Task<qint32> AtspiAccessibility::processOf(QDBusConnection bus, QString s
 QCoro::Task<std::optional<ActiveFrame>> AtspiAccessibility::activeFrame(qint32 pid)
 {
     QPointer self(this);
-    auto connection = co_await bus();
+    auto connection = co_await m_bus.connection();
     if (!self || !connection)
         co_return std::nullopt;
     QElapsedTimer clock;
@@ -172,7 +139,7 @@ QCoro::Task<std::optional<ActiveFrame>> AtspiAccessibility::activeFrame(qint32 p
 QCoro::Task<std::optional<QString>> AtspiAccessibility::documentUrl(AccessibleRef frame)
 {
     QPointer self(this);
-    auto connection = co_await bus();
+    auto connection = co_await m_bus.connection();
     if (!self || !connection)
         co_return std::nullopt;
     QElapsedTimer clock;
@@ -211,7 +178,7 @@ QCoro::Task<std::optional<QString>> AtspiAccessibility::documentUrl(AccessibleRe
 QCoro::Task<QList<AccessibleRef>> AtspiAccessibility::children(AccessibleRef element)
 {
     QPointer self(this);
-    auto connection = co_await bus();
+    auto connection = co_await m_bus.connection();
     if (!self || !connection)
         co_return {};
     co_return co_await childrenOn(*connection, element);

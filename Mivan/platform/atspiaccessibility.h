@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/accessibility.h"
+#include "platform/atspibus.h"
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -33,16 +34,12 @@ public:
     static constexpr int kDeepestDocument = 6;
 
 private:
-    // The accessibility bus, connected on first use; none when the session has none.
-    QCoro::Task<std::optional<QDBusConnection>> bus();
     QCoro::Task<QList<AccessibleRef>> childrenOn(QDBusConnection bus, AccessibleRef element);
     QCoro::Task<bool> isActive(QDBusConnection bus, AccessibleRef element);
     QCoro::Task<QString> name(QDBusConnection bus, AccessibleRef element);
     QCoro::Task<qint32> processOf(QDBusConnection bus, QString service);
 
-    QDBusConnection m_session;
-    QString m_connectionName;
-    bool m_connected = false;
+    AtspiBus m_bus;
 };
 
 } // namespace mivel

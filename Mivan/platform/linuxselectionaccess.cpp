@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
-#include <QUuid>
 
 namespace mivel {
 namespace {
@@ -46,45 +45,15 @@ QClipboard *systemClipboard()
 LinuxSelectionAccess::LinuxSelectionAccess(QDBusConnection sessionBus, Accessibility &tree, FrontWindowSource *windows,
                                            WindowControl &control, std::shared_ptr<InputSynthesizer> keys, QObject *parent)
     : QObject(parent)
-    , m_session(std::move(sessionBus))
+    , m_bus(std::move(sessionBus), QStringLiteral("mivel-selection-"), kCallTimeout)
     , m_tree(tree)
     , m_windows(windows)
     , m_control(control)
     , m_keys(std::move(keys))
-    , m_connectionName(QStringLiteral("mivel-selection-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
 }
 
-LinuxSelectionAccess::~LinuxSelectionAccess()
-{
-    if (m_connected)
-        QDBusConnection::disconnectFromBus(m_connectionName);
-}
-
-QCoro::Task<std::optional<QDBusConnection>> LinuxSelectionAccess::bus()
-{
-    if (m_connected) {
-        QDBusConnection existing(m_connectionName);
-        if (existing.isConnected())
-            co_return existing;
-        QDBusConnection::disconnectFromBus(m_connectionName);
-        m_connected = false;
-    }
-    QPointer self(this);
-    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                      QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
-    auto address = co_await dbus::call(m_session, ask, kCallTimeout);
-    if (!self || !address)
-        co_return std::nullopt;
-    const QString text = dbus::firstArgument(*address).value_or(QVariant()).toString();
-    if (text.isEmpty() || m_connected)
-        co_return m_connected ? std::optional(QDBusConnection(m_connectionName)) : std::nullopt;
-    QDBusConnection connection = QDBusConnection::connectToBus(text, m_connectionName);
-    m_connected = true;
-    if (!connection.isConnected())
-        co_return std::nullopt;
-    co_return connection;
-}
+LinuxSelectionAccess::~LinuxSelectionAccess() = default;
 
 QCoro::Task<quint64> LinuxSelectionAccess::states(QDBusConnection bus, AccessibleRef element)
 {
@@ -124,7 +93,7 @@ QCoro::Task<std::optional<TextSpot>> LinuxSelectionAccess::focusedSelection(qint
     const std::optional<ActiveFrame> frame = co_await std::move(finding);
     if (!self || !frame)
         co_return std::nullopt;
-    QCoro::Task<std::optional<QDBusConnection>> connecting = bus();
+    QCoro::Task<std::optional<QDBusConnection>> connecting = m_bus.connection();
     auto connection = co_await std::move(connecting);
     if (!self || !connection)
         co_return std::nullopt;
@@ -183,7 +152,7 @@ QCoro::Task<std::optional<TextSpot>> LinuxSelectionAccess::focusedSelection(qint
 QCoro::Task<std::optional<QString>> LinuxSelectionAccess::textBetween(AccessibleRef element, qint32 start, qint32 end)
 {
     QPointer self(this);
-    QCoro::Task<std::optional<QDBusConnection>> connecting = bus();
+    QCoro::Task<std::optional<QDBusConnection>> connecting = m_bus.connection();
     auto connection = co_await std::move(connecting);
     if (!self || !connection)
         co_return std::nullopt;
@@ -201,7 +170,7 @@ QCoro::Task<std::optional<QString>> LinuxSelectionAccess::textBetween(Accessible
 QCoro::Task<bool> LinuxSelectionAccess::replaceText(AccessibleRef element, qint32 start, qint32 end, QString text)
 {
     QPointer self(this);
-    QCoro::Task<std::optional<QDBusConnection>> connecting = bus();
+    QCoro::Task<std::optional<QDBusConnection>> connecting = m_bus.connection();
     auto connection = co_await std::move(connecting);
     if (!self || !connection)
         co_return false;

@@ -7,6 +7,7 @@
 // and its activation through the window system, and Ctrl+V through XTest.
 // Main thread.
 
+#include "platform/atspibus.h"
 #include "platform/selectionaccess.h"
 
 #include <QDBusConnection>
@@ -49,16 +50,13 @@ public:
     static constexpr int kDeepest = 40;
 
 private:
-    QCoro::Task<std::optional<QDBusConnection>> bus();
     QCoro::Task<quint64> states(QDBusConnection bus, AccessibleRef element);
 
-    QDBusConnection m_session;
+    AtspiBus m_bus;
     Accessibility &m_tree;
     FrontWindowSource *m_windows;
     WindowControl &m_control;
     std::shared_ptr<InputSynthesizer> m_keys;
-    QString m_connectionName;
-    bool m_connected = false;
 };
 
 } // namespace mivel

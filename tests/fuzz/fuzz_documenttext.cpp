@@ -1,4 +1,4 @@
-// fuzz-sources: paperwork/documentreading.cpp paperwork/mrz.cpp paperwork/document.cpp app/regions.cpp app/hashing.cpp app/jsoncodec.cpp app/log.cpp
+// fuzz-sources: paperwork/documentreading.cpp paperwork/mrz.cpp paperwork/document.cpp app/regions.cpp app/hashing.cpp app/jsoncodec.cpp app/log.cpp app/skeletondate.cpp
 // fuzz-packages: Qt6Core icu-uc icu-i18n libcrypto
 // fuzz-options: -max_len=8192
 //

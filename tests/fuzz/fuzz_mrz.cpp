@@ -1,4 +1,4 @@
-// fuzz-sources: paperwork/mrz.cpp paperwork/document.cpp app/regions.cpp app/jsoncodec.cpp app/log.cpp
+// fuzz-sources: paperwork/mrz.cpp paperwork/document.cpp app/regions.cpp app/jsoncodec.cpp app/log.cpp app/skeletondate.cpp
 // fuzz-packages: Qt6Core icu-uc icu-i18n
 // fuzz-options: -max_len=4096
 //

@@ -1,4 +1,4 @@
-// fuzz-sources: modules/pdfmodule.cpp money/statements.cpp money/moneytext.cpp money/expense.cpp
+// fuzz-sources: modules/pdfmodule.cpp money/statements.cpp money/moneytext.cpp money/expense.cpp app/skeletondate.cpp
 // fuzz-packages: Qt6Core poppler-qt6 icu-i18n icu-uc
 // fuzz-options: -max_len=32768
 //
