@@ -1,11 +1,14 @@
 // The computer page's model over made-up snapshots (the hand-over text, sorting, the watch it
-// holds) and the real page loaded in a Qt Quick window over it.
+// holds) and the real page loaded in a Qt Quick window over it, drawn in its colours.
+#include "dashboard/dashboardcolours.h"
 #include "monitor/macmonitor.h"
 #include "monitor/monitorpage.h"
+#include "monitor/qml/monitorlook.h"
 #include "monitor/qml/monitorviews.h"
 
 #include "support/wait.h"
 
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -60,6 +63,34 @@ MacSnapshot snap(QList<AppUsage> apps)
     s.memoryTotal = 16ULL << 30;
     s.apps = std::move(apps);
     return s;
+}
+
+// The first item under `root`, by the scene's item tree (a repeater's items are no QObject
+// children), with the name.
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// How many pixels of the item's area in the picture are the colour (within a little, for the
+// line's smoothed edges).
+int pixelsOf(const QImage &picture, const QQuickItem *item, const QColor &colour)
+{
+    const QRect area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect() & picture.rect();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = picture.pixelColor(x, y);
+            if (std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green()) + std::abs(p.blue() - colour.blue()) <= 12)
+                ++count;
+        }
+    return count;
 }
 
 } // namespace
@@ -142,4 +173,64 @@ TEST(MonitorPage, ThePageShowsTheDiagnosis)
     QObject *rows = item->findChild<QObject *>(QStringLiteral("appRows"));
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->property("count").toInt(), 1);
+}
+
+TEST(MonitorPage, EachMeasureAndTheStatusAreDrawnInTheirColours)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    QQmlEngine engine;
+    prepareMonitorPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1200, 900);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&rig.page)}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1200, 900));
+    window.show();
+    for (double cpu : {0.1, 0.9, 0.3, 0.8}) {
+        MacSnapshot hot = snap({app(QStringLiteral("Editor"), 187, 1)});
+        hot.thermal = Thermal::Critical;
+        hot.cpu = cpu;
+        hot.memoryUsed = std::uint64_t(cpu * double(hot.memoryTotal));
+        rig.monitor.take(hot);
+    }
+    QObject *headline = item->findChild<QObject *>(QStringLiteral("headline"));
+    ASSERT_TRUE(headline);
+    ASSERT_TRUE(test::waitUntil([&] { return headline->property("text").toString() == QStringLiteral("Your computer is running hot"); }));
+
+    // A computer running hot shows its flame in the status red.
+    QObject *tone = item->findChild<QObject *>(QStringLiteral("toneSymbol"));
+    ASSERT_TRUE(tone);
+    EXPECT_EQ(tone->property("color").value<QColor>().name(), DashboardColours::statusRed().name());
+
+    // Each sparkline is drawn in its measure's colour, and in no other measure's.
+    struct Gauge {
+        const char *name;
+        QColor colour;
+        QColor other;
+    };
+    const Gauge gauges[] = {{"gauge_cpu", MonitorLook::cpu(), MonitorLook::memory()},
+                            {"gauge_memory", MonitorLook::memory(), MonitorLook::cpu()},
+                            {"gauge_cores", MonitorLook::cpu(), MonitorLook::memory()}};
+    QList<QQuickItem *> sparks;
+    for (const Gauge &g : gauges) {
+        QQuickItem *gauge = findItem(item, QLatin1String(g.name));
+        ASSERT_TRUE(gauge) << g.name;
+        sparks.append(findItem(gauge, QStringLiteral("spark")));
+        ASSERT_TRUE(sparks.back()) << g.name;
+    }
+    QImage picture;
+    ASSERT_TRUE(test::waitUntil([&] {
+        picture = window.grabWindow();
+        for (qsizetype i = 0; i < sparks.size(); ++i)
+            if (pixelsOf(picture, sparks[i], gauges[i].colour) < 20)
+                return false;
+        return true;
+    })) << "a sparkline is not drawn in its measure's colour";
+    for (qsizetype i = 0; i < sparks.size(); ++i)
+        EXPECT_EQ(pixelsOf(picture, sparks[i], gauges[i].other), 0) << gauges[i].name;
 }

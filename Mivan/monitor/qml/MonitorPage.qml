@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Mivel.Ui
 import Mivel.Dashboard
+import Mivel.Monitor
 
 // The dashboard's computer page: the header with "Ask your AI", the part picker (Now, Power,
 // History) and the part's cards, from the monitor page model. Outside names (apps, processes,
@@ -17,9 +18,9 @@ SectionScroll {
     property var asking: null
 
     readonly property var tones: ({
-        good: { colour: "#30D158", symbol: "checkmark.seal.fill" },
-        watch: { colour: "#FF9F0A", symbol: "exclamationmark.triangle.fill" },
-        bad: { colour: "#FF453A", symbol: "flame.fill" }
+        good: { colour: PageKit.statusGreen, symbol: "checkmark.seal.fill" },
+        watch: { colour: PageKit.statusAmber, symbol: "exclamationmark.triangle.fill" },
+        bad: { colour: PageKit.statusRed, symbol: "flame.fill" }
     })
 
     // Outside names and figures: plain text, read by screen readers.
@@ -27,11 +28,6 @@ SectionScroll {
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
         Accessible.name: text
-    }
-
-    function tint(hex, opacity) {
-        const c = PageKit.colour(hex)
-        return Qt.rgba(c.r, c.g, c.b, opacity)
     }
 
     onOnScreenChanged: if (monitor) monitor.onScreen = onScreen
@@ -93,8 +89,8 @@ SectionScroll {
                 width: parent.width
                 Item {
                     width: 96; height: 96
-                    Rectangle { anchors.fill: parent; radius: 48; color: root.tint(hero.tone.colour, 0.16); border.width: 2; border.color: root.tint(hero.tone.colour, 0.5) }
-                    Symbol { anchors.centerIn: parent; name: hero.tone.symbol; size: 38; color: hero.tone.colour }
+                    Rectangle { anchors.fill: parent; radius: 48; color: Graphite.withOpacity(hero.tone.colour, 0.16); border.width: 2; border.color: Graphite.withOpacity(hero.tone.colour, 0.5) }
+                    Symbol { objectName: "toneSymbol"; anchors.centerIn: parent; name: hero.tone.symbol; size: 38; color: hero.tone.colour }
                 }
                 Column {
                     width: parent.width - 124
@@ -103,7 +99,7 @@ SectionScroll {
                         objectName: "headline"
                         text: hero.d.headline || ""
                         textFormat: Text.PlainText
-                        color: "white"
+                        color: PageKit.white(1)
                         font.pixelSize: 28
                         font.weight: Font.Medium
                         font.letterSpacing: -0.4
@@ -145,12 +141,12 @@ SectionScroll {
             readonly property real cell: (width - 2 * spacing) / 3
             Repeater {
                 model: [
-                    { key: "cpu", title: "CPU", value: gauges.g.cpuText, sub: (gauges.g.cores || []).length + " cores", fraction: gauges.g.cpu, spark: gauges.g.cpuSpark, tint: "#0EA5E9" },
-                    { key: "memory", title: "Memory", value: gauges.g.memoryText, sub: gauges.g.swapText + " · pressure " + gauges.g.pressure, fraction: gauges.g.memory, spark: gauges.g.memorySpark, tint: "#8B5CF6" },
-                    { key: "gpu", title: "GPU", value: gauges.g.gpuText, sub: "heat " + gauges.g.thermal, fraction: Math.max(0, gauges.g.gpu), spark: gauges.g.gpuSpark, tint: "#EC4899" },
-                    { key: "network", title: "Network", value: gauges.g.netText, sub: "all interfaces", fraction: -1, spark: gauges.g.netSpark, tint: "#14B8A6" },
-                    { key: "disk", title: "Disk", value: gauges.g.diskRateText, sub: gauges.g.diskText, fraction: 1 - gauges.g.diskFree, spark: gauges.g.diskSpark, tint: "#F59E0B" },
-                    { key: "cores", title: "Cores", value: "", sub: "", fraction: -1, spark: gauges.g.cores, tint: "#0EA5E9", bars: true }
+                    { key: "cpu", title: "CPU", value: gauges.g.cpuText, sub: (gauges.g.cores || []).length + " cores", fraction: gauges.g.cpu, spark: gauges.g.cpuSpark, tint: MonitorLook.cpu },
+                    { key: "memory", title: "Memory", value: gauges.g.memoryText, sub: gauges.g.swapText + " · pressure " + gauges.g.pressure, fraction: gauges.g.memory, spark: gauges.g.memorySpark, tint: MonitorLook.memory },
+                    { key: "gpu", title: "GPU", value: gauges.g.gpuText, sub: "heat " + gauges.g.thermal, fraction: Math.max(0, gauges.g.gpu), spark: gauges.g.gpuSpark, tint: MonitorLook.gpu },
+                    { key: "network", title: "Network", value: gauges.g.netText, sub: "all interfaces", fraction: -1, spark: gauges.g.netSpark, tint: MonitorLook.network },
+                    { key: "disk", title: "Disk", value: gauges.g.diskRateText, sub: gauges.g.diskText, fraction: 1 - gauges.g.diskFree, spark: gauges.g.diskSpark, tint: MonitorLook.disk },
+                    { key: "cores", title: "Cores", value: "", sub: "", fraction: -1, spark: gauges.g.cores, tint: MonitorLook.cpu, bars: true }
                 ]
                 PageCard {
                     required property var modelData
@@ -161,10 +157,11 @@ SectionScroll {
                         width: parent.width
                         spacing: 4
                         Words { text: modelData.title; color: modelData.tint; font.pixelSize: 13; font.weight: Font.DemiBold }
-                        Words { objectName: "value"; text: modelData.value || ""; color: "white"; font.pixelSize: 20; font.weight: Font.Medium; elide: Text.ElideRight; width: parent.width }
+                        Words { objectName: "value"; text: modelData.value || ""; color: PageKit.white(1); font.pixelSize: 20; font.weight: Font.Medium; elide: Text.ElideRight; width: parent.width }
                         Words { text: modelData.sub || ""; color: PageKit.white(0.55); font.pixelSize: 12; elide: Text.ElideRight; width: parent.width }
                         Canvas {
                             id: spark
+                            objectName: "spark"
                             width: parent.width
                             height: 52
                             property var points: modelData.spark || []
@@ -213,7 +210,7 @@ SectionScroll {
                 spacing: 6
                 Row {
                     spacing: 10
-                    Words { text: "Apps"; color: "white"; font.pixelSize: 16; font.weight: Font.DemiBold }
+                    Words { text: "Apps"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
                     Repeater {
                         model: [{ key: "cpu", label: "CPU" }, { key: "memory", label: "Memory" }, { key: "energy", label: "Energy" },
                                 { key: "disk", label: "Disk" }, { key: "network", label: "Network" }]
@@ -221,7 +218,7 @@ SectionScroll {
                             required property var modelData
                             objectName: "sort_" + modelData.key
                             text: modelData.label
-                            color: root.monitor && root.monitor.sortKey === modelData.key ? "white" : PageKit.white(0.5)
+                            color: root.monitor && root.monitor.sortKey === modelData.key ? PageKit.white(1) : PageKit.white(0.5)
                             font.pixelSize: 13
                             font.underline: root.monitor && root.monitor.sortKey === modelData.key
                             MouseArea { anchors.fill: parent; onClicked: root.monitor.sortKey = modelData.key }
@@ -240,12 +237,12 @@ SectionScroll {
                             Row {
                                 anchors.verticalCenter: parent.verticalCenter
                                 spacing: 12
-                                Words { width: 260; text: modelData.name + (modelData.count > 1 ? "  (" + modelData.count + ")" : ""); textFormat: Text.PlainText; elide: Text.ElideRight; color: "white"; font.pixelSize: 13 }
-                                Words { width: 70; text: modelData.cpuText; color: "#0EA5E9"; font.pixelSize: 13 }
-                                Words { width: 80; text: modelData.memoryText; color: "#8B5CF6"; font.pixelSize: 13 }
+                                Words { width: 260; text: modelData.name + (modelData.count > 1 ? "  (" + modelData.count + ")" : ""); textFormat: Text.PlainText; elide: Text.ElideRight; color: PageKit.white(1); font.pixelSize: 13 }
+                                Words { width: 70; text: modelData.cpuText; color: MonitorLook.cpu; font.pixelSize: 13 }
+                                Words { width: 80; text: modelData.memoryText; color: MonitorLook.memory; font.pixelSize: 13 }
                                 Words { width: 50; text: modelData.energy; color: PageKit.white(0.7); font.pixelSize: 13 }
-                                Words { width: 80; text: modelData.diskText; color: "#F59E0B"; font.pixelSize: 13 }
-                                Words { width: 80; text: modelData.netText; color: "#14B8A6"; font.pixelSize: 13 }
+                                Words { width: 80; text: modelData.diskText; color: MonitorLook.disk; font.pixelSize: 13 }
+                                Words { width: 80; text: modelData.netText; color: MonitorLook.network; font.pixelSize: 13 }
                             }
                             MouseArea { anchors.fill: parent; onClicked: appsCard.open = appsCard.open === modelData.id ? "" : modelData.id }
                             Row {
@@ -290,7 +287,7 @@ SectionScroll {
         Column {
             width: parent.width
             spacing: 8
-            Words { text: "Power"; color: "white"; font.pixelSize: 16; font.weight: Font.DemiBold }
+            Words { text: "Power"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
             Words {
                 visible: !powerCard.p.battery
                 text: "No battery: this computer runs on mains power."
@@ -301,7 +298,7 @@ SectionScroll {
                 visible: !!b
                 text: b ? b.percent + "% · " + b.state + (b.watts ? " · " + b.watts : "") + (b.health !== undefined && b.health !== null ? " · health " + b.health + "%" : "")
                           + (b.cycles !== undefined && b.cycles !== null ? " · " + b.cycles + " cycles" : "") + (b.temperature ? " · " + b.temperature : "") : ""
-                color: "white"; font.pixelSize: 14
+                color: PageKit.white(1); font.pixelSize: 14
             }
             Words { text: "Keeping it awake"; color: PageKit.white(0.8); font.pixelSize: 13; font.weight: Font.DemiBold; topPadding: 8 }
             Words {
@@ -315,13 +312,13 @@ SectionScroll {
                     required property var modelData
                     text: modelData.process + (modelData.reason ? " — " + modelData.reason : "") + " · " + modelData.held + (modelData.prevents ? "" : " (delays sleep)")
                     textFormat: Text.PlainText
-                    color: "white"; font.pixelSize: 13
+                    color: PageKit.white(1); font.pixelSize: 13
                 }
             }
             Words { text: "Using the most energy"; color: PageKit.white(0.8); font.pixelSize: 13; font.weight: Font.DemiBold; topPadding: 8 }
             Repeater {
                 model: powerCard.p.energy || []
-                Words { required property var modelData; text: modelData.name + " · " + modelData.energy; textFormat: Text.PlainText; color: "white"; font.pixelSize: 13 }
+                Words { required property var modelData; text: modelData.name + " · " + modelData.energy; textFormat: Text.PlainText; color: PageKit.white(1); font.pixelSize: 13 }
             }
         }
     }
@@ -336,7 +333,7 @@ SectionScroll {
         Column {
             width: parent.width
             spacing: 10
-            Words { text: "Last 24 hours"; color: "white"; font.pixelSize: 16; font.weight: Font.DemiBold }
+            Words { text: "Last 24 hours"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
             Row {
                 height: 120
                 spacing: 4
@@ -348,8 +345,8 @@ SectionScroll {
                         spacing: 2
                         Item {
                             width: parent.width; height: 100
-                            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: Math.max(modelData.cpu, 0) * 100; color: "#0EA5E9"; radius: 2; visible: modelData.cpu >= 0 }
-                            Rectangle { anchors.bottom: parent.bottom; width: 3; x: parent.width - 3; height: Math.max(modelData.memory, 0) * 100; color: "#8B5CF6"; visible: modelData.memory >= 0 }
+                            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: Math.max(modelData.cpu, 0) * 100; color: MonitorLook.cpu; radius: 2; visible: modelData.cpu >= 0 }
+                            Rectangle { anchors.bottom: parent.bottom; width: 3; x: parent.width - 3; height: Math.max(modelData.memory, 0) * 100; color: MonitorLook.memory; visible: modelData.memory >= 0 }
                         }
                         Words { text: modelData.label; color: PageKit.white(0.45); font.pixelSize: 9; anchors.horizontalCenter: parent.horizontalCenter }
                     }
@@ -366,8 +363,8 @@ SectionScroll {
                 Row {
                     required property var modelData
                     spacing: 10
-                    Words { width: 220; text: modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; color: "white"; font.pixelSize: 13 }
-                    Rectangle { width: 200 * modelData.share; height: 8; radius: 4; color: "#F59E0B"; anchors.verticalCenter: parent.verticalCenter }
+                    Words { width: 220; text: modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; color: PageKit.white(1); font.pixelSize: 13 }
+                    Rectangle { width: 200 * modelData.share; height: 8; radius: 4; color: MonitorLook.disk; anchors.verticalCenter: parent.verticalCenter }
                     Words { text: modelData.time; color: PageKit.white(0.7); font.pixelSize: 12 }
                 }
             }
