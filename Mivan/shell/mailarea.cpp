@@ -35,7 +35,6 @@
 #include "mail/views/localmailsection.h"
 #include "mail/views/understandingsection.h"
 #include "ui/uikit.h"
-#include "paperwork/looseends.h"
 #include "platform/desktopnotifications.h"
 #include "shell/desktopservices.h"
 

@@ -1,7 +1,6 @@
 // Background AI turns: one at a time, within a time limit, with every failure folded into a
 // problem for the user.
 #include "agent/engines/backgroundai.h"
-#include "platform/signalwait.h"
 #include "agent/engines/backgroundaiturns.h"
 #include "agent/engines/claudecodeengine.h"
 #include "agent/engines/codexengine.h"
@@ -27,8 +26,10 @@ namespace {
 
 QCoro::Task<void> sleepFor(std::chrono::milliseconds time)
 {
-    // Not qCoro(&timer, &QTimer::timeout): a private signal through it binds a null reference.
-    co_await SignalWait(time);
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(time);
+    co_await qCoro(&timer, &QTimer::timeout);
 }
 
 // What a scripted engine saw.

@@ -151,7 +151,7 @@ TEST(OpenDashboard, TheDescriptionAndSchemaNameOnlyThePagesThatExist)
 
     const OpenDashboardTool all(everyPage(), &owner, window.show());
     EXPECT_EQ(all.description(), QStringLiteral("Open the user's dashboard: everything in one window — Today, Health, "
-                                                "Work, Life, Trips, Mac and Home. Pass section to open it at one of them."));
+                                                "Work, Life, Trips, Computer and Home. Pass section to open it at one of them."));
     EXPECT_EQ(all.schema()[QStringLiteral("properties")][QStringLiteral("section")][QStringLiteral("description")].toString(),
               QStringLiteral("today, health, work, life, trips, mac or home. When not given, the page on screen."));
     for (const char *missing : {"health", "Health", "trips", "Trips", "home", "documents", "training"}) {

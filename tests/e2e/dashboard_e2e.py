@@ -21,6 +21,9 @@ MIVEL = None
 ENV = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
 # The pages of this build's areas, by tab title; none yet means the empty state.
 PAGE_TITLES = ("Today", "Health", "Work", "Life", "Trips", "Computer", "Home")
+# The tabs of a page's own parts (the computer page's), which the window's tree shows beside the
+# sections' tabs.
+PART_TITLES = ("Now", "Power", "History")
 # The usual 1320 x 900 doesn't fit the private desktop's 1440 x 900 screen with a title bar above
 # it: the window is made shorter so that its title bar stays on the screen.
 SIZE = (1320, 860)
@@ -84,7 +87,8 @@ class DashboardEndToEnd(unittest.TestCase):
     def check_window(self, frame):
         tabs = [name for role, name in shown_names(frame) if role == "page tab"]
         if tabs:
-            self.assertTrue(set(tabs) <= set(PAGE_TITLES), tabs)
+            self.assertTrue(set(tabs) <= set(PAGE_TITLES + PART_TITLES), tabs)
+            self.assertTrue(set(tabs) & set(PAGE_TITLES), tabs)
         else:
             # No area of this build brings a page: the window says so plainly.
             self.assertIn(("heading", "No pages yet"), shown_names(frame))

@@ -1,4 +1,4 @@
-// fuzz-sources: paperwork/ordersmail.cpp paperwork/order.cpp paperwork/carriers.cpp paperwork/ordertexts.cpp mail/senderdomain.cpp mail/mailsense.cpp money/billkeys.cpp money/moneytext.cpp money/brands.cpp money/subscriptioncard.cpp money/moneywatch.cpp app/jsoncodec.cpp app/privatestore.cpp app/log.cpp money/brandmark.cpp platform/trash.cpp app/wallclock.cpp app/skeletondate.cpp
+// fuzz-sources: paperwork/ordersmail.cpp paperwork/order.cpp paperwork/carriers.cpp paperwork/ordertexts.cpp mail/senderdomain.cpp mail/mailsense.cpp money/billkeys.cpp money/moneytext.cpp money/brands.cpp money/subscriptioncard.cpp money/moneywatch.cpp app/jsoncodec.cpp app/privatestore.cpp app/log.cpp money/brandmark.cpp platform/trash.cpp app/wallclock.cpp app/skeletondate.cpp app/environment.cpp
 // fuzz-packages: Qt6Core Qt6Gui Qt6Concurrent icu-uc icu-i18n libpsl
 // fuzz-libs: -lQCoro6Core
 // fuzz-options: -max_len=16384

@@ -1,4 +1,4 @@
-// fuzz-sources: proactive/outcomes.cpp app/privatestore.cpp app/jsoncodec.cpp app/log.cpp platform/trash.cpp
+// fuzz-sources: proactive/outcomes.cpp app/privatestore.cpp app/jsoncodec.cpp app/log.cpp platform/trash.cpp app/environment.cpp
 // fuzz-moc: proactive/outcomes.h
 // fuzz-packages: Qt6Core
 // fuzz-options: -max_len=8192

@@ -1,4 +1,4 @@
-// fuzz-sources: monitor/machistory.cpp app/privatestore.cpp app/log.cpp app/jsoncodec.cpp
+// fuzz-sources: monitor/machistory.cpp app/privatestore.cpp app/log.cpp app/jsoncodec.cpp app/environment.cpp
 // fuzz-packages: Qt6Core
 // fuzz-options: -max_len=16384
 //

@@ -78,7 +78,10 @@ TEST(AreaPlugIns, IncludeNoOtherAreaButTheMailReadingsOwnTypes)
     const QStringList files =
         QDir(kSources + QStringLiteral("/shell")).entryList({QStringLiteral("*area.cpp"), QStringLiteral("*area.h")});
     for (const QString &file : files) {
-        const QString own = file.section(QStringLiteral("area."), 0, 0);
+        QString own = file.section(QStringLiteral("area."), 0, 0);
+        // The documents and upkeep plug-in is the paperwork folder's second one.
+        if (own == QLatin1String("documents"))
+            own = QStringLiteral("paperwork");
         for (const QString &included : includesOf(kSources + QStringLiteral("/shell/") + file)) {
             const QString folder = included.section(u'/', 0, 0);
             if (folder == own || !areas.contains(folder) || allowed.contains(included))

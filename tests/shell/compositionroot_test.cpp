@@ -251,7 +251,7 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     for (const Area *area : root.areas.list())
         names << area->name();
     EXPECT_EQ(names,
-              (QStringList{"conversation", "voice", "mcp", "memory", "files", "money", "life", "computer", "monitor", "apps", "mail", "documents", "updates", "backup", "proactive", "onboarding", "settings", "dashboard"}));
+              (QStringList{"conversation", "voice", "mcp", "memory", "files", "money", "life", "paperwork", "computer", "monitor", "apps", "mail", "documents", "updates", "backup", "proactive", "onboarding", "settings", "dashboard"}));
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
     const ShellServices services = root.areas.shellServices();
@@ -654,7 +654,8 @@ TEST(CompositionRoot, TheMailRoutingReachesTheLandedFeatures)
     auto *mail = areaPart<MailArea>(root.areas.list());
     ASSERT_NE(mail, nullptr);
     const QSet<ReadingFeature> landed{ReadingFeature::MailFiles, ReadingFeature::LooseEnds, ReadingFeature::Bills,
-                                      ReadingFeature::Expenses, ReadingFeature::Subscriptions};
+                                      ReadingFeature::Expenses, ReadingFeature::Subscriptions, ReadingFeature::Orders,
+                                      ReadingFeature::Upkeep};
     for (const ReadingFeature feature : readingFeatures())
         EXPECT_EQ(mail->routing().hasHandler(feature), landed.contains(feature)) << featureName(feature).toStdString();
 }

@@ -31,7 +31,7 @@ QStringList sideChatSuggestions(DashboardSection section)
         return {QStringLiteral("What do I still need for my next trip?"), QStringLiteral("When is my next flight?"),
                 QStringLiteral("Do I need a visa?")};
     case DashboardSection::Mac:
-        return {QStringLiteral("Why is my Mac slow?"), QStringLiteral("What's draining my battery?"),
+        return {QStringLiteral("Why is my computer slow?"), QStringLiteral("What's draining my battery?"),
                 QStringLiteral("Free up some space")};
     case DashboardSection::Home:
         return {QStringLiteral("What's on at home?"), QStringLiteral("Anything to look after this week?"),

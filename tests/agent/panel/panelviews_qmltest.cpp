@@ -157,6 +157,8 @@ public:
         };
         services.meetingNotes = m_notes.get();
         m_dictations.push_back(std::make_unique<FakeDictation>());
+        // Handed to the views by dictation(): the test keeps it, not the views' garbage collector.
+        QQmlEngine::setObjectOwnership(m_dictations.back().get(), QQmlEngine::CppOwnership);
         if (voice)
             services.dictation = m_dictations.back().get();
         services.activityLog = std::make_shared<ActivityLog>(m_folder.file(QStringLiteral("activity.json")));
@@ -290,12 +292,13 @@ private:
     };
 
     TempFolder m_folder;
+    // Made before and so gone after every panel, retired or not, that reads one.
+    std::vector<std::unique_ptr<FakeDictation>> m_dictations; // kept: views of earlier tests may read them
     std::vector<Retired> m_retired;
     std::unique_ptr<PanelFixture> m_fixture;
     std::unique_ptr<Chat> m_chat;
     std::unique_ptr<PanelState> m_state;
     std::unique_ptr<FakeNotes> m_notes;
-    std::vector<std::unique_ptr<FakeDictation>> m_dictations; // kept: views of earlier tests may read them
     std::unique_ptr<PanelContext> m_context;
     QStringList m_copied;
     QStringList m_ran;

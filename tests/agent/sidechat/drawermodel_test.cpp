@@ -48,7 +48,7 @@ TEST_F(DrawerModelTest, TextsFollowTheSection)
     QSignalSpy changed(&model, &SideChatDrawerModel::sectionChanged);
     model.setSectionName(QStringLiteral("mac"));
     EXPECT_EQ(changed.size(), 1);
-    EXPECT_EQ(model.subtitle(), QStringLiteral("On Mac"));
+    EXPECT_EQ(model.subtitle(), QStringLiteral("On Computer"));
     model.setSectionName(QString());
     EXPECT_EQ(model.title(), QStringLiteral("Today"));
 }

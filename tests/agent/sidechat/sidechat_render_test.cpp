@@ -169,7 +169,7 @@ TEST_F(SideChatRender, ARunningRequestAndItsAnswer)
     ASSERT_TRUE(runUntil([&] { return !side->running(); }));
     const QImage answered = shoot(QStringLiteral("drawer-answer"));
     EXPECT_FALSE(item(QStringLiteral("rim")));
-    EXPECT_EQ(item(QStringLiteral("subtitle"))->property("text").toString(), QStringLiteral("On Mac"));
+    EXPECT_EQ(item(QStringLiteral("subtitle"))->property("text").toString(), QStringLiteral("On Computer"));
 
     // A failure shows as an error row in the next turn.
     f.engine->script = {EngineFailure::offline(QStringLiteral("The Mac is offline."))};

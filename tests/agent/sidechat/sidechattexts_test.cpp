@@ -16,7 +16,7 @@ TEST(PageContext, NamesTheSectionAndItsSubtitleInOneParagraph)
                              "what that section covers: look it up with the matching tools before answering, and never "
                              "guess a figure. The answer shows in a narrow drawer beside the page: keep it short."));
     const QString mac = pageContext(DashboardSection::Mac);
-    EXPECT_TRUE(mac.startsWith(QStringLiteral("The user is asking from the Mac section of the Mivel dashboard (What's running). ")));
+    EXPECT_TRUE(mac.startsWith(QStringLiteral("The user is asking from the Computer section of the Mivel dashboard (What's running). ")));
     // Plain ASCII quotes and apostrophes only.
     for (DashboardSection section : allDashboardSections())
         for (QChar c : pageContext(section))
@@ -54,7 +54,7 @@ TEST(Suggestions, ThreePerSectionInOrder)
     EXPECT_EQ(sideChatSuggestions(DashboardSection::Trips),
               (QStringList{"What do I still need for my next trip?", "When is my next flight?", "Do I need a visa?"}));
     EXPECT_EQ(sideChatSuggestions(DashboardSection::Mac),
-              (QStringList{"Why is my Mac slow?", "What's draining my battery?", "Free up some space"}));
+              (QStringList{"Why is my computer slow?", "What's draining my battery?", "Free up some space"}));
     for (DashboardSection section : allDashboardSections())
         EXPECT_EQ(sideChatSuggestions(section).size(), 3);
 }
