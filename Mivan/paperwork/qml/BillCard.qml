@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Money
+import Mivel.Paperwork
 
 // One bill: who is to be paid and when, the due-state pill and the amount, the payment hint
 // and where the bill came from, "Mark paid", "Open" (its file) and, while the pointer is over
@@ -14,15 +15,15 @@ Rectangle {
     property var section: null
     property bool dark: false
 
-    readonly property color primary: dark ? "#F4F4F5" : "#18181B"
-    readonly property color secondary: dark ? "#A1A1AA" : "#52525B"
+    readonly property color primary: PaperworkLook.primary(dark)
+    readonly property color secondary: PaperworkLook.secondary(dark)
 
     implicitWidth: 290
     implicitHeight: column.implicitHeight + 32
     radius: 20
-    color: dark ? "#1F1F23" : "#FFFFFF"
+    color: PaperworkLook.card(dark)
     border.width: 1
-    border.color: dark ? "#2E2E33" : "#E4E4E7"
+    border.color: PaperworkLook.edge(dark)
 
     ToolTip.visible: hover.hovered && (view.evidence || "") !== ""
     ToolTip.delay: 800
@@ -63,7 +64,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 6
-            LifePillView { objectName: "duePill"; text: root.view.pillText || ""; symbol: root.view.pillSymbol || ""; tint: root.view.pillTint || "#64748B" }
+            LifePillView { objectName: "duePill"; text: root.view.pillText || ""; symbol: root.view.pillSymbol || ""; tint: root.view.pillTint || PaperworkLook.slate }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
             Text { objectName: "billAmount"; text: root.view.amount || ""; font.pixelSize: 20; font.weight: Font.DemiBold; color: root.primary }
         }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Money
+import Mivel.Paperwork
 
 // The bills part of the life page: the header line, the unsure bills put as questions, and the
 // bill cards (open bills, then the recently paid ones while shown); an empty card while there
@@ -14,11 +15,11 @@ Item {
     property bool dark: false
     property bool showPaid: false
 
-    readonly property color tint: "#F59E0B"
-    readonly property color primary: dark ? "#F4F4F5" : "#18181B"
-    readonly property color secondary: dark ? "#A1A1AA" : "#52525B"
-    readonly property color card: dark ? "#1F1F23" : "#FFFFFF"
-    readonly property color edge: dark ? "#2E2E33" : "#E4E4E7"
+    readonly property color tint: Graphite.amber
+    readonly property color primary: PaperworkLook.primary(dark)
+    readonly property color secondary: PaperworkLook.secondary(dark)
+    readonly property color card: PaperworkLook.card(dark)
+    readonly property color edge: PaperworkLook.edge(dark)
     readonly property var open: section ? section.open : []
     readonly property var paid: section ? section.paid : []
     readonly property var maybes: section ? section.maybes : []
@@ -39,7 +40,7 @@ Item {
                 implicitWidth: 26
                 implicitHeight: 26
                 radius: 8
-                color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.16)
+                color: Theme.alpha(root.tint, 0.16)
                 Symbol { anchors.centerIn: parent; name: "bolt.fill"; size: 15; color: root.tint }
             }
             ColumnLayout {
@@ -61,7 +62,7 @@ Item {
             objectName: "billsMessage"
             visible: text !== ""
             text: root.section ? root.section.message : ""
-            color: "#EF4444"
+            color: PaperworkLook.red
             font.pixelSize: 12
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
@@ -125,7 +126,7 @@ Item {
                     implicitWidth: 56
                     implicitHeight: 56
                     radius: 16
-                    color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.14)
+                    color: Theme.alpha(root.tint, 0.14)
                     Symbol { anchors.centerIn: parent; name: "bolt.horizontal.circle.fill"; size: 30; color: root.tint }
                 }
                 ColumnLayout {
@@ -178,7 +179,7 @@ Item {
             flat: true
             Layout.fillWidth: true
             text: root.showPaid ? "Hide paid bills" : "Show " + root.paid.length + " paid"
-            palette.buttonText: "#8B5CF6"
+            palette.buttonText: Theme.violet
             font.pixelSize: 12
             font.weight: Font.DemiBold
             onClicked: root.showPaid = !root.showPaid

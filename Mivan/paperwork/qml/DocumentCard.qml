@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Health
+import Mivel.Paperwork
 
 // One small card of the documents and the car and home sections: the symbol on its tinted
 // badge (red while `urgent`), the title, the second line, and the trailing controls given as
@@ -13,7 +14,7 @@ HealthCard {
     property string title
     property string line
     property bool urgent: false
-    property color tint: "#EF4444"
+    property color tint: PaperworkLook.red
     default property alias trailing: controls.data
     readonly property color shade: urgent ? tint : HealthKit.secondaryText
 

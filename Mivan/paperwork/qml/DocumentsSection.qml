@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Health
 import Mivel.Intake
+import Mivel.Paperwork
 
 // The documents the user keeps, soonest expiry first, with a drop zone that reads passport, ID
 // and permit scans on this computer. `section` is the DocumentsSection.
@@ -10,7 +11,7 @@ ColumnLayout {
     id: root
 
     property var section: null
-    readonly property color tint: "#6366F1"
+    readonly property color tint: PaperworkLook.indigo
 
     objectName: "documentsSection"
     spacing: 14

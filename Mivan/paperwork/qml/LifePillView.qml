@@ -1,17 +1,18 @@
 import QtQuick
 import Mivel.Ui
+import Mivel.Paperwork
 
 // A small tinted capsule with a symbol and a short text (an order's status, a return window).
 Rectangle {
     id: root
     property string text: ""
     property string symbol: ""
-    property color tint: "#F97316"
+    property color tint: PaperworkLook.orange
 
     implicitWidth: row.implicitWidth + 16
     implicitHeight: row.implicitHeight + 8
     radius: height / 2
-    color: Qt.rgba(tint.r, tint.g, tint.b, 0.13)
+    color: Theme.alpha(tint, 0.13)
 
     Row {
         id: row

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Money
+import Mivel.Paperwork
 
 // One order: the shop and what it is with its total, the parcel's steps, the status with the
 // arrival and the return window, where the latest news came from, and the actions that fit
@@ -16,15 +17,15 @@ Rectangle {
     property var section: null   // OrdersSectionModel
     property bool dark: false
 
-    readonly property color primary: dark ? "#F4F4F5" : "#18181B"
-    readonly property color secondary: dark ? "#A1A1AA" : "#52525B"
+    readonly property color primary: PaperworkLook.primary(dark)
+    readonly property color secondary: PaperworkLook.secondary(dark)
 
     implicitWidth: 300
     implicitHeight: column.implicitHeight + 32
     radius: 20
-    color: dark ? "#1F1F23" : "#FFFFFF"
+    color: PaperworkLook.card(dark)
     border.width: 1
-    border.color: dark ? "#2E2E33" : "#E4E4E7"
+    border.color: PaperworkLook.edge(dark)
 
     ToolTip.visible: hover.hovered && view && view.evidence !== ""
     ToolTip.delay: 800
@@ -83,7 +84,7 @@ Rectangle {
             step: root.view ? root.view.step : 0
             names: root.view ? root.view.stepNames : []
             spoken: root.view ? root.view.stepsSpoken : ""
-            tint: root.view && root.view.stepsTint !== "" ? root.view.stepsTint : "#F97316"
+            tint: root.view && root.view.stepsTint !== "" ? root.view.stepsTint : PaperworkLook.orange
             dark: root.dark
         }
 
@@ -94,7 +95,7 @@ Rectangle {
                 objectName: "status"
                 text: root.view ? root.view.statusWord : ""
                 symbol: root.view ? root.view.statusSymbol : ""
-                tint: root.view ? root.view.statusTint : "#F97316"
+                tint: root.view ? root.view.statusTint : PaperworkLook.orange
             }
             Text {
                 objectName: "eta"
@@ -110,7 +111,7 @@ Rectangle {
                 visible: root.view !== null && root.view.returnChip !== ""
                 text: root.view ? root.view.returnChip : ""
                 symbol: "arrow.uturn.backward"
-                tint: root.view && root.view.returnChipTint !== "" ? root.view.returnChipTint : "#64748B"
+                tint: root.view && root.view.returnChipTint !== "" ? root.view.returnChipTint : PaperworkLook.slate
             }
             Item { Layout.fillWidth: true }
         }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Money
+import Mivel.Paperwork
 
 // The orders part of the life page: the header line, the unsure orders put as questions, and a
 // grid of order cards (on the way, open returns, a few recent deliveries); an empty card while
@@ -13,11 +14,11 @@ Item {
     property var section: null   // OrdersSectionModel
     property bool dark: false
 
-    readonly property color tint: "#F97316"
-    readonly property color primary: dark ? "#F4F4F5" : "#18181B"
-    readonly property color secondary: dark ? "#A1A1AA" : "#52525B"
-    readonly property color card: dark ? "#1F1F23" : "#FFFFFF"
-    readonly property color edge: dark ? "#2E2E33" : "#E4E4E7"
+    readonly property color tint: PaperworkLook.orange
+    readonly property color primary: PaperworkLook.primary(dark)
+    readonly property color secondary: PaperworkLook.secondary(dark)
+    readonly property color card: PaperworkLook.card(dark)
+    readonly property color edge: PaperworkLook.edge(dark)
 
     implicitWidth: 680
     implicitHeight: column.implicitHeight
@@ -34,7 +35,7 @@ Item {
                 implicitWidth: 26
                 implicitHeight: 26
                 radius: 8
-                color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.16)
+                color: Theme.alpha(root.tint, 0.16)
                 Symbol { anchors.centerIn: parent; name: "shippingbox.fill"; size: 15; color: root.tint }
             }
             ColumnLayout {
@@ -56,7 +57,7 @@ Item {
             objectName: "message"
             visible: text !== ""
             text: root.section ? root.section.message : ""
-            color: "#EF4444"
+            color: PaperworkLook.red
             font.pixelSize: 12
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
@@ -146,7 +147,7 @@ Item {
                     implicitWidth: 56
                     implicitHeight: 56
                     radius: 16
-                    color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.14)
+                    color: Theme.alpha(root.tint, 0.14)
                     Symbol { anchors.centerIn: parent; name: "shippingbox.circle.fill"; size: 30; color: root.tint }
                 }
                 ColumnLayout {

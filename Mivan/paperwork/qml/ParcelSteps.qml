@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
+import Mivel.Ui
+import Mivel.Paperwork
 
 // How far a parcel has come: five steps on a thin track, filled up to the current step, a dot
 // per step (the current one larger, ringed and glowing), the step names underneath. Read out as
@@ -10,11 +12,11 @@ Item {
     property int step: 0          // 0 to 4
     property var names: []        // the five step names
     property string spoken: ""    // "Out for delivery, step 4 of 5"
-    property color tint: "#F97316"
+    property color tint: PaperworkLook.orange
     property bool dark: false
 
-    readonly property color primary: dark ? "#F4F4F5" : "#18181B"
-    readonly property color secondary: dark ? "#A1A1AA" : "#52525B"
+    readonly property color primary: PaperworkLook.primary(dark)
+    readonly property color secondary: PaperworkLook.secondary(dark)
 
     implicitWidth: 260
     implicitHeight: column.implicitHeight
@@ -40,7 +42,7 @@ Item {
                 width: track.inner
                 height: 4
                 radius: 2
-                color: Qt.rgba(root.primary.r, root.primary.g, root.primary.b, 0.1)
+                color: Theme.alpha(root.primary, 0.1)
             }
             Rectangle {
                 objectName: "fill"
@@ -51,7 +53,7 @@ Item {
                 radius: 2
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.7) }
+                    GradientStop { position: 0; color: Theme.alpha(root.tint, 0.7) }
                     GradientStop { position: 1; color: root.tint }
                 }
             }
@@ -66,9 +68,9 @@ Item {
                     radius: width / 2
                     x: 7 + index * track.gap - width / 2
                     anchors.verticalCenter: parent.verticalCenter
-                    color: index <= root.step ? root.tint : Qt.rgba(root.primary.r, root.primary.g, root.primary.b, 0.12)
+                    color: index <= root.step ? root.tint : Theme.alpha(root.primary, 0.12)
                     border.width: current ? 2.5 : 0
-                    border.color: Qt.rgba(1, 1, 1, 0.85)
+                    border.color: Theme.glassLightAt(0.85)
                 }
             }
         }
@@ -87,8 +89,8 @@ Item {
                     font.pixelSize: 10
                     font.weight: index === root.step ? Font.Bold : Font.Medium
                     color: index === root.step ? root.tint
-                         : index < root.step ? Qt.rgba(root.primary.r, root.primary.g, root.primary.b, 0.75)
-                         : Qt.rgba(root.secondary.r, root.secondary.g, root.secondary.b, 0.7)
+                         : index < root.step ? Theme.alpha(root.primary, 0.75)
+                         : Theme.alpha(root.secondary, 0.7)
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 8
                     elide: Text.ElideRight

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import QtQuick.Controls
 import Mivel.Ui
 import Mivel.Health
+import Mivel.Paperwork
 
 // "Car & home": the car's papers and the jobs the user follows in one grid of small cards, what
 // is due within two weeks in red, the "Follow…" menu of jobs not followed yet. `section` is the
@@ -11,7 +12,7 @@ ColumnLayout {
     id: root
 
     property var section: null
-    readonly property color red: "#EF4444"
+    readonly property color red: PaperworkLook.red
 
     objectName: "upkeepSection"
     spacing: 14

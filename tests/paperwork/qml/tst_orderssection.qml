@@ -115,6 +115,41 @@ Item {
             image.save(screenshotFolder + "/bills-" + data.tag + ".png")
         }
 
+        function lightness(c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b }
+
+        // A card is drawn for the page it sits on, and follows it when the page turns light or
+        // dark: a white card with dark text, a graphite one with light text, the second line
+        // readable too; a pill is a faint wash of its own text colour.
+        function test_cardsFollowTheLightOrDarkPage_data() {
+            return [{ tag: "bill", bills: true, title: "payee", second: "billSubtitle", pill: "duePill" },
+                    { tag: "order", bills: false, title: "merchant", second: "subtitle", pill: "status" }]
+        }
+        function test_cardsFollowTheLightOrDarkPage(data) {
+            if (data.bills)
+                fixture.addBills()
+            else
+                fixture.add("parcel", "GLS")
+            const section = createTemporaryObject(data.bills ? billsMaker : sectionMaker, root, { dark: false })
+            const card = data.bills ? findChild(section, "billCard") : cards(section)[0]
+            verify(card)
+            for (const dark of [false, true, false]) {
+                section.dark = dark
+                backdrop.color = dark ? "#0B0B0D" : "#F4F4F5"
+                const fill = lightness(card.color)
+                compare(fill > 0.5, !dark, "card fill, dark " + dark)
+                verify(Math.abs(lightness(findChild(card, data.title).color) - fill) > 0.6, "title on its card, dark " + dark)
+                verify(Math.abs(lightness(findChild(card, data.second).color) - fill) > 0.3, "second line on its card, dark " + dark)
+                verify(Math.abs(lightness(card.border.color) - fill) < 0.2, "the outline stays quiet, dark " + dark)
+            }
+            const pill = findChild(card, data.pill)
+            const word = findChild(pill, "pillText").color
+            fuzzyCompare(pill.color.a, 0.13, 0.005)
+            fuzzyCompare(pill.color.r, word.r, 0.005)
+            fuzzyCompare(pill.color.g, word.g, 0.005)
+            fuzzyCompare(pill.color.b, word.b, 0.005)
+            verify(word.a > 0.99)
+        }
+
         function test_sentBackLeavesTheOpenReturns() {
             fixture.add("delivered", "Zalando")
             const section = createTemporaryObject(sectionMaker, root)
