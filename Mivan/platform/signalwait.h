@@ -45,6 +45,16 @@ public:
         return wait;
     }
 
+    // Resumes once `duration` has passed (at the next turn when it is zero or less): the app's one
+    // timed pause, over a timer of its own. QCoro::sleepFor awaits QTimer::timeout with its
+    // private-signal argument, which QCoro hands on as a reference to nothing.
+    [[nodiscard]] static SignalWait after(std::chrono::milliseconds duration)
+    {
+        SignalWait wait(duration);
+        wait.m_state->immediate = duration <= std::chrono::milliseconds::zero();
+        return wait;
+    }
+
     template<class Sender, class Signal>
     SignalWait &on(const Sender *sender, Signal signal)
     {
@@ -123,5 +133,11 @@ private:
     // Shared so that the coroutine machinery may copy the awaiter before it suspends.
     std::shared_ptr<State> m_state;
 };
+
+// co_await sleepFor(250ms): SignalWait::after under the name a pause reads by.
+[[nodiscard]] inline SignalWait sleepFor(std::chrono::milliseconds duration)
+{
+    return SignalWait::after(duration);
+}
 
 } // namespace mivel

@@ -25,12 +25,6 @@ using Problem = BackgroundAI::Problem;
 
 namespace {
 
-QCoro::Task<void> sleepFor(std::chrono::milliseconds time)
-{
-    // Not qCoro(&timer, &QTimer::timeout): a private signal through it binds a null reference.
-    co_await SignalWait(time);
-}
-
 // What a scripted engine saw.
 struct EngineLog {
     QList<EngineRequest> requests;
