@@ -2,6 +2,7 @@
 // runs the tests inside a QApplication on the offscreen platform.
 #include "support/isolation.h"
 #include "support/testenv.h"
+#include "platform/detachedwork.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,5 +28,8 @@ int main(int argc, char **argv)
 
     ::testing::InitGoogleMock(&argc, argv);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // What the tests started and nobody awaits ends before the process does.
+    mivel::DetachedWork::settle(std::chrono::seconds(5));
+    return status;
 }
