@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <coroutine>
 #include <functional>
@@ -50,7 +51,7 @@ public:
     // private-signal argument, which QCoro hands on as a reference to nothing.
     [[nodiscard]] static SignalWait after(std::chrono::milliseconds duration)
     {
-        SignalWait wait(duration);
+        SignalWait wait(std::max(duration, std::chrono::milliseconds::zero()));
         wait.m_state->immediate = duration <= std::chrono::milliseconds::zero();
         return wait;
     }
