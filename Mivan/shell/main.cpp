@@ -27,7 +27,6 @@
 #include "agent/tools/toolregistry.h"
 #include "app/updateinstaller.h"
 #include "platform/desktopidletime.h"
-#include "platform/detachedwork.h"
 #include "platform/qtkeychainsecretstore.h"
 #include "ui/applicationicons.h"
 #include "ui/uiservices.h"
@@ -254,8 +253,6 @@ int main(int argc, char **argv)
     const int status = mivel::terminationRequested() ? 0 : QApplication::exec();
     // The areas are shut down (once) before anything they hold goes.
     delegate.shutDown();
-    // Health checks nobody awaits end first (each is bounded by its own time-out).
-    mivel::DetachedWork::settle(std::chrono::seconds(2));
     mivel::UiServices::instance().setApplicationIcons(nullptr);
     mivel::BackgroundAI::setEngineChoice({});
     // Nothing the assistant did is lost at quit: the activity list's last writes land first.

@@ -2,7 +2,6 @@
 // runs the tests inside a QApplication on the offscreen platform.
 #include "support/isolation.h"
 #include "support/testenv.h"
-#include "platform/detachedwork.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,8 +27,5 @@ int main(int argc, char **argv)
 
     ::testing::InitGoogleMock(&argc, argv);
     QApplication app(argc, argv);
-    const int status = RUN_ALL_TESTS();
-    // What the tests started and nobody awaits ends before the process does.
-    mivel::DetachedWork::settle(std::chrono::seconds(5));
-    return status;
+    return RUN_ALL_TESTS();
 }

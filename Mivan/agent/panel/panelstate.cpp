@@ -1,7 +1,5 @@
 #include "agent/panel/panelstate.h"
 
-#include "platform/detachedwork.h"
-
 namespace mivel {
 
 void PanelState::setFocusTick(qint64 tick)
@@ -38,7 +36,6 @@ QCoro::Task<void> PanelState::checkHealth(QPointer<PanelState> state, EnginePtr 
 {
     if (!state || !engine)
         co_return;
-    const DetachedWork::Running running; // nobody awaits it: the app lets it end before exiting
     const quint64 ticket = state->startHealthCheck();
     // Each engine bounds its own check (program look-ups and requests carry their time-outs).
     QCoro::Task<EngineHealth> checking = engine->health();
