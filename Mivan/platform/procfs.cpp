@@ -15,9 +15,11 @@ namespace {
 
 constexpr std::uint64_t kPfKthread = 0x00200000;
 
-std::optional<std::uint64_t> toU64(QByteArrayView text)
+// A whole field as a number of type T; none for an empty field or one with anything else in it.
+template<typename T>
+std::optional<T> toNumber(QByteArrayView text)
 {
-    std::uint64_t value = 0;
+    T value = 0;
     const char *begin = text.data();
     const char *end = begin + text.size();
     if (begin == end)
@@ -28,17 +30,14 @@ std::optional<std::uint64_t> toU64(QByteArrayView text)
     return value;
 }
 
+std::optional<std::uint64_t> toU64(QByteArrayView text)
+{
+    return toNumber<std::uint64_t>(text);
+}
+
 std::optional<std::int64_t> toI64(QByteArrayView text)
 {
-    std::int64_t value = 0;
-    const char *begin = text.data();
-    const char *end = begin + text.size();
-    if (begin == end)
-        return std::nullopt;
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end)
-        return std::nullopt;
-    return value;
+    return toNumber<std::int64_t>(text);
 }
 
 // Splits at runs of spaces and tabs.
