@@ -22,4 +22,12 @@ dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" \
 if [ $# -eq 0 ]; then
   "$top/scripts/sanitize.sh" asan || status=$?
 fi
+# The failures again, last, so that the end of a long log names them.
+for failed in "$build/Testing/Temporary/LastTestsFailed.log" \
+              "$top/build-asan/Testing/Temporary/LastTestsFailed.log"; do
+  if [ "$status" -ne 0 ] && [ -s "$failed" ]; then
+    echo "Failed in $(basename "$(dirname "$(dirname "$(dirname "$failed")")")"):"
+    sed 's/^/  /' "$failed"
+  fi
+done
 exit "$status"

@@ -56,20 +56,20 @@ void BootTimer::start(double seconds)
         });
         return;
     }
-    itimerspec spec{};
-    spec.it_value.tv_sec = time_t(seconds);
-    spec.it_value.tv_nsec = long((seconds - std::floor(seconds)) * 1e9);
-    if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
-        spec.it_value.tv_nsec = 1;
-    ::timerfd_settime(m_fd, 0, &spec, nullptr);
+    itimerspec due{};
+    due.it_value.tv_sec = time_t(seconds);
+    due.it_value.tv_nsec = long((seconds - std::floor(seconds)) * 1e9);
+    if (due.it_value.tv_sec == 0 && due.it_value.tv_nsec == 0)
+        due.it_value.tv_nsec = 1;
+    ::timerfd_settime(m_fd, 0, &due, nullptr);
 }
 
 void BootTimer::stop()
 {
     m_active = false;
     if (m_fd >= 0) {
-        itimerspec spec{};
-        ::timerfd_settime(m_fd, 0, &spec, nullptr);
+        itimerspec disarmed{};
+        ::timerfd_settime(m_fd, 0, &disarmed, nullptr);
     }
 }
 

@@ -31,8 +31,7 @@ struct BillPill {
 [[nodiscard]] std::vector<Bill> openBillsOf(const std::vector<Bill> &bills);
 // Paid within the last 60 days (paid date, else due date), most recent first.
 [[nodiscard]] std::vector<Bill> recentlyPaidOf(const std::vector<Bill> &bills, const QDateTime &now);
-// "€120 due in 30 days · 3 to pay", or "Found in your mail and files, kept on this Mac" wording
-// for this computer.
+// "€120 due in 30 days · 3 to pay", or "Found in your mail and files, kept on this computer".
 [[nodiscard]] QString billsSummary(const std::vector<Bill> &dueSoon, const QString &homeCurrency);
 
 struct BillCardView {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <charconv>
@@ -350,6 +351,51 @@ std::optional<NetTotals> parseNetDev(const QByteArray &text)
     if (!any)
         return std::nullopt;
     return totals;
+}
+
+QList<Neighbour> parseArpTable(const QByteArray &text)
+{
+    // "IP address       HW type     Flags       HW address            Mask     Device"
+    QList<Neighbour> out;
+    for (const QByteArrayView line : lines(text)) {
+        const QList<QByteArrayView> f = words(line);
+        if (f.size() < 6 || f[0] == "IP")
+            continue;
+        const QString address = QString::fromLatin1(f[0]);
+        const QList<QStringView> parts = QStringView(address).split(u'.');
+        if (parts.size() != 4)
+            continue;
+        bool dotted = true;
+        for (const QStringView part : parts) {
+            bool ok = false;
+            const uint n = part.toUInt(&ok);
+            dotted = dotted && ok && n <= 255 && !part.isEmpty() && part.size() <= 3;
+        }
+        if (!dotted)
+            continue;
+        bool flagsOk = false;
+        const uint flags = QByteArray(f[2].data(), f[2].size()).toUInt(&flagsOk, 0);
+        if (!flagsOk || (flags & 0x2) == 0)
+            continue;
+        const QString mac = QString::fromLatin1(f[3]).toLower();
+        static const QRegularExpression shape(QStringLiteral("^[0-9a-f]{2}(:[0-9a-f]{2}){5}$"));
+        if (!shape.match(mac).hasMatch() || mac == QLatin1String("00:00:00:00:00:00"))
+            continue;
+        out.append({address, mac, QString::fromLatin1(f[5])});
+    }
+    return out;
+}
+
+QString neighbourMac(const QString &address, const QString &path)
+{
+    const auto text = readSmallFile(path);
+    if (!text)
+        return {};
+    for (const Neighbour &row : parseArpTable(*text)) {
+        if (row.address == address)
+            return row.mac;
+    }
+    return {};
 }
 
 std::optional<UnitPlace> parseCgroup(const QByteArray &text)

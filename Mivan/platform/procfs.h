@@ -93,6 +93,19 @@ struct NetTotals {
 };
 [[nodiscard]] std::optional<NetTotals> parseNetDev(const QByteArray &text);
 
+// One row of the kernel's neighbour table, /proc/net/arp: an IPv4 address and the hardware
+// address the network last answered with for it. Rows whose flags lack "complete" (0x2), and
+// all-zero hardware addresses, are not read: they name a host that has not answered.
+struct Neighbour {
+    QString address; // dotted IPv4
+    QString mac;     // lower case, "aa:bb:cc:dd:ee:ff"
+    QString device;  // the interface ("wlan0")
+    bool operator==(const Neighbour &) const = default;
+};
+[[nodiscard]] QList<Neighbour> parseArpTable(const QByteArray &text);
+// The hardware address of `address` in the table at `path`; empty when it isn't there.
+[[nodiscard]] QString neighbourMac(const QString &address, const QString &path = QStringLiteral("/proc/net/arp"));
+
 // The app part of a process's systemd unit, from /proc/<pid>/cgroup: "app-<launcher>-<id>-<n>.scope"
 // or "app-<launcher>-<id>@<n>.service" gives <id> (systemd's "\x2d" escapes decoded); "system"
 // for a process under system.slice or init.scope; none otherwise (a session scope, a user

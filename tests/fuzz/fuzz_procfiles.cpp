@@ -3,7 +3,7 @@
 // fuzz-options: -max_len=8192
 //
 // libFuzzer target: the kernel's files as the computer monitor reads them (/proc/<pid>/stat,
-// status, io and cgroup, /proc/stat, meminfo, pressure/memory, vmstat, net/dev). The first byte
+// status, io and cgroup, /proc/stat, meminfo, pressure/memory, vmstat, net/dev, net/arp). The first byte
 // picks the parser, the rest is the file. Nothing may crash, and what is read holds together:
 // a named app id is never empty, pressure averages are percentages, ports and counts stay sane.
 #include "platform/procfs.h"
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1)
         return 0;
     const QByteArray text(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
-    switch (data[0] % 9) {
+    switch (data[0] % 10) {
     case 0:
         if (const auto stat = parseProcStat(text)) {
             // The name lies between the first "(" and the last ")".
@@ -61,6 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     case 7:
         (void)parseSwapActivity(text);
+        break;
+    case 8:
+        for (const Neighbour &row : parseArpTable(text)) {
+            if (row.mac.size() != 17 || row.address.isEmpty())
+                std::abort();
+        }
         break;
     default:
         (void)parseNetDev(text);

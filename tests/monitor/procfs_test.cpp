@@ -2,7 +2,9 @@
 // the real /proc of this machine (our own process, and `free -b` for memory).
 #include "platform/procfs.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +90,33 @@ TEST(ProcParse, NetDevSumsEveryInterfaceButLoopback)
     ASSERT_TRUE(totals);
     EXPECT_EQ(totals->received, 5100u);
     EXPECT_EQ(totals->sent, 7200u);
+}
+
+TEST(ProcParse, ArpTableKeepsOnlyNeighboursThatAnswered)
+{
+    // As the kernel prints it: a complete row, an incomplete one (flags 0x0, zero address), a
+    // permanent entry (0x6), a row with a malformed address and one with a bad IP.
+    const QByteArray text = "IP address       HW type     Flags       HW address            Mask     Device\n"
+                            "192.168.1.20     0x1         0x2         AA:BB:cc:dd:ee:01     *        wlan0\n"
+                            "192.168.1.21     0x1         0x0         00:00:00:00:00:00     *        wlan0\n"
+                            "10.0.0.7         0x1         0x6         aa:bb:cc:dd:ee:02     *        eth0\n"
+                            "10.0.0.8         0x1         0x2         aa:bb:cc:dd:ee        *        eth0\n"
+                            "10.0.0.300       0x1         0x2         aa:bb:cc:dd:ee:03     *        eth0\n"
+                            "10.0.0.9         0x1         0x2\n";
+    const QList<Neighbour> rows = parseArpTable(text);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], (Neighbour{QStringLiteral("192.168.1.20"), QStringLiteral("aa:bb:cc:dd:ee:01"), QStringLiteral("wlan0")}));
+    EXPECT_EQ(rows[1].address, QStringLiteral("10.0.0.7"));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("arp")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    EXPECT_EQ(neighbourMac(QStringLiteral("10.0.0.7"), file.fileName()), QStringLiteral("aa:bb:cc:dd:ee:02"));
+    EXPECT_TRUE(neighbourMac(QStringLiteral("192.168.1.21"), file.fileName()).isEmpty());
+    EXPECT_TRUE(neighbourMac(QStringLiteral("10.0.0.7"), dir.filePath(QStringLiteral("none"))).isEmpty());
 }
 
 TEST(ProcParse, PressureReadsTheTenSecondAverages)
