@@ -3,6 +3,7 @@
 #include "app/environment.h"
 #include "app/log.h"
 #include "app/privatestore.h"
+#include "platform/procfs.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,6 +15,10 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <ctime>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mivel {
 namespace {
@@ -138,6 +143,51 @@ QString domainFile(const QString &folder, const QString &domain)
 
 } // namespace
 
+namespace {
+
+// Whether the lock file at `path`, which Qt sees as held, was left by a process that is gone: its
+// process number now belongs to a process that started after the lock was written (numbers are
+// reused, and a lock names its holder only by number and program name), or it holds no number
+// at all (its writer was killed between making it and writing into it).
+bool isLeftLock(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    const auto text = readSmallFile(path);
+    if (!text)
+        return false;
+    bool ok = false;
+    const qint64 pid = text->left(text->indexOf('\n')).trimmed().toLongLong(&ok);
+    if (!ok || pid <= 0) {
+        // Its writer fills it the moment it makes it: still empty a moment later, it never will be.
+        if (!text->trimmed().isEmpty())
+            return false;
+        ::usleep(100 * 1000);
+        const auto again = readSmallFile(path);
+        return again && again->trimmed().isEmpty();
+    }
+    const auto procText = readSmallFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const auto stat = procText ? parseProcStat(*procText) : std::nullopt;
+    if (!stat)
+        return false; // gone: Qt's own check takes such a lock
+    timespec now {};
+    timespec sinceBoot {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
+    const double bootedAt = double(now.tv_sec - sinceBoot.tv_sec) + double(now.tv_nsec - sinceBoot.tv_nsec) / 1e9;
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (ticks <= 0)
+        return false;
+    const double startedAt = bootedAt + double(stat->startTime) / double(ticks);
+    const double writtenAt = double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9;
+    // The start time counts in clock ticks: a process that started more than two of them after the
+    // lock was written can't have written it.
+    return startedAt > writtenAt + 2.0 / double(ticks);
+}
+
+} // namespace
+
 QSettings::Format SettingsStore::jsonFormat()
 {
     static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
@@ -152,9 +202,13 @@ SettingsStore::SettingsStore(const QString &configFolder, const QString &domain,
     ensurePrivateFolder(configFolder);
     const QString file = domainFile(configFolder, domain);
     // A process killed while it wrote the settings leaves its lock file. Qt's own check takes a
-    // lock whose process is gone (a live one's stays), and letting it go removes the file.
-    if (QLockFile lock(file + QStringLiteral(".lock")); lock.tryLock(0))
+    // lock whose process is gone (a live one's stays), and letting it go removes the file; a lock
+    // whose process number another process has taken since is ours to remove too.
+    const QString lockFile = file + QStringLiteral(".lock");
+    if (QLockFile lock(lockFile); lock.tryLock(0))
         lock.unlock();
+    else if (isLeftLock(lockFile) && QFile::remove(lockFile))
+        logLine(QStringLiteral("removed the lock file %1 that a closed process left").arg(lockFile));
     m_settings = std::make_unique<QSettings>(file, jsonFormat());
     if (m_settings->status() == QSettings::FormatError) {
         // A file that doesn't read is kept whole beside it, never written over; the settings

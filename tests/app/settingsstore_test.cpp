@@ -5,14 +5,19 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QProcess>
+#include <QSysInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +76,52 @@ TEST(SettingsStore, AKilledWritersLockIsRemovedAtTheNextStart)
     ASSERT_TRUE(held.lock());
     SettingsStore store(folder.path(), QStringLiteral("test"));
     EXPECT_TRUE(QFile::exists(lockPath)) << "a live holder's lock was taken away";
+}
+
+// Process numbers are reused: a lock whose number now belongs to a process that started after
+// the lock was written, with the same program name, looks held to Qt's own check for its first
+// 30 seconds (and every save would wait on it). So does a lock its writer never got to fill.
+TEST(SettingsStore, ALockWhoseNumberWasReusedOrLeftEmptyIsRemoved)
+{
+    test::TempFolder folder;
+    const QString lockPath = folder.file(QStringLiteral("test.json.lock"));
+    // A live process, started after the lock: the holder Qt will take the lock's number for.
+    QProcess later;
+    later.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(later.waitForStarted());
+    const auto writeLock = [&](const QByteArray &text, int secondsAgo) {
+        QFile lock(lockPath);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write(text);
+        lock.close();
+        if (secondsAgo == 0)
+            return;
+        const timespec times[2] = {{std::time(nullptr) - secondsAgo, 0}, {std::time(nullptr) - secondsAgo, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(lockPath).constData(), times, 0), 0);
+    };
+    writeLock(QByteArray::number(later.processId()) + "\nsleep\n" + QSysInfo::machineHostName().toUtf8() + "\n", 5);
+    {
+        QLockFile probe(lockPath);
+        ASSERT_FALSE(probe.tryLock(0)) << "Qt's own check already takes this lock: the case isn't shown";
+    }
+    {
+        SettingsStore store(folder.path(), QStringLiteral("test"));
+        EXPECT_FALSE(QFile::exists(lockPath)) << "a lock naming a process that started after it is still there";
+    }
+    // The same process, written after it started: a live holder, kept.
+    writeLock(QByteArray::number(later.processId()) + "\nsleep\n" + QSysInfo::machineHostName().toUtf8() + "\n", 0);
+    {
+        SettingsStore store(folder.path(), QStringLiteral("test"));
+        EXPECT_TRUE(QFile::exists(lockPath)) << "a live holder's lock was taken away";
+    }
+    // Empty: its writer was killed between making it and writing its number.
+    writeLock(QByteArray(), 5);
+    {
+        SettingsStore store(folder.path(), QStringLiteral("test"));
+        EXPECT_FALSE(QFile::exists(lockPath)) << "an empty lock is still there";
+    }
+    later.kill();
+    later.waitForFinished();
 }
 
 TEST(SettingsStore, ChangeSignalOnlyForRealChanges)

@@ -143,7 +143,7 @@ class Ledger:
             counts.setdefault(parts[1], {"ack": 0, "fail": 0})["fail"] += 1
             counts.setdefault("why", {})[parts[1]] = parts[3] if len(parts) > 3 else ""
 
-    def check(self, report, label, may_refuse=False):
+    def check(self, report, label, may_refuse=False, may_keep_litter=False):
         """Checks one start's report against every acknowledged write; False when a store failed.
         With `may_refuse`, a store may say it can't be opened just now (a full disk), as long as
         it says why; what it holds is checked at the next start that opens it."""
@@ -194,6 +194,8 @@ class Ledger:
             self.failures.append("%s: a store file was set aside: %s" % (label, path))
         # A write killed midway leaves its hidden temporary file; the store sweeps it as it opens.
         for path in litter:
+            if may_keep_litter:
+                continue  # a read-only folder keeps them; the next writable start must sweep them
             ok = False
             self.litter.add(path)
             self.failures.append("%s: a killed write's temporary file was still there after the stores opened: %s"
@@ -408,12 +410,12 @@ def print_counts(title, counts):
         print("  %-14s refused %5d, saved %5d  %s" % (s, c["fail"], c["ack"], counts.get("why", {}).get(s, "")[:100]))
 
 
-def start_checked(mivel, home, ledger, label, ignore_xfsz=False, may_refuse=False):
+def start_checked(mivel, home, ledger, label, ignore_xfsz=False, may_refuse=False, may_keep_litter=False):
     writer = Writer(mivel, home, ignore_xfsz=ignore_xfsz)
     report = read_report(writer)
     if report is None:
         raise Failure("%s: the writer ended before it was ready (status %s)" % (label, writer.proc.poll()))
-    ledger.check(report, label, may_refuse)
+    ledger.check(report, label, may_refuse, may_keep_litter)
     return writer
 
 
@@ -487,7 +489,9 @@ def run_readonly(mivel, root):
     # A filesystem with files open for writing can't be remounted read-only, so the folder turns
     # read-only while no writer runs, and the next one starts on it.
     mount("-o", "remount,ro", home.runtime)
-    writer = start_checked(mivel, home, ledger, "read-only start")
+    # The first run was killed at a random moment, maybe mid-save: a read-only folder can't be
+    # swept of that save's temporary file, so only the writable start after it answers for it.
+    writer = start_checked(mivel, home, ledger, "read-only start", may_keep_litter=True)
     counts, never_refused = until_every_store(writer, ledger, "fail", 10, "read-only")
     drain(writer, ledger, counts, 1.0)
     print_counts("while read-only:", counts)
