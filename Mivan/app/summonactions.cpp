@@ -2,7 +2,7 @@
 
 #include "app/settingsstore.h"
 
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
@@ -205,14 +205,14 @@ QCoro::Task<void> SummonActions::followUpWatch()
     // Wait while the exchange goes on: listening, the answer running, the answer spoken. The
     // snap listener stays paused all that time, so a second snap isn't heard mid-exchange.
     for (int check = 0;; ++check) {
-        co_await QCoro::sleepFor(m_timing.watchStep);
+        co_await sleepFor(m_timing.watchStep);
         if (!self)
             co_return;
         const bool busy = m_ports.voice->listening() || m_ports.chat->isRunning() || m_ports.voice->speaking();
         if (!busy || check >= m_timing.watchChecks - 1)
             break;
     }
-    co_await QCoro::sleepFor(m_timing.afterWatch);
+    co_await sleepFor(m_timing.afterWatch);
     if (!self)
         co_return;
     m_ports.voice->setOnFirstWords({});

@@ -4,7 +4,7 @@
 #include "app/undojournal.h"
 #include "computer/desktopapps.h"
 
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSet>
@@ -156,7 +156,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> QuitAppsTool::run(ToolArguments
         open = still;
         if (open.isEmpty() || std::chrono::milliseconds(waited.elapsed()) >= m_patience)
             break;
-        co_await QCoro::sleepFor(kPollEvery);
+        co_await sleepFor(kPollEvery);
     }
 
     QStringList quit;

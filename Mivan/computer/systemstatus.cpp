@@ -3,7 +3,7 @@
 #include "agent/tools/storageinfo.h"
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -215,7 +215,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> SystemStatus::run(ToolArguments
     QFuture<QList<Sample>> firstRead = QtConcurrent::run([proc = where.proc] { return sampleProcesses(proc); });
     const QList<Sample> first = co_await firstRead;
     clock.start();
-    co_await QCoro::sleepFor(where.interval);
+    co_await sleepFor(where.interval);
     QFuture<Figures> secondRead = QtConcurrent::run([where, first, &clock, ticksPerSecond] {
         Figures figures;
         const QList<Sample> second = sampleProcesses(where.proc);

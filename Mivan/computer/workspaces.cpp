@@ -6,7 +6,7 @@
 #include "memory/insights/relativedaytime.h"
 #include "platform/windowcontrol.h"
 
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -335,7 +335,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> OpenWorkspaceTool::run(ToolArgu
     }
 
     if (m_settle.count() > 0)
-        co_await QCoro::sleepFor(m_settle);
+        co_await sleepFor(m_settle);
     restoreFrames(workspace);
 
     QJsonObject reply{{QStringLiteral("apps"), QJsonArray::fromStringList(workspace.appNames())},

@@ -66,6 +66,10 @@ DashboardWindow::~DashboardWindow()
 {
     if (m_window) {
         saveFrame();
+        // The window says it is hidden while it is destroyed, when it is no QQuickWindow any more:
+        // nothing of ours may hear that.
+        disconnect(m_window.data(), nullptr, this, nullptr);
+        m_window->removeEventFilter(this);
         delete m_window.data();
     }
 }

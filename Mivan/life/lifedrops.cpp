@@ -7,7 +7,7 @@
 #include "money/moneytext.h"
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -108,10 +108,7 @@ QCoro::Task<void> LifeDrops::wait(std::chrono::milliseconds span)
         co_await std::move(sleeping);
         co_return;
     }
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(span);
-    co_await timer;
+    co_await sleepFor(span);
 }
 
 int LifeDrops::dropUrls(const QVariantList &urls)

@@ -50,8 +50,15 @@ OnboardingWindow::OnboardingWindow(Services services, QObject *parent)
 
 OnboardingWindow::~OnboardingWindow()
 {
-    for (const QPointer<QQuickWindow> &window : std::as_const(m_retired))
+    // A window says it is hidden while it is destroyed, when it is no QQuickWindow any more: our
+    // handlers hear none of that (nor take it for the user closing the window).
+    for (const QPointer<QQuickWindow> &window : std::as_const(m_retired)) {
+        if (window)
+            disconnect(window.data(), nullptr, this, nullptr);
         delete window.data();
+    }
+    if (m_window)
+        disconnect(m_window.data(), nullptr, this, nullptr);
     delete m_window;
 }
 
@@ -115,6 +122,7 @@ void OnboardingWindow::forgetWindow()
     QQuickWindow *window = m_window;
     m_window = nullptr;
     window->hide();
+    disconnect(window, nullptr, this, nullptr);
     // The button that asked is still on the stack: the window goes once the event loop is back.
     m_retired.removeAll(nullptr);
     m_retired << window;

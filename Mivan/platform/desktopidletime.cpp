@@ -40,48 +40,56 @@ DesktopIdleTime::DesktopIdleTime(QDBusConnection sessionBus, QDBusConnection sys
 
 QCoro::Task<std::optional<double>> DesktopIdleTime::secondsSinceInput()
 {
-    if (auto seconds = co_await fromScreenSaver())
-        co_return seconds;
-    if (auto seconds = co_await fromMutter())
-        co_return seconds;
-    co_return co_await fromLogind();
+    // The answer may come after this object went (its owner quit while the desktop was asked):
+    // the question carries its own buses and clock and touches nothing of ours once it waits.
+    return ask(m_session, m_system, m_now);
 }
 
-QCoro::Task<std::optional<double>> DesktopIdleTime::fromScreenSaver()
+QCoro::Task<std::optional<double>> DesktopIdleTime::ask(QDBusConnection session, QDBusConnection system,
+                                                        std::function<QDateTime()> now)
+{
+    if (auto seconds = co_await fromScreenSaver(session))
+        co_return seconds;
+    if (auto seconds = co_await fromMutter(session))
+        co_return seconds;
+    co_return co_await fromLogind(system, std::move(now));
+}
+
+QCoro::Task<std::optional<double>> DesktopIdleTime::fromScreenSaver(QDBusConnection session)
 {
     const auto message = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
         QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("GetSessionIdleTime"));
-    co_return millisecondsAnswer(co_await dbus::call(m_session, message, kCallTimeout));
+    co_return millisecondsAnswer(co_await dbus::call(session, message, kCallTimeout));
 }
 
-QCoro::Task<std::optional<double>> DesktopIdleTime::fromMutter()
+QCoro::Task<std::optional<double>> DesktopIdleTime::fromMutter(QDBusConnection session)
 {
     const auto message = QDBusMessage::createMethodCall(
         QStringLiteral("org.gnome.Mutter.IdleMonitor"), QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
         QStringLiteral("org.gnome.Mutter.IdleMonitor"), QStringLiteral("GetIdletime"));
-    co_return millisecondsAnswer(co_await dbus::call(m_session, message, kCallTimeout));
+    co_return millisecondsAnswer(co_await dbus::call(session, message, kCallTimeout));
 }
 
-QCoro::Task<std::optional<double>> DesktopIdleTime::fromLogind()
+QCoro::Task<std::optional<double>> DesktopIdleTime::fromLogind(QDBusConnection system, std::function<QDateTime()> now)
 {
     const QString service = QStringLiteral("org.freedesktop.login1");
     const QString path = QStringLiteral("/org/freedesktop/login1/session/auto");
     const QString interface = QStringLiteral("org.freedesktop.login1.Session");
-    const auto idle = co_await dbus::property(m_system, service, path, interface, QStringLiteral("IdleHint"), kCallTimeout);
+    const auto idle = co_await dbus::property(system, service, path, interface, QStringLiteral("IdleHint"), kCallTimeout);
     if (!idle)
         co_return std::nullopt;
     if (!idle->toBool())
         co_return 0.0;
     const auto since =
-        co_await dbus::property(m_system, service, path, interface, QStringLiteral("IdleSinceHint"), kCallTimeout);
+        co_await dbus::property(system, service, path, interface, QStringLiteral("IdleSinceHint"), kCallTimeout);
     bool ok = false;
     const qulonglong sinceMicroseconds = since ? since->toULongLong(&ok) : 0;
     if (!ok || sinceMicroseconds == 0)
         co_return std::nullopt;
     // The hint is wall-clock microseconds since 1970 of the moment the session went idle.
-    const double now = double(m_now().toMSecsSinceEpoch()) / 1000.0;
-    co_return std::max(0.0, now - double(sinceMicroseconds) / 1.0e6);
+    const double nowSeconds = double(now().toMSecsSinceEpoch()) / 1000.0;
+    co_return std::max(0.0, nowSeconds - double(sinceMicroseconds) / 1.0e6);
 }
 
 } // namespace mivel

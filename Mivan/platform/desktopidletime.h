@@ -26,9 +26,11 @@ public:
     QCoro::Task<std::optional<double>> secondsSinceInput() override;
 
 private:
-    QCoro::Task<std::optional<double>> fromScreenSaver();
-    QCoro::Task<std::optional<double>> fromMutter();
-    QCoro::Task<std::optional<double>> fromLogind();
+    static QCoro::Task<std::optional<double>> ask(QDBusConnection session, QDBusConnection system,
+                                                  std::function<QDateTime()> now);
+    static QCoro::Task<std::optional<double>> fromScreenSaver(QDBusConnection session);
+    static QCoro::Task<std::optional<double>> fromMutter(QDBusConnection session);
+    static QCoro::Task<std::optional<double>> fromLogind(QDBusConnection system, std::function<QDateTime()> now);
 
     QDBusConnection m_session;
     QDBusConnection m_system;

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <coroutine>
 #include <functional>
@@ -42,6 +43,16 @@ public:
     {
         SignalWait wait;
         wait.m_state->immediate = true;
+        return wait;
+    }
+
+    // Resumes once `duration` has passed (at the next turn when it is zero or less): the app's one
+    // timed pause, over a timer of its own. QCoro::sleepFor awaits QTimer::timeout with its
+    // private-signal argument, which QCoro hands on as a reference to nothing.
+    [[nodiscard]] static SignalWait after(std::chrono::milliseconds duration)
+    {
+        SignalWait wait(std::max(duration, std::chrono::milliseconds::zero()));
+        wait.m_state->immediate = duration <= std::chrono::milliseconds::zero();
         return wait;
     }
 
@@ -123,5 +134,11 @@ private:
     // Shared so that the coroutine machinery may copy the awaiter before it suspends.
     std::shared_ptr<State> m_state;
 };
+
+// co_await sleepFor(250ms): SignalWait::after under the name a pause reads by.
+[[nodiscard]] inline SignalWait sleepFor(std::chrono::milliseconds duration)
+{
+    return SignalWait::after(duration);
+}
 
 } // namespace mivel

@@ -1,6 +1,6 @@
 #include "platform/xtestinput.h"
 
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 
 #include <QHash>
 
@@ -198,7 +198,7 @@ QCoro::Task<std::expected<void, QString>> XTestInput::typeText(QString text)
         if (!bindings.isEmpty()) {
             if (auto bound = bind(bindings, 2); !bound)
                 co_return std::unexpected(bound.error());
-            co_await QCoro::sleepFor(kRebindSettle);
+            co_await sleepFor(kRebindSettle);
         }
         for (const Stroke &stroke : std::as_const(strokes)) {
             if (stroke.shift)
@@ -211,7 +211,7 @@ QCoro::Task<std::expected<void, QString>> XTestInput::typeText(QString text)
         if (!sync())
             co_return std::unexpected(QStringLiteral("the connection to the X display broke"));
         if (!bindings.isEmpty()) {
-            co_await QCoro::sleepFor(kUnbindSettle);
+            co_await sleepFor(kUnbindSettle);
             for (auto &binding : bindings)
                 binding.second = 0;
             if (auto unbound = bind(bindings, 2); !unbound)
@@ -254,7 +254,7 @@ QCoro::Task<std::expected<void, QString>> XTestInput::pressKey(quint32 keySymbol
         if (auto bound = bind(binding, 2); !bound)
             co_return std::unexpected(bound.error());
         key = Stroke{freeCodes.first(), false};
-        co_await QCoro::sleepFor(kRebindSettle);
+        co_await sleepFor(kRebindSettle);
     }
     for (quint8 code : std::as_const(held))
         send(XCB_KEY_PRESS, code);
@@ -265,7 +265,7 @@ QCoro::Task<std::expected<void, QString>> XTestInput::pressKey(quint32 keySymbol
     if (!sync())
         co_return std::unexpected(QStringLiteral("the connection to the X display broke"));
     if (!binding.isEmpty()) {
-        co_await QCoro::sleepFor(kUnbindSettle);
+        co_await sleepFor(kUnbindSettle);
         binding.first().second = 0;
         (void)bind(binding, 2);
         sync();

@@ -45,6 +45,10 @@ BackupArea::BackupArea(SettingsStore &settings, DesktopNotifications &notices)
 
 BackupArea::~BackupArea()
 {
+    // A settings page may outlive the area: its sections (and their sheets) read the store, so
+    // they go before it does.
+    for (const QPointer<BackupSection> &section : std::as_const(m_sections))
+        delete section.data();
     delete m_window;
     delete m_view;
 }
@@ -96,6 +100,8 @@ QList<AreaSettingsTab> BackupArea::settingsTabs() const
     AreaSettingsTab tab{QStringLiteral("backup"), QStringLiteral("Backup"), kPage, {}, {}};
     tab.properties = [self](QObject *owner) -> QVariantMap {
         auto *section = new BackupSection(*self->m_store, self->desktop(), {}, owner);
+        self->m_sections.removeAll(nullptr);
+        self->m_sections.append(section);
         return {{QStringLiteral("backup"), QVariant::fromValue<QObject *>(section)}};
     };
     return {tab};

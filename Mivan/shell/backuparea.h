@@ -55,6 +55,8 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_window;
     QPointer<RestoreView> m_view;
+    // The settings pages' sections, made for pages the area doesn't own.
+    QList<QPointer<BackupSection>> m_sections;
 };
 
 } // namespace mivel

@@ -3,7 +3,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 
 namespace mivel {
 namespace {
@@ -75,7 +75,7 @@ QCoro::Task<Selections::Replaced> Selections::replace(SelectedText selection, QS
     if (!m_access.activate(selection.pid))
         co_return Replaced::AppGone;
     m_access.setClipboardText(text);
-    co_await QCoro::sleepFor(kBeforePaste);
+    co_await sleepFor(kBeforePaste);
     if (!self)
         co_return Replaced::AppGone;
     // Ctrl+V goes to whatever has the focus: only into the app the text came from.
@@ -87,7 +87,7 @@ QCoro::Task<Selections::Replaced> Selections::replace(SelectedText selection, QS
     const bool pressed = co_await std::move(pasting);
     if (!self)
         co_return Replaced::AppGone;
-    co_await QCoro::sleepFor(kAfterPaste);
+    co_await sleepFor(kAfterPaste);
     if (!self)
         co_return Replaced::AppGone;
     m_access.setClipboard(saved);

@@ -24,14 +24,6 @@ using Problem = BackgroundAI::Problem;
 
 namespace {
 
-QCoro::Task<void> sleepFor(std::chrono::milliseconds time)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(time);
-    co_await qCoro(&timer, &QTimer::timeout);
-}
-
 // What a scripted engine saw.
 struct EngineLog {
     QList<EngineRequest> requests;

@@ -61,8 +61,7 @@ struct EngineRecord {
 
 inline QCoro::Task<void> pause(std::chrono::milliseconds time)
 {
-    // Not qCoro(&timer, &QTimer::timeout): a private signal through it binds a null reference.
-    co_await SignalWait(time);
+    co_await mivel::sleepFor(time);
 }
 
 inline EngineStream playScript(QList<ScriptStep> steps, EngineRequest request, std::shared_ptr<RunHandle> handle,

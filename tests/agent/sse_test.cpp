@@ -10,7 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QTimer>
 
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ QCoro::Task<Payloads> drain(QCoro::AsyncGenerator<PayloadResult> stream, int pau
         }
         out.payloads.append(**it);
         if (pauseEvery > 0 && out.payloads.size() % pauseEvery == 0)
-            co_await QCoro::sleepFor(20ms);
+            co_await mivel::sleepFor(20ms);
     }
     co_return out;
 }

@@ -1,4 +1,6 @@
 #include "platform/desktopidletime.h"
+#include "platform/firstidletime.h"
+#include "platform/signalwait.h"
 #include "support/coro.h"
 
 #include <QDBusConnection>
@@ -6,6 +8,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace mivel;
 using namespace mivel::test;
@@ -129,6 +133,71 @@ TEST_F(IdleTimeTest, LogindsHintCountsFromWhenTheSessionWentIdle)
 TEST_F(IdleTimeTest, NobodyAnsweringMeansUnknown)
 {
     EXPECT_EQ(ask(), std::nullopt);
+}
+
+// The owner may go while the desktop is asked (the app quitting, a test ending): the answer
+// still comes whole, with the buses and clock the question was asked with.
+TEST_F(IdleTimeTest, AnAnswerAfterTheSourceWentComesWhole)
+{
+    FakeLogindSession session;
+    offer(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1/session/auto"), &session,
+          QDBusConnection::ExportAllProperties);
+    session.idle = true;
+    session.since = qulonglong(now.addSecs(-600).toMSecsSinceEpoch()) * 1000;
+    auto source = std::make_unique<DesktopIdleTime>(client, client, [this] { return now; });
+    QCoro::Task<std::optional<double>> asking = source->secondsSinceInput();
+    source.reset();
+    EXPECT_EQ(await(std::move(asking)), 600.0);
+}
+
+// A source that answers later, and one that counts how often it was asked.
+class LateIdleTime final : public IdleTime
+{
+public:
+    QCoro::Task<std::optional<double>> secondsSinceInput() override
+    {
+        co_await sleepFor(std::chrono::milliseconds(20));
+        co_return std::nullopt;
+    }
+};
+
+class CountingIdleTime final : public IdleTime
+{
+public:
+    explicit CountingIdleTime(int &asked)
+        : m_asked(asked)
+    {
+    }
+    QCoro::Task<std::optional<double>> secondsSinceInput() override
+    {
+        ++m_asked;
+        co_return 5.0;
+    }
+
+private:
+    int &m_asked;
+};
+
+TEST(FirstIdleTime, AsksTheNextSourceOnlyWhileTheSourcesAreThere)
+{
+    int asked = 0;
+    {
+        LateIdleTime late;
+        CountingIdleTime counting(asked);
+        FirstIdleTime first({&late, &counting});
+        EXPECT_EQ(await(first.secondsSinceInput()), 5.0);
+        EXPECT_EQ(asked, 1);
+    }
+    asked = 0;
+    auto late = std::make_unique<LateIdleTime>();
+    auto counting = std::make_unique<CountingIdleTime>(asked);
+    auto first = std::make_unique<FirstIdleTime>(std::vector<IdleTime *>{late.get(), counting.get()});
+    QCoro::Task<std::optional<double>> asking = first->secondsSinceInput();
+    // They go together, as their owner's parts do, before the late one answers.
+    first.reset();
+    counting.reset();
+    EXPECT_EQ(await(std::move(asking)), std::nullopt);
+    EXPECT_EQ(asked, 0);
 }
 
 } // namespace

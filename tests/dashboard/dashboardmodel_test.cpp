@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -190,7 +190,7 @@ struct SlowSource {
         ++started;
         QTimer *timer = gate.get();
         timer->start(30);
-        co_await qCoro(timer).waitForTimeout();
+        co_await mivel::SignalWait().on(timer, &QTimer::timeout);
     }
 };
 

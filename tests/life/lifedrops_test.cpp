@@ -12,7 +12,7 @@
 #include "lifetestsupport.h"
 
 #include <QCoro/QCoroTask>
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -91,10 +91,7 @@ protected:
     QCoro::Task<void> sleep(std::chrono::milliseconds span)
     {
         waits << qint64(span.count());
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(0);
-        co_await timer;
+        co_await mivel::sleepFor(std::chrono::milliseconds::zero());
     }
     QString write(const QString &name, const QByteArray &bytes)
     {

@@ -8,7 +8,7 @@
 #include "lifetestsupport.h"
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 #include <QtConcurrent/QtConcurrent>
 
 #include <gtest/gtest.h>
@@ -54,10 +54,7 @@ protected:
     {
         ++inside;
         most = std::max(most, inside);
-        QTimer turn;
-        turn.setSingleShot(true);
-        turn.start(0);
-        co_await turn;
+        co_await mivel::SignalWait::nextTurn();
         MoneyStore *ledger = &stores.ledger;
         const QList<MailReading> readings = mail;
         QFuture<int> applying = QtConcurrent::run([ledger, readings] { return money::addFromMail(readings, {}, *ledger); });

@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 #include <gtest/gtest.h>
 
 using namespace mivel;
@@ -319,10 +319,7 @@ struct FakeAI {
         return [this](QString text, std::shared_ptr<RunHandle> stop) -> QCoro::Task<std::optional<QString>> {
             asked << text;
             if (delay > 0ms) {
-                QTimer timer;
-                timer.setSingleShot(true);
-                timer.start(delay);
-                co_await timer;
+                co_await mivel::sleepFor(delay);
             }
             if (stop->isCancelled()) {
                 ++stopped;

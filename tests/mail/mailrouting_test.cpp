@@ -9,7 +9,7 @@
 #include "app/settingsstore.h"
 #include "support/coro.h"
 
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -80,7 +80,7 @@ public:
         ++applying;
         mostApplying = std::max(mostApplying, applying);
         if (applyDelay.count() > 0) {
-            auto waiting = QCoro::sleepFor(applyDelay);
+            auto waiting = mivel::sleepFor(applyDelay);
             co_await std::move(waiting);
         }
         applied.append(readings);

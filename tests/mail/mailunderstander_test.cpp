@@ -11,7 +11,7 @@
 
 #include "support/coro.h"
 
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,7 +83,7 @@ struct FakeAI {
         Q_UNUSED(stop);
         prompts << prompt;
         mostActive = std::max(mostActive, ++active);
-        co_await QCoro::sleepFor(1ms);
+        co_await mivel::sleepFor(1ms);
         if (during)
             during();
         const Reply reply = script.isEmpty() ? respond(prompt) : script.takeFirst();
@@ -176,7 +176,7 @@ struct MailUnderstanderTest : ::testing::Test {
     QCoro::Task<std::optional<MailItem>> load(ReadingStore::Entry entry)
     {
         loads << entry.header.messageKey();
-        co_await QCoro::sleepFor(0ms);
+        co_await mivel::sleepFor(0ms);
         const auto found = mails.constFind(entry.header.messageKey());
         if (found == mails.constEnd())
             co_return std::nullopt;

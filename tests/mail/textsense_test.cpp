@@ -18,7 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ QCoro::Task<std::optional<QString>> fakeTurn(FakeAI *ai, QString prompt)
 {
     ai->prompts.append(prompt);
     if (ai->delay.count() > 0)
-        co_await QCoro::sleepFor(ai->delay);
+        co_await mivel::sleepFor(ai->delay);
     co_return ai->answer ? ai->answer(prompt) : std::nullopt;
 }
 
@@ -539,7 +539,7 @@ QCoro::Task<void> holdTurn(BackgroundAITurns *turns, const bool *release)
 {
     co_await turns->take();
     while (!*release)
-        co_await QCoro::sleepFor(5ms);
+        co_await mivel::sleepFor(5ms);
     turns->release();
 }
 

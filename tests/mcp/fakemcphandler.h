@@ -7,7 +7,7 @@
 #include "app/undojournal.h"
 #include "mcp/mcphandler.h"
 
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -95,7 +95,7 @@ public:
         const QString method = request.value(QLatin1String("method")).toString();
         const QJsonObject params = request.value(QLatin1String("params")).toObject();
         if (const auto delay = delays.value(method, std::chrono::milliseconds(0)); delay.count() > 0)
-            co_await QCoro::sleepFor(delay);
+            co_await mivel::sleepFor(delay);
 
         if (method == QLatin1String("initialize")) {
             const QJsonValue version = params.value(QLatin1String("protocolVersion"));

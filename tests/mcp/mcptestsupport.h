@@ -7,7 +7,7 @@
 #include "agent/tools/mivantool.h"
 #include "mcp/approvals.h"
 
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 
 #include <QJsonDocument>
 #include <QMutex>
@@ -47,7 +47,7 @@ public:
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
     {
         if (m_delay.count() > 0)
-            co_await QCoro::sleepFor(m_delay);
+            co_await mivel::sleepFor(m_delay);
         co_return ToolReply{QStringLiteral("%1 ran for %2 with %3")
                                 .arg(name(), context.origin(),
                                      QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact))),

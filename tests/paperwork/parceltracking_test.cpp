@@ -8,7 +8,7 @@
 #include "support/coro.h"
 #include "support/testenv.h"
 
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 #include <QJsonDocument>
 #include <QTimer>
 
@@ -32,10 +32,7 @@ public:
     {
         asked << request;
         if (waitMs > 0) {
-            QTimer timer;
-            timer.setSingleShot(true);
-            timer.start(waitMs);
-            co_await timer;
+            co_await mivel::sleepFor(std::chrono::milliseconds(waitMs));
         }
         const std::optional<QByteArray> body = answer ? answer(request) : std::nullopt;
         if (!body)

@@ -4,7 +4,7 @@
 #include "agent/panel/composerrules.h"
 #include "app/log.h"
 
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 
 namespace mivel {
 
@@ -37,7 +37,7 @@ QCoro::Task<void> MeetingSummary::stopAndSummarize(QPointer<MeetingNotesSource> 
     if (chat->isRunning())
         logLine(QStringLiteral("The meeting summary waits for the current answer to finish."));
     while (chat && chat->isRunning())
-        co_await QCoro::sleepFor(kWaitStep);
+        co_await sleepFor(kWaitStep);
     if (!chat)
         co_return;
     // The user may have sent (and so used up) the attachments meanwhile: the transcript goes

@@ -4,7 +4,7 @@
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/uitargets.h"
 
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 
 namespace mivel {
 namespace {
@@ -71,7 +71,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> UIClick::run(ToolArguments argu
         ok = co_await pointerClick(services, *app, *element);
     if (!ok)
         co_await services->automation->focus(*element);
-    co_await QCoro::sleepFor(kSettle);
+    co_await sleepFor(kSettle);
     co_return jsonReply(QJsonObject{{QStringLiteral("clicked"), *id},
                                     {QStringLiteral("ok"), ok},
                                     {QStringLiteral("note"), QStringLiteral("Call ui_elements again to see the result.")}});

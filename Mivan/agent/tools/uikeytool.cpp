@@ -5,7 +5,7 @@
 #include "agent/tools/uikeys.h"
 #include "agent/tools/uitargets.h"
 
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 
 #include <QJsonArray>
 
@@ -56,7 +56,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> UIKey::run(ToolArguments argume
 
     if (auto front = co_await bringToFront(services->windows, *app); !front)
         co_return std::unexpected(front.error());
-    co_await QCoro::sleepFor(kBeforePressing);
+    co_await sleepFor(kBeforePressing);
     if (wasStopped(context))
         co_return std::unexpected(ToolError{uitext::kStopped});
     if (services->windows->keyboardFocusPid() != app->pid)

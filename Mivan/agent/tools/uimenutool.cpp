@@ -4,7 +4,7 @@
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/uitargets.h"
 
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 
 #include <QLocale>
 
@@ -101,7 +101,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> UIMenu::run(ToolArguments argum
             co_return std::unexpected(ToolError{QStringLiteral("Couldn't choose \u201c%1\u201d: the app refused it.")
                                                     .arg(titles[*found])});
         if (level + 1 < path.size())
-            co_await QCoro::sleepFor(kMenuOpens);
+            co_await sleepFor(kMenuOpens);
     }
     co_return jsonReply(QJsonObject{{QStringLiteral("chose"), path.join(QStringLiteral(" \u203a "))}});
 }

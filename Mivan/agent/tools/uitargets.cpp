@@ -3,7 +3,7 @@
 #include "agent/engines/runhandle.h"
 #include "agent/tools/toolarguments.h"
 
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 
 #include <QLocale>
 
@@ -95,7 +95,7 @@ QCoro::Task<std::expected<void, ToolError>> bringToFront(std::shared_ptr<Desktop
     for (int check = 0; check < kFrontChecks; ++check) {
         if (windows->frontmostPid() == app.pid)
             co_return {};
-        co_await QCoro::sleepFor(kFrontCheckInterval);
+        co_await sleepFor(kFrontCheckInterval);
     }
     co_return std::unexpected(ToolError{
         QStringLiteral("Couldn't bring %1 to the front, so nothing was typed. Click into it, then ask again.")

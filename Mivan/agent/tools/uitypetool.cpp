@@ -5,7 +5,7 @@
 #include "agent/tools/uikeys.h"
 #include "agent/tools/uitargets.h"
 
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 
 namespace mivel {
 namespace {
@@ -77,7 +77,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> UIType::run(ToolArguments argum
 
     if (auto front = co_await bringToFront(services->windows, *app); !front)
         co_return std::unexpected(front.error());
-    co_await QCoro::sleepFor(kBeforeTyping);
+    co_await sleepFor(kBeforeTyping);
     qsizetype typed = 0;
     for (const QString &chunk : textChunks(kChunkCharacters, text)) {
         if (wasStopped(context))
@@ -88,7 +88,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> UIType::run(ToolArguments argum
         if (auto sent = co_await services->input->typeText(chunk); !sent)
             co_return std::unexpected(ToolError{QStringLiteral("Couldn't type: %1.").arg(sent.error())});
         typed += characterCount(chunk);
-        co_await QCoro::sleepFor(kBetweenChunks);
+        co_await sleepFor(kBetweenChunks);
     }
     co_return jsonReply(QJsonObject{{QStringLiteral("typed"), double(total)}});
 }

@@ -10,7 +10,7 @@
 #include <QJsonObject>
 #include <QTimeZone>
 
-#include <QCoro/QCoroTimer>
+#include "platform/signalwait.h"
 
 #include <map>
 
@@ -387,7 +387,7 @@ QCoro::Task<Result<Reply>> Connector::request(QString account, QString path, std
         if (repeatable(status, reason) && repeats < 2) {
             const auto wait = repeats == 0 ? m_timing.firstRepeat : m_timing.secondRepeat;
             ++repeats;
-            co_await QCoro::sleepFor(wait);
+            co_await sleepFor(wait);
             continue;
         }
         gmail::log(pathWithoutQuery(path) + QStringLiteral(" → ") + QString::number(status) + QStringLiteral(": ") + reason

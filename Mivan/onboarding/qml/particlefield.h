@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QWindow>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
@@ -75,7 +76,8 @@ private:
     bool m_imageChanged = false;
     ParticleRenderer m_renderer;
     QTimer m_timer;
-    QPointer<QQuickWindow> m_window;
+    // As a QWindow: the window says it is hidden from ~QWindow, when it is no QQuickWindow any more.
+    QPointer<QWindow> m_window;
     QMetaObject::Connection m_windowShown;
 };
 

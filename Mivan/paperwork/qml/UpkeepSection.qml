@@ -27,12 +27,12 @@ ColumnLayout {
             symbol: "car.fill"
             tint: root.red
         }
-        Button {
+        GraphiteButton {
             id: followButton
             objectName: "followButton"
             visible: root.section !== null && root.section.offered.length > 0
             text: "Follow…"
-            icon.name: "list-add"
+            symbol: "plus"
             onClicked: followMenu.open()
             Menu {
                 id: followMenu

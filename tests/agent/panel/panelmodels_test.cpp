@@ -303,6 +303,24 @@ TEST(FooterModel, AChatWithItsOwnEngineKeepsShowingIt)
     EXPECT_EQ(fx.engines.selected(), EngineSettings::Kind::Codex);
 }
 
+// A chat answered by an engine of its own (the side chat's answers) comes without the root's
+// engine settings: the footer shows that engine and offers no engines to choose.
+TEST(FooterModel, WithoutEngineSettingsTheChatsOwnEngineShowsAndNothingIsOffered)
+{
+    PanelFixture fx;
+    auto chat = fx.chatFixture.chat(std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{}));
+    PanelState state;
+    PanelServices services = fx.services();
+    services.engines = nullptr;
+    PanelContext context(*chat, state, services);
+    FooterModel &footer = *context.footer();
+    EXPECT_EQ(footer.engineLabel(), "Scripted");
+    EXPECT_TRUE(footer.engineMenu().isEmpty());
+    footer.chooseMenuItem(1);
+    EXPECT_EQ(footer.engineLabel(), "Scripted");
+    EXPECT_EQ(fx.engines.selected(), EngineSettings::Kind::ClaudeCode);
+}
+
 TEST(TurnModel, ThinkingUndoAllAndTheRowsUnderTheAnswer)
 {
     PanelFixture fx;

@@ -28,8 +28,7 @@ struct Gates {
 
 inline QCoro::Task<bool> nap(std::chrono::milliseconds time)
 {
-    // Not qCoro(&timer, &QTimer::timeout): a private signal through it binds a null reference.
-    co_await SignalWait(time);
+    co_await mivel::sleepFor(time);
     co_return true;
 }
 

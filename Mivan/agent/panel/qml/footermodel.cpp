@@ -14,29 +14,31 @@ FooterModel::FooterModel(PanelContext &context)
 {
     connect(&context.state(), &PanelState::healthChanged, this, &FooterModel::engineChanged);
     connect(&context.chat(), &Chat::depthChanged, this, &FooterModel::engineChanged);
-    connect(&engines(), &EngineSettings::changed, this, &FooterModel::engineChanged);
     m_recheck.setSingleShot(true);
     m_recheck.setInterval(std::chrono::milliseconds(300));
-    connect(&engines(), &EngineSettings::changed, &m_recheck, qOverload<>(&QTimer::start));
+    if (EngineSettings *settings = engines()) {
+        connect(settings, &EngineSettings::changed, this, &FooterModel::engineChanged);
+        connect(settings, &EngineSettings::changed, &m_recheck, qOverload<>(&QTimer::start));
+    }
     connect(&m_recheck, &QTimer::timeout, this, [this] {
         (void)PanelState::checkHealth(QPointer<PanelState>(&m_context.state()), currentEngine());
     });
     connect(&context.chat(), &Chat::turnsChanged, this, &FooterModel::turnsChanged);
 }
 
-EngineSettings &FooterModel::engines() const
+EngineSettings *FooterModel::engines() const
 {
-    // The panel is always given the root's engine settings.
-    EngineSettings *engines = m_context.services().engines;
-    Q_ASSERT(engines);
-    return *engines;
+    // The main panel is given the root's engine settings; a chat that answers with an engine of
+    // its own (the side chat's answers) may have none.
+    return m_context.services().engines;
 }
 
 EnginePtr FooterModel::currentEngine() const
 {
     if (m_context.chat().fixedEngine())
         return m_context.chat().fixedEngine();
-    return engines().makeEngine(engines().selected());
+    EngineSettings *settings = engines();
+    return settings ? settings->makeEngine(settings->selected()) : EnginePtr();
 }
 
 QString FooterModel::engineLabel() const
@@ -85,7 +87,10 @@ bool FooterModel::settingsAvailable() const
 QVariantList FooterModel::engineMenu() const
 {
     QVariantList items;
-    const EngineSettings::Kind selected = engines().selected();
+    EngineSettings *settings = engines();
+    if (!settings)
+        return items;
+    const EngineSettings::Kind selected = settings->selected();
     for (EngineSettings::Kind kind : EngineSettings::allKinds())
         items << QVariantMap{{QStringLiteral("title"), EngineLabel::menuTitle(kind)},
                              {QStringLiteral("checked"), kind == selected},
@@ -120,9 +125,10 @@ void FooterModel::openEngineSettings()
 void FooterModel::chooseEngine(int kind)
 {
     const QList<EngineSettings::Kind> kinds = EngineSettings::allKinds();
-    if (kind < 0 || kind >= kinds.size())
+    EngineSettings *settings = engines();
+    if (!settings || kind < 0 || kind >= kinds.size())
         return;
-    engines().setSelected(kinds[kind]);
+    settings->setSelected(kinds[kind]);
     (void)PanelState::checkHealth(QPointer<PanelState>(&m_context.state()), currentEngine());
 }
 

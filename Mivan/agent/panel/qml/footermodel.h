@@ -51,7 +51,7 @@ public:
 
     // The engine the chat will use: its own fixed engine, else the selected kind's.
     [[nodiscard]] EnginePtr currentEngine() const;
-    [[nodiscard]] EngineSettings &engines() const;
+    [[nodiscard]] EngineSettings *engines() const;
 
     // [{title, checked, enabled}] per engine kind; then a separator (null) and "Engine settings…"
     // when the settings window is part of the build.
