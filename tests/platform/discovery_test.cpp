@@ -87,8 +87,9 @@ TEST(AvahiServiceDiscovery, SeesWhatTheDaemonSendsBeforeItsAnswer)
 {
     Avahi avahi;
     ASSERT_TRUE(avahi.mock.up(avahi.control)) << avahi.mock.errors().toStdString();
-    avahi.add(QStringLiteral("Hue Bridge"), QStringLiteral("_hue._tcp"), 0, 0, QStringLiteral("192.168.1.9"), {});
-    avahi.add(QStringLiteral("Hue Bridge"), QStringLiteral("_hue._tcp"), 0, 1, {}, QStringLiteral("fd00::9"));
+    // Seen over IPv4 and over IPv6; the bridge has an address of each.
+    avahi.add(QStringLiteral("Hue Bridge"), QStringLiteral("_hue._tcp"), 0, 0, QStringLiteral("192.168.1.9"), QStringLiteral("fd00::9"));
+    avahi.add(QStringLiteral("Hue Bridge"), QStringLiteral("_hue._tcp"), 0, 1, QStringLiteral("192.168.1.9"), QStringLiteral("fd00::9"));
     avahi.add(QStringLiteral("laptop"), QStringLiteral("_hue._tcp"), 8, 0, QStringLiteral("192.168.1.33"), {});
     avahi.add(QStringLiteral("Speaker"), QStringLiteral("_sonos._tcp"), 0, 0, QStringLiteral("192.168.1.12"), {});
 

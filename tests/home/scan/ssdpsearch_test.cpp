@@ -70,12 +70,13 @@ TEST(SsdpSearch, NothingAnsweringEndsAtTheDeadline)
     ASSERT_NE(devices.port(), 0);
     QElapsedTimer clock;
     clock.start();
-    const QList<Found> found = ssdpSearch(700ms, {QStringLiteral("127.0.0.1"), devices.port()});
+    const QList<Found> found = ssdpSearch(650ms, {QStringLiteral("127.0.0.1"), devices.port()});
     const qint64 spent = clock.elapsed();
     EXPECT_TRUE(found.isEmpty());
-    EXPECT_GE(spent, 690);
-    // Never beyond the deadline by a receive slice of 0.3 s (a loaded machine gets slack).
-    EXPECT_LT(spent, 700 + 250);
+    EXPECT_GE(spent, 640);
+    // The last receive waits only for what is left, not a whole slice of 0.3 s (which would end
+    // at 900 ms); a loaded machine gets some slack.
+    EXPECT_LT(spent, 650 + 200);
 }
 
 TEST(SsdpSearch, AnUnreachableTargetGivesNothing)
