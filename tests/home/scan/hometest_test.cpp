@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -194,6 +195,28 @@ TEST(HomeTestNeighbours, OnlyAnsweredRowsOutsideMulticastAndBroadcastCount)
     file.close();
     EXPECT_EQ(neighbourCount(path), 2);
     EXPECT_EQ(neighbourCount(dir.filePath(QStringLiteral("missing"))), 0);
+}
+
+TEST(HomeTestAddresses, TheSameAsIpLists)
+{
+    // iproute2's list of IPv4 addresses: "2: eth0    inet 192.0.2.2/24 brd ... scope global eth0\ ..."
+    QProcess ip;
+    ip.start(QStringLiteral("/usr/sbin/ip"), {QStringLiteral("-o"), QStringLiteral("-4"), QStringLiteral("addr"), QStringLiteral("show")});
+    ASSERT_TRUE(ip.waitForFinished(10000));
+    ASSERT_EQ(ip.exitCode(), 0);
+    QStringList expected;
+    for (const QString &line : QString::fromUtf8(ip.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        ASSERT_GE(fields.size(), 4) << line.toStdString();
+        const QString name = fields.at(1);
+        const QString address = fields.at(3).section(QLatin1Char('/'), 0, 0);
+        if (name != QLatin1String("lo"))
+            expected << name + QLatin1Char(' ') + address;
+    }
+    QStringList got = interfaceAddresses();
+    got.sort();
+    expected.sort();
+    EXPECT_EQ(got, expected);
 }
 
 TEST(HomeTestReport, FileNameIsTheUtcSecond)
