@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace mivel;
 using namespace mivel::HomeScan;
 using namespace mivel::test;
@@ -143,18 +145,25 @@ TEST(HomeScan, ResolvesRunTogetherNotOneAfterAnother)
     EXPECT_LT(clock.elapsed(), 2500);
 }
 
+// A loopback address of this test process's own: the TV ports are fixed.
+QString local(int last)
+{
+    const int pid = int(::getpid());
+    return QStringLiteral("127.%1.%2.%3").arg(1 + pid % 250).arg(1 + (pid / 250) % 250).arg(last);
+}
+
 // The TV port probe against loopback listeners.
 TEST(TVProbe, BrandFromTheFirstOpenPortInOrder)
 {
     QTcpServer roku;
     QTcpServer samsung;
-    ASSERT_TRUE(roku.listen(QHostAddress(QStringLiteral("127.0.0.31")), 8060));
-    ASSERT_TRUE(samsung.listen(QHostAddress(QStringLiteral("127.0.0.32")), 8002));
+    ASSERT_TRUE(roku.listen(QHostAddress(local(31)), 8060));
+    ASSERT_TRUE(samsung.listen(QHostAddress(local(32)), 8002));
     QTcpServer samsungToo;
-    ASSERT_TRUE(samsungToo.listen(QHostAddress(QStringLiteral("127.0.0.32")), 8060));
-    EXPECT_EQ(await(TVProbe::brand(QStringLiteral("127.0.0.31"))), TVBrand::roku);
-    EXPECT_EQ(await(TVProbe::brand(QStringLiteral("127.0.0.32"))), TVBrand::samsung);
-    EXPECT_EQ(await(TVProbe::brand(QStringLiteral("127.0.0.33"))), std::nullopt);
+    ASSERT_TRUE(samsungToo.listen(QHostAddress(local(32)), 8060));
+    EXPECT_EQ(await(TVProbe::brand(local(31))), TVBrand::roku);
+    EXPECT_EQ(await(TVProbe::brand(local(32))), TVBrand::samsung);
+    EXPECT_EQ(await(TVProbe::brand(local(33))), std::nullopt);
 }
 
 TEST(TVProbe, OpenRefusedAndSilent)

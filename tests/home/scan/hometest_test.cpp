@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace mivel;
 using namespace mivel::HomeScan;
 using namespace mivel::HomeTest;
@@ -225,11 +227,21 @@ TEST(HomeTestReport, FileNameIsTheUtcSecond)
     EXPECT_EQ(reportFileName(when), QStringLiteral("Mivel home test 2026-03-05T094107.txt"));
 }
 
+// Loopback addresses of this test process's own (cases run side by side as processes, and the
+// devices' ports are fixed).
+QString local(int last)
+{
+    const int pid = int(::getpid());
+    return QStringLiteral("127.%1.%2.%3").arg(1 + pid % 250).arg(1 + (pid / 250) % 250).arg(last);
+}
+const QString kBridge = local(41);
+const QString kTv = local(42);
+
 // A network of a Hue bridge (two names, one address, two open ports), an LG TV by SSDP and a
 // Matter device waiting to be added.
 struct Network {
     FakeServiceDiscovery discovery;
-    SsdpResponder tv{{{"127.0.0.42", SsdpResponder::answer({"LOCATION: http://{from}:1178/", "SERVER: WebOS/4.1.0 UPnP/1.0"}), 0}}};
+    SsdpResponder tv{{{kTv, SsdpResponder::answer({"LOCATION: http://{from}:1178/", "SERVER: WebOS/4.1.0 UPnP/1.0"}), 0}}};
     QTcpServer nanoleaf;
     QTcpServer elgato;
     QTcpServer lg;
@@ -239,12 +251,12 @@ struct Network {
 
     Network()
     {
-        discovery.add({{"Hue Bridge", "_hue._tcp", "local", 2, 0, false}, ResolvedService{"hue.local", "127.0.0.41", 80, {}}, 10ms});
-        discovery.add({{"Canvas", "_nanoleafapi._tcp", "local", 2, 0, false}, ResolvedService{"hue.local", "127.0.0.41", 80, {}}, 10ms});
+        discovery.add({{"Hue Bridge", "_hue._tcp", "local", 2, 0, false}, ResolvedService{"hue.local", kBridge, 80, {}}, 10ms});
+        discovery.add({{"Canvas", "_nanoleafapi._tcp", "local", 2, 0, false}, ResolvedService{"hue.local", kBridge, 80, {}}, 10ms});
         discovery.add({{"Setup 0F2A", "_matterc._udp", "local", 2, 0, false}, std::nullopt, 0ms});
-        EXPECT_TRUE(nanoleaf.listen(QHostAddress(QStringLiteral("127.0.0.41")), 16021));
-        EXPECT_TRUE(elgato.listen(QHostAddress(QStringLiteral("127.0.0.41")), 9123));
-        EXPECT_TRUE(lg.listen(QHostAddress(QStringLiteral("127.0.0.42")), 3001));
+        EXPECT_TRUE(nanoleaf.listen(QHostAddress(kBridge), 16021));
+        EXPECT_TRUE(elgato.listen(QHostAddress(kBridge), 9123));
+        EXPECT_TRUE(lg.listen(QHostAddress(kTv), 3001));
         wifi.ssid = QStringLiteral("Casa");
     }
     Environment environment()
@@ -291,14 +303,14 @@ TEST(HomeTestReport, TheWholeReportOnTheDesktop)
         "Other devices in this computer's network table: 0",
         "",
         "FOUND ON THE NETWORK (4)",
-        "- Hue Bridge · Philips Hue bridge · via _hue._tcp · 127.0.0.41",
+        "- Hue Bridge · Philips Hue bridge · via _hue._tcp · " + kBridge,
         "- Setup 0F2A · Matter device, ready to add · via _matterc._udp",
-        "- Canvas · Nanoleaf light · via _nanoleafapi._tcp · 127.0.0.41",
-        "- LG TV · 127.0.0.42 · TV · via SSDP · 127.0.0.42 · LG",
+        "- Canvas · Nanoleaf light · via _nanoleafapi._tcp · " + kBridge,
+        "- LG TV · " + kTv + " · TV · via SSDP · " + kTv + " · LG",
         "",
         "OPEN PORTS",
-        "- 127.0.0.41: 16021 Nanoleaf, 9123 Elgato",
-        "- 127.0.0.42: 3001 LG",
+        "- " + kBridge + ": 16021 Nanoleaf, 9123 Elgato",
+        "- " + kTv + ": 3001 LG",
         "",
         "MATTER",
         "Started on this computer: no",
@@ -371,7 +383,7 @@ TEST(HomeTestReport, PortChecksRunTogetherAndEachAddressOnce)
     EXPECT_EQ(asked->size(), 22);
     EXPECT_EQ(asked->removeDuplicates(), 0);
     EXPECT_EQ(*most, 8);
-    EXPECT_TRUE(readLines(*path).contains(QStringLiteral("- 127.0.0.41: none of these")));
+    EXPECT_TRUE(readLines(*path).contains("- " + kBridge + ": none of these"));
 }
 
 } // namespace
