@@ -33,7 +33,8 @@ public:
 
     [[nodiscard]] virtual std::expected<void, QString> start();
     // Joins the device with its setup code (manual pairing code or QR text) as `node`; the node
-    // the device joined as.
+    // the device joined as. The whole join, the commissioning session included, ends within
+    // `timeout` ("No answer in <seconds> seconds").
     [[nodiscard]] virtual QCoro::Task<std::expected<quint64, QString>> pair(QString code, quint64 node,
                                                                          std::chrono::seconds timeout);
     // The device's vendor and product names.
