@@ -16,46 +16,6 @@ std::chrono::milliseconds until(Clock::time_point t)
 }
 } // namespace
 
-QByteArray AndroidTVDriver::keyPress(std::uint64_t key)
-{
-    return pb::field(10, pb::field(1, key) + pb::field(2, std::uint64_t(3)));
-}
-
-std::optional<QByteArray> AndroidTVDriver::reply(const QByteArray &message, Reading &reading)
-{
-    const pb::Message m = pb::decode(message);
-    if (m.contains(1)) {
-        const QByteArray device = pb::field(3, std::uint64_t(1)) + pb::field(4, QByteArrayLiteral("1"))
-                                  + pb::field(5, QByteArrayLiteral("atvremote")) + pb::field(6, QByteArrayLiteral("1.0.0"));
-        return pb::field(1, pb::field(1, std::uint64_t(99)) + pb::field(2, device));
-    }
-    if (m.contains(2))
-        return pb::field(2, pb::field(1, std::uint64_t(99)));
-    if (const auto ping = pb::bytes(m, 8))
-        return pb::field(9, pb::field(1, pb::number(pb::decode(*ping), 1).value_or(0)));
-    if (const auto power = pb::bytes(m, 40)) {
-        const auto on = pb::number(pb::decode(*power), 1);
-        reading.on = on.has_value() && *on != 0;
-    }
-    if (const auto volume = pb::bytes(m, 50)) {
-        const pb::Message v = pb::decode(*volume);
-        const auto maximum = pb::number(v, 6);
-        if (maximum && *maximum != 0) {
-            reading.maximum = *maximum;
-            reading.level = pb::number(v, 7).value_or(0);
-            reading.volumeKnown = true;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<double> AndroidTVDriver::volumePercent(const Reading &reading)
-{
-    if (!reading.volumeKnown || reading.maximum == 0)
-        return std::nullopt;
-    const auto whole = roundedWhole(double(reading.level) / double(reading.maximum) * 100.0);
-    return whole ? std::optional<double>(double(*whole)) : std::nullopt;
-}
 
 QCoro::Task<TVResult<AndroidTVDriver::Opened>> AndroidTVDriver::open(TVConnection tv, TVContext context)
 {

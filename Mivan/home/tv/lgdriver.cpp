@@ -153,42 +153,6 @@ QCoro::Task<TVResult<QList<LGDriver::Answer>>> LGDriver::call(TVConnection tv, Q
     co_return answers;
 }
 
-TVState LGDriver::stateFrom(const QList<Answer> &answers)
-{
-    TVState state;
-    // An error answer says nothing about the TV: that part of the state stays unknown.
-    const auto usable = [&](qsizetype i) { return i < answers.size() && !answers[i].error; };
-    if (usable(0)) {
-        const QJsonValue s = answers[0].payload.value(QLatin1String("state"));
-        if (s.isString()) {
-            const QString text = s.toString().toLower();
-            state.on = text == QLatin1String("active") || text == QLatin1String("screen off")
-                       || text == QLatin1String("screen saver");
-        } else {
-            state.on = true;
-        }
-    }
-    if (usable(1)) {
-        const QJsonObject a = answers[1].payload;
-        const QJsonValue status = a.value(QLatin1String("volumeStatus"));
-        const QJsonValue v = status.isObject() && status.toObject().contains(QLatin1String("volume"))
-                                 ? status.toObject().value(QLatin1String("volume"))
-                                 : a.value(QLatin1String("volume"));
-        if (v.isDouble())
-            state.volume = v.toDouble();
-    }
-    if (usable(2)) {
-        const QJsonValue devices = answers[2].payload.value(QLatin1String("devices"));
-        if (devices.isArray()) {
-            QStringList labels;
-            for (const QJsonValue &d : devices.toArray())
-                if (d.toObject().value(QLatin1String("label")).isString())
-                    labels << d.toObject().value(QLatin1String("label")).toString();
-            state.inputs = labels;
-        }
-    }
-    return state;
-}
 
 QCoro::Task<TVResult<TVState>> LGDriver::state(TVConnection tv, TVContext context) const
 {

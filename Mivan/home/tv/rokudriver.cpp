@@ -35,46 +35,6 @@ QCoro::Task<TVResult<TVAnswer>> RokuDriver::request(QString path, TVConnection t
     co_return *answer;
 }
 
-std::optional<QString> RokuDriver::element(const QString &text, const QString &name)
-{
-    const QString open = u'<' + name + u'>';
-    const QString close = QStringLiteral("</") + name + u'>';
-    const qsizetype a = text.indexOf(open);
-    const qsizetype b = text.indexOf(close);
-    if (a < 0 || b < 0 || b < a + open.size())
-        return std::nullopt;
-    return text.mid(a + open.size(), b - a - open.size());
-}
-
-bool RokuDriver::powerOn(const QString &deviceInfo)
-{
-    const auto mode = element(deviceInfo, QStringLiteral("power-mode"));
-    return !mode || *mode == QLatin1String("PowerOn");
-}
-
-QList<RokuDriver::App> RokuDriver::apps(const QString &answer)
-{
-    QList<App> out;
-    const QStringList pieces = answer.split(QStringLiteral("<app "));
-    for (qsizetype i = 1; i < pieces.size(); ++i) {
-        const QString &piece = pieces[i];
-        const qsizetype idAt = piece.indexOf(QStringLiteral("id=\""));
-        if (idAt < 0)
-            continue;
-        const qsizetype idEnd = piece.indexOf(u'"', idAt + 4);
-        if (idEnd < 0)
-            continue;
-        const QString id = piece.mid(idAt + 4, idEnd - idAt - 4);
-        const qsizetype gt = piece.indexOf(u'>');
-        const qsizetype end = piece.indexOf(QStringLiteral("</app>"));
-        if (gt < 0 || end < 0 || !id.startsWith(QLatin1String("tvinput.")))
-            continue;
-        if (end < gt + 1) // the first ">" is the end tag's own: no name
-            continue;
-        out.append({id, piece.mid(gt + 1, end - gt - 1)});
-    }
-    return out;
-}
 
 QCoro::Task<TVResult<TVState>> RokuDriver::state(TVConnection tv, TVContext context) const
 {

@@ -131,26 +131,6 @@ QCoro::Task<TVResult<TVAnswer>> SamsungDriver::renderingControl(QString action, 
     co_return *answer;
 }
 
-std::optional<double> SamsungDriver::currentVolume(const QByteArray &answer)
-{
-    const QString text = QString::fromUtf8(answer);
-    const QString open = QStringLiteral("<CurrentVolume>"), close = QStringLiteral("</CurrentVolume>");
-    const qsizetype a = text.indexOf(open), b = text.indexOf(close);
-    if (a < 0 || b < 0 || b < a + open.size())
-        return std::nullopt;
-    bool ok = false;
-    const double v = text.mid(a + open.size(), b - a - open.size()).toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
-bool SamsungDriver::powerOn(const QByteArray &deviceInfo)
-{
-    const QJsonObject o = messageObject(deviceInfo);
-    const QJsonValue s = o.value(QLatin1String("device")).toObject().value(QLatin1String("PowerState"));
-    return !(s.isString() && s.toString().toLower() == QLatin1String("standby"));
-}
 
 QCoro::Task<TVResult<TVState>> SamsungDriver::state(TVConnection tv, TVContext context) const
 {

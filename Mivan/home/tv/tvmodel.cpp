@@ -177,41 +177,6 @@ QCoro::Task<TVResult<QString>> resolveHomeHost(QString host, LocalPolicy policy)
     co_return addresses.first().toString();
 }
 
-std::optional<QString> normalizedMAC(const QString &text)
-{
-    const QStringList pieces = text.toLower().split(u':', Qt::SkipEmptyParts);
-    if (pieces.size() != 6)
-        return std::nullopt;
-    QStringList out;
-    for (const QString &p : pieces) {
-        if (p.size() > 2)
-            return std::nullopt;
-        bool ok = false;
-        const uint v = p.toUInt(&ok, 16);
-        if (!ok || v > 255 || p.startsWith(u'+') || p.startsWith(u'-'))
-            return std::nullopt;
-        out << QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0'));
-    }
-    return out.join(u':');
-}
-
-std::optional<QByteArray> magicPacket(const QString &mac)
-{
-    static const QRegularExpression separators(QStringLiteral("[:-]"));
-    QByteArray bytes;
-    for (const QString &p : mac.split(separators, Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const uint v = p.toUInt(&ok, 16);
-        if (ok && v <= 255 && p.size() <= 2)
-            bytes.append(char(v));
-    }
-    if (bytes.size() != 6)
-        return std::nullopt;
-    QByteArray packet(6, char(0xff));
-    for (int i = 0; i < 16; ++i)
-        packet.append(bytes);
-    return packet;
-}
 
 bool sendWakeOnLAN(const QString &mac, const TVContext &context)
 {
@@ -263,15 +228,6 @@ QCoro::Task<bool> portIsOpen(QString host, quint16 port, std::chrono::millisecon
     co_return open;
 }
 
-std::optional<qint64> roundedWhole(double value)
-{
-    if (!std::isfinite(value))
-        return std::nullopt;
-    const double r = std::round(value); // halves away from zero
-    if (r < -9.2e18 || r > 9.2e18)
-        return std::nullopt;
-    return qint64(r);
-}
 
 } // namespace mivel::tv
 

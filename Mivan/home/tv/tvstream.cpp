@@ -9,12 +9,13 @@
 namespace mivel::tv {
 
 namespace {
+// The socket may be inside one of its own signals (a refused certificate): it is stopped and
+// deleted once control is back in the event loop.
 void dropSocket(QTcpSocket *s)
 {
     if (s) {
         s->disconnect();
-        s->abort();
-        s->deleteLater();
+        QMetaObject::invokeMethod(s, [s] { s->abort(); s->deleteLater(); }, Qt::QueuedConnection);
     }
 }
 } // namespace
@@ -102,20 +103,6 @@ QCoro::Task<TVResult<TVChunk>> TVStream::read(std::chrono::milliseconds timeout)
     co_return TVChunk{};
 }
 
-TVResult<TVChunk> TVStream::takeFrame(QByteArray &buffer)
-{
-    qsizetype pos = 0;
-    const auto length = pb::readVarint(buffer.constData(), buffer.size(), pos);
-    if (!length)
-        return TVChunk{};
-    if (*length > std::uint64_t(kMaxMessage))
-        return std::unexpected(TVError::notAnswering());
-    if (std::uint64_t(buffer.size() - pos) < *length)
-        return TVChunk{};
-    const QByteArray message = buffer.mid(pos, qsizetype(*length));
-    buffer = buffer.mid(pos + qsizetype(*length));
-    return TVChunk{message};
-}
 
 QCoro::Task<TVResult<TVChunk>> TVStream::message(std::chrono::milliseconds timeout)
 {

@@ -61,21 +61,14 @@ QSslCertificate leafOf(const QList<QSslError> &errors, const QSslConfiguration &
 
 } // namespace
 
-QJsonObject messageObject(const QByteArray &bytes)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return {};
-    return doc.object();
-}
 
 struct TVWebSocket::State {
     std::unique_ptr<QWebSocket, void (*)(QWebSocket *)> socket{nullptr, [](QWebSocket *s) {
+                                                                   // queued: it may be inside one of its own signals
                                                                    if (s) {
                                                                        s->disconnect();
-                                                                       s->abort();
-                                                                       s->deleteLater();
+                                                                       QMetaObject::invokeMethod(s, [s] { s->abort(); s->deleteLater(); },
+                                                                                                 Qt::QueuedConnection);
                                                                    }
                                                                }};
     std::deque<QByteArray> messages;
@@ -243,7 +236,10 @@ QCoro::Task<TVResult<TVAnswer>> tvRequest(QUrl url, QByteArray method, QByteArra
     TVAnswer answer;
     answer.status = status.isValid() ? status.toInt() : 0;
     answer.body = reply->readAll();
-    const bool failedWithoutAnswer = reply->error() != QNetworkReply::NoError && answer.status == 0;
+    // Connection, TLS, time-out and cancel errors (below 100) mean no whole answer, whatever
+    // status line came first; HTTP errors (a 404) are answers.
+    const bool failedWithoutAnswer = (reply->error() != QNetworkReply::NoError && int(reply->error()) < 100)
+                                     || answer.status == 0;
     reply->deleteLater();
     if (failedWithoutAnswer || answer.body.size() > kMaxBody)
         co_return std::unexpected(TVError::notAnswering());
