@@ -254,7 +254,7 @@ std::optional<QByteArray> derInteger(const QByteArray &der, qsizetype &pos)
     if (pos >= der.size() || std::uint8_t(der[pos++]) != 0x02)
         return std::nullopt;
     const auto length = derLength(der, pos);
-    if (!length || der.size() - pos < *length)
+    if (!length || *length == 0 || der.size() - pos < *length) // an INTEGER has at least one byte
         return std::nullopt;
     QByteArray content = der.mid(pos, *length);
     pos += *length;

@@ -219,6 +219,7 @@ TEST(AndroidPairingParts, KeyPartsCodesAndHex)
     EXPECT_EQ(ok->exponent, QByteArray::fromHex("010001"));
     EXPECT_FALSE(AndroidTVPairing::rsaPublicKeyParts(QByteArray::fromHex("3085000000000a0203")));
     EXPECT_FALSE(AndroidTVPairing::rsaPublicKeyParts(QByteArray::fromHex("31020201")));
+    EXPECT_FALSE(AndroidTVPairing::rsaPublicKeyParts(QByteArray::fromHex("300502000203010001"))); // an empty INTEGER
     EXPECT_EQ(AndroidTVPairing::hexBytes(QStringLiteral("1A2B3C")), QByteArray::fromHex("1a2b3c"));
     EXPECT_EQ(AndroidTVPairing::hexBytes(QString()), QByteArray());
     EXPECT_FALSE(AndroidTVPairing::hexBytes(QStringLiteral("123")));
