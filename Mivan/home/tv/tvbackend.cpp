@@ -74,9 +74,10 @@ QCoro::Task<QList<TVDevice>> TVBackend::devices()
         wait.on(gathering.get(), &Gathering::oneDone);
         co_await wait;
     }
-    for (auto &r : reads)
-        co_await r;
-    co_return gathering->done;
+    // The last read may still be finishing (it told us from inside its frame): its task is let
+    // go, and the coroutine ends by itself.
+    QList<TVDevice> devices = gathering->done;
+    co_return devices;
 }
 
 QCoro::Task<TVDevice> TVBackend::device(TVConnection tv)

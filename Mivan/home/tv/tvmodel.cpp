@@ -157,7 +157,9 @@ QCoro::Task<TVResult<QString>> resolveHomeHost(QString host, LocalPolicy policy)
         co_return literal;
     if (dottedFour(host)) // dotted but QHostAddress refused it: not an address
         co_return std::unexpected(TVError::notLocal());
-    auto lookup = std::make_unique<Lookup>();
+    // Objects that resume us from inside their own signals are deleted once control is back
+    // in the event loop.
+    std::unique_ptr<Lookup, void (*)(Lookup *)> lookup(new Lookup, [](Lookup *l) { l->deleteLater(); });
     Lookup *raw = lookup.get();
     SignalWait wait(std::chrono::seconds(3));
     wait.on(raw, &Lookup::finished);
@@ -186,7 +188,6 @@ bool sendWakeOnLAN(const QString &mac, const TVContext &context)
     QUdpSocket socket;
     if (!socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0))
         return false;
-    socket.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 0);
     const qint64 sent = socket.writeDatagram(*packet, context.wakeAddress, context.wakePort);
     return sent == packet->size();
 }
@@ -216,7 +217,10 @@ QCoro::Task<bool> portIsOpen(QString host, quint16 port, std::chrono::millisecon
     const auto left = timeout - std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     if (left <= std::chrono::milliseconds::zero())
         co_return false;
-    auto socket = std::make_unique<QTcpSocket>();
+    std::unique_ptr<QTcpSocket, void (*)(QTcpSocket *)> socket(new QTcpSocket, [](QTcpSocket *t) {
+        t->disconnect();
+        t->deleteLater();
+    });
     QTcpSocket *raw = socket.get();
     SignalWait wait(left);
     wait.on(raw, &QTcpSocket::connected).on(raw, &QTcpSocket::errorOccurred);

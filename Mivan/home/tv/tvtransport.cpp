@@ -195,7 +195,9 @@ QCoro::Task<TVResult<TVAnswer>> tvRequest(QUrl url, QByteArray method, QByteArra
     const QString checkedHost = url.host();
     url.setHost(*address);
 
-    auto network = std::make_unique<QNetworkAccessManager>();
+    // Deleted once control is back in the event loop: its HTTP thread may still be posting to it.
+    std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager *)> network(new QNetworkAccessManager,
+                                                                                 [](QNetworkAccessManager *n) { n->deleteLater(); });
     network->setCookieJar(nullptr);
     QNetworkRequest request(url);
     request.setTransferTimeout(int(timeout.count()));
@@ -235,7 +237,8 @@ QCoro::Task<TVResult<TVAnswer>> tvRequest(QUrl url, QByteArray method, QByteArra
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     TVAnswer answer;
     answer.status = status.isValid() ? status.toInt() : 0;
-    answer.body = reply->readAll();
+    if (reply->isOpen())
+        answer.body = reply->readAll();
     // Connection, TLS, time-out and cancel errors (below 100) mean no whole answer, whatever
     // status line came first; HTTP errors (a 404) are answers.
     const bool failedWithoutAnswer = (reply->error() != QNetworkReply::NoError && int(reply->error()) < 100)

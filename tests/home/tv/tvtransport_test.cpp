@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
@@ -194,4 +195,26 @@ TEST(TVStreamTrust, OpensslsServerSeesOurClientCertificateAndThePinDecides)
     right.cancel();
     server.kill();
     server.waitForFinished();
+}
+
+TEST(TVHttp, ManySilentTVsTimingOutTogetherAreAllReportedAndNothingBreaks)
+{
+    // A TV that takes the connection and never answers, asked by many reads at once, again and again.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket *s = silent.nextPendingConnection())
+            QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+    });
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/query/device-info").arg(silent.serverPort()));
+    for (int round = 0; round < 4; ++round) {
+        std::vector<QCoro::Task<TVResult<TVAnswer>>> reads;
+        for (int i = 0; i < 20; ++i)
+            reads.push_back(tvRequest(url, "GET", {}, {}, std::chrono::milliseconds(300), kLoop));
+        for (auto &read : reads) {
+            const auto answer = test::await(std::move(read));
+            ASSERT_FALSE(answer);
+            EXPECT_EQ(answer.error(), TVError::notAnswering());
+        }
+    }
 }
