@@ -197,3 +197,16 @@ TEST(LGDriver, ATVThatIsOffIsWokenWhenTheScreenRequestFails)
     const auto level = test::await(LGDriver().send(TVChange::level(0.3), tv.tv(), test::tvTestContext()));
     EXPECT_EQ(level.error().message(), QStringLiteral("A TV can't do that."));
 }
+
+TEST(LGDriver, APairedTVIsNeverSpokenToWithoutItsPin)
+{
+    // Outside a test run the socket is TLS to the TV's own port: without a recorded pin there is
+    // nothing to hold the TV to, so nothing is sent at all.
+    TVContext context = test::tvTestContext();
+    context.testPorts = false;
+    TVConnection tv{QStringLiteral("lg"), TVBrand::lg, QStringLiteral("127.0.0.1")};
+    tv.token = QStringLiteral("key-123");
+    const auto state = test::await(LGDriver().state(tv, context));
+    ASSERT_FALSE(state);
+    EXPECT_EQ(state.error(), TVError::pairAgain());
+}

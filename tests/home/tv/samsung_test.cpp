@@ -190,3 +190,16 @@ TEST(SamsungDriver, SetsTheVolumeWithAWellFormedSoapAction)
     EXPECT_EQ(refused.error().message(), QStringLiteral("This TV only takes volume up and down."));
     EXPECT_TRUE(refusing.http.requests().last().body.contains("<DesiredVolume>42</DesiredVolume>"));
 }
+
+TEST(SamsungDriver, KeyPressesNeedThePinRecordedAtPairing)
+{
+    TVContext context = test::tvTestContext();
+    context.testPorts = false;
+    TVConnection tv{QStringLiteral("s"), TVBrand::samsung, QStringLiteral("127.0.0.1")};
+    tv.token = QStringLiteral("tok9");
+    const auto pressed = test::await(SamsungDriver::press({QStringLiteral("KEY_VOLUP")}, tv, context));
+    ASSERT_FALSE(pressed);
+    EXPECT_EQ(pressed.error(), TVError::pairAgain());
+    // Pairing itself trusts the certificate on first use (nothing listens here, so it fails to connect).
+    EXPECT_EQ(test::await(SamsungDriver::connect(tv, std::chrono::seconds(11), context)).error(), TVError::refused());
+}
