@@ -6,6 +6,7 @@
 #include "support/testenv.h"
 #include "tvfakes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -179,4 +180,18 @@ TEST(TVBrandProbe, TheFirstBrandInOrderWinsAndNoneIsNothing)
               TVBrand::androidTV);
     EXPECT_FALSE(test::await(TVBackend::probeBrand(QStringLiteral("127.0.0.1"), policy, {closed, closed, closed, closed})));
     EXPECT_FALSE(test::await(TVBackend::probeBrand(QStringLiteral("8.8.8.8"), policy)));
+}
+
+TEST(TVBackend, AFileWithABrandItDoesNotKnowIsSetAsideNotWrittenOver)
+{
+    test::TempFolder folder;
+    const QByteArray stored = R"([{"id":"a","brand":"roku","host":"192.168.1.2"},{"id":"b","brand":"philips","host":"192.168.1.3"}])";
+    const QString file = folder.write("home-tvs.json", stored);
+    TVBackend backend(file, test::tvTestContext(), {});
+    EXPECT_TRUE(backend.store().value().isEmpty());
+    const QStringList aside = QDir(folder.path()).entryList({"home-tvs.unreadable-*.json"});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(folder.file(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), stored);
 }
