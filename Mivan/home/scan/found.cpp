@@ -4,17 +4,6 @@
 
 namespace mivel {
 
-QString tvBrandText(TVBrand brand)
-{
-    switch (brand) {
-    case TVBrand::lg: return QStringLiteral("LG");
-    case TVBrand::samsung: return QStringLiteral("Samsung");
-    case TVBrand::androidTV: return QStringLiteral("Android TV");
-    case TVBrand::roku: return QStringLiteral("Roku");
-    }
-    return {};
-}
-
 namespace HomeScan {
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "home/tv/tvmodel.h"
+
 #include <QList>
 #include <QString>
 
@@ -8,9 +10,7 @@
 namespace mivel {
 
 // The TV brands the TV drivers speak to.
-enum class TVBrand { lg, samsung, androidTV, roku };
-// "LG", "Samsung", "Android TV", "Roku".
-[[nodiscard]] QString tvBrandText(TVBrand brand);
+using tv::TVBrand;
 
 namespace HomeScan {
 

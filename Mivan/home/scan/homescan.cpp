@@ -1,6 +1,6 @@
 #include "home/scan/homescan.h"
 
-#include "home/scan/tvprobe.h"
+#include "home/tv/tvbackend.h"
 #include "platform/servicediscovery.h"
 #include "platform/signalwait.h"
 
@@ -134,7 +134,7 @@ QCoro::Task<Found> enrich(Found device, BrandProbe probe)
     if (probe)
         device.brand = co_await probe(host);
     else
-        device.brand = co_await TVProbe::brand(host);
+        device.brand = co_await tv::TVBackend::probeBrand(host, tv::LocalPolicy::HomeOnly);
     if (device.brand)
         device.what = What::tv;
     else if (device.what == What::tv)

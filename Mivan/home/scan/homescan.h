@@ -21,7 +21,7 @@ using BrandProbe = std::function<QCoro::Task<std::optional<TVBrand>>(QString hos
 struct Options {
     ServiceDiscovery *discovery = nullptr; // the DNS-SD half; without one only SSDP is heard
     SsdpTarget ssdp;
-    BrandProbe brandProbe;                 // empty: TVProbe::brand
+    BrandProbe brandProbe;                 // empty: the TV backend's brand probe, home addresses only
     QString ownName;                       // this computer's name; empty: its host name
     std::chrono::milliseconds resolveTimeout{2000};
 };

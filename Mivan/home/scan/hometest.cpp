@@ -1,7 +1,7 @@
 #include "home/scan/hometest.h"
 
 #include "app/privatestore.h"
-#include "home/scan/tvprobe.h"
+#include "home/tv/tvbackend.h"
 #include "platform/procfs.h"
 #include "platform/wifiinfo.h"
 
@@ -249,7 +249,7 @@ QCoro::Task<std::optional<QString>> run(std::optional<QString> matterCode, Progr
         if (device.host)
             line += kDot + *device.host;
         if (device.brand)
-            line += kDot + tvBrandText(*device.brand);
+            line += kDot + tv::displayName(*device.brand);
         lines << line;
     }
 
@@ -263,7 +263,7 @@ QCoro::Task<std::optional<QString>> run(std::optional<QString> matterCode, Progr
     if (hosts.isEmpty()) {
         lines << QStringLiteral("No addresses to check.");
     } else {
-        const PortCheck check = environment.portOpen ? environment.portOpen : PortCheck(&TVProbe::isOpen);
+        const PortCheck check = environment.portOpen ? environment.portOpen : PortCheck(&tv::addressAccepts);
         const auto open = co_await checkPorts(hosts, check, environment.portTimeout, environment.portsAtOnce);
         const QList<Port> &ports = portTable();
         for (qsizetype h = 0; h < hosts.size(); ++h) {

@@ -50,7 +50,7 @@ struct Environment {
     WifiInfo *wifi = nullptr;               // no Wi-Fi reader: the name is not told
     HomeScan::Options scan;
     double scanSeconds = 8;
-    PortCheck portOpen;                     // empty: TVProbe::isOpen
+    PortCheck portOpen;                     // empty: tv::addressAccepts
     std::chrono::milliseconds portTimeout{600};
     int portsAtOnce = 24;                   // checks in flight at one time
     std::function<std::unique_ptr<MatterProbe>()> makeMatterProbe; // empty: this computer's MatterProbe

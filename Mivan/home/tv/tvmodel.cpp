@@ -217,6 +217,12 @@ QCoro::Task<bool> portIsOpen(QString host, quint16 port, std::chrono::millisecon
     const auto left = timeout - std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     if (left <= std::chrono::milliseconds::zero())
         co_return false;
+    co_return co_await addressAccepts(*address, port, left);
+}
+
+QCoro::Task<bool> addressAccepts(QString address, quint16 port, std::chrono::milliseconds timeout)
+{
+    const std::chrono::milliseconds left = timeout;
     std::unique_ptr<QTcpSocket, void (*)(QTcpSocket *)> socket(new QTcpSocket, [](QTcpSocket *t) {
         t->disconnect();
         t->deleteLater();
@@ -224,7 +230,7 @@ QCoro::Task<bool> portIsOpen(QString host, quint16 port, std::chrono::millisecon
     QTcpSocket *raw = socket.get();
     SignalWait wait(left);
     wait.on(raw, &QTcpSocket::connected).on(raw, &QTcpSocket::errorOccurred);
-    const QString target = *address;
+    const QString target = address;
     wait.startWith([raw, target, port] { raw->connectToHost(target, port); });
     co_await wait;
     const bool open = raw->state() == QAbstractSocket::ConnectedState;

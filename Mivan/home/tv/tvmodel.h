@@ -165,6 +165,9 @@ struct TVContext {
 // Whether a TCP connection to host:port opens within `timeout`; a refusal is false at once.
 // Hosts off the home network are never tried.
 [[nodiscard]] QCoro::Task<bool> portIsOpen(QString host, quint16 port, std::chrono::milliseconds timeout, LocalPolicy policy);
+// The same check on an address already known to be on the home network (the home scan's, which
+// takes only the sender's or private addresses): no look-up, no policy.
+[[nodiscard]] QCoro::Task<bool> addressAccepts(QString address, quint16 port, std::chrono::milliseconds timeout);
 
 // Rounds halves away from zero; none for a value that isn't finite or doesn't fit.
 [[nodiscard]] std::optional<qint64> roundedWhole(double value);

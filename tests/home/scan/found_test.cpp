@@ -12,7 +12,7 @@ namespace mivel::HomeScan {
 inline void PrintTo(const Found &f, std::ostream *os)
 {
     *os << "{" << f.id().toStdString() << " via " << f.via.toStdString() << " host " << f.host.value_or("-").toStdString()
-        << " brand " << (f.brand ? tvBrandText(*f.brand).toStdString() : "-") << "}";
+        << " brand " << (f.brand ? tv::displayName(*f.brand).toStdString() : "-") << "}";
 }
 } // namespace mivel::HomeScan
 

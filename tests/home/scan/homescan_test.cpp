@@ -1,7 +1,6 @@
 // The whole scan over a network the test describes: DNS-SD through the discovery double, SSDP
 // from loopback devices, TV brands from the real port probe against loopback listeners.
 #include "home/scan/homescan.h"
-#include "home/scan/tvprobe.h"
 #include "platform/fakeservicediscovery.h"
 
 #include "ssdpresponder.h"
@@ -24,7 +23,7 @@ namespace mivel::HomeScan {
 inline void PrintTo(const Found &f, std::ostream *os)
 {
     *os << "{" << f.id().toStdString() << " via " << f.via.toStdString() << " host " << f.host.value_or("-").toStdString()
-        << " brand " << (f.brand ? tvBrandText(*f.brand).toStdString() : "-") << "}";
+        << " brand " << (f.brand ? tv::displayName(*f.brand).toStdString() : "-") << "}";
 }
 } // namespace mivel::HomeScan
 
@@ -150,35 +149,6 @@ QString local(int last)
 {
     const int pid = int(::getpid());
     return QStringLiteral("127.%1.%2.%3").arg(1 + pid % 250).arg(1 + (pid / 250) % 250).arg(last);
-}
-
-// The TV port probe against loopback listeners.
-TEST(TVProbe, BrandFromTheFirstOpenPortInOrder)
-{
-    QTcpServer roku;
-    QTcpServer samsung;
-    ASSERT_TRUE(roku.listen(QHostAddress(local(31)), 8060));
-    ASSERT_TRUE(samsung.listen(QHostAddress(local(32)), 8002));
-    QTcpServer samsungToo;
-    ASSERT_TRUE(samsungToo.listen(QHostAddress(local(32)), 8060));
-    EXPECT_EQ(await(TVProbe::brand(local(31))), TVBrand::roku);
-    EXPECT_EQ(await(TVProbe::brand(local(32))), TVBrand::samsung);
-    EXPECT_EQ(await(TVProbe::brand(local(33))), std::nullopt);
-}
-
-TEST(TVProbe, OpenRefusedAndSilent)
-{
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    EXPECT_TRUE(await(TVProbe::isOpen(QStringLiteral("127.0.0.1"), server.serverPort(), 600ms)));
-    const quint16 closed = server.serverPort();
-    server.close();
-    EXPECT_FALSE(await(TVProbe::isOpen(QStringLiteral("127.0.0.1"), closed, 600ms)));
-    // A documentation address nobody answers for: the time-out ends it.
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(await(TVProbe::isOpen(QStringLiteral("192.0.2.1"), 3001, 300ms)));
-    EXPECT_LT(clock.elapsed(), 2000);
 }
 
 } // namespace
