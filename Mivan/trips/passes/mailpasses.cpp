@@ -1,0 +1,87 @@
+#include "trips/passes/mailpasses.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace mivel {
+
+QList<FoundPass> readBoardingPasses(const QList<MailItem::File> &files, const QDateTime &now,
+                                    const BarcodeScanner &scan)
+{
+    QList<FoundPass> found;
+    QList<const MailItem::File *> others;
+    for (const MailItem::File &file : files) {
+        if (file.name.toLower().endsWith(QLatin1String(".pkpass")) || file.data.startsWith("PK")) {
+            if (std::optional<BoardingPass> pass = BoardingPass::fromWalletPass(file.data, now))
+                found << FoundPass{std::move(*pass), file.data};
+        } else {
+            others << &file;
+        }
+    }
+    for (const MailItem::File *file : std::as_const(others)) {
+        const std::expected<BarcodeScan, QString> scanned = scan(file->data);
+        if (!scanned)
+            continue;
+        for (const ScannedBarcode &barcode : scanned->barcodes) {
+            std::optional<BoardingPass> pass = BoardingPass::fromBarcode(barcode.payload, barcode.format, now, now);
+            if (!pass)
+                continue;
+            const bool known = std::any_of(found.cbegin(), found.cend(),
+                                           [&](const FoundPass &f) { return f.pass.id == pass->id; });
+            if (!known)
+                found << FoundPass{std::move(*pass), std::nullopt};
+        }
+    }
+    return found;
+}
+
+BoardingNotice boardingNotice(const BoardingPass &pass, bool withWallet)
+{
+    BoardingNotice notice;
+    notice.key = QStringLiteral("boarding.") + pass.id;
+    notice.title = QStringLiteral("Boarding pass ready");
+    QString body = pass.title();
+    if (pass.seat)
+        body += QStringLiteral(", seat ") + *pass.seat;
+    body += QStringLiteral(" — on your phone");
+    if (withWallet)
+        body += QStringLiteral(", ready for your wallet app");
+    body += u'.';
+    notice.body = body;
+    if (pass.departs)
+        notice.validUntil = pass.departs->addSecs(BoardingPassStore::kUpcomingSeconds);
+    return notice;
+}
+
+bool announceBoardingPass(const BoardingPass &pass, bool withWallet, const QDateTime &now,
+                          const BoardingNoticeQueue &queue)
+{
+    return queue && queue(boardingNotice(pass, withWallet), now);
+}
+
+QCoro::Task<int> takeFromMail(BoardingPassStore &store, MailItem mail, bool quiet, QDateTime now,
+                              BoardingNoticeQueue queue, BarcodeScanner scan)
+{
+    BoardingPassStore *kept = &store;
+    // Reading (unzipping, drawing PDF pages, barcode detection) and the file writes of the
+    // store run on a worker; only the notices go out on the calling thread.
+    const QList<FoundPass> added = co_await QtConcurrent::run([kept, files = mail.files, now, scan]() {
+        QList<FoundPass> fresh;
+        for (FoundPass &found : readBoardingPasses(files, now, scan)) {
+            const QDateTime date = found.pass.departs ? *found.pass.departs : now;
+            if (!(date > now.addSecs(-BoardingPassStore::kUpcomingSeconds)))
+                continue;
+            if (kept->add(found.pass, found.wallet, now))
+                fresh << std::move(found);
+        }
+        return fresh;
+    });
+    if (!quiet)
+        for (const FoundPass &found : added)
+            announceBoardingPass(found.pass, found.wallet.has_value(), now, queue);
+    co_return int(added.size());
+}
+
+} // namespace mivel
