@@ -9,10 +9,10 @@ using ScanFunction = void(const QByteArray &data, qint64 milliseconds, BarcodeSc
 
 std::expected<BarcodeScan, QString> scanBarcodes(const QByteArray &data)
 {
-    return scanBarcodes(data, kScanMilliseconds);
+    return scanBarcodesWithin(data, kScanMilliseconds);
 }
 
-std::expected<BarcodeScan, QString> scanBarcodes(const QByteArray &data, qint64 milliseconds)
+std::expected<BarcodeScan, QString> scanBarcodesWithin(const QByteArray &data, qint64 milliseconds)
 {
     auto scan = modules::function<ScanFunction>(QStringLiteral("passscan"), "mivel_passscan_barcodes");
     if (!scan)

@@ -44,6 +44,6 @@ struct BarcodeScan {
 [[nodiscard]] std::expected<BarcodeScan, QString> scanBarcodes(const QByteArray &data);
 
 // The same with a time budget of its own (tests of the time cap).
-[[nodiscard]] std::expected<BarcodeScan, QString> scanBarcodes(const QByteArray &data, qint64 milliseconds);
+[[nodiscard]] std::expected<BarcodeScan, QString> scanBarcodesWithin(const QByteArray &data, qint64 milliseconds);
 
 } // namespace mivel

@@ -65,9 +65,11 @@ QCoro::Task<int> takeFromMail(BoardingPassStore &store, MailItem mail, bool quie
                               BoardingNoticeQueue queue, BarcodeScanner scan)
 {
     BoardingPassStore *kept = &store;
+    const QList<MailItem::File> files = mail.files;
     // Reading (unzipping, drawing PDF pages, barcode detection) and the file writes of the
-    // store run on a worker; only the notices go out on the calling thread.
-    const QList<FoundPass> added = co_await QtConcurrent::run([kept, files = mail.files, now, scan]() {
+    // store run on a worker; only the notices go out on the calling thread. The work and its
+    // future are named before the wait (temporaries inside co_await are not safe on g++ 12).
+    auto work = [kept, files, now, scan]() {
         QList<FoundPass> fresh;
         for (FoundPass &found : readBoardingPasses(files, now, scan)) {
             const QDateTime date = found.pass.departs ? *found.pass.departs : now;
@@ -77,7 +79,9 @@ QCoro::Task<int> takeFromMail(BoardingPassStore &store, MailItem mail, bool quie
                 fresh << std::move(found);
         }
         return fresh;
-    });
+    };
+    QFuture<QList<FoundPass>> reading = QtConcurrent::run(std::move(work));
+    const QList<FoundPass> added = co_await reading;
     if (!quiet)
         for (const FoundPass &found : added)
             announceBoardingPass(found.pass, found.wallet.has_value(), now, queue);

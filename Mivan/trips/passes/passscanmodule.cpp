@@ -43,21 +43,9 @@ bool looksLikePdf(const QByteArray &data)
     return data.left(1024).contains("%PDF");
 }
 
-void readSymbols(const QImage &picture, BarcodeScan &out)
+void addResults(const ZXing::Results &results, BarcodeScan &out)
 {
-    if (picture.isNull())
-        return;
-    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
-    if (gray.isNull())
-        return;
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                int(gray.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::PDF417 | ZXing::BarcodeFormat::Aztec | ZXing::BarcodeFormat::QRCode
-                     | ZXing::BarcodeFormat::Code128);
-    hints.setTryHarder(true);
-    hints.setTryRotate(true);
-    for (const ZXing::Result &result : ZXing::ReadBarcodes(view, hints)) {
+    for (const ZXing::Result &result : results) {
         if (!result.isValid())
             continue;
         const QString payload = QString::fromStdString(result.text());
@@ -76,6 +64,31 @@ void readSymbols(const QImage &picture, BarcodeScan &out)
         if (!seen)
             out.barcodes << mivel::ScannedBarcode{format, payload};
     }
+}
+
+void readSymbols(const QImage &picture, BarcodeScan &out)
+{
+    if (picture.isNull())
+        return;
+    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
+    if (gray.isNull())
+        return;
+    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
+                                int(gray.bytesPerLine()));
+    ZXing::DecodeHints matrix;
+    matrix.setFormats(ZXing::BarcodeFormat::PDF417 | ZXing::BarcodeFormat::Aztec | ZXing::BarcodeFormat::QRCode);
+    matrix.setTryHarder(true);
+    matrix.setTryRotate(true);
+    addResults(ZXing::ReadBarcodes(view, matrix), out);
+    // Code 128 on its own and at full size only: ZXing 1.4 aborts the process (a failed
+    // assertion) when it compares a linear symbol found at full size with the same symbol
+    // found again in the smaller copy it tries, as on a page drawn large.
+    ZXing::DecodeHints linear;
+    linear.setFormats(ZXing::BarcodeFormat::Code128);
+    linear.setTryHarder(true);
+    linear.setTryRotate(true);
+    linear.setTryDownscale(false);
+    addResults(ZXing::ReadBarcodes(view, linear), out);
 }
 
 // True when the file was a PDF Poppler could open (its pages, if any, were read).

@@ -139,7 +139,7 @@ TEST_F(BarcodeScanTest, StopsDrawingPagesWhenTheTimeIsUp)
 {
     const QString page = symbol(58, "slow");
     const QByteArray file = pdf({page, page, page});
-    const auto found = scanBarcodes(file, 0);
+    const auto found = scanBarcodesWithin(file, 0);
     ASSERT_TRUE(found);
     EXPECT_TRUE(found->timedOut);
     EXPECT_EQ(found->images, 0);

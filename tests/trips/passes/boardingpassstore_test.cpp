@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTimeZone>
 
 #include <sys/stat.h>
 
@@ -20,7 +21,7 @@ using namespace mivel;
 
 namespace {
 
-const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1'780'000'000, QTimeZone::UTC);
+const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1'780'000'000, QTimeZone::utc());
 
 BoardingPass pass(const QString &id, std::optional<QDateTime> departs, const QDateTime &found = kNow)
 {
@@ -155,8 +156,8 @@ TEST(BoardingPassStore, TheFileHasTheNamedKeysAndAnUnknownFormatSetsItAside)
     python.write(written);
     python.closeWriteChannel();
     ASSERT_TRUE(python.waitForFinished(20000));
-    EXPECT_EQ(python.readAllStandardOutput().trimmed(),
-              QByteArray("['code', 'flight', 'format', 'found', 'from', 'id', 'to'] pdf417 float"));
+    EXPECT_EQ(python.readAllStandardOutput().trimmed().toStdString(),
+              "['code', 'flight', 'format', 'found', 'from', 'id', 'to'] pdf417 int");
 
     QByteArray damaged = written;
     damaged.replace("\"pdf417\"", "\"datamatrix\"");

@@ -181,8 +181,10 @@ TEST_F(MailPasses, OnlyPassesOfTheLast30HoursOnAreKept)
     EXPECT_EQ(m_store.passes().size(), 1);
 
     // a wallet pass without a day is kept, and its notice has no end
-    const QJsonObject undated{{"barcodes", QJsonArray{QJsonObject{{"message", "REF123"}}}},
-                              {"boardingPass", QJsonObject{{"headerFields", QJsonArray{QJsonObject{{"key", "flight"}, {"value", "LH400"}}}}}}}};
+    const QJsonObject flightField{{"key", "flight"}, {"value", "LH400"}};
+    const QJsonObject style{{"headerFields", QJsonArray{flightField}}};
+    const QJsonObject barcode{{"message", "REF123"}};
+    const QJsonObject undated{{"barcodes", QJsonArray{barcode}}, {"boardingPass", style}};
     const QString json = m_folder.write("undated.json", QJsonDocument(undated).toJson());
     const QString out = m_folder.file("undated.pkpass");
     MailItem wallet;

@@ -59,7 +59,7 @@ private:
 const QDateTime kNow(QDate(2026, 2, 1), QTime(8, 0), QTimeZone("Europe/Rome"));
 const QByteArray kBcbp = "M1DOE/JOHN MR         EABC123 FRAJFKLH 0400 045Y012A0025 100";
 
-QByteArray json(const QJsonObject &object)
+QByteArray passText(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson();
 }
@@ -90,7 +90,7 @@ TEST_F(WalletPass, ABoardingPassTextInTheBarcodeMakesThePass)
     const QJsonObject pass{{"barcodes", QJsonArray{QJsonObject{{"message", QString::fromLatin1(kBcbp)},
                                                                {"format", "PKBarcodeFormatPDF417"}}}},
                            {"relevantDate", "2026-02-14T09:40:00+01:00"}};
-    const auto read = BoardingPass::fromWalletPass(zip("pass", json(pass)), kNow);
+    const auto read = BoardingPass::fromWalletPass(zip("pass", passText(pass)), kNow);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->flight, QStringLiteral("LH 400"));
     EXPECT_EQ(read->departs, QDateTime(QDate(2026, 2, 14), QTime(9, 40), QTimeZone("Europe/Rome")));
@@ -101,14 +101,14 @@ TEST_F(WalletPass, ABoardingPassTextInTheBarcodeMakesThePass)
 
     QJsonObject undated = pass;
     undated.remove("relevantDate");
-    const auto placed = BoardingPass::fromWalletPass(zip("pass", json(undated)), kNow);
+    const auto placed = BoardingPass::fromWalletPass(zip("pass", passText(undated)), kNow);
     ASSERT_TRUE(placed);
     EXPECT_EQ(placed->departs, QDate(2026, 2, 14).startOfDay());
 }
 
 TEST_F(WalletPass, WithoutABoardingPassTextTheDisplayFieldsMakeIt)
 {
-    const auto read = BoardingPass::fromWalletPass(zip("pass", json(fieldsPass("2026-02-14T08:40:00Z"))), kNow);
+    const auto read = BoardingPass::fromWalletPass(zip("pass", passText(fieldsPass("2026-02-14T08:40:00Z"))), kNow);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->flight, QStringLiteral("LH400"));
     EXPECT_EQ(read->from, QStringLiteral("FRA"));
@@ -117,13 +117,13 @@ TEST_F(WalletPass, WithoutABoardingPassTextTheDisplayFieldsMakeIt)
     EXPECT_EQ(read->seat, QStringLiteral("12A"));
     EXPECT_EQ(read->format, BoardingPass::Format::Qr);
     EXPECT_EQ(read->code, QStringLiteral("ABC123"));
-    EXPECT_EQ(read->departs, QDateTime(QDate(2026, 2, 14), QTime(8, 40), QTimeZone::UTC));
+    EXPECT_EQ(read->departs, QDateTime(QDate(2026, 2, 14), QTime(8, 40), QTimeZone::utc()));
     EXPECT_EQ(read->found, kNow);
     EXPECT_EQ(read->id, BoardingPass::makeID("LH400", QDate(2026, 2, 14), "JOHN DOE"));
 
     // not RFC 3339: no relevant date
     for (const char *bad : {"2026-02-14T09:40+01:00", "2026-02-14 09:40:00Z", "2026-02-30T09:40:00Z", "tomorrow"}) {
-        const auto undated = BoardingPass::fromWalletPass(zip("pass", json(fieldsPass(bad))), kNow);
+        const auto undated = BoardingPass::fromWalletPass(zip("pass", passText(fieldsPass(bad))), kNow);
         ASSERT_TRUE(undated) << bad;
         EXPECT_FALSE(undated->departs) << bad;
         EXPECT_EQ(undated->id, BoardingPass::makeID("LH400", std::nullopt, "JOHN DOE"));
@@ -144,7 +144,7 @@ TEST_F(WalletPass, FieldLookupFollowsKeysInOrder)
     QJsonObject style = pass["boardingPass"].toObject();
     style["primaryFields"] = QJsonArray{field("origin", "Fra"), field("via", "FRAN"), field("o", 7), field("d", "MUC")};
     pass["boardingPass"] = style;
-    const auto read = BoardingPass::fromWalletPass(zip("pass", json(pass)), kNow);
+    const auto read = BoardingPass::fromWalletPass(zip("pass", passText(pass)), kNow);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->from, QStringLiteral("MUC"));
     EXPECT_EQ(read->to, QString());
@@ -155,7 +155,7 @@ TEST_F(WalletPass, FormatsOutsideTheTableArePdf417)
     for (const char *format : {"PKBarcodeFormatPDF417", "PKBarcodeFormatEAN", ""}) {
         QJsonObject pass = fieldsPass();
         pass["barcodes"] = QJsonArray{QJsonObject{{"message", "ABC123"}, {"format", format}}};
-        const auto read = BoardingPass::fromWalletPass(zip("pass", json(pass)), kNow);
+        const auto read = BoardingPass::fromWalletPass(zip("pass", passText(pass)), kNow);
         ASSERT_TRUE(read) << format;
         EXPECT_EQ(read->format, BoardingPass::Format::Pdf417) << format;
     }
@@ -163,7 +163,7 @@ TEST_F(WalletPass, FormatsOutsideTheTableArePdf417)
     QJsonObject older = fieldsPass();
     older["barcodes"] = QJsonArray{};
     older["barcode"] = QJsonObject{{"message", "XYZ"}, {"format", "PKBarcodeFormatAztec"}};
-    const auto read = BoardingPass::fromWalletPass(zip("pass", json(older)), kNow);
+    const auto read = BoardingPass::fromWalletPass(zip("pass", passText(older)), kNow);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->format, BoardingPass::Format::Aztec);
     EXPECT_EQ(read->code, QStringLiteral("XYZ"));
@@ -185,19 +185,19 @@ TEST_F(WalletPass, ArchivesThatAreNoPassGiveNone)
         {"a Word document", zip("docx")},
         {"a zip bomb", zip("bomb")},
         {"a directory that lies about the size", zip("lying")},
-        {"pass.json only in a folder", zip("nested", json(fieldsPass()))},
-        {"too many entries", zip("many", json(fieldsPass()))},
-        {"not PK", QByteArray("%PDF-1.4 ") + zip("pass", json(fieldsPass()))},
-        {"cut short", zip("pass", json(fieldsPass())).left(60)},
+        {"pass.json only in a folder", zip("nested", passText(fieldsPass()))},
+        {"too many entries", zip("many", passText(fieldsPass()))},
+        {"not PK", QByteArray("%PDF-1.4 ") + zip("pass", passText(fieldsPass()))},
+        {"cut short", zip("pass", passText(fieldsPass())).left(60)},
         {"pass.json no object", zip("pass", "[1,2]")},
-        {"no barcode", zip("pass", json(noBarcode))},
-        {"an empty message", zip("pass", json(emptyMessage))},
-        {"no boarding pass style", zip("pass", json(noStyle))},
+        {"no barcode", zip("pass", passText(noBarcode))},
+        {"an empty message", zip("pass", passText(emptyMessage))},
+        {"no boarding pass style", zip("pass", passText(noStyle))},
     };
     for (const Case &c : cases)
         EXPECT_FALSE(BoardingPass::fromWalletPass(c.bytes, kNow)) << c.what;
     EXPECT_FALSE(unzipPassJSON(cases[1].bytes));
     EXPECT_FALSE(unzipPassJSON(cases[2].bytes));
     // the same pass with its entries in order is read
-    EXPECT_TRUE(unzipPassJSON(zip("pass", json(fieldsPass()))));
+    EXPECT_TRUE(unzipPassJSON(zip("pass", passText(fieldsPass()))));
 }
