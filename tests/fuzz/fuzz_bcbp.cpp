@@ -4,7 +4,7 @@
 //
 // libFuzzer target for the bar-coded boarding pass reader (the text of any barcode in a mail's
 // PDF, picture or wallet pass). Nothing may crash; a text read has two airports of three ASCII
-// letters, a flight of a carrier of two or three characters and a number of at least 1, its
+// letters, a flight of a carrier of two or three letters or digits and a number of at least 1, its
 // first leg equal to the pass, a valid departure when there is one, and a
 // pass id of 24 lower-case hex digits; reading it again gives the same pass.
 #include "trips/passes/bcbp.h"
@@ -31,7 +31,7 @@ void check(const QString &text, const QDateTime &reference)
     const auto pass = mivel::BarcodedBoardingPass::parse(text, reference);
     if (!pass)
         return;
-    static const QRegularExpression flight(QStringLiteral("^\\S.{0,2} [1-9][0-9]*$"));
+    static const QRegularExpression flight(QStringLiteral("^[A-Za-z0-9]{2,3} [1-9][0-9]*$"));
     if (!airport(pass->from) || !airport(pass->to) || !flight.match(pass->flight).hasMatch())
         std::abort();
     if (pass->legs.isEmpty() || pass->legs.size() > 4 || pass->legs[0].from != pass->from

@@ -45,11 +45,6 @@ QString cut(const QStringList &chars, qsizetype at, qsizetype width)
     return out;
 }
 
-qsizetype length(const QString &field)
-{
-    return characters(field).size();
-}
-
 bool isAirport(const QString &code)
 {
     if (code.size() != 3)
@@ -135,9 +130,13 @@ std::optional<BarcodedBoardingPass::Leg> readLeg(const QStringList &chars, qsize
     const QString seat = cut(chars, at + 25, 4);
     if (!isAirport(leg.from) || !isAirport(leg.to))
         return std::nullopt;
-    const qsizetype carrierLength = length(carrier);
-    if (carrierLength < 2 || carrierLength > 3)
+    // two or three characters; only letters and digits, so that a line break or a control
+    // character inside the field never reaches a title or a notice
+    if (carrier.size() < 2 || carrier.size() > 3)
         return std::nullopt;
+    for (QChar c : carrier)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')))
+            return std::nullopt;
     QString digits;
     for (QChar c : number)
         if (c >= u'0' && c <= u'9')

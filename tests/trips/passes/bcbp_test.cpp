@@ -99,6 +99,8 @@ TEST_F(Bcbp, ChecksEveryMandatoryField)
         {"to with a blank inside", QString(base58).replace(33, 3, QStringLiteral("J K")), false},
         {"carrier of one letter", QString(base58).replace(36, 3, QStringLiteral("L  ")), false},
         {"carrier of three", QString(base58).replace(36, 3, QStringLiteral("LHX")), true},
+        {"carrier with a line break", QString(base58).replace(36, 3, QStringLiteral("LH\n")), false},
+        {"carrier with a slash", QString(base58).replace(36, 3, QStringLiteral("L/ ")), false},
         {"flight ABCDE", QString(base58).replace(39, 5, QStringLiteral("ABCDE")), false},
         {"flight 00000", QString(base58).replace(39, 5, QStringLiteral("00000")), false},
         {"non-ASCII digits in the flight", QString(base58).replace(39, 5, QStringLiteral("٤٠٠  ")), false},

@@ -123,6 +123,7 @@ TEST(BoardingPassStore, AStoredWalletNameNeverReachesOutsideTheFolder)
                        {"format", "pdf417"},  {"code", "x"},       {"wallet", "../precious.txt"},
                        {"found", double(kNow.addDays(-5).toSecsSinceEpoch())}};
     home.write("boarding-passes.json", QJsonDocument(QJsonArray{object}).toJson());
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/boarding-passes"));
     BoardingPassStore store(home.path());
     ASSERT_EQ(store.passes().size(), 1);
     EXPECT_FALSE(store.walletPath(store.passes()[0]));
