@@ -88,4 +88,24 @@ QCoro::Task<int> takeFromMail(BoardingPassStore &store, MailItem mail, bool quie
     co_return int(added.size());
 }
 
+BoardingPassMailHandler::BoardingPassMailHandler(BoardingPassStore &store, BoardingNoticeQueue queue,
+                                                 BarcodeScanner scan)
+    : m_store(store)
+    , m_queue(std::move(queue))
+    , m_scan(std::move(scan))
+{
+}
+
+QCoro::Task<HandOffResult> BoardingPassMailHandler::takeFromMail(MailItem mail, bool old, QDateTime passTime)
+{
+    auto taking = mivel::takeFromMail(m_store, std::move(mail), old, passTime, m_queue, m_scan);
+    const int added = co_await std::move(taking);
+    co_return added > 0;
+}
+
+QCoro::Task<HandOffResult> BoardingPassMailHandler::applyRecent(QList<StoredReading>, QDateTime, bool)
+{
+    co_return false;
+}
+
 } // namespace mivel

@@ -6,6 +6,7 @@
 // takeFromMail for every mail the reader takes in.
 
 #include "mail/mailitem.h"
+#include "mail/understanding/featurehandlers.h"
 #include "trips/passes/barcodescan.h"
 #include "trips/passes/boardingpass.h"
 #include "trips/passes/boardingpassstore.h"
@@ -62,5 +63,24 @@ bool announceBoardingPass(const BoardingPass &pass, bool withWallet, const QDate
 // must outlive the task; the mail is copied into it.
 QCoro::Task<int> takeFromMail(BoardingPassStore &store, MailItem mail, bool quiet, QDateTime now,
                               BoardingNoticeQueue queue, BarcodeScanner scan = scanBarcodes);
+
+// The mail readings' handler of boarding passes (ReadingFeature::BoardingPasses: booking
+// mails that bring files): each mail goes through takeFromMail at the pass's time, quietly for
+// a mail that arrived more than three days before the pass. Boarding passes can't be rebuilt
+// from stored readings (they live in the files), so the re-apply answers false and a failed
+// hand-off comes again with the mail itself.
+class BoardingPassMailHandler : public FeatureHandler
+{
+public:
+    BoardingPassMailHandler(BoardingPassStore &store, BoardingNoticeQueue queue, BarcodeScanner scan = scanBarcodes);
+
+    QCoro::Task<HandOffResult> takeFromMail(MailItem mail, bool old, QDateTime passTime) override;
+    QCoro::Task<HandOffResult> applyRecent(QList<StoredReading> readings, QDateTime passTime, bool featureOn) override;
+
+private:
+    BoardingPassStore &m_store;
+    BoardingNoticeQueue m_queue;
+    BarcodeScanner m_scan;
+};
 
 } // namespace mivel

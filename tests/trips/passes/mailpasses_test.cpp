@@ -203,3 +203,24 @@ TEST_F(MailPasses, QuietReadingsStoreAndCountWithoutNotices)
     EXPECT_EQ(m_store.passes().size(), 2);
     EXPECT_TRUE(m_notices.isEmpty());
 }
+
+TEST_F(MailPasses, TheMailReadingsHandlerTellsOnlyMailsThatAreNotOld)
+{
+    BoardingPassMailHandler handler(m_store, queue(), bytesAsBarcode);
+    MailItem oldMail;
+    oldMail.files = {{"a.txt", bcbp(45).toLatin1()}};
+    const HandOffResult first = test::await(handler.takeFromMail(oldMail, true, kNow));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(*first);
+    EXPECT_TRUE(m_notices.isEmpty());
+
+    MailItem fresh;
+    fresh.files = {{"b.txt", bcbp(46).toLatin1()}};
+    const HandOffResult second = test::await(handler.takeFromMail(fresh, false, kNow));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(*second);
+    EXPECT_EQ(m_notices.size(), 1);
+    // the same mail again changes nothing; stored readings can't rebuild passes
+    EXPECT_EQ(test::await(handler.takeFromMail(fresh, false, kNow)), HandOffResult(false));
+    EXPECT_EQ(test::await(handler.applyRecent({}, kNow, true)), HandOffResult(false));
+}
