@@ -3,11 +3,13 @@
 // Finding the barcodes of a file a mail brings: a PDF's first three pages, each drawn to fit
 // 2200 by 3000 pixels, or a picture; PDF417, Aztec, QR and Code 128 symbols are read (ZXing).
 //
-// The work is done by the "passscan" module (Poppler and ZXing, loaded on first use) and is
-// bounded for files from strangers: at most kMaxScanBytes of input, three pages, 2200 by 3000
-// pixels a page, pictures of at most kMaxScanPixels, and kScanMilliseconds for a whole file,
-// after which drawing stops and the pages not reached are left out. Synchronous: call it off
-// the main thread.
+// Files from strangers go to Poppler and the picture readers, so the work runs in a helper
+// program of its own, mivel-passscan (beside the app's modules, platform/modules.h): a crash or
+// a hang there costs the file, never the app. The helper is bounded: at most kMaxScanBytes of
+// input, three pages, 2200 by 3000 pixels a page, pictures of at most kMaxScanPixels,
+// kScanMilliseconds for a whole file (then drawing stops and the pages not reached are left
+// out), kScanMemoryBytes of address space and the processor time of the file's budget; past
+// the budget and a grace period it is killed. Synchronous: call it off the main thread.
 
 #include "trips/passes/boardingpass.h"
 
@@ -31,6 +33,8 @@ inline constexpr int kScanPages = 3;
 inline constexpr int kScanPageWidth = 2200;
 inline constexpr int kScanPageHeight = 3000;
 inline constexpr qint64 kScanMilliseconds = 10'000;
+inline constexpr qint64 kScanGraceMilliseconds = 5'000;
+inline constexpr qint64 kScanMemoryBytes = 2LL * 1024 * 1024 * 1024;
 
 // The module's answer for one file.
 struct BarcodeScan {
@@ -40,10 +44,25 @@ struct BarcodeScan {
 };
 
 // The barcodes of a file, or in the user's words why files can't be scanned at all (the
-// module is missing). A file that is neither a PDF nor a picture gives an empty scan.
+// helper is missing or can't start). A file that is neither a PDF nor a picture, and a file
+// the helper failed on, give an empty scan.
 [[nodiscard]] std::expected<BarcodeScan, QString> scanBarcodes(const QByteArray &data);
 
-// The same with a time budget of its own (tests of the time cap).
-[[nodiscard]] std::expected<BarcodeScan, QString> scanBarcodesWithin(const QByteArray &data, qint64 milliseconds);
+// The same with a time budget of its own and, when given, another helper program (tests).
+[[nodiscard]] std::expected<BarcodeScan, QString> scanBarcodesWithin(const QByteArray &data, qint64 milliseconds,
+                                                                     const QString &helper = QString());
+
+// Where the helper is: the first module folder holding an executable mivel-passscan.
+[[nodiscard]] std::optional<QString> passScanHelper();
+
+// The helper's answer on its standard output, one line each: "images <n>", "timedout <0|1>",
+// then "code <format> <payload in base64>" per barcode. Decoding is strict: anything else, or
+// more than kMaxScanAnswer bytes, gives none.
+inline constexpr qsizetype kMaxScanAnswer = 1024 * 1024;
+[[nodiscard]] QByteArray encodeScan(const BarcodeScan &scan);
+[[nodiscard]] std::optional<BarcodeScan> decodeScan(const QByteArray &answer);
+
+// The helper's work, in its own process (passscan.cpp).
+void scanFile(const QByteArray &data, qint64 milliseconds, BarcodeScan *out);
 
 } // namespace mivel

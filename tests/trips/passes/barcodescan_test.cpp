@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -143,4 +144,69 @@ TEST_F(BarcodeScanTest, StopsDrawingPagesWhenTheTimeIsUp)
     ASSERT_TRUE(found);
     EXPECT_TRUE(found->timedOut);
     EXPECT_EQ(found->images, 0);
+}
+
+namespace {
+
+// A helper program standing in for mivel-passscan.
+QString fakeHelper(const test::TempFolder &folder, const QString &name, const QString &script)
+{
+    const QString path = folder.write(name, script.toUtf8());
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+TEST_F(BarcodeScanTest, AScannerThatCrashesHangsOrBabblesCostsOnlyTheFile)
+{
+    const QString crashing = fakeHelper(m_folder, "crash", "#!/bin/sh\ncat >/dev/null\nkill -SEGV $$\n");
+    const QString babbling = fakeHelper(m_folder, "babble", "#!/bin/sh\ncat >/dev/null\necho 'images 1'\necho 'code qr !!'\n");
+    const QString hanging = fakeHelper(m_folder, "hang", "#!/bin/sh\nexec sleep 60\n");
+    for (const QString &helper : {crashing, babbling}) {
+        const auto found = scanBarcodesWithin("%PDF-1.7", 1000, helper);
+        ASSERT_TRUE(found) << helper.toStdString();
+        EXPECT_TRUE(found->barcodes.isEmpty());
+        EXPECT_FALSE(found->timedOut);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const auto hung = scanBarcodesWithin("%PDF-1.7", 200, hanging);
+    ASSERT_TRUE(hung);
+    EXPECT_TRUE(hung->timedOut);
+    EXPECT_LT(clock.elapsed(), 200 + kScanGraceMilliseconds + 3000);
+
+    EXPECT_FALSE(scanBarcodesWithin("x", 100, m_folder.file("no-such-helper")));
+}
+
+TEST_F(BarcodeScanTest, TheScannerRunsUnderMemoryAndTimeLimits)
+{
+    // the helper tells its own limits back as the payloads of two codes
+    const QString telling = fakeHelper(m_folder, "limits",
+        "#!/usr/bin/env python3\n"
+        "import base64, resource, sys\n"
+        "sys.stdin.buffer.read()\n"
+        "def code(v): return 'code qr ' + base64.b64encode(str(v).encode()).decode()\n"
+        "print('images 0'); print('timedout 0')\n"
+        "print(code(resource.getrlimit(resource.RLIMIT_AS)[0])); print(code(resource.getrlimit(resource.RLIMIT_CPU)[0]))\n");
+    const auto found = scanBarcodesWithin("data", 10'000, telling);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->barcodes.size(), 2);
+    EXPECT_EQ(found->barcodes[0].payload, QString::number(kScanMemoryBytes));
+    EXPECT_EQ(found->barcodes[1].payload, QStringLiteral("16"));
+}
+
+TEST(ScanAnswer, ReadsOnlyWhatTheScannerWrites)
+{
+    const BarcodeScan scan{{{BoardingPass::Format::Aztec, QStringLiteral("M1 é")}, {BoardingPass::Format::Code128, "X"}}, 2, true};
+    const auto back = decodeScan(encodeScan(scan));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->barcodes, scan.barcodes);
+    EXPECT_EQ(back->images, 2);
+    EXPECT_TRUE(back->timedOut);
+    for (const QByteArray &bad : {QByteArray(), QByteArray("images 1\ntimedout 0"), QByteArray("images 9\ntimedout 0\n"),
+                                  QByteArray("images 1\ntimedout 2\n"), QByteArray("images 1\ntimedout 0\ncode ean AAAA\n"),
+                                  QByteArray("images 1\ntimedout 0\ncode qr ***\n"), QByteArray("images 1\ntimedout 0\ncode qr \n"),
+                                  QByteArray("images -1\ntimedout 0\n"), QByteArray("images 1\ntimedout 0\n") + QByteArray(kMaxScanAnswer, '\n')})
+        EXPECT_FALSE(decodeScan(bad)) << bad.left(40).toStdString();
 }

@@ -1,6 +1,6 @@
-// The pass scan module: barcodes in PDF pages (Poppler) and pictures (Qt's readers), read with
-// ZXing (trips/passes/barcodescan.h). Loaded on first use, so neither library is in the app at
-// launch.
+// The pass scanner's work: barcodes in PDF pages (Poppler) and pictures (Qt's readers), read
+// with ZXing (trips/passes/barcodescan.h). Runs in the helper program mivel-passscan, never in
+// the app.
 #define ZX_USE_UTF8 1
 #include "trips/passes/barcodescan.h"
 
@@ -150,9 +150,13 @@ void scanPicture(const QByteArray &data, BarcodeScan &out)
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT void mivel_passscan_barcodes(const QByteArray &data, qint64 milliseconds, BarcodeScan *out)
+namespace mivel {
+
+void scanFile(const QByteArray &data, qint64 milliseconds, BarcodeScan *out)
 {
     const qint64 deadline = nowMs() + milliseconds;
     if (!scanPdf(data, deadline, *out))
         scanPicture(data, *out);
 }
+
+} // namespace mivel
