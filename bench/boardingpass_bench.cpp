@@ -1,8 +1,9 @@
 // Boarding passes from files: a boarding pass read from a 3-page A4 PDF (zint draws a PDF417
 // pass and two QR codes, img2pdf makes the pages), as the mail intake reads an attachment:
 // the pages drawn to fit 2200 by 3000 pixels, the barcodes found, the first pass text read.
-// Reports the time per file and the process's peak resident memory ("peak_rss_mb"); the aim is
-// under a second per file. Needs zint and img2pdf (scripts/debian-packages.txt).
+// Reports the time per file (wall clock: the pages are drawn and read in the helper program
+// mivel-passscan), the app's peak resident memory ("peak_rss_mb") and the largest helper's
+// ("scanner_peak_rss_mb"); the aim is under a second per file. Needs zint and img2pdf (scripts/debian-packages.txt).
 #include "trips/passes/barcodescan.h"
 #include "trips/passes/mailpasses.h"
 
@@ -39,10 +40,10 @@ QByteArray threePagePdf(const QTemporaryDir &dir)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-double peakRssMb()
+double peakRssMb(int who)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return double(usage.ru_maxrss) / 1024.0;
 }
 
@@ -63,8 +64,9 @@ void BM_BoardingPassFromThreePagePdf(benchmark::State &state)
         }
         benchmark::DoNotOptimize(found);
     }
-    state.counters["peak_rss_mb"] = peakRssMb();
+    state.counters["peak_rss_mb"] = peakRssMb(RUSAGE_SELF);
+    state.counters["scanner_peak_rss_mb"] = peakRssMb(RUSAGE_CHILDREN);
 }
-BENCHMARK(BM_BoardingPassFromThreePagePdf)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BoardingPassFromThreePagePdf)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
