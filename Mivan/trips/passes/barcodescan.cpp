@@ -3,7 +3,9 @@
 #include "platform/modules.h"
 
 #include <QFileInfo>
+#include <QBuffer>
 #include <QDeadlineTimer>
+#include <QImageReader>
 #include <QProcess>
 
 #include <sys/resource.h>
@@ -19,6 +21,22 @@ std::optional<QString> passScanHelper()
     }
     return std::nullopt;
 }
+
+namespace {
+
+// A PDF, or a picture by its first bytes (nothing is decoded here): the helper isn't started
+// for the calendar invitations and texts a mail brings.
+bool worthScanning(const QByteArray &data)
+{
+    if (data.left(1024).contains("%PDF"))
+        return true;
+    QByteArray head = data.left(4096);
+    QBuffer buffer(&head);
+    buffer.open(QIODevice::ReadOnly);
+    return !QImageReader::imageFormat(&buffer).isEmpty();
+}
+
+} // namespace
 
 std::expected<BarcodeScan, QString> scanBarcodes(const QByteArray &data)
 {
@@ -36,7 +54,7 @@ std::expected<BarcodeScan, QString> scanBarcodesWithin(const QByteArray &data, q
         program = *found;
     }
     BarcodeScan out;
-    if (data.isEmpty() || data.size() > kMaxScanBytes)
+    if (data.isEmpty() || data.size() > kMaxScanBytes || !worthScanning(data))
         return out;
 
     QProcess process;

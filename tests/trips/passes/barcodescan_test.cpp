@@ -176,7 +176,9 @@ TEST_F(BarcodeScanTest, AScannerThatCrashesHangsOrBabblesCostsOnlyTheFile)
     EXPECT_TRUE(hung->timedOut);
     EXPECT_LT(clock.elapsed(), 200 + kScanGraceMilliseconds + 3000);
 
-    EXPECT_FALSE(scanBarcodesWithin("x", 100, m_folder.file("no-such-helper")));
+    EXPECT_FALSE(scanBarcodesWithin("%PDF-1.4", 100, m_folder.file("no-such-helper")));
+    // a text is no PDF or picture: the helper isn't even started
+    EXPECT_TRUE(scanBarcodesWithin("BEGIN:VCALENDAR", 100, m_folder.file("no-such-helper")));
 }
 
 TEST_F(BarcodeScanTest, TheScannerRunsUnderMemoryAndTimeLimits)
@@ -189,7 +191,7 @@ TEST_F(BarcodeScanTest, TheScannerRunsUnderMemoryAndTimeLimits)
         "def code(v): return 'code qr ' + base64.b64encode(str(v).encode()).decode()\n"
         "print('images 0'); print('timedout 0')\n"
         "print(code(resource.getrlimit(resource.RLIMIT_AS)[0])); print(code(resource.getrlimit(resource.RLIMIT_CPU)[0]))\n");
-    const auto found = scanBarcodesWithin("data", 10'000, telling);
+    const auto found = scanBarcodesWithin("%PDF-1.4", 10'000, telling);
     ASSERT_TRUE(found);
     ASSERT_EQ(found->barcodes.size(), 2);
     EXPECT_EQ(found->barcodes[0].payload, QString::number(kScanMemoryBytes));
