@@ -75,13 +75,17 @@ bool BoardingPassStore::add(BoardingPass pass, const std::optional<QByteArray> &
                 pass.wallet = *name;
         }
     }
-    const bool isNew = m_store.modify([&](QList<BoardingPass> &list) { return merge(list, pass, now, m_folder); });
+    QStringList unused;
+    const bool isNew = m_store.modify([&](QList<BoardingPass> &list) { return merge(list, pass, now, unused); });
+    // the files of pruned passes go after the lock is released
+    if (m_folder)
+        for (const QString &name : std::as_const(unused))
+            QFile::remove(*m_folder + u'/' + name);
     (void)m_store.save(); // a failed save is logged by the store and keeps the previous file
     return isNew;
 }
 
-bool BoardingPassStore::merge(QList<BoardingPass> &list, BoardingPass pass, const QDateTime &now,
-                              const std::optional<QString> &folder)
+bool BoardingPassStore::merge(QList<BoardingPass> &list, BoardingPass pass, const QDateTime &now, QStringList &unused)
 {
     const auto same = std::find_if(list.begin(), list.end(), [&](const BoardingPass &p) { return p.id == pass.id; });
     const bool isNew = same == list.end();
@@ -100,8 +104,8 @@ bool BoardingPassStore::merge(QList<BoardingPass> &list, BoardingPass pass, cons
             continue;
         pruned.insert(p.id);
         // only a file of the one name the pass's id gives, inside the folder
-        if (folder && p.wallet && walletName(p.id) == p.wallet)
-            QFile::remove(*folder + u'/' + *p.wallet);
+        if (p.wallet && walletName(p.id) == p.wallet)
+            unused << *p.wallet;
     }
     if (!pruned.isEmpty())
         list.removeIf([&](const BoardingPass &p) { return pruned.contains(p.id); });

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -43,10 +44,9 @@ public:
     // The path of a pass's wallet file, when it has one with a sound name.
     [[nodiscard]] std::optional<QString> walletPath(const BoardingPass &pass) const;
 
-    // Merges `pass` into `list` and prunes it; the wallet files of pruned passes are removed
-    // from `folder`. True when the id was new.
-    static bool merge(QList<BoardingPass> &list, BoardingPass pass, const QDateTime &now,
-                      const std::optional<QString> &folder);
+    // Merges `pass` into `list` and prunes it; the wallet file names of pruned passes (only
+    // names their id gives) are added to `unused`. True when the id was new.
+    static bool merge(QList<BoardingPass> &list, BoardingPass pass, const QDateTime &now, QStringList &unused);
 
     // The one name a pass's wallet file may have: its id (letters, digits, "-", "_") and ".pkpass".
     [[nodiscard]] static std::optional<QString> walletName(const QString &id);
