@@ -60,8 +60,10 @@ std::expected<BarcodeScan, QString> scanBarcodesWithin(const QByteArray &data, q
     QProcess process;
     const qint64 cpuSeconds = milliseconds / 1000 + kScanGraceMilliseconds / 1000 + 1;
     process.setChildProcessModifier([cpuSeconds] {
-        const rlimit memory{rlim_t(kScanMemoryBytes), rlim_t(kScanMemoryBytes)};
-        setrlimit(RLIMIT_AS, &memory);
+        if constexpr (kScanMemoryCapped) {
+            const rlimit memory{rlim_t(kScanMemoryBytes), rlim_t(kScanMemoryBytes)};
+            setrlimit(RLIMIT_AS, &memory);
+        }
         const rlimit cpu{rlim_t(cpuSeconds), rlim_t(cpuSeconds)};
         setrlimit(RLIMIT_CPU, &cpu);
         const rlimit noCore{0, 0};

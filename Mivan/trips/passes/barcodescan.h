@@ -35,6 +35,14 @@ inline constexpr int kScanPageHeight = 3000;
 inline constexpr qint64 kScanMilliseconds = 10'000;
 inline constexpr qint64 kScanGraceMilliseconds = 5'000;
 inline constexpr qint64 kScanMemoryBytes = 2LL * 1024 * 1024 * 1024;
+// AddressSanitizer reserves terabytes of address space at start, so a helper built with it
+// (as in the sanitizer builds, where the app and the helper share their flags) runs without
+// the address-space cap; the time caps stay.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kScanMemoryCapped = false;
+#else
+inline constexpr bool kScanMemoryCapped = true;
+#endif
 
 // The module's answer for one file.
 struct BarcodeScan {

@@ -194,7 +194,8 @@ TEST_F(BarcodeScanTest, TheScannerRunsUnderMemoryAndTimeLimits)
     const auto found = scanBarcodesWithin("%PDF-1.4", 10'000, telling);
     ASSERT_TRUE(found);
     ASSERT_EQ(found->barcodes.size(), 2);
-    EXPECT_EQ(found->barcodes[0].payload, QString::number(kScanMemoryBytes));
+    if (kScanMemoryCapped)
+        EXPECT_EQ(found->barcodes[0].payload, QString::number(kScanMemoryBytes));
     EXPECT_EQ(found->barcodes[1].payload, QStringLiteral("16"));
 }
 
