@@ -77,9 +77,9 @@ struct HomeDevice {
     QString room;    // empty: in no room
     QString kind;    // a HomeKind's raw text, or any other text carried through unchanged
     QString backend; // "local" or "tv"
-    std::optional<HomeState> state;
-    std::optional<QDateTime> lastSeen;
-    std::optional<bool> unreachable;
+    std::optional<HomeState> state = std::nullopt;
+    std::optional<QDateTime> lastSeen = std::nullopt;
+    std::optional<bool> unreachable = std::nullopt;
 
     [[nodiscard]] HomeKind homeKind() const { return homeKindOf(kind); }
 

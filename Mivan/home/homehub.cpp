@@ -212,7 +212,9 @@ QCoro::Task<std::optional<QString>> HomeHub::runShortcut(QString name) const
     if (!isShortcutName(name))
         co_return QStringLiteral("“%1” isn't the name of one of your shortcuts.").arg(name);
     const QString program = QDir(m_shortcuts.folder).filePath(name);
-    const ChildProcess::TextResult result = co_await ChildProcess::runText(program, {}, m_shortcuts.runLimit);
+    const QStringList noArguments;
+    const std::chrono::milliseconds limit = m_shortcuts.runLimit;
+    const ChildProcess::TextResult result = co_await ChildProcess::runText(program, noArguments, limit);
     if (result.status == 0)
         co_return std::nullopt;
     co_return didntRun;

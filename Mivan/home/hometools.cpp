@@ -47,10 +47,11 @@ QCoro::Task<std::expected<ToolReply, ToolError>> carryOut(const HomeToolServices
     const std::expected<void, ToolError> sent = co_await send(device, change);
     if (!sent)
         co_return std::unexpected(sent.error());
-    co_await context.show(Card{Card::Done{.title = device.name + QLatin1Char(' ') + change.summary(),
-                                          .detail = device.room,
-                                          .undoID = std::nullopt,
-                                          .removed = {}}});
+    Card::Done done;
+    done.title = device.name + QLatin1Char(' ') + change.summary();
+    done.detail = device.room;
+    Card card{std::move(done)};
+    co_await context.show(std::move(card));
     co_return homeDoneReply(device, change);
 }
 

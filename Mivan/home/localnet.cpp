@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QtConcurrent/QtConcurrentRun>
@@ -52,6 +53,10 @@ bool isHomeNetworkHost(const QString &host)
     const QString lower = host.toLower();
     if (lower == QLatin1String("localhost") || (lower.endsWith(QLatin1String(".local")) && lower.size() > 6))
         return true;
+    // IPv4 only as four dotted numbers ("192.168.1" would read as 192.168.0.1).
+    static const QRegularExpression dotted(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{1,3}){3}$"));
+    if (!lower.contains(QLatin1Char(':')) && !dotted.match(lower).hasMatch())
+        return false;
     QHostAddress address;
     return address.setAddress(lower) && isHomeNetworkAddress(address);
 }
@@ -132,7 +137,10 @@ QCoro::Task<std::expected<LocalReply, LocalError>> localRequest(LocalCall call)
     if (call.jsonBody)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
 
-    auto network = std::make_unique<QNetworkAccessManager>();
+    // Qt's network thread may still post to the manager and its reply after the answer is in:
+    // both go through the event loop (the reply is the manager's child).
+    const auto later = [](QObject *object) { object->deleteLater(); };
+    std::unique_ptr<QNetworkAccessManager, decltype(later)> network(new QNetworkAccessManager, later);
     network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     auto tls = std::make_shared<TlsState>();
     QNetworkReply *reply = network->sendCustomRequest(request, call.method, call.jsonBody.value_or(QByteArray()));
@@ -173,7 +181,6 @@ QCoro::Task<std::expected<LocalReply, LocalError>> localRequest(LocalCall call)
         wait.on(reply, &QNetworkReply::finished);
         co_await wait;
     }
-    std::unique_ptr<QNetworkReply> owned(reply);
     if (!reply->isFinished()) {
         reply->abort();
         co_return std::unexpected(LocalError::of(LocalError::Kind::TimedOut));

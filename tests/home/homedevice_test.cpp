@@ -68,7 +68,7 @@ TEST(HomeDeviceJson, TheFiveTextKeysAreRequiredAndStateIsWrittenOnlyWhenPresent)
     device.state = HomeState{};
     EXPECT_EQ(encoded(device).value(QStringLiteral("state")).toObject(), QJsonObject());
     device.state->on = true;
-    device.lastSeen = QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::UTC);
+    device.lastSeen = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
     const auto back = json::fromValue<HomeDevice>(encoded(device));
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, device);

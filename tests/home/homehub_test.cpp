@@ -6,10 +6,11 @@
 
 #include "app/settingsstore.h"
 #include "home/homestore.h"
+#include "platform/signalwait.h"
 
-#include "coro.h"
-#include "testenv.h"
-#include "wait.h"
+#include "support/coro.h"
+#include "support/testenv.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +39,17 @@ public:
     QCoro::Task<QList<HomeDevice>> devices() override
     {
         ++listings;
-        co_return reports;
+        QList<HomeDevice> copy = reports;
+        co_return copy;
     }
     QCoro::Task<std::expected<void, ToolError>> send(HomeDevice device, HomeChange change) override
     {
         sent << std::pair{device.id, change};
         if (hold) {
             held = true;
-            co_await qCoro(this, &FakeBackend::released);
+            SignalWait wait;
+            wait.on(this, &FakeBackend::released);
+            co_await wait;
         }
         if (failFor.contains(device.id))
             co_return std::unexpected(ToolError{QStringLiteral("The device isn't answering.")});

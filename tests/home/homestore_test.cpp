@@ -2,7 +2,7 @@
 // damaged record that never costs the others.
 #include "home/homestore.h"
 
-#include "testenv.h"
+#include "support/testenv.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TEST(HomeStore, MergeKeepsNameRoomKindAndBackendAndTakesStateAndReachability)
     HomeStore store(folder.file(QStringLiteral("home-devices.json")));
     HomeDevice lamp = device(QStringLiteral("local:a:1"), QStringLiteral("Desk lamp"), true);
     lamp.unreachable = true;
-    lamp.lastSeen = QDateTime::fromSecsSinceEpoch(100, QTimeZone::UTC);
+    lamp.lastSeen = QDateTime::fromSecsSinceEpoch(100, Qt::UTC);
     store.merge({lamp, device(QStringLiteral("local:a:2"), QStringLiteral("Shelf"), false)});
 
     HomeDevice reported = device(QStringLiteral("local:a:1"), QStringLiteral("Hue light"));

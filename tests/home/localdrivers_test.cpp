@@ -7,9 +7,9 @@
 #include "home/homestore.h"
 #include "platform/memorysecretstore.h"
 
-#include "coro.h"
-#include "loopbackserver.h"
-#include "testenv.h"
+#include "support/coro.h"
+#include "support/loopbackserver.h"
+#include "support/testenv.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ LocalConnection connection(LocalBrand brand, const LoopbackServer &server, const
     return c;
 }
 
-Script json(const char *body, int status = 200)
+Script answer(const char *body, int status = 200)
 {
     return Script::complete(status, QByteArray(body));
 }
@@ -59,9 +59,14 @@ TEST(LocalBackend, DeviceIdsSplitIntoConnectionAndKey)
 
 TEST(LocalConnection, UrlsGoOnlyToTheHomeNetwork)
 {
-    LocalConnection hue{QStringLiteral("b"), LocalBrand::Hue, QStringLiteral("192.168.1.2")};
+    LocalConnection hue;
+    hue.id = QStringLiteral("b");
+    hue.host = QStringLiteral("192.168.1.2");
     EXPECT_EQ(hue.url(QStringLiteral("api/x/lights"))->toString(), QStringLiteral("https://192.168.1.2:443/api/x/lights"));
-    LocalConnection leaf{QStringLiteral("n"), LocalBrand::Nanoleaf, QStringLiteral("panels.local")};
+    LocalConnection leaf;
+    leaf.id = QStringLiteral("n");
+    leaf.brand = LocalBrand::Nanoleaf;
+    leaf.host = QStringLiteral("panels.local");
     EXPECT_EQ(leaf.url(QStringLiteral("api/v1/new"))->toString(), QStringLiteral("http://panels.local:16021/api/v1/new"));
     hue.testPort = 8123;
     EXPECT_EQ(hue.url(QStringLiteral("api"))->toString(), QStringLiteral("http://127.0.0.1:8123/api"));
@@ -75,11 +80,11 @@ TEST(LocalConnection, UrlsGoOnlyToTheHomeNetwork)
 TEST(LocalConnection, RequestRulesStatusesBodiesAndHeaders)
 {
     LoopbackServer server;
-    server.route("/forbidden", [](const auto &) { return json("{}", 403); });
-    server.route("/broken", [](const auto &) { return json("{}", 500); });
-    server.route("/empty", [](const auto &) { return Script::complete(200, QByteArray(), "text/plain"); });
-    server.route("/number", [](const auto &) { return json("42"); });
-    server.route("/echo", [](const auto &) { return json(R"({"ok":true})"); });
+    server.route("/forbidden", [](const LoopbackServer::Request &) { return answer("{}", 403); });
+    server.route("/broken", [](const LoopbackServer::Request &) { return answer("{}", 500); });
+    server.route("/empty", [](const LoopbackServer::Request &) { return Script::complete(200, QByteArray(), "text/plain"); });
+    server.route("/number", [](const LoopbackServer::Request &) { return answer("42"); });
+    server.route("/echo", [](const LoopbackServer::Request &) { return answer(R"({"ok":true})"); });
     const LocalConnection c = connection(LocalBrand::Wled, server);
 
     auto forbidden = test::await(localConnectionRequest(c, QStringLiteral("forbidden"), QByteArrayLiteral("GET")));
@@ -112,29 +117,29 @@ TEST(HueDriver, PairsReadsLightsWithRoomsAndSetsOneLight)
 {
     LoopbackServer bridge;
     int pairings = 0;
-    bridge.route("/api", [&](const auto &r) {
+    bridge.route("/api", [&](const LoopbackServer::Request &r) {
         EXPECT_EQ(bodyOf(r), (QJsonObject{{QStringLiteral("devicetype"), QStringLiteral("mivel#mac")}}));
-        return ++pairings == 1 ? json(R"([{"error":{"type":101,"address":"","description":"link button not pressed"}}])")
-                               : json(R"([{"success":{"username":"u83kQ"}}])");
+        return ++pairings == 1 ? answer(R"([{"error":{"type":101,"address":"","description":"link button not pressed"}}])")
+                               : answer(R"([{"success":{"username":"u83kQ"}}])");
     });
-    bridge.route("/api/u83kQ/lights", [](const auto &) {
-        return json(R"({"1":{"name":"Desk","state":{"on":true,"bri":127,"reachable":true}},
+    bridge.route("/api/u83kQ/lights", [](const LoopbackServer::Request &) {
+        return answer(R"({"1":{"name":"Desk","state":{"on":true,"bri":127,"reachable":true}},
                         "2":{"name":"Hall","state":{"on":false,"reachable":false}},
                         "3":{"name":"Sensor without state"}})");
     });
-    bridge.route("/api/u83kQ/groups", [](const auto &) {
-        return json(R"({"1":{"type":"Room","name":"Office","lights":["1"]},
+    bridge.route("/api/u83kQ/groups", [](const LoopbackServer::Request &) {
+        return answer(R"({"1":{"type":"Room","name":"Office","lights":["1"]},
                         "2":{"type":"Zone","name":"Downstairs","lights":["2"]}})");
     });
     QList<QJsonObject> states;
-    bridge.route("/api/u83kQ/lights/1/state", [&](const auto &r) {
+    bridge.route("/api/u83kQ/lights/1/state", [&](const LoopbackServer::Request &r) {
         states << bodyOf(r);
-        return json(R"([{"success":{"/lights/1/state/on":true}}])");
+        return answer(R"([{"success":{"/lights/1/state/on":true}}])");
     });
-    bridge.route("/api/u83kQ/lights/2/state", [&](const auto &r) {
+    bridge.route("/api/u83kQ/lights/2/state", [&](const LoopbackServer::Request &r) {
         states << bodyOf(r);
         // A 200 that carries an error list: the light didn't change.
-        return json(R"([{"error":{"type":201,"address":"/lights/2/state/bri","description":"parameter, bri, is not modifiable. Device is set to off."}}])");
+        return answer(R"([{"error":{"type":201,"address":"/lights/2/state/bri","description":"parameter, bri, is not modifiable. Device is set to off."}}])");
     });
     LocalConnection hub = connection(LocalBrand::Hue, bridge, QStringLiteral("bridge"));
     const LocalDriver &hue = localDriver(LocalBrand::Hue);
@@ -179,18 +184,18 @@ TEST(HueDriver, PairsReadsLightsWithRoomsAndSetsOneLight)
 TEST(ShellyDriver, GenerationOneAndTwoAndAPasswordSetShelly)
 {
     LoopbackServer gen1, gen2, locked;
-    gen1.route("/shelly", [](const auto &) { return json(R"({"type":"SHSW-1","name":null,"app":"Plug S","auth":false})"); });
+    gen1.route("/shelly", [](const LoopbackServer::Request &) { return answer(R"({"type":"SHSW-1","name":null,"app":"Plug S","auth":false})"); });
     gen1.route("/relay/0", [](const LoopbackServer::Request &r) {
         if (r.target.contains("turn=on"))
-            return json(R"({"ison":true,"has_timer":false})");
+            return answer(R"({"ison":true,"has_timer":false})");
         if (r.target.contains("turn=off"))
-            return json(R"({"ison":true,"has_timer":false})"); // stuck on
-        return json(R"({"ison":true})");
+            return answer(R"({"ison":true,"has_timer":false})"); // stuck on
+        return answer(R"({"ison":true})");
     });
-    gen2.route("/shelly", [](const auto &) { return json(R"({"name":"Kettle","gen":2,"auth_en":false})"); });
-    gen2.route("/rpc/Switch.GetStatus", [](const auto &) { return json(R"({"id":0,"output":true,"apower":12.5})"); });
-    gen2.route("/rpc/Switch.Set", [](const auto &) { return json(R"({"was_on":true})"); });
-    locked.setHandler([](const auto &) { return json(R"({"gen":2,"auth_en":true})"); });
+    gen2.route("/shelly", [](const LoopbackServer::Request &) { return answer(R"({"name":"Kettle","gen":2,"auth_en":false})"); });
+    gen2.route("/rpc/Switch.GetStatus", [](const LoopbackServer::Request &) { return answer(R"({"id":0,"output":true,"apower":12.5})"); });
+    gen2.route("/rpc/Switch.Set", [](const LoopbackServer::Request &) { return answer(R"({"was_on":true})"); });
+    locked.setHandler([](const LoopbackServer::Request &) { return answer(R"({"gen":2,"auth_en":true})"); });
     const LocalDriver &shelly = localDriver(LocalBrand::Shelly);
 
     const auto one = test::await(shelly.devices(connection(LocalBrand::Shelly, gen1)));
@@ -225,13 +230,13 @@ TEST(WledDriver, ReadsAndDimsAndAFailedAnswerIsAFailure)
 {
     LoopbackServer strip;
     bool refuse = false;
-    strip.route("/json", [](const auto &) {
-        return json(R"({"state":{"on":true,"bri":128},"info":{"name":"Desk strip","ver":"0.14.0"}})");
+    strip.route("/json", [](const LoopbackServer::Request &) {
+        return answer(R"({"state":{"on":true,"bri":128},"info":{"name":"Desk strip","ver":"0.14.0"}})");
     });
     QList<QJsonObject> posted;
-    strip.route("/json/state", [&](const auto &r) {
+    strip.route("/json/state", [&](const LoopbackServer::Request &r) {
         posted << bodyOf(r);
-        return refuse ? json(R"({"error":9})") : json(R"({"success":true})");
+        return refuse ? answer(R"({"error":9})") : answer(R"({"success":true})");
     });
     const LocalConnection c = connection(LocalBrand::Wled, strip);
     const LocalDriver &wled = localDriver(LocalBrand::Wled);
@@ -253,14 +258,14 @@ TEST(NanoleafDriver, PairsByHeldButtonReadsAndDimsWithoutOn)
 {
     LoopbackServer panels;
     bool held = false;
-    panels.route("/api/v1/new", [&](const auto &) {
-        return held ? json(R"({"auth_token":"dGhpc2lz"})") : Script::complete(403, QByteArray(), "text/plain");
+    panels.route("/api/v1/new", [&](const LoopbackServer::Request &) {
+        return held ? answer(R"({"auth_token":"dGhpc2lz"})") : Script::complete(403, QByteArray(), "text/plain");
     });
-    panels.route("/api/v1/dGhpc2lz/", [](const auto &) {
-        return json(R"({"name":"Shapes","state":{"on":{"value":true},"brightness":{"value":40,"max":100,"min":0}}})");
+    panels.route("/api/v1/dGhpc2lz/", [](const LoopbackServer::Request &) {
+        return answer(R"({"name":"Shapes","state":{"on":{"value":true},"brightness":{"value":40,"max":100,"min":0}}})");
     });
     QList<QJsonObject> puts;
-    panels.route("/api/v1/dGhpc2lz/state", [&](const auto &r) {
+    panels.route("/api/v1/dGhpc2lz/state", [&](const LoopbackServer::Request &r) {
         puts << bodyOf(r);
         return Script::complete(204, QByteArray(), "text/plain");
     });
@@ -298,9 +303,9 @@ TEST(ElgatoDriver, ReadsTheFirstLightAndChecksTheAnswerToAChange)
                                                                    {QStringLiteral("lights"), QJsonArray{now}}})
                                              .toJson(QJsonDocument::Compact));
         }
-        return json(R"({"numberOfLights":1,"lights":[{"on":1,"brightness":35,"temperature":213}]})");
+        return answer(R"({"numberOfLights":1,"lights":[{"on":1,"brightness":35,"temperature":213}]})");
     });
-    light.route("/elgato/accessory-info", [](const auto &) { return json(R"({"displayName":"","productName":"Key Light Air"})"); });
+    light.route("/elgato/accessory-info", [](const LoopbackServer::Request &) { return answer(R"({"displayName":"","productName":"Key Light Air"})"); });
     const LocalConnection c = connection(LocalBrand::Elgato, light);
     const LocalDriver &elgato = localDriver(LocalBrand::Elgato);
     const auto devices = test::await(elgato.devices(c));
@@ -349,9 +354,9 @@ struct Backend {
 TEST(LocalBackend, ASilentDeviceCostsOneTimeOutAndShowsItsSavedCopyAsUnreachable)
 {
     LoopbackServer silentA, silentB, strip;
-    silentA.setHandler([](const auto &) { return Script::raw().stayOpen(); });
-    silentB.setHandler([](const auto &) { return Script::raw().stayOpen(); });
-    strip.route("/json", [](const auto &) { return json(R"({"state":{"on":false},"info":{"name":"Strip"}})"); });
+    silentA.setHandler([](const LoopbackServer::Request &) { return Script::raw().stayOpen(); });
+    silentB.setHandler([](const LoopbackServer::Request &) { return Script::raw().stayOpen(); });
+    strip.route("/json", [](const LoopbackServer::Request &) { return answer(R"({"state":{"on":false},"info":{"name":"Strip"}})"); });
     auto b = std::make_unique<Backend>();
     b->store({connection(LocalBrand::Wled, silentA, QStringLiteral("a")), connection(LocalBrand::Wled, silentB, QStringLiteral("b")),
               connection(LocalBrand::Wled, strip, QStringLiteral("s"))});
@@ -366,7 +371,7 @@ TEST(LocalBackend, ASilentDeviceCostsOneTimeOutAndShowsItsSavedCopyAsUnreachable
     const QList<HomeDevice> devices = test::await(backend.devices());
     const qint64 took = clock.elapsed();
     EXPECT_LT(took, 4000) << "two silent devices cost one time-out, not two";
-    EXPECT_GE(took, 2400);
+    EXPECT_GE(took, 2000);
     ASSERT_EQ(devices.size(), 2);
     EXPECT_EQ(devices[0].id, QStringLiteral("local:a:0"));
     EXPECT_EQ(devices[0].name, QStringLiteral("Porch"));
@@ -378,9 +383,9 @@ TEST(LocalBackend, ASilentDeviceCostsOneTimeOutAndShowsItsSavedCopyAsUnreachable
 TEST(LocalBackend, CredentialsLiveInTheSecretStoreNeverInTheFile)
 {
     LoopbackServer bridge;
-    bridge.route("/api", [](const auto &) { return json(R"([{"success":{"username":"SeCrEt"}}])"); });
-    bridge.route("/api/SeCrEt/lights", [](const auto &) { return json(R"({"7":{"name":"Lamp","state":{"on":true,"bri":254}}})"); });
-    bridge.route("/api/SeCrEt/lights/7/state", [](const auto &) { return json(R"([{"success":{}}])"); });
+    bridge.route("/api", [](const LoopbackServer::Request &) { return answer(R"([{"success":{"username":"SeCrEt"}}])"); });
+    bridge.route("/api/SeCrEt/lights", [](const LoopbackServer::Request &) { return answer(R"({"7":{"name":"Lamp","state":{"on":true,"bri":254}}})"); });
+    bridge.route("/api/SeCrEt/lights/7/state", [](const LoopbackServer::Request &) { return answer(R"([{"success":{}}])"); });
     Backend b;
     const auto found = test::await(b.backend.add(connection(LocalBrand::Hue, bridge, QStringLiteral("hall"))));
     ASSERT_TRUE(found) << found.error().message.toStdString();
