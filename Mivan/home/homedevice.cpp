@@ -1,6 +1,10 @@
 #include "home/homedevice.h"
 
 #include "agent/tools/toolarguments.h"
+#include "home/homestore.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -214,5 +218,43 @@ std::expected<HomeChange, ToolError> HomeChange::fromArguments(const ToolArgumen
     }
     return std::unexpected(ToolError{QStringLiteral("Say what to change: power, temperature, mode, level, volume or input.")});
 }
+
+// The file form of the device store ("home-devices.json").
+namespace json {
+
+Result<QJsonValue> Codec<HomeSaved>::encode(const HomeSaved &saved, const Options &o)
+{
+    QJsonArray devices;
+    for (const HomeDevice &device : saved.devices) {
+        auto value = Codec<HomeDevice>::encode(device, o);
+        if (!value)
+            return std::unexpected(value.error());
+        devices.append(*value);
+    }
+    for (const QJsonValue &kept : saved.unknown)
+        devices.append(kept);
+    return QJsonValue(QJsonObject{{QStringLiteral("devices"), devices}});
+}
+
+Result<HomeSaved> Codec<HomeSaved>::decode(const QJsonValue &value, const Options &o)
+{
+    if (!value.isObject())
+        return std::unexpected(QStringLiteral("expected an object"));
+    const QJsonValue devices = value.toObject().value(QStringLiteral("devices"));
+    if (!devices.isArray())
+        return std::unexpected(QStringLiteral("\"devices\": expected a list"));
+    HomeSaved saved;
+    for (const QJsonValue &record : devices.toArray()) {
+        auto device = Codec<HomeDevice>::decode(record, o);
+        if (device && std::none_of(saved.devices.cbegin(), saved.devices.cend(),
+                                   [&](const HomeDevice &d) { return d.id == device->id; }))
+            saved.devices << *device;
+        else
+            saved.unknown << record; // undecodable, or an id already taken
+    }
+    return saved;
+}
+
+} // namespace json
 
 } // namespace mivel

@@ -298,11 +298,11 @@ std::expected<void, LocalError> elgatoChangeAnswer(const QJsonValue &answer, int
         return std::unexpected(LocalError::cant(QStringLiteral("The light didn't confirm the change.")));
     const QJsonObject light = all.first().toObject();
     const std::optional<double> nowOn = number(light.value(QStringLiteral("on")));
-    if (!nowOn || int(std::trunc(*nowOn)) != on)
+    if (!nowOn || std::trunc(*nowOn) != double(on))
         return std::unexpected(LocalError::cant(on ? QStringLiteral("The light stayed off.") : QStringLiteral("The light stayed on.")));
     if (brightness) {
         const std::optional<double> nowBrightness = number(light.value(QStringLiteral("brightness")));
-        if (nowBrightness && std::lround(*nowBrightness) != *brightness)
+        if (nowBrightness && std::round(*nowBrightness) != double(*brightness))
             return std::unexpected(LocalError::cant(QStringLiteral("The light didn't take the brightness.")));
     }
     return {};

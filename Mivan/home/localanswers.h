@@ -9,7 +9,7 @@
 // (a 200 carrying an error list is a failure).
 
 #include "home/homedevice.h"
-#include "home/localnet.h"
+#include "home/localerror.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -16,6 +16,8 @@
 // trust on first use must be asked for (pairing) and the pin seen is reported. The pin is
 // checked when the TLS handshake completes, before any byte of the request is sent.
 
+#include "home/localerror.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QHostAddress>
@@ -28,26 +30,6 @@
 #include <optional>
 
 namespace mivel {
-
-// A failure of a local-device operation, with its sentence for the user.
-struct LocalError {
-    enum class Kind {
-        Cant,             // the driver refuses the change; `text` says why
-        NotAnswering,     // an error status
-        PairAgain,        // 401/403, a missing credential or connection
-        NotLocal,         // the host isn't on the home network
-        TimedOut,         // no answer within the time-out
-        Unreachable,      // refused, unknown host, dropped
-        WrongCertificate, // a pinned device showed another certificate
-    };
-    Kind kind = Kind::NotAnswering;
-    QString text;
-
-    static LocalError cant(const QString &text) { return {Kind::Cant, text}; }
-    static LocalError of(Kind kind) { return {kind, {}}; }
-    [[nodiscard]] QString message() const;
-    bool operator==(const LocalError &) const = default;
-};
 
 // Whether `address` is on the home network: 10/8, 172.16/12, 192.168/16, 169.254/16, 127/8,
 // ::1, fe80::/10, fc00::/7 (IPv4 inside IPv6 by its IPv4 part).

@@ -5,6 +5,7 @@
 #include "home/localbackend.h"
 
 #include "home/homestore.h"
+#include "home/localanswers.h"
 #include "platform/memorysecretstore.h"
 
 #include "support/coro.h"
@@ -324,6 +325,14 @@ TEST(ElgatoDriver, ReadsTheFirstLightAndChecksTheAnswerToAChange)
               (QJsonObject{{QStringLiteral("on"), 0}}));
     reportedOn = 0;
     EXPECT_TRUE(test::await(elgato.set(c, QStringLiteral("0"), HomeChange::power(false))));
+}
+
+TEST(ElgatoDriver, AnAnswerWithAnOutlandishOnValueIsReadAsNotConfirmed)
+{
+    // Found by fuzz_homeanswers: an "on" far beyond any integer.
+    const QJsonValue answer = localanswers::decode(R"({"lights":[{"on":8.9e121,"brightness":1e300}]})");
+    EXPECT_EQ(localanswers::elgatoChangeAnswer(answer, 1, 70).error().message(), QStringLiteral("The light stayed off."));
+    EXPECT_EQ(localanswers::elgatoDevice(QStringLiteral("c"), answer, std::nullopt, QDateTime()).state->on, false);
 }
 
 namespace {
