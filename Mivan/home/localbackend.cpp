@@ -133,7 +133,8 @@ public:
         if (change.kind == HomeChange::Kind::Power)
             body = {{QStringLiteral("on"), change.on}};
         else if (change.kind == HomeChange::Kind::Level)
-            body = {{QStringLiteral("on"), true}, {QStringLiteral("bri"), la::scaled(change.number, 254)}};
+            // The bridge takes brightness 1 to 254 (0 is refused): the dimmest a light that is on can be.
+            body = {{QStringLiteral("on"), true}, {QStringLiteral("bri"), std::max(1, la::scaled(change.number, 254))}};
         else
             co_return std::unexpected(LocalError::cant(QStringLiteral("A Hue light can't do that.")));
         const QString path = QStringLiteral("api/") + *connection.token + QStringLiteral("/lights/")

@@ -174,7 +174,8 @@ TEST(HueDriver, PairsReadsLightsWithRoomsAndSetsOneLight)
     ASSERT_FALSE(refused) << "an error list in a 200 is a failure";
     EXPECT_EQ(refused.error().message(),
               QStringLiteral("The bridge refused the change: parameter, bri, is not modifiable. Device is set to off.."));
-    EXPECT_EQ(states.last(), (QJsonObject{{QStringLiteral("on"), true}, {QStringLiteral("bri"), 0}}));
+    EXPECT_EQ(states.last(), (QJsonObject{{QStringLiteral("on"), true}, {QStringLiteral("bri"), 1}}))
+        << "level 0 is the dimmest a Hue light can be: brightness 1";
 
     const qsizetype sent = bridge.requests().size();
     EXPECT_EQ(test::await(hue.set(hub, QStringLiteral("1"), HomeChange::targetTemp(21))).error().message(),
