@@ -251,7 +251,7 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     for (const Area *area : root.areas.list())
         names << area->name();
     EXPECT_EQ(names,
-              (QStringList{"conversation", "voice", "mcp", "memory", "files", "money", "life", "paperwork", "computer", "monitor", "apps", "mail", "documents", "updates", "backup", "proactive", "onboarding", "settings", "dashboard"}));
+              (QStringList{"conversation", "voice", "mcp", "memory", "files", "money", "life", "paperwork", "home", "computer", "monitor", "apps", "mail", "documents", "updates", "backup", "proactive", "onboarding", "settings", "dashboard"}));
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
     const ShellServices services = root.areas.shellServices();
