@@ -212,6 +212,9 @@ QCoro::Task<std::optional<QString>> HomeHub::runShortcut(QString name) const
     if (!isShortcutName(name))
         co_return QStringLiteral("“%1” isn't the name of one of your shortcuts.").arg(name);
     const QString program = QDir(m_shortcuts.folder).filePath(name);
+    const QFileInfo file(program);
+    if (!file.isFile() || !file.isExecutable())
+        co_return didntRun;
     const QStringList noArguments;
     const std::chrono::milliseconds limit = m_shortcuts.runLimit;
     const ChildProcess::TextResult result = co_await ChildProcess::runText(program, noArguments, limit);

@@ -44,9 +44,9 @@ namespace mivel {
 struct LocalCall {
     QUrl url;
     QByteArray method = "GET";
-    std::optional<QByteArray> jsonBody; // sent with "Content-Type: application/json"
+    std::optional<QByteArray> jsonBody = std::nullopt; // sent with "Content-Type: application/json"
     std::chrono::milliseconds timeout{2500};
-    std::optional<QString> pin; // HTTPS: the only certificate accepted
+    std::optional<QString> pin = std::nullopt; // HTTPS: the only certificate accepted
     bool trustFirstUse = false; // HTTPS without a pin: accept the certificate and report it
 };
 
