@@ -193,7 +193,9 @@ bool HomeHub::isShortcutName(const QString &name)
 QCoro::Task<QStringList> HomeHub::shortcutNames() const
 {
     const QString folder = m_shortcuts.folder;
-    QStringList names = co_await QtConcurrent::run([folder] {
+    // The future is made before it is awaited: g++ 12 destroys a lambda made inside a co_await
+    // expression twice.
+    QFuture<QStringList> listing = QtConcurrent::run([folder] {
         QStringList found;
         const QFileInfoList entries =
             QDir(folder).entryInfoList(QDir::Files | QDir::Executable | QDir::NoDotAndDotDot, QDir::NoSort);
@@ -203,6 +205,7 @@ QCoro::Task<QStringList> HomeHub::shortcutNames() const
         std::sort(found.begin(), found.end()); // plain text order: capitals first
         return found;
     });
+    QStringList names = co_await listing;
     co_return names;
 }
 
