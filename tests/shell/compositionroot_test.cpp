@@ -945,7 +945,7 @@ TEST(CompositionRootMoney, RefreshesMeetingsAndBillNoticesReachTheProactiveArea)
     ASSERT_NE(proactive, nullptr);
     ASSERT_NE(money, nullptr);
     EXPECT_EQ(proactive->backgroundRefreshes().names(),
-              (QStringList{"mail understanding", "subscriptions", "life sweep", "dashboard"}));
+              (QStringList{"mail understanding", "subscriptions", "life sweep", "dashboard", "home devices"}));
     EXPECT_NE(proactive->meetingPrep(), nullptr);
     EXPECT_TRUE(proactive->features().meetingPrep);
 
