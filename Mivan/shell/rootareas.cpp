@@ -30,6 +30,7 @@
 #include "proactive/notices.h"
 #include "shell/dashboardbills.h"
 #include "shell/filesarea.h"
+#include "shell/homearea.h"
 #include "shell/launchmemory.h"
 #include "shell/lifearea.h"
 #include "agent/sidechat/sidechat.h"
@@ -427,6 +428,7 @@ RootAreas::RootAreas(const RootParts &p)
         }
         measured(std::move(paperwork));
     }
+    measured(std::make_unique<HomeArea>(p.settings, p.engines.secretStore()));
     measured(std::make_unique<ComputerArea>(p.desktop, p.settings));
     measured(std::make_unique<MonitorArea>(p.desktop, p.settings, isTestRun()));
     // The mail area makes the one local mail gateway; the apps area's mail tools read through it.

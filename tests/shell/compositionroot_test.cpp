@@ -251,7 +251,7 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     for (const Area *area : root.areas.list())
         names << area->name();
     EXPECT_EQ(names,
-              (QStringList{"conversation", "voice", "mcp", "memory", "files", "money", "life", "paperwork", "computer", "monitor", "apps", "mail", "documents", "updates", "backup", "proactive", "onboarding", "settings", "dashboard"}));
+              (QStringList{"conversation", "voice", "mcp", "memory", "files", "money", "life", "paperwork", "home", "computer", "monitor", "apps", "mail", "documents", "updates", "backup", "proactive", "onboarding", "settings", "dashboard"}));
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
     const ShellServices services = root.areas.shellServices();
@@ -945,7 +945,7 @@ TEST(CompositionRootMoney, RefreshesMeetingsAndBillNoticesReachTheProactiveArea)
     ASSERT_NE(proactive, nullptr);
     ASSERT_NE(money, nullptr);
     EXPECT_EQ(proactive->backgroundRefreshes().names(),
-              (QStringList{"mail understanding", "subscriptions", "life sweep", "dashboard"}));
+              (QStringList{"mail understanding", "subscriptions", "life sweep", "dashboard", "home devices"}));
     EXPECT_NE(proactive->meetingPrep(), nullptr);
     EXPECT_TRUE(proactive->features().meetingPrep);
 
