@@ -5,9 +5,11 @@
 
 #include "money/ratescache.h"
 
+#include "app/log.h"
 #include "app/settingsstore.h"
 #include "moneytestsupport.h"
 #include "support/testenv.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -245,6 +247,51 @@ TEST(RatesRefresh, AFeedThatNeverAnswersTimesOut)
     ASSERT_TRUE(ended.wait(5000));
     EXPECT_FALSE(ended.first().first().toBool());
     EXPECT_FALSE(rates.fetching()) << "a hung fetch does not keep the flag set";
+}
+
+// The app's log lines while alive.
+class LogLines
+{
+public:
+    LogLines()
+    {
+        lines().clear();
+        m_previous = qInstallMessageHandler(&LogLines::handle);
+    }
+    ~LogLines() { qInstallMessageHandler(m_previous); }
+    static QStringList &lines()
+    {
+        static QStringList all;
+        return all;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &text) { lines().append(text); }
+    QtMessageHandler m_previous = nullptr;
+};
+
+// The cache going (at exit) while its fetch waits on a feed that accepts and never answers: the
+// fetch is stopped there, with the cache's own network manager going right after, and nothing
+// of the cache is used after, not even once the fetch's time limits have passed.
+TEST(RatesRefresh, GoingStopsTheFetchThatWaits)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    TempFolder dir;
+    Rates::Options o;
+    o.file = dir.file("rates.json");
+    o.feedUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()) + QLatin1String(kRatesFeedPath));
+    o.deadline = std::chrono::milliseconds(300);
+    auto rates = std::make_unique<Rates>(o);
+    rates->refreshIfStale(QDateTime::currentDateTimeUtc());
+    ASSERT_TRUE(test::waitUntil([&] { return silent.hasPendingConnections(); }));
+    ASSERT_TRUE(lcApp().isInfoEnabled()) << "the app's log lines are read";
+    LogLines log;
+
+    rates.reset();
+    QTest::qWait(1000); // past the fetch's deadline and inactivity limit
+    EXPECT_FALSE(LogLines::lines().join(u'\n').contains(QStringLiteral("Exchange rates")))
+        << "a failed download was logged by a cache that had gone";
 }
 
 TEST(RatesRefresh, FailedAnswersLeaveTheCacheAndAPauseBeforeTheNextTry)
