@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QProcess>
@@ -271,8 +272,9 @@ private:
 };
 
 // The cache going (at exit) while its fetch waits on a feed that accepts and never answers: the
-// fetch is stopped there, with the cache's own network manager going right after, and nothing
-// of the cache is used after, not even once the fetch's time limits have passed.
+// download is ended there, before the cache's own network manager goes with it (dropped with the
+// manager, it would leave the fetch waiting for good), and the fetch, resumed inside the
+// cache's destructor, leaves the cache alone: nothing logged, nothing signalled.
 TEST(RatesRefresh, GoingStopsTheFetchThatWaits)
 {
     QTcpServer silent;
@@ -281,17 +283,24 @@ TEST(RatesRefresh, GoingStopsTheFetchThatWaits)
     Rates::Options o;
     o.file = dir.file("rates.json");
     o.feedUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()) + QLatin1String(kRatesFeedPath));
-    o.deadline = std::chrono::milliseconds(300);
+    o.deadline = std::chrono::minutes(1); // no time limit ends the wait while the test runs
     auto rates = std::make_unique<Rates>(o);
     rates->refreshIfStale(QDateTime::currentDateTimeUtc());
     ASSERT_TRUE(test::waitUntil([&] { return silent.hasPendingConnections(); }));
+    auto *network = rates->findChild<QNetworkAccessManager *>();
+    ASSERT_TRUE(network);
+    int ended = 0;
+    QObject::connect(network, &QNetworkAccessManager::finished, [&ended] { ++ended; });
+    int signalled = 0;
+    QObject::connect(rates.get(), &Rates::fetchEnded, [&signalled] { ++signalled; });
     ASSERT_TRUE(lcApp().isInfoEnabled()) << "the app's log lines are read";
     LogLines log;
 
     rates.reset();
-    QTest::qWait(1000); // past the fetch's deadline and inactivity limit
+    EXPECT_EQ(ended, 1) << "the download was ended, not dropped with the network manager";
+    EXPECT_EQ(signalled, 0);
     EXPECT_FALSE(LogLines::lines().join(u'\n').contains(QStringLiteral("Exchange rates")))
-        << "a failed download was logged by a cache that had gone";
+        << "a failed download was logged by a cache that was going";
 }
 
 TEST(RatesRefresh, FailedAnswersLeaveTheCacheAndAPauseBeforeTheNextTry)
