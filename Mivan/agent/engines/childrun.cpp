@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 
@@ -22,6 +24,20 @@ namespace {
 // How long a child that is left behind (its stream dropped) gets after SIGTERM before its
 // group is killed outright.
 constexpr std::chrono::milliseconds kReapGrace{3000};
+
+// The processes of children left behind, until their exit is heard and they are deleted. Kept
+// by the process, not by a run: one still ending when the app exits (an owner that stopped its
+// probe as it went) stays listed instead of lost. Never freed; any thread.
+struct Reaping {
+    QMutex lock;
+    QSet<QProcess *> processes;
+};
+
+Reaping &reaping()
+{
+    static auto *all = new Reaping;
+    return *all;
+}
 
 } // namespace
 
@@ -66,6 +82,14 @@ ChildRun::~ChildRun()
     process->disconnect(this);
     process->setParent(nullptr);
     const pid_t pid = m_pid;
+    {
+        QMutexLocker locked(&reaping().lock);
+        reaping().processes.insert(process);
+    }
+    QObject::connect(process, &QObject::destroyed, [process] {
+        QMutexLocker locked(&reaping().lock);
+        reaping().processes.remove(process);
+    });
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
