@@ -114,7 +114,7 @@ private:
     static QCoro::Task<void> checkHealth(QPointer<EngineSection> self);
     static QCoro::Task<void> loadModels(QPointer<EngineSection> self, QString url);
     void writeEdited(const QStringList &accounts);
-    // A handle for a request about to start, cancelled when the section goes; end() forgets it.
+    // A handle for a request about to start, cancelled when the section goes; endRequest() forgets it.
     std::shared_ptr<RunHandle> startRequest();
     void endRequest(const std::shared_ptr<RunHandle> &handle);
 
