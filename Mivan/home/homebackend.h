@@ -15,6 +15,13 @@
 
 namespace mivel {
 
+// What a backend did with a change: empty when it was carried out as asked, else what was
+// really done, in the user's words (a TV that can only press its input key once, say), which
+// the reply then says instead of claiming the change.
+struct HomeDone {
+    QString said;
+};
+
 class HomeBackend
 {
 public:
@@ -25,7 +32,7 @@ public:
     // The devices it knows now, with state, lastSeen and unreachable as it found them. Never fails.
     [[nodiscard]] virtual QCoro::Task<QList<HomeDevice>> devices() = 0;
     // Carries the change out on the device.
-    [[nodiscard]] virtual QCoro::Task<std::expected<void, ToolError>> send(HomeDevice device, HomeChange change) = 0;
+    [[nodiscard]] virtual QCoro::Task<std::expected<HomeDone, ToolError>> send(HomeDevice device, HomeChange change) = 0;
     // Drops what it keeps for the device. Never fails.
     [[nodiscard]] virtual QCoro::Task<void> forget(HomeDevice device) = 0;
 };

@@ -96,7 +96,7 @@ HomeState HomeHub::applying(const HomeChange &change, std::optional<HomeState> s
     return next;
 }
 
-QCoro::Task<std::expected<void, ToolError>> HomeHub::set(HomeDevice device, HomeChange change)
+QCoro::Task<std::expected<HomeDone, ToolError>> HomeHub::set(HomeDevice device, HomeChange change)
 {
     if (!enabled())
         co_return std::unexpected(ToolError{QStringLiteral("Home is off — turn it on in Settings › Home.")});
@@ -120,7 +120,7 @@ QCoro::Task<std::expected<void, ToolError>> HomeHub::set(HomeDevice device, Home
 
     QPointer<HomeHub> self(this);
     const QString id = device.id;
-    std::expected<void, ToolError> sent = co_await backend->send(std::move(device), change);
+    std::expected<HomeDone, ToolError> sent = co_await backend->send(std::move(device), change);
     if (!self)
         co_return sent;
     if (!sent) {
@@ -137,7 +137,7 @@ QCoro::Task<std::expected<void, ToolError>> HomeHub::set(HomeDevice device, Home
         co_return sent;
     }
     co_await refresh();
-    co_return std::expected<void, ToolError>{};
+    co_return sent;
 }
 
 QCoro::Task<QStringList> HomeHub::setPower(QList<HomeDevice> devices, bool on)
@@ -147,7 +147,7 @@ QCoro::Task<QStringList> HomeHub::setPower(QList<HomeDevice> devices, bool on)
     for (const HomeDevice &device : devices) {
         if (!self)
             co_return failed;
-        const std::expected<void, ToolError> done = co_await set(device, HomeChange::power(on));
+        const std::expected<HomeDone, ToolError> done = co_await set(device, HomeChange::power(on));
         if (!done)
             failed << device.name;
     }

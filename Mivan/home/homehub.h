@@ -58,7 +58,7 @@ public:
     QCoro::Task<void> refresh();
     // Sends the change to the device's backend; the expected state shows at once and goes back
     // to what it was when the backend fails. Refreshes after a change that went through.
-    QCoro::Task<std::expected<void, ToolError>> set(HomeDevice device, HomeChange change);
+    QCoro::Task<std::expected<HomeDone, ToolError>> set(HomeDevice device, HomeChange change);
     // Switches each device in turn; the names of those that failed, in list order.
     QCoro::Task<QStringList> setPower(QList<HomeDevice> devices, bool on);
     // Keeps the device under its name (when not empty) and room.

@@ -44,15 +44,15 @@ QCoro::Task<std::expected<ToolReply, ToolError>> carryOut(const HomeToolServices
                                                           HomeChange change, ToolContext &context)
 {
     auto send = services.send;
-    const std::expected<void, ToolError> sent = co_await send(device, change);
+    const std::expected<HomeDone, ToolError> sent = co_await send(device, change);
     if (!sent)
         co_return std::unexpected(sent.error());
     Card::Done done;
-    done.title = device.name + QLatin1Char(' ') + change.summary();
+    done.title = sent->said.isEmpty() ? device.name + QLatin1Char(' ') + change.summary() : sent->said;
     done.detail = device.room;
     Card card{std::move(done)};
     co_await context.show(std::move(card));
-    co_return homeDoneReply(device, change);
+    co_return homeDoneReply(device, change, sent->said);
 }
 
 } // namespace
@@ -105,9 +105,10 @@ QJsonObject homeStatusSummary(const HomeDevice &device)
     return object;
 }
 
-ToolReply homeDoneReply(const HomeDevice &device, const HomeChange &change)
+ToolReply homeDoneReply(const HomeDevice &device, const HomeChange &change, const QString &said)
 {
-    return jsonReply({{QStringLiteral("done"), device.name + QLatin1Char(' ') + change.summary()}});
+    // What the device really did, when it couldn't do the change as asked.
+    return jsonReply({{QStringLiteral("done"), said.isEmpty() ? device.name + QLatin1Char(' ') + change.summary() : said}});
 }
 
 // home_status --------------------------------------------------------------------------------

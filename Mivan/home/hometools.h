@@ -7,6 +7,7 @@
 // through the hub. Everything is off while "home.enabled" is.
 
 #include "agent/tools/mivantool.h"
+#include "home/homebackend.h"
 #include "home/homedevice.h"
 
 #include <functional>
@@ -21,7 +22,7 @@ struct HomeToolServices {
     HomeStore *store = nullptr;
     std::function<bool()> enabled;
     // Sends a change through the hub (on the main thread).
-    std::function<QCoro::Task<std::expected<void, ToolError>>(HomeDevice, HomeChange)> send;
+    std::function<QCoro::Task<std::expected<HomeDone, ToolError>>(HomeDevice, HomeChange)> send;
 };
 
 // The device the "device" argument names, or the sentence why none.
@@ -30,7 +31,7 @@ struct HomeToolServices {
 // home_status's object for one device.
 [[nodiscard]] QJsonObject homeStatusSummary(const HomeDevice &device);
 // {"done": "<name> <summary>"}
-[[nodiscard]] ToolReply homeDoneReply(const HomeDevice &device, const HomeChange &change);
+[[nodiscard]] ToolReply homeDoneReply(const HomeDevice &device, const HomeChange &change, const QString &said = {});
 
 class HomeStatus final : public MivanTool
 {

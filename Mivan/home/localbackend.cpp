@@ -392,7 +392,7 @@ QCoro::Task<QList<HomeDevice>> LocalBackend::devices()
     co_return all;
 }
 
-QCoro::Task<std::expected<void, ToolError>> LocalBackend::send(HomeDevice device, HomeChange change)
+QCoro::Task<std::expected<HomeDone, ToolError>> LocalBackend::send(HomeDevice device, HomeChange change)
 {
     const auto split = splitID(device.id);
     const auto failed = [](const LocalError &error) { return std::unexpected(ToolError{error.message()}); };
@@ -410,7 +410,7 @@ QCoro::Task<std::expected<void, ToolError>> LocalBackend::send(HomeDevice device
     const Done done = co_await localDriver(ready.brand).set(ready, split->second, change);
     if (!done)
         co_return failed(done.error());
-    co_return std::expected<void, ToolError>{};
+    co_return std::expected<HomeDone, ToolError>{};
 }
 
 QCoro::Task<void> LocalBackend::forget(HomeDevice device)

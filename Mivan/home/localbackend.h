@@ -104,7 +104,7 @@ public:
 
     [[nodiscard]] QString id() const override { return QStringLiteral("local"); }
     QCoro::Task<QList<HomeDevice>> devices() override;
-    QCoro::Task<std::expected<void, ToolError>> send(HomeDevice device, HomeChange change) override;
+    QCoro::Task<std::expected<HomeDone, ToolError>> send(HomeDevice device, HomeChange change) override;
     QCoro::Task<void> forget(HomeDevice device) override;
 
     // Pairs a new connection (its brand's pairing: the Hue bridge's button, the Nanoleaf's held

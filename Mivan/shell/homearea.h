@@ -1,7 +1,8 @@
 #pragma once
 
-// The home as an area of the root: the device store ("home-devices.json"), the local-network
-// backend ("home-local.json", its credentials in the secret store), the one hub over them, the
+// The home as an area of the root: the device store ("home-devices.json"), the paired TVs
+// ("home-tvs.json"), the local-network backend ("home-local.json"; credentials of both in the
+// secret store), the one hub over them, the
 // home tools, and a refresh of the devices on the proactive scheduler's minute while home is on.
 // It includes only the home library's headers.
 
@@ -16,6 +17,10 @@ namespace mivel {
 class HomeHub;
 class HomeStore;
 class LocalBackend;
+class TVHomeBackend;
+namespace tv {
+class TVBackend;
+}
 class SecretStore;
 class SettingsStore;
 
@@ -40,6 +45,8 @@ private:
 
     std::shared_ptr<SecretStore> m_secrets;
     std::unique_ptr<HomeStore> m_store;
+    std::unique_ptr<tv::TVBackend> m_tvs;
+    std::unique_ptr<TVHomeBackend> m_tvHome;
     std::unique_ptr<LocalBackend> m_local;
     std::unique_ptr<HomeHub> m_hub;
 };

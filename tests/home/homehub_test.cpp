@@ -42,7 +42,7 @@ public:
         QList<HomeDevice> copy = reports;
         co_return copy;
     }
-    QCoro::Task<std::expected<void, ToolError>> send(HomeDevice device, HomeChange change) override
+    QCoro::Task<std::expected<HomeDone, ToolError>> send(HomeDevice device, HomeChange change) override
     {
         sent << std::pair{device.id, change};
         if (hold) {
@@ -53,7 +53,7 @@ public:
         }
         if (failFor.contains(device.id))
             co_return std::unexpected(ToolError{QStringLiteral("The device isn't answering.")});
-        co_return std::expected<void, ToolError>{};
+        co_return std::expected<HomeDone, ToolError>{};
     }
     QCoro::Task<void> forget(HomeDevice device) override
     {
@@ -133,8 +133,8 @@ TEST(HomeHub, AFailedChangeTakesBackOnlyThatDevicesExpectedState)
 
     home.local.failFor = {QStringLiteral("local:a:0")};
     home.local.hold = true;
-    std::optional<std::expected<void, ToolError>> result;
-    auto task = [](HomeHub *hub, HomeDevice d, std::optional<std::expected<void, ToolError>> *out) -> QCoro::Task<void> {
+    std::optional<std::expected<HomeDone, ToolError>> result;
+    auto task = [](HomeHub *hub, HomeDevice d, std::optional<std::expected<HomeDone, ToolError>> *out) -> QCoro::Task<void> {
         *out = co_await hub->set(d, HomeChange::power(true));
     }(home.hub.get(), before[0], &result);
     ASSERT_TRUE(test::waitUntil([&] { return home.local.held; }));

@@ -25,13 +25,14 @@ class RecordingBackend final : public HomeBackend
 public:
     QString id() const override { return QStringLiteral("local"); }
     QCoro::Task<QList<HomeDevice>> devices() override { co_return QList<HomeDevice>{}; }
-    QCoro::Task<std::expected<void, ToolError>> send(HomeDevice device, HomeChange change) override
+    QCoro::Task<std::expected<HomeDone, ToolError>> send(HomeDevice device, HomeChange change) override
     {
         sent << std::pair{device.name, change};
-        co_return std::expected<void, ToolError>{};
+        co_return HomeDone{said};
     }
     QCoro::Task<void> forget(HomeDevice) override { co_return; }
     QList<std::pair<QString, HomeChange>> sent;
+    QString said; // what the device says it did instead, when it couldn't do the change
 };
 
 HomeDevice device(const QString &name, const QString &room, const QString &kind)
@@ -152,6 +153,17 @@ TEST(HomeTools, SetAsksWithTheChangeAndCarriesItOut)
 
     ASSERT_TRUE(t.run(1, R"({"device":"Living room TV","power":"off","level":10})"));
     EXPECT_EQ(t.backend.sent.last(), (std::pair{QStringLiteral("TV"), HomeChange::power(false)}));
+}
+
+// A TV that can only press its input key once: the reply says that, not that the input was chosen.
+TEST(HomeTools, TheReplySaysWhatTheDeviceReallyDid)
+{
+    Tools t;
+    t.store.merge({device(QStringLiteral("TV"), QStringLiteral("Living room"), QStringLiteral("tv"))});
+    t.backend.said = QStringLiteral("Pressed the TV's input button once; choose HDMI 2 on the TV's screen.");
+    const auto done = t.run(1, R"({"device":"TV","input":"HDMI 2"})");
+    ASSERT_TRUE(done);
+    EXPECT_EQ(QJsonDocument::fromJson(done->text.toUtf8()).object().value(QStringLiteral("done")).toString(), t.backend.said);
 }
 
 TEST(HomeTools, SafetyDevicesOnlyThroughHomeSecureAndOnlyToSecureThem)
