@@ -1,0 +1,221 @@
+#include "trips/tripstore.h"
+
+#include "trips/tripslog.h"
+
+#include <QCoro/QCoroFuture>
+#include <QLocale>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mivel {
+
+namespace {
+
+constexpr qint64 kCacheSeconds = 600;
+constexpr qint64 kDepartedShown = 43200; // 12 hours
+constexpr qint64 kEndedShown = 3600;     // 1 hour
+constexpr qint64 kTwinSeconds = 21600;   // 6 hours
+constexpr qint64 kKeepEnded = 172800;    // 2 days
+constexpr double kLeastScore = 0.45;
+
+QString placeKey(const Trip::Place &place)
+{
+    return place.code.isEmpty() ? place.city : place.code;
+}
+
+QString withoutSpaces(QString text)
+{
+    text.remove(QLatin1Char(' '));
+    text.remove(QChar(0x00A0));
+    return text;
+}
+
+bool sameLeg(const Trip &r, const Trip &t)
+{
+    if (r.kind != t.kind || std::llabs(r.departs.secsTo(t.departs)) >= kTwinSeconds)
+        return false;
+    if (!r.number.isEmpty() && !t.number.isEmpty())
+        return withoutSpaces(r.number).compare(withoutSpaces(t.number), Qt::CaseInsensitive) == 0;
+    const QString a = placeKey(r.to);
+    const QString b = placeKey(t.to);
+    return a.isEmpty() || b.isEmpty() || a == b;
+}
+
+QList<Trip> departingAfter(const QList<Trip> &trips, const QDateTime &limit)
+{
+    QList<Trip> kept;
+    for (const Trip &t : trips)
+        if (t.departs > limit)
+            kept << t;
+    return kept;
+}
+
+} // namespace
+
+TripStore::TripStore(std::optional<QString> file)
+    : store(std::move(file), QList<Trip>{})
+{
+}
+
+void TripStore::add(QList<Trip> &trips, const Trip &trip, const QDateTime &now)
+{
+    const QString id = trip.id();
+    if (!trip.confirmation.isEmpty() && trip.seen) {
+        QSet<QString> older;
+        for (const Trip &stored : std::as_const(trips)) {
+            if (stored.id() == id || stored.confirmation != trip.confirmation)
+                continue;
+            if (placeKey(stored.from) != placeKey(trip.from) || placeKey(stored.to) != placeKey(trip.to))
+                continue;
+            if (stored.seen && *stored.seen > *trip.seen)
+                return; // a later mail already told of this booking
+            older.insert(stored.id());
+        }
+        trips.removeIf([&](const Trip &t) { return older.contains(t.id()); });
+    }
+    Trip chosen = trip;
+    for (const Trip &stored : std::as_const(trips))
+        if (stored.id() == id && stored.source != trip.source && stored.score > trip.score) {
+            chosen = stored.merged(trip);
+            chosen.source = stored.source;
+            break;
+        }
+    trips.removeIf([&](const Trip &t) { return t.id() == id; });
+    trips << chosen;
+    const QDateTime cutoff = now.addSecs(-kKeepEnded);
+    trips.removeIf([&](const Trip &t) { return t.end() < cutoff; });
+}
+
+QList<Trip> TripStore::upcomingIn(const QList<Trip> &trips, const QDateTime &now)
+{
+    QList<Trip> kept;
+    const QDateTime limit = now.addSecs(-kEndedShown);
+    for (const Trip &t : trips)
+        if (t.end() > limit)
+            kept << t;
+    return kept;
+}
+
+std::optional<QList<Trip>> TripCache::fresh(const QDateTime &now, int days) const
+{
+    QMutexLocker locker(&m_lock);
+    const auto found = m_entries.constFind(days);
+    if (found == m_entries.constEnd() || !(now.toSecsSinceEpoch() - found->at.toSecsSinceEpoch() < kCacheSeconds)
+        || now < found->at)
+        return std::nullopt;
+    return found->trips;
+}
+
+void TripCache::put(const QDateTime &at, int days, QList<Trip> trips)
+{
+    QMutexLocker locker(&m_lock);
+    m_entries.insert(days, Entry{at, std::move(trips)});
+}
+
+void TripCache::clear()
+{
+    QMutexLocker locker(&m_lock);
+    m_entries.clear();
+}
+
+TripGathering::TripGathering(Sources sources)
+    : m_sources(std::move(sources))
+{
+}
+
+QList<Trip> TripGathering::mergeTwins(QList<Trip> trips)
+{
+    Trip::sortByDeparture(trips);
+    QList<Trip> result;
+    result.reserve(trips.size());
+    for (const Trip &t : std::as_const(trips)) {
+        bool joined = false;
+        for (Trip &r : result)
+            if (sameLeg(r, t)) {
+                r = r.merged(t);
+                joined = true;
+                break;
+            }
+        if (!joined)
+            result << t;
+    }
+    return result;
+}
+
+QList<Trip> TripGathering::screen(const QList<Trip> &trips, const TripMarks *marks, const QDateTime &now)
+{
+    QList<Trip> shown;
+    const double bar = marks ? marks->confidenceBar(now) : 0.75;
+    for (Trip t : trips) {
+        const QString id = t.id();
+        if ((marks && marks->isSettled(id)) || t.score < kLeastScore)
+            continue;
+        if ((marks && marks->isConfirmed(id)) || t.score >= bar)
+            t.confidence = Confidence::High;
+        else
+            t.confidence = Confidence::Medium;
+        shown << t;
+    }
+    return shown;
+}
+
+QString TripGathering::logMessage(int calendar, int mail, int files, const QList<Trip> &windowed,
+                                  const QList<Trip> &shown)
+{
+    QString message = QStringLiteral("trips: calendar %1 · mail %2 · files %3").arg(calendar).arg(mail).arg(files);
+    QHash<QString, Confidence> kept;
+    for (const Trip &t : shown)
+        kept.insert(t.id(), t.confidence);
+    const QLocale locale;
+    for (const Trip &t : windowed) {
+        const auto found = kept.constFind(t.id());
+        const QString verdict = found == kept.constEnd() ? QStringLiteral("left out") : confidenceWord(*found);
+        const QDateTime local = t.departs.toLocalTime();
+        message += QStringLiteral("\n    ") + t.title() + u' ' + t.number + QStringLiteral(" · ")
+            + locale.toString(local.date(), QLocale::ShortFormat) + u' ' + locale.toString(local.time(), QLocale::ShortFormat)
+            + QStringLiteral(" · ") + verdict + QStringLiteral(" · ") + t.source.section(QStringLiteral(" · "), 0, 0);
+    }
+    return message;
+}
+
+QList<Trip> TripGathering::gather(const QDateTime &now, int days)
+{
+    if (m_sources.testRun)
+        return {};
+    const QList<Trip> c = m_sources.calendar ? m_sources.calendar(now, days) : QList<Trip>{};
+    const QList<Trip> m = m_sources.mail ? TripStore::upcomingIn(m_sources.mail->store.value(), now) : QList<Trip>{};
+    const QList<Trip> f = m_sources.files ? TripStore::upcomingIn(m_sources.files->store.value(), now) : QList<Trip>{};
+    const QList<Trip> merged = mergeTwins(c + m + f);
+    const QDateTime endAfter = now.addSecs(-kEndedShown);
+    const QDateTime departBefore = now.addSecs(qint64(std::max(days, 0)) * 86400);
+    QList<Trip> windowed;
+    for (const Trip &t : merged)
+        if (t.end() > endAfter && t.departs < departBefore)
+            windowed << t;
+    const QList<Trip> shown = screen(windowed, m_sources.marks.get(), now);
+    m_cache.put(now, days, shown);
+    if (m_sources.log)
+        tripsLog(logMessage(int(c.size()), int(m.size()), int(f.size()), windowed, shown));
+    return shown;
+}
+
+QList<Trip> TripGathering::upcomingHere(const QDateTime &now, int days, bool fresh)
+{
+    if (!fresh)
+        if (auto cached = m_cache.fresh(now, days))
+            return departingAfter(*cached, now.addSecs(-kDepartedShown));
+    return departingAfter(gather(now, days), now.addSecs(-kDepartedShown));
+}
+
+QCoro::Task<QList<Trip>> TripGathering::upcoming(QDateTime now, int days, bool fresh)
+{
+    if (!fresh)
+        if (auto cached = m_cache.fresh(now, days))
+            co_return departingAfter(*cached, now.addSecs(-kDepartedShown));
+    co_return co_await QtConcurrent::run([this, now, days] { return upcomingHere(now, days, true); });
+}
+
+} // namespace mivel
