@@ -67,13 +67,76 @@ QString Trip::kindText(Kind kind)
     return kind == Kind::Train ? QStringLiteral("train") : QStringLiteral("flight");
 }
 
-QString Trip::id() const
+QString Trip::numberKey(const QString &number)
 {
+    bool plain = true;
+    for (const QChar c : number)
+        if (c == u' ' || c == QChar(0x00A0) || c == u'\t' || c.isLower()) {
+            plain = false;
+            break;
+        }
+    if (plain)
+        return number;
     QString compact = number;
     compact.remove(QLatin1Char(' '));
     compact.remove(QChar(0x00A0));
     compact.remove(QLatin1Char('\t'));
-    compact = compact.toUpper();
+    return compact.toUpper();
+}
+
+namespace {
+
+bool skipped(QChar c)
+{
+    return c == u' ' || c == QChar(0x00A0) || c == u'\t';
+}
+
+bool hasNumber(const QString &number)
+{
+    return std::any_of(number.cbegin(), number.cend(), [](QChar c) { return !skipped(c); });
+}
+
+// numberKey(a) == numberKey(b), without building either.
+bool sameNumber(const QString &a, const QString &b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    for (;;) {
+        while (i < a.size() && skipped(a[i]))
+            ++i;
+        while (j < b.size() && skipped(b[j]))
+            ++j;
+        if (i == a.size() || j == b.size())
+            return i == a.size() && j == b.size();
+        if (a[i].toUpper() != b[j].toUpper())
+            return false;
+        ++i;
+        ++j;
+    }
+}
+
+} // namespace
+
+bool Trip::sameId(const Trip &other) const
+{
+    if (kind != other.kind)
+        return false;
+    const qint64 apart = departs.toSecsSinceEpoch() - other.departs.toSecsSinceEpoch();
+    if (apart >= kSecondsPerDay || apart <= -kSecondsPerDay)
+        return false; // neither the same day nor the same hour
+    const bool mine = hasNumber(number);
+    if (mine != hasNumber(other.number))
+        return false;
+    if (mine)
+        return wholeSince1970(departs, kSecondsPerDay) == wholeSince1970(other.departs, kSecondsPerDay)
+            && sameNumber(number, other.number);
+    return wholeSince1970(departs, kSecondsPerHour) == wholeSince1970(other.departs, kSecondsPerHour)
+        && placeKey(from) == placeKey(other.from) && placeKey(to) == placeKey(other.to);
+}
+
+QString Trip::id() const
+{
+    const QString compact = numberKey(number);
     if (!compact.isEmpty())
         return kindText(kind) + u'-' + compact + u'-' + QString::number(wholeSince1970(departs, kSecondsPerDay));
     return kindText(kind) + u'-' + placeKey(from) + u'-' + placeKey(to) + u'-'

@@ -108,6 +108,10 @@ struct Trip {
     // is "<kind>-<start>-<end>-<hour>" (code, else city, of each end; whole hours since 1970):
     // two numberless trains on one route and day stay apart.
     [[nodiscard]] QString id() const;
+    // Whether `other` has the same id(), without building either text.
+    [[nodiscard]] bool sameId(const Trip &other) const;
+    // The number as the id writes it: spaces removed, upper case.
+    [[nodiscard]] static QString numberKey(const QString &number);
     // "Flight to Rome" when both ends have a name (city, else code); else "Flight LH 1234";
     // else "Flight" (or "Train").
     [[nodiscard]] QString title() const;

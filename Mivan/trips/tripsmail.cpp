@@ -140,8 +140,10 @@ std::optional<Trip> tripOfLeg(const MailSense::Leg &leg, const MailSense::Readin
     trip.from.city = leg.from && !leg.from->isEmpty() ? *leg.from : cities.value(trip.from.code);
     trip.to.code = orEmpty(leg.toCode);
     trip.to.city = leg.to && !leg.to->isEmpty() ? *leg.to : cities.value(trip.to.code);
-    trip.departs = *departs;
-    trip.arrives = legTime(leg.arrives, leg.toCode, zone);
+    // Read on each end's own clock, kept as the instant it names.
+    trip.departs = departs->toUTC();
+    if (const auto arrives = legTime(leg.arrives, leg.toCode, zone))
+        trip.arrives = arrives->toUTC();
     trip.confirmation = leg.confirmation && !leg.confirmation->isEmpty() ? *leg.confirmation : orEmpty(reading.reference);
     trip.seat = orEmpty(leg.seat);
     trip.source = label;
@@ -210,11 +212,7 @@ bool addFromMail(const MailSense::Reading &reading, const MailItem &mail, const 
         const auto trip = tripOfLeg(leg, reading, mail, source, into.zone);
         if (!trip || !(trip->departs > earliest))
             continue;
-        const bool stored = trips.store.modify([&](QList<Trip> &list) {
-            const QList<Trip> before = list;
-            TripStore::add(list, *trip, now);
-            return list != before;
-        });
+        const bool stored = trips.store.modify([&](QList<Trip> &list) { return TripStore::add(list, *trip, now); });
         if (stored) {
             trips.store.save();
             changed = true;
@@ -255,15 +253,30 @@ QCoro::Task<HandOffResult> TripsMailHandler::applyRecent(QList<StoredReading> re
 
 QList<Trip> calendarTrips(const QList<CalendarBooking> &bookings, const QDateTime &now, const QTimeZone &zone)
 {
-    TripStore scratch(std::nullopt);
-    TripsFromMail into;
-    into.trips = &scratch;
-    into.zone = zone;
-    for (const CalendarBooking &booking : bookings)
-        addFromMail(booking.reading, booking.event.mail, now, into, QString::fromLatin1(CalendarTripSink::kSource));
-    QList<Trip> trips = scratch.store.value();
+    // addFromMail of each booking into a store of its own, without a stay store: the calendar's
+    // label never matches a cancellation, so only the legs count, handed over all at once.
+    const QString label = QString::fromLatin1(CalendarTripSink::kSource);
+    const QDateTime earliest = now.addSecs(-kDepartedTooLong);
+    QList<Trip> incoming;
+    for (const CalendarBooking &booking : bookings) {
+        const MailSense::Reading &reading = booking.reading;
+        if (reading.kind != QLatin1String("booking") || reading.certainty == QLatin1String("no")
+            || reading.owner == QLatin1String("other") || (reading.confirmed && !*reading.confirmed)
+            || reading.cancelled.value_or(false))
+            continue;
+        QList<MailSense::Leg> legs;
+        if (reading.legs)
+            legs = *reading.legs;
+        else if (reading.trip)
+            legs << *reading.trip;
+        for (const MailSense::Leg &leg : std::as_const(legs))
+            if (auto trip = tripOfLeg(leg, reading, booking.event.mail, label, zone); trip && trip->departs > earliest)
+                incoming << *trip;
+    }
+    QList<Trip> trips;
+    TripStore::addAll(trips, incoming, now);
     for (Trip &t : trips) {
-        t.source = QString::fromLatin1(CalendarTripSink::kSource);
+        t.source = label;
         t.score = CalendarTripSink::kScore;
     }
     return trips;

@@ -33,17 +33,6 @@ QString withoutSpaces(QString text)
     return text;
 }
 
-bool sameLeg(const Trip &r, const Trip &t)
-{
-    if (r.kind != t.kind || std::llabs(r.departs.secsTo(t.departs)) >= kTwinSeconds)
-        return false;
-    if (!r.number.isEmpty() && !t.number.isEmpty())
-        return withoutSpaces(r.number).compare(withoutSpaces(t.number), Qt::CaseInsensitive) == 0;
-    const QString a = placeKey(r.to);
-    const QString b = placeKey(t.to);
-    return a.isEmpty() || b.isEmpty() || a == b;
-}
-
 QList<Trip> departingAfter(const QList<Trip> &trips, const QDateTime &limit)
 {
     QList<Trip> kept;
@@ -60,33 +49,140 @@ TripStore::TripStore(std::optional<QString> file)
 {
 }
 
-void TripStore::add(QList<Trip> &trips, const Trip &trip, const QDateTime &now)
+bool TripStore::add(QList<Trip> &trips, const Trip &trip, const QDateTime &now)
 {
-    const QString id = trip.id();
+    bool changed = false;
     if (!trip.confirmation.isEmpty() && trip.seen) {
-        QSet<QString> older;
+        QList<const Trip *> older;
         for (const Trip &stored : std::as_const(trips)) {
-            if (stored.id() == id || stored.confirmation != trip.confirmation)
+            if (stored.confirmation != trip.confirmation || stored.sameId(trip))
                 continue;
             if (placeKey(stored.from) != placeKey(trip.from) || placeKey(stored.to) != placeKey(trip.to))
                 continue;
             if (stored.seen && *stored.seen > *trip.seen)
-                return; // a later mail already told of this booking
-            older.insert(stored.id());
+                return false; // a later mail already told of this booking
+            older << &stored;
         }
-        trips.removeIf([&](const Trip &t) { return older.contains(t.id()); });
+        if (!older.isEmpty()) {
+            QList<Trip> gone;
+            for (const Trip *t : std::as_const(older))
+                gone << *t;
+            trips.removeIf([&](const Trip &t) {
+                return std::any_of(gone.begin(), gone.end(), [&](const Trip &g) { return g.sameId(t); });
+            });
+            changed = true;
+        }
     }
     Trip chosen = trip;
     for (const Trip &stored : std::as_const(trips))
-        if (stored.id() == id && stored.source != trip.source && stored.score > trip.score) {
+        if (stored.sameId(trip) && stored.source != trip.source && stored.score > trip.score) {
             chosen = stored.merged(trip);
             chosen.source = stored.source;
             break;
         }
-    trips.removeIf([&](const Trip &t) { return t.id() == id; });
-    trips << chosen;
-    const QDateTime cutoff = now.addSecs(-kKeepEnded);
-    trips.removeIf([&](const Trip &t) { return t.end() < cutoff; });
+    // The same finding again leaves the list as it is.
+    qsizetype twins = 0;
+    const Trip *twin = nullptr;
+    for (const Trip &stored : std::as_const(trips))
+        if (stored.sameId(trip)) {
+            ++twins;
+            twin = &stored;
+        }
+    if (!(twins == 1 && *twin == chosen)) {
+        trips.removeIf([&](const Trip &t) { return t.sameId(trip); });
+        trips << chosen;
+        changed = true;
+    }
+    const qint64 cutoff = now.toSecsSinceEpoch() - kKeepEnded;
+    const auto ended = [cutoff](const Trip &t) {
+        return (t.arrives ? *t.arrives : t.departs).toSecsSinceEpoch() < cutoff;
+    };
+    if (std::any_of(trips.cbegin(), trips.cend(), ended)) {
+        trips.removeIf(ended);
+        changed = true;
+    }
+    return changed;
+}
+
+void TripStore::addAll(QList<Trip> &trips, const QList<Trip> &incoming, const QDateTime &now)
+{
+    const qint64 cutoff = now.toSecsSinceEpoch() - kKeepEnded;
+    const auto ended = [cutoff](const Trip &t) {
+        return (t.arrives ? *t.arrives : t.departs).toSecsSinceEpoch() < cutoff;
+    };
+    // The list in order with holes where trips left; each id's and each confirmation's places.
+    std::vector<std::optional<Trip>> held;
+    QHash<QString, QList<qsizetype>> byId;
+    QHash<QString, QList<qsizetype>> byConfirmation;
+    const auto place = [&](const Trip &t) {
+        const qsizetype at = qsizetype(held.size());
+        held.push_back(t);
+        byId[t.id()] << at;
+        if (!t.confirmation.isEmpty())
+            byConfirmation[t.confirmation] << at;
+    };
+    const auto removeId = [&](const QString &id) {
+        for (qsizetype at : byId.take(id))
+            held[size_t(at)].reset();
+    };
+    for (const Trip &t : std::as_const(trips))
+        place(t);
+    // The first add() prunes whatever ended before; afterwards only a newcomer can have ended.
+    bool pruned = false;
+    for (const Trip &trip : incoming) {
+        const QString id = trip.id();
+        if (!trip.confirmation.isEmpty() && trip.seen) {
+            QSet<QString> older;
+            bool later = false;
+            for (qsizetype at : byConfirmation.value(trip.confirmation)) {
+                const std::optional<Trip> &stored = held[size_t(at)];
+                if (!stored || stored->confirmation != trip.confirmation || stored->sameId(trip))
+                    continue;
+                if (placeKey(stored->from) != placeKey(trip.from) || placeKey(stored->to) != placeKey(trip.to))
+                    continue;
+                if (stored->seen && *stored->seen > *trip.seen) {
+                    later = true;
+                    break;
+                }
+                older.insert(stored->id());
+            }
+            if (later)
+                continue;
+            for (const QString &gone : std::as_const(older))
+                removeId(gone);
+        }
+        Trip chosen = trip;
+        const QList<qsizetype> twins = byId.value(id);
+        QList<qsizetype> live;
+        for (qsizetype at : twins)
+            if (held[size_t(at)])
+                live << at;
+        for (qsizetype at : std::as_const(live)) {
+            const Trip &stored = *held[size_t(at)];
+            if (stored.source != trip.source && stored.score > trip.score) {
+                chosen = stored.merged(trip);
+                chosen.source = stored.source;
+                break;
+            }
+        }
+        if (!(live.size() == 1 && *held[size_t(live[0])] == chosen)) {
+            removeId(id);
+            if (!ended(chosen))
+                place(chosen);
+        }
+        if (!pruned) {
+            pruned = true;
+            for (std::optional<Trip> &slot : held)
+                if (slot && ended(*slot))
+                    slot.reset();
+        }
+    }
+    QList<Trip> result;
+    result.reserve(qsizetype(held.size()));
+    for (std::optional<Trip> &slot : held)
+        if (slot)
+            result << std::move(*slot);
+    trips = std::move(result);
 }
 
 QList<Trip> TripStore::upcomingIn(const QList<Trip> &trips, const QDateTime &now)
@@ -129,18 +225,40 @@ TripGathering::TripGathering(Sources sources)
 QList<Trip> TripGathering::mergeTwins(QList<Trip> trips)
 {
     Trip::sortByDeparture(trips);
+    // The result stays in departure order (a merge keeps the earlier departure), so the trips
+    // more than six hours before `t` can never match it: the walk starts after them.
     QList<Trip> result;
+    QList<QString> numbers; // each result's number without spaces, upper case
     result.reserve(trips.size());
+    qsizetype first = 0;
     for (const Trip &t : std::as_const(trips)) {
+        while (first < result.size() && t.departs.toSecsSinceEpoch() - result[first].departs.toSecsSinceEpoch() >= kTwinSeconds)
+            ++first;
+        const QString number = Trip::numberKey(withoutSpaces(t.number));
         bool joined = false;
-        for (Trip &r : result)
-            if (sameLeg(r, t)) {
+        for (qsizetype i = first; i < result.size(); ++i) {
+            Trip &r = result[i];
+            if (r.kind != t.kind || std::llabs(r.departs.secsTo(t.departs)) >= kTwinSeconds)
+                continue;
+            bool same = false;
+            if (!numbers[i].isEmpty() && !number.isEmpty())
+                same = numbers[i] == number;
+            else {
+                const QString a = placeKey(r.to);
+                const QString b = placeKey(t.to);
+                same = a.isEmpty() || b.isEmpty() || a == b;
+            }
+            if (same) {
                 r = r.merged(t);
+                numbers[i] = Trip::numberKey(withoutSpaces(r.number));
                 joined = true;
                 break;
             }
-        if (!joined)
+        }
+        if (!joined) {
             result << t;
+            numbers << number;
+        }
     }
     return result;
 }

@@ -38,8 +38,12 @@ public:
     // Puts `trip` into `trips`: older versions of its booking (same confirmation and ends,
     // another id) give way to it unless one of them was seen later; a stored finding of the same
     // id from another source with a higher score is kept, completed by the new one; then trips
-    // that ended more than two days before `now` are dropped.
-    static void add(QList<Trip> &trips, const Trip &trip, const QDateTime &now);
+    // that ended more than two days before `now` are dropped. Whether the list changed (the
+    // same finding again leaves it as it was).
+    static bool add(QList<Trip> &trips, const Trip &trip, const QDateTime &now);
+    // add() of each of `incoming` in turn, with the same result, in time linear in the lists
+    // (the calendar's pass hands over thousands at once).
+    static void addAll(QList<Trip> &trips, const QList<Trip> &incoming, const QDateTime &now);
     // The trips whose end (arrival, else departure) is after `now` minus an hour, in order.
     [[nodiscard]] static QList<Trip> upcomingIn(const QList<Trip> &trips, const QDateTime &now);
 };

@@ -222,3 +222,43 @@ TEST(TripStore, RebookingReplacesAnOlderVersionOnly)
 }
 
 } // namespace
+
+namespace {
+
+// The calendar's many bookings go in at once; the result must be add() of each in turn.
+TEST(TripStore, AddAllIsAddOfEachInTurn)
+{
+    quint32 seed = 7;
+    const auto next = [&](quint32 n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 40; ++round) {
+        QList<Trip> start;
+        QList<Trip> incoming;
+        for (int i = 0; i < 30; ++i) {
+            Trip t;
+            t.kind = next(5) == 0 ? Trip::Kind::Train : Trip::Kind::Flight;
+            t.number = next(4) == 0 ? QString() : QStringLiteral("LH%1%2").arg(next(2) ? " " : "").arg(next(6));
+            t.from.code = QStringLiteral("FRA");
+            t.to.code = next(2) ? QStringLiteral("JFK") : QStringLiteral("FCO");
+            t.departs = kNow.addSecs(qint64(next(8)) * 40000 - 250000);
+            if (next(3) == 0)
+                t.arrives = t.departs.addSecs(qint64(next(3)) * 3600);
+            t.confirmation = next(2) ? QStringLiteral("C%1").arg(next(3)) : QString();
+            if (next(2))
+                t.seen = kNow.addSecs(-qint64(next(5)) * 86400);
+            t.source = next(2) ? QStringLiteral("Calendar") : QStringLiteral("Mail · %1").arg(next(2));
+            t.score = 0.4 + 0.1 * next(6);
+            (next(3) == 0 ? start : incoming) << t;
+        }
+        QList<Trip> oneByOne = start;
+        for (const Trip &t : std::as_const(incoming))
+            TripStore::add(oneByOne, t, kNow);
+        QList<Trip> atOnce = start;
+        TripStore::addAll(atOnce, incoming, kNow);
+        ASSERT_EQ(atOnce, oneByOne) << "round " << round;
+    }
+}
+
+} // namespace
