@@ -1,7 +1,6 @@
 #include "trips/tripsmail.h"
 
 #include "mail/mailbookings.h"
-#include "mail/maillister.h"
 #include "mail/senderdomain.h"
 #include "trips/airports.h"
 #include "trips/stays.h"
@@ -142,7 +141,8 @@ std::optional<Trip> tripOfLeg(const MailSense::Leg &leg, const MailSense::Readin
     trip.to.city = leg.to && !leg.to->isEmpty() ? *leg.to : cities.value(trip.to.code);
     // Read on each end's own clock, kept as the instant it names.
     trip.departs = departs->toUTC();
-    if (const auto arrives = legTime(leg.arrives, leg.toCode, zone))
+    // An arrival before the departure is a misreading: no arrival.
+    if (const auto arrives = legTime(leg.arrives, leg.toCode, zone); arrives && *arrives >= *departs)
         trip.arrives = arrives->toUTC();
     trip.confirmation = leg.confirmation && !leg.confirmation->isEmpty() ? *leg.confirmation : orEmpty(reading.reference);
     trip.seat = orEmpty(leg.seat);
@@ -162,14 +162,14 @@ std::optional<Trip> tripOfLeg(const MailSense::Leg &leg, const MailSense::Readin
 }
 
 bool addFromMail(const MailSense::Reading &reading, const MailItem &mail, const QDateTime &now,
-                 const TripsFromMail &into, const std::optional<QString> &label)
+                 const TripsFromMail &into, const QString &label)
 {
     if (reading.kind != QLatin1String("booking") || !into.trips)
         return false;
     if (reading.certainty == QLatin1String("no") || reading.owner == QLatin1String("other")
         || (reading.confirmed && !*reading.confirmed))
         return false;
-    const QString source = label ? *label : QStringLiteral("Mail · ") + MailLister::cleanSubject(mail.subject).left(60);
+    const QString &source = label;
     TripStore &trips = *into.trips;
 
     if (reading.cancelled.value_or(false)) {
@@ -208,11 +208,21 @@ bool addFromMail(const MailSense::Reading &reading, const MailItem &mail, const 
     else if (reading.trip)
         legs << *reading.trip;
     const QDateTime earliest = now.addSecs(-kDepartedTooLong);
+    // Legs of one leg (one flight listed per passenger) become one trip, the first completed by
+    // the others, so reading the mail again finds what it stored.
+    QList<Trip> made;
     for (const MailSense::Leg &leg : std::as_const(legs)) {
         const auto trip = tripOfLeg(leg, reading, mail, source, into.zone);
         if (!trip || !(trip->departs > earliest))
             continue;
-        const bool stored = trips.store.modify([&](QList<Trip> &list) { return TripStore::add(list, *trip, now); });
+        const auto same = std::find_if(made.begin(), made.end(), [&](const Trip &t) { return t.sameId(*trip); });
+        if (same != made.end())
+            *same = same->merged(*trip);
+        else
+            made << *trip;
+    }
+    for (const Trip &trip : std::as_const(made)) {
+        const bool stored = trips.store.modify([&](QList<Trip> &list) { return TripStore::add(list, trip, now); });
         if (stored) {
             trips.store.save();
             changed = true;
@@ -221,34 +231,6 @@ bool addFromMail(const MailSense::Reading &reading, const MailItem &mail, const 
     if (changed && into.emptyCache)
         into.emptyCache();
     return changed;
-}
-
-TripsMailHandler::TripsMailHandler(TripsFromMail into, std::function<void()> changed)
-    : m_into(std::move(into))
-    , m_changed(std::move(changed))
-{
-}
-
-QCoro::Task<HandOffResult> TripsMailHandler::takeFromMail(MailItem mail, bool old, QDateTime passTime)
-{
-    (void)old;
-    if (!mail.sense)
-        co_return false;
-    const bool changed = addFromMail(*mail.sense, mail, passTime, m_into);
-    if (changed && m_changed)
-        m_changed();
-    co_return changed;
-}
-
-QCoro::Task<HandOffResult> TripsMailHandler::applyRecent(QList<StoredReading> readings, QDateTime passTime,
-                                                         bool featureOn)
-{
-    (void)readings;
-    (void)passTime;
-    (void)featureOn;
-    if (m_into.emptyCache)
-        m_into.emptyCache();
-    co_return false;
 }
 
 QList<Trip> calendarTrips(const QList<CalendarBooking> &bookings, const QDateTime &now, const QTimeZone &zone)

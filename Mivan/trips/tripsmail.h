@@ -25,6 +25,8 @@
 
 namespace mivel {
 
+class EventSource;
+class ReadingStore;
 class Stays;
 class TripStore;
 struct CalendarBooking;
@@ -45,10 +47,12 @@ struct TripsFromMail {
     QTimeZone zone = QTimeZone::systemTimeZone();
 };
 
-// Takes one reading of `mail` at `now`. `label`: the source to give the trips (default "Mail · "
-// and the mail's subject). Whether anything changed. The caller holds no store lock.
+// Takes one reading of `mail` at `now`; `label` is the source the trips get (mailSourceLabel of
+// the subject for a mail). Whether anything changed. The caller holds no store lock.
 bool addFromMail(const MailSense::Reading &reading, const MailItem &mail, const QDateTime &now,
-                 const TripsFromMail &into, const std::optional<QString> &label = std::nullopt);
+                 const TripsFromMail &into, const QString &label);
+// "Mail · " and the first 60 characters of the subject without its reply and forward prefixes.
+[[nodiscard]] QString mailSourceLabel(const QString &subject);
 
 // The trips of one leg of a reading, as addFromMail makes it; none when the leg's departure
 // doesn't read. Exposed for the fuzz target and the tests.
@@ -74,5 +78,9 @@ private:
 // in memory, every trip then with the source "Calendar" and the score 1.0.
 [[nodiscard]] QList<Trip> calendarTrips(const QList<CalendarBooking> &bookings, const QDateTime &now,
                                         const QTimeZone &zone = QTimeZone::systemTimeZone());
+// The same for the bookings of `calendar`'s events from `now` minus 12 hours to `days` ahead, as
+// their readings are stored in `readings` (any thread).
+[[nodiscard]] QList<Trip> calendarTrips(const EventSource &calendar, ReadingStore &readings, const QDateTime &now,
+                                        int days);
 
 } // namespace mivel

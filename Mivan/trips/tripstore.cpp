@@ -88,15 +88,18 @@ bool TripStore::add(QList<Trip> &trips, const Trip &trip, const QDateTime &now)
             ++twins;
             twin = &stored;
         }
-    if (!(twins == 1 && *twin == chosen)) {
-        trips.removeIf([&](const Trip &t) { return t.sameId(trip); });
-        trips << chosen;
-        changed = true;
-    }
     const qint64 cutoff = now.toSecsSinceEpoch() - kKeepEnded;
     const auto ended = [cutoff](const Trip &t) {
         return (t.arrives ? *t.arrives : t.departs).toSecsSinceEpoch() < cutoff;
     };
+    if (!(twins == 1 && *twin == chosen)) {
+        changed = trips.removeIf([&](const Trip &t) { return t.sameId(trip); }) > 0 || changed;
+        // A trip that ended two days ago would go again at once.
+        if (!ended(chosen)) {
+            trips << chosen;
+            changed = true;
+        }
+    }
     if (std::any_of(trips.cbegin(), trips.cend(), ended)) {
         trips.removeIf(ended);
         changed = true;

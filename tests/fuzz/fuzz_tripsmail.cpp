@@ -1,6 +1,7 @@
-// fuzz-sources: trips/tripsmail.cpp trips/trip.cpp trips/tripstore.cpp trips/stays.cpp trips/airports.cpp trips/tripslog.cpp mail/mailsense.cpp mail/mailsensecheck.cpp mail/mailsensefinding.cpp mail/senderdomain.cpp mail/maillister.cpp mail/mailheader.cpp mail/understanding/featurehandlers.cpp mail/gmail/gmaillog.cpp app/jsoncodec.cpp app/privatestore.cpp app/log.cpp app/settingsstore.cpp app/environment.cpp platform/trash.cpp
+// fuzz-sources: trips/tripsmail.cpp trips/trip.cpp trips/tripstore.cpp trips/stays.cpp trips/airports.cpp trips/tripslog.cpp mail/mailsense.cpp mail/mailsensecheck.cpp mail/mailsensefinding.cpp mail/senderdomain.cpp mail/mailheader.cpp mail/understanding/featurehandlers.cpp mail/gmail/gmaillog.cpp app/jsoncodec.cpp app/privatestore.cpp app/log.cpp app/settingsstore.cpp app/environment.cpp platform/trash.cpp app/wallclock.cpp
 // fuzz-packages: Qt6Core Qt6Concurrent libpsl
 // fuzz-libs: -lQCoro6Core
+// fuzz-moc: app/settingsstore.h
 // fuzz-options: -max_len=16384
 //
 // libFuzzer target for trips read from mail: the stored reading of one booking mail (JSON, as
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     into.trips = &trips;
     into.stays = &stays;
     into.zone = QTimeZone("Europe/Rome");
-    addFromMail(*reading, mail, now, into);
+    addFromMail(*reading, mail, now, into, QStringLiteral("Mail · ") + subject.left(60));
     const QList<Trip> made = trips.store.value();
     for (const Trip &t : made) {
         if (!t.departs.isValid() || t.score < 0.6 || t.score > 0.8)
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!back || back->id() != t.id())
             std::abort();
     }
-    if (!reading->cancelled.value_or(false) && addFromMail(*reading, mail, now, into) && !reading->stay)
+    if (!reading->cancelled.value_or(false) && addFromMail(*reading, mail, now, into, QStringLiteral("Mail · ") + subject.left(60)) && !reading->stay)
         std::abort();
     return 0;
 }

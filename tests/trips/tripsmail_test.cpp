@@ -64,6 +64,11 @@ struct Fixture {
 
 const QDateTime kNow = utc("2026-03-02T09:00:00Z");
 
+bool add(const MailSense::Reading &reading, const MailItem &mail, const QDateTime &now, const TripsFromMail &into)
+{
+    return addFromMail(reading, mail, now, into, mailSourceLabel(mail.subject));
+}
+
 // Each end of a leg keeps its own airport's clock, across the weeks when Europe and America
 // change to summer time on different Sundays, whatever the user's own zone.
 TEST(TripsFromMail, LegTimesAreReadInTheirAirportsZones)
@@ -82,7 +87,7 @@ TEST(TripsFromMail, LegTimesAreReadInTheirAirportsZones)
     };
     for (const Case &c : cases) {
         Fixture f;
-        ASSERT_TRUE(addFromMail(booking({leg("LH 400", "FRA", "JFK", c.departs, c.arrives)}), mailFrom("x@lufthansa.com"),
+        ASSERT_TRUE(add(booking({leg("LH 400", "FRA", "JFK", c.departs, c.arrives)}), mailFrom("x@lufthansa.com"),
                                 kNow, f.into()))
             << c.name;
         const Trip t = f.trips.store.value().value(0);
@@ -91,7 +96,7 @@ TEST(TripsFromMail, LegTimesAreReadInTheirAirportsZones)
     }
     // An unknown airport: the user's zone.
     Fixture f;
-    ASSERT_TRUE(addFromMail(booking({leg("LH 400", "XXA", "XXB", "2026-03-05T10:00")}), mailFrom("x@lufthansa.com"), kNow,
+    ASSERT_TRUE(add(booking({leg("LH 400", "XXA", "XXB", "2026-03-05T10:00")}), mailFrom("x@lufthansa.com"), kNow,
                             f.into()));
     EXPECT_EQ(f.trips.store.value().value(0).departs, utc("2026-03-05T01:00:00Z"));
 }
@@ -100,11 +105,11 @@ TEST(TripsFromMail, ABookingReadTwiceIsOneTrip)
 {
     Fixture f;
     const auto reading = booking({leg("LH 400", "FRA", "JFK", "2026-03-05T10:00")});
-    EXPECT_TRUE(addFromMail(reading, mailFrom("x@lufthansa.com"), kNow, f.into()));
-    EXPECT_FALSE(addFromMail(reading, mailFrom("x@lufthansa.com"), kNow, f.into()));
+    EXPECT_TRUE(add(reading, mailFrom("x@lufthansa.com"), kNow, f.into()));
+    EXPECT_FALSE(add(reading, mailFrom("x@lufthansa.com"), kNow, f.into()));
     // The same flight spelt without its space, in a second mail about it.
     auto again = booking({leg("LH400", "FRA", "JFK", "2026-03-05T10:00")});
-    addFromMail(again, mailFrom("x@lufthansa.com", "Your trip"), kNow, f.into());
+    add(again, mailFrom("x@lufthansa.com", "Your trip"), kNow, f.into());
     EXPECT_EQ(f.trips.store.value().size(), 1);
     EXPECT_EQ(f.emptied, 2);
 }
@@ -114,7 +119,7 @@ TEST(TripsFromMail, WhatIsRefusedAndWhatIsFilledIn)
     Fixture f;
     auto r = booking({leg("LH 400", "FRA", "FCO", "2026-03-05T10:00")});
     r.kind = QStringLiteral("order");
-    EXPECT_FALSE(addFromMail(r, mailFrom("x@lufthansa.com"), kNow, f.into()));
+    EXPECT_FALSE(add(r, mailFrom("x@lufthansa.com"), kNow, f.into()));
     r.kind = QStringLiteral("booking");
     for (auto change : std::initializer_list<std::function<void(MailSense::Reading &)>>{
              [](MailSense::Reading &x) { x.certainty = QStringLiteral("no"); },
@@ -122,14 +127,14 @@ TEST(TripsFromMail, WhatIsRefusedAndWhatIsFilledIn)
              [](MailSense::Reading &x) { x.confirmed = false; }}) {
         auto refused = r;
         change(refused);
-        EXPECT_FALSE(addFromMail(refused, mailFrom("x@lufthansa.com"), kNow, f.into()));
+        EXPECT_FALSE(add(refused, mailFrom("x@lufthansa.com"), kNow, f.into()));
     }
     r.certainty = QStringLiteral("unsure");
     r.legs->prepend(leg("LH 399", "JFK", "FRA", "2026-03-01T05:00")); // departed a day before now
     auto lower = leg("AZ 1", "fco", "MXP", "2026-03-06T10:00");
     lower.mode = QStringLiteral("Train");
     r.legs->append(lower);
-    ASSERT_TRUE(addFromMail(r, mailFrom("x@lufthansa.com"), kNow, f.into()));
+    ASSERT_TRUE(add(r, mailFrom("x@lufthansa.com"), kNow, f.into()));
     const QList<Trip> trips = f.trips.store.value();
     ASSERT_EQ(trips.size(), 2);
     EXPECT_EQ(trips[0].to.city, QStringLiteral("Rome"));
@@ -159,7 +164,7 @@ TEST(TripsFromMail, CancellationNeedsTheBookingsVerifiedSender)
     };
     for (const Case &c : cases) {
         Fixture f;
-        ASSERT_TRUE(addFromMail(booking({leg("LH 400", "FRA", "JFK", "2026-03-05T10:00")}),
+        ASSERT_TRUE(add(booking({leg("LH 400", "FRA", "JFK", "2026-03-05T10:00")}),
                                 mailFrom("Lufthansa <booking@lufthansa.com>"), kNow, f.into()));
         MailSense::Reading cancel;
         cancel.kind = QStringLiteral("booking");
@@ -167,12 +172,12 @@ TEST(TripsFromMail, CancellationNeedsTheBookingsVerifiedSender)
         cancel.reference = QStringLiteral("ABC123");
         cancel.from = QStringLiteral("lufthansa.com"); // what the mail says of itself
         cancel.verifiedFrom = c.verified;
-        EXPECT_EQ(addFromMail(cancel, mailFrom(c.cancelSender), kNow, f.into()), c.removed) << c.name;
+        EXPECT_EQ(add(cancel, mailFrom(c.cancelSender), kNow, f.into()), c.removed) << c.name;
         EXPECT_EQ(f.trips.store.value().isEmpty(), c.removed) << c.name;
     }
     // A booking whose text claims the airline but that came from elsewhere keeps its real sender.
     Fixture f;
-    addFromMail(booking({leg("LH 400", "FRA", "JFK", "2026-03-05T10:00")}), mailFrom("x@evil.example"), kNow, f.into());
+    add(booking({leg("LH 400", "FRA", "JFK", "2026-03-05T10:00")}), mailFrom("x@evil.example"), kNow, f.into());
     EXPECT_EQ(f.trips.store.value().value(0).sender, QStringLiteral("evil.example"));
 }
 
@@ -236,6 +241,39 @@ TEST(Stays, MatchesTheArrivalDayAndCity)
     t.arrives = utc("2026-03-16T20:00:00Z");
     EXPECT_EQ(stays.stayFor(t, zone), std::nullopt);
     EXPECT_TRUE(Stays::sameCity(QStringLiteral("Xi\u2019an\u00A0"), QStringLiteral("xi'an")));
+}
+
+} // namespace
+
+namespace {
+
+// One flight listed once per passenger is one trip, and reading the mail again changes nothing.
+TEST(TripsFromMail, OneFlightPerPassengerIsOneTrip)
+{
+    Fixture f;
+    auto first = leg("LH 400", "FRA", "JFK", "2026-03-05T10:00");
+    first.seat = QStringLiteral("12A");
+    auto second = first;
+    second.seat = QStringLiteral("12B");
+    const auto reading = booking({first, second});
+    EXPECT_TRUE(add(reading, mailFrom("x@lufthansa.com"), kNow, f.into()));
+    EXPECT_FALSE(add(reading, mailFrom("x@lufthansa.com"), kNow, f.into()));
+    ASSERT_EQ(f.trips.store.value().size(), 1);
+    EXPECT_EQ(f.trips.store.value()[0].seat, QStringLiteral("12A"));
+}
+
+} // namespace
+
+namespace {
+
+// An arrival before the departure is a misreading; reading the mail again then changes nothing.
+TEST(TripsFromMail, AnArrivalBeforeTheDepartureIsDropped)
+{
+    Fixture f;
+    const auto reading = booking({leg("LH 400", "FRA", "JFK", "2027-03-05T10:00", "2026-02-05T12:40")});
+    EXPECT_TRUE(add(reading, mailFrom("x@lufthansa.com"), kNow, f.into()));
+    EXPECT_EQ(f.trips.store.value().value(0).arrives, std::nullopt);
+    EXPECT_FALSE(add(reading, mailFrom("x@lufthansa.com"), kNow, f.into()));
 }
 
 } // namespace
