@@ -262,3 +262,35 @@ TEST(TripStore, AddAllIsAddOfEachInTurn)
 }
 
 } // namespace
+
+#include "trips/tripfindings.h"
+
+namespace {
+
+// The memory tools' trips tool reads the gathering: kinds, places and the shown confidence
+// carried over, gathered afresh when asked.
+TEST(GatheredTrips, TheTripsToolReadsTheGathering)
+{
+    Gathered g;
+    Trip train = sourced(flight("ICE 5", "2026-03-16T08:00:00Z", QStringLiteral("ZRH"), QStringLiteral("Zurich")),
+                         "Calendar", 1.0);
+    train.kind = Trip::Kind::Train;
+    const Trip unsure = sourced(flight("AZ 7", "2026-03-17T08:00:00Z"), "Mail · x", 0.6);
+    g.calendar = {train, unsure};
+    bool reads = false;
+    GatheredTrips source(*g.gathering, [&] { return reads; });
+    const QList<TripFinding> found = QCoro::waitFor(source.upcoming(kNow, 60, TripSource::Freshness::Cached));
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found[0].kind, TripFinding::Kind::Train);
+    EXPECT_EQ(found[0].to.city, QStringLiteral("Zurich"));
+    EXPECT_EQ(found[0].confidence, FindingConfidence::High);
+    EXPECT_EQ(found[1].confidence, FindingConfidence::Medium);
+    g.calendar.clear();
+    EXPECT_EQ(QCoro::waitFor(source.upcoming(kNow, 60, TripSource::Freshness::Cached)).size(), 2);
+    EXPECT_TRUE(QCoro::waitFor(source.upcoming(kNow, 60, TripSource::Freshness::Fresh)).isEmpty());
+    EXPECT_FALSE(source.readsBookingMail());
+    reads = true;
+    EXPECT_TRUE(source.readsBookingMail());
+}
+
+} // namespace
