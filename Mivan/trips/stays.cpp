@@ -24,8 +24,10 @@ QString folded(const QString &city)
 } // namespace
 
 Stays::Stays(std::optional<QString> file)
-    : store(std::move(file), QList<MailSense::Stay>{})
+    : store(file, QList<MailSense::Stay>{})
 {
+    if (file)
+        sweepInterruptedSaves(*file);
 }
 
 void Stays::add(QList<MailSense::Stay> &stays, const MailSense::Stay &stay, const QDateTime &now, const QTimeZone &zone)

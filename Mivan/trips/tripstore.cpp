@@ -45,8 +45,11 @@ QList<Trip> departingAfter(const QList<Trip> &trips, const QDateTime &limit)
 } // namespace
 
 TripStore::TripStore(std::optional<QString> file)
-    : store(std::move(file), QList<Trip>{})
+    : store(file, QList<Trip>{})
 {
+    // A save killed midway leaves its temporary file beside the store.
+    if (file)
+        sweepInterruptedSaves(*file);
 }
 
 bool TripStore::add(QList<Trip> &trips, const Trip &trip, const QDateTime &now)
