@@ -1,3 +1,4 @@
+#include "app/regions.h"
 #include "trips/airports.h"
 #include "trips/tripstestsupport.h"
 
@@ -49,6 +50,10 @@ TEST(AirportTable, EveryShippedRowLoads)
         EXPECT_LE(std::abs(row[5].toDouble()), 180.0) << name.toStdString();
     }
     EXPECT_EQ(airportTable().size(), seen.size());
+    // Every country is one the region names know (ICU's names in the user's language).
+    for (const AirportInfo &info : airportTable())
+        EXPECT_NE(regionName(info.country, QStringLiteral("en"), QLocale(QStringLiteral("en_GB"))), info.country)
+            << info.code.toStdString() << " " << info.country.toStdString();
     // Spot checks a wrong zone would fail: Casablanca and Tokyo have no daylight saving in May.
     EXPECT_EQ(airport(QStringLiteral("NRT"))->zone.offsetFromUtc(utc("2026-05-01T00:00:00Z")), 9 * 3600);
     EXPECT_EQ(airport(QStringLiteral("JFK"))->zone.offsetFromUtc(utc("2026-07-01T00:00:00Z")), -4 * 3600);
