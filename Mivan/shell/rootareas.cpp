@@ -41,6 +41,7 @@
 #include "shell/moneyarea.h"
 #include "shell/onboardingarea.h"
 #include "shell/paperworkarea.h"
+#include "shell/tripsarea.h"
 #include "life/homeaddress.h"
 #include "paperwork/order.h"
 #include "paperwork/billsection.h"
@@ -458,11 +459,18 @@ RootAreas::RootAreas(const RootParts &p)
             money->useScreenUsage([memory](QDateTime now) { return screenUsage(memory, now); });
     }
     MailLister *lister = &mail->lister();
+    // Trips: the calendar's bookings are read from the mail area's reading store; the memory
+    // tools' trips tool reads the upcoming trips.
+    auto trips = std::make_unique<TripsArea>(p.settings, dataFolder(), isTestRun());
+    trips->useCalendarBookings(calendar, mail->readingStore());
+    if (MemoryArea *memory = areaPart<MemoryArea>(list()))
+        memory->useTrips(trips->tripSource());
     // The loose-end tool reads the mail area's open loose ends.
     if (PaperworkArea *paperwork = areaPart<PaperworkArea>(list()))
         paperwork->useLooseEnds(mail->looseEnds());
     measured(std::move(apps));
     measured(std::move(mail));
+    measured(std::move(trips));
     // The life page's Documents part comes from the documents area.
     if (LifeArea *life = areaPart<LifeArea>(list())) {
         DocumentsArea *area = documents.get();
