@@ -532,6 +532,21 @@ RootAreas::RootAreas(const RootParts &p)
             paperwork->useNotices([queue](const OrderNotice &n, const QDateTime &now) { return queue->post(orderNotice(n), now); },
                                   [queue](const QDateTime &now) { queue->deliver(now); });
         }
+    // A new boarding pass is told through the notice queue.
+    if (TripsArea *tripsArea = areaPart<TripsArea>(list()))
+        if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))
+            tripsArea->useNotices([queue = &proactive->notices()](const BoardingNotice &n, const QDateTime &now) {
+                Notice notice;
+                notice.key = n.key;
+                notice.kind = Notice::Kind::Travel;
+                notice.title = n.title;
+                notice.body = n.body;
+                notice.validUntil = n.validUntil;
+                const bool queued = queue->post(std::move(notice), now);
+                if (queued)
+                    queue->deliver(now);
+                return queued;
+            });
     // Renewal reminders and upkeep notices go through the one notice queue.
     if (DocumentsArea *documentsArea = areaPart<DocumentsArea>(list()))
         if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))

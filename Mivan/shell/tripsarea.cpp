@@ -5,6 +5,7 @@
 #include "app/settingsstore.h"
 #include "mail/understanding/mailreadings.h"
 #include "trips/flightprices.h"
+#include "trips/passes/boardingpassstore.h"
 #include "trips/stays.h"
 #include "trips/tripfindings.h"
 #include "trips/tripsmail.h"
@@ -18,6 +19,7 @@ TripsArea::TripsArea(SettingsStore &settings, const QString &folder, bool testRu
     : m_settings(settings)
     , m_mail(std::make_unique<TripStore>(QDir(folder).filePath(QStringLiteral("mail-trips.json"))))
     , m_stays(std::make_unique<Stays>(QDir(folder).filePath(QStringLiteral("stays.json"))))
+    , m_passes(std::make_unique<BoardingPassStore>(folder))
 {
     TripGathering::Sources sources;
     // Read on the gathering's worker thread: the calendar and the reading store answer any thread.
@@ -50,6 +52,11 @@ void TripsArea::useMailReadings(MailReadings &mail)
     TripGathering *gathering = m_gathering.get();
     into.emptyCache = [gathering] { gathering->emptyCache(); };
     mail.registerHandler(ReadingFeature::Trips, std::make_shared<TripsMailHandler>(std::move(into)));
+    // The queue is handed over once the proactive area exists, after the mail readings.
+    mail.registerHandler(ReadingFeature::BoardingPasses,
+                         std::make_shared<BoardingPassMailHandler>(*m_passes, [this](const BoardingNotice &n, const QDateTime &now) {
+                             return m_passNotices && m_passNotices(n, now);
+                         }));
     MailReadings *readings = &mail;
     m_readingAllowed = [readings] { return readings->readingAllowed(); };
 }

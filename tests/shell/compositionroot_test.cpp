@@ -655,7 +655,8 @@ TEST(CompositionRoot, TheMailRoutingReachesTheLandedFeatures)
     ASSERT_NE(mail, nullptr);
     const QSet<ReadingFeature> landed{ReadingFeature::MailFiles, ReadingFeature::LooseEnds, ReadingFeature::Bills,
                                       ReadingFeature::Expenses, ReadingFeature::Subscriptions, ReadingFeature::Orders,
-                                      ReadingFeature::Upkeep, ReadingFeature::Trips};
+                                      ReadingFeature::Upkeep, ReadingFeature::Trips,
+                                      ReadingFeature::BoardingPasses};
     for (const ReadingFeature feature : readingFeatures())
         EXPECT_EQ(mail->routing().hasHandler(feature), landed.contains(feature)) << featureName(feature).toStdString();
 }
