@@ -2,7 +2,7 @@
 
 #include "app/environment.h"
 #include "app/settingsstore.h"
-#include "mail/gmail/gmaillog.h"
+#include "app/privatelog.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,18 +15,6 @@ namespace mivel {
 namespace {
 
 constexpr auto kNoSubjectsKey = "triplog.noSubjects";
-
-QThreadPool &queue()
-{
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool; // lives to the end of the process; one thread: serial, in order
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        p->setObjectName(QStringLiteral("mivel.trips.log"));
-        return p;
-    }();
-    return *pool;
-}
 
 // Runs on the log's thread only.
 void removeOldTripLogs()
@@ -63,15 +51,15 @@ void tripsLog(const QString &message)
 {
     const QString entry = tripsLogEntry(message);
     const QString file = tripsLogFile();
-    queue().start([entry, file] {
+    privateLogQueue().start([entry, file] {
         removeOldTripLogs();
-        gmail::appendToLogFile(entry, file);
+        (void)appendPrivateLogLine(entry, file);
     });
 }
 
 void flushTripsLog()
 {
-    queue().waitForDone();
+    privateLogQueue().waitForDone();
 }
 
 QString MailAccess::description() const
