@@ -23,18 +23,22 @@ std::optional<QHostAddress> addressLiteral(const QString &host)
         text = text.mid(1, text.size() - 2);
     if (text.contains(u':')) {
         const QString zone = text.section(u'%', 1);
-        static const QRegularExpression zoneName(QStringLiteral("^[A-Za-z0-9_.-]{1,32}$"));
+        // Anchored whole: "$" alone would let a trailing line break through.
+        static const QRegularExpression zoneName(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_.-]{1,32}")));
         if (text.contains(u'%') && !zoneName.match(zone).hasMatch())
             return std::nullopt;
+        // Hex digits, ":" and a dotted IPv4 tail only: Qt would also skip white space around it.
+        static const QRegularExpression ipv6(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f:.]{2,45}")));
+        const QString bare = text.section(u'%', 0, 0);
         QHostAddress address;
-        if (!address.setAddress(text.section(u'%', 0, 0)) || address.protocol() != QAbstractSocket::IPv6Protocol)
+        if (!ipv6.match(bare).hasMatch() || !address.setAddress(bare) || address.protocol() != QAbstractSocket::IPv6Protocol)
             return std::nullopt;
         if (!zone.isEmpty())
             address.setScopeId(zone);
         return address;
     }
-    static const QRegularExpression dotted(QStringLiteral("^(0|[1-9][0-9]{0,2})\\.(0|[1-9][0-9]{0,2})\\."
-                                                          "(0|[1-9][0-9]{0,2})\\.(0|[1-9][0-9]{0,2})$"));
+    static const QRegularExpression dotted(QRegularExpression::anchoredPattern(
+        QStringLiteral("(0|[1-9][0-9]{0,2})\\.(0|[1-9][0-9]{0,2})\\.(0|[1-9][0-9]{0,2})\\.(0|[1-9][0-9]{0,2})")));
     const QRegularExpressionMatch match = dotted.match(text);
     if (!match.hasMatch())
         return std::nullopt;

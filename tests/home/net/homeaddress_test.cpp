@@ -54,7 +54,9 @@ TEST(HomeAddress, ALiteralIsReadAsTheAddressItIsChecked)
     EXPECT_EQ(addressLiteral(QStringLiteral("192.168.1.20")), QHostAddress(QStringLiteral("192.168.1.20")));
     EXPECT_EQ(addressLiteral(QStringLiteral("[fd00::5]")), QHostAddress(QStringLiteral("fd00::5")));
     EXPECT_EQ(addressLiteral(QStringLiteral("fe80::1%eth0"))->scopeId(), QStringLiteral("eth0"));
-    for (const char *loose : {"010.0.0.1", "192.168.1", "0x0a000001", "tv.local", "[]", "1.2.3.4%x"})
+    for (const char *loose : {"010.0.0.1", "192.168.1", "0x0a000001", "tv.local", "[]", "1.2.3.4%x", "192.168.1.4\n",
+                              "fe80::1%e\n",
+                              " fd00::5", "\nfd00::5"})
         EXPECT_FALSE(addressLiteral(QString::fromLatin1(loose))) << loose;
 }
 
