@@ -213,9 +213,13 @@ TEST(HomeRequest, ABodyOverOneMebibyteOrCutShortIsNoAnswer)
     const auto most = test::await(homeRequest(loopCall(server.url().resolved(QUrl("/most")))));
     ASSERT_TRUE(most);
     EXPECT_EQ(most->body.size(), 1 << 20);
-    const auto cut = test::await(homeRequest(loopCall(server.url().resolved(QUrl("/cut")))));
-    ASSERT_FALSE(cut) << "a half answer was handed back: " << cut->body.toStdString();
-    EXPECT_EQ(cut.error(), HomeNetError::unreachable);
+    // Qt mostly reports the drop, but now and then finishes the reply without an error: asked
+    // often enough, a half body handed back as the answer shows.
+    for (int i = 0; i < 40; ++i) {
+        const auto cut = test::await(homeRequest(loopCall(server.url().resolved(QUrl("/cut")))));
+        ASSERT_FALSE(cut) << "a half answer was handed back: " << cut->body.toStdString();
+        EXPECT_EQ(cut.error(), HomeNetError::unreachable);
+    }
 }
 
 TEST(HomeRequest, ManySilentDevicesTimingOutTogetherAreAllReported)
