@@ -2,6 +2,7 @@
 
 #include "home/homestore.h"
 #include "home/localanswers.h"
+#include "home/net/homerequest.h"
 #include "platform/secretstore.h"
 
 #include <QJsonArray>
@@ -37,14 +38,15 @@ bool localNeedsToken(LocalBrand brand)
 
 std::optional<QUrl> LocalConnection::url(const QString &path) const
 {
-    if (!isHomeNetworkHost(host) || host.contains(QLatin1Char('/')) || host.contains(QLatin1Char('@')))
+    // The stored host is checked in test mode too; only the test port reaches this computer.
+    if (!isLocalNetworkHost(host, LocalPolicy::HomeOnly) || host.contains(QLatin1Char('/')) || host.contains(QLatin1Char('@')))
         return std::nullopt;
     QString text;
     if (testPort)
         text = QStringLiteral("http://127.0.0.1:%1/%2").arg(*testPort).arg(path);
     else
         text = QStringLiteral("%1://%2:%3/%4")
-                   .arg(localScheme(brand), host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host)
+                   .arg(localScheme(brand), urlHost(host))
                    .arg(localDefaultPort(brand))
                    .arg(path);
     const QUrl url(text, QUrl::StrictMode);
@@ -52,6 +54,24 @@ std::optional<QUrl> LocalConnection::url(const QString &path) const
         return std::nullopt;
     return url;
 }
+
+namespace {
+
+// A request's failure in the words of the local devices.
+LocalError localError(HomeNetError error)
+{
+    switch (error) {
+    case HomeNetError::notLocal: return LocalError::of(LocalError::Kind::NotLocal);
+    case HomeNetError::timedOut: return LocalError::of(LocalError::Kind::TimedOut);
+    case HomeNetError::unreachable: return LocalError::of(LocalError::Kind::Unreachable);
+    case HomeNetError::wrongCertificate: return LocalError::of(LocalError::Kind::WrongCertificate);
+    case HomeNetError::untrusted: return LocalError::of(LocalError::Kind::PairAgain);
+    case HomeNetError::tooLarge: return LocalError::of(LocalError::Kind::NotAnswering);
+    }
+    return LocalError::of(LocalError::Kind::Unreachable);
+}
+
+} // namespace
 
 QCoro::Task<std::expected<LocalAnswer, LocalError>> localConnectionRequest(LocalConnection connection, QString path,
                                                                           QByteArray method,
@@ -61,16 +81,21 @@ QCoro::Task<std::expected<LocalAnswer, LocalError>> localConnectionRequest(Local
     const std::optional<QUrl> url = connection.url(path);
     if (!url)
         co_return std::unexpected(LocalError::of(LocalError::Kind::NotLocal));
-    LocalCall call;
+    HomeCall call;
     call.url = *url;
     call.method = method;
-    if (body)
-        call.jsonBody = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+    if (body) {
+        call.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+        call.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+    }
+    call.timeout = std::chrono::milliseconds(2500);
+    call.lookUpTime = call.timeout;
+    call.policy = connection.testPort ? LocalPolicy::HomeAndLoopback : LocalPolicy::HomeOnly;
     call.pin = connection.pin;
     call.trustFirstUse = trustFirstUse && !connection.pin;
-    const std::expected<LocalReply, LocalError> reply = co_await localRequest(std::move(call));
+    const std::expected<HomeReply, HomeNetError> reply = co_await homeRequest(std::move(call));
     if (!reply)
-        co_return std::unexpected(reply.error());
+        co_return std::unexpected(localError(reply.error()));
     if (reply->status == 401 || reply->status == 403)
         co_return std::unexpected(LocalError::of(LocalError::Kind::PairAgain));
     if (reply->status < 200 || reply->status > 299)

@@ -10,7 +10,8 @@
 #include "app/jsoncodec.h"
 #include "app/privatestore.h"
 #include "home/homebackend.h"
-#include "home/localnet.h"
+#include "home/localerror.h"
+#include "home/net/homeaddress.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -1,4 +1,4 @@
-// fuzz-sources: home/scan/found.cpp home/scan/ssdp.cpp
+// fuzz-sources: home/scan/found.cpp home/scan/ssdp.cpp home/net/homeaddress.cpp
 // fuzz-packages: Qt6Core Qt6Network
 // fuzz-options: -max_len=4100
 //
@@ -6,8 +6,9 @@
 // sender's IPv4 address, the rest is the datagram (up to the search's 4,096-byte buffer).
 // Nothing may crash, and what is read holds together: a found device is a TV seen by SSDP,
 // named by its label alone or by its label and its host, and its host is the sender's address
-// or a private IPv4 address, never another the answer chose. Merging what was read never
+// or a dotted IPv4 address on the home network, never another the answer chose. Merging what was read never
 // grows the list, and merging again changes nothing.
+#include "home/net/homeaddress.h"
 #include "home/scan/found.h"
 #include "home/scan/ssdp.h"
 
@@ -36,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (found->host) {
         if (found->name != found->shortName() + QStringLiteral(" · ") + *found->host)
             std::abort();
-        if (*found->host != sender && !isPrivateIPv4(*found->host))
+        const auto address = addressLiteral(*found->host);
+        if (*found->host != sender
+            && !(address && address->protocol() == QAbstractSocket::IPv4Protocol && isLocalAddress(*address, LocalPolicy::HomeOnly)))
             std::abort();
     } else if (found->name != found->shortName()) {
         std::abort();

@@ -1,5 +1,7 @@
 #include "home/scan/ssdp.h"
 
+#include "home/net/homeaddress.h"
+
 #include <QHostAddress>
 #include <QUrl>
 
@@ -61,16 +63,13 @@ QString locationHost(const QString &answer)
     return {};
 }
 
-bool isIPv4(const QString &text, quint32 *value = nullptr)
+// A numeric IPv4 address in its dotted form only (the home network module's reading).
+std::optional<QHostAddress> ipv4(const QString &text)
 {
-    QHostAddress address;
-    // Only the dotted form: QHostAddress also reads "10" or "0x0a000001", which no device writes.
-    if (text.count(QLatin1Char('.')) != 3 || !address.setAddress(text)
-        || address.protocol() != QAbstractSocket::IPv4Protocol)
-        return false;
-    if (value)
-        *value = address.toIPv4Address();
-    return true;
+    const auto address = addressLiteral(text);
+    if (!address || address->protocol() != QAbstractSocket::IPv4Protocol)
+        return std::nullopt;
+    return address;
 }
 
 } // namespace
@@ -85,15 +84,6 @@ QByteArray ssdpSearchRequest()
                              "\r\n");
 }
 
-bool isPrivateIPv4(const QString &address)
-{
-    quint32 v = 0;
-    if (!isIPv4(address, &v))
-        return false;
-    return (v >> 24) == 10 || (v >> 20) == ((172u << 4) | 1u) || (v >> 16) == ((192u << 8) | 168u)
-        || (v >> 16) == ((169u << 8) | 254u);
-}
-
 std::optional<Found> parseSSDP(const QString &answer, const QString &sender)
 {
     const auto rule = brandRule(answer.toLower());
@@ -101,11 +91,13 @@ std::optional<Found> parseSSDP(const QString &answer, const QString &sender)
         return std::nullopt;
     QString host = locationHost(answer);
     if (!host.isEmpty()) {
-        const bool fromSender = isIPv4(host) && !sender.isEmpty() && QHostAddress(host) == QHostAddress(sender);
-        if (!fromSender && !isPrivateIPv4(host))
-            host = isIPv4(sender) ? QHostAddress(sender).toString() : QString();
+        const auto address = ipv4(host);
+        const auto from = ipv4(sender);
+        const bool fromSender = address && from && *address == *from;
+        if (fromSender || (address && isLocalAddress(*address, LocalPolicy::HomeOnly)))
+            host = address->toString();
         else
-            host = QHostAddress(host).toString();
+            host = from ? from->toString() : QString();
     }
     Found found;
     found.what = What::tv;

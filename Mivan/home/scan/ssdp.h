@@ -21,14 +21,11 @@ struct SsdpTarget {
 
 // One SSDP answer as a found TV; nothing when it names no known TV brand. `sender` is the
 // numeric IPv4 address the answer came from: the LOCATION host is taken only when it is that
-// address or an IPv4 address of a private range, and otherwise the sender's own address stands
-// in for it, so an answer can't point the port checks that follow at an address of its choice.
+// address or a dotted IPv4 address on the home network (isLocalAddress, never loopback), and
+// otherwise the sender's own address stands in for it, so an answer can't point the port
+// checks that follow at an address of its choice.
 // An answer without a LOCATION line, or with no host in it, has no host.
 [[nodiscard]] std::optional<Found> parseSSDP(const QString &answer, const QString &sender = {});
-
-// Whether `address` is a numeric IPv4 address of a private range (10/8, 172.16/12, 192.168/16)
-// or link-local (169.254/16).
-[[nodiscard]] bool isPrivateIPv4(const QString &address);
 
 // Blocking: sends one M-SEARCH from an unbound IPv4 UDP socket and reads answers into one
 // 4,096-byte buffer, waking at least every 0.3 s, until `duration` has passed (never later).

@@ -1,8 +1,8 @@
 #include "home/tv/tvmodel.h"
 
+#include "home/net/homerequest.h"
 #include "platform/signalwait.h"
 
-#include <QHostInfo>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -50,135 +50,13 @@ QString TVError::message() const
     return {};
 }
 
-namespace {
-
-// Four decimal pieces 0...255 from exactly four pieces, as the home test reads dotted IPv4.
-std::optional<std::array<int, 4>> dottedFour(const QString &host)
-{
-    const QStringList pieces = host.split(u'.', Qt::SkipEmptyParts);
-    if (pieces.size() != 4)
-        return std::nullopt;
-    std::array<int, 4> n{};
-    for (int i = 0; i < 4; ++i) {
-        const QString &p = pieces[i];
-        if (p.isEmpty() || p.size() > 3)
-            return std::nullopt;
-        for (const QChar c : p)
-            if (!c.isDigit() || c.unicode() > '9')
-                return std::nullopt;
-        n[i] = p.toInt();
-        if (n[i] > 255)
-            return std::nullopt;
-    }
-    return n;
-}
-
-bool localIPv4(quint32 ip, LocalPolicy policy)
-{
-    const int a = int(ip >> 24), b = int((ip >> 16) & 0xff);
-    if (a == 127)
-        return policy == LocalPolicy::HomeAndLoopback;
-    return a == 10 || (a == 169 && b == 254) || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168);
-}
-
-} // namespace
-
-bool isLocalAddress(const QHostAddress &address, LocalPolicy policy)
-{
-    if (address.isNull())
-        return false;
-    bool mapped = false;
-    const quint32 v4 = address.toIPv4Address(&mapped);
-    if (mapped || address.protocol() == QAbstractSocket::IPv4Protocol)
-        return localIPv4(v4, policy);
-    if (address.protocol() != QAbstractSocket::IPv6Protocol)
-        return false;
-    if (address.isLoopback())
-        return policy == LocalPolicy::HomeAndLoopback;
-    const Q_IPV6ADDR b = address.toIPv6Address();
-    const bool linkLocal = b[0] == 0xfe && (b[1] & 0xc0) == 0x80;
-    const bool uniqueLocal = (b[0] & 0xfe) == 0xfc;
-    return linkLocal || uniqueLocal;
-}
-
-bool isLocalNetworkHost(const QString &hostText, LocalPolicy policy)
-{
-    const QString host = hostText.trimmed().toLower();
-    if (host.isEmpty() || host != hostText.toLower())
-        return false;
-    if (host == QLatin1String("localhost"))
-        return policy == LocalPolicy::HomeAndLoopback;
-    if (host.contains(u':')) {
-        // IPv6 only as a literal: a name that merely starts with "fd" is not a local address.
-        QString literal = host;
-        if (literal.startsWith(u'[') && literal.endsWith(u']'))
-            literal = literal.mid(1, literal.size() - 2);
-        const QString withoutZone = literal.section(u'%', 0, 0);
-        QHostAddress address;
-        if (!address.setAddress(withoutZone) || address.protocol() != QAbstractSocket::IPv6Protocol)
-            return false;
-        return isLocalAddress(address, policy);
-    }
-    if (host.endsWith(QLatin1String(".local")) && host.size() > 6)
-        return true;
-    const auto four = dottedFour(host);
-    if (!four)
-        return false;
-    const quint32 ip = quint32((*four)[0]) << 24 | quint32((*four)[1]) << 16 | quint32((*four)[2]) << 8 | quint32((*four)[3]);
-    return localIPv4(ip, policy);
-}
-
-QString urlHost(const QString &address)
-{
-    return address.contains(u':') && !address.startsWith(u'[') ? u'[' + address + u']' : address;
-}
-
-namespace {
-
-// The answer of one host look-up, held by the coroutine that waits for it.
-struct Lookup : QObject {
-    std::optional<QHostInfo> info;
-    void done(const QHostInfo &i) { info = i; emit finished(); }
-    Q_SIGNAL void finished();
-    Q_OBJECT
-};
-
-} // namespace
-
 QCoro::Task<TVResult<QString>> resolveHomeHost(QString host, LocalPolicy policy)
 {
-    if (!isLocalNetworkHost(host, policy))
-        co_return std::unexpected(TVError::notLocal());
-    QString literal = host;
-    if (literal.startsWith(u'[') && literal.endsWith(u']'))
-        literal = literal.mid(1, literal.size() - 2);
-    QHostAddress address;
-    if (address.setAddress(literal.section(u'%', 0, 0)))
-        co_return literal;
-    if (dottedFour(host)) // dotted but QHostAddress refused it: not an address
-        co_return std::unexpected(TVError::notLocal());
-    // Objects that resume us from inside their own signals are deleted once control is back
-    // in the event loop.
-    std::unique_ptr<Lookup, void (*)(Lookup *)> lookup(new Lookup, [](Lookup *l) { l->deleteLater(); });
-    Lookup *raw = lookup.get();
-    SignalWait wait(std::chrono::seconds(3));
-    wait.on(raw, &Lookup::finished);
-    int id = -1;
-    wait.startWith([&] { id = QHostInfo::lookupHost(host, raw, &Lookup::done); });
-    const auto result = co_await wait;
-    if (result == SignalWait::Result::TimedOut || !raw->info) {
-        QHostInfo::abortHostLookup(id);
-        co_return std::unexpected(TVError::notAnswering());
-    }
-    const QList<QHostAddress> addresses = raw->info->addresses();
-    if (addresses.isEmpty())
-        co_return std::unexpected(TVError::notAnswering());
-    for (const QHostAddress &a : addresses)
-        if (!isLocalAddress(a, policy))
-            co_return std::unexpected(TVError::notLocal());
-    co_return addresses.first().toString();
+    const auto address = co_await lookUpHomeHost(host, policy, std::chrono::seconds(3));
+    if (!address)
+        co_return std::unexpected(address.error() == HomeNetError::notLocal ? TVError::notLocal() : TVError::notAnswering());
+    co_return address->toString();
 }
-
 
 bool sendWakeOnLAN(const QString &mac, const TVContext &context)
 {
@@ -241,4 +119,3 @@ QCoro::Task<bool> addressAccepts(QString address, quint16 port, std::chrono::mil
 
 } // namespace mivel::tv
 
-#include "tvmodel.moc"

@@ -1,9 +1,12 @@
 #pragma once
 
 // The vocabulary every TV feature shares: the four brands, the record kept for each paired TV,
-// the errors a TV operation reports, the home-network test, Wake-on-LAN and the port check.
+// the errors a TV operation reports, the home-network look-up in those words, Wake-on-LAN and
+// the port check. Which hosts are on the home network is the home network module's rule
+// (home/net/homeaddress.h).
 
 #include "app/jsoncodec.h"
+#include "home/net/homeaddress.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -113,11 +116,7 @@ struct TVDone {
     QString said;
 };
 
-// Which addresses count as the home network.
-enum class LocalPolicy {
-    HomeOnly,        // private ranges and link-local; never this computer
-    HomeAndLoopback, // test runs: 127.0.0.0/8 and ::1 as well
-};
+using mivel::LocalPolicy;
 
 // What the TV code needs from around it. The app uses the defaults (and its secret store);
 // tests point Wake-on-LAN at a loopback port, let loopback count as local and honour the
@@ -137,19 +136,10 @@ struct TVContext {
     [[nodiscard]] bool testTLS(const TVConnection &c) const { return testPorts && c.testTLS.value_or(false); }
 };
 
-// True for an address on the home network: IPv4 in 10/8, 172.16/12, 192.168/16, 169.254/16;
-// IPv6 link-local (fe80::/10) and unique-local (fc00::/7) literals; names ending ".local" (a
-// name is only a claim: connections resolve it and check the addresses again). Loopback
-// ("localhost", 127/8, ::1) only under HomeAndLoopback.
-[[nodiscard]] bool isLocalNetworkHost(const QString &host, LocalPolicy policy = LocalPolicy::HomeOnly);
-// The same test for one resolved address.
-[[nodiscard]] bool isLocalAddress(const QHostAddress &address, LocalPolicy policy);
-
-// Resolves `host` (a literal is taken as it is) and checks every address it gives: the text of
-// the first address to connect to, or notLocal. Names are looked up for at most 3 seconds.
+// Resolves `host` (a literal is taken as it is) and checks every address it gives
+// (lookUpHomeHost): the text of the address to connect to; notLocal, or notAnswering when the
+// name gives no answer within 3 seconds.
 [[nodiscard]] QCoro::Task<TVResult<QString>> resolveHomeHost(QString host, LocalPolicy policy);
-// An address as it goes in a URL: IPv6 in brackets.
-[[nodiscard]] QString urlHost(const QString &address);
 
 // "AA:B:cc:1:2:3" -> "aa:0b:cc:01:02:03"; none for anything that is not six hex bytes joined by ":".
 [[nodiscard]] std::optional<QString> normalizedMAC(const QString &text);

@@ -19,9 +19,11 @@
 
 class QTcpSocket;
 
-namespace mivel::tv {
-
+namespace mivel {
 class PinCheck;
+}
+
+namespace mivel::tv {
 
 // What one read or one message gave: bytes, or none when nothing came in time.
 struct TVChunk {

@@ -1,66 +1,12 @@
 #include "home/tv/tvtransport.h"
 
-#include "app/hashing.h"
 #include "platform/signalwait.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QWebSocket>
 
 namespace mivel::tv {
-
-QString certificatePin(const QSslCertificate &certificate)
-{
-    return hexString(sha256(certificate.toDer()));
-}
-
-bool PinCheck::accept(const QSslCertificate &leaf)
-{
-    if (leaf.isNull())
-        return false;
-    const QString seen = certificatePin(leaf);
-    {
-        QMutexLocker locker(&m_lock);
-        m_seenPin = seen;
-    }
-    if (!isLocalNetworkHost(m_host, m_policy))
-        return false;
-    if (m_pin && *m_pin != seen)
-        return false;
-    return true;
-}
-
-std::optional<QString> PinCheck::seenPin() const
-{
-    QMutexLocker locker(&m_lock);
-    return m_seenPin;
-}
-
-QSslConfiguration PinCheck::configuration()
-{
-    QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-    c.setCaCertificates({}); // nothing is trusted by authority: every certificate comes to accept()
-    c.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    return c;
-}
-
-namespace {
-
-QSslCertificate leafOf(const QList<QSslError> &errors, const QSslConfiguration &configuration)
-{
-    if (!configuration.peerCertificate().isNull())
-        return configuration.peerCertificate();
-    for (const QSslError &e : errors)
-        if (!e.certificate().isNull())
-            return e.certificate();
-    return QSslCertificate();
-}
-
-} // namespace
-
 
 struct TVWebSocket::State {
     std::unique_ptr<QWebSocket, void (*)(QWebSocket *)> socket{nullptr, [](QWebSocket *s) {
@@ -85,7 +31,7 @@ TVWebSocket::TVWebSocket(const QUrl &url, std::optional<QString> pin, LocalPolic
     std::weak_ptr<State> weak = m_state;
     std::shared_ptr<PinCheck> check = m_check;
     QObject::connect(ws, &QWebSocket::sslErrors, ws, [ws, check](const QList<QSslError> &errors) {
-        if (check->accept(leafOf(errors, ws->sslConfiguration())))
+        if (check->accept(leafCertificate(errors, ws->sslConfiguration())))
             ws->ignoreSslErrors();
     });
     QObject::connect(ws, &QWebSocket::textMessageReceived, ws, [weak](const QString &text) {
@@ -187,66 +133,19 @@ QCoro::Task<TVResult<TVAnswer>> tvRequest(QUrl url, QByteArray method, QByteArra
                                           std::chrono::milliseconds timeout, LocalPolicy policy,
                                           std::optional<QString> pin)
 {
-    if (!url.isValid() || url.host().isEmpty() || !isLocalNetworkHost(url.host(), policy))
-        co_return std::unexpected(TVError::notLocal());
-    const TVResult<QString> address = co_await resolveHomeHost(url.host(), policy);
-    if (!address)
-        co_return std::unexpected(address.error());
-    const QString checkedHost = url.host();
-    url.setHost(*address);
-
-    // Deleted once control is back in the event loop: its HTTP thread may still be posting to it.
-    std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager *)> network(new QNetworkAccessManager,
-                                                                                 [](QNetworkAccessManager *n) { n->deleteLater(); });
-    network->setCookieJar(nullptr);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(int(timeout.count()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    for (const auto &[name, value] : headers)
-        request.setRawHeader(name, value);
-    if (url.scheme() == QLatin1String("https"))
-        request.setSslConfiguration(PinCheck::configuration());
-
-    QNetworkReply *reply = body.isNull() && method == "GET" ? network->get(request)
-                                                            : network->sendCustomRequest(request, method, body);
-    auto check = std::make_shared<PinCheck>(std::move(pin), checkedHost, policy);
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply, check](const QList<QSslError> &errors) {
-        if (check->accept(leafOf(errors, reply->sslConfiguration())))
-            reply->ignoreSslErrors();
-    });
-    constexpr qint64 kMaxBody = 1 << 20;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply] {
-        if (reply->bytesAvailable() > kMaxBody)
-            reply->abort();
-    });
-    if (!reply->isFinished()) {
-        SignalWait wait(timeout + std::chrono::milliseconds(200));
-        wait.on(reply, &QNetworkReply::finished);
-        co_await wait;
-    }
-    if (!reply->isFinished()) {
-        reply->abort();
-        reply->deleteLater();
-        co_return std::unexpected(TVError::notAnswering());
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    TVAnswer answer;
-    answer.status = status.isValid() ? status.toInt() : 0;
-    if (reply->isOpen())
-        answer.body = reply->readAll();
-    // Connection, TLS, time-out and cancel errors (below 100) mean no whole answer, whatever
-    // status line came first; HTTP errors (a 404) are answers.
-    const bool failedWithoutAnswer = (reply->error() != QNetworkReply::NoError && int(reply->error()) < 100)
-                                     || answer.status == 0;
-    reply->deleteLater();
-    if (failedWithoutAnswer || answer.body.size() > kMaxBody)
-        co_return std::unexpected(TVError::notAnswering());
-    co_return answer;
+    HomeCall call;
+    call.url = std::move(url);
+    call.method = std::move(method);
+    call.body = std::move(body);
+    call.headers = std::move(headers);
+    call.timeout = timeout;
+    call.policy = policy;
+    call.pin = std::move(pin);
+    call.trustFirstUse = true; // a TV's certificate is taken on first use and pinned by its pairing
+    const auto reply = co_await homeRequest(std::move(call));
+    if (!reply)
+        co_return std::unexpected(reply.error() == HomeNetError::notLocal ? TVError::notLocal() : TVError::notAnswering());
+    co_return TVAnswer{reply->body, reply->status};
 }
 
 } // namespace mivel::tv

@@ -1,19 +1,17 @@
 #pragma once
 
-// The transport the LG, Samsung and Roku drivers share: trust on first use of a TV's
-// self-signed certificate and afterwards only that certificate (its pin), JSON messages over a
-// web socket, and one-off HTTP requests. The pin is checked during the TLS handshake, before
-// any byte of a request is written.
+// The transport the LG, Samsung and Roku drivers share: JSON messages over a web socket and
+// one-off HTTP requests, in TVError's words. Trust on first use of a TV's self-signed
+// certificate and afterwards only that certificate (its pin) is the home network module's
+// PinCheck (home/net/homerequest.h), checked during the TLS handshake, before any byte of a
+// request is written.
 
+#include "home/net/homerequest.h"
 #include "home/tv/tvmodel.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
-#include <QMutex>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QSslError>
 #include <QString>
 #include <QUrl>
 
@@ -28,35 +26,6 @@
 class QWebSocket;
 
 namespace mivel::tv {
-
-// Lower-case hexadecimal SHA-256 of the certificate's DER bytes (64 digits).
-[[nodiscard]] QString certificatePin(const QSslCertificate &certificate);
-
-// The trust decision of one connection to a TV. With no pin it accepts the certificate of a
-// home-network host and records its pin; with a pin it accepts only the certificate whose pin
-// is exactly that text. A host off the home network is never trusted this way.
-class PinCheck
-{
-public:
-    PinCheck(std::optional<QString> pin, QString host, LocalPolicy policy)
-        : m_pin(std::move(pin)), m_host(std::move(host)), m_policy(policy) {}
-
-    // Called with the TLS errors of a handshake (the CA list is empty, so every handshake has
-    // some): true when they are to be ignored.
-    bool accept(const QSslCertificate &leaf);
-    [[nodiscard]] std::optional<QString> seenPin() const;
-
-    // TLS settings that make every certificate go through accept(): no certificate
-    // authorities, the peer's certificate asked for.
-    [[nodiscard]] static QSslConfiguration configuration();
-
-private:
-    const std::optional<QString> m_pin;
-    const QString m_host;
-    const LocalPolicy m_policy;
-    mutable QMutex m_lock;
-    std::optional<QString> m_seenPin;
-};
 
 // A web socket exchanging JSON objects with a TV. It connects when made; the first send or
 // receive waits for the connection. A receive time-out closes the socket (code 1001), and every
@@ -94,10 +63,11 @@ struct TVAnswer {
     int status = 0;
 };
 
-// One HTTP(S) request to a TV: a fresh network manager (nothing cached, no cookies kept), no
-// redirects followed, at most 1 MiB of body, `timeout` for the whole answer. The host must be
-// on the home network (notLocal before anything is sent). HTTPS accepts any certificate of a
-// home host, or only the pinned one. Any status is an answer; failures are notAnswering.
+// One HTTP(S) request to a TV (homeRequest): a fresh network manager (nothing cached, no
+// cookies kept), no redirects followed, at most 1 MiB of body, `timeout` for the whole answer.
+// The host must be on the home network (notLocal before anything is sent). HTTPS accepts any
+// certificate of a home host, or only the pinned one. Any status is an answer; failures are
+// notAnswering.
 [[nodiscard]] QCoro::Task<TVResult<TVAnswer>> tvRequest(QUrl url, QByteArray method, QByteArray body,
                                                         QList<std::pair<QByteArray, QByteArray>> headers,
                                                         std::chrono::milliseconds timeout, LocalPolicy policy,

@@ -124,14 +124,6 @@ TEST(HomeScanSsdp, TheSearchIsOneDatagramOf94Bytes)
     EXPECT_TRUE(request.endsWith("ST: ssdp:all\r\n\r\n"));
 }
 
-TEST(HomeScanSsdp, PrivateRanges)
-{
-    for (const char *yes : {"10.1.2.3", "172.16.0.1", "172.31.255.255", "192.168.0.10", "169.254.3.4"})
-        EXPECT_TRUE(isPrivateIPv4(QString::fromLatin1(yes))) << yes;
-    for (const char *no : {"172.32.0.1", "172.15.0.1", "8.8.8.8", "127.0.0.1", "192.169.0.1", "10", "0x0a000001", "fd00::1", ""})
-        EXPECT_FALSE(isPrivateIPv4(QString::fromLatin1(no))) << no;
-}
-
 TEST(HomeScanMerge, OneTvFromSsdpAndAirPlayKeepsTheServiceName)
 {
     // Sorted by via: SSDP first.

@@ -14,31 +14,6 @@
 using namespace mivel;
 using namespace mivel::tv;
 
-TEST(TVHomeNetwork, TellsHomeAddressesFromOthers)
-{
-    struct Case {
-        const char *host;
-        bool home;
-    };
-    const Case cases[] = {
-        {"TV.Local", true},          {"FE80::1c2", true},        {"fd00::5", true},         {"fc01::1", true},
-        {"10.1.2.3", true},          {"169.254.9.9", true},      {"172.16.0.1", true},      {"172.31.255.255", true},
-        {"192.168.0.20", true},      {"172.15.0.1", false},      {"172.32.0.1", false},     {"169.253.0.1", false},
-        {"192.169.1.1", false},      {"8.8.8.8", false},         {"", false},               {"192.168.1.300", false},
-        {"192.168.1", false},        {"192.168.1.1.1", false},   {"2001:db8::1", false},    {".local", false},
-        // A name is not an address: "fd" and "fc" count only for IPv6 literals.
-        {"fd.example.com", false},   {"fcbank.com", false},      {"fe80.example.com", false},
-        // This computer is not the home network outside tests.
-        {"127.0.0.1", false},        {"localhost", false},       {"::1", false},
-        {"::ffff:192.168.1.4", true}, {"::ffff:8.8.8.8", false}, {"192.168.1.+4", false},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(isLocalNetworkHost(QString::fromLatin1(c.host)), c.home) << c.host;
-    EXPECT_TRUE(isLocalNetworkHost(QStringLiteral("127.0.0.1"), LocalPolicy::HomeAndLoopback));
-    EXPECT_TRUE(isLocalNetworkHost(QStringLiteral("LOCALHOST"), LocalPolicy::HomeAndLoopback));
-    EXPECT_TRUE(isLocalNetworkHost(QStringLiteral("::1"), LocalPolicy::HomeAndLoopback));
-}
-
 TEST(TVHomeNetwork, ANameIsCheckedAgainOnceResolved)
 {
     // "localhost" resolves to loopback, which is not home outside tests.

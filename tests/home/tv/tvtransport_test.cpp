@@ -119,7 +119,7 @@ TEST(TVSocketMessages, AnythingButAnObjectReadsAsEmpty)
     EXPECT_EQ(*data, (QJsonObject{{"a", 1}}));
 }
 
-TEST(TVHttp, RefusesOutsideHostsAndHandsBackAnyStatus)
+TEST(TVHttp, AnswersAndFailuresAreInTheTVsWords)
 {
     const auto outside = test::await(tvRequest(QUrl(QStringLiteral("http://8.8.8.8/")), "GET", {}, {}, std::chrono::seconds(1), kLoop));
     ASSERT_FALSE(outside);
@@ -127,34 +127,25 @@ TEST(TVHttp, RefusesOutsideHostsAndHandsBackAnyStatus)
 
     test::LoopbackServer server;
     server.route("/missing", [](const auto &) { return test::LoopbackServer::Script::complete(404, "gone", "text/plain"); });
-    server.route("/away", [](const auto &) {
-        return test::LoopbackServer::Script::complete(302, "", "text/plain", {{"Location", "http://8.8.8.8/steal"}});
-    });
     const auto missing = test::await(tvRequest(server.url().resolved(QUrl("/missing")), "GET", {}, {}, std::chrono::seconds(2), kLoop));
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->status, 404);
     EXPECT_EQ(missing->body, "gone");
-    // A redirect is the answer: a TV can't send the request elsewhere.
-    const auto away = test::await(tvRequest(server.url().resolved(QUrl("/away")), "GET", {}, {}, std::chrono::seconds(2), kLoop));
-    ASSERT_TRUE(away);
-    EXPECT_EQ(away->status, 302);
-    EXPECT_EQ(server.requests().size(), 2);
+    const QUrl closed(QStringLiteral("http://127.0.0.1:%1/").arg(freePort()));
+    EXPECT_EQ(test::await(tvRequest(closed, "GET", {}, {}, std::chrono::seconds(2), kLoop)).error(), TVError::notAnswering());
 }
 
-TEST(TVHttp, HttpsIsPinnedBeforeTheRequestIsWritten)
+TEST(TVHttp, HttpsTakesAnyHomeCertificateUntilItIsPinned)
 {
     const test::SelfSigned cert = test::makeSelfSigned();
-    const QString pin = test::opensslFingerprint(cert.certificateFile);
-    // Our own TLS server counts what arrives: nothing for the wrong pin.
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setLocalCertificate(cert.certificate);
     tls.setPrivateKey(cert.key);
     test::LoopbackServer counting(tls);
     counting.setHandler([](const auto &) { return test::LoopbackServer::Script::complete(200, "{}"); });
-    const QUrl countingUrl(QStringLiteral("https://127.0.0.1:%1/x").arg(counting.port()));
-    EXPECT_FALSE(test::await(tvRequest(countingUrl, "GET", {}, {}, std::chrono::seconds(3), kLoop, QString(64, u'0'))));
-    EXPECT_TRUE(counting.requests().isEmpty());
-    EXPECT_TRUE(test::await(tvRequest(countingUrl, "GET", {}, {}, std::chrono::seconds(3), kLoop, pin)));
+    const QUrl url(QStringLiteral("https://127.0.0.1:%1/x").arg(counting.port()));
+    EXPECT_TRUE(test::await(tvRequest(url, "GET", {}, {}, std::chrono::seconds(3), kLoop)));
+    EXPECT_FALSE(test::await(tvRequest(url, "GET", {}, {}, std::chrono::seconds(3), kLoop, QString(64, u'0'))));
     EXPECT_EQ(counting.requests().size(), 1);
 }
 
@@ -195,26 +186,4 @@ TEST(TVStreamTrust, OpensslsServerSeesOurClientCertificateAndThePinDecides)
     right.cancel();
     server.kill();
     server.waitForFinished();
-}
-
-TEST(TVHttp, ManySilentTVsTimingOutTogetherAreAllReportedAndNothingBreaks)
-{
-    // A TV that takes the connection and never answers, asked by many reads at once, again and again.
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
-        while (QTcpSocket *s = silent.nextPendingConnection())
-            QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-    });
-    const QUrl url(QStringLiteral("http://127.0.0.1:%1/query/device-info").arg(silent.serverPort()));
-    for (int round = 0; round < 4; ++round) {
-        std::vector<QCoro::Task<TVResult<TVAnswer>>> reads;
-        for (int i = 0; i < 20; ++i)
-            reads.push_back(tvRequest(url, "GET", {}, {}, std::chrono::milliseconds(300), kLoop));
-        for (auto &read : reads) {
-            const auto answer = test::await(std::move(read));
-            ASSERT_FALSE(answer);
-            EXPECT_EQ(answer.error(), TVError::notAnswering());
-        }
-    }
 }
