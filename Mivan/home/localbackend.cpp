@@ -1,6 +1,5 @@
 #include "home/localbackend.h"
 
-#include "app/environment.h"
 #include "home/homestore.h"
 #include "home/localanswers.h"
 #include "home/net/homerequest.h"
@@ -37,19 +36,13 @@ bool localNeedsToken(LocalBrand brand)
     return brand == LocalBrand::Hue || brand == LocalBrand::Nanoleaf;
 }
 
-bool LocalConnection::usesTestPort() const
-{
-    // Only a test run reaches this computer: a port written into the file otherwise is not read.
-    return testPort.has_value() && isTestRun();
-}
-
 std::optional<QUrl> LocalConnection::url(const QString &path) const
 {
     // The stored host is checked in test mode too; only the test port reaches this computer.
     if (!isLocalNetworkHost(host, LocalPolicy::HomeOnly) || host.contains(QLatin1Char('/')) || host.contains(QLatin1Char('@')))
         return std::nullopt;
     QString text;
-    if (usesTestPort())
+    if (testPort)
         text = QStringLiteral("http://127.0.0.1:%1/%2").arg(*testPort).arg(path);
     else
         text = QStringLiteral("%1://%2:%3/%4")
@@ -97,7 +90,7 @@ QCoro::Task<std::expected<LocalAnswer, LocalError>> localConnectionRequest(Local
     }
     call.timeout = std::chrono::milliseconds(2500);
     call.lookUpTime = call.timeout;
-    call.policy = connection.usesTestPort() ? LocalPolicy::HomeAndLoopback : LocalPolicy::HomeOnly;
+    call.policy = connection.testPort ? LocalPolicy::HomeAndLoopback : LocalPolicy::HomeOnly;
     call.pin = connection.pin;
     call.trustFirstUse = trustFirstUse && !connection.pin;
     const std::expected<HomeReply, HomeNetError> reply = co_await homeRequest(std::move(call));

@@ -42,7 +42,7 @@ struct LocalConnection {
     LocalBrand brand = LocalBrand::Hue;
     QString host; // name or address, no scheme or port
     std::optional<QString> pin;     // HTTPS devices: the certificate's pin, taken at pairing
-    std::optional<int> testPort;    // test runs only: plain HTTP to 127.0.0.1 at this port
+    std::optional<int> testPort;    // test mode: plain HTTP to 127.0.0.1 at this port
     std::optional<QString> token;   // the credential, read from the secret store; never written to the file
 
     bool operator==(const LocalConnection &) const = default;
@@ -57,8 +57,6 @@ struct LocalConnection {
     // The URL of `path` (no leading "/") on the device; none when the host isn't on the home
     // network or the text doesn't make a URL.
     [[nodiscard]] std::optional<QUrl> url(const QString &path) const;
-    // Whether requests go to `testPort` on this computer: in a test run only.
-    [[nodiscard]] bool usesTestPort() const;
 };
 
 [[nodiscard]] QString localScheme(LocalBrand brand);
