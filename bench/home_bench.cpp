@@ -75,7 +75,7 @@ struct Home {
         (void)file.open(QIODevice::WriteOnly);
         file.write(json::encode(connections).value());
         file.close();
-        backend = std::make_unique<LocalBackend>(file.fileName(), store, secrets);
+        backend = std::make_unique<LocalBackend>(file.fileName(), store, secrets, true);
     }
 };
 

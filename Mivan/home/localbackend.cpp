@@ -343,16 +343,21 @@ const LocalDriver &localDriver(LocalBrand brand)
     return shelly;
 }
 
-LocalBackend::LocalBackend(std::optional<QString> file, HomeStore &home, SecretStore &secrets)
+LocalBackend::LocalBackend(std::optional<QString> file, HomeStore &home, SecretStore &secrets, bool testPorts)
     : m_store(std::move(file), QList<LocalConnection>{})
     , m_home(home)
     , m_secrets(secrets)
+    , m_testPorts(testPorts)
 {
 }
 
 QList<LocalConnection> LocalBackend::connections() const
 {
-    return m_store.value();
+    QList<LocalConnection> connections = m_store.value();
+    if (!m_testPorts)
+        for (LocalConnection &connection : connections)
+            connection.testPort.reset();
+    return connections;
 }
 
 std::optional<std::pair<QString, QString>> LocalBackend::splitID(const QString &id)
@@ -389,7 +394,7 @@ QCoro::Task<LocalConnection> LocalBackend::withToken(LocalConnection connection)
 
 QCoro::Task<QList<HomeDevice>> LocalBackend::devices()
 {
-    const QList<LocalConnection> connections = m_store.value();
+    const QList<LocalConnection> connections = this->connections();
     HomeStore *home = &m_home;
     // Every connection is asked at once: a device that is off costs its own time-out only.
     std::vector<QCoro::Task<Devices>> readings;
@@ -424,7 +429,7 @@ QCoro::Task<std::expected<HomeDone, ToolError>> LocalBackend::send(HomeDevice de
     if (!split)
         co_return failed(LocalError::of(LocalError::Kind::PairAgain));
     std::optional<LocalConnection> found;
-    for (const LocalConnection &connection : m_store.value())
+    for (const LocalConnection &connection : connections())
         if (connection.id == split->first) {
             found = connection;
             break;
@@ -463,6 +468,8 @@ QCoro::Task<std::expected<QList<HomeDevice>, ToolError>> LocalBackend::add(Local
     if (!connection.url(QString()))
         co_return failed(LocalError::of(LocalError::Kind::NotLocal).message());
     connection.token.reset();
+    if (!m_testPorts)
+        connection.testPort.reset();
     const LocalDriver &driver = localDriver(connection.brand);
     const std::expected<LocalPairing, LocalError> paired = co_await driver.pair(connection);
     if (!paired)

@@ -42,7 +42,7 @@ struct LocalConnection {
     LocalBrand brand = LocalBrand::Hue;
     QString host; // name or address, no scheme or port
     std::optional<QString> pin;     // HTTPS devices: the certificate's pin, taken at pairing
-    std::optional<int> testPort;    // test mode: plain HTTP to 127.0.0.1 at this port
+    std::optional<int> testPort;    // tests: plain HTTP to 127.0.0.1 at this port (see LocalBackend)
     std::optional<QString> token;   // the credential, read from the secret store; never written to the file
 
     bool operator==(const LocalConnection &) const = default;
@@ -100,8 +100,10 @@ public:
     static constexpr auto kFileName = "home-local.json";
     static constexpr auto kSecretService = "Mivel home devices";
 
-    // `file` none: the connections live in memory only.
-    LocalBackend(std::optional<QString> file, HomeStore &home, SecretStore &secrets);
+    // `file` none: the connections live in memory only. `testPorts`: a connection's test port is
+    // used (tests); otherwise one written into the file is not read, so the file can't aim
+    // requests at this computer.
+    LocalBackend(std::optional<QString> file, HomeStore &home, SecretStore &secrets, bool testPorts = false);
 
     [[nodiscard]] QString id() const override { return QStringLiteral("local"); }
     QCoro::Task<QList<HomeDevice>> devices() override;
@@ -113,6 +115,7 @@ public:
     // in place of any connection with the same host and brand. The devices found.
     QCoro::Task<std::expected<QList<HomeDevice>, ToolError>> add(LocalConnection connection);
 
+    // The stored connections (without their test ports unless they are honoured).
     [[nodiscard]] QList<LocalConnection> connections() const;
 
     // "local:abc:light:3" -> ("abc", "light:3"); none for other ids.
@@ -124,6 +127,7 @@ private:
     PrivateStore<QList<LocalConnection>> m_store;
     HomeStore &m_home;
     SecretStore &m_secrets;
+    bool m_testPorts = false;
 };
 
 } // namespace mivel

@@ -342,7 +342,7 @@ struct Backend {
     test::TempFolder folder;
     HomeStore home{folder.file(QStringLiteral("home-devices.json"))};
     MemorySecretStore secrets;
-    LocalBackend backend{folder.file(QStringLiteral("home-local.json")), home, secrets};
+    LocalBackend backend{folder.file(QStringLiteral("home-local.json")), home, secrets, true};
 
     void store(const QList<LocalConnection> &connections)
     {
@@ -361,6 +361,23 @@ struct Backend {
 
 } // namespace
 
+// A test port written into the file is read only by a backend made for tests: otherwise the
+// file could aim the app's requests at a service on this computer.
+TEST(LocalBackend, ATestPortInTheFileIsNotReadOutsideTests)
+{
+    LoopbackServer strip;
+    strip.route("/json", [](const LoopbackServer::Request &) { return answer(R"({"state":{"on":true},"info":{"name":"Strip"}})"); });
+    Backend b;
+    b.store({connection(LocalBrand::Wled, strip, QStringLiteral("s"))});
+    LocalBackend app(b.folder.file(QStringLiteral("home-local.json")), b.home, b.secrets);
+    EXPECT_FALSE(app.connections().first().testPort);
+    (void)test::await(app.devices());
+    EXPECT_TRUE(strip.requests().isEmpty()) << "the app's backend asked this computer";
+    // The same file, read by a backend for tests, reaches the stand-in device.
+    EXPECT_FALSE(test::await(b.backend.devices()).isEmpty());
+    EXPECT_FALSE(strip.requests().isEmpty());
+}
+
 TEST(LocalBackend, ASilentDeviceCostsOneTimeOutAndShowsItsSavedCopyAsUnreachable)
 {
     LoopbackServer silentA, silentB, strip;
@@ -370,7 +387,7 @@ TEST(LocalBackend, ASilentDeviceCostsOneTimeOutAndShowsItsSavedCopyAsUnreachable
     auto b = std::make_unique<Backend>();
     b->store({connection(LocalBrand::Wled, silentA, QStringLiteral("a")), connection(LocalBrand::Wled, silentB, QStringLiteral("b")),
               connection(LocalBrand::Wled, strip, QStringLiteral("s"))});
-    LocalBackend backend(b->folder.file(QStringLiteral("home-local.json")), b->home, b->secrets);
+    LocalBackend backend(b->folder.file(QStringLiteral("home-local.json")), b->home, b->secrets, true);
     HomeDevice savedA{QStringLiteral("local:a:0"), QStringLiteral("Porch"), QStringLiteral("Outside"), QStringLiteral("light"), QStringLiteral("local")};
     savedA.state = HomeState{};
     savedA.state->on = true;
@@ -410,7 +427,7 @@ TEST(LocalBackend, CredentialsLiveInTheSecretStoreNeverInTheFile)
     EXPECT_EQ(b.secrets.items().value(QStringLiteral("Mivel home devices/hall")), QStringLiteral("SeCrEt"));
 
     // Reading and sending take the credential from the secret store.
-    LocalBackend reopened(b.folder.file(QStringLiteral("home-local.json")), b.home, b.secrets);
+    LocalBackend reopened(b.folder.file(QStringLiteral("home-local.json")), b.home, b.secrets, true);
     const QList<HomeDevice> devices = test::await(reopened.devices());
     ASSERT_EQ(devices.size(), 1);
     EXPECT_FALSE(devices[0].unreachable);
@@ -434,7 +451,7 @@ TEST(LocalBackend, SendNeedsAStoredConnectionAndForgetKeepsABridgeThatStillServe
     LocalConnection hue = connection(LocalBrand::Hue, bridge, QStringLiteral("br"));
     hue.token = QStringLiteral("user1");
     b.store({hue});
-    LocalBackend backend(b.folder.file(QStringLiteral("home-local.json")), b.home, b.secrets);
+    LocalBackend backend(b.folder.file(QStringLiteral("home-local.json")), b.home, b.secrets, true);
     const HomeDevice one{QStringLiteral("local:br:1"), QStringLiteral("One"), {}, QStringLiteral("light"), QStringLiteral("local")};
     const HomeDevice two{QStringLiteral("local:br:2"), QStringLiteral("Two"), {}, QStringLiteral("light"), QStringLiteral("local")};
     for (const char *id : {"local::0", "tv:abc:0", "local:other:1"}) {
@@ -450,7 +467,7 @@ TEST(LocalBackend, SendNeedsAStoredConnectionAndForgetKeepsABridgeThatStillServe
     test::await(backend.forget(two));
     EXPECT_TRUE(backend.connections().isEmpty());
     EXPECT_TRUE(b.secrets.items().isEmpty()) << "its credential goes with it";
-    LocalBackend reopened(b.folder.file(QStringLiteral("home-local.json")), b.home, b.secrets);
+    LocalBackend reopened(b.folder.file(QStringLiteral("home-local.json")), b.home, b.secrets, true);
     EXPECT_TRUE(reopened.connections().isEmpty());
     EXPECT_TRUE(test::await(reopened.devices()).isEmpty());
 }
