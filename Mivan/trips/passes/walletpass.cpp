@@ -1,5 +1,7 @@
 #include "trips/passes/walletpass.h"
 
+#include <cmath>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -50,7 +52,9 @@ std::optional<QString> valueText(const QJsonValue &value)
         return value.toString();
     case QJsonValue::Double: {
         const double d = value.toDouble();
-        if (d == double(qint64(d)) && std::abs(d) < 9e15)
+        // Whole numbers within a double's exact range as integers; the range is checked before
+        // the conversion (converting a larger one is undefined).
+        if (std::abs(d) < 9e15 && d == std::trunc(d))
             return QString::number(qint64(d));
         return QString::number(d, 'g', 15);
     }
