@@ -370,11 +370,14 @@ TEST(LocalBackend, ATestPortInTheFileIsNotReadOutsideTests)
     Backend b;
     b.store({connection(LocalBrand::Wled, strip, QStringLiteral("s"))});
     LocalBackend app(b.folder.file(QStringLiteral("home-local.json")), b.home, b.secrets);
+    ASSERT_EQ(app.connections().size(), 1);
     EXPECT_FALSE(app.connections().first().testPort);
-    (void)test::await(app.devices());
-    EXPECT_TRUE(strip.requests().isEmpty()) << "the app's backend asked this computer";
-    // The same file, read by a backend for tests, reaches the stand-in device.
-    EXPECT_FALSE(test::await(b.backend.devices()).isEmpty());
+    // Its requests go to the stored host, never to this computer (not sent here: the host is a
+    // real private address).
+    EXPECT_EQ(app.connections().first().url(QStringLiteral("json"))->host(), QStringLiteral("192.168.1.20"));
+    // The same file, read by a backend for tests, reaches the stand-in device on this computer.
+    LocalBackend forTests(b.folder.file(QStringLiteral("home-local.json")), b.home, b.secrets, true);
+    EXPECT_FALSE(test::await(forTests.devices()).isEmpty());
     EXPECT_FALSE(strip.requests().isEmpty());
 }
 
