@@ -96,7 +96,7 @@ public:
     QString name() const override { return QStringLiteral("Bench"); }
     QList<EngineModel> models() const override { return {}; }
     bool readsWithoutTools() const override { return true; }
-    QCoro::Task<EngineHealth> health() const override { return ready(); }
+    QCoro::Task<EngineHealth> health(std::shared_ptr<RunHandle> = nullptr) const override { return ready(); }
     EngineStream stream(EngineRequest, std::shared_ptr<RunHandle>) const override { return streamAnswer(m_log); }
 
 private:

@@ -10,6 +10,7 @@ build="${MIVEL_BUILD_DIR:-$top/build}"
 cmake --build "$build" --target sse-peer
 cmake --build "$build" --target mailauth-peer
 cmake --build "$build" --target gmail-types-peer
+cmake --build "$build" --target bcbp-peer
 # The text normalization oracles: npm number-word converters (pinned by their lock file).
 cmake --build "$build" --target textnorm-oracles
 export QT_QPA_PLATFORM=offscreen

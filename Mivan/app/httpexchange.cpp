@@ -2,6 +2,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QThread>
 
 namespace mivel {
 
@@ -139,8 +140,14 @@ HttpExchange::HttpExchange(QNetworkAccessManager *network, HttpRequest request, 
     if (stop) {
         // The action may run on any thread: it posts to an object of the reply's thread.
         auto anchor = std::shared_ptr<QObject>(new QObject, [](QObject *o) { o->deleteLater(); });
-        stop->addStopAction([anchor, stopped = m_stopped, target = QPointer<QNetworkReply>(reply)] {
+        stop->addStopAction([anchor, stopped = m_stopped, target = QPointer<QNetworkReply>(reply),
+                             inPlace = stop->stopsInPlace(), home = reply->thread()] {
             stopped->store(true);
+            if (inPlace && QThread::currentThread() == home) {
+                if (target && !target->isFinished())
+                    target->abort(); // finished, and the reader resumes, before this returns
+                return;
+            }
             QMetaObject::invokeMethod(
                 anchor.get(),
                 [target] {

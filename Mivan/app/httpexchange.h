@@ -47,6 +47,12 @@ class StopSource
 public:
     virtual ~StopSource() = default;
     virtual void addStopAction(std::function<void()> action) = 0;
+    // Whether a stop made on the thread of the work ends that work before the stop returns.
+    // False (a user's Stop): the work ends at the next turn of its thread's event loop, so nothing
+    // resumes inside the caller. True: for an owner that stops its work as it goes; an exchange
+    // then aborts its reply at once and its reader resumes inside the stop, before the network
+    // manager can go with the reply unfinished (which would leave the reader waiting for good).
+    [[nodiscard]] virtual bool stopsInPlace() const { return false; }
 };
 
 struct HttpRequest {

@@ -108,7 +108,39 @@ Rates::Rates(Options options, QObject *parent)
         m_options.feedUrl = defaultFeedUrl();
 }
 
-Rates::~Rates() = default;
+// The stop of one fetch, which the cache stops as it goes: on the cache's thread the download
+// is aborted, and the fetch resumes, before stop() returns, while its network manager is there.
+class Rates::FetchStop final : public StopSource
+{
+public:
+    void addStopAction(std::function<void()> action) override
+    {
+        if (m_stopped)
+            action();
+        else
+            m_actions.push_back(std::move(action));
+    }
+    bool stopsInPlace() const override { return true; }
+    void stop()
+    {
+        m_stopped = true;
+        for (auto &action : std::exchange(m_actions, {}))
+            action();
+    }
+
+private:
+    bool m_stopped = false;
+    std::vector<std::function<void()>> m_actions;
+};
+
+Rates::~Rates()
+{
+    *m_gone = true; // first: a fetch resumed from here on leaves the cache alone
+    if (m_stop)
+        m_stop->stop();
+    // A read and save on a worker uses the store: it ends first, so the file is written whole.
+    m_storing.waitForFinished();
+}
 
 Rates::Options Rates::appOptions(const SettingsStore *settings, const OutsideAddresses &outside)
 {
@@ -283,6 +315,8 @@ void Rates::refreshIfStale(const QDateTime &now)
 
 QCoro::Task<void> Rates::fetch()
 {
+    // Kept in the frame: the cache may go while the fetch waits.
+    const std::shared_ptr<bool> gone = m_gone;
     bool stored = false;
     QString failure = QStringLiteral("the feed's address is not https");
     if (feedUrlAllowed(m_options.feedUrl)) {
@@ -294,7 +328,11 @@ QCoro::Task<void> Rates::fetch()
         request.maxBody = m_options.maxBody;
         request.redirects = HttpRequest::Redirects::HttpsOnly;
         request.inactivity = std::min(m_options.deadline, std::chrono::milliseconds(std::chrono::seconds(15)));
-        const std::expected<HttpAnswer, HttpError> answer = co_await httpFetch(m_network, request);
+        m_stop = std::make_shared<FetchStop>();
+        const std::expected<HttpAnswer, HttpError> answer = co_await httpFetch(m_network, request, m_stop);
+        if (*gone)
+            co_return; // stopped as the cache went
+        m_stop.reset();
         if (answer && answer->status == 200) {
             const QByteArray body = answer->body;
             auto readAndStore = [this, body]() -> bool {
@@ -308,7 +346,11 @@ QCoro::Task<void> Rates::fetch()
                 m_store.save();
                 return true;
             };
-            stored = co_await QtConcurrent::run(readAndStore);
+            QFuture<bool> storing = QtConcurrent::run(readAndStore);
+            m_storing = storing;
+            stored = co_await storing;
+            if (*gone)
+                co_return; // the cache went while the worker finished
             failure = QStringLiteral("the answer held no rates");
         } else if (answer) {
             failure = QStringLiteral("the answer was HTTP %1").arg(answer->status);

@@ -10,7 +10,9 @@
 // transfer time-out and a body cap; it never reports anything outwardly: a failed one leaves the
 // cache as it was and is logged, and stale checks start no new fetch for a pause after it (5
 // minutes, doubled after each failure in a row up to 6 hours; a success ends it), so an offline
-// machine doesn't start a download for every money summary.
+// machine doesn't start a download for every money summary. A fetch still running when the
+// cache goes is stopped there (its download aborted; a save under way is let finish), and
+// nothing of the cache is touched or signalled after.
 
 #include "app/outsideaddresses.h"
 #include "app/privatestore.h"
@@ -18,6 +20,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -25,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -97,6 +101,7 @@ Q_SIGNALS:
     void fetchEnded(bool stored);
 
 private:
+    class FetchStop;
     QCoro::Task<void> fetch();
 
     Options m_options;
@@ -109,6 +114,9 @@ private:
     std::atomic_int m_failures{0};
     QNetworkAccessManager *m_network = nullptr;
     std::optional<QCoro::Task<void>> m_running;
+    std::shared_ptr<FetchStop> m_stop; // the running fetch's
+    std::shared_ptr<bool> m_gone = std::make_shared<bool>(false); // set as the cache goes
+    QFuture<bool> m_storing; // the running fetch's read and save
 };
 
 } // namespace mivel

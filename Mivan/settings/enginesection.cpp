@@ -52,7 +52,27 @@ EngineSection::EngineSection(EngineSettings &engines, QObject *parent)
     (void)readKeys(QPointer<EngineSection>(this));
 }
 
-EngineSection::~EngineSection() = default;
+EngineSection::~EngineSection()
+{
+    // No running check's or read's answer is wanted any more; cancelling ends each one here (the
+    // network session may go next), and each sees its handle cancelled and leaves the section alone.
+    ++m_healthTicket;
+    ++m_modelsTicket;
+    for (const auto &request : std::exchange(m_requests, {}))
+        request->cancel();
+}
+
+std::shared_ptr<RunHandle> EngineSection::startRequest()
+{
+    auto handle = RunHandle::inPlace();
+    m_requests.push_back(handle);
+    return handle;
+}
+
+void EngineSection::endRequest(const std::shared_ptr<RunHandle> &handle)
+{
+    std::erase(m_requests, handle);
+}
 
 QStringList EngineSection::kindLabels()
 {
@@ -291,8 +311,12 @@ QCoro::Task<void> EngineSection::checkHealth(QPointer<EngineSection> self)
     const EnginePtr engine = self->m_engines.makeEngine(self->m_engines.selected());
     if (!engine)
         co_return;
-    const EngineHealth health = co_await engine->health();
-    if (!self || ticket != self->m_healthTicket)
+    const auto handle = self->startRequest();
+    const EngineHealth health = co_await engine->health(handle);
+    if (handle->isCancelled() || !self)
+        co_return; // the section is going (or gone)
+    self->endRequest(handle);
+    if (ticket != self->m_healthTicket)
         co_return; // a newer check decides
     self->m_health = health;
     Q_EMIT self->healthChanged();
@@ -304,8 +328,12 @@ QCoro::Task<void> EngineSection::loadModels(QPointer<EngineSection> self, QStrin
         co_return;
     const int ticket = ++self->m_modelsTicket;
     QNetworkAccessManager *session = self->m_engines.networkSession();
-    const QStringList models = co_await ollamaModels(session, url, std::chrono::seconds(5));
-    if (!self || ticket != self->m_modelsTicket)
+    const auto handle = self->startRequest();
+    const QStringList models = co_await ollamaModels(session, url, std::chrono::seconds(5), handle);
+    if (handle->isCancelled() || !self)
+        co_return; // the section is going (or gone)
+    self->endRequest(handle);
+    if (ticket != self->m_modelsTicket)
         co_return;
     self->m_ollamaModels = models;
     Q_EMIT self->ollamaModelsChanged();

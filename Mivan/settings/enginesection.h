@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace mivel {
 
@@ -113,6 +114,9 @@ private:
     static QCoro::Task<void> checkHealth(QPointer<EngineSection> self);
     static QCoro::Task<void> loadModels(QPointer<EngineSection> self, QString url);
     void writeEdited(const QStringList &accounts);
+    // A handle for a request about to start, cancelled when the section goes; endRequest() forgets it.
+    std::shared_ptr<RunHandle> startRequest();
+    void endRequest(const std::shared_ptr<RunHandle> &handle);
 
     EngineSettings &m_engines;
     QHash<QString, Field> m_keys;
@@ -124,6 +128,7 @@ private:
     int m_healthTicket = 0;
     QTimer m_recheck; // one health check after a burst of engine-setting changes
     int m_modelsTicket = 0;
+    std::vector<std::shared_ptr<RunHandle>> m_requests; // health checks and model reads running
 };
 
 } // namespace mivel

@@ -30,6 +30,7 @@
 #include "proactive/notices.h"
 #include "shell/dashboardbills.h"
 #include "shell/filesarea.h"
+#include "shell/homearea.h"
 #include "shell/launchmemory.h"
 #include "shell/lifearea.h"
 #include "agent/sidechat/sidechat.h"
@@ -40,6 +41,7 @@
 #include "shell/moneyarea.h"
 #include "shell/onboardingarea.h"
 #include "shell/paperworkarea.h"
+#include "shell/tripsarea.h"
 #include "life/homeaddress.h"
 #include "paperwork/order.h"
 #include "paperwork/billsection.h"
@@ -427,6 +429,7 @@ RootAreas::RootAreas(const RootParts &p)
         }
         measured(std::move(paperwork));
     }
+    measured(std::make_unique<HomeArea>(p.settings, p.engines.secretStore()));
     measured(std::make_unique<ComputerArea>(p.desktop, p.settings));
     measured(std::make_unique<MonitorArea>(p.desktop, p.settings, isTestRun()));
     // The mail area makes the one local mail gateway; the apps area's mail tools read through it.
@@ -456,11 +459,18 @@ RootAreas::RootAreas(const RootParts &p)
             money->useScreenUsage([memory](QDateTime now) { return screenUsage(memory, now); });
     }
     MailLister *lister = &mail->lister();
+    // Trips: the calendar's bookings are read from the mail area's reading store; the memory
+    // tools' trips tool reads the upcoming trips.
+    auto trips = std::make_unique<TripsArea>(p.settings, dataFolder(), isTestRun());
+    trips->useCalendarBookings(calendar, mail->readingStore());
+    if (MemoryArea *memory = areaPart<MemoryArea>(list()))
+        memory->useTrips(trips->tripSource());
     // The loose-end tool reads the mail area's open loose ends.
     if (PaperworkArea *paperwork = areaPart<PaperworkArea>(list()))
         paperwork->useLooseEnds(mail->looseEnds());
     measured(std::move(apps));
     measured(std::move(mail));
+    measured(std::move(trips));
     // The life page's Documents part comes from the documents area.
     if (LifeArea *life = areaPart<LifeArea>(list())) {
         DocumentsArea *area = documents.get();
@@ -522,6 +532,21 @@ RootAreas::RootAreas(const RootParts &p)
             paperwork->useNotices([queue](const OrderNotice &n, const QDateTime &now) { return queue->post(orderNotice(n), now); },
                                   [queue](const QDateTime &now) { queue->deliver(now); });
         }
+    // A new boarding pass is told through the notice queue.
+    if (TripsArea *tripsArea = areaPart<TripsArea>(list()))
+        if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))
+            tripsArea->useNotices([queue = &proactive->notices()](const BoardingNotice &n, const QDateTime &now) {
+                Notice notice;
+                notice.key = n.key;
+                notice.kind = Notice::Kind::Travel;
+                notice.title = n.title;
+                notice.body = n.body;
+                notice.validUntil = n.validUntil;
+                const bool queued = queue->post(std::move(notice), now);
+                if (queued)
+                    queue->deliver(now);
+                return queued;
+            });
     // Renewal reminders and upkeep notices go through the one notice queue.
     if (DocumentsArea *documentsArea = areaPart<DocumentsArea>(list()))
         if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))

@@ -20,11 +20,6 @@ void voiceLog(const QString &text);
 // "voice.log" in the data folder.
 [[nodiscard]] QString voiceLogFile();
 
-// Appends `line` (already ended by "\n") to `file`, first moving a file larger than
-// `rotateAbove` bytes to "<base>.old.log". The reason in words when it couldn't be written.
-std::expected<void, QString> appendVoiceLine(const QString &line, const QString &file,
-                                             qint64 rotateAbove = 1'000'000);
-
 // Waits until every queued line is written (tests, shutdown).
 void flushVoiceLog();
 

@@ -71,7 +71,7 @@ public:
     QString name() const override { return m_script.name; }
     QList<EngineModel> models() const override { return {{QStringLiteral("scripted-model"), QStringLiteral("Scripted")}}; }
     bool readsWithoutTools() const override { return m_script.readsWithoutTools; }
-    QCoro::Task<EngineHealth> health() const override
+    QCoro::Task<EngineHealth> health(std::shared_ptr<RunHandle> = nullptr) const override
     {
         ++m_log->healthChecks;
         return readyNow(m_script.health);

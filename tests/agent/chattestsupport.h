@@ -113,7 +113,7 @@ public:
     QString name() const override { return QStringLiteral("Scripted"); }
     QList<EngineModel> models() const override { return {}; }
     bool readsWithoutTools() const override { return true; }
-    QCoro::Task<EngineHealth> health() const override { return ready(); }
+    QCoro::Task<EngineHealth> health(std::shared_ptr<RunHandle> = nullptr) const override { return ready(); }
     EngineStream stream(EngineRequest request, std::shared_ptr<RunHandle> handle) const override
     {
         record->requests << request;

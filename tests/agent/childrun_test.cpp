@@ -7,6 +7,7 @@
 #include "support/coro.h"
 #include "support/fakeprograms.h"
 #include "support/testenv.h"
+#include "support/wait.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -175,6 +176,25 @@ TEST(ChildRun, AProbeThatOverrunsItsLimitGivesNothing)
     EXPECT_FALSE(output);
     EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_EQ(await(runProbe(shell("printf 'a\\nb\\n'"), 5000ms)), std::optional<QString>(QStringLiteral("a\nb")));
+}
+
+// A probe under a handle its owner cancels as it goes (RunHandle::inPlace: a settings page or
+// the panel at exit, when no later turn of the event loop comes) ends before cancel returns,
+// with nothing, and its child is ended with its group.
+TEST(ChildRun, AProbeEndsInsideAnInPlaceCancel)
+{
+    const auto handle = RunHandle::inPlace();
+    std::optional<std::optional<QString>> output; // set once the probe has ended
+    auto probe = [](std::shared_ptr<RunHandle> h, std::optional<std::optional<QString>> *out) -> QCoro::Task<void> {
+        *out = co_await runProbe(shell("echo partial; sleep 300"), 60s, std::move(h));
+    };
+    QCoro::Task<void> running = probe(handle, &output);
+    ASSERT_TRUE(test::waitUntil([&] { return handle->process() > 0; }));
+    const pid_t pid = handle->process();
+    handle->cancel();
+    ASSERT_TRUE(output.has_value()) << "the probe ended inside cancel";
+    EXPECT_FALSE(*output) << "a cancelled probe gives nothing";
+    EXPECT_TRUE(waitUntilGone(pid));
 }
 
 class LoginShell : public ::testing::Test

@@ -68,7 +68,7 @@ TEST(CodexCommandLine, QuotedValuesParseBackToThemselves)
         QStringLiteral("/home/ana/My \"Apps\"/mivel"),
         QStringLiteral("C:\\path\\to\\tok"),
         QStringLiteral("line one\nline two\r\n\ttabbed"),
-        QString::fromUtf16(u"bell\u0007 nul\u0000 esc\u001b del\u007f end", 29),
+        QString::fromUtf16(u"bell\u0007 nul\u0000 esc\u001b del\u007f end", 24),
         QStringLiteral("\\u0041 is not an escape here"),
         QStringLiteral("'single' and \"\"\"triple\"\"\""),
         QString::fromUtf8("ünïcödé – 日本語 – 🙂"),

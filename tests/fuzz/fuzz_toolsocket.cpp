@@ -1,4 +1,4 @@
-// fuzz-sources: mcp/socketserver.cpp mcp/unixsocket.cpp mcp/mcplog.cpp platform/unixsocket.cpp app/environment.cpp app/settingsstore.cpp
+// fuzz-sources: mcp/socketserver.cpp mcp/unixsocket.cpp mcp/mcplog.cpp platform/unixsocket.cpp app/environment.cpp app/settingsstore.cpp platform/procfs.cpp
 // fuzz-moc: mcp/socketserver.h
 // fuzz-packages: Qt6Core Qt6Network
 // fuzz-libs: -lQCoro6Core

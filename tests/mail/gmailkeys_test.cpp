@@ -1,6 +1,7 @@
 // The Gmail connector's keys, encodings and Google's error texts.
 
 #include "mail/gmail/gmailkeys.h"
+#include "app/privatelog.h"
 #include "mail/gmail/gmaillog.h"
 #include "mail/gmail/gmailmessage.h"
 #include "app/settingsstore.h"
@@ -295,7 +296,7 @@ TEST(GmailLog, LinesInOrderAndOneGeneration)
 
     const QString old = QFileInfo(file).path() + "/gmail.old.log";
     QFile::remove(old);
-    appendToLogFile(QString(1'000'000 - QFileInfo(file).size(), u'x'), file); // exactly 1,000,000 bytes
+    ASSERT_TRUE(appendPrivateLogLine(QString(1'000'000 - QFileInfo(file).size(), u'x'), file)); // exactly 1,000,000 bytes
     gmail::log("not rotated");
     flushLog();
     EXPECT_FALSE(QFile::exists(old));
@@ -307,7 +308,7 @@ TEST(GmailLog, LinesInOrderAndOneGeneration)
     ASSERT_TRUE(fresh.open(QIODevice::ReadOnly));
     EXPECT_TRUE(fresh.readAll().endsWith("  rotated\n"));
     // An older generation is replaced, never added to.
-    appendToLogFile(QString(1'000'001, u'y'), file);
+    ASSERT_TRUE(appendPrivateLogLine(QString(1'000'001, u'y'), file));
     gmail::log("again");
     flushLog();
     QFile older(old);

@@ -5,15 +5,18 @@
 
 #include "money/ratescache.h"
 
+#include "app/log.h"
 #include "app/settingsstore.h"
 #include "moneytestsupport.h"
 #include "support/testenv.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QProcess>
@@ -245,6 +248,59 @@ TEST(RatesRefresh, AFeedThatNeverAnswersTimesOut)
     ASSERT_TRUE(ended.wait(5000));
     EXPECT_FALSE(ended.first().first().toBool());
     EXPECT_FALSE(rates.fetching()) << "a hung fetch does not keep the flag set";
+}
+
+// The app's log lines while alive.
+class LogLines
+{
+public:
+    LogLines()
+    {
+        lines().clear();
+        m_previous = qInstallMessageHandler(&LogLines::handle);
+    }
+    ~LogLines() { qInstallMessageHandler(m_previous); }
+    static QStringList &lines()
+    {
+        static QStringList all;
+        return all;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &text) { lines().append(text); }
+    QtMessageHandler m_previous = nullptr;
+};
+
+// The cache going (at exit) while its fetch waits on a feed that accepts and never answers: the
+// download is ended there, before the cache's own network manager goes with it (dropped with the
+// manager, it would leave the fetch waiting for good), and the fetch, resumed inside the
+// cache's destructor, leaves the cache alone: nothing logged, nothing signalled.
+TEST(RatesRefresh, GoingStopsTheFetchThatWaits)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    TempFolder dir;
+    Rates::Options o;
+    o.file = dir.file("rates.json");
+    o.feedUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()) + QLatin1String(kRatesFeedPath));
+    o.deadline = std::chrono::minutes(1); // no time limit ends the wait while the test runs
+    auto rates = std::make_unique<Rates>(o);
+    rates->refreshIfStale(QDateTime::currentDateTimeUtc());
+    ASSERT_TRUE(test::waitUntil([&] { return silent.hasPendingConnections(); }));
+    auto *network = rates->findChild<QNetworkAccessManager *>();
+    ASSERT_TRUE(network);
+    int ended = 0;
+    QObject::connect(network, &QNetworkAccessManager::finished, [&ended] { ++ended; });
+    int signalled = 0;
+    QObject::connect(rates.get(), &Rates::fetchEnded, [&signalled] { ++signalled; });
+    ASSERT_TRUE(lcApp().isInfoEnabled()) << "the app's log lines are read";
+    LogLines log;
+
+    rates.reset();
+    EXPECT_EQ(ended, 1) << "the download was ended, not dropped with the network manager";
+    EXPECT_EQ(signalled, 0);
+    EXPECT_FALSE(LogLines::lines().join(u'\n').contains(QStringLiteral("Exchange rates")))
+        << "a failed download was logged by a cache that was going";
 }
 
 TEST(RatesRefresh, FailedAnswersLeaveTheCacheAndAPauseBeforeTheNextTry)

@@ -2,6 +2,7 @@
 // from fields the user edited, so a keyring that is locked or doesn't answer never loses them.
 #include "agent/engines/enginesettings.h"
 #include "agent/engines/keychain.h"
+#include "agent/engines/toolhost.h"
 #include "app/settingsstore.h"
 #include "platform/memorysecretstore.h"
 #include "platform/qtkeychainsecretstore.h"
@@ -9,10 +10,12 @@
 #include "support/coro.h"
 #include "support/loopbackserver.h"
 #include "support/testenv.h"
+#include "support/wait.h"
 
 #include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -82,6 +85,14 @@ struct Fixture {
         , engines(settings, secrets)
     {
     }
+};
+
+// Tools for the hosted engines that offer none; the engines built hold it as long as they live.
+class NoTools final : public ToolHost
+{
+public:
+    QList<ToolSpec> toolsForRequest(const EngineRequest &) const override { return {}; }
+    QCoro::Task<std::optional<ToolReply>> run(QString, QString, QJsonObject) override { co_return std::nullopt; }
 };
 
 int writesOf(const QList<QList<QVariant>> &spy, const QString &key)
@@ -243,6 +254,37 @@ TEST(EngineSection, ACorrectedAddressIsCheckedAgain)
     section.setOllamaURL(ollama.url().toString());
     ASSERT_TRUE(QTest::qWaitFor([&] { return section.healthReady(); }, 20000)) << qPrintable(section.healthText());
     EXPECT_FALSE(section.healthText().contains(QStringLiteral("127.0.0.1:9")));
+}
+
+// The section going (the settings window closed at exit) while its health check and model read
+// wait on an Ollama server that accepts and never answers: both end there and then, though the
+// engines' network session goes right after, and nothing is reported to the section.
+TEST(EngineSection, GoingEndsTheChecksItStarted)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    int connections = 0;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] { ++connections; });
+    auto f = std::make_unique<Fixture>(std::make_shared<MemorySecretStore>());
+    auto tools = std::make_shared<NoTools>();
+    const std::weak_ptr<ToolHost> held = tools; // by the engine the check builds, and the settings
+    f->engines.setToolHost(std::move(tools));
+    f->engines.setOllamaModel("standin:1b");
+    auto section = std::make_unique<EngineSection>(f->engines);
+    int reports = 0;
+    QObject::connect(section.get(), &EngineSection::healthChanged, [&reports] { ++reports; });
+    QObject::connect(section.get(), &EngineSection::ollamaModelsChanged, [&reports] { ++reports; });
+    section->setOllamaURL(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort())); // a model read
+    section->selectIndex(int(EngineSettings::allKinds().indexOf(EngineSettings::Kind::Ollama))); // a check
+    ASSERT_TRUE(test::waitUntil([&] { return connections >= 2; })) << "both requests wait for their answers";
+
+    f->engines.setToolHost(nullptr);
+    ASSERT_FALSE(held.expired()) << "the running check's engine holds the tools";
+
+    section.reset();
+    f.reset();
+    EXPECT_TRUE(held.expired()) << "the check's coroutine ended with the section";
+    EXPECT_EQ(reports, 0) << "nothing reported to a section that is going";
 }
 
 // The real Secret Service (with-keyring.sh): keys read and written through it, checked with

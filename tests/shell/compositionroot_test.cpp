@@ -251,7 +251,7 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     for (const Area *area : root.areas.list())
         names << area->name();
     EXPECT_EQ(names,
-              (QStringList{"conversation", "voice", "mcp", "memory", "files", "money", "life", "paperwork", "computer", "monitor", "apps", "mail", "documents", "updates", "backup", "proactive", "onboarding", "settings", "dashboard"}));
+              (QStringList{"conversation", "voice", "mcp", "memory", "files", "money", "life", "paperwork", "home", "computer", "monitor", "apps", "mail", "trips", "documents", "updates", "backup", "proactive", "onboarding", "settings", "dashboard"}));
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
     const ShellServices services = root.areas.shellServices();
@@ -655,7 +655,8 @@ TEST(CompositionRoot, TheMailRoutingReachesTheLandedFeatures)
     ASSERT_NE(mail, nullptr);
     const QSet<ReadingFeature> landed{ReadingFeature::MailFiles, ReadingFeature::LooseEnds, ReadingFeature::Bills,
                                       ReadingFeature::Expenses, ReadingFeature::Subscriptions, ReadingFeature::Orders,
-                                      ReadingFeature::Upkeep};
+                                      ReadingFeature::Upkeep, ReadingFeature::Trips,
+                                      ReadingFeature::BoardingPasses};
     for (const ReadingFeature feature : readingFeatures())
         EXPECT_EQ(mail->routing().hasHandler(feature), landed.contains(feature)) << featureName(feature).toStdString();
 }
@@ -945,7 +946,7 @@ TEST(CompositionRootMoney, RefreshesMeetingsAndBillNoticesReachTheProactiveArea)
     ASSERT_NE(proactive, nullptr);
     ASSERT_NE(money, nullptr);
     EXPECT_EQ(proactive->backgroundRefreshes().names(),
-              (QStringList{"mail understanding", "subscriptions", "life sweep", "dashboard"}));
+              (QStringList{"mail understanding", "subscriptions", "life sweep", "dashboard", "home devices"}));
     EXPECT_NE(proactive->meetingPrep(), nullptr);
     EXPECT_TRUE(proactive->features().meetingPrep);
 
@@ -1148,6 +1149,18 @@ mivel::SystemPromptInputs promptInputs(const mivel::ToolRegistry &registry)
 
 } // namespace
 
+// The trips area brings flight_prices to the registry.
+TEST(CompositionRoot, TheTripsAreaBringsFlightPrices)
+{
+    RootWithAreas root;
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    const auto tool = registry.find(QStringLiteral("flight_prices"));
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->risk(), Risk::Safe);
+    EXPECT_FALSE(tool->readOnly());
+}
+
 // The prompt over the app's own registry: what the fixed pieces tell the model about a
 // registered tool reaches it (a piece that also names a tool that isn't registered keeps its
 // other clauses), and the prompt names no catalogued tool that isn't registered.
@@ -1172,7 +1185,7 @@ TEST(CompositionRoot, ThePromptTellsOfEveryRegisteredToolAndOfNoOther)
 }
 
 // The prompt over the app's own registry promises only what this build has: nothing of areas
-// it doesn't have (health, meals, sleep, trips, a phone), not even a piece's clauses that name
+// it doesn't have (health, meals, sleep, a phone), not even a piece's clauses that name
 // no tool, and nothing in other systems' words.
 TEST(CompositionRoot, ThePromptPromisesOnlyTheAreasThisBuildHas)
 {
@@ -1186,7 +1199,7 @@ TEST(CompositionRoot, ThePromptPromisesOnlyTheAreasThisBuildHas)
     const QString prompt = buildSystemPrompt(inputs);
     const QRegularExpression missing(
         QStringLiteral(R"(\b(health|blood|workouts?|training|recovery|sleep|bedtime|meals?|calories|nutrition|)"
-                       R"(supplements?|trips?|booking|iPhone|your phone|Apple Watch|doctor|diagnose|Screen Recording)\b)"),
+                       R"(supplements?|iPhone|your phone|Apple Watch|doctor|diagnose|Screen Recording)\b)"),
         QRegularExpression::CaseInsensitiveOption);
     for (const QString &line : prompt.split(u'\n')) {
         const QRegularExpressionMatch found = missing.match(line);

@@ -1,4 +1,5 @@
 // The voice log: private, in call order, kept short, and a failed write is told.
+#include "app/privatelog.h"
 #include "voice/voicelog.h"
 
 #include <QDir>
@@ -29,8 +30,8 @@ TEST(VoiceLog, LinesGoToAPrivateFileInCallOrderWithTheirTime)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("voice.log"));
-    ASSERT_TRUE(appendVoiceLine(QStringLiteral("12:00:01  first\n"), path));
-    ASSERT_TRUE(appendVoiceLine(QStringLiteral("12:00:02  sent: café\n"), path));
+    ASSERT_TRUE(appendPrivateLogLine(QStringLiteral("12:00:01  first\n"), path));
+    ASSERT_TRUE(appendPrivateLogLine(QStringLiteral("12:00:02  sent: café\n"), path));
     EXPECT_EQ(read(path), QStringLiteral("12:00:01  first\n12:00:02  sent: café\n").toUtf8());
     EXPECT_EQ(modeOf(path), 0600u);
 
@@ -56,7 +57,7 @@ TEST(VoiceLog, AFileOthersCouldReadIsMadePrivate)
     file.write("old\n");
     file.close();
     ::chmod(QFile::encodeName(path).constData(), 0644);
-    ASSERT_TRUE(appendVoiceLine(QStringLiteral("new\n"), path));
+    ASSERT_TRUE(appendPrivateLogLine(QStringLiteral("new\n"), path));
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_EQ(read(path), QByteArray("old\nnew\n"));
 }
@@ -66,10 +67,10 @@ TEST(VoiceLog, PastItsSizeTheLogStartsAgainKeepingOneOlderGeneration)
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("voice.log"));
     const QString old = folder.filePath(QStringLiteral("voice.old.log"));
-    ASSERT_TRUE(appendVoiceLine(QString(60, u'a') + u'\n', path, 100));
-    ASSERT_TRUE(appendVoiceLine(QString(60, u'b') + u'\n', path, 100)); // 61 bytes: not yet
+    ASSERT_TRUE(appendPrivateLogLine(QString(60, u'a') + u'\n', path, 100));
+    ASSERT_TRUE(appendPrivateLogLine(QString(60, u'b') + u'\n', path, 100)); // 61 bytes: not yet
     EXPECT_FALSE(QFile::exists(old));
-    ASSERT_TRUE(appendVoiceLine(QStringLiteral("c\n"), path, 100)); // 122 bytes: moved aside first
+    ASSERT_TRUE(appendPrivateLogLine(QStringLiteral("c\n"), path, 100)); // 122 bytes: moved aside first
     EXPECT_EQ(read(path), QByteArray("c\n"));
     EXPECT_EQ(read(old).size(), 122);
     EXPECT_EQ(modeOf(path), 0600u);
@@ -78,7 +79,7 @@ TEST(VoiceLog, PastItsSizeTheLogStartsAgainKeepingOneOlderGeneration)
 TEST(VoiceLog, AWriteThatFailsSaysWhyAndFollowsNoLink)
 {
     QTemporaryDir folder;
-    EXPECT_FALSE(appendVoiceLine(QStringLiteral("x\n"), folder.filePath(QStringLiteral("missing/voice.log"))));
+    EXPECT_FALSE(appendPrivateLogLine(QStringLiteral("x\n"), folder.filePath(QStringLiteral("missing/voice.log"))));
 
     // A link planted at the log's place is not written through.
     const QString target = folder.filePath(QStringLiteral("elsewhere"));
@@ -88,7 +89,7 @@ TEST(VoiceLog, AWriteThatFailsSaysWhyAndFollowsNoLink)
     file.close();
     const QString path = folder.filePath(QStringLiteral("voice.log"));
     ASSERT_TRUE(QFile::link(target, path));
-    const auto written = appendVoiceLine(QStringLiteral("spoken words\n"), path);
+    const auto written = appendPrivateLogLine(QStringLiteral("spoken words\n"), path);
     ASSERT_FALSE(written);
     EXPECT_FALSE(written.error().isEmpty());
     EXPECT_EQ(read(target), QByteArray("keep\n"));

@@ -199,9 +199,9 @@ AnthropicEngine::AnthropicEngine(Config config)
 {
 }
 
-QCoro::Task<EngineHealth> AnthropicEngine::health() const
+QCoro::Task<EngineHealth> AnthropicEngine::health(std::shared_ptr<RunHandle>) const
 {
-    return anthropicHealth(m_config.key);
+    return anthropicHealth(m_config.key); // a keyring read, which has nothing to stop
 }
 
 EngineStream AnthropicEngine::stream(EngineRequest request, std::shared_ptr<RunHandle> handle) const

@@ -39,7 +39,7 @@ public:
     [[nodiscard]] QString name() const override { return m_config.name; }
     [[nodiscard]] QList<EngineModel> models() const override { return m_config.models; }
     [[nodiscard]] bool readsWithoutTools() const override { return true; }
-    [[nodiscard]] QCoro::Task<EngineHealth> health() const override;
+    [[nodiscard]] QCoro::Task<EngineHealth> health(std::shared_ptr<RunHandle> = nullptr) const override;
     [[nodiscard]] EngineStream stream(EngineRequest request, std::shared_ptr<RunHandle> handle) const override;
 
     [[nodiscard]] const Config &config() const { return m_config; }

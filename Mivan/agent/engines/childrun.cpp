@@ -3,7 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QPointer>
 #include <QProcess>
+#include <QSet>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -20,6 +24,20 @@ namespace {
 // How long a child that is left behind (its stream dropped) gets after SIGTERM before its
 // group is killed outright.
 constexpr std::chrono::milliseconds kReapGrace{3000};
+
+// The processes of children left behind, until their exit is heard and they are deleted. Kept
+// by the process, not by a run: one still ending when the app exits (an owner that stopped its
+// probe as it went) stays listed instead of lost. Never freed; any thread.
+struct Reaping {
+    QMutex lock;
+    QSet<QProcess *> processes;
+};
+
+Reaping &reaping()
+{
+    static auto *all = new Reaping;
+    return *all;
+}
 
 } // namespace
 
@@ -64,6 +82,14 @@ ChildRun::~ChildRun()
     process->disconnect(this);
     process->setParent(nullptr);
     const pid_t pid = m_pid;
+    {
+        QMutexLocker locked(&reaping().lock);
+        reaping().processes.insert(process);
+    }
+    QObject::connect(process, &QObject::destroyed, [process] {
+        QMutexLocker locked(&reaping().lock);
+        reaping().processes.remove(process);
+    });
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
@@ -111,6 +137,17 @@ QCoro::Task<std::expected<void, EngineFailure>> ChildRun::start(std::shared_ptr<
     m_handle = handle;
     if (handle->isCancelled())
         co_return std::unexpected(EngineFailure::cancelled());
+    if (handle->stopsInPlace()) {
+        // The handle's group signal ends the child; its exit would only be heard at a later turn
+        // of the event loop, which at exit never comes.
+        handle->addCancelAction([self = QPointer<ChildRun>(this), home = thread()] {
+            if (QThread::currentThread() != home || !self)
+                return; // the child's exit ends the waits
+            self->m_cancelled = true;
+            if (auto waiter = std::exchange(self->m_waiter, {}))
+                waiter.resume(); // may destroy this run: nothing of it is touched after
+        });
+    }
 
     if (!m_command.workingFolder.isEmpty()) {
         QDir().mkpath(m_command.workingFolder); // a failure shows as the child's own error
@@ -140,8 +177,10 @@ QCoro::Task<std::expected<void, EngineFailure>> ChildRun::start(std::shared_ptr<
         if (handle->isCancelled())
             endGroup(SIGTERM);
     }
-    while (!m_started && !m_startFailed && m_process->state() == QProcess::Starting)
+    while (!m_cancelled && !m_started && !m_startFailed && m_process->state() == QProcess::Starting)
         co_await change();
+    if (m_cancelled)
+        co_return std::unexpected(EngineFailure::cancelled());
     if (m_startFailed || !m_started) {
         if (m_pid > 0)
             handle->detachProcess(m_pid);
@@ -202,6 +241,8 @@ void ChildRun::onFinished(int exitCode, int)
 QCoro::Task<std::expected<std::optional<QString>, EngineFailure>> ChildRun::nextLine()
 {
     for (;;) {
+        if (m_cancelled)
+            co_return std::unexpected(EngineFailure::cancelled());
         if (auto line = m_lines.next())
             co_return std::optional<QString>(std::move(*line));
         if (m_lines.overflowed())
@@ -223,7 +264,7 @@ QCoro::Task<std::expected<std::optional<QString>, EngineFailure>> ChildRun::next
 
 QCoro::Task<void> ChildRun::waitForExit()
 {
-    while (!m_exited && !m_startFailed && m_process->state() != QProcess::NotRunning)
+    while (!m_cancelled && !m_exited && !m_startFailed && m_process->state() != QProcess::NotRunning)
         co_await change();
 }
 
@@ -232,11 +273,13 @@ QString ChildRun::standardErrorText() const
     return QString::fromUtf8(m_standardError);
 }
 
-QCoro::Task<std::optional<QString>> runProbe(ChildCommand command, std::chrono::milliseconds limit)
+QCoro::Task<std::optional<QString>> runProbe(ChildCommand command, std::chrono::milliseconds limit,
+                                             std::shared_ptr<RunHandle> handle)
 {
     command.totalLimit = limit;
     ChildRun child(std::move(command));
-    auto started = co_await child.start(RunHandle::make());
+    const std::shared_ptr<RunHandle> run = handle ? std::move(handle) : RunHandle::make();
+    auto started = co_await child.start(run);
     if (!started)
         co_return std::nullopt;
     QString output;
@@ -253,7 +296,7 @@ QCoro::Task<std::optional<QString>> runProbe(ChildCommand command, std::chrono::
         first = false;
     }
     co_await child.waitForExit();
-    if (child.timedOut())
+    if (child.timedOut() || run->isCancelled())
         co_return std::nullopt;
     co_return output;
 }

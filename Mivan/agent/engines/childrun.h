@@ -63,7 +63,9 @@ public:
     // Starts the child unless `handle` is already cancelled (then Cancelled, nothing started),
     // and attaches its process group to the handle. A cancel that lands between that check and
     // the start still ends the child: the handle is checked again once the group is attached.
-    // A child that can't be started gives Failed with the system's reason.
+    // A child that can't be started gives Failed with the system's reason. With a handle made
+    // RunHandle::inPlace(), a cancel on this thread also ends the waits below (start, nextLine,
+    // waitForExit) before it returns: Cancelled, the end of the output, and no more waiting.
     [[nodiscard]] QCoro::Task<std::expected<void, EngineFailure>> start(std::shared_ptr<RunHandle> handle);
 
     // The next line of standard output; nothing once the output has ended and every line was
@@ -112,11 +114,14 @@ private:
     bool m_startFailed = false;
     bool m_exited = false;
     bool m_timedOut = false;
+    bool m_cancelled = false; // an in-place handle was cancelled: every wait ends at once
 };
 
 // Runs a short probe of an outside program (a version or help text, a login-shell look-up) to
 // its end within `limit`, and gives its standard output (lines joined with LF); nothing when
-// it can't be started or doesn't end in time (it is then ended with its process group).
-[[nodiscard]] QCoro::Task<std::optional<QString>> runProbe(ChildCommand command, std::chrono::milliseconds limit);
+// it can't be started, doesn't end in time or `handle` is cancelled (it is then ended with its
+// process group).
+[[nodiscard]] QCoro::Task<std::optional<QString>> runProbe(ChildCommand command, std::chrono::milliseconds limit,
+                                                           std::shared_ptr<RunHandle> handle = nullptr);
 
 } // namespace mivel

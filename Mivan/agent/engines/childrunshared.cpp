@@ -103,7 +103,8 @@ QString userLoginShell()
     return QStringLiteral("/bin/sh");
 }
 
-QCoro::Task<std::optional<QString>> loginShellLookup(QString program, std::chrono::milliseconds limit)
+QCoro::Task<std::optional<QString>> loginShellLookup(QString program, std::chrono::milliseconds limit,
+                                                     std::shared_ptr<RunHandle> handle)
 {
     // The name goes into shell text: only a plain program name may.
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9._-]+$"));
@@ -114,7 +115,7 @@ QCoro::Task<std::optional<QString>> loginShellLookup(QString program, std::chron
     command.program = userLoginShell();
     command.arguments = {QStringLiteral("-lc"), QStringLiteral("command -v ") + program};
     command.standardError = StandardError::Discard;
-    auto output = co_await runProbe(std::move(command), limit);
+    auto output = co_await runProbe(std::move(command), limit, std::move(handle));
     if (!output)
         co_return std::nullopt;
     // rc files may print their own lines first; "command -v" answers on the last one.

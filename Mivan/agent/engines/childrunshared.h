@@ -54,9 +54,10 @@ void setBridgeExecutable(const QString &program);
 
 // Where the user's login shell finds `program` ("command -v"), with standard input and error
 // on the null device and a time limit: the last line it prints, trimmed; nothing when the
-// shell can't start, prints nothing, or runs out of time. `program` must be a plain name.
+// shell can't start, prints nothing, runs out of time or `handle` is cancelled. `program` must
+// be a plain name.
 [[nodiscard]] QCoro::Task<std::optional<QString>> loginShellLookup(
-    QString program, std::chrono::milliseconds limit = kLoginShellLookupLimit);
+    QString program, std::chrono::milliseconds limit = kLoginShellLookupLimit, std::shared_ptr<RunHandle> handle = nullptr);
 
 // The kind and the message of a failure reported as text: sign-in words first (with the fixed
 // Claude Code sign-in message), then rate-limit words, then network words, else Failed; the

@@ -73,7 +73,8 @@ QString trimBlanks(const QString &text)
 }
 
 // The output of the program run with one argument ("--version", "--help").
-QCoro::Task<std::optional<QString>> claudeProbe(QString executable, QString argument)
+QCoro::Task<std::optional<QString>> claudeProbe(QString executable, QString argument,
+                                                std::shared_ptr<RunHandle> handle = nullptr)
 {
     ChildCommand command;
     command.displayName = QStringLiteral("Claude Code");
@@ -81,7 +82,7 @@ QCoro::Task<std::optional<QString>> claudeProbe(QString executable, QString argu
     command.arguments = {argument};
     command.environment = claudeEnvironment();
     command.standardError = StandardError::Discard;
-    co_return co_await runProbe(std::move(command), kProgramProbeLimit);
+    co_return co_await runProbe(std::move(command), kProgramProbeLimit, std::move(handle));
 }
 
 // A help-text answer, asked once per program path (a probe that couldn't run is asked again).
@@ -196,14 +197,14 @@ EngineStream claudeTurn(ClaudeCodeEngine::UserMcp userMcp, EngineRequest request
     }
 }
 
-QCoro::Task<EngineHealth> claudeHealth()
+QCoro::Task<EngineHealth> claudeHealth(std::shared_ptr<RunHandle> handle)
 {
-    const auto executable = co_await locateClaude();
+    const auto executable = co_await locateClaude(handle);
     if (!executable)
         co_return EngineHealth{false, QStringLiteral("Claude Code isn't installed"),
                                QStringLiteral("Install it from %1, then run “claude” once in a terminal to sign in.")
                                    .arg(QLatin1String(kClaudeCodeDownloadPage))};
-    const auto version = co_await claudeVersion(*executable);
+    const auto version = co_await claudeVersion(*executable, handle);
     if (!version)
         co_return EngineHealth{false, QStringLiteral("Claude Code didn't start"), std::nullopt};
     QString shown = *version;
@@ -234,9 +235,9 @@ QList<EngineModel> ClaudeCodeEngine::models() const
             {QStringLiteral("claude-sonnet-5-5"), QStringLiteral("Sonnet 5.5")}};
 }
 
-QCoro::Task<EngineHealth> ClaudeCodeEngine::health() const
+QCoro::Task<EngineHealth> ClaudeCodeEngine::health(std::shared_ptr<RunHandle> handle) const
 {
-    return claudeHealth();
+    return claudeHealth(std::move(handle));
 }
 
 EngineStream ClaudeCodeEngine::stream(EngineRequest request, std::shared_ptr<RunHandle> handle) const
@@ -244,7 +245,7 @@ EngineStream ClaudeCodeEngine::stream(EngineRequest request, std::shared_ptr<Run
     return claudeTurn(m_userMcp, std::move(request), std::move(handle));
 }
 
-QCoro::Task<std::optional<QString>> locateClaude()
+QCoro::Task<std::optional<QString>> locateClaude(std::shared_ptr<RunHandle> handle)
 {
     const QString configured = trimBlanks(settingsDefaults().stringValue(QStringLiteral("claudePath")));
     if (!configured.isEmpty())
@@ -261,7 +262,7 @@ QCoro::Task<std::optional<QString>> locateClaude()
         home + QStringLiteral("/.bun/bin/claude"),
     });
     if (!found) {
-        found = co_await loginShellLookup(QStringLiteral("claude"));
+        found = co_await loginShellLookup(QStringLiteral("claude"), kLoginShellLookupLimit, handle);
         if (found && !isExecutableFile(*found))
             found.reset();
     }
@@ -270,9 +271,9 @@ QCoro::Task<std::optional<QString>> locateClaude()
     co_return found;
 }
 
-QCoro::Task<std::optional<QString>> claudeVersion(QString executable)
+QCoro::Task<std::optional<QString>> claudeVersion(QString executable, std::shared_ptr<RunHandle> handle)
 {
-    const auto output = co_await claudeProbe(executable, QStringLiteral("--version"));
+    const auto output = co_await claudeProbe(executable, QStringLiteral("--version"), std::move(handle));
     if (!output)
         co_return std::nullopt;
     co_return output->trimmed();

@@ -26,7 +26,7 @@ public:
     [[nodiscard]] QString name() const override;
     [[nodiscard]] QList<EngineModel> models() const override;
     [[nodiscard]] bool readsWithoutTools() const override { return true; }
-    [[nodiscard]] QCoro::Task<EngineHealth> health() const override;
+    [[nodiscard]] QCoro::Task<EngineHealth> health(std::shared_ptr<RunHandle> = nullptr) const override;
     [[nodiscard]] EngineStream stream(EngineRequest request, std::shared_ptr<RunHandle> handle) const override;
 
     [[nodiscard]] UserMcp userMcp() const { return m_userMcp; }
@@ -38,10 +38,13 @@ private:
 // Where Claude Code is installed: the "claudePath" setting when set (and only there), else the
 // path found before, else the usual install places, else the user's login shell. Nothing when
 // none names an executable file. The MCP registration also asks it whether Claude Code is here.
-[[nodiscard]] QCoro::Task<std::optional<QString>> locateClaude();
+// A cancel of `handle` ends the login-shell look-up (nothing found, nothing cached).
+[[nodiscard]] QCoro::Task<std::optional<QString>> locateClaude(std::shared_ptr<RunHandle> handle = nullptr);
 
-// The program's "--version" output, trimmed; nothing when it can't be run.
-[[nodiscard]] QCoro::Task<std::optional<QString>> claudeVersion(QString executable);
+// The program's "--version" output, trimmed; nothing when it can't be run or `handle` was
+// cancelled.
+[[nodiscard]] QCoro::Task<std::optional<QString>> claudeVersion(QString executable,
+                                                                std::shared_ptr<RunHandle> handle = nullptr);
 // Whether the program takes the system prompt from a file / knows "--no-session-persistence",
 // from its help text; each answer is kept per program path for the life of the process.
 [[nodiscard]] QCoro::Task<bool> supportsPromptFile(QString executable);

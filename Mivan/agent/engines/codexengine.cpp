@@ -73,9 +73,9 @@ EngineStream codexTurn(EngineRequest request, std::shared_ptr<RunHandle> handle)
         co_yield EngineResult(std::move(*judged));
 }
 
-QCoro::Task<EngineHealth> codexHealth()
+QCoro::Task<EngineHealth> codexHealth(std::shared_ptr<RunHandle> handle)
 {
-    const auto found = co_await locateCodex();
+    const auto found = co_await locateCodex(std::move(handle));
     if (found)
         co_return EngineHealth{true, QStringLiteral("Codex CLI"), std::nullopt};
     co_return EngineHealth{false, QStringLiteral("Codex CLI isn't installed"),
@@ -104,9 +104,9 @@ QList<EngineModel> CodexEngine::models() const
     return {{QString(), QStringLiteral("Codex default")}};
 }
 
-QCoro::Task<EngineHealth> CodexEngine::health() const
+QCoro::Task<EngineHealth> CodexEngine::health(std::shared_ptr<RunHandle> handle) const
 {
-    return codexHealth();
+    return codexHealth(std::move(handle));
 }
 
 EngineStream CodexEngine::stream(EngineRequest request, std::shared_ptr<RunHandle> handle) const
@@ -114,7 +114,7 @@ EngineStream CodexEngine::stream(EngineRequest request, std::shared_ptr<RunHandl
     return codexTurn(std::move(request), std::move(handle));
 }
 
-QCoro::Task<std::optional<QString>> locateCodex()
+QCoro::Task<std::optional<QString>> locateCodex(std::shared_ptr<RunHandle> handle)
 {
     const QString home = QDir::homePath();
     if (auto found = firstExecutable({
@@ -125,7 +125,7 @@ QCoro::Task<std::optional<QString>> locateCodex()
             home + QStringLiteral("/.bun/bin/codex"),
         }))
         co_return found;
-    auto found = co_await loginShellLookup(QStringLiteral("codex"));
+    auto found = co_await loginShellLookup(QStringLiteral("codex"), kLoginShellLookupLimit, std::move(handle));
     // A path that is no program (an alias, a stale entry) counts as not installed.
     if (found && !isExecutableFile(*found))
         co_return std::nullopt;

@@ -27,7 +27,7 @@ public:
     // One entry with an empty id: the program's own default model answers.
     [[nodiscard]] QList<EngineModel> models() const override;
     [[nodiscard]] bool readsWithoutTools() const override { return m_toolFreeUse == ToolFreeUse::Allowed; }
-    [[nodiscard]] QCoro::Task<EngineHealth> health() const override;
+    [[nodiscard]] QCoro::Task<EngineHealth> health(std::shared_ptr<RunHandle> = nullptr) const override;
     [[nodiscard]] EngineStream stream(EngineRequest request, std::shared_ptr<RunHandle> handle) const override;
 
 private:
@@ -36,7 +36,8 @@ private:
 
 // Where Codex is installed: the usual install places, else the user's login shell; searched
 // again on every call. Nothing when no executable file is found.
-[[nodiscard]] QCoro::Task<std::optional<QString>> locateCodex();
+// A cancel of `handle` ends the login-shell look-up (nothing found).
+[[nodiscard]] QCoro::Task<std::optional<QString>> locateCodex(std::shared_ptr<RunHandle> handle = nullptr);
 
 // Whether the program reads its prompt from standard input ("exec --help" mentions stdin); kept
 // per program path for the life of the process once the probe ran.

@@ -165,7 +165,9 @@ public:
     [[nodiscard]] virtual QString name() const = 0; // "Claude Code", "Codex", "Claude API", ...
     [[nodiscard]] virtual QList<EngineModel> models() const = 0; // display order; the first is the default
     [[nodiscard]] virtual bool readsWithoutTools() const = 0;
-    [[nodiscard]] virtual QCoro::Task<EngineHealth> health() const = 0;
+    // Stopped through `handle` (none: runs to its own time limits): a cancel ends its requests
+    // and program probes, and the check then gives a not-ready answer nobody should store.
+    [[nodiscard]] virtual QCoro::Task<EngineHealth> health(std::shared_ptr<RunHandle> handle = nullptr) const = 0;
     [[nodiscard]] virtual EngineStream stream(EngineRequest request, std::shared_ptr<RunHandle> handle) const = 0;
 };
 

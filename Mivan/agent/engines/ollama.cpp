@@ -114,7 +114,7 @@ std::optional<QStringList> installedModelNames(const QByteArray &body)
     return names;
 }
 
-QCoro::Task<EngineHealth> ollamaHealth(OpenAICompatibleEngine::Config config)
+QCoro::Task<EngineHealth> ollamaHealth(OpenAICompatibleEngine::Config config, std::shared_ptr<RunHandle> handle)
 {
     const EngineHealth notRunning{false, QStringLiteral("Ollama isn't running"), kNotRunningFix};
     const QUrl url(ollamaServerRoot(config.baseURL) + QStringLiteral("/api/tags"));
@@ -122,7 +122,7 @@ QCoro::Task<EngineHealth> ollamaHealth(OpenAICompatibleEngine::Config config)
         co_return notRunning;
     // The status is not examined: any JSON object answering counts as a running server.
     HttpRequest read = ollamaRead(url, std::chrono::seconds(60));
-    const auto answer = co_await httpFetch(config.session, std::move(read));
+    const auto answer = co_await httpFetch(config.session, std::move(read), std::move(handle));
     if (!answer) {
         // Named with the address it was tried at, so a wrong address is plain to see.
         const EngineFailure named = namedUnreachable(QStringLiteral("Ollama"), ollamaServerRoot(config.baseURL), engineFailure(answer.error()));
@@ -139,13 +139,14 @@ QCoro::Task<EngineHealth> ollamaHealth(OpenAICompatibleEngine::Config config)
     co_return EngineHealth{false, QStringLiteral("Pick an Ollama model"), QStringLiteral("Installed: ") + installed->join(QStringLiteral(", "))};
 }
 
-QCoro::Task<QStringList> ollamaModels(QNetworkAccessManager *session, QString ollamaURL, std::chrono::milliseconds timeout)
+QCoro::Task<QStringList> ollamaModels(QNetworkAccessManager *session, QString ollamaURL, std::chrono::milliseconds timeout,
+                                      std::shared_ptr<StopSource> stop)
 {
     const QUrl url(ollamaTagsURL(ollamaURL));
     if (!isUsableUrl(url))
         co_return QStringList{};
     HttpRequest read = ollamaRead(url, timeout);
-    const auto answer = co_await httpFetch(session, std::move(read));
+    const auto answer = co_await httpFetch(session, std::move(read), std::move(stop));
     if (!answer)
         co_return QStringList{};
     co_return installedModelNames(answer->body).value_or(QStringList{});

@@ -23,12 +23,15 @@ namespace mivel {
 [[nodiscard]] EngineStream ollamaChat(OpenAICompatibleEngine::Config config, EngineRequest request, QString model,
                                       std::shared_ptr<RunHandle> handle);
 
-// Whether the Ollama server answers "/api/tags" and a model is configured.
-[[nodiscard]] QCoro::Task<EngineHealth> ollamaHealth(OpenAICompatibleEngine::Config config);
+// Whether the Ollama server answers "/api/tags" and a model is configured. A cancel of `handle`
+// ends the request (the answer is then "Ollama isn't running").
+[[nodiscard]] QCoro::Task<EngineHealth> ollamaHealth(OpenAICompatibleEngine::Config config,
+                                                     std::shared_ptr<RunHandle> handle = nullptr);
 
-// The names of the installed models, in the server's order; empty on any failure.
+// The names of the installed models, in the server's order; empty on any failure or a stop.
 [[nodiscard]] QCoro::Task<QStringList> ollamaModels(QNetworkAccessManager *session, QString ollamaURL,
-                                                    std::chrono::milliseconds timeout = std::chrono::seconds(60));
+                                                    std::chrono::milliseconds timeout = std::chrono::seconds(60),
+                                                    std::shared_ptr<StopSource> stop = nullptr);
 
 // The names in an "/api/tags" answer; none when the body is not a JSON object.
 [[nodiscard]] std::optional<QStringList> installedModelNames(const QByteArray &body);

@@ -273,11 +273,11 @@ OpenAICompatibleEngine::OpenAICompatibleEngine(Config config)
 {
 }
 
-QCoro::Task<EngineHealth> OpenAICompatibleEngine::health() const
+QCoro::Task<EngineHealth> OpenAICompatibleEngine::health(std::shared_ptr<RunHandle> handle) const
 {
     if (isOllama())
-        return ollamaHealth(m_config);
-    return keyHealth(m_config);
+        return ollamaHealth(m_config, std::move(handle));
+    return keyHealth(m_config); // a keyring read, which has nothing to stop
 }
 
 EngineStream OpenAICompatibleEngine::stream(EngineRequest request, std::shared_ptr<RunHandle> handle) const

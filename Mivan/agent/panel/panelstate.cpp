@@ -2,6 +2,15 @@
 
 namespace mivel {
 
+PanelState::~PanelState()
+{
+    // No running check's answer is wanted any more; cancelling ends each one here, and a check
+    // that sees its handle cancelled leaves the state alone.
+    ++m_healthTicket;
+    for (const auto &check : std::exchange(m_checks, {}))
+        check->cancel();
+}
+
 void PanelState::setFocusTick(qint64 tick)
 {
     if (tick == m_focusTick)
@@ -37,11 +46,15 @@ QCoro::Task<void> PanelState::checkHealth(QPointer<PanelState> state, EnginePtr 
     if (!state || !engine)
         co_return;
     const quint64 ticket = state->startHealthCheck();
+    const auto handle = RunHandle::inPlace();
+    state->m_checks.push_back(handle);
     // Each engine bounds its own check (program look-ups and requests carry their time-outs).
-    QCoro::Task<EngineHealth> checking = engine->health();
+    QCoro::Task<EngineHealth> checking = engine->health(handle);
     const EngineHealth health = co_await std::move(checking);
-    if (state)
-        state->finishHealthCheck(ticket, health);
+    if (handle->isCancelled() || !state)
+        co_return; // the state is going (or gone)
+    std::erase(state->m_checks, handle);
+    state->finishHealthCheck(ticket, health);
 }
 
 void PanelState::setShortcut(const QStringList &keys)

@@ -10,7 +10,8 @@
 // Health checks can finish out of order (an engine picked in the footer, then the panel opened
 // again with another): a check takes a ticket when it starts, and only the newest ticket's
 // answer is stored, so a slow check of an engine no longer chosen never overwrites the newer
-// one's result.
+// one's result. The state stops the checks still running when it goes (at exit, or a test's
+// end): their requests and probes end there and then, and nothing of the state is touched after.
 
 #include "agent/engines/engine.h"
 
@@ -19,7 +20,9 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace mivel {
 
@@ -46,6 +49,7 @@ public:
     static constexpr double kDefaultMaxThreadHeight = 400;
 
     using QObject::QObject;
+    ~PanelState() override;
 
     [[nodiscard]] qint64 focusTick() const { return m_focusTick; }
     void setFocusTick(qint64 tick);
@@ -68,7 +72,8 @@ public:
     [[nodiscard]] quint64 startHealthCheck() { return ++m_healthTicket; }
     // Stores a finished check's report unless a newer check started since; says whether it did.
     bool finishHealthCheck(quint64 ticket, const EngineHealth &health);
-    // Asks `engine` for its health and stores the answer (unless a newer check started meanwhile).
+    // Asks `engine` for its health and stores the answer (unless a newer check started meanwhile,
+    // or the state went: the check is then stopped).
     static QCoro::Task<void> checkHealth(QPointer<PanelState> state, EnginePtr engine);
 
     [[nodiscard]] const QStringList &shortcut() const { return m_shortcut; }
@@ -105,6 +110,7 @@ private:
     double m_maxThreadHeight = kDefaultMaxThreadHeight;
     std::optional<EngineHealth> m_health;
     quint64 m_healthTicket = 0;
+    std::vector<std::shared_ptr<RunHandle>> m_checks; // the health checks still running
     QStringList m_shortcut;
     bool m_iconHidden = false;
     bool m_standalone = false;

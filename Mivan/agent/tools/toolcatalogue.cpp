@@ -180,7 +180,7 @@ constexpr Row kRows[] = {
     {22, "loose_ends", Risk::Safe, true, Needs::Nothing},
     {22, "week_brief", Risk::Safe, true, Needs::Nothing},
     // 23. home
-    {23, "home_status", Risk::Safe, false, Needs::Nothing},
+    {23, "home_status", Risk::Safe, true, Needs::Nothing},
     {23, "home_set", Risk::Change, false, Needs::Nothing},
     {23, "home_secure", Risk::Dangerous, false, Needs::Nothing},
 

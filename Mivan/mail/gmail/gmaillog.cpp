@@ -1,6 +1,7 @@
 #include "mail/gmail/gmaillog.h"
 
 #include "app/environment.h"
+#include "app/privatelog.h"
 #include "mail/gmail/gmailkeys.h"
 
 #include <QDateTime>
@@ -19,17 +20,6 @@ namespace {
 
 constexpr qint64 kRotateAbove = 1'000'000;
 
-QThreadPool &queue()
-{
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool; // lives to the end of the process; one thread: serial, in order
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        p->setObjectName(QStringLiteral("mivel.gmail.log"));
-        return p;
-    }();
-    return *pool;
-}
 
 } // namespace
 
@@ -45,23 +35,6 @@ QString accountSuffix(const QString &account)
     return QStringLiteral(" (") + account + u')';
 }
 
-void appendToLogFile(const QString &text, const QString &file)
-{
-    const QFileInfo info(file);
-    if (info.exists() && info.size() > kRotateAbove) {
-        const QString old = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".old.log");
-        QFile::remove(old);
-        QFile::rename(file, old);
-    }
-    const QByteArray path = QFile::encodeName(file);
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return;
-    const QByteArray bytes = text.toUtf8();
-    [[maybe_unused]] const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
-    ::close(fd);
-}
-
 void log(const QString &message)
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -70,12 +43,12 @@ void log(const QString &message)
         + locale.toString(now.time(), QLocale::LongFormat);
     const QString line = stamp + QStringLiteral("  ") + message + u'\n';
     const QString file = logFile();
-    queue().start([line, file] { appendToLogFile(line, file); });
+    privateLogQueue().start([line, file] { (void)appendPrivateLogLine(line, file, kRotateAbove); });
 }
 
 void flushLog()
 {
-    queue().waitForDone();
+    privateLogQueue().waitForDone();
 }
 
 } // namespace mivel::gmail

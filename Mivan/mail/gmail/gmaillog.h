@@ -14,7 +14,6 @@ void log(const QString &message);
 
 // Appends `text` to `file`, first moving a file larger than 1,000,000 bytes to "<name>.old.log"
 // (an older one is replaced). Creates the file 0600. Errors are ignored.
-void appendToLogFile(const QString &text, const QString &file);
 
 // "gmail.log" in the data folder.
 [[nodiscard]] QString logFile();

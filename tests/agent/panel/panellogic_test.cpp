@@ -8,9 +8,13 @@
 #include "agent/panel/meetingsummary.h"
 #include "agent/panel/panelplacement.h"
 #include "agent/panel/panelstate.h"
+#include "agent/engines/openaicompatibleengine.h"
 #include "chattestsupport.h"
+#include "support/wait.h"
 
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -32,7 +36,7 @@ public:
     QString name() const override { return m_name; }
     QList<EngineModel> models() const override { return m_models; }
     bool readsWithoutTools() const override { return true; }
-    QCoro::Task<EngineHealth> health() const override { return answer(m_health, m_delay); }
+    QCoro::Task<EngineHealth> health(std::shared_ptr<RunHandle> = nullptr) const override { return answer(m_health, m_delay); }
     EngineStream stream(EngineRequest, std::shared_ptr<RunHandle>) const override { return {}; }
 
 private:
@@ -102,6 +106,35 @@ TEST(PanelState, ALateHealthCheckDoesNotOverwriteTheNewerOne)
     QTest::qWait(300); // the slow check has answered by now
     EXPECT_TRUE(state.healthReady());
     EXPECT_EQ(state.healthSummary(), "ready");
+}
+
+// The panel's state going (at exit, a test's end) while its health check waits on an Ollama
+// server that accepts and never answers: the check ends there and then, though the network
+// session goes right after it, and it reports nothing to the state on its way out.
+TEST(PanelState, GoingEndsTheHealthCheckItStarted)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    auto session = std::make_unique<QNetworkAccessManager>();
+    OpenAICompatibleEngine::Config config;
+    config.id = QStringLiteral("ollama");
+    config.name = QStringLiteral("Ollama");
+    config.baseURL = QStringLiteral("http://127.0.0.1:%1/v1").arg(silent.serverPort());
+    config.models = {{QStringLiteral("llama3.2"), QStringLiteral("llama3.2")}};
+    config.session = session.get();
+    auto engine = std::make_shared<OpenAICompatibleEngine>(config);
+    const std::weak_ptr<const Engine> checked = engine; // held by the check alone from here on
+    auto state = std::make_unique<PanelState>();
+    int reports = 0;
+    QObject::connect(state.get(), &PanelState::healthChanged, [&reports] { ++reports; });
+    (void)PanelState::checkHealth(state.get(), std::move(engine));
+    ASSERT_TRUE(test::waitUntil([&] { return silent.hasPendingConnections(); }));
+    ASSERT_FALSE(checked.expired()) << "the check waits for the answer";
+
+    state.reset();
+    session.reset();
+    EXPECT_TRUE(checked.expired()) << "the check's coroutine ended with the state";
+    EXPECT_EQ(reports, 0) << "nothing reported to a state that is going";
 }
 
 TEST(PanelPlacement, FollowsTheIconOnTheRightCentresOtherwise)

@@ -1,0 +1,229 @@
+#include "home/homehub.h"
+
+#include "app/childprocess.h"
+#include "app/settingsstore.h"
+#include "home/homestore.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace mivel {
+
+HomeHub::HomeHub(HomeStore &store, SettingsStore &settings, std::vector<HomeBackend *> backends, Shortcuts shortcuts,
+                 QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_settings(settings)
+    , m_backends(std::move(backends))
+    , m_shortcuts(std::move(shortcuts))
+    , m_devices(store.devices())
+{
+}
+
+bool HomeHub::enabled() const
+{
+    return m_settings.boolValue(QString::fromLatin1(kEnabledKey));
+}
+
+QVariantList HomeHub::deviceList() const
+{
+    QVariantList list;
+    for (const HomeDevice &device : m_devices) {
+        QVariantMap map = json::toValue(device).value_or(QJsonValue()).toObject().toVariantMap();
+        map.insert(QStringLiteral("title"), homeKindTitle(device.homeKind()));
+        map.insert(QStringLiteral("symbol"), homeKindSymbol(device.homeKind()));
+        list << map;
+    }
+    return list;
+}
+
+void HomeHub::publish(QList<HomeDevice> devices)
+{
+    if (devices == m_devices)
+        return;
+    m_devices = std::move(devices);
+    Q_EMIT devicesChanged();
+}
+
+HomeBackend *HomeHub::backendFor(const QString &id) const
+{
+    for (HomeBackend *backend : m_backends)
+        if (backend->id() == id)
+            return backend;
+    return nullptr;
+}
+
+QCoro::Task<void> HomeHub::refresh()
+{
+    if (!enabled())
+        co_return;
+    QPointer<HomeHub> self(this);
+    const std::vector<HomeBackend *> backends = m_backends;
+    HomeStore *store = &m_store;
+    QList<HomeDevice> reported;
+    for (HomeBackend *backend : backends) {
+        reported << co_await backend->devices();
+        if (!self)
+            co_return;
+    }
+    store->merge(reported);
+    publish(store->devices());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (now != m_updated) {
+        m_updated = now;
+        Q_EMIT updatedChanged();
+    }
+}
+
+HomeState HomeHub::applying(const HomeChange &change, std::optional<HomeState> state)
+{
+    HomeState next = state.value_or(HomeState{});
+    switch (change.kind) {
+    case HomeChange::Kind::Power: next.on = change.on; break;
+    case HomeChange::Kind::Level: next.level = change.number; break;
+    case HomeChange::Kind::TargetTemp: next.targetTemp = change.number; break;
+    case HomeChange::Kind::Mode: next.mode = change.text; break;
+    case HomeChange::Kind::Volume: next.volume = change.number; break;
+    case HomeChange::Kind::VolumeStep: break;
+    case HomeChange::Kind::Input: next.input = change.text; break;
+    case HomeChange::Kind::Lock: next.locked = true; break;
+    }
+    return next;
+}
+
+QCoro::Task<std::expected<HomeDone, ToolError>> HomeHub::set(HomeDevice device, HomeChange change)
+{
+    if (!enabled())
+        co_return std::unexpected(ToolError{QStringLiteral("Home is off — turn it on in Settings › Home.")});
+    HomeBackend *backend = backendFor(device.backend);
+    if (!backend)
+        co_return std::unexpected(ToolError{QStringLiteral("Mivel can't reach %1 right now.").arg(device.name)});
+
+    // Show the expected state at once.
+    std::optional<std::optional<HomeState>> before; // the device's state before, when it is listed
+    std::optional<HomeState> expected;
+    {
+        QList<HomeDevice> shown = m_devices;
+        auto it = std::find_if(shown.begin(), shown.end(), [&](const HomeDevice &d) { return d.id == device.id; });
+        if (it != shown.end()) {
+            before = it->state;
+            expected = applying(change, it->state);
+            it->state = expected;
+            publish(std::move(shown));
+        }
+    }
+
+    QPointer<HomeHub> self(this);
+    const QString id = device.id;
+    std::expected<HomeDone, ToolError> sent = co_await backend->send(std::move(device), change);
+    if (!self)
+        co_return sent;
+    if (!sent) {
+        // Take back only this device's expected state, and only while it is still what was
+        // shown: a refresh that ran meanwhile knows better, and the other devices are its.
+        if (before) {
+            QList<HomeDevice> shown = m_devices;
+            auto it = std::find_if(shown.begin(), shown.end(), [&](const HomeDevice &d) { return d.id == id; });
+            if (it != shown.end() && it->state == expected) {
+                it->state = *before;
+                publish(std::move(shown));
+            }
+        }
+        co_return sent;
+    }
+    co_await refresh();
+    co_return sent;
+}
+
+QCoro::Task<QStringList> HomeHub::setPower(QList<HomeDevice> devices, bool on)
+{
+    QPointer<HomeHub> self(this);
+    QStringList failed;
+    for (const HomeDevice &device : devices) {
+        if (!self)
+            co_return failed;
+        const std::expected<HomeDone, ToolError> done = co_await set(device, HomeChange::power(on));
+        if (!done)
+            failed << device.name;
+    }
+    co_return failed;
+}
+
+void HomeHub::save(const HomeDevice &device)
+{
+    m_store.keep(device);
+    publish(m_store.devices());
+}
+
+QCoro::Task<void> HomeHub::forget(HomeDevice device)
+{
+    QPointer<HomeHub> self(this);
+    HomeStore *store = &m_store;
+    if (HomeBackend *backend = backendFor(device.backend))
+        co_await backend->forget(device);
+    store->remove(device.id);
+    if (self)
+        publish(store->devices());
+}
+
+std::optional<HomeDevice> HomeHub::find(const QString &name, const QList<HomeDevice> &devices)
+{
+    for (const HomeDevice &device : devices)
+        if (device.name.compare(name, Qt::CaseInsensitive) == 0)
+            return device;
+    for (const HomeDevice &device : devices) {
+        if (device.name.contains(name, Qt::CaseInsensitive)
+            || (device.room + QLatin1Char(' ') + device.name).contains(name, Qt::CaseInsensitive))
+            return device;
+    }
+    return std::nullopt;
+}
+
+bool HomeHub::isShortcutName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1String(".."))
+           && !name.startsWith(QLatin1Char('.')) && !name.startsWith(QLatin1Char('-')) && !name.contains(QChar(0));
+}
+
+QCoro::Task<QStringList> HomeHub::shortcutNames() const
+{
+    const QString folder = m_shortcuts.folder;
+    // The future is made before it is awaited: g++ 12 destroys a lambda made inside a co_await
+    // expression twice.
+    QFuture<QStringList> listing = QtConcurrent::run([folder] {
+        QStringList found;
+        const QFileInfoList entries =
+            QDir(folder).entryInfoList(QDir::Files | QDir::Executable | QDir::NoDotAndDotDot, QDir::NoSort);
+        for (const QFileInfo &entry : entries)
+            if (isShortcutName(entry.fileName()))
+                found << entry.fileName();
+        std::sort(found.begin(), found.end()); // plain text order: capitals first
+        return found;
+    });
+    QStringList names = co_await listing;
+    co_return names;
+}
+
+QCoro::Task<std::optional<QString>> HomeHub::runShortcut(QString name) const
+{
+    const QString didntRun = QStringLiteral("“%1” didn't run.").arg(name);
+    if (!isShortcutName(name))
+        co_return QStringLiteral("“%1” isn't the name of one of your shortcuts.").arg(name);
+    const QString program = QDir(m_shortcuts.folder).filePath(name);
+    const QFileInfo file(program);
+    if (!file.isFile() || !file.isExecutable())
+        co_return didntRun;
+    const QStringList noArguments;
+    const std::chrono::milliseconds limit = m_shortcuts.runLimit;
+    const ChildProcess::TextResult result = co_await ChildProcess::runText(program, noArguments, limit);
+    if (result.status == 0)
+        co_return std::nullopt;
+    co_return didntRun;
+}
+
+} // namespace mivel

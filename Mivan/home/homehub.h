@@ -1,0 +1,99 @@
+#pragma once
+
+// The one observable model of the home that the home views, the agent's home tools and the
+// backends share. It reads devices from its backends (one after another) and merges them into
+// the store, sends each change to the device's backend while showing the expected state at
+// once, keeps devices under the user's name and room, forgets them, finds one by name, and runs
+// the user's shortcuts as home modes. Reading and changing are behind the setting
+// "home.enabled", off while unset. Lives on the main thread.
+//
+// Shortcuts are the executable files in the user's shortcuts folder, run by name with no
+// arguments and no shell.
+
+#include "agent/tools/tooltypes.h"
+#include "home/homebackend.h"
+#include "home/homedevice.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+#include <chrono>
+#include <expected>
+#include <optional>
+#include <vector>
+
+namespace mivel {
+
+class HomeStore;
+class SettingsStore;
+
+class HomeHub : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList devices READ deviceList NOTIFY devicesChanged)
+    Q_PROPERTY(QDateTime updated READ updated NOTIFY updatedChanged)
+
+public:
+    static constexpr auto kEnabledKey = "home.enabled";
+
+    struct Shortcuts {
+        QString folder;
+        std::chrono::milliseconds runLimit{60000};
+    };
+
+    // `backends` in the order they are asked (the TVs, then the local network); they outlive the hub.
+    HomeHub(HomeStore &store, SettingsStore &settings, std::vector<HomeBackend *> backends, Shortcuts shortcuts,
+            QObject *parent = nullptr);
+
+    [[nodiscard]] bool enabled() const;
+    [[nodiscard]] const QList<HomeDevice> &devices() const { return m_devices; }
+    [[nodiscard]] QVariantList deviceList() const;
+    [[nodiscard]] QDateTime updated() const { return m_updated; }
+    [[nodiscard]] HomeStore &store() { return m_store; }
+
+    // Reads every backend again (when home is on) and publishes the saved list.
+    QCoro::Task<void> refresh();
+    // Sends the change to the device's backend; the expected state shows at once and goes back
+    // to what it was when the backend fails. Refreshes after a change that went through.
+    QCoro::Task<std::expected<HomeDone, ToolError>> set(HomeDevice device, HomeChange change);
+    // Switches each device in turn; the names of those that failed, in list order.
+    QCoro::Task<QStringList> setPower(QList<HomeDevice> devices, bool on);
+    // Keeps the device under its name (when not empty) and room.
+    void save(const HomeDevice &device);
+    // Removes the device from its backend and the store.
+    QCoro::Task<void> forget(HomeDevice device);
+
+    // The first device named `name` ignoring case; else the first whose name, or room and name,
+    // contains it.
+    [[nodiscard]] static std::optional<HomeDevice> find(const QString &name, const QList<HomeDevice> &devices);
+
+    // The shortcuts, sorted in plain text order.
+    [[nodiscard]] QCoro::Task<QStringList> shortcutNames() const;
+    // Runs one; none when it ran, else why not.
+    [[nodiscard]] QCoro::Task<std::optional<QString>> runShortcut(QString name) const;
+    // Whether `name` can only name a file inside the shortcuts folder.
+    [[nodiscard]] static bool isShortcutName(const QString &name);
+
+    // The expected state after `change`.
+    [[nodiscard]] static HomeState applying(const HomeChange &change, std::optional<HomeState> state);
+
+Q_SIGNALS:
+    void devicesChanged();
+    void updatedChanged();
+
+private:
+    void publish(QList<HomeDevice> devices);
+    HomeBackend *backendFor(const QString &id) const;
+
+    HomeStore &m_store;
+    SettingsStore &m_settings;
+    std::vector<HomeBackend *> m_backends;
+    Shortcuts m_shortcuts;
+    QList<HomeDevice> m_devices;
+    QDateTime m_updated;
+};
+
+} // namespace mivel

@@ -1,0 +1,226 @@
+// Boarding passes from mail: a wallet pass and a PDF of the same pass (real files: Python's
+// zipfile, zint and img2pdf), two PDFs of one pass, a zip that is no pass, the 30-hour limit,
+// the notice and its wording, a mail read twice, and quiet readings.
+#include "trips/passes/mailpasses.h"
+
+#include "support/coro.h"
+#include "support/testenv.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QThread>
+#include <QTimeZone>
+
+#include <ctime>
+
+using namespace mivel;
+
+namespace {
+
+class MailPasses : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_before = qgetenv("TZ");
+        qputenv("TZ", "Europe/Rome");
+        ::tzset();
+    }
+    void TearDown() override
+    {
+        qputenv("TZ", m_before);
+        ::tzset();
+    }
+
+    QByteArray made(const QString &program, const QStringList &arguments, const QString &out)
+    {
+        QProcess p;
+        p.start(program, arguments);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QFile f(out);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    QByteArray walletPass(const QString &message)
+    {
+        const QJsonObject pass{{"barcodes", QJsonArray{QJsonObject{{"message", message}, {"format", "PKBarcodeFormatPDF417"}}}}};
+        const QString json = m_folder.write("pass.json", QJsonDocument(pass).toJson());
+        const QString out = m_folder.file(QStringLiteral("pass-%1.pkpass").arg(++m_made));
+        return made("python3", {QStringLiteral(MIVEL_PASSES_TESTS "/makezip.py"), "pass", out, json}, out);
+    }
+
+    QByteArray pdfOf(const QString &message)
+    {
+        const QString png = m_folder.file(QStringLiteral("code-%1.png").arg(++m_made));
+        made("zint", {"-b", "55", "--scale=3", "-o", png, "-d", message}, png);
+        const QString out = m_folder.file(QStringLiteral("pass-%1.pdf").arg(++m_made));
+        return made("img2pdf", {"--pagesize", "A4", png, "-o", out}, out);
+    }
+
+    int take(const MailItem &mail, bool quiet, const QDateTime &now, const BarcodeScanner &scan = scanBarcodes)
+    {
+        return test::await(takeFromMail(m_store, mail, quiet, now, queue(), scan));
+    }
+
+    BoardingNoticeQueue queue()
+    {
+        return [this](const BoardingNotice &notice, const QDateTime &) {
+            EXPECT_EQ(QThread::currentThread(), qApp->thread());
+            for (const BoardingNotice &n : std::as_const(m_notices))
+                if (n.key == notice.key)
+                    return false;
+            m_notices << notice;
+            return true;
+        };
+    }
+
+    test::TempFolder m_folder;
+    test::TempFolder m_data;
+    BoardingPassStore m_store{m_data.path()};
+    QList<BoardingNotice> m_notices;
+    int m_made = 0;
+
+private:
+    QByteArray m_before;
+};
+
+const QDateTime kNow(QDate(2026, 2, 12), QTime(8, 0), QTimeZone("Europe/Rome"));
+
+// A pass for day `day` of the year (14 February is 45).
+QString bcbp(int day, const char *seat = "012A")
+{
+    return QStringLiteral("M1DOE/JOHN MR         EABC123 FRAJFKLH 0400 %1Y%2""0025 100")
+        .arg(day, 3, 10, QLatin1Char('0'))
+        .arg(QLatin1String(seat));
+}
+
+// A scanner that reads each file's bytes as one barcode payload.
+std::expected<BarcodeScan, QString> bytesAsBarcode(const QByteArray &data)
+{
+    BarcodeScan scan;
+    scan.barcodes << ScannedBarcode{BoardingPass::Format::Aztec, QString::fromUtf8(data)};
+    return scan;
+}
+
+} // namespace
+
+TEST_F(MailPasses, AWalletPassAndAPdfOfOnePassGiveOnePassReadyForTheWallet)
+{
+    const QString code = bcbp(45);
+    MailItem mail;
+    mail.files = {{"boarding-pass.pdf", pdfOf(code)}, {"pass.pkpass", walletPass(code)}};
+    EXPECT_EQ(take(mail, false, kNow), 1);
+
+    const QList<BoardingPass> kept = m_store.passes();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].wallet, kept[0].id + ".pkpass");
+    ASSERT_TRUE(m_store.walletPath(kept[0]));
+    QFile stored(*m_store.walletPath(kept[0]));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), mail.files[1].data);
+
+    ASSERT_EQ(m_notices.size(), 1);
+    EXPECT_EQ(m_notices[0].key, "boarding." + kept[0].id);
+    EXPECT_EQ(m_notices[0].title, QStringLiteral("Boarding pass ready"));
+    EXPECT_EQ(m_notices[0].body,
+              QStringLiteral("LH 400 · FRA → JFK, seat 12A — on your phone, ready for your wallet app."));
+
+    // the same mail again: nothing new, no second notice
+    EXPECT_EQ(take(mail, false, kNow), 0);
+    EXPECT_EQ(m_notices.size(), 1);
+    EXPECT_EQ(m_store.passes().size(), 1);
+}
+
+TEST_F(MailPasses, TwoPdfsOfOnePassGiveOnePassWithoutWallet)
+{
+    const QString code = bcbp(45);
+    MailItem mail;
+    mail.files = {{"a.pdf", pdfOf(code)}, {"b.pdf", pdfOf(code)}};
+    const QList<FoundPass> found = readBoardingPasses(mail.files, kNow);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_FALSE(found[0].wallet);
+    EXPECT_EQ(take(mail, false, kNow), 1);
+    ASSERT_EQ(m_notices.size(), 1);
+    EXPECT_EQ(m_notices[0].body, QStringLiteral("LH 400 · FRA → JFK, seat 12A — on your phone."));
+    EXPECT_EQ(m_notices[0].validUntil, QDate(2026, 2, 14).startOfDay().addSecs(108'000));
+}
+
+TEST_F(MailPasses, AZipThatIsNoPassIsNotScannedForBarcodes)
+{
+    int scanned = 0;
+    const BarcodeScanner counting = [&](const QByteArray &data) {
+        ++scanned;
+        return bytesAsBarcode(data);
+    };
+    MailItem mail;
+    mail.files = {{"report.docx", QByteArray("PK\x03\x04") + bcbp(45).toLatin1()},
+                  {"notes.txt", bcbp(46).toLatin1()}};
+    const QList<FoundPass> found = readBoardingPasses(mail.files, kNow, counting);
+    EXPECT_EQ(scanned, 1);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].pass.departs, QDate(2026, 2, 15).startOfDay());
+}
+
+TEST_F(MailPasses, OnlyPassesOfTheLast30HoursOnAreKept)
+{
+    // departs at the start of 11 February: 32 hours before 08:00 on the 12th
+    MailItem past;
+    past.files = {{"old.txt", bcbp(42).toLatin1()}};
+    EXPECT_EQ(take(past, false, kNow, bytesAsBarcode), 0);
+    EXPECT_TRUE(m_store.passes().isEmpty());
+
+    // the start of 11 February seen at 05:00 on the 12th is 29 hours back
+    EXPECT_EQ(take(past, false, QDateTime(QDate(2026, 2, 12), QTime(5, 0), QTimeZone("Europe/Rome")), bytesAsBarcode), 1);
+    EXPECT_EQ(m_store.passes().size(), 1);
+
+    // a wallet pass without a day is kept, and its notice has no end
+    const QJsonObject flightField{{"key", "flight"}, {"value", "LH400"}};
+    const QJsonObject style{{"headerFields", QJsonArray{flightField}}};
+    const QJsonObject barcode{{"message", "REF123"}};
+    const QJsonObject undated{{"barcodes", QJsonArray{barcode}}, {"boardingPass", style}};
+    const QString json = m_folder.write("undated.json", QJsonDocument(undated).toJson());
+    const QString out = m_folder.file("undated.pkpass");
+    MailItem wallet;
+    wallet.files = {{"undated.pkpass", made("python3", {QStringLiteral(MIVEL_PASSES_TESTS "/makezip.py"), "pass", out, json}, out)}};
+    EXPECT_EQ(take(wallet, false, kNow, bytesAsBarcode), 1);
+    ASSERT_EQ(m_notices.size(), 2);
+    EXPECT_FALSE(m_notices[1].validUntil);
+    EXPECT_EQ(m_notices[1].body, QStringLiteral("LH400 — on your phone, ready for your wallet app."));
+}
+
+TEST_F(MailPasses, QuietReadingsStoreAndCountWithoutNotices)
+{
+    MailItem mail;
+    mail.files = {{"a.txt", bcbp(45).toLatin1()}, {"b.txt", bcbp(46, "014C").toLatin1()}};
+    EXPECT_EQ(take(mail, true, kNow, bytesAsBarcode), 2);
+    EXPECT_EQ(m_store.passes().size(), 2);
+    EXPECT_TRUE(m_notices.isEmpty());
+}
+
+TEST_F(MailPasses, TheMailReadingsHandlerTellsOnlyMailsThatAreNotOld)
+{
+    BoardingPassMailHandler handler(m_store, queue(), bytesAsBarcode);
+    MailItem oldMail;
+    oldMail.files = {{"a.txt", bcbp(45).toLatin1()}};
+    const HandOffResult first = test::await(handler.takeFromMail(oldMail, true, kNow));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(*first);
+    EXPECT_TRUE(m_notices.isEmpty());
+
+    MailItem fresh;
+    fresh.files = {{"b.txt", bcbp(46).toLatin1()}};
+    const HandOffResult second = test::await(handler.takeFromMail(fresh, false, kNow));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(*second);
+    EXPECT_EQ(m_notices.size(), 1);
+    // the same mail again changes nothing; stored readings can't rebuild passes
+    EXPECT_EQ(test::await(handler.takeFromMail(fresh, false, kNow)), HandOffResult(false));
+    EXPECT_EQ(test::await(handler.applyRecent({}, kNow, true)), HandOffResult(false));
+}
