@@ -3,6 +3,8 @@
 #include "trips/passes/bcbp.h"
 #include "trips/passes/boardingpass.h"
 
+#include "support/zone.h"
+
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -14,25 +16,8 @@ using namespace mivel;
 
 namespace {
 
-// Pins the local time zone for the suite: days of the year are placed in local days.
-class InRome : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_before = qgetenv("TZ");
-        qputenv("TZ", "Europe/Rome");
-        ::tzset();
-    }
-    void TearDown() override
-    {
-        qputenv("TZ", m_before);
-        ::tzset();
-    }
-
-private:
-    QByteArray m_before;
-};
+// Days of the year are placed in local days: the suite runs in Rome's time zone.
+using InRome = test::InRome;
 
 QString pad(const QString &text, int width)
 {

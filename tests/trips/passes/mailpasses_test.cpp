@@ -5,6 +5,7 @@
 
 #include "support/coro.h"
 #include "support/testenv.h"
+#include "support/zone.h"
 
 #include <gtest/gtest.h>
 
@@ -22,21 +23,9 @@ using namespace mivel;
 
 namespace {
 
-class MailPasses : public ::testing::Test
+class MailPasses : public test::InRome
 {
 protected:
-    void SetUp() override
-    {
-        m_before = qgetenv("TZ");
-        qputenv("TZ", "Europe/Rome");
-        ::tzset();
-    }
-    void TearDown() override
-    {
-        qputenv("TZ", m_before);
-        ::tzset();
-    }
-
     QByteArray made(const QString &program, const QStringList &arguments, const QString &out)
     {
         QProcess p;
@@ -86,9 +75,6 @@ protected:
     BoardingPassStore m_store{m_data.path()};
     QList<BoardingNotice> m_notices;
     int m_made = 0;
-
-private:
-    QByteArray m_before;
 };
 
 const QDateTime kNow(QDate(2026, 2, 12), QTime(8, 0), QTimeZone("Europe/Rome"));

@@ -4,6 +4,7 @@
 #include "trips/passes/walletpass.h"
 
 #include "support/testenv.h"
+#include "support/zone.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +21,9 @@ using namespace mivel;
 
 namespace {
 
-class WalletPass : public ::testing::Test
+class WalletPass : public test::InRome
 {
 protected:
-    void SetUp() override
-    {
-        m_before = qgetenv("TZ");
-        qputenv("TZ", "Europe/Rome");
-        ::tzset();
-    }
-    void TearDown() override
-    {
-        qputenv("TZ", m_before);
-        ::tzset();
-    }
-
     // An archive made by makezip.py.
     QByteArray zip(const char *kind, const QByteArray &passJSON = "{}")
     {
@@ -51,9 +40,6 @@ protected:
 
     test::TempFolder m_folder;
     int m_made = 0;
-
-private:
-    QByteArray m_before;
 };
 
 const QDateTime kNow(QDate(2026, 2, 1), QTime(8, 0), QTimeZone("Europe/Rome"));
