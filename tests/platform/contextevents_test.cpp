@@ -5,6 +5,7 @@
 #include "platform/linuxcontextevents.h"
 #include "platform/logindsessionwatch.h"
 
+#include "support/dbusmock.h"
 #include "support/privatebus.h"
 #include "support/testenv.h"
 #include "support/wait.h"
@@ -33,49 +34,6 @@ using K = ContextEvent::Kind;
 
 const QString kMock = QStringLiteral("org.freedesktop.DBus.Mock");
 
-// One dbusmock template serving on the private bus.
-class Mock
-{
-public:
-    Mock(const PrivateBus &bus, const QString &tmpl, const QString &service, const QString &parameters = {})
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        m_process.setProcessEnvironment(environment);
-        QStringList arguments{QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--session"),
-                              QStringLiteral("-t"), tmpl};
-        if (!parameters.isEmpty())
-            arguments << QStringLiteral("-p") << parameters;
-        m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
-        m_service = service;
-    }
-    ~Mock()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-    // Waits for the service's name on the bus.
-    bool up(QDBusConnection &connection)
-    {
-        return test::waitUntil([&] { return connection.interface()->isServiceRegistered(m_service).value(); }, 10s);
-    }
-    QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
-
-private:
-    QProcess m_process;
-    QString m_service;
-};
-
-QDBusMessage call(QDBusConnection &bus, const QString &service, const QString &path, const QString &interface,
-                  const QString &method, const QVariantList &arguments = {})
-{
-    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
-    message.setArguments(arguments);
-    const QDBusMessage reply = bus.call(message, QDBus::Block, 10000);
-    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << method.toStdString() << ": " << reply.errorMessage().toStdString();
-    return reply;
-}
-
 QString firstText(const QDBusMessage &reply)
 {
     return reply.arguments().isEmpty() ? QString() : reply.arguments().first().toString();
@@ -97,16 +55,16 @@ TEST(LinuxContextEvents, LockUnlockAndWakeFromLogind)
     PrivateBus bus;
     ASSERT_TRUE(bus.isValid());
     QDBusConnection control = bus.connect(QStringLiteral("control"));
-    Mock logind(bus, QStringLiteral("logind"), QStringLiteral("org.freedesktop.login1"));
+    DbusMock logind(bus, QStringLiteral("logind"), QStringLiteral("org.freedesktop.login1"));
     ASSERT_TRUE(logind.up(control)) << logind.errors().toStdString();
     const QString login1 = QStringLiteral("org.freedesktop.login1");
     const QString manager = QStringLiteral("/org/freedesktop/login1");
-    const QString session = firstText(call(control, login1, manager, kMock, QStringLiteral("AddSession"),
+    const QString session = firstText(busCall(control, login1, manager, kMock, QStringLiteral("AddSession"),
                                            {QStringLiteral("c1"), QStringLiteral("seat0"), uint(1000),
                                             QStringLiteral("user"), true}));
     ASSERT_FALSE(session.isEmpty());
     // The template has no GetSessionByPID; this process's session is c1.
-    call(control, login1, manager, kMock, QStringLiteral("AddMethod"),
+    busCall(control, login1, manager, kMock, QStringLiteral("AddMethod"),
          {QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSessionByPID"), QStringLiteral("u"),
           QStringLiteral("o"), QStringLiteral("ret = '%1'").arg(session)});
 
@@ -120,15 +78,15 @@ TEST(LinuxContextEvents, LockUnlockAndWakeFromLogind)
     events.start();
     ASSERT_TRUE(test::waitUntil([&] { return ready.count() > 0; }, 10s));
 
-    call(control, login1, session, QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"));
+    busCall(control, login1, session, QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"));
     ASSERT_TRUE(test::waitUntil([&] { return heard.events.size() == 1; }, 10s));
-    call(control, login1, session, QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Unlock"));
+    busCall(control, login1, session, QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Unlock"));
     ASSERT_TRUE(test::waitUntil([&] { return heard.events.size() == 2; }, 10s));
     EXPECT_EQ(heard.kinds(), (QList<K>{K::ScreenLocked, K::ScreenUnlocked}));
 
     // Going to sleep tells nothing; waking tells once.
     const auto sleep = [&](bool start) {
-        call(control, login1, manager, kMock, QStringLiteral("EmitSignal"),
+        busCall(control, login1, manager, kMock, QStringLiteral("EmitSignal"),
              {QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), QStringLiteral("b"),
               QVariantList{start}});
     };
@@ -147,23 +105,23 @@ TEST(LinuxContextEvents, WifiJoinedAndLeftFromNetworkManager)
     PrivateBus bus;
     ASSERT_TRUE(bus.isValid());
     QDBusConnection control = bus.connect(QStringLiteral("control"));
-    Mock nm(bus, QStringLiteral("networkmanager"), QStringLiteral("org.freedesktop.NetworkManager"));
+    DbusMock nm(bus, QStringLiteral("networkmanager"), QStringLiteral("org.freedesktop.NetworkManager"));
     ASSERT_TRUE(nm.up(control)) << nm.errors().toStdString();
     const QString service = QStringLiteral("org.freedesktop.NetworkManager");
     const QString path = QStringLiteral("/org/freedesktop/NetworkManager");
-    const QString device = firstText(call(control, service, path, kMock, QStringLiteral("AddWiFiDevice"),
+    const QString device = firstText(busCall(control, service, path, kMock, QStringLiteral("AddWiFiDevice"),
                                           {QStringLiteral("mock_wlan0"), QStringLiteral("wlan0"), int(30)}));
     const auto addNetwork = [&](const QString &tag, const QString &ssid) {
-        const QString ap = firstText(call(control, service, path, kMock, QStringLiteral("AddAccessPoint"),
+        const QString ap = firstText(busCall(control, service, path, kMock, QStringLiteral("AddAccessPoint"),
                                           {device, QStringLiteral("ap_") + tag, ssid, QStringLiteral("00:23:F8:7E:12:B%1").arg(tag),
                                            uint(2), uint(2425), uint(54000), uchar(80), uint(0x100)}));
-        const QString connection = firstText(call(control, service, path, kMock, QStringLiteral("AddWiFiConnection"),
+        const QString connection = firstText(busCall(control, service, path, kMock, QStringLiteral("AddWiFiConnection"),
                                                   {device, QStringLiteral("con_") + tag, ssid, QStringLiteral("wpa-psk")}));
         return std::pair{ap, connection};
     };
     const auto [homeAp, homeConnection] = addNetwork("1", QStringLiteral("Home"));
     // Already joined before the start: the state changes are measured from, no event.
-    const QString home = firstText(call(control, service, path, kMock, QStringLiteral("AddActiveConnection"),
+    const QString home = firstText(busCall(control, service, path, kMock, QStringLiteral("AddActiveConnection"),
                                         {QStringList{device}, homeConnection, homeAp, QStringLiteral("active_1"), uint(2)}));
 
     QDBusConnection system = bus.connect(QStringLiteral("system"));
@@ -175,22 +133,22 @@ TEST(LinuxContextEvents, WifiJoinedAndLeftFromNetworkManager)
     ASSERT_TRUE(test::waitUntil([&] { return events.wifi().contains(QStringLiteral("Home")); }, 10s));
     EXPECT_TRUE(heard.events.isEmpty());
 
-    call(control, service, path, kMock, QStringLiteral("RemoveActiveConnection"), {device, home});
+    busCall(control, service, path, kMock, QStringLiteral("RemoveActiveConnection"), {device, home});
     ASSERT_TRUE(test::waitUntil([&] { return !heard.events.isEmpty(); }, 10s));
     EXPECT_EQ(heard.events, (QList<ContextEvent>{{K::WifiLeft, QStringLiteral("Home")}}));
 
     const auto [officeAp, officeConnection] = addNetwork("2", QStringLiteral("Office ☕"));
     // A connection still being set up is no network joined yet.
-    call(control, service, path, kMock, QStringLiteral("AddActiveConnection"),
+    busCall(control, service, path, kMock, QStringLiteral("AddActiveConnection"),
          {QStringList{device}, officeConnection, officeAp, QStringLiteral("active_2"), uint(1)});
     QTest::qWait(300);
     EXPECT_EQ(heard.events.size(), 1);
-    call(control, service, path, kMock, QStringLiteral("SetProperty"),
+    busCall(control, service, path, kMock, QStringLiteral("SetProperty"),
          {QStringLiteral("/org/freedesktop/NetworkManager/ActiveConnection/active_2"),
           QStringLiteral("org.freedesktop.NetworkManager.Connection.Active"), QStringLiteral("State"),
           QVariant::fromValue(QDBusVariant(uint(2)))});
     // The template announces the state only as a property: the manager's state change follows.
-    call(control, service, path, kMock, QStringLiteral("SetGlobalConnectionState"), {uint(70)});
+    busCall(control, service, path, kMock, QStringLiteral("SetGlobalConnectionState"), {uint(70)});
     ASSERT_TRUE(test::waitUntil([&] { return heard.events.size() == 2; }, 10s));
     EXPECT_EQ(heard.events.last(), (ContextEvent{K::WifiJoined, QStringLiteral("Office ☕")}));
 }
@@ -200,7 +158,7 @@ TEST(LinuxContextEvents, PowerSourceFromUPower)
     PrivateBus bus;
     ASSERT_TRUE(bus.isValid());
     QDBusConnection control = bus.connect(QStringLiteral("control"));
-    Mock upower(bus, QStringLiteral("upower"), QStringLiteral("org.freedesktop.UPower"),
+    DbusMock upower(bus, QStringLiteral("upower"), QStringLiteral("org.freedesktop.UPower"),
                 QStringLiteral("{\"OnBattery\": false}"));
     ASSERT_TRUE(upower.up(control)) << upower.errors().toStdString();
 
@@ -214,7 +172,7 @@ TEST(LinuxContextEvents, PowerSourceFromUPower)
     EXPECT_TRUE(heard.events.isEmpty());
 
     const auto setOnBattery = [&](bool on) {
-        call(control, QStringLiteral("org.freedesktop.UPower"), QStringLiteral("/org/freedesktop/UPower"),
+        busCall(control, QStringLiteral("org.freedesktop.UPower"), QStringLiteral("/org/freedesktop/UPower"),
              QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
              {QStringLiteral("org.freedesktop.UPower"), QStringLiteral("OnBattery"), QVariant::fromValue(QDBusVariant(on))});
     };

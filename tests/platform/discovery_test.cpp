@@ -5,6 +5,7 @@
 #include "platform/networkmanagerwifiinfo.h"
 
 #include "support/coro.h"
+#include "support/dbusmock.h"
 #include "support/privatebus.h"
 #include "support/wait.h"
 
@@ -27,58 +28,21 @@ namespace {
 const QString kMock = QStringLiteral("org.freedesktop.DBus.Mock");
 const QString kAvahi = QStringLiteral("org.freedesktop.Avahi");
 
-class Mock
-{
-public:
-    Mock(const PrivateBus &bus, const QString &tmpl, const QString &service) : m_service(service)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral("/usr/bin/python3"),
-                        {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--session"), QStringLiteral("-t"), tmpl});
-    }
-    ~Mock()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-    bool up(QDBusConnection &connection)
-    {
-        return test::waitUntil([&] { return connection.interface()->isServiceRegistered(m_service).value(); }, 10s);
-    }
-    QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
-
-private:
-    QProcess m_process;
-    QString m_service;
-};
-
-QDBusMessage call(QDBusConnection &bus, const QString &service, const QString &path, const QString &interface,
-                  const QString &method, const QVariantList &arguments = {})
-{
-    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
-    message.setArguments(arguments);
-    const QDBusMessage reply = bus.call(message, QDBus::Block, 10000);
-    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << method.toStdString() << ": " << reply.errorMessage().toStdString();
-    return reply;
-}
-
 struct Avahi {
     PrivateBus bus;
     QDBusConnection control = bus.connect(QStringLiteral("control"));
-    Mock mock{bus, QStringLiteral(MIVEL_AVAHI_TEMPLATE), kAvahi};
+    DbusMock mock{bus, QStringLiteral(MIVEL_AVAHI_TEMPLATE), kAvahi};
 
     // AddService(name, type, flags, protocol, address_v4, address_v6, port, delay_ms)
     void add(const QString &name, const QString &type, uint flags, int protocol, const QString &v4, const QString &v6,
              int delayMs = 0)
     {
-        call(control, kAvahi, QStringLiteral("/"), kMock, QStringLiteral("AddService"),
+        busCall(control, kAvahi, QStringLiteral("/"), kMock, QStringLiteral("AddService"),
              {name, type, flags, protocol, v4, v6, QVariant::fromValue(quint16(80)), delayMs});
     }
     QStringList freed()
     {
-        const QDBusMessage reply = call(control, kAvahi, QStringLiteral("/"), kMock, QStringLiteral("Freed"));
+        const QDBusMessage reply = busCall(control, kAvahi, QStringLiteral("/"), kMock, QStringLiteral("Freed"));
         return reply.arguments().isEmpty() ? QStringList() : reply.arguments().first().toStringList();
     }
 };
@@ -153,25 +117,25 @@ TEST(AvahiServiceDiscovery, NoDaemonSeesNothing)
 struct NetworkManager {
     PrivateBus bus;
     QDBusConnection control = bus.connect(QStringLiteral("control"));
-    Mock mock{bus, QStringLiteral("networkmanager"), QStringLiteral("org.freedesktop.NetworkManager")};
+    DbusMock mock{bus, QStringLiteral("networkmanager"), QStringLiteral("org.freedesktop.NetworkManager")};
     const QString service = QStringLiteral("org.freedesktop.NetworkManager");
     const QString path = QStringLiteral("/org/freedesktop/NetworkManager");
 
     QString first(const QDBusMessage &reply) { return reply.arguments().isEmpty() ? QString() : reply.arguments().first().toString(); }
     QString wifiDevice(const QString &name)
     {
-        return first(call(control, service, path, kMock, QStringLiteral("AddWiFiDevice"), {name, name, int(100)}));
+        return first(busCall(control, service, path, kMock, QStringLiteral("AddWiFiDevice"), {name, name, int(100)}));
     }
     QString accessPoint(const QString &device, const QString &name, const QString &ssid)
     {
-        return first(call(control, service, path, kMock, QStringLiteral("AddAccessPoint"),
+        return first(busCall(control, service, path, kMock, QStringLiteral("AddAccessPoint"),
                           {device, name, ssid, QStringLiteral("00:23:F8:7E:12:BB"), uint(2), uint(2425), uint(54000),
                            uchar(80), uint(0x100)}));
     }
     // The template leaves ActiveAccessPoint out; NetworkManager always has it ("/" when none).
     void activate(const QString &device, const QString &point)
     {
-        call(control, service, device, kMock, QStringLiteral("AddProperty"),
+        busCall(control, service, device, kMock, QStringLiteral("AddProperty"),
              {QStringLiteral("org.freedesktop.NetworkManager.Device.Wireless"), QStringLiteral("ActiveAccessPoint"),
               QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusObjectPath(point))))});
     }
@@ -185,7 +149,7 @@ TEST(NetworkManagerWifiInfo, TheActiveAccessPointsName)
     // No device at all.
     EXPECT_EQ(await(wifi.currentSsid()), std::nullopt);
     // An Ethernet device comes first and is passed over; a wireless one not on a network too.
-    call(nm.control, nm.service, nm.path, kMock, QStringLiteral("AddEthernetDevice"),
+    busCall(nm.control, nm.service, nm.path, kMock, QStringLiteral("AddEthernetDevice"),
          {QStringLiteral("eth0"), QStringLiteral("eth0"), int(100)});
     const QString idle = nm.wifiDevice(QStringLiteral("wlan0"));
     nm.activate(idle, QStringLiteral("/"));
@@ -195,7 +159,7 @@ TEST(NetworkManagerWifiInfo, TheActiveAccessPointsName)
     EXPECT_EQ(await(wifi.currentSsid()), QStringLiteral("Casa ☕"));
 
     // A name whose bytes aren't UTF-8 names nothing.
-    call(nm.control, nm.service, nm.path, kMock, QStringLiteral("SetProperty"),
+    busCall(nm.control, nm.service, nm.path, kMock, QStringLiteral("SetProperty"),
          {point, QStringLiteral("org.freedesktop.NetworkManager.AccessPoint"), QStringLiteral("Ssid"),
           QVariant::fromValue(QDBusVariant(QByteArray("Caf\xe9 Wi-Fi")))});
     EXPECT_EQ(await(wifi.currentSsid()), std::nullopt);
