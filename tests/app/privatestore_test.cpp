@@ -2,6 +2,7 @@
 
 #include "app/environment.h"
 
+#include "support/logcapture.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -59,27 +60,6 @@ QStringList entriesOf(const QString &folder)
                                   QDir::Name);
 }
 
-// Collects the app's log lines while alive.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        lines().clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    static QStringList &lines()
-    {
-        static QStringList all;
-        return all;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &text) { lines().append(text); }
-    QtMessageHandler m_previous = nullptr;
-};
-
 TEST(PrivateStore, MissingFileStartsFromInitialValueAndWritesNothingUntilSaved)
 {
     test::TempFolder dir;
@@ -129,10 +109,10 @@ TEST_P(PrivateStoreUnusable, IsSetAsideAsUnreadableWithoutLogLine)
 {
     test::TempFolder dir;
     const QString path = dir.write(QStringLiteral("meals.json"), GetParam().bytes);
-    LogCapture log;
+    test::LogCapture log;
     PrivateStore<Sample> store(path, initialSample());
     EXPECT_EQ(store.value().name, QStringLiteral("initial"));
-    EXPECT_TRUE(LogCapture::lines().isEmpty()) << LogCapture::lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(test::LogCapture::lines().isEmpty()) << test::LogCapture::lines().join(QLatin1Char('\n')).toStdString();
 
     const QStringList files = entriesOf(dir.path());
     ASSERT_EQ(files.size(), 1);
@@ -158,15 +138,15 @@ TEST(PrivateStore, FileThatCannotBeReadIsSetAsideAsLockedWithOneLogLine)
     // A folder in the file's place cannot be read as a file, even by root.
     const QString path = dir.file(QStringLiteral("meals.json"));
     ASSERT_TRUE(QDir().mkpath(path));
-    LogCapture log;
+    test::LogCapture log;
     PrivateStore<Sample> store(path, initialSample());
     EXPECT_EQ(store.value().name, QStringLiteral("initial"));
 
     const QStringList files = entriesOf(dir.path());
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(files[0].startsWith(QStringLiteral("meals.locked-"))) << files[0].toStdString();
-    ASSERT_EQ(LogCapture::lines().size(), 1);
-    EXPECT_EQ(LogCapture::lines()[0],
+    ASSERT_EQ(test::LogCapture::lines().size(), 1);
+    EXPECT_EQ(test::LogCapture::lines()[0],
               QStringLiteral("couldn't open meals.json (written by an earlier build); kept it as ")
                   + files[0]);
 }
@@ -205,10 +185,10 @@ TEST(PrivateStore, FileThatCannotBeSetAsideIsNeverWrittenOver)
     // A name so long that the set-aside name is too long for the file system.
     const QString name = QString(230, QLatin1Char('m')) + QStringLiteral(".json");
     const QString path = dir.write(name, "precious but broken");
-    LogCapture log;
+    test::LogCapture log;
     PrivateStore<Sample> store(path, initialSample());
     EXPECT_TRUE(store.blocked());
-    EXPECT_EQ(LogCapture::lines().size(), 1);
+    EXPECT_EQ(test::LogCapture::lines().size(), 1);
 
     int changes = 0;
     store.setOnChange([&] { ++changes; });
@@ -232,12 +212,12 @@ TEST(PrivateStore, FailedSaveIsReportedAndNotAnnounced)
     PrivateStore<Sample> store(dir.file(QStringLiteral("blocker/meals.json")), initialSample());
     int changes = 0;
     store.setOnChange([&] { ++changes; });
-    LogCapture log;
+    test::LogCapture log;
     auto saved = store.save();
     ASSERT_FALSE(saved);
     EXPECT_TRUE(saved.error().startsWith(QStringLiteral("Couldn't save meals.json: "))) << saved.error().toStdString();
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(LogCapture::lines(), QStringList{saved.error()});
+    EXPECT_EQ(test::LogCapture::lines(), QStringList{saved.error()});
 }
 
 // The process may write files of at most `bytes` while alive; a longer write fails with EFBIG

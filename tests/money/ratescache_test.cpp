@@ -8,6 +8,7 @@
 #include "app/log.h"
 #include "app/settingsstore.h"
 #include "moneytestsupport.h"
+#include "support/logcapture.h"
 #include "support/testenv.h"
 #include "support/wait.h"
 
@@ -250,27 +251,6 @@ TEST(RatesRefresh, AFeedThatNeverAnswersTimesOut)
     EXPECT_FALSE(rates.fetching()) << "a hung fetch does not keep the flag set";
 }
 
-// The app's log lines while alive.
-class LogLines
-{
-public:
-    LogLines()
-    {
-        lines().clear();
-        m_previous = qInstallMessageHandler(&LogLines::handle);
-    }
-    ~LogLines() { qInstallMessageHandler(m_previous); }
-    static QStringList &lines()
-    {
-        static QStringList all;
-        return all;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &text) { lines().append(text); }
-    QtMessageHandler m_previous = nullptr;
-};
-
 // The cache going (at exit) while its fetch waits on a feed that accepts and never answers: the
 // download is ended there, before the cache's own network manager goes with it (dropped with the
 // manager, it would leave the fetch waiting for good), and the fetch, resumed inside the
@@ -294,12 +274,12 @@ TEST(RatesRefresh, GoingStopsTheFetchThatWaits)
     int signalled = 0;
     QObject::connect(rates.get(), &Rates::fetchEnded, [&signalled] { ++signalled; });
     ASSERT_TRUE(lcApp().isInfoEnabled()) << "the app's log lines are read";
-    LogLines log;
+    test::LogCapture log;
 
     rates.reset();
     EXPECT_EQ(ended, 1) << "the download was ended, not dropped with the network manager";
     EXPECT_EQ(signalled, 0);
-    EXPECT_FALSE(LogLines::lines().join(u'\n').contains(QStringLiteral("Exchange rates")))
+    EXPECT_FALSE(test::LogCapture::lines().join(u'\n').contains(QStringLiteral("Exchange rates")))
         << "a failed download was logged by a cache that was going";
 }
 
