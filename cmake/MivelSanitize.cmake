@@ -17,7 +17,11 @@ if(MIVEL_SANITIZE)
   set(_mivel_sanitize_flags -fsanitize=${MIVEL_SANITIZE} -fno-omit-frame-pointer)
   if("undefined" IN_LIST _mivel_sanitizers)
     # Undefined behaviour stops the test that meets it, so a finding can't pass as a warning.
-    list(APPEND _mivel_sanitize_flags -fno-sanitize-recover=undefined)
+    # Suppressions (tests/sanitizers/ubsan.supp) apply only to checks that can recover, so each
+    # check that has a suppression line is made recoverable again; UBSAN_OPTIONS' halt_on_error
+    # still stops the test at any report of it that no line matches.
+    list(APPEND _mivel_sanitize_flags -fno-sanitize-recover=undefined
+         -fsanitize-recover=nonnull-attribute)
   endif()
   add_compile_options(${_mivel_sanitize_flags})
   add_link_options(${_mivel_sanitize_flags})
