@@ -38,6 +38,7 @@ struct Script {
     QList<EngineEvent> events;
     std::optional<EngineFailure> failure;
     std::chrono::milliseconds hang{0}; // after the events, wait this long (or until cancelled)
+    std::chrono::milliseconds healthHang{0}; // the readiness check takes this long (or until stopped)
 };
 
 EngineStream scriptedStream(Script script, std::shared_ptr<RunHandle> handle, std::shared_ptr<EngineLog> log)
@@ -71,9 +72,11 @@ public:
     QString name() const override { return m_script.name; }
     QList<EngineModel> models() const override { return {{QStringLiteral("scripted-model"), QStringLiteral("Scripted")}}; }
     bool readsWithoutTools() const override { return m_script.readsWithoutTools; }
-    QCoro::Task<EngineHealth> health(std::shared_ptr<RunHandle> = nullptr) const override
+    QCoro::Task<EngineHealth> health(std::shared_ptr<RunHandle> handle = nullptr) const override
     {
         ++m_log->healthChecks;
+        if (m_script.healthHang > 0ms)
+            return slowCheck(m_script.health, m_script.healthHang, std::move(handle));
         return readyNow(m_script.health);
     }
     EngineStream stream(EngineRequest request, std::shared_ptr<RunHandle> handle) const override
@@ -85,6 +88,17 @@ public:
 
 private:
     static QCoro::Task<EngineHealth> readyNow(EngineHealth health) { co_return health; }
+    static QCoro::Task<EngineHealth> slowCheck(EngineHealth health, std::chrono::milliseconds time,
+                                               std::shared_ptr<RunHandle> handle)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < time.count() && !(handle && handle->isCancelled()))
+            co_await sleepFor(10ms);
+        if (handle && handle->isCancelled())
+            co_return EngineHealth{false, QStringLiteral("check stopped"), std::nullopt};
+        co_return health;
+    }
 
     Script m_script;
     std::shared_ptr<EngineLog> m_log = std::make_shared<EngineLog>();
@@ -293,6 +307,20 @@ TEST_F(BackgroundTurns, ATimedOutTurnGivesNothingAndCountsAsNoAnswer)
     // Part of an answer is no answer: the time-out is what the user hears about.
     EXPECT_EQ(BackgroundAI::lastProblem(), std::optional(Problem::of(Problem::Kind::NoAnswer)));
     EXPECT_EQ(await(std::move(next)), std::optional<QString>(QStringLiteral("next"))) << "the turn passed on";
+}
+
+TEST_F(BackgroundTurns, AReadinessCheckThatHangsEndsWithTheTurnsTimeLimit)
+{
+    Script stuck = answering(QStringLiteral("{}"));
+    stuck.healthHang = 30000ms;
+    const auto engine = scripted(stuck);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(await(BackgroundAI::ask(turns, answeringWith(engine), QStringLiteral("Read this mail"), 200ms)));
+    EXPECT_LT(timer.elapsed(), 5000) << "the check was stopped with the turn";
+    EXPECT_TRUE(engine->log()->requests.isEmpty()) << "no turn starts after a stopped check";
+    // A check cut short says nothing about the engine: the time-out is what the user hears about.
+    EXPECT_EQ(BackgroundAI::lastProblem(), std::optional(Problem::of(Problem::Kind::NoAnswer)));
 }
 
 TEST_F(BackgroundTurns, ATimedOutClaudeCodeRunLeavesNoProcessBehind)

@@ -117,7 +117,12 @@ QCoro::Task<std::optional<QString>> BackgroundAI::answer(QString prompt, EngineP
         report(Problem::needsToolFreeEngine(engine->name()));
         co_return std::nullopt;
     }
-    const EngineHealth health = co_await engine->health();
+    // The check stops with the turn: a probe that hangs can't hold the turns past their limit.
+    const EngineHealth health = co_await engine->health(stop);
+    if (stop->isCancelled()) {
+        report(problemFor(EngineFailure::cancelled()));
+        co_return std::nullopt;
+    }
     if (!health.ready) {
         report(Problem::notReady(health.summary));
         co_return std::nullopt;
