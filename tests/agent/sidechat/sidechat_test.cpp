@@ -265,6 +265,9 @@ TEST_F(SideChatTest, NewChatWhileRunningSavesTheTurnAndStopsIt)
     EXPECT_EQ(f.archived, 1);
     EXPECT_FALSE(side->running());
     EXPECT_TRUE(side->chat().turns().isEmpty());
+    // The engine's work really ends, not just the chat's view of it.
+    EXPECT_TRUE(runUntil([&] { return f.engine->gates->ended == 1; }));
+    EXPECT_EQ(f.engine->gates->passed, 0);
 }
 
 TEST_F(SideChatTest, OpenInChatsClosesAndHandsTheConversationOver)

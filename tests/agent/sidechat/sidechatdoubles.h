@@ -24,6 +24,13 @@ using PlayStep = std::variant<EngineEvent, GateStep, EngineFailure>;
 struct Gates {
     int opened = 0; // how many gates may have been passed, in all
     int passed = 0;
+    int ended = 0; // turns whose stream has ended (run out, stopped or dropped)
+};
+
+// Counts a stream's end when its frame goes, however it goes.
+struct StreamEnd {
+    std::shared_ptr<Gates> gates;
+    ~StreamEnd() { ++gates->ended; }
 };
 
 inline QCoro::Task<bool> nap(std::chrono::milliseconds time)
@@ -34,6 +41,7 @@ inline QCoro::Task<bool> nap(std::chrono::milliseconds time)
 
 inline EngineStream playGated(QList<PlayStep> steps, std::shared_ptr<RunHandle> handle, std::shared_ptr<Gates> gates)
 {
+    const StreamEnd end{gates};
     for (const PlayStep &step : steps) {
         if (const auto *event = std::get_if<EngineEvent>(&step)) {
             EngineResult result = *event;
