@@ -279,7 +279,10 @@ void SettingsStore::setValue(const QString &key, const QVariant &value)
     QString failure;
     {
         QMutexLocker locker(&m_lock);
-        if (m_settings->contains(key) && m_settings->value(key) == value)
+        // The same value of another type is a change: Qt calls 0 and false equal, and a flag
+        // stored as a number must become a Boolean when it is written as one.
+        const QVariant old = m_settings->value(key);
+        if (m_settings->contains(key) && old.metaType() == value.metaType() && old == value)
             return;
         m_settings->setValue(key, value);
         failure = syncLocked();

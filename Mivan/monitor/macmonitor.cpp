@@ -1,5 +1,7 @@
 #include "monitor/macmonitor.h"
 
+#include "monitor/macalertsettings.h"
+
 #include "app/futurewatch.h"
 #include "app/settingsstore.h"
 #include "monitor/boottimer.h"
@@ -16,7 +18,6 @@
 namespace mivel {
 namespace {
 
-constexpr auto kAlertsKey = "mac.alerts";
 constexpr auto kSentKey = "mac.alerts.sent";
 
 // Outside text in a notification: its markup characters written out, control characters gone.
@@ -355,7 +356,7 @@ QList<MacHour> MacMonitor::displayHours() const
 
 bool MacMonitor::alertsEnabled() const
 {
-    return !m_services.settings || m_services.settings->storedBool(QString::fromLatin1(kAlertsKey), true);
+    return !m_services.settings || macAlertsEnabled(*m_services.settings);
 }
 
 void MacMonitor::checkAlerts(const MacSnapshot &s)

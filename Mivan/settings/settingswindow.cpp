@@ -68,18 +68,20 @@ void SettingsWindow::build()
         default:
             break;
         }
-        // An area's page for the tab (the first area to name it keeps it). On a tab the window
-        // fills itself, an area's page is a section below the window's own (the first keeps it).
+        // An area's page for the tab (the first area to name it keeps it). On the Suggestions tab,
+        // which the window fills itself, each area's page is a section below the window's own, in
+        // the order of the areas.
         const bool own = filled;
+        QVariantList sections;
         for (const AreaSettingsTab &area : std::as_const(hosted)) {
             if (area.id != raw)
                 continue;
-            if (own && tab == SettingsTab::Suggestions && !entry.contains(QStringLiteral("section"))) {
+            if (own && tab == SettingsTab::Suggestions) {
                 if (area.prepareEngine)
                     area.prepareEngine(*m_engine);
-                entry.insert(QStringLiteral("section"), area.page);
-                entry.insert(QStringLiteral("sectionProperties"),
-                             area.properties ? area.properties(m_owner) : QVariantMap{});
+                sections << QVariantMap{{QStringLiteral("page"), area.page},
+                                        {QStringLiteral("properties"),
+                                         area.properties ? area.properties(m_owner) : QVariantMap{}}};
                 continue;
             }
             if (filled)
@@ -90,6 +92,8 @@ void SettingsWindow::build()
             entry.insert(QStringLiteral("properties"), area.properties ? area.properties(m_owner) : QVariantMap{});
             filled = true;
         }
+        if (!sections.isEmpty())
+            entry.insert(QStringLiteral("sections"), sections);
         if (!filled)
             continue;
         tabs << entry;

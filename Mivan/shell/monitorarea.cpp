@@ -2,6 +2,7 @@
 
 #include "agent/tools/toolcatalogue.h"
 #include "app/environment.h"
+#include "monitor/macalertsettings.h"
 #include "monitor/macmonitor.h"
 #include "monitor/macvitalstool.h"
 #include "monitor/monitorpage.h"
@@ -16,6 +17,7 @@ namespace mivel {
 namespace {
 
 const QUrl kPage(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml"));
+const QUrl kAlertSettings(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MacAlertSettings.qml"));
 
 QVariant object(QObject *o)
 {
@@ -28,6 +30,7 @@ QVariant object(QObject *o)
 
 MonitorArea::MonitorArea(DesktopServices &desktop, SettingsStore &settings, bool testRun)
     : m_desktop(desktop)
+    , m_settings(settings)
     , m_history(std::make_unique<MacHistory>(testRun ? std::nullopt
                                                      : std::optional<QString>(dataFolder() + QStringLiteral("/vitals"))))
 {
@@ -66,6 +69,18 @@ void MonitorArea::addTools(ToolCatalogue &catalogue)
 QList<AreaStep> MonitorArea::steps()
 {
     return {AreaStep{QStringLiteral("Computer monitor"), AreaStep::When::Services, [this] { m_monitor->start(); }}};
+}
+
+QList<AreaSettingsTab> MonitorArea::settingsTabs() const
+{
+    AreaSettingsTab tab{QStringLiteral("suggestions"), QStringLiteral("Suggestions"), kAlertSettings, {}, {}};
+    SettingsStore *settings = &m_settings;
+    // Each window starts from what is stored; its switch is the window's (owned by `owner`).
+    tab.properties = [settings](QObject *owner) -> QVariantMap {
+        return {{QStringLiteral("model"), object(new MacAlertSettings(*settings, owner))}};
+    };
+    tab.prepareEngine = [](QQmlEngine &engine) { prepareMonitorPage(engine); };
+    return {tab};
 }
 
 QList<AreaDashboardPage> MonitorArea::dashboardPages() const

@@ -34,6 +34,8 @@ public:
     void addTools(ToolCatalogue &catalogue) override;
     [[nodiscard]] QList<AreaStep> steps() override;
     [[nodiscard]] QList<AreaDashboardPage> dashboardPages() const override;
+    // The alert switch, a section of the Suggestions tab.
+    [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
     void shutDown() override;
 
     // Set by the root once the notice queue and the dashboard exist.
@@ -42,6 +44,7 @@ public:
 
 private:
     DesktopServices &m_desktop;
+    SettingsStore &m_settings;
     Hooks m_hooks;
     std::unique_ptr<MacHistory> m_history;
     std::unique_ptr<MacMonitor> m_monitor;

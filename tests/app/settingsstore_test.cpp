@@ -137,6 +137,30 @@ TEST(SettingsStore, ChangeSignalOnlyForRealChanges)
     EXPECT_EQ(changes, 2);
 }
 
+// The same value written with another type replaces the stored one: a flag kept as a number or
+// a text becomes a Boolean the first time a switch writes it, and stays one after a restart.
+TEST(SettingsStore, AValueOfAnotherTypeIsAChangeEvenWhenQtCallsItEqual)
+{
+    test::TempFolder tmp;
+    {
+        SettingsStore store(tmp.path(), QStringLiteral("d"));
+        store.setValue(QStringLiteral("number"), 0);
+        store.setValue(QStringLiteral("text"), QStringLiteral("true"));
+        int changes = 0;
+        QObject::connect(&store, &SettingsStore::changed, [&] { ++changes; });
+        store.setValue(QStringLiteral("number"), false);
+        store.setValue(QStringLiteral("text"), true);
+        EXPECT_EQ(changes, 2);
+    }
+    SettingsStore store(tmp.path(), QStringLiteral("d"));
+    for (const char *key : {"number", "text"}) {
+        ASSERT_TRUE(store.object(QString::fromLatin1(key)).has_value()) << key;
+        EXPECT_EQ(store.object(QString::fromLatin1(key))->typeId(), QMetaType::Bool) << key;
+    }
+    EXPECT_FALSE(store.storedBool(QStringLiteral("number"), true));
+    EXPECT_TRUE(store.storedBool(QStringLiteral("text"), false));
+}
+
 TEST(SettingsStore, BrokenFileReadsAsEmptyWithoutCrashing)
 {
     test::TempFolder tmp;

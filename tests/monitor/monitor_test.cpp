@@ -1,5 +1,6 @@
 // The monitor over made-up snapshots: hour folding, the alert rules and their limits, the idle
 // set; and its cadence over a synthetic /proc tree.
+#include "monitor/macalertsettings.h"
 #include "monitor/macmonitor.h"
 
 #include "app/settingsstore.h"
@@ -146,6 +147,40 @@ TEST(MonitorAlerts, ThreeADayAndTheSwitchTurnsThemOff)
     off.settings.setValue(QStringLiteral("mac.alerts"), true);
     off.monitor.take(swapping(off.clock.addSecs(660), 1));
     EXPECT_EQ(off.posted.size(), 2);
+}
+
+// The settings switch starts from what is stored (on unless a Boolean says off), writes a
+// Boolean only when flipped, and the monitor follows from its next sample.
+TEST(MonitorAlerts, TheSettingsSwitchStartsFromTheStoredValueAndWritesOnlyFlips)
+{
+    struct Case {
+        const char *name;
+        std::optional<QVariant> stored;
+        bool shownOn;
+    };
+    const Case cases[] = {
+        {"never set", std::nullopt, true},
+        {"a text", QVariant(QStringLiteral("no")), true},
+        {"a number", QVariant(0), true},
+        {"off", QVariant(false), false},
+        {"on", QVariant(true), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        if (c.stored)
+            rig.settings.setValue(QStringLiteral("mac.alerts"), *c.stored);
+        {
+            MacAlertSettings view(rig.settings);
+            EXPECT_EQ(view.on(), c.shownOn);
+            view.setOn(c.shownOn); // no change: nothing written
+        }
+        EXPECT_EQ(rig.settings.object(QStringLiteral("mac.alerts")), c.stored) << "showing it wrote nothing";
+        MacAlertSettings view(rig.settings);
+        view.setOn(!c.shownOn);
+        EXPECT_EQ(rig.settings.object(QStringLiteral("mac.alerts")), std::optional<QVariant>(QVariant(!c.shownOn)));
+        EXPECT_EQ(rig.monitor.alertsEnabled(), !c.shownOn);
+    }
 }
 
 TEST(MonitorAlerts, AppNamesInNoticesAreNotMarkup)

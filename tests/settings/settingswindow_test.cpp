@@ -24,6 +24,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/finditem.h"
+
 #include <gtest/gtest.h>
 
 using namespace mivel;
@@ -31,32 +33,6 @@ using namespace mivel::test;
 
 namespace {
 
-
-// An object by name among the window's items, in the visual tree (where Repeater and Loader
-// put what they make) as well as among QObject children.
-QObject *findIn(QObject *object, const QString &name)
-{
-    if (!object)
-        return nullptr;
-    if (object->objectName() == name)
-        return object;
-    if (auto *item = qobject_cast<QQuickItem *>(object)) {
-        for (QQuickItem *child : item->childItems())
-            if (QObject *found = findIn(child, name))
-                return found;
-    }
-    for (QObject *child : object->children())
-        if (QObject *found = findIn(child, name))
-            return found;
-    return nullptr;
-}
-
-QObject *find(QQuickWindow *window, const QString &name)
-{
-    if (QObject *found = findIn(window->contentItem(), name))
-        return found;
-    return findIn(window, name);
-}
 
 struct Window {
     TempFolder folder;
@@ -267,34 +243,46 @@ TEST(SettingsWindow, TheGeneralTabSetsCalendarAccessAndFolders)
               QStringList{w.folder.file("calendars-here")});
 }
 
-// An area's page for a tab the window fills itself (Suggestions) is a section below the window's
-// own, with its model.
-TEST(SettingsWindow, AnAreasSectionShowsBelowTheSuggestionsTabsOwn)
+// On the tab the window fills itself (Suggestions), each area's page is a section below the
+// window's own, with its model, in the order of the areas.
+TEST(SettingsWindow, EachAreasSectionShowsBelowTheSuggestionsTabsOwn)
 {
     TempFolder folder;
     SettingsStore settings{folder.path(), "test"};
-    const QString hosted = folder.write("Section.qml", "import QtQuick\nItem { objectName: \"areaPage\"; property var model: null; "
-                                                      "implicitHeight: 40 }\n");
+    const auto sectionFile = [&folder](const QString &name) {
+        return QUrl::fromLocalFile(folder.write(name + ".qml", ("import QtQuick\nItem { objectName: \"" + name
+                                                                    + "\"; property var model: null; implicitHeight: 40 }\n").toUtf8()));
+    };
+    const QUrl first = sectionFile("firstSection");
+    const QUrl second = sectionFile("secondSection");
     SettingsWindow window{
         [&settings](QObject *owner) {
             return QVariantMap{{"autonomy", QVariant::fromValue<QObject *>(new AutonomySection(settings, owner))}};
         },
-        [hosted] {
-            AreaSettingsTab tab{"suggestions", "Suggestions", QUrl::fromLocalFile(hosted), {}, {}};
-            tab.properties = [](QObject *owner) {
-                auto *model = new QObject(owner);
-                model->setObjectName("sectionModel");
-                return QVariantMap{{"model", QVariant::fromValue(model)}};
+        [first, second] {
+            const auto withModel = [](const QString &name) {
+                return [name](QObject *owner) {
+                    auto *model = new QObject(owner);
+                    model->setObjectName(name);
+                    return QVariantMap{{"model", QVariant::fromValue(model)}};
+                };
             };
-            return QList<AreaSettingsTab>{tab};
+            AreaSettingsTab one{"suggestions", "Suggestions", first, withModel("firstModel"), {}};
+            AreaSettingsTab two{"suggestions", "Suggestions", second, withModel("secondModel"), {}};
+            return QList<AreaSettingsTab>{one, two};
         }};
     window.showSettingsWindow(SettingsTab::Suggestions);
     ASSERT_NE(window.window(), nullptr) << window.problem().toStdString();
     EXPECT_EQ(window.shownTabs(), QList<SettingsTab>{SettingsTab::Suggestions});
     EXPECT_NE(find(window.window(), "autonomy"), nullptr);
-    QObject *section = find(window.window(), "areaPage");
-    ASSERT_NE(section, nullptr);
-    QObject *model = section->property("model").value<QObject *>();
-    ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->objectName(), "sectionModel");
+    QList<double> tops;
+    for (const char *name : {"firstSection", "secondSection"}) {
+        auto *section = qobject_cast<QQuickItem *>(find(window.window(), name));
+        ASSERT_NE(section, nullptr) << name;
+        QObject *model = section->property("model").value<QObject *>();
+        ASSERT_NE(model, nullptr) << name;
+        EXPECT_EQ(model->objectName(), QString::fromLatin1(name).replace("Section", "Model"));
+        tops << section->mapToScene(QPointF(0, 0)).y();
+    }
+    EXPECT_LT(tops[0], tops[1]) << "the sections keep the order of the areas";
 }

@@ -34,10 +34,15 @@
 #include "life/lifemodel.h"
 #include "shell/lifearea.h"
 #include "shell/moneyarea.h"
+#include "shell/monitorarea.h"
+#include "monitor/macmonitor.h"
+
+#include <QQuickItem>
 #include "shell/proactivearea.h"
 #include "proactive/notices.h"
 #include "proactive/refreshes.h"
 #include "support/wait.h"
+#include "support/finditem.h"
 #include "shell/onboardingarea.h"
 #include "onboarding/onboardingwindow.h"
 #include "app/environment.h"
@@ -465,6 +470,48 @@ TEST(CompositionRoot, EveryWayIntoTheSettingsWindowReachesTheOneWindow)
     EXPECT_EQ(settings->window().currentTab(), SettingsTab::AI) << "no tab: the one it showed last";
     EXPECT_EQ(settings->window().window(), window);
     EXPECT_EQ(settings->window().builds(), 1);
+}
+
+// The Suggestions tab hosts a section of each area that brings one: the computer's alerts
+// among them, whose switch writes its setting only when flipped.
+TEST(CompositionRoot, TheSuggestionsTabHostsTheComputersAlertSwitch)
+{
+    RootWithAreas root;
+    auto *settings = areaPart<SettingsArea>(root.areas.list());
+    ASSERT_NE(settings, nullptr);
+    settings->routes().value(0).open(QUrl("mivel://settings?tab=suggestions"));
+    QQuickWindow *window = settings->window().window();
+    ASSERT_NE(window, nullptr) << settings->window().problem().toStdString();
+    EXPECT_EQ(settings->window().currentTab(), SettingsTab::Suggestions);
+    QObject *row = nullptr;
+    EXPECT_TRUE(test::waitUntil([&] { return (row = test::find(window, "macAlerts")) != nullptr; }));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->property("checked").toBool()) << "never set: on";
+    // Once laid out, every switch sits beside its own title: wrapped titles settle after the
+    // first pass and once left a switch over the next row's.
+    (void)test::waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    QList<double> switchTops;
+    for (const char *name : {"macAlerts", "meetingPrep", "diskAlert", "habits"}) {
+        auto *line = qobject_cast<QQuickItem *>(test::find(window, name));
+        ASSERT_NE(line, nullptr) << name;
+        auto *toggle = qobject_cast<QQuickItem *>(test::findIn(line, "switch"));
+        ASSERT_NE(toggle, nullptr) << name;
+        const double lineTop = line->mapToScene(QPointF(0, 0)).y();
+        const double top = toggle->mapToScene(QPointF(0, 0)).y();
+        EXPECT_GE(top, lineTop - 1) << name;
+        EXPECT_LE(top + toggle->height(), lineTop + line->height() + 1) << name;
+        for (const double other : std::as_const(switchTops))
+            EXPECT_GE(std::abs(top - other), toggle->height()) << name << " overlaps another switch";
+        switchTops << top;
+    }
+    EXPECT_FALSE(root.settings.object("mac.alerts").has_value()) << "showing it writes nothing";
+    QMetaObject::invokeMethod(row, "toggled", Q_ARG(bool, false));
+    EXPECT_EQ(root.settings.object("mac.alerts"), std::optional<QVariant>(QVariant(false)));
+    EXPECT_FALSE(row->property("checked").toBool());
+    auto *monitor = areaPart<MonitorArea>(root.areas.list());
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_FALSE(monitor->monitor().alertsEnabled()) << "the monitor reads it from the next sample on";
+    window->close();
 }
 
 TEST(CompositionRoot, ASettingsWindowThatDoesntOpenIsSaidInANoticeAndTriedAgain)

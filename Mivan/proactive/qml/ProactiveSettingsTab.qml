@@ -28,58 +28,6 @@ ColumnLayout {
     // A mode text as the checks read it: anything but "show" and "off" is a notification.
     function modeIndex(mode) { return mode === "show" ? 0 : mode === "off" ? 2 : 1 }
 
-    component Section: ColumnLayout {
-        id: section
-        property string header
-        property string footer
-        default property alias rows: body.data
-        Layout.fillWidth: true
-        spacing: 6
-        Accessible.role: Accessible.Grouping
-        Accessible.name: header
-        Label { text: section.header; font.bold: true; color: Theme.ink; Layout.leftMargin: 4 }
-        Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: body.implicitHeight + 24
-            radius: 10
-            color: Theme.groupFill
-            border.color: Theme.outline
-            ColumnLayout {
-                id: body
-                anchors.left: parent.left; anchors.right: parent.right; anchors.top: parent.top
-                anchors.margins: 12
-                spacing: 10
-            }
-        }
-        Label {
-            visible: section.footer.length > 0
-            text: section.footer
-            color: Theme.secondary
-            font.pixelSize: 11
-            wrapMode: Text.WordWrap
-            Layout.fillWidth: true
-            Layout.leftMargin: 4
-        }
-    }
-
-    component SwitchLine: RowLayout {
-        id: line
-        property string label
-        property bool on
-        signal flipped(bool on)
-        Layout.fillWidth: true
-        Label { text: line.label; color: Theme.primary; Layout.fillWidth: true; wrapMode: Text.WordWrap }
-        ToggleSwitch {
-            objectName: "switch"
-            checked: line.on
-            Accessible.name: line.label
-            onToggled: {
-                line.flipped(checked)
-                checked = Qt.binding(() => line.on)
-            }
-        }
-    }
-
     component HourLine: RowLayout {
         id: hourLine
         property string label
@@ -120,7 +68,7 @@ ColumnLayout {
         }
     }
 
-    Section {
+    FormSection {
         objectName: "briefSection"
         visible: page.has("brief") && page.settings !== null
         header: "Morning brief"
@@ -137,11 +85,11 @@ ColumnLayout {
             hour: page.settings ? page.settings.briefHour : 7
             onPicked: hour => page.settings.briefHour = hour
         }
-        SwitchLine {
+        SwitchRow {
             objectName: "briefSpeak"
-            label: "Read it aloud"
-            on: page.settings ? page.settings.briefSpeak : false
-            onFlipped: on => page.settings.briefSpeak = on
+            title: "Read it aloud"
+            checked: page.settings ? page.settings.briefSpeak : false
+            onToggled: on => page.settings.briefSpeak = on
         }
         RowLayout {
             Layout.fillWidth: true
@@ -158,7 +106,7 @@ ColumnLayout {
         }
     }
 
-    Section {
+    FormSection {
         objectName: "eveningSection"
         visible: page.has("evening") && page.settings !== null
         header: "Evening wind-down"
@@ -177,15 +125,15 @@ ColumnLayout {
         }
     }
 
-    Section {
+    FormSection {
         objectName: "recapSection"
         visible: page.has("recap") && page.settings !== null
         header: "End of the day"
-        SwitchLine {
+        SwitchRow {
             objectName: "recap"
-            label: "Recap of my day"
-            on: page.settings ? page.settings.recap : true
-            onFlipped: on => page.settings.recap = on
+            title: "Recap of my day"
+            checked: page.settings ? page.settings.recap : true
+            onToggled: on => page.settings.recap = on
         }
         HourLine {
             objectName: "recapHour"
@@ -196,15 +144,15 @@ ColumnLayout {
         }
     }
 
-    Section {
+    FormSection {
         objectName: "meetingSection"
         visible: page.has("meetingPrep") && page.settings !== null
         header: "Meetings"
-        SwitchLine {
+        SwitchRow {
             objectName: "meetingPrep"
-            label: "Brief me before meetings"
-            on: page.settings ? page.settings.meetingPrep : true
-            onFlipped: on => page.settings.meetingPrep = on
+            title: "Brief me before meetings"
+            checked: page.settings ? page.settings.meetingPrep : true
+            onToggled: on => page.settings.meetingPrep = on
         }
         RowLayout {
             objectName: "prepMinutesRow"
@@ -225,27 +173,27 @@ ColumnLayout {
         }
     }
 
-    Section {
+    FormSection {
         objectName: "computerSection"
         visible: (page.has("diskAlert") || page.has("habits")) && page.settings !== null
         header: "This computer"
-        SwitchLine {
+        SwitchRow {
             objectName: "diskAlert"
             visible: page.has("diskAlert")
-            label: "Warn me when disk space is low"
-            on: page.settings ? page.settings.diskAlert : true
-            onFlipped: on => page.settings.diskAlert = on
+            title: "Warn me when disk space is low"
+            checked: page.settings ? page.settings.diskAlert : true
+            onToggled: on => page.settings.diskAlert = on
         }
-        SwitchLine {
+        SwitchRow {
             objectName: "habits"
             visible: page.has("habits")
-            label: "Suggest automations from my habits"
-            on: page.settings ? page.settings.habitSuggestions : true
-            onFlipped: on => page.settings.habitSuggestions = on
+            title: "Suggest automations from my habits"
+            checked: page.settings ? page.settings.habitSuggestions : true
+            onToggled: on => page.settings.habitSuggestions = on
         }
     }
 
-    Section {
+    FormSection {
         objectName: "mutedSection"
         visible: page.outcomes !== null && page.outcomes.muted.length > 0
         header: "Not for me"

@@ -130,8 +130,7 @@ ApplicationWindow {
                             setSource("MemoryPage.qml", props)
                         else if (modelData.id === "suggestions")
                             setSource("SuggestionsPage.qml", Object.assign(props, {
-                                section: modelData.section || "",
-                                sectionProperties: modelData.sectionProperties || {} }))
+                                areaSections: modelData.sections || [] }))
                     }
                 }
             }

@@ -1,5 +1,5 @@
-// The Suggestions tab: how far Mivel acts on its own, then the section an area brings (what the
-// assistant does unasked: the proactive choices).
+// The Suggestions tab: how far Mivel acts on its own, then the sections areas bring (what the
+// assistant does unasked: the proactive choices, the computer's alerts), in the order of the areas.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,8 +9,8 @@ SettingsPage {
     id: suggestionsPage
 
     readonly property var autonomy: models.autonomy || null
-    property url section
-    property var sectionProperties: ({})
+    // Each {page, properties}.
+    property var areaSections: []
 
     FormSection {
         header: "Mivel acts on its own"
@@ -49,12 +49,13 @@ SettingsPage {
         }
     }
 
-    Loader {
-        id: sectionLoader
-        objectName: "areaSection"
-        Layout.fillWidth: true
-        active: suggestionsPage.section.toString().length > 0
-        Component.onCompleted: if (active) setSource(suggestionsPage.section, suggestionsPage.sectionProperties)
+    Repeater {
+        model: suggestionsPage.areaSections
+        delegate: Loader {
+            objectName: "areaSection"
+            Layout.fillWidth: true
+            Component.onCompleted: setSource(modelData.page, modelData.properties || {})
+        }
     }
 
     Item { implicitHeight: 12 }
