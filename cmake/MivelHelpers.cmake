@@ -29,6 +29,7 @@ function(mivel_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${MIVEL_TEST_TIME_SCALE}")
   # One variable per property: gtest_discover_tests splits a property value at ";", so a
   # second variable inside ENVIRONMENT would be lost.
   # PLATFORM: another Qt platform for the test's windows ("offscreen:configfile=<screens>.json")
