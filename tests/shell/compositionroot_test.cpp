@@ -52,6 +52,8 @@
 #include "money/subscriptiontools.h"
 #include "agent/tools/toolcontext.h"
 #include <QJsonArray>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
@@ -358,7 +360,14 @@ TEST(CompositionRoot, TheTripsLinkShowsTheTripsPage)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->model().sectionName(), "trips");
     ASSERT_NE(window->window(), nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return window->window()->contentItem()->findChild<QObject *>(QStringLiteral("tripsPage")) != nullptr; }));
+    // The pager's pages are items of the window's tree.
+    std::function<bool(QQuickItem *)> holdsPage = [&](QQuickItem *item) {
+        for (QQuickItem *child : item->childItems())
+            if (child->objectName() == QLatin1String("tripsPage") || holdsPage(child))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return holdsPage(window->window()->contentItem()); }));
     window->window()->close();
 }
 
