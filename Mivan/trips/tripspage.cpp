@@ -136,9 +136,6 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
     const bool train = trip.kind == Trip::Kind::Train;
     const TripStub stub = buildStub(trip, inputsFor(trip, now), clock);
     const Countdown count = countdown(trip, now, std::nullopt, clock);
-    auto shortTime = [&clock](const QDateTime &at) {
-        return clock.locale.toString(at.toTimeZone(clock.zone).time(), QLocale::ShortFormat);
-    };
 
     QString actionTitle;
     QString actionHelp;
@@ -181,8 +178,8 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
         {QStringLiteral("fromCity"), trip.from.city},
         {QStringLiteral("toCode"), trip.to.code},
         {QStringLiteral("toCity"), trip.to.city},
-        {QStringLiteral("departsText"), shortTime(trip.departs)},
-        {QStringLiteral("arrivesText"), trip.arrives ? shortTime(*trip.arrives) : QString()},
+        {QStringLiteral("departsText"), shortTime(trip.departs, clock)},
+        {QStringLiteral("arrivesText"), trip.arrives ? shortTime(*trip.arrives, clock) : QString()},
         {QStringLiteral("middle"), routeMiddleText(trip, now).value_or(QString())},
         {QStringLiteral("progress"), trip.progress(now)},
         {QStringLiteral("next"), stub.next},
@@ -224,7 +221,7 @@ void TripsPage::tick()
                 {QStringLiteral("hours"), twoDigits(count.hours)},
                 {QStringLiteral("minutes"), twoDigits(count.minutes)},
                 {QStringLiteral("help"), QStringLiteral("Leaves ") + clock.locale.toString(local.date(), QLocale::LongFormat) + u' '
-                                             + clock.locale.toString(local.time(), QLocale::ShortFormat)},
+                                             + shortTime(next->departs, clock)},
             };
         }
     }

@@ -28,10 +28,6 @@ std::int64_t wholeMinutes(const QDateTime &from, const QDateTime &to)
     return from.msecsTo(to) / 60000;
 }
 
-QString shortTime(const QDateTime &at, const TripClock &clock)
-{
-    return clock.locale.toString(at.toTimeZone(clock.zone).time(), QLocale::ShortFormat);
-}
 
 QDate dayOf(const QDateTime &at, const TripClock &clock)
 {
@@ -101,6 +97,16 @@ QString numberText(double value)
 }
 
 } // namespace
+
+QString shortTime(const QDateTime &at, const TripClock &clock)
+{
+    // Hours and minutes in the locale's way ("14:05", "2:05 PM"); the C locale's short format
+    // would add seconds.
+    const QDateTime local = at.toTimeZone(clock.zone);
+    if (std::optional<QString> text = skeletonText(local.date(), local.time(), "jmm", clock.locale))
+        return *text;
+    return local.time().toString(QStringLiteral("HH:mm"));
+}
 
 QString minutesText(std::int64_t minutes)
 {
@@ -242,7 +248,7 @@ QString shortWhen(const QDateTime &date, const QDateTime &now, const TripClock &
     const char *skeleton = soon ? "EEEjmm" : "EEEdMMMjmm";
     if (std::optional<QString> text = skeletonText(local.date(), local.time(), skeleton, clock.locale))
         return *text;
-    const QString time = clock.locale.toString(local.time(), QLocale::ShortFormat);
+    const QString time = shortTime(date, clock);
     const QString weekday = clock.locale.dayName(local.date().dayOfWeek(), QLocale::ShortFormat);
     if (soon)
         return weekday + u' ' + time;

@@ -64,6 +64,9 @@ struct TripClock {
     QLocale locale;
 };
 
+// The time of day of `at` on the clock's zone, hours and minutes in the locale's way.
+[[nodiscard]] QString shortTime(const QDateTime &at, const TripClock &clock = {});
+
 [[nodiscard]] TripStub buildStub(const Trip &trip, const StubInputs &in, const TripClock &clock = {});
 
 struct Countdown {
