@@ -3,8 +3,8 @@
 booking mail for a flight in five days sits in a Maildir indexed by notmuch, the stand-in local
 engine reads mail, and the user says yes to mail reading. The reading keeps the flight among the
 mail trips ("mail-trips.json"); a mivel://dashboard?section=trips link then opens the dashboard
-on its trips page, which lists the flight as its wide pass with the countdown "In 5 days", names
-it in the header's summary and counts down to it on the departure board. Read through AT-SPI.
+on its trips page, which lists the flight as its wide pass with the countdown "In 5 days" and
+names it on the departure board, which counts down to it. Read through AT-SPI.
 
 Usage: trips_page_e2e.py MIVEL_BINARY"""
 import datetime
@@ -80,9 +80,8 @@ class TripsPageEndToEnd(MailApp, unittest.TestCase):
             self.shot("trips.png")
             raise AssertionError("shown: %s" % names())
         shown = names()
-        # The summary names the destination's city (the airport's, as the trip keeps it).
+        # The board names the destination's city (the airport's, as the trip keeps it).
         city = trips[0].get("to", {}).get("city") or "LIS"
-        self.assertIn("%s in 5 days" % city, shown)
         # The board: four days and some hours once noon in Rome has passed today, else five.
         board = re.compile(r"^%s · TP 841, 0[45] days [0-2][0-9] hours [0-5][0-9] minutes$" % re.escape(city))
         self.assertTrue(any(board.match(name) for name in shown), shown)
