@@ -9,11 +9,22 @@
 #include "trips/stays.h"
 #include "trips/tripfindings.h"
 #include "trips/tripsmail.h"
+#include "trips/tripspage.h"
 #include "trips/tripstore.h"
+#include "trips/tripviews.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QQmlEngine>
 
 namespace mivel {
+namespace {
+
+const QUrl kTripsPage(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripsPage.qml"));
+// How far ahead the page looks.
+constexpr int kPageDays = 60;
+
+} // namespace
 
 TripsArea::TripsArea(SettingsStore &settings, const QString &folder, bool testRun)
     : m_settings(settings)
@@ -59,6 +70,47 @@ void TripsArea::useMailReadings(MailReadings &mail)
                          }));
     MailReadings *readings = &mail;
     m_readingAllowed = [readings] { return readings->readingAllowed(); };
+}
+
+QList<AreaDashboardPage> TripsArea::dashboardPages() const
+{
+    auto *self = const_cast<TripsArea *>(this);
+    AreaDashboardPage page;
+    page.section = QStringLiteral("trips");
+    page.page = kTripsPage;
+    page.properties = [self](QObject *owner) -> QVariantMap {
+        TripsPage::Services services;
+        TripGathering *gathering = self->m_gathering.get();
+        services.trips = [gathering](QDateTime now) -> QCoro::Task<QList<Trip>> {
+            // The frame keeps its own copy: the lambda may be gone when the gathering answers.
+            TripGathering *from = gathering;
+            const QList<Trip> all = co_await from->upcoming(now, kPageDays, false);
+            QList<Trip> sure;
+            for (const Trip &trip : all)
+                if (trip.confidence == Confidence::High)
+                    sure << trip;
+            co_return sure;
+        };
+        Stays *stays = self->m_stays.get();
+        services.stayName = [stays](const Trip &trip) -> std::optional<QString> {
+            const std::optional<MailSense::Stay> stay = stays->stayFor(trip);
+            return stay ? stay->name : std::nullopt;
+        };
+        services.open = [](const QUrl &link) { QDesktopServices::openUrl(link); };
+        auto *model = new TripsPage(std::move(services), owner);
+        QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+        self->m_pages.removeAll(QPointer<TripsPage>());
+        self->m_pages.append(model);
+        model->reload();
+        return {{QStringLiteral("trips"), QVariant::fromValue<QObject *>(model)}};
+    };
+    page.prepareEngine = [](QQmlEngine &engine) { prepareTripViews(engine); };
+    page.reload = [self] {
+        for (const QPointer<TripsPage> &model : std::as_const(self->m_pages))
+            if (model)
+                model->reload();
+    };
+    return {page};
 }
 
 void TripsArea::useCalendarBookings(std::shared_ptr<const EventSource> calendar, ReadingStore &store)

@@ -4,11 +4,14 @@
 // the hotel stays ("stays.json"), the gathering of upcoming trips from the calendar's bookings
 // and the mail trips with its ten-minute cache, the "trips" feature of the mail readings, the
 // flight_prices tool, the upcoming trips the memory tools' trips tool reads, and the boarding
-// passes read from booking mails' files ("boarding-passes.json" and its folder).
+// passes read from booking mails' files ("boarding-passes.json" and its folder), and the
+// dashboard's trips page.
 
 #include "app/area.h"
 #include "trips/passes/mailpasses.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -24,6 +27,7 @@ class Stays;
 class TripGathering;
 class TripSource;
 class TripStore;
+class TripsPage;
 
 class TripsArea final : public Area
 {
@@ -35,6 +39,8 @@ public:
     [[nodiscard]] QString name() const override { return QStringLiteral("trips"); }
     void addTools(ToolCatalogue &catalogue) override;
     void useMailReadings(MailReadings &mail) override;
+    // The dashboard's trips page: the sure trips of the coming 60 days as passes.
+    [[nodiscard]] QList<AreaDashboardPage> dashboardPages() const override;
 
     // The calendar's bookings: the events of `calendar` with their readings in `store` (the mail
     // area's). Both outlive the area. Without them no calendar trips are gathered.
@@ -61,6 +67,8 @@ private:
     std::function<bool()> m_readingAllowed;
     std::unique_ptr<TripGathering> m_gathering;
     std::shared_ptr<TripSource> m_source;
+    // The trips pages the dashboard window holds (it owns them).
+    QList<QPointer<TripsPage>> m_pages;
 };
 
 } // namespace mivel

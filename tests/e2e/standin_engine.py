@@ -8,7 +8,8 @@ A selection's "Fix" request ("Selected text in APP:\n«TEXT»\n\nFix spelling, .
 with TEXT, "teh" made "the".
 Any other message is answered with "Streamed hello: <the message>" in small pieces.
 A mail reading request ("You read a person's email ...") is answered with one JSON object of
-findings per numbered email: a bill for an email that says "Amount due: CUR 12.34 by yyyy-mm-dd"
+findings per numbered email: a flight booking for an email that says "Flight XY 123 from AAA to BBB
+departs yyyy-mm-ddTHH:MM arrives yyyy-mm-ddTHH:MM", a bill for an email that says "Amount due: CUR 12.34 by yyyy-mm-dd"
 (with its payee and "Invoice ..." when written), a statement for one that says "Closing balance:
 CUR 12.34 on yyyy-mm-dd", else one finding of kind "other".
 Ollama's own chat (/api/chat, not streamed) gets the same answers.
@@ -45,7 +46,18 @@ def reading_answer(prompt):
     for number, block in zip(blocks[1::2], blocks[2::2]):
         due = re.search(r"Amount due: ([A-Z]{3}) ([0-9]+(?:\.[0-9]+)?) by ([0-9]{4}-[0-9]{2}-[0-9]{2})", block)
         balance = re.search(r"Closing balance: ([A-Z]{3}) ([0-9]+(?:\.[0-9]+)?) on ([0-9]{4}-[0-9]{2}-[0-9]{2})", block)
-        if due:
+        flight = re.search(r"Flight ([A-Z0-9]{2} [0-9]{1,4}) from ([A-Z]{3}) to ([A-Z]{3}) departs "
+                           r"([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}) arrives ([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2})",
+                           block)
+        if flight:
+            reference = re.search(r"Booking reference ([A-Z0-9]+)", block)
+            finding = {"kind": "booking", "certainty": "sure", "owner": "me", "confirmed": True,
+                       "quote": flight.group(0), "summary": "Flight %s to %s" % (flight.group(1), flight.group(3)),
+                       "trips": [{"mode": "flight", "number": flight.group(1), "from_code": flight.group(2),
+                                  "to_code": flight.group(3), "departs": flight.group(4), "arrives": flight.group(5)}]}
+            if reference:
+                finding["reference"] = reference.group(1)
+        elif due:
             sender = re.search(r"^From: (.*?)(?: <|$)", block, flags=re.M)
             invoice = re.search(r"Invoice ([A-Z0-9-]+)", block)
             finding = {"kind": "bill", "certainty": "sure", "owner": "me", "quote": due.group(0),

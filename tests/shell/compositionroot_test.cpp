@@ -57,6 +57,8 @@
 #include "money/subscriptiontools.h"
 #include "agent/tools/toolcontext.h"
 #include <QJsonArray>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
@@ -70,6 +72,7 @@
 #include "memory/memorystore.h"
 #include "shell/rootareas.h"
 #include "shell/dashboardarea.h"
+#include "shell/tripsarea.h"
 #include "ui/linkopener.h"
 #include "ui/uiservices.h"
 #include "dashboard/dashboardwindow.h"
@@ -344,6 +347,33 @@ TEST(CompositionRoot, CardsOpenTheDashboardThroughItsLink)
     EXPECT_TRUE(shell.calls.contains(QStringLiteral("open mivel://dashboard?section=life"))) << shell.calls.join(", ").toStdString();
     EXPECT_TRUE(UiServices::instance().links().open(QStringLiteral("mivan:health")).has_value());
     EXPECT_TRUE(shell.calls.contains(QStringLiteral("open mivel://dashboard?section=health"))) << shell.calls.join(", ").toStdString();
+}
+
+// "mivel://dashboard?section=trips" opens the dashboard on the trips page the trips area brings.
+TEST(CompositionRoot, TheTripsLinkShowsTheTripsPage)
+{
+    RootWithAreas root;
+    auto *trips = areaPart<TripsArea>(root.areas.list());
+    ASSERT_NE(trips, nullptr);
+    const QList<AreaDashboardPage> pages = trips->dashboardPages();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].section, "trips");
+    auto *dashboard = areaPart<DashboardArea>(root.areas.list());
+    ASSERT_NE(dashboard, nullptr);
+    dashboard->routes().value(0).open(QUrl("mivel://dashboard?section=trips"));
+    DashboardWindow *window = dashboard->dashboard();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->model().sectionName(), "trips");
+    ASSERT_NE(window->window(), nullptr);
+    // The pager's pages are items of the window's tree.
+    std::function<bool(QQuickItem *)> holdsPage = [&](QQuickItem *item) {
+        for (QQuickItem *child : item->childItems())
+            if (child->objectName() == QLatin1String("tripsPage") || holdsPage(child))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return holdsPage(window->window()->contentItem()); }));
+    window->window()->close();
 }
 
 // "mivel://money" and money_dashboard open the dashboard's life page on its money part, and the

@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Controls
+import Mivel.Ui
+import Mivel.Dashboard
+import Mivel.Trips
+
+// The dashboard's trips page, from the trips area's TripsPage model (`trips`): the header with
+// the summary of the next departures and the board counting down to the first, then the nearest
+// trip as the wide pass and the others as tall passes, two to a row. The texts follow the clock
+// every 30 seconds (on the half minute and the minute) while the page is on screen.
+SectionScroll {
+    id: root
+
+    property var trips: null // TripsPage
+    property string focusKey: ""
+    readonly property var passes: trips ? trips.passes : []
+    readonly property var board: trips ? trips.board : ({})
+
+    objectName: "tripsPage"
+
+    Timer {
+        id: clock
+        running: root.onScreen && root.trips !== null
+        repeat: true
+        interval: 30000 - (Date.now() % 30000) + 20
+        onRunningChanged: if (running) { interval = 30000 - (Date.now() % 30000) + 20; root.trips.tick() }
+        onTriggered: {
+            interval = 30000 - (Date.now() % 30000) + 20
+            root.trips.tick()
+        }
+    }
+
+    Arrive {
+        index: 0
+        shown: root.shown
+        width: parent ? parent.width : 0
+        height: header.height
+        PageHeader {
+            id: header
+            width: parent.width
+            eyebrow: "Trips"
+            title: "Trips"
+            subtitle: root.trips ? root.trips.subtitle : ""
+            DepartureBoard {
+                visible: (root.board.heading || "").length > 0
+                board: root.board
+            }
+        }
+    }
+
+    Arrive {
+        index: 1
+        shown: root.shown
+        visible: !root.trips || !root.trips.loaded
+        width: parent ? parent.width : 0
+        height: visible ? loading.height : 0
+        LoadingCard {
+            id: loading
+            width: parent.width
+            text: "Looking for flights and trains…"
+        }
+    }
+
+    Arrive {
+        index: 1
+        shown: root.shown
+        visible: root.trips !== null && root.trips.loaded && root.passes.length === 0
+        width: parent ? parent.width : 0
+        height: visible ? empty.height : 0
+        EmptyCard {
+            id: empty
+            objectName: "noTrips"
+            width: parent.width
+            symbol: "airplane"
+            tint: TripLook.emptyTint
+            title: "No trips coming up"
+            text: "Flights and trains in your calendar or booking emails show here, with what to do next as the day comes."
+        }
+    }
+
+    Arrive {
+        index: 1
+        shown: root.shown
+        visible: root.passes.length > 0
+        width: parent ? parent.width : 0
+        height: visible ? hero.implicitHeight : 0
+        TripPass {
+            id: hero
+            width: parent.width
+            height: implicitHeight
+            hero: true
+            pass: root.passes.length > 0 ? root.passes[0] : ({})
+            page: root.trips
+        }
+    }
+
+    Arrive {
+        index: 2
+        shown: root.shown
+        visible: root.passes.length > 1
+        width: parent ? parent.width : 0
+        height: visible ? grid.implicitHeight : 0
+        Grid {
+            id: grid
+            objectName: "otherPasses"
+            width: parent.width
+            columns: 2
+            columnSpacing: 16
+            rowSpacing: 16
+            Repeater {
+                model: root.passes.length > 1 ? root.passes.slice(1) : []
+                delegate: TripPass {
+                    required property var modelData
+                    width: (grid.width - grid.columnSpacing) / 2
+                    height: implicitHeight
+                    pass: modelData
+                    page: root.trips
+                }
+            }
+        }
+    }
+}

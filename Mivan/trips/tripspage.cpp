@@ -1,0 +1,265 @@
+#include "trips/tripspage.h"
+
+#include "app/colour.h"
+
+#include <QPointer>
+
+namespace mivel {
+namespace {
+
+QColor hexAt(const char *hex, double opacity)
+{
+    QColor colour = Color::fromHex(QString::fromLatin1(hex));
+    colour.setAlphaF(float(opacity));
+    return colour;
+}
+
+QString toneWord(TripStub::Tone tone)
+{
+    switch (tone) {
+    case TripStub::Tone::Soon:
+        return QStringLiteral("soon");
+    case TripStub::Tone::There:
+        return QStringLiteral("there");
+    case TripStub::Tone::Plain:
+        break;
+    }
+    return QStringLiteral("plain");
+}
+
+QString twoDigits(std::int64_t n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+TripsPage::TripsPage(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    m_subtitle = tripSummary(m_trips, now(), m_services.tripClock);
+}
+
+QDateTime TripsPage::now() const
+{
+    return m_services.clock ? m_services.clock() : QDateTime::currentDateTimeUtc();
+}
+
+void TripsPage::reload()
+{
+    if (m_services.trips)
+        QCoro::connect(load(), this, [] {});
+}
+
+QCoro::Task<void> TripsPage::load()
+{
+    // Everything the wait needs lives in the frame: the page may go while the gathering runs.
+    QPointer<TripsPage> self(this);
+    const int ticket = ++m_loads;
+    const auto source = m_services.trips;
+    const QDateTime at = now();
+    QList<Trip> trips = co_await source(at);
+    if (!self || ticket != self->m_loads)
+        co_return;
+    self->setTrips(std::move(trips));
+}
+
+void TripsPage::setTrips(QList<Trip> trips)
+{
+    Trip::sortByDeparture(trips);
+    const bool wasLoaded = loaded();
+    m_trips = std::move(trips);
+    if (!wasLoaded)
+        Q_EMIT loadedChanged();
+    tick();
+}
+
+StubInputs TripsPage::inputsFor(const Trip &trip, const QDateTime &now) const
+{
+    StubInputs in;
+    in.now = now;
+    if (m_services.stayName)
+        in.stayName = m_services.stayName(trip);
+    if (m_trips)
+        in.back = wayBack(trip, *m_trips);
+    return in;
+}
+
+QColor TripsPage::kindColour(Trip::Kind kind)
+{
+    return hexAt(kind == Trip::Kind::Train ? "#60A5FA" : "#F472B6", 1);
+}
+
+QColor TripsPage::stubFill(TripStub::Tone tone, Trip::Kind kind)
+{
+    switch (tone) {
+    case TripStub::Tone::Soon:
+        return hexAt("#FB923C", 0.06);
+    case TripStub::Tone::There:
+        return hexAt("#4ADE80", 0.05);
+    case TripStub::Tone::Plain:
+        break;
+    }
+    return hexAt(kind == Trip::Kind::Train ? "#60A5FA" : "#F472B6", 0.05);
+}
+
+QColor TripsPage::chipText(TripStub::Tone tone, Trip::Kind kind)
+{
+    switch (tone) {
+    case TripStub::Tone::Soon:
+        return hexAt("#FDBA74", 1);
+    case TripStub::Tone::There:
+        return hexAt("#4ADE80", 1);
+    case TripStub::Tone::Plain:
+        break;
+    }
+    return hexAt(kind == Trip::Kind::Train ? "#93C5FD" : "#F9A8D4", 1);
+}
+
+QColor TripsPage::chipFill(TripStub::Tone tone, Trip::Kind kind)
+{
+    switch (tone) {
+    case TripStub::Tone::Soon:
+        return hexAt("#FB923C", 0.16);
+    case TripStub::Tone::There:
+        return hexAt("#4ADE80", 0.13);
+    case TripStub::Tone::Plain:
+        break;
+    }
+    return kind == Trip::Kind::Train ? hexAt("#3B82F6", 0.18) : hexAt("#F472B6", 0.15);
+}
+
+QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
+{
+    const TripClock &clock = m_services.tripClock;
+    const bool train = trip.kind == Trip::Kind::Train;
+    const TripStub stub = buildStub(trip, inputsFor(trip, now), clock);
+    const Countdown count = countdown(trip, now, std::nullopt, clock);
+
+    QString actionTitle;
+    QString actionHelp;
+    if (stub.action) {
+        switch (stub.action->kind) {
+        case TripStub::Action::Kind::Directions:
+            if (!directionsLink(m_services.mapsHost, stub.action->place).isEmpty()) {
+                actionTitle = QStringLiteral("Directions");
+                actionHelp = QStringLiteral("Opens Maps");
+            }
+            break;
+        case TripStub::Action::Kind::CheckIn:
+            if (isOpenableLink(stub.action->link))
+                actionTitle = QStringLiteral("Check in");
+            break;
+        case TripStub::Action::Kind::Remind:
+            // No reminder can be set from here: the button is left out rather than shown dead.
+            break;
+        }
+    }
+
+    const QColor kind = kindColour(trip.kind);
+    QColor wash = kind;
+    wash.setAlphaF(0.14f);
+    QColor edge = kind;
+    edge.setAlphaF(0.28f);
+    return {
+        {QStringLiteral("id"), trip.id()},
+        {QStringLiteral("kind"), Trip::kindText(trip.kind)},
+        {QStringLiteral("symbol"), train ? QStringLiteral("tram.fill") : QStringLiteral("airplane")},
+        {QStringLiteral("title"), passTitle(trip)},
+        {QStringLiteral("countdown"), count.text},
+        {QStringLiteral("tone"), toneWord(count.tone)},
+        {QStringLiteral("kindColour"), kind},
+        {QStringLiteral("badgeFill"), wash},
+        {QStringLiteral("badgeEdge"), edge},
+        {QStringLiteral("chipText"), chipText(count.tone, trip.kind)},
+        {QStringLiteral("chipFill"), chipFill(count.tone, trip.kind)},
+        {QStringLiteral("fromCode"), trip.from.code},
+        {QStringLiteral("fromCity"), trip.from.city},
+        {QStringLiteral("toCode"), trip.to.code},
+        {QStringLiteral("toCity"), trip.to.city},
+        {QStringLiteral("departsText"), shortTime(trip.departs, clock)},
+        {QStringLiteral("arrivesText"), trip.arrives ? shortTime(*trip.arrives, clock) : QString()},
+        {QStringLiteral("middle"), routeMiddleText(trip, now).value_or(QString())},
+        {QStringLiteral("progress"), trip.progress(now)},
+        {QStringLiteral("next"), stub.next},
+        {QStringLiteral("nextColour"), chipText(TripStub::Tone::Plain, trip.kind)},
+        {QStringLiteral("label"), stub.label},
+        {QStringLiteral("big"), stub.big},
+        {QStringLiteral("small"), stub.small},
+        {QStringLiteral("stubTone"), toneWord(stub.tone)},
+        {QStringLiteral("stubFill"), stubFill(stub.tone, trip.kind)},
+        {QStringLiteral("actionTitle"), actionTitle},
+        {QStringLiteral("actionHelp"), actionHelp},
+        {QStringLiteral("seat"), trip.seat},
+        {QStringLiteral("nowLabel"), stub.next ? QStringLiteral("Next") : QStringLiteral("Now")},
+        {QStringLiteral("nowValue"), stub.label + u' ' + stub.big},
+    };
+}
+
+void TripsPage::tick()
+{
+    const QDateTime at = now();
+    const TripClock &clock = m_services.tripClock;
+
+    const QString subtitle = tripSummary(m_trips, at, clock);
+    if (subtitle != m_subtitle) {
+        m_subtitle = subtitle;
+        Q_EMIT subtitleChanged();
+    }
+
+    QVariantMap board;
+    if (m_trips) {
+        if (const std::optional<Trip> next = nextDeparture(*m_trips, at)) {
+            const BoardCount count = boardCount(next->departs, at);
+            const QDateTime local = next->departs.toTimeZone(clock.zone);
+            board = {
+                {QStringLiteral("symbol"),
+                 next->kind == Trip::Kind::Train ? QStringLiteral("train.side.front.car") : QStringLiteral("airplane.departure")},
+                {QStringLiteral("heading"), boardHeading(*next)},
+                {QStringLiteral("days"), twoDigits(count.days)},
+                {QStringLiteral("hours"), twoDigits(count.hours)},
+                {QStringLiteral("minutes"), twoDigits(count.minutes)},
+                {QStringLiteral("help"), QStringLiteral("Leaves ") + clock.locale.toString(local.date(), QLocale::LongFormat) + u' '
+                                             + shortTime(next->departs, clock)},
+            };
+        }
+    }
+    if (board != m_board) {
+        m_board = board;
+        Q_EMIT boardChanged();
+    }
+
+    QVariantList passes;
+    if (m_trips)
+        for (const Trip &trip : *m_trips)
+            passes << passRow(trip, at);
+    if (passes != m_passes) {
+        m_passes = passes;
+        Q_EMIT passesChanged();
+    }
+}
+
+void TripsPage::act(const QString &tripId)
+{
+    if (!m_trips || !m_services.open)
+        return;
+    const QDateTime at = now();
+    for (const Trip &trip : *m_trips) {
+        if (trip.id() != tripId)
+            continue;
+        const TripStub stub = buildStub(trip, inputsFor(trip, at), m_services.tripClock);
+        if (!stub.action)
+            return;
+        QUrl link;
+        if (stub.action->kind == TripStub::Action::Kind::Directions)
+            link = directionsLink(m_services.mapsHost, stub.action->place);
+        else if (stub.action->kind == TripStub::Action::Kind::CheckIn)
+            link = stub.action->link;
+        if (isOpenableLink(link))
+            m_services.open(link);
+        return;
+    }
+}
+
+} // namespace mivel

@@ -1,0 +1,106 @@
+#pragma once
+
+// The dashboard's trips page: the upcoming trips (the gathering's 60 days, the sure ones) as the
+// page shows them at a moment: the header's summary and departure board, the nearest trip's
+// wide pass and the others' tall passes, each a row of texts and colours the views draw as they
+// stand. The views tick it (every 30 seconds and on each minute); a tick reads nothing but the
+// clock and the list it holds. A load asks for the trips off the main thread and writes them
+// only while the page lives.
+
+#include "trips/trip.h"
+#include "trips/triptexts.h"
+
+#include <QCoro/QCoroTask>
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+namespace mivel {
+
+class TripsPage : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Given by the trips area")
+    // False until the first list of trips came.
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
+    // "Lisbon tomorrow · Paris in 12 days" (tripSummary).
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
+    // The next departure's board: {"symbol", "heading", "days", "hours", "minutes", "help"} with
+    // the numbers as "02" texts; empty without a departure to come.
+    Q_PROPERTY(QVariantMap board READ board NOTIFY boardChanged)
+    // The passes in departure order, the first the wide one (see passRow); empty without trips.
+    Q_PROPERTY(QVariantList passes READ passes NOTIFY passesChanged)
+public:
+    struct Services {
+        // The upcoming trips at `now`, earliest first.
+        std::function<QCoro::Task<QList<Trip>>(QDateTime now)> trips;
+        // The name of the hotel booked on the trip's arrival; none without one.
+        std::function<std::optional<QString>(const Trip &trip)> stayName;
+        // Hands a checked https link to the desktop.
+        std::function<void(const QUrl &link)> open;
+        // The current time; the system clock without one.
+        std::function<QDateTime()> clock;
+        // The maps application's directions host.
+        QString mapsHost = QStringLiteral("maps.google.com");
+        TripClock tripClock;
+    };
+
+    explicit TripsPage(Services services, QObject *parent = nullptr);
+
+    [[nodiscard]] bool loaded() const { return m_trips.has_value(); }
+    [[nodiscard]] QString subtitle() const { return m_subtitle; }
+    [[nodiscard]] QVariantMap board() const { return m_board; }
+    [[nodiscard]] QVariantList passes() const { return m_passes; }
+
+    // Asks for the trips again; the answer is shown when it comes.
+    void reload();
+    // The trips as known at `now` (sorted here, earliest first; equal departures keep their order).
+    void setTrips(QList<Trip> trips);
+    // Rebuilds every text from the clock; tells only what changed.
+    Q_INVOKABLE void tick();
+    // The action of a pass's stub: directions open the maps, check-in the airline's page.
+    Q_INVOKABLE void act(const QString &tripId);
+
+    // One pass as the views draw it: "id", "kind", "symbol", "title", "countdown", "tone",
+    // "kindColour", "badgeFill", "badgeEdge", "chipText", "chipFill", the route ("fromCode",
+    // "fromCity", "toCode", "toCity", "departsText", "arrivesText", "middle", "progress"), the
+    // stub ("next", "nextColour", "label", "big", "small", "stubFill"), the action
+    // ("actionTitle", "actionHelp"; empty without an action the page can carry out), and the tall
+    // pass's bottom row ("seat", "nowLabel", "nowValue").
+    [[nodiscard]] QVariantMap passRow(const Trip &trip, const QDateTime &now) const;
+
+    // The colours of a pass by its kind and its stub's or countdown's tone.
+    [[nodiscard]] static QColor kindColour(Trip::Kind kind);
+    [[nodiscard]] static QColor stubFill(TripStub::Tone tone, Trip::Kind kind);
+    [[nodiscard]] static QColor chipText(TripStub::Tone tone, Trip::Kind kind);
+    [[nodiscard]] static QColor chipFill(TripStub::Tone tone, Trip::Kind kind);
+
+Q_SIGNALS:
+    void loadedChanged();
+    void subtitleChanged();
+    void boardChanged();
+    void passesChanged();
+
+private:
+    QCoro::Task<void> load();
+    [[nodiscard]] QDateTime now() const;
+    [[nodiscard]] StubInputs inputsFor(const Trip &trip, const QDateTime &now) const;
+
+    Services m_services;
+    std::optional<QList<Trip>> m_trips;
+    QString m_subtitle;
+    QVariantMap m_board;
+    QVariantList m_passes;
+    int m_loads = 0;
+};
+
+} // namespace mivel

@@ -1,0 +1,303 @@
+// The trips page's model over a clock the test sets and trips it hands over, the pass outline,
+// and the page itself loaded in Qt Quick.
+
+#include "trips/passshape.h"
+#include "trips/qml/triplook.h"
+#include "trips/tripspage.h"
+#include "trips/tripviews.h"
+
+#include "support/wait.h"
+#include "tripstestsupport.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace mivel::test {
+namespace {
+
+struct PageRig {
+    QDateTime now = utc("2027-03-01T09:00:00Z");
+    QList<QUrl> opened;
+    std::unique_ptr<TripsPage> page;
+
+    explicit PageRig(std::function<QCoro::Task<QList<Trip>>(QDateTime)> trips = {})
+    {
+        TripsPage::Services services;
+        services.trips = std::move(trips);
+        services.clock = [this] { return now; };
+        services.open = [this](const QUrl &link) { opened << link; };
+        services.mapsHost = QStringLiteral("maps.example.org");
+        services.tripClock = {QTimeZone(QByteArrayLiteral("Europe/Rome")), QLocale(QLocale::English, QLocale::UnitedKingdom)};
+        page = std::make_unique<TripsPage>(std::move(services));
+    }
+};
+
+// The items of that name under `item` in the item tree (a Repeater's items have no QObject parent).
+QList<QQuickItem *> itemsNamed(QQuickItem *item, const QString &name)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name)
+            found << child;
+        found << itemsNamed(child, name);
+    }
+    return found;
+}
+
+QStringList numbersOf(const QVariantList &passes)
+{
+    QStringList numbers;
+    for (const QVariant &pass : passes)
+        numbers << pass.toMap().value(QStringLiteral("title")).toString();
+    return numbers;
+}
+
+TEST(TripsPage, ListsEveryTripByDepartureKeepingTheOrderOfEqualTimes)
+{
+    PageRig rig;
+    EXPECT_FALSE(rig.page->loaded());
+    EXPECT_EQ(rig.page->subtitle(), "Looking for flights and trains");
+    EXPECT_TRUE(rig.page->board().isEmpty());
+    // One that left an hour ago stays on the page; it just isn't the next departure.
+    rig.page->setTrips({flight("AZ 3", "2027-03-04T09:00:00Z", "LIS", "Lisbon"), flight("AZ 1", "2027-03-01T08:00:00Z", "LHR"),
+                        flight("AZ 4", "2027-03-02T09:00:00Z", "CDG", "Paris"), flight("AZ 2", "2027-03-02T09:00:00Z", "NRT", "Tokyo")});
+    EXPECT_TRUE(rig.page->loaded());
+    EXPECT_EQ(numbersOf(rig.page->passes()), (QStringList{"AZ 1", "AZ 4", "AZ 2", "AZ 3"}));
+    EXPECT_EQ(rig.page->subtitle(), QString::fromUtf8("Paris tomorrow · Tokyo tomorrow · Lisbon in 3 days"));
+    const QVariantMap board = rig.page->board();
+    EXPECT_EQ(board.value("heading").toString(), QString::fromUtf8("Paris · AZ 4"));
+    EXPECT_EQ(board.value("days").toString(), "01");
+    EXPECT_EQ(board.value("hours").toString(), "00");
+    EXPECT_EQ(board.value("minutes").toString(), "00");
+    EXPECT_EQ(board.value("symbol").toString(), "airplane.departure");
+}
+
+TEST(TripsPage, TicksTellOnlyWhatChanged)
+{
+    PageRig rig;
+    rig.page->setTrips({flight("AZ 1", "2027-03-01T10:30:30Z", "LHR", "London")});
+    QSignalSpy passes(rig.page.get(), &TripsPage::passesChanged);
+    QSignalSpy board(rig.page.get(), &TripsPage::boardChanged);
+    QSignalSpy subtitle(rig.page.get(), &TripsPage::subtitleChanged);
+    rig.now = rig.now.addSecs(20); // the same minute: nothing shown changes
+    rig.page->tick();
+    EXPECT_EQ(passes.count(), 0);
+    EXPECT_EQ(board.count(), 0);
+    rig.now = rig.now.addSecs(60);
+    rig.page->tick();
+    EXPECT_EQ(passes.count(), 1);
+    EXPECT_EQ(board.count(), 1);
+    EXPECT_EQ(subtitle.count(), 0);
+    EXPECT_EQ(rig.page->passes().value(0).toMap().value("countdown").toString(), "In 1 h 29 min");
+    EXPECT_EQ(rig.page->board().value("minutes").toString(), "29");
+    // Past its departure the board goes.
+    rig.now = utc("2027-03-01T10:31:00Z");
+    rig.page->tick();
+    EXPECT_TRUE(rig.page->board().isEmpty());
+    EXPECT_EQ(rig.page->subtitle(), "Nothing booked");
+}
+
+TEST(TripsPage, StubColoursFollowToneAndKind)
+{
+    using Tone = TripStub::Tone;
+    const struct {
+        Tone tone;
+        Trip::Kind kind;
+        const char *hex;
+        double opacity;
+    } cases[] = {
+        {Tone::Plain, Trip::Kind::Flight, "#f472b6", 0.05}, {Tone::Plain, Trip::Kind::Train, "#60a5fa", 0.05},
+        {Tone::Soon, Trip::Kind::Flight, "#fb923c", 0.06},  {Tone::Soon, Trip::Kind::Train, "#fb923c", 0.06},
+        {Tone::There, Trip::Kind::Flight, "#4ade80", 0.05}, {Tone::There, Trip::Kind::Train, "#4ade80", 0.05},
+    };
+    for (const auto &c : cases) {
+        const QColor colour = TripsPage::stubFill(c.tone, c.kind);
+        EXPECT_EQ(colour.name(), c.hex) << int(c.tone) << int(c.kind);
+        EXPECT_NEAR(colour.alphaF(), c.opacity, 0.004) << int(c.tone) << int(c.kind);
+    }
+    EXPECT_EQ(TripsPage::chipFill(Tone::Plain, Trip::Kind::Train).name(), "#3b82f6");
+    EXPECT_EQ(TripsPage::chipText(Tone::Plain, Trip::Kind::Flight).name(), "#f9a8d4");
+}
+
+// On the day of travel the stub's "Directions" opens the maps at the departure airport; an
+// action the page can't carry out shows no button and opens nothing.
+TEST(TripsPage, TheStubsButtonOpensOnlyWhatItOffers)
+{
+    PageRig rig;
+    Trip t = flight("AZ 1", "2027-03-01T12:30:00Z", "LHR", "London");
+    t.from = {QStringLiteral("FCO"), QStringLiteral("Rome")};
+    rig.page->setTrips({t});
+    QVariantMap pass = rig.page->passes().value(0).toMap();
+    EXPECT_EQ(pass.value("label").toString(), "Be at the airport by");
+    EXPECT_EQ(pass.value("actionTitle").toString(), "Directions");
+    rig.page->act(pass.value("id").toString());
+    ASSERT_EQ(rig.opened.size(), 1);
+    EXPECT_EQ(rig.opened[0].toString(), "https://maps.example.org/?daddr=41.8003%2C12.2389");
+    rig.page->act(QStringLiteral("flight-NOPE-1"));
+    EXPECT_EQ(rig.opened.size(), 1);
+
+    // A week ahead, the stub offers a reminder of check-in: no button, nothing opened.
+    rig.now = utc("2027-02-20T09:00:00Z");
+    rig.page->tick();
+    pass = rig.page->passes().value(0).toMap();
+    EXPECT_EQ(pass.value("label").toString(), "Check-in usually opens");
+    EXPECT_TRUE(pass.value("actionTitle").toString().isEmpty());
+    rig.page->act(pass.value("id").toString());
+    EXPECT_EQ(rig.opened.size(), 1);
+}
+
+TEST(TripsPage, TheWayBackAndTheStayComeIntoTheArrivedStub)
+{
+    PageRig rig;
+    Trip out = flight("TP 1", "2027-03-01T06:00:00Z", "LIS", "Lisbon");
+    out.from = {QStringLiteral("FCO"), QStringLiteral("Rome")};
+    out.arrives = utc("2027-03-01T08:00:00Z");
+    Trip back = flight("TP 2", "2027-03-05T17:00:00Z", "FCO", "Rome");
+    back.from = {QStringLiteral("LIS"), QStringLiteral("Lisbon")};
+    rig.page->setTrips({back, out});
+    const QVariantMap pass = rig.page->passes().value(0).toMap();
+    EXPECT_EQ(pass.value("label").toString(), "You're in");
+    EXPECT_EQ(pass.value("big").toString(), "Lisbon");
+    EXPECT_EQ(pass.value("small").toString(), QString::fromUtf8("Back on TP 2 · Fri 18:00"));
+    EXPECT_EQ(pass.value("nowLabel").toString(), "Now");
+    EXPECT_EQ(pass.value("stubTone").toString(), "there");
+}
+
+// A load answers only while the page lives, and only the latest load is shown.
+TEST(TripsPage, ALoadWritesOnlyWhileThePageLivesAndOnlyTheLatest)
+{
+    QList<std::shared_ptr<QPromise<QList<Trip>>>> promises;
+    auto source = [&promises](QDateTime) -> QCoro::Task<QList<Trip>> {
+        auto promise = std::make_shared<QPromise<QList<Trip>>>();
+        promise->start();
+        promises << promise;
+        QFuture<QList<Trip>> future = promise->future();
+        const QList<Trip> trips = co_await future;
+        co_return trips;
+    };
+    {
+        PageRig rig(source);
+        rig.page->reload();
+        rig.page->reload();
+        ASSERT_EQ(promises.size(), 2);
+        promises[1]->addResult(QList<Trip>{flight("AZ 2", "2027-03-02T09:00:00Z", "LHR")});
+        promises[1]->finish();
+        ASSERT_TRUE(waitUntil([&] { return rig.page->loaded(); }));
+        promises[0]->addResult(QList<Trip>{flight("AZ 1", "2027-03-02T09:00:00Z", "LHR")});
+        promises[0]->finish();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(numbersOf(rig.page->passes()), QStringList{"AZ 2"});
+        rig.page->reload();
+    }
+    // The page went with its third load still waiting.
+    ASSERT_EQ(promises.size(), 3);
+    promises[2]->addResult(QList<Trip>{});
+    promises[2]->finish();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// The pass outline: bites 22 points across centred on the edge where the stub tears off.
+TEST(PassShape, BitesSitOnTheTearAndNowhereElse)
+{
+    const QRectF card(0, 0, 400, 200);
+    const QPainterPath plain = passOutline(card, 24, std::nullopt);
+    QPainterPath rounded;
+    rounded.setFillRule(Qt::WindingFill);
+    rounded.addRoundedRect(card, 24, 24);
+    EXPECT_EQ(plain, rounded);
+
+    const QPainterPath top = passOutline(card, 24, PassTear{PassTear::Edge::Top, 80});
+    EXPECT_FALSE(top.contains(QPointF(5, 80)));    // inside the left bite
+    EXPECT_FALSE(top.contains(QPointF(395, 80)));  // inside the right bite
+    EXPECT_TRUE(top.contains(QPointF(12, 80)));    // just past its radius
+    EXPECT_TRUE(top.contains(QPointF(5, 95)));     // below it
+    EXPECT_TRUE(top.contains(QPointF(200, 80)));
+
+    const QPainterPath trailing = passOutline(card, 26, PassTear{PassTear::Edge::Trailing, 301});
+    EXPECT_FALSE(trailing.contains(QPointF(99, 5)));
+    EXPECT_FALSE(trailing.contains(QPointF(99, 195)));
+    EXPECT_TRUE(trailing.contains(QPointF(99, 12)));
+    EXPECT_TRUE(trailing.contains(QPointF(80, 5)));
+
+    // A tear beyond the card cuts nothing.
+    const QPainterPath below = passOutline(card, 24, PassTear{PassTear::Edge::Top, 211});
+    EXPECT_TRUE(below.contains(QPointF(2, 190)) == rounded.contains(QPointF(2, 190)));
+    EXPECT_NEAR(below.boundingRect().height(), 200, 0.01);
+    EXPECT_TRUE(below.contains(QPointF(30, 199)));
+    EXPECT_NE(PassTear({PassTear::Edge::Top, 10}), PassTear({PassTear::Edge::Trailing, 10}));
+}
+
+// The page in Qt Quick over three trips: the board, the wide pass and two tall ones, with the
+// texts the model gives.
+TEST(TripsPageView, LoadsWithTheBoardTheWidePassAndTheTallOnes)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    PageRig rig;
+    Trip first = flight("AZ 4", "2027-03-02T09:00:00Z", "CDG", "Paris");
+    first.from = {QStringLiteral("FCO"), QStringLiteral("Rome")};
+    first.arrives = utc("2027-03-02T11:05:00Z");
+    Trip train = first;
+    train.kind = Trip::Kind::Train;
+    train.number = QStringLiteral("FR 9612");
+    train.departs = utc("2027-03-05T09:00:00Z");
+    train.arrives.reset();
+    train.seat = QStringLiteral("7A");
+    rig.page->setTrips({train, first, flight("AZ 9", "2027-03-09T09:00:00Z", "LIS", "Lisbon")});
+
+    QQmlEngine engine;
+    prepareTripViews(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripsPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1280, 900);
+    std::unique_ptr<QObject> made(
+        component.createWithInitialProperties({{QStringLiteral("trips"), QVariant::fromValue<QObject *>(rig.page.get())}}));
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    ASSERT_NE(item, nullptr);
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1280, 900));
+    window.show();
+
+    QObject *heading = item->findChild<QObject *>(QStringLiteral("boardHeading"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->property("text").toString(), QString::fromUtf8("Paris · AZ 4"));
+    auto *hero = item->findChild<QQuickItem *>(QStringLiteral("heroPass"));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return hero->height() > 100; }));
+    QObject *title = hero->findChild<QObject *>(QStringLiteral("passTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text").toString(), "AZ 4");
+    QObject *count = hero->findChild<QObject *>(QStringLiteral("passCountdown"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->property("text").toString(), "Tomorrow");
+    QObject *middle = hero->findChild<QObject *>(QStringLiteral("routeMiddle"));
+    ASSERT_NE(middle, nullptr);
+    EXPECT_EQ(middle->property("text").toString(), "2 h 5");
+    const QList<QQuickItem *> tall = itemsNamed(item, QStringLiteral("tallPass"));
+    ASSERT_EQ(tall.size(), 2);
+    QStringList values;
+    for (QQuickItem *pass : tall) {
+        EXPECT_GT(pass->width(), 500);
+        const QList<QQuickItem *> value = itemsNamed(pass, QStringLiteral("bottomValue"));
+        ASSERT_EQ(value.size(), 1);
+        values << value[0]->property("text").toString();
+    }
+    EXPECT_TRUE(values.contains(QString::fromUtf8("Be at the station by Fri 09:30"))) << values.join(" | ").toStdString();
+    EXPECT_EQ(item->findChild<QObject *>(QStringLiteral("noTrips"))->property("visible").toBool(), false);
+}
+
+} // namespace
+} // namespace mivel::test

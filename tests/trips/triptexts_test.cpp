@@ -1,0 +1,343 @@
+// What the passes, the departure board and the trips page say about a trip at a moment, read in
+// Rome's time zone with British English (24-hour times), whatever the machine's settings.
+
+#include "trips/triptexts.h"
+
+#include "tripstestsupport.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace mivel::test {
+namespace {
+
+TripClock rome()
+{
+    return {QTimeZone(QByteArrayLiteral("Europe/Rome")), QLocale(QLocale::English, QLocale::UnitedKingdom)};
+}
+
+Trip leg(Trip::Kind kind, const QString &number, const char *departs, std::optional<const char *> arrives,
+         Trip::Place from, Trip::Place to)
+{
+    Trip t;
+    t.kind = kind;
+    t.number = number;
+    t.departs = utc(departs);
+    if (arrives)
+        t.arrives = utc(*arrives);
+    t.from = std::move(from);
+    t.to = std::move(to);
+    return t;
+}
+
+TEST(MinutesText, WritesHoursAndMinutesCharacterForCharacter)
+{
+    const std::pair<std::int64_t, const char *> cases[] = {
+        {1, "1 min"},    {45, "45 min"}, {59, "59 min"},     {60, "1 h"},     {61, "1 h 1"},
+        {90, "1 h 30"},  {125, "2 h 5"}, {1439, "23 h 59"}, {1440, "24 h"},  {3000, "50 h"},
+    };
+    for (const auto &[minutes, text] : cases)
+        EXPECT_EQ(minutesText(minutes), QString::fromLatin1(text)) << minutes;
+}
+
+TEST(DurationText, CountsWholeMinutesAndGivesNoneUnderOne)
+{
+    const struct {
+        std::optional<const char *> arrives;
+        std::optional<QString> text;
+    } cases[] = {
+        {"2027-03-01T12:05:00Z", QStringLiteral("2 h 5")},
+        {"2027-03-01T10:00:59Z", std::nullopt},
+        {"2027-03-01T09:30:00Z", std::nullopt},
+        {std::nullopt, std::nullopt},
+        {"2027-03-01T10:59:54Z", QStringLiteral("59 min")},
+    };
+    for (const auto &c : cases) {
+        const Trip t = leg(Trip::Kind::Flight, "AZ 1", "2027-03-01T10:00:00Z", c.arrives, {"FCO", "Rome"}, {"LHR", "London"});
+        EXPECT_EQ(durationText(t), c.text) << (c.arrives ? *c.arrives : "none");
+    }
+}
+
+TEST(Countdown, FollowsTheRulesInOrder)
+{
+    using Tone = TripStub::Tone;
+    // 10:00 in Rome on Monday 1 March 2027.
+    const QDateTime now = utc("2027-03-01T09:00:00Z");
+    const struct {
+        const char *departs;
+        std::optional<const char *> arrives;
+        std::optional<const char *> leave;
+        const char *text;
+        Tone tone;
+    } cases[] = {
+        {"2027-03-01T09:00:00Z", std::nullopt, std::nullopt, "Leaves in 1 min", Tone::Soon},
+        {"2027-03-01T09:59:59Z", std::nullopt, std::nullopt, "Leaves in 59 min", Tone::Soon},
+        {"2027-03-01T10:00:00Z", std::nullopt, std::nullopt, "In 1 h 0 min", Tone::Plain},
+        {"2027-03-02T08:59:00Z", std::nullopt, std::nullopt, "In 23 h 59 min", Tone::Plain},
+        {"2027-03-02T09:00:00Z", std::nullopt, std::nullopt, "Tomorrow", Tone::Plain},
+        // Just after midnight, the next calendar day: still counted in hours.
+        {"2027-03-01T23:15:00Z", std::nullopt, std::nullopt, "In 14 h 15 min", Tone::Plain},
+        {"2027-03-03T12:00:00Z", std::nullopt, std::nullopt, "In 2 days", Tone::Plain},
+        {"2027-03-01T15:00:00Z", std::nullopt, "2027-03-01T09:00:30Z", "Leave in 1 min", Tone::Soon},
+        {"2027-03-01T15:00:00Z", std::nullopt, "2027-03-01T10:00:00Z", "In 6 h 0 min", Tone::Plain},
+        {"2027-03-01T15:00:00Z", std::nullopt, "2027-03-01T08:50:00Z", "In 6 h 0 min", Tone::Plain},
+        {"2027-03-01T08:00:00Z", std::nullopt, std::nullopt, "On the way", Tone::Plain},
+        {"2027-03-01T08:00:00Z", "2027-03-01T10:30:00Z", std::nullopt, "Arrives 11:30", Tone::Plain},
+        {"2027-03-01T06:00:00Z", "2027-03-01T09:00:00Z", std::nullopt, "Arrived", Tone::There},
+    };
+    for (const auto &c : cases) {
+        const Trip t = leg(Trip::Kind::Flight, "AZ 1", c.departs, c.arrives, {"FCO", "Rome"}, {"LHR", "London"});
+        const std::optional<QDateTime> leave = c.leave ? std::optional(utc(*c.leave)) : std::nullopt;
+        const Countdown got = countdown(t, now, leave, rome());
+        EXPECT_EQ(got.text, QString::fromLatin1(c.text)) << c.departs;
+        EXPECT_EQ(got.tone, c.tone) << c.departs;
+    }
+}
+
+// One row per phase of the stub, each at the moment that selects it.
+TEST(TripStub, TakesTheFirstPhaseThatHolds)
+{
+    using Tone = TripStub::Tone;
+    using Kind = TripStub::Action::Kind;
+    // Rome to London, leaving 14:00 Rome time (13:00 UTC) on Monday 1 March 2027; abroad, so
+    // three hours at the airport: be at it by 11:00, the day of travel from 07:00.
+    Trip flight = leg(Trip::Kind::Flight, "AZ 202", "2027-03-01T13:00:00Z", "2027-03-01T15:30:00Z", {"FCO", "Rome"},
+                      {"LHR", "London"});
+    flight.seat = QStringLiteral("14C");
+    Trip train = leg(Trip::Kind::Train, "FR 9612", "2027-03-01T13:00:00Z", std::nullopt, {"", "Milano"}, {"", "Roma"});
+    Trip back = leg(Trip::Kind::Flight, "BA 548", "2027-03-06T17:00:00Z", std::nullopt, {"LHR", "London"}, {"FCO", "Rome"});
+
+    struct Case {
+        const char *name;
+        const Trip *trip;
+        const char *now;
+        std::optional<const char *> leave;
+        std::optional<int> drive;
+        std::optional<QString> stay;
+        bool withBack;
+        const char *label;
+        const char *big;
+        const char *small;
+        Tone tone;
+        std::optional<Kind> action;
+        bool next;
+    };
+    const Case cases[] = {
+        {"well before, check-in not open", &flight, "2027-02-27T09:00:00Z", std::nullopt, std::nullopt, std::nullopt, false,
+         "Check-in usually opens", "Sun 14:00", "Be at the airport by 11:00 on Monday", Tone::Plain, Kind::Remind, true},
+        {"check-in open", &flight, "2027-02-28T15:00:00Z", std::nullopt, std::nullopt, std::nullopt, false, "Check-in",
+         "Open now", "Be at the airport by 11:00 on Monday", Tone::Plain, std::nullopt, true},
+        {"a leave time known before the four-hour window", &flight, "2027-03-01T05:59:00Z", "2027-03-01T06:30:00Z", 35,
+         std::nullopt, false, "Check-in", "Open now", "Be at the airport by 11:00", Tone::Plain, std::nullopt, true},
+        {"leave home, ten minutes late", &flight, "2027-03-01T06:40:00Z", "2027-03-01T06:30:00Z", 35, std::nullopt, false,
+         "Leave home by", "07:30", "35 min to FCO by car", Tone::Soon, Kind::Directions, true},
+        {"be at the airport, no terminal or gate", &flight, "2027-03-01T06:45:01Z", "2027-03-01T06:30:00Z", 35,
+         std::nullopt, false, "Be at the airport by", "11:00", "Rome", Tone::Soon, Kind::Directions, true},
+        {"leaves at, with the seat", &flight, "2027-03-01T12:30:00Z", std::nullopt, std::nullopt, std::nullopt, false,
+         "Leaves at", "14:00", "Seat 14C", Tone::Soon, std::nullopt, true},
+        {"under way", &flight, "2027-03-01T14:00:00Z", std::nullopt, std::nullopt, std::nullopt, false, "Left to fly",
+         "1 h 30", "Lands 16:30 · London is 1 h behind", Tone::Plain, std::nullopt, false},
+        {"arrived, a stay without a name", &flight, "2027-03-01T16:00:00Z", std::nullopt, std::nullopt, QString(), true,
+         "You're in", "London", "Back on BA 548 · Sat 18:00", Tone::There, std::nullopt, false},
+        {"arrived, staying at a hotel", &flight, "2027-03-01T16:00:00Z", std::nullopt, std::nullopt,
+         QStringLiteral("Hotel Strand"), false, "Staying at", "Hotel Strand", "", Tone::There, Kind::Directions, false},
+        {"a train before the window", &train, "2027-02-28T09:00:00Z", std::nullopt, std::nullopt, std::nullopt, false,
+         "Be at the station by", "Mon 13:30", "Milano", Tone::Plain, std::nullopt, true},
+        {"a train under way without an arrival", &train, "2027-03-01T14:00:00Z", std::nullopt, std::nullopt, std::nullopt,
+         false, "Left to go", "1 h", "Arrives 16:00", Tone::Plain, std::nullopt, false},
+    };
+    for (const Case &c : cases) {
+        StubInputs in;
+        in.now = utc(c.now);
+        if (c.leave)
+            in.leave = utc(*c.leave);
+        in.driveMinutes = c.drive;
+        in.stayName = c.stay;
+        if (c.withBack)
+            in.back = back;
+        const TripStub stub = buildStub(*c.trip, in, rome());
+        EXPECT_EQ(stub.label, QString::fromUtf8(c.label)) << c.name;
+        EXPECT_EQ(stub.big, QString::fromUtf8(c.big)) << c.name;
+        EXPECT_EQ(stub.small, QString::fromUtf8(c.small)) << c.name;
+        EXPECT_EQ(stub.tone, c.tone) << c.name;
+        EXPECT_EQ(stub.action.has_value(), c.action.has_value()) << c.name;
+        if (stub.action && c.action)
+            EXPECT_EQ(stub.action->kind, *c.action) << c.name;
+        EXPECT_EQ(stub.next, c.next) << c.name;
+    }
+}
+
+TEST(TripStub, ActionsCarryWhatTheirTapNeeds)
+{
+    const Trip flight = leg(Trip::Kind::Flight, "AZ 202", "2027-03-01T13:00:00Z", "2027-03-01T15:30:00Z", {"FCO", "Rome"},
+                            {"LHR", "London"});
+    StubInputs in;
+    in.now = utc("2027-02-27T09:00:00Z");
+    TripStub stub = buildStub(flight, in, rome());
+    ASSERT_TRUE(stub.action);
+    EXPECT_EQ(stub.action->at, utc("2027-02-28T13:00:00Z")); // a day before departure
+    in.now = utc("2027-03-01T09:30:00Z"); // the day of travel, before 11:00
+    stub = buildStub(flight, in, rome());
+    ASSERT_TRUE(stub.action);
+    EXPECT_EQ(stub.action->place, QStringLiteral("41.8003,12.2389"));
+    in.now = utc("2027-03-01T16:00:00Z");
+    in.stayName = QStringLiteral("Hotel Strand");
+    stub = buildStub(flight, in, rome());
+    ASSERT_TRUE(stub.action);
+    EXPECT_EQ(stub.action->place, QStringLiteral("Hotel Strand, London"));
+}
+
+TEST(TimeDifference, NamesTheDestinationsClockOrNothing)
+{
+    const struct {
+        const char *from;
+        const char *to;
+        const char *city;
+        const char *departs;
+        std::optional<QString> text;
+    } cases[] = {
+        {"LHR", "DEL", "Delhi", "2027-01-10T10:00:00Z", QStringLiteral("Delhi is 5 h 30 ahead")},
+        {"LHR", "JFK", "New York", "2027-01-10T10:00:00Z", QStringLiteral("New York is 5 h behind")},
+        {"LHR", "NRT", "Tokyo", "2027-01-10T10:00:00Z", QStringLiteral("Tokyo is 9 h ahead")},
+        // America's clocks have moved on, Europe's not yet: four hours apart for those weeks.
+        {"LHR", "JFK", "New York", "2027-03-20T10:00:00Z", QStringLiteral("New York is 4 h behind")},
+        {"LHR", "LIS", "Lisbon", "2027-01-10T10:00:00Z", std::nullopt},
+        {"LHR", "ZZZ", "Nowhere", "2027-01-10T10:00:00Z", std::nullopt},
+        {"", "JFK", "New York", "2027-01-10T10:00:00Z", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const Trip t = leg(Trip::Kind::Flight, "XY 1", c.departs, std::nullopt, {c.from, ""}, {c.to, c.city});
+        EXPECT_EQ(timeDifference(t), c.text) << c.to << " " << c.departs;
+    }
+}
+
+TEST(DirectionsTarget, IsTheAirportsPlaceOrItsCode)
+{
+    Trip t = leg(Trip::Kind::Flight, "BA 1", "2027-01-10T10:00:00Z", std::nullopt, {"lhr", ""}, {"JFK", ""});
+    EXPECT_EQ(directionsTarget(t), QStringLiteral("51.47,-0.4543"));
+    t.from.code = QStringLiteral("ZZZ");
+    EXPECT_EQ(directionsTarget(t), QStringLiteral("ZZZ airport"));
+    t.from.code.clear();
+    EXPECT_EQ(directionsTarget(t), QStringLiteral(" airport"));
+}
+
+// The link's one query item reads back whole in Python's own URL parser, "&" and "+" included.
+TEST(DirectionsLink, EncodesTheWholePlaceForTheMaps)
+{
+    const QString place = QString::fromUtf8("Hôtel A&B + Spa, Zürich=1#2");
+    const QUrl link = directionsLink(QStringLiteral("maps.example.org"), place);
+    ASSERT_TRUE(link.isValid());
+    EXPECT_EQ(link.scheme(), "https");
+    EXPECT_EQ(link.path(), "/");
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, urllib.parse as u; q = u.parse_qs(u.urlsplit(sys.argv[1]).query, strict_parsing=True); "
+                                 "assert list(q) == ['daddr'], q; sys.stdout.buffer.write(q['daddr'][0].encode())"),
+                  QString::fromLatin1(link.toEncoded())});
+    ASSERT_TRUE(python.waitForFinished(20000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()), place);
+    EXPECT_TRUE(directionsLink(QStringLiteral("evil.example/x?daddr=1#"), place).isEmpty());
+    EXPECT_TRUE(directionsLink(QString(), place).isEmpty());
+}
+
+TEST(OpenableLink, OnlyHttpsWithAHost)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"https://www.airline.example/check-in", true}, {"http://www.airline.example/", false},
+        {"file:///etc/passwd", false},                  {"smb://host/share", false},
+        {"javascript:alert(1)", false},                 {"https:///nohost", false},
+        {"https://user:pw@host.example/", false},       {"mivel://dashboard", false},
+    };
+    for (const auto &[text, open] : cases)
+        EXPECT_EQ(isOpenableLink(QUrl(QString::fromLatin1(text))), open) << text;
+}
+
+TEST(WayBack, TheEarliestFromWhereTheTripEndsWithinNinetyDays)
+{
+    const Trip out = leg(Trip::Kind::Flight, "TP 1", "2027-03-01T10:00:00Z", std::nullopt, {"FCO", "Rome"}, {"LIS", "Lisbon"});
+    const Trip first = leg(Trip::Kind::Flight, "TP 2", "2027-03-08T10:00:00Z", std::nullopt, {"LIS", ""}, {"FCO", ""});
+    const Trip twin = leg(Trip::Kind::Flight, "TP 3", "2027-03-08T10:00:00Z", std::nullopt, {"LIS", ""}, {"FCO", ""});
+    const Trip later = leg(Trip::Kind::Flight, "TP 4", "2027-03-09T10:00:00Z", std::nullopt, {"LIS", ""}, {"FCO", ""});
+    const Trip cityOnly = leg(Trip::Kind::Flight, "TP 5", "2027-03-02T10:00:00Z", std::nullopt, {"", "Lisbon"}, {"FCO", ""});
+    const Trip ninetyDays = leg(Trip::Kind::Flight, "TP 6", "2027-05-30T10:00:00Z", std::nullopt, {"LIS", ""}, {"FCO", ""});
+    const Trip before = leg(Trip::Kind::Flight, "TP 7", "2027-02-20T10:00:00Z", std::nullopt, {"LIS", ""}, {"FCO", ""});
+
+    EXPECT_EQ(wayBack(out, {later, first, twin, cityOnly, before})->number, "TP 2");
+    EXPECT_EQ(wayBack(out, {later, twin, first})->number, "TP 3");
+    EXPECT_FALSE(wayBack(out, {ninetyDays, cityOnly, before}));
+    EXPECT_FALSE(wayBack(out, {}));
+}
+
+TEST(PassTitle, CarrierAndNumberElseTheTripsTitle)
+{
+    Trip t = leg(Trip::Kind::Flight, "", "2027-03-01T10:00:00Z", std::nullopt, {"FCO", "Rome"}, {"NRT", "Tokyo"});
+    EXPECT_EQ(passTitle(t), "Flight to Tokyo");
+    t.number = QStringLiteral("AZ 784");
+    EXPECT_EQ(passTitle(t), "AZ 784");
+    t.carrier = QStringLiteral("ITA Airways");
+    EXPECT_EQ(passTitle(t), QString::fromUtf8("ITA Airways · AZ 784"));
+}
+
+TEST(RouteMiddleText, TheShareDoneWhileUnderWayElseTheTravelTime)
+{
+    const Trip t = leg(Trip::Kind::Flight, "AZ 1", "2027-03-01T10:00:00Z", "2027-03-01T11:40:00Z", {"FCO", ""}, {"LHR", ""});
+    const std::pair<const char *, std::optional<QString>> cases[] = {
+        {"2027-03-01T09:00:00Z", QStringLiteral("1 h 40")},
+        {"2027-03-01T10:00:00Z", QStringLiteral("1 h 40")},
+        {"2027-03-01T10:42:42Z", QStringLiteral("42% of the way")},
+        {"2027-03-01T11:39:54Z", QStringLiteral("99% of the way")},
+        {"2027-03-01T11:40:00Z", QStringLiteral("1 h 40")},
+    };
+    for (const auto &[now, text] : cases)
+        EXPECT_EQ(routeMiddleText(t, utc(now)), text) << now;
+    Trip open = t;
+    open.arrives.reset();
+    EXPECT_FALSE(routeMiddleText(open, utc("2027-03-01T09:00:00Z")));
+}
+
+TEST(DepartureBoard, CountsDaysHoursAndMinutesAndStopsAtZero)
+{
+    const QDateTime departs = utc("2027-03-03T13:04:30Z");
+    EXPECT_EQ(boardCount(departs, utc("2027-03-01T10:00:00Z")), (BoardCount{2, 3, 4}));
+    EXPECT_EQ(boardCount(departs, departs.addSecs(-59)), (BoardCount{0, 0, 0}));
+    EXPECT_EQ(boardCount(departs, departs.addSecs(3600)), (BoardCount{0, 0, 0}));
+    Trip train = leg(Trip::Kind::Train, "ICE 501", "2027-03-03T13:04:30Z", std::nullopt, {"", "Köln"}, {"MUC", ""});
+    EXPECT_EQ(boardHeading(train), QString::fromUtf8("MUC · ICE 501"));
+}
+
+TEST(NextDeparture, TheEarliestToComeAndTheFirstListedOfEqualTimes)
+{
+    const QDateTime now = utc("2027-03-01T10:00:00Z");
+    const Trip gone = flight("AZ 1", "2027-03-01T09:00:00Z", "LHR");
+    const Trip a = flight("AZ 2", "2027-03-04T09:00:00Z", "LHR");
+    const Trip b = flight("AZ 3", "2027-03-04T09:00:00Z", "CDG");
+    const Trip c = flight("AZ 4", "2027-03-05T09:00:00Z", "CDG");
+    EXPECT_EQ(nextDeparture({c, gone, a, b}, now)->number, "AZ 2");
+    EXPECT_EQ(nextDeparture({c, gone, b, a}, now)->number, "AZ 3");
+    EXPECT_FALSE(nextDeparture({gone}, now));
+    EXPECT_FALSE(nextDeparture({flight("AZ 5", "2027-03-01T10:00:00Z")}, now));
+}
+
+TEST(TripSummary, NamesTheThreeNextDeparturesByDay)
+{
+    // 22:00 in Rome.
+    const QDateTime now = utc("2027-03-01T21:00:00Z");
+    EXPECT_EQ(tripSummary(std::nullopt, now, rome()), "Looking for flights and trains");
+    EXPECT_EQ(tripSummary(QList<Trip>{}, now, rome()), "Nothing booked");
+    EXPECT_EQ(tripSummary(QList<Trip>{flight("AZ 1", "2027-03-01T20:00:00Z", "LIS", "Lisbon")}, now, rome()),
+              "Nothing booked");
+    const QList<Trip> five{
+        flight("AZ 5", "2027-03-20T09:00:00Z", "CDG", "Paris"),
+        flight("AZ 2", "2027-03-01T23:05:00Z", "LIS", "Lisbon"), // five past midnight in Rome
+        flight("AZ 1", "2027-03-01T22:30:00Z", "MAD", ""),       // half past eleven tonight
+        flight("AZ 4", "2027-03-13T09:00:00Z", "JFK", "New York"),
+        flight("AZ 3", "2027-03-04T09:00:00Z", "NRT", "Tokyo"),
+    };
+    EXPECT_EQ(tripSummary(five, now, rome()), QString::fromUtf8("MAD today · Lisbon tomorrow · Tokyo in 3 days"));
+}
+
+} // namespace
+} // namespace mivel::test
