@@ -79,10 +79,6 @@ export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="suppressions=$supp/ubsan.supp:print_stacktrace=1:halt_on_error=1:print_suppressions=0"
 # ignore_noninstrumented_modules: reads and writes by Qt's and glibc's own code are not checked
 # (they are ordered by locks inside those libraries that ThreadSanitizer can't see); ours are.
-# The whole set draws windows: Qt's libraries have no frame pointers, so the leak suppressions
-# for Qt Quick's own caches (lsan.supp) match only on stacks unwound in full (about nine times
-# slower on a window test; the fast set draws none).
-[ "$kind" = asan-all ] && ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
 export TSAN_OPTIONS="suppressions=$supp/tsan.supp:ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0"
 
 "$top/scripts/setup-deps.sh"
