@@ -33,6 +33,9 @@
 #include "life/cards/lifebento.h"
 #include "life/lifemodel.h"
 #include "shell/lifearea.h"
+#include "shell/homearea.h"
+#include "home/homehub.h"
+#include "home/views/homesettings.h"
 #include "shell/moneyarea.h"
 #include "shell/proactivearea.h"
 #include "proactive/notices.h"
@@ -465,6 +468,29 @@ TEST(CompositionRoot, EveryWayIntoTheSettingsWindowReachesTheOneWindow)
     EXPECT_EQ(settings->window().currentTab(), SettingsTab::AI) << "no tab: the one it showed last";
     EXPECT_EQ(settings->window().window(), window);
     EXPECT_EQ(settings->window().builds(), 1);
+}
+
+// The home area brings the settings window's Home tab: "mivel://settings?tab=home" shows it, and
+// its switch writes "home.enabled", which the hub (its tools and its refresh) reads.
+TEST(CompositionRoot, TheSettingsWindowHostsTheHomeTab)
+{
+    RootWithAreas root;
+    auto *home = areaPart<HomeArea>(root.areas.list());
+    ASSERT_NE(home, nullptr);
+    const QList<AreaSettingsTab> tabs = home->settingsTabs();
+    ASSERT_EQ(tabs.size(), 1);
+    EXPECT_EQ(tabs[0].id, "home");
+    auto *settings = areaPart<SettingsArea>(root.areas.list());
+    settings->routes().value(0).open(QUrl("mivel://settings?tab=home"));
+    ASSERT_NE(settings->window().window(), nullptr) << settings->window().problem().toStdString();
+    EXPECT_TRUE(settings->window().shownTabs().contains(SettingsTab::Home));
+    EXPECT_EQ(settings->window().currentTab(), SettingsTab::Home);
+    auto *section = settings->window().window()->findChild<HomeSettingsSection *>();
+    ASSERT_NE(section, nullptr) << "the tab's page is made over the home area's section";
+    EXPECT_FALSE(home->hub().enabled());
+    section->setEnabled(true);
+    EXPECT_TRUE(root.settings.boolValue(QStringLiteral("home.enabled")));
+    EXPECT_TRUE(home->hub().enabled());
 }
 
 TEST(CompositionRoot, ASettingsWindowThatDoesntOpenIsSaidInANoticeAndTriedAgain)

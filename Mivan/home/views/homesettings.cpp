@@ -2,8 +2,8 @@
 
 #include "app/settingsstore.h"
 #include "home/homehub.h"
+#include "home/views/hometext.h"
 
-#include <QRegularExpression>
 #include <QVariantMap>
 
 namespace mivel {
@@ -30,23 +30,12 @@ void HomeSettingsSection::setEnabled(bool on)
         listShortcuts();
 }
 
-QString HomeSettingsSection::keptWifi(const QString &typed)
-{
-    qsizetype from = 0, to = typed.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (from < to && blank(typed[from]))
-        ++from;
-    while (to > from && blank(typed[to - 1]))
-        --to;
-    return typed.mid(from, to - from);
-}
-
 void HomeSettingsSection::setWifi(const QString &wifi)
 {
     if (wifi == m_wifi)
         return;
     m_wifi = wifi;
-    const QString kept = keptWifi(wifi);
+    const QString kept = keptWifiName(wifi);
     if (m_settings.stringValue(QString::fromLatin1(kWifiKey)) != kept || !m_settings.contains(QString::fromLatin1(kWifiKey)))
         m_settings.setValue(QString::fromLatin1(kWifiKey), kept);
     Q_EMIT changed();
@@ -99,30 +88,11 @@ void HomeSettingsSection::setMatterCode(const QString &code)
     Q_EMIT changed();
 }
 
-std::expected<std::optional<QString>, QString> HomeSettingsSection::pairingCode(const QString &typed)
-{
-    if (typed.isEmpty())
-        return std::optional<QString>();
-    const QString code = typed.trimmed();
-    if (code.startsWith(QLatin1String("MT:"))) {
-        static const QRegularExpression qr(QStringLiteral("^MT:[0-9A-Z.\\-]{19,}$"));
-        if (qr.match(code).hasMatch())
-            return std::optional<QString>(code);
-    } else {
-        QString digits = code;
-        digits.remove(u' ').remove(u'-');
-        static const QRegularExpression numeric(QStringLiteral("^([0-9]{11}|[0-9]{21})$"));
-        if (numeric.match(digits).hasMatch())
-            return std::optional<QString>(digits);
-    }
-    return std::unexpected(QStringLiteral("That isn't a Matter pairing code: it has 11 or 21 digits, or starts with \"MT:\"."));
-}
-
 void HomeSettingsSection::runTest()
 {
     if (m_testing || !m_services.runTest)
         return;
-    const auto code = pairingCode(m_matterCode);
+    const auto code = matterPairingCode(m_matterCode);
     if (!code) {
         m_testProblem = code.error();
         Q_EMIT changed();

@@ -78,13 +78,6 @@ public:
     Q_INVOKABLE void showReport();
     Q_INVOKABLE void findDevices();
 
-    // A pairing code as the home test takes it: none for an empty field, the code without its
-    // spaces and dashes when it is one, or why it isn't (11 or 21 digits, or a code that starts
-    // with "MT:").
-    [[nodiscard]] static std::expected<std::optional<QString>, QString> pairingCode(const QString &typed);
-    // The Wi-Fi name as kept: spaces and tabs at the ends dropped, nothing else.
-    [[nodiscard]] static QString keptWifi(const QString &typed);
-
 Q_SIGNALS:
     void changed();
 
