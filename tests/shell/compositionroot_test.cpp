@@ -34,6 +34,8 @@
 #include "life/lifemodel.h"
 #include "shell/lifearea.h"
 #include "shell/homearea.h"
+
+#include <QQuickItem>
 #include "home/homehub.h"
 #include "home/views/homesettings.h"
 #include "shell/moneyarea.h"
@@ -485,8 +487,25 @@ TEST(CompositionRoot, TheSettingsWindowHostsTheHomeTab)
     ASSERT_NE(settings->window().window(), nullptr) << settings->window().problem().toStdString();
     EXPECT_TRUE(settings->window().shownTabs().contains(SettingsTab::Home));
     EXPECT_EQ(settings->window().currentTab(), SettingsTab::Home);
-    auto *section = settings->window().window()->findChild<HomeSettingsSection *>();
-    ASSERT_NE(section, nullptr) << "the tab's page is made over the home area's section";
+    // The page by its name in the window's item tree (a hosted page is no QObject child).
+    std::function<QObject *(QObject *)> findPage = [&](QObject *object) -> QObject * {
+        if (!object)
+            return nullptr;
+        if (object->objectName() == QLatin1String("homeSettingsPage"))
+            return object;
+        if (auto *item = qobject_cast<QQuickItem *>(object))
+            for (QQuickItem *child : item->childItems())
+                if (QObject *found = findPage(child))
+                    return found;
+        for (QObject *child : object->children())
+            if (QObject *found = findPage(child))
+                return found;
+        return nullptr;
+    };
+    QObject *page = findPage(settings->window().window()->contentItem());
+    ASSERT_NE(page, nullptr) << "the tab shows the home area's page";
+    auto *section = qobject_cast<HomeSettingsSection *>(page->property("section").value<QObject *>());
+    ASSERT_NE(section, nullptr) << "the page is made over the home area's section";
     EXPECT_FALSE(home->hub().enabled());
     section->setEnabled(true);
     EXPECT_TRUE(root.settings.boolValue(QStringLiteral("home.enabled")));
