@@ -45,7 +45,12 @@ class HomeSettingsEndToEnd(unittest.TestCase):
         self.app.send_signal(signal.SIGTERM)
         self.assertEqual(self.app.wait(60), 0)
         self.assertEqual(user.stored().get("home.enabled"), True)
+        socket = os.path.join(self.desktop.home, "run/mivel/instance.sock")
+        self.assertFalse(os.path.exists(socket))
         type(self).app = user.start(self.log)
+        # A link handed over before the new start listens would start a second Mivel of its own.
+        wait_for("Mivel listening again", lambda: os.path.exists(socket) or None, 60)
+        wait_for("Mivel back on the bus", lambda: newuser.windows() or None, 40)
         window = user.open_settings("home")
         wait_for("the switch still on", lambda: checked(switch()) if switch() else None, 30)
         kept = wait_for("the Wi-Fi field", field, 20)
