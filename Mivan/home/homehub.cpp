@@ -154,10 +154,18 @@ QCoro::Task<QStringList> HomeHub::setPower(QList<HomeDevice> devices, bool on)
     co_return failed;
 }
 
-void HomeHub::save(const HomeDevice &device)
+std::expected<void, QString> HomeHub::save(const HomeDevice &device)
 {
-    m_store.keep(device);
+    auto saved = m_store.keep(device);
     publish(m_store.devices());
+    return saved;
+}
+
+std::expected<void, QString> HomeHub::apply(const QList<HomeStore::Edit> &edits)
+{
+    auto saved = m_store.apply(edits);
+    publish(m_store.devices());
+    return saved;
 }
 
 QCoro::Task<void> HomeHub::forget(HomeDevice device)

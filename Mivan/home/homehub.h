@@ -13,6 +13,7 @@
 #include "agent/tools/tooltypes.h"
 #include "home/homebackend.h"
 #include "home/homedevice.h"
+#include "home/homestore.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -27,7 +28,6 @@
 
 namespace mivel {
 
-class HomeStore;
 class SettingsStore;
 
 class HomeHub : public QObject
@@ -62,7 +62,10 @@ public:
     // Switches each device in turn; the names of those that failed, in list order.
     QCoro::Task<QStringList> setPower(QList<HomeDevice> devices, bool on);
     // Keeps the device under its name (when not empty) and room.
-    void save(const HomeDevice &device);
+    // The result of writing the device file.
+    std::expected<void, QString> save(const HomeDevice &device);
+    // The user's renames and moves (HomeStore::apply), then the list published again.
+    std::expected<void, QString> apply(const QList<HomeStore::Edit> &edits);
     // Removes the device from its backend and the store.
     QCoro::Task<void> forget(HomeDevice device);
 

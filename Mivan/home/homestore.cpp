@@ -62,7 +62,7 @@ void HomeStore::merge(const QList<HomeDevice> &reported)
     (void)m_store.save();
 }
 
-void HomeStore::keep(const HomeDevice &device)
+std::expected<void, QString> HomeStore::keep(const HomeDevice &device)
 {
     m_store.modify([&](HomeSaved &saved) {
         mergeInto(saved.devices, device);
@@ -75,7 +75,26 @@ void HomeStore::keep(const HomeDevice &device)
             break;
         }
     });
-    (void)m_store.save();
+    return m_store.save();
+}
+
+std::expected<void, QString> HomeStore::apply(const QList<Edit> &edits)
+{
+    if (edits.isEmpty())
+        return {};
+    m_store.modify([&](HomeSaved &saved) {
+        for (const Edit &edit : edits) {
+            for (HomeDevice &stored : saved.devices) {
+                if (stored.id != edit.id)
+                    continue;
+                if (!edit.name.isEmpty())
+                    stored.name = edit.name;
+                stored.room = edit.room;
+                break;
+            }
+        }
+    });
+    return m_store.save();
 }
 
 void HomeStore::remove(const QString &id)

@@ -16,6 +16,7 @@
 #include <QJsonValue>
 #include <QList>
 
+#include <expected>
 #include <optional>
 
 namespace mivel {
@@ -52,9 +53,20 @@ public:
     // room, kind and backend never change. An empty list changes and writes nothing.
     void merge(const QList<HomeDevice> &reported);
     // Merges `device`, then keeps it under its name (when not empty) and its room (always).
-    void keep(const HomeDevice &device);
+    // The result of writing the file.
+    std::expected<void, QString> keep(const HomeDevice &device);
     // Removes every device with that id.
     void remove(const QString &id);
+
+    // The user's renames and moves: an empty name keeps the stored one, the room is taken as
+    // given; an id no longer stored is passed over. All in one change and one write, whose
+    // result it gives; nothing is written when there are none.
+    struct Edit {
+        QString id;
+        QString name;
+        QString room;
+    };
+    std::expected<void, QString> apply(const QList<Edit> &edits);
 
 private:
     PrivateStore<HomeSaved> m_store;

@@ -462,29 +462,46 @@ QCoro::Task<void> LocalBackend::forget(HomeDevice device)
 
 QCoro::Task<std::expected<QList<HomeDevice>, ToolError>> LocalBackend::add(LocalConnection connection)
 {
-    const auto failed = [](const QString &message) { return std::unexpected(ToolError{message}); };
+    const std::expected<Paired, LocalError> paired = co_await pair(std::move(connection));
+    if (!paired)
+        co_return std::unexpected(ToolError{paired.error().message()});
+    const std::expected<void, ToolError> kept = co_await keep(paired->connection);
+    if (!kept)
+        co_return std::unexpected(kept.error());
+    co_return paired->devices;
+}
+
+QCoro::Task<std::expected<LocalBackend::Paired, LocalError>> LocalBackend::pair(LocalConnection connection)
+{
     if (connection.id.isEmpty() || connection.id.contains(QLatin1Char(':')))
-        co_return failed(QStringLiteral("That connection needs a name without \":\"."));
+        co_return std::unexpected(LocalError::cant(QStringLiteral("That connection needs a name without \":\".")));
     if (!connection.url(QString()))
-        co_return failed(LocalError::of(LocalError::Kind::NotLocal).message());
+        co_return std::unexpected(LocalError::of(LocalError::Kind::NotLocal));
     connection.token.reset();
     if (!m_testPorts)
         connection.testPort.reset();
     const LocalDriver &driver = localDriver(connection.brand);
     const std::expected<LocalPairing, LocalError> paired = co_await driver.pair(connection);
     if (!paired)
-        co_return failed(paired.error().message());
+        co_return std::unexpected(paired.error());
     connection.token = paired->token;
     if (paired->pin)
         connection.pin = paired->pin;
     const Devices found = co_await driver.devices(connection);
     if (!found)
-        co_return failed(found.error().message());
+        co_return std::unexpected(found.error());
+    co_return Paired{connection, *found};
+}
+
+QCoro::Task<std::expected<void, ToolError>> LocalBackend::keep(LocalConnection connection)
+{
+    if (!m_testPorts)
+        connection.testPort.reset();
     if (connection.token) {
         auto kept = co_await m_secrets.write(QString::fromLatin1(kSecretService), connection.id, *connection.token);
         if (!kept)
-            co_return failed(QStringLiteral("Mivel couldn't keep the device's key: the keyring isn't answering. "
-                                            "Unlock it and connect the device again."));
+            co_return std::unexpected(ToolError{QStringLiteral("Mivel couldn't keep the device's key: the keyring isn't answering. "
+                                                               "Unlock it and connect the device again.")});
     }
     LocalConnection stored = connection;
     stored.token.reset();
@@ -492,8 +509,10 @@ QCoro::Task<std::expected<QList<HomeDevice>, ToolError>> LocalBackend::add(Local
         list.removeIf([&](const LocalConnection &c) { return c.host == stored.host && c.brand == stored.brand; });
         list << stored;
     });
-    (void)m_store.save();
-    co_return *found;
+    const auto saved = m_store.save();
+    if (!saved)
+        co_return std::unexpected(ToolError{saved.error()});
+    co_return {};
 }
 
 } // namespace mivel

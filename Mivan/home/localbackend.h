@@ -115,6 +115,17 @@ public:
     // in place of any connection with the same host and brand. The devices found.
     QCoro::Task<std::expected<QList<HomeDevice>, ToolError>> add(LocalConnection connection);
 
+    // The pairing alone, storing nothing: the connection with its credential and what is behind
+    // it. A driver's failure comes back as it is, so a waiting button can be told from the rest.
+    struct Paired {
+        LocalConnection connection;
+        QList<HomeDevice> devices;
+    };
+    QCoro::Task<std::expected<Paired, LocalError>> pair(LocalConnection connection);
+    // Keeps a paired connection: its credential in the secret store, the connection in place of
+    // any with the same host and brand. Fails in words when either can't be written.
+    QCoro::Task<std::expected<void, ToolError>> keep(LocalConnection connection);
+
     // The stored connections (without their test ports unless they are honoured).
     [[nodiscard]] QList<LocalConnection> connections() const;
 

@@ -6,14 +6,53 @@
 #include "home/homestore.h"
 #include "home/hometools.h"
 #include "home/localbackend.h"
+#include "home/homeviews.h"
+#include "home/scan/homescan.h"
+#include "home/scan/hometest.h"
 #include "home/tvhome.h"
+#include "home/views/connectroads.h"
+#include "home/views/homesettings.h"
+#include "home/views/roomeditor.h"
+#include "platform/avahiservicediscovery.h"
+#include "platform/networkmanagerwifiinfo.h"
+#include "ui/desktopopener.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QFileInfo>
 #include <QPointer>
+#include <QQmlEngine>
+#include <QUrl>
 
 namespace mivel {
 
+namespace {
+
+const QUrl kSettingsPage(QStringLiteral("qrc:/qt/qml/Mivel/Home/HomeSettingsTab.qml"));
+
+// Shows the file selected in the file manager; a desktop without one opens its folder.
+void revealInFiles(const QString &path)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    message << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message, 5000));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, path] {
+        watcher->deleteLater();
+        if (!watcher->isError())
+            return;
+        XdgDesktopOpener desktop;
+        desktop.openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    });
+}
+
+} // namespace
+
 HomeArea::HomeArea(SettingsStore &settings, std::shared_ptr<SecretStore> secrets)
-    : m_secrets(std::move(secrets))
+    : m_settings(settings)
+    , m_secrets(std::move(secrets))
     , m_store(std::make_unique<HomeStore>(dataFolder() + QLatin1Char('/') + QString::fromLatin1(HomeStore::kFileName)))
     , m_tvs(std::make_unique<tv::TVBackend>(dataFolder() + QLatin1Char('/') + QString::fromLatin1(tv::TVBackend::kFileName),
                                             tv::TVContext{.secrets = m_secrets.get()}, savedInHome(*m_store)))
@@ -59,6 +98,69 @@ QList<AreaRefresh> HomeArea::refreshes()
 QCoro::Task<void> HomeArea::refresh()
 {
     co_await m_hub->refresh();
+}
+
+ServiceDiscovery &HomeArea::discovery()
+{
+    if (!m_discovery)
+        m_discovery = std::make_unique<AvahiServiceDiscovery>(QDBusConnection::systemBus());
+    return *m_discovery;
+}
+
+WifiInfo &HomeArea::wifi()
+{
+    if (!m_wifi)
+        m_wifi = std::make_unique<NetworkManagerWifiInfo>(QDBusConnection::systemBus());
+    return *m_wifi;
+}
+
+QCoro::Task<QList<HomeScan::Found>> HomeArea::scan(double seconds)
+{
+    HomeScan::Options options;
+    options.discovery = &discovery();
+    co_return co_await HomeScan::scan(seconds, std::move(options));
+}
+
+QList<AreaSettingsTab> HomeArea::settingsTabs() const
+{
+    auto *self = const_cast<HomeArea *>(this);
+    AreaSettingsTab tab{QStringLiteral("home"), QStringLiteral("Home"), kSettingsPage, {}, {}};
+    tab.properties = [self](QObject *owner) -> QVariantMap {
+        return {{QStringLiteral("section"), QVariant::fromValue<QObject *>(self->settingsSection(owner))}};
+    };
+    tab.prepareEngine = [](QQmlEngine &engine) { prepareHomeViews(engine); };
+    return {tab};
+}
+
+HomeSettingsSection *HomeArea::settingsSection(QObject *owner)
+{
+    HomeSettingsSection::Services services;
+    QPointer<HomeHub> hub(m_hub.get());
+    services.shortcutNames = [hub]() -> QCoro::Task<QStringList> {
+        if (!hub)
+            co_return QStringList();
+        co_return co_await hub->shortcutNames();
+    };
+    services.runTest = [this](std::optional<QString> code, std::function<void(const QString &)> progress) {
+        HomeTest::Environment environment;
+        environment.wifi = &wifi();
+        environment.scan.discovery = &discovery();
+        return HomeTest::run(std::move(code), std::move(progress), std::move(environment));
+    };
+    services.scan = [this](double seconds) { return scan(seconds); };
+    services.reveal = [](const QString &file) { revealInFiles(file); };
+    return new HomeSettingsSection(m_settings, std::move(services), owner);
+}
+
+HomeConnectSheet *HomeArea::connectSheet(const HomeScan::Found &found, const QStringList &rooms, QObject *owner)
+{
+    return new HomeConnectSheet(found, rooms, connectRoads(*m_hub, *m_local, *m_tvs), owner);
+}
+
+HomeRoomEditor *HomeArea::roomEditor(const QString &room, const QList<HomeDevice> &devices, const QStringList &rooms,
+                                     QObject *owner)
+{
+    return new HomeRoomEditor(*m_hub, room, devices, rooms, owner);
 }
 
 } // namespace mivel

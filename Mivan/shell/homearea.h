@@ -3,10 +3,14 @@
 // The home as an area of the root: the device store ("home-devices.json"), the paired TVs
 // ("home-tvs.json"), the local-network backend ("home-local.json"; credentials of both in the
 // secret store), the one hub over them, the
-// home tools, and a refresh of the devices on the proactive scheduler's minute while home is on.
+// home tools, a refresh of the devices on the proactive scheduler's minute while home is on, and
+// the settings window's Home tab. It makes the home views' models for the home page: the
+// found-devices card, the connect sheet over the real backends, the room editor and the modes row.
 // It includes only the home library's headers.
 
 #include "app/area.h"
+#include "home/homedevice.h"
+#include "home/scan/found.h"
 
 #include <QCoro/QCoroTask>
 
@@ -23,6 +27,11 @@ class TVBackend;
 }
 class SecretStore;
 class SettingsStore;
+class ServiceDiscovery;
+class WifiInfo;
+class HomeConnectSheet;
+class HomeRoomEditor;
+class HomeSettingsSection;
 
 class HomeArea final : public Area
 {
@@ -36,19 +45,36 @@ public:
     [[nodiscard]] QString name() const override { return QStringLiteral("home"); }
     void addTools(ToolCatalogue &catalogue) override;
     [[nodiscard]] QList<AreaRefresh> refreshes() override;
+    [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
+
+    // The home views' models, owned by `owner`: the connect sheet for one found thing (the
+    // home's rooms offered in that order), the room editor for one room of the page.
+    [[nodiscard]] HomeConnectSheet *connectSheet(const HomeScan::Found &found, const QStringList &rooms, QObject *owner);
+    [[nodiscard]] HomeRoomEditor *roomEditor(const QString &room, const QList<HomeDevice> &devices,
+                                             const QStringList &rooms, QObject *owner);
+    // The Home settings section (the settings window's Home tab).
+    [[nodiscard]] HomeSettingsSection *settingsSection(QObject *owner);
+    // A 4-second look at the network, and the home test; the discovery and the Wi-Fi reader are
+    // made on the system bus at the first use.
+    [[nodiscard]] QCoro::Task<QList<HomeScan::Found>> scan(double seconds);
 
     [[nodiscard]] HomeHub &hub() { return *m_hub; }
     [[nodiscard]] LocalBackend &local() { return *m_local; }
 
 private:
     QCoro::Task<void> refresh();
+    ServiceDiscovery &discovery();
+    WifiInfo &wifi();
 
+    SettingsStore &m_settings;
     std::shared_ptr<SecretStore> m_secrets;
     std::unique_ptr<HomeStore> m_store;
     std::unique_ptr<tv::TVBackend> m_tvs;
     std::unique_ptr<TVHomeBackend> m_tvHome;
     std::unique_ptr<LocalBackend> m_local;
     std::unique_ptr<HomeHub> m_hub;
+    std::unique_ptr<ServiceDiscovery> m_discovery;
+    std::unique_ptr<WifiInfo> m_wifi;
 };
 
 } // namespace mivel

@@ -28,7 +28,7 @@ FIRST_RUN = "Welcome to Mivel"
 CONSENT = "Let your AI read everything?"
 LOCAL_ENGINE = "Ollama (on this computer)"
 STANDIN_MODEL = "standin:1b"
-TAB_TITLES = {"general": "General", "ai": "AI", "voice": "Voice", "mail": "Mail", "backup": "Backup", "life": "Life",
+TAB_TITLES = {"general": "General", "ai": "AI", "voice": "Voice", "mail": "Mail", "backup": "Backup", "life": "Life", "home": "Home",
               "suggestions": "Suggestions"}
 
 

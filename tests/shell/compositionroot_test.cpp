@@ -33,6 +33,11 @@
 #include "life/cards/lifebento.h"
 #include "life/lifemodel.h"
 #include "shell/lifearea.h"
+#include "shell/homearea.h"
+
+#include <QQuickItem>
+#include "home/homehub.h"
+#include "home/views/homesettings.h"
 #include "shell/moneyarea.h"
 #include "shell/monitorarea.h"
 #include "monitor/macmonitor.h"
@@ -542,6 +547,44 @@ TEST(CompositionRoot, TheSuggestionsTabHostsTheComputersAlertSwitch)
     ASSERT_NE(monitor, nullptr);
     EXPECT_FALSE(monitor->monitor().alertsEnabled()) << "the monitor reads it from the next sample on";
     window->close();
+// The home area brings the settings window's Home tab: "mivel://settings?tab=home" shows it, and
+// its switch writes "home.enabled", which the hub (its tools and its refresh) reads.
+TEST(CompositionRoot, TheSettingsWindowHostsTheHomeTab)
+{
+    RootWithAreas root;
+    auto *home = areaPart<HomeArea>(root.areas.list());
+    ASSERT_NE(home, nullptr);
+    const QList<AreaSettingsTab> tabs = home->settingsTabs();
+    ASSERT_EQ(tabs.size(), 1);
+    EXPECT_EQ(tabs[0].id, "home");
+    auto *settings = areaPart<SettingsArea>(root.areas.list());
+    settings->routes().value(0).open(QUrl("mivel://settings?tab=home"));
+    ASSERT_NE(settings->window().window(), nullptr) << settings->window().problem().toStdString();
+    EXPECT_TRUE(settings->window().shownTabs().contains(SettingsTab::Home));
+    EXPECT_EQ(settings->window().currentTab(), SettingsTab::Home);
+    // The page by its name in the window's item tree (a hosted page is no QObject child).
+    std::function<QObject *(QObject *)> findPage = [&](QObject *object) -> QObject * {
+        if (!object)
+            return nullptr;
+        if (object->objectName() == QLatin1String("homeSettingsPage"))
+            return object;
+        if (auto *item = qobject_cast<QQuickItem *>(object))
+            for (QQuickItem *child : item->childItems())
+                if (QObject *found = findPage(child))
+                    return found;
+        for (QObject *child : object->children())
+            if (QObject *found = findPage(child))
+                return found;
+        return nullptr;
+    };
+    QObject *page = findPage(settings->window().window()->contentItem());
+    ASSERT_NE(page, nullptr) << "the tab shows the home area's page";
+    auto *section = qobject_cast<HomeSettingsSection *>(page->property("section").value<QObject *>());
+    ASSERT_NE(section, nullptr) << "the page is made over the home area's section";
+    EXPECT_FALSE(home->hub().enabled());
+    section->setEnabled(true);
+    EXPECT_TRUE(root.settings.boolValue(QStringLiteral("home.enabled")));
+    EXPECT_TRUE(home->hub().enabled());
 }
 
 TEST(CompositionRoot, ASettingsWindowThatDoesntOpenIsSaidInANoticeAndTriedAgain)

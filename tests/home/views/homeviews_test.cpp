@@ -1,0 +1,167 @@
+// Each home view loads from the Mivel.Home module over its real model and shows what the model
+// holds: the found card's rows and empty note, the modes row's pills, the room editor's rows and
+// its problem line, the connect sheet's step, and the settings tab's sections that follow the
+// Home switch.
+#include "home/homeviews.h"
+#include "home/views/connectsheet.h"
+#include "home/views/foundcard.h"
+#include "home/views/homesettings.h"
+#include "home/views/modesrow.h"
+#include "home/views/roomeditor.h"
+
+#include "app/settingsstore.h"
+#include "home/homehub.h"
+#include "home/homestore.h"
+
+#include "support/testenv.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+using namespace mivel;
+
+namespace {
+
+void collect(QQuickItem *root, QList<QQuickItem *> &out)
+{
+    for (QQuickItem *child : root->childItems()) {
+        out << child;
+        collect(child, out);
+    }
+}
+
+// The texts the scene shows (visible items only).
+QStringList shownTexts(QQuickItem *root)
+{
+    QList<QQuickItem *> items;
+    collect(root, items);
+    QStringList texts;
+    for (QQuickItem *item : items) {
+        if (!item->isVisible())
+            continue;
+        const QVariant text = item->property("text");
+        if (text.isValid() && !text.toString().isEmpty() && item->inherits("QQuickText"))
+            texts << text.toString();
+    }
+    return texts;
+}
+
+struct View {
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> made;
+    QQuickItem *item = nullptr;
+
+    QStringList warnings;
+
+    View(const char *file, const QVariantMap &properties)
+    {
+        prepareHomeViews(engine);
+        engine.setOutputWarningsToStandardError(false);
+        QObject::connect(&engine, &QQmlEngine::warnings, &engine, [this](const QList<QQmlError> &list) {
+            for (const QQmlError &e : list)
+                warnings << e.toString();
+        });
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Home/") + QString::fromLatin1(file)));
+        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+        made.reset(component.createWithInitialProperties(properties));
+        EXPECT_TRUE(made) << component.errorString().toStdString();
+        item = qobject_cast<QQuickItem *>(made.get());
+        if (!item)
+            return;
+        window.resize(760, 900);
+        item->setParentItem(window.contentItem());
+        item->setWidth(720);
+        window.show();
+    }
+    ~View()
+    {
+        made.reset();
+        // A view that can't find a colour or a property says so only as a warning.
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+    }
+    QStringList texts() const { return item ? shownTexts(item) : QStringList(); }
+};
+
+QVariantMap with(const char *name, QObject *model)
+{
+    return {{QString::fromLatin1(name), QVariant::fromValue(model)}};
+}
+
+} // namespace
+
+TEST(HomeViews, TheFoundCardShowsItsRowsOrItsEmptyNote)
+{
+    FoundCardModel card;
+    HomeScan::Found hue;
+    hue.what = HomeScan::What::hue;
+    hue.name = QStringLiteral("Hue Bridge · 192.168.1.2");
+    hue.host = QStringLiteral("192.168.1.2");
+    card.show({hue}, {}, false);
+    View view("FoundCard.qml", with("card", &card));
+    ASSERT_TRUE(view.item);
+    ASSERT_TRUE(test::waitUntil([&] { return view.texts().contains(QStringLiteral("Hue Bridge")); }));
+    EXPECT_TRUE(view.texts().contains(QStringLiteral("Connect")));
+    EXPECT_FALSE(view.texts().contains(QStringLiteral("Nothing answered. Is this computer on your home Wi-Fi? Some routers keep devices from seeing each other (a guest network does).")));
+    card.show({}, {}, true);
+    ASSERT_TRUE(test::waitUntil([&] { return view.texts().contains(QStringLiteral("looking…")); }));
+    EXPECT_FALSE(view.texts().contains(QStringLiteral("Hue Bridge")));
+}
+
+TEST(HomeViews, TheModesRowAndTheRoomEditorShowTheirModels)
+{
+    HomeModesRow row;
+    row.show({}, {QStringLiteral("Porch")}, true, QStringLiteral("shortcut:Porch"), false);
+    View pills("HomeModesRow.qml", with("row", &row));
+    ASSERT_TRUE(pills.item);
+    ASSERT_TRUE(test::waitUntil([&] { return pills.texts().contains(QStringLiteral("Porch")); }));
+    EXPECT_TRUE(pills.texts().contains(QStringLiteral("Everything off")));
+
+    test::TempFolder folder;
+    SettingsStore settings(folder.path(), QStringLiteral("home-test"));
+    HomeStore store(std::nullopt);
+    HomeHub hub(store, settings, {}, {folder.file(QStringLiteral("shortcuts"))});
+    HomeRoomEditor editor(hub, QStringLiteral("Study"),
+                          {HomeDevice{QStringLiteral("a"), QStringLiteral("Lamp"), QStringLiteral("Study"), QStringLiteral("light"),
+                                      QStringLiteral("local")}},
+                          {});
+    View sheet("HomeRoomEditor.qml", with("editor", &editor));
+    ASSERT_TRUE(sheet.item);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.texts().contains(QStringLiteral("Edit Study")); }));
+    EXPECT_TRUE(sheet.texts().contains(QStringLiteral("Forget")));
+}
+
+TEST(HomeViews, TheConnectSheetShowsItsStep)
+{
+    HomeScan::Found strip;
+    strip.what = HomeScan::What::wled;
+    strip.name = QStringLiteral("Shelf strip");
+    HomeConnectSheet connect(strip, {}, {});
+    View view("HomeConnectSheet.qml", with("sheet", &connect));
+    ASSERT_TRUE(view.item);
+    connect.look(); // no address: the failed step with Try again
+    ASSERT_TRUE(test::waitUntil([&] {
+        return view.texts().contains(QStringLiteral("Mivel can't find this device's address on the network."));
+    }));
+    EXPECT_TRUE(view.texts().contains(QStringLiteral("Connect Shelf strip")));
+    EXPECT_TRUE(view.texts().contains(QStringLiteral("Try again")));
+}
+
+TEST(HomeViews, TheSettingsTabShowsItsSectionsOnlyWhileHomeIsOn)
+{
+    test::TempFolder folder;
+    SettingsStore settings(folder.path(), QStringLiteral("home-test"));
+    HomeSettingsSection section(settings, {});
+    View view("HomeSettingsTab.qml", with("section", &section));
+    ASSERT_TRUE(view.item);
+    ASSERT_TRUE(test::waitUntil([&] { return view.texts().contains(QStringLiteral("Home")); }));
+    EXPECT_FALSE(view.texts().contains(QStringLiteral("Find devices")));
+    section.setEnabled(true);
+    ASSERT_TRUE(test::waitUntil([&] { return view.texts().contains(QStringLiteral("Find devices")); }));
+    EXPECT_TRUE(view.texts().contains(QStringLiteral("Run the home test")));
+}
