@@ -547,6 +547,8 @@ TEST(CompositionRoot, TheSuggestionsTabHostsTheComputersAlertSwitch)
     ASSERT_NE(monitor, nullptr);
     EXPECT_FALSE(monitor->monitor().alertsEnabled()) << "the monitor reads it from the next sample on";
     window->close();
+}
+
 // The home area brings the settings window's Home tab: "mivel://settings?tab=home" shows it, and
 // its switch writes "home.enabled", which the hub (its tools and its refresh) reads.
 TEST(CompositionRoot, TheSettingsWindowHostsTheHomeTab)
