@@ -15,7 +15,7 @@ const QString kDot = QStringLiteral(" \u00B7 ");
 
 QColor hex(const char *text, double opacity = 1)
 {
-    QColor c(QLatin1String(text));
+    QColor c{QLatin1String(text)};
     c.setAlphaF(float(opacity));
     return c;
 }
@@ -199,7 +199,7 @@ QString summary(const QList<HomeDevice> &devices)
     return phrases.join(kDot);
 }
 
-QList<Slot> slots(int count)
+QList<Slot> layoutSlots(int count)
 {
     switch (count) {
     case 0: return {};

@@ -67,7 +67,7 @@ struct Glow {
 [[nodiscard]] QList<HomeDevice> metered(const QList<HomeDevice> &devices);
 [[nodiscard]] double totalWatts(const QList<HomeDevice> &devices);
 [[nodiscard]] QString summary(const QList<HomeDevice> &devices);
-[[nodiscard]] QList<Slot> slots(int rooms);
+[[nodiscard]] QList<Slot> layoutSlots(int rooms);
 [[nodiscard]] Glow glow(const QList<HomeDevice> &roomDevices);
 [[nodiscard]] std::optional<double> temperature(const QList<HomeDevice> &roomDevices);
 [[nodiscard]] std::optional<Air> air(const QList<HomeDevice> &devices);

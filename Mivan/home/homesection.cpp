@@ -7,6 +7,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mivel {
@@ -127,7 +128,7 @@ QStringList HomeSection::shortcuts() const
 int HomeSection::gridRows() const
 {
     int rows = 0;
-    for (const HomeNow::Slot &s : HomeNow::slots(int(m_rooms.size())))
+    for (const HomeNow::Slot &s : HomeNow::layoutSlots(int(m_rooms.size())))
         rows = std::max(rows, s.y + s.h);
     return rows < 4 ? 3 : rows;
 }
@@ -202,7 +203,7 @@ void HomeSection::rebuild()
     const QList<HomeDevice> &devices = m_services.hub->devices();
     m_rooms = HomeNow::rooms(devices);
     m_summary = HomeNow::summary(devices);
-    const QList<HomeNow::Slot> slots = HomeNow::slots(int(m_rooms.size()));
+    const QList<HomeNow::Slot> places = HomeNow::layoutSlots(int(m_rooms.size()));
     m_roomList.clear();
     for (qsizetype i = 0; i < m_rooms.size(); ++i) {
         const HomeNow::Room &room = m_rooms[i];
@@ -211,7 +212,7 @@ void HomeSection::rebuild()
         QVariantList views;
         for (const HomeDevice &d : room.devices)
             views.append(deviceView(d));
-        const HomeNow::Slot slot = slots[i];
+        const HomeNow::Slot slot = places[i];
         m_roomList.append(QVariantMap{
             {QStringLiteral("name"), room.name},
             {QStringLiteral("devices"), views},
@@ -420,7 +421,9 @@ QCoro::Task<void> HomeSection::switchAllOff()
     QPointer<HomeSection> self(this);
     HomeHub *hub = m_services.hub;
     const QList<HomeDevice> list = HomeNow::leftOn(hub->devices());
-    const QStringList failed = list.isEmpty() ? QStringList() : co_await hub->setPower(list, false);
+    QStringList failed;
+    if (!list.isEmpty())
+        failed = co_await hub->setPower(list, false);
     if (!self)
         co_return;
     m_problem = failed.isEmpty() ? QString() : reachProblem(failed);
@@ -443,7 +446,9 @@ QCoro::Task<void> HomeSection::switchBackOn()
     QPointer<HomeSection> self(this);
     HomeHub *hub = m_services.hub;
     const QList<HomeDevice> list = m_switchedOff;
-    const QStringList failed = list.isEmpty() ? QStringList() : co_await hub->setPower(list, true);
+    QStringList failed;
+    if (!list.isEmpty())
+        failed = co_await hub->setPower(list, true);
     if (!self)
         co_return;
     m_problem = failed.isEmpty() ? QString() : reachProblem(failed);

@@ -126,15 +126,15 @@ TEST(HomeNow, RoomsGroupAndSortAsTheHouseCardShowsThem)
 
 TEST(HomeNow, SlotsFillTheGridAndSevenRoomsGoOneCellEach)
 {
-    EXPECT_TRUE(HomeNow::slots(0).isEmpty());
-    EXPECT_EQ(HomeNow::slots(1), (QList<HomeNow::Slot>{{0, 0, 3, 3}}));
-    EXPECT_EQ(HomeNow::slots(4), (QList<HomeNow::Slot>{{0, 0, 2, 2}, {0, 2, 3, 1}, {2, 1, 1, 1}, {2, 0, 1, 1}}));
-    EXPECT_EQ(HomeNow::slots(7), (QList<HomeNow::Slot>{{0, 0, 1, 1}, {1, 0, 1, 1}, {2, 0, 1, 1}, {0, 1, 1, 1},
+    EXPECT_TRUE(HomeNow::layoutSlots(0).isEmpty());
+    EXPECT_EQ(HomeNow::layoutSlots(1), (QList<HomeNow::Slot>{{0, 0, 3, 3}}));
+    EXPECT_EQ(HomeNow::layoutSlots(4), (QList<HomeNow::Slot>{{0, 0, 2, 2}, {0, 2, 3, 1}, {2, 1, 1, 1}, {2, 0, 1, 1}}));
+    EXPECT_EQ(HomeNow::layoutSlots(7), (QList<HomeNow::Slot>{{0, 0, 1, 1}, {1, 0, 1, 1}, {2, 0, 1, 1}, {0, 1, 1, 1},
                                                         {1, 1, 1, 1}, {2, 1, 1, 1}, {0, 2, 1, 1}}));
     // Every plan up to six rooms covers each cell of the 3 × 3 grid exactly once.
     for (int n = 1; n <= 6; ++n) {
         int cells[3][3] = {};
-        for (const HomeNow::Slot &s : HomeNow::slots(n))
+        for (const HomeNow::Slot &s : HomeNow::layoutSlots(n))
             for (int x = s.x; x < s.x + s.w; ++x)
                 for (int y = s.y; y < s.y + s.h; ++y)
                     ++cells[x][y];

@@ -276,7 +276,7 @@ TEST(HomeSection, HomeOffRefusesChangesAndTurningItOnLooksAndKeepsFresh)
     EXPECT_TRUE(page.section->enabled());
     EXPECT_EQ(page.scans, 1);
     // The page on screen keeps the devices fresh from the moment Home is on.
-    ASSERT_TRUE(test::waitUntil([&] { return page.hub->updated().isValid(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return page.hub->updated().isValid(); }, std::chrono::milliseconds(5000)));
     EXPECT_TRUE(page.section->subtitle().startsWith("1 on"));
 }
 
@@ -287,15 +287,15 @@ TEST(HomeSection, RefreshesWhileOnScreenAndNotWhileAwayFromTheHomeWifi)
     page.settings.setValue(QStringLiteral("home.wifi"), QStringLiteral("Casa"));
     page.wifi.ssid = QStringLiteral("Cafe");
     page.section->setOnScreen(true);
-    ASSERT_TRUE(test::waitUntil([&] { return page.section->isOut(); }, 5000));
-    ASSERT_TRUE(test::waitUntil([&] { return page.wifi.asked >= 3; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return page.section->isOut(); }, std::chrono::milliseconds(5000)));
+    ASSERT_TRUE(test::waitUntil([&] { return page.wifi.asked >= 3; }, std::chrono::milliseconds(5000)));
     EXPECT_FALSE(page.hub->updated().isValid()) << "nothing is asked away from home";
     page.wifi.ssid = QStringLiteral("Casa");
-    ASSERT_TRUE(test::waitUntil([&] { return page.hub->updated().isValid(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return page.hub->updated().isValid(); }, std::chrono::milliseconds(5000)));
     EXPECT_FALSE(page.section->isOut());
     page.section->setOnScreen(false);
     const int asked = page.wifi.asked;
-    (void)test::waitUntil([] { return false; }, 700);
+    (void)test::waitUntil([] { return false; }, std::chrono::milliseconds(700));
     EXPECT_LE(page.wifi.asked, asked + 1) << "off screen the page stops";
 }
 
@@ -316,7 +316,7 @@ TEST(HomeSection, ComingOnScreenWithNothingConnectedLooksOnce)
     page.section->setOnScreen(false);
     page.section->setFlat(false);
     page.section->setOnScreen(true);
-    ASSERT_TRUE(test::waitUntil([&] { return page.section->scanned(); }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return page.section->scanned(); }, std::chrono::milliseconds(2000)));
     EXPECT_EQ(page.scans, 1);
     page.section->setOnScreen(false);
     page.section->setOnScreen(true);
@@ -369,8 +369,8 @@ TEST(HomeSection, ControlsSendTheirChangesWithinBounds)
     page.refresh();
     // The level slider commits at least 5 %; the page never sends less.
     page.section->setLevel(desk.id(0), 0.0);
-    ASSERT_TRUE(test::waitUntil([&] { return desk.changes == 1; }, 5000));
-    ASSERT_TRUE(test::waitUntil([&] { return page.device(desk.id(0)).state->level.has_value(); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return desk.changes == 1; }, std::chrono::milliseconds(5000)));
+    ASSERT_TRUE(test::waitUntil([&] { return page.device(desk.id(0)).state->level.has_value(); }, std::chrono::milliseconds(5000)));
     const QList<LoopbackServer::Request> requests = desk.server.requests();
     QJsonObject last;
     for (const auto &r : requests)

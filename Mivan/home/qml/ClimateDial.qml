@@ -49,7 +49,6 @@ Row {
             text: HomeLook.degrees(root.target)
             font.pixelSize: 21
             font.weight: Font.DemiBold
-            font.features: { "tnum": 1 }
             color: HomeLook.ink
         }
     }
@@ -60,7 +59,6 @@ Row {
             visible: root.now !== undefined && root.now !== null
             text: visible ? HomeLook.degrees(root.now) + " now" : ""
             font.pixelSize: 12
-            font.features: { "tnum": 1 }
             color: HomeLook.grey
         }
         Row {

@@ -96,7 +96,6 @@ SectionScroll {
         text: "You're out. Your devices answer when this computer is on your home Wi-Fi."
         wrapMode: Text.Wrap
         font.pixelSize: 13
-        font.features: { "tnum": 1 }
         color: HomeLook.orange
     }
     Arrive {
@@ -118,7 +117,6 @@ SectionScroll {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: 12.5
-        font.features: { "tnum": 1 }
         color: HomeLook.problem
         Accessible.role: Accessible.AlertMessage
         Accessible.name: text

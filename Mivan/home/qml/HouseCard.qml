@@ -142,7 +142,6 @@ GlassCard {
                     text: tile.room.temperature || ""
                     font.pixelSize: 13
                     font.weight: Font.Medium
-                    font.features: { "tnum": 1 }
                     color: tile.textColour
                 }
             }
@@ -153,7 +152,6 @@ GlassCard {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: 12
-                font.features: { "tnum": 1 }
                 color: HomeLook.grey
             }
         }
@@ -195,7 +193,6 @@ GlassCard {
                 text: "+" + (tile.devices.length - tile.marks)
                 font.pixelSize: 12
                 font.weight: Font.Medium
-                font.features: { "tnum": 1 }
                 color: HomeLook.grey
             }
         }

@@ -45,7 +45,6 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: root.name
             font.pixelSize: 12
-            font.features: { "tnum": 1 }
             color: HomeLook.grey
         }
         Item {
@@ -100,7 +99,6 @@ Item {
             horizontalAlignment: Text.AlignRight
             text: root.percentText
             font.pixelSize: 12
-            font.features: { "tnum": 1 }
             color: HomeLook.keyText
         }
     }

@@ -66,7 +66,6 @@ Rectangle {
             bottomPadding: 12
             text: root.room.count || ""
             font.pixelSize: 12.5
-            font.features: { "tnum": 1 }
             color: HomeLook.grey
         }
         Repeater {
@@ -110,7 +109,6 @@ Rectangle {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: 12
-                            font.features: { "tnum": 1 }
                             color: HomeLook.grey
                         }
                     }
