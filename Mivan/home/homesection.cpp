@@ -229,7 +229,8 @@ void HomeSection::rebuild()
             {QStringLiteral("h"), slot.h},
         });
     }
-    Q_EMIT changed();
+    Q_EMIT roomsChanged();
+    Q_EMIT pickedChanged();
 }
 
 std::optional<HomeDevice> HomeSection::device(const QString &id) const
@@ -242,7 +243,10 @@ std::optional<HomeDevice> HomeSection::device(const QString &id) const
 
 void HomeSection::screenChanged()
 {
+    const bool was = m_enabled;
     m_enabled = m_services.settings->boolValue(QString::fromLatin1(HomeHub::kEnabledKey));
+    if (was != m_enabled)
+        Q_EMIT roomsChanged();
     if (!m_onScreen || !m_enabled || hasDevices() || m_found || m_scanning || m_flat)
         return;
     scan();
@@ -291,6 +295,7 @@ void HomeSection::turnOn()
     m_services.settings->setValue(QString::fromLatin1(HomeHub::kEnabledKey), true);
     m_enabled = true;
     Q_EMIT changed();
+    Q_EMIT roomsChanged();
     scan();
     // Turned on from the page itself: the page keeps the devices fresh from now on.
     startKeepingFresh();
@@ -321,8 +326,10 @@ QCoro::Task<void> HomeSection::look()
 
 void HomeSection::pick(const QString &room)
 {
+    if (room == m_picked)
+        return;
     m_picked = room;
-    Q_EMIT changed();
+    Q_EMIT pickedChanged();
 }
 
 void HomeSection::askToLock(const QString &deviceId)

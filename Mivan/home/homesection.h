@@ -39,7 +39,7 @@ class HomeSection : public QObject
     Q_PROPERTY(bool scanned READ scanned NOTIFY changed)
     Q_PROPERTY(bool canScan READ canScan CONSTANT)
     Q_PROPERTY(QVariantList found READ foundList NOTIFY changed)
-    Q_PROPERTY(QString picked READ picked NOTIFY changed)
+    Q_PROPERTY(QString picked READ picked NOTIFY pickedChanged)
     Q_PROPERTY(QString active READ active NOTIFY changed)
     Q_PROPERTY(bool canPutBack READ canPutBack NOTIFY changed)
     Q_PROPERTY(QString problem READ problem NOTIFY changed)
@@ -50,13 +50,13 @@ class HomeSection : public QObject
     Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY changed)
     Q_PROPERTY(bool flat READ flat WRITE setFlat NOTIFY changed)
     // What the page shows, worked out once per change of the devices.
-    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
-    Q_PROPERTY(bool hasDevices READ hasDevices NOTIFY changed)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY roomsChanged)
+    Q_PROPERTY(bool hasDevices READ hasDevices NOTIFY roomsChanged)
     Q_PROPERTY(QStringList shortcuts READ shortcuts NOTIFY changed)
-    Q_PROPERTY(QVariantList rooms READ roomList NOTIFY changed)
-    Q_PROPERTY(int gridRows READ gridRows NOTIFY changed)
-    Q_PROPERTY(QVariantMap pickedRoom READ pickedRoom NOTIFY changed)
-    Q_PROPERTY(QStringList roomNames READ roomNames NOTIFY changed)
+    Q_PROPERTY(QVariantList rooms READ roomList NOTIFY roomsChanged)
+    Q_PROPERTY(int gridRows READ gridRows NOTIFY roomsChanged)
+    Q_PROPERTY(QVariantMap pickedRoom READ pickedRoom NOTIFY pickedChanged)
+    Q_PROPERTY(QStringList roomNames READ roomNames NOTIFY roomsChanged)
 
 public:
     static constexpr auto kWifiKey = "home.wifi";
@@ -143,7 +143,11 @@ public:
     QCoro::Task<void> freshen();
 
 Q_SIGNALS:
+    // The page's state.
     void changed();
+    // The rooms, their tiles and rows (once per change of the devices), and the subtitle.
+    void roomsChanged();
+    void pickedChanged();
 
 private:
     void rebuild();

@@ -140,15 +140,21 @@ TEST(HomeViews, TilesAndThePickedRoomActThroughTheHub)
     ASSERT_TRUE(slider);
     EXPECT_TRUE(slider->isVisible());
     EXPECT_EQ(slider->property("percentText").toString(), "40%");
+    const QDateTime before = rig.hub->updated();
     QMetaObject::invokeMethod(findItem(lampRow, QStringLiteral("switch")), "toggled");
     ASSERT_TRUE(test::waitUntil([&] { return rig.backend.sent.size() == 1; }));
     EXPECT_EQ(rig.backend.sent[0], (std::pair{QStringLiteral("Lamp"), HomeChange::power(false)}));
-    // Picking the study shows its room.
+    // Picking the study shows its room, and leaves the tiles as they are.
+    ASSERT_TRUE(test::waitUntil([&] { return rig.hub->updated() != before; })) << "the refresh after the change";
+    study = findItem(card, QStringLiteral("tile:Study"));
     rig.section->pick(QStringLiteral("Study"));
+    EXPECT_EQ(findItem(card, QStringLiteral("tile:Study")), study);
     ASSERT_TRUE(test::waitUntil([&] { return findItem(panel, QStringLiteral("roomName"))->property("text").toString() == "Study"; }));
     // A mark on a tile switches its device.
     QQuickItem *mark = findItem(study, QStringLiteral("mark:Reading"));
     ASSERT_TRUE(mark);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.window));
+    QTest::qWait(800); // the blocks' entrance has settled
     const QPointF centre = mark->mapToScene(QPointF(mark->width() / 2, mark->height() / 2));
     QTest::mouseClick(&rig.window, Qt::LeftButton, {}, centre.toPoint());
     ASSERT_TRUE(test::waitUntil([&] { return rig.backend.sent.size() == 2; }));

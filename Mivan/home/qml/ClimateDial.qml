@@ -10,7 +10,7 @@ Row {
 
     property real target: 21
     property var now: undefined
-    signal set(real degrees)
+    signal pickTarget(real degrees)
 
     readonly property real fraction: Math.min(Math.max((target - 16) / 14, 0.02), 1)
 
@@ -68,14 +68,14 @@ Row {
                 symbol: "\u2212"
                 name: "Colder"
                 height: 34
-                onClicked: root.set(Math.min(Math.max(root.target - 1, 10), 32))
+                onClicked: root.pickTarget(Math.min(Math.max(root.target - 1, 10), 32))
             }
             StepKey {
                 objectName: "warmer"
                 symbol: "+"
                 name: "Warmer"
                 height: 34
-                onClicked: root.set(Math.min(Math.max(root.target + 1, 10), 32))
+                onClicked: root.pickTarget(Math.min(Math.max(root.target + 1, 10), 32))
             }
         }
     }

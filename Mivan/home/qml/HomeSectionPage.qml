@@ -65,7 +65,7 @@ SectionScroll {
         FloatingBar {
             objectName: "partBar"
             anchors.horizontalCenter: parent.horizontalCenter
-            items: [{ value: "rooms", label: "Rooms" }, { value: "bills", label: "Bills" }, { value: "upkeep", label: "Upkeep" }]
+            items: [{ value: "rooms", title: "Rooms" }, { value: "bills", title: "Bills" }, { value: "upkeep", title: "Upkeep" }]
             selection: root.home ? root.home.part : "rooms"
             onActivated: value => { if (root.home) root.home.part = value }
         }
@@ -116,7 +116,7 @@ SectionScroll {
         text: root.home ? root.home.problem : ""
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.pixelSize: 12.5
+        font.pixelSize: 13
         color: HomeLook.problem
         Accessible.role: Accessible.AlertMessage
         Accessible.name: text
@@ -128,7 +128,7 @@ SectionScroll {
         text: root.home ? root.home.said : ""
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.pixelSize: 12.5
+        font.pixelSize: 13
         color: HomeLook.grey
     }
     Arrive {

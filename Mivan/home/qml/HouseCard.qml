@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Shapes
 import Mivel.Ui
 import Mivel.Home
@@ -46,7 +47,11 @@ GlassCard {
                     GradientStop { position: 0.62; color: HomeLook.faded(HomeLook.fill, 0.34) }
                     GradientStop { position: 1; color: HomeLook.faded(HomeLook.fill, 0) }
                 }
-                PathRectangle { width: light.width; height: light.height * 0.6 }
+                startX: 0; startY: 0
+                PathLine { x: light.width; y: 0 }
+                PathLine { x: light.width; y: light.height * 0.6 }
+                PathLine { x: 0; y: light.height * 0.6 }
+                PathLine { x: 0; y: 0 }
             }
         }
         Rectangle {
@@ -73,7 +78,11 @@ GlassCard {
                     GradientStop { position: 0; color: HomeLook.screen }
                     GradientStop { position: 1; color: HomeLook.faded(HomeLook.screen, 0) }
                 }
-                PathRectangle { width: light.width * 0.28; height: light.height * 0.32 }
+                startX: 0; startY: 0
+                PathLine { x: light.width * 0.28; y: 0 }
+                PathLine { x: light.width * 0.28; y: light.height * 0.32 }
+                PathLine { x: 0; y: light.height * 0.32 }
+                PathLine { x: 0; y: 0 }
             }
         }
     }

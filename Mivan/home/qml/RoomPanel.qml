@@ -48,7 +48,7 @@ Rectangle {
                 objectName: "editButton"
                 visible: root.editable
                 text: "Edit"
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 font.weight: Font.Medium
                 color: HomeLook.grey
                 anchors.baseline: parent.children[0].baseline
@@ -65,7 +65,7 @@ Rectangle {
             topPadding: 2
             bottomPadding: 12
             text: root.room.count || ""
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             color: HomeLook.grey
         }
         Repeater {
@@ -150,7 +150,7 @@ Rectangle {
                     visible: row.device.showDial === true
                     target: row.device.target
                     now: row.device.now
-                    onSet: degrees => { if (root.home) root.home.setTarget(row.device.id, degrees) }
+                    onPickTarget: degrees => { if (root.home) root.home.setTarget(row.device.id, degrees) }
                 }
                 TVControls {
                     objectName: "tvControls"
