@@ -37,6 +37,7 @@ HomeSection::HomeSection(Services services, QObject *parent)
 {
     m_enabled = m_services.settings->boolValue(QString::fromLatin1(HomeHub::kEnabledKey));
     connect(m_services.hub, &HomeHub::devicesChanged, this, &HomeSection::rebuild);
+    connect(m_services.hub, &HomeHub::updatedChanged, this, &HomeSection::updatedChanged);
     connect(m_services.settings, &SettingsStore::changed, this, [this](const QString &key) {
         if (key == QLatin1String(kShortcutsKey))
             Q_EMIT changed();
@@ -149,6 +150,11 @@ QStringList HomeSection::roomNames() const
     return names;
 }
 
+QDateTime HomeSection::updated() const
+{
+    return m_services.hub->updated();
+}
+
 QVariantMap HomeSection::deviceView(const HomeDevice &d)
 {
     const auto kind = HomeNow::kindOf(d);
@@ -202,9 +208,13 @@ void HomeSection::rebuild()
 {
     const QList<HomeDevice> &devices = m_services.hub->devices();
     m_rooms = HomeNow::rooms(devices);
-    m_summary = HomeNow::summary(devices);
     const QList<HomeNow::Slot> places = HomeNow::layoutSlots(int(m_rooms.size()));
-    m_roomList.clear();
+    // Built afresh, and told only when what the views show changed: a refresh that only moved
+    // the devices' last-seen times leaves the tiles, rows and a slider being dragged alone.
+    QVariantList roomList;
+    QVariantList deviceViews;
+    for (const HomeDevice &d : devices)
+        deviceViews.append(deviceView(d));
     for (qsizetype i = 0; i < m_rooms.size(); ++i) {
         const HomeNow::Room &room = m_rooms[i];
         const HomeNow::Glow glow = HomeNow::glow(room.devices);
@@ -213,7 +223,7 @@ void HomeSection::rebuild()
         for (const HomeDevice &d : room.devices)
             views.append(deviceView(d));
         const HomeNow::Slot slot = places[i];
-        m_roomList.append(QVariantMap{
+        roomList.append(QVariantMap{
             {QStringLiteral("name"), room.name},
             {QStringLiteral("devices"), views},
             {QStringLiteral("summary"), HomeNow::roomSummary(room.devices)},
@@ -229,6 +239,12 @@ void HomeSection::rebuild()
             {QStringLiteral("h"), slot.h},
         });
     }
+    const QString summary = HomeNow::summary(devices);
+    if (roomList == m_roomList && deviceViews == m_deviceViews && summary == m_summary)
+        return;
+    m_roomList = std::move(roomList);
+    m_deviceViews = std::move(deviceViews);
+    m_summary = summary;
     Q_EMIT roomsChanged();
     Q_EMIT pickedChanged();
 }

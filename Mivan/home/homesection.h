@@ -14,6 +14,7 @@
 #include "home/scan/found.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -57,6 +58,10 @@ class HomeSection : public QObject
     Q_PROPERTY(int gridRows READ gridRows NOTIFY roomsChanged)
     Q_PROPERTY(QVariantMap pickedRoom READ pickedRoom NOTIFY pickedChanged)
     Q_PROPERTY(QStringList roomNames READ roomNames NOTIFY roomsChanged)
+    // Every device's view in the hub's order, and when the hub last read them (for the cards
+    // beside the house card).
+    Q_PROPERTY(QVariantList devices READ deviceViews NOTIFY roomsChanged)
+    Q_PROPERTY(QDateTime updated READ updated NOTIFY updatedChanged)
 
 public:
     static constexpr auto kWifiKey = "home.wifi";
@@ -107,6 +112,8 @@ public:
     [[nodiscard]] int gridRows() const;
     [[nodiscard]] QVariantMap pickedRoom() const;
     [[nodiscard]] QStringList roomNames() const;
+    [[nodiscard]] QVariantList deviceViews() const { return m_deviceViews; }
+    [[nodiscard]] QDateTime updated() const;
 
     // A device as its mark, row and controls show it.
     [[nodiscard]] static QVariantMap deviceView(const HomeDevice &device);
@@ -148,6 +155,7 @@ Q_SIGNALS:
     // The rooms, their tiles and rows (once per change of the devices), and the subtitle.
     void roomsChanged();
     void pickedChanged();
+    void updatedChanged();
 
 private:
     void rebuild();
@@ -176,6 +184,7 @@ private:
 
     QList<HomeNow::Room> m_rooms;
     QVariantList m_roomList;
+    QVariantList m_deviceViews;
     QString m_summary;
 };
 

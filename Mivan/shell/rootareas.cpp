@@ -35,6 +35,7 @@
 #include "shell/homearea.h"
 #include "shell/launchmemory.h"
 #include "shell/lifearea.h"
+#include "life/page/qml/housebillsqml.h"
 #include "life/page/qml/lifepageviews.h"
 #include "agent/sidechat/sidechat.h"
 #include "shell/mailarea.h"

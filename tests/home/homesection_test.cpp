@@ -378,3 +378,22 @@ TEST(HomeSection, ControlsSendTheirChangesWithinBounds)
             last = QJsonDocument::fromJson(r.body).object();
     EXPECT_EQ(last.value(QStringLiteral("bri")).toInt(), 13) << "5 % of 255";
 }
+
+// A refresh that only moves the devices' last-seen times leaves the views alone (a slider
+// being dragged is not made afresh under the pointer); a new state reaches them.
+TEST(HomeSection, OnlyWhatTheViewsShowRebuildsThem)
+{
+    Strip desk(QStringLiteral("Desk strip"));
+    Page page({&desk});
+    page.refresh();
+    int rebuilt = 0;
+    QObject::connect(page.section.get(), &HomeSection::roomsChanged, [&] { ++rebuilt; });
+    const QDateTime seen = *page.device(desk.id(0)).lastSeen;
+    (void)test::waitUntil([] { return false; }, std::chrono::milliseconds(20));
+    page.refresh();
+    ASSERT_NE(*page.device(desk.id(0)).lastSeen, seen) << "the refresh did tell the hub something new";
+    EXPECT_EQ(rebuilt, 0);
+    desk.lit = false;
+    page.refresh();
+    EXPECT_EQ(rebuilt, 1);
+}

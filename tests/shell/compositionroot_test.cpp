@@ -34,6 +34,7 @@
 #include "life/lifemodel.h"
 #include "shell/lifearea.h"
 #include "shell/homearea.h"
+#include "life/page/qml/housebillsqml.h"
 #include "home/homesection.h"
 #include "shell/moneyarea.h"
 #include "shell/proactivearea.h"
