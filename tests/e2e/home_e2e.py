@@ -45,7 +45,7 @@ class HomeEndToEnd(unittest.TestCase):
         user = self.user
         user.open_link("mivel://dashboard?section=home")
         wait_for("the Home is off card", lambda: shown(name="Home is off"), 40)
-        self.assertIsNotNone(shown(contains="on this computer only, once you turn it on"))
+        wait_for("the card's words", lambda: shown(contains="connect your TV, lights and plugs from this computer"), 10)
         self.assertIsNone(newuser.find("push button", name="Find devices"), "no scan while Home is off")
         user.shot("home-off.png")
         user.click_until("Turn on Home", lambda: newuser.find("push button", name="Turn on Home"),
