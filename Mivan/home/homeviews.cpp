@@ -1,6 +1,6 @@
 #include "home/homeviews.h"
 
-#include "ui/uikit.h"
+#include "dashboard/dashboardkit.h"
 
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
@@ -12,7 +12,7 @@ namespace mivel {
 
 void prepareHomeViews(QQmlEngine &engine)
 {
-    prepareUiKit(engine);
+    prepareDashboardKit(engine);
 }
 
 } // namespace mivel

@@ -4,8 +4,7 @@ class QQmlEngine;
 
 namespace mivel {
 
-// Makes `import Mivel.Home` work on an engine (the found-devices card, the connect sheet, the
-// room editor, the modes row, the Home settings tab), with the UI kit they draw on.
+// Makes the home views (QML module Mivel.Home) and the dashboard kit they use importable.
 void prepareHomeViews(QQmlEngine &engine);
 
 } // namespace mivel

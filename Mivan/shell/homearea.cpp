@@ -3,7 +3,10 @@
 #include "agent/tools/toolcatalogue.h"
 #include "app/environment.h"
 #include "home/homehub.h"
+#include "home/homesection.h"
 #include "home/homestore.h"
+#include "home/homeviews.h"
+#include "home/scan/homescan.h"
 #include "home/hometools.h"
 #include "home/localbackend.h"
 #include "home/homeviews.h"
@@ -65,6 +68,44 @@ HomeArea::HomeArea(SettingsStore &settings, std::shared_ptr<SecretStore> secrets
     m_hub = std::make_unique<HomeHub>(*m_store, settings, std::vector<HomeBackend *>{m_tvHome.get(), m_local.get()}, shortcuts);
 }
 
+QList<AreaDashboardPage> HomeArea::dashboardPages() const
+{
+    AreaDashboardPage page;
+    page.section = QStringLiteral("home");
+    page.page = QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Home/HomeSectionPage.qml"));
+    auto *self = const_cast<HomeArea *>(this);
+    page.properties = [self](QObject *owner) -> QVariantMap {
+        HomeSection::Services services;
+        services.hub = self->m_hub.get();
+        services.settings = &self->m_settings;
+        services.wifi = &self->wifi();
+        services.scan = [discovery = &self->discovery()](double seconds) {
+            HomeScan::Options options;
+            options.discovery = discovery;
+            return HomeScan::scan(seconds, std::move(options));
+        };
+        auto *section = new HomeSection(std::move(services), owner);
+        QVariantMap properties{{QStringLiteral("home"), QVariant::fromValue<QObject *>(section)}};
+        if (self->m_bills.model) {
+            properties.insert(QStringLiteral("billsView"), self->m_bills.view.toString());
+            properties.insert(QStringLiteral("billsModel"), QVariant::fromValue<QObject *>(self->m_bills.model));
+        }
+        return properties;
+    };
+    page.prepareEngine = [self](QQmlEngine &engine) {
+        prepareHomeViews(engine);
+        if (self->m_bills.prepareEngine)
+            self->m_bills.prepareEngine(engine);
+    };
+    page.places = {
+        AreaDashboardPlace{QStringLiteral("Rooms"), QStringLiteral("Your lights, climate and TV by room"),
+                           QStringLiteral("house.fill"), QStringLiteral("rooms")},
+        AreaDashboardPlace{QStringLiteral("House bills"), QStringLiteral("What the house costs a month"),
+                           QStringLiteral("house.and.flag.fill"), QStringLiteral("bills")},
+    };
+    return {page};
+}
+
 HomeArea::~HomeArea() = default;
 
 void HomeArea::addTools(ToolCatalogue &catalogue)
@@ -102,6 +143,8 @@ QCoro::Task<void> HomeArea::refresh()
 
 ServiceDiscovery &HomeArea::discovery()
 {
+    if (m_network.discovery)
+        return *m_network.discovery;
     if (!m_discovery)
         m_discovery = std::make_unique<AvahiServiceDiscovery>(QDBusConnection::systemBus());
     return *m_discovery;
@@ -109,6 +152,8 @@ ServiceDiscovery &HomeArea::discovery()
 
 WifiInfo &HomeArea::wifi()
 {
+    if (m_network.wifi)
+        return *m_network.wifi;
     if (!m_wifi)
         m_wifi = std::make_unique<NetworkManagerWifiInfo>(QDBusConnection::systemBus());
     return *m_wifi;

@@ -3,8 +3,9 @@
 // The home as an area of the root: the device store ("home-devices.json"), the paired TVs
 // ("home-tvs.json"), the local-network backend ("home-local.json"; credentials of both in the
 // secret store), the one hub over them, the
-// home tools, a refresh of the devices on the proactive scheduler's minute while home is on, and
-// the settings window's Home tab. It makes the home views' models for the home page: the
+// home tools, a refresh of the devices on the proactive scheduler's minute while home is on,
+// the settings window's Home tab, and the dashboard's Home page (section "home") with the house
+// bills card the root hands it. It makes the home views' models for the home page: the
 // found-devices card, the connect sheet over the real backends, the room editor and the modes row.
 // It includes only the home library's headers.
 
@@ -13,7 +14,9 @@
 #include "home/scan/found.h"
 
 #include <QCoro/QCoroTask>
+#include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace mivel {
@@ -26,8 +29,8 @@ namespace tv {
 class TVBackend;
 }
 class SecretStore;
-class SettingsStore;
 class ServiceDiscovery;
+class SettingsStore;
 class WifiInfo;
 class HomeConnectSheet;
 class HomeRoomEditor;
@@ -46,6 +49,7 @@ public:
     void addTools(ToolCatalogue &catalogue) override;
     [[nodiscard]] QList<AreaRefresh> refreshes() override;
     [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
+    [[nodiscard]] QList<AreaDashboardPage> dashboardPages() const override;
 
     // The home views' models, owned by `owner`: the connect sheet for one found thing (the
     // home's rooms offered in that order), the room editor for one room of the page.
@@ -54,9 +58,24 @@ public:
                                              const QStringList &rooms, QObject *owner);
     // The Home settings section (the settings window's Home tab).
     [[nodiscard]] HomeSettingsSection *settingsSection(QObject *owner);
-    // A 4-second look at the network, and the home test; the discovery and the Wi-Fi reader are
-    // made on the system bus at the first use.
+    // A 4-second look at the network, and the home test.
     [[nodiscard]] QCoro::Task<QList<HomeScan::Found>> scan(double seconds);
+
+    // The network the page, the scan and the home test look at: the DNS-SD browser and the
+    // Wi-Fi name checked against "home.wifi". Both outlive the area; the root hands the app's
+    // own. Without them the area makes its own on the system bus at the first use.
+    struct Network {
+        ServiceDiscovery *discovery = nullptr;
+        WifiInfo *wifi = nullptr;
+    };
+    void useNetwork(Network network) { m_network = network; }
+    // The house bills card the page shows in its bills part (and while Home is off).
+    struct BillsCard {
+        QObject *model = nullptr;
+        QUrl view;
+        std::function<void(QQmlEngine &)> prepareEngine;
+    };
+    void useBillsCard(BillsCard card) { m_bills = std::move(card); }
 
     [[nodiscard]] HomeHub &hub() { return *m_hub; }
     [[nodiscard]] LocalBackend &local() { return *m_local; }
@@ -75,6 +94,8 @@ private:
     std::unique_ptr<HomeHub> m_hub;
     std::unique_ptr<ServiceDiscovery> m_discovery;
     std::unique_ptr<WifiInfo> m_wifi;
+    Network m_network;
+    BillsCard m_bills;
 };
 
 } // namespace mivel

@@ -16,6 +16,8 @@
 #include "money/ratescache.h"
 #include "money/subscriptiontools.h"
 #include "mail/understanding/mailreadings.h"
+#include "platform/avahiservicediscovery.h"
+#include "platform/networkmanagerwifiinfo.h"
 #include "platform/portalfilepicker.h"
 #include "platform/tesseracttextrecognizer.h"
 #include "money/subscription.h"
@@ -33,6 +35,8 @@
 #include "shell/homearea.h"
 #include "shell/launchmemory.h"
 #include "shell/lifearea.h"
+#include "life/page/qml/housebillsqml.h"
+#include "life/page/qml/lifepageviews.h"
 #include "agent/sidechat/sidechat.h"
 #include "shell/mailarea.h"
 #include "shell/monitorarea.h"
@@ -429,7 +433,18 @@ RootAreas::RootAreas(const RootParts &p)
         }
         measured(std::move(paperwork));
     }
-    measured(std::make_unique<HomeArea>(p.settings, p.engines.secretStore()));
+    {
+        // The home page looks for devices through the system's Avahi daemon, checks the Wi-Fi
+        // name through NetworkManager, and shows the life page's house bills card.
+        auto home = std::make_unique<HomeArea>(p.settings, p.engines.secretStore());
+        m_homeDiscovery = std::make_unique<AvahiServiceDiscovery>(QDBusConnection::systemBus());
+        m_homeWifi = std::make_unique<NetworkManagerWifiInfo>(QDBusConnection::systemBus());
+        home->useNetwork({m_homeDiscovery.get(), m_homeWifi.get()});
+        if (LifeArea *life = areaPart<LifeArea>(list()))
+            home->useBillsCard({&life->houseBills(), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Life/HouseBillsCard.qml")),
+                                [](QQmlEngine &engine) { prepareLifePage(engine); }});
+        measured(std::move(home));
+    }
     measured(std::make_unique<ComputerArea>(p.desktop, p.settings));
     measured(std::make_unique<MonitorArea>(p.desktop, p.settings, isTestRun()));
     // The mail area makes the one local mail gateway; the apps area's mail tools read through it.

@@ -19,6 +19,8 @@
 namespace mivel {
 
 class BillsSectionModel;
+class ServiceDiscovery;
+class WifiInfo;
 
 class AccessibilityStatus;
 class ActivityLog;
@@ -89,6 +91,10 @@ private:
     std::unique_ptr<ShellLink> m_link = std::make_unique<ShellLink>();
     // The bills part of the life page (over the money area's bills); goes after the areas.
     std::unique_ptr<BillsSectionModel> m_billsSection;
+    // The home page's network: the DNS-SD browser and the Wi-Fi name, on the system bus; go
+    // after the areas.
+    std::unique_ptr<ServiceDiscovery> m_homeDiscovery;
+    std::unique_ptr<WifiInfo> m_homeWifi;
     std::vector<std::unique_ptr<Area>> m_areas;
 };
 

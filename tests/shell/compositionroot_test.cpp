@@ -38,6 +38,8 @@
 #include <QQuickItem>
 #include "home/homehub.h"
 #include "home/views/homesettings.h"
+#include "life/page/qml/housebillsqml.h"
+#include "home/homesection.h"
 #include "shell/moneyarea.h"
 #include "shell/monitorarea.h"
 #include "monitor/macmonitor.h"
@@ -338,6 +340,34 @@ TEST(CompositionRoot, EveryWayIntoTheDashboardReachesTheOneWindow)
     ASSERT_NE(window->window(), nullptr);
     EXPECT_TRUE(window->window()->isVisible());
     EXPECT_EQ(dashboard->dashboard(), window);
+}
+
+// The home area brings the dashboard's Home page, reached by "mivel://dashboard?section=home"
+// and the section bar, over the one hub, with the life page's house bills card in its bills part.
+TEST(CompositionRoot, TheHomePageIsTheHomeSectionOfTheDashboard)
+{
+    RootWithAreas root;
+    auto *home = areaPart<HomeArea>(root.areas.list());
+    ASSERT_NE(home, nullptr);
+    const QList<AreaDashboardPage> pages = home->dashboardPages();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].section, "home");
+    EXPECT_EQ(pages[0].page, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Home/HomeSectionPage.qml")));
+    QObject owner;
+    const QVariantMap properties = pages[0].properties(&owner);
+    auto *section = qobject_cast<HomeSection *>(properties.value(QStringLiteral("home")).value<QObject *>());
+    ASSERT_NE(section, nullptr);
+    EXPECT_TRUE(section->canScan()) << "the root hands the page its network browser";
+    EXPECT_EQ(properties.value(QStringLiteral("billsView")).toString(), "qrc:/qt/qml/Mivel/Life/HouseBillsCard.qml");
+    EXPECT_EQ(properties.value(QStringLiteral("billsModel")).value<QObject *>(),
+              static_cast<QObject *>(&areaPart<LifeArea>(root.areas.list())->houseBills()));
+    // The link shows it in the one window.
+    auto *dashboard = areaPart<DashboardArea>(root.areas.list());
+    ASSERT_NE(dashboard, nullptr);
+    dashboard->routes().value(0).open(QUrl("mivel://dashboard?section=home"));
+    ASSERT_NE(dashboard->dashboard(), nullptr);
+    EXPECT_EQ(dashboard->dashboard()->window()->title(), "Home");
+    dashboard->dashboard()->window()->close();
 }
 
 // The chat's cards and the answers' health link open the dashboard through the app's own link.

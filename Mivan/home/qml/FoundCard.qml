@@ -64,12 +64,12 @@ Rectangle {
                     spacing: 12
                     Rectangle {
                         implicitWidth: 32; implicitHeight: 32; radius: 9
-                        color: row.modelData.connectable ? Graphite.withOpacity(HomeLook.orange, 0.16)
+                        color: row.modelData.connectable ? Graphite.withOpacity(HomeLook.connectable, 0.16)
                                                          : Graphite.withOpacity(Graphite.text, 0.05)
                         Symbol {
                             anchors.centerIn: parent
                             name: row.modelData.symbol; size: 14
-                            color: row.modelData.connectable ? HomeLook.orange : HomeLook.zinc
+                            color: row.modelData.connectable ? HomeLook.connectable : HomeLook.zinc
                         }
                     }
                     ColumnLayout {

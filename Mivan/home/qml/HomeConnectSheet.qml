@@ -28,8 +28,8 @@ Rectangle {
             spacing: 12
             Rectangle {
                 implicitWidth: 40; implicitHeight: 40; radius: 11
-                color: Graphite.withOpacity(HomeLook.orange, 0.16)
-                Symbol { anchors.centerIn: parent; name: root.sheet ? root.sheet.symbol : ""; size: 18; color: HomeLook.orange }
+                color: Graphite.withOpacity(HomeLook.connectable, 0.16)
+                Symbol { anchors.centerIn: parent; name: root.sheet ? root.sheet.symbol : ""; size: 18; color: HomeLook.connectable }
             }
             ColumnLayout {
                 spacing: 1

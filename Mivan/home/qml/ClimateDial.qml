@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Shapes
+import Mivel.Home
+
+// A climate target as a ring that fills from 16° (a stub) to 30° (the whole ring), the target
+// in its centre, the temperature now beside it and the Colder and Warmer keys, which step the
+// target by one degree between 10° and 32°.
+Row {
+    id: root
+
+    property real target: 21
+    property var now: undefined
+    signal pickTarget(real degrees)
+
+    readonly property real fraction: Math.min(Math.max((target - 16) / 14, 0.02), 1)
+
+    spacing: 16
+
+    Item {
+        width: 78
+        height: 78
+        Shape {
+            anchors.fill: parent
+            layer.enabled: true
+            layer.samples: 4
+            ShapePath {
+                strokeColor: HomeLook.track
+                strokeWidth: 7
+                fillColor: HomeLook.clear
+                capStyle: ShapePath.FlatCap
+                PathAngleArc { centerX: 39; centerY: 39; radiusX: 35.5; radiusY: 35.5; startAngle: 0; sweepAngle: 360 }
+            }
+            ShapePath {
+                objectName: "arc"
+                strokeColor: HomeLook.arc
+                strokeWidth: 7
+                fillColor: HomeLook.clear
+                capStyle: ShapePath.RoundCap
+                PathAngleArc {
+                    centerX: 39; centerY: 39; radiusX: 35.5; radiusY: 35.5
+                    startAngle: -90
+                    sweepAngle: 360 * root.fraction
+                    Behavior on sweepAngle { NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
+                }
+            }
+        }
+        Text {
+            anchors.centerIn: parent
+            text: HomeLook.degrees(root.target)
+            font.pixelSize: 21
+            font.weight: Font.DemiBold
+            color: HomeLook.ink
+        }
+    }
+    Column {
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+        Text {
+            visible: root.now !== undefined && root.now !== null
+            text: visible ? HomeLook.degrees(root.now) + " now" : ""
+            font.pixelSize: 12
+            color: HomeLook.grey
+        }
+        Row {
+            spacing: 8
+            StepKey {
+                objectName: "colder"
+                symbol: "\u2212"
+                name: "Colder"
+                height: 34
+                onClicked: root.pickTarget(Math.min(Math.max(root.target - 1, 10), 32))
+            }
+            StepKey {
+                objectName: "warmer"
+                symbol: "+"
+                name: "Warmer"
+                height: 34
+                onClicked: root.pickTarget(Math.min(Math.max(root.target + 1, 10), 32))
+            }
+        }
+    }
+}

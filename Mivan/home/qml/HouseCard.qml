@@ -1,0 +1,260 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Shapes
+import Mivel.Ui
+import Mivel.Home
+
+// The house card: the rooms as tiles on a three-column grid (the room with the most devices
+// takes the biggest block), each painted with the light in it and carrying a mark per device,
+// and beside them the panel of the picked room. A tile's click picks its room; the mark of a
+// device that can be switched switches it.
+GlassCard {
+    id: root
+
+    property var home: null // HomeSection
+    property bool editable: false
+    signal edit(string room)
+
+    readonly property var rooms: home ? home.rooms : []
+    readonly property var picked: home ? home.pickedRoom : ({})
+    readonly property int rows: home ? home.gridRows : 3
+    readonly property real gridHeight: rows * 140 + (rows - 1) * 10
+
+    radius: 26
+    implicitHeight: Math.max(gridHeight, panel.implicitHeight) + 40
+
+    component RoomLight: Item {
+        id: light
+        property real warm: 0
+        property real cool: 0
+        property real screen: 0
+        Rectangle {
+            anchors.fill: parent
+            radius: 16
+            color: light.warm > 0 || light.cool > 0 || light.screen > 0 ? HomeLook.tileLit : HomeLook.tileDark
+        }
+        Shape {
+            width: parent.width
+            height: parent.height * 0.6
+            opacity: light.warm
+            ShapePath {
+                strokeColor: HomeLook.clear
+                fillGradient: RadialGradient {
+                    centerX: light.width / 2; centerY: light.height * 0.3
+                    centerRadius: Math.max(light.width, light.height * 0.6) / 2
+                    focalX: centerX; focalY: centerY
+                    GradientStop { position: 0; color: HomeLook.orange }
+                    GradientStop { position: 0.62; color: HomeLook.faded(HomeLook.fill, 0.34) }
+                    GradientStop { position: 1; color: HomeLook.faded(HomeLook.fill, 0) }
+                }
+                startX: 0; startY: 0
+                PathLine { x: light.width; y: 0 }
+                PathLine { x: light.width; y: light.height * 0.6 }
+                PathLine { x: 0; y: light.height * 0.6 }
+                PathLine { x: 0; y: 0 }
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 16
+            opacity: light.cool
+            gradient: Gradient {
+                GradientStop { position: 0; color: HomeLook.arc }
+                GradientStop { position: 0.62; color: HomeLook.faded(HomeLook.arc, 0) }
+            }
+        }
+        Shape {
+            x: parent.width * 0.72
+            y: parent.height * 0.68
+            width: parent.width * 0.28
+            height: parent.height * 0.32
+            opacity: light.screen
+            ShapePath {
+                strokeColor: HomeLook.clear
+                fillGradient: RadialGradient {
+                    centerX: light.width * 0.14; centerY: light.height * 0.16
+                    centerRadius: light.width * 0.14
+                    focalX: centerX; focalY: centerY
+                    GradientStop { position: 0; color: HomeLook.screen }
+                    GradientStop { position: 1; color: HomeLook.faded(HomeLook.screen, 0) }
+                }
+                startX: 0; startY: 0
+                PathLine { x: light.width * 0.28; y: 0 }
+                PathLine { x: light.width * 0.28; y: light.height * 0.32 }
+                PathLine { x: 0; y: light.height * 0.32 }
+                PathLine { x: 0; y: 0 }
+            }
+        }
+    }
+
+    component RoomTile: Item {
+        id: tile
+        property var room: ({})
+        property bool isPicked: false
+        readonly property bool glowing: room.warm > 0 || room.cool > 0 || room.screen > 0
+        readonly property color textColour: glowing || isPicked ? HomeLook.ink : HomeLook.grey
+        readonly property var devices: room.devices || []
+        // How many marks fit along the bottom: one at least.
+        readonly property int capacity: Math.max(1, Math.floor((width - 32 + 6) / 40))
+        readonly property int marks: capacity >= devices.length ? devices.length : capacity - 1
+
+        Rectangle {
+            // The tile's glow in the room's light.
+            anchors.fill: parent
+            anchors.margins: -4
+            radius: 20
+            color: HomeLook.clear
+            border.width: 4
+            border.color: tile.room.glowTint || HomeLook.clear
+        }
+        Item {
+            anchors.fill: parent
+            RoomLight {
+                anchors.fill: parent
+                warm: tile.room.warm || 0
+                cool: tile.room.cool || 0
+                screen: tile.room.screen || 0
+            }
+        }
+        MouseArea {
+            objectName: "tileButton"
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: if (root.home) root.home.pick(tile.room.name)
+            Accessible.role: Accessible.Button
+            Accessible.name: "Open " + tile.room.name
+            Accessible.onPressAction: if (root.home) root.home.pick(tile.room.name)
+        }
+        Column {
+            x: 16
+            y: 16
+            width: tile.width - 32
+            height: tile.height - 32
+            spacing: 4
+            Item {
+                width: parent.width
+                height: nameText.implicitHeight
+                Text {
+                    id: nameText
+                    width: parent.width - degreesText.implicitWidth - 8
+                    text: tile.room.name || ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: tile.textColour
+                }
+                Text {
+                    id: degreesText
+                    anchors.right: parent.right
+                    anchors.baseline: nameText.baseline
+                    text: tile.room.temperature || ""
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    color: tile.textColour
+                }
+            }
+            Text {
+                objectName: "roomSummary"
+                width: parent.width
+                text: tile.room.summary || ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                color: HomeLook.grey
+            }
+        }
+        Row {
+            x: 16
+            y: tile.height - 16 - 34
+            spacing: 8
+            Repeater {
+                model: tile.devices.slice(0, tile.marks)
+                delegate: DeviceMark {
+                    id: mark
+                    required property var modelData
+                    objectName: "mark:" + modelData.id
+                    device: modelData
+                    size: 34
+                    MouseArea {
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: mark.modelData.canSwitch ? Qt.PointingHandCursor : Qt.ArrowCursor
+                        onClicked: if (mark.modelData.canSwitch && root.home) root.home.toggle(mark.modelData.id)
+                        ToolTip.visible: containsMouse
+                        ToolTip.text: mark.modelData.canSwitch ? mark.modelData.name
+                                                               : mark.modelData.name + ": " + mark.modelData.stateLine
+                        Accessible.role: mark.modelData.canSwitch ? Accessible.Button : Accessible.StaticText
+                        Accessible.name: mark.modelData.canSwitch ? "Switch " + mark.modelData.name
+                                                                  : mark.modelData.name + ": " + mark.modelData.stateLine
+                        Accessible.description: mark.modelData.on ? "On" : "Off"
+                        Accessible.onPressAction: if (mark.modelData.canSwitch && root.home) root.home.toggle(mark.modelData.id)
+                    }
+                }
+            }
+            Text {
+                objectName: "moreBadge"
+                visible: tile.marks < tile.devices.length
+                width: 34
+                height: 34
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                text: "+" + (tile.devices.length - tile.marks)
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: HomeLook.grey
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 16
+            color: HomeLook.clear
+            border.width: 1.5
+            border.color: tile.isPicked ? HomeLook.white(0.62)
+                        : tile.room.warm > 0 ? HomeLook.faded(HomeLook.orange, 0.44)
+                        : tile.room.cool > 0 ? HomeLook.faded(HomeLook.coolEdge, 0.4)
+                        : tile.room.screen > 0 ? HomeLook.faded(HomeLook.screenEdge, 0.42)
+                        : HomeLook.white(0.09)
+        }
+    }
+
+    Row {
+        x: 20
+        y: 20
+        width: root.width - 40
+        spacing: 16
+
+        Item {
+            id: grid
+            objectName: "roomGrid"
+            width: Math.max(0, parent.width - 344 - 16)
+            height: root.gridHeight
+            readonly property real cell: Math.max(0, (width - 20) / 3)
+            readonly property real cellHeight: (height - (root.rows - 1) * 10) / root.rows
+
+            Repeater {
+                model: root.rooms
+                delegate: RoomTile {
+                    required property var modelData
+                    objectName: "tile:" + modelData.name
+                    room: modelData
+                    isPicked: modelData.name === (root.picked.name || "")
+                    x: modelData.x * (grid.cell + 10)
+                    y: modelData.y * (grid.cellHeight + 10)
+                    width: modelData.w * grid.cell + (modelData.w - 1) * 10
+                    height: modelData.h * grid.cellHeight + (modelData.h - 1) * 10
+                }
+            }
+        }
+        RoomPanel {
+            id: panel
+            objectName: "roomPanel"
+            width: 344
+            height: Math.max(root.gridHeight, implicitHeight)
+            room: root.picked
+            home: root.home
+            editable: root.editable
+            onEdit: root.edit(root.picked.name)
+        }
+    }
+}

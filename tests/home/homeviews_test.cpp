@@ -1,0 +1,207 @@
+// The Home page's views in a window: the page with Home off and on, the house card's tiles and
+// the picked room's rows wired to the hub, and the level slider's drag, draft and bounds.
+#include "home/homehub.h"
+#include "home/homesection.h"
+#include "home/homestore.h"
+#include "home/homeviews.h"
+
+#include "app/settingsstore.h"
+
+#include "support/coro.h"
+#include "support/testenv.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace mivel;
+
+namespace {
+
+class RecordingBackend : public HomeBackend
+{
+public:
+    QString id() const override { return QStringLiteral("local"); }
+    QCoro::Task<QList<HomeDevice>> devices() override { co_return QList<HomeDevice>{}; }
+    QCoro::Task<std::expected<HomeDone, ToolError>> send(HomeDevice device, HomeChange change) override
+    {
+        sent << std::pair{device.id, change};
+        co_return std::expected<HomeDone, ToolError>{};
+    }
+    QCoro::Task<void> forget(HomeDevice) override { co_return; }
+    QList<std::pair<QString, HomeChange>> sent;
+};
+
+HomeDevice device(const char *id, const char *kind, const char *room, std::optional<bool> on, std::optional<double> level = {})
+{
+    HomeDevice d{QString::fromLatin1(id), QString::fromLatin1(id), QString::fromLatin1(room), QString::fromLatin1(kind),
+                 QStringLiteral("local")};
+    d.state = HomeState{};
+    d.state->on = on;
+    d.state->level = level;
+    return d;
+}
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool shownOnScreen(QQuickItem *item)
+{
+    for (QQuickItem *i = item; i; i = i->parentItem())
+        if (!i->isVisible())
+            return false;
+    return item != nullptr;
+}
+
+struct Rig {
+    test::TempFolder folder;
+    SettingsStore settings{folder.path(), QStringLiteral("home-views-test")};
+    HomeStore store{folder.file(QStringLiteral("home-devices.json"))};
+    RecordingBackend backend;
+    std::unique_ptr<HomeHub> hub;
+    std::unique_ptr<HomeSection> section;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> page;
+    QQuickItem *item = nullptr;
+
+    explicit Rig(bool enabled, const QList<HomeDevice> &devices = {})
+    {
+        settings.setValue(QStringLiteral("home.enabled"), enabled);
+        store.merge(devices);
+        hub = std::make_unique<HomeHub>(store, settings, std::vector<HomeBackend *>{&backend},
+                                        HomeHub::Shortcuts{folder.file(QStringLiteral("s"))});
+        test::await(hub->refresh());
+        section = std::make_unique<HomeSection>(HomeSection::Services{hub.get(), &settings, nullptr, {}});
+        prepareHomeViews(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Home/HomeSectionPage.qml")));
+        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+        window.resize(1280, 1000);
+        page.reset(component.createWithInitialProperties({{QStringLiteral("home"), QVariant::fromValue<QObject *>(section.get())}}));
+        EXPECT_TRUE(page) << component.errorString().toStdString();
+        item = qobject_cast<QQuickItem *>(page.get());
+        item->setParentItem(window.contentItem());
+        item->setSize(QSizeF(1280, 1000));
+        window.show();
+    }
+    ~Rig() { page.reset(); }
+};
+
+} // namespace
+
+TEST(HomeViews, WithHomeOffThePageOffersToTurnItOn)
+{
+    Rig rig(false);
+    ASSERT_TRUE(rig.item);
+    QQuickItem *off = findItem(rig.item, QStringLiteral("homeOffCard"));
+    ASSERT_TRUE(off);
+    EXPECT_TRUE(shownOnScreen(off));
+    EXPECT_FALSE(shownOnScreen(findItem(rig.item, QStringLiteral("partBar"))));
+    EXPECT_FALSE(shownOnScreen(findItem(rig.item, QStringLiteral("houseCard"))));
+    QMetaObject::invokeMethod(off, "action");
+    EXPECT_TRUE(rig.settings.boolValue(QStringLiteral("home.enabled")));
+    ASSERT_TRUE(test::waitUntil([&] { return !shownOnScreen(findItem(rig.item, QStringLiteral("homeOffCard"))); }));
+    EXPECT_TRUE(shownOnScreen(findItem(rig.item, QStringLiteral("nothingCard"))));
+}
+
+TEST(HomeViews, TilesAndThePickedRoomActThroughTheHub)
+{
+    Rig rig(true, {device("Lamp", "light", "Kitchen", true, 0.4), device("Kettle", "plug", "Kitchen", false),
+                   device("Reading", "light", "Study", false)});
+    ASSERT_TRUE(rig.item);
+    QQuickItem *card = findItem(rig.item, QStringLiteral("houseCard"));
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(test::waitUntil([&] { return shownOnScreen(card); }));
+    QQuickItem *kitchen = findItem(card, QStringLiteral("tile:Kitchen"));
+    QQuickItem *study = findItem(card, QStringLiteral("tile:Study"));
+    ASSERT_TRUE(kitchen && study);
+    EXPECT_GT(kitchen->width(), study->width()) << "the room with more devices takes the bigger block";
+    QQuickItem *panel = findItem(card, QStringLiteral("roomPanel"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(findItem(panel, QStringLiteral("roomName"))->property("text").toString(), "Kitchen");
+    EXPECT_EQ(findItem(panel, QStringLiteral("countLine"))->property("text").toString(), QStringLiteral("2 things \u00B7 1 on"));
+    // The lamp's switch sends "off"; its slider shows its level.
+    QQuickItem *lampRow = findItem(panel, QStringLiteral("deviceRow:Lamp"));
+    ASSERT_TRUE(lampRow);
+    QQuickItem *slider = findItem(lampRow, QStringLiteral("levelSlider"));
+    ASSERT_TRUE(slider);
+    EXPECT_TRUE(slider->isVisible());
+    EXPECT_EQ(slider->property("percentText").toString(), "40%");
+    const QDateTime before = rig.hub->updated();
+    QMetaObject::invokeMethod(findItem(lampRow, QStringLiteral("switch")), "toggled");
+    ASSERT_TRUE(test::waitUntil([&] { return rig.backend.sent.size() == 1; }));
+    EXPECT_EQ(rig.backend.sent[0], (std::pair{QStringLiteral("Lamp"), HomeChange::power(false)}));
+    // Picking the study shows its room, and leaves the tiles as they are.
+    ASSERT_TRUE(test::waitUntil([&] { return rig.hub->updated() != before; })) << "the refresh after the change";
+    study = findItem(card, QStringLiteral("tile:Study"));
+    rig.section->pick(QStringLiteral("Study"));
+    EXPECT_EQ(findItem(card, QStringLiteral("tile:Study")), study);
+    ASSERT_TRUE(test::waitUntil([&] { return findItem(panel, QStringLiteral("roomName"))->property("text").toString() == "Study"; }));
+    // A mark on a tile switches its device.
+    QQuickItem *mark = findItem(study, QStringLiteral("mark:Reading"));
+    ASSERT_TRUE(mark);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.window));
+    QTest::qWait(800); // the blocks' entrance has settled
+    const QPointF centre = mark->mapToScene(QPointF(mark->width() / 2, mark->height() / 2));
+    QTest::mouseClick(&rig.window, Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return rig.backend.sent.size() == 2; }));
+    EXPECT_EQ(rig.backend.sent[1], (std::pair{QStringLiteral("Reading"), HomeChange::power(true)}));
+}
+
+TEST(HomeViews, TheLevelSliderCommitsOncePerDragWithinItsBounds)
+{
+    QQmlEngine engine;
+    prepareHomeViews(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Mivel.Home\nLevelSlider { width: 300; height: 20; level: 0.5; least: 0.05;"
+                      " property var commits: []; onCommit: f => commits = commits.concat([f]) }",
+                      QUrl());
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(320, 40);
+    std::unique_ptr<QObject> made(component.create());
+    auto *slider = qobject_cast<QQuickItem *>(made.get());
+    ASSERT_TRUE(slider);
+    slider->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QQuickItem *track = findItem(slider, QStringLiteral("knob"))->parentItem();
+    const QPointF left = track->mapToScene(QPointF(0, 10));
+    const QPointF right = track->mapToScene(QPointF(track->width(), 10));
+    auto commits = [&] { return slider->property("commits").toList(); };
+    // Dragged beyond the left end: the least level; the draft stays shown after the drag.
+    QTest::mousePress(&window, Qt::LeftButton, {}, (left + QPointF(40, 0)).toPoint());
+    QTest::mouseMove(&window, (left - QPointF(30, 0)).toPoint());
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, (left - QPointF(30, 0)).toPoint());
+    ASSERT_EQ(commits().size(), 1) << "one commit per drag, not one per move";
+    EXPECT_DOUBLE_EQ(commits()[0].toDouble(), 0.05);
+    EXPECT_EQ(slider->property("percentText").toString(), "5%");
+    // Past the right end: all the way.
+    QTest::mousePress(&window, Qt::LeftButton, {}, (right - QPointF(5, 0)).toPoint());
+    QTest::mouseMove(&window, (right + QPointF(50, 0)).toPoint());
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, (right + QPointF(50, 0)).toPoint());
+    ASSERT_EQ(commits().size(), 2);
+    EXPECT_DOUBLE_EQ(commits()[1].toDouble(), 1.0);
+    // A click without moving commits the fraction under the pointer.
+    const QPointF quarter = track->mapToScene(QPointF(track->width() * 0.25, 10));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, quarter.toPoint());
+    ASSERT_EQ(commits().size(), 3);
+    EXPECT_NEAR(commits()[2].toDouble(), 0.25, 1.0 / track->width() + 1e-9);
+    // The device reports a new level: the draft goes at once.
+    slider->setProperty("level", 0.125);
+    EXPECT_TRUE(slider->property("draft").isNull());
+    EXPECT_EQ(slider->property("percentText").toString(), "13%") << "halves round away from zero";
+}
