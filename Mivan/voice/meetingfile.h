@@ -1,0 +1,18 @@
+#pragma once
+
+// The name of a meeting's transcript file: "yyyy-MM-dd HH.mm <title>.txt", with " (n)" before
+// ".txt" for the n-th meeting of that name (n from 2). The title comes from the agent or the
+// user: "/" is made "-", control characters become spaces, it is trimmed ("Meeting" when
+// nothing is left), and cut at a character's end so the whole name takes at most 255 bytes of
+// UTF-8, the most a Linux file system takes.
+
+#include <QDateTime>
+#include <QString>
+
+namespace mivel {
+
+inline constexpr int kMeetingNameBytes = 255;
+
+[[nodiscard]] QString meetingFileName(const QDateTime &started, const QString &title, int number = 1);
+
+} // namespace mivel
