@@ -30,6 +30,13 @@ qint64 steadyMs()
         .count();
 }
 
+// The time to `until`, at least a millisecond: a wait of zero would wait without limit.
+std::chrono::milliseconds left(std::chrono::steady_clock::time_point until)
+{
+    const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    return std::max(rest, std::chrono::milliseconds(1));
+}
+
 } // namespace
 
 // One side of the meeting: its recognizer and what it answered.
@@ -99,7 +106,7 @@ QFuture<std::expected<void, QString>> MeetingNotes::save()
 {
     const std::optional<QString> file = fileURL();
     if (!file || m_lines.isEmpty())
-        return QtFuture::makeReadyFuture<std::expected<void, QString>>({});
+        return QtFuture::makeReadyFuture(std::expected<void, QString>());
     QFuture<std::expected<void, QString>> writing = QtConcurrent::run(
         &m_writer, [path = *file, bytes = fileText()] { return writeFileAtomically(path, bytes, FileMode::OwnerOnly); });
     const int meeting = m_meeting;
@@ -119,6 +126,24 @@ QFuture<std::expected<void, QString>> MeetingNotes::save()
         setProblem(QStringLiteral("The transcript couldn't be saved: ") + written.error());
     });
     return writing;
+}
+
+qint64 MeetingNotes::waitingSamples() const
+{
+    qint64 total = 0;
+    for (const Side *side : {m_you.get(), m_others.get()})
+        if (side)
+            total += side->recognizer->waitingSamples();
+    return total;
+}
+
+qint64 MeetingNotes::droppedSamples() const
+{
+    qint64 total = 0;
+    for (const Side *side : {m_you.get(), m_others.get()})
+        if (side)
+            total += side->recognizer->droppedSamples();
+    return total;
 }
 
 void MeetingNotes::setProblem(std::optional<QString> problem)
@@ -281,9 +306,7 @@ QCoro::Task<std::expected<void, QString>> MeetingNotes::start(std::optional<QStr
     {
         const auto until = std::chrono::steady_clock::now() + m_ports.microphoneWait;
         while (self && !answered->load() && std::chrono::steady_clock::now() < until)
-            co_await SignalWait(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    until - std::chrono::steady_clock::now()))
-                .on(this, &MeetingNotes::progressed);
+            co_await SignalWait(left(until)).on(this, &MeetingNotes::progressed);
         // A refusal posted just now.
         if (self && answered->load() && !m_microphoneRefusal)
             co_await SignalWait::nextTurn();
@@ -336,9 +359,7 @@ QCoro::Task<std::expected<void, QString>> MeetingNotes::start(std::optional<QStr
                 });
             const auto until = std::chrono::steady_clock::now() + 5s;
             while (self && !m_callStarted && !m_callRefusal && std::chrono::steady_clock::now() < until)
-                co_await SignalWait(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        until - std::chrono::steady_clock::now()))
-                    .on(this, &MeetingNotes::progressed);
+                co_await SignalWait(left(until)).on(this, &MeetingNotes::progressed);
             if (!self)
                 co_return std::unexpected(QStringLiteral("Meeting notes stopped."));
             if (m_callRefusal) {
@@ -401,8 +422,7 @@ QCoro::Task<QString> MeetingNotes::stopNotes()
         return false;
     };
     while (self && waiting() && std::chrono::steady_clock::now() < until)
-        co_await SignalWait(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()))
-            .on(this, &MeetingNotes::progressed);
+        co_await SignalWait(left(until)).on(this, &MeetingNotes::progressed);
     if (!self)
         co_return QString();
     for (Side *side : sides) {

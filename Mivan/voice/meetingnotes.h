@@ -16,7 +16,7 @@
 //
 // A meeting's file is "yyyy-MM-dd HH.mm <title>.txt"; it never replaces another meeting's file
 // (a second meeting with that name in the same minute gets " (2)"), and the title is cut so the
-// name fits the file system's 255 bytes. A failed write is said: `saveError` and `problem` hold
+// name (and the writer's temporary name beside it) fits the file system's 255 bytes. A failed write is said: `saveError` and `problem` hold
 // it until a write works, and the stop tool reports it.
 
 #include "agent/panel/meetingnotessource.h"
@@ -105,6 +105,10 @@ public:
     [[nodiscard]] QString transcript() const;
     // Writes the file (off the main thread, in order); nothing when there is no file or no line.
     QFuture<std::expected<void, QString>> save();
+    // Sound waiting to be decoded, and sound skipped for falling behind, over both sides (16 kHz
+    // samples; the log and the benchmark read them).
+    [[nodiscard]] qint64 waitingSamples() const;
+    [[nodiscard]] qint64 droppedSamples() const;
     // Why the newest write failed; none once one worked.
     [[nodiscard]] std::optional<QString> saveError() const { return m_saveError; }
 
@@ -118,9 +122,10 @@ public:
 
     // The file name of a meeting: "yyyy-MM-dd HH.mm <title>.txt", with " (n)" before ".txt" from
     // the second on; "/" made "-", control characters made spaces, the title cut (at a
-    // character's end) so the name takes at most 255 bytes of UTF-8.
+    // character's end) so the name, and the checked writer's temporary name beside it, fit the
+    // file system's 255 bytes.
     [[nodiscard]] static QString fileName(const QDateTime &started, const QString &title, int number = 1);
-    static constexpr int kNameBytes = 255; // as meetingFileName (voice/meetingfile.h)
+    static constexpr int kNameBytes = 255 - 8; // as meetingFileName (voice/meetingfile.h)
 
 Q_SIGNALS:
     // Something a start or stop waits for happened.

@@ -3,7 +3,8 @@
 // fuzz-options: -max_len=4096
 //
 // libFuzzer target: the file name of a meeting's transcript, made from a title the agent or the
-// user gave. Every name is one path component of at most 255 bytes of UTF-8 that reads back
+// user gave. Every name is one path component of at most 247 bytes of UTF-8 (the checked
+// writer's temporary name beside it fits 255) that reads back
 // the same, starts with the meeting's minute and ends with its number and ".txt"; no title is
 // empty in it.
 #include "voice/meetingfile.h"

@@ -14,11 +14,14 @@
 #include "voice/meetingtools.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QTextBoundaryFinder>
 
 #include <gtest/gtest.h>
@@ -87,6 +90,15 @@ struct Meeting {
         return texts;
     }
 };
+
+// Lets the event loop run for `time` (the recorder's threads answer meanwhile).
+void settle(std::chrono::milliseconds time)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < time.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
 
 QString readAll(const QString &path)
 {
@@ -220,13 +232,11 @@ TEST(MeetingNotes, AFailedWriteIsSaidAndTheStopToolGivesNoFile)
     m.start(QStringLiteral("Budget"));
     m.say({1});
     ASSERT_TRUE(waitUntil([&] { return notes.lines().size() == 1; }));
-    // The meetings folder can't be written.
-    const QString folder = m.data.file(QStringLiteral("meetings"));
-    ASSERT_TRUE(QFile(folder).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    // The file's place is taken by a folder: no write can land there.
+    ASSERT_TRUE(QDir().mkpath(*notes.fileURL()));
     StopMeetingNotes stop(notes);
     FakeToolContext context;
     const auto reply = await(stop.run({}, context));
-    QFile(folder).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(reply);
     const QJsonObject answer = QJsonDocument::fromJson(reply->text.toUtf8()).object();
     EXPECT_EQ(answer.value("file").toString(), QString());
@@ -247,7 +257,7 @@ TEST(MeetingNotes, TheTenthLineWritesTheFileTheNinthDoesNot)
     m.notes->save().waitForFinished(); // what the ninth line left: nothing more than this
     const QString file = *notes.fileURL();
     QFile::remove(file);
-    ASSERT_TRUE(waitUntil([&] { return true; }, std::chrono::milliseconds(200)));
+    settle(std::chrono::milliseconds(200));
     EXPECT_FALSE(QFileInfo::exists(file));
     notes.append(QStringLiteral("Others"), QStringLiteral("line 9"));
     ASSERT_TRUE(waitUntil([&] { return readAll(file).contains(QStringLiteral("Others: line 9")); }));
@@ -294,7 +304,7 @@ TEST(MeetingNotes, TheAppsOwnSpeechIsNotTheOtherSide)
     notes.setOwnSpeech(false);
     // Just after: still the tail of its own speech.
     m.hear({3});
-    ASSERT_TRUE(waitUntil([&] { return true; }, MeetingNotes::kOwnSpeechTail + std::chrono::milliseconds(100)));
+    settle(MeetingNotes::kOwnSpeechTail + std::chrono::milliseconds(100));
     m.hear({4});
     ASSERT_TRUE(waitUntil([&] { return notes.lines().size() == 1; }));
     EXPECT_EQ(m.lineTexts(), (QStringList{"Others: it"}));
@@ -389,7 +399,7 @@ TEST(MeetingNotes, QuittingKeepsThePendingWords)
     MeetingNotes &notes = m.make();
     m.start(QStringLiteral("Late"));
     m.say({5}, 0.2);
-    ASSERT_TRUE(waitUntil([&] { return true; }, std::chrono::milliseconds(300)));
+    settle(std::chrono::milliseconds(300));
     notes.quit();
     EXPECT_TRUE(readAll(*notes.fileURL()).contains(QStringLiteral("You: friday")));
 }
@@ -419,16 +429,41 @@ TEST(PassageCut, EndsAfterTheWordsStandStillOrAtTheLongest)
     EXPECT_EQ(cut.fed(1, ""), V::Restart);
 }
 
+// A transcriber whose model takes until the test lets it load.
+class SlowTranscriber final : public Transcriber
+{
+public:
+    explicit SlowTranscriber(QSemaphore &go)
+        : m_go(go)
+    {
+    }
+    std::expected<void, QString> load() override
+    {
+        m_go.acquire();
+        return {};
+    }
+    void begin() override {}
+    QString feed(std::span<const qint16>) override { return {}; }
+    QString end() override { return {}; }
+
+private:
+    QSemaphore &m_go;
+};
+
 TEST(MeetingRecognizer, ABacklogPastItsBoundIsDroppedNotHeld)
 {
-    MeetingRecognizer recognizer(std::make_unique<NumberTranscriber>());
-    // Not loaded yet: nothing is decoded, so everything waits.
+    QSemaphore go;
+    MeetingRecognizer recognizer(std::make_unique<SlowTranscriber>(go));
+    recognizer.load();
+    // The model is still loading: everything fed waits, up to two minutes of it.
     const std::vector<qint16> minute(16000 * 60, 0);
     recognizer.feed(minute);
     recognizer.feed(minute);
     recognizer.feed(minute);
-    EXPECT_LE(recognizer.waitingSamples(), MeetingRecognizer::kBacklog);
+    EXPECT_EQ(recognizer.waitingSamples(), MeetingRecognizer::kBacklog);
     EXPECT_EQ(recognizer.droppedSamples(), qint64(minute.size()));
+    go.release();
+    ASSERT_TRUE(waitUntil([&] { return recognizer.waitingSamples() == 0; }));
 }
 
 // ---- the tools ----
