@@ -5,8 +5,8 @@
 // faster than real time; the recorder writes its file and copies lines as the app does.
 //
 // Counters: "audio_min" (minutes of meeting fed per side), "speed" (meeting time over wall
-// time), "rss_growth_mb" (resident memory at the end less after the first tenth of the
-// meeting; target: under 20), "lines" and "lost" (sentences played that made no line; target 0),
+// time), "rss_growth_mb" (resident memory when the last sound is fed, before the stop frees the
+// recognizers, less after the first tenth of the meeting; target: under 20), "lines" and "lost" (sentences played that made no line; target 0),
 // "dropped_s" (sound the recognizers skipped for falling behind; target 0).
 #include "platform/fakesinkmonitor.h"
 #include "platform/fakesoundinput.h"
@@ -129,6 +129,7 @@ void LongMeeting(benchmark::State &state)
                 baseline = residentKb();
         }
         const double dropped = double(notes.droppedSamples()) / 16000.0;
+        const qint64 atEnd = residentKb();
         const QString transcript = QCoro::waitFor(notes.stopNotes());
         const double seconds = double(wall.elapsed()) / 1000.0;
         qint64 you = 0, others = 0;
@@ -136,7 +137,7 @@ void LongMeeting(benchmark::State &state)
             (line.speaker == QLatin1String("You") ? you : others) += 1;
         state.counters["audio_min"] = double(fed) / 16000.0 / 60.0;
         state.counters["speed"] = double(fed) / 16000.0 / seconds;
-        state.counters["rss_growth_mb"] = double(residentKb() - baseline) / 1024.0;
+        state.counters["rss_growth_mb"] = double(atEnd - baseline) / 1024.0;
         state.counters["lines"] = double(notes.lines().size());
         state.counters["lost"] = double(std::max<qint64>(0, sentencesMine - you) + std::max<qint64>(0, sentencesTheirs - others));
         state.counters["dropped_s"] = dropped;

@@ -233,13 +233,15 @@ QCoro::Task<std::expected<void, QString>> MeetingNotes::start(std::optional<QStr
         side->speaker = speaker;
         side->recognizer = std::make_unique<MeetingRecognizer>(m_ports.transcriber());
         Side *s = side.get();
-        connect(s->recognizer.get(), &MeetingRecognizer::loaded, this, [this, s](bool ok, const QString &reason) {
+        // Answers still queued when the side goes are dropped with its recognizer.
+        MeetingRecognizer *recognizer = s->recognizer.get();
+        connect(recognizer, &MeetingRecognizer::loaded, recognizer, [this, s](bool ok, const QString &reason) {
             s->loaded = std::make_pair(ok, reason);
             Q_EMIT progressed();
         });
-        connect(s->recognizer.get(), &MeetingRecognizer::passage, this,
+        connect(recognizer, &MeetingRecognizer::passage, recognizer,
                 [this, speaker](const QString &words) { append(speaker, words); });
-        connect(s->recognizer.get(), &MeetingRecognizer::flushed, this, [this, s](const QString &words) {
+        connect(recognizer, &MeetingRecognizer::flushed, recognizer, [this, s](const QString &words) {
             s->flushed = words;
             Q_EMIT progressed();
         });

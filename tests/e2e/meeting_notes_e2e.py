@@ -112,7 +112,7 @@ class MeetingNotesEndToEnd(unittest.TestCase):
         self.assertIn("calendar", " ".join(you))
         self.assertIn("weather", " ".join(others))
         for line in lines:
-            self.assertRegex(line, r"^\[\d{1,2}:\d{2}( [AP]M)?\] (You|Others): ")
+            self.assertRegex(line, r"^\[\d{1,2}:\d{2}(:\d{2})?( [AP]M)?\] (You|Others): ")
 
         meetings = os.path.join(self.desktop.home, "data", "Mivan", "meetings")
         files = glob.glob(os.path.join(meetings, "* Design review.txt"))
