@@ -4,7 +4,9 @@ server (PulseAudio) has a microphone fed from a pipe and a null sink as the spea
 stand-in model asks to take notes, the user approves on the card, flite's speech (made into raw
 16 kHz sound with sox) is played into the microphone and through the speakers (the other side
 of the call), and the stop hands the model the transcript with timed "You" and "Others" lines,
-written to the meeting's private file. Read through AT-SPI, driven with xdotool.
+written to the meeting's private file. Then notes started from the status menu (read off the
+screen with Tesseract) show the panel's meeting bar, whose "Stop & Summarize" sends the
+summary request with the transcript written. Read through AT-SPI, driven with xdotool.
 
 Usage: meeting_notes_e2e.py MIVEL_BINARY"""
 import glob
@@ -20,7 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dictation_e2e  # noqa: E402  (its pipe microphone)
 import newuser  # noqa: E402
 import panel_e2e  # noqa: E402
-from panel_e2e import Desktop, Panel, wait_for  # noqa: E402
+from panel_e2e import Desktop, Panel, extents, wait_for  # noqa: E402
 
 MIVEL = None
 RATE = 16000
@@ -122,6 +124,56 @@ class MeetingNotesEndToEnd(unittest.TestCase):
             text = f.read()
         self.assertTrue(text.startswith("Design review \u2014 "))
         self.assertTrue(text.endswith("\n\n" + stopped["transcript"]))
+
+
+    def menu_item(self, title):
+        """The screen position of the status menu's item `title`, read from the screen (the pop-up
+        menu isn't on the accessibility bus): the menu opens from the panel's menu button."""
+        button = self.user.settled(lambda: newuser.find("push button", contains="Menu"), "the menu button")
+        self.user.click(button)
+        shot = os.path.join(self.desktop.root, "menu.png")
+        crop = os.path.join(self.desktop.root, "menu-crop.png")
+        words = title.split()
+        bx, by, _, _ = extents(button)
+        # The menu opens at the pointer, over the button: below it, or above it where the screen
+        # ends too soon. Read at twice the size, as the OCR reads small text poorly.
+        cx, cy = max(0, bx - 40), max(0, by - 420)
+
+        def found():
+            self.desktop.screenshot(shot)
+            subprocess.run(["convert", shot, "-crop", "480x840+%d+%d" % (cx, cy), "+repage", "-resize", "200%", crop],
+                           check=True, timeout=30)
+            tsv = subprocess.run(["tesseract", crop, "-", "tsv"], capture_output=True, text=True, timeout=60).stdout
+            rows = [line.split("\t") for line in tsv.splitlines()[1:]]
+            rows = [r for r in rows if len(r) == 12 and r[11].strip()]
+            for i in range(len(rows) - len(words) + 1):
+                if [r[11].strip() for r in rows[i:i + len(words)]] == words:
+                    left, top, width, height = (int(v) for v in rows[i][6:10])
+                    return cx + (left + width // 2) // 2, cy + (top + height // 2) // 2
+            return None
+        return wait_for("the menu's " + title, found, 30, 1)
+
+    def test_z_notes_started_from_the_menu_are_summarized_from_the_bar(self):
+        x, y = self.menu_item("Take Meeting Notes")
+        self.desktop.xdotool("mousemove", str(x), str(y), "click", "1")
+        wait_for("the meeting bar", lambda: newuser.find("push button", name="Stop & Summarize"), 30)
+        _, mine = self.spoken(MINE, "mine-again")
+        time.sleep(1.0)
+        self.microphone.say(mine)
+        time.sleep(len(mine) / (RATE * 2) + 3.0)
+        self.user.click(self.user.settled(lambda: newuser.find("push button", name="Stop & Summarize"), "Stop & Summarize"))
+        # The summary request goes to the model with the transcript attached.
+        wait_for("the summary request", lambda: any(
+            "Summarize the meeting \u201cMeeting\u201d" in json.dumps(r["body"], ensure_ascii=False)
+            for r in panel_e2e.engine_requests(self.desktop.engine_log)) or None, 60)
+        meetings = os.path.join(self.desktop.home, "data", "Mivan", "meetings")
+        files = glob.glob(os.path.join(meetings, "* Meeting.txt"))
+        self.assertEqual(len(files), 1)
+        with open(files[0], encoding="utf-8") as f:
+            text = f.read()
+        self.assertTrue(text.startswith("Meeting \u2014 "))
+        self.assertIn("You: ", text)
+        self.assertIn("calendar", text)
 
 
 if __name__ == "__main__":
