@@ -32,10 +32,10 @@ public:
 
     [[nodiscard]] bool running() const { return static_cast<bool>(m_samples); }
 
-    void play(const std::vector<qint16> &samples, std::size_t piece = 1600)
+    void play(const std::vector<qint16> &samples, std::size_t chunk = 1600)
     {
-        for (std::size_t at = 0; at < samples.size() && m_samples; at += piece)
-            m_samples(std::span<const qint16>(samples).subspan(at, std::min(piece, samples.size() - at)));
+        for (std::size_t at = 0; at < samples.size() && m_samples; at += chunk)
+            m_samples(std::span<const qint16>(samples).subspan(at, std::min(chunk, samples.size() - at)));
     }
     void breakDown(const QString &reason)
     {
