@@ -61,6 +61,8 @@ public:
     {
         m_wiring.useVoiceInput(dictation, std::move(warmUp));
     }
+    // The panel's meeting bar over the voice area's meeting notes (through the root).
+    void useMeetingNotes(MeetingNotesSource *notes) { m_wiring.useMeetingNotes(notes); }
     // The saved chats with their folders, pins and titles (one for the app; made on first use).
     [[nodiscard]] ChatLibrary &chatLibrary();
     // The chats window, made on first use (needs the undo journal).

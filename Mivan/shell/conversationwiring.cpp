@@ -232,6 +232,7 @@ PanelServices ConversationWiring::panelServices()
     s.speak = m_speak;
     s.dictation = m_dictation;
     s.warmUpDictation = m_warmUpDictation;
+    s.meetingNotes = m_meetingNotes;
     return s;
 }
 

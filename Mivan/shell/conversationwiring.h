@@ -69,6 +69,9 @@ public:
         m_dictation = dictation;
         m_warmUpDictation = std::move(warmUp);
     }
+    // The meeting notes (the voice area's recorder); every panel services made after this show
+    // the meeting bar while notes are taken.
+    void useMeetingNotes(MeetingNotesSource *notes) { m_meetingNotes = notes; }
 
 private:
     class Undo;
@@ -94,6 +97,7 @@ private:
     std::function<void(const QString &)> m_speak;
     QObject *m_dictation = nullptr;
     std::function<void()> m_warmUpDictation;
+    MeetingNotesSource *m_meetingNotes = nullptr;
 };
 
 } // namespace mivel

@@ -75,6 +75,8 @@
 #include "shell/settingsarea.h"
 #include "shell/updatesarea.h"
 #include "shell/voicearea.h"
+#include "shell/meetingmemory.h"
+#include "voice/meetingnotes.h"
 #include "voice/dictation.h"
 #include "voice/speaker.h"
 #include "mail/maillister.h"
@@ -380,10 +382,16 @@ RootAreas::RootAreas(const RootParts &p)
         // The panel's voice strip and microphone button show the one dictation.
         Dictation *dictation = &voice->dictation();
         conversation->useVoiceInput(dictation, [dictation] { dictation->warmUp(); });
+        // The panel's meeting bar shows the one meeting recorder.
+        conversation->useMeetingNotes(&voice->meetingNotes());
         measured(std::move(voice));
     }
     measured(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore(), p.activity));
     measured(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions, opener));
+    // The meeting notes' lines go into the screen memory by its rules (pause, redaction).
+    if (VoiceArea *voice = areaPart<VoiceArea>(list()))
+        if (MemoryArea *memory = areaPart<MemoryArea>(list()))
+            wireMeetingMemory(voice->meetingNotes(), *memory);
     measured(std::make_unique<FilesArea>(p.desktop, p.journal));
     measured(std::make_unique<MoneyArea>(p.settings, p.engines.secretStore()));
     // A subscription the agent added or changed is put back on undo.

@@ -1,9 +1,15 @@
 #include "shell/voicearea.h"
 
+#include "agent/tools/toolcatalogue.h"
+#include "app/environment.h"
 #include "app/settingsstore.h"
 #include "platform/espeakvoice.h"
+#include "platform/qtsoundinput.h"
+#include "platform/sinkmonitor.h"
 #include "voice/dictation.h"
 #include "voice/dictationsettings.h"
+#include "voice/meetingnotes.h"
+#include "voice/meetingtools.h"
 #include "voice/speakabletext.h"
 #include "voice/speaker.h"
 #include "voice/transcriber.h"
@@ -39,6 +45,21 @@ std::function<bool(const QString &pane)> soundSettingsOpener()
     return {};
 }
 
+// The status menu's start: the panel shows the meeting bar, or the voice strip says why not.
+QCoro::Task<void> startFromMenu(QPointer<MeetingNotes> notes, QPointer<Dictation> dictation, AreaShell *shell)
+{
+    if (!notes)
+        co_return;
+    QCoro::Task<std::expected<void, QString>> starting = notes->start(std::nullopt);
+    const std::expected<void, QString> started = co_await std::move(starting);
+    if (!started) {
+        if (dictation)
+            dictation->showProblem(started.error());
+    }
+    if (shell)
+        shell->showPanel();
+}
+
 } // namespace
 
 VoiceArea::VoiceArea(SettingsStore &settings)
@@ -56,13 +77,45 @@ VoiceArea::VoiceArea(SettingsStore &settings)
                          {},
                          soundSettingsOpener()};
     m_dictation = std::make_unique<Dictation>(std::move(ports));
+
+    MeetingNotes::Ports meeting;
+    meeting.microphone = [] { return std::make_unique<QtSoundInput>(); };
+    meeting.callSound = [] { return std::make_unique<PulseSinkMonitor>(); };
+    meeting.transcriber = [] { return std::make_unique<PocketsphinxTranscriber>(); };
+    meeting.folder = dataFolder();
+    m_meetings = std::make_unique<MeetingNotes>(std::move(meeting));
+    // The app's own speech isn't the other side of the call.
+    QObject::connect(m_speaker.get(), &Speaker::speakingChanged, m_meetings.get(),
+                     [meetings = m_meetings.get(), speaker = m_speaker.get()] {
+                         meetings->setOwnSpeech(speaker->speaking());
+                     });
 }
 
 VoiceArea::~VoiceArea() = default;
 
+void VoiceArea::addTools(ToolCatalogue &catalogue)
+{
+    MeetingNotes *notes = m_meetings.get();
+    catalogue.addTools([notes] {
+        return QList<ToolPtr>{std::make_shared<StartMeetingNotes>(*notes), std::make_shared<StopMeetingNotes>(*notes)};
+    });
+}
+
+bool VoiceArea::busy() const
+{
+    return m_meetings->active();
+}
+
 void VoiceArea::attach(AreaShell &shell)
 {
     m_shell = &shell;
+    // The menu follows the notes starting and stopping.
+    QObject::connect(m_meetings.get(), &MeetingNotes::changed, m_meetings.get(), [this] {
+        if (m_meetings->active() != m_meetingShown && m_shell) {
+            m_meetingShown = m_meetings->active();
+            m_shell->statusChanged();
+        }
+    });
     QObject::connect(m_dictation.get(), &Dictation::voiceEnabledChanged, m_dictation.get(), [this] {
         if (m_shell)
             m_shell->statusChanged();
@@ -77,7 +130,22 @@ QList<AreaMenuItem> VoiceArea::menuItems() const
     item.checked = m_dictation->voiceEnabled();
     Dictation *dictation = m_dictation.get();
     item.run = [dictation] { dictation->setVoiceEnabled(!dictation->voiceEnabled()); };
-    return {item};
+
+    AreaMenuItem meeting;
+    QPointer<MeetingNotes> notes(m_meetings.get());
+    if (m_meetings->active()) {
+        meeting.title = QStringLiteral("Stop Meeting Notes");
+        meeting.run = [notes] {
+            if (notes)
+                (void)notes->stop();
+        };
+    } else {
+        meeting.title = QStringLiteral("Take Meeting Notes");
+        AreaShell *shell = m_shell;
+        QPointer<Dictation> voice(dictation);
+        meeting.run = [notes, voice, shell] { (void)startFromMenu(notes, voice, shell); };
+    }
+    return {item, meeting};
 }
 
 QList<AreaSettingsTab> VoiceArea::settingsTabs() const
@@ -93,6 +161,7 @@ QList<AreaSettingsTab> VoiceArea::settingsTabs() const
 
 void VoiceArea::shutDown()
 {
+    m_meetings->quit();
     m_dictation->stop();
     m_speaker->stop();
     flushVoiceLog();

@@ -8,6 +8,14 @@
 // panel stops it, and the dictation to the panel (its voice strip, microphone button and the
 // warm-up when it opens). The status menu's "Talk by Voice" and Settings › Voice turn voice on
 // and off. Listening and speech stop when the app quits.
+//
+// It also makes the one `MeetingNotes`: the microphone (QtMultimedia) and what this computer
+// plays (the sound server's monitor of the default output), each through a PocketSphinx
+// recognizer of its own. The agent's start_meeting_notes and stop_meeting_notes drive it, the
+// status menu has "Take Meeting Notes" / "Stop Meeting Notes" (a start opens the panel, whose
+// meeting bar shows the notes; a start that fails says why in the panel's voice strip), and
+// the root hands it to the panel's meeting bar and the screen memory. While notes are taken the
+// app is busy for its updater; at quit the notes are written.
 
 #include "app/area.h"
 
@@ -16,6 +24,7 @@
 namespace mivel {
 
 class Dictation;
+class MeetingNotes;
 class SettingsStore;
 class Speaker;
 class SystemVoice;
@@ -28,13 +37,16 @@ public:
     ~VoiceArea() override;
 
     [[nodiscard]] QString name() const override { return QStringLiteral("voice"); }
+    void addTools(ToolCatalogue &catalogue) override;
     void attach(AreaShell &shell) override;
     [[nodiscard]] QList<AreaMenuItem> menuItems() const override;
+    [[nodiscard]] bool busy() const override;
     [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
     void shutDown() override;
 
     [[nodiscard]] Speaker &speaker() const { return *m_speaker; }
     [[nodiscard]] Dictation &dictation() const { return *m_dictation; }
+    [[nodiscard]] MeetingNotes &meetingNotes() const { return *m_meetings; }
 
 private:
     SettingsStore &m_settings;
@@ -43,6 +55,8 @@ private:
     std::unique_ptr<Speaker> m_speaker;
     std::unique_ptr<TranscriberThread> m_transcriber;
     std::unique_ptr<Dictation> m_dictation;
+    std::unique_ptr<MeetingNotes> m_meetings;
+    bool m_meetingShown = false; // the menu's last word on the notes
 };
 
 } // namespace mivel

@@ -150,6 +150,9 @@ public:
     Q_INVOKABLE void setVoiceEnabled(bool on);
 
     Q_INVOKABLE void dismissProblem();
+    // Another voice feature's problem (meeting notes that couldn't start), shown in the strip
+    // the same way, with the sound settings to fix it.
+    void showProblem(const QString &text) { setProblem(text, QStringLiteral("Sound")); }
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void stopSpeaking();
 

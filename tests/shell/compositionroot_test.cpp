@@ -84,6 +84,8 @@
 #include "ui/uiservices.h"
 #include "dashboard/dashboardwindow.h"
 #include "shell/settingsarea.h"
+#include "shell/voicearea.h"
+#include "voice/meetingnotes.h"
 #include "settings/settingswindow.h"
 
 #include <QQuickWindow>
@@ -710,8 +712,13 @@ TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
     const ToolRegistry registry = root.areas.plugIn(catalogue);
     // The insight tools that read the memory are there before its database is open.
     for (const char *name : {"run_command", "update_plan", "look_at_screen", "list_facts", "memory_search", "clipboard",
-                             "file_history", "projects", "person", "time_report", "focus", "habits"})
+                             "file_history", "projects", "person", "time_report", "focus", "habits",
+                             "start_meeting_notes", "stop_meeting_notes"})
         EXPECT_NE(registry.find(QString::fromLatin1(name)), nullptr) << name;
+    // The panel's meeting bar shows the voice area's one meeting recorder.
+    ASSERT_NE(areaPart<VoiceArea>(root.areas.list()), nullptr);
+    EXPECT_EQ(areaPart<ConversationArea>(root.areas.list())->panelServices().meetingNotes,
+              static_cast<MeetingNotesSource *>(&areaPart<VoiceArea>(root.areas.list())->meetingNotes()));
     EXPECT_EQ(CardViews::viewFor("memoryHits"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/MemoryHitsCard.qml")));
     EXPECT_EQ(CardViews::viewFor("timeline"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/TimelineCard.qml")));
     // The memory's summaries come with its views: a hits card made by the memory reads as its note.
