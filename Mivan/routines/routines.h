@@ -30,6 +30,8 @@ public:
     // Replaces the routine with the same id where it stands, or adds it at the end, and saves.
     // When it can't be saved nothing changes and the error says why in the app's words.
     virtual std::expected<void, QString> upsert(const Routine &routine) = 0;
+    // Adds a run at the end, keeping the newest `kept`, and saves; a failed save keeps nothing.
+    virtual std::expected<void, QString> addRun(const RoutineRun &run, qsizetype kept) = 0;
 };
 
 } // namespace mivel

@@ -95,6 +95,19 @@ std::expected<void, QString> RoutineStore::upsert(const Routine &routine)
     return saved;
 }
 
+std::expected<void, QString> RoutineStore::addRun(const RoutineRun &run, qsizetype kept)
+{
+    m_runs.modify([&](StoredList<RoutineRun> &list) {
+        list.entries << run;
+        if (list.entries.size() > kept)
+            list.entries.remove(0, list.entries.size() - kept);
+    });
+    auto saved = save();
+    if (!saved)
+        m_runs.modify([&](StoredList<RoutineRun> &list) { list.entries.removeIf([&](const RoutineRun &r) { return r.id == run.id; }); });
+    return saved;
+}
+
 std::expected<void, QString> RoutineStore::save()
 {
     return save(nullptr);

@@ -89,6 +89,7 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
     parts.refreshes = m_refreshes.get();
     parts.recentSessions = std::move(checks.recentSessions);
     parts.planClashes = std::move(checks.planClashes);
+    parts.remindRenewals = std::move(checks.remindRenewals);
     parts.durationText = std::move(checks.durationText);
     m_proactive = std::make_unique<Proactive>(std::move(parts));
     m_morning.setSingleShot(true);

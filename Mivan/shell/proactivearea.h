@@ -57,6 +57,8 @@ public:
         std::unique_ptr<IdleTime> idle;
         Proactive::RecentSessions recentSessions;
         Proactive::PlanClashes planClashes;
+        // The documents' renewal reminders, which the minute's check runs once a day.
+        std::function<void(QDateTime now)> remindRenewals;
         std::function<QString(double seconds)> durationText;
         // The screen memory's uses for the habits (none: no habits, their switch hidden) and
         // the routines' instructions that hide the habits they cover.

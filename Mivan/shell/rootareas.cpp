@@ -522,6 +522,9 @@ RootAreas::RootAreas(const RootParts &p)
         return Anticipations::isOn(*settings, Anticipations::Kind::DiskSpace);
     };
     checks.durationText = [](double seconds) { return shortDuration(seconds); };
+    // The one renewal check of the day is the scheduler's; the documents area posts them.
+    if (DocumentsArea *documentsArea = areaPart<DocumentsArea>(list()))
+        checks.remindRenewals = [documentsArea](QDateTime now) { documentsArea->remindRenewals(now); };
     measured(std::make_unique<ProactiveArea>(p.settings, p.notices, p.journal, p.desktop.undoer, std::move(session),
                                              std::move(checks)));
     // Order notices go through the proactive notice queue.
