@@ -1,5 +1,7 @@
 #include "shell/proactivearea.h"
 
+#include "routines/moderunner.h"
+
 #include "agent/tools/toolcatalogue.h"
 #include "proactive/diskalert.h"
 #include "proactive/focussession.h"
@@ -57,6 +59,7 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
     , m_idle(std::move(checks.idle))
     , m_presence(std::make_unique<Presence>(m_session.get(), m_idle.get()))
     , m_settings(std::make_unique<ProactiveSettings>(settings))
+    , m_journal(journal)
 {
     Presence *presence = m_presence.get();
     m_notifier = std::make_unique<Notifier>(notices, journal, undoer, [presence] { return presence->screenIsLocked(); });
@@ -68,6 +71,7 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
     m_disk = std::make_unique<DiskAlert>(*m_settings, settings, *m_notifier, DiskAlert::FreeSpace{},
                                          std::move(checks.diskRoutine));
     m_outcomes = std::make_unique<Outcomes>(dataFolder() + QStringLiteral("/outcomes.json"));
+    m_modes = std::make_unique<ModeStore>(dataFolder());
     // Habit suggestions read the screen memory: their switch shows when there is one.
     m_features.habits = bool(checks.habitUses);
     m_habits = std::make_unique<Habits>(
@@ -97,6 +101,25 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
 }
 
 ProactiveArea::~ProactiveArea() = default;
+
+void ProactiveArea::useRegistry(const ToolRegistry &registry)
+{
+    Notifier *notifier = m_notifier.get();
+    ModeRunner::Parts parts{registry, m_journal, m_modes.get()};
+    parts.ask = [notifier](ConfirmRequest request) { return notifier->ask(request.title, request.detail); };
+    m_modeRunner = std::make_unique<ModeRunner>(std::move(parts));
+    ModeRunner *runner = m_modeRunner.get();
+    m_modes->useRunner([runner](Mode mode, QString origin) { return runner->run(std::move(mode), nullptr, std::move(origin)); });
+}
+
+void ProactiveArea::runMode(const QUuid &id, const QString &origin)
+{
+    Notifier *notifier = m_notifier.get();
+    QCoro::connect(m_modes->run(id, origin), &m_modeRuns, [notifier](const ModeOutcome &outcome) {
+        notifier->post(outcome.mode.name + QStringLiteral(" mode"), outcomeSummary(outcome), std::nullopt,
+                       outcome.undoID ? QList<QUuid>{*outcome.undoID} : QList<QUuid>{});
+    });
+}
 
 void ProactiveArea::useRefreshes(QList<AreaRefresh> refreshes)
 {

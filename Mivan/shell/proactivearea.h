@@ -12,6 +12,7 @@
 #include "proactive/habits.h"
 #include "proactive/meetingprep.h"
 #include "proactive/proactive.h"
+#include "routines/mode.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -30,6 +31,8 @@ class Outcomes;
 class Presence;
 class Refreshes;
 class ProactiveSettings;
+class ModeRunner;
+class ToolRegistry;
 class SessionWatch;
 class SettingsStore;
 class Undoer;
@@ -82,6 +85,8 @@ public:
     [[nodiscard]] QList<AreaStep> steps() override;
     [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
     void addTools(ToolCatalogue &catalogue) override;
+    // Modes run their steps through the registry; what they must ask goes through the notifier.
+    void useRegistry(const ToolRegistry &registry) override;
     void shutDown() override;
 
     [[nodiscard]] Notifier &notifier() { return *m_notifier; }
@@ -104,6 +109,11 @@ public:
     [[nodiscard]] Refreshes &backgroundRefreshes() { return *m_refreshes; }
     // Meeting preparation; none without a calendar.
     [[nodiscard]] MeetingPrep *meetingPrep() { return m_meetings.get(); }
+    // The saved modes ("modes.json"); they run once the registry is handed in.
+    [[nodiscard]] ModeStore &modes() { return *m_modes; }
+    // Runs the stored mode and tells how it went ("3 steps done"), with Undo when it changed
+    // something.
+    void runMode(const QUuid &id, const QString &origin);
 
     // The settings tab it hosts its section in.
     static constexpr auto kTab = "suggestions";
@@ -124,6 +134,10 @@ private:
     std::unique_ptr<Habits> m_habits;
     std::unique_ptr<MeetingPrep> m_meetings;
     std::unique_ptr<Refreshes> m_refreshes;
+    UndoJournal &m_journal;
+    std::unique_ptr<ModeStore> m_modes;
+    std::unique_ptr<ModeRunner> m_modeRunner;
+    QObject m_modeRuns; // the context of the modes' runs: they end with the area
     Features m_features;
     QTimer m_morning;
 };

@@ -62,6 +62,7 @@
 #include "platform/logindsessionwatch.h"
 #include "proactive/habits.h"
 #include "proactive/planclashes.h"
+#include "routines/mode.h"
 #include "routines/routinestore.h"
 #include "brief/anticipations.h"
 #include "life/lifefeature.h"
@@ -758,6 +759,19 @@ ShellServices RootAreas::shellServices() const
         QFile file(QDir(dataFolder()).filePath(QStringLiteral("workspaces.json")));
         return file.open(QIODevice::ReadOnly) ? quickWorkspaceNames(file.read(4 << 20)) : QStringList();
     };
+    // The quick commands' modes, each run with its steps' words below it.
+    if (ProactiveArea *proactive = areaPart<ProactiveArea>(s.areas))
+        s.panel.quickModes = [proactive] {
+            QList<QuickMode> modes;
+            for (const Mode &mode : proactive->modes().list()) {
+                QStringList steps;
+                for (const ModeStep &step : mode.steps)
+                    steps << stepText(step.tool, step.argsJSON);
+                const QUuid id = mode.id;
+                modes << QuickMode{mode.name, mode.symbol, steps, [proactive, id] { proactive->runMode(id, QStringLiteral("Quick command")); }};
+            }
+            return modes;
+        };
     // The footer's settings button and the engine menu's "Engine settings…".
     if (SettingsArea *settings = areaPart<SettingsArea>(s.areas))
         s.panel.openSettings = [settings](const std::optional<QString> &tab) {
