@@ -35,12 +35,14 @@ public:
             co_return true;
         if (m_parent) {
             ToolContextPtr parent = m_parent;
-            const bool yes = co_await parent->confirm(std::move(request));
+            QCoro::Task<bool> asking = parent->confirm(std::move(request));
+            const bool yes = co_await std::move(asking);
             co_return yes;
         }
         if (m_ask) {
             ModeRunner::Ask ask = m_ask;
-            const bool yes = co_await ask(std::move(request));
+            QCoro::Task<bool> asking = ask(std::move(request));
+            const bool yes = co_await std::move(asking);
             co_return yes;
         }
         co_return false;

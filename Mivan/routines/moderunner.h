@@ -13,7 +13,7 @@
 
 #include "agent/tools/toolcontext.h"
 #include "agent/tools/toolregistry.h"
-#include "routines/mode.h"
+#include "routines/modestore.h"
 
 #include <QCoro/QCoroTask>
 

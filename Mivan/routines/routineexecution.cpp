@@ -39,7 +39,8 @@ public:
             body += u'\n' + item;
         RoutineRunner::Ask ask = m_ask;
         const QString title = QStringLiteral("\u26A1 ") + m_routine.name + QStringLiteral(": ") + request.title;
-        const bool yes = co_await ask(title, body.trimmed());
+        QCoro::Task<bool> asking = ask(title, body.trimmed());
+        const bool yes = co_await std::move(asking);
         co_return yes;
     }
 

@@ -12,7 +12,7 @@
 #include "proactive/habits.h"
 #include "proactive/meetingprep.h"
 #include "proactive/proactive.h"
-#include "routines/mode.h"
+#include "routines/modestore.h"
 
 #include <QStringList>
 #include <QTimer>

@@ -1,7 +1,7 @@
 // Modes: the words of a step, the summary of a run, the name a user says, and "modes.json"
 // (round trip read back by Python's json, an entry of a newer build kept, a damaged file set
 // aside, the change signal, a failed save changing nothing).
-#include "routines/mode.h"
+#include "routines/modestore.h"
 
 #include <QDir>
 #include <QFile>

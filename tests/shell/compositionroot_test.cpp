@@ -37,6 +37,8 @@
 #include "shell/proactivearea.h"
 #include "proactive/notices.h"
 #include "proactive/refreshes.h"
+#include "proactive/proactive.h"
+#include "routines/modestore.h"
 #include "support/wait.h"
 #include "shell/onboardingarea.h"
 #include "onboarding/onboardingwindow.h"
@@ -931,6 +933,40 @@ TEST(CompositionRootMoney, APaymentInTheLedgerSettlesItsBill)
     EXPECT_TRUE(QTest::qWaitFor([money] { return money->bills().openBills().value(0).paid; }, 10000));
     QFile::remove(dataFolder() + "/bills.json");
     clearMoneyFiles();
+}
+
+// The day's renewal check is the scheduler's and reaches the documents; a saved mode is a quick
+// command that runs its steps through the one registry.
+TEST(CompositionRoot, RenewalsAndModesReachTheScheduleAndTheQuickCommands)
+{
+    QFile::remove(dataFolder() + "/" + ModeStore::fileName());
+    RootWithAreas root;
+    auto *proactive = areaPart<ProactiveArea>(root.areas.list());
+    ASSERT_NE(proactive, nullptr);
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    const QDateTime ten(QDate(2026, 6, 15), QTime(10, 0));
+    proactive->proactive().checkRenewals(ten);
+    EXPECT_EQ(root.settings.object("pro.lastRenewals").value_or(QVariant()).toString(), ten.toUTC().date().toString(Qt::ISODate))
+        << "the documents area's reminders are the check's";
+
+    Mode night;
+    night.id = QUuid::createUuid();
+    night.name = "Night";
+    night.symbol = "moon.fill";
+    night.steps = {{"no_such_tool", "{}"}};
+    ASSERT_TRUE(proactive->modes().upsert(night));
+    const ShellServices services = root.areas.shellServices();
+    ASSERT_TRUE(bool(services.panel.quickModes));
+    const QList<QuickMode> modes = services.panel.quickModes();
+    ASSERT_EQ(modes.size(), 1);
+    EXPECT_EQ(modes.first().steps, QStringList{"No such tool"});
+    const qsizetype before = root.notices.posted.size();
+    modes.first().run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.notices.posted.size() > before; }, 10000));
+    EXPECT_EQ(root.notices.posted.last().title, QStringLiteral("Night mode"));
+    EXPECT_EQ(root.notices.posted.last().body, QStringLiteral("0 done \u00B7 couldn't: No such tool (Unknown tool no_such_tool.)"));
+    QFile::remove(dataFolder() + "/" + ModeStore::fileName());
 }
 
 // The areas' background refreshes reach the proactive scheduler's minute in their steps' order,
