@@ -954,8 +954,10 @@ TEST(CompositionRoot, RenewalsAndModesReachTheScheduleAndTheQuickCommands)
     night.id = QUuid::createUuid();
     night.name = "Night";
     night.symbol = "moon.fill";
+    night.created = QDateTime::currentDateTime();
     night.steps = {{"no_such_tool", "{}"}};
-    ASSERT_TRUE(proactive->modes().upsert(night));
+    const auto saved = proactive->modes().upsert(night);
+    ASSERT_TRUE(saved) << saved.error().toStdString();
     const ShellServices services = root.areas.shellServices();
     ASSERT_TRUE(bool(services.panel.quickModes));
     const QList<QuickMode> modes = services.panel.quickModes();
@@ -982,7 +984,7 @@ TEST(CompositionRootMoney, RefreshesMeetingsAndBillNoticesReachTheProactiveArea)
     ASSERT_NE(proactive, nullptr);
     ASSERT_NE(money, nullptr);
     EXPECT_EQ(proactive->backgroundRefreshes().names(),
-              (QStringList{"mail understanding", "subscriptions", "life sweep", "dashboard", "home devices"}));
+              (QStringList{"mail understanding", "subscriptions", "life sweep", "upkeep notices", "dashboard", "home devices"}));
     EXPECT_NE(proactive->meetingPrep(), nullptr);
     EXPECT_TRUE(proactive->features().meetingPrep);
 
