@@ -4,6 +4,8 @@
 
 #include <QMutex>
 
+#include <algorithm>
+
 namespace mivel {
 
 namespace {
@@ -85,12 +87,15 @@ QString RoutineRunner::prompt(const Routine &routine, const QString &reason)
         + reason + u')';
 }
 
-void RoutineRunner::enqueue(const Routine &routine, const QString &reason)
+bool RoutineRunner::enqueue(const Routine &routine, const QString &reason)
 {
+    if (m_current == routine.id
+        || std::any_of(m_queue.cbegin(), m_queue.cend(), [&](const Queued &q) { return q.routine.id == routine.id; }))
+        return false;
     m_queue << Queued{routine, reason};
-    if (m_draining)
-        return;
-    QCoro::connect(drain(), this, [] {});
+    if (!m_draining)
+        QCoro::connect(drain(), this, [] {});
+    return true;
 }
 
 QCoro::Task<void> RoutineRunner::drain()
@@ -127,7 +132,7 @@ QCoro::Task<void> RoutineRunner::runOne(Queued queued)
     run.started = m_parts.clock();
 
     auto context = std::make_shared<RoutineContext>(routine, m_parts.journal, m_parts.ask);
-    TurnResult result{QStringLiteral("Automations can't run in this build."), true};
+    TurnResult result{QStringLiteral("Automations can't run in this build."), true, std::nullopt};
     if (m_parts.turn) {
         Turn turn = m_parts.turn;
         QCoro::Task<TurnResult> turning = turn(prompt(routine, queued.reason), context);
@@ -157,7 +162,7 @@ QCoro::Task<void> RoutineRunner::runOne(Queued queued)
             body = body.left(kSummaryShown - 1) + QStringLiteral("\u2026");
         if (body.isEmpty())
             body = result.failed ? QStringLiteral("It didn't finish.") : QStringLiteral("Done.");
-        m_parts.tell(QStringLiteral("\u26A1 ") + routine.name, body, run.undoIDs);
+        m_parts.tell(QStringLiteral("\u26A1 ") + routine.name, body, run.undoIDs, result.chat);
     }
     emit runFinished(run);
 }

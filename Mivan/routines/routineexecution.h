@@ -39,13 +39,15 @@ public:
     struct TurnResult {
         QString answer; // what the agent said it did
         bool failed = false;
+        std::optional<QUuid> chat; // the saved chat the turn was kept in
     };
     // One agent turn with tools and no window; its calls confirm through `context`.
     using Turn = std::function<QCoro::Task<TurnResult>(QString prompt, ToolContextPtr context)>;
     // The notifier's question: true only for Approve.
     using Ask = std::function<QCoro::Task<bool>(QString title, QString body)>;
-    // Tells the user how a run went; with undo entries, with an Undo button.
-    using Tell = std::function<void(QString title, QString body, QList<QUuid> undo)>;
+    // Tells the user how a run went; with undo entries, with an Undo button; with a chat, a
+    // click opens the run's saved chat.
+    using Tell = std::function<void(QString title, QString body, QList<QUuid> undo, std::optional<QUuid> chat)>;
 
     struct Parts {
         Routines &routines;
@@ -60,7 +62,8 @@ public:
     ~RoutineRunner() override;
 
     // Queues a run of `routine` (it runs after those queued before). `reason`: what started it.
-    void enqueue(const Routine &routine, const QString &reason);
+    // A routine already waiting or running is not queued again (false).
+    bool enqueue(const Routine &routine, const QString &reason);
     // The routine running now.
     [[nodiscard]] std::optional<QUuid> current() const { return m_current; }
     [[nodiscard]] qsizetype waiting() const { return m_queue.size(); }

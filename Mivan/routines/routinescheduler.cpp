@@ -1,5 +1,10 @@
 #include "routines/routinescheduler.h"
 
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
 namespace mivel {
 
 namespace {
@@ -91,7 +96,10 @@ std::optional<QDateTime> RoutineScheduler::nextRunOf(const Routine &routine, con
 
 void RoutineScheduler::check(const QDateTime &now)
 {
-    for (const Routine &routine : m_parts.routines.routines()) {
+    const QList<Routine> routines = m_parts.routines.routines();
+    lookAtDisk(now, routines);
+    lookAtMeetings(now, routines);
+    for (const Routine &routine : routines) {
         if (!routine.enabled || !isTimeTrigger(routine.trigger.kind))
             continue;
         if (!since(routine)) {
@@ -122,6 +130,91 @@ void RoutineScheduler::onContextEvent(const ContextEvent &event)
         if (wifi && !routine.trigger.ssid.isEmpty() && routine.trigger.ssid != event.name)
             continue;
         fire(routine, whenText(routine.trigger, now, Calendar{m_parts.zone, m_parts.locale}), now);
+    }
+}
+
+void RoutineScheduler::lookAtDisk(const QDateTime &now, const QList<Routine> &routines)
+{
+    if (!m_parts.freeSpace || m_readingDisk)
+        return;
+    if (std::none_of(routines.cbegin(), routines.cend(),
+                     [](const Routine &r) { return r.enabled && r.trigger.kind == Trigger::Kind::DiskBelow; }))
+        return;
+    if (m_diskLooked && m_diskLooked->secsTo(now) < kDiskLookSeconds && m_diskLooked->secsTo(now) >= 0)
+        return;
+    m_diskLooked = now;
+    m_readingDisk = true;
+    QCoro::connect(readDisk(now), this, [] {});
+}
+
+QCoro::Task<void> RoutineScheduler::readDisk(QDateTime now)
+{
+    QPointer<RoutineScheduler> self(this);
+    FreeSpace freeSpace = m_parts.freeSpace;
+    QCoro::Task<std::optional<qint64>> reading = freeSpace();
+    const std::optional<qint64> free = co_await std::move(reading);
+    if (!self)
+        co_return;
+    m_readingDisk = false;
+    if (!free || *free < 0)
+        co_return;
+    const double gb = double(*free) / 1e9;
+    for (const Routine &routine : m_parts.routines.routines()) {
+        if (!routine.enabled || routine.trigger.kind != Trigger::Kind::DiskBelow)
+            continue;
+        // A mark that is no number (or none) never starts it.
+        if (!std::isfinite(routine.trigger.gb) || !(gb < routine.trigger.gb))
+            continue;
+        std::optional<QDateTime> last = routine.lastRun;
+        if (const auto fired = m_fired.constFind(routine.id); fired != m_fired.constEnd() && (!last || *last < *fired))
+            last = *fired;
+        if (last && last->secsTo(now) < kDiskRestSeconds && last->secsTo(now) >= 0)
+            continue;
+        fire(routine, QStringLiteral("Only %1 GB free").arg(std::llround(gb)), now);
+    }
+}
+
+void RoutineScheduler::lookAtMeetings(const QDateTime &now, const QList<Routine> &routines)
+{
+    if (!m_parts.meetings || m_readingMeetings)
+        return;
+    int lead = -1;
+    for (const Routine &routine : routines)
+        if (routine.enabled && routine.trigger.kind == Trigger::Kind::BeforeMeeting)
+            lead = std::max(lead, int(std::clamp<qint64>(routine.trigger.minutes, 0, kLongestLeadMinutes)));
+    if (lead < 0)
+        return;
+    m_readingMeetings = true;
+    QCoro::connect(readMeetings(now, lead), this, [] {});
+}
+
+QCoro::Task<void> RoutineScheduler::readMeetings(QDateTime now, int leadMinutes)
+{
+    QPointer<RoutineScheduler> self(this);
+    Meetings meetings = m_parts.meetings;
+    QCoro::Task<std::optional<QList<Meeting>>> reading = meetings(now, leadMinutes);
+    const std::optional<QList<Meeting>> due = co_await std::move(reading);
+    if (!self)
+        co_return;
+    m_readingMeetings = false;
+    if (!due)
+        co_return;
+    for (const Routine &routine : m_parts.routines.routines()) {
+        if (!routine.enabled || routine.trigger.kind != Trigger::Kind::BeforeMeeting)
+            continue;
+        QSet<QString> &done = m_meetingsDone[routine.id];
+        QStringList names;
+        for (const Meeting &meeting : *due) {
+            // Each routine's own lead: a routine with a shorter one waits for its time.
+            if (now.secsTo(meeting.start) > qint64(std::clamp<qint64>(routine.trigger.minutes, 0, kLongestLeadMinutes)) * 60)
+                continue;
+            if (done.contains(meeting.key))
+                continue;
+            done.insert(meeting.key);
+            names << meeting.text;
+        }
+        if (!names.isEmpty())
+            fire(routine, names.join(QStringLiteral("; ")), now);
     }
 }
 

@@ -13,6 +13,8 @@
 #include "proactive/meetingprep.h"
 #include "proactive/proactive.h"
 #include "routines/modestore.h"
+#include "routines/routineexecution.h"
+#include "routines/routinescheduler.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -21,7 +23,9 @@
 
 namespace mivel {
 
+class ContextEvents;
 class DesktopNotifications;
+class Routines;
 class IdleTime;
 class DiskAlert;
 class FocusSession;
@@ -115,6 +119,26 @@ public:
     // something.
     void runMode(const QUuid &id, const QString &origin);
 
+    // The automations: the one runner, each run a windowless agent turn (`turn`) whose
+    // questions go to the notifier and whose result is told there (a click opens its chat), and
+    // the scheduler over the routines, the clock, `events` (none: no event triggers), the
+    // calendar's meetings and the home folder's free space. The built-in meeting and disk
+    // routines follow the anticipations' switches (installed now, at the services' start and
+    // whenever a switch, the autonomy level, the lead or the threshold changes); the scheduler
+    // starts with the services.
+    struct RoutineParts {
+        Routines &routines;
+        RoutineRunner::Turn turn;
+        ContextEvents *events = nullptr; // must outlive the area
+        RoutineScheduler::FreeSpace freeSpace; // none: the home folder's file system
+    };
+    void useRoutines(RoutineParts parts);
+    // None before useRoutines.
+    [[nodiscard]] RoutineRunner *routineRunner() { return m_routineRunner.get(); }
+    [[nodiscard]] RoutineScheduler *routineScheduler() { return m_routineScheduler.get(); }
+    // Brings the built-in routines in line with the switches.
+    void syncAnticipations(bool resetApproval);
+
     // The settings tab it hosts its section in.
     static constexpr auto kTab = "suggestions";
 
@@ -140,6 +164,11 @@ private:
     QObject m_modeRuns; // the context of the modes' runs: they end with the area
     Features m_features;
     QTimer m_morning;
+    SettingsStore &m_store;
+    MeetingPrep::Calendar m_calendar;
+    Routines *m_routines = nullptr;
+    std::unique_ptr<RoutineRunner> m_routineRunner;
+    std::unique_ptr<RoutineScheduler> m_routineScheduler;
 };
 
 } // namespace mivel

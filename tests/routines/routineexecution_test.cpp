@@ -70,7 +70,7 @@ protected:
             return callTools(tools, *registry, &prompts, std::move(prompt), std::move(context));
         };
         parts.ask = [this](QString title, QString body) { return answer(&answers, &asked, std::move(title), std::move(body)); };
-        parts.tell = [this](QString title, QString body, QList<QUuid> undo) { told << Told{title, body, undo}; };
+        parts.tell = [this](QString title, QString body, QList<QUuid> undo, std::optional<QUuid>) { told << Told{title, body, undo}; };
         parts.clock = [] { return QDateTime::fromSecsSinceEpoch(1781600000); };
         runner = std::make_unique<RoutineRunner>(std::move(parts));
     }

@@ -2,13 +2,16 @@
 // times across both clock changes (a skipped 02:30 runs at 03:00, a repeated 02:30 runs once),
 // a run missed while the app was away made up once and late, never as a burst; a one-off date;
 // a routine made after today's time waits for tomorrow; disabled routines; the launch and the
-// context events with their network names.
+// context events with their network names; free space below a routine's mark (once a day, read
+// every few minutes) and the meetings of the calendar (once each, at each routine's own lead).
 #include "platform/fakecontextevents.h"
 #include "routines/routinescheduler.h"
 #include "routines/routinestore.h"
 #include "support/zone.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace mivel;
 
@@ -31,6 +34,23 @@ Routine routine(const char *name, Trigger trigger, QDateTime created, std::optio
     r.created = std::move(created);
     r.lastRun = std::move(lastRun);
     return r;
+}
+
+QCoro::Task<std::optional<qint64>> readFree(std::optional<qint64> *bytes, int *reads)
+{
+    ++*reads;
+    co_return *bytes;
+}
+
+QCoro::Task<std::optional<QList<RoutineScheduler::Meeting>>> readMeetings(QList<RoutineScheduler::Meeting> *meetings,
+                                                                          QList<int> *leads, QDateTime now, int lead)
+{
+    *leads << lead;
+    QList<RoutineScheduler::Meeting> due;
+    for (const RoutineScheduler::Meeting &m : *meetings)
+        if (now.secsTo(m.start) <= qint64(lead) * 60 && now.secsTo(m.start) > -60)
+            due << m;
+    co_return due;
 }
 
 class Scheduling : public test::InRome
@@ -56,6 +76,8 @@ protected:
         parts.zone = kRomeZone;
         parts.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
         parts.events = &events;
+        parts.freeSpace = [this] { return readFree(&freeBytes, &diskReads); };
+        parts.meetings = [this](QDateTime at, int lead) { return readMeetings(&meetings, &leads, at, lead); };
         scheduler = std::make_unique<RoutineScheduler>(std::move(parts));
     }
     // Looks at every moment in order.
@@ -74,6 +96,10 @@ protected:
     std::unique_ptr<RoutineScheduler> scheduler;
     QDateTime now;
     QStringList fired, reasons;
+    std::optional<qint64> freeBytes;
+    int diskReads = 0;
+    QList<RoutineScheduler::Meeting> meetings;
+    QList<int> leads;
 };
 
 TEST_F(Scheduling, ASkippedTimeRunsWhenTheClocksChangeAndARepeatedOneOnce)
@@ -156,6 +182,54 @@ TEST_F(Scheduling, LaunchAndContextEvents)
     EXPECT_EQ(fired, (QStringList{QStringLiteral("At start"), QStringLiteral("Any network"), QStringLiteral("Office"),
                                   QStringLiteral("Any network"), QStringLiteral("Wake")}));
     EXPECT_EQ(reasons.at(2), QStringLiteral("When the computer joins \u201COffice\u201D"));
+}
+
+// Free space is read every five minutes while a free-space routine is on; below the mark the
+// routine starts, and not again for a day (its last run counts across restarts).
+TEST_F(Scheduling, LowFreeSpaceStartsItsRoutineOnceADay)
+{
+    const QDateTime start = rome(2026, 6, 15, 9, 0);
+    now = start;
+    scheduler->check(now);
+    EXPECT_EQ(diskReads, 0) << "nothing to read the disk for";
+    ASSERT_TRUE(store.upsert(routine("Room", Trigger::diskBelow(15), rome(2026, 6, 1, 0, 0))));
+    ASSERT_TRUE(store.upsert(routine("Unreadable mark", Trigger::diskBelow(std::nan("")), rome(2026, 6, 1, 0, 0))));
+    freeBytes = 15'000'000'000; // exactly the mark: not below it
+    scheduler->check(now);
+    EXPECT_EQ(diskReads, 1);
+    EXPECT_TRUE(fired.isEmpty());
+    freeBytes = 14'200'000'000;
+    EXPECT_EQ(walk({start.addSecs(60), start.addSecs(240)}), QStringList()) << "read again only after five minutes";
+    EXPECT_EQ(diskReads, 1);
+    EXPECT_EQ(walk({start.addSecs(300)}), QStringList{QStringLiteral("Room")});
+    EXPECT_EQ(reasons.last(), QStringLiteral("Only 14 GB free"));
+    EXPECT_EQ(walk({start.addSecs(600), start.addSecs(3600), start.addSecs(86000)}), QStringList());
+    make(); // a restart: the stored last run still holds it back
+    EXPECT_EQ(walk({start.addSecs(86300)}), QStringList());
+    EXPECT_EQ(walk({start.addSecs(86700)}), QStringList{QStringLiteral("Room")});
+    freeBytes.reset();
+    EXPECT_EQ(walk({start.addSecs(3 * 86400)}), QStringList()) << "a disk that can't be read starts nothing";
+}
+
+// Each meeting starts a before-meeting routine once, at that routine's own lead; the calendar
+// is read for the longest lead.
+TEST_F(Scheduling, EachMeetingStartsItsRoutineOnceAtItsLead)
+{
+    const QDateTime ten = rome(2026, 6, 15, 10, 0);
+    ASSERT_TRUE(store.upsert(routine("Brief", Trigger::beforeMeeting(5), rome(2026, 6, 1, 0, 0))));
+    ASSERT_TRUE(store.upsert(routine("Early", Trigger::beforeMeeting(15), rome(2026, 6, 1, 0, 0))));
+    meetings = {{QStringLiteral("review-1781510400.0"), QStringLiteral("\u201CReview\u201D at 10:00"), ten},
+                {QStringLiteral("standup-1781511000.0"), QStringLiteral("\u201CStand-up\u201D at 10:10"), ten.addSecs(600)}};
+    EXPECT_EQ(walk({ten.addSecs(-20 * 60)}), QStringList());
+    EXPECT_EQ(leads.last(), 15);
+    EXPECT_EQ(walk({ten.addSecs(-15 * 60)}), QStringList{QStringLiteral("Early")});
+    EXPECT_EQ(reasons.last(), QStringLiteral("\u201CReview\u201D at 10:00"));
+    EXPECT_EQ(walk({ten.addSecs(-14 * 60), ten.addSecs(-6 * 60)}), QStringList());
+    EXPECT_EQ(walk({ten.addSecs(-5 * 60)}), (QStringList{QStringLiteral("Brief"), QStringLiteral("Early")}));
+    EXPECT_EQ(reasons.at(reasons.size() - 2), QStringLiteral("\u201CReview\u201D at 10:00"));
+    EXPECT_EQ(reasons.last(), QStringLiteral("\u201CStand-up\u201D at 10:10"));
+    EXPECT_EQ(walk({ten, ten.addSecs(5 * 60)}), QStringList{QStringLiteral("Brief")}) << "the stand-up, once";
+    EXPECT_EQ(walk({ten.addSecs(6 * 60)}), QStringList());
 }
 
 } // namespace
