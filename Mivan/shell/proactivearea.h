@@ -3,7 +3,9 @@
 // The proactive assistant as an area of the root: the notifier, the notice queue the features
 // tell the user through, the proactive settings with their section of the settings window, the
 // presence tests, the scheduler (`Proactive`) with its minute's check, the focus session with its
-// agent tool "focus", and the low-disk warning.
+// agent tool "focus", the low-disk warning, the saved modes, and the automations: the one
+// routine runner and scheduler, with the built-in meeting and disk routines kept in line with
+// the anticipations' switches.
 // The queue's held notices go out at the first delivery of the day window: the area delivers
 // once the services start and again each morning at 08:00 while the app runs. The scheduler
 // starts with the services too.
