@@ -14,6 +14,8 @@
 #include "proactive/planclashes.h"
 #include "proactive/focussession.h"
 #include "proactive/proactive.h"
+#include "routines/routinescheduler.h"
+#include "routines/routinestore.h"
 #include "proactive/diskalert.h"
 #include "proactive/meetingprep.h"
 #include "proactive/proactivesettings.h"
@@ -172,6 +174,19 @@ void BM_TickWithEveryStep(benchmark::State &state)
     parts.refreshes = &refreshes;
     parts.recentSessions = [&sessions](QDateTime, QDateTime) { return giveSessions(sessions); };
     parts.planClashes = [](QDateTime) { return giveClashes({}); };
+    // The day's renewal reminders: twenty documents told on the first minute after nine.
+    int renewalRuns = 0;
+    parts.remindRenewals = [&notices, &renewalRuns](QDateTime now) {
+        ++renewalRuns;
+        for (int i = 0; i < 20; ++i) {
+            Notice n;
+            n.key = QStringLiteral("doc:%1").arg(i);
+            n.kind = Notice::Kind::Upkeep;
+            n.title = QStringLiteral("Document %1 expires soon").arg(i);
+            notices.post(n, now);
+        }
+        notices.deliver(now);
+    };
     Proactive proactive(std::move(parts));
     focus.startFocus(480, {});
     // The first minute prepares the meetings; every later one finds them prepared.
@@ -184,7 +199,33 @@ void BM_TickWithEveryStep(benchmark::State &state)
     }
     if (told == 0 || desktop.posted.size() != told)
         state.SkipWithError("the meetings weren't prepared once");
+    if (renewalRuns != 1)
+        state.SkipWithError("the renewals didn't run once");
 }
 BENCHMARK(BM_TickWithEveryStep)->Unit(benchmark::kMicrosecond);
+
+// The routine scheduler's look at 200 time routines (daily, hourly and one-off), none due.
+void BM_RoutineSchedulerCheck(benchmark::State &state)
+{
+    RoutineStore store(std::nullopt);
+    const QTimeZone zone("Europe/Rome");
+    const QDateTime now(QDate(2026, 3, 29), QTime(1, 59), zone);
+    for (int i = 0; i < 200; ++i) {
+        Routine r;
+        r.id = QUuid::createUuid();
+        r.name = QStringLiteral("Routine %1").arg(i);
+        r.created = now.addDays(-30);
+        r.lastRun = now.addSecs(-60);
+        r.trigger = i % 3 == 0 ? Trigger::daily(2, 30, {1, 2, 3, 4, 5, 6, 7}) : i % 3 == 1 ? Trigger::every(60) : Trigger::once(now.addDays(2));
+        (void)store.upsert(r);
+    }
+    int fired = 0;
+    RoutineScheduler scheduler({store, [&fired](const Routine &, const QString &) { ++fired; }, [now] { return now; }, zone});
+    for (auto _ : state)
+        scheduler.check(now);
+    if (fired != 0)
+        state.SkipWithError("a routine fired");
+}
+BENCHMARK(BM_RoutineSchedulerCheck)->Unit(benchmark::kMicrosecond);
 
 } // namespace

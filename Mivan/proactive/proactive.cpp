@@ -88,7 +88,10 @@ void Proactive::run(QCoro::Task<void> &&step)
 void Proactive::tick(const QDateTime &now)
 {
     if (m_parts.refreshes)
-        m_parts.refreshes->startDue(now, std::numeric_limits<int>::min(), kLastEarlyRefresh);
+        m_parts.refreshes->startDue(now, std::numeric_limits<int>::min(), kRenewalStep - 1);
+    checkRenewals(now);
+    if (m_parts.refreshes)
+        m_parts.refreshes->startDue(now, kRenewalStep, kLastEarlyRefresh);
     if (m_parts.meetings)
         run(m_parts.meetings->checkMeetings(now));
     if (m_parts.disk)
@@ -97,6 +100,20 @@ void Proactive::tick(const QDateTime &now)
     run(checkPlanClashes(now));
     if (m_parts.refreshes)
         m_parts.refreshes->startDue(now, kLastEarlyRefresh + 1, std::numeric_limits<int>::max());
+}
+
+void Proactive::checkRenewals(const QDateTime &now)
+{
+    if (!m_parts.remindRenewals)
+        return;
+    const QString day = now.toUTC().date().toString(QStringLiteral("yyyy-MM-dd"));
+    const std::optional<QVariant> last = m_parts.settings.object(QLatin1String(kLastRenewalsKey));
+    if (last && last->typeId() == QMetaType::QString && last->toString() == day)
+        return;
+    if (now.toLocalTime().time().hour() < kRenewalHour)
+        return;
+    m_parts.settings.setValue(QLatin1String(kLastRenewalsKey), day);
+    m_parts.remindRenewals(now);
 }
 
 QCoro::Task<void> Proactive::checkFocus(QDateTime now)

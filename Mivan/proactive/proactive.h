@@ -3,16 +3,17 @@
 // The assistant's clock for speaking up without being asked. Once started it runs one check a
 // minute on the main thread (`tick`), whose steps run in a fixed order with the same moment:
 //
-//   1. the areas' early background refreshes (`Refreshes`, steps 1 to 9: mail understanding,
+//   1. the areas' early background refreshes (`Refreshes`, steps 1 to 6: mail understanding,
 //      subscriptions);
-//   2. meeting preparation (`MeetingPrep`, proactive/meetingprep.h);
-//   3. the low-disk warning (`DiskAlert`);
-//   4. the focus nudge (`checkFocus`), also run whenever another app comes to the front;
-//   5. the plan-clash check (`checkPlanClashes`), on every fifth minute;
-//   6. the areas' late refreshes (steps 13 and after: the life features).
+//   2. the day's document renewal reminders (`checkRenewals`), then refreshes of steps 7 to 9;
+//   3. meeting preparation (`MeetingPrep`, proactive/meetingprep.h);
+//   4. the low-disk warning (`DiskAlert`);
+//   5. the focus nudge (`checkFocus`), also run whenever another app comes to the front;
+//   6. the plan-clash check (`checkPlanClashes`), on every fifth minute;
+//   7. the areas' late refreshes (steps 13 and after: the life features).
 //
 // Each step decides by itself whether it is due and remembers what it did: the clash check in
-// the settings store ("plan.clashesTold", surviving restarts), the focus session in memory only
+// the settings store ("plan.clashesTold" and "pro.lastRenewals", surviving restarts), the focus session in memory only
 // (a restart ends it). A step that reads something slow (the screen memory, the calendar)
 // awaits it off the main thread and never runs twice at once; no step holds up the ones after
 // it. The focus nudge goes straight to the notifier; the clash notices go through the notice
@@ -75,6 +76,9 @@ public:
         MeetingPrep *meetings = nullptr; // none: no meeting preparation
         Refreshes *refreshes = nullptr;  // none: no background refreshes
         PlanClashes planClashes;       // none: no clash check
+        // Posts the renewal reminders of the stored documents (the documents area's); none:
+        // no renewal check.
+        std::function<void(QDateTime now)> remindRenewals;
         // A span of seconds as the nudge writes it ("25m").
         std::function<QString(double seconds)> durationText;
     };
@@ -93,9 +97,13 @@ public:
     // The steps, each awaitable on its own.
     QCoro::Task<void> checkFocus(QDateTime now);
     QCoro::Task<void> checkPlanClashes(QDateTime now);
+    // Once per UTC date, at the first check whose local hour is 9 or later: the date is written
+    // to "pro.lastRenewals" first, then the reminders run.
+    void checkRenewals(const QDateTime &now);
 
     static constexpr int kTickSeconds = 60;
     // Where the checks stand among the refreshes' steps.
+    static constexpr int kRenewalStep = 7;
     static constexpr int kLastEarlyRefresh = 9;
     static constexpr int kFirstLateRefresh = 13;
     static constexpr int kNudgeGapSeconds = 300;
@@ -105,6 +113,8 @@ public:
     static constexpr qsizetype kClashesKept = 100;
     static constexpr qint64 kClashValidSeconds = 7200;
     static constexpr auto kClashesToldKey = "plan.clashesTold";
+    static constexpr auto kLastRenewalsKey = "pro.lastRenewals";
+    static constexpr int kRenewalHour = 9;
     static constexpr auto kClashBody = "Click to re-plan the rest of your day around it.";
 
 private:

@@ -30,6 +30,11 @@ public:
     // Replaces the routine with the same id where it stands, or adds it at the end, and saves.
     // When it can't be saved nothing changes and the error says why in the app's words.
     virtual std::expected<void, QString> upsert(const Routine &routine) = 0;
+    // Takes out the routine with this id (nothing when there is none) and saves; when it can't
+    // be saved the routine stays.
+    virtual std::expected<void, QString> remove(const QUuid &id) = 0;
+    // Adds a run at the end, keeping the newest `kept`, and saves; a failed save keeps nothing.
+    virtual std::expected<void, QString> addRun(const RoutineRun &run, qsizetype kept) = 0;
 };
 
 } // namespace mivel

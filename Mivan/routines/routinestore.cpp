@@ -1,6 +1,7 @@
 #include "routines/routinestore.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace mivel {
 namespace {
@@ -92,6 +93,40 @@ std::expected<void, QString> RoutineStore::upsert(const Routine &routine)
             }
         });
     }
+    return saved;
+}
+
+std::expected<void, QString> RoutineStore::remove(const QUuid &id)
+{
+    std::optional<std::pair<qsizetype, Routine>> removed;
+    m_routines.modify([&](StoredList<Routine> &list) {
+        for (qsizetype i = 0; i < list.entries.size(); ++i)
+            if (list.entries[i].id == id) {
+                removed = std::pair{i, list.entries.takeAt(i)};
+                return;
+            }
+    });
+    if (!removed)
+        return {};
+    bool routinesWritten = false;
+    auto saved = save(&routinesWritten);
+    if (!saved && !routinesWritten)
+        m_routines.modify([&](StoredList<Routine> &list) {
+            list.entries.insert(std::min(removed->first, list.entries.size()), removed->second);
+        });
+    return saved;
+}
+
+std::expected<void, QString> RoutineStore::addRun(const RoutineRun &run, qsizetype kept)
+{
+    m_runs.modify([&](StoredList<RoutineRun> &list) {
+        list.entries << run;
+        if (list.entries.size() > kept)
+            list.entries.remove(0, list.entries.size() - kept);
+    });
+    auto saved = save();
+    if (!saved)
+        m_runs.modify([&](StoredList<RoutineRun> &list) { list.entries.removeIf([&](const RoutineRun &r) { return r.id == run.id; }); });
     return saved;
 }
 

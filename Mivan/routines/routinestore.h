@@ -33,6 +33,8 @@ public:
     [[nodiscard]] QList<RoutineRun> runs() const override;
     [[nodiscard]] std::optional<Routine> find(const QString &text) const override;
     std::expected<void, QString> upsert(const Routine &routine) override;
+    std::expected<void, QString> remove(const QUuid &id) override;
+    std::expected<void, QString> addRun(const RoutineRun &run, qsizetype kept) override;
 
     // The entries of each file that this build can't read, as they were read.
     [[nodiscard]] QList<QJsonValue> unknownRoutines() const;

@@ -123,39 +123,41 @@ void DocumentsArea::addTools(ToolCatalogue &catalogue)
     });
 }
 
-QList<AreaStep> DocumentsArea::steps()
+namespace {
+
+QCoro::Task<void> upkeepRefresh(DocumentsArea *area, QDateTime now)
 {
-    return {AreaStep{QStringLiteral("documents.reminders"), AreaStep::When::ServicesNotInTestRun, [this] {
-                         m_timer = std::make_unique<QTimer>();
-                         m_timer->setInterval(60'000);
-                         QObject::connect(m_timer.get(), &QTimer::timeout, [this] { tick(QDateTime::currentDateTime()); });
-                         m_timer->start();
-                         tick(QDateTime::currentDateTime());
-                     }}};
+    area->postUpkeep(now);
+    co_return;
 }
 
-void DocumentsArea::shutDown()
+} // namespace
+
+QList<AreaRefresh> DocumentsArea::refreshes()
 {
-    m_timer.reset();
+    AreaRefresh upkeep;
+    upkeep.name = QStringLiteral("upkeep notices");
+    upkeep.step = 16;
+    upkeep.every = kUpkeepEvery;
+    upkeep.timeOut = std::chrono::seconds(60);
+    upkeep.run = [this](QDateTime now) { return upkeepRefresh(this, std::move(now)); };
+    return {upkeep};
 }
 
-void DocumentsArea::tick(const QDateTime &now)
+void DocumentsArea::remindRenewals(const QDateTime &now)
+{
+    if (m_queue.post)
+        postRenewalNotices(*m_documents, m_settings, m_queue, now);
+}
+
+void DocumentsArea::postUpkeep(const QDateTime &now)
 {
     if (!m_queue.post)
         return;
-    const QDateTime local = now.toLocalTime();
-    const QString today = local.date().toString(Qt::ISODate);
-    const auto last = m_settings.object(QStringLiteral("pro.lastRenewals"));
-    if (local.time() >= QTime(9, 0) && (!last || last->toString() != today)) {
-        m_settings.setValue(QStringLiteral("pro.lastRenewals"), today);
-        postRenewalNotices(*m_documents, m_settings, m_queue, now);
-    }
     const auto upkeepOn = m_settings.object(QStringLiteral("life.upkeep"));
     const bool on = !upkeepOn || upkeepOn->typeId() != QMetaType::Bool || upkeepOn->toBool();
-    if (on && (!m_lastUpkeepNotices.isValid() || m_lastUpkeepNotices.secsTo(now) >= 600)) {
-        m_lastUpkeepNotices = now;
+    if (on)
         postUpkeepNotices(m_upkeep->items(), region(), m_queue, now);
-    }
 }
 
 QUrl DocumentsArea::recordsView()

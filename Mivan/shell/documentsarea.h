@@ -12,7 +12,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
-#include <QTimer>
+#include <chrono>
 
 #include <functional>
 #include <memory>
@@ -35,15 +35,18 @@ public:
     [[nodiscard]] QString name() const override { return QStringLiteral("documents"); }
     void addTools(ToolCatalogue &catalogue) override;
     void useMailReadings(MailReadings &mail) override;
-    // The service step: every minute, the day's renewal check once at or after 09:00
-    // ("pro.lastRenewals") and, at most every 600 s, the upkeep notices while "life.upkeep" is on.
-    [[nodiscard]] QList<AreaStep> steps() override;
-    void shutDown() override;
+    // The upkeep notices, at most every 600 s while "life.upkeep" is on, as a refresh of the
+    // proactive scheduler's minute (which also runs the day's renewal check, `remindRenewals`).
+    [[nodiscard]] QList<AreaRefresh> refreshes() override;
 
     // The notice queue the reminders go through (the proactive area's).
     void useNotices(NoticeQueue queue) { m_queue = std::move(queue); }
-    // One minute's look (the timer's); `now` the current time.
-    void tick(const QDateTime &now);
+    // The renewal reminders of the stored documents, through the notice queue; the proactive
+    // scheduler calls it once a day.
+    void remindRenewals(const QDateTime &now);
+    // The upkeep notices while "life.upkeep" is on.
+    void postUpkeep(const QDateTime &now);
+    static constexpr std::chrono::seconds kUpkeepEvery{600};
 
     // The text of a PDF or picture (the root hands read_file's readers); set before the tools.
     void useDocumentText(DocumentText read) { m_documentText = std::move(read); }
@@ -73,8 +76,6 @@ private:
     std::function<void()> m_changed;
     MailReadings *m_mail = nullptr;
     NoticeQueue m_queue;
-    std::unique_ptr<QTimer> m_timer;
-    QDateTime m_lastUpkeepNotices;
     QPointer<QObject> m_documentsSection;
     QPointer<QObject> m_upkeepSection;
 };

@@ -1,5 +1,7 @@
 #include "shell/proactivearea.h"
 
+#include "routines/moderunner.h"
+
 #include "agent/tools/toolcatalogue.h"
 #include "proactive/diskalert.h"
 #include "proactive/focussession.h"
@@ -13,11 +15,18 @@
 #include "proactive/refreshes.h"
 #include "proactive/qml/proactiveviews.h"
 #include "app/environment.h"
+#include "app/settingsstore.h"
 #include "platform/idletime.h"
 #include "platform/sessionwatch.h"
+#include "brief/anticipations.h"
+#include "proactive/meetingtext.h"
+#include "routines/routines.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDateTime>
+#include <QDir>
 #include <QQmlEngine>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -34,6 +43,33 @@ qint64 untilMorning(const QDateTime &now)
     if (morning <= local)
         morning = QDateTime(local.date().addDays(1), QTime(Notices::kDayStartHour, 0, 1));
     return std::max<qint64>(1000, local.msecsTo(morning));
+}
+
+// The meetings of the calendar due a before-meeting routine at `now` with a lead of `lead`
+// minutes: those meeting preparation would offer, named as its notice names them.
+QCoro::Task<std::optional<QList<RoutineScheduler::Meeting>>> dueMeetings(MeetingPrep::Calendar calendar, QDateTime now,
+                                                                          int lead)
+{
+    const qint64 leadSeconds = qint64(lead) * 60;
+    QCoro::Task<std::optional<QList<CalendarEvent>>> reading =
+        calendar(now, now.addSecs(leadSeconds + kMeetingStartedSeconds));
+    const std::optional<QList<CalendarEvent>> events = co_await std::move(reading);
+    if (!events)
+        co_return std::nullopt;
+    QList<RoutineScheduler::Meeting> due;
+    for (const MeetingNotice &notice : meetingNotices(*events, now, leadSeconds, {}, {}))
+        for (const CalendarEvent &event : *events)
+            if (meetingKey(event) == notice.key) {
+                due << RoutineScheduler::Meeting{notice.key, notice.title, event.start};
+                break;
+            }
+    co_return due;
+}
+
+QCoro::Task<std::optional<qint64>> homeFreeSpace()
+{
+    QFuture<std::optional<qint64>> reading = QtConcurrent::run([] { return DiskAlert::freeBytes(QDir::homePath()); });
+    co_return co_await reading;
 }
 
 } // namespace
@@ -57,6 +93,9 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
     , m_idle(std::move(checks.idle))
     , m_presence(std::make_unique<Presence>(m_session.get(), m_idle.get()))
     , m_settings(std::make_unique<ProactiveSettings>(settings))
+    , m_journal(journal)
+    , m_store(settings)
+    , m_calendar(checks.calendar)
 {
     Presence *presence = m_presence.get();
     m_notifier = std::make_unique<Notifier>(notices, journal, undoer, [presence] { return presence->screenIsLocked(); });
@@ -68,6 +107,7 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
     m_disk = std::make_unique<DiskAlert>(*m_settings, settings, *m_notifier, DiskAlert::FreeSpace{},
                                          std::move(checks.diskRoutine));
     m_outcomes = std::make_unique<Outcomes>(dataFolder() + QStringLiteral("/outcomes.json"));
+    m_modes = std::make_unique<ModeStore>(dataFolder());
     // Habit suggestions read the screen memory: their switch shows when there is one.
     m_features.habits = bool(checks.habitUses);
     m_habits = std::make_unique<Habits>(
@@ -89,6 +129,7 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
     parts.refreshes = m_refreshes.get();
     parts.recentSessions = std::move(checks.recentSessions);
     parts.planClashes = std::move(checks.planClashes);
+    parts.remindRenewals = std::move(checks.remindRenewals);
     parts.durationText = std::move(checks.durationText);
     m_proactive = std::make_unique<Proactive>(std::move(parts));
     m_morning.setSingleShot(true);
@@ -96,6 +137,61 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
 }
 
 ProactiveArea::~ProactiveArea() = default;
+
+void ProactiveArea::useRegistry(const ToolRegistry &registry)
+{
+    Notifier *notifier = m_notifier.get();
+    ModeRunner::Parts parts{registry, m_journal, m_modes.get()};
+    parts.ask = [notifier](ConfirmRequest request) { return notifier->ask(request.title, request.detail); };
+    m_modeRunner = std::make_unique<ModeRunner>(std::move(parts));
+    ModeRunner *runner = m_modeRunner.get();
+    m_modes->useRunner([runner](Mode mode, QString origin) { return runner->run(std::move(mode), nullptr, std::move(origin)); });
+}
+
+void ProactiveArea::useRoutines(RoutineParts parts)
+{
+    m_routines = &parts.routines;
+    Notifier *notifier = m_notifier.get();
+    RoutineRunner::Parts runner{parts.routines, m_journal, std::move(parts.turn)};
+    runner.ask = [notifier](QString title, QString body) { return notifier->ask(std::move(title), std::move(body)); };
+    runner.tell = [notifier](QString title, QString body, QList<QUuid> undo, std::optional<QUuid> chat) {
+        notifier->post(title, body, std::nullopt, undo, chat);
+    };
+    m_routineRunner = std::make_unique<RoutineRunner>(std::move(runner));
+    RoutineRunner *running = m_routineRunner.get();
+    RoutineScheduler::Parts scheduler{parts.routines, [running](const Routine &routine, const QString &reason) {
+                                          running->enqueue(routine, reason);
+                                      }};
+    scheduler.events = parts.events;
+    scheduler.freeSpace = parts.freeSpace ? std::move(parts.freeSpace) : RoutineScheduler::FreeSpace(homeFreeSpace);
+    if (m_calendar)
+        scheduler.meetings = [calendar = m_calendar](QDateTime now, int lead) { return dueMeetings(calendar, now, lead); };
+    m_routineScheduler = std::make_unique<RoutineScheduler>(std::move(scheduler));
+    // The switches live in the settings; the lead and the threshold in the proactive settings.
+    QObject::connect(&m_store, &SettingsStore::changed, m_routineRunner.get(), [this](const QString &key) {
+        bool reset = false;
+        if (Anticipations::concerns(key, &reset))
+            syncAnticipations(reset);
+    });
+    syncAnticipations(false);
+}
+
+void ProactiveArea::syncAnticipations(bool resetApproval)
+{
+    if (!m_routines)
+        return;
+    Anticipations::sync(m_store, *m_routines, resetApproval, {m_settings->prepMinutes(), double(m_settings->diskAlertGB())},
+                        QDateTime::currentDateTime());
+}
+
+void ProactiveArea::runMode(const QUuid &id, const QString &origin)
+{
+    Notifier *notifier = m_notifier.get();
+    QCoro::connect(m_modes->run(id, origin), &m_modeRuns, [notifier](const ModeOutcome &outcome) {
+        notifier->post(outcome.mode.name + QStringLiteral(" mode"), outcomeSummary(outcome), std::nullopt,
+                       outcome.undoID ? QList<QUuid>{*outcome.undoID} : QList<QUuid>{});
+    });
+}
 
 void ProactiveArea::useRefreshes(QList<AreaRefresh> refreshes)
 {
@@ -113,11 +209,18 @@ QList<AreaStep> ProactiveArea::steps()
 {
     // What waited over a night the app was closed goes out now (in the day window), and each
     // morning after; the minute's check starts.
-    return {AreaStep{QStringLiteral("notices"), AreaStep::When::ServicesNotInTestRun, [this] {
+    return {AreaStep{QStringLiteral("notices"), AreaStep::When::ServicesNotInTestRun,
+                     [this] {
                          if (m_session)
                              m_session->start();
                          deliverAndRearm();
                          m_proactive->start();
+                     }},
+            // The built-in routines as the switches are now; then the routines start.
+            AreaStep{QStringLiteral("routines"), AreaStep::When::Services, [this] { syncAnticipations(false); }},
+            AreaStep{QStringLiteral("routine scheduler"), AreaStep::When::ServicesNotInTestRun, [this] {
+                         if (m_routineScheduler)
+                             m_routineScheduler->start();
                      }}};
 }
 

@@ -3,7 +3,9 @@
 // The proactive assistant as an area of the root: the notifier, the notice queue the features
 // tell the user through, the proactive settings with their section of the settings window, the
 // presence tests, the scheduler (`Proactive`) with its minute's check, the focus session with its
-// agent tool "focus", and the low-disk warning.
+// agent tool "focus", the low-disk warning, the saved modes, and the automations: the one
+// routine runner and scheduler, with the built-in meeting and disk routines kept in line with
+// the anticipations' switches.
 // The queue's held notices go out at the first delivery of the day window: the area delivers
 // once the services start and again each morning at 08:00 while the app runs. The scheduler
 // starts with the services too.
@@ -12,6 +14,9 @@
 #include "proactive/habits.h"
 #include "proactive/meetingprep.h"
 #include "proactive/proactive.h"
+#include "routines/modestore.h"
+#include "routines/routineexecution.h"
+#include "routines/routinescheduler.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -20,7 +25,9 @@
 
 namespace mivel {
 
+class ContextEvents;
 class DesktopNotifications;
+class Routines;
 class IdleTime;
 class DiskAlert;
 class FocusSession;
@@ -30,6 +37,8 @@ class Outcomes;
 class Presence;
 class Refreshes;
 class ProactiveSettings;
+class ModeRunner;
+class ToolRegistry;
 class SessionWatch;
 class SettingsStore;
 class Undoer;
@@ -57,6 +66,8 @@ public:
         std::unique_ptr<IdleTime> idle;
         Proactive::RecentSessions recentSessions;
         Proactive::PlanClashes planClashes;
+        // The documents' renewal reminders, which the minute's check runs once a day.
+        std::function<void(QDateTime now)> remindRenewals;
         std::function<QString(double seconds)> durationText;
         // The screen memory's uses for the habits (none: no habits, their switch hidden) and
         // the routines' instructions that hide the habits they cover.
@@ -80,6 +91,8 @@ public:
     [[nodiscard]] QList<AreaStep> steps() override;
     [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
     void addTools(ToolCatalogue &catalogue) override;
+    // Modes run their steps through the registry; what they must ask goes through the notifier.
+    void useRegistry(const ToolRegistry &registry) override;
     void shutDown() override;
 
     [[nodiscard]] Notifier &notifier() { return *m_notifier; }
@@ -102,6 +115,31 @@ public:
     [[nodiscard]] Refreshes &backgroundRefreshes() { return *m_refreshes; }
     // Meeting preparation; none without a calendar.
     [[nodiscard]] MeetingPrep *meetingPrep() { return m_meetings.get(); }
+    // The saved modes ("modes.json"); they run once the registry is handed in.
+    [[nodiscard]] ModeStore &modes() { return *m_modes; }
+    // Runs the stored mode and tells how it went ("3 steps done"), with Undo when it changed
+    // something.
+    void runMode(const QUuid &id, const QString &origin);
+
+    // The automations: the one runner, each run a windowless agent turn (`turn`) whose
+    // questions go to the notifier and whose result is told there (a click opens its chat), and
+    // the scheduler over the routines, the clock, `events` (none: no event triggers), the
+    // calendar's meetings and the home folder's free space. The built-in meeting and disk
+    // routines follow the anticipations' switches (installed now, at the services' start and
+    // whenever a switch, the autonomy level, the lead or the threshold changes); the scheduler
+    // starts with the services.
+    struct RoutineParts {
+        Routines &routines;
+        RoutineRunner::Turn turn;
+        ContextEvents *events = nullptr; // must outlive the area
+        RoutineScheduler::FreeSpace freeSpace; // none: the home folder's file system
+    };
+    void useRoutines(RoutineParts parts);
+    // None before useRoutines.
+    [[nodiscard]] RoutineRunner *routineRunner() { return m_routineRunner.get(); }
+    [[nodiscard]] RoutineScheduler *routineScheduler() { return m_routineScheduler.get(); }
+    // Brings the built-in routines in line with the switches.
+    void syncAnticipations(bool resetApproval);
 
     // The settings tab it hosts its section in.
     static constexpr auto kTab = "suggestions";
@@ -122,8 +160,17 @@ private:
     std::unique_ptr<Habits> m_habits;
     std::unique_ptr<MeetingPrep> m_meetings;
     std::unique_ptr<Refreshes> m_refreshes;
+    UndoJournal &m_journal;
+    std::unique_ptr<ModeStore> m_modes;
+    std::unique_ptr<ModeRunner> m_modeRunner;
+    QObject m_modeRuns; // the context of the modes' runs: they end with the area
     Features m_features;
     QTimer m_morning;
+    SettingsStore &m_store;
+    MeetingPrep::Calendar m_calendar;
+    Routines *m_routines = nullptr;
+    std::unique_ptr<RoutineRunner> m_routineRunner;
+    std::unique_ptr<RoutineScheduler> m_routineScheduler;
 };
 
 } // namespace mivel

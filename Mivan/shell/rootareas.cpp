@@ -64,8 +64,11 @@
 #include "shell/proactivearea.h"
 #include "platform/desktopidletime.h"
 #include "platform/logindsessionwatch.h"
+#include "platform/linuxcontextevents.h"
+#include "routines/routineturn.h"
 #include "proactive/habits.h"
 #include "proactive/planclashes.h"
+#include "routines/mode.h"
 #include "routines/routinestore.h"
 #include "brief/anticipations.h"
 #include "life/lifefeature.h"
@@ -545,8 +548,23 @@ RootAreas::RootAreas(const RootParts &p)
         return Anticipations::isOn(*settings, Anticipations::Kind::DiskSpace);
     };
     checks.durationText = [](double seconds) { return shortDuration(seconds); };
+    // The one renewal check of the day is the scheduler's; the documents area posts them.
+    if (DocumentsArea *documentsArea = areaPart<DocumentsArea>(list()))
+        checks.remindRenewals = [documentsArea](QDateTime now) { documentsArea->remindRenewals(now); };
     measured(std::make_unique<ProactiveArea>(p.settings, p.notices, p.journal, p.desktop.undoer, std::move(session),
                                              std::move(checks)));
+    // The automations run as windowless turns of the conversation's chats, started by the
+    // scheduler on the desktop's context events.
+    if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {
+        if (!isTestRun())
+            m_contextEvents = std::make_unique<LinuxContextEvents>(
+                QDBusConnection::systemBus(),
+                std::make_unique<LogindSessionWatch>(QDBusConnection::systemBus(), QDBusConnection::sessionBus()));
+        RoutineRunner::Turn turn;
+        if (ConversationArea *talk = areaPart<ConversationArea>(list()))
+            turn = chatTurn({talk->chatPorts(), p.journal, toolSocketPath().value_or(QString())});
+        proactive->useRoutines({*m_routines, std::move(turn), m_contextEvents.get()});
+    }
     // Order notices go through the proactive notice queue.
     if (PaperworkArea *paperwork = areaPart<PaperworkArea>(list()))
         if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {
@@ -778,6 +796,27 @@ ShellServices RootAreas::shellServices() const
         QFile file(QDir(dataFolder()).filePath(QStringLiteral("workspaces.json")));
         return file.open(QIODevice::ReadOnly) ? quickWorkspaceNames(file.read(4 << 20)) : QStringList();
     };
+    // The quick commands' modes, each run with its steps' words below it.
+    if (ProactiveArea *proactive = areaPart<ProactiveArea>(s.areas))
+        s.panel.quickModes = [proactive] {
+            QList<QuickMode> modes;
+            for (const Mode &mode : proactive->modes().list()) {
+                QStringList steps;
+                for (const ModeStep &step : mode.steps)
+                    steps << stepText(step.tool, step.argsJSON);
+                const QUuid id = mode.id;
+                modes << QuickMode{mode.name, mode.symbol, steps, [proactive, id] { proactive->runMode(id, QStringLiteral("Quick command")); }};
+            }
+            return modes;
+        };
+    // The quick commands' "Run …" entries: every routine, run by hand.
+    if (ProactiveArea *proactive = areaPart<ProactiveArea>(s.areas); proactive && proactive->routineRunner())
+        s.panel.quickRoutines = [routines = m_routines.get(), runner = proactive->routineRunner()] {
+            QList<QuickRoutine> entries;
+            for (const Routine &routine : routines->routines())
+                entries << QuickRoutine{routine.name, [runner, routine] { runner->enqueue(routine, QStringLiteral("Run by hand")); }};
+            return entries;
+        };
     // The footer's settings button and the engine menu's "Engine settings…".
     if (SettingsArea *settings = areaPart<SettingsArea>(s.areas))
         s.panel.openSettings = [settings](const std::optional<QString> &tab) {

@@ -66,6 +66,7 @@ template<class Part>
     return nullptr;
 }
 
+class ContextEvents;
 class RoutineStore;
 
 class RootAreas
@@ -87,6 +88,9 @@ private:
     // The one routine store of the process ("routines.json", "routine-runs.json"); the habit
     // suggestions read its routines' instructions.
     std::unique_ptr<RoutineStore> m_routines;
+    // The desktop's context events the routine scheduler listens to (none in test runs); goes
+    // after the areas.
+    std::unique_ptr<ContextEvents> m_contextEvents;
     // What every area is attached to; it goes after them.
     std::unique_ptr<ShellLink> m_link = std::make_unique<ShellLink>();
     // The bills part of the life page (over the money area's bills); goes after the areas.

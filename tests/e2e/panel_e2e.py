@@ -434,6 +434,21 @@ class PanelEndToEnd(unittest.TestCase):
         self.desktop.xdotool("key", "Return")
         wait_for("the settings window", self.settings_window, 20)
         self.bring_the_panel_back()
+    def test_5c_a_run_quick_command_runs_the_built_in_routine(self):
+        # The built-in disk routine is there for a new user, as "Run …" among the quick commands;
+        # Return runs it as a turn of its own, kept with its run.
+        self.desktop.xdotool("type", "/run make room")
+        wait_for("the routine's quick command",
+                 lambda: self.panel.find("push button", name="Run Make room when the disk is low"), 10)
+        self.desktop.xdotool("key", "Return")
+        wait_for("the routine's turn at the engine",
+                 lambda: any("Make room when the disk is low: My disk is almost full" in json.dumps(r["body"], ensure_ascii=False)
+                             for r in self.requests()) or None, 30)
+        runs_file = os.path.join(self.desktop.home, "data/Mivan/routine-runs.json")
+        runs = wait_for("the run to be kept", lambda: [r for r in json.loads(read_text(runs_file) or "[]")
+                                                       if r.get("routineName") == "Make room when the disk is low"] or None, 30)
+        self.assertEqual(runs[-1]["routineID"].strip("{}").upper(), "0B000000-0000-0000-0000-000000000003")
+
     def test_9_a_huge_paste_is_attached_and_quitting_still_works(self):
         # Ten megabytes on the clipboard (xclip serves it): the paste becomes a text file beside
         # the request at once, and the app still quits when asked to.

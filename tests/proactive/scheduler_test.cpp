@@ -90,6 +90,17 @@ protected:
             return giveClashes(clashes);
         };
         parts.durationText = [](double seconds) { return QString::number(qint64(seconds) / 60) + QLatin1Char('m'); };
+        // The documents' reminders: one notice per document and day through the real queue.
+        parts.remindRenewals = [this](QDateTime moment) {
+            ++renewalRuns;
+            Notice notice;
+            notice.key = QStringLiteral("doc:passport:") + moment.date().toString(Qt::ISODate);
+            notice.kind = Notice::Kind::Upkeep;
+            notice.title = QStringLiteral("Passport expires in 30 days");
+            notice.body = QStringLiteral("Renew it before your trip.");
+            if (notices->post(notice, moment))
+                notices->deliver(moment);
+        };
         proactive = std::make_unique<Proactive>(std::move(parts));
     }
 
@@ -135,6 +146,7 @@ protected:
     QDateTime lookedFrom, lookedTo;
     QList<PlanClash> clashes;
     int clashReads = 0;
+    int renewalRuns = 0;
 };
 
 TEST_F(Scheduler, ClashCheckRunsOnEveryFifthMinuteOnly)
@@ -342,7 +354,7 @@ TEST_F(Scheduler, StartsOnceAndNothingWithoutAFocusSession)
     EXPECT_EQ(desktop.posted.size(), 1);
 }
 
-TEST_F(Scheduler, OneMinuteRunsTheFocusNudgeBeforeTheClashCheck)
+TEST_F(Scheduler, OneMinuteRunsRenewalsThenTheFocusNudgeThenTheClashCheck)
 {
     now = at(10, 0);
     focusSession.startFocus(30, {});
@@ -350,9 +362,55 @@ TEST_F(Scheduler, OneMinuteRunsTheFocusNudgeBeforeTheClashCheck)
     clashes = {clash("Focus block", "Standup", "f|u|1")};
     now = at(10, 5);
     proactive->tick(now);
-    ASSERT_TRUE(test::waitUntil([&] { return desktop.posted.size() == 2; }));
-    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Focus: 25m left"),
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.posted.size() == 3; }));
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Passport expires in 30 days"), QStringLiteral("Focus: 25m left"),
                                      QStringLiteral("\u201CFocus block\u201D now clashes with \u201CStandup\u201D")}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Scheduler, RenewalRemindersRunOnceADayFromNine)
+{
+    struct Step {
+        QDateTime moment;
+        bool restartFirst;
+        int runsAfter;
+        const char *why;
+    };
+    const QList<Step> steps = {
+        {at(8, 59), false, 0, "before 09:00 nothing runs"},
+        {at(9, 0), false, 1, "the first check at 09:00 runs them"},
+        {at(9, 1), false, 1, "the same day again: nothing"},
+        {at(15, 0), true, 1, "after a restart the day's stamp still holds"},
+        {at(1, 30, 0, 16), false, 1, "01:30 in Rome is still the 15th in UTC"},
+        {at(8, 0, 0, 16), false, 1, "the next UTC date, but before nine in Rome"},
+        {at(9, 5, 0, 16), false, 2, "the next day from nine"},
+    };
+    for (const Step &step : steps) {
+        if (step.restartFirst)
+            restart();
+        now = step.moment;
+        proactive->tick(step.moment);
+        EXPECT_EQ(renewalRuns, step.runsAfter) << step.why;
+    }
+    EXPECT_EQ(settings->object(QLatin1String(Proactive::kLastRenewalsKey))->toString(), QStringLiteral("2026-06-16"));
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Passport expires in 30 days"), QStringLiteral("Passport expires in 30 days")}));
+}
+
+TEST_F(Scheduler, RenewalDayIsTheUtcDateAndAStrangeStampCountsAsNone)
+{
+    // 00:30 in Rome on the 16th is still the 15th in UTC.
+    now = at(23, 30);
+    proactive->checkRenewals(now);
+    EXPECT_EQ(settings->object(QLatin1String(Proactive::kLastRenewalsKey))->toString(), QStringLiteral("2026-06-15"));
+    proactive->checkRenewals(at(0, 30, 0, 16));
+    EXPECT_EQ(renewalRuns, 1) << "the 15th in UTC was done already";
+
+    settings->setValue(QLatin1String(Proactive::kLastRenewalsKey), QDateTime(QDate(2026, 6, 17), QTime(9, 0)));
+    proactive->checkRenewals(at(10, 0, 0, 17));
+    EXPECT_EQ(renewalRuns, 2) << "a date object is no day key";
 }
 
 } // namespace

@@ -48,6 +48,10 @@
 #include "shell/proactivearea.h"
 #include "proactive/notices.h"
 #include "proactive/refreshes.h"
+#include "proactive/proactive.h"
+#include "routines/modestore.h"
+#include "agent/panel/quickcommand.h"
+#include "routines/routinestore.h"
 #include "support/wait.h"
 #include "support/finditem.h"
 #include "shell/onboardingarea.h"
@@ -1092,6 +1096,92 @@ TEST(CompositionRootMoney, APaymentInTheLedgerSettlesItsBill)
     clearMoneyFiles();
 }
 
+// The day's renewal check is the scheduler's and reaches the documents; a saved mode is a quick
+// command that runs its steps through the one registry.
+TEST(CompositionRoot, RenewalsAndModesReachTheScheduleAndTheQuickCommands)
+{
+    QFile::remove(dataFolder() + "/" + ModeStore::fileName());
+    RootWithAreas root;
+    auto *proactive = areaPart<ProactiveArea>(root.areas.list());
+    ASSERT_NE(proactive, nullptr);
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    const QDateTime ten(QDate(2026, 6, 15), QTime(10, 0));
+    proactive->proactive().checkRenewals(ten);
+    EXPECT_EQ(root.settings.object("pro.lastRenewals").value_or(QVariant()).toString(), ten.toUTC().date().toString(Qt::ISODate))
+        << "the documents area's reminders are the check's";
+
+    Mode night;
+    night.id = QUuid::createUuid();
+    night.name = "Night";
+    night.symbol = "moon.fill";
+    night.created = QDateTime::currentDateTime();
+    night.steps = {{"no_such_tool", "{}"}};
+    const auto saved = proactive->modes().upsert(night);
+    ASSERT_TRUE(saved) << saved.error().toStdString();
+    const ShellServices services = root.areas.shellServices();
+    ASSERT_TRUE(bool(services.panel.quickModes));
+    const QList<QuickMode> modes = services.panel.quickModes();
+    ASSERT_EQ(modes.size(), 1);
+    EXPECT_EQ(modes.first().steps, QStringList{"No such tool"});
+    const qsizetype before = root.notices.posted.size();
+    modes.first().run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.notices.posted.size() > before; }, 10000));
+    EXPECT_EQ(root.notices.posted.last().title, QStringLiteral("Night mode"));
+    EXPECT_EQ(root.notices.posted.last().body, QStringLiteral("0 done \u00B7 couldn't: No such tool (Unknown tool no_such_tool.)"));
+    QFile::remove(dataFolder() + "/" + ModeStore::fileName());
+}
+
+// The built-in meeting and disk routines are installed over the root's routine store and follow
+// their switches; each routine is a "Run …" quick command that hands it to the one runner, whose
+// windowless turn is kept as a chat History lists and told in a notice.
+TEST(CompositionRoot, RoutinesAreQuickCommandsTheOneRunnerRuns)
+{
+    QFile::remove(dataFolder() + "/" + RoutineStore::routinesFileName());
+    QFile::remove(dataFolder() + "/" + RoutineStore::runsFileName());
+    RootWithAreas root;
+    // An engine that answers at once that it can't be reached.
+    root.engines.setSelected(EngineSettings::Kind::Ollama);
+    root.engines.setOllamaURL(QStringLiteral("http://127.0.0.1:9"));
+    auto *proactive = areaPart<ProactiveArea>(root.areas.list());
+    ASSERT_NE(proactive, nullptr);
+    RoutineRunner *runner = proactive->routineRunner();
+    ASSERT_NE(runner, nullptr);
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    const ShellServices services = root.areas.shellServices();
+    QuickCommandActions actions;
+    actions.routines = services.panel.quickRoutines;
+    ASSERT_TRUE(bool(actions.routines));
+    const std::optional<QList<QuickCommand>> listed = matchingQuickCommands(QStringLiteral("/run"), actions);
+    ASSERT_TRUE(listed.has_value());
+    QStringList titles;
+    for (const QuickCommand &command : *listed)
+        titles << command.title + " | " + command.subtitle;
+    EXPECT_EQ(titles, (QStringList{"Run Get me ready before meetings | Automation", "Run Make room when the disk is low | Automation"}));
+
+    std::optional<RoutineRun> finished;
+    QObject::connect(runner, &RoutineRunner::runFinished, [&finished](const RoutineRun &run) { finished = run; });
+    listed->last().run();
+    EXPECT_EQ(runner->current(), std::optional<QUuid>(QUuid(QStringLiteral("0B000000-0000-0000-0000-000000000003"))));
+    ASSERT_TRUE(test::waitUntil([&] { return finished.has_value(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(finished->status, QStringLiteral("failed")) << "no engine answered";
+    const QList<SavedChat> chats = services.panel.history.loadChats();
+    EXPECT_TRUE(std::any_of(chats.cbegin(), chats.cend(), [](const SavedChat &c) {
+        return c.title.startsWith(QStringLiteral("\u26A1 Make room when the disk is low: "));
+    })) << "the run's chat is kept";
+    ASSERT_FALSE(root.notices.posted.isEmpty());
+    EXPECT_EQ(root.notices.posted.last().title, QStringLiteral("\u26A1 Make room when the disk is low"));
+
+    // The meeting switch turned off in the settings takes its routine out.
+    root.settings.setValue(QStringLiteral("pro.ant.meetings"), false);
+    const QList<QuickRoutine> after = services.panel.quickRoutines();
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after.first().name, QStringLiteral("Make room when the disk is low"));
+    QFile::remove(dataFolder() + "/" + RoutineStore::routinesFileName());
+    QFile::remove(dataFolder() + "/" + RoutineStore::runsFileName());
+}
+
 // The areas' background refreshes reach the proactive scheduler's minute in their steps' order,
 // the calendar gives meeting preparation, and marking a bill paid takes back exactly its own
 // notices from the queue, not those of a bill whose key begins the same.
@@ -1105,7 +1195,7 @@ TEST(CompositionRootMoney, RefreshesMeetingsAndBillNoticesReachTheProactiveArea)
     ASSERT_NE(proactive, nullptr);
     ASSERT_NE(money, nullptr);
     EXPECT_EQ(proactive->backgroundRefreshes().names(),
-              (QStringList{"mail understanding", "subscriptions", "life sweep", "dashboard", "home devices"}));
+              (QStringList{"mail understanding", "subscriptions", "life sweep", "upkeep notices", "dashboard", "home devices"}));
     EXPECT_NE(proactive->meetingPrep(), nullptr);
     EXPECT_TRUE(proactive->features().meetingPrep);
 

@@ -73,6 +73,9 @@ struct PanelServices {
     std::function<void()> openHealth;    // the dashboard at its health section
     // The saved workspaces' names ("workspaces.json"), read afresh each time (empty: none).
     std::function<QStringList()> workspaceNames;
+    // The saved modes and the automations for the quick commands, read afresh each time.
+    std::function<QList<QuickMode>()> quickModes;
+    std::function<QList<QuickRoutine>()> quickRoutines;
     std::function<void(const std::optional<QString> &tab)> openSettings;
     // The app's menu (the status menu's items, "Quit Mivel" among them) at the pointer, for a
     // panel shown as a window where no status icon carries that menu; empty: no menu button.

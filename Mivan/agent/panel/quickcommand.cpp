@@ -51,6 +51,12 @@ std::optional<QList<QuickCommand>> matchingQuickCommands(const QString &text, co
     offer(QStringLiteral("Today"), QStringLiteral("Your day at a glance"), QStringLiteral("sun.max.fill"),
           actions.openToday);
     offer(QStringLiteral("New chat"), QStringLiteral("Mivel"), QStringLiteral("square.and.pencil"), actions.newChat);
+    if (actions.modes)
+        for (const QuickMode &mode : actions.modes())
+            offer(mode.name + QStringLiteral(" mode"), mode.steps.join(QStringLiteral(" \u00B7 ")), mode.symbol, mode.run);
+    if (actions.routines)
+        for (const QuickRoutine &routine : actions.routines())
+            offer(QStringLiteral("Run ") + routine.name, QStringLiteral("Automation"), QStringLiteral("bolt.fill"), routine.run);
     if (actions.workspaceNames && actions.openWorkspace)
         for (const QString &name : actions.workspaceNames())
             offer(QStringLiteral("Open workspace ") + name, QStringLiteral("Workspace"),

@@ -13,6 +13,20 @@
 
 namespace mivel {
 
+// A saved mode as the quick commands offer it: "<name> mode", its steps' texts below it.
+struct QuickMode {
+    QString name;
+    QString symbol;
+    QStringList steps; // each step in words ("Dark mode on")
+    std::function<void()> run;
+};
+
+// An automation as the quick commands offer it: "Run <name>".
+struct QuickRoutine {
+    QString name;
+    std::function<void()> run; // hands it to the routine runner ("Run by hand")
+};
+
 struct QuickCommand {
     QString title;
     QString subtitle;
@@ -35,6 +49,10 @@ struct QuickCommandActions {
     std::function<void()> openHealth; // the dashboard's health page
     std::function<void()> openToday;
     std::function<void()> newChat;
+    // The saved modes and the automations (enabled or not), in stored order, read afresh on
+    // every call; empty: none in this build.
+    std::function<QList<QuickMode>()> modes;
+    std::function<QList<QuickRoutine>()> routines;
     // The saved workspaces' names, read afresh on every call; with openWorkspace, one "Open
     // workspace …" command each, which asks the assistant to reopen it with its tools.
     std::function<QStringList()> workspaceNames;
@@ -45,8 +63,9 @@ struct QuickCommandActions {
 
 // The quick commands for `text`: none unless it begins with "/". The query is the rest, its
 // blanks trimmed, lower-cased; the fixed commands come first (Empty clipboard, Pause memory,
-// Settings, Dashboard, Health, Today, New chat, those that are offered), then the workspaces,
-// then the files. A query keeps only the entries whose title or subtitle contains it, ignoring
+// Settings, Dashboard, Health, Today, New chat, those that are offered), then the modes
+// ("Night mode", its steps joined by " · "), the automations ("Run Tidy", "Automation"), the
+// workspaces, then the files. A query keeps only the entries whose title or subtitle contains it, ignoring
 // case; at most 8 remain.
 [[nodiscard]] std::optional<QList<QuickCommand>> matchingQuickCommands(const QString &text,
                                                                        const QuickCommandActions &actions);

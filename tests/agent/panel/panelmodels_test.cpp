@@ -864,6 +864,44 @@ TEST(QuickCommands, MatchingFollowsTheQueryAndOffersOnlyWhatExists)
     EXPECT_EQ(opened, QStringList{"Travel"});
 }
 
+TEST(QuickCommands, ModesAndAutomationsComeBetweenTheFixedOnesAndTheWorkspaces)
+{
+    QStringList ran;
+    QuickCommandActions actions;
+    actions.openSettings = [&ran] { ran << "settings"; };
+    QList<QuickMode> modes{{"Night", "moon.fill", {"Dark mode on", "Volume 20%", "Pause music"}, [&ran] { ran << "night"; }},
+                           {"Deep work", "brain", {}, [&ran] { ran << "deep"; }}};
+    actions.modes = [&modes] { return modes; };
+    actions.routines = [&ran] { return QList<QuickRoutine>{{"Tidy downloads", [&ran] { ran << "tidy"; }}}; };
+    actions.workspaceNames = [] { return QStringList{"Research"}; };
+    actions.openWorkspace = [&ran](const QString &) { ran << "workspace"; };
+
+    const auto all = matchingQuickCommands("/", actions);
+    ASSERT_TRUE(all);
+    QStringList titles, subtitles;
+    for (const QuickCommand &c : *all) {
+        titles << c.title;
+        subtitles << c.subtitle;
+    }
+    EXPECT_EQ(titles, (QStringList{"Settings", "Night mode", "Deep work mode", "Run Tidy downloads", "Open workspace Research"}));
+    EXPECT_EQ(subtitles[1], QStringLiteral("Dark mode on \u00B7 Volume 20% \u00B7 Pause music"));
+    EXPECT_EQ(all->at(1).symbol, QStringLiteral("moon.fill"));
+    EXPECT_EQ(all->at(3).subtitle, QStringLiteral("Automation"));
+    EXPECT_EQ(all->at(3).symbol, QStringLiteral("bolt.fill"));
+
+    // A step's words find the mode; "automation" finds every routine; the first one runs.
+    const auto volume = matchingQuickCommands("/volume", actions);
+    ASSERT_EQ(volume->size(), 1);
+    volume->first().run();
+    const auto automation = matchingQuickCommands("/automation", actions);
+    ASSERT_EQ(automation->size(), 1);
+    automation->first().run();
+    EXPECT_EQ(ran, (QStringList{"night", "tidy"}));
+    // A mode deleted since is no longer offered: the list is read afresh.
+    modes.removeFirst();
+    EXPECT_EQ(matchingQuickCommands("/night", actions)->size(), 0);
+}
+
 TEST(QuickCommands, WorkspaceNamesComeFromTheFileInItsOrder)
 {
     const struct {

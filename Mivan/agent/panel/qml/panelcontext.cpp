@@ -62,6 +62,8 @@ QuickCommandMatcher PanelContext::ownQuickCommands()
     actions.openDashboard = m_services.openDashboard;
     actions.openHealth = m_services.openHealth;
     actions.workspaceNames = m_services.workspaceNames;
+    actions.modes = m_services.quickModes;
+    actions.routines = m_services.quickRoutines;
     actions.openToday = m_services.openToday;
     QPointer<Chat> chat(&m_chat);
     actions.newChat = [chat] {

@@ -1,0 +1,228 @@
+#include "routines/routinescheduler.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mivel {
+
+namespace {
+
+bool isTimeTrigger(Trigger::Kind kind)
+{
+    return kind == Trigger::Kind::Daily || kind == Trigger::Kind::Every || kind == Trigger::Kind::Once;
+}
+
+std::optional<Trigger::Kind> triggerFor(ContextEvent::Kind kind)
+{
+    switch (kind) {
+    case ContextEvent::Kind::WifiJoined:
+        return Trigger::Kind::WifiJoined;
+    case ContextEvent::Kind::WifiLeft:
+        return Trigger::Kind::WifiLeft;
+    case ContextEvent::Kind::HeadphonesConnected:
+        return Trigger::Kind::HeadphonesConnected;
+    case ContextEvent::Kind::ScreenUnlocked:
+        return Trigger::Kind::ScreenUnlocked;
+    case ContextEvent::Kind::ScreenLocked:
+        return Trigger::Kind::ScreenLocked;
+    case ContextEvent::Kind::Wake:
+        return Trigger::Kind::Wake;
+    case ContextEvent::Kind::DisplayConnected:
+        return Trigger::Kind::DisplayConnected;
+    case ContextEvent::Kind::DisplayDisconnected:
+        return Trigger::Kind::DisplayDisconnected;
+    case ContextEvent::Kind::PowerConnected:
+        return Trigger::Kind::PowerConnected;
+    case ContextEvent::Kind::OnBattery:
+        return Trigger::Kind::OnBattery;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+RoutineScheduler::RoutineScheduler(Parts parts, QObject *parent)
+    : QObject(parent)
+    , m_parts(std::move(parts))
+{
+    m_timer.setInterval(std::chrono::seconds(kCheckSeconds));
+    m_timer.setTimerType(Qt::CoarseTimer);
+    connect(&m_timer, &QTimer::timeout, this, [this] { check(m_parts.clock()); });
+}
+
+void RoutineScheduler::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    const QDateTime now = m_parts.clock();
+    for (const Routine &routine : m_parts.routines.routines())
+        if (routine.enabled && routine.trigger.kind == Trigger::Kind::AtLaunch)
+            fire(routine, whenText(routine.trigger, now, Calendar{m_parts.zone, m_parts.locale}), now);
+    check(now);
+    m_timer.start();
+    if (m_parts.events) {
+        QPointer<RoutineScheduler> self(this);
+        m_parts.events->addListener([self](const ContextEvent &event) {
+            if (self)
+                self->onContextEvent(event);
+        });
+        m_parts.events->start();
+    }
+}
+
+std::optional<QDateTime> RoutineScheduler::since(const Routine &routine) const
+{
+    std::optional<QDateTime> base = routine.lastRun;
+    if (const auto fired = m_fired.constFind(routine.id); fired != m_fired.constEnd() && (!base || *base < *fired))
+        base = *fired;
+    if (!base && routine.created.isValid())
+        base = routine.created;
+    if (!base)
+        if (const auto seen = m_seen.constFind(routine.id); seen != m_seen.constEnd())
+            base = *seen;
+    return base;
+}
+
+std::optional<QDateTime> RoutineScheduler::nextRunOf(const Routine &routine, const QDateTime &now) const
+{
+    if (!routine.enabled || !isTimeTrigger(routine.trigger.kind))
+        return std::nullopt;
+    const QDateTime base = since(routine).value_or(now);
+    return nextRun(routine.trigger, base, m_parts.zone);
+}
+
+void RoutineScheduler::check(const QDateTime &now)
+{
+    const QList<Routine> routines = m_parts.routines.routines();
+    lookAtDisk(now, routines);
+    lookAtMeetings(now, routines);
+    for (const Routine &routine : routines) {
+        if (!routine.enabled || !isTimeTrigger(routine.trigger.kind))
+            continue;
+        if (!since(routine)) {
+            // Never run and no date it was made: it counts from the first time it is seen.
+            m_seen.insert(routine.id, now);
+            continue;
+        }
+        const std::optional<QDateTime> next = nextRunOf(routine, now);
+        if (!next || *next > now)
+            continue;
+        QString reason = whenText(routine.trigger, now, Calendar{m_parts.zone, m_parts.locale});
+        if (next->secsTo(now) > kLateSeconds)
+            reason += QLatin1String(kLateNote);
+        fire(routine, reason, now);
+    }
+}
+
+void RoutineScheduler::onContextEvent(const ContextEvent &event)
+{
+    const std::optional<Trigger::Kind> kind = triggerFor(event.kind);
+    if (!kind)
+        return;
+    const QDateTime now = m_parts.clock();
+    for (const Routine &routine : m_parts.routines.routines()) {
+        if (!routine.enabled || routine.trigger.kind != *kind)
+            continue;
+        const bool wifi = *kind == Trigger::Kind::WifiJoined || *kind == Trigger::Kind::WifiLeft;
+        if (wifi && !routine.trigger.ssid.isEmpty() && routine.trigger.ssid != event.name)
+            continue;
+        fire(routine, whenText(routine.trigger, now, Calendar{m_parts.zone, m_parts.locale}), now);
+    }
+}
+
+void RoutineScheduler::lookAtDisk(const QDateTime &now, const QList<Routine> &routines)
+{
+    if (!m_parts.freeSpace || m_readingDisk)
+        return;
+    if (std::none_of(routines.cbegin(), routines.cend(),
+                     [](const Routine &r) { return r.enabled && r.trigger.kind == Trigger::Kind::DiskBelow; }))
+        return;
+    if (m_diskLooked && m_diskLooked->secsTo(now) < kDiskLookSeconds && m_diskLooked->secsTo(now) >= 0)
+        return;
+    m_diskLooked = now;
+    m_readingDisk = true;
+    QCoro::connect(readDisk(now), this, [] {});
+}
+
+QCoro::Task<void> RoutineScheduler::readDisk(QDateTime now)
+{
+    QPointer<RoutineScheduler> self(this);
+    FreeSpace freeSpace = m_parts.freeSpace;
+    QCoro::Task<std::optional<qint64>> reading = freeSpace();
+    const std::optional<qint64> free = co_await std::move(reading);
+    if (!self)
+        co_return;
+    m_readingDisk = false;
+    if (!free || *free < 0)
+        co_return;
+    const double gb = double(*free) / 1e9;
+    for (const Routine &routine : m_parts.routines.routines()) {
+        if (!routine.enabled || routine.trigger.kind != Trigger::Kind::DiskBelow)
+            continue;
+        // A mark that is no number (or none) never starts it.
+        if (!std::isfinite(routine.trigger.gb) || !(gb < routine.trigger.gb))
+            continue;
+        std::optional<QDateTime> last = routine.lastRun;
+        if (const auto fired = m_fired.constFind(routine.id); fired != m_fired.constEnd() && (!last || *last < *fired))
+            last = *fired;
+        if (last && last->secsTo(now) < kDiskRestSeconds && last->secsTo(now) >= 0)
+            continue;
+        fire(routine, QStringLiteral("Only %1 GB free").arg(std::llround(gb)), now);
+    }
+}
+
+void RoutineScheduler::lookAtMeetings(const QDateTime &now, const QList<Routine> &routines)
+{
+    if (!m_parts.meetings || m_readingMeetings)
+        return;
+    int lead = -1;
+    for (const Routine &routine : routines)
+        if (routine.enabled && routine.trigger.kind == Trigger::Kind::BeforeMeeting)
+            lead = std::max(lead, int(std::clamp<qint64>(routine.trigger.minutes, 0, kLongestLeadMinutes)));
+    if (lead < 0)
+        return;
+    m_readingMeetings = true;
+    QCoro::connect(readMeetings(now, lead), this, [] {});
+}
+
+QCoro::Task<void> RoutineScheduler::readMeetings(QDateTime now, int leadMinutes)
+{
+    QPointer<RoutineScheduler> self(this);
+    Meetings meetings = m_parts.meetings;
+    QCoro::Task<std::optional<QList<Meeting>>> reading = meetings(now, leadMinutes);
+    const std::optional<QList<Meeting>> due = co_await std::move(reading);
+    if (!self)
+        co_return;
+    m_readingMeetings = false;
+    if (!due)
+        co_return;
+    for (const Routine &routine : m_parts.routines.routines()) {
+        if (!routine.enabled || routine.trigger.kind != Trigger::Kind::BeforeMeeting)
+            continue;
+        QSet<QString> &done = m_meetingsDone[routine.id];
+        QStringList names;
+        for (const Meeting &meeting : *due) {
+            // Each routine's own lead: a routine with a shorter one waits for its time.
+            if (now.secsTo(meeting.start) > qint64(std::clamp<qint64>(routine.trigger.minutes, 0, kLongestLeadMinutes)) * 60)
+                continue;
+            if (done.contains(meeting.key))
+                continue;
+            done.insert(meeting.key);
+            names << meeting.text;
+        }
+        if (!names.isEmpty())
+            fire(routine, names.join(QStringLiteral("; ")), now);
+    }
+}
+
+void RoutineScheduler::fire(const Routine &routine, const QString &reason, const QDateTime &now)
+{
+    m_fired.insert(routine.id, now);
+    if (m_parts.enqueue)
+        m_parts.enqueue(routine, reason);
+}
+
+} // namespace mivel

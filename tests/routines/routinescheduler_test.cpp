@@ -1,0 +1,235 @@
+// The routine scheduler on an injected clock in Rome's time zone, over the real store: daily
+// times across both clock changes (a skipped 02:30 runs at 03:00, a repeated 02:30 runs once),
+// a run missed while the app was away made up once and late, never as a burst; a one-off date;
+// a routine made after today's time waits for tomorrow; disabled routines; the launch and the
+// context events with their network names; free space below a routine's mark (once a day, read
+// every few minutes) and the meetings of the calendar (once each, at each routine's own lead).
+#include "platform/fakecontextevents.h"
+#include "routines/routinescheduler.h"
+#include "routines/routinestore.h"
+#include "support/zone.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace mivel;
+
+namespace {
+
+const QTimeZone kRomeZone("Europe/Rome");
+
+QDateTime rome(int y, int mo, int d, int h, int mi)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi), kRomeZone);
+}
+
+Routine routine(const char *name, Trigger trigger, QDateTime created, std::optional<QDateTime> lastRun = std::nullopt)
+{
+    Routine r;
+    r.id = QUuid::createUuid();
+    r.name = QString::fromUtf8(name);
+    r.instruction = QStringLiteral("Tidy my Downloads folder");
+    r.trigger = std::move(trigger);
+    r.created = std::move(created);
+    r.lastRun = std::move(lastRun);
+    return r;
+}
+
+QCoro::Task<std::optional<qint64>> readFree(std::optional<qint64> *bytes, int *reads)
+{
+    ++*reads;
+    co_return *bytes;
+}
+
+QCoro::Task<std::optional<QList<RoutineScheduler::Meeting>>> readMeetings(QList<RoutineScheduler::Meeting> *meetings,
+                                                                          QList<int> *leads, QDateTime now, int lead)
+{
+    *leads << lead;
+    QList<RoutineScheduler::Meeting> due;
+    for (const RoutineScheduler::Meeting &m : *meetings)
+        if (now.secsTo(m.start) <= qint64(lead) * 60 && now.secsTo(m.start) > -60)
+            due << m;
+    co_return due;
+}
+
+class Scheduling : public test::InRome
+{
+protected:
+    void SetUp() override
+    {
+        test::InRome::SetUp();
+        make();
+    }
+    // A new scheduler over the same store, as after a restart.
+    void make()
+    {
+        RoutineScheduler::Parts parts{store, [this](const Routine &r, const QString &why) {
+                                          fired << r.name;
+                                          reasons << why;
+                                          // What the runner does: stamp the run.
+                                          Routine ran = r;
+                                          ran.lastRun = now;
+                                          ASSERT_TRUE(store.upsert(ran));
+                                      }};
+        parts.clock = [this] { return now; };
+        parts.zone = kRomeZone;
+        parts.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+        parts.events = &events;
+        parts.freeSpace = [this] { return readFree(&freeBytes, &diskReads); };
+        parts.meetings = [this](QDateTime at, int lead) { return readMeetings(&meetings, &leads, at, lead); };
+        scheduler = std::make_unique<RoutineScheduler>(std::move(parts));
+    }
+    // Looks at every moment in order.
+    QStringList walk(const QList<QDateTime> &moments)
+    {
+        fired.clear();
+        for (const QDateTime &moment : moments) {
+            now = moment;
+            scheduler->check(moment);
+        }
+        return fired;
+    }
+
+    RoutineStore store{std::nullopt};
+    FakeContextEvents events;
+    std::unique_ptr<RoutineScheduler> scheduler;
+    QDateTime now;
+    QStringList fired, reasons;
+    std::optional<qint64> freeBytes;
+    int diskReads = 0;
+    QList<RoutineScheduler::Meeting> meetings;
+    QList<int> leads;
+};
+
+TEST_F(Scheduling, ASkippedTimeRunsWhenTheClocksChangeAndARepeatedOneOnce)
+{
+    // 29 March 2026: 02:00 becomes 03:00. 25 October 2026: 03:00 becomes 02:00 again.
+    ASSERT_TRUE(store.upsert(routine("Night backup", Trigger::daily(2, 30), rome(2026, 3, 1, 12, 0), rome(2026, 3, 28, 2, 30))));
+    const QDateTime before = rome(2026, 3, 29, 1, 59);
+    const QDateTime change = rome(2026, 3, 29, 3, 0);
+    EXPECT_EQ(change.offsetFromUtc(), 7200);
+    EXPECT_EQ(walk({before, change, change.addSecs(60), change.addSecs(3600)}), QStringList{QStringLiteral("Night backup")});
+    EXPECT_EQ(store.routines().first().lastRun, change);
+
+    Routine autumn = store.routines().first();
+    autumn.lastRun = rome(2026, 10, 24, 2, 30);
+    ASSERT_TRUE(store.upsert(autumn));
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(QDateTime(QDate(2026, 10, 25), QTime(0, 30), Qt::UTC).toSecsSinceEpoch(), kRomeZone);
+    ASSERT_EQ(first.time(), QTime(2, 30));
+    ASSERT_EQ(first.offsetFromUtc(), 7200);
+    const QDateTime second = first.addSecs(3600);
+    ASSERT_EQ(second.time(), QTime(2, 30)) << "the same clock time an hour later";
+    EXPECT_EQ(walk({first.addSecs(-60), first, first.addSecs(60), second, second.addSecs(60)}),
+              QStringList{QStringLiteral("Night backup")});
+    EXPECT_EQ(store.routines().first().lastRun, first) << "the first showing of 02:30";
+    EXPECT_FALSE(reasons.last().contains(QStringLiteral("late")));
+}
+
+TEST_F(Scheduling, MissedRunsAreMadeUpOnceAfterARestart)
+{
+    // Every hour, last run at 08:00; the app was away until 14:10.
+    ASSERT_TRUE(store.upsert(routine("Hourly", Trigger::every(60), rome(2026, 6, 1, 8, 0), rome(2026, 6, 15, 8, 0))));
+    // Weekdays at 07:05, last run on Friday; back on Monday at 09:00.
+    ASSERT_TRUE(store.upsert(routine("Morning", Trigger::daily(7, 5, {2, 3, 4, 5, 6}), rome(2026, 6, 1, 8, 0),
+                                     rome(2026, 6, 12, 7, 5))));
+    make();
+    EXPECT_EQ(walk({rome(2026, 6, 15, 14, 10), rome(2026, 6, 15, 14, 11), rome(2026, 6, 15, 14, 30)}),
+              (QStringList{QStringLiteral("Hourly"), QStringLiteral("Morning")}));
+    EXPECT_TRUE(reasons.first().endsWith(QLatin1String(RoutineScheduler::kLateNote))) << reasons.first().toStdString();
+    EXPECT_EQ(walk({rome(2026, 6, 15, 15, 10)}), QStringList{QStringLiteral("Hourly")}) << "an hour after the late run";
+    // Another restart: the stamps hold, nothing is made up twice.
+    make();
+    EXPECT_EQ(walk({rome(2026, 6, 15, 15, 11)}), QStringList());
+    reasons.clear();
+    EXPECT_EQ(walk({rome(2026, 6, 16, 7, 5)}), (QStringList{QStringLiteral("Hourly"), QStringLiteral("Morning")}));
+    EXPECT_FALSE(reasons.last().contains(QStringLiteral("late"))) << "Tuesday's 07:05 is on time";
+}
+
+TEST_F(Scheduling, OnceDatesNewRoutinesAndDisabledOnes)
+{
+    ASSERT_TRUE(store.upsert(routine("Dentist", Trigger::once(rome(2026, 6, 15, 16, 0)), rome(2026, 6, 15, 9, 0))));
+    // Made at 10:00 for 07:05: nothing before tomorrow.
+    ASSERT_TRUE(store.upsert(routine("New", Trigger::daily(7, 5), rome(2026, 6, 15, 10, 0))));
+    Routine off = routine("Off", Trigger::every(5), rome(2026, 6, 1, 0, 0));
+    off.enabled = false;
+    ASSERT_TRUE(store.upsert(off));
+    // A routine of a newer build with no creation date counts from when it is first seen.
+    Routine undated = routine("Undated", Trigger::every(30), QDateTime());
+    ASSERT_TRUE(store.upsert(undated));
+    EXPECT_EQ(walk({rome(2026, 6, 15, 10, 1), rome(2026, 6, 15, 15, 59)}), QStringList{QStringLiteral("Undated")});
+    EXPECT_EQ(walk({rome(2026, 6, 15, 16, 0), rome(2026, 6, 15, 16, 1), rome(2026, 6, 16, 7, 5)}),
+              (QStringList{QStringLiteral("Dentist"), QStringLiteral("New"), QStringLiteral("Undated")}));
+    EXPECT_FALSE(scheduler->nextRunOf(store.find(QStringLiteral("Dentist")).value(), rome(2026, 6, 16, 8, 0)));
+    EXPECT_FALSE(scheduler->nextRunOf(off, rome(2026, 6, 16, 8, 0)));
+}
+
+TEST_F(Scheduling, LaunchAndContextEvents)
+{
+    ASSERT_TRUE(store.upsert(routine("At start", Trigger::plain(Trigger::Kind::AtLaunch), rome(2026, 6, 1, 0, 0))));
+    ASSERT_TRUE(store.upsert(routine("Office", Trigger::wifiJoined(QStringLiteral("Office")), rome(2026, 6, 1, 0, 0))));
+    ASSERT_TRUE(store.upsert(routine("Any network", Trigger::wifiJoined(QString()), rome(2026, 6, 1, 0, 0))));
+    ASSERT_TRUE(store.upsert(routine("Wake", Trigger::plain(Trigger::Kind::Wake), rome(2026, 6, 1, 0, 0))));
+    now = rome(2026, 6, 15, 9, 0);
+    scheduler->start();
+    scheduler->start();
+    EXPECT_EQ(fired, QStringList{QStringLiteral("At start")});
+    EXPECT_EQ(events.observed, 1);
+    events.happen({ContextEvent::Kind::WifiJoined, QStringLiteral("Cafe")});
+    events.happen({ContextEvent::Kind::WifiJoined, QStringLiteral("Office")});
+    events.happen({ContextEvent::Kind::ScreenLocked, {}});
+    events.happen({ContextEvent::Kind::Wake, {}});
+    EXPECT_EQ(fired, (QStringList{QStringLiteral("At start"), QStringLiteral("Any network"), QStringLiteral("Office"),
+                                  QStringLiteral("Any network"), QStringLiteral("Wake")}));
+    EXPECT_EQ(reasons.at(2), QStringLiteral("When the computer joins \u201COffice\u201D"));
+}
+
+// Free space is read every five minutes while a free-space routine is on; below the mark the
+// routine starts, and not again for a day (its last run counts across restarts).
+TEST_F(Scheduling, LowFreeSpaceStartsItsRoutineOnceADay)
+{
+    const QDateTime start = rome(2026, 6, 15, 9, 0);
+    now = start;
+    scheduler->check(now);
+    EXPECT_EQ(diskReads, 0) << "nothing to read the disk for";
+    ASSERT_TRUE(store.upsert(routine("Room", Trigger::diskBelow(15), rome(2026, 6, 1, 0, 0))));
+    ASSERT_TRUE(store.upsert(routine("Unreadable mark", Trigger::diskBelow(std::nan("")), rome(2026, 6, 1, 0, 0))));
+    freeBytes = 15'000'000'000; // exactly the mark: not below it
+    scheduler->check(now);
+    EXPECT_EQ(diskReads, 1);
+    EXPECT_TRUE(fired.isEmpty());
+    freeBytes = 14'200'000'000;
+    EXPECT_EQ(walk({start.addSecs(60), start.addSecs(240)}), QStringList()) << "read again only after five minutes";
+    EXPECT_EQ(diskReads, 1);
+    EXPECT_EQ(walk({start.addSecs(300)}), QStringList{QStringLiteral("Room")});
+    EXPECT_EQ(reasons.last(), QStringLiteral("Only 14 GB free"));
+    EXPECT_EQ(walk({start.addSecs(600), start.addSecs(3600), start.addSecs(86000)}), QStringList());
+    make(); // a restart: the stored last run still holds it back
+    EXPECT_EQ(walk({start.addSecs(86300)}), QStringList());
+    EXPECT_EQ(walk({start.addSecs(86700)}), QStringList{QStringLiteral("Room")});
+    freeBytes.reset();
+    EXPECT_EQ(walk({start.addSecs(3 * 86400)}), QStringList()) << "a disk that can't be read starts nothing";
+}
+
+// Each meeting starts a before-meeting routine once, at that routine's own lead; the calendar
+// is read for the longest lead.
+TEST_F(Scheduling, EachMeetingStartsItsRoutineOnceAtItsLead)
+{
+    const QDateTime ten = rome(2026, 6, 15, 10, 0);
+    ASSERT_TRUE(store.upsert(routine("Brief", Trigger::beforeMeeting(5), rome(2026, 6, 1, 0, 0))));
+    ASSERT_TRUE(store.upsert(routine("Early", Trigger::beforeMeeting(15), rome(2026, 6, 1, 0, 0))));
+    meetings = {{QStringLiteral("review-1781510400.0"), QStringLiteral("\u201CReview\u201D at 10:00"), ten},
+                {QStringLiteral("standup-1781511000.0"), QStringLiteral("\u201CStand-up\u201D at 10:10"), ten.addSecs(600)}};
+    EXPECT_EQ(walk({ten.addSecs(-20 * 60)}), QStringList());
+    EXPECT_EQ(leads.last(), 15);
+    EXPECT_EQ(walk({ten.addSecs(-15 * 60)}), QStringList{QStringLiteral("Early")});
+    EXPECT_EQ(reasons.last(), QStringLiteral("\u201CReview\u201D at 10:00"));
+    EXPECT_EQ(walk({ten.addSecs(-14 * 60), ten.addSecs(-6 * 60)}), QStringList());
+    EXPECT_EQ(walk({ten.addSecs(-5 * 60)}), (QStringList{QStringLiteral("Brief"), QStringLiteral("Early")}));
+    EXPECT_EQ(reasons.at(reasons.size() - 2), QStringLiteral("\u201CReview\u201D at 10:00"));
+    EXPECT_EQ(reasons.last(), QStringLiteral("\u201CStand-up\u201D at 10:10"));
+    EXPECT_EQ(walk({ten, ten.addSecs(5 * 60)}), QStringList{QStringLiteral("Brief")}) << "the stand-up, once";
+    EXPECT_EQ(walk({ten.addSecs(6 * 60)}), QStringList());
+}
+
+} // namespace
