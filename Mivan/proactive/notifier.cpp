@@ -70,6 +70,31 @@ void Notifier::post(const QString &title, const QString &body, std::optional<Not
         });
 }
 
+std::expected<void, QString> Notifier::schedule(const QString &title, const QString &body, const QDateTime &at,
+                                                const QString &identifier)
+{
+    return scheduled().schedule(ScheduledNotice{identifier, title, body, at});
+}
+
+void Notifier::keepScheduledIn(std::optional<QString> file, ScheduledNotices::Clock clock)
+{
+    QPointer<Notifier> self(this);
+    m_scheduled = std::make_unique<ScheduledNotices>(
+        std::move(file),
+        [self](const ScheduledNotice &notice) {
+            if (self)
+                self->post(notice.title, notice.body);
+        },
+        std::move(clock));
+}
+
+ScheduledNotices &Notifier::scheduled()
+{
+    if (!m_scheduled)
+        keepScheduledIn(std::nullopt);
+    return *m_scheduled;
+}
+
 QCoro::Task<bool> Notifier::ask(QString title, QString body, std::chrono::seconds timeout)
 {
     Question question;

@@ -11,9 +11,12 @@
 //   "Undo"              puts back the undo journal's entries the notice carries, newest first,
 //                       and says how that went in an "Undone" notice.
 // A question gets its answer once; the notice goes from the screen as soon as it is answered
-// or its time runs out. Main thread only.
+// or its time runs out. Notices for a later minute wait in `ScheduledNotices` (kept in a file
+// once `keepScheduledIn` names it) and show as a plain notice then, or late at the next start.
+// Main thread only.
 
 #include "platform/desktopnotifications.h"
+#include "proactive/schedulednotices.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -23,7 +26,9 @@
 #include <QUuid>
 
 #include <chrono>
+#include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace mivel {
@@ -49,6 +54,15 @@ public:
     // dismissed notice, a desktop that shows no buttons and the time-out all answer false.
     QCoro::Task<bool> ask(QString title, QString body, std::chrono::seconds timeout = kAskTimeout);
 
+    // Posts a notice at the minute of `at` (replacing one scheduled under `identifier`); the
+    // reason when it couldn't be kept.
+    std::expected<void, QString> schedule(const QString &title, const QString &body, const QDateTime &at,
+                                          const QString &identifier);
+    // Where scheduled notices are kept across restarts (the app's data folder); what is already
+    // waiting there and due shows at once. Before it is called they live in memory.
+    void keepScheduledIn(std::optional<QString> file, ScheduledNotices::Clock clock = &QDateTime::currentDateTimeUtc);
+    [[nodiscard]] ScheduledNotices &scheduled();
+
     // Puts back the entries, the last first, and posts "Undone" saying how it went.
     QCoro::Task<void> undoEntries(QList<QUuid> ids);
 
@@ -69,6 +83,7 @@ private:
     Undoer &m_undoer;
     std::function<bool()> m_screenLocked;
     QHash<DesktopNotifications::Handle, Question *> m_waiting;
+    std::unique_ptr<ScheduledNotices> m_scheduled;
 };
 
 } // namespace mivel

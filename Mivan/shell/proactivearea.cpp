@@ -99,6 +99,7 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
 {
     Presence *presence = m_presence.get();
     m_notifier = std::make_unique<Notifier>(notices, journal, undoer, [presence] { return presence->screenIsLocked(); });
+    m_notifier->keepScheduledIn(dataFolder() + QLatin1Char('/') + QString::fromLatin1(ScheduledNotices::kFileName));
     Notifier *notifier = m_notifier.get();
     m_notices = std::make_unique<Notices>(settings, [notifier](const Notice &notice) {
         notifier->post(notice.title, notice.body, notice.prompt);

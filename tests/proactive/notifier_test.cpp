@@ -6,7 +6,11 @@
 #include "platform/fakedesktopnotifications.h"
 #include "proactive/notifier.h"
 #include "support/coro.h"
+#include "support/testenv.h"
 #include "support/wait.h"
+
+#include <QFile>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -215,3 +219,56 @@ TEST(NotifierUndo, AnEmptyListOrAnEntryNoLongerKeptSaysAlreadyPutBack)
 }
 
 } // namespace
+
+// Notices for a later minute: shown at their minute, once; one scheduled again under its
+// identifier replaces the waiting one; one whose minute passed while the app was closed shows at
+// the next start, late, and a damaged file loses nothing else.
+TEST(NotifierSchedule, ANoticeShowsAtItsMinuteOnceAndReplacesOneWithItsName)
+{
+    Rig rig;
+    QDateTime now = QDateTime(QDate(2026, 12, 20), QTime(9, 0), QTimeZone::UTC);
+    rig.notifier->keepScheduledIn(std::nullopt, [&now] { return now; });
+    ASSERT_TRUE(rig.notifier->schedule("Check in for LH 1", "Check-in is open.", now.addSecs(3600), "checkin|a"));
+    ASSERT_TRUE(rig.notifier->schedule("Check in for LH 2", "Moved.", now.addSecs(7200), "checkin|a"));
+    ASSERT_TRUE(rig.notifier->schedule("Check in for AZ 3", "Check-in is open.", now.addSecs(60), "checkin|b"));
+    EXPECT_FALSE(rig.notifier->schedule("No time", "", QDateTime(), "checkin|c"));
+    EXPECT_EQ(rig.notifier->scheduled().waiting().size(), 2);
+    rig.notifier->scheduled().showDue();
+    EXPECT_TRUE(rig.notices.posted.isEmpty()) << "nothing is due yet";
+    now = now.addSecs(60);
+    rig.notifier->scheduled().showDue();
+    ASSERT_EQ(rig.notices.posted.size(), 1);
+    EXPECT_EQ(rig.notices.posted[0].title, "Check in for AZ 3");
+    now = now.addSecs(7200);
+    rig.notifier->scheduled().showDue();
+    rig.notifier->scheduled().showDue();
+    ASSERT_EQ(rig.notices.posted.size(), 2) << "each shows once";
+    EXPECT_EQ(rig.notices.posted[1].title, "Check in for LH 2") << "the later one replaced the first";
+    EXPECT_TRUE(rig.notifier->scheduled().waiting().isEmpty());
+}
+
+TEST(NotifierSchedule, ANoticeDueWhileTheAppWasClosedShowsAtTheNextStartLateAndOnce)
+{
+    test::TempFolder folder;
+    const QString file = folder.file("scheduled-notices.json");
+    const QDateTime at(QDate(2026, 12, 20), QTime(9, 0), QTimeZone::UTC);
+    {
+        Rig first;
+        first.notifier->keepScheduledIn(file, [at] { return at.addSecs(-600); });
+        ASSERT_TRUE(first.notifier->schedule("Check in for LH 1", "Check-in is open.", at, "checkin|a"));
+        ASSERT_TRUE(first.notifier->schedule("Later", "Tomorrow.", at.addDays(1), "checkin|b"));
+    }
+    QFile stored(file);
+    EXPECT_EQ(stored.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    Rig second;
+    second.notifier->keepScheduledIn(file, [at] { return at.addSecs(3 * 3600); });
+    EXPECT_TRUE(test::waitUntil([&] { return second.notices.posted.size() == 1; }));
+    ASSERT_EQ(second.notices.posted.size(), 1);
+    EXPECT_EQ(second.notices.posted[0].title, "Check in for LH 1");
+    Rig third;
+    third.notifier->keepScheduledIn(file, [at] { return at.addSecs(4 * 3600); });
+    (void)test::waitUntil([] { return false; }, 200ms);
+    EXPECT_TRUE(third.notices.posted.isEmpty()) << "shown once, not again at every start";
+    ASSERT_EQ(third.notifier->scheduled().waiting().size(), 1);
+    EXPECT_EQ(third.notifier->scheduled().waiting()[0].identifier, "checkin|b");
+}
