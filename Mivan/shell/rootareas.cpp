@@ -750,7 +750,13 @@ RootAreas::RootAreas(const RootParts &p)
                 area->useMailReadings(*readings);
 }
 
-RootAreas::~RootAreas() = default;
+RootAreas::~RootAreas()
+{
+    // An area may use what an area made before it owns until its own work ends (the life
+    // model's pass on a worker reads the money area's ledger): the last made goes first.
+    while (!m_areas.empty())
+        m_areas.pop_back();
+}
 
 QList<Area *> RootAreas::list() const
 {
