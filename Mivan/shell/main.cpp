@@ -253,6 +253,9 @@ int main(int argc, char **argv)
     const int status = mivel::terminationRequested() ? 0 : QApplication::exec();
     // The areas are shut down (once) before anything they hold goes.
     delegate.shutDown();
+    // What was left to delete later goes now, while what it uses is still there: a network
+    // manager kept alive past the event loop would keep its thread running into the exit.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     mivel::UiServices::instance().setApplicationIcons(nullptr);
     mivel::BackgroundAI::setEngineChoice({});
     // Nothing the assistant did is lost at quit: the activity list's last writes land first.

@@ -27,5 +27,9 @@ int main(int argc, char **argv)
 
     ::testing::InitGoogleMock(&argc, argv);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // What the last test left to delete later (network managers with their threads, windows)
+    // goes while the application still runs, not in the middle of the exit.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }
