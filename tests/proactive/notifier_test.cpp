@@ -226,7 +226,7 @@ TEST(NotifierUndo, AnEmptyListOrAnEntryNoLongerKeptSaysAlreadyPutBack)
 TEST(NotifierSchedule, ANoticeShowsAtItsMinuteOnceAndReplacesOneWithItsName)
 {
     Rig rig;
-    QDateTime now = QDateTime(QDate(2026, 12, 20), QTime(9, 0), QTimeZone::UTC);
+    QDateTime now = QDateTime(QDate(2026, 12, 20), QTime(9, 0), Qt::UTC);
     rig.notifier->keepScheduledIn(std::nullopt, [&now] { return now; });
     ASSERT_TRUE(rig.notifier->schedule("Check in for LH 1", "Check-in is open.", now.addSecs(3600), "checkin|a"));
     ASSERT_TRUE(rig.notifier->schedule("Check in for LH 2", "Moved.", now.addSecs(7200), "checkin|a"));
@@ -251,7 +251,7 @@ TEST(NotifierSchedule, ANoticeDueWhileTheAppWasClosedShowsAtTheNextStartLateAndO
 {
     test::TempFolder folder;
     const QString file = folder.file("scheduled-notices.json");
-    const QDateTime at(QDate(2026, 12, 20), QTime(9, 0), QTimeZone::UTC);
+    const QDateTime at(QDate(2026, 12, 20), QTime(9, 0), Qt::UTC);
     {
         Rig first;
         first.notifier->keepScheduledIn(file, [at] { return at.addSecs(-600); });
