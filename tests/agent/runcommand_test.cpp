@@ -16,6 +16,8 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include "support/wait.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -269,7 +271,8 @@ TEST(RunCommand, AStopEndsTheCommandsProcessGroup)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const pid_t group = file.readAll().trimmed().toInt();
     ASSERT_GT(group, 0);
-    EXPECT_FALSE(groupAlive(group));
+    // The group was signalled; on a busy machine its last member may take a moment to exit.
+    EXPECT_TRUE(test::waitUntil([group] { return !groupAlive(group); }, std::chrono::seconds(5)));
 
     // A turn stopped before the call starts nothing.
     const Ran late = runTool(tool, commandArguments("touch '" + folder.file("made") + "'"), handle);
