@@ -99,7 +99,6 @@ RowLayout {
                 wrapMode: Text.Wrap
                 font.pixelSize: 12; color: HomeLook.problem
             }
-            Item { implicitHeight: 20 }
         }
     }
 
@@ -155,7 +154,6 @@ RowLayout {
                     }
                 }
             }
-            Item { implicitHeight: 20 }
         }
     }
 }
