@@ -2,6 +2,10 @@
 
 #include "app/settingsstore.h"
 #include "home/homehub.h"
+#include "home/homeinstruments.h"
+#include "home/views/connectsheet.h"
+#include "home/views/foundcard.h"
+#include "home/views/roomeditor.h"
 #include "platform/signalwait.h"
 #include "platform/wifiinfo.h"
 
@@ -36,16 +40,123 @@ HomeSection::HomeSection(Services services, QObject *parent)
     , m_services(std::move(services))
 {
     m_enabled = m_services.settings->boolValue(QString::fromLatin1(HomeHub::kEnabledKey));
+    m_foundCard = new FoundCardModel(this);
+    m_modesRow = new HomeModesRow(this);
+    connect(m_foundCard, &FoundCardModel::connectRequested, this, &HomeSection::connectTo);
+    connect(m_modesRow, &HomeModesRow::allOff, this, &HomeSection::allOff);
+    connect(m_modesRow, &HomeModesRow::putBack, this, &HomeSection::putBack);
+    connect(m_modesRow, &HomeModesRow::runShortcut, this, &HomeSection::runShortcut);
+    connect(m_modesRow, &HomeModesRow::run, this, [this](const QUuid &id) { mode(id); });
+    connect(this, &HomeSection::changed, this, &HomeSection::showModes);
+    connect(this, &HomeSection::roomsChanged, this, &HomeSection::showModes);
     connect(m_services.hub, &HomeHub::devicesChanged, this, &HomeSection::rebuild);
     connect(m_services.hub, &HomeHub::updatedChanged, this, &HomeSection::updatedChanged);
+    connect(m_services.hub, &HomeHub::updatedChanged, this, &HomeSection::reckonInstruments);
     connect(m_services.settings, &SettingsStore::changed, this, [this](const QString &key) {
         if (key == QLatin1String(kShortcutsKey))
             Q_EMIT changed();
     });
     rebuild();
+    showModes();
 }
 
 HomeSection::~HomeSection() = default;
+
+QObject *HomeSection::foundCardObject() const
+{
+    return m_foundCard;
+}
+
+QObject *HomeSection::modesRowObject() const
+{
+    return m_modesRow;
+}
+
+HomeConnectSheet *HomeSection::connecting() const
+{
+    return m_connecting.data();
+}
+
+HomeRoomEditor *HomeSection::editing() const
+{
+    return m_editing.data();
+}
+
+QObject *HomeSection::connectingObject() const
+{
+    return m_connecting.data();
+}
+
+QObject *HomeSection::editingObject() const
+{
+    return m_editing.data();
+}
+
+void HomeSection::showFound()
+{
+    const QSet<QString> known = m_services.knownHosts ? m_services.knownHosts() : QSet<QString>();
+    m_foundCard->show(m_found.value_or(QList<HomeScan::Found>()), known, m_scanning);
+}
+
+void HomeSection::showModes()
+{
+    const QList<HomeMode> modes = m_services.modes && m_services.runMode ? m_services.modes->homeModes() : QList<HomeMode>();
+    m_modesRow->show(modes, shortcuts(), hasDevices(), m_active.isEmpty() ? std::nullopt : std::optional<QString>(m_active),
+                     canPutBack());
+}
+
+void HomeSection::reckonInstruments()
+{
+    const QDateTime updated = m_services.hub->updated();
+    QVariantMap next = HomeInstruments::toVariant(HomeInstruments::view(
+        m_services.hub->devices(), updated.isValid() ? std::optional<QDateTime>(updated) : std::nullopt,
+        QDateTime::currentDateTime()));
+    if (next == m_instruments)
+        return;
+    m_instruments = std::move(next);
+    Q_EMIT instrumentsChanged();
+}
+
+void HomeSection::connectTo(const HomeScan::Found &found)
+{
+    if (!m_services.connectSheet || m_connecting)
+        return;
+    m_connecting = m_services.connectSheet(found, roomNames(), this);
+    if (!m_connecting)
+        return;
+    connect(m_connecting.data(), &HomeConnectSheet::closed, this, [this, sheet = m_connecting.data()] { closeSheet(sheet); });
+    Q_EMIT sheetsChanged();
+    m_connecting->look();
+}
+
+void HomeSection::edit(const QString &room)
+{
+    if (!m_services.roomEditor || m_editing)
+        return;
+    for (const HomeNow::Room &r : m_rooms) {
+        if (r.name != room)
+            continue;
+        m_editing = m_services.roomEditor(r.name, r.devices, roomNames(), this);
+        if (!m_editing)
+            return;
+        connect(m_editing.data(), &HomeRoomEditor::closed, this, [this, editor = m_editing.data()] { closeSheet(editor); });
+        Q_EMIT sheetsChanged();
+        return;
+    }
+}
+
+void HomeSection::closeSheet(QObject *sheet)
+{
+    if (sheet == m_connecting)
+        m_connecting = nullptr;
+    else if (sheet == m_editing)
+        m_editing = nullptr;
+    else
+        return;
+    // The sheet said closed from inside one of its own slots: it goes once that has returned.
+    sheet->deleteLater();
+    Q_EMIT sheetsChanged();
+}
 
 QVariantList HomeSection::foundList() const
 {
@@ -206,6 +317,9 @@ bool HomeSection::awayFrom(const QString &home, const std::optional<QString> &cu
 
 void HomeSection::rebuild()
 {
+    reckonInstruments();
+    if (m_found)
+        showFound(); // a thing just connected leaves the card
     const QList<HomeDevice> &devices = m_services.hub->devices();
     m_rooms = HomeNow::rooms(devices);
     const QList<HomeNow::Slot> places = HomeNow::layoutSlots(int(m_rooms.size()));
@@ -331,12 +445,14 @@ QCoro::Task<void> HomeSection::look()
     QPointer<HomeSection> self(this);
     auto scanner = m_services.scan;
     m_scanning = true;
+    showFound();
     Q_EMIT changed();
     QList<HomeScan::Found> found = co_await scanner(kScanSeconds);
     if (!self)
         co_return;
     m_found = std::move(found);
     m_scanning = false;
+    showFound();
     Q_EMIT changed();
 }
 
@@ -496,6 +612,33 @@ QCoro::Task<void> HomeSection::shortcut(QString name)
     m_problem = answer.value_or(QString());
     m_said.clear();
     m_active = answer ? QString() : QStringLiteral("shortcut:") + name;
+    m_switchedOff.clear();
+    Q_EMIT changed();
+}
+
+} // namespace mivel
+
+namespace mivel {
+
+void HomeSection::runMode(const QString &modeId)
+{
+    const QUuid id(modeId);
+    if (!id.isNull())
+        mode(id);
+}
+
+QCoro::Task<void> HomeSection::mode(QUuid id)
+{
+    if (!m_services.runMode)
+        co_return;
+    QPointer<HomeSection> self(this);
+    auto run = m_services.runMode;
+    const std::optional<QString> problem = co_await run(id);
+    if (!self)
+        co_return;
+    m_problem = problem.value_or(QString());
+    m_said.clear();
+    m_active = problem ? QString() : id.toString(QUuid::WithoutBraces).toUpper();
     m_switchedOff.clear();
     Q_EMIT changed();
 }

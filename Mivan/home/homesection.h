@@ -12,11 +12,14 @@
 #include "home/homedevice.h"
 #include "home/homenow.h"
 #include "home/scan/found.h"
+#include "home/views/modesrow.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QUuid>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -27,7 +30,10 @@
 
 namespace mivel {
 
+class FoundCardModel;
+class HomeConnectSheet;
 class HomeHub;
+class HomeRoomEditor;
 class SettingsStore;
 class WifiInfo;
 
@@ -62,6 +68,14 @@ class HomeSection : public QObject
     // beside the house card).
     Q_PROPERTY(QVariantList devices READ deviceViews NOTIFY roomsChanged)
     Q_PROPERTY(QDateTime updated READ updated NOTIFY updatedChanged)
+    // The instrument cards under the house card (power now, the air, the doors).
+    Q_PROPERTY(QVariantMap instruments READ instruments NOTIFY instrumentsChanged)
+    // The views the page hosts: the found card and the modes row (always there), the connect
+    // sheet while one is open, the room editor while one is open.
+    Q_PROPERTY(QObject *foundCard READ foundCardObject CONSTANT)
+    Q_PROPERTY(QObject *modesRow READ modesRowObject CONSTANT)
+    Q_PROPERTY(QObject *connecting READ connectingObject NOTIFY sheetsChanged)
+    Q_PROPERTY(QObject *editing READ editingObject NOTIFY sheetsChanged)
 
 public:
     static constexpr auto kWifiKey = "home.wifi";
@@ -78,6 +92,18 @@ public:
         // Looks on the home network for that many seconds; empty: the page can't look.
         std::function<QCoro::Task<QList<HomeScan::Found>>(double seconds)> scan;
         std::chrono::milliseconds refreshEvery = kRefreshEvery;
+        // The hosts this computer already controls (the found card leaves them out).
+        std::function<QSet<QString>()> knownHosts;
+        // The connect sheet for one found thing and the room editor for one room, owned by the
+        // section; none: the page offers neither.
+        std::function<HomeConnectSheet *(const HomeScan::Found &, const QStringList &rooms, QObject *owner)> connectSheet;
+        std::function<HomeRoomEditor *(const QString &room, const QList<HomeDevice> &, const QStringList &rooms,
+                                       QObject *owner)>
+            roomEditor;
+        // The user's modes that work the home, and what runs one (its problem in words, none
+        // when it ran); without both the modes row offers the shortcuts only.
+        ModeSource *modes = nullptr;
+        std::function<QCoro::Task<std::optional<QString>>(QUuid mode)> runMode;
     };
 
     explicit HomeSection(Services services, QObject *parent = nullptr);
@@ -114,6 +140,15 @@ public:
     [[nodiscard]] QStringList roomNames() const;
     [[nodiscard]] QVariantList deviceViews() const { return m_deviceViews; }
     [[nodiscard]] QDateTime updated() const;
+    [[nodiscard]] QVariantMap instruments() const { return m_instruments; }
+    [[nodiscard]] FoundCardModel *foundCard() const { return m_foundCard; }
+    [[nodiscard]] HomeModesRow *modesRow() const { return m_modesRow; }
+    [[nodiscard]] HomeConnectSheet *connecting() const;
+    [[nodiscard]] HomeRoomEditor *editing() const;
+    [[nodiscard]] QObject *foundCardObject() const;
+    [[nodiscard]] QObject *modesRowObject() const;
+    [[nodiscard]] QObject *connectingObject() const;
+    [[nodiscard]] QObject *editingObject() const;
 
     // A device as its mark, row and controls show it.
     [[nodiscard]] static QVariantMap deviceView(const HomeDevice &device);
@@ -138,6 +173,10 @@ public:
     Q_INVOKABLE void allOff();
     Q_INVOKABLE void putBack();
     Q_INVOKABLE void runShortcut(const QString &name);
+    Q_INVOKABLE void runMode(const QString &modeId);
+    // Opens the connect sheet for one found thing, the room editor for one room of the page.
+    void connectTo(const HomeScan::Found &found);
+    Q_INVOKABLE void edit(const QString &room);
 
     // The same actions for a caller that waits for them (the views don't).
     QCoro::Task<void> change(HomeDevice device, HomeChange change);
@@ -145,6 +184,7 @@ public:
     QCoro::Task<void> switchAllOff();
     QCoro::Task<void> switchBackOn();
     QCoro::Task<void> shortcut(QString name);
+    QCoro::Task<void> mode(QUuid id);
     QCoro::Task<void> look();
     // Runs one turn of the refresh: the network name checked, the hub refreshed unless away.
     QCoro::Task<void> freshen();
@@ -156,9 +196,15 @@ Q_SIGNALS:
     void roomsChanged();
     void pickedChanged();
     void updatedChanged();
+    void instrumentsChanged();
+    void sheetsChanged();
 
 private:
     void rebuild();
+    void showFound();
+    void showModes();
+    void reckonInstruments();
+    void closeSheet(QObject *sheet);
     void screenChanged();
     void startKeepingFresh();
     QCoro::Task<void> keepFresh(quint64 run);
@@ -186,6 +232,11 @@ private:
     QVariantList m_roomList;
     QVariantList m_deviceViews;
     QString m_summary;
+    QVariantMap m_instruments;
+    FoundCardModel *m_foundCard = nullptr;
+    HomeModesRow *m_modesRow = nullptr;
+    QPointer<HomeConnectSheet> m_connecting;
+    QPointer<HomeRoomEditor> m_editing;
 };
 
 } // namespace mivel

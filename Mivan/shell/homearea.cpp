@@ -9,11 +9,11 @@
 #include "home/scan/homescan.h"
 #include "home/hometools.h"
 #include "home/localbackend.h"
-#include "home/homeviews.h"
-#include "home/scan/homescan.h"
 #include "home/scan/hometest.h"
+#include "home/tv/tvbackend.h"
 #include "home/tvhome.h"
 #include "home/views/connectroads.h"
+#include "home/views/connectsheet.h"
 #include "home/views/homesettings.h"
 #include "home/views/roomeditor.h"
 #include "platform/avahiservicediscovery.h"
@@ -84,12 +84,30 @@ QList<AreaDashboardPage> HomeArea::dashboardPages() const
             options.discovery = discovery;
             return HomeScan::scan(seconds, std::move(options));
         };
+        services.knownHosts = [self] {
+            QSet<QString> hosts;
+            for (const LocalConnection &c : self->m_local->connections())
+                hosts.insert(c.host);
+            for (const tv::TVConnection &c : self->m_tvs->store().value())
+                hosts.insert(c.host);
+            return hosts;
+        };
+        services.connectSheet = [self](const HomeScan::Found &found, const QStringList &rooms, QObject *sheetOwner) {
+            return self->connectSheet(found, rooms, sheetOwner);
+        };
+        services.roomEditor = [self](const QString &room, const QList<HomeDevice> &devices, const QStringList &rooms,
+                                     QObject *editorOwner) { return self->roomEditor(room, devices, rooms, editorOwner); };
+        services.modes = self->m_modes;
+        services.runMode = self->m_runMode;
         auto *section = new HomeSection(std::move(services), owner);
         QVariantMap properties{{QStringLiteral("home"), QVariant::fromValue<QObject *>(section)}};
         if (self->m_bills.model) {
             properties.insert(QStringLiteral("billsView"), self->m_bills.view.toString());
             properties.insert(QStringLiteral("billsModel"), QVariant::fromValue<QObject *>(self->m_bills.model));
         }
+        if (self->m_household.hasUpkeep() || self->m_household.hasParcels())
+            properties.insert(QStringLiteral("household"), QVariant::fromValue<QObject *>(new HouseholdCards(
+                                                                self->m_household, QDateTime::currentDateTime(), owner)));
         return properties;
     };
     page.prepareEngine = [self](QQmlEngine &engine) {

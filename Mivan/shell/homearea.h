@@ -6,12 +6,15 @@
 // home tools, a refresh of the devices on the proactive scheduler's minute while home is on,
 // the settings window's Home tab, and the dashboard's Home page (section "home") with the house
 // bills card the root hands it. It makes the home views' models for the home page: the
-// found-devices card, the connect sheet over the real backends, the room editor and the modes row.
+// found-devices card, the connect sheet over the real backends, the room editor and the modes row,
+// and the household cards over the upkeep jobs and orders the root hands it.
 // It includes only the home library's headers.
 
 #include "app/area.h"
 #include "home/homedevice.h"
+#include "home/household.h"
 #include "home/scan/found.h"
+#include "home/views/modesrow.h"
 
 #include <QCoro/QCoroTask>
 #include <QUrl>
@@ -76,6 +79,14 @@ public:
         std::function<void(QQmlEngine &)> prepareEngine;
     };
     void useBillsCard(BillsCard card) { m_bills = std::move(card); }
+    // What the household cards read and change: the paperwork's upkeep jobs and orders.
+    void useHousehold(HouseholdSources sources) { m_household = std::move(sources); }
+    // The user's modes that work the home, and what runs one, for the page's modes row.
+    void useModes(ModeSource *modes, std::function<QCoro::Task<std::optional<QString>>(QUuid)> run)
+    {
+        m_modes = modes;
+        m_runMode = std::move(run);
+    }
 
     [[nodiscard]] HomeHub &hub() { return *m_hub; }
     [[nodiscard]] LocalBackend &local() { return *m_local; }
@@ -96,6 +107,9 @@ private:
     std::unique_ptr<WifiInfo> m_wifi;
     Network m_network;
     BillsCard m_bills;
+    HouseholdSources m_household;
+    ModeSource *m_modes = nullptr;
+    std::function<QCoro::Task<std::optional<QString>>(QUuid)> m_runMode;
 };
 
 } // namespace mivel

@@ -511,6 +511,22 @@ RootAreas::RootAreas(const RootParts &p)
     documents->whenChanged([area = documents.get()] {
         QMetaObject::invokeMethod(qApp, [area] { area->reloadRecords(); }, Qt::QueuedConnection);
     });
+    // The home page's household cards: the upkeep jobs of the documents area, the orders of the
+    // paperwork area.
+    if (HomeArea *home = areaPart<HomeArea>(list())) {
+        HouseholdSources household;
+        UpkeepStore *upkeepStore = &documents->upkeep();
+        household.upkeep = [upkeepStore] { return upkeepStore->items(); };
+        household.follow = [upkeepStore](const upkeep::Template &job, const QDateTime &now) { return upkeepStore->follow(job, now); };
+        household.markDone = [upkeepStore](const QUuid &id, const QDateTime &now) { return upkeepStore->markDone(id, now); };
+        household.region = [area = documents.get()] { return area->region(); };
+        if (PaperworkArea *paperwork = areaPart<PaperworkArea>(list())) {
+            Orders *orders = &paperwork->orders();
+            household.comingUp = [orders](const QDateTime &now) { return orders->comingUp(now); };
+            household.arrivingToday = [orders](const QDateTime &now) { return orders->arrivingToday(now); };
+        }
+        home->useHousehold(std::move(household));
+    }
     measured(std::move(documents));
     measured(std::make_unique<UpdatesArea>(p.updates, p.settings, p.notices));
     measured(std::make_unique<BackupArea>(p.settings, p.notices));

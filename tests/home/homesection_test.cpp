@@ -240,7 +240,10 @@ TEST(HomeSection, LockingAsksFirstAndALockThatFailsIsSaid)
     door.backend = QStringLiteral("tv");
     store.merge({door});
     test::await(hub.refresh());
-    HomeSection section({&hub, &settings, nullptr, {}});
+    HomeSection::Services services;
+    services.hub = &hub;
+    services.settings = &settings;
+    HomeSection section(std::move(services));
     const QVariantMap row = section.pickedRoom().value("devices").toList().value(0).toMap();
     EXPECT_TRUE(row.value("canLock").toBool());
     EXPECT_FALSE(row.value("canSwitch").toBool());
@@ -396,4 +399,32 @@ TEST(HomeSection, OnlyWhatTheViewsShowRebuildsThem)
     desk.lit = false;
     page.refresh();
     EXPECT_EQ(rebuilt, 1);
+}
+
+TEST(HomeSection, TheModesRowOffersWhatThePageCanDoAndLightsOnlyWhatFinished)
+{
+    Strip a(QStringLiteral("Desk lamp")), b(QStringLiteral("Shelf"));
+    Page page({&a, &b});
+    page.settings.setValue(QStringLiteral("home.shortcuts"), QStringList{QStringLiteral("Movie night")});
+    page.refresh();
+    const auto kinds = [&] {
+        QList<ModePill::Kind> list;
+        for (const ModePill &p : page.section->modesRow()->shown())
+            list << p.kind;
+        return list;
+    };
+    using K = ModePill::Kind;
+    ASSERT_EQ(kinds(), (QList<K>{K::AllOff, K::Shortcut}));
+    EXPECT_FALSE(page.section->modesRow()->shown()[0].lit);
+    page.section->modesRow()->press(0);
+    ASSERT_TRUE(test::waitUntil([&] { return !a.lit && !b.lit; }));
+    ASSERT_TRUE(test::waitUntil([&] { return kinds() == QList<K>{K::AllOff, K::Shortcut, K::PutBack}; }));
+    EXPECT_TRUE(page.section->modesRow()->shown()[0].lit) << "lit once everything is off";
+    page.section->modesRow()->press(2);
+    ASSERT_TRUE(test::waitUntil([&] { return a.lit && b.lit; }));
+    ASSERT_TRUE(test::waitUntil([&] { return kinds() == QList<K>{K::AllOff, K::Shortcut}; }));
+    // A shortcut that isn't in the folder is said, and its pill stays unlit.
+    page.section->modesRow()->press(1);
+    ASSERT_TRUE(test::waitUntil([&] { return !page.section->problem().isEmpty(); }));
+    EXPECT_FALSE(page.section->modesRow()->shown()[1].lit);
 }

@@ -4,9 +4,13 @@
 #include "home/homesection.h"
 #include "home/homestore.h"
 #include "home/homeviews.h"
+#include "home/views/connectsheet.h"
+#include "home/views/foundcard.h"
+#include "home/views/roomeditor.h"
 
 #include "app/settingsstore.h"
 
+#include "platform/signalwait.h"
 #include "support/coro.h"
 #include "support/testenv.h"
 #include "support/wait.h"
@@ -78,14 +82,20 @@ struct Rig {
     std::unique_ptr<QObject> page;
     QQuickItem *item = nullptr;
 
-    explicit Rig(bool enabled, const QList<HomeDevice> &devices = {})
+    explicit Rig(bool enabled, const QList<HomeDevice> &devices = {},
+                 const std::function<void(HomeSection::Services &)> &more = {})
     {
         settings.setValue(QStringLiteral("home.enabled"), enabled);
         store.merge(devices);
         hub = std::make_unique<HomeHub>(store, settings, std::vector<HomeBackend *>{&backend},
                                         HomeHub::Shortcuts{folder.file(QStringLiteral("s"))});
         test::await(hub->refresh());
-        section = std::make_unique<HomeSection>(HomeSection::Services{hub.get(), &settings, nullptr, {}});
+        HomeSection::Services services;
+        services.hub = hub.get();
+        services.settings = &settings;
+        if (more)
+            more(services);
+        section = std::make_unique<HomeSection>(std::move(services));
         prepareHomeViews(engine);
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Home/HomeSectionPage.qml")));
         EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
@@ -204,4 +214,123 @@ TEST(HomeViews, TheLevelSliderCommitsOncePerDragWithinItsBounds)
     slider->setProperty("level", 0.125);
     EXPECT_TRUE(slider->property("draft").isNull());
     EXPECT_EQ(slider->property("percentText").toString(), "13%") << "halves round away from zero";
+}
+
+namespace {
+
+HomeScan::Found found(const char *name, HomeScan::What what, std::optional<QString> host)
+{
+    HomeScan::Found f;
+    f.name = QString::fromUtf8(name);
+    f.what = what;
+    f.via = QStringLiteral("_test._tcp");
+    f.host = std::move(host);
+    return f;
+}
+
+// The items under `root` whose text is `text`.
+QList<QQuickItem *> withText(QQuickItem *root, const QString &text)
+{
+    QList<QQuickItem *> items;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->property("text").toString() == text)
+            items << child;
+        items << withText(child, text);
+    }
+    return items;
+}
+
+// The buttons on screen under `root` titled `text`.
+QList<QQuickItem *> buttons(QQuickItem *root, const QString &text)
+{
+    QList<QQuickItem *> list;
+    for (QQuickItem *item : withText(root, text))
+        if (item->metaObject()->indexOfSignal("clicked()") >= 0 && shownOnScreen(item))
+            list << item;
+    return list;
+}
+
+} // namespace
+
+TEST(HomeViews, TheFoundCardShowsAfterAScanAndItsConnectOpensTheSheet)
+{
+    QList<HomeScan::Found> network{found("Hall bridge", HomeScan::What::hue, std::nullopt),
+                                   found("Desk strip", HomeScan::What::wled, QStringLiteral("192.168.1.40")),
+                                   found("Kitchen speaker", HomeScan::What::sonos, QStringLiteral("192.168.1.41"))};
+    int scans = 0;
+    Rig rig(true, {}, [&](HomeSection::Services &s) {
+        s.scan = [&](double) -> QCoro::Task<QList<HomeScan::Found>> {
+            ++scans;
+            co_await mivel::sleepFor(std::chrono::milliseconds(300));
+            co_return network;
+        };
+        s.knownHosts = [] { return QSet<QString>{QStringLiteral("192.168.1.40")}; };
+        s.connectSheet = [](const HomeScan::Found &f, const QStringList &rooms, QObject *owner) {
+            return new HomeConnectSheet(f, rooms, HomeConnectSheet::Services{}, owner);
+        };
+    });
+    ASSERT_TRUE(rig.item);
+    QQuickItem *card = findItem(rig.item, QStringLiteral("foundCard"));
+    ASSERT_TRUE(card);
+    rig.section->setOnScreen(true); // the first showing with nothing connected looks
+    ASSERT_TRUE(rig.section->scanning());
+    EXPECT_FALSE(shownOnScreen(card)) << "no card before the scan is over";
+    ASSERT_TRUE(test::waitUntil([&] { return shownOnScreen(card); }));
+    EXPECT_EQ(scans, 1);
+    EXPECT_FALSE(shownOnScreen(findItem(rig.item, QStringLiteral("nothingCard")))) << "the card says what was found instead";
+    // The strip this computer already controls is left out; the bridge can be connected, the speaker can't.
+    const QVariantList rows = card->property("rows").toList();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toMap().value("title").toString(), "Hall bridge");
+    EXPECT_TRUE(rows[0].toMap().value("connectable").toBool());
+    EXPECT_EQ(rows[1].toMap().value("title").toString(), "Kitchen speaker");
+    EXPECT_FALSE(rows[1].toMap().value("connectable").toBool());
+    QList<QQuickItem *> connects = buttons(card, QStringLiteral("Connect"));
+    ASSERT_EQ(connects.size(), 1) << "one Connect, for the one thing that can be connected";
+    QMetaObject::invokeMethod(connects[0], "clicked");
+    ASSERT_TRUE(rig.section->connecting());
+    EXPECT_EQ(rig.section->connecting()->title(), "Connect Hall bridge");
+    QObject *popup = rig.page->findChild<QObject *>(QStringLiteral("connectPopup"));
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(test::waitUntil([&] { return popup->property("opened").toBool(); }));
+    // The bridge has no address: the sheet says so in its own words, and Cancel closes it.
+    EXPECT_EQ(rig.section->connecting()->message(), "Mivel can't find this device's address on the network.");
+    rig.section->connecting()->cancel();
+    ASSERT_TRUE(test::waitUntil([&] { return !popup->property("visible").toBool(); }));
+    EXPECT_EQ(rig.section->connecting(), nullptr);
+    // A second Connect opens a fresh sheet.
+    QMetaObject::invokeMethod(connects[0], "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return popup->property("opened").toBool(); }));
+}
+
+TEST(HomeViews, TheRoomEditorOpensFromTheRoomAndARenameShowsAfterDone)
+{
+    Rig rig(true, {device("Lamp", "light", "Kitchen", true, 0.4), device("Reading", "light", "Study", false)},
+            [](HomeSection::Services &s) {
+                s.roomEditor = [hub = s.hub](const QString &room, const QList<HomeDevice> &devices,
+                                             const QStringList &rooms, QObject *owner) {
+                    return new HomeRoomEditor(*hub, room, devices, rooms, owner);
+                };
+            });
+    QQuickItem *card = findItem(rig.item, QStringLiteral("houseCard"));
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(test::waitUntil([&] { return shownOnScreen(card); }));
+    QQuickItem *edit = findItem(card, QStringLiteral("editButton"));
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.window));
+    QTest::qWait(800); // the blocks' entrance has settled
+    ASSERT_TRUE(shownOnScreen(edit)) << "the picked room offers Edit";
+    QTest::mouseClick(&rig.window, Qt::LeftButton, {}, edit->mapToScene(QPointF(edit->width() / 2, edit->height() / 2)).toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return rig.section->editing() != nullptr; }));
+    QObject *popup = rig.page->findChild<QObject *>(QStringLiteral("editorPopup"));
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(test::waitUntil([&] { return popup->property("opened").toBool(); }));
+    EXPECT_EQ(rig.section->editing()->title(), "Edit Kitchen");
+    rig.section->editing()->setName(0, QStringLiteral("  Counter lamp "));
+    EXPECT_TRUE(rig.section->editing()->save());
+    ASSERT_TRUE(test::waitUntil([&] { return !popup->property("visible").toBool(); }));
+    EXPECT_EQ(rig.section->editing(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !withText(card, QStringLiteral("Counter lamp")).isEmpty(); }))
+        << "the renamed lamp shows on the page";
+    EXPECT_EQ(rig.store.devices().first().name, "Counter lamp") << "and is kept";
 }

@@ -17,9 +17,10 @@ SectionScroll {
     property string billsView: ""
     property var billsModel: null
     property string focusKey: ""
-    // Whether the card of what a scan found is on the page; until then, with nothing connected,
-    // the page says how to find devices whatever a scan found.
-    property bool hasFoundCard: false
+    property var household: null // HouseholdCards; none when the root handed no sources
+    // The sheets open over the page: the connect sheet for one found thing, the room editor.
+    readonly property var connecting: home ? home.connecting : null
+    readonly property var editing: home ? home.editing : null
 
     readonly property bool enabled_: home ? home.enabled : false
     readonly property bool rooms: home ? home.part === "rooms" : true
@@ -28,6 +29,9 @@ SectionScroll {
     onFlatChanged: if (home) home.flat = flat
     Component.onCompleted: if (home) { home.flat = flat; home.onScreen = onScreen }
     Component.onDestruction: if (home) home.onScreen = false
+    // A sheet opens when the model makes one and closes when it is gone.
+    onConnectingChanged: connecting ? connectPopup.open() : connectPopup.close()
+    onEditingChanged: editing ? editorPopup.open() : editorPopup.close()
     onFocusKeyChanged: {
         if (!home) return
         if (focusKey === "bills" || focusKey === "upkeep" || focusKey === "rooms") home.part = focusKey
@@ -101,12 +105,25 @@ SectionScroll {
     Arrive {
         index: 1
         shown: root.shown
+        visible: root.enabled_ && root.rooms && root.home && (root.home.hasDevices || root.home.shortcuts.length > 0)
+        width: parent ? parent.width : 0
+        height: modes.implicitHeight
+        HomeModesRow {
+            id: modes
+            row: root.home ? root.home.modesRow : null
+        }
+    }
+    Arrive {
+        index: 1
+        shown: root.shown
         visible: root.enabled_ && root.rooms && root.home && root.home.rooms.length > 0
         width: parent ? parent.width : 0
         HouseCard {
             objectName: "houseCard"
             width: parent.width
             home: root.home
+            editable: true
+            onEdit: room => { if (root.home) root.home.edit(room) }
         }
     }
     Text {
@@ -132,9 +149,22 @@ SectionScroll {
         color: HomeLook.grey
     }
     Arrive {
+        index: 2
+        shown: root.shown
+        visible: root.enabled_ && root.rooms && instruments.any
+        width: parent ? parent.width : 0
+        height: instruments.height
+        HomeInstruments {
+            id: instruments
+            width: parent.width
+            view: root.home ? root.home.instruments : ({})
+            onLock: deviceId => { if (root.home) root.home.askToLock(deviceId) }
+        }
+    }
+    Arrive {
         index: 1
         shown: root.shown
-        visible: root.enabled_ && root.rooms && root.home && !root.home.hasDevices && !(root.hasFoundCard && root.home.scanned)
+        visible: root.enabled_ && root.rooms && root.home && !root.home.hasDevices && !root.home.scanned
         width: parent ? parent.width : 0
         EmptyCard {
             objectName: "nothingCard"
@@ -144,6 +174,20 @@ SectionScroll {
             title: "Nothing connected yet"
             text: root.home && root.home.scanning ? "Looking for what's on your network\u2026"
                                                   : "Find devices shows what's on your network, and what Mivel can connect to."
+        }
+    }
+
+    Arrive {
+        index: 2
+        shown: root.shown
+        visible: root.enabled_ && root.rooms && root.home && root.home.scanned
+                 && (foundCard.rows.length > 0 || !root.home.hasDevices)
+        width: parent ? parent.width : 0
+        height: foundCard.implicitHeight
+        FoundCard {
+            id: foundCard
+            width: parent.width
+            card: root.home ? root.home.foundCard : null
         }
     }
 
@@ -166,6 +210,44 @@ SectionScroll {
                 item.shown = Qt.binding(() => root.shown)
             }
         }
+    }
+
+    // ---- Upkeep: the household cards (also while Home is off) ----
+    Arrive {
+        index: 3
+        shown: root.shown
+        visible: root.household !== null && householdCards.any && (!root.enabled_ || (root.home && root.home.part === "upkeep"))
+        width: parent ? parent.width : 0
+        height: householdCards.implicitHeight
+        HouseholdCards {
+            id: householdCards
+            width: parent.width
+            cards: root.household
+        }
+    }
+
+    Popup {
+        id: connectPopup
+        objectName: "connectPopup"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        padding: 0
+        closePolicy: Popup.CloseOnEscape
+        HomeConnectSheet { sheet: root.connecting }
+        // Escape is Cancel: the sheet keeps nothing and says it closed.
+        onClosed: if (root.connecting) root.connecting.cancel()
+    }
+    Popup {
+        id: editorPopup
+        objectName: "editorPopup"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        padding: 0
+        closePolicy: Popup.CloseOnEscape
+        HomeRoomEditor { editor: root.editing }
+        onClosed: if (root.editing) root.editing.cancel()
     }
 
     Dialog {

@@ -38,6 +38,7 @@ class HomeLook : public QObject
     Q_PROPERTY(QColor connectable READ connectable CONSTANT) // #FB923C, a thing that can be connected
     Q_PROPERTY(QColor zinc READ zinc CONSTANT)         // #71717A, a thing that can't
     Q_PROPERTY(QColor pillFill READ pillFill CONSTANT) // #1A1A1E, an unlit pill
+    Q_PROPERTY(QColor parcelTrack READ parcelTrack CONSTANT) // #26262A, a parcel's progress track
 
 public:
     using QObject::QObject;
@@ -64,6 +65,7 @@ public:
     static QColor connectable() { return QColor(0xFB, 0x92, 0x3C); }
     static QColor zinc() { return markOff(); }
     static QColor pillFill() { return QColor(0x1A, 0x1A, 0x1E); }
+    static QColor parcelTrack() { return QColor(0x26, 0x26, 0x2A); }
 
     // The colour at another opacity.
     Q_INVOKABLE static QColor faded(const QColor &colour, double opacity)

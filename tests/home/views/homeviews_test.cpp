@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include "home/homeinstruments.h"
+#include "home/household.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -164,4 +167,44 @@ TEST(HomeViews, TheSettingsTabShowsItsSectionsOnlyWhileHomeIsOn)
     section.setEnabled(true);
     ASSERT_TRUE(test::waitUntil([&] { return view.texts().contains(QStringLiteral("Find devices")); }));
     EXPECT_TRUE(view.texts().contains(QStringLiteral("Run the home test")));
+}
+
+TEST(HomeViews, TheInstrumentsAndTheHouseholdCardsShowWhatTheyAreHanded)
+{
+    HomeDevice kettle{QStringLiteral("k"), QStringLiteral("Kitchen kettle"), QStringLiteral("Kitchen"), QStringLiteral("plug"),
+                      QStringLiteral("local")};
+    kettle.state = HomeState{};
+    kettle.state->on = true;
+    kettle.state->power = 1500;
+    HomeDevice door{QStringLiteral("d"), QStringLiteral("Front Door"), QStringLiteral("Hall"), QStringLiteral("lock"),
+                    QStringLiteral("local")};
+    door.state = HomeState{};
+    door.state->locked = false;
+    const QVariantMap instruments = HomeInstruments::toVariant(
+        HomeInstruments::view({kettle, door}, std::nullopt, QDateTime::currentDateTime()));
+    View row("HomeInstruments.qml", {{QStringLiteral("view"), instruments}});
+    ASSERT_TRUE(row.item);
+    ASSERT_TRUE(test::waitUntil([&] { return row.texts().contains(QStringLiteral("Using now")); }));
+    EXPECT_TRUE(row.texts().contains(QStringLiteral("Kitchen")));
+    EXPECT_TRUE(row.texts().contains(QStringLiteral("Unlocked")));
+    EXPECT_TRUE(row.texts().contains(QStringLiteral("Lock front door")));
+    EXPECT_FALSE(row.texts().contains(QStringLiteral("Air in the home"))) << "no air reading, no air card";
+
+    QList<UpkeepItem> items;
+    HouseholdSources sources;
+    sources.upkeep = [&] { return items; };
+    sources.follow = [&](const upkeep::Template &t, const QDateTime &now) -> std::expected<void, QString> {
+        upkeep::follow(items, t, now);
+        return {};
+    };
+    sources.markDone = [&](const QUuid &, const QDateTime &) -> std::expected<void, QString> { return {}; };
+    HouseholdCards cards(sources, QDateTime::currentDateTime());
+    View household("HouseholdCards.qml", with("cards", &cards));
+    ASSERT_TRUE(household.item);
+    ASSERT_TRUE(test::waitUntil([&] { return household.texts().contains(QStringLiteral("To look after")); }));
+    EXPECT_TRUE(household.texts().contains(QStringLiteral("Follow")));
+    EXPECT_FALSE(household.texts().contains(QStringLiteral("Coming to the door"))) << "no orders source, no parcel card";
+    cards.follow(QStringLiteral("smoke"));
+    ASSERT_TRUE(test::waitUntil([&] { return household.texts().contains(QStringLiteral("done recently")); }));
+    EXPECT_TRUE(household.texts().contains(QStringLiteral("Done")));
 }
