@@ -1,5 +1,9 @@
 #include "shell/rootareas.h"
 
+#include "home/views/modesrow.h"
+#include "routines/mode.h"
+#include "routines/modestore.h"
+
 #include "agent/panel/quickcommand.h"
 #include "agent/chat/cardkinds.h"
 #include "agent/chats/chatswindow.h"
@@ -100,6 +104,51 @@
 #include <QSet>
 
 namespace mivel {
+
+// The user's modes that work the home, read from the one mode store.
+class HomeModes final : public ModeSource
+{
+public:
+    explicit HomeModes(ModeStore &store);
+    [[nodiscard]] QList<HomeMode> homeModes() const override;
+
+private:
+    ModeStore &m_store;
+};
+
+namespace {
+
+// The modes that have a step working the home (a home tool), for the home page's row.
+bool worksTheHome(const Mode &mode)
+{
+    return std::any_of(mode.steps.begin(), mode.steps.end(),
+                       [](const ModeStep &step) { return step.tool.startsWith(QLatin1String("home_")); });
+}
+
+// Runs a mode from the home page; what couldn't be done, in words, or none.
+QCoro::Task<std::optional<QString>> runHomeMode(ModeStore &store, QUuid id)
+{
+    const ModeOutcome outcome = co_await store.run(id, QStringLiteral("Home"));
+    if (outcome.failed.isEmpty() && outcome.mode.id == id)
+        co_return std::nullopt;
+    co_return outcome.mode.id == id ? outcomeSummary(outcome) : QStringLiteral("That mode is no longer kept.");
+}
+
+} // namespace
+
+HomeModes::HomeModes(ModeStore &store)
+    : m_store(store)
+{
+}
+
+QList<HomeMode> HomeModes::homeModes() const
+{
+    QList<HomeMode> modes;
+    for (const Mode &mode : m_store.list())
+        if (worksTheHome(mode))
+            modes.append(HomeMode{mode.id, mode.name, mode.symbol});
+    return modes;
+}
 
 namespace {
 
@@ -581,6 +630,13 @@ RootAreas::RootAreas(const RootParts &p)
             turn = chatTurn({talk->chatPorts(), p.journal, toolSocketPath().value_or(QString())});
         proactive->useRoutines({*m_routines, std::move(turn), m_contextEvents.get()});
     }
+    // The home page's modes row offers the user's modes that work the home and runs them
+    // through the one mode runner.
+    if (HomeArea *home = areaPart<HomeArea>(list()))
+        if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {
+            m_homeModes = std::make_unique<HomeModes>(proactive->modes());
+            home->useModes(m_homeModes.get(), [store = &proactive->modes()](QUuid id) { return runHomeMode(*store, id); });
+        }
     // Order notices go through the proactive notice queue.
     if (PaperworkArea *paperwork = areaPart<PaperworkArea>(list()))
         if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {

@@ -19,6 +19,7 @@
 namespace mivel {
 
 class BillsSectionModel;
+class HomeModes;
 class ServiceDiscovery;
 class WifiInfo;
 
@@ -99,6 +100,9 @@ private:
     // after the areas.
     std::unique_ptr<ServiceDiscovery> m_homeDiscovery;
     std::unique_ptr<WifiInfo> m_homeWifi;
+    // The home page's modes row reads the proactive area's mode store through it; goes after
+    // the areas.
+    std::unique_ptr<HomeModes> m_homeModes;
     std::vector<std::unique_ptr<Area>> m_areas;
 };
 

@@ -376,6 +376,41 @@ TEST(CompositionRoot, TheHomePageIsTheHomeSectionOfTheDashboard)
     dashboard->dashboard()->window()->close();
 }
 
+// The home page's modes row offers the saved modes that work the home, from the one mode store.
+TEST(CompositionRoot, TheHomeModesRowOffersTheModesThatWorkTheHome)
+{
+    RootWithAreas root;
+    auto *proactive = areaPart<ProactiveArea>(root.areas.list());
+    auto *home = areaPart<HomeArea>(root.areas.list());
+    ASSERT_NE(proactive, nullptr);
+    ASSERT_NE(home, nullptr);
+    Mode evening;
+    evening.id = QUuid::createUuid();
+    evening.name = QStringLiteral("Evening");
+    evening.symbol = QStringLiteral("moon.fill");
+    evening.created = QDateTime::currentDateTimeUtc();
+    evening.steps = {ModeStep{QStringLiteral("home_set"), QStringLiteral(R"({"device":"lamp","on":false})")}};
+    Mode quiet;
+    quiet.id = QUuid::createUuid();
+    quiet.name = QStringLiteral("Quiet");
+    quiet.symbol = QStringLiteral("speaker.slash");
+    quiet.created = QDateTime::currentDateTimeUtc();
+    quiet.steps = {ModeStep{QStringLiteral("set_volume"), QStringLiteral(R"({"level":0})")}};
+    const auto kept = proactive->modes().upsert(evening);
+    ASSERT_TRUE(kept) << kept.error().toStdString();
+    ASSERT_TRUE(proactive->modes().upsert(quiet));
+    QObject owner;
+    const QVariantMap properties = home->dashboardPages().value(0).properties(&owner);
+    auto *section = qobject_cast<HomeSection *>(properties.value(QStringLiteral("home")).value<QObject *>());
+    ASSERT_NE(section, nullptr);
+    section->turnOn();
+    QStringList modes;
+    for (const QVariant &pill : section->modesRow()->pills())
+        if (pill.toMap().value("kind") == "mode")
+            modes << pill.toMap().value("title").toString();
+    EXPECT_EQ(modes, QStringList{"Evening"});
+}
+
 // The chat's cards and the answers' health link open the dashboard through the app's own link.
 TEST(CompositionRoot, CardsOpenTheDashboardThroughItsLink)
 {
