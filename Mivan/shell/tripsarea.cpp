@@ -42,7 +42,6 @@ TripsArea::TripsArea(SettingsStore &settings, const QString &folder, bool testRu
     m_source = std::make_shared<GatheredTrips>(*m_gathering, [this] { return m_readingAllowed && m_readingAllowed(); });
 
     m_network = std::make_unique<QNetworkAccessManager>();
-    m_network->setCookieJar(nullptr);
     m_packing = std::make_unique<TripAutopilot::PackingStore>(QDir(folder).filePath(QStringLiteral("packing.json")),
                                                               TripAutopilot::PackingLists{});
     m_prep = std::make_unique<TripPreparation>();

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+class QNetworkAccessManager;
+
 namespace mivel {
 
 class BoardingPassStore;
@@ -29,7 +31,6 @@ class TripGathering;
 class TripSource;
 class TripStore;
 struct TripPreparation;
-class QNetworkAccessManager;
 
 // Puts a trip reminder on the app's notice queue; false when its key was told or waits already.
 using TripReminderQueue = std::function<bool(const TripAutopilot::Reminder &reminder, const QDateTime &now)>;

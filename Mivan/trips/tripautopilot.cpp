@@ -1,8 +1,10 @@
 #include "trips/tripautopilot.h"
 
+#include "money/moneytext.h"
 #include "trips/tripsmail.h"
 
 #include <QLocale>
+#include <QSet>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -204,18 +206,7 @@ namespace {
 
 QString regionCurrencyOf(const QString &region, const std::optional<QString> &currency)
 {
-    if (currency && !currency->isEmpty())
-        return *currency;
-    if (!region.isEmpty()) {
-        const QLocale locale(QStringLiteral("und_") + region);
-        if (locale.territory() != QLocale::AnyTerritory && QLocale::territoryToCode(locale.territory()) == region) {
-            const QString code = locale.currencySymbol(QLocale::CurrencyIsoCode);
-            if (!code.isEmpty())
-                return code;
-        }
-    }
-    const QString own = QLocale().currencySymbol(QLocale::CurrencyIsoCode);
-    return own.isEmpty() ? QStringLiteral("EUR") : own;
+    return regionCurrency(region, currency);
 }
 
 bool isLongFlight(const Trip &trip)

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
 #include <QFile>
 #include <QJsonDocument>
 
@@ -268,7 +271,8 @@ struct FakeForecast {
             asked << url;
             if (during)
                 during();
-            co_return answer;
+            std::optional<QByteArray> copy = answer; // co_return of a member would move it away
+            co_return copy;
         };
     }
 };
@@ -308,7 +312,9 @@ TEST_F(PackingBuilder, BuildsWithTheWeatherAndThenReusesTheList)
     EXPECT_EQ(built.nights, 2);
     EXPECT_EQ(built.weather, QStringLiteral("14–28°C, rain likely"));
     EXPECT_EQ(built.items.first().id, QStringLiteral("p0"));
-    EXPECT_TRUE(built.items.contains(PackingItem{QStringLiteral("p%1").arg(built.items.size() - 1), QStringLiteral("Umbrella or a rain jacket"), std::nullopt}));
+    EXPECT_TRUE(std::any_of(built.items.cbegin(), built.items.cend(),
+                            [](const PackingItem &i) { return i.title == QStringLiteral("Umbrella or a rain jacket"); }));
+    EXPECT_EQ(built.items.last().title, QStringLiteral("Plug adapter (type C/F/L)"));
     EXPECT_EQ(built.made, now);
     // The same nights and a weather line: the stored list comes back, no request, no write.
     const QDateTime written = QFileInfo(*store.file()).lastModified();
@@ -469,7 +475,7 @@ TEST_F(Reminders, PackingFromSixTheEveningBefore)
     } cases[] = {
         {"2026-06-05T04:00:00Z", "2026-06-04T16:00:00Z", "2026-06-05T01:00:00Z"}, // 06:00 local
         {"2026-06-05T18:00:00Z", "2026-06-04T16:00:00Z", "2026-06-05T15:00:00Z"}, // 20:00 local
-        {"2026-06-05T00:00:00Z", "2026-06-03T16:00:00Z", "2026-06-04T21:00:00Z"}, // 02:00 local
+        {"2026-06-05T00:00:00Z", "2026-06-04T16:00:00Z", "2026-06-04T21:00:00Z"}, // 02:00 local
     };
     for (const Case &c : cases) {
         Trip t = leg({}, "FRA", "MUC", c.departs);

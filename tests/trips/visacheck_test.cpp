@@ -283,7 +283,8 @@ protected:
     {
         return [this](QString text) -> QCoro::Task<std::optional<QString>> {
             asked << text;
-            co_return reply;
+            std::optional<QString> copy = reply; // co_return of a member would move it away
+            co_return copy;
         };
     }
 };
