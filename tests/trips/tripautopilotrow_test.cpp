@@ -186,8 +186,8 @@ TEST_F(TripRow, TheQmlRowLoadsAndShowsItsParts)
     QQmlEngine engine;
     prepareTripViews(engine, prep);
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Mivel.Trips\nItem { width: 900; height: 60; property alias row: row\n"
-                      "TripAutopilotRow { id: row; anchors.fill: parent } }",
+    component.setData("import QtQuick\nimport QtQuick.Window\nimport Mivel.Trips\nWindow { width: 900; height: 400; "
+                      "visible: true; property alias row: row\nTripAutopilotRow { id: row; width: parent.width } }",
                       QUrl(QStringLiteral("qrc:/test/RowHost.qml")));
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
     const auto json = json::toValue(t);
@@ -208,6 +208,16 @@ TEST_F(TripRow, TheQmlRowLoadsAndShowsItsParts)
     QObject *popover = host->findChild<QObject *>(QStringLiteral("packingPopover"));
     ASSERT_TRUE(popover);
     ASSERT_TRUE(test::waitUntil([&] { return popover->property("opened").toBool(); }));
+    // One row a line; a click on one ticks it and the button's count follows.
+    auto *list = popover->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(list);
+    QList<QQuickItem *> rows;
+    for (QQuickItem *child : list->childItems())
+        if (child->objectName() == QLatin1String("packingRow"))
+            rows << child;
+    ASSERT_EQ(rows.size(), facts->packingValue()->items.size());
+    facts->toggle(facts->packingValue()->items.first().id);
+    EXPECT_TRUE(button->property("text").toString().startsWith(QStringLiteral("Packing 1/")));
 }
 
 } // namespace
