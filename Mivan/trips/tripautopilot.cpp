@@ -4,6 +4,7 @@
 #include "trips/tripsmail.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
 
@@ -365,12 +366,26 @@ QCoro::Task<Packing> preparePacking(Trip trip, QList<Trip> trips, QDateTime now,
 
 // ---- reminders -------------------------------------------------------------------------
 
+QString shortTime(const QDateTime &when)
+{
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
+    format.remove(seconds);
+    return locale.toString(when.toLocalTime().time(), format);
+}
+
+QString abbreviatedDate(const QDateTime &when)
+{
+    return QLocale().toString(when.toLocalTime().date(), QStringLiteral("d MMM yyyy"));
+}
+
 QString placePhrase(const Trip &trip)
 {
     const auto city = airportCities().constFind(trip.to.code);
     if (city != airportCities().constEnd())
         return *city;
-    return QStringLiteral("my trip on ") + QLocale().toString(trip.departs.toLocalTime().date(), QLocale::ShortFormat);
+    return QStringLiteral("my trip on ") + abbreviatedDate(trip.departs);
 }
 
 QDateTime packingReminderStart(const QDateTime &departs)
@@ -404,7 +419,7 @@ QString weekdayTime(const QDateTime &when)
 {
     const QLocale locale;
     const QDateTime local = when.toLocalTime();
-    return locale.toString(local.date(), QStringLiteral("ddd")) + u' ' + locale.toString(local.time(), QLocale::ShortFormat);
+    return locale.toString(local.date(), QStringLiteral("ddd")) + u' ' + shortTime(when);
 }
 
 } // namespace
@@ -440,7 +455,7 @@ QList<Reminder> dueReminders(const QList<Trip> &trips, const QDateTime &now, con
                     r.body = QStringLiteral("Mivel has no passport date kept for you. Many countries need six months left "
                                             "after you return — add it in Life › Documents.");
                 } else {
-                    const QString expiry = locale.toString(check->expiry.toLocalTime().date(), QLocale::ShortFormat);
+                    const QString expiry = abbreviatedDate(check->expiry);
                     if (!isInternational(trip))
                         r.body = QStringLiteral("Your passport runs out ") + expiry
                                  + QStringLiteral(". If this trip goes abroad, many countries need six months left after you return.");
@@ -477,7 +492,7 @@ QList<Reminder> dueReminders(const QList<Trip> &trips, const QDateTime &now, con
             const QString when = days == 0 ? QStringLiteral("today") : days == 1 ? QStringLiteral("tomorrow")
                                                                                   : QStringLiteral("in %1 days").arg(days);
             r.body = QStringLiteral("Leaving ") + when + QStringLiteral(" at ")
-                     + locale.toString(trip.departs.toLocalTime().time(), QLocale::ShortFormat)
+                     + shortTime(trip.departs)
                      + QStringLiteral(". Your list is on the trip in Mivel.");
             r.ask = Reminder::Ask::Packing;
             r.validUntil = trip.departs.addSecs(-10800);

@@ -107,6 +107,7 @@ RowLayout {
             y: packingButton.height + 4
             x: packingButton.width - width
             padding: 16
+            width: 300 + leftPadding + rightPadding
             visible: root.showList
             onClosed: root.showList = false
             background: Rectangle { radius: 10; color: Theme.windowFill; border.color: Theme.outline }

@@ -195,7 +195,7 @@ QString TripAutopilotRowModel::tooltip(const VisaCheck::Question &question, cons
         parts << QStringLiteral("From ") + source.host(QUrl::FullyEncoded) + u',';
     else
         parts << QStringLiteral("No official page found —");
-    parts << QStringLiteral("checked ") + QLocale().toString(answer.checked.toLocalTime().date(), QLocale::ShortFormat)
+    parts << QStringLiteral("checked ") + TripAutopilot::abbreviatedDate(answer.checked)
                  + QStringLiteral(" by your AI.");
     return parts.join(u' ');
 }
@@ -242,7 +242,7 @@ QString TripAutopilotRowModel::checkInPhrase() const
     const QLocale locale;
     const QDateTime local = opens->toLocalTime();
     return QStringLiteral("Check-in ") + (known ? QStringLiteral("opens") : QStringLiteral("usually opens")) + u' '
-           + locale.toString(local.date(), QStringLiteral("ddd")) + u' ' + locale.toString(local.time(), QLocale::ShortFormat);
+           + locale.toString(local.date(), QStringLiteral("ddd")) + u' ' + TripAutopilot::shortTime(*opens);
 }
 
 bool TripAutopilotRowModel::checkInEnabled() const
