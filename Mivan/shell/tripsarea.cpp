@@ -79,7 +79,9 @@ QCoro::Task<void> TripsArea::prepareTrips(QDateTime now)
     m_preparing = true;
     TripPreparation *prep = m_prep.get();
     const bool tripsOn = prep->tripsOn();
-    const QList<Trip> trips = tripsOn ? co_await m_gathering->upcoming(now, 60, false) : QList<Trip>{};
+    QList<Trip> trips;
+    if (tripsOn)
+        trips = co_await m_gathering->upcoming(now, 60, false);
     TripAutopilot::ReminderSources sources;
     sources.tripsOn = tripsOn;
     sources.documents = prep->documentList();
