@@ -1,6 +1,7 @@
 #include "trips/tripviews.h"
 
 #include "dashboard/dashboardkit.h"
+#include "trips/qml/tripautopilotrowmodel.h"
 
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
@@ -10,9 +11,11 @@ Q_IMPORT_QML_PLUGIN(MivelTripsPlugin)
 
 namespace mivel {
 
-void prepareTripViews(QQmlEngine &engine)
+void prepareTripViews(QQmlEngine &engine, const TripPreparation *preparation)
 {
     prepareDashboardKit(engine);
+    if (preparation)
+        TripAutopilotRowModel::setServices(preparation);
 }
 
 } // namespace mivel

@@ -84,6 +84,9 @@
 #include "ui/uiservices.h"
 #include "dashboard/dashboardwindow.h"
 #include "shell/settingsarea.h"
+#include "shell/documentsarea.h"
+#include "shell/tripsarea.h"
+#include "trips/tripprep.h"
 #include "settings/settingswindow.h"
 
 #include <QQuickWindow>
@@ -1098,7 +1101,7 @@ TEST(CompositionRootMoney, RefreshesMeetingsAndBillNoticesReachTheProactiveArea)
     ASSERT_NE(proactive, nullptr);
     ASSERT_NE(money, nullptr);
     EXPECT_EQ(proactive->backgroundRefreshes().names(),
-              (QStringList{"mail understanding", "subscriptions", "life sweep", "dashboard", "home devices"}));
+              (QStringList{"mail understanding", "subscriptions", "life sweep", "dashboard", "home devices", "trip reminders"}));
     EXPECT_NE(proactive->meetingPrep(), nullptr);
     EXPECT_TRUE(proactive->features().meetingPrep);
 
@@ -1311,6 +1314,25 @@ TEST(CompositionRoot, TheTripsAreaBringsFlightPrices)
     ASSERT_TRUE(tool);
     EXPECT_EQ(tool->risk(), Risk::Safe);
     EXPECT_FALSE(tool->readOnly());
+}
+
+// The trip checks read the passports kept in the documents, as the documents store has them.
+TEST(CompositionRoot, TheTripsAreaReadsTheDocumentsPassports)
+{
+    RootWithAreas root;
+    auto *trips = areaPart<TripsArea>(root.areas.list());
+    auto *documents = areaPart<DocumentsArea>(root.areas.list());
+    ASSERT_NE(trips, nullptr);
+    ASSERT_NE(documents, nullptr);
+    LifeDocument passport;
+    passport.kind = LifeDocument::Kind::Passport;
+    passport.title = QStringLiteral("Passport");
+    passport.expires = QDateTime::currentDateTimeUtc().addYears(3);
+    passport.country = QStringLiteral("DE");
+    ASSERT_TRUE(documents->documents().upsert(passport).has_value());
+    const QList<TravelDocument> read = trips->preparation().documentList();
+    EXPECT_TRUE(read.contains(TravelDocument{true, passport.expires, passport.country}));
+    documents->documents().remove(passport.id);
 }
 
 // The prompt over the app's own registry: what the fixed pieces tell the model about a
