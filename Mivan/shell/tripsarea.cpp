@@ -2,6 +2,7 @@
 
 #include "agent/tools/toolcatalogue.h"
 #include "app/eventsource.h"
+#include "life/lifefeature.h"
 #include "app/settingsstore.h"
 #include "mail/understanding/mailreadings.h"
 #include "trips/flightprices.h"
@@ -10,6 +11,7 @@
 #include "trips/tripfindings.h"
 #include "trips/tripsmail.h"
 #include "trips/tripstore.h"
+#include "trips/tripviews.h"
 
 #include <QDir>
 
@@ -42,6 +44,25 @@ void TripsArea::addTools(ToolCatalogue &catalogue)
 {
     const FlightPrices::Hosts hosts = FlightPrices::hostsIn(m_settings);
     catalogue.addTools([hosts] { return QList<ToolPtr>{std::make_shared<FlightPrices>(hosts)}; });
+}
+
+QList<AreaCardKind> TripsArea::cardKinds() const
+{
+    Stays *stays = m_stays.get();
+    SettingsStore *settings = &m_settings;
+    const auto prepare = [stays, settings](QQmlEngine &engine) {
+        prepareTripViews(engine);
+        TripLookups lookups;
+        lookups.stayName = [stays](const Trip &trip) -> std::optional<QString> {
+            const std::optional<MailSense::Stay> stay = stays->stayFor(trip);
+            if (!stay || !stay->name || stay->name->isEmpty())
+                return std::nullopt;
+            return *stay->name;
+        };
+        lookups.airportMinutes = [settings] { return LifeSettings(*settings).airportMinutes(); };
+        provideTripLookups(engine, std::move(lookups));
+    };
+    return {{QStringLiteral("trip"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripCard.qml")), prepare, {}}};
 }
 
 void TripsArea::useMailReadings(MailReadings &mail)

@@ -3,8 +3,9 @@
 // Trips as an area of the root: the trip store of trips read from mail ("mail-trips.json"),
 // the hotel stays ("stays.json"), the gathering of upcoming trips from the calendar's bookings
 // and the mail trips with its ten-minute cache, the "trips" feature of the mail readings, the
-// flight_prices tool, the upcoming trips the memory tools' trips tool reads, and the boarding
-// passes read from booking mails' files ("boarding-passes.json" and its folder).
+// flight_prices tool, the upcoming trips the memory tools' trips tool reads, the trip card that
+// draws each trip the chat shows, and the boarding passes read from booking mails' files
+// ("boarding-passes.json" and its folder).
 
 #include "app/area.h"
 #include "trips/passes/mailpasses.h"
@@ -35,6 +36,8 @@ public:
     [[nodiscard]] QString name() const override { return QStringLiteral("trips"); }
     void addTools(ToolCatalogue &catalogue) override;
     void useMailReadings(MailReadings &mail) override;
+    // "trip": the chat's trip items drawn as the full trip card (TripCard of Mivel.Trips).
+    [[nodiscard]] QList<AreaCardKind> cardKinds() const override;
 
     // The calendar's bookings: the events of `calendar` with their readings in `store` (the mail
     // area's). Both outlive the area. Without them no calendar trips are gathered.
