@@ -2,7 +2,6 @@
 
 #include "agent/tools/toolcatalogue.h"
 #include "app/eventsource.h"
-#include "life/lifefeature.h"
 #include "app/settingsstore.h"
 #include "mail/understanding/mailreadings.h"
 #include "trips/flightprices.h"
@@ -48,19 +47,11 @@ void TripsArea::addTools(ToolCatalogue &catalogue)
 
 QList<AreaCardKind> TripsArea::cardKinds() const
 {
-    Stays *stays = m_stays.get();
+    const Stays *stays = m_stays.get();
     SettingsStore *settings = &m_settings;
     const auto prepare = [stays, settings](QQmlEngine &engine) {
         prepareTripViews(engine);
-        TripLookups lookups;
-        lookups.stayName = [stays](const Trip &trip) -> std::optional<QString> {
-            const std::optional<MailSense::Stay> stay = stays->stayFor(trip);
-            if (!stay || !stay->name || stay->name->isEmpty())
-                return std::nullopt;
-            return *stay->name;
-        };
-        lookups.airportMinutes = [settings] { return LifeSettings(*settings).airportMinutes(); };
-        provideTripLookups(engine, std::move(lookups));
+        provideTripLookups(engine, tripLookups(*stays, *settings));
     };
     return {{QStringLiteral("trip"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripCard.qml")), prepare, {}}};
 }

@@ -125,7 +125,7 @@ QString weekdayDayMonthText(const QDateTime &when, const QLocale &locale)
     return text.isEmpty() ? locale.toString(when.toLocalTime().date(), QStringLiteral("ddd d MMM")) : text;
 }
 
-bool sameLocalDay(const QDateTime &a, const QDateTime &b)
+bool sameLocalDate(const QDateTime &a, const QDateTime &b)
 {
     return a.toLocalTime().date() == b.toLocalTime().date();
 }
@@ -134,7 +134,7 @@ QString tripLeaveByText(const Trip &trip, int airportMinutes, const QDateTime &n
 {
     const QDateTime leave = trip.departs.addSecs(-qint64(airportMinutes) * 60);
     QString when = shortTimeText(leave, locale);
-    if (!sameLocalDay(trip.departs, now))
+    if (!sameLocalDate(trip.departs, now))
         when = abbreviatedDate(leave, WithTime::No, locale) + QLatin1Char(' ') + when;
     return QStringLiteral("Be at the ") + (trip.kind == Trip::Kind::Flight ? QStringLiteral("airport") : QStringLiteral("station"))
            + QStringLiteral(" by ") + when;
@@ -144,6 +144,35 @@ QString tripSourceHead(const Trip &trip)
 {
     const qsizetype cut = trip.source.indexOf(QStringLiteral(" \u00B7 "));
     return cut < 0 ? trip.source : trip.source.left(cut);
+}
+
+RouteEndText routeEnd(const Trip::Place &place, const std::optional<QDateTime> &time, bool dayFlag, bool hero,
+                      const QLocale &locale)
+{
+    RouteEndText end;
+    end.codeShown = !place.code.isEmpty();
+    end.label = tripPlaceLabel(place);
+    end.labelSize = end.codeShown ? (hero ? 44 : 34) : (hero ? 30 : 24);
+    end.letterSpacing = end.codeShown ? -0.8 : -0.4;
+    if (hero && end.codeShown)
+        end.city = place.city;
+    end.time = time ? shortTimeText(*time, locale) : QStringLiteral(" ");
+    if (time && (dayFlag || hero))
+        end.bottom = weekdayDayMonthText(*time, locale);
+    else if (!hero && end.codeShown)
+        end.bottom = place.city;
+    return end;
+}
+
+RouteEndText routeDeparture(const Trip &trip, bool hero, const QLocale &locale)
+{
+    return routeEnd(trip.from, trip.departs, true, hero, locale);
+}
+
+RouteEndText routeArrival(const Trip &trip, bool hero, const QLocale &locale)
+{
+    const bool otherDay = trip.arrives && !sameLocalDate(*trip.arrives, trip.departs);
+    return routeEnd(trip.to, trip.arrives, otherDay, hero, locale);
 }
 
 TripLineGeometry tripLineGeometry(double width, double progress)

@@ -33,13 +33,31 @@ using TripFact = std::pair<QString, QString>;
 // Abbreviated weekday, day and abbreviated month in the locale's order ("Sun, Dec 20").
 [[nodiscard]] QString weekdayDayMonthText(const QDateTime &when, const QLocale &locale = QLocale());
 // Whether two moments fall on one calendar day in the current time zone.
-[[nodiscard]] bool sameLocalDay(const QDateTime &a, const QDateTime &b);
+[[nodiscard]] bool sameLocalDate(const QDateTime &a, const QDateTime &b);
 // "Be at the airport by 08:00" ("station" for a train); the date goes before the time when the
 // departure isn't today.
 [[nodiscard]] QString tripLeaveByText(const Trip &trip, int airportMinutes, const QDateTime &now,
                                       const QLocale &locale = QLocale());
 // The trip's source up to its first " · " ("Mail · Ryanair" is "Mail").
 [[nodiscard]] QString tripSourceHead(const Trip &trip);
+
+// One end of the trip pass's route band (`hero`: the pass's large layout). The departure end
+// is (from, departs, day flag set); the arrival end (to, arrives, day flag when it lands on
+// another calendar day than it left).
+struct RouteEndText {
+    QString label;        // the code, else the city, else "—"
+    bool codeShown = false;
+    int labelSize = 24;   // 44 hero and 34 otherwise with a code; 30 and 24 without
+    double letterSpacing = -0.4; // -0.8 with a code
+    QString city;         // the city line: hero layout, a code shown and a city
+    QString time;         // the short time, else " "
+    QString bottom;       // the date (with a time, for the day flag or hero), else outside hero the city, else empty
+    bool operator==(const RouteEndText &) const = default;
+};
+[[nodiscard]] RouteEndText routeEnd(const Trip::Place &place, const std::optional<QDateTime> &time, bool dayFlag,
+                                    bool hero, const QLocale &locale = QLocale());
+[[nodiscard]] RouteEndText routeDeparture(const Trip &trip, bool hero, const QLocale &locale = QLocale());
+[[nodiscard]] RouteEndText routeArrival(const Trip &trip, bool hero, const QLocale &locale = QLocale());
 
 // Where the marks of a progress line `width` wide stand: the symbol's centre, the dashed way
 // ahead and the way done behind it (solid once under way).

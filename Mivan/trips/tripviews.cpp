@@ -1,5 +1,7 @@
 #include "trips/tripviews.h"
 
+#include "life/lifefeature.h"
+#include "trips/stays.h"
 #include "ui/uikit.h"
 
 #include <QQmlEngine>
@@ -13,6 +15,21 @@ namespace mivel {
 void prepareTripViews(QQmlEngine &engine)
 {
     prepareUiKit(engine); // the symbols, the glass and the theme
+}
+
+TripLookups tripLookups(const Stays &stays, SettingsStore &settings)
+{
+    TripLookups lookups;
+    const Stays *kept = &stays;
+    lookups.stayName = [kept](const Trip &trip) -> std::optional<QString> {
+        const std::optional<MailSense::Stay> stay = kept->stayFor(trip);
+        if (!stay || !stay->name || stay->name->isEmpty())
+            return std::nullopt;
+        return *stay->name;
+    };
+    SettingsStore *store = &settings;
+    lookups.airportMinutes = [store] { return LifeSettings(*store).airportMinutes(); };
+    return lookups;
 }
 
 } // namespace mivel

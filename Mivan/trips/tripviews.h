@@ -23,7 +23,12 @@ struct TripLookups {
     std::function<std::optional<int>()> airportMinutes;
 };
 
+class SettingsStore;
+class Stays;
+
 void prepareTripViews(QQmlEngine &engine);
+// The app's lookups: the stay from `stays`, the minutes from `settings` (both outlive the views).
+[[nodiscard]] TripLookups tripLookups(const Stays &stays, SettingsStore &settings);
 // The lookups the views made on `engine` use (none given: no stay, automatic minutes).
 void provideTripLookups(QQmlEngine &engine, TripLookups lookups);
 [[nodiscard]] TripLookups tripLookupsOf(const QQmlEngine *engine);

@@ -10,7 +10,9 @@ Any other message is answered with "Streamed hello: <the message>" in small piec
 A mail reading request ("You read a person's email ...") is answered with one JSON object of
 findings per numbered email: a bill for an email that says "Amount due: CUR 12.34 by yyyy-mm-dd"
 (with its payee and "Invoice ..." when written), a statement for one that says "Closing balance:
-CUR 12.34 on yyyy-mm-dd", else one finding of kind "other".
+CUR 12.34 on yyyy-mm-dd", a flight booking for one that says "Flight XX 123 from AAA to BBB departs
+yyyy-mm-ddTHH:MM arrives yyyy-mm-ddTHH:MM" (with "Seat ..." and "Booking ..." when written), else
+one finding of kind "other".
 Ollama's own chat (/api/chat, not streamed) gets the same answers.
 Every request body is appended, one JSON line each, to the file named by STANDIN_LOG.
 
@@ -44,6 +46,8 @@ def reading_answer(prompt):
     blocks = re.split(r"^Email (\d+)$", prompt, flags=re.M)
     for number, block in zip(blocks[1::2], blocks[2::2]):
         due = re.search(r"Amount due: ([A-Z]{3}) ([0-9]+(?:\.[0-9]+)?) by ([0-9]{4}-[0-9]{2}-[0-9]{2})", block)
+        flight = re.search(r"Flight ([A-Z0-9]{2} [0-9]{1,4}) from ([A-Z]{3}) to ([A-Z]{3}) departs "
+                           r"([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}) arrives ([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2})", block)
         balance = re.search(r"Closing balance: ([A-Z]{3}) ([0-9]+(?:\.[0-9]+)?) on ([0-9]{4}-[0-9]{2}-[0-9]{2})", block)
         if due:
             sender = re.search(r"^From: (.*?)(?: <|$)", block, flags=re.M)
@@ -56,6 +60,21 @@ def reading_answer(prompt):
                 finding["payee"] = sender.group(1).strip()
             if invoice:
                 finding["invoice"] = invoice.group(1)
+        elif flight:
+            seat = re.search(r"Seat ([0-9]+[A-Z])", block)
+            booking = re.search(r"Booking ([A-Z0-9]{6})", block)
+            carrier = re.search(r"^From: (.*?)(?: <|$)", block, flags=re.M)
+            leg = {"mode": "flight", "number": flight.group(1), "fromCode": flight.group(2), "toCode": flight.group(3),
+                   "departs": flight.group(4), "arrives": flight.group(5)}
+            if carrier:
+                leg["carrier"] = carrier.group(1).strip()
+            if seat:
+                leg["seat"] = seat.group(1)
+            finding = {"kind": "booking", "certainty": "sure", "owner": "me", "confirmed": True,
+                       "quote": flight.group(0), "summary": "Flight %s to %s" % (flight.group(1), flight.group(3)),
+                       "legs": [leg]}
+            if booking:
+                finding["reference"] = booking.group(1)
         elif balance:
             finding = {"kind": "statement", "certainty": "sure", "owner": "me", "quote": balance.group(0),
                        "summary": "Statement with a closing balance of %s %s" % (balance.group(1), balance.group(2)),

@@ -159,3 +159,21 @@ TEST(TripViewsQml, TheFlightMapDrawsTheMapForKnownAirportsAndTheArcOtherwise)
         EXPECT_EQ(findItem(shown.item, QStringLiteral("distance"))->isVisible(), map) << code.toStdString();
     }
 }
+
+TEST(TripViewsQml, TheRouteBandLoadsWithBothEnds)
+{
+    Shown shown;
+    shown.show("RouteRow.qml",
+               {{QStringLiteral("value"), tripValue(booked(QStringLiteral("MUC")))}, {QStringLiteral("hero"), true},
+                {QStringLiteral("middle"), QStringLiteral("1 h 30")}},
+               QSizeF(600, 160));
+    if (HasFatalFailure())
+        return;
+    QQuickItem *departure = findItem(shown.item, QStringLiteral("departure"));
+    QQuickItem *arrival = findItem(shown.item, QStringLiteral("arrival"));
+    ASSERT_TRUE(departure && arrival);
+    EXPECT_EQ(textOf(departure, "place"), QStringLiteral("FCO"));
+    EXPECT_EQ(textOf(arrival, "city"), QStringLiteral("Munich"));
+    EXPECT_EQ(textOf(shown.item, "middleText"), QStringLiteral("1 h 30"));
+    EXPECT_LT(departure->x() + departure->width(), arrival->x());
+}

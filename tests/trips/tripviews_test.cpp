@@ -265,6 +265,46 @@ TEST_F(TripViews, TheCardNotifiesOnlyWhenWhatItShowsChanges)
     EXPECT_EQ(model.view().value(QStringLiteral("status")).toString(), QStringLiteral("Tomorrow"));
 }
 
+TEST_F(TripViews, TheRouteBandsEndsShowTheDateOrTheCity)
+{
+    // Same day, not hero: departure code, time, date; arrival code, time, city.
+    Trip trip = flight("2026-03-10 10:00", "2026-03-10 12:05");
+    const RouteEndText from = routeDeparture(trip, false);
+    const RouteEndText to = routeArrival(trip, false);
+    EXPECT_EQ(from.label, QStringLiteral("FCO"));
+    EXPECT_EQ(from.labelSize, 34);
+    EXPECT_DOUBLE_EQ(from.letterSpacing, -0.8);
+    EXPECT_EQ(from.time, QStringLiteral("10:00"));
+    EXPECT_EQ(from.bottom, weekdayDayMonthText(trip.departs));
+    EXPECT_TRUE(from.city.isEmpty());
+    EXPECT_EQ(to.bottom, QStringLiteral("Munich"));
+    // Landing the next day: the arrival's date instead of its city.
+    trip.arrives = at("2026-03-11 01:05");
+    EXPECT_EQ(routeArrival(trip, false).bottom, weekdayDayMonthText(*trip.arrives));
+    // Hero: code, city, time and date at both ends.
+    trip.arrives = at("2026-03-10 12:05");
+    const RouteEndText heroTo = routeArrival(trip, true);
+    EXPECT_EQ(heroTo.labelSize, 44);
+    EXPECT_EQ(heroTo.city, QStringLiteral("Munich"));
+    EXPECT_EQ(heroTo.bottom, weekdayDayMonthText(*trip.arrives));
+    // No arrival time: a blank time; outside hero the city, in hero nothing below.
+    trip.arrives.reset();
+    EXPECT_EQ(routeArrival(trip, false).time, QStringLiteral(" "));
+    EXPECT_EQ(routeArrival(trip, false).bottom, QStringLiteral("Munich"));
+    EXPECT_EQ(routeArrival(trip, true).bottom, QString());
+    // A city without a code: the smaller label, no city line.
+    trip.from = {QString(), QStringLiteral("Rome")};
+    const RouteEndText city = routeDeparture(trip, true);
+    EXPECT_EQ(city.label, QStringLiteral("Rome"));
+    EXPECT_EQ(city.labelSize, 30);
+    EXPECT_DOUBLE_EQ(city.letterSpacing, -0.4);
+    EXPECT_TRUE(city.city.isEmpty());
+    EXPECT_EQ(routeDeparture(trip, false).labelSize, 24);
+    RouteRowModel band;
+    band.setValue(tripValue(trip));
+    EXPECT_EQ(band.view().value(QStringLiteral("middleTop")).toInt(), 6);
+}
+
 TEST_F(TripViews, AFlightsStepsInOrderWithTheirDetails)
 {
     Trip trip = flight("2026-03-10 10:00", "2026-03-10 12:05");

@@ -147,9 +147,9 @@ QVariantMap TripCardModel::build(const Trip &trip, const QDateTime &now) const
     QVariantList facts;
     for (const TripFact &fact : tripFacts(trip, stayName(trip)))
         facts << factValue(fact.first, fact.second);
-    const bool departsToday = sameLocalDay(trip.departs, now);
-    const bool arrivalOtherDay = trip.arrives && !sameLocalDay(*trip.arrives, now)
-                                 && !sameLocalDay(*trip.arrives, trip.departs);
+    const bool departsToday = sameLocalDate(trip.departs, now);
+    const bool arrivalOtherDay = trip.arrives && !sameLocalDate(*trip.arrives, now)
+                                 && !sameLocalDate(*trip.arrives, trip.departs);
     return {{QStringLiteral("flight"), flight},
             {QStringLiteral("symbol"), flight ? QStringLiteral("airplane") : QStringLiteral("tram.fill")},
             {QStringLiteral("name"), tripNameLine(trip)},
@@ -203,7 +203,7 @@ QVariantMap TripJourneyModel::build(const Trip &trip, const QDateTime &now) cons
         const TripSteps::Step &step = steps[i];
         const QString mark = i < next ? QStringLiteral("done") : i == next ? QStringLiteral("next") : QStringLiteral("later");
         rows << QVariantMap{{QStringLiteral("time"), shortTimeText(step.at)},
-                            {QStringLiteral("weekday"), sameLocalDay(step.at, trip.departs)
+                            {QStringLiteral("weekday"), sameLocalDate(step.at, trip.departs)
                                                             ? QString()
                                                             : QLocale().toString(step.at.toLocalTime().date(), QStringLiteral("ddd"))},
                             {QStringLiteral("mark"), mark},
@@ -214,6 +214,38 @@ QVariantMap TripJourneyModel::build(const Trip &trip, const QDateTime &now) cons
     return {{QStringLiteral("date"), weekdayDayMonthText(trip.departs)},
             {QStringLiteral("pills"), pills},
             {QStringLiteral("rows"), rows}};
+}
+
+// The route band.
+
+namespace {
+
+QVariantMap routeEndValue(const RouteEndText &end)
+{
+    return {{QStringLiteral("label"), end.label},           {QStringLiteral("codeShown"), end.codeShown},
+            {QStringLiteral("labelSize"), end.labelSize},   {QStringLiteral("letterSpacing"), end.letterSpacing},
+            {QStringLiteral("city"), end.city},             {QStringLiteral("time"), end.time},
+            {QStringLiteral("bottom"), end.bottom}};
+}
+
+} // namespace
+
+void RouteRowModel::setHero(bool hero)
+{
+    if (hero == m_hero)
+        return;
+    m_hero = hero;
+    Q_EMIT heroChanged();
+    rebuild();
+}
+
+QVariantMap RouteRowModel::build(const Trip &trip, const QDateTime &) const
+{
+    return {{QStringLiteral("flight"), trip.kind == Trip::Kind::Flight},
+            {QStringLiteral("from"), routeEndValue(routeDeparture(trip, m_hero))},
+            {QStringLiteral("to"), routeEndValue(routeArrival(trip, m_hero))},
+            {QStringLiteral("middleTop"), m_hero ? 12 : (trip.from.code.isEmpty() ? 6 : 8)},
+            {QStringLiteral("middleSpacing"), m_hero ? 8 : 6}};
 }
 
 // The map.

@@ -108,6 +108,28 @@ private:
     QDateTime m_leave;
 };
 
+// The trip pass's route band: each end's place, time and day or city, and between them the
+// progress line with its text (`middle`: the share done or the travel time; empty for none).
+// `progress` is the caller's, as the pass takes it.
+class RouteRowModel : public TripViewModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool hero READ hero WRITE setHero NOTIFY heroChanged)
+public:
+    using TripViewModel::TripViewModel;
+    [[nodiscard]] bool hero() const { return m_hero; }
+    void setHero(bool hero);
+Q_SIGNALS:
+    void heroChanged();
+
+protected:
+    [[nodiscard]] QVariantMap build(const Trip &trip, const QDateTime &now) const override;
+
+private:
+    bool m_hero = false;
+};
+
 // The flight map: the map framed on the two airports with the great circle between them, or the
 // drawn arc when an airport isn't known or `flat` asks for it; the route header over either.
 class FlightMapModel : public TripViewModel
