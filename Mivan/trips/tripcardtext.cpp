@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTimeZone>
 
@@ -114,7 +115,11 @@ QString tripPlaceLabel(const Trip::Place &place)
 
 QString shortTimeText(const QDateTime &when, const QLocale &locale)
 {
-    return locale.toString(when.toLocalTime().time(), QLocale::ShortFormat);
+    // Hours and minutes only, also where the locale's short style shows seconds (the C locale).
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(seconds);
+    return locale.toString(when.toLocalTime().time(), format);
 }
 
 QString weekdayDayMonthText(const QDateTime &when, const QLocale &locale)

@@ -64,7 +64,7 @@ def reading_answer(prompt):
             seat = re.search(r"Seat ([0-9]+[A-Z])", block)
             booking = re.search(r"Booking ([A-Z0-9]{6})", block)
             carrier = re.search(r"^From: (.*?)(?: <|$)", block, flags=re.M)
-            leg = {"mode": "flight", "number": flight.group(1), "fromCode": flight.group(2), "toCode": flight.group(3),
+            leg = {"mode": "flight", "number": flight.group(1), "from_code": flight.group(2), "to_code": flight.group(3),
                    "departs": flight.group(4), "arrives": flight.group(5)}
             if carrier:
                 leg["carrier"] = carrier.group(1).strip()
@@ -72,7 +72,7 @@ def reading_answer(prompt):
                 leg["seat"] = seat.group(1)
             finding = {"kind": "booking", "certainty": "sure", "owner": "me", "confirmed": True,
                        "quote": flight.group(0), "summary": "Flight %s to %s" % (flight.group(1), flight.group(3)),
-                       "legs": [leg]}
+                       "trips": [leg]}
             if booking:
                 finding["reference"] = booking.group(1)
         elif balance:

@@ -176,6 +176,14 @@ TEST(TripCardText, FactsKeepTheirOrderAndOnlyTheirValues)
     EXPECT_EQ(tripFacts(Trip{}, QString()), QList<TripFact>{});
 }
 
+TEST_F(TripViews, TimesShowHoursAndMinutesInEveryLocale)
+{
+    const QDateTime time = at("2026-03-10 09:05");
+    EXPECT_EQ(shortTimeText(time, QLocale::c()), QStringLiteral("09:05"));
+    EXPECT_EQ(shortTimeText(time, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("09:05"));
+    EXPECT_EQ(shortTimeText(time, QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("9:05 AM"));
+}
+
 TEST(TripCardText, NameLinePlaceLabelAndSource)
 {
     Trip trip;

@@ -46,6 +46,7 @@ ColumnLayout {
             objectName: "name"
             text: root.card.name || ""
             textFormat: Text.PlainText
+            Accessible.name: text
             font.pixelSize: 13
             font.weight: Font.DemiBold
             color: Theme.ink
@@ -65,6 +66,7 @@ ColumnLayout {
                 anchors.centerIn: parent
                 text: root.card.status || ""
                 textFormat: Text.PlainText
+                Accessible.name: text
                 font.pixelSize: 12
                 font.bold: true
                 color: root.tint
@@ -98,6 +100,7 @@ ColumnLayout {
                 visible: (root.card.duration || "") !== ""
                 text: root.card.duration || ""
                 textFormat: Text.PlainText
+                Accessible.name: text
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
                 color: Theme.inkSoft
@@ -149,6 +152,7 @@ ColumnLayout {
                         Text {
                             text: modelData.label
                             textFormat: Text.PlainText
+                            Accessible.name: text
                             font.pixelSize: 12
                             font.weight: Font.Medium
                             color: Theme.inkSoft
@@ -157,6 +161,7 @@ ColumnLayout {
                             objectName: "factValue"
                             text: modelData.value
                             textFormat: TextEdit.PlainText
+                            Accessible.name: text
                             readOnly: true
                             selectByMouse: true
                             font.pixelSize: 14
@@ -186,6 +191,7 @@ ColumnLayout {
             objectName: "leaveByText"
             text: root.card.leaveBy || ""
             textFormat: Text.PlainText
+            Accessible.name: text
             font.pixelSize: 12
             font.weight: Font.Medium
             color: Theme.ink
@@ -194,6 +200,7 @@ ColumnLayout {
             objectName: "source"
             text: "\u00B7 from " + (root.card.source || "")
             textFormat: Text.PlainText
+            Accessible.name: text
             font.pixelSize: 12
             font.weight: Font.Medium
             color: Theme.inkSoft

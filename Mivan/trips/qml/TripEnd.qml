@@ -20,6 +20,7 @@ ColumnLayout {
         objectName: "place"
         text: root.end.label || ""
         textFormat: Text.PlainText
+        Accessible.name: text
         font.pixelSize: root.end.codeShown ? (root.compact ? 28 : 34) : 17
         font.bold: true
         fontSizeMode: Text.HorizontalFit
@@ -33,6 +34,7 @@ ColumnLayout {
         visible: (root.end.city || "") !== ""
         text: root.end.city || ""
         textFormat: Text.PlainText
+        Accessible.name: text
         font.pixelSize: 12
         font.weight: Font.Medium
         color: Theme.inkSoft
@@ -42,6 +44,7 @@ ColumnLayout {
         objectName: "time"
         text: root.end.time || " "
         textFormat: Text.PlainText
+        Accessible.name: text
         font.pixelSize: 14
         font.weight: Font.DemiBold
         color: Theme.ink
@@ -52,6 +55,7 @@ ColumnLayout {
         visible: (root.end.day || "") !== ""
         text: root.end.day || ""
         textFormat: Text.PlainText
+        Accessible.name: text
         font.pixelSize: 12
         font.weight: Font.Medium
         color: Theme.inkSoft
