@@ -113,6 +113,17 @@ void TripsArea::addTools(ToolCatalogue &catalogue)
     catalogue.addTools([hosts] { return QList<ToolPtr>{std::make_shared<FlightPrices>(hosts)}; });
 }
 
+TripViewServices TripsArea::viewServices() const
+{
+    return {m_prep.get(), tripLookups(*m_stays, m_settings, *m_packing)};
+}
+
+QList<AreaCardKind> TripsArea::cardKinds() const
+{
+    const auto prepare = [services = viewServices()](QQmlEngine &engine) { prepareTripViews(engine, services); };
+    return {{QStringLiteral("trip"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripCard.qml")), prepare, {}}};
+}
+
 void TripsArea::useMailReadings(MailReadings &mail)
 {
     TripsFromMail into;
@@ -162,7 +173,7 @@ QList<AreaDashboardPage> TripsArea::dashboardPages() const
         model->reload();
         return {{QStringLiteral("trips"), QVariant::fromValue<QObject *>(model)}};
     };
-    page.prepareEngine = [prep = m_prep.get()](QQmlEngine &engine) { prepareTripViews(engine, prep); };
+    page.prepareEngine = [services = viewServices()](QQmlEngine &engine) { prepareTripViews(engine, services); };
     page.reload = [self] {
         for (const QPointer<TripsPage> &model : std::as_const(self->m_pages))
             if (model)

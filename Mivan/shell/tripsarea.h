@@ -7,11 +7,13 @@
 // passes read from booking mails' files ("boarding-passes.json" and its folder); the trip
 // autopilot's packing lists ("packing.json"), the visa answers ("visas.json", "visa-handled.json"),
 // the trip reminders and the entry-rules refresh it runs every quarter hour, the services the
-// trip preparation row (Mivel.Trips) reads, and the dashboard's trips page.
+// trip preparation row (Mivel.Trips) reads, the dashboard's trips page, and the trip card that
+// draws each trip the chat shows.
 
 #include "app/area.h"
 #include "trips/passes/mailpasses.h"
 #include "trips/tripautopilot.h"
+#include "trips/tripviews.h"
 
 #include <QList>
 #include <QPointer>
@@ -50,6 +52,8 @@ public:
     void useMailReadings(MailReadings &mail) override;
     // The dashboard's trips page: the sure trips of the coming 60 days as passes.
     [[nodiscard]] QList<AreaDashboardPage> dashboardPages() const override;
+    // "trip": the chat's trip items drawn as the full trip card (TripCard of Mivel.Trips).
+    [[nodiscard]] QList<AreaCardKind> cardKinds() const override;
 
     // The calendar's bookings: the events of `calendar` with their readings in `store` (the mail
     // area's). Both outlive the area. Without them no calendar trips are gathered.
@@ -68,7 +72,10 @@ public:
     // One pass of them at `now` (the refresh's run).
     QCoro::Task<void> prepareTrips(QDateTime now);
 
-    // What the trip preparation row reads (prepareTripViews takes it).
+    // What the trip views read (prepareTripViews takes it): the preparation row's services, the
+    // stays and the airport minutes.
+    [[nodiscard]] TripViewServices viewServices() const;
+    // What the trip preparation row reads.
     [[nodiscard]] const TripPreparation &preparation() const { return *m_prep; }
     [[nodiscard]] TripAutopilot::PackingStore &packingLists() { return *m_packing; }
 

@@ -1,5 +1,7 @@
 #include "trips/tripspage.h"
 
+#include "trips/tripvalue.h"
+
 #include "app/colour.h"
 
 #include <QPointer>
@@ -164,6 +166,7 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
     edge.setAlphaF(0.28f);
     return {
         {QStringLiteral("id"), trip.id()},
+        {QStringLiteral("value"), tripValue(trip)}, // what the journey under the first pass draws
         {QStringLiteral("kind"), Trip::kindText(trip.kind)},
         {QStringLiteral("symbol"), train ? QStringLiteral("tram.fill") : QStringLiteral("airplane")},
         {QStringLiteral("title"), passTitle(trip)},

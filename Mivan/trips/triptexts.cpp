@@ -1,6 +1,7 @@
 #include "trips/triptexts.h"
 
 #include "trips/airports.h"
+#include "trips/tripautopilot.h"
 
 #include "app/skeletondate.h"
 
@@ -119,7 +120,7 @@ QString minutesText(std::int64_t minutes)
 
 std::optional<QString> durationText(const Trip &trip)
 {
-    if (!trip.arrives)
+    if (!trip.arrives || !trip.departs.isValid() || !trip.arrives->isValid())
         return std::nullopt;
     const std::int64_t minutes = trip.departs.secsTo(*trip.arrives) / 60;
     if (minutes <= 0)
@@ -184,7 +185,7 @@ TripStub buildStub(const Trip &trip, const StubInputs &in, const TripClock &cloc
         return stub;
     }
 
-    const std::optional<QDateTime> opens = checkInOpens(trip);
+    const std::optional<QDateTime> opens = TripAutopilot::checkInOpens(trip);
     if (!opens) {
         stub.label = beAtLabel;
         stub.big = shortWhen(beAt, now, clock);
@@ -196,7 +197,7 @@ TripStub buildStub(const Trip &trip, const StubInputs &in, const TripClock &cloc
         sentence += QStringLiteral(" on ") + clock.locale.dayName(dayOf(beAt, clock).dayOfWeek(), QLocale::LongFormat);
     stub.small = sentence;
     if (now < *opens) {
-        // No airline's own opening time is kept: every flight's is the usual day before.
+        // The airline's own lead time where it is known, else the usual day before.
         stub.label = QStringLiteral("Check-in usually opens");
         stub.big = shortWhen(*opens, now, clock);
         TripStub::Action remind;
@@ -297,13 +298,6 @@ QUrl directionsLink(const QString &host, const QString &place)
 bool isOpenableLink(const QUrl &link)
 {
     return link.isValid() && link.scheme() == QLatin1String("https") && !link.host().isEmpty() && link.userInfo().isEmpty();
-}
-
-std::optional<QDateTime> checkInOpens(const Trip &trip)
-{
-    if (trip.kind == Trip::Kind::Train || trip.number.isEmpty())
-        return std::nullopt;
-    return trip.departs.addSecs(-kDay);
 }
 
 std::optional<Trip> wayBack(const Trip &trip, const QList<Trip> &trips)

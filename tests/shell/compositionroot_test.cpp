@@ -705,7 +705,7 @@ TEST(CompositionRoot, TheToolSocketOpensAtServiceStartAndGoesAtShutDown)
 }
 
 // Plugged in as the app plugs them, every built area's tools reach the one registry and the
-// memory's card kinds reach the answers' views.
+// memory's and the trips' card kinds reach the answers' views.
 TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
 {
     RootWithAreas root;
@@ -717,6 +717,8 @@ TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
         EXPECT_NE(registry.find(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(CardViews::viewFor("memoryHits"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/MemoryHitsCard.qml")));
     EXPECT_EQ(CardViews::viewFor("timeline"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/TimelineCard.qml")));
+    // The trips tool's cards are drawn as the whole trip card.
+    EXPECT_EQ(CardViews::viewFor("trip"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripCard.qml")));
     // The memory's summaries come with its views: a hits card made by the memory reads as its note.
     const ChatItem hits = ChatItem::make(std::get<Card::Area>(memorycards::card(MemoryHitsCard{
         QStringLiteral("invoice"), {MemoryHitsCard::Hit{QStringLiteral("Firefox"), QStringLiteral("Invoice 12")}}}).value));
@@ -728,6 +730,7 @@ TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
     EXPECT_EQ(CardActions::opener(), &areaPart<ConversationArea>(root.areas.list())->cardOpener());
     CardViews::unregisterView("memoryHits");
     CardViews::unregisterView("timeline");
+    CardViews::unregisterView("trip");
 }
 
 // The memory's status-menu items appear once its database is open, name the next step, and

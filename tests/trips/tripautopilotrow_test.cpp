@@ -184,7 +184,7 @@ TEST_F(TripRow, TheQmlRowLoadsAndShowsItsParts)
     const Trip t = flightTo("LH 400", "FRA", "JFK", clock.addDays(5));
     upcoming = {t};
     QQmlEngine engine;
-    prepareTripViews(engine, &prep);
+    prepareTripViews(engine, {&prep, {}});
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport QtQuick.Window\nimport Mivel.Trips\nWindow { width: 900; height: 400; "
                       "visible: true; property alias row: row\nTripAutopilotRow { id: row; width: parent.width } }",
