@@ -1,5 +1,7 @@
 #include "trips/tripautopilot.h"
 
+#include "trips/triptexts.h"
+
 #include "money/moneytext.h"
 #include "trips/tripsmail.h"
 
@@ -365,15 +367,6 @@ QCoro::Task<Packing> preparePacking(Trip trip, QList<Trip> trips, QDateTime now,
 }
 
 // ---- reminders -------------------------------------------------------------------------
-
-QString shortTime(const QDateTime &when)
-{
-    const QLocale locale;
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
-    format.remove(seconds);
-    return locale.toString(when.toLocalTime().time(), format);
-}
 
 QString abbreviatedDate(const QDateTime &when)
 {

@@ -175,8 +175,6 @@ struct Reminder {
     bool operator==(const Reminder &) const = default;
 };
 
-// The local time of `when` as the locale writes hours and minutes (no seconds): "9:45 PM", "21:45".
-[[nodiscard]] QString shortTime(const QDateTime &when);
 // The local day of `when` as an abbreviated date: "14 Mar 2026".
 [[nodiscard]] QString abbreviatedDate(const QDateTime &when);
 

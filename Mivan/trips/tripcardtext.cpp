@@ -1,17 +1,14 @@
 #include "trips/tripcardtext.h"
 
-#include "agent/chat/savedchatform.h"
+#include "trips/triptexts.h"
 
-#include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
+#include "agent/chat/savedchatform.h"
+#include "app/skeletondate.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTimeZone>
 
-#include <unicode/datefmt.h>
-#include <unicode/dtptngen.h>
-#include <unicode/smpdtfmt.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,75 +17,7 @@
 namespace mivel {
 namespace {
 
-QString fromIcu(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
-
-// One formatter per locale for the weekday-day-month skeleton: the views' ticks reuse it.
-QString formatSkeleton(const QDateTime &when, const QLocale &locale)
-{
-    static QMutex lock;
-    static QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> formats;
-    const QString name = locale.name();
-    std::shared_ptr<icu::SimpleDateFormat> format;
-    {
-        QMutexLocker locked(&lock);
-        format = formats.value(name);
-        if (!format) {
-            UErrorCode status = U_ZERO_ERROR;
-            const icu::Locale place(name.toLatin1().constData());
-            std::unique_ptr<icu::DateTimePatternGenerator> generator(
-                icu::DateTimePatternGenerator::createInstance(place, status));
-            if (U_FAILURE(status) || !generator)
-                return {};
-            const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"EEEdMMM"), status);
-            if (U_FAILURE(status))
-                return {};
-            format = std::make_shared<icu::SimpleDateFormat>(pattern, place, status);
-            if (U_FAILURE(status))
-                return {};
-            format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
-            formats.insert(name, format);
-        }
-    }
-    // The formatter works in UTC on the local wall-clock time, so a zone changed since it was
-    // made (the user travels; a test's zone) never reaches it late.
-    const QDateTime local = when.toLocalTime();
-    const QDateTime wall(local.date(), local.time(), Qt::UTC);
-    QMutexLocker locked(&lock);
-    icu::UnicodeString text;
-    format->format(UDate(wall.toMSecsSinceEpoch()), text);
-    return fromIcu(text);
-}
-
 } // namespace
-
-QString tripNameLine(const Trip &trip)
-{
-    QStringList parts;
-    for (const QString &part : {trip.carrier, trip.number})
-        if (!part.isEmpty())
-            parts << part;
-    return parts.isEmpty() ? trip.title() : parts.join(QStringLiteral(" \u00B7 "));
-}
-
-QString tripStatusText(const Trip &trip, const QDateTime &now, const QLocale &locale)
-{
-    const double p = trip.progress(now);
-    if (p >= 1)
-        return QStringLiteral("Arrived");
-    if (p > 0)
-        return trip.arrives ? QStringLiteral("Arrives ") + shortTimeText(*trip.arrives, locale)
-                            : QStringLiteral("On the way");
-    const qint64 m = now.secsTo(trip.departs) / 60;
-    if (m <= 59)
-        return QStringLiteral("Leaves in %1 min").arg(std::max<qint64>(m, 1));
-    if (m <= 1439)
-        return QStringLiteral("In %1 h %2 min").arg(m / 60).arg(m % 60);
-    const qint64 d = now.toLocalTime().date().daysTo(trip.departs.toLocalTime().date());
-    return d == 1 ? QStringLiteral("Tomorrow") : QStringLiteral("In %1 days").arg(d);
-}
 
 QList<TripFact> tripFacts(const Trip &trip, const std::optional<QString> &stayName)
 {
@@ -113,21 +42,14 @@ QString tripPlaceLabel(const Trip::Place &place)
     return QStringLiteral("\u2014");
 }
 
-QString shortTimeText(const QDateTime &when, const QLocale &locale)
-{
-    // Hours and minutes only, also where the locale's short style shows seconds (the C locale).
-    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(seconds);
-    return locale.toString(when.toLocalTime().time(), format);
-}
-
 QString weekdayDayMonthText(const QDateTime &when, const QLocale &locale)
 {
     if (!when.isValid())
         return {};
-    const QString text = formatSkeleton(when, locale);
-    return text.isEmpty() ? locale.toString(when.toLocalTime().date(), QStringLiteral("ddd d MMM")) : text;
+    const QDateTime local = when.toLocalTime();
+    if (std::optional<QString> text = skeletonText(local.date(), local.time(), "EEEdMMM", locale))
+        return *text;
+    return locale.toString(local.date(), QStringLiteral("ddd d MMM"));
 }
 
 bool sameLocalDate(const QDateTime &a, const QDateTime &b)
@@ -138,7 +60,7 @@ bool sameLocalDate(const QDateTime &a, const QDateTime &b)
 QString tripLeaveByText(const Trip &trip, int airportMinutes, const QDateTime &now, const QLocale &locale)
 {
     const QDateTime leave = trip.departs.addSecs(-qint64(airportMinutes) * 60);
-    QString when = shortTimeText(leave, locale);
+    QString when = shortTime(leave, {QTimeZone::systemTimeZone(), locale});
     if (!sameLocalDate(trip.departs, now))
         when = abbreviatedDate(leave, WithTime::No, locale) + QLatin1Char(' ') + when;
     return QStringLiteral("Be at the ") + (trip.kind == Trip::Kind::Flight ? QStringLiteral("airport") : QStringLiteral("station"))
@@ -161,7 +83,7 @@ RouteEndText routeEnd(const Trip::Place &place, const std::optional<QDateTime> &
     end.letterSpacing = end.codeShown ? -0.8 : -0.4;
     if (hero && end.codeShown)
         end.city = place.city;
-    end.time = time ? shortTimeText(*time, locale) : QStringLiteral(" ");
+    end.time = time ? shortTime(*time, {QTimeZone::systemTimeZone(), locale}) : QStringLiteral(" ");
     if (time && (dayFlag || hero))
         end.bottom = weekdayDayMonthText(*time, locale);
     else if (!hero && end.codeShown)

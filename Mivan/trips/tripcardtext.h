@@ -16,20 +16,14 @@
 
 namespace mivel {
 
-// Carrier and number joined by " · " (whichever is empty left out); `Trip::title` when both are.
-[[nodiscard]] QString tripNameLine(const Trip &trip);
-// "Arrived" from progress 1; under way "Arrives <time>" ("On the way" without an arrival);
-// before departure "Leaves in m min" (at least 1), "In h h m min" up to 23 h 59, "Tomorrow",
-// "In d days" (calendar days in the current time zone).
-[[nodiscard]] QString tripStatusText(const Trip &trip, const QDateTime &now, const QLocale &locale = QLocale());
+// The card's name line is `passTitle` and its status `countdown` without a leave time
+// (trips/triptexts).
 // ("Terminal", …), ("Gate", …), ("Seat", …), ("Booking", confirmation), ("Staying at", stay),
 // in that order, only those with a value.
 using TripFact = std::pair<QString, QString>;
 [[nodiscard]] QList<TripFact> tripFacts(const Trip &trip, const std::optional<QString> &stayName);
 // The place's code, else its city, else "—".
 [[nodiscard]] QString tripPlaceLabel(const Trip::Place &place);
-// The time of day in the locale's short style, in the current time zone.
-[[nodiscard]] QString shortTimeText(const QDateTime &when, const QLocale &locale = QLocale());
 // Abbreviated weekday, day and abbreviated month in the locale's order ("Sun, Dec 20").
 [[nodiscard]] QString weekdayDayMonthText(const QDateTime &when, const QLocale &locale = QLocale());
 // Whether two moments fall on one calendar day in the current time zone.

@@ -28,7 +28,7 @@ QList<Step> steps(const Trip &trip, const std::optional<QDateTime> &leave, const
     if (flight) {
         if (const std::optional<QDateTime> opens = TripAutopilot::checkInOpens(trip)) {
             const std::optional<QString> code = TripAutopilot::airlineCode(trip);
-            const bool known = code && airlineCheckInTable().contains(*code);
+            const bool known = code && TripAutopilot::checkInAirlines().contains(*code);
             list << Step{*opens, QStringLiteral("Check-in opens"), known ? QString() : QStringLiteral("usually"),
                          QStringLiteral("checkmark.seal")};
         }

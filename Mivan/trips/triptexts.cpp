@@ -104,6 +104,9 @@ QString shortTime(const QDateTime &at, const TripClock &clock)
     // Hours and minutes in the locale's way ("14:05", "2:05 PM"); the C locale's short format
     // would add seconds.
     const QDateTime local = at.toTimeZone(clock.zone);
+    // The C locale keeps a 24-hour clock (ICU would read it as American English).
+    if (clock.locale.language() == QLocale::C)
+        return local.time().toString(QStringLiteral("HH:mm"));
     if (std::optional<QString> text = skeletonText(local.date(), local.time(), "jmm", clock.locale))
         return *text;
     return local.time().toString(QStringLiteral("HH:mm"));
@@ -198,7 +201,9 @@ TripStub buildStub(const Trip &trip, const StubInputs &in, const TripClock &cloc
     stub.small = sentence;
     if (now < *opens) {
         // The airline's own lead time where it is known, else the usual day before.
-        stub.label = QStringLiteral("Check-in usually opens");
+        const std::optional<QString> airline = TripAutopilot::airlineCode(trip);
+        const bool known = airline && TripAutopilot::checkInAirlines().contains(*airline);
+        stub.label = known ? QStringLiteral("Check-in opens") : QStringLiteral("Check-in usually opens");
         stub.big = shortWhen(*opens, now, clock);
         TripStub::Action remind;
         remind.kind = TripStub::Action::Kind::Remind;

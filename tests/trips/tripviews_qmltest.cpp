@@ -137,7 +137,7 @@ TEST(TripViewsQml, TheFullCardPlacesThePreparationRowWithTheStoredTripAndItsPack
         const QVariantMap trip = row->property("trip").toMap();
         EXPECT_EQ(trip.value(QStringLiteral("number")).toString(), QStringLiteral("LH 1234"));
         EXPECT_EQ(trip.value(QStringLiteral("from")).toMap().value(QStringLiteral("code")).toString(), QStringLiteral("FCO"));
-        EXPECT_EQ(trip.value(QStringLiteral("departs")).typeId(), QMetaType::QString);
+        EXPECT_EQ(row->property("model").value<QObject *>()->property("trip").toMap(), trip);
         EXPECT_TRUE(asked.contains(QStringLiteral("LH 1234")));
         const QVariantList items = row->property("packing").toMap().value(QStringLiteral("items")).toList();
         ASSERT_EQ(items.size(), 1);

@@ -121,22 +121,22 @@ TEST_F(TripViews, TheStatusCountsDownByMinutesHoursAndCalendarDays)
     for (const auto &c : cases) {
         Trip trip = flight("2026-03-11 10:00");
         trip.departs = c.departs;
-        EXPECT_EQ(tripStatusText(trip, now), QString::fromLatin1(c.status)) << c.status;
+        EXPECT_EQ(countdown(trip, now, std::nullopt).text, QString::fromLatin1(c.status)) << c.status;
     }
     // 25 hours away on the next calendar day.
-    EXPECT_EQ(tripStatusText(flight("2026-03-11 10:00"), at("2026-03-10 09:00")), QStringLiteral("Tomorrow"));
+    EXPECT_EQ(countdown(flight("2026-03-11 10:00"), at("2026-03-10 09:00"), std::nullopt).text, QStringLiteral("Tomorrow"));
     // Across the night the clocks go forward: still one calendar day.
-    EXPECT_EQ(tripStatusText(flight("2026-03-30 08:00"), at("2026-03-29 00:30")), QStringLiteral("Tomorrow"));
+    EXPECT_EQ(countdown(flight("2026-03-30 08:00"), at("2026-03-29 00:30"), std::nullopt).text, QStringLiteral("Tomorrow"));
 }
 
 TEST_F(TripViews, TheStatusUnderWayAndAfterArrival)
 {
     Trip trip = flight("2026-03-10 10:00");
-    EXPECT_EQ(tripStatusText(trip, at("2026-03-10 10:30")), QStringLiteral("On the way"));
+    EXPECT_EQ(countdown(trip, at("2026-03-10 10:30"), std::nullopt).text, QStringLiteral("On the way"));
     trip.arrives = at("2026-03-10 12:05");
-    EXPECT_EQ(tripStatusText(trip, at("2026-03-10 10:30")), QStringLiteral("Arrives 12:05"));
-    EXPECT_EQ(tripStatusText(trip, at("2026-03-10 12:05")), QStringLiteral("Arrived"));
-    EXPECT_EQ(tripStatusText(trip, at("2026-03-11 12:05")), QStringLiteral("Arrived"));
+    EXPECT_EQ(countdown(trip, at("2026-03-10 10:30"), std::nullopt).text, QStringLiteral("Arrives 12:05"));
+    EXPECT_EQ(countdown(trip, at("2026-03-10 12:05"), std::nullopt).text, QStringLiteral("Arrived"));
+    EXPECT_EQ(countdown(trip, at("2026-03-11 12:05"), std::nullopt).text, QStringLiteral("Arrived"));
 }
 
 TEST(TripCardText, FactsKeepTheirOrderAndOnlyTheirValues)
@@ -159,9 +159,13 @@ TEST(TripCardText, FactsKeepTheirOrderAndOnlyTheirValues)
 TEST_F(TripViews, TimesShowHoursAndMinutesInEveryLocale)
 {
     const QDateTime time = at("2026-03-10 09:05");
-    EXPECT_EQ(shortTimeText(time, QLocale::c()), QStringLiteral("09:05"));
-    EXPECT_EQ(shortTimeText(time, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("09:05"));
-    EXPECT_EQ(shortTimeText(time, QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("9:05 AM"));
+    const auto text = [&time](const QLocale &locale) {
+        // ICU writes a narrow no-break space before "AM" in newer data, a plain space in older.
+        return shortTime(time, {QTimeZone::systemTimeZone(), locale}).replace(QChar(0x202f), QChar(' '));
+    };
+    EXPECT_EQ(text(QLocale::c()), QStringLiteral("09:05"));
+    EXPECT_EQ(text(QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("09:05"));
+    EXPECT_EQ(text(QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("9:05 AM"));
 }
 
 TEST(TripCardText, NameLinePlaceLabelAndSource)
@@ -169,11 +173,11 @@ TEST(TripCardText, NameLinePlaceLabelAndSource)
     Trip trip;
     trip.to = {QString(), QStringLiteral("Milan")};
     trip.from = {QStringLiteral("FCO"), QString()};
-    EXPECT_EQ(tripNameLine(trip), QStringLiteral("Flight to Milan"));
+    EXPECT_EQ(passTitle(trip), QStringLiteral("Flight to Milan"));
     trip.number = QStringLiteral("AZ 2010");
-    EXPECT_EQ(tripNameLine(trip), QStringLiteral("AZ 2010"));
+    EXPECT_EQ(passTitle(trip), QStringLiteral("AZ 2010"));
     trip.carrier = QStringLiteral("ITA");
-    EXPECT_EQ(tripNameLine(trip), QStringLiteral("ITA \u00B7 AZ 2010"));
+    EXPECT_EQ(passTitle(trip), QStringLiteral("ITA \u00B7 AZ 2010"));
 
     EXPECT_EQ(tripPlaceLabel({QStringLiteral("FCO"), QStringLiteral("Rome")}), QStringLiteral("FCO"));
     EXPECT_EQ(tripPlaceLabel({QString(), QStringLiteral("Rome")}), QStringLiteral("Rome"));

@@ -1,5 +1,7 @@
 #include "trips/qml/tripautopilotrowmodel.h"
 
+#include "trips/triptexts.h"
+
 #include "trips/tripprep.h"
 
 #include <QJsonObject>
@@ -242,7 +244,7 @@ QString TripAutopilotRowModel::checkInPhrase() const
     const QLocale locale;
     const QDateTime local = opens->toLocalTime();
     return QStringLiteral("Check-in ") + (known ? QStringLiteral("opens") : QStringLiteral("usually opens")) + u' '
-           + locale.toString(local.date(), QStringLiteral("ddd")) + u' ' + TripAutopilot::shortTime(*opens);
+           + locale.toString(local.date(), QStringLiteral("ddd")) + u' ' + shortTime(*opens);
 }
 
 bool TripAutopilotRowModel::checkInEnabled() const

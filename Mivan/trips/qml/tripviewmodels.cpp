@@ -44,7 +44,7 @@ QVariantMap endColumn(const Trip::Place &place, const std::optional<QDateTime> &
     return {{QStringLiteral("label"), tripPlaceLabel(place)},
             {QStringLiteral("codeShown"), !place.code.isEmpty()},
             {QStringLiteral("city"), !place.code.isEmpty() ? place.city : QString()},
-            {QStringLiteral("time"), time ? shortTimeText(*time) : QStringLiteral(" ")},
+            {QStringLiteral("time"), time ? shortTime(*time) : QStringLiteral(" ")},
             {QStringLiteral("day"), time && showsDay ? weekdayDayMonthText(*time) : QString()}};
 }
 
@@ -163,8 +163,8 @@ QVariantMap TripCardModel::build(const Trip &trip, const QDateTime &now) const
                                  && !sameLocalDate(*trip.arrives, trip.departs);
     return {{QStringLiteral("flight"), flight},
             {QStringLiteral("symbol"), flight ? QStringLiteral("airplane") : QStringLiteral("tram.fill")},
-            {QStringLiteral("name"), tripNameLine(trip)},
-            {QStringLiteral("status"), tripStatusText(trip, now)},
+            {QStringLiteral("name"), passTitle(trip)},
+            {QStringLiteral("status"), countdown(trip, now, std::nullopt).text},
             {QStringLiteral("progress"), trip.progress(now)},
             {QStringLiteral("from"), endColumn(trip.from, trip.departs, !departsToday)},
             {QStringLiteral("to"), endColumn(trip.to, trip.arrives, arrivalOtherDay)},
@@ -217,7 +217,7 @@ QVariantMap TripJourneyModel::build(const Trip &trip, const QDateTime &now) cons
     for (qsizetype i = 0; i < steps.size(); ++i) {
         const TripSteps::Step &step = steps[i];
         const QString mark = i < next ? QStringLiteral("done") : i == next ? QStringLiteral("next") : QStringLiteral("later");
-        rows << QVariantMap{{QStringLiteral("time"), shortTimeText(step.at)},
+        rows << QVariantMap{{QStringLiteral("time"), shortTime(step.at)},
                             {QStringLiteral("weekday"), sameLocalDate(step.at, trip.departs)
                                                             ? QString()
                                                             : QLocale().toString(step.at.toLocalTime().date(), QStringLiteral("ddd"))},
