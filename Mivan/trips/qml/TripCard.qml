@@ -183,7 +183,10 @@ ColumnLayout {
         visible: !root.compact
         trip: root.card.stored || ({})
         packing: root.card.packing || ({})
+        // The pills never widen the card past the space it is given.
+        clip: true
         Layout.fillWidth: true
+        Layout.preferredWidth: 0
     }
 
     RowLayout {
