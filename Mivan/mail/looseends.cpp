@@ -3,6 +3,7 @@
 #include "mail/gmail/gmailmessage.h"
 #include "mail/maillister.h"
 #include "mail/senderdomain.h"
+#include "mail/subjects.h"
 
 #include <QRegularExpression>
 
@@ -44,7 +45,7 @@ LooseEnd LooseEndFinder::make(const MailHeader &header, const MailSense::Reading
     end.id = header.messageKey();
     end.person = looseEndPerson(header.sender);
     end.address = gmail::senderAddress(header.sender);
-    end.subject = MailLister::cleanSubject(header.subject);
+    end.subject = cleanSubject(header.subject);
     end.received = header.received;
     end.question = reading.ask.value_or(QString());
     if (const auto *g = std::get_if<MailHeader::Gmail>(&header.ref)) {

@@ -2,6 +2,7 @@
 
 #include "app/log.h"
 #include "app/settingsstore.h"
+#include "mail/subjects.h"
 
 #include <QDir>
 #include <QFile>
@@ -564,21 +565,6 @@ QCoro::Task<bool> MailLister::listNewMail(MailQueue &queue, QDateTime now, bool 
 }
 
 // ---- Loading one mail ----
-
-QString MailLister::cleanSubject(const QString &subject)
-{
-    static const QRegularExpression prefix(
-        QStringLiteral("^\\s*(re|fw|fwd|aw|wg|sv|vs|tr|rif|r|i|enc|res|antw)\\s*(\\[\\d+\\])?\\s*:\\s*"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString text = subject;
-    for (int i = 0; i < 20; ++i) {
-        const QRegularExpressionMatch match = prefix.match(text);
-        if (!match.hasMatch())
-            break;
-        text.remove(0, match.capturedLength());
-    }
-    return text.trimmed();
-}
 
 QCoro::Task<std::optional<QString>> MailLister::attachmentText(QString name, QByteArray data)
 {

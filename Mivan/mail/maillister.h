@@ -184,9 +184,6 @@ public:
     // file; none for other kinds or no text.
     QCoro::Task<std::optional<QString>> attachmentText(QString name, QByteArray data);
 
-    // A subject without its reply and forward prefixes.
-    [[nodiscard]] static QString cleanSubject(const QString &subject);
-
 private:
     QCoro::Task<std::expected<QList<MailHeader>, QString>> page(MailPlace place, int first);
     [[nodiscard]] QDateTime current() const { return m_parts.clock(); }

@@ -180,6 +180,44 @@ std::optional<NoticePrompt> paperworkPrompt(const PaperworkNotice &notice)
     return NoticePrompt("My document runs out soon. Help me renew it: what do I need, and where do I book it?");
 }
 
+// What opening a trip reminder asks the assistant: fixed words per kind (the trip's own words
+// come from mail and stay in the notice's body).
+NoticePrompt tripReminderPrompt(TripAutopilot::Reminder::Ask ask)
+{
+    using Ask = TripAutopilot::Reminder::Ask;
+    switch (ask) {
+    case Ask::CheckIn: return NoticePrompt("Open the check-in page for my next flight.");
+    case Ask::Passport: return NoticePrompt("What are the entry rules for my next trip for my passport?");
+    case Ask::Authorisation:
+        return NoticePrompt("How do I get the travel authorisation for my next trip, and how long does it take?");
+    case Ask::Visa: return NoticePrompt("How do I get the visa for my next trip, and how long does it take?");
+    case Ask::Packing: break;
+    }
+    return NoticePrompt("Show my packing list for my next trip.");
+}
+
+Notice tripReminderNotice(const TripAutopilot::Reminder &r)
+{
+    Notice notice;
+    notice.key = r.key;
+    notice.kind = Notice::Kind::Travel;
+    notice.title = r.title;
+    notice.body = r.body;
+    notice.urgent = r.urgent;
+    notice.prompt = tripReminderPrompt(r.ask);
+    notice.validUntil = r.validUntil;
+    return notice;
+}
+
+QList<TravelDocument> travelDocuments(QList<LifeDocument> documents)
+{
+    sortDocumentsByExpiry(documents);
+    QList<TravelDocument> travel;
+    for (const LifeDocument &d : documents)
+        travel << TravelDocument{d.kind == LifeDocument::Kind::Passport, d.expires, d.country};
+    return travel;
+}
+
 NoticeQueue paperworkNoticeQueue(Notices &notices)
 {
     NoticeQueue queue;
@@ -660,6 +698,24 @@ RootAreas::RootAreas(const RootParts &p)
                     queue->deliver(now);
                 return queued;
             });
+    // The trip reminders go through the notice queue; the passport checks read the documents.
+    if (TripsArea *tripsArea = areaPart<TripsArea>(list())) {
+        if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {
+            Notices *queue = &proactive->notices();
+            using Ask = TripAutopilot::Reminder::Ask;
+            queue->allowPrompts({tripReminderPrompt(Ask::CheckIn), tripReminderPrompt(Ask::Passport),
+                                 tripReminderPrompt(Ask::Authorisation), tripReminderPrompt(Ask::Visa),
+                                 tripReminderPrompt(Ask::Packing)});
+            tripsArea->useReminders([queue](const TripAutopilot::Reminder &r, const QDateTime &now) {
+                const bool queued = queue->post(tripReminderNotice(r), now);
+                if (queued)
+                    queue->deliver(now);
+                return queued;
+            });
+        }
+        if (DocumentsArea *documentsArea = areaPart<DocumentsArea>(list()))
+            tripsArea->useDocuments([store = &documentsArea->documents()] { return travelDocuments(store->all()); });
+    }
     // Renewal reminders and upkeep notices go through the one notice queue.
     if (DocumentsArea *documentsArea = areaPart<DocumentsArea>(list()))
         if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))

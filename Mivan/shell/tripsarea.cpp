@@ -12,9 +12,14 @@
 #include "trips/tripspage.h"
 #include "trips/tripstore.h"
 #include "trips/tripviews.h"
+#include "trips/tripforecast.h"
+#include "trips/tripprep.h"
+#include "trips/visacheck.h"
+#include "trips/visalookup.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QNetworkAccessManager>
 #include <QQmlEngine>
 
 namespace mivel {
@@ -45,14 +50,78 @@ TripsArea::TripsArea(SettingsStore &settings, const QString &folder, bool testRu
     sources.testRun = testRun;
     m_gathering = std::make_unique<TripGathering>(std::move(sources));
     m_source = std::make_shared<GatheredTrips>(*m_gathering, [this] { return m_readingAllowed && m_readingAllowed(); });
+
+    m_network = std::make_unique<QNetworkAccessManager>();
+    m_packing = std::make_unique<TripAutopilot::PackingStore>(QDir(folder).filePath(QStringLiteral("packing.json")),
+                                                              TripAutopilot::PackingLists{});
+    m_prep = std::make_unique<TripPreparation>();
+    m_prep->settings = &m_settings;
+    m_prep->upcoming = [gathering = m_gathering.get()](QDateTime now) { return gathering->upcoming(now, 60, false); };
+    m_prep->packing = m_packing.get();
+    m_prep->visas = std::make_shared<VisaCheck::Stores>(folder);
+    m_prep->fetch = networkForecastFetch(m_network.get());
+    m_prep->open = [](const QUrl &url) { QDesktopServices::openUrl(url); };
 }
 
 TripsArea::~TripsArea() = default;
+
+void TripsArea::useDocuments(TravelDocuments documents)
+{
+    m_prep->documents = std::move(documents);
+}
+
+QList<AreaRefresh> TripsArea::refreshes()
+{
+    AreaRefresh prepare;
+    prepare.name = QStringLiteral("trip reminders");
+    prepare.step = 19;
+    prepare.every = std::chrono::minutes(15);
+    // Three entry-rules lookups of two minutes at most, after the gathering.
+    prepare.timeOut = std::chrono::minutes(10);
+    prepare.run = [this](QDateTime now) { return prepareTrips(now); };
+    return {prepare};
+}
+
+QCoro::Task<void> TripsArea::prepareTrips(QDateTime now)
+{
+    if (m_preparing)
+        co_return;
+    m_preparing = true;
+    TripPreparation *prep = m_prep.get();
+    const bool tripsOn = prep->tripsOn();
+    QList<Trip> trips;
+    if (tripsOn)
+        trips = co_await m_gathering->upcoming(now, 60, false);
+    TripAutopilot::ReminderSources sources;
+    sources.tripsOn = tripsOn;
+    sources.documents = prep->documentList();
+    sources.entry = [prep](const Trip &trip, const QList<Trip> &all) { return prep->entryNeed(trip, all); };
+    if (m_reminders)
+        for (const TripAutopilot::Reminder &reminder : TripAutopilot::dueReminders(trips, now, sources))
+            m_reminders(reminder, now);
+    if (tripsOn && prep->visaCheckOn()) {
+        const VisaCheck::Ask ask = VisaCheck::defaultAsk();
+        for (const QString &passport : VisaCheck::passports(prep->passportSetting(), sources.documents))
+            (void)co_await VisaCheck::refresh(trips, passport, now, ask, 3, prep->visas);
+    }
+    m_preparing = false;
+}
 
 void TripsArea::addTools(ToolCatalogue &catalogue)
 {
     const FlightPrices::Hosts hosts = FlightPrices::hostsIn(m_settings);
     catalogue.addTools([hosts] { return QList<ToolPtr>{std::make_shared<FlightPrices>(hosts)}; });
+}
+
+TripViewServices TripsArea::viewServices() const
+{
+    return {m_prep.get(), tripLookups(*m_stays, m_settings, *m_packing)};
+}
+
+QList<AreaCardKind> TripsArea::cardKinds() const
+{
+    const auto prepare = [services = viewServices()](QQmlEngine &engine) { prepareTripViews(engine, services); };
+    return {{QStringLiteral("trip"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripCard.qml")), prepare, {}}};
 }
 
 void TripsArea::useMailReadings(MailReadings &mail)
@@ -104,7 +173,7 @@ QList<AreaDashboardPage> TripsArea::dashboardPages() const
         model->reload();
         return {{QStringLiteral("trips"), QVariant::fromValue<QObject *>(model)}};
     };
-    page.prepareEngine = [](QQmlEngine &engine) { prepareTripViews(engine); };
+    page.prepareEngine = [services = viewServices()](QQmlEngine &engine) { prepareTripViews(engine, services); };
     page.reload = [self] {
         for (const QPointer<TripsPage> &model : std::as_const(self->m_pages))
             if (model)

@@ -4,11 +4,16 @@
 // the hotel stays ("stays.json"), the gathering of upcoming trips from the calendar's bookings
 // and the mail trips with its ten-minute cache, the "trips" feature of the mail readings, the
 // flight_prices tool, the upcoming trips the memory tools' trips tool reads, and the boarding
-// passes read from booking mails' files ("boarding-passes.json" and its folder), and the
-// dashboard's trips page.
+// passes read from booking mails' files ("boarding-passes.json" and its folder); the trip
+// autopilot's packing lists ("packing.json"), the visa answers ("visas.json", "visa-handled.json"),
+// the trip reminders and the entry-rules refresh it runs every quarter hour, the services the
+// trip preparation row (Mivel.Trips) reads, the dashboard's trips page, and the trip card that
+// draws each trip the chat shows.
 
 #include "app/area.h"
 #include "trips/passes/mailpasses.h"
+#include "trips/tripautopilot.h"
+#include "trips/tripviews.h"
 
 #include <QList>
 #include <QPointer>
@@ -16,6 +21,8 @@
 
 #include <functional>
 #include <memory>
+
+class QNetworkAccessManager;
 
 namespace mivel {
 
@@ -28,6 +35,10 @@ class TripGathering;
 class TripSource;
 class TripStore;
 class TripsPage;
+struct TripPreparation;
+
+// Puts a trip reminder on the app's notice queue; false when its key was told or waits already.
+using TripReminderQueue = std::function<bool(const TripAutopilot::Reminder &reminder, const QDateTime &now)>;
 
 class TripsArea final : public Area
 {
@@ -41,6 +52,8 @@ public:
     void useMailReadings(MailReadings &mail) override;
     // The dashboard's trips page: the sure trips of the coming 60 days as passes.
     [[nodiscard]] QList<AreaDashboardPage> dashboardPages() const override;
+    // "trip": the chat's trip items drawn as the full trip card (TripCard of Mivel.Trips).
+    [[nodiscard]] QList<AreaCardKind> cardKinds() const override;
 
     // The calendar's bookings: the events of `calendar` with their readings in `store` (the mail
     // area's). Both outlive the area. Without them no calendar trips are gathered.
@@ -48,6 +61,23 @@ public:
 
     // Where a new boarding pass's notice goes (the app's notice queue); without one none is told.
     void useNotices(BoardingNoticeQueue queue) { m_passNotices = std::move(queue); }
+    // Where the trip reminders go (the app's notice queue); without one none is posted.
+    void useReminders(TripReminderQueue queue) { m_reminders = std::move(queue); }
+    // The user's household documents (passports with their expiry and country), sorted by
+    // expiry; without them no passport is known.
+    void useDocuments(TravelDocuments documents);
+
+    // The trip reminders and the entry-rules refresh, every 15 minutes.
+    [[nodiscard]] QList<AreaRefresh> refreshes() override;
+    // One pass of them at `now` (the refresh's run).
+    QCoro::Task<void> prepareTrips(QDateTime now);
+
+    // What the trip views read (prepareTripViews takes it): the preparation row's services, the
+    // stays and the airport minutes.
+    [[nodiscard]] TripViewServices viewServices() const;
+    // What the trip preparation row reads.
+    [[nodiscard]] const TripPreparation &preparation() const { return *m_prep; }
+    [[nodiscard]] TripAutopilot::PackingStore &packingLists() { return *m_packing; }
 
     // The upcoming trips as the memory tools read them.
     [[nodiscard]] std::shared_ptr<TripSource> tripSource() const { return m_source; }
@@ -69,6 +99,11 @@ private:
     std::shared_ptr<TripSource> m_source;
     // The trips pages the dashboard window holds (it owns them).
     QList<QPointer<TripsPage>> m_pages;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<TripAutopilot::PackingStore> m_packing;
+    std::unique_ptr<TripPreparation> m_prep;
+    TripReminderQueue m_reminders;
+    bool m_preparing = false;
 };
 
 } // namespace mivel

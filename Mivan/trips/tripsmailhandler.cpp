@@ -2,12 +2,13 @@
 
 #include "mail/mailbookings.h"
 #include "mail/maillister.h"
+#include "mail/subjects.h"
 
 namespace mivel {
 
 QString mailSourceLabel(const QString &subject)
 {
-    return QStringLiteral("Mail · ") + MailLister::cleanSubject(subject).left(60);
+    return QStringLiteral("Mail · ") + cleanSubject(subject).left(60);
 }
 
 TripsMailHandler::TripsMailHandler(TripsFromMail into, std::function<void()> changed)

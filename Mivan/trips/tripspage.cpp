@@ -1,5 +1,8 @@
 #include "trips/tripspage.h"
 
+#include "trips/qml/triplook.h"
+#include "trips/tripvalue.h"
+
 #include "app/colour.h"
 
 #include <QPointer>
@@ -88,7 +91,7 @@ StubInputs TripsPage::inputsFor(const Trip &trip, const QDateTime &now) const
 
 QColor TripsPage::kindColour(Trip::Kind kind)
 {
-    return hexAt(kind == Trip::Kind::Train ? "#60A5FA" : "#F472B6", 1);
+    return kind == Trip::Kind::Train ? TripLook::train() : TripLook::flight();
 }
 
 QColor TripsPage::stubFill(TripStub::Tone tone, Trip::Kind kind)
@@ -97,11 +100,11 @@ QColor TripsPage::stubFill(TripStub::Tone tone, Trip::Kind kind)
     case TripStub::Tone::Soon:
         return hexAt("#FB923C", 0.06);
     case TripStub::Tone::There:
-        return hexAt("#4ADE80", 0.05);
+        return TripLook::faded(TripLook::green(), 0.05);
     case TripStub::Tone::Plain:
         break;
     }
-    return hexAt(kind == Trip::Kind::Train ? "#60A5FA" : "#F472B6", 0.05);
+    return TripLook::faded(kind == Trip::Kind::Train ? TripLook::train() : TripLook::flight(), 0.05);
 }
 
 QColor TripsPage::chipText(TripStub::Tone tone, Trip::Kind kind)
@@ -110,11 +113,11 @@ QColor TripsPage::chipText(TripStub::Tone tone, Trip::Kind kind)
     case TripStub::Tone::Soon:
         return hexAt("#FDBA74", 1);
     case TripStub::Tone::There:
-        return hexAt("#4ADE80", 1);
+        return TripLook::green();
     case TripStub::Tone::Plain:
         break;
     }
-    return hexAt(kind == Trip::Kind::Train ? "#93C5FD" : "#F9A8D4", 1);
+    return kind == Trip::Kind::Train ? hexAt("#93C5FD", 1) : TripLook::boardHeading();
 }
 
 QColor TripsPage::chipFill(TripStub::Tone tone, Trip::Kind kind)
@@ -123,11 +126,11 @@ QColor TripsPage::chipFill(TripStub::Tone tone, Trip::Kind kind)
     case TripStub::Tone::Soon:
         return hexAt("#FB923C", 0.16);
     case TripStub::Tone::There:
-        return hexAt("#4ADE80", 0.13);
+        return TripLook::faded(TripLook::green(), 0.13);
     case TripStub::Tone::Plain:
         break;
     }
-    return kind == Trip::Kind::Train ? hexAt("#3B82F6", 0.18) : hexAt("#F472B6", 0.15);
+    return TripLook::faded(kind == Trip::Kind::Train ? TripLook::trainCard() : TripLook::flight(), kind == Trip::Kind::Train ? 0.18 : 0.15);
 }
 
 QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
@@ -164,6 +167,7 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
     edge.setAlphaF(0.28f);
     return {
         {QStringLiteral("id"), trip.id()},
+        {QStringLiteral("value"), tripValue(trip)}, // what the journey under the first pass draws
         {QStringLiteral("kind"), Trip::kindText(trip.kind)},
         {QStringLiteral("symbol"), train ? QStringLiteral("tram.fill") : QStringLiteral("airplane")},
         {QStringLiteral("title"), passTitle(trip)},

@@ -1,6 +1,7 @@
 #include "trips/triptexts.h"
 
 #include "trips/airports.h"
+#include "trips/tripautopilot.h"
 
 #include "app/skeletondate.h"
 
@@ -103,6 +104,9 @@ QString shortTime(const QDateTime &at, const TripClock &clock)
     // Hours and minutes in the locale's way ("14:05", "2:05 PM"); the C locale's short format
     // would add seconds.
     const QDateTime local = at.toTimeZone(clock.zone);
+    // The C locale keeps a 24-hour clock (ICU would read it as American English).
+    if (clock.locale.language() == QLocale::C)
+        return local.time().toString(QStringLiteral("HH:mm"));
     if (std::optional<QString> text = skeletonText(local.date(), local.time(), "jmm", clock.locale))
         return *text;
     return local.time().toString(QStringLiteral("HH:mm"));
@@ -119,7 +123,7 @@ QString minutesText(std::int64_t minutes)
 
 std::optional<QString> durationText(const Trip &trip)
 {
-    if (!trip.arrives)
+    if (!trip.arrives || !trip.departs.isValid() || !trip.arrives->isValid())
         return std::nullopt;
     const std::int64_t minutes = trip.departs.secsTo(*trip.arrives) / 60;
     if (minutes <= 0)
@@ -184,7 +188,7 @@ TripStub buildStub(const Trip &trip, const StubInputs &in, const TripClock &cloc
         return stub;
     }
 
-    const std::optional<QDateTime> opens = checkInOpens(trip);
+    const std::optional<QDateTime> opens = TripAutopilot::checkInOpens(trip);
     if (!opens) {
         stub.label = beAtLabel;
         stub.big = shortWhen(beAt, now, clock);
@@ -196,8 +200,10 @@ TripStub buildStub(const Trip &trip, const StubInputs &in, const TripClock &cloc
         sentence += QStringLiteral(" on ") + clock.locale.dayName(dayOf(beAt, clock).dayOfWeek(), QLocale::LongFormat);
     stub.small = sentence;
     if (now < *opens) {
-        // No airline's own opening time is kept: every flight's is the usual day before.
-        stub.label = QStringLiteral("Check-in usually opens");
+        // The airline's own lead time where it is known, else the usual day before.
+        const std::optional<QString> airline = TripAutopilot::airlineCode(trip);
+        const bool known = airline && TripAutopilot::checkInAirlines().contains(*airline);
+        stub.label = known ? QStringLiteral("Check-in opens") : QStringLiteral("Check-in usually opens");
         stub.big = shortWhen(*opens, now, clock);
         TripStub::Action remind;
         remind.kind = TripStub::Action::Kind::Remind;
@@ -297,13 +303,6 @@ QUrl directionsLink(const QString &host, const QString &place)
 bool isOpenableLink(const QUrl &link)
 {
     return link.isValid() && link.scheme() == QLatin1String("https") && !link.host().isEmpty() && link.userInfo().isEmpty();
-}
-
-std::optional<QDateTime> checkInOpens(const Trip &trip)
-{
-    if (trip.kind == Trip::Kind::Train || trip.number.isEmpty())
-        return std::nullopt;
-    return trip.departs.addSecs(-kDay);
 }
 
 std::optional<Trip> wayBack(const Trip &trip, const QList<Trip> &trips)

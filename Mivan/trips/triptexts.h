@@ -20,10 +20,12 @@
 
 namespace mivel {
 
-// "45 min", "2 h", "2 h 5" (the minutes after the hours carry no unit). For a positive count.
+// m < 60: "m min"; whole hours: "h h"; else "h h m" (no unit after the minutes), plain and not
+// localized. Callers pass a positive count.
 [[nodiscard]] QString minutesText(std::int64_t minutes);
-// The travel time from departure to arrival in whole minutes as minutesText writes it; none
-// without an arrival or when it is under a minute (or negative).
+// The travel time: minutesText of the whole minutes from departure to arrival; none without an
+// arrival, when either time is not a valid one, or for an arrival less than a minute after the
+// departure or before it.
 [[nodiscard]] std::optional<QString> durationText(const Trip &trip);
 
 // Where the user stands with a trip at a moment, as the pass's stub shows it.
@@ -96,10 +98,6 @@ struct Countdown {
 [[nodiscard]] QUrl directionsLink(const QString &host, const QString &place);
 // Whether a link from data may be opened: https with a host, nothing else.
 [[nodiscard]] bool isOpenableLink(const QUrl &link);
-
-// When online check-in opens: none for a train or a flight without a number; else the usual
-// day before departure.
-[[nodiscard]] std::optional<QDateTime> checkInOpens(const Trip &trip);
 
 // The way back among `trips`: the earliest departing after the trip and within 90 days from
 // where it ends (code, else city; exact text), the first listed of equal departures.

@@ -9,7 +9,8 @@ with TEXT, "teh" made "the".
 Any other message is answered with "Streamed hello: <the message>" in small pieces.
 A mail reading request ("You read a person's email ...") is answered with one JSON object of
 findings per numbered email: a flight booking for an email that says "Flight XY 123 from AAA to BBB
-departs yyyy-mm-ddTHH:MM arrives yyyy-mm-ddTHH:MM", a bill for an email that says "Amount due: CUR 12.34 by yyyy-mm-dd"
+departs yyyy-mm-ddTHH:MM arrives yyyy-mm-ddTHH:MM" (its carrier the sender's name, with "Seat ..."
+and "Booking ..." or "Booking reference ..." when written), a bill for an email that says "Amount due: CUR 12.34 by yyyy-mm-dd"
 (with its payee and "Invoice ..." when written), a statement for one that says "Closing balance:
 CUR 12.34 on yyyy-mm-dd", else one finding of kind "other".
 Ollama's own chat (/api/chat, not streamed) gets the same answers.
@@ -50,11 +51,19 @@ def reading_answer(prompt):
                            r"([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}) arrives ([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2})",
                            block)
         if flight:
-            reference = re.search(r"Booking reference ([A-Z0-9]+)", block)
+            # "Booking reference QX7TRP" and "Booking X7Y8Z9" both name the reference.
+            reference = re.search(r"Booking (?:reference )?([A-Z0-9]{6})\b", block)
+            seat = re.search(r"Seat ([0-9]+[A-Z])", block)
+            carrier = re.search(r"^From: (.*?)(?: <|$)", block, flags=re.M)
+            leg = {"mode": "flight", "number": flight.group(1), "from_code": flight.group(2), "to_code": flight.group(3),
+                   "departs": flight.group(4), "arrives": flight.group(5)}
+            if carrier:
+                leg["carrier"] = carrier.group(1).strip()
+            if seat:
+                leg["seat"] = seat.group(1)
             finding = {"kind": "booking", "certainty": "sure", "owner": "me", "confirmed": True,
                        "quote": flight.group(0), "summary": "Flight %s to %s" % (flight.group(1), flight.group(3)),
-                       "trips": [{"mode": "flight", "number": flight.group(1), "from_code": flight.group(2),
-                                  "to_code": flight.group(3), "departs": flight.group(4), "arrives": flight.group(5)}]}
+                       "trips": [leg]}
             if reference:
                 finding["reference"] = reference.group(1)
         elif due:

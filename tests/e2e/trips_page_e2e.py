@@ -75,7 +75,7 @@ class TripsPageEndToEnd(MailApp, unittest.TestCase):
             frame = dashboard()
             return [name for _, name in shown_names(frame)] if frame else []
         try:
-            wait_for("the pass with its countdown", lambda: "TP 841, In 5 days" in names() or None, 60)
+            wait_for("the pass with its countdown", lambda: "TAP Air Portugal \u00b7 TP 841, In 5 days" in names() or None, 60)
         except AssertionError:
             self.shot("trips.png")
             raise AssertionError("shown: %s" % names())

@@ -90,6 +90,9 @@
 #include "shell/settingsarea.h"
 #include "shell/voicearea.h"
 #include "voice/meetingnotes.h"
+#include "shell/documentsarea.h"
+#include "shell/tripsarea.h"
+#include "trips/tripprep.h"
 #include "settings/settingswindow.h"
 
 #include <QQuickWindow>
@@ -743,7 +746,7 @@ TEST(CompositionRoot, TheToolSocketOpensAtServiceStartAndGoesAtShutDown)
 }
 
 // Plugged in as the app plugs them, every built area's tools reach the one registry and the
-// memory's card kinds reach the answers' views.
+// memory's and the trips' card kinds reach the answers' views.
 TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
 {
     RootWithAreas root;
@@ -760,6 +763,8 @@ TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
               static_cast<MeetingNotesSource *>(&areaPart<VoiceArea>(root.areas.list())->meetingNotes()));
     EXPECT_EQ(CardViews::viewFor("memoryHits"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/MemoryHitsCard.qml")));
     EXPECT_EQ(CardViews::viewFor("timeline"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/TimelineCard.qml")));
+    // The trips tool's cards are drawn as the whole trip card.
+    EXPECT_EQ(CardViews::viewFor("trip"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripCard.qml")));
     // The memory's summaries come with its views: a hits card made by the memory reads as its note.
     const ChatItem hits = ChatItem::make(std::get<Card::Area>(memorycards::card(MemoryHitsCard{
         QStringLiteral("invoice"), {MemoryHitsCard::Hit{QStringLiteral("Firefox"), QStringLiteral("Invoice 12")}}}).value));
@@ -771,6 +776,7 @@ TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
     EXPECT_EQ(CardActions::opener(), &areaPart<ConversationArea>(root.areas.list())->cardOpener());
     CardViews::unregisterView("memoryHits");
     CardViews::unregisterView("timeline");
+    CardViews::unregisterView("trip");
 }
 
 // The memory's status-menu items appear once its database is open, name the next step, and
@@ -1230,7 +1236,7 @@ TEST(CompositionRootMoney, RefreshesMeetingsAndBillNoticesReachTheProactiveArea)
     ASSERT_NE(proactive, nullptr);
     ASSERT_NE(money, nullptr);
     EXPECT_EQ(proactive->backgroundRefreshes().names(),
-              (QStringList{"mail understanding", "subscriptions", "life sweep", "upkeep notices", "dashboard", "home devices"}));
+              (QStringList{"mail understanding", "subscriptions", "life sweep", "upkeep notices", "dashboard", "home devices", "trip reminders"}));
     EXPECT_NE(proactive->meetingPrep(), nullptr);
     EXPECT_TRUE(proactive->features().meetingPrep);
 
@@ -1443,6 +1449,25 @@ TEST(CompositionRoot, TheTripsAreaBringsFlightPrices)
     ASSERT_TRUE(tool);
     EXPECT_EQ(tool->risk(), Risk::Safe);
     EXPECT_FALSE(tool->readOnly());
+}
+
+// The trip checks read the passports kept in the documents, as the documents store has them.
+TEST(CompositionRoot, TheTripsAreaReadsTheDocumentsPassports)
+{
+    RootWithAreas root;
+    auto *trips = areaPart<TripsArea>(root.areas.list());
+    auto *documents = areaPart<DocumentsArea>(root.areas.list());
+    ASSERT_NE(trips, nullptr);
+    ASSERT_NE(documents, nullptr);
+    LifeDocument passport;
+    passport.kind = LifeDocument::Kind::Passport;
+    passport.title = QStringLiteral("Passport");
+    passport.expires = QDateTime::currentDateTimeUtc().addYears(3);
+    passport.country = QStringLiteral("DE");
+    ASSERT_TRUE(documents->documents().upsert(passport).has_value());
+    const QList<TravelDocument> read = trips->preparation().documentList();
+    EXPECT_TRUE(read.contains(TravelDocument{true, passport.expires, passport.country}));
+    documents->documents().remove(passport.id);
 }
 
 // The prompt over the app's own registry: what the fixed pieces tell the model about a

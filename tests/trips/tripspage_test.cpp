@@ -150,7 +150,8 @@ TEST(TripsPage, TheStubsButtonOpensOnlyWhatItOffers)
     rig.now = utc("2027-02-20T09:00:00Z");
     rig.page->tick();
     pass = rig.page->passes().value(0).toMap();
-    EXPECT_EQ(pass.value("label").toString(), "Check-in usually opens");
+    // The airline's own lead time is known, so the stub says when it opens outright.
+    EXPECT_EQ(pass.value("label").toString(), "Check-in opens");
     EXPECT_TRUE(pass.value("actionTitle").toString().isEmpty());
     rig.page->act(pass.value("id").toString());
     EXPECT_EQ(rig.opened.size(), 1);
@@ -297,6 +298,23 @@ TEST(TripsPageView, LoadsWithTheBoardTheWidePassAndTheTallOnes)
     }
     EXPECT_TRUE(values.contains(QString::fromUtf8("Be at the station by Fri 09:30"))) << values.join(" | ").toStdString();
     EXPECT_EQ(item->findChild<QObject *>(QStringLiteral("noTrips"))->property("visible").toBool(), false);
+
+    // Under the wide pass and above the other passes: the first trip's day of travel.
+    auto *journey = item->findChild<QQuickItem *>(QStringLiteral("journey"));
+    ASSERT_NE(journey, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return journey->isVisible() && journey->height() > 100; }));
+    EXPECT_EQ(journey->property("value").toMap().value(QStringLiteral("number")).toString(), "AZ 4");
+    auto *grid = item->findChild<QQuickItem *>(QStringLiteral("otherPasses"));
+    ASSERT_NE(grid, nullptr);
+    // Each block sits in its arrival's holder; the arrivals are the page's column.
+    const QQuickItem *heroSlot = hero->parentItem()->parentItem();
+    const QQuickItem *journeySlot = journey->parentItem()->parentItem();
+    const QQuickItem *gridSlot = grid->parentItem()->parentItem();
+    EXPECT_TRUE(waitUntil([&] {
+        return heroSlot->height() > 0 && journeySlot->y() >= heroSlot->y() + heroSlot->height()
+               && gridSlot->y() >= journeySlot->y() + journeySlot->height();
+    })) << heroSlot->y() << ' ' << heroSlot->height() << ' ' << journeySlot->y() << ' ' << journeySlot->height() << ' '
+        << gridSlot->y();
 }
 
 } // namespace

@@ -105,6 +105,9 @@ TEST(TripStub, TakesTheFirstPhaseThatHolds)
     Trip flight = leg(Trip::Kind::Flight, "AZ 202", "2027-03-01T13:00:00Z", "2027-03-01T15:30:00Z", {"FCO", "Rome"},
                       {"LHR", "London"});
     flight.seat = QStringLiteral("14C");
+    // The same flight on an airline the check-in table lacks: the usual day before.
+    Trip unlisted = flight;
+    unlisted.number = QStringLiteral("ZZ 202");
     Trip train = leg(Trip::Kind::Train, "FR 9612", "2027-03-01T13:00:00Z", std::nullopt, {"", "Milano"}, {"", "Roma"});
     Trip back = leg(Trip::Kind::Flight, "BA 548", "2027-03-06T17:00:00Z", std::nullopt, {"LHR", "London"}, {"FCO", "Rome"});
 
@@ -125,7 +128,10 @@ TEST(TripStub, TakesTheFirstPhaseThatHolds)
     };
     const Case cases[] = {
         {"well before, check-in not open", &flight, "2027-02-27T09:00:00Z", std::nullopt, std::nullopt, std::nullopt, false,
-         "Check-in usually opens", "Sun 14:00", "Be at the airport by 11:00 on Monday", Tone::Plain, Kind::Remind, true},
+         "Check-in opens", "Sun 14:00", "Be at the airport by 11:00 on Monday", Tone::Plain, Kind::Remind, true},
+        {"well before, an airline without a known opening", &unlisted, "2027-02-27T09:00:00Z", std::nullopt, std::nullopt,
+         std::nullopt, false, "Check-in usually opens", "Sun 14:00", "Be at the airport by 11:00 on Monday", Tone::Plain,
+         Kind::Remind, true},
         {"check-in open", &flight, "2027-02-28T15:00:00Z", std::nullopt, std::nullopt, std::nullopt, false, "Check-in",
          "Open now", "Be at the airport by 11:00 on Monday", Tone::Plain, std::nullopt, true},
         {"a leave time known before the four-hour window", &flight, "2027-03-01T05:59:00Z", "2027-03-01T06:30:00Z", 35,

@@ -139,6 +139,11 @@ QCoro::Task<std::optional<QString>> BackgroundAI::answer(QString prompt, EngineP
     co_return settle(collected);
 }
 
+std::optional<EngineSettings::Background> BackgroundAI::chosenEngine(EngineSettings::Workload workload)
+{
+    return chooseEngine(workload);
+}
+
 QCoro::Task<std::expected<QString, EngineFailure>> BackgroundAI::collectAnswer(QString prompt, EnginePtr engine,
                                                                                QString model, std::shared_ptr<RunHandle> stop)
 {

@@ -85,6 +85,8 @@ public:
     // settings' backgroundEngine (tests set their own); without a choice there is no engine.
     using EngineChoice = std::function<EngineSettings::Background(EngineSettings::Workload)>;
     static void setEngineChoice(EngineChoice choice);
+    // The engine and model chosen for `workload` (main thread); none without a choice.
+    [[nodiscard]] static std::optional<EngineSettings::Background> chosenEngine(EngineSettings::Workload workload);
     // Where a new problem is written ("your AI: " and its message): the trips log.
     static void setProblemLog(std::function<void(const QString &line)> log);
 };

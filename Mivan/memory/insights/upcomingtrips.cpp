@@ -105,13 +105,23 @@ QJsonObject UpcomingTrips::unsureEntry(const TripFinding &trip) const
 
 Card UpcomingTrips::card(const TripFinding &trip)
 {
-    // A card of the trips' kind; that area isn't built, so the chat draws its note.
+    // A card of the trips' kind: the trips area draws the whole trip from its payload (its
+    // one-line summary stands in where no view is registered).
     const bool flight = trip.kind == TripFinding::Kind::Flight;
+    const auto seconds = [](const QDateTime &when) {
+        return when.isValid() ? QJsonValue(double(when.toMSecsSinceEpoch()) / 1000.0) : QJsonValue(QJsonValue::Null);
+    };
     QJsonObject payload{{QStringLiteral("kind"), flight ? QStringLiteral("flight") : QStringLiteral("train")},
                         {QStringLiteral("number"), trip.number},
-                        {QStringLiteral("departs"), trip.departs.isValid()
-                                                        ? QJsonValue(double(trip.departs.toMSecsSinceEpoch()) / 1000.0)
-                                                        : QJsonValue(QJsonValue::Null)}};
+                        {QStringLiteral("carrier"), trip.carrier},
+                        {QStringLiteral("departs"), seconds(trip.departs)},
+                        {QStringLiteral("confirmation"), trip.confirmation},
+                        {QStringLiteral("seat"), trip.seat},
+                        {QStringLiteral("gate"), trip.gate},
+                        {QStringLiteral("terminal"), trip.terminal},
+                        {QStringLiteral("source"), trip.source}};
+    if (trip.arrives)
+        payload.insert(QStringLiteral("arrives"), seconds(*trip.arrives));
     putPlace(payload, QStringLiteral("from"), trip.from);
     putPlace(payload, QStringLiteral("to"), trip.to);
     QStringList detail;

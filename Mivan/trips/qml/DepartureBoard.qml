@@ -44,7 +44,7 @@ Column {
                 radius: 8
                 color: TripLook.flap
                 border.width: 1
-                border.color: TripLook.flapEdge
+                border.color: TripLook.track
             }
             Text {
                 id: digits

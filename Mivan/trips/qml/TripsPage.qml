@@ -6,7 +6,8 @@ import Mivel.Trips
 
 // The dashboard's trips page, from the trips area's TripsPage model (`trips`): the header with
 // the summary of the next departures and the board counting down to the first, then the nearest
-// trip as the wide pass and the others as tall passes, two to a row. The texts follow the clock
+// trip as the wide pass with its day of travel under it, and the others as tall passes, two to a
+// row. The texts follow the clock
 // every 30 seconds (on the half minute and the minute) while the page is on screen.
 SectionScroll {
     id: root
@@ -91,6 +92,22 @@ SectionScroll {
             hero: true
             pass: root.passes.length > 0 ? root.passes[0] : ({})
             page: root.trips
+        }
+    }
+
+    // The first trip's day of travel, with no leave-by time chosen yet.
+    Arrive {
+        index: 2
+        shown: root.shown
+        visible: root.passes.length > 0 && journey.model.valid
+        width: parent ? parent.width : 0
+        height: visible ? journey.implicitHeight : 0
+        TripJourney {
+            id: journey
+            objectName: "journey"
+            width: parent.width
+            value: root.passes.length > 0 ? root.passes[0].value : null
+            flat: root.Design.flat
         }
     }
 

@@ -1,18 +1,15 @@
-#include "triplook.h"
+#include "trips/qml/triplook.h"
 
-#include "app/colour.h"
+#include "trips/flightmapgeometry.h"
 #include "trips/passshape.h"
+#include "trips/tripcardtext.h"
 #include "ui/svgpath.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace mivel {
 namespace {
-
-QColor at(const char *hex, double opacity)
-{
-    QColor colour = Color::fromHex(QString::fromLatin1(hex));
-    colour.setAlphaF(float(opacity));
-    return colour;
-}
 
 std::optional<PassTear> tearOf(const QString &edge, double distance)
 {
@@ -25,22 +22,12 @@ std::optional<PassTear> tearOf(const QString &edge, double distance)
 
 } // namespace
 
-QColor TripLook::strong() { return at("#F4F4F5", 1); }
-QColor TripLook::text() { return at("#D4D4D8", 1); }
-QColor TripLook::muted() { return at("#A1A1AA", 1); }
-QColor TripLook::faint() { return at("#8E8E96", 1); }
-QColor TripLook::tear() { return at("#FFFFFF", 0.12); }
-QColor TripLook::glassTop() { return at("#FFFFFF", 0.075); }
-QColor TripLook::glassBottom() { return at("#FFFFFF", 0.035); }
-QColor TripLook::glassEdge() { return at("#FFFFFF", 0.09); }
-QColor TripLook::boardHeading() { return at("#F9A8D4", 1); }
-QColor TripLook::boardDigit() { return at("#FDE68A", 1); }
-QColor TripLook::flap() { return at("#111018", 1); }
-QColor TripLook::flapSplit() { return at("#000000", 0.55); }
-QColor TripLook::flapEdge() { return at("#FFFFFF", 0.10); }
-QColor TripLook::flapShadow() { return at("#000000", 0.35); }
-QColor TripLook::track() { return at("#FFFFFF", 0.10); }
-QString TripLook::emptyTint() { return QStringLiteral("#EC4899"); }
+QColor TripLook::faded(const QColor &colour, double opacity)
+{
+    QColor c = colour;
+    c.setAlphaF(float(std::clamp(opacity, 0.0, 1.0) * colour.alphaF()));
+    return c;
+}
 
 QString TripLook::outline(double width, double height, double radius, const QString &edge, double distance) const
 {
@@ -57,6 +44,32 @@ QString TripLook::outlinePart(double width, double height, double radius, const 
     QPainterPath part;
     part.addRect(QRectF(x, y, w, h));
     return svgPathData(passOutline(QRectF(0, 0, width, height), radius, tearOf(edge, distance)).intersected(part));
+}
+
+QVariantMap TripLook::lineGeometry(double width, double progress)
+{
+    const TripLineGeometry g = tripLineGeometry(width, progress);
+    return {{QStringLiteral("symbolX"), g.symbolX}, {QStringLiteral("aheadFrom"), g.aheadFrom},
+            {QStringLiteral("aheadTo"), g.aheadTo},   {QStringLiteral("doneFrom"), g.doneFrom},
+            {QStringLiteral("doneTo"), g.doneTo},     {QStringLiteral("doneSolid"), g.doneSolid}};
+}
+
+QString TripLook::lineLabel(double progress)
+{
+    return tripLineLabel(progress);
+}
+
+QPointF TripLook::arcPoint(double width, double height, double t)
+{
+    return flightmap::arcPoint(width, height, t);
+}
+
+QVariantList TripLook::dots(double span)
+{
+    QVariantList list;
+    for (double at : flightmap::dotPositions(span))
+        list << at;
+    return list;
 }
 
 } // namespace mivel

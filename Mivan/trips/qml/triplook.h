@@ -1,11 +1,16 @@
 #pragma once
 
-// The trip views' colours and the pass outline as path data. The passes sit on the dashboard's
-// dark glass whatever the desktop's appearance, so their colours don't follow light or dark.
+// The trip views' colours and their small geometry. The trips sit on the dashboard's and the
+// journey's dark glass whatever the desktop's appearance, so their colours don't follow light or
+// dark; a trip is coloured by its kind (flights pink, trains blue). The pass outline comes as
+// path data, and the progress line and the drawn arc place their marks here.
 
 #include <QColor>
 #include <QObject>
+#include <QPointF>
 #include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace mivel {
@@ -27,29 +32,50 @@ class TripLook : public QObject
     Q_PROPERTY(QColor boardDigit READ boardDigit CONSTANT)     // #FDE68A
     Q_PROPERTY(QColor flap READ flap CONSTANT)                 // #111018
     Q_PROPERTY(QColor flapSplit READ flapSplit CONSTANT)       // black at 55 %
-    Q_PROPERTY(QColor flapEdge READ flapEdge CONSTANT)         // white at 10 %
     Q_PROPERTY(QColor flapShadow READ flapShadow CONSTANT)     // black at 35 %
     Q_PROPERTY(QColor track READ track CONSTANT)               // white at 10 %
     Q_PROPERTY(QString emptyTint READ emptyTint CONSTANT)      // "#EC4899", as the empty card takes it
+    Q_PROPERTY(QColor flight READ flight CONSTANT)        // #F472B6
+    Q_PROPERTY(QColor train READ train CONSTANT)          // #60A5FA
+    Q_PROPERTY(QColor trainCard READ trainCard CONSTANT)  // #3B82F6, the trip card's train
+    Q_PROPERTY(QColor green READ green CONSTANT)          // #4ADE80
+    Q_PROPERTY(QColor amber READ amber CONSTANT)          // #F59E0B
+    Q_PROPERTY(QColor arcTop READ arcTop CONSTANT)        // #0F1424
+    Q_PROPERTY(QColor arcBottom READ arcBottom CONSTANT)  // #0B0B10
+    Q_PROPERTY(QColor headerFill READ headerFill CONSTANT) // #0B0B0E at 75 %
+    Q_PROPERTY(QColor mapLand READ mapLand CONSTANT)      // the map's muted dark ground
 public:
     using QObject::QObject;
 
-    [[nodiscard]] static QColor strong();
-    [[nodiscard]] static QColor text();
-    [[nodiscard]] static QColor muted();
-    [[nodiscard]] static QColor faint();
-    [[nodiscard]] static QColor tear();
-    [[nodiscard]] static QColor glassTop();
-    [[nodiscard]] static QColor glassBottom();
-    [[nodiscard]] static QColor glassEdge();
-    [[nodiscard]] static QColor boardHeading();
-    [[nodiscard]] static QColor boardDigit();
-    [[nodiscard]] static QColor flap();
-    [[nodiscard]] static QColor flapSplit();
-    [[nodiscard]] static QColor flapEdge();
-    [[nodiscard]] static QColor flapShadow();
-    [[nodiscard]] static QColor track();
-    [[nodiscard]] static QString emptyTint();
+    [[nodiscard]] static QColor strong() { return QColor(0xF4, 0xF4, 0xF5); }
+    [[nodiscard]] static QColor text() { return QColor(0xD4, 0xD4, 0xD8); }
+    [[nodiscard]] static QColor muted() { return QColor(0xA1, 0xA1, 0xAA); }
+    [[nodiscard]] static QColor faint() { return QColor(0x8E, 0x8E, 0x96); }
+    [[nodiscard]] static QColor tear() { return white(0.12); }
+    [[nodiscard]] static QColor glassTop() { return white(0.075); }
+    [[nodiscard]] static QColor glassBottom() { return white(0.035); }
+    [[nodiscard]] static QColor glassEdge() { return white(0.09); }
+    [[nodiscard]] static QColor boardHeading() { return QColor(0xF9, 0xA8, 0xD4); }
+    [[nodiscard]] static QColor boardDigit() { return QColor(0xFD, 0xE6, 0x8A); }
+    [[nodiscard]] static QColor flap() { return QColor(0x11, 0x10, 0x18); }
+    [[nodiscard]] static QColor flapSplit() { return faded(QColor(0, 0, 0), 0.55); }
+    [[nodiscard]] static QColor flapShadow() { return faded(QColor(0, 0, 0), 0.35); }
+    [[nodiscard]] static QColor track() { return white(0.10); }
+    [[nodiscard]] static QString emptyTint() { return QStringLiteral("#EC4899"); }
+    [[nodiscard]] static QColor flight() { return QColor(0xF4, 0x72, 0xB6); }
+    [[nodiscard]] static QColor train() { return QColor(0x60, 0xA5, 0xFA); }
+    [[nodiscard]] static QColor trainCard() { return QColor(0x3B, 0x82, 0xF6); }
+    [[nodiscard]] static QColor green() { return QColor(0x4A, 0xDE, 0x80); }
+    [[nodiscard]] static QColor amber() { return QColor(0xF5, 0x9E, 0x0B); }
+    [[nodiscard]] static QColor arcTop() { return QColor(0x0F, 0x14, 0x24); }
+    [[nodiscard]] static QColor arcBottom() { return QColor(0x0B, 0x0B, 0x10); }
+    [[nodiscard]] static QColor headerFill() { return QColor(0x0B, 0x0B, 0x0E, 191); }
+    [[nodiscard]] static QColor mapLand() { return QColor(0x16, 0x1A, 0x26); }
+
+    // `colour` at `opacity` (0 to 1) of its own alpha.
+    Q_INVOKABLE [[nodiscard]] static QColor faded(const QColor &colour, double opacity);
+    // White at `opacity`.
+    Q_INVOKABLE [[nodiscard]] static QColor white(double opacity) { return faded(QColor(255, 255, 255), opacity); }
 
     // The pass outline in a width × height card as SVG path data; `edge` "top" or "trailing"
     // with the tear's distance, anything else: no bites.
@@ -57,6 +83,15 @@ public:
     // The part of that outline inside the rectangle (x, y, w, h): a fill that keeps the bites.
     Q_INVOKABLE QString outlinePart(double width, double height, double radius, const QString &edge, double distance,
                                     double x, double y, double w, double h) const;
+
+    // The progress line `width` wide: "symbolX", "aheadFrom", "aheadTo", "doneFrom", "doneTo",
+    // "doneSolid".
+    Q_INVOKABLE [[nodiscard]] static QVariantMap lineGeometry(double width, double progress);
+    Q_INVOKABLE [[nodiscard]] static QString lineLabel(double progress);
+    // The drawn arc's point at `t` in a space `width` by `height`.
+    Q_INVOKABLE [[nodiscard]] static QPointF arcPoint(double width, double height, double t);
+    // The dot grid's positions along a span (12, 30, 48, … below it).
+    Q_INVOKABLE [[nodiscard]] static QVariantList dots(double span);
 };
 
 } // namespace mivel

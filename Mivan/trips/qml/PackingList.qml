@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Layouts
+import Mivel.Ui
+
+// The trip's packing list as tickable rows; each tick is saved at once by the owner's `toggled`.
+ColumnLayout {
+    id: root
+    property string title: ""
+    property string weather: ""
+    // [{"id", "title", "checked"}]
+    property var items: []
+    property color doneTint: Theme.green
+    signal toggled(string itemId)
+
+    spacing: 8
+    width: 300
+
+    Text {
+        objectName: "packingTitle"
+        text: root.title
+        textFormat: Text.PlainText
+        font.pixelSize: 14
+        font.weight: Font.DemiBold
+        color: Theme.primary
+        Layout.fillWidth: true
+        elide: Text.ElideRight
+    }
+    Text {
+        visible: root.weather !== ""
+        text: root.weather
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        color: Theme.secondary
+    }
+    Repeater {
+        model: root.items
+        delegate: Item {
+            required property var modelData
+            objectName: "packingRow"
+            Layout.fillWidth: true
+            implicitHeight: line.implicitHeight + 4
+            RowLayout {
+                id: line
+                anchors.fill: parent
+                spacing: 8
+                Symbol {
+                    name: modelData.checked ? "checkmark.circle.fill" : "circle"
+                    size: 13
+                    color: modelData.checked ? root.doneTint : Theme.secondary
+                }
+                Text {
+                    text: modelData.title
+                    textFormat: Text.PlainText
+                    font.pixelSize: 13
+                    font.strikeout: modelData.checked
+                    color: modelData.checked ? Theme.secondary : Theme.primary
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: root.toggled(modelData.id)
+            }
+        }
+    }
+}

@@ -1,0 +1,131 @@
+#include "trips/tripcardtext.h"
+
+#include "trips/triptexts.h"
+
+#include "agent/chat/savedchatform.h"
+#include "app/skeletondate.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTimeZone>
+
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace mivel {
+namespace {
+
+} // namespace
+
+QList<TripFact> tripFacts(const Trip &trip, const std::optional<QString> &stayName)
+{
+    const QList<TripFact> candidates{{QStringLiteral("Terminal"), trip.terminal},
+                                     {QStringLiteral("Gate"), trip.gate},
+                                     {QStringLiteral("Seat"), trip.seat},
+                                     {QStringLiteral("Booking"), trip.confirmation},
+                                     {QStringLiteral("Staying at"), stayName.value_or(QString())}};
+    QList<TripFact> kept;
+    for (const TripFact &fact : candidates)
+        if (!fact.second.isEmpty())
+            kept << fact;
+    return kept;
+}
+
+QString tripPlaceLabel(const Trip::Place &place)
+{
+    if (!place.code.isEmpty())
+        return place.code;
+    if (!place.city.isEmpty())
+        return place.city;
+    return QStringLiteral("\u2014");
+}
+
+QString weekdayDayMonthText(const QDateTime &when, const QLocale &locale)
+{
+    if (!when.isValid())
+        return {};
+    const QDateTime local = when.toLocalTime();
+    if (std::optional<QString> text = skeletonText(local.date(), local.time(), "EEEdMMM", locale))
+        return *text;
+    return locale.toString(local.date(), QStringLiteral("ddd d MMM"));
+}
+
+bool sameLocalDate(const QDateTime &a, const QDateTime &b)
+{
+    return a.toLocalTime().date() == b.toLocalTime().date();
+}
+
+QString tripLeaveByText(const Trip &trip, int airportMinutes, const QDateTime &now, const QLocale &locale)
+{
+    const QDateTime leave = trip.departs.addSecs(-qint64(airportMinutes) * 60);
+    QString when = shortTime(leave, {QTimeZone::systemTimeZone(), locale});
+    if (!sameLocalDate(trip.departs, now))
+        when = abbreviatedDate(leave, WithTime::No, locale) + QLatin1Char(' ') + when;
+    return QStringLiteral("Be at the ") + (trip.kind == Trip::Kind::Flight ? QStringLiteral("airport") : QStringLiteral("station"))
+           + QStringLiteral(" by ") + when;
+}
+
+QString tripSourceHead(const Trip &trip)
+{
+    const qsizetype cut = trip.source.indexOf(QStringLiteral(" \u00B7 "));
+    return cut < 0 ? trip.source : trip.source.left(cut);
+}
+
+RouteEndText routeEnd(const Trip::Place &place, const std::optional<QDateTime> &time, bool dayFlag, bool hero,
+                      const QLocale &locale)
+{
+    RouteEndText end;
+    end.codeShown = !place.code.isEmpty();
+    end.label = tripPlaceLabel(place);
+    end.labelSize = end.codeShown ? (hero ? 44 : 34) : (hero ? 30 : 24);
+    end.letterSpacing = end.codeShown ? -0.8 : -0.4;
+    if (hero && end.codeShown)
+        end.city = place.city;
+    end.time = time ? shortTime(*time, {QTimeZone::systemTimeZone(), locale}) : QStringLiteral(" ");
+    if (time && (dayFlag || hero))
+        end.bottom = weekdayDayMonthText(*time, locale);
+    else if (!hero && end.codeShown)
+        end.bottom = place.city;
+    return end;
+}
+
+RouteEndText routeDeparture(const Trip &trip, bool hero, const QLocale &locale)
+{
+    return routeEnd(trip.from, trip.departs, true, hero, locale);
+}
+
+RouteEndText routeArrival(const Trip &trip, bool hero, const QLocale &locale)
+{
+    const bool otherDay = trip.arrives && !sameLocalDate(*trip.arrives, trip.departs);
+    return routeEnd(trip.to, trip.arrives, otherDay, hero, locale);
+}
+
+TripLineGeometry tripLineGeometry(double width, double progress)
+{
+    TripLineGeometry g;
+    if (progress <= 0 || std::isnan(progress))
+        g.symbolX = 22;
+    else if (progress >= 1)
+        g.symbolX = width - 28;
+    else
+        g.symbolX = (width - 8) * progress + 4;
+    g.aheadFrom = std::min(g.symbolX + 13, width - 4);
+    g.aheadTo = width - 9;
+    g.doneFrom = 8;
+    g.doneTo = std::max(8.0, g.symbolX - 13);
+    g.doneSolid = progress > 0;
+    return g;
+}
+
+QString tripLineLabel(double progress)
+{
+    if (progress >= 1)
+        return QStringLiteral("Arrived");
+    if (progress > 0)
+        return QString::number(qint64(std::trunc(progress * 100))) + QStringLiteral("% of the way");
+    return QStringLiteral("Not left yet");
+}
+
+} // namespace mivel

@@ -1,0 +1,502 @@
+#include "trips/tripautopilot.h"
+#include "trips/tripstestsupport.h"
+
+#include "support/coro.h"
+#include "support/testenv.h"
+#include "support/zone.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <QFile>
+#include <QJsonDocument>
+
+using namespace mivel;
+using namespace mivel::TripAutopilot;
+using mivel::test::utc;
+
+namespace {
+
+Trip leg(const QString &number, const char *from, const char *to, const char *departs, const char *arrives = nullptr)
+{
+    Trip t;
+    t.number = number;
+    t.from.code = QString::fromLatin1(from);
+    t.to.code = QString::fromLatin1(to);
+    t.departs = utc(departs);
+    if (arrives)
+        t.arrives = utc(arrives);
+    t.confidence = Confidence::High;
+    return t;
+}
+
+TravelDocument passportUntil(const char *expires, const char *country = "DE")
+{
+    return TravelDocument{true, utc(expires), QString::fromLatin1(country)};
+}
+
+// ---- check-in ----
+
+TEST(CheckIn, OpensByTheAirlinesLeadTime)
+{
+    struct Case {
+        const char *number;
+        const char *departs;
+        const char *opens; // nullptr: none
+        const char *code;
+        bool page;
+    } cases[] = {
+        {"LH 1234", "2026-06-05T10:00:00Z", "2026-06-04T11:00:00Z", "LH", true},
+        {"LH1234", "2026-06-05T10:00:00Z", "2026-06-04T11:00:00Z", "LH", true},
+        {"lh 1234", "2026-06-05T10:00:00Z", "2026-06-04T11:00:00Z", "LH", true},
+        {"EZY 8123", "2026-06-05T10:00:00Z", "2026-06-04T10:00:00Z", "EZ", false},
+        {"4U 123", "2026-06-05T10:00:00Z", "2026-06-04T10:00:00Z", "4U", false},
+        {"U2 8123", "2026-05-31T09:00:00Z", "2026-05-01T09:00:00Z", "U2", true},
+        {"SK 1", "2026-06-05T10:00:00Z", "2026-06-04T12:00:00Z", "SK", true},
+        {"", "2026-06-05T10:00:00Z", nullptr, "", false},
+    };
+    for (const Case &c : cases) {
+        Trip t = leg(QString::fromLatin1(c.number), "FRA", "FCO", c.departs);
+        EXPECT_EQ(airlineCode(t), QString::fromLatin1(c.code)) << c.number;
+        if (c.opens)
+            EXPECT_EQ(checkInOpens(t), utc(c.opens)) << c.number;
+        else
+            EXPECT_FALSE(checkInOpens(t)) << c.number;
+        EXPECT_EQ(checkInPage(t).has_value(), c.page) << c.number;
+    }
+}
+
+TEST(CheckIn, ATrainHasNoneEvenWithAnAirlinesNumber)
+{
+    Trip t = leg(QStringLiteral("LH 1234"), "FRA", "MUC", "2026-06-05T10:00:00Z");
+    t.kind = Trip::Kind::Train;
+    EXPECT_FALSE(airlineCode(t));
+    EXPECT_FALSE(checkInOpens(t));
+    EXPECT_FALSE(checkInPage(t));
+}
+
+TEST(CheckIn, EveryPageIsAnHttpsPageOfItsAirline)
+{
+    ASSERT_EQ(checkInAirlines().size(), 30);
+    for (auto it = checkInAirlines().cbegin(); it != checkInAirlines().cend(); ++it) {
+        const QUrl url(it->page);
+        EXPECT_EQ(url.scheme(), QStringLiteral("https")) << it.key().toStdString();
+        EXPECT_FALSE(url.host().isEmpty()) << it.key().toStdString();
+    }
+    EXPECT_EQ(checkInPage(leg(QStringLiteral("W6 1"), "BUD", "FCO", "2026-06-05T10:00:00Z"))->path(), QString());
+}
+
+// ---- passport ----
+
+TEST(Passport, ChecksAgainstTheEndOfTheJourneyPlusSixMonths)
+{
+    const Trip out = leg(QStringLiteral("LH 400"), "FRA", "JFK", "2026-05-01T10:00:00Z", "2026-05-01T18:00:00Z");
+    const Trip back = leg(QStringLiteral("LH 401"), "JFK", "FRA", "2026-05-14T20:00:00Z", "2026-05-15T08:00:00Z");
+    const QList<Trip> all{out, back};
+    // Six months after 15 May 08:00 is 15 November 08:00.
+    EXPECT_EQ(passportCheck(out, all, {passportUntil("2026-11-15T08:00:00Z")})->kind, PassportCheck::Kind::Fine);
+    EXPECT_EQ(passportCheck(out, all, {passportUntil("2026-11-15T07:59:00Z")})->kind, PassportCheck::Kind::ExpiresSoon);
+    // The longest-lasting passport counts.
+    EXPECT_EQ(passportCheck(out, all, {passportUntil("2027-01-10T00:00:00Z"), passportUntil("2031-05-01T00:00:00Z")})->kind,
+              PassportCheck::Kind::Fine);
+    // The way back has no check of its own.
+    EXPECT_FALSE(passportCheck(back, all, {}));
+    // An identity card is no passport.
+    EXPECT_EQ(passportCheck(out, all, {TravelDocument{false, utc("2035-01-01T00:00:00Z"), {}}})->kind,
+              PassportCheck::Kind::Missing);
+}
+
+TEST(Passport, DomesticAndUnknownAirports)
+{
+    const Trip domestic = leg(QStringLiteral("LH 1"), "FRA", "MUC", "2026-05-01T10:00:00Z");
+    EXPECT_FALSE(passportCheck(domestic, {domestic}, {}));
+    const Trip unknown = leg(QStringLiteral("XX 1"), "QQQ", "ZZZ", "2026-05-01T10:00:00Z");
+    EXPECT_FALSE(passportCheck(unknown, {unknown}, {}));
+    const auto soon = passportCheck(unknown, {unknown}, {passportUntil("2026-07-01T00:00:00Z")});
+    ASSERT_TRUE(soon);
+    EXPECT_EQ(soon->kind, PassportCheck::Kind::ExpiresSoon);
+    EXPECT_EQ(soon->expiry, utc("2026-07-01T00:00:00Z"));
+    Trip train = unknown;
+    train.kind = Trip::Kind::Train;
+    EXPECT_FALSE(passportCheck(train, {train}, {passportUntil("2026-07-01T00:00:00Z")}));
+}
+
+// ---- packing store ----
+
+TEST(PackingStoreFile, OptionalKeysStayOutAndAMissingRequiredKeySetsTheFileAside)
+{
+    test::TempFolder folder;
+    const QString path = folder.path() + QStringLiteral("/packing.json");
+    {
+        PackingStore store(path, {});
+        store.modify([](PackingLists &lists) {
+            lists[QStringLiteral("t1")] = Packing{{PackingItem{QStringLiteral("p0"), QStringLiteral("Passport"), std::nullopt}},
+                                                  std::nullopt, utc("2026-05-01T00:00:00Z"), std::nullopt};
+        });
+        ASSERT_TRUE(store.save());
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.contains("checked"));
+    EXPECT_FALSE(bytes.contains("weather"));
+    EXPECT_FALSE(bytes.contains("nights"));
+    file.close();
+    PackingStore again(path, {});
+    EXPECT_EQ(again.value().at(QStringLiteral("t1")).items.size(), 1);
+
+    // A line without a title makes the whole file unreadable: it is set aside, not lost.
+    QFile broken(path);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write(R"({"t1": {"items": [{"id": "p0"}], "made": 1}})");
+    broken.close();
+    PackingStore fresh(path, {});
+    EXPECT_TRUE(fresh.value().empty());
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("packing.unreadable-*")}).size(), 1);
+}
+
+TEST(PackingStoreFile, TicksFlipTheFirstLineOfThatId)
+{
+    PackingLists lists;
+    lists[QStringLiteral("t")] = Packing{{PackingItem{QStringLiteral("p0"), QStringLiteral("A"), std::nullopt},
+                                          PackingItem{QStringLiteral("p0"), QStringLiteral("B"), std::nullopt},
+                                          PackingItem{QStringLiteral("p1"), QStringLiteral("C"), false}},
+                                         std::nullopt, utc("2026-05-01T00:00:00Z"), 2};
+    togglePacked(lists, QStringLiteral("t"), QStringLiteral("p0"));
+    EXPECT_EQ(lists[QStringLiteral("t")].items[0].checked, true);
+    EXPECT_EQ(lists[QStringLiteral("t")].items[1].checked, std::nullopt);
+    togglePacked(lists, QStringLiteral("t"), QStringLiteral("p0"));
+    EXPECT_EQ(lists[QStringLiteral("t")].items[0].checked, false);
+    togglePacked(lists, QStringLiteral("t"), QStringLiteral("p0"));
+    EXPECT_EQ(lists[QStringLiteral("t")].checkedCount(), 1);
+    const PackingLists before = lists;
+    togglePacked(lists, QStringLiteral("other"), QStringLiteral("p0"));
+    togglePacked(lists, QStringLiteral("t"), QStringLiteral("p9"));
+    EXPECT_EQ(lists, before);
+}
+
+// ---- packing lines ----
+
+TEST(PackingLines, ADomesticTrainOfTwoNights)
+{
+    Trip t = leg({}, "FRA", "MUC", "2026-05-01T08:00:00Z");
+    t.kind = Trip::Kind::Train;
+    const QStringList lines = defaultPacking(t, 2, std::nullopt, Home{QStringLiteral("DE"), std::nullopt});
+    EXPECT_EQ(lines, (QStringList{"ID card or passport", "Phone and charger", "Wallet and cards", "Toiletries",
+                                  "Medicines you take", "Headphones", "Clothes for 3 days", "4 sets of underwear and socks"}));
+    EXPECT_TRUE(defaultPacking(t, 0, std::nullopt, {}).contains(QStringLiteral("Clothes for 1 day")));
+    EXPECT_FALSE(defaultPacking(t, 4, std::nullopt, {}).contains(QStringLiteral("Laundry bag")));
+    EXPECT_EQ(defaultPacking(t, 5, std::nullopt, {}).last(), QStringLiteral("Laundry bag"));
+}
+
+TEST(PackingLines, FlightsWeatherPlugAndCash)
+{
+    const Trip unknownShort = leg(QStringLiteral("XX 1"), "QQQ", "ZZZ", "2026-05-01T08:00:00Z");
+    QStringList lines = defaultPacking(unknownShort, 1, std::nullopt, {});
+    EXPECT_TRUE(lines.contains(QStringLiteral("Boarding pass in Wallet")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("Neck pillow")));
+    const Trip unknownLong = leg(QStringLiteral("XX 1"), "QQQ", "ZZZ", "2026-05-01T08:00:00Z", "2026-05-01T13:00:00Z");
+    EXPECT_TRUE(defaultPacking(unknownLong, 1, std::nullopt, {}).contains(QStringLiteral("Neck pillow")));
+
+    const Forecast wild{0, 25, 50, forecastSummary(0, 25, 50)};
+    lines = defaultPacking(unknownShort, 1, wild, {});
+    const qsizetype hot = lines.indexOf(QStringLiteral("Sunglasses"));
+    const qsizetype cold = lines.indexOf(QStringLiteral("Warm jacket"));
+    const qsizetype gloves = lines.indexOf(QStringLiteral("Gloves and a hat"));
+    const qsizetype rain = lines.indexOf(QStringLiteral("Umbrella or a rain jacket"));
+    EXPECT_TRUE(hot > 0 && hot < cold && cold < gloves && gloves < rain);
+
+    // Frankfurt to New York: another plug and another currency.
+    const Trip abroad = leg(QStringLiteral("LH 400"), "FRA", "JFK", "2026-05-01T08:00:00Z");
+    lines = defaultPacking(abroad, 7, std::nullopt, Home{QStringLiteral("DE"), std::nullopt});
+    EXPECT_EQ(lines.first(), QStringLiteral("Passport"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Plug adapter (type A/B)")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Some USD cash")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Neck pillow")));
+    // At home in the same plugs and money: neither line.
+    lines = defaultPacking(abroad, 7, std::nullopt, Home{QStringLiteral("US"), std::nullopt});
+    EXPECT_FALSE(lines.contains(QStringLiteral("Plug adapter (type A/B)")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("Some USD cash")));
+    // Home plugs unknown: the adapter line.
+    lines = defaultPacking(abroad, 7, std::nullopt, Home{QStringLiteral("ZZ"), QStringLiteral("USD")});
+    EXPECT_TRUE(lines.contains(QStringLiteral("Plug adapter (type A/B)")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("Some USD cash")));
+}
+
+// ---- forecast ----
+
+TEST(Forecast, ReadsTheTripsDaysOnly)
+{
+    const QByteArray body = R"({"daily": {"time": ["2026-05-01", "2026-05-02", "2026-05-03", "2026-05-04"],
+        "temperature_2m_max": [30, 19.4, 18, "x"], "temperature_2m_min": [-5, 11.6, 12, 1],
+        "precipitation_probability_max": [90, 30, null]}})";
+    const auto forecast = readForecast(body, utc("2026-05-02T10:00:00Z"), utc("2026-05-03T10:00:00Z"),
+                                       QTimeZone("Europe/Rome"));
+    ASSERT_TRUE(forecast);
+    EXPECT_EQ(forecast->low, 11.6);
+    EXPECT_EQ(forecast->high, 19.4);
+    EXPECT_EQ(forecast->rain, 30);
+    EXPECT_EQ(forecast->summary, QStringLiteral("12–19°C, maybe some rain"));
+}
+
+TEST(Forecast, RefusesWhatIsNoForecast)
+{
+    const QDateTime from = utc("2026-05-02T10:00:00Z");
+    for (const char *body : {"<html>busy</html>", "[]", R"({"daily": 1})", R"({"daily": {"time": [1]}})",
+                             R"({"daily": {"time": ["2026-05-02"], "temperature_2m_max": [20]}})",
+                             R"({"daily": {"time": ["2026-06-02"], "temperature_2m_max": [20], "temperature_2m_min": [10]}})",
+                             R"({"daily": {"time": ["2026-05-02"], "temperature_2m_max": [1e300], "temperature_2m_min": [10]}})"})
+        EXPECT_FALSE(readForecast(body, from, from, QTimeZone::utc())) << body;
+    EXPECT_EQ(forecastSummary(1, 2, 24), QStringLiteral("1–2°C"));
+    EXPECT_EQ(forecastSummary(-0.5, 2.5, 25), QStringLiteral("-1–3°C, maybe some rain"));
+    EXPECT_EQ(forecastSummary(1, 2, 50), QStringLiteral("1–2°C, rain likely"));
+    EXPECT_EQ(forecastURL(QStringLiteral("https://api.open-meteo.com"), 41.8003, 12.2389).toString(),
+              QStringLiteral("https://api.open-meteo.com/v1/forecast?latitude=41.80&longitude=12.24&daily=temperature_2m_max,"
+                             "temperature_2m_min,precipitation_probability_max&forecast_days=16&timezone=auto"));
+}
+
+// ---- the builder ----
+
+struct FakeForecast {
+    QList<QUrl> asked;
+    std::optional<QByteArray> answer;
+    std::function<void()> during; // runs while the request is "on its way"
+
+    ForecastFetch fetch()
+    {
+        return [this](QUrl url) -> QCoro::Task<std::optional<QByteArray>> {
+            asked << url;
+            if (during)
+                during();
+            std::optional<QByteArray> copy = answer; // co_return of a member would move it away
+            co_return copy;
+        };
+    }
+};
+
+const QByteArray kRomeWeek = R"({"daily": {"time": ["2026-05-01", "2026-05-02", "2026-05-03"],
+    "temperature_2m_max": [26, 27, 28], "temperature_2m_min": [14, 15, 16], "precipitation_probability_max": [10, 20, 60]}})";
+
+class PackingBuilder : public mivel::test::InRome
+{
+protected:
+    test::TempFolder folder;
+    PackingStore store{folder.path() + QStringLiteral("/packing.json"), {}};
+    FakeForecast weather;
+    bool weatherOn = true;
+    const Trip trip = leg(QStringLiteral("LH 230"), "FRA", "FCO", "2026-05-01T08:00:00Z", "2026-05-01T10:00:00Z");
+    const QDateTime now = utc("2026-04-28T08:00:00Z");
+
+    PackingSources sources()
+    {
+        PackingSources s;
+        s.store = &store;
+        s.weatherOn = [this] { return weatherOn; };
+        s.home = [] { return Home{QStringLiteral("DE"), std::nullopt}; };
+        s.fetch = weather.fetch();
+        s.forecastHost = QStringLiteral("https://forecast.test");
+        return s;
+    }
+};
+
+TEST_F(PackingBuilder, BuildsWithTheWeatherAndThenReusesTheList)
+{
+    weather.answer = kRomeWeek;
+    const Trip back = leg(QStringLiteral("LH 231"), "FCO", "FRA", "2026-05-03T18:00:00Z", "2026-05-03T20:00:00Z");
+    const Packing built = test::await(preparePacking(trip, {trip, back}, now, sources()));
+    ASSERT_EQ(weather.asked.size(), 1);
+    EXPECT_EQ(weather.asked.first().host(), QStringLiteral("forecast.test"));
+    EXPECT_EQ(built.nights, 2);
+    EXPECT_EQ(built.weather, QStringLiteral("14–28°C, rain likely"));
+    EXPECT_EQ(built.items.first().id, QStringLiteral("p0"));
+    EXPECT_TRUE(std::any_of(built.items.cbegin(), built.items.cend(),
+                            [](const PackingItem &i) { return i.title == QStringLiteral("Umbrella or a rain jacket"); }));
+    EXPECT_EQ(built.items.last().title, QStringLiteral("Plug adapter (type C/F/L)"));
+    EXPECT_EQ(built.made, now);
+    // The same nights and a weather line: the stored list comes back, no request, no write.
+    const QDateTime written = QFileInfo(*store.file()).lastModified();
+    const Packing again = test::await(preparePacking(trip, {trip, back}, now.addSecs(60), sources()));
+    EXPECT_EQ(again, built);
+    EXPECT_EQ(weather.asked.size(), 1);
+    EXPECT_EQ(QFileInfo(*store.file()).lastModified(), written);
+}
+
+TEST_F(PackingBuilder, ARebuildKeepsTicksByTitleAndTheFirstDate)
+{
+    weatherOn = false;
+    const Packing first = test::await(preparePacking(trip, {trip}, now, sources()));
+    const QString toiletries = first.items.at(first.items.indexOf(PackingItem{QStringLiteral("p3"), QStringLiteral("Toiletries"), std::nullopt})).id;
+    tickPacked(store, trip.id(), toiletries);
+    // A way back appears: two nights now, so the list is rebuilt.
+    const Trip back = leg(QStringLiteral("LH 231"), "FCO", "FRA", "2026-05-03T18:00:00Z");
+    const Packing rebuilt = test::await(preparePacking(trip, {trip, back}, now.addDays(1), sources()));
+    EXPECT_EQ(rebuilt.nights, 2);
+    EXPECT_EQ(rebuilt.made, now);
+    for (const PackingItem &item : rebuilt.items)
+        EXPECT_EQ(item.checked, item.title == QStringLiteral("Toiletries") ? std::optional<bool>(true) : std::nullopt)
+            << item.title.toStdString();
+}
+
+// A tick made while the forecast is on its way is not lost when the rebuilt list is written.
+TEST_F(PackingBuilder, ATickDuringTheForecastRequestStays)
+{
+    weatherOn = false;
+    (void)test::await(preparePacking(trip, {trip}, now, sources()));
+    weatherOn = true;
+    weather.answer = kRomeWeek;
+    weather.during = [this] { tickPacked(store, trip.id(), QStringLiteral("p1")); };
+    const Packing rebuilt = test::await(preparePacking(trip, {trip}, now, sources()));
+    ASSERT_TRUE(rebuilt.weather);
+    EXPECT_EQ(rebuilt.items.at(1).title, QStringLiteral("Phone and charger"));
+    EXPECT_EQ(rebuilt.items.at(1).checked, true);
+    EXPECT_EQ(store.value().at(trip.id()).items.at(1).checked, true);
+}
+
+// Offline, a list without its weather line doesn't ask the service (and write the file) on
+// every look: it waits out the back-off.
+TEST_F(PackingBuilder, AFailedForecastIsNotAskedAgainAtOnce)
+{
+    weather.answer = std::nullopt;
+    const Packing first = test::await(preparePacking(trip, {trip}, now, sources()));
+    EXPECT_FALSE(first.weather);
+    EXPECT_EQ(weather.asked.size(), 1);
+    PackingSources same = sources();
+    // The back-off is kept by whoever hands the sources in (the area keeps one for the app).
+    same.failedFetches = std::make_shared<QHash<QString, QDateTime>>(QHash<QString, QDateTime>{{trip.id(), now}});
+    EXPECT_EQ(test::await(preparePacking(trip, {trip}, now.addSecs(60), same)), first);
+    EXPECT_EQ(weather.asked.size(), 1);
+    weather.answer = kRomeWeek;
+    const Packing later = test::await(preparePacking(trip, {trip}, now.addSecs(kForecastRetrySeconds + 1), same));
+    EXPECT_EQ(weather.asked.size(), 2);
+    EXPECT_TRUE(later.weather);
+}
+
+TEST_F(PackingBuilder, OldListsAreDroppedAsANewOneIsStored)
+{
+    weatherOn = false;
+    store.modify([](PackingLists &lists) {
+        lists[QStringLiteral("old")] = Packing{{}, std::nullopt, utc("2025-12-01T00:00:00Z"), 1};
+    });
+    (void)test::await(preparePacking(trip, {trip}, now, sources()));
+    EXPECT_EQ(store.value().count(QStringLiteral("old")), 0u);
+    EXPECT_EQ(store.value().count(trip.id()), 1u);
+}
+
+// ---- reminders ----
+
+class Reminders : public mivel::test::InRome
+{
+protected:
+    ReminderSources sources;
+};
+
+TEST_F(Reminders, CheckInFromItsOpeningUntilTwoHoursBefore)
+{
+    // Friday 5 June 2026, 07:05 in Rome (05:05 UTC); Lufthansa opens 23 hours before.
+    const Trip t = leg(QStringLiteral("LH 1234"), "FRA", "FCO", "2026-06-05T05:05:00Z");
+    auto keys = [&](const char *at) {
+        QStringList found;
+        for (const Reminder &r : dueReminders({t}, utc(at), sources))
+            found << r.key.section(u'|', 0, 0);
+        return found;
+    };
+    EXPECT_FALSE(keys("2026-06-04T06:04:00Z").contains(QStringLiteral("checkin")));
+    EXPECT_TRUE(keys("2026-06-04T06:05:00Z").contains(QStringLiteral("checkin")));
+    EXPECT_TRUE(keys("2026-06-05T03:04:00Z").contains(QStringLiteral("checkin")));
+    EXPECT_FALSE(keys("2026-06-05T03:05:00Z").contains(QStringLiteral("checkin")));
+    const QList<Reminder> due = dueReminders({t}, utc("2026-06-04T10:00:00Z"), sources);
+    ASSERT_FALSE(due.isEmpty());
+    EXPECT_EQ(due.first().key, QStringLiteral("checkin|") + t.id());
+    EXPECT_TRUE(due.first().urgent);
+    EXPECT_EQ(due.first().title, QStringLiteral("Check-in is open: LH 1234 to FCO"));
+    EXPECT_EQ(due.first().validUntil, utc("2026-06-05T03:05:00Z"));
+}
+
+TEST_F(Reminders, NoneForMediumConfidenceDepartedOrSwitchedOff)
+{
+    Trip t = leg(QStringLiteral("LH 1234"), "FRA", "JFK", "2026-06-05T05:05:00Z");
+    const QDateTime inWindow = utc("2026-06-04T20:00:00Z");
+    EXPECT_FALSE(dueReminders({t}, inWindow, sources).isEmpty());
+    ReminderSources off;
+    off.tripsOn = false;
+    EXPECT_TRUE(dueReminders({t}, inWindow, off).isEmpty());
+    t.confidence = Confidence::Medium;
+    EXPECT_TRUE(dueReminders({t}, inWindow, sources).isEmpty());
+    t.confidence = Confidence::High;
+    EXPECT_TRUE(dueReminders({t}, t.departs.addSecs(60), sources).isEmpty());
+}
+
+TEST_F(Reminders, PassportWithinSixtyDays)
+{
+    const Trip t = leg(QStringLiteral("LH 400"), "FRA", "JFK", "2026-08-01T10:00:00Z");
+    auto passportKeys = [&](const QDateTime &now) {
+        QStringList found;
+        for (const Reminder &r : dueReminders({t}, now, sources))
+            if (r.key.startsWith(QStringLiteral("passport|")))
+                found << r.body;
+        return found;
+    };
+    EXPECT_TRUE(passportKeys(t.departs.addDays(-61)).isEmpty());
+    const QStringList bodies = passportKeys(t.departs.addDays(-59));
+    ASSERT_EQ(bodies.size(), 1);
+    EXPECT_TRUE(bodies.first().startsWith(QStringLiteral("Mivel has no passport date kept for you.")));
+    sources.documents = {passportUntil("2030-01-01T00:00:00Z")};
+    EXPECT_TRUE(passportKeys(t.departs.addDays(-59)).isEmpty());
+}
+
+TEST_F(Reminders, EntryNeedOnlyForAVisaOrAnAuthorisation)
+{
+    const Trip t = leg(QStringLiteral("LH 400"), "FRA", "JFK", "2026-08-01T10:00:00Z");
+    sources.documents = {passportUntil("2030-01-01T00:00:00Z")};
+    EntryNeed need;
+    need.questionKey = QStringLiteral("DE>US>visit");
+    need.title = QStringLiteral("ESTA needed for the United States");
+    need.passportName = QStringLiteral("Germany");
+    sources.entry = [&](const Trip &, const QList<Trip> &) { return std::optional<EntryNeed>(need); };
+    QList<Reminder> due = dueReminders({t}, utc("2026-07-01T10:00:00Z"), sources);
+    ASSERT_EQ(due.size(), 1);
+    EXPECT_EQ(due.first().key, QStringLiteral("visa|DE>US>visit|") + t.id());
+    EXPECT_EQ(due.first().body, QStringLiteral("Your Germany passport needs it for this trip."));
+    need.source = QUrl(QStringLiteral("https://esta.cbp.dhs.gov/"));
+    need.note = QStringLiteral("Apply online.");
+    due = dueReminders({t}, utc("2026-07-01T10:00:00Z"), sources);
+    EXPECT_EQ(due.first().body, QStringLiteral("Apply online. The official page: esta.cbp.dhs.gov."));
+}
+
+TEST_F(Reminders, PackingFromSixTheEveningBefore)
+{
+    struct Case {
+        const char *departs; // UTC; Rome is two hours ahead in summer
+        const char *starts;
+        const char *ends;
+    } cases[] = {
+        {"2026-06-05T04:00:00Z", "2026-06-04T16:00:00Z", "2026-06-05T01:00:00Z"}, // 06:00 local
+        {"2026-06-05T18:00:00Z", "2026-06-04T16:00:00Z", "2026-06-05T15:00:00Z"}, // 20:00 local
+        {"2026-06-05T00:00:00Z", "2026-06-04T16:00:00Z", "2026-06-04T21:00:00Z"}, // 02:00 local
+    };
+    for (const Case &c : cases) {
+        Trip t = leg({}, "FRA", "MUC", c.departs);
+        t.kind = Trip::Kind::Train;
+        auto packs = [&](const QDateTime &at) {
+            for (const Reminder &r : dueReminders({t}, at, sources))
+                if (r.key == QStringLiteral("pack|") + t.id())
+                    return true;
+            return false;
+        };
+        EXPECT_FALSE(packs(utc(c.starts).addSecs(-60))) << c.departs;
+        EXPECT_TRUE(packs(utc(c.starts))) << c.departs;
+        EXPECT_TRUE(packs(utc(c.ends).addSecs(-60))) << c.departs;
+        EXPECT_FALSE(packs(utc(c.ends))) << c.departs;
+    }
+}
+
+TEST(PlacePhrase, TheCityElseTheDate)
+{
+    EXPECT_EQ(placePhrase(leg({}, "FRA", "FCO", "2026-06-05T10:00:00Z")), QStringLiteral("Rome"));
+    EXPECT_TRUE(placePhrase(leg({}, "FRA", "fco", "2026-06-05T10:00:00Z")).startsWith(QStringLiteral("my trip on ")));
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+#include "trips/qml/tripautopilotrowmodel.h"
+#include "trips/tripviews.h"
+#include "trips/tripprep.h"
+#include "trips/tripstestsupport.h"
+
+#include "support/testenv.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QSignalSpy>
+
+using namespace mivel;
+using mivel::test::utc;
+
+namespace {
+
+Trip flightTo(const char *number, const char *from, const char *to, const QDateTime &departs)
+{
+    Trip t;
+    t.number = QString::fromLatin1(number);
+    t.from.code = QString::fromLatin1(from);
+    t.to = {QString::fromLatin1(to), QString()};
+    t.departs = departs;
+    t.arrives = departs.addSecs(9 * 3600);
+    t.confidence = Confidence::High;
+    return t;
+}
+
+class TripRow : public ::testing::Test
+{
+protected:
+    test::TempFolder folder;
+    TripAutopilot::PackingStore packing{folder.file(QStringLiteral("packing.json")), {}};
+    TripPreparation prep;
+    QDateTime clock = utc("2026-05-01T09:00:00Z");
+    QList<Trip> upcoming;
+    QList<TravelDocument> documents;
+    QList<QUrl> opened;
+
+    void SetUp() override
+    {
+        prep.upcoming = [this](QDateTime) -> QCoro::Task<QList<Trip>> { co_return upcoming; };
+        prep.packing = &packing;
+        prep.visas = std::make_shared<VisaCheck::Stores>(folder.path());
+        prep.documents = [this] { return documents; };
+        prep.open = [this](const QUrl &url) { opened << url; };
+        prep.now = [this] { return clock; };
+        TripAutopilotRowModel::setServices(&prep);
+    }
+    void TearDown() override { TripAutopilotRowModel::setServices(nullptr); }
+
+    void storeAnswer(const QString &key, VisaCheck::Need need, std::optional<QString> source)
+    {
+        VisaCheck::Answer a;
+        a.need = need;
+        a.source = std::move(source);
+        a.checked = clock;
+        prep.visas->answers.modify([&](auto &answers) { answers[key] = a; });
+    }
+
+    void loadRow(TripAutopilotRowModel &row, const Trip &trip)
+    {
+        QSignalSpy done(&row, &TripAutopilotRowModel::loaded);
+        row.setTripValue(trip);
+        ASSERT_TRUE(test::waitUntil([&] { return done.count() > 0 && !row.loading(); }));
+    }
+};
+
+TEST_F(TripRow, AFlightTenDaysOutLoadsPassportVisaAndPacking)
+{
+    const Trip t = flightTo("LH 400", "FRA", "JFK", clock.addDays(10));
+    upcoming = {t};
+    storeAnswer(QStringLiteral("DE>US>visit"), VisaCheck::Need::Authorisation, QStringLiteral("https://esta.cbp.dhs.gov/"));
+    documents = {TravelDocument{true, clock.addDays(30), QStringLiteral("DE")}};
+    TripAutopilotRowModel row;
+    loadRow(row, t);
+    EXPECT_EQ(row.passportText(), QStringLiteral("Passport runs out soon"));
+    EXPECT_TRUE(row.visaShown());
+    EXPECT_EQ(row.visaSymbol(), QStringLiteral("doc.badge.clock.fill"));
+    EXPECT_EQ(row.checkInState(), QStringLiteral("soon"));
+    EXPECT_TRUE(row.checkInPhrase().startsWith(QStringLiteral("Check-in opens ")));
+    ASSERT_TRUE(row.packingShown());
+    EXPECT_EQ(row.packingLabel(), QStringLiteral("Packing 0/%1").arg(row.packingValue()->items.size()));
+    EXPECT_EQ(packing.value().count(t.id()), 1u);
+
+    // A tick is saved at once and shows in the count.
+    row.toggle(QStringLiteral("p1"));
+    EXPECT_EQ(row.packingLabel().left(10), QStringLiteral("Packing 1/"));
+    TripAutopilot::PackingStore reread(folder.file(QStringLiteral("packing.json")), {});
+    EXPECT_EQ(reread.value().at(t.id()).items.at(1).checked, true);
+
+    row.openVisaPage();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().host(), QStringLiteral("esta.cbp.dhs.gov"));
+}
+
+TEST_F(TripRow, TwentyDaysOutBuildsNoPackingListAndCheckInOpensLater)
+{
+    const Trip t = flightTo("ZZ 12", "FRA", "JFK", clock.addDays(20));
+    upcoming = {t};
+    TripAutopilotRowModel row;
+    loadRow(row, t);
+    EXPECT_FALSE(row.packingShown());
+    EXPECT_TRUE(packing.value().empty());
+    EXPECT_EQ(row.passportText(), QStringLiteral("No passport date kept"));
+    EXPECT_TRUE(row.checkInPhrase().startsWith(QStringLiteral("Check-in usually opens ")));
+    clock = t.departs.addSecs(-3600 * 10);
+    EXPECT_EQ(row.checkInState(), QStringLiteral("open"));
+    EXPECT_FALSE(row.checkInEnabled());
+    row.checkIn();
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+// An edited "visas.json" can hold any address; only an https page with a host is opened.
+TEST_F(TripRow, AVisaSourceThatIsNoHttpsPageIsNeverOpened)
+{
+    const Trip t = flightTo("LH 400", "FRA", "JFK", clock.addDays(30));
+    upcoming = {t};
+    prep.settings = nullptr;
+    documents = {TravelDocument{true, clock.addYears(5), QStringLiteral("DE")}};
+    for (const char *source : {"file:///etc/passwd", "http://gov.example/", "mivel://settings"}) {
+        storeAnswer(QStringLiteral("DE>US>visit"), VisaCheck::Need::Visa, QString::fromLatin1(source));
+        TripAutopilotRowModel row;
+        loadRow(row, t);
+        ASSERT_TRUE(row.visaShown()) << source;
+        row.openVisaPage();
+        EXPECT_TRUE(opened.isEmpty()) << source;
+    }
+}
+
+TEST_F(TripRow, ADepartedTripLoadsNothing)
+{
+    const Trip t = flightTo("LH 400", "FRA", "JFK", clock.addSecs(-60));
+    upcoming = {t};
+    storeAnswer(QStringLiteral("DE>US>visit"), VisaCheck::Need::Visa, std::nullopt);
+    TripAutopilotRowModel row;
+    loadRow(row, t);
+    EXPECT_FALSE(row.visaShown());
+    EXPECT_EQ(row.passportText(), QString());
+    EXPECT_EQ(row.checkInState(), QStringLiteral("none"));
+}
+
+TEST_F(TripRow, TheWhichPassportPillOnlyAbroadWithSeveralPassports)
+{
+    documents = {TravelDocument{true, clock.addYears(5), QStringLiteral("DE")},
+                 TravelDocument{true, clock.addYears(5), QStringLiteral("IT")}};
+    const Trip abroad = flightTo("LH 400", "FRA", "JFK", clock.addDays(30));
+    const Trip domestic = flightTo("LH 1", "FRA", "MUC", clock.addDays(30));
+    upcoming = {abroad, domestic};
+    TripAutopilotRowModel a;
+    loadRow(a, abroad);
+    EXPECT_TRUE(a.whichPassport());
+    TripAutopilotRowModel d;
+    loadRow(d, domestic);
+    EXPECT_FALSE(d.whichPassport());
+}
+
+TEST(VisaPillLook, TooltipAndLook)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
+    VisaCheck::Question q{QStringLiteral("FR"), QStringLiteral("US"), utc("2026-05-01T00:00:00Z"), 5, false};
+    VisaCheck::Answer a;
+    a.need = VisaCheck::Need::Authorisation;
+    a.checked = utc("2026-04-01T12:00:00Z");
+    EXPECT_TRUE(TripAutopilotRowModel::tooltip(q, a).startsWith(QStringLiteral("For a France passport, as a visitor. No official page found —")));
+    a.note = QStringLiteral("Apply online.");
+    a.passportRule = QStringLiteral("valid for the stay");
+    a.source = QStringLiteral("https://esta.cbp.dhs.gov/esta");
+    q.transit = true;
+    EXPECT_TRUE(TripAutopilotRowModel::tooltip(q, a).startsWith(
+        QStringLiteral("Apply online. Passport: valid for the stay. For a France passport, as a stop on the way. From esta.cbp.dhs.gov, checked ")));
+    EXPECT_EQ(TripAutopilotRowModel::visaLook(VisaCheck::Need::Authorisation), TripAutopilotRowModel::visaLook(VisaCheck::Need::OnArrival));
+    EXPECT_EQ(TripAutopilotRowModel::visaLook(VisaCheck::Need::Visa).second, QStringLiteral("#EF4444"));
+    QLocale::setDefault(QLocale::c());
+}
+
+// The row as the trip card places it: it loads, shows the packing button and the popover's rows.
+TEST_F(TripRow, TheQmlRowLoadsAndShowsItsParts)
+{
+    const Trip t = flightTo("LH 400", "FRA", "JFK", clock.addDays(5));
+    upcoming = {t};
+    QQmlEngine engine;
+    prepareTripViews(engine, {&prep, {}});
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Window\nimport Mivel.Trips\nWindow { width: 900; height: 400; "
+                      "visible: true; property alias row: row\nTripAutopilotRow { id: row; width: parent.width } }",
+                      QUrl(QStringLiteral("qrc:/test/RowHost.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    const auto json = json::toValue(t);
+    std::unique_ptr<QObject> host(component.create());
+    ASSERT_TRUE(host) << component.errorString().toStdString();
+    QObject *row = host->property("row").value<QObject *>();
+    ASSERT_TRUE(row);
+    row->setProperty("trip", json->toObject().toVariantMap());
+    auto *facts = row->property("model").value<TripAutopilotRowModel *>();
+    ASSERT_TRUE(facts);
+    ASSERT_TRUE(test::waitUntil([&] { return facts->packingShown() && !facts->loading(); }));
+    auto *button = host->findChild<QQuickItem *>(QStringLiteral("packingButton"));
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_TRUE(host->findChild<QQuickItem *>(QStringLiteral("passportPill"))->isVisible());
+    EXPECT_FALSE(host->findChild<QQuickItem *>(QStringLiteral("visaPill"))->isVisible());
+    row->setProperty("showList", true);
+    QObject *popover = host->findChild<QObject *>(QStringLiteral("packingPopover"));
+    ASSERT_TRUE(popover);
+    ASSERT_TRUE(test::waitUntil([&] { return popover->property("opened").toBool(); }));
+    // One row a line; a click on one ticks it and the button's count follows.
+    auto *list = popover->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(list);
+    QList<QQuickItem *> rows;
+    for (QQuickItem *child : list->childItems())
+        if (child->objectName() == QLatin1String("packingRow"))
+            rows << child;
+    ASSERT_EQ(rows.size(), facts->packingValue()->items.size());
+    facts->toggle(facts->packingValue()->items.first().id);
+    EXPECT_TRUE(button->property("text").toString().startsWith(QStringLiteral("Packing 1/")));
+}
+
+} // namespace

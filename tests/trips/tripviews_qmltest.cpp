@@ -1,0 +1,218 @@
+// The trip views loaded in a Qt Quick window the way the chat and the dashboard make them: the
+// trip card from a chat item's value, the journey with its steps and the flight map in both its
+// pictures.
+#include "trips/airports.h"
+#include "trips/tripviews.h"
+#include "trips/tripvalue.h"
+
+#include "support/wait.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace mivel;
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QList<QQuickItem *> findItems(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            found << child;
+        found << findItems(child, name);
+    }
+    return found;
+}
+
+Trip booked(const QString &toCode)
+{
+    Trip trip;
+    trip.kind = Trip::Kind::Flight;
+    trip.carrier = QStringLiteral("Lufthansa");
+    trip.number = QStringLiteral("LH 1234");
+    trip.from = {QStringLiteral("FCO"), QStringLiteral("Rome")};
+    trip.to = {toCode, QStringLiteral("Munich")};
+    trip.departs = QDateTime::currentDateTime().addSecs(3 * 3600);
+    trip.arrives = trip.departs.addSecs(5400);
+    trip.gate = QStringLiteral("B12");
+    trip.seat = QStringLiteral("14A");
+    trip.source = QStringLiteral("Mail \u00B7 Lufthansa");
+    return trip;
+}
+
+struct Shown {
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> made;
+    QQuickItem *item = nullptr;
+    TripViewServices services;
+
+    void show(const char *file, const QVariantMap &properties, QSizeF size)
+    {
+        if (!services.lookups.stayName)
+            services.lookups.stayName = [](const Trip &) { return std::optional<QString>(QStringLiteral("Hotel Bavaria")); };
+        prepareTripViews(engine, services);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/") + QLatin1String(file)));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        made.reset(component.createWithInitialProperties(properties));
+        ASSERT_TRUE(made) << component.errorString().toStdString();
+        item = qobject_cast<QQuickItem *>(made.get());
+        ASSERT_TRUE(item);
+        window.resize(size.toSize());
+        item->setParentItem(window.contentItem());
+        item->setWidth(size.width());
+        window.show();
+    }
+};
+
+QString textOf(QQuickItem *root, const char *name)
+{
+    QQuickItem *item = findItem(root, QLatin1String(name));
+    return item ? item->property("text").toString() : QStringLiteral("<none>");
+}
+
+} // namespace
+
+TEST(TripViewsQml, TheChatsTripCardShowsTheTripFromItsValue)
+{
+    Shown shown;
+    shown.show("TripCard.qml", {{QStringLiteral("value"), tripValue(booked(QStringLiteral("MUC")))}}, QSizeF(420, 300));
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(textOf(shown.item, "name"), QStringLiteral("Lufthansa \u00B7 LH 1234"));
+    QQuickItem *status = findItem(shown.item, QStringLiteral("status"));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->childItems().first()->property("text").toString().startsWith(QStringLiteral("In 2 h ")))
+        << status->childItems().first()->property("text").toString().toStdString();
+    EXPECT_EQ(textOf(shown.item, "duration"), QStringLiteral("1 h 30"));
+    QStringList facts;
+    for (QQuickItem *value : findItems(shown.item, QStringLiteral("factValue")))
+        facts << value->property("text").toString();
+    EXPECT_EQ(facts, (QStringList{QStringLiteral("B12"), QStringLiteral("14A"), QStringLiteral("Hotel Bavaria")}));
+    EXPECT_EQ(textOf(shown.item, "source"), QStringLiteral("\u00B7 from Mail"));
+    EXPECT_TRUE(textOf(shown.item, "leaveByText").startsWith(QStringLiteral("Be at the airport by ")));
+    EXPECT_GT(shown.item->height(), 100);
+}
+
+TEST(TripViewsQml, TheFullCardPlacesThePreparationRowWithTheStoredTripAndItsPackingList)
+{
+    for (const bool compact : {false, true}) {
+        Shown shown;
+        QStringList asked;
+        shown.services.lookups.packing = [&asked](const Trip &trip) {
+            asked << trip.number;
+            return QVariantMap{{QStringLiteral("items"),
+                                QVariantList{QVariantMap{{QStringLiteral("id"), QStringLiteral("passport")},
+                                                         {QStringLiteral("title"), QStringLiteral("Passport")}}}}};
+        };
+        shown.show("TripCard.qml",
+                   {{QStringLiteral("value"), tripValue(booked(QStringLiteral("MUC")))}, {QStringLiteral("compact"), compact}},
+                   QSizeF(420, 340));
+        if (HasFatalFailure())
+            return;
+        QQuickItem *row = findItem(shown.item, QStringLiteral("preparation"));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->isVisible(), !compact) << compact;
+        if (compact)
+            continue;
+        // The row gets the trip as it is stored (its keys, its times as text), not the card's value.
+        const QVariantMap trip = row->property("trip").toMap();
+        EXPECT_EQ(trip.value(QStringLiteral("number")).toString(), QStringLiteral("LH 1234"));
+        EXPECT_EQ(trip.value(QStringLiteral("from")).toMap().value(QStringLiteral("code")).toString(), QStringLiteral("FCO"));
+        EXPECT_EQ(row->property("model").value<QObject *>()->property("trip").toMap(), trip);
+        EXPECT_TRUE(asked.contains(QStringLiteral("LH 1234")));
+        const QVariantList items = row->property("packing").toMap().value(QStringLiteral("items")).toList();
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(items.first().toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Passport"));
+        // It sits between the facts and the leave-by line.
+        QQuickItem *facts = findItem(shown.item, QStringLiteral("facts"));
+        QQuickItem *leaveBy = findItem(shown.item, QStringLiteral("leaveBy"));
+        ASSERT_TRUE(facts && leaveBy);
+        EXPECT_GE(row->y(), facts->y() + facts->height());
+        EXPECT_LE(row->y() + row->height(), leaveBy->y());
+    }
+}
+
+TEST(TripViewsQml, AValueThatIsNoTripShowsNoCard)
+{
+    Shown shown;
+    shown.show("TripCard.qml", {{QStringLiteral("value"), QVariantMap{{QStringLiteral("kind"), QStringLiteral("bus")}}}},
+               QSizeF(420, 300));
+    if (HasFatalFailure())
+        return;
+    EXPECT_FALSE(shown.item->isVisible());
+}
+
+TEST(TripViewsQml, TheJourneyListsTheStepsBesideTheMap)
+{
+    Shown shown;
+    shown.show("TripJourney.qml", {{QStringLiteral("value"), tripValue(booked(QStringLiteral("MUC")))}}, QSizeF(1200, 600));
+    if (HasFatalFailure())
+        return;
+    const QList<QQuickItem *> steps = findItems(shown.item, QStringLiteral("step"));
+    // Check-in, airport, boarding, take off, land and hotel; no leave time was given.
+    ASSERT_EQ(steps.size(), 6);
+    QStringList titles;
+    for (QQuickItem *step : steps)
+        titles << findItem(step, QStringLiteral("stepTitle"))->property("text").toString();
+    EXPECT_EQ(titles.first(), QStringLiteral("Check-in opens"));
+    EXPECT_EQ(titles.last(), QStringLiteral("Check in at Hotel Bavaria"));
+    // The last row has no connector below it.
+    EXPECT_FALSE(findItem(steps.last(), QStringLiteral("connector"))->isVisible());
+    EXPECT_TRUE(findItem(steps.first(), QStringLiteral("connector"))->isVisible());
+    QQuickItem *card = findItem(shown.item, QStringLiteral("journeyCard"));
+    ASSERT_TRUE(card);
+    EXPECT_DOUBLE_EQ(card->width(), 380);
+    EXPECT_TRUE(findItem(shown.item, QStringLiteral("flightMap")));
+}
+
+TEST(TripViewsQml, TheFlightMapDrawsTheMapForKnownAirportsAndTheArcOtherwise)
+{
+    ASSERT_TRUE(airport(QStringLiteral("MUC")));
+    for (const auto &[code, map] : {std::pair{QStringLiteral("MUC"), true}, std::pair{QStringLiteral("QQQ"), false}}) {
+        Shown shown;
+        shown.show("FlightMap.qml", {{QStringLiteral("value"), tripValue(booked(code))}}, QSizeF(600, 360));
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(findItem(shown.item, QStringLiteral("map"))->isVisible(), map) << code.toStdString();
+        EXPECT_EQ(findItem(shown.item, QStringLiteral("arc"))->isVisible(), !map) << code.toStdString();
+        EXPECT_EQ(textOf(shown.item, "route"), QStringLiteral("Rome \u2192 Munich"));
+        EXPECT_EQ(findItem(shown.item, QStringLiteral("distance"))->isVisible(), map) << code.toStdString();
+    }
+}
+
+TEST(TripViewsQml, TheRouteBandLoadsWithBothEnds)
+{
+    Shown shown;
+    shown.show("RouteRow.qml",
+               {{QStringLiteral("value"), tripValue(booked(QStringLiteral("MUC")))}, {QStringLiteral("hero"), true},
+                {QStringLiteral("middle"), QStringLiteral("1 h 30")}},
+               QSizeF(600, 160));
+    if (HasFatalFailure())
+        return;
+    QQuickItem *departure = findItem(shown.item, QStringLiteral("departure"));
+    QQuickItem *arrival = findItem(shown.item, QStringLiteral("arrival"));
+    ASSERT_TRUE(departure && arrival);
+    EXPECT_EQ(textOf(departure, "place"), QStringLiteral("FCO"));
+    EXPECT_EQ(textOf(arrival, "city"), QStringLiteral("Munich"));
+    EXPECT_EQ(textOf(shown.item, "middleText"), QStringLiteral("1 h 30"));
+    EXPECT_LT(departure->x() + departure->width(), arrival->x());
+}
