@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Ui
 
-// Settings › Voice: the voice switch, and while it is on, reading answers aloud and listening
-// for a reply. `voice` is a DictationSettings. Each switch writes its setting when the user
+// Settings › Voice: the voice switch, and while it is on, reading answers aloud, interrupting
+// them by talking over them and listening for a reply. `voice` is a DictationSettings. Each switch writes its setting when the user
 // turns it and shows the stored value otherwise.
 ColumnLayout {
     id: page
@@ -103,6 +103,14 @@ ColumnLayout {
             detail: "The answer to a spoken request is read with this computer's voice."
             checked: page.voice.speakAnswers
             onToggled: (on) => page.voice.speakAnswers = on
+        }
+        Row {
+            objectName: "talkOverSwitch"
+            visible: page.voice.speakAnswers
+            title: "Say “stop” or “wait” to interrupt Mivel"
+            detail: "While it answers out loud, the microphone stays on to hear you talk over it — on this computer only."
+            checked: page.voice.talkOver
+            onToggled: (on) => page.voice.talkOver = on
         }
         Row {
             objectName: "followUpSwitch"

@@ -4,8 +4,9 @@
 #include "agent/chat/turn.h"
 #include "agent/panel/turnsummary.h"
 #include "platform/signalwait.h"
-#include "voice/textrules.h"
+#include "voice/speakabletext.h"
 #include "voice/speaker.h"
+#include "voice/textrules.h"
 #include "voice/transcriber.h"
 
 #include <QElapsedTimer>
@@ -39,6 +40,15 @@ QString firstCharacters(const QString &text, int count)
     if (points.size() <= count)
         return text;
     return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), count);
+}
+
+// The last `count` characters (whole code points).
+QString lastCharacters(const QString &text, int count)
+{
+    const QList<uint> points = text.toUcs4();
+    if (points.size() <= count)
+        return text;
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()) + (points.size() - count), count);
 }
 
 } // namespace
@@ -129,7 +139,7 @@ bool Dictation::speaking() const
 
 QString Dictation::strip() const
 {
-    if (speaking() && !m_listening)
+    if (m_overVoice || (speaking() && !m_listening))
         return QStringLiteral("speaking");
     if (m_listening)
         return QStringLiteral("listening");
@@ -216,6 +226,21 @@ void Dictation::setProblem(const QString &text, const QString &pane)
     }
 }
 
+void Dictation::setOverVoice(std::optional<QString> text)
+{
+    if (text == m_overVoice)
+        return;
+    m_overVoice = std::move(text);
+    Q_EMIT overVoiceChanged();
+    Q_EMIT stripChanged();
+}
+
+void Dictation::keepDraftAsBase()
+{
+    const QString draft = m_chat ? m_chat->draft() : QString();
+    m_base = draft.isEmpty() ? QString() : draft + u' ';
+}
+
 void Dictation::setLevel(float level)
 {
     if (level == m_level)
@@ -249,6 +274,9 @@ QCoro::Task<void> Dictation::start(Chat *chatArg, Start how)
     if (!voiceEnabled())
         co_return;
     if (m_listening) {
+        if (how.over)
+            co_return;
+        takeOver();
         m_held = how.held;
         co_return;
     }
@@ -263,7 +291,12 @@ QCoro::Task<void> Dictation::start(Chat *chatArg, Start how)
     m_chat = chat;
     if (!chat)
         co_return;
-    setProblem({}, {});
+    if (how.over) {
+        if (!speaking())
+            co_return; // the answer has already ended
+    } else {
+        setProblem({}, {});
+    }
 
     std::unique_ptr<AudioInput> input = m_ports.openInput ? m_ports.openInput() : nullptr;
     if (!input) {
@@ -285,15 +318,21 @@ QCoro::Task<void> Dictation::start(Chat *chatArg, Start how)
 
     // This capture.
     const QString draft = chat->draft();
-    m_base = draft.isEmpty() ? QString() : draft + u' ';
+    m_base = draft.isEmpty() || how.over ? QString() : draft + u' ';
     m_heard = false;
     m_peak = 0;
     m_words.clear();
     m_transcript.clear();
     m_finalHeard = false;
+    m_cut = dictation::Cut::none();
+    setOverVoice(how.over ? std::optional<QString>(dictation::fold(*how.over)) : std::nullopt);
+    m_interruptedSaying = m_overVoice.value_or(QString());
+    if (how.over)
+        m_heardOverVoice.clear();
     m_began = m_lastWords = m_lastLoud = m_ports.now();
-    // Our own voice must not be heard as the user's.
-    stopSpeaking();
+    // A plain turn never hears the assistant: its speech stops first.
+    if (!how.over)
+        stopSpeaking();
     const int session = ++m_session;
 
     m_input = std::move(input);
@@ -342,6 +381,12 @@ void Dictation::stopCapture()
     if (!m_listening)
         return;
     setListening(false);
+    if (m_overVoice) {
+        m_heardOverVoice = m_transcript;
+        if (!m_transcript.isEmpty())
+            log(QStringLiteral("heard over the voice: …") + lastCharacters(m_transcript, 160));
+        setOverVoice(std::nullopt);
+    }
     setLevel(0);
     if (m_input) {
         m_input->disconnect(this);
@@ -369,12 +414,45 @@ void Dictation::release()
         return;
     const bool wordsWereEmpty = m_words.isEmpty();
     const int session = m_session;
+    Interruption interruption{m_cut.kind != dictation::Cut::Kind::None, m_interruptedSaying, m_base};
     stopCapture();
-    deliver(session, m_chat, wordsWereEmpty);
+    deliver(session, m_chat, wordsWereEmpty, std::move(interruption));
+}
+
+void Dictation::takeOver()
+{
+    if (!m_listening || !m_overVoice)
+        return;
+    setOverVoice(std::nullopt);
+    m_cut = dictation::Cut::dropping(dictation::characterCount(m_transcript));
+    m_words.clear();
+    keepDraftAsBase();
+    m_began = m_lastWords = m_lastLoud = m_ports.now();
+    stopSpeaking();
+    log(QStringLiteral("taken over by the shortcut"));
+}
+
+void Dictation::continueAsReply()
+{
+    if (!m_listening || !m_overVoice)
+        return;
+    log(QStringLiteral("listening for a reply"));
+    setOverVoice(std::nullopt);
+    m_cut = dictation::Cut::dropping(dictation::characterCount(m_transcript));
+    m_followingUp = true;
+    m_woke = false;
+    m_words.clear();
+    // Nothing heard over the voice stood in the draft; what the user typed meanwhile stays.
+    keepDraftAsBase();
+    m_began = m_lastWords = m_lastLoud = m_ports.now();
 }
 
 void Dictation::toggle(QObject *chatObject)
 {
+    if (m_listening && m_overVoice) {
+        takeOver();
+        return;
+    }
     if (m_listening) {
         stop();
         return;
@@ -396,6 +474,10 @@ void Dictation::warmUp()
 
 void Dictation::microphoneChanged()
 {
+    if (m_listening && m_overVoice) {
+        stop();
+        return;
+    }
     if (!m_listening || !m_chat)
         return;
     log(QStringLiteral("the microphone changed, listening again"));
@@ -434,7 +516,20 @@ void Dictation::heardText(const QString &text, int session)
     if (m_transcript.isEmpty())
         log(QStringLiteral("first words after %1s").arg(secondsSince(m_began), 0, 'f', 1));
     m_transcript = text;
-    const QString &shown = text;
+    if (m_overVoice) {
+        // Over the assistant's voice only an interruption word counts; the rest is the
+        // assistant heard back or the user talking over it, and never reaches the draft.
+        const std::optional<QString> word = dictation::interruptWord(text, *m_overVoice);
+        if (!word)
+            return;
+        setOverVoice(std::nullopt);
+        m_cut = dictation::Cut::atKeyword(*word);
+        keepDraftAsBase();
+        m_began = m_lastWords = m_lastLoud = m_ports.now();
+        stopSpeaking();
+        log(QStringLiteral("interrupted by “") + *word + QStringLiteral("”"));
+    }
+    const QString shown = dictation::shownWords(m_cut, text);
     if (m_chat) {
         m_chat->setDraft(m_base + shown);
         m_chat->setDictated(true);
@@ -454,6 +549,17 @@ void Dictation::watchTick(int session)
 {
     if (!m_chat || !m_listening || session != m_session)
         return;
+    if (m_overVoice) {
+        if (speaking())
+            return; // no limit runs over the assistant's speech
+        log(QStringLiteral("Mivel finished speaking"));
+        if (voiceFlag(m_ports.settings, kVoiceFollowUpKey) && m_ports.speaker && m_ports.speaker->endedOnItsOwn()
+            && !m_chat->isRunning())
+            continueAsReply();
+        else
+            stop();
+        return;
+    }
     const double quiet = secondsSince(m_lastLoud);
     const double settle = m_ports.settleTime(m_words);
     const double unchanged = secondsSince(m_lastWords);
@@ -495,12 +601,12 @@ void Dictation::watchTick(int session)
 
 void Dictation::checkHearing(int session)
 {
-    if (!m_listening || session != m_session || m_heard || m_woke || m_followingUp)
+    if (!m_listening || session != m_session || m_heard || m_overVoice || m_woke || m_followingUp)
         return;
     setProblem(QString::fromUtf8(kCantHear), QStringLiteral("Sound"));
 }
 
-QCoro::Task<void> Dictation::deliver(int session, QPointer<Chat> chat, bool wordsWereEmpty)
+QCoro::Task<void> Dictation::deliver(int session, QPointer<Chat> chat, bool wordsWereEmpty, Interruption interruption)
 {
     QPointer<Dictation> self(this);
     TranscriberThread &transcriber = m_ports.transcriber;
@@ -523,6 +629,20 @@ QCoro::Task<void> Dictation::deliver(int session, QPointer<Chat> chat, bool word
         co_return;
     if (m_session == session)
         ++m_session; // later words of this capture are ignored
+
+    // After an interruption the microphone may have heard only the assistant, through the
+    // speakers: those words are not a request. What was typed before them stays.
+    if (interruption.cut && chat) {
+        const QString draft = chat->draft();
+        const bool typedFirst = !interruption.base.isEmpty() && draft.startsWith(interruption.base);
+        const QString spoken = typedFirst ? draft.mid(interruption.base.size()) : draft;
+        if (dictation::isOwnWords(spoken, interruption.saying)) {
+            log(QStringLiteral("only Mivel's own words after the interruption (“") + firstCharacters(draft, 60)
+                + QStringLiteral("”), not sent"));
+            chat->setDraft(typedFirst ? interruption.base.chopped(1) : QString());
+            co_return;
+        }
+    }
 
     co_await SignalWait(wordsWereEmpty ? 600ms : 50ms);
     if (!self || !chat)
@@ -583,7 +703,8 @@ void Dictation::answerAloud(QPointer<Chat> chat, const TurnPtr &turn)
         const std::optional<QString> answer = TurnSummary::answerText(turn);
         if (!answer)
             return;
-        self->m_ports.speaker->speak(*answer, false, [self, chat] {
+        const bool talkOver = voiceFlag(self->m_ports.settings, kVoiceTalkOverKey);
+        self->m_ports.speaker->speak(*answer, talkOver, [self, chat] {
             if (!self || !chat || !self->m_ports.speaker->endedOnItsOwn())
                 return;
             QTimer::singleShot(250, self, [self, chat] {
@@ -591,6 +712,9 @@ void Dictation::answerAloud(QPointer<Chat> chat, const TurnPtr &turn)
                     self->listenForReply(chat);
             });
         });
+        // Listening over the answer, so that the user can interrupt it.
+        if (talkOver && !self->m_listening && chat)
+            self->start(chat.data(), Start{.over = speakableText(*answer)});
     };
     if (!turn->running()) { // answered at once
         read(*turn);
@@ -609,10 +733,24 @@ void Dictation::answerAloud(QPointer<Chat> chat, const TurnPtr &turn)
 
 void Dictation::listenForReply(Chat *chat)
 {
-    if (!chat || !voiceFlag(m_ports.settings, kVoiceFollowUpKey) || chat->isRunning() || m_listening)
+    if (!chat || !voiceFlag(m_ports.settings, kVoiceFollowUpKey) || chat->isRunning())
         return;
+    listenForReplySoon(chat);
+}
+
+QCoro::Task<void> Dictation::listenForReplySoon(QPointer<Chat> chat)
+{
+    QPointer<Dictation> self(this);
+    // A capture over the voice turns into the reply's by itself at its next tick.
+    for (int i = 0; i < 20 && m_listening && m_overVoice; ++i) {
+        co_await SignalWait(100ms);
+        if (!self)
+            co_return;
+    }
+    if (!chat || m_listening)
+        co_return;
     log(QStringLiteral("listening for a reply"));
-    start(chat, Start{.followUp = true});
+    co_await start(chat.data(), Start{.followUp = true});
 }
 
 } // namespace mivel

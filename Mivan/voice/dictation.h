@@ -19,16 +19,26 @@
 // talking again meanwhile). A draft with fewer than two letters isn't sent. A spoken request
 // is an ordinary request: changes it leads to ask for the usual confirmation.
 //
+// Talking over the assistant: when the answer to a spoken request is read aloud and
+// "voice.talkOver" is on, a capture listens over the spoken text (`overVoice`, the text folded).
+// This platform has no echo cancellation, so the microphone also hears the assistant through the
+// speakers: nothing heard over the voice reaches the draft until an interruption word that the
+// assistant isn't saying itself ("stop", "wait", "hold on", ...) stops the speech; the capture
+// then goes on as the user's turn with the words after that word. A turn that ends up holding
+// only the assistant's own words is dropped, not sent. A speech that ends on its own turns the
+// capture into the listening for a reply ("voice.followUp"); one that was stopped ends it.
+// Any other start stops the speech first, so a plain turn never hears the assistant.
+//
 // Problems are shown, not thrown: `problem` holds the text and `settingsPane` the settings page
 // that fixes it ("Sound"), and each goes to the voice log as "problem: …". Every step is one line
-// of the voice log. No capture runs over the assistant's own voice: a start stops any speech
-// first, so the assistant never hears itself.
+// of the voice log.
 //
 // The voice strip and the microphone button read its properties; everything runs on the main
 // thread.
 
 #include "app/settingsstore.h"
 #include "voice/dictationaudio.h"
+#include "voice/textrules.h"
 
 #include <QObject>
 #include <QPointer>
@@ -97,6 +107,8 @@ class Dictation final : public QObject
     Q_PROPERTY(bool voiceEnabled READ voiceEnabled NOTIFY voiceEnabledChanged)
     Q_PROPERTY(QString micSymbol READ micSymbol NOTIFY listeningChanged)
     Q_PROPERTY(QString micHelp READ micHelp NOTIFY micHelpChanged)
+    // The folded text being spoken while a capture listens over it; empty otherwise.
+    Q_PROPERTY(QString overVoice READ overVoiceText NOTIFY overVoiceChanged)
 
 public:
     struct Start {
@@ -104,6 +116,8 @@ public:
         bool held = false;
         bool woke = false;
         bool followUp = false;
+        // Listening over the assistant's voice while it speaks this text.
+        std::optional<QString> over;
     };
 
     Dictation(DictationPorts ports, DictationTiming timing = {}, QObject *parent = nullptr);
@@ -127,11 +141,20 @@ public:
     [[nodiscard]] const QString &words() const { return m_words; }
     [[nodiscard]] bool held() const { return m_held; }
     [[nodiscard]] float noiseFloor() const { return m_noiseFloor; }
+    [[nodiscard]] const std::optional<QString> &overVoice() const { return m_overVoice; }
+    [[nodiscard]] QString overVoiceText() const { return m_overVoice.value_or(QString()); }
+    // Everything recognized in this capture, uncut.
+    [[nodiscard]] const QString &transcript() const { return m_transcript; }
+    [[nodiscard]] const dictation::Cut &cut() const { return m_cut; }
+    [[nodiscard]] const QString &interruptedSaying() const { return m_interruptedSaying; }
+    [[nodiscard]] const QString &heardOverVoice() const { return m_heardOverVoice; }
+    [[nodiscard]] bool followingUp() const { return m_followingUp; }
 
     // Run once when the first words of the next capture are heard (a snap-woken one keeps it).
     void setOnFirstWords(std::function<void()> hook) { m_onFirstWords = std::move(hook); }
-    // Starts listening for one turn into `chat` (voice off: nothing). While listening, only
-    // `held` is updated.
+    // Starts listening for one turn into `chat` (voice off: nothing). While listening, a start
+    // over the voice changes nothing, and any other start takes a capture over the voice over
+    // (`takeOver`) and updates `held`. A start over the voice after the speech ended does nothing.
     QCoro::Task<void> start(Chat *chat, Start how);
     // Ends the capture; nothing is sent (the draft keeps what was written).
     void stop();
@@ -140,8 +163,12 @@ public:
     // After the spoken answer to a spoken request ended on its own: listens for the user's
     // reply ("voice.followUp" on, the chat idle, not listening already).
     void listenForReply(Chat *chat);
-    // The microphone button: stop while listening, else start a plain turn into the chat.
+    // The microphone button: take a capture over the voice over, stop while listening, else
+    // start a plain turn into the chat.
     Q_INVOKABLE void toggle(QObject *chat);
+    // A capture over the voice becomes an ordinary turn: the speech stops and nothing heard
+    // over it is shown. Otherwise nothing.
+    void takeOver();
     // Loads the speech model in the background, once a run (again after a failure).
     void warmUp();
     // The default input changed: a listening capture starts again on the new one.
@@ -161,6 +188,9 @@ public:
     void watchTick(int session);
     void checkHearing(int session);
     void hear(float level);
+    // The speech a capture listened over ended on its own: the same capture listens for a reply,
+    // leaving out what was heard over the voice.
+    void continueAsReply();
 
     // The words' settle time ran out etc.: the problem texts.
     [[nodiscard]] static QString speechModelProblem(const QString &detail);
@@ -173,12 +203,23 @@ Q_SIGNALS:
     void stripChanged();
     void voiceEnabledChanged();
     void micHelpChanged();
+    void overVoiceChanged();
 
 private:
-    QCoro::Task<void> deliver(int session, QPointer<Chat> chat, bool wordsWereEmpty);
+    // What a released capture knew of an interruption, for the echo check.
+    struct Interruption {
+        bool cut = false;  // interrupted, taken over or continued as a reply
+        QString saying;    // what the assistant was saying
+        QString base;      // what stood in the draft before the spoken words
+    };
+    QCoro::Task<void> deliver(int session, QPointer<Chat> chat, bool wordsWereEmpty, Interruption interruption);
+    QCoro::Task<void> listenForReplySoon(QPointer<Chat> chat);
+    void setOverVoice(std::optional<QString> text);
+    // The user's turn begins over the voice: what was typed meanwhile stays before the words.
+    void keepDraftAsBase();
     QCoro::Task<void> restartSoon(QPointer<Chat> chat, bool held);
     // Reads the answer of a spoken request aloud once it has finished ("speak.when" not
-    // "never"), then listens for a reply.
+    // "never"), listening over it with "voice.talkOver" on, then listens for a reply.
     void answerAloud(QPointer<Chat> chat, const std::shared_ptr<Turn> &turn);
     void stopCapture();
     void setListening(bool on);
@@ -215,6 +256,10 @@ private:
     bool m_woke = false;
     bool m_followingUp = false;
     std::unique_ptr<AudioInput> m_input;
+    std::optional<QString> m_overVoice;
+    dictation::Cut m_cut;
+    QString m_interruptedSaying;
+    QString m_heardOverVoice;
 };
 
 } // namespace mivel

@@ -12,7 +12,7 @@ DictationSettings::DictationSettings(SettingsStore &settings, Dictation &dictati
 {
     connect(&m_settings, &SettingsStore::changed, this, [this](const QString &key) {
         if (key == QLatin1String(kVoiceEnabledKey) || key == QLatin1String(kSpeakWhenKey)
-            || key == QLatin1String(kVoiceFollowUpKey))
+            || key == QLatin1String(kVoiceTalkOverKey) || key == QLatin1String(kVoiceFollowUpKey))
             Q_EMIT changed();
     });
 }
@@ -37,6 +37,17 @@ void DictationSettings::setSpeakAnswers(bool on)
 {
     if (on != speakAnswers())
         m_settings.setValue(QString::fromLatin1(kSpeakWhenKey), on ? QStringLiteral("voice") : QStringLiteral("never"));
+}
+
+bool DictationSettings::talkOver() const
+{
+    return voiceFlag(m_settings, kVoiceTalkOverKey);
+}
+
+void DictationSettings::setTalkOver(bool on)
+{
+    if (on != talkOver())
+        m_settings.setValue(QString::fromLatin1(kVoiceTalkOverKey), on);
 }
 
 bool DictationSettings::followUp() const

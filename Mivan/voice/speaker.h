@@ -43,8 +43,8 @@ public:
     [[nodiscard]] bool pending() const { return m_pending.has_value(); }
 
     // Starts reading `text` aloud and returns at once. Nothing to say: `completion` runs now and
-    // an ongoing speech goes on. `talkOver`: the user may talk while it is read (no microphone
-    // capture runs beside the system voice in this build, so nothing is switched for it).
+    // an ongoing speech goes on. `talkOver`: the user may talk while it is read (dictation then
+    // listens beside the system voice; the platform offers no echo cancellation to switch on).
     void speak(const QString &text, bool talkOver = false, std::function<void()> completion = {});
     // Ends any speech at once and runs the stored completion.
     Q_INVOKABLE void stop();

@@ -3,7 +3,8 @@
 microphone fed from a pipe, a click on the composer's microphone starts listening, a request that
 flite says (made into raw 16 kHz sound with sox) is played into that microphone, and the words
 PocketSphinx recognizes go to the stand-in engine as the panel's request by themselves, without
-a key pressed. The voice log says what happened and is private. Settings › Voice's switch takes
+a key pressed. Its answer is read aloud with the microphone still on, and "stop" said over it
+interrupts it and starts the next request. The voice log says what happened and is private. Settings › Voice's switch takes
 the microphone button away and brings it back. Read through AT-SPI, driven with
 xdotool.
 
@@ -23,6 +24,9 @@ from panel_e2e import Desktop, wait_for  # noqa: E402
 
 MIVEL = None
 REQUEST = "open my calendar"
+# Its answer repeats it, so reading it aloud takes a while.
+LONG_REQUEST = "tell me about the weather in the mountains this winter and the snow on the roads"
+INTERRUPTION = "stop what about tomorrow"
 RATE = 16000
 CHUNK = RATE // 50 * 2  # 20 ms of 16-bit mono
 
@@ -123,6 +127,28 @@ class DictationEndToEnd(unittest.TestCase):
             text = f.read()
         self.assertIn("sent: " + REQUEST, text)
         self.assertIn("done talking", text)
+
+    def test_b_saying_stop_over_the_spoken_answer_interrupts_it(self):
+        """The answer to a spoken request is read aloud with the microphone still on; "stop" said
+        over it silences it and what follows is the next request."""
+        self.user.focus_composer()
+        before = len(self.prompts())
+        mic = wait_for("the microphone button", lambda: newuser.find("push button", name="Talk instead of typing"), 20)
+        self.user.click(mic)
+        wait_for("listening", lambda: newuser.find("push button", name="Stop listening"), 20)
+        time.sleep(1.0)
+        self.microphone.say(self.spoken(LONG_REQUEST))
+        wait_for("the long request at the engine", lambda: len(self.prompts()) > before or None, 60)
+        # The answer plays on the speakers while the microphone listens over it.
+        wait_for("the answer read aloud", lambda: self.pactl("list", "short", "sink-inputs") or None, 30)
+        time.sleep(0.5)
+        self.microphone.say(self.spoken(INTERRUPTION))
+        wait_for("the request said after the interruption",
+                 lambda: any("tomorrow" in p.lower() for p in self.prompts()[before + 1:]) or None, 60)
+        log = os.path.join(self.desktop.home, "data", "Mivan", "voice.log")
+        with open(log, encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn("interrupted by \u201cstop\u201d", text)
 
     def test_voice_turned_off_in_settings_takes_the_microphone_away(self):
         window = self.user.open_settings("voice")

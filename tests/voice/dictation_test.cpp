@@ -21,6 +21,34 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeAudioInput;
 
+// The first request goes to `first`, every later one to `later`.
+class FirstThenEngine final : public Engine
+{
+public:
+    FirstThenEngine(std::shared_ptr<test::ScriptedChatEngine> first, std::shared_ptr<test::ScriptedChatEngine> later)
+        : m_first(std::move(first))
+        , m_later(std::move(later))
+    {
+    }
+    QString id() const override { return QStringLiteral("scripted"); }
+    QString name() const override { return QStringLiteral("Scripted"); }
+    QList<EngineModel> models() const override { return {}; }
+    bool readsWithoutTools() const override { return true; }
+    QCoro::Task<EngineHealth> health(std::shared_ptr<RunHandle> handle = nullptr) const override
+    {
+        return m_first->health(std::move(handle));
+    }
+    EngineStream stream(EngineRequest request, std::shared_ptr<RunHandle> handle) const override
+    {
+        const bool firstOne = m_first->record->requests.isEmpty();
+        return (firstOne ? m_first : m_later)->stream(std::move(request), std::move(handle));
+    }
+
+private:
+    std::shared_ptr<test::ScriptedChatEngine> m_first;
+    std::shared_ptr<test::ScriptedChatEngine> m_later;
+};
+
 struct DictationTest : ::testing::Test, test::ChatFixture {
     std::shared_ptr<test::HeardWords> heard = std::make_shared<test::HeardWords>();
     TranscriberThread transcriber{std::make_unique<test::FakeTranscriber>(heard)};
@@ -66,6 +94,25 @@ struct DictationTest : ::testing::Test, test::ChatFixture {
         clock += qint64(seconds * 1000);
         dictation->watchTick(dictation->session());
     }
+    // Over the assistant's voice: the transcriber recognizes `words`, which may not show.
+    [[nodiscard]] bool hear(const QString &words)
+    {
+        heard->set(words);
+        input->play(0.5f);
+        return test::waitUntil([&] { return dictation->transcript() == words; }, 5s);
+    }
+    // A spoken request whose answer is `answer`, being read aloud now.
+    [[nodiscard]] bool answeredAloud(const QString &answer)
+    {
+        engine = std::make_shared<test::ScriptedChatEngine>(QList<test::ScriptStep>{EngineEvent::text(answer)});
+        chatObject = chat(engine);
+        listen();
+        if (!say(QStringLiteral("what is the weather")))
+            return false;
+        dictation->release();
+        return sent(1) && test::waitUntil([&] { return voice.current.has_value(); }, 5s);
+    }
+    [[nodiscard]] bool interrupted() const { return lines.filter(QStringLiteral("interrupted by")).size() > 0; }
     [[nodiscard]] qsizetype requests() const { return engine->record->requests.size(); }
     [[nodiscard]] bool sent(qsizetype count) const
     {
@@ -273,6 +320,7 @@ TEST_F(DictationTest, AClosingPhraseEndsAReplyButIsSentAsAnOrdinaryRequest)
 
 TEST_F(DictationTest, TheAnswerToASpokenRequestIsReadAloudAndTheReplyListenedFor)
 {
+    settings.setValue(QString::fromLatin1(kVoiceTalkOverKey), false);
     listen();
     ASSERT_TRUE(say(QStringLiteral("what time is it")));
     dictation->release();
@@ -298,6 +346,7 @@ TEST_F(DictationTest, NoReplyIsListenedForWhenTheReadingWasStoppedOrFollowUpIsOf
         bool followUp;
         bool stopped;
     } cases[] = {{false, false}, {true, true}};
+    settings.setValue(QString::fromLatin1(kVoiceTalkOverKey), false);
     qsizetype count = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.followUp);
@@ -322,6 +371,194 @@ TEST_F(DictationTest, NoReplyIsListenedForWhenTheReadingWasStoppedOrFollowUpIsOf
     dictation->release();
     ASSERT_TRUE(sent(++count));
     EXPECT_FALSE(test::waitUntil([&] { return !voice.said.isEmpty(); }, 600ms));
+}
+
+TEST_F(DictationTest, TheAnswerIsListenedOverAndOurOwnWordsHeardBackNeverStopIt)
+{
+    ASSERT_TRUE(answeredAloud(QStringLiteral("Let me stop the timer. The weather is sunny today.")));
+    ASSERT_TRUE(dictation->listening());
+    EXPECT_EQ(dictation->overVoice(), QStringLiteral("let me stop the timer. the weather is sunny today."));
+    EXPECT_EQ(dictation->strip(), QStringLiteral("speaking"));
+    // The microphone hears the assistant through the speakers, "stop" among its words.
+    ASSERT_TRUE(hear(QStringLiteral("let me stop the timer the weather is sunny")));
+    EXPECT_TRUE(speaker.speaking());
+    EXPECT_TRUE(voice.current.has_value());
+    EXPECT_FALSE(interrupted());
+    EXPECT_EQ(chatObject->draft(), QString());
+    after(30); // no time-out runs over the speech
+    EXPECT_TRUE(dictation->listening());
+    EXPECT_TRUE(dictation->overVoice().has_value());
+    // A word the assistant isn't saying stops it; what follows is the user's request.
+    ASSERT_TRUE(hear(QStringLiteral("let me stop the timer the weather is sunny wait what about tomorrow")));
+    EXPECT_FALSE(speaker.speaking());
+    EXPECT_FALSE(voice.current.has_value());
+    EXPECT_TRUE(lines.contains(QStringLiteral("interrupted by \u201cwait\u201d")));
+    EXPECT_FALSE(dictation->overVoice().has_value());
+    EXPECT_EQ(chatObject->draft(), QStringLiteral("What about tomorrow"));
+    after(2.1);
+    ASSERT_TRUE(sent(2));
+    EXPECT_EQ(chatObject->turns().at(1)->prompt(), QStringLiteral("What about tomorrow"));
+    EXPECT_TRUE(chatObject->turns().at(1)->voice());
+}
+
+TEST_F(DictationTest, EachInterruptionWordStopsTheSpeechAndTheRestBecomesTheDraft)
+{
+    struct Case {
+        QString heard;
+        QString word;
+        QString draft;
+    } cases[] = {
+        {QStringLiteral("the weather stop is it cold"), QStringLiteral("stop"), QStringLiteral("Is it cold")},
+        {QStringLiteral("hold on what about rain"), QStringLiteral("hold on"), QStringLiteral("What about rain")},
+        {QStringLiteral("sorry"), QStringLiteral("sorry"), QString()},
+        {QStringLiteral("mivel open my calendar"), QStringLiteral("mivel"), QStringLiteral("Open my calendar")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.heard.toStdString());
+        lines.clear();
+        ASSERT_TRUE(answeredAloud(QStringLiteral("The weather is sunny and warm all week.")));
+        ASSERT_TRUE(dictation->overVoice().has_value());
+        ASSERT_TRUE(hear(c.heard));
+        EXPECT_FALSE(speaker.speaking());
+        EXPECT_TRUE(lines.contains(QStringLiteral("interrupted by \u201c") + c.word + QStringLiteral("\u201d")));
+        EXPECT_EQ(chatObject->draft(), c.draft);
+        EXPECT_EQ(dictation->cut(), dictation::Cut::atKeyword(c.word));
+        dictation->stop();
+    }
+}
+
+TEST_F(DictationTest, OnlyTheAssistantsOwnWordsAfterAnInterruptionAreNotSent)
+{
+    ASSERT_TRUE(answeredAloud(QStringLiteral("Today the weather is sunny and warm.")));
+    ASSERT_TRUE(hear(QStringLiteral("wait the weather is sunny today")));
+    ASSERT_TRUE(interrupted());
+    EXPECT_EQ(chatObject->draft(), QStringLiteral("The weather is sunny today"));
+    dictation->release();
+    ASSERT_TRUE(test::waitUntil([&] { return chatObject->draft().isEmpty(); }, 5s));
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("only Mivel's own words after the interruption (\u201cThe weather is sunny today\u201d), not sent")));
+    EXPECT_FALSE(test::waitUntil([&] { return requests() > 1; }, 300ms));
+}
+
+TEST_F(DictationTest, TalkOverOffReadsTheAnswerWithoutListening)
+{
+    settings.setValue(QString::fromLatin1(kVoiceTalkOverKey), false);
+    ASSERT_TRUE(answeredAloud(QStringLiteral("The weather is sunny.")));
+    EXPECT_FALSE(test::waitUntil([&] { return dictation->listening(); }, 300ms));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(dictation->strip(), QStringLiteral("speaking"));
+    // The follow-up is a capture of its own, as before.
+    voice.finish();
+    ASSERT_TRUE(test::waitUntil([&] { return dictation->listening(); }, 5s));
+    EXPECT_EQ(opened, 2);
+    EXPECT_FALSE(dictation->overVoice().has_value());
+    EXPECT_TRUE(dictation->followingUp());
+}
+
+TEST_F(DictationTest, ASpeechThatEndsOnItsOwnTurnsTheCaptureIntoTheReply)
+{
+    ASSERT_TRUE(answeredAloud(QStringLiteral("The weather is sunny.")));
+    ASSERT_TRUE(hear(QStringLiteral("the weather is sunny"))); // the assistant heard back
+    voice.finish();
+    ASSERT_FALSE(speaker.speaking());
+    after(0.2);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Mivel finished speaking")));
+    EXPECT_TRUE(dictation->listening()); // the same capture
+    EXPECT_FALSE(dictation->overVoice().has_value());
+    EXPECT_TRUE(dictation->followingUp());
+    // The reply after the chat's own pause doesn't start a second capture.
+    EXPECT_FALSE(test::waitUntil([&] { return opened > 2; }, 600ms));
+    // What was heard over the voice is left out of the reply.
+    heard->set(QStringLiteral("the weather is sunny thanks"));
+    input->play(0.5f);
+    ASSERT_TRUE(test::waitUntil([&] { return dictation->words() == QStringLiteral("thanks"); }, 5s));
+    EXPECT_EQ(chatObject->draft(), QStringLiteral("thanks"));
+    dictation->release();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return voice.said.size() == 2 && voice.said.at(1).text == QStringLiteral("Anytime."); }, 5s));
+    EXPECT_EQ(requests(), 1);
+}
+
+TEST_F(DictationTest, AStoppedSpeechOrFollowUpOffEndsTheCaptureOverIt)
+{
+    struct Case {
+        bool stopped;
+        bool followUp;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stopped);
+        settings.setValue(QString::fromLatin1(kVoiceFollowUpKey), c.followUp);
+        ASSERT_TRUE(answeredAloud(QStringLiteral("The weather is sunny.")));
+        ASSERT_TRUE(hear(QStringLiteral("the weather is")));
+        if (c.stopped)
+            dictation->stopSpeaking(); // the strip's Stop, or Escape
+        else
+            voice.finish();
+        after(0.2);
+        EXPECT_FALSE(dictation->listening());
+        EXPECT_EQ(dictation->heardOverVoice(), QStringLiteral("the weather is"));
+        EXPECT_TRUE(lines.contains(QStringLiteral("heard over the voice: \u2026the weather is")));
+        EXPECT_FALSE(test::waitUntil([&] { return dictation->listening(); }, 600ms));
+        EXPECT_EQ(chatObject->draft(), QString());
+    }
+}
+
+TEST_F(DictationTest, TheMicrophoneButtonTakesTheCaptureOverTheVoiceOver)
+{
+    ASSERT_TRUE(answeredAloud(QStringLiteral("The weather is sunny.")));
+    chatObject->setDraft(QStringLiteral("typed meanwhile"));
+    ASSERT_TRUE(hear(QStringLiteral("the weather")));
+    const int session = dictation->session();
+    dictation->toggle(chatObject.get());
+    EXPECT_TRUE(dictation->listening());
+    EXPECT_EQ(dictation->session(), session); // the same capture
+    EXPECT_FALSE(speaker.speaking());
+    EXPECT_TRUE(lines.contains(QStringLiteral("taken over by the shortcut")));
+    heard->set(QStringLiteral("the weather call mom"));
+    input->play(0.5f);
+    ASSERT_TRUE(test::waitUntil([&] { return dictation->words() == QStringLiteral("call mom"); }, 5s));
+    EXPECT_EQ(chatObject->draft(), QStringLiteral("typed meanwhile call mom"));
+}
+
+TEST_F(DictationTest, AStartOverTheVoiceAfterTheSpeechEndedOrWhileListeningChangesNothing)
+{
+    listen({.over = QStringLiteral("Nothing is being said.")});
+    EXPECT_FALSE(dictation->listening());
+    EXPECT_EQ(opened, 0);
+    listen();
+    ASSERT_TRUE(say(QStringLiteral("open my")));
+    speaker.speak(QStringLiteral("Something else."));
+    listen({.over = QStringLiteral("Something else.")});
+    EXPECT_FALSE(dictation->overVoice().has_value());
+    EXPECT_EQ(dictation->words(), QStringLiteral("open my"));
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(DictationTest, ARequestSpokenOverTheVoiceWaitsForATurnAlreadyRunning)
+{
+    // The spoken request is answered at once; the next one runs until it is stopped.
+    auto first = std::make_shared<test::ScriptedChatEngine>(
+        QList<test::ScriptStep>{EngineEvent::text(QStringLiteral("The weather is sunny."))});
+    auto later = std::make_shared<test::ScriptedChatEngine>(QList<test::ScriptStep>{test::HangStep{}});
+    chatObject = chat(std::make_shared<FirstThenEngine>(first, later));
+    listen();
+    ASSERT_TRUE(say(QStringLiteral("what is the weather")));
+    dictation->release();
+    ASSERT_TRUE(test::waitUntil([&] { return voice.current.has_value() && dictation->overVoice(); }, 5s));
+    // While the answer is read, another request is typed and is still being answered.
+    chatObject->send(QStringLiteral("and the news"));
+    ASSERT_TRUE(chatObject->isRunning());
+    ASSERT_TRUE(speaker.speaking());
+    ASSERT_TRUE(hear(QStringLiteral("stop what about tomorrow")));
+    EXPECT_EQ(chatObject->draft(), QStringLiteral("What about tomorrow"));
+    after(2.1);
+    EXPECT_FALSE(dictation->listening());
+    // However long that answer takes, the spoken request waits for it.
+    EXPECT_FALSE(test::waitUntil([&] { return later->record->requests.size() > 1; }, 1000ms));
+    EXPECT_EQ(chatObject->draft(), QStringLiteral("What about tomorrow"));
+    chatObject->cancelRun();
+    ASSERT_TRUE(test::waitUntil([&] { return later->record->requests.size() == 2; }, 5s));
+    EXPECT_TRUE(later->record->requests.at(1).prompt.contains(QStringLiteral("What about tomorrow")));
 }
 
 TEST_F(DictationTest, WordsOfAnEarlierCaptureChangeNothing)
@@ -414,6 +651,12 @@ TEST_F(DictationTest, TheVoiceTabWritesOnlyWhatTheUserChanges)
     EXPECT_EQ(settings.stringValue(QString::fromLatin1(kSpeakWhenKey)), QStringLiteral("never"));
     page.setFollowUp(false);
     EXPECT_EQ(settings.object(QString::fromLatin1(kVoiceFollowUpKey)), QVariant(false));
+    EXPECT_TRUE(page.talkOver());
+    page.setTalkOver(true);
+    EXPECT_FALSE(settings.contains(QString::fromLatin1(kVoiceTalkOverKey)));
+    page.setTalkOver(false);
+    EXPECT_EQ(settings.object(QString::fromLatin1(kVoiceTalkOverKey)), QVariant(false));
+    EXPECT_FALSE(page.talkOver());
     // Voice off stops a capture at once.
     listen();
     ASSERT_TRUE(dictation->listening());

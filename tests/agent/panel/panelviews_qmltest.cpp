@@ -79,6 +79,7 @@ class FakeDictation final : public QObject
     Q_PROPERTY(float level MEMBER level NOTIFY changed)
     Q_PROPERTY(bool speaking MEMBER speaking NOTIFY changed)
     Q_PROPERTY(QString strip MEMBER strip NOTIFY changed)
+    Q_PROPERTY(QString overVoice MEMBER overVoice NOTIFY changed)
     Q_PROPERTY(QVariantList barHeights MEMBER barHeights NOTIFY changed)
     Q_PROPERTY(bool voiceEnabled MEMBER voiceEnabled NOTIFY changed)
     Q_PROPERTY(QString micSymbol MEMBER micSymbol NOTIFY changed)
@@ -113,6 +114,7 @@ public:
     float level = 0;
     bool speaking = false;
     QString strip;
+    QString overVoice;
     QVariantList barHeights{4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
     bool voiceEnabled = true;
     QString micSymbol = QStringLiteral("mic");

@@ -26,7 +26,9 @@ Item {
         Symbol { name: "speaker.wave.2.fill"; size: 12; color: Theme.violet }
         Text {
             id: speakingText
-            text: "Speaking — press Esc to stop"
+            // Listening over the speech: the user can interrupt it by voice.
+            text: root.dictation && root.dictation.overVoice.length > 0
+                  ? "Speaking — say “stop” to interrupt, or press Esc" : "Speaking — press Esc to stop"
             textFormat: Text.PlainText
             font.pixelSize: 12
             font.weight: Font.Medium

@@ -79,4 +79,14 @@ TestCase {
         mouseClick(findChild(strip, "stopSpeakingButton"))
         compare(dictation.stops, 1)
     }
+
+    function test_speakingWhileListeningOverItSaysHowToInterrupt() {
+        make(true)
+        dictation.speaking = true
+        dictation.strip = "speaking"
+        const strip = findChild(composer, "voiceStrip")
+        compare(strip.Accessible.name, "Speaking — press Esc to stop")
+        dictation.overVoice = "here is the answer"
+        compare(strip.Accessible.name, "Speaking — say “stop” to interrupt, or press Esc")
+    }
 }
