@@ -34,6 +34,7 @@
 #include "shell/documentsarea.h"
 #include "paperwork/documentnotices.h"
 #include "proactive/notices.h"
+#include "proactive/notifier.h"
 #include "shell/dashboardbills.h"
 #include "shell/filesarea.h"
 #include "shell/homearea.h"
@@ -706,6 +707,12 @@ RootAreas::RootAreas(const RootParts &p)
             queue->allowPrompts({tripReminderPrompt(Ask::CheckIn), tripReminderPrompt(Ask::Passport),
                                  tripReminderPrompt(Ask::Authorisation), tripReminderPrompt(Ask::Visa),
                                  tripReminderPrompt(Ask::Packing)});
+            tripsArea->useCheckInReminders([notifier = &proactive->notifier()](const CheckInNotification &n) {
+                const auto kept = notifier->schedule(n.title, n.body, n.at, n.identifier);
+                if (!kept)
+                    notifier->post(QStringLiteral("The check-in reminder wasn't set"), kept.error());
+                return kept.has_value();
+            });
             tripsArea->useReminders([queue](const TripAutopilot::Reminder &r, const QDateTime &now) {
                 const bool queued = queue->post(tripReminderNotice(r), now);
                 if (queued)

@@ -166,6 +166,13 @@ QList<AreaDashboardPage> TripsArea::dashboardPages() const
             return stay ? stay->name : std::nullopt;
         };
         services.open = [](const QUrl &link) { QDesktopServices::openUrl(link); };
+        if (self->m_checkInSchedule) {
+            SettingsStore *settings = &self->m_settings;
+            services.remind = [settings, schedule = self->m_checkInSchedule](const Trip &trip, const QDateTime &at) {
+                scheduleCheckInReminder(*settings, trip, at, schedule);
+            };
+            services.reminded = [settings](const QString &tripId) { return remindedTrips(*settings).contains(tripId); };
+        }
         auto *model = new TripsPage(std::move(services), owner);
         QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
         self->m_pages.removeAll(QPointer<TripsPage>());

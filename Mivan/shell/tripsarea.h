@@ -11,6 +11,7 @@
 // draws each trip the chat shows.
 
 #include "app/area.h"
+#include "trips/checkinreminder.h"
 #include "trips/passes/mailpasses.h"
 #include "trips/tripautopilot.h"
 #include "trips/tripviews.h"
@@ -61,6 +62,12 @@ public:
 
     // Where a new boarding pass's notice goes (the app's notice queue); without one none is told.
     void useNotices(BoardingNoticeQueue queue) { m_passNotices = std::move(queue); }
+    // Where the user's check-in reminders are scheduled (the notifier's notices for a later
+    // minute); without it the trip pass offers no "Remind me".
+    void useCheckInReminders(std::function<bool(const CheckInNotification &)> schedule)
+    {
+        m_checkInSchedule = std::move(schedule);
+    }
     // Where the trip reminders go (the app's notice queue); without one none is posted.
     void useReminders(TripReminderQueue queue) { m_reminders = std::move(queue); }
     // The user's household documents (passports with their expiry and country), sorted by
@@ -103,6 +110,7 @@ private:
     std::unique_ptr<TripAutopilot::PackingStore> m_packing;
     std::unique_ptr<TripPreparation> m_prep;
     TripReminderQueue m_reminders;
+    std::function<bool(const CheckInNotification &)> m_checkInSchedule;
     bool m_preparing = false;
 };
 

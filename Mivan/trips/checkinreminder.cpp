@@ -45,12 +45,13 @@ QStringList withReminded(const QStringList &list, const QString &id)
     return kept;
 }
 
-void scheduleCheckInReminder(SettingsStore &settings, const Trip &trip, const QDateTime &at,
-                             const std::function<void(const CheckInNotification &)> &schedule)
+bool scheduleCheckInReminder(SettingsStore &settings, const Trip &trip, const QDateTime &at,
+                             const std::function<bool(const CheckInNotification &)> &schedule)
 {
-    if (schedule)
-        schedule(checkInNotification(trip, at));
+    if (schedule && !schedule(checkInNotification(trip, at)))
+        return false;
     settings.setValue(QLatin1String(kRemindedKey), QVariant(withReminded(remindedTrips(settings), trip.id())));
+    return true;
 }
 
 } // namespace mivel

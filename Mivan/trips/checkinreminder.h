@@ -32,8 +32,9 @@ struct CheckInNotification {
 // The last 40 of `list`, then `id`.
 [[nodiscard]] QStringList withReminded(const QStringList &list, const QString &id);
 
-// Hands the notification to `schedule` (the notifier's), then records the trip. Main thread.
-void scheduleCheckInReminder(SettingsStore &settings, const Trip &trip, const QDateTime &at,
-                             const std::function<void(const CheckInNotification &)> &schedule);
+// Hands the notification to `schedule` (the notifier's), then records the trip; a reminder
+// `schedule` couldn't keep is not recorded (false). Main thread.
+bool scheduleCheckInReminder(SettingsStore &settings, const Trip &trip, const QDateTime &at,
+                             const std::function<bool(const CheckInNotification &)> &schedule);
 
 } // namespace mivel

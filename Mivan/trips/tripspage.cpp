@@ -142,6 +142,7 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
 
     QString actionTitle;
     QString actionHelp;
+    bool reminded = false;
     if (stub.action) {
         switch (stub.action->kind) {
         case TripStub::Action::Kind::Directions:
@@ -155,7 +156,11 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
                 actionTitle = QStringLiteral("Check in");
             break;
         case TripStub::Action::Kind::Remind:
-            // No reminder can be set from here: the button is left out rather than shown dead.
+            if (m_services.remind) {
+                reminded = m_services.reminded && m_services.reminded(trip.id());
+                actionTitle = reminded ? QStringLiteral("Reminder set") : QStringLiteral("Remind me");
+                actionHelp = QStringLiteral("A notification when check-in opens");
+            }
             break;
         }
     }
@@ -195,6 +200,7 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
         {QStringLiteral("stubFill"), stubFill(stub.tone, trip.kind)},
         {QStringLiteral("actionTitle"), actionTitle},
         {QStringLiteral("actionHelp"), actionHelp},
+        {QStringLiteral("actionEnabled"), !reminded}, // a reminder set can't be set again
         {QStringLiteral("seat"), trip.seat},
         {QStringLiteral("nowLabel"), stub.next ? QStringLiteral("Next") : QStringLiteral("Now")},
         {QStringLiteral("nowValue"), stub.label + u' ' + stub.big},
@@ -246,7 +252,7 @@ void TripsPage::tick()
 
 void TripsPage::act(const QString &tripId)
 {
-    if (!m_trips || !m_services.open)
+    if (!m_trips)
         return;
     const QDateTime at = now();
     for (const Trip &trip : *m_trips) {
@@ -254,6 +260,15 @@ void TripsPage::act(const QString &tripId)
             continue;
         const TripStub stub = buildStub(trip, inputsFor(trip, at), m_services.tripClock);
         if (!stub.action)
+            return;
+        if (stub.action->kind == TripStub::Action::Kind::Remind) {
+            if (m_services.remind && !(m_services.reminded && m_services.reminded(trip.id()))) {
+                m_services.remind(trip, stub.action->at);
+                tick();
+            }
+            return;
+        }
+        if (!m_services.open)
             return;
         QUrl link;
         if (stub.action->kind == TripStub::Action::Kind::Directions)

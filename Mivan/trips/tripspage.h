@@ -49,6 +49,10 @@ public:
         std::function<void(const QUrl &link)> open;
         // The current time; the system clock without one.
         std::function<QDateTime()> clock;
+        // Sets the user's check-in reminder for the trip at `at` (the minute check-in opens), and
+        // whether one is set for a trip (by its id); without them the pass offers none.
+        std::function<void(const Trip &trip, const QDateTime &at)> remind;
+        std::function<bool(const QString &tripId)> reminded;
         // The maps application's directions host.
         QString mapsHost = QStringLiteral("maps.google.com");
         TripClock tripClock;

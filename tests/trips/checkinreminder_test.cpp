@@ -33,7 +33,10 @@ TEST(CheckInReminder, TheRemindedListKeepsFortyOne)
     SettingsStore settings(folder.path(), QStringLiteral("checkin-test"));
     const Trip t = test::flight(QStringLiteral("XY 123"), "2026-06-05T10:00:00Z", QStringLiteral("JFK"));
     QList<CheckInNotification> scheduled;
-    auto schedule = [&](const CheckInNotification &n) { scheduled << n; };
+    auto schedule = [&](const CheckInNotification &n) {
+        scheduled << n;
+        return true;
+    };
     scheduleCheckInReminder(settings, t, t.departs.addDays(-1), schedule);
     EXPECT_EQ(remindedTrips(settings), QStringList{t.id()});
     scheduleCheckInReminder(settings, t, t.departs.addDays(-1), schedule);
@@ -53,6 +56,9 @@ TEST(CheckInReminder, TheRemindedListKeepsFortyOne)
     EXPECT_TRUE(remindedTrips(settings).isEmpty());
     settings.setValue(QLatin1String(kRemindedKey), QStringLiteral("x"));
     scheduleCheckInReminder(settings, t, t.departs, {});
+    EXPECT_EQ(remindedTrips(settings), QStringList{t.id()});
+    // A reminder the notifier couldn't keep is not shown as set.
+    EXPECT_FALSE(scheduleCheckInReminder(settings, t, t.departs, [](const CheckInNotification &) { return false; }));
     EXPECT_EQ(remindedTrips(settings), QStringList{t.id()});
 }
 

@@ -146,7 +146,8 @@ TEST(TripsPage, TheStubsButtonOpensOnlyWhatItOffers)
     rig.page->act(QStringLiteral("flight-NOPE-1"));
     EXPECT_EQ(rig.opened.size(), 1);
 
-    // A week ahead, the stub offers a reminder of check-in: no button, nothing opened.
+    // A week ahead, the stub offers a reminder of check-in: without a way to set one, no
+    // button and nothing opened.
     rig.now = utc("2027-02-20T09:00:00Z");
     rig.page->tick();
     pass = rig.page->passes().value(0).toMap();
@@ -155,6 +156,38 @@ TEST(TripsPage, TheStubsButtonOpensOnlyWhatItOffers)
     EXPECT_TRUE(pass.value("actionTitle").toString().isEmpty());
     rig.page->act(pass.value("id").toString());
     EXPECT_EQ(rig.opened.size(), 1);
+}
+
+// "Remind me" sets the check-in reminder once, for the minute check-in opens, and the pass then
+// reads "Reminder set" and can't set it again.
+TEST(TripsPage, RemindMeSetsTheCheckInReminderOnce)
+{
+    QList<QPair<QString, QDateTime>> set;
+    TripsPage::Services services;
+    QDateTime now = utc("2027-02-20T09:00:00Z");
+    services.clock = [&now] { return now; };
+    services.remind = [&set](const Trip &trip, const QDateTime &at) { set.append({trip.id(), at}); };
+    services.reminded = [&set](const QString &id) {
+        return std::any_of(set.begin(), set.end(), [&id](const auto &s) { return s.first == id; });
+    };
+    services.tripClock = {QTimeZone(QByteArrayLiteral("Europe/Rome")), QLocale(QLocale::English, QLocale::UnitedKingdom)};
+    TripsPage page(std::move(services));
+    Trip t = flight("AZ 1", "2027-03-01T12:30:00Z", "LHR", "London");
+    t.from = {QStringLiteral("FCO"), QStringLiteral("Rome")};
+    page.setTrips({t});
+    QVariantMap pass = page.passes().value(0).toMap();
+    EXPECT_EQ(pass.value("actionTitle").toString(), "Remind me");
+    EXPECT_TRUE(pass.value("actionEnabled").toBool());
+    page.act(pass.value("id").toString());
+    ASSERT_EQ(set.size(), 1);
+    EXPECT_EQ(set[0].first, t.id());
+    EXPECT_LT(set[0].second, t.departs) << "the minute check-in opens, before the flight";
+    EXPECT_GT(set[0].second, now);
+    pass = page.passes().value(0).toMap();
+    EXPECT_EQ(pass.value("actionTitle").toString(), "Reminder set");
+    EXPECT_FALSE(pass.value("actionEnabled").toBool());
+    page.act(pass.value("id").toString());
+    EXPECT_EQ(set.size(), 1) << "set once";
 }
 
 TEST(TripsPage, TheWayBackAndTheStayComeIntoTheArrivedStub)

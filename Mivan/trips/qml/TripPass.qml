@@ -123,8 +123,9 @@ Item {
         property var page: null
         objectName: "passAction"
         visible: (pass.actionTitle || "").length > 0
+        enabled: pass.actionEnabled !== false
         text: pass.actionTitle || ""
-        prominent: emphasised
+        prominent: emphasised && pass.actionEnabled !== false
         ToolTip.visible: hovered && (pass.actionHelp || "").length > 0
         ToolTip.text: pass.actionHelp || ""
         onClicked: if (button.page) button.page.act(button.pass.id)
