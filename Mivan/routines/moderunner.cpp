@@ -1,5 +1,7 @@
 #include "routines/moderunner.h"
 
+#include "routines/undoids.h"
+
 #include "app/undojournal.h"
 #include "routines/routinerunner.h"
 
@@ -56,26 +58,16 @@ public:
     }
     void madeUndoEntry(const QUuid &id) override { note(id); }
 
-    [[nodiscard]] QList<QUuid> undoIDs() const
-    {
-        QMutexLocker locker(&m_lock);
-        return m_undoIDs;
-    }
+    [[nodiscard]] QList<QUuid> undoIDs() const { return m_undo.list(); }
 
 private:
-    void note(const QUuid &id)
-    {
-        QMutexLocker locker(&m_lock);
-        if (!m_undoIDs.contains(id))
-            m_undoIDs << id;
-    }
+    void note(const QUuid &id) { m_undo.note(id); }
 
     ToolContextPtr m_parent;
     UndoJournal &m_journal;
     QString m_origin;
     ModeRunner::Ask m_ask;
-    mutable QMutex m_lock;
-    QList<QUuid> m_undoIDs;
+    UndoIDs m_undo;
 };
 
 ToolArguments stepArguments(const QString &argsJSON)

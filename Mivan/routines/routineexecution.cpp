@@ -1,5 +1,7 @@
 #include "routines/routineexecution.h"
 
+#include "routines/undoids.h"
+
 #include "app/undojournal.h"
 
 #include <QMutex>
@@ -50,25 +52,15 @@ public:
     [[nodiscard]] QString origin() const override { return QStringLiteral("Automation \u00B7 ") + m_routine.name; }
     void madeUndoEntry(const QUuid &id) override { note(id); }
 
-    [[nodiscard]] QList<QUuid> undoIDs() const
-    {
-        QMutexLocker locker(&m_lock);
-        return m_undoIDs;
-    }
+    [[nodiscard]] QList<QUuid> undoIDs() const { return m_undo.list(); }
 
 private:
-    void note(const QUuid &id)
-    {
-        QMutexLocker locker(&m_lock);
-        if (!m_undoIDs.contains(id))
-            m_undoIDs << id;
-    }
+    void note(const QUuid &id) { m_undo.note(id); }
 
     Routine m_routine;
     UndoJournal &m_journal;
     RoutineRunner::Ask m_ask;
-    mutable QMutex m_lock;
-    QList<QUuid> m_undoIDs;
+    UndoIDs m_undo;
 };
 
 } // namespace
