@@ -34,10 +34,10 @@ struct PulseSinkMonitor::Run {
 
     void read(const QByteArray &device)
     {
-        pa_sample_spec spec{};
-        spec.format = PA_SAMPLE_S16LE;
-        spec.rate = SinkMonitor::kRate;
-        spec.channels = 1;
+        pa_sample_spec sound{};
+        sound.format = PA_SAMPLE_S16LE;
+        sound.rate = SinkMonitor::kRate;
+        sound.channels = 1;
         // Fragments of 100 ms: the thread sees a stop within that.
         pa_buffer_attr attributes{};
         attributes.maxlength = uint32_t(-1);
@@ -47,7 +47,7 @@ struct PulseSinkMonitor::Run {
         attributes.fragsize = uint32_t(SinkMonitor::kRate / 10 * sizeof(qint16));
         int error = 0;
         pa_simple *stream = pa_simple_new(nullptr, "Mivel", PA_STREAM_RECORD, device.constData(), "Meeting notes",
-                                          &spec, nullptr, &attributes, &error);
+                                          &sound, nullptr, &attributes, &error);
         if (!stream) {
             fail(QStringLiteral("the sound server can't record what this computer plays: %1")
                      .arg(QString::fromUtf8(pa_strerror(error))));
