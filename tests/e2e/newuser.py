@@ -32,6 +32,17 @@ TAB_TITLES = {"general": "General", "ai": "AI", "voice": "Voice", "mail": "Mail"
               "suggestions": "Suggestions"}
 
 
+def json_list(path):
+    """A list the app keeps in a JSON file, as it stands now: none while the file is missing, half
+    written or not a list."""
+    try:
+        with open(path) as f:
+            found = json.load(f)
+    except (OSError, ValueError):
+        return []
+    return found if isinstance(found, list) else []
+
+
 def windows():
     """Mivel's top-level windows on the accessibility bus, read afresh."""
     found = []

@@ -8,7 +8,6 @@ like a user.
 
 Usage: trips_e2e.py MIVEL_BINARY"""
 import datetime
-import json
 import os
 import subprocess
 import sys
@@ -54,12 +53,7 @@ class TripsEndToEnd(unittest.TestCase):
         self.app, self.user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), consent=True)
 
     def trips(self):
-        try:
-            with open(self.trips_file) as f:
-                found = json.load(f)
-        except (OSError, ValueError):
-            return []
-        return found if isinstance(found, list) else []
+        return newuser.json_list(self.trips_file)
 
     def shot(self, name):
         self.desktop.screenshot(os.path.join(os.environ.get("MIVEL_E2E_SHOTS", self.desktop.root), name))

@@ -8,7 +8,6 @@ names it on the departure board, which counts down to it. Read through AT-SPI.
 
 Usage: trips_page_e2e.py MIVEL_BINARY"""
 import datetime
-import json
 import os
 import re
 import subprocess
@@ -48,12 +47,7 @@ class TripsPageEndToEnd(MailApp, unittest.TestCase):
         self.env = self.user.env
 
     def mail_trips(self):
-        try:
-            with open(self.trips_file) as f:
-                found = json.load(f)
-        except (OSError, ValueError):
-            return []
-        return found if isinstance(found, list) else []
+        return newuser.json_list(self.trips_file)
 
     def shot(self, name):
         self.desktop.screenshot(os.path.join(os.environ.get("MIVEL_E2E_SHOTS", self.desktop.root), name))
