@@ -111,6 +111,9 @@ TEST(MacVitals, OneCallTakesAFreshSample)
     MacSampler::Sources sources;
     sources.proc = tree.proc();
     sources.sys = tree.sys();
+    // No disk to read: the disk of the machine running the test would add its own finding when it is
+    // nearly full.
+    sources.disk = tree.sys() + QStringLiteral("/no-disk");
     MacHistory history(std::nullopt);
     MacMonitor::Services services;
     services.sampler = std::make_shared<MacSampler>(sources);
