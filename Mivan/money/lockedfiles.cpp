@@ -16,6 +16,7 @@ extern "C" bool mivel_qpdf_locked(const QString &path);
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace mivel {
@@ -115,10 +116,21 @@ void LockedFiles::forget(const QUuid &id)
     m_store.save();
 }
 
-QCoro::Task<std::optional<QString>> LockedFiles::opened(LockedFileItem item, QString password, bool remember)
+QCoro::Task<std::optional<QString>> LockedFiles::rememberedPassword(QString from)
 {
+    if (!m_secrets || from.isEmpty() || from == QLatin1String("Downloads"))
+        co_return std::nullopt;
+    const auto remembered = co_await m_secrets->read(QString::fromLatin1(kSecretService), from);
+    if (!remembered || remembered->isEmpty())
+        co_return std::nullopt;
+    co_return *remembered;
+}
+
+QCoro::Task<std::optional<QString>> LockedFiles::unlockCopy(QString path, QString password)
+{
+    if (password.isEmpty())
+        co_return std::nullopt;
     const QString folder = m_unlockedFolder;
-    const QString path = item.path;
     const QByteArray secret = password.toUtf8();
     QFuture<std::optional<QString>> work = QtConcurrent::run([folder, path, secret]() -> std::optional<QString> {
         if (!QDir().mkpath(folder))
@@ -130,6 +142,54 @@ QCoro::Task<std::optional<QString>> LockedFiles::opened(LockedFileItem item, QSt
         return target;
     });
     const std::optional<QString> copy = co_await work;
+    co_return copy;
+}
+
+bool LockedFiles::list(LockedFileItem item)
+{
+    const bool added = m_store.modify([&item](LockedFilesKept &kept) {
+        if (std::any_of(kept.items.begin(), kept.items.end(), [&item](const LockedFileItem &i) { return i.path == item.path; }))
+            return false;
+        kept.items.push_back(item);
+        return true;
+    });
+    m_store.save();
+    return added;
+}
+
+QCoro::Task<int> LockedFiles::takeOverPasswords()
+{
+    const std::map<QString, QString> written = m_store.value().passwords;
+    if (written.empty() || !m_secrets)
+        co_return 0;
+    int moved = 0;
+    bool all = true;
+    for (const auto &[from, password] : written) {
+        const auto stored = co_await m_secrets->write(QString::fromLatin1(kSecretService), from, password);
+        if (stored)
+            ++moved;
+        else
+            all = false;
+    }
+    if (!all) {
+        qWarning("Mivel: the secret service didn't take every remembered password; they stay in locked-files.json");
+        co_return moved;
+    }
+    m_store.modify([&written](LockedFilesKept &kept) {
+        // Only what was moved goes: a password written meanwhile stays for the next time.
+        for (const auto &[from, password] : written) {
+            const auto it = kept.passwords.find(from);
+            if (it != kept.passwords.end() && it->second == password)
+                kept.passwords.erase(it);
+        }
+    });
+    m_store.save();
+    co_return moved;
+}
+
+QCoro::Task<std::optional<QString>> LockedFiles::opened(LockedFileItem item, QString password, bool remember)
+{
+    const std::optional<QString> copy = co_await unlockCopy(item.path, password);
     if (!copy)
         co_return std::nullopt;
     m_store.modify([&item](LockedFilesKept &kept) { remove(kept, item.id); });

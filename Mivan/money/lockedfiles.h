@@ -18,6 +18,7 @@
 
 #include <expected>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -43,8 +44,15 @@ struct LockedFileItem {
 
 struct LockedFilesKept {
     std::vector<LockedFileItem> items;
+    // Always written empty: passwords live in the secret service. A list written by an older
+    // build may hold some; they are moved there (takeOverPasswords).
+    std::map<QString, QString> passwords;
     bool operator==(const LockedFilesKept &) const = default;
-    static auto jsonFields() { return std::tuple{json::field("items", &LockedFilesKept::items)}; }
+    static auto jsonFields()
+    {
+        return std::tuple{json::field("items", &LockedFilesKept::items),
+                          json::fieldOr("passwords", &LockedFilesKept::passwords)};
+    }
 };
 
 // What opening a PDF with a password gave.
@@ -74,6 +82,25 @@ public:
 
     [[nodiscard]] PrivateStore<LockedFilesKept> &store() { return m_store; }
     [[nodiscard]] std::vector<LockedFileItem> items() const { return m_store.value().items; }
+
+    // Sends unlocked copies elsewhere from now on (the file intake's router); set on the main
+    // thread before anything is unlocked.
+    void setRouter(Router router) { m_router = std::move(router); }
+
+    // The password remembered for a sender's key (none for "Downloads", none when the secret
+    // service has none or doesn't answer).
+    QCoro::Task<std::optional<QString>> rememberedPassword(QString from);
+    // Writes the unlocked copy of `path` with `password` into the unlocked folder, off the main
+    // thread; its path, or none when the file is not a locked PDF, the password doesn't open it or
+    // no copy can be written. The item list doesn't change.
+    QCoro::Task<std::optional<QString>> unlockCopy(QString path, QString password);
+    // Lists a locked file once: nothing changes when an item has its path (the store is saved
+    // either way). Whether it was added.
+    bool list(LockedFileItem item);
+    // Moves the passwords of a list written by an older build into the secret service; the map is
+    // emptied (and saved) only once every one of them is stored there, so none is lost when the
+    // secret service doesn't answer. How many were moved.
+    QCoro::Task<int> takeOverPasswords();
 
     // A locked file found by the intake: first tried with the password remembered for its
     // sender; kept waiting when that does not open it. Answers the router's outcome when it opened.

@@ -19,11 +19,46 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QQmlEngine>
 
 namespace mivel {
 namespace {
+
+// A booking read from a file: its legs go into the files' trip store ("file-trips.json"), under
+// the source "File · <the file's name>". The outcome names the first leg that came in.
+class TripFileRoute final : public FileRoute
+{
+public:
+    explicit TripFileRoute(TripsFromMail into)
+        : m_into(std::move(into))
+    {
+    }
+
+    QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) override
+    {
+        const QString label = QStringLiteral("File · ") + QFileInfo(reading.file).completeBaseName().left(60);
+        if (!addFromMail(reading.reading, reading.mail, reading.readAt, m_into, label))
+            co_return std::nullopt;
+        const QList<Trip> trips = m_into.trips->store.value();
+        for (const Trip &trip : trips) {
+            if (!trip.source.contains(label))
+                continue;
+            QStringList parts{trip.title()};
+            parts << QLocale().toString(trip.departs.toLocalTime().date(), QStringLiteral("d MMM yyyy"));
+            if (!trip.confirmation.isEmpty())
+                parts << trip.confirmation;
+            std::optional<FileRouteOutcome> outcome = FileRouteOutcome{FileOutcome::Trip{parts.join(QStringLiteral(" · "))}};
+            co_return outcome;
+        }
+        co_return std::nullopt;
+    }
+
+private:
+    TripsFromMail m_into;
+};
 
 const QUrl kTripsPage(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripsPage.qml"));
 // How far ahead the page looks.
@@ -34,6 +69,7 @@ constexpr int kPageDays = 60;
 TripsArea::TripsArea(SettingsStore &settings, const QString &folder, bool testRun)
     : m_settings(settings)
     , m_mail(std::make_unique<TripStore>(QDir(folder).filePath(QStringLiteral("mail-trips.json"))))
+    , m_files(std::make_unique<TripStore>(QDir(folder).filePath(QStringLiteral("file-trips.json"))))
     , m_stays(std::make_unique<Stays>(QDir(folder).filePath(QStringLiteral("stays.json"))))
     , m_passes(std::make_unique<BoardingPassStore>(folder))
 {
@@ -45,8 +81,8 @@ TripsArea::TripsArea(SettingsStore &settings, const QString &folder, bool testRu
         return calendarTrips(*m_calendar, *m_readings, now, days);
     };
     sources.mail = m_mail.get();
-    // Trips read from documents: the file intake doesn't make any yet.
-    sources.files = nullptr;
+    // Trips read from documents (downloads, dropped files) through the file intake.
+    sources.files = m_files.get();
     sources.testRun = testRun;
     m_gathering = std::make_unique<TripGathering>(std::move(sources));
     m_source = std::make_shared<GatheredTrips>(*m_gathering, [this] { return m_readingAllowed && m_readingAllowed(); });
@@ -132,6 +168,10 @@ void TripsArea::useMailReadings(MailReadings &mail)
     TripGathering *gathering = m_gathering.get();
     into.emptyCache = [gathering] { gathering->emptyCache(); };
     mail.registerHandler(ReadingFeature::Trips, std::make_shared<TripsMailHandler>(std::move(into)));
+    TripsFromMail fromFiles;
+    fromFiles.trips = m_files.get();
+    fromFiles.emptyCache = [gathering] { gathering->emptyCache(); };
+    mail.setFileRoute(FileRouteKind::Booking, std::make_shared<TripFileRoute>(std::move(fromFiles)));
     // The queue is handed over once the proactive area exists, after the mail readings.
     mail.registerHandler(ReadingFeature::BoardingPasses,
                          std::make_shared<BoardingPassMailHandler>(*m_passes, [this](const BoardingNotice &n, const QDateTime &now) {

@@ -96,6 +96,8 @@ public:
 private:
     SettingsStore &m_settings;
     std::unique_ptr<TripStore> m_mail;
+    std::unique_ptr<TripStore> m_files; // trips read from documents
+
     std::unique_ptr<Stays> m_stays;
     std::unique_ptr<BoardingPassStore> m_passes;
     BoardingNoticeQueue m_passNotices;

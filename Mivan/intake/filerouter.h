@@ -1,0 +1,108 @@
+#pragma once
+
+// The file router: one file that just arrived (a download, a file the mail reader kept waiting,
+// the unlocked copy of a locked PDF) is read and its finding filed where it belongs, through the
+// mail reader's file reading (a lab report, a statement, a booking, a bill, a receipt, a
+// document with an expiry date). A password-protected PDF is first tried with the password
+// remembered for its sender's domain; otherwise it waits in the locked files until the user
+// types its password once. What was filed is told in the activity log (tool "file_router") and
+// as a notice through the proactive queue.
+//
+// Every part it calls is handed in (FileRouter::Services), so the router itself keeps no state
+// and can run several files at once. Routing never fails: every failure ends in an outcome,
+// usually Nothing or Locked.
+
+#include "agent/tools/activitylogsink.h"
+#include "mail/filereading.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace mivel {
+
+class LockedFiles;
+class SettingsStore;
+
+// What a notice about a routed file says, before the queue gets it.
+struct FileNotice {
+    QString key;   // "file." + title + "|" + body
+    QString title;
+    QString body;
+    bool operator==(const FileNotice &) const = default;
+};
+
+namespace FileRouterText {
+// "from Downloads" without a mail, else "from the email “<first 50 characters of the subject>”".
+[[nodiscard]] QString origin(const std::optional<FileOrigin> &mail);
+// The key a password is remembered under: "Downloads" without a mail, else the lower-cased
+// domain of the sender's address (a display name with the address in angle brackets, or a bare
+// address); a sender without "@" gives the whole trimmed, lower-cased text.
+[[nodiscard]] QString sourceKey(const std::optional<FileOrigin> &mail);
+// The title and body telling an outcome; none for Locked and Nothing. `file` is the file's path.
+[[nodiscard]] std::optional<std::pair<QString, QString>> notice(const FileRouteOutcome &outcome, const QString &file,
+                                                               const std::optional<FileOrigin> &mail);
+// The locked file's notice body.
+[[nodiscard]] QString lockedBody(const QString &file, const std::optional<FileOrigin> &mail);
+} // namespace FileRouterText
+
+// The lower-case extensions the router reads: pdf, csv, jpg, jpeg, png, heic.
+[[nodiscard]] const QSet<QString> &routedFileKinds();
+// Whether new files are read on their own: "files.auto" when it holds a Boolean, else the older
+// "health.detect" when it does, else true.
+[[nodiscard]] bool filesReadAutomatically(const SettingsStore &settings);
+// A CSV file's text: UTF-8, else ISO Latin-1 when it isn't valid UTF-8; empty when it can't be
+// read (at most 8 MiB are read).
+[[nodiscard]] QString csvText(const QString &path);
+
+class FileRouter
+{
+public:
+    struct Services {
+        // The text of a PDF or picture (never fails; empty when nothing can be read).
+        std::function<QCoro::Task<QString>(QString path)> documentText;
+        // The mail reader's file reading (FileReader::readAsMail); none: every file gives Nothing.
+        std::function<QCoro::Task<FileRouteOutcome>(QString path, QString text, std::optional<FileOrigin> mail,
+                                                    std::optional<QDateTime> received, QDateTime now)>
+            readFile;
+        // Whether a file is a password-protected PDF (synchronous: run off the main thread).
+        std::function<bool(const QString &path)> isLocked;
+        LockedFiles *locked = nullptr; // none: locked PDFs give Nothing
+        std::function<void(ActivityEntry entry)> log;
+        // Queues a notice and delivers it at once when it was queued.
+        std::function<void(FileNotice notice, QDateTime now)> tell;
+        std::function<QDateTime()> clock; // none: the system clock
+    };
+
+    explicit FileRouter(Services services);
+
+    // Routes one file; exactly one outcome. `announce`: tell the user (log entry and notice).
+    QCoro::Task<FileRouteOutcome> route(QString file, std::optional<FileOrigin> mail, QDateTime now,
+                                        std::optional<QDateTime> received, bool announce);
+    // Tells an outcome reached elsewhere (Locked and Nothing tell nothing).
+    void announce(const FileRouteOutcome &outcome, const QString &file, const std::optional<FileOrigin> &mail);
+
+    // The sender an unlocked copy is routed with, so that its source key is `from` again: none for
+    // "Downloads", else subject the file's name and sender "<x@" + from + ">".
+    [[nodiscard]] static std::optional<FileOrigin> originOfKey(const QString &from, const QString &name);
+    // The outcome's plain name ("statement", "trip", "nothing"...), as the locked-files card reads it.
+    [[nodiscard]] static QString outcomeName(const FileRouteOutcome &outcome);
+
+private:
+    QCoro::Task<FileRouteOutcome> routeLocked(QString file, std::optional<FileOrigin> mail, QDateTime now, bool announce);
+    void tellUser(const QString &title, const QString &body, const std::optional<FileOrigin> &mail);
+    [[nodiscard]] QDateTime now() const;
+
+    Services m_services;
+};
+
+// The locked files' unlocked copies go through `router` (announced, with the sender a password
+// was typed for as their origin). `router` outlives `locked`'s use of it.
+void routeUnlockedCopies(LockedFiles &locked, FileRouter &router);
+
+} // namespace mivel
