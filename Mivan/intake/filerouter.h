@@ -13,6 +13,7 @@
 // usually Nothing or Locked.
 
 #include "agent/tools/activitylogsink.h"
+#include "intake/filetexts.h"
 #include "mail/filereading.h"
 
 #include <QCoro/QCoroTask>
@@ -29,35 +30,10 @@ namespace mivel {
 class LockedFiles;
 class SettingsStore;
 
-// What a notice about a routed file says, before the queue gets it.
-struct FileNotice {
-    QString key;   // "file." + title + "|" + body
-    QString title;
-    QString body;
-    bool operator==(const FileNotice &) const = default;
-};
-
-namespace FileRouterText {
-// "from Downloads" without a mail, else "from the email “<first 50 characters of the subject>”".
-[[nodiscard]] QString origin(const std::optional<FileOrigin> &mail);
-// The key a password is remembered under: "Downloads" without a mail, else the lower-cased
-// domain of the sender's address (a display name with the address in angle brackets, or a bare
-// address); a sender without "@" gives the whole trimmed, lower-cased text.
-[[nodiscard]] QString sourceKey(const std::optional<FileOrigin> &mail);
-// The title and body telling an outcome; none for Locked and Nothing. `file` is the file's path.
-[[nodiscard]] std::optional<std::pair<QString, QString>> notice(const FileRouteOutcome &outcome, const QString &file,
-                                                               const std::optional<FileOrigin> &mail);
-// The locked file's notice body.
-[[nodiscard]] QString lockedBody(const QString &file, const std::optional<FileOrigin> &mail);
-} // namespace FileRouterText
-
-// The lower-case extensions the router reads: pdf, csv, jpg, jpeg, png, heic.
-[[nodiscard]] const QSet<QString> &routedFileKinds();
 // Whether new files are read on their own: "files.auto" when it holds a Boolean, else the older
 // "health.detect" when it does, else true.
 [[nodiscard]] bool filesReadAutomatically(const SettingsStore &settings);
-// A CSV file's text: UTF-8, else ISO Latin-1 when it isn't valid UTF-8; empty when it can't be
-// read (at most 8 MiB are read).
+// A CSV file's text (csvTextOf); empty when it can't be read (at most 8 MiB are read).
 [[nodiscard]] QString csvText(const QString &path);
 
 class FileRouter
@@ -87,9 +63,10 @@ public:
     // Tells an outcome reached elsewhere (Locked and Nothing tell nothing).
     void announce(const FileRouteOutcome &outcome, const QString &file, const std::optional<FileOrigin> &mail);
 
-    // The sender an unlocked copy is routed with, so that its source key is `from` again: none for
-    // "Downloads", else subject the file's name and sender "<x@" + from + ">".
-    [[nodiscard]] static std::optional<FileOrigin> originOfKey(const QString &from, const QString &name);
+    [[nodiscard]] static std::optional<FileOrigin> originOfKey(const QString &from, const QString &name)
+    {
+        return mivel::originOfKey(from, name);
+    }
     // The outcome's plain name ("statement", "trip", "nothing"...), as the locked-files card reads it.
     [[nodiscard]] static QString outcomeName(const FileRouteOutcome &outcome);
 

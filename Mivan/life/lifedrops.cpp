@@ -24,6 +24,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The kinds the file intake's router reads.
+bool routedFileKind(const QString &suffix)
+{
+    static const QStringList kinds{QStringLiteral("pdf"), QStringLiteral("csv"), QStringLiteral("jpg"),
+                                   QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("heic")};
+    return kinds.contains(suffix.toLower());
+}
+
 constexpr auto kCardAtLeast = 1500ms;
 constexpr auto kGather = 1500ms;
 constexpr auto kBusyPoll = 1s;
@@ -132,6 +140,9 @@ int LifeDrops::drop(const QList<QUrl> &urls)
         if (isStatementFile(url)) {
             readStatement(url);
             ++taken;
+        } else if (m_services.routeFile && routedFileKind(info.suffix())) {
+            readRouted(url);
+            ++taken;
         } else {
             ++documents;
         }
@@ -210,6 +221,14 @@ QCoro::Task<void> LifeDrops::runStatement(DropReading reading)
         co_return;
     }
 
+    auto landing = landPayments(reading);
+    co_await std::move(landing);
+}
+
+QCoro::Task<void> LifeDrops::landPayments(DropReading reading)
+{
+    QPointer self(this);
+    const QString path = reading.path;
     // The payments saved from this file, newest first (the ledger is read off the main thread).
     MoneyStore *ledger = &m_ledger;
     QFuture<QList<Expense>> collecting = QtConcurrent::run([ledger, path] {
@@ -244,6 +263,119 @@ QCoro::Task<void> LifeDrops::runStatement(DropReading reading)
     m_model.show(lifePartRaw(LifePart::Money), QStringLiteral("money"));
     --m_running;
     Q_EMIT readingEnded();
+}
+
+void LifeDrops::endReading()
+{
+    --m_running;
+    Q_EMIT readingEnded();
+}
+
+void LifeDrops::readRouted(const QUrl &url)
+{
+    DropReading reading;
+    reading.path = QDir::cleanPath(url.toLocalFile());
+    reading.name = QFileInfo(reading.path).fileName();
+    reading.started = now();
+    reading.doing = isPhotoFile(reading.path) ? QStringLiteral("Reading your receipt") : QStringLiteral("Reading your document");
+    reading.noun = QStringLiteral("details");
+    m_model.setReading(reading);
+    m_model.setMessage(QString());
+    ++m_running;
+    QCoro::connect(runRouted(reading), this, [] {});
+}
+
+std::optional<LifeDrops::Filed> LifeDrops::filedRows(const FileRouteOutcome &outcome)
+{
+    auto row = [](const QString &id, const QString &name, const QString &value, const QString &tint) {
+        DropReading::Found found;
+        found.id = id;
+        found.name = name;
+        found.value = value;
+        found.tint = tint;
+        return found;
+    };
+    if (const auto *trip = std::get_if<FileOutcome::Trip>(&outcome))
+        return Filed{{row(QStringLiteral("trip"), QStringLiteral("Trip"), trip->text, QStringLiteral("#38BDF8"))},
+                     QStringLiteral("Added to your trips")};
+    if (const auto *bill = std::get_if<FileOutcome::Bill>(&outcome))
+        return Filed{{row(QStringLiteral("bill"), QStringLiteral("Bill"), bill->text, QStringLiteral("#F59E0B"))},
+                     QStringLiteral("Added to your bills · Mivel reminds you before it's due")};
+    if (const auto *receipt = std::get_if<FileOutcome::Receipt>(&outcome))
+        return Filed{{row(QStringLiteral("receipt"), QStringLiteral("Receipt"), receipt->text, QStringLiteral("#30D158"))},
+                     QStringLiteral("Kept with your receipts")};
+    if (const auto *document = std::get_if<FileOutcome::Document>(&outcome)) {
+        const QString day = QLocale().toString(document->date.toLocalTime().date(), QStringLiteral("d MMM yyyy"));
+        return Filed{{row(QStringLiteral("document"), QStringLiteral("Document"), document->name, QStringLiteral("#6366F1")),
+                      row(QStringLiteral("expires"), QStringLiteral("Runs out"), day, QStringLiteral("#6366F1"))},
+                     document->name + QStringLiteral(" · only the date is kept, never its number")};
+    }
+    if (const auto *lab = std::get_if<FileOutcome::Lab>(&outcome))
+        return Filed{{row(QStringLiteral("lab"), QStringLiteral("Results"), QString::number(lab->markers), QStringLiteral("#EC4899"))},
+                     lab->lab.value_or(QStringLiteral("Blood test"))};
+    return std::nullopt;
+}
+
+QCoro::Task<void> LifeDrops::runRouted(DropReading reading)
+{
+    QPointer self(this);
+    QElapsedTimer shown;
+    shown.start();
+    const QString path = reading.path;
+    auto routing = m_services.routeFile(path);
+    const FileRouteOutcome outcome = co_await std::move(routing);
+    if (!self)
+        co_return;
+    const auto left = kCardAtLeast - std::chrono::milliseconds(shown.elapsed());
+    if (left > 0ms) {
+        co_await wait(std::chrono::duration_cast<std::chrono::milliseconds>(left));
+        if (!self)
+            co_return;
+    }
+    if (std::holds_alternative<FileOutcome::Statement>(outcome)) {
+        reading.doing = QStringLiteral("Reading your statement");
+        auto landing = landPayments(reading);
+        co_await std::move(landing);
+        co_return;
+    }
+    if (std::holds_alternative<FileOutcome::Locked>(outcome)) {
+        m_model.clearReading(reading.id);
+        m_model.setMessage(QStringLiteral("%1 is locked with a password: type it under Locked files on this page and "
+                                          "Mivel reads it.")
+                               .arg(reading.name));
+        m_model.reload();
+        endReading();
+        co_return;
+    }
+    std::optional<Filed> filed = filedRows(outcome);
+    if (!filed) {
+        // Nothing filed it (or a blood test that needs the user): the user's AI reads it.
+        m_model.clearReading(reading.id);
+        m_model.setMessage(QStringLiteral("Mivel is reading this one with your AI — see the panel."));
+        handToAI(QUrl::fromLocalFile(path), true);
+        endReading();
+        co_return;
+    }
+    auto showing = showFiled(reading, std::move(*filed));
+    co_await std::move(showing);
+}
+
+QCoro::Task<void> LifeDrops::showFiled(DropReading reading, Filed filed)
+{
+    QPointer self(this);
+    const qsizetype count = filed.rows.size();
+    reading.noun = count == 1 ? QStringLiteral("detail") : QStringLiteral("details");
+    reading.found = filed.rows;
+    reading.summary = filed.summary;
+    reading.foundAt = now();
+    m_model.setReading(reading);
+    const auto reveal = std::chrono::milliseconds(qint64(std::min<qsizetype>(count, kRows)) * 70 + 1400);
+    co_await wait(reveal);
+    if (!self)
+        co_return;
+    m_model.clearReading(reading.id);
+    m_model.reload();
+    endReading();
 }
 
 QList<DropReading::Found> LifeDrops::paymentRows(const QList<Expense> &newestFirst)

@@ -4,8 +4,11 @@
 // (isStatementFile): a statement or receipt is read with the agent's "import_statement" run
 // without a chat (a password-locked PDF goes to the locked files there and waits for its
 // password on the page); one the app can't read itself is handed to the user's AI in the panel,
-// together with any others that arrive within 1.5 s, as one request. Documents aren't kept yet:
-// a dropped document gets one line saying so and nothing is read or sent.
+// together with any others that arrive within 1.5 s, as one request. Any other PDF, CSV or
+// picture goes through the file intake's router (`routeFile`), which reads it as mail and files
+// it where it belongs (a bill, a booking, a statement...): the card shows what was filed; a file
+// placed nowhere goes to the AI in the panel. Without the router a dropped document gets one
+// line saying documents aren't read here and nothing is read or sent.
 //
 // A reading shows its card (LifeModel::reading) for at least 1.5 s, then either lands its
 // payments (the card reveals up to 14 rows, lets go, the model reloads, `moneyLanded` grows and
@@ -17,6 +20,7 @@
 // the request is not sent over it: the message says to send or clear the draft and drop again.
 
 #include "life/dropreading.h"
+#include "mail/filereading.h"
 #include "life/liferouting.h"
 #include "money/expense.h"
 
@@ -62,6 +66,9 @@ struct LifeDropServices {
     // Waits (tests give a fake clock); empty: a real timer.
     std::function<QCoro::Task<void>(std::chrono::milliseconds)> sleep;
     std::function<QDateTime()> now;
+    // The file intake's router (announcing nothing: the card shows the result); none: documents
+    // aren't read here.
+    std::function<QCoro::Task<FileRouteOutcome>(QString path)> routeFile;
 };
 
 // The quiet road through the registry: each run gets a context without a chat (cards go
@@ -85,6 +92,19 @@ public:
     Q_INVOKABLE int dropUrls(const QVariantList &urls);
     // Starts reading a statement or receipt; returns at once.
     void readStatement(const QUrl &url);
+    // Starts reading a file through the router; returns at once.
+    void readRouted(const QUrl &url);
+    void setRouteFile(std::function<QCoro::Task<FileRouteOutcome>(QString path)> route)
+    {
+        m_services.routeFile = std::move(route);
+    }
+    // The card's rows and summary of what the router filed (none for a statement, whose rows are
+    // its payments, and for what filed nothing).
+    struct Filed {
+        QList<DropReading::Found> rows;
+        QString summary;
+    };
+    [[nodiscard]] static std::optional<Filed> filedRows(const FileRouteOutcome &outcome);
     // Queues a file for the AI and makes sure one hand-over waits; returns at once.
     void handToAI(const QUrl &url, bool document);
 
@@ -107,6 +127,12 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> runStatement(DropReading reading);
+    QCoro::Task<void> runRouted(DropReading reading);
+    // Shows the payments saved from the reading's file, holds the card, then lands them.
+    QCoro::Task<void> landPayments(DropReading reading);
+    // Shows rows, holds the card and lets it go.
+    QCoro::Task<void> showFiled(DropReading reading, Filed filed);
+    void endReading();
     QCoro::Task<void> runHandOver();
     QCoro::Task<void> wait(std::chrono::milliseconds span);
     [[nodiscard]] QDateTime now() const;

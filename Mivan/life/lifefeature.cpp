@@ -269,6 +269,21 @@ void LifeSettings::setFlag(const QString &key, bool on)
         m_settings.setValue(key, on);
 }
 
+bool LifeSettings::filesAutomatic() const
+{
+    for (const char *key : {"files.auto", "health.detect"}) {
+        const std::optional<QVariant> value = m_settings.object(QLatin1String(key));
+        if (value && value->typeId() == QMetaType::Bool)
+            return value->toBool();
+    }
+    return true;
+}
+
+void LifeSettings::setFilesAutomatic(bool on)
+{
+    m_settings.setValue(QStringLiteral("files.auto"), on);
+}
+
 bool LifeSettings::setWeekDay(int day)
 {
     if (day < 1 || day > 7)

@@ -102,6 +102,10 @@ public:
     // A Boolean key of the table above ("life.weather", ...), read with its default; a key
     // outside the table reads false and writes nothing.
     Q_INVOKABLE [[nodiscard]] bool flag(const QString &key) const;
+    // "Read new files on their own": "files.auto" when it holds a Boolean, else the older
+    // "health.detect" when it does, else on; the switch writes "files.auto".
+    Q_INVOKABLE [[nodiscard]] bool filesAutomatic() const;
+    Q_INVOKABLE void setFilesAutomatic(bool on);
     Q_INVOKABLE void setFlag(const QString &key, bool on);
     // 0 for automatic.
     Q_INVOKABLE [[nodiscard]] int airportMinutesChoice() const { return airportMinutes().value_or(0); }

@@ -96,6 +96,7 @@ void LifeArea::useRegistry(const ToolRegistry &registry)
     m_dropServices->runTool = quietToolRunner(registry, m_journal);
     if (m_chat)
         m_dropServices->chat = *m_chat;
+    m_dropServices->routeFile = m_routeFile;
     m_drops = std::make_unique<LifeDrops>(*m_model, m_money.ledger, *m_dropServices);
     m_page = std::make_unique<LifePageActions>(*m_model, *m_drops, *m_lifeSettings, m_money.ledger, m_picker.get());
     m_page->setDocumentsKept(m_records.view.isValid());
@@ -106,6 +107,13 @@ void LifeArea::useRecordsPart(RecordsPart part)
     m_records = std::move(part);
     if (m_page)
         m_page->setDocumentsKept(m_records.view.isValid());
+}
+
+void LifeArea::useFileRouter(std::function<QCoro::Task<FileRouteOutcome>(QString path)> route)
+{
+    m_routeFile = std::move(route);
+    if (m_drops)
+        m_drops->setRouteFile(m_routeFile);
 }
 
 void LifeArea::useChat(HandOverChat chat)

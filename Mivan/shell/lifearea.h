@@ -71,6 +71,8 @@ public:
 
     // The chat the drops hand files Mivel couldn't read to (the root's side chat).
     void useChat(HandOverChat chat);
+    // Dropped files that aren't statements go through the file intake's router.
+    void useFileRouter(std::function<QCoro::Task<FileRouteOutcome>(QString path)> route);
     // The mail routing's re-apply of recent readings, for the sweep.
     void useMailReapply(std::function<QCoro::Task<void>(QDateTime now)> reapply);
     // What the open bills have to say after each sweep (the root's: the bills' notices into the
@@ -130,6 +132,7 @@ private:
     std::shared_ptr<FilePicker> m_picker;
     std::unique_ptr<LifePageActions> m_page;
     std::shared_ptr<LifeDropServices> m_dropServices;
+    std::function<QCoro::Task<FileRouteOutcome>(QString path)> m_routeFile;
     std::unique_ptr<HandOverChat> m_chat;
     std::unique_ptr<HomeAddressStore> m_home;
     PaperworkPart m_orders;

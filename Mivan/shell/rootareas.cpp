@@ -766,6 +766,12 @@ RootAreas::RootAreas(const RootParts &p)
                 };
             auto area = std::make_unique<IntakeArea>(std::move(intake));
             routeUnlockedCopies(*locked, area->router());
+            // Files dropped on the life page are read by the same router; its card tells the result.
+            if (LifeArea *life = areaPart<LifeArea>(list()))
+                life->useFileRouter([router = &area->router()](QString path) {
+                    return router->route(std::move(path), std::nullopt, QDateTime::currentDateTimeUtc(), std::nullopt,
+                                         false);
+                });
             measured(std::move(area));
         }
     BackupArea *backup = areaPart<BackupArea>(list());

@@ -269,6 +269,51 @@ TEST_F(LifeDropsTest, DocumentsAndFarFilesAreNotTaken)
     EXPECT_EQ(stores.ledger.stored().size(), 1);
 }
 
+// With the file intake's router, a document is read by it: what it filed shows on the card, a
+// statement it filed lands its payments, a locked one waits for its password, and one it placed
+// nowhere goes to the AI in the panel.
+TEST_F(LifeDropsTest, DocumentsGoThroughTheRouterAndTheCardShowsWhatWasFiled)
+{
+    QStringList routed;
+    FileRouteOutcome answer = FileOutcome::Bill{QStringLiteral("Enel · €84.20")};
+    drops->setRouteFile([&](QString path) -> QCoro::Task<FileRouteOutcome> {
+        routed << path;
+        co_return answer;
+    });
+    const QString bill = write(QStringLiteral("energia marzo.pdf"), "%PDF-1.4\n");
+    ASSERT_EQ(drops->drop({QUrl::fromLocalFile(bill)}), 1);
+    ASSERT_TRUE(model->reading().has_value());
+    EXPECT_EQ(model->reading()->doing, "Reading your document");
+    ASSERT_TRUE(eventually([&] { return model->reading() && model->reading()->foundAt; }));
+    const DropReading shown = *model->reading();
+    ASSERT_TRUE(shown.found);
+    ASSERT_EQ(shown.found->size(), 1);
+    EXPECT_EQ(shown.found->at(0).value, "Enel · €84.20");
+    EXPECT_EQ(shown.noun, "detail");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(routed, QStringList{bill});
+    EXPECT_FALSE(model->reading().has_value());
+    EXPECT_TRUE(chat.sent.isEmpty());
+
+    answer = FileOutcome::Document{QStringLiteral("Passport"), QDateTime(QDate(2031, 3, 15), QTime(12, 0), Qt::UTC)};
+    EXPECT_EQ(LifeDrops::filedRows(answer)->rows.size(), 2);
+    EXPECT_TRUE(LifeDrops::filedRows(answer)->summary.endsWith(" · only the date is kept, never its number"));
+    EXPECT_FALSE(LifeDrops::filedRows(FileOutcome::Nothing{}));
+
+    answer = FileOutcome::Locked{};
+    ASSERT_EQ(drops->drop({QUrl::fromLocalFile(bill)}), 1);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(model->message().contains("is locked with a password")) << model->message().toStdString();
+
+    answer = FileOutcome::Nothing{};
+    const QString other = write(QStringLiteral("passport scan.pdf"), "%PDF-1.4\n");
+    ASSERT_EQ(drops->drop({QUrl::fromLocalFile(other)}), 1);
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(chat.sent.size(), 1) << "placed nowhere: the AI reads it";
+    EXPECT_TRUE(chat.sent.front().contains(other));
+    EXPECT_EQ(model->moneyLanded(), 0);
+}
+
 TEST_F(LifeDropsTest, AFailedImportSaysWhyAndLandsNothing)
 {
     drops->readStatement(QUrl::fromLocalFile(QDir(files).filePath(QStringLiteral("vanished.csv"))));

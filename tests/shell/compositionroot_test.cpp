@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include "shell/journalundo.h"
+#include "shell/intakearea.h"
 #include "shell/mailarea.h"
 #include "shell/mcparea.h"
 #include "life/cards/lifebento.h"
@@ -275,7 +276,7 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     for (const Area *area : root.areas.list())
         names << area->name();
     EXPECT_EQ(names,
-              (QStringList{"conversation", "voice", "mcp", "memory", "files", "money", "life", "paperwork", "home", "computer", "monitor", "apps", "mail", "trips", "documents", "updates", "backup", "proactive", "onboarding", "settings", "dashboard"}));
+              (QStringList{"conversation", "voice", "mcp", "memory", "files", "money", "life", "paperwork", "home", "computer", "monitor", "apps", "mail", "trips", "documents", "updates", "backup", "proactive", "intake", "onboarding", "settings", "dashboard"}));
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
     const ShellServices services = root.areas.shellServices();
@@ -863,6 +864,30 @@ TEST(CompositionRoot, TheMailRoutingReachesTheLandedFeatures)
                                       ReadingFeature::BoardingPasses};
     for (const ReadingFeature feature : readingFeatures())
         EXPECT_EQ(mail->routing().hasHandler(feature), landed.contains(feature)) << featureName(feature).toStdString();
+}
+
+// New files reach the features that keep files (statements, bills, bookings) through the mail
+// reader's file reading; the intake starts its Downloads watcher with the services and looks at
+// Downloads on the scheduler's minute.
+TEST(CompositionRoot, TheFileIntakeRoutesToTheLandedFeatures)
+{
+    RootWithAreas root;
+    auto *mail = areaPart<MailArea>(root.areas.list());
+    ASSERT_NE(mail, nullptr);
+    const QSet<FileRouteKind> landed{FileRouteKind::Statement, FileRouteKind::Bill, FileRouteKind::Booking};
+    for (const FileRouteKind kind : {FileRouteKind::LabReport, FileRouteKind::Statement, FileRouteKind::Booking,
+                                     FileRouteKind::Bill, FileRouteKind::Receipt, FileRouteKind::Document})
+        EXPECT_EQ(mail->fileReader().hasRoute(kind), landed.contains(kind)) << int(kind);
+    auto *intake = areaPart<IntakeArea>(root.areas.list());
+    ASSERT_NE(intake, nullptr);
+    QStringList steps;
+    for (const AreaStep &step : intake->steps())
+        steps << step.name;
+    EXPECT_EQ(steps, QStringList{"downloads watch"});
+    QStringList refreshes;
+    for (const AreaRefresh &refresh : intake->refreshes())
+        refreshes << refresh.name;
+    EXPECT_EQ(refreshes, QStringList{"downloads scan"});
 }
 
 // The calendar the mail reader reads bookings from is the one the calendar tools reach, and only
