@@ -143,7 +143,17 @@ void FileRouter::tellUser(const QString &title, const QString &body, const std::
 void routeUnlockedCopies(LockedFiles &locked, FileRouter &router)
 {
     FileRouter *to = &router;
-    locked.setRouter([to](QString copy, QString from) -> QCoro::Task<std::optional<QString>> {
+    // The copy is first offered to the router the locked files had (the money area's: a
+    // statement goes into the ledger on this computer, without asking the AI); what it doesn't
+    // take is read and filed by the file router.
+    LockedFiles::Router before = locked.router();
+    locked.setRouter([to, before](QString copy, QString from) -> QCoro::Task<std::optional<QString>> {
+        if (before) {
+            auto taking = before(copy, from);
+            const std::optional<QString> taken = co_await std::move(taking);
+            if (taken)
+                co_return taken;
+        }
         QString name = QFileInfo(copy).fileName();
         if (name.endsWith(QLatin1String(".unlocked.pdf")))
             name = name.chopped(int(qstrlen(".unlocked.pdf"))) + QStringLiteral(".pdf");

@@ -78,8 +78,9 @@ private:
     Services m_services;
 };
 
-// The locked files' unlocked copies go through `router` (announced, with the sender a password
-// was typed for as their origin). `router` outlives `locked`'s use of it.
+// The locked files' unlocked copies go first to the router `locked` had (the money area's
+// statement import), and what it doesn't take through `router` (announced, with the sender a
+// password was typed for as their origin). `router` outlives `locked`'s use of it.
 void routeUnlockedCopies(LockedFiles &locked, FileRouter &router);
 
 } // namespace mivel

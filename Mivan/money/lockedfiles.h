@@ -86,6 +86,7 @@ public:
     // Sends unlocked copies elsewhere from now on (the file intake's router); set on the main
     // thread before anything is unlocked.
     void setRouter(Router router) { m_router = std::move(router); }
+    [[nodiscard]] const Router &router() const { return m_router; }
 
     // The password remembered for a sender's key (none for "Downloads", none when the secret
     // service has none or doesn't answer).

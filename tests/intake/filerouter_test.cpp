@@ -400,6 +400,33 @@ TEST(FileRouterLocked, TheCardsUnlockRemembersTheDomainAndRoutesTheCopyAgain)
     EXPECT_TRUE(QFile::exists(locked)) << "the locked file itself stays";
 }
 
+TEST(FileRouterLocked, TheMoneyAreasImportTakesAnUnlockedStatementFirst)
+{
+    Desk d;
+    QStringList imported;
+    bool takes = true;
+    d.locked.setRouter([&](QString copy, QString) -> QCoro::Task<std::optional<QString>> {
+        imported << copy;
+        co_return takes ? std::optional<QString>(QStringLiteral("statement")) : std::nullopt;
+    });
+    routeUnlockedCopies(d.locked, *d.router);
+    const QString plain = makePdf(d.dir, QStringLiteral("plain.pdf"));
+    for (const bool statement : {true, false}) {
+        takes = statement;
+        const QString locked = lockPdf(d.dir, plain, statement ? QStringLiteral("conto.pdf") : QStringLiteral("contratto.pdf"),
+                                       QStringLiteral("pw"));
+        EXPECT_EQ(d.route(locked), FileRouteOutcome(FileOutcome::Locked{}));
+        const LockedFileItem item = d.locked.items().back();
+        d.texts.insert(d.dir.file("data/unlocked/") + QFileInfo(locked).completeBaseName() + ".unlocked.pdf",
+                       QStringLiteral("Contratto"));
+        d.answer = FileOutcome::Document{QStringLiteral("Contract"), QDateTime::currentDateTimeUtc().addDays(90)};
+        const std::optional<QString> outcome = await(d.locked.unlock(item, QStringLiteral("pw")));
+        EXPECT_EQ(outcome, statement ? QStringLiteral("statement") : QStringLiteral("document"));
+        EXPECT_EQ(d.reads.size(), statement ? 0 : 1) << "the router reads only what the import didn't take";
+    }
+    EXPECT_EQ(imported.size(), 2);
+}
+
 TEST(LockedFilesPasswords, AnOlderListsPasswordsMoveOnlyWhenTheSecretServiceTakesThemAll)
 {
     TempFolder dir;
