@@ -211,6 +211,18 @@ Item {
             compare(toggle.checked, true)
             verify(findChild(tab, "regionLine").text.indexOf("EUR") >= 0 || findChild(tab, "regionLine").text.length > 0)
         }
+
+        function test_readingNewFilesOnTheirOwnIsOneSwitch() {
+            const row = findChild(tab, "filesAuto")
+            verify(row !== null)
+            const toggle = findChild(row, "switch")
+            compare(toggle.checked, true)
+            mouseClick(toggle)
+            compare(fixture.settings.filesAutomatic(), false)
+            compare(toggle.checked, false)
+            mouseClick(toggle)
+            compare(fixture.settings.filesAutomatic(), true)
+        }
     }
 
     TestCase {
