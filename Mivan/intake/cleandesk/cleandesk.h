@@ -143,12 +143,4 @@ struct CleanDesk {
     [[nodiscard]] static std::optional<Item> stat(const QString &path, const QDateTime &now);
 };
 
-// The value of the "Software" text of a PNG picture (tEXt or uncompressed iTXt before the
-// picture data), when it has one.
-[[nodiscard]] std::optional<QString> pngSoftware(const QByteArray &head);
-
-// GNOME Shell's "application_state": the last-seen time of each app by desktop-file id
-// (without ".desktop"), from its `last-seen` attributes (seconds since 1970).
-[[nodiscard]] QHash<QString, QDateTime> applicationLastSeen(const QByteArray &xml);
-
 } // namespace mivel

@@ -145,7 +145,7 @@ void CleanDeskCard::lookNow()
 
 void CleanDeskCard::lookAgain()
 {
-    if (!m_asked || m_looking)
+    if (!m_asked || m_looking || m_busy)
         return;
     look();
 }
@@ -176,7 +176,8 @@ void CleanDeskCard::show(const QString &path)
 
 void CleanDeskCard::cleanUp()
 {
-    if (!m_scan || m_busy || !m_services.journal || !m_services.trash)
+    // Not while a look runs: its list, made before the clean-up, would replace the result.
+    if (!m_scan || m_busy || m_looking || !m_services.journal || !m_services.trash)
         return;
     m_busy = true;
     emit changed();
