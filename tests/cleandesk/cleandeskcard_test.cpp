@@ -6,6 +6,7 @@
 #include "monitor/qml/monitorviews.h"
 #include "platform/trash.h"
 #include "ui/fakeappearancesettings.h"
+#include "ui/graphite.h"
 #include "ui/uiservices.h"
 
 #include "cleandeskrig.h"
@@ -236,7 +237,8 @@ TEST(CleanDeskCard, TheCardDrawsInAWindowLightAndDark)
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/CleanDeskCard.qml")));
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
     QQuickWindow window;
-    window.resize(900, 640);
+    window.resize(900, 760);
+    window.setColor(Graphite::canvas()); // the dashboard's dark pages
     std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject *>(&card)}}));
     ASSERT_TRUE(made) << component.errorString().toStdString();
     auto *item = qobject_cast<QQuickItem *>(made.get());

@@ -55,7 +55,7 @@ GlassCard {
                     visible: text.length > 0
                     text: card.model ? card.model.lookedText : ""
                     color: Graphite.textMuted
-                    font.pixelSize: 12.5
+                    font.pixelSize: 13
                 }
                 GraphiteButton {
                     id: again
@@ -85,7 +85,7 @@ GlassCard {
                 wrapMode: Text.Wrap
                 text: "Finds old installers, copies of the same file and stray screenshots in Downloads and on the Desktop. You see the list first, and one Undo puts it all back."
                 color: Graphite.textTertiary
-                font.pixelSize: 13.5
+                font.pixelSize: 14
             }
             GraphiteButton {
                 id: lookNow
@@ -107,7 +107,7 @@ GlassCard {
                 objectName: "lookingText"
                 text: "Looking through Downloads and the Desktop…"
                 color: Graphite.textTertiary
-                font.pixelSize: 13.5
+                font.pixelSize: 14
             }
         }
 
@@ -136,7 +136,7 @@ GlassCard {
                     wrapMode: Text.Wrap
                     text: summary.s.caption || ""
                     color: summary.s.tidy ? Graphite.textTertiary : Graphite.textSecondary
-                    font.pixelSize: 13.5
+                    font.pixelSize: 14
                 }
             }
             GraphiteButton {
@@ -161,6 +161,15 @@ GlassCard {
             visible: card.state_ === "list" && tiles.count > 0
             width: parent.width
             spacing: 10
+            // Every tile as tall as the tallest.
+            readonly property real tileHeight: {
+                let h = 92
+                for (let i = 0; i < tiles.count; ++i) {
+                    const t = tiles.itemAt(i)
+                    if (t) h = Math.max(h, t.faceHeight + 24)
+                }
+                return h
+            }
             Repeater {
                 id: tiles
                 model: card.model && card.state_ === "list" ? card.model.tiles : []
@@ -168,7 +177,8 @@ GlassCard {
                     required property var modelData
                     objectName: "tile_" + modelData.key
                     width: (tileRow.width - (tiles.count - 1) * tileRow.spacing) / Math.max(1, tiles.count)
-                    height: Math.max(92, face.implicitHeight + 24)
+                    readonly property real faceHeight: face.implicitHeight
+                    height: tileRow.tileHeight
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.accessibleName
                     Rectangle {
@@ -190,7 +200,7 @@ GlassCard {
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
                             color: modelData.onlyListed ? Graphite.textTertiary : Graphite.textSecondary
-                            font.pixelSize: 12.5
+                            font.pixelSize: 13
                         }
                         Words {
                             objectName: "count"
@@ -270,7 +280,7 @@ GlassCard {
                 topPadding: 4
                 text: card.model ? card.model.moreText : ""
                 color: Graphite.textMuted
-                font.pixelSize: 12.5
+                font.pixelSize: 13
             }
         }
 
@@ -295,7 +305,7 @@ GlassCard {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - check.width - 12 - (undoButton.visible ? undoButton.width + 20 : 0)
                 spacing: 2
-                Words { objectName: "headline"; text: result.r.headline || ""; color: Graphite.text; font.pixelSize: 14.5; font.weight: Font.Medium; width: parent.width; wrapMode: Text.Wrap }
+                Words { objectName: "headline"; text: result.r.headline || ""; color: Graphite.text; font.pixelSize: 15; font.weight: Font.Medium; width: parent.width; wrapMode: Text.Wrap }
                 Words { objectName: "secondLine"; text: result.r.second || ""; color: Graphite.textTertiary; font.pixelSize: 13; width: parent.width; wrapMode: Text.Wrap }
                 Words { objectName: "thirdLine"; visible: text.length > 0; text: result.r.third || ""; color: Graphite.warn; font.pixelSize: 13; width: parent.width; wrapMode: Text.Wrap }
             }
