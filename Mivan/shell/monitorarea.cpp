@@ -101,7 +101,8 @@ QList<AreaDashboardPage> MonitorArea::dashboardPages() const
         services.hostName = QSysInfo::machineHostName();
         services.bootTime = double(self->m_monitor->sampler().proc().kernelStat().bootTime);
         auto *model = new MonitorPage(std::move(services), owner);
-        return {{QStringLiteral("monitor"), object(model)}};
+        QObject *cleanDesk = self->m_hooks.cleanDesk ? self->m_hooks.cleanDesk(owner) : nullptr;
+        return {{QStringLiteral("monitor"), object(model)}, {QStringLiteral("cleanDesk"), object(cleanDesk)}};
     };
     page.prepareEngine = [](QQmlEngine &engine) { prepareMonitorPage(engine); };
     page.places = {

@@ -25,6 +25,8 @@ public:
         std::function<void(const QString &, const QString &, const QString &)> postAlert;
         // Asks the side chat of the dashboard a question about the computer page.
         std::function<void(const QString &)> ask;
+        // Makes the page's clean-desk card model (owned by `owner`); no card without it.
+        std::function<QObject *(QObject *owner)> cleanDesk;
     };
 
     MonitorArea(DesktopServices &desktop, SettingsStore &settings, bool testRun);

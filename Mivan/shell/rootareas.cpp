@@ -1,6 +1,7 @@
 #include "shell/rootareas.h"
 
 #include "home/views/modesrow.h"
+#include "intake/cleandesk/cleandeskcard.h"
 #include "routines/mode.h"
 #include "routines/modestore.h"
 
@@ -923,6 +924,18 @@ RootAreas::RootAreas(const RootParts &p)
                 }
             };
         }
+        // The clean-desk card on the computer page: the Trash and the undo journal of the app,
+        // the file shown in Files through the card opener.
+        CleanDeskCard::Services desk;
+        desk.settings = &p.settings;
+        desk.journal = &p.journal;
+        desk.trash = &p.desktop.trash;
+        desk.undoer = &p.desktop.undoer;
+        hooks.cleanDesk = [desk, opener = &opener](QObject *owner) -> QObject * {
+            CleanDeskCard::Services services = desk;
+            services.reveal = [opener](const QString &path) { opener->reveal(path); };
+            return new CleanDeskCard(std::move(services), std::nullopt, owner);
+        };
         monitor->useHooks(std::move(hooks));
     }
     // Every area that keeps something read from mail takes it through the mail readings.

@@ -12,6 +12,7 @@ SectionScroll {
 
     // Given by the monitor area.
     property var monitor: null // MonitorPage
+    property var cleanDesk: null // CleanDeskCard, given by the root through the monitor area
     property string focusKey: ""
     property string part: "now"
     // What the confirmation dialog would do: {title, detail, appId, force}.
@@ -129,6 +130,14 @@ SectionScroll {
                     }
                 }
             }
+        }
+
+        CleanDeskCard {
+            objectName: "cleanDeskCard"
+            visible: root.cleanDesk !== null
+            width: parent.width
+            model: root.cleanDesk
+            onScreen: root.onScreen && nowPart.visible
         }
 
         Grid {
