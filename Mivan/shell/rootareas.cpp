@@ -42,6 +42,7 @@
 #include "shell/intakearea.h"
 #include "money/lockedfiles.h"
 #include "agent/chat/activitylog.h"
+#include "agent/chat/cardopener.h"
 #include "shell/launchmemory.h"
 #include "shell/lifearea.h"
 #include "life/page/qml/housebillsqml.h"
