@@ -7,6 +7,7 @@
 
 #include "agent/panel/quickcommand.h"
 #include "agent/chat/cardkinds.h"
+#include "agent/chat/cardopener.h"
 #include "agent/chats/chatswindow.h"
 #include "agent/engines/enginesettings.h"
 #include "agent/qml/cardviews.h"

@@ -43,6 +43,7 @@
 #include "home/homesection.h"
 #include "shell/moneyarea.h"
 #include "shell/monitorarea.h"
+#include "intake/cleandesk/cleandeskcard.h"
 #include "monitor/macmonitor.h"
 
 #include <QQuickItem>
@@ -454,6 +455,23 @@ TEST(CompositionRoot, TheTripsLinkShowsTheTripsPage)
     };
     ASSERT_TRUE(test::waitUntil([&] { return holdsPage(window->window()->contentItem()); }));
     window->window()->close();
+}
+
+// The computer page carries the clean-desk card, over the app's own Trash and undo journal.
+TEST(CompositionRoot, TheComputerPageCarriesTheCleanDeskCard)
+{
+    RootWithAreas root;
+    auto *monitor = areaPart<MonitorArea>(root.areas.list());
+    ASSERT_NE(monitor, nullptr);
+    const QList<AreaDashboardPage> pages = monitor->dashboardPages();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].section, "mac");
+    QObject owner;
+    const QVariantMap properties = pages[0].properties(&owner);
+    auto *card = qobject_cast<CleanDeskCard *>(properties.value(QStringLiteral("cleanDesk")).value<QObject *>());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->parent(), &owner);
+    EXPECT_EQ(card->state(), QStringLiteral("ask"));
 }
 
 // "mivel://money" and money_dashboard open the dashboard's life page on its money part, and the
