@@ -99,11 +99,11 @@ class OrdersSectionModel final : public QObject
 public:
     struct Services {
         Orders *orders = nullptr;
-        QObject *looseEnds = nullptr;
         std::function<QDateTime()> now;
         std::function<QString()> homeCurrency;
         // Opens a tracking page in the user's browser.
         std::function<void(const QUrl &)> openUrl;
+        QObject *looseEnds = nullptr;
     };
     explicit OrdersSectionModel(Services services, QObject *parent = nullptr);
 
