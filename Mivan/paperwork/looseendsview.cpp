@@ -1,5 +1,6 @@
 #include "paperwork/looseendsview.h"
 
+#include "life/lifefeature.h"
 #include "paperwork/ordersettle.h"
 
 #include <QPointer>
@@ -42,7 +43,7 @@ void LooseEndsModel::setOpenMail(std::function<QCoro::Task<bool>(LooseEnd)> open
 void LooseEndsModel::reload()
 {
     QVariantList rows;
-    if (m_services.store && (!m_services.shown || m_services.shown()))
+    if (m_services.store && (!m_services.settings || isLifeFeatureOn(*m_services.settings, LifeFeature::LooseEnds)))
         for (const LooseEnd &end : m_services.store->open()) {
             const LooseEndRowView row = looseEndRow(end, m_services.locale);
             rows << QVariantMap{{QStringLiteral("id"), row.id},

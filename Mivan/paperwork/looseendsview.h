@@ -17,6 +17,8 @@
 
 namespace mivel {
 
+class SettingsStore;
+
 struct LooseEndRowView {
     QString id;
     QString title;    // "Anna is waiting"
@@ -37,8 +39,8 @@ class LooseEndsModel final : public QObject
 public:
     struct Services {
         LooseEndStore *store = nullptr;
-        // The loose-ends switch.
-        std::function<bool()> shown;
+        // Holds the loose-ends switch ("life.looseEnds"); none: shown.
+        const SettingsStore *settings = nullptr;
         // Opens the mail behind a loose end; false when nothing could open it.
         std::function<QCoro::Task<bool>(LooseEnd end)> openMail;
         QLocale locale;

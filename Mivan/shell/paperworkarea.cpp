@@ -6,7 +6,6 @@
 #include "app/settingsstore.h"
 #include "mail/understanding/mailreadings.h"
 #include "paperwork/carriertracking.h"
-#include "life/lifefeature.h"
 #include "paperwork/looseends.h"
 #include "paperwork/looseendsview.h"
 #include "paperwork/ordernotices.h"
@@ -54,7 +53,7 @@ PaperworkArea::PaperworkArea(SettingsStore &settings)
     m_tracking = std::make_unique<ParcelTracking>(std::move(s), dataFolder() + QStringLiteral("/tracking-checked.json"));
 
     LooseEndsModel::Services ends;
-    ends.shown = [this] { return isLifeFeatureOn(m_settings, LifeFeature::LooseEnds); };
+    ends.settings = &m_settings;
     m_looseEndsView = std::make_unique<LooseEndsModel>(std::move(ends));
 
     OrdersSectionModel::Services view;

@@ -1,6 +1,8 @@
 // The loose ends on the life page: the rows, "Done" with its undo over the real files, the
 // switch, and "Reply" through the mail links to a recording mail client.
 
+#include "app/settingsstore.h"
+#include "life/lifefeature.h"
 #include "mail/maillinks.h"
 #include "paperwork/looseendsview.h"
 #include "platform/fakemailclient.h"
@@ -106,11 +108,12 @@ TEST(LooseEndsView, SwitchedOffShowsNone)
     test::TempFolder folder;
     LooseEndStore store(folder.path());
     ASSERT_TRUE(store.saveAll({end("anna@x", "Anna", "Dinner")}));
-    bool on = false;
-    LooseEndsModel model({&store, [&on] { return on; }, {}, QLocale(QLocale::English)});
+    SettingsStore settings(folder.path(), QStringLiteral("test"));
+    settings.setValue(lifeFeatureKey(LifeFeature::LooseEnds), false);
+    LooseEndsModel model({&store, &settings, {}, QLocale(QLocale::English)});
     model.reload();
     EXPECT_TRUE(model.rows().isEmpty());
-    on = true;
+    settings.remove(lifeFeatureKey(LifeFeature::LooseEnds));
     model.reload();
     EXPECT_EQ(model.rows().size(), 1);
 }

@@ -90,7 +90,7 @@ Item {
                     Text {
                         objectName: "billsMoveTitle"
                         text: root.section ? root.section.movableTitle : ""
-                        font.pixelSize: 13.5
+                        font.pixelSize: 13
                         font.weight: Font.DemiBold
                         color: root.primary
                         elide: Text.ElideRight

@@ -67,7 +67,7 @@ Rectangle {
                     Text {
                         objectName: "looseEndTitle"
                         text: row.modelData.title
-                        font.pixelSize: 13.5
+                        font.pixelSize: 13
                         font.weight: Font.DemiBold
                         color: root.primary
                         elide: Text.ElideRight
@@ -77,7 +77,7 @@ Rectangle {
                         objectName: "looseEndDetail"
                         visible: text !== ""
                         text: row.modelData.detail
-                        font.pixelSize: 11.5
+                        font.pixelSize: 11
                         color: root.secondary
                         elide: Text.ElideRight
                         Layout.fillWidth: true

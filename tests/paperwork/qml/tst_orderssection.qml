@@ -156,6 +156,9 @@ Item {
             const bar = findChild(card, "undoBar")
             tryVerify(() => bar.shown)
             compare(findChild(bar, "undoBarTitle").text, "Anna Rossi — done")
+            // The bar has come in before the click.
+            tryVerify(() => bar.opacity > 0.99 && bar.height > 20)
+            wait(700)
             grabImage(section).save(screenshotFolder + "/looseends-undo-" + data.tag + ".png")
             mouseClick(findChild(bar, "undoBarButton"))
             tryCompare(fixture, "openLooseEndsCount", 2)
