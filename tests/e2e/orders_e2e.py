@@ -135,7 +135,8 @@ class OrdersEndToEnd(unittest.TestCase):
         except AssertionError:
             self.shot("reading.png")
             raise
-        self.assertEqual(kept[0].get("merchant"), "Zalando")
+        # Known only from the carrier's own mail: the order stands under the carrier's name.
+        self.assertEqual(kept[0].get("merchant"), "InPost")
         self.assertEqual(kept[0].get("carrier"), "inpost")
         self.steps("Shipped, step 2 of 5")
         # Nothing asked the carrier yet: the steps are the mail's.
