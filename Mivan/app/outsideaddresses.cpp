@@ -15,6 +15,10 @@ OutsideAddresses outsideAddressesFrom(const QProcessEnvironment &environment)
     addresses.gmailApiHost = read("MIVEL_GMAIL_API_HOST");
     addresses.gmailTokenHost = read("MIVEL_GMAIL_TOKEN_HOST");
     addresses.gmailAuthHost = read("MIVEL_GMAIL_AUTH_HOST");
+    addresses.trackingPosteHost = read("MIVEL_TRACKING_POSTE_HOST");
+    addresses.trackingColissimoHost = read("MIVEL_TRACKING_COLISSIMO_HOST");
+    addresses.trackingInPostHost = read("MIVEL_TRACKING_INPOST_HOST");
+    addresses.trackingPostNLHost = read("MIVEL_TRACKING_POSTNL_HOST");
     return addresses;
 }
 

@@ -4,7 +4,7 @@
 #include <QString>
 
 // Addresses of outside services that no user chooses (the rates feed, the network check's
-// targets, Google's hosts), as the environment overrides them: end-to-end runs point the app at
+// targets, Google's hosts, the carriers' tracking endpoints), as the environment overrides them: end-to-end runs point the app at
 // loopback stand-ins this way. Each is empty when its variable is unset or blank; the part that
 // uses an address checks it as it checks its own setting, and falls back the same way.
 namespace mivel {
@@ -17,6 +17,11 @@ struct OutsideAddresses {
     QString gmailApiHost;           // MIVEL_GMAIL_API_HOST
     QString gmailTokenHost;         // MIVEL_GMAIL_TOKEN_HOST
     QString gmailAuthHost;          // MIVEL_GMAIL_AUTH_HOST
+    // The carriers' tracking endpoints ("host" or "host:port").
+    QString trackingPosteHost;      // MIVEL_TRACKING_POSTE_HOST
+    QString trackingColissimoHost;  // MIVEL_TRACKING_COLISSIMO_HOST
+    QString trackingInPostHost;     // MIVEL_TRACKING_INPOST_HOST
+    QString trackingPostNLHost;     // MIVEL_TRACKING_POSTNL_HOST
 };
 
 [[nodiscard]] OutsideAddresses outsideAddressesFrom(const QProcessEnvironment &environment);

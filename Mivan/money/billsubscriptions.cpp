@@ -23,11 +23,12 @@ std::vector<BillSubscription> movableSubscriptions(const std::vector<BillSubscri
     return movable;
 }
 
-void moveSubscriptionsIntoBills(Bills &bills, const std::vector<BillSubscription> &subscriptions,
+QStringList moveSubscriptionsIntoBills(Bills &bills, const std::vector<BillSubscription> &subscriptions,
                                 const QString &homeCurrency,
                                 const std::function<bool(const QString &)> &removeSubscription,
                                 SettingsStore &settings)
 {
+    QStringList stayed;
     for (const BillSubscription &s : subscriptions) {
         Bill bill;
         bill.id = QUuid::createUuid();
@@ -42,12 +43,12 @@ void moveSubscriptionsIntoBills(Bills &bills, const std::vector<BillSubscription
         if (!s.note.isEmpty())
             bill.evidence = s.note;
         // A subscription whose bill couldn't be saved stays a subscription.
-        if (!bills.upsert(bill))
-            continue;
-        if (removeSubscription)
-            removeSubscription(s.name);
+        if (!bills.upsert(bill) || (removeSubscription && !removeSubscription(s.name)))
+            stayed << s.name;
     }
-    settings.setValue(QLatin1String(kBillsMoveAsked), true);
+    if (stayed.isEmpty())
+        settings.setValue(QLatin1String(kBillsMoveAsked), true);
+    return stayed;
 }
 
 } // namespace mivel

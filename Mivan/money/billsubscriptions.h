@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -41,8 +42,9 @@ inline constexpr auto kBillsMoveAsked = "bills.moveAsked";
 
 // Moves each subscription into the bills (an open bill due on its next charge, source
 // "subscription"), removes it with `removeSubscription` (by name, ignoring case) and marks the
-// offer answered.
-void moveSubscriptionsIntoBills(Bills &bills, const std::vector<BillSubscription> &subscriptions,
+// offer answered. Gives the names of those that couldn't be moved for good (the bill or the
+// removal wasn't saved); while there are any the offer stays open, so they are offered again.
+QStringList moveSubscriptionsIntoBills(Bills &bills, const std::vector<BillSubscription> &subscriptions,
                                 const QString &homeCurrency,
                                 const std::function<bool(const QString &)> &removeSubscription,
                                 SettingsStore &settings);

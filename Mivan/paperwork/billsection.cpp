@@ -139,6 +139,29 @@ BillCardView billCardView(const Bill &b, const QDateTime &now, std::span<const B
     return v;
 }
 
+std::vector<BillSubscription> billSubscriptionsOf(const std::vector<Subscription> &subscriptions)
+{
+    std::vector<BillSubscription> out;
+    out.reserve(subscriptions.size());
+    for (const Subscription &s : subscriptions) {
+        BillSubscription b;
+        b.name = s.name;
+        b.amount = s.amount;
+        b.currency = s.currency;
+        b.next = s.next;
+        switch (s.period) {
+        case Subscription::Period::Weekly: b.period = BillSubscription::Period::Weekly; break;
+        case Subscription::Period::Monthly: b.period = BillSubscription::Period::Monthly; break;
+        case Subscription::Period::Yearly: b.period = BillSubscription::Period::Yearly; break;
+        case Subscription::Period::Once: b.period = BillSubscription::Period::Once; break;
+        }
+        b.note = s.note;
+        b.brand = s.brand;
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
 BillsSectionModel::BillsSectionModel(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
@@ -169,7 +192,41 @@ void BillsSectionModel::reload()
                                 {QStringLiteral("detail"), b.evidence.value_or(QString())}};
     }
     m_summary = billsSummary(m_services.bills->dueSoon(30, now), home);
+    m_movable.clear();
+    if (m_services.subscriptions && m_services.settings && m_services.removeSubscription)
+        m_movable = movableSubscriptions(m_services.subscriptions(), *m_services.settings, m_services.guessesBills);
+    m_movableTitle.clear();
+    m_movableDetail.clear();
+    if (!m_movable.empty()) {
+        m_movableTitle = QString::number(m_movable.size()) + QStringLiteral(" of your subscriptions look like bills");
+        QStringList names;
+        for (std::size_t i = 0; i < m_movable.size() && i < 4; ++i)
+            names << m_movable[i].name;
+        m_movableDetail = names.join(QStringLiteral(", "))
+                          + QStringLiteral(" — move them here to get due-date reminders and paid ticks.");
+    }
     Q_EMIT changed();
+}
+
+void BillsSectionModel::moveToBills()
+{
+    m_message.clear();
+    if (!m_movable.empty() && m_services.settings && m_services.removeSubscription) {
+        const QString home = m_services.homeCurrency ? m_services.homeCurrency() : QStringLiteral("EUR");
+        const QStringList stayed = moveSubscriptionsIntoBills(*m_services.bills, m_movable, home,
+                                                              m_services.removeSubscription, *m_services.settings);
+        if (!stayed.isEmpty())
+            m_message = QStringLiteral("Couldn't move ") + stayed.join(QStringLiteral(", "))
+                        + QStringLiteral(" into your bills: the files couldn't be saved. They stay with your subscriptions.");
+    }
+    reload();
+}
+
+void BillsSectionModel::keepAsSubscriptions()
+{
+    if (m_services.settings)
+        m_services.settings->setValue(QLatin1String(kBillsMoveAsked), true);
+    reload();
 }
 
 std::optional<Bill> BillsSectionModel::find(const QString &id) const

@@ -1,5 +1,6 @@
 #include "paperwork/carriertracking.h"
 
+#include "app/outsideaddresses.h"
 #include "app/settingsstore.h"
 
 #include <QJsonArray>
@@ -34,11 +35,19 @@ namespace LiveTracking {
 
 Endpoints Endpoints::fromSettings(const SettingsStore &settings)
 {
-    auto host = [&settings](const char *key) {
+    return fromSettings(settings, outsideAddresses());
+}
+
+Endpoints Endpoints::fromSettings(const SettingsStore &settings, const OutsideAddresses &outside)
+{
+    auto host = [&settings](const char *key, const QString &given) {
+        if (!given.isEmpty())
+            return given;
         const std::optional<QVariant> v = settings.object(QLatin1String(key));
         return v && v->typeId() == QMetaType::QString ? v->toString().trimmed() : QString();
     };
-    return Endpoints{host(kPosteHostKey), host(kColissimoHostKey), host(kInPostHostKey), host(kPostNLHostKey)};
+    return Endpoints{host(kPosteHostKey, outside.trackingPosteHost), host(kColissimoHostKey, outside.trackingColissimoHost),
+                     host(kInPostHostKey, outside.trackingInPostHost), host(kPostNLHostKey, outside.trackingPostNLHost)};
 }
 
 QCoro::Task<std::optional<Update>> fetch(CarrierTransport &transport, std::optional<QString> carrier,

@@ -31,6 +31,7 @@ class QNetworkAccessManager;
 namespace mivel {
 
 class SettingsStore;
+struct OutsideAddresses;
 
 namespace LiveTracking {
 
@@ -51,8 +52,10 @@ struct Endpoints {
     QString postnl;
 
     // The settings "life.tracking.poste", "life.tracking.colissimo", "life.tracking.inpost",
-    // "life.tracking.postnl" (texts; unset: empty).
+    // "life.tracking.postnl" (texts; unset: empty), each overruled by the environment's address
+    // for that carrier when it has one (`outside`: end-to-end runs give loopback carriers so).
     [[nodiscard]] static Endpoints fromSettings(const SettingsStore &settings);
+    [[nodiscard]] static Endpoints fromSettings(const SettingsStore &settings, const OutsideAddresses &outside);
     [[nodiscard]] QString hostFor(const QString &carrier) const;
 };
 

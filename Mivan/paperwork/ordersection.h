@@ -94,6 +94,8 @@ class OrdersSectionModel final : public QObject
     Q_PROPERTY(QVariantList maybes READ maybes NOTIFY changed)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
+    // The loose ends shown above the orders (a LooseEndsModel); null: none.
+    Q_PROPERTY(QObject *looseEnds READ looseEnds CONSTANT)
 public:
     struct Services {
         Orders *orders = nullptr;
@@ -101,6 +103,7 @@ public:
         std::function<QString()> homeCurrency;
         // Opens a tracking page in the user's browser.
         std::function<void(const QUrl &)> openUrl;
+        QObject *looseEnds = nullptr;
     };
     explicit OrdersSectionModel(Services services, QObject *parent = nullptr);
 
@@ -110,6 +113,7 @@ public:
     [[nodiscard]] QVariantList maybes() const { return m_maybes; }
     [[nodiscard]] bool empty() const { return m_empty; }
     [[nodiscard]] QString message() const { return m_message; }
+    [[nodiscard]] QObject *looseEnds() const { return m_services.looseEnds; }
 
     // Reads the orders list again (main thread; the list is small and read under its lock).
     Q_INVOKABLE void reload();

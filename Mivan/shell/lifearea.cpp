@@ -100,6 +100,8 @@ void LifeArea::useRegistry(const ToolRegistry &registry)
     m_drops = std::make_unique<LifeDrops>(*m_model, m_money.ledger, *m_dropServices);
     m_page = std::make_unique<LifePageActions>(*m_model, *m_drops, *m_lifeSettings, m_money.ledger, m_picker.get());
     m_page->setDocumentsKept(m_records.view.isValid());
+    // The orders part may have come before the page was made.
+    m_page->setOrdersKept(m_orders.section != nullptr);
 }
 
 void LifeArea::useRecordsPart(RecordsPart part)

@@ -7,6 +7,7 @@
 #include "mail/understanding/mailreadings.h"
 #include "paperwork/carriertracking.h"
 #include "paperwork/looseends.h"
+#include "paperwork/looseendsview.h"
 #include "paperwork/ordernotices.h"
 #include "paperwork/ordersection.h"
 #include "paperwork/ordersmail.h"
@@ -51,8 +52,13 @@ PaperworkArea::PaperworkArea(SettingsStore &settings)
     s.log = [](const QString &line) { logLine(line); };
     m_tracking = std::make_unique<ParcelTracking>(std::move(s), dataFolder() + QStringLiteral("/tracking-checked.json"));
 
+    LooseEndsModel::Services ends;
+    ends.settings = &m_settings;
+    m_looseEndsView = std::make_unique<LooseEndsModel>(std::move(ends));
+
     OrdersSectionModel::Services view;
     view.orders = m_orders.get();
+    view.looseEnds = m_looseEndsView.get();
     view.homeCurrency = [this] { return m_currency ? m_currency() : QStringLiteral("EUR"); };
     view.openUrl = [](const QUrl &url) {
         if (url.scheme() == QLatin1String("https"))
@@ -119,9 +125,11 @@ void PaperworkArea::useHomeAddress(std::function<QString()> address)
     m_home = std::move(address);
 }
 
-void PaperworkArea::useLooseEnds(LooseEndStore &looseEnds)
+void PaperworkArea::useLooseEnds(LooseEndStore &looseEnds, std::function<QCoro::Task<bool>(LooseEnd)> openMail)
 {
     m_looseEnds = &looseEnds;
+    m_looseEndsView->setOpenMail(std::move(openMail));
+    m_looseEndsView->setStore(&looseEnds);
 }
 
 void PaperworkArea::useBillsDueSoon(std::function<QList<QJsonObject>(const QDateTime &)> bills)

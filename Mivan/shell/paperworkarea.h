@@ -20,7 +20,9 @@ class QTimer;
 namespace mivel {
 
 class CarrierTransport;
+struct LooseEnd;
 class LooseEndStore;
+class LooseEndsModel;
 struct OrderNotice;
 class Orders;
 class OrdersSectionModel;
@@ -46,8 +48,9 @@ public:
                     std::function<void(const QDateTime &)> deliver);
     // The user's home address (live tracking reads its postcode).
     void useHomeAddress(std::function<QString()> address);
-    // The open loose ends (the mail area's store).
-    void useLooseEnds(LooseEndStore &looseEnds);
+    // The open loose ends (the mail area's store) and how the mail behind one is opened
+    // (false: nothing could open it).
+    void useLooseEnds(LooseEndStore &looseEnds, std::function<QCoro::Task<bool>(LooseEnd end)> openMail = {});
     // Unpaid bills due soon for the loose-end tool: payee, amount and due texts.
     void useBillsDueSoon(std::function<QList<QJsonObject>(const QDateTime &now)> bills);
     // The home currency for money texts.
@@ -57,6 +60,8 @@ public:
 
     [[nodiscard]] Orders &orders() { return *m_orders; }
     [[nodiscard]] OrdersSectionModel &section() { return *m_section; }
+    // The loose ends the orders part shows above the orders.
+    [[nodiscard]] LooseEndsModel &looseEndsView() { return *m_looseEndsView; }
     // One life pass: live tracking, then the order notices.
     QCoro::Task<void> lifePass(QDateTime now);
 
@@ -69,6 +74,7 @@ private:
     std::function<QString()> m_home;
     std::unique_ptr<CarrierTransport> m_transport;
     std::unique_ptr<ParcelTracking> m_tracking;
+    std::unique_ptr<LooseEndsModel> m_looseEndsView;
     std::unique_ptr<OrdersSectionModel> m_section;
     std::unique_ptr<QTimer> m_timer;
     std::function<bool(const OrderNotice &, const QDateTime &)> m_post;

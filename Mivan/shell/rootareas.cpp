@@ -66,6 +66,9 @@
 #include <QFileInfo>
 #include "paperwork/ordernotices.h"
 #include "paperwork/ordersection.h"
+#include "paperwork/looseendsview.h"
+#include "mail/maillinks.h"
+#include "platform/xdgmailclient.h"
 #include "paperwork/qml/paperworkviews.h"
 #include "proactive/notices.h"
 #include "money/bills.h"
@@ -520,8 +523,13 @@ RootAreas::RootAreas(const RootParts &p)
         }
         if (LifeArea *life = areaPart<LifeArea>(list())) {
             OrdersSectionModel *section = &paperwork->section();
+            LooseEndsModel *ends = &paperwork->looseEndsView();
             life->useOrdersPart({section, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Paperwork/OrdersSection.qml")),
-                                 [](QQmlEngine &engine) { preparePaperworkViews(engine); }, [section] { section->reload(); }});
+                                 [](QQmlEngine &engine) { preparePaperworkViews(engine); },
+                                 [section, ends] {
+                                     section->reload();
+                                     ends->reload();
+                                 }});
             paperwork->whenOrdersChange([life] { life->ordersChanged(); });
             if (MoneyArea *money = areaPart<MoneyArea>(list())) {
                 BillsSectionModel::Services bills;
@@ -529,6 +537,20 @@ RootAreas::RootAreas(const RootParts &p)
                 bills.expenses = [ledger = &money->ledger()] { return billExpensesOf(*ledger); };
                 bills.homeCurrency = [s = &p.settings] { return homeRegion(*s).homeCurrency(); };
                 bills.openFile = [](const QString &path) { openDataFile(path); };
+                // Subscriptions that look like bills: the spending guess reads the AI's cached
+                // category of the name, not the tracked subscriptions' names (every one of
+                // them would stand in its own name).
+                bills.subscriptions = [subs = &money->subscriptions()] { return billSubscriptionsOf(subs->current()); };
+                bills.guessesBills = [lookups = money->ledger().lookups()](const QString &name) mutable {
+                    lookups.subscriptionNames = {};
+                    return guessCategory(name, lookups) == ExpenseCategory::Bills;
+                };
+                bills.removeSubscription = [subs = &money->subscriptions()](const QString &name) {
+                    QString saveError;
+                    subs->removeNamed(name, &saveError);
+                    return saveError.isEmpty();
+                };
+                bills.settings = &p.settings;
                 m_billsSection = std::make_unique<BillsSectionModel>(std::move(bills));
                 BillsSectionModel *section = m_billsSection.get();
                 life->useBillsPart({section, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Paperwork/BillsSection.qml")),
@@ -585,9 +607,17 @@ RootAreas::RootAreas(const RootParts &p)
     trips->useCalendarBookings(calendar, mail->readingStore());
     if (MemoryArea *memory = areaPart<MemoryArea>(list()))
         memory->useTrips(trips->tripSource());
-    // The loose-end tool reads the mail area's open loose ends.
-    if (PaperworkArea *paperwork = areaPart<PaperworkArea>(list()))
-        paperwork->useLooseEnds(mail->looseEnds());
+    // The loose-end tool and the orders part read the mail area's open loose ends; "Reply"
+    // opens the mail through the desktop's mail client (or Gmail in the browser).
+    if (PaperworkArea *paperwork = areaPart<PaperworkArea>(list())) {
+        auto client = std::make_shared<XdgMailClient>();
+        paperwork->useLooseEnds(mail->looseEnds(), [client](LooseEnd end) -> QCoro::Task<bool> {
+            const std::shared_ptr<XdgMailClient> kept = client;
+            auto opening = openMessage(*kept, end.messageID, end.gmailID);
+            const MailOpened opened = co_await std::move(opening);
+            co_return opened != MailOpened::Nothing;
+        });
+    }
     measured(std::move(apps));
     measured(std::move(mail));
     measured(std::move(trips));

@@ -11,7 +11,8 @@ A mail reading request ("You read a person's email ...") is answered with one JS
 findings per numbered email: a flight booking for an email that says "Flight XY 123 from AAA to BBB
 departs yyyy-mm-ddTHH:MM arrives yyyy-mm-ddTHH:MM" (its carrier the sender's name, with "Seat ..."
 and "Booking ..." or "Booking reference ..." when written), a bill for an email that says "Amount due: CUR 12.34 by yyyy-mm-dd"
-(with its payee and "Invoice ..." when written), a statement for one that says "Closing balance:
+(with its payee and "Invoice ..." when written), a shipped parcel for one that says "Your parcel
+<24 digits> from SHOP is on its way with CARRIER" (with "Order ..." when written), a statement for one that says "Closing balance:
 CUR 12.34 on yyyy-mm-dd", else one finding of kind "other".
 Ollama's own chat (/api/chat, not streamed) gets the same answers.
 Every request body is appended, one JSON line each, to the file named by STANDIN_LOG.
@@ -50,7 +51,15 @@ def reading_answer(prompt):
         flight = re.search(r"Flight ([A-Z0-9]{2} [0-9]{1,4}) from ([A-Z]{3}) to ([A-Z]{3}) departs "
                            r"([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}) arrives ([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2})",
                            block)
-        if flight:
+        parcel = re.search(r"Your parcel ([0-9]{24}) from (.+?) is on its way with ([A-Za-z]+)", block)
+        if parcel:
+            order = re.search(r"Order ([A-Z0-9-]+)", block)
+            finding = {"kind": "parcel", "certainty": "sure", "owner": "me", "status": "shipped",
+                       "quote": parcel.group(0), "summary": "Parcel from %s shipped" % parcel.group(2),
+                       "tracking": parcel.group(1), "merchant": parcel.group(2), "carrier": parcel.group(3)}
+            if order:
+                finding["order"] = order.group(1)
+        elif flight:
             # "Booking reference QX7TRP" and "Booking X7Y8Z9" both name the reference.
             reference = re.search(r"Booking (?:reference )?([A-Z0-9]{6})\b", block)
             seat = re.search(r"Seat ([0-9]+[A-Z])", block)

@@ -1,9 +1,14 @@
 // The bills section: the due pills, the two lists and their orders, the header line, one card's
 // parts, and the answers through the real bills list.
 
+#include "app/settingsstore.h"
 #include "money/bills.h"
+#include "money/subscription.h"
 #include "paperwork/billsection.h"
 #include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -125,4 +130,125 @@ TEST(BillsSectionAnswers, MarkPaidForgetAndConfirm)
     EXPECT_EQ(section.open().size(), 1);
     section.forget(section.open()[0].toMap().value(QStringLiteral("id")).toString());
     EXPECT_TRUE(section.open().isEmpty());
+}
+
+namespace {
+
+Subscription subscription(const char *name, double amount, const QDateTime &next)
+{
+    Subscription s;
+    s.name = QString::fromUtf8(name);
+    s.amount = amount;
+    s.currency = QStringLiteral("EUR");
+    s.next = next;
+    s.note = QStringLiteral("Monthly plan");
+    return s;
+}
+
+// A bills section whose move offer reads a real subscriptions file and the real settings.
+struct MoveOffer {
+    test::TempFolder folder;
+    QDateTime now = local(2026, 3, 10);
+    SettingsStore settings{folder.path(), QStringLiteral("test")};
+    Bills bills{folder.file(QStringLiteral("bills"))};
+    std::unique_ptr<Subscriptions> subs = std::make_unique<Subscriptions>(folder.file(QStringLiteral("subscriptions.json")));
+    std::unique_ptr<BillsSectionModel> section;
+
+    explicit MoveOffer(std::vector<Subscription> list)
+    {
+        subs->store().modify([&](SubscriptionsKept &k) { k.list = std::move(list); });
+        EXPECT_TRUE(subs->store().save());
+        section = make();
+    }
+    std::unique_ptr<BillsSectionModel> make()
+    {
+        BillsSectionModel::Services s{&bills, {}, [this] { return now; }, [] { return QStringLiteral("EUR"); }, {}};
+        s.subscriptions = [this] { return billSubscriptionsOf(subs->current()); };
+        // Names of utilities and phone plans count as bills; the streaming service doesn't.
+        s.guessesBills = [](const QString &name) { return !name.contains(QStringLiteral("Stream")); };
+        s.removeSubscription = [this](const QString &name) {
+            QString error;
+            subs->removeNamed(name, &error);
+            return error.isEmpty();
+        };
+        s.settings = &settings;
+        auto made = std::make_unique<BillsSectionModel>(std::move(s));
+        made->reload();
+        return made;
+    }
+    QStringList subscriptionNames() const
+    {
+        // Read back from the file, as the next start would.
+        Subscriptions again(folder.file(QStringLiteral("subscriptions.json")));
+        QStringList names;
+        for (const Subscription &s : again.current())
+            names << s.name;
+        return names;
+    }
+};
+
+} // namespace
+
+TEST(BillsMoveOffer, SixLookingLikeBillsNameTheFirstFourAndMoveIntoDueBills)
+{
+    // Ahead of today, so the subscriptions' next charges stand as they are.
+    const QDateTime next(QDate::currentDate().addDays(10), QTime(12, 0));
+    MoveOffer o({subscription("Enel Energia", 80, next), subscription("Acme Stream", 9, next),
+                 subscription("Fastweb", 30, next), subscription("Acqua Novara", 20, next),
+                 subscription("Iren Gas", 50, next), subscription("TIM Mobile", 10, next),
+                 subscription("fastweb", 30, next)});
+    EXPECT_EQ(o.section->movableTitle(), QStringLiteral("6 of your subscriptions look like bills"));
+    EXPECT_EQ(o.section->movableDetail(),
+              QStringLiteral("Enel Energia, Fastweb, Acqua Novara, Iren Gas — move them here to get due-date reminders and paid ticks."));
+
+    // A bill already on the list under the same name keeps its id when its subscription moves.
+    Bill stored = bill("Enel Energia", next);
+    stored.amount = 80;
+    stored.currency = QStringLiteral("EUR");
+    ASSERT_TRUE(o.bills.upsert(stored));
+    o.section->moveToBills();
+
+    EXPECT_TRUE(o.section->movableTitle().isEmpty()) << "the offer goes once answered";
+    EXPECT_TRUE(o.section->message().isEmpty()) << o.section->message().toStdString();
+    EXPECT_EQ(o.subscriptionNames(), QStringList{QStringLiteral("Acme Stream")})
+        << "both spellings of Fastweb leave with the first move";
+    const std::vector<Bill> listed = o.bills.listed();
+    QStringList moved;
+    for (const Bill &b : listed) {
+        moved << b.payee;
+        EXPECT_EQ(b.due, next);
+        EXPECT_FALSE(b.isPaid());
+        EXPECT_EQ(b.source, QStringLiteral("subscription"));
+        if (b.payee == QLatin1String("Enel Energia"))
+            EXPECT_EQ(b.id, stored.id);
+    }
+    EXPECT_EQ(moved.count(QStringLiteral("Enel Energia")), 1) << moved.join(u',').toStdString();
+    EXPECT_TRUE(moved.contains(QStringLiteral("TIM Mobile")));
+    EXPECT_EQ(o.section->open().size(), qsizetype(listed.size()));
+    EXPECT_TRUE(o.settings.boolValue(QLatin1String(kBillsMoveAsked)));
+    EXPECT_TRUE(o.make()->movableTitle().isEmpty()) << "not asked again after a restart";
+}
+
+TEST(BillsMoveOffer, KeepLeavesTheSubscriptionsAndIsNotAskedAgain)
+{
+    MoveOffer o({subscription("Enel Energia", 80, local(2026, 3, 20))});
+    ASSERT_FALSE(o.section->movableTitle().isEmpty());
+    o.section->keepAsSubscriptions();
+    EXPECT_TRUE(o.section->movableTitle().isEmpty());
+    EXPECT_EQ(o.subscriptionNames(), QStringList{QStringLiteral("Enel Energia")});
+    EXPECT_TRUE(o.bills.listed().empty());
+    EXPECT_TRUE(o.settings.boolValue(QLatin1String(kBillsMoveAsked)));
+    EXPECT_TRUE(o.make()->movableTitle().isEmpty());
+}
+
+TEST(BillsMoveOffer, AMoveThatCantBeSavedSaysSoAndIsOfferedAgain)
+{
+    MoveOffer o({subscription("Enel Energia", 80, local(2026, 3, 20))});
+    // The subscriptions file can't be replaced: a folder stands where it goes.
+    QFile::remove(o.folder.file(QStringLiteral("subscriptions.json")));
+    ASSERT_TRUE(QDir().mkpath(o.folder.file(QStringLiteral("subscriptions.json"))));
+    o.section->moveToBills();
+    EXPECT_TRUE(o.section->message().contains(QStringLiteral("Couldn't move Enel Energia")))
+        << o.section->message().toStdString();
+    EXPECT_FALSE(o.settings.boolValue(QLatin1String(kBillsMoveAsked))) << "asked again, not marked answered";
 }

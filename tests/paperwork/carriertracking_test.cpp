@@ -1,6 +1,8 @@
 // The carriers' tracking endpoints: requests, the four readers, dates, and the HTTPS transport
 // against a loopback server with its own certificate (good, failing, slow and hostile answers).
 
+#include "app/outsideaddresses.h"
+#include "app/settingsstore.h"
 #include "paperwork/carriertracking.h"
 #include "support/coro.h"
 #include "support/loopbackserver.h"
@@ -262,4 +264,28 @@ TEST_F(CarrierTransportTest, AServerWhoseCertificateIsntTrustedIsNeverRead)
     NetworkCarrierTransport transport(quick());
     EXPECT_FALSE(ask(transport));
     EXPECT_TRUE(server->requests().isEmpty());
+}
+
+// A carrier's host comes from the environment's address for it when there is one (how an
+// end-to-end run gives a loopback carrier), else from its setting; with neither it isn't asked.
+TEST(CarrierEndpoints, EnvironmentThenSettingThenNone)
+{
+    test::TempFolder folder;
+    SettingsStore settings(folder.path(), QStringLiteral("test"));
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("MIVEL_TRACKING_INPOST_HOST"), QStringLiteral(" 127.0.0.1:8443 "));
+    environment.insert(QStringLiteral("MIVEL_TRACKING_POSTE_HOST"), QStringLiteral("127.0.0.1:9443"));
+    const OutsideAddresses outside = outsideAddressesFrom(environment);
+    settings.setValue(QLatin1String(kPosteHostKey), QStringLiteral("poste.example"));
+    settings.setValue(QLatin1String(kPostNLHostKey), QStringLiteral(" postnl.example "));
+    settings.setValue(QLatin1String(kColissimoHostKey), QStringLiteral("   "));
+    const Endpoints e = Endpoints::fromSettings(settings, outside);
+    EXPECT_EQ(e.poste, QStringLiteral("127.0.0.1:9443"));
+    EXPECT_EQ(e.postnl, QStringLiteral("postnl.example"));
+    EXPECT_EQ(e.inpost, QStringLiteral("127.0.0.1:8443"));
+    EXPECT_TRUE(e.colissimo.isEmpty());
+    const std::optional<HttpRequest> asked = request(QStringLiteral("inpost"), QStringLiteral("620000000000000000000001"),
+                                                     std::nullopt, e);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->url.toString(), QStringLiteral("https://127.0.0.1:8443/v1/tracking/620000000000000000000001"));
 }

@@ -1,8 +1,10 @@
 // Runs the orders section's Qt Quick tests (qml/tst_orderssection.qml) in a real window over a
 // real orders list held in memory and the section's model; `fixture` adds orders, light and
 // dark. Screenshots are left in the test's folder.
+#include "app/settingsstore.h"
 #include "money/bills.h"
 #include "paperwork/billsection.h"
+#include "paperwork/looseendsview.h"
 #include "paperwork/ordersection.h"
 #include "paperwork/qml/paperworkviews.h"
 
@@ -21,13 +23,16 @@ class Fixture : public QObject
     Q_OBJECT
     Q_PROPERTY(QObject *section READ section CONSTANT)
     Q_PROPERTY(QObject *bills READ bills CONSTANT)
+    // The open loose ends as stored.
+    Q_PROPERTY(int openLooseEndsCount READ openLooseEndsCount NOTIFY looseEndsChanged)
 public:
     Fixture()
         : m_model({&m_orders, [this] { return m_now; }, [] { return QStringLiteral("EUR"); },
-                   [this](const QUrl &url) { opened << url.toString(QUrl::FullyEncoded); }})
+                   [this](const QUrl &url) { opened << url.toString(QUrl::FullyEncoded); }, &m_endsModel})
     {
         m_model.reload();
         m_billsModel.reload();
+        connect(&m_endsModel, &LooseEndsModel::changed, this, &Fixture::looseEndsChanged);
     }
     QObject *section() { return &m_model; }
     QObject *bills() { return &m_billsModel; }
@@ -50,8 +55,49 @@ public:
         m_billsModel.reload();
     }
 
+    // Two mails waiting for a reply.
+    Q_INVOKABLE void addLooseEnds()
+    {
+        LooseEnd anna;
+        anna.id = QStringLiteral("a1@example.org");
+        anna.person = QStringLiteral("Anna Rossi");
+        anna.subject = QStringLiteral("Dinner on Friday?");
+        anna.question = QStringLiteral("Can you make it on Friday at eight?");
+        anna.received = m_now.addDays(-3);
+        anna.source = QStringLiteral("mail");
+        LooseEnd bo = anna;
+        bo.id = QStringLiteral("b2@example.org");
+        bo.person = QStringLiteral("Bo Lind");
+        bo.subject = QStringLiteral("The flat's keys");
+        bo.received = m_now.addDays(-4);
+        (void)m_ends.saveAll({anna, bo});
+        m_endsModel.reload();
+    }
+    int openLooseEndsCount() const { return int(m_ends.open().size()); }
+    // Three subscriptions; the two utilities look like bills.
+    Q_INVOKABLE void addSubscriptions()
+    {
+        const QDateTime next = m_now.addDays(12);
+        m_subscriptions = {{QStringLiteral("Enel Energia"), 80.0, QStringLiteral("EUR"), next, BillSubscription::Period::Monthly, {}, {}},
+                           {QStringLiteral("Fastweb"), 29.9, QStringLiteral("EUR"), next, BillSubscription::Period::Monthly, {}, {}},
+                           {QStringLiteral("Acme Stream"), 9.0, QStringLiteral("EUR"), next, BillSubscription::Period::Monthly, {}, {}}};
+        m_billsModel.reload();
+    }
+    Q_INVOKABLE QStringList subscriptionNames() const
+    {
+        QStringList names;
+        for (const BillSubscription &s : m_subscriptions)
+            names << s.name;
+        return names;
+    }
+
     Q_INVOKABLE void reset()
     {
+        m_subscriptions.clear();
+        m_settings.remove(QLatin1String(kBillsMoveAsked));
+        (void)m_ends.saveAll({});
+        m_endsModel.undo().dismiss();
+        m_endsModel.reload();
         m_orders.list().store().update([](FoundKept<Order> &kept) { kept = {}; });
         m_bills.list().store().update([](FoundKept<Bill> &kept) { kept = {}; });
         opened.clear();
@@ -96,11 +142,25 @@ public:
                                                                           : QString();
     }
 
+Q_SIGNALS:
+    void looseEndsChanged();
+
 private:
     Orders m_orders{std::nullopt};
     QTemporaryDir m_dir;
     Bills m_bills{m_dir.path()};
-    BillsSectionModel m_billsModel{{&m_bills, {}, [this] { return m_now; }, [] { return QStringLiteral("EUR"); }, {}}};
+    SettingsStore m_settings{m_dir.path(), QStringLiteral("views")};
+    std::vector<BillSubscription> m_subscriptions;
+    BillsSectionModel m_billsModel{{&m_bills, {}, [this] { return m_now; }, [] { return QStringLiteral("EUR"); }, {},
+                                    [this] { return m_subscriptions; },
+                                    [](const QString &name) { return !name.contains(QStringLiteral("Stream")); },
+                                    [this](const QString &name) {
+                                        std::erase_if(m_subscriptions, [&](const BillSubscription &s) { return s.name == name; });
+                                        return true;
+                                    },
+                                    &m_settings}};
+    LooseEndStore m_ends{m_dir.path()};
+    LooseEndsModel m_endsModel{{&m_ends, {}, {}, QLocale(QLocale::English)}};
     QDateTime m_now = QDateTime(QDate(2026, 3, 10), QTime(10, 0));
     int m_count = 0;
     OrdersSectionModel m_model;

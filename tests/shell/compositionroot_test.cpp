@@ -40,6 +40,9 @@
 #include "home/homehub.h"
 #include "home/views/homesettings.h"
 #include "life/page/qml/housebillsqml.h"
+#include "life/page/qml/lifepageqml.h"
+#include "paperwork/looseendsview.h"
+#include "paperwork/ordersection.h"
 #include "home/homesection.h"
 #include "shell/moneyarea.h"
 #include "shell/monitorarea.h"
@@ -515,6 +518,21 @@ TEST(CompositionRoot, TheMoneyLinkOpensTheLifePage)
     ASSERT_NE(bento, nullptr);
     EXPECT_EQ(bento->recentCount(), 1);
     EXPECT_EQ(bento, qobject_cast<LifeBento *>(pages[0].properties(nullptr).value(QStringLiteral("bento")).value<QObject *>()));
+    // The page offers the orders part, which the paperwork area brought before the page was
+    // made (as the app hands the registry over after making its areas), and the part shows the
+    // mails waiting for a reply.
+    const ToolRegistry registry({}, ToolRegistry::Connection{});
+    life->useRegistry(registry);
+    const QVariantMap made = pages[0].properties(nullptr);
+    auto *page = qobject_cast<LifePageActions *>(made.value(QStringLiteral("page")).value<QObject *>());
+    ASSERT_NE(page, nullptr);
+    QStringList offered;
+    for (const QVariant &part : page->parts())
+        offered << part.toMap().value(QStringLiteral("raw")).toString();
+    EXPECT_TRUE(offered.contains(QStringLiteral("orders"))) << offered.join(u',').toStdString();
+    auto *orders = qobject_cast<OrdersSectionModel *>(made.value(QStringLiteral("orders")).value<QObject *>());
+    ASSERT_NE(orders, nullptr);
+    EXPECT_NE(qobject_cast<LooseEndsModel *>(orders->looseEnds()), nullptr);
 }
 
 // The chats window's link and its status-menu item reach the one window, over the one archive

@@ -68,6 +68,51 @@ Item {
             Layout.fillWidth: true
         }
 
+        // Subscriptions that look like bills, offered to move over once.
+        Rectangle {
+            objectName: "billsMoveOffer"
+            visible: root.section !== null && root.section.movableTitle !== ""
+            Layout.fillWidth: true
+            implicitHeight: moveRow.implicitHeight + 28
+            radius: 18
+            color: root.card
+            border.width: 1
+            border.color: root.edge
+            RowLayout {
+                id: moveRow
+                anchors.fill: parent
+                anchors.margins: 14
+                spacing: 12
+                Symbol { name: "arrow.left.arrow.right.circle.fill"; size: 22; color: root.tint }
+                ColumnLayout {
+                    spacing: 2
+                    Layout.fillWidth: true
+                    Text {
+                        objectName: "billsMoveTitle"
+                        text: root.section ? root.section.movableTitle : ""
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: root.primary
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                    Text {
+                        objectName: "billsMoveDetail"
+                        text: root.section ? root.section.movableDetail : ""
+                        font.pixelSize: 12
+                        color: root.secondary
+                        wrapMode: Text.WordWrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                }
+                Item { Layout.minimumWidth: 8 }
+                GraphiteButton { objectName: "billsMove"; text: "Move"; prominent: true; controlSize: Graphite.Small; onClicked: root.section.moveToBills() }
+                GraphiteButton { objectName: "billsKeep"; text: "Keep"; controlSize: Graphite.Small; onClicked: root.section.keepAsSubscriptions() }
+            }
+        }
+
         Rectangle {
             objectName: "billMaybes"
             visible: root.maybes.length > 0

@@ -63,6 +63,12 @@ Item {
             Layout.fillWidth: true
         }
 
+        LooseEndsCard {
+            Layout.fillWidth: true
+            model: root.section ? root.section.looseEnds : null
+            dark: root.dark
+        }
+
         Rectangle {
             objectName: "maybes"
             visible: root.section !== null && root.section.maybes.length > 0

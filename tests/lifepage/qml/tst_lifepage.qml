@@ -200,6 +200,9 @@ Item {
             const bills = findChild(tab, "feature_bills")
             verify(bills !== null)
             verify(findChild(tab, "feature_moneyAlerts") !== null)
+            // Orders and the mails waiting for a reply are looked after too.
+            compare(findChild(findChild(tab, "feature_orders"), "switch").Accessible.name, "Orders, deliveries and returns")
+            verify(findChild(tab, "feature_looseEnds") !== null)
             compare(findChild(tab, "feature_trips"), null)
             const toggle = findChild(bills, "switch")
             compare(toggle.checked, true)

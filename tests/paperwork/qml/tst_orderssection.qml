@@ -115,6 +115,80 @@ Item {
             image.save(screenshotFolder + "/bills-" + data.tag + ".png")
         }
 
+        function rowsOf(item, name) {
+            const found = []
+            const walk = (node) => {
+                for (let i = 0; i < node.children.length; ++i) {
+                    const child = node.children[i]
+                    if (child.objectName === name && child.visible)
+                        found.push(child)
+                    walk(child)
+                }
+            }
+            walk(item)
+            return found
+        }
+
+        function test_looseEndsDoneUndoAndReply_data() {
+            return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+        }
+        function test_looseEndsDoneUndoAndReply(data) {
+            backdrop.color = data.dark ? "#0B0B0D" : "#F4F4F5"
+            const none = createTemporaryObject(sectionMaker, root, { dark: data.dark })
+            verify(!findChild(none, "looseEnds").visible)
+            none.destroy()
+            fixture.addLooseEnds()
+            const section = createTemporaryObject(sectionMaker, root, { dark: data.dark })
+            const card = findChild(section, "looseEnds")
+            verify(card.visible)
+            let rows = rowsOf(card, "looseEnd")
+            compare(rows.length, 2)
+            compare(findChild(rows[0], "looseEndTitle").text, "Anna Rossi is waiting")
+            compare(findChild(rows[0], "looseEndDetail").text, "Dinner on Friday? · since Saturday")
+            const image = grabImage(section)
+            image.save(screenshotFolder + "/looseends-" + data.tag + ".png")
+
+            mouseClick(findChild(rows[0], "looseEndDone"))
+            tryCompare(fixture, "openLooseEndsCount", 1)
+            rows = rowsOf(card, "looseEnd")
+            compare(rows.length, 1)
+            compare(findChild(rows[0], "looseEndTitle").text, "Bo Lind is waiting")
+            const bar = findChild(card, "undoBar")
+            tryVerify(() => bar.shown)
+            compare(findChild(bar, "undoBarTitle").text, "Anna Rossi — done")
+            // The bar has come in before the click.
+            tryVerify(() => bar.opacity > 0.99 && bar.height > 20)
+            wait(700)
+            grabImage(section).save(screenshotFolder + "/looseends-undo-" + data.tag + ".png")
+            mouseClick(findChild(bar, "undoBarButton"))
+            tryCompare(fixture, "openLooseEndsCount", 2)
+            tryCompare(rowsOf(card, "looseEnd"), "length", 2)
+        }
+
+        function test_billsMoveOrKeepSubscriptionsThatLookLikeBills_data() {
+            return [{ tag: "move light", move: true, dark: false }, { tag: "keep dark", move: false, dark: true }]
+        }
+        function test_billsMoveOrKeepSubscriptionsThatLookLikeBills(data) {
+            backdrop.color = data.dark ? "#0B0B0D" : "#F4F4F5"
+            fixture.addSubscriptions()
+            const section = createTemporaryObject(billsMaker, root, { dark: data.dark })
+            const offer = findChild(section, "billsMoveOffer")
+            verify(offer.visible)
+            compare(findChild(offer, "billsMoveTitle").text, "2 of your subscriptions look like bills")
+            compare(findChild(offer, "billsMoveDetail").text,
+                    "Enel Energia, Fastweb — move them here to get due-date reminders and paid ticks.")
+            grabImage(section).save(screenshotFolder + "/bills-move-" + data.tag.replace(" ", "-") + ".png")
+            mouseClick(findChild(offer, data.move ? "billsMove" : "billsKeep"))
+            tryVerify(() => !offer.visible)
+            if (data.move) {
+                compare(fixture.subscriptionNames(), ["Acme Stream"])
+                compare(section.shown.length, 2)
+            } else {
+                compare(fixture.subscriptionNames(), ["Enel Energia", "Fastweb", "Acme Stream"])
+                compare(section.shown.length, 0)
+            }
+        }
+
         function lightness(c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b }
 
         // A card is drawn for the page it sits on, and follows it when the page turns light or

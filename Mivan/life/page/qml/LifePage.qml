@@ -402,6 +402,12 @@ Item {
                 property string scrollKey: "orders"
                 function load() { if (active && source.toString() === "") setSource(root.ordersView, { section: root.orders, dark: true }) }
                 onActiveChanged: load()
+                // A load begun in the background and finished at once when the part is opened
+                // (its `asynchronous` turning false) comes without the properties it was given.
+                onLoaded: {
+                    item.section = root.orders
+                    item.dark = true
+                }
                 Component.onCompleted: { if (visible) made = true; load() }
             }
 
