@@ -1,4 +1,4 @@
-// fuzz-sources: voice/textrules.cpp
+// fuzz-sources: voice/textrules.cpp signals/wholeword.cpp
 // fuzz-packages: Qt6Core
 // fuzz-options: -max_len=4096
 //
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString keyword = newline < 0 ? QString() : input.left(newline);
     const QString text = newline < 0 ? input : input.mid(newline + 1);
 
-    if (const std::optional<TextRange> found = wholeWordRange(text, keyword)) {
+    if (const std::optional<mivel::TextRange> found = mivel::wholeWordRange(keyword, text)) {
         if (found->start < 0 || found->start > found->end || found->end > text.size())
             abort();
         if (found->start < text.size() && text.at(found->start).isLowSurrogate())
