@@ -7,6 +7,7 @@
 // character boundaries; every cut leaves valid UTF-16 (no half surrogate pair); a text is always
 // an echo of itself when it has content words, and a word the assistant says itself is never an
 // interruption; the pause is one of the three lengths.
+#include "signals/wholeword.h"
 #include "voice/textrules.h"
 
 #include <QByteArray>
