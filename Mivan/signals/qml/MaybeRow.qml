@@ -12,6 +12,10 @@ Item {
 
     property var row: null
     property bool whyOpen: false
+    // The primary colour and the thank-you line's green: the theme's, which follow the light or
+    // dark appearance, unless the owner draws on a ground of its own (the always-dark dashboard).
+    property color ink: Theme.primary
+    property color tick: Theme.green
     readonly property bool answered: row !== null && row.answer.length > 0
     readonly property var spring: Motion.spring(0.46, 0.86)
 
@@ -33,7 +37,7 @@ Item {
                 name: root.row ? root.row.symbol : "quote.opening"
                 size: 12
                 font.weight: Font.Bold
-                color: Theme.alpha(Theme.primary, 0.58)
+                color: Theme.alpha(root.ink, 0.58)
                 Layout.preferredWidth: 18
                 Layout.alignment: Qt.AlignTop
                 Layout.topMargin: 2
@@ -48,7 +52,7 @@ Item {
                     textFormat: Text.PlainText
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
-                    color: Theme.alpha(Theme.primary, 0.58)
+                    color: Theme.alpha(root.ink, 0.58)
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
@@ -58,7 +62,7 @@ Item {
                     textFormat: Text.PlainText
                     font.pixelSize: 13
                     font.weight: Font.Medium
-                    color: Theme.primary
+                    color: root.ink
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -70,7 +74,7 @@ Item {
                     textFormat: Text.PlainText
                     font.pixelSize: 12
                     font.weight: Font.Medium
-                    color: Theme.alpha(Theme.primary, 0.58)
+                    color: Theme.alpha(root.ink, 0.58)
                     maximumLineCount: 1
                     elide: Text.ElideRight
                     Layout.fillWidth: true
@@ -102,6 +106,8 @@ Item {
             visible: !root.answered
             evidence: root.row ? root.row.evidence : ({})
             open: root.whyOpen
+            ink: root.ink
+            tick: root.tick
             Layout.leftMargin: 28
             Layout.fillWidth: true
         }
@@ -119,7 +125,7 @@ Item {
             Symbol {
                 name: "checkmark.circle.fill"
                 size: 12
-                color: Theme.green
+                color: root.tick
             }
             Text {
                 objectName: "thanksText"
@@ -127,7 +133,7 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
-                color: Theme.green
+                color: root.tick
             }
         }
     }

@@ -14,6 +14,10 @@ ColumnLayout {
     property var evidence: ({})
     property string verdict: ""
     property bool open: false
+    // The primary colour and the badge's green: the theme's, which follow the light or dark
+    // appearance, unless the owner draws on a ground of its own (the always-dark dashboard).
+    property color ink: Theme.primary
+    property color tick: Theme.green
     readonly property string excerpt: evidence && evidence.excerpt ? evidence.excerpt : ""
     readonly property var spring: Motion.spring(0.46, 0.86)
     readonly property bool moves: !Design.still && !Appearance.reduceMotion
@@ -40,21 +44,21 @@ ColumnLayout {
                 name: "questionmark.circle"
                 size: 11
                 font.weight: Font.DemiBold
-                color: Theme.alpha(Theme.primary, 0.58)
+                color: Theme.alpha(root.ink, 0.58)
             }
             Text {
                 text: "Why am I seeing this?"
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
-                color: Theme.alpha(Theme.primary, 0.58)
+                color: Theme.alpha(root.ink, 0.58)
             }
             Symbol {
                 objectName: "whyChevron"
                 name: "chevron.down"
                 size: 8
                 font.weight: Font.Bold
-                color: Theme.alpha(Theme.primary, 0.58)
+                color: Theme.alpha(root.ink, 0.58)
                 rotation: root.open ? 180 : 0
                 Behavior on rotation {
                     enabled: root.moves
@@ -109,7 +113,7 @@ ColumnLayout {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: Font.Medium
-                color: Theme.alpha(Theme.primary, 0.78)
+                color: Theme.alpha(root.ink, 0.78)
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -120,7 +124,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 implicitHeight: excerptText.implicitHeight + 16
                 radius: 10
-                color: Theme.alpha(Theme.primary, 0.06)
+                color: Theme.alpha(root.ink, 0.06)
                 Text {
                     id: excerptText
                     objectName: "whyExcerpt"
@@ -130,7 +134,7 @@ ColumnLayout {
                     textFormat: Text.StyledText
                     font.family: "monospace"
                     font.pixelSize: 12
-                    color: Theme.alpha(Theme.primary, 0.78)
+                    color: Theme.alpha(root.ink, 0.78)
                     wrapMode: Text.Wrap
                     maximumLineCount: 12
                     elide: Text.ElideRight
@@ -144,14 +148,14 @@ ColumnLayout {
                 Symbol {
                     name: "checkmark.seal.fill"
                     size: 11
-                    color: Theme.green
+                    color: root.tick
                 }
                 Text {
                     text: "Double-checked by your AI"
                     textFormat: Text.PlainText
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
-                    color: Theme.green
+                    color: root.tick
                 }
             }
         }

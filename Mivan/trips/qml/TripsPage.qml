@@ -96,7 +96,7 @@ SectionScroll {
             width: parent.width
             implicitHeight: unsureColumn.implicitHeight + 24
             radius: 14
-            color: Theme.alpha(Theme.primary, 0.06)
+            color: PageKit.white(0.06)
             Column {
                 id: unsureColumn
                 x: 12; y: 12
@@ -108,7 +108,7 @@ SectionScroll {
                     Symbol {
                         name: "questionmark.bubble"
                         size: 13
-                        color: Theme.alpha(Theme.primary, 0.58)
+                        color: PageKit.white(0.58)
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
@@ -116,7 +116,7 @@ SectionScroll {
                         textFormat: Text.PlainText
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
-                        color: Theme.alpha(Theme.primary, 0.58)
+                        color: PageKit.white(0.58)
                     }
                 }
                 Repeater {
@@ -126,6 +126,9 @@ SectionScroll {
                         width: unsureColumn.width
                         row: modelData
                         whyOpen: false
+                        // The dashboard is always dark.
+                        ink: PageKit.ink
+                        tick: PageKit.statusGreen
                     }
                 }
             }
