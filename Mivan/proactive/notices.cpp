@@ -1,5 +1,7 @@
 #include "proactive/notices.h"
 
+#include "signals/signalmarks.h"
+
 #include "app/log.h"
 #include "app/settingsstore.h"
 
@@ -451,11 +453,7 @@ void addDayCount(SettingsStore &settings, const QString &key, const QDateTime &n
 
 bool takeNudge(const QDateTime &now, SettingsStore &settings)
 {
-    const std::optional<QHash<QString, int>> counts = readDayCounts(settings, QLatin1String(kNudgesUsedKey));
-    if (counts && counts->value(Notices::dayKey(now), 0) >= kNudgesPerDay)
-        return false;
-    addDayCount(settings, QLatin1String(kNudgesUsedKey), now, 1);
-    return true;
+    return useNudge(now, settings);
 }
 
 } // namespace mivel

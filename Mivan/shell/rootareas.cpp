@@ -4,6 +4,7 @@
 #include "intake/cleandesk/cleandeskcard.h"
 #include "routines/mode.h"
 #include "routines/modestore.h"
+#include "signals/signalmarks.h"
 
 #include "agent/panel/quickcommand.h"
 #include "agent/chat/cardkinds.h"
@@ -457,6 +458,7 @@ ToolRegistry plugInAreas(const QList<Area *> &areas, ToolCatalogue &catalogue)
 RootAreas::RootAreas(const RootParts &p)
     : m_journal(p.journal)
     , m_routines(std::make_unique<RoutineStore>(dataFolder()))
+    , m_signalMarks(std::make_unique<SignalMarks>(SignalMarks::defaultFile(), &p.settings))
 {
     // What each area costs at launch (for the start-up benchmark).
     auto measured = [this](std::unique_ptr<Area> area) {
@@ -603,7 +605,7 @@ RootAreas::RootAreas(const RootParts &p)
     MailLister *lister = &mail->lister();
     // Trips: the calendar's bookings are read from the mail area's reading store; the memory
     // tools' trips tool reads the upcoming trips.
-    auto trips = std::make_unique<TripsArea>(p.settings, dataFolder(), isTestRun());
+    auto trips = std::make_unique<TripsArea>(p.settings, dataFolder(), isTestRun(), m_signalMarks.get());
     trips->useCalendarBookings(calendar, mail->readingStore());
     if (MemoryArea *memory = areaPart<MemoryArea>(list()))
         memory->useTrips(trips->tripSource());

@@ -69,6 +69,7 @@ template<class Part>
 
 class ContextEvents;
 class RoutineStore;
+class SignalMarks;
 
 class RootAreas
 {
@@ -83,12 +84,17 @@ public:
     [[nodiscard]] ToolRegistry plugIn(ToolCatalogue &catalogue) const;
     // The shell's share: the list and the typed parts found on it, with the panel's services.
     [[nodiscard]] ShellServices shellServices() const;
+    // The one store of the user's marks on findings ("signal-marks.json").
+    [[nodiscard]] SignalMarks &signalMarks() const { return *m_signalMarks; }
 
 private:
     UndoJournal &m_journal;
     // The one routine store of the process ("routines.json", "routine-runs.json"); the habit
     // suggestions read its routines' instructions.
     std::unique_ptr<RoutineStore> m_routines;
+    // The one store of the user's marks on findings ("signal-marks.json"): the trips' gathering
+    // reads it and the trips page's questions write it; goes after the areas.
+    std::unique_ptr<SignalMarks> m_signalMarks;
     // The desktop's context events the routine scheduler listens to (none in test runs); goes
     // after the areas.
     std::unique_ptr<ContextEvents> m_contextEvents;

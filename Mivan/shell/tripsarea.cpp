@@ -4,11 +4,13 @@
 #include "app/eventsource.h"
 #include "app/settingsstore.h"
 #include "mail/understanding/mailreadings.h"
+#include "signals/signalmarks.h"
 #include "trips/flightprices.h"
 #include "trips/passes/boardingpassstore.h"
 #include "trips/stays.h"
 #include "trips/tripfindings.h"
 #include "trips/tripsmail.h"
+#include "trips/tripsignalmarks.h"
 #include "trips/tripspage.h"
 #include "trips/tripstore.h"
 #include "trips/tripviews.h"
@@ -66,8 +68,9 @@ constexpr int kPageDays = 60;
 
 } // namespace
 
-TripsArea::TripsArea(SettingsStore &settings, const QString &folder, bool testRun)
+TripsArea::TripsArea(SettingsStore &settings, const QString &folder, bool testRun, SignalMarks *marks)
     : m_settings(settings)
+    , m_marks(marks)
     , m_mail(std::make_unique<TripStore>(QDir(folder).filePath(QStringLiteral("mail-trips.json"))))
     , m_files(std::make_unique<TripStore>(QDir(folder).filePath(QStringLiteral("file-trips.json"))))
     , m_stays(std::make_unique<Stays>(QDir(folder).filePath(QStringLiteral("stays.json"))))
@@ -84,6 +87,8 @@ TripsArea::TripsArea(SettingsStore &settings, const QString &folder, bool testRu
     // Trips read from documents (downloads, dropped files) through the file intake.
     sources.files = m_files.get();
     sources.testRun = testRun;
+    if (marks)
+        sources.marks = std::make_shared<SignalTripMarks>(*marks);
     m_gathering = std::make_unique<TripGathering>(std::move(sources));
     m_source = std::make_shared<GatheredTrips>(*m_gathering, [this] { return m_readingAllowed && m_readingAllowed(); });
 
@@ -190,16 +195,39 @@ QList<AreaDashboardPage> TripsArea::dashboardPages() const
     page.properties = [self](QObject *owner) -> QVariantMap {
         TripsPage::Services services;
         TripGathering *gathering = self->m_gathering.get();
-        services.trips = [gathering](QDateTime now) -> QCoro::Task<QList<Trip>> {
-            // The frame keeps its own copy: the lambda may be gone when the gathering answers.
-            TripGathering *from = gathering;
-            const QList<Trip> all = co_await from->upcoming(now, kPageDays, false);
-            QList<Trip> sure;
-            for (const Trip &trip : all)
-                if (trip.confidence == Confidence::High)
-                    sure << trip;
-            co_return sure;
+        SignalMarks *marks = self->m_marks;
+        // The trips of one confidence, recorded as shown (the confidence bar counts what was shown).
+        const auto shownOf = [gathering, marks](Confidence confidence) {
+            return [gathering, marks, confidence](QDateTime now) -> QCoro::Task<QList<Trip>> {
+                // The frame keeps its own copies: the lambda may be gone when the gathering answers.
+                TripGathering *from = gathering;
+                SignalMarks *shownTo = marks;
+                const Confidence wanted = confidence;
+                const QList<Trip> all = co_await from->upcoming(now, kPageDays, false);
+                QList<Trip> picked;
+                QStringList ids;
+                for (const Trip &trip : all)
+                    if (trip.confidence == wanted) {
+                        picked << trip;
+                        ids << trip.id();
+                    }
+                if (shownTo)
+                    shownTo->markShown(SignalKind::Trip, ids, now);
+                co_return picked;
+            };
         };
+        services.trips = shownOf(Confidence::High);
+        if (marks) {
+            services.unsure = shownOf(Confidence::Medium);
+            services.marks = marks;
+            // An answer changes what the gathering shows: gathered afresh on the next load.
+            services.answered = [self] {
+                self->m_gathering->emptyCache();
+                for (const QPointer<TripsPage> &model : std::as_const(self->m_pages))
+                    if (model)
+                        model->reload();
+            };
+        }
         Stays *stays = self->m_stays.get();
         services.stayName = [stays](const Trip &trip) -> std::optional<QString> {
             const std::optional<MailSense::Stay> stay = stays->stayFor(trip);

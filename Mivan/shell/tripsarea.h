@@ -31,6 +31,7 @@ class BoardingPassStore;
 class EventSource;
 class ReadingStore;
 class SettingsStore;
+class SignalMarks;
 class Stays;
 class TripGathering;
 class TripSource;
@@ -45,7 +46,10 @@ class TripsArea final : public Area
 {
 public:
     // `folder`: where the files live (the data folder in the app); `testRun`: gather nothing.
-    TripsArea(SettingsStore &settings, const QString &folder, bool testRun);
+    // `marks`: the user's marks on findings (it outlives the area); the gathering drops the trips
+    // marked done or not right and shows the confirmed ones as sure, and the trips page asks
+    // about the unsure ones. None: nothing is marked and nothing asked.
+    TripsArea(SettingsStore &settings, const QString &folder, bool testRun, SignalMarks *marks = nullptr);
     ~TripsArea() override;
 
     [[nodiscard]] QString name() const override { return QStringLiteral("trips"); }
@@ -95,6 +99,7 @@ public:
 
 private:
     SettingsStore &m_settings;
+    SignalMarks *m_marks = nullptr;
     std::unique_ptr<TripStore> m_mail;
     std::unique_ptr<TripStore> m_files; // trips read from documents
 

@@ -2,10 +2,14 @@
 
 #include "trips/qml/triplook.h"
 #include "trips/tripvalue.h"
+#include "trips/tripsignalmarks.h"
+#include "signals/signalviews.h"
 
 #include "app/colour.h"
 
 #include <QPointer>
+
+#include <algorithm>
 
 namespace mivel {
 namespace {
@@ -62,10 +66,71 @@ QCoro::Task<void> TripsPage::load()
     const int ticket = ++m_loads;
     const auto source = m_services.trips;
     const QDateTime at = now();
+    const auto unsureSource = m_services.marks ? m_services.unsure : nullptr;
     QList<Trip> trips = co_await source(at);
     if (!self || ticket != self->m_loads)
         co_return;
     self->setTrips(std::move(trips));
+    if (!unsureSource)
+        co_return;
+    QList<Trip> unsure = co_await unsureSource(at);
+    if (!self || ticket != self->m_loads)
+        co_return;
+    self->setUnsure(std::move(unsure));
+}
+
+QVariantList TripsPage::maybes() const
+{
+    QVariantList list;
+    for (MaybeRowModel *row : m_maybes)
+        list.append(QVariant::fromValue<QObject *>(row));
+    return list;
+}
+
+void TripsPage::setUnsure(QList<Trip> trips)
+{
+    if (!m_services.marks)
+        return;
+    Trip::sortByDeparture(trips);
+    QList<MaybeRowModel *> rows;
+    for (const Trip &trip : std::as_const(trips)) {
+        const Maybe maybe = tripMaybe(trip);
+        if (m_answered.contains(maybe.id()))
+            continue;
+        // A row being answered stays as it is.
+        const auto kept = std::find_if(m_maybes.begin(), m_maybes.end(),
+                                       [&](const MaybeRowModel *row) { return row->maybeId() == maybe.id(); });
+        if (kept != m_maybes.end()) {
+            rows.append(*kept);
+            m_maybes.erase(kept);
+            continue;
+        }
+        QPointer<TripsPage> page(this);
+        rows.append(new MaybeRowModel(maybe, *m_services.marks, [page](const QString &id) {
+            if (page)
+                page->answer(id);
+        }, this));
+    }
+    for (MaybeRowModel *gone : std::as_const(m_maybes))
+        gone->deleteLater();
+    m_maybes = std::move(rows);
+    Q_EMIT maybesChanged();
+}
+
+void TripsPage::answer(const QString &maybeId)
+{
+    m_answered.insert(maybeId);
+    const auto found = std::find_if(m_maybes.begin(), m_maybes.end(),
+                                    [&](const MaybeRowModel *row) { return row->maybeId() == maybeId; });
+    if (found == m_maybes.end())
+        return;
+    MaybeRowModel *row = *found;
+    m_maybes.erase(found);
+    // The row's own timer called this: it goes once the call has returned.
+    row->deleteLater();
+    Q_EMIT maybesChanged();
+    if (m_services.answered)
+        m_services.answered();
 }
 
 void TripsPage::setTrips(QList<Trip> trips)

@@ -20,10 +20,15 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <QSet>
+
 #include <functional>
 #include <optional>
 
 namespace mivel {
+
+class MaybeRowModel;
+class SignalMarks;
 
 class TripsPage : public QObject
 {
@@ -39,6 +44,9 @@ class TripsPage : public QObject
     Q_PROPERTY(QVariantMap board READ board NOTIFY boardChanged)
     // The passes in departure order, the first the wide one (see passRow); empty without trips.
     Q_PROPERTY(QVariantList passes READ passes NOTIFY passesChanged)
+    // The unsure trips put to the user, one MaybeRowModel each, earliest first; an answered one
+    // leaves the list 1.2 s after the answer.
+    Q_PROPERTY(QVariantList maybes READ maybes NOTIFY maybesChanged)
 public:
     struct Services {
         // The upcoming trips at `now`, earliest first.
@@ -53,6 +61,12 @@ public:
         // whether one is set for a trip (by its id); without them the pass offers none.
         std::function<void(const Trip &trip, const QDateTime &at)> remind;
         std::function<bool(const QString &tripId)> reminded;
+        // The trips found but not sure enough to show as passes (below the confidence bar), and the
+        // marks store their answers go to; without both the page asks nothing.
+        std::function<QCoro::Task<QList<Trip>>(QDateTime now)> unsure;
+        SignalMarks *marks = nullptr;
+        // Called once an answered question left the list (the trips may change).
+        std::function<void()> answered;
         // The maps application's directions host.
         QString mapsHost = QStringLiteral("maps.google.com");
         TripClock tripClock;
@@ -64,11 +78,14 @@ public:
     [[nodiscard]] QString subtitle() const { return m_subtitle; }
     [[nodiscard]] QVariantMap board() const { return m_board; }
     [[nodiscard]] QVariantList passes() const { return m_passes; }
+    [[nodiscard]] QVariantList maybes() const;
 
     // Asks for the trips again; the answer is shown when it comes.
     void reload();
     // The trips as known at `now` (sorted here, earliest first; equal departures keep their order).
     void setTrips(QList<Trip> trips);
+    // The unsure trips as known now: one question each, but none the user answered here.
+    void setUnsure(QList<Trip> trips);
     // Rebuilds every text from the clock; tells only what changed.
     Q_INVOKABLE void tick();
     // The action of a pass's stub: directions open the maps, check-in the airline's page.
@@ -93,17 +110,22 @@ Q_SIGNALS:
     void subtitleChanged();
     void boardChanged();
     void passesChanged();
+    void maybesChanged();
 
 private:
     QCoro::Task<void> load();
     [[nodiscard]] QDateTime now() const;
     [[nodiscard]] StubInputs inputsFor(const Trip &trip, const QDateTime &now) const;
+    // A question was answered 1.2 s ago: it leaves the list.
+    void answer(const QString &maybeId);
 
     Services m_services;
     std::optional<QList<Trip>> m_trips;
     QString m_subtitle;
     QVariantMap m_board;
     QVariantList m_passes;
+    QList<MaybeRowModel *> m_maybes; // children of the page
+    QSet<QString> m_answered;        // the ids of the maybes answered here
     int m_loads = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "dashboard/dashboardkit.h"
 #include "life/lifefeature.h"
+#include "signals/qml/signalsviews.h"
 #include "trips/qml/tripautopilotrowmodel.h"
 #include "trips/qml/tripviewmodels.h"
 #include "trips/stays.h"
@@ -18,6 +19,7 @@ namespace mivel {
 void prepareTripViews(QQmlEngine &engine, const TripViewServices &services)
 {
     prepareDashboardKit(engine); // the page kit, the symbols, the glass and the theme
+    prepareSignalViews(engine);  // the trips page's questions
     if (services.preparation)
         TripAutopilotRowModel::setServices(services.preparation);
     provideTripLookups(engine, services.lookups);

@@ -1,5 +1,7 @@
 #include "voice/textrules.h"
 
+#include "signals/wholeword.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringView>
@@ -7,56 +9,6 @@
 
 namespace mivel::dictation {
 namespace {
-
-// The folded text and, for each of its UTF-16 units, where the character it came from starts in
-// the original (one entry more for the end), so a match in the folded text names the same words
-// of the original. Characters that fold to nothing (combining marks) belong to the unit after.
-struct Folded {
-    QString text;
-    QList<qsizetype> origin;
-};
-
-bool isMark(char32_t c)
-{
-    const QChar::Category category = QChar::category(c);
-    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing
-        || category == QChar::Mark_SpacingCombining;
-}
-
-Folded foldMapped(const QString &text)
-{
-    Folded out;
-    out.text.reserve(text.size());
-    out.origin.reserve(text.size() + 1);
-    qsizetype i = 0;
-    while (i < text.size()) {
-        char32_t c = text.at(i).unicode();
-        qsizetype width = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            width = 2;
-        }
-        QString piece;
-        if (c == 0x00A0 || c == 0x202F) {
-            piece = QStringLiteral(" ");
-        } else if (c == 0x2019) {
-            piece = QStringLiteral("'");
-        } else {
-            const QString decomposed = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD);
-            QString kept;
-            for (const char32_t d : decomposed.toUcs4())
-                if (!isMark(d))
-                    kept += QString::fromUcs4(&d, 1);
-            piece = kept.toCaseFolded();
-        }
-        for (qsizetype k = 0; k < piece.size(); ++k)
-            out.origin.append(i);
-        out.text += piece;
-        i += width;
-    }
-    out.origin.append(text.size());
-    return out;
-}
 
 bool isBlank(QChar c)
 {
@@ -72,41 +24,6 @@ QString trimmedBlanks(const QString &text)
     while (end > start && isBlank(text.at(end - 1)))
         --end;
     return text.mid(start, end - start);
-}
-
-char32_t firstCodePoint(QStringView text)
-{
-    const QList<uint> points = text.left(2).toUcs4();
-    return points.isEmpty() ? 0 : points.first();
-}
-
-char32_t lastCodePoint(QStringView text)
-{
-    const QList<uint> points = text.right(2).toUcs4();
-    return points.isEmpty() ? 0 : points.last();
-}
-
-QString wholeWordPattern(const QString &foldedWord)
-{
-    QString pattern = QRegularExpression::escape(foldedWord);
-    if (QChar::isLetter(firstCodePoint(foldedWord)))
-        pattern.prepend(QStringLiteral("(?<![\\p{L}\\p{N}])"));
-    if (QChar::isLetter(lastCodePoint(foldedWord)))
-        pattern.append(QStringLiteral("(?![\\p{L}])"));
-    return pattern;
-}
-
-// The first match of the whole word in an already folded text, in that text's offsets.
-std::optional<TextRange> findFolded(const QString &foldedText, const QString &foldedWord)
-{
-    if (foldedWord.isEmpty())
-        return std::nullopt;
-    const QRegularExpression expression(wholeWordPattern(foldedWord), QRegularExpression::CaseInsensitiveOption
-                                                                          | QRegularExpression::UseUnicodePropertiesOption);
-    const QRegularExpressionMatch match = expression.match(foldedText);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return TextRange{match.capturedStart(), match.capturedEnd()};
 }
 
 // Pieces of the text between characters for which `separates` holds, empty ones dropped.
@@ -188,16 +105,7 @@ const QSet<QString> &unfinishedWords()
 
 QString fold(const QString &text)
 {
-    return trimmedBlanks(foldMapped(text).text);
-}
-
-std::optional<TextRange> wholeWordRange(const QString &text, const QString &word)
-{
-    const Folded folded = foldMapped(text);
-    const std::optional<TextRange> found = findFolded(folded.text, foldMapped(word).text);
-    if (!found)
-        return std::nullopt;
-    return TextRange{folded.origin.at(found->start), folded.origin.at(found->end)};
+    return trimmedBlanks(foldKeepingPlaces(text).text);
 }
 
 QStringList contentWords(const QString &text)
@@ -235,12 +143,10 @@ const QStringList &interruptWords()
 
 std::optional<QString> interruptWord(const QString &heard, const QString &saying)
 {
-    const QString foldedHeard = fold(heard);
-    const QString foldedSaying = fold(saying);
     for (const QString &word : interruptWords()) {
-        if (findFolded(foldedSaying, word))
+        if (wholeWordRange(word, saying))
             continue;
-        if (findFolded(foldedHeard, word))
+        if (wholeWordRange(word, heard))
             return word;
     }
     return std::nullopt;
@@ -248,7 +154,7 @@ std::optional<QString> interruptWord(const QString &heard, const QString &saying
 
 QString afterKeyword(const QString &keyword, const QString &text)
 {
-    const std::optional<TextRange> found = wholeWordRange(text, keyword);
+    const std::optional<TextRange> found = wholeWordRange(keyword, text);
     if (!found)
         return text;
     const QString trimmable = QString::fromUtf8(" ,.!\u2014-");

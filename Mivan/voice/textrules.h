@@ -22,19 +22,6 @@ namespace mivel::dictation {
 // apostrophe, spaces and tabs trimmed at both ends (newlines stay).
 [[nodiscard]] QString fold(const QString &text);
 
-// A found stretch of a text, in UTF-16 offsets of that text.
-struct TextRange {
-    qsizetype start = 0;
-    qsizetype end = 0;
-    bool operator==(const TextRange &) const = default;
-};
-
-// The first place where `word` (a word or phrase) stands in `text` as a whole word, comparing
-// without case and diacritics: a word beginning with a letter must not follow a letter or digit,
-// one ending in a letter must not be followed by a letter ("wait" is found in "Wait, no" but not
-// in "awaited"). The range is in the offsets of `text` as given. None for an empty word.
-[[nodiscard]] std::optional<TextRange> wholeWordRange(const QString &text, const QString &word);
-
 // The content words of a text, in order, repeats kept: the folded text split at every character
 // that is neither a letter nor a digit, keeping the pieces of more than two characters.
 [[nodiscard]] QStringList contentWords(const QString &text);

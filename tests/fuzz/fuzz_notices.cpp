@@ -1,4 +1,4 @@
-// fuzz-sources: proactive/notices.cpp app/settingsstore.cpp app/log.cpp platform/procfs.cpp
+// fuzz-sources: proactive/notices.cpp signals/signalmarks.cpp app/settingsstore.cpp app/log.cpp platform/procfs.cpp
 // fuzz-packages: Qt6Core
 // fuzz-options: -max_len=4096
 //

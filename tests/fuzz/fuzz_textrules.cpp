@@ -1,4 +1,4 @@
-// fuzz-sources: voice/textrules.cpp
+// fuzz-sources: voice/textrules.cpp signals/wholeword.cpp
 // fuzz-packages: Qt6Core
 // fuzz-options: -max_len=4096
 //
@@ -7,6 +7,7 @@
 // character boundaries; every cut leaves valid UTF-16 (no half surrogate pair); a text is always
 // an echo of itself when it has content words, and a word the assistant says itself is never an
 // interruption; the pause is one of the three lengths.
+#include "signals/wholeword.h"
 #include "voice/textrules.h"
 
 #include <QByteArray>
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString keyword = newline < 0 ? QString() : input.left(newline);
     const QString text = newline < 0 ? input : input.mid(newline + 1);
 
-    if (const std::optional<TextRange> found = wholeWordRange(text, keyword)) {
+    if (const std::optional<mivel::TextRange> found = mivel::wholeWordRange(keyword, text)) {
         if (found->start < 0 || found->start > found->end || found->end > text.size())
             abort();
         if (found->start < text.size() && text.at(found->start).isLowSurrogate())

@@ -1,6 +1,8 @@
 // The trips page's model over a clock the test sets and trips it hands over, the pass outline,
 // and the page itself loaded in Qt Quick.
 
+#include "signals/signalmarks.h"
+#include "signals/signalviews.h"
 #include "trips/passshape.h"
 #include "trips/qml/triplook.h"
 #include "trips/tripspage.h"
@@ -348,6 +350,65 @@ TEST(TripsPageView, LoadsWithTheBoardTheWidePassAndTheTallOnes)
                && gridSlot->y() >= journeySlot->y() + journeySlot->height();
     })) << heroSlot->y() << ' ' << heroSlot->height() << ' ' << journeySlot->y() << ' ' << journeySlot->height() << ' '
         << gridSlot->y();
+}
+
+} // namespace
+} // namespace mivel::test
+
+namespace mivel::test {
+namespace {
+
+// The page asks about the unsure trips: one question each; an answer is a mark in the store and,
+// 1.2 s later, the question leaves the list for good (a reload doesn't bring it back) and the
+// owner hears of it. The page shows the questions as maybe rows.
+TEST(TripsPageQuestions, UnsureTripsAreAskedAndAnAnsweredOneLeaves)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    SignalMarks marks(std::nullopt);
+    const Trip sure = flight("AZ 4", "2027-03-02T09:00:00Z", "CDG", "Paris");
+    const Trip maybe = flight("TP 837", "2027-03-04T09:00:00Z", "LIS", "Lisbon");
+    const Trip other = flight("LH 20", "2027-03-03T09:00:00Z", "MUC", "Munich");
+    int answered = 0;
+    TripsPage::Services services;
+    services.trips = [sure](QDateTime) -> QCoro::Task<QList<Trip>> { co_return QList<Trip>{sure}; };
+    services.unsure = [maybe, other](QDateTime) -> QCoro::Task<QList<Trip>> { co_return QList<Trip>{maybe, other}; };
+    services.marks = &marks;
+    services.answered = [&answered] { ++answered; };
+    services.clock = [] { return utc("2027-03-01T09:00:00Z"); };
+    TripsPage page(std::move(services));
+    page.reload();
+    ASSERT_TRUE(waitUntil([&] { return page.maybes().size() == 2; }));
+    auto *first = qobject_cast<MaybeRowModel *>(page.maybes().at(0).value<QObject *>());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->maybe().key, other.id()); // earliest first
+    EXPECT_EQ(first->yesTitle(), "Yes, mine");
+
+    QQmlEngine engine;
+    prepareTripViews(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripsPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1280, 900);
+    std::unique_ptr<QObject> made(
+        component.createWithInitialProperties({{QStringLiteral("trips"), QVariant::fromValue<QObject *>(&page)}}));
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1280, 900));
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return itemsNamed(item, QStringLiteral("maybeRow")).size() == 2; }));
+
+    first->confirm();
+    const auto mark = marks.latestMark(SignalKind::Trip, other.id());
+    ASSERT_TRUE(mark && mark->confirmed);
+    EXPECT_EQ(page.maybes().size(), 2); // the thank-you line stays for a while
+    ASSERT_TRUE(waitUntil([&] { return page.maybes().size() == 1; }));
+    EXPECT_EQ(answered, 1);
+    ASSERT_TRUE(waitUntil([&] { return itemsNamed(item, QStringLiteral("maybeRow")).size() == 1; }));
+    page.reload();
+    ASSERT_TRUE(waitUntil([&] { return page.loaded(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(waitUntil([&] { return page.maybes().size() == 2; }, std::chrono::milliseconds(300)));
 }
 
 } // namespace

@@ -168,20 +168,6 @@ TEST(TextRulesCut, ShowsWordsAsTheCutSays)
     EXPECT_EQ(shownWords(Cut::dropping(2), u("e\u0301\U0001F600 next")).toStdString(), "next");
 }
 
-TEST(TextRulesWholeWord, RangeNamesTheOriginalWords)
-{
-    const QString text = u("Caf\u00E9 \u2014 Hold\u00A0ON please");
-    const std::optional<TextRange> found = wholeWordRange(text, u("hold on"));
-    ASSERT_TRUE(found.has_value());
-    EXPECT_EQ(text.mid(found->start, found->end - found->start), u("Hold\u00A0ON"));
-    EXPECT_FALSE(wholeWordRange(u("awaited"), u("wait")).has_value());
-    EXPECT_FALSE(wholeWordRange(u("anything"), u("")).has_value());
-    // A word ending in a digit may be followed by a letter; one beginning with a symbol may
-    // follow a letter.
-    EXPECT_TRUE(wholeWordRange(u("room 42b"), u("42")).has_value());
-    EXPECT_TRUE(wholeWordRange(u("a+b"), u("+b")).has_value());
-}
-
 TEST(TextRulesFold, FoldsCaseDiacriticsAndSpaces)
 {
     EXPECT_EQ(fold(u(" \tCaf\u00C9\u202Fd\u2019\u00C9t\u00E9\n\t")).toStdString(), "cafe d'ete\n");

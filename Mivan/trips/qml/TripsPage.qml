@@ -3,12 +3,15 @@ import QtQuick.Controls
 import Mivel.Ui
 import Mivel.Dashboard
 import Mivel.Trips
+import Mivel.Signals
 
 // The dashboard's trips page, from the trips area's TripsPage model (`trips`): the header with
 // the summary of the next departures and the board counting down to the first, then the nearest
 // trip as the wide pass with its day of travel under it, and the others as tall passes, two to a
 // row. The texts follow the clock
-// every 30 seconds (on the half minute and the minute) while the page is on screen.
+// every 30 seconds (on the half minute and the minute) while the page is on screen. Trips found
+// but not sure enough to show as passes are put to the user as questions under the header; an
+// answered one leaves the list.
 SectionScroll {
     id: root
 
@@ -16,6 +19,7 @@ SectionScroll {
     property string focusKey: ""
     readonly property var passes: trips ? trips.passes : []
     readonly property var board: trips ? trips.board : ({})
+    readonly property var maybes: trips ? trips.maybes : []
 
     objectName: "tripsPage"
 
@@ -76,6 +80,58 @@ SectionScroll {
             tint: TripLook.emptyTint
             title: "No trips coming up"
             text: "Flights and trains in your calendar or booking emails show here, with what to do next as the day comes."
+        }
+    }
+
+    // The unsure trips, one question each.
+    Arrive {
+        index: 1
+        shown: root.shown
+        visible: root.maybes.length > 0
+        width: parent ? parent.width : 0
+        height: visible ? unsure.implicitHeight : 0
+        Rectangle {
+            id: unsure
+            objectName: "unsureTrips"
+            width: parent.width
+            implicitHeight: unsureColumn.implicitHeight + 24
+            radius: 14
+            color: PageKit.white(0.06)
+            Column {
+                id: unsureColumn
+                x: 12; y: 12
+                width: parent.width - 24
+                spacing: 2
+                Row {
+                    spacing: 6
+                    bottomPadding: 4
+                    Symbol {
+                        name: "questionmark.bubble"
+                        size: 13
+                        color: PageKit.white(0.58)
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        text: "Mivel isn't sure"
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: PageKit.white(0.58)
+                    }
+                }
+                Repeater {
+                    model: root.maybes
+                    delegate: MaybeRow {
+                        required property var modelData
+                        width: unsureColumn.width
+                        row: modelData
+                        whyOpen: false
+                        // The dashboard is always dark.
+                        ink: PageKit.ink
+                        tick: PageKit.statusGreen
+                    }
+                }
+            }
         }
     }
 
