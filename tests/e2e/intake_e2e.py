@@ -84,7 +84,10 @@ class IntakeEndToEnd(unittest.TestCase):
         # The password is in no data file the app keeps.
         for root, _, names in os.walk(self.data):
             for name in names:
-                with open(os.path.join(root, name), "rb") as f:
+                path = os.path.join(root, name)
+                if not os.path.isfile(path):
+                    continue  # the tool socket
+                with open(path, "rb") as f:
                     self.assertNotIn(PASSWORD.encode(), f.read(), name)
         # The statement was read only once although the watcher saw it several times.
         self.assertEqual(self.jq('[.[] | select(.merchant | test("FARMACIA"; "i"))] | length', "money.json"), "1")

@@ -280,17 +280,24 @@ TEST_F(LifeDropsTest, DocumentsGoThroughTheRouterAndTheCardShowsWhatWasFiled)
         routed << path;
         co_return answer;
     });
+    QList<DropReading> cards;
+    QObject::connect(model.get(), &LifeModel::readingChanged, [&] {
+        if (model->reading())
+            cards << *model->reading();
+    });
     const QString bill = write(QStringLiteral("energia marzo.pdf"), "%PDF-1.4\n");
     ASSERT_EQ(drops->drop({QUrl::fromLocalFile(bill)}), 1);
     ASSERT_TRUE(model->reading().has_value());
     EXPECT_EQ(model->reading()->doing, "Reading your document");
-    ASSERT_TRUE(eventually([&] { return model->reading() && model->reading()->foundAt; }));
-    const DropReading shown = *model->reading();
+    ASSERT_TRUE(settled());
+    ASSERT_GE(cards.size(), 2);
+    const DropReading shown = cards.last();
+    ASSERT_TRUE(shown.foundAt);
     ASSERT_TRUE(shown.found);
     ASSERT_EQ(shown.found->size(), 1);
     EXPECT_EQ(shown.found->at(0).value, "Enel · €84.20");
     EXPECT_EQ(shown.noun, "detail");
-    ASSERT_TRUE(settled());
+    EXPECT_TRUE(waits.contains(70 + 1400)) << "held for its one row";
     EXPECT_EQ(routed, QStringList{bill});
     EXPECT_FALSE(model->reading().has_value());
     EXPECT_TRUE(chat.sent.isEmpty());
