@@ -44,23 +44,6 @@ QString confidenceWord(Confidence confidence)
     return QStringLiteral("low");
 }
 
-namespace json {
-
-Result<Confidence> Codec<Confidence>::decode(const QJsonValue &v, const Options &)
-{
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (d == 0)
-            return Confidence::Low;
-        if (d == 1)
-            return Confidence::Medium;
-        if (d == 2)
-            return Confidence::High;
-    }
-    return std::unexpected(QStringLiteral("expected 0, 1 or 2"));
-}
-
-} // namespace json
 
 QString Trip::kindText(Kind kind)
 {

@@ -10,6 +10,7 @@
 // required, "kind" is "flight" or "train" and "confidence" the integer 0, 1 or 2.
 
 #include "app/jsoncodec.h"
+#include "signals/signaltypes.h"
 
 #include <QDateTime>
 #include <QList>
@@ -19,35 +20,8 @@
 
 namespace mivel {
 
-// How sure a finding is, as shown to the user; written as the integers 0, 1, 2.
-enum class Confidence { Low = 0, Medium = 1, High = 2 };
 // "low", "medium", "high".
 [[nodiscard]] QString confidenceWord(Confidence confidence);
-
-namespace json {
-template<>
-struct Codec<Confidence> {
-    static Result<QJsonValue> encode(Confidence v, const Options &) { return QJsonValue(int(v)); }
-    static Result<Confidence> decode(const QJsonValue &v, const Options &);
-};
-} // namespace json
-
-// Why a finding was made.
-struct Evidence {
-    QString source;
-    QString quote;
-    QString excerpt;
-    QString author;
-    QDateTime at;
-
-    bool operator==(const Evidence &) const = default;
-    static auto jsonFields()
-    {
-        return std::tuple{json::field("source", &Evidence::source), json::field("quote", &Evidence::quote),
-                          json::field("excerpt", &Evidence::excerpt), json::field("author", &Evidence::author),
-                          json::field("at", &Evidence::at)};
-    }
-};
 
 struct Trip {
     enum class Kind { Flight, Train };
