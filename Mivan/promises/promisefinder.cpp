@@ -33,45 +33,6 @@ bool pathStarts(const QString &path, const QString &prefix)
 
 } // namespace
 
-std::optional<NotRightReason> notRightFromName(const QString &name)
-{
-    for (NotRightReason r : {NotRightReason::WrongPerson, NotRightReason::NotReal, NotRightReason::AlreadyDone,
-                             NotRightReason::DontCare})
-        if (notRightName(r) == name)
-            return r;
-    return std::nullopt;
-}
-
-QString notRightName(NotRightReason reason)
-{
-    switch (reason) {
-    case NotRightReason::WrongPerson:
-        return QStringLiteral("wrongPerson");
-    case NotRightReason::NotReal:
-        return QStringLiteral("notReal");
-    case NotRightReason::AlreadyDone:
-        return QStringLiteral("alreadyDone");
-    case NotRightReason::DontCare:
-        return QStringLiteral("dontCare");
-    }
-    return QString();
-}
-
-QString notRightTitle(NotRightReason reason)
-{
-    switch (reason) {
-    case NotRightReason::WrongPerson:
-        return QStringLiteral("Someone else said it");
-    case NotRightReason::NotReal:
-        return QStringLiteral("Not a promise");
-    case NotRightReason::AlreadyDone:
-        return QStringLiteral("Already done");
-    case NotRightReason::DontCare:
-        return QStringLiteral("Don't show things like this");
-    }
-    return QString();
-}
-
 const QSet<QString> &conversationApps()
 {
     static const QSet<QString> apps = {

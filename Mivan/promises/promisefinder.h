@@ -13,6 +13,7 @@
 #include "brief/briefpromise.h"
 #include "memory/memorytypes.h"
 #include "promises/promiseassembly.h"
+#include "signals/signaltypes.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -49,22 +50,13 @@ public:
     [[nodiscard]] virtual double confidenceBar(const QDateTime &now) const = 0;
 };
 
-// Why the user rejected a promise, in the order the menu lists them.
-enum class NotRightReason { WrongPerson, NotReal, AlreadyDone, DontCare };
-// "wrongPerson", "notReal", "alreadyDone", "dontCare"; none for any other text.
-[[nodiscard]] std::optional<NotRightReason> notRightFromName(const QString &name);
-[[nodiscard]] QString notRightName(NotRightReason reason);
-// The menu's words for promises: "Someone else said it", "Not a promise", "Already done",
-// "Don't show things like this".
-[[nodiscard]] QString notRightTitle(NotRightReason reason);
-
 // The marks the promise card writes; each is stored before it returns, or says why it wasn't.
 class PromiseMarkBook : public PromiseMarkReader
 {
 public:
     [[nodiscard]] virtual std::expected<void, QString> markDone(const QString &key, const QString &place) = 0;
     [[nodiscard]] virtual std::expected<void, QString> markNotRight(const QString &key, const QString &place,
-                                                                    NotRightReason reason) = 0;
+                                                                    NotRight reason) = 0;
 };
 
 // The desktop ids (and the other systems' bundle ids, as data) whose windows are conversations.

@@ -172,10 +172,9 @@ bool PromiseCardModel::canOpen() const
 QVariantList PromiseCardModel::notRightReasons()
 {
     QVariantList reasons;
-    for (promises::NotRightReason r : {promises::NotRightReason::WrongPerson, promises::NotRightReason::NotReal,
-                                       promises::NotRightReason::AlreadyDone, promises::NotRightReason::DontCare})
-        reasons << QVariantMap{{QStringLiteral("reason"), promises::notRightName(r)},
-                               {QStringLiteral("title"), promises::notRightTitle(r)}};
+    for (NotRight r : kAllNotRight)
+        reasons << QVariantMap{{QStringLiteral("reason"), rawValue(r)},
+                               {QStringLiteral("title"), notRightTitle(r, SignalKind::Promise)}};
     return reasons;
 }
 
@@ -243,7 +242,7 @@ void PromiseCardModel::markDone()
 
 void PromiseCardModel::markNotRight(const QString &reason)
 {
-    const std::optional<promises::NotRightReason> why = promises::notRightFromName(reason);
+    const std::optional<NotRight> why = fromRawValue<NotRight>(reason);
     if (!m_promise || !why || acting())
         return;
     promises::PromiseMarkBook *marks = services().marks;
@@ -256,7 +255,7 @@ void PromiseCardModel::markNotRight(const QString &reason)
         fail(marked.error());
         return;
     }
-    finish(*why == promises::NotRightReason::DontCare ? QStringLiteral("Got it — fewer like this.")
+    finish(*why == NotRight::DontCare ? QStringLiteral("Got it — fewer like this.")
                                                       : QStringLiteral("Got it — it won't show again."),
            true);
 }
