@@ -123,7 +123,7 @@ ColumnLayout {
                 visible: modelData.value.length > 0
                 text: modelData.label
                 textFormat: Text.PlainText
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 font.weight: Font.Medium
                 color: Theme.alpha(Theme.primary, 0.58)
                 Layout.row: index
@@ -141,7 +141,7 @@ ColumnLayout {
                 visible: modelData.length > 0
                 text: modelData
                 textFormat: Text.PlainText
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 font.weight: Font.Medium
                 color: Theme.alpha(Theme.primary, 0.78)
                 wrapMode: Text.Wrap
@@ -181,7 +181,7 @@ ColumnLayout {
                 objectName: "taskLine"
                 text: root.model.taskLine
                 textFormat: Text.PlainText
-                font.pixelSize: 14.5
+                font.pixelSize: 15
                 font.weight: Font.DemiBold
                 color: Theme.primary
                 wrapMode: Text.Wrap
@@ -192,7 +192,7 @@ ColumnLayout {
                 visible: text.length > 0
                 text: root.model.ownWords
                 textFormat: Text.PlainText
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 font.weight: Font.Medium
                 color: Theme.alpha(Theme.primary, 0.78)
                 wrapMode: Text.Wrap
@@ -212,7 +212,7 @@ ColumnLayout {
                     objectName: "replyLine"
                     text: root.model.replyLine
                     textFormat: Text.PlainText
-                    font.pixelSize: 12.5
+                    font.pixelSize: 13
                     font.weight: Font.Medium
                     color: Theme.alpha(Theme.primary, 0.78)
                     wrapMode: Text.Wrap
@@ -332,7 +332,7 @@ ColumnLayout {
             objectName: "noteText"
             text: root.model.note
             textFormat: Text.PlainText
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             font.weight: Font.DemiBold
             color: root.model.noteIsProblem ? Theme.orange : Theme.green
             wrapMode: Text.Wrap
