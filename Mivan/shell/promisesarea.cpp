@@ -88,7 +88,7 @@ std::shared_ptr<PromiseSource> PromisesArea::promiseSource() const
 QList<AreaCardKind> PromisesArea::cardKinds() const
 {
     const auto prepare = [](QQmlEngine &engine) { preparePromiseViews(engine); };
-    return {{QStringLiteral("promise"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Promises/PromiseCard.qml")), prepare, {}}};
+    return {{QStringLiteral("promise"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Promises/PromiseThreadCard.qml")), prepare, {}}};
 }
 
 } // namespace mivel

@@ -766,7 +766,7 @@ TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
     // The trips tool's cards are drawn as the whole trip card.
     EXPECT_EQ(CardViews::viewFor("trip"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripCard.qml")));
     // The promises tool's cards are drawn as the promise card with its actions.
-    EXPECT_EQ(CardViews::viewFor("promise"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Promises/PromiseCard.qml")));
+    EXPECT_EQ(CardViews::viewFor("promise"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Promises/PromiseThreadCard.qml")));
     // The memory's summaries come with its views: a hits card made by the memory reads as its note.
     const ChatItem hits = ChatItem::make(std::get<Card::Area>(memorycards::card(MemoryHitsCard{
         QStringLiteral("invoice"), {MemoryHitsCard::Hit{QStringLiteral("Firefox"), QStringLiteral("Invoice 12")}}}).value));

@@ -3,7 +3,7 @@ import QtTest
 import Mivel.Ui
 import Mivel.Promises
 
-// The promise card in a window: its parts come in and show the promise, Done replaces the
+// The promise card in a window, in the panel thread's holder: its parts come in and show the promise, Done replaces the
 // actions with its note and settles the card once, and the card looks right light and dark.
 Item {
     id: root
@@ -15,19 +15,20 @@ Item {
         color: Theme.windowFill
     }
 
-    Rectangle {
+    PromiseThreadCard {
         id: holder
         x: 20; y: 20
         width: 460
-        height: shown.implicitHeight + 28
-        radius: 18
-        color: Theme.alpha(Theme.primary, 0.06)
-        PromiseCard {
-            id: shown
-            x: 14; y: 14
-            width: parent.width - 28
-            value: fixture.promise("I'll send you the slides tonight", "Anna Rossi", "Perfect, thanks!")
+        value: fixture.promise("I'll send you the slides tonight", "Anna Rossi", "Perfect, thanks!")
+    }
+    readonly property var shown: findChildNamed(holder, "promiseCard")
+    function findChildNamed(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.objectName === name)
+                return child
         }
+        return null
     }
 
     TestCase {
