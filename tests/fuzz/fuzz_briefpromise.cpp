@@ -57,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString task = mivel::brief::taskText(promise.text, promise.to);
     const QString line = promise.text.trimmed();
-    if (task.isEmpty() != line.isEmpty() || task.size() > line.size())
+    // Only "you" and "your" may grow into the person's name (or "them", "their").
+    const bool addressed = line.contains(QStringLiteral("you"));
+    if (task.isEmpty() != line.isEmpty() || (!addressed && task.size() > line.size()))
         std::abort();
     (void)mivel::brief::replyLine(promise);
 
