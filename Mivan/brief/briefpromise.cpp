@@ -2,6 +2,7 @@
 
 #include "app/skeletondate.h"
 #include "memory/insights/relativedaytime.h"
+#include "memory/textfold.h"
 
 #include <QRegularExpression>
 
@@ -23,9 +24,35 @@ PromiseArea Promise::resolvedArea() const
     return PromiseArea::Work;
 }
 
+namespace {
+
+// The first name "you" stands for: the person without a leading "(N) ", up to its first space;
+// none when that is empty or holds a comma.
+QString firstNameOf(const QString &person)
+{
+    static const QRegularExpression count(QStringLiteral(R"(^\(\d+\)\s*)"));
+    QString name = person.trimmed();
+    name.remove(count);
+    name = name.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    if (name.contains(QLatin1Char(',')))
+        return QString();
+    return name;
+}
+
+QString personal(QString task, const QString &person)
+{
+    const QString name = firstNameOf(person);
+    static const QRegularExpression your(QStringLiteral(R"(\byour\b)"), QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression you(QStringLiteral(R"(\byou\b)"), QRegularExpression::UseUnicodePropertiesOption);
+    task.replace(your, name.isEmpty() ? QStringLiteral("their") : name + QStringLiteral("'s"));
+    task.replace(you, name.isEmpty() ? QStringLiteral("them") : name);
+    return task;
+}
+
+} // namespace
+
 QString taskText(const QString &line, const QString &person)
 {
-    Q_UNUSED(person)
     static const QRegularExpression numbering(QStringLiteral(R"(^(?:\(\d{1,3}\)|\d{1,3}[.)])\s+)"));
     static const QRegularExpression promised(QStringLiteral(R"(\b(?:i'll|i’ll|i will)\s+(.+)$)"),
                                              QRegularExpression::CaseInsensitiveOption
@@ -35,8 +62,14 @@ QString taskText(const QString &line, const QString &person)
     task.remove(numbering);
     task = task.trimmed();
     const QRegularExpressionMatch match = promised.match(task);
-    if (match.hasMatch())
+    if (match.hasMatch()) {
         task = match.captured(1).trimmed();
+        while (!task.isEmpty() && QStringLiteral(" .!,").contains(task.back()))
+            task.chop(1);
+        while (!task.isEmpty() && QStringLiteral(" .!,").contains(task.front()))
+            task.remove(0, 1);
+        task = personal(task, person);
+    }
     if (task.isEmpty())
         return line.trimmed();
     // The first letter in its title form ("ǆ" → "ǅ"; one letter stays one, so "ß" stays), whole
@@ -89,6 +122,69 @@ QString sourceLine(const Promise &promise, const QDateTime &now, const QLocale &
         parts << QStringLiteral("due ") + weekdayTime(*promise.due, locale, zone);
     parts.removeAll(QString());
     return parts.join(QStringLiteral(" · "));
+}
+
+namespace {
+
+// Letters and digits of the folded text.
+QString keyPart(const QString &text)
+{
+    const QString folded = textfold::fold(text).trimmed();
+    QString kept;
+    kept.reserve(folded.size());
+    textfold::forEachCodePoint(folded, [&](char32_t c, qsizetype start, qsizetype end) {
+        if (QChar::isLetterOrNumber(c))
+            kept += QStringView(folded).mid(start, end - start);
+    });
+    return kept;
+}
+
+} // namespace
+
+QString stripTimestamp(const QString &text)
+{
+    static const QRegularExpression bracketed(
+        QStringLiteral(R"(^\[\d{1,2}[:.]\d{2}\s*(?:[AaPp]\.?[Mm]\.?)?\s*(?:\]|[Ii](?=[Ii]\b|[Ii]'))?\s*)"));
+    static const QRegularExpression bare(QStringLiteral(R"(^\d{1,2}[:.]\d{2}\s*(?:[AaPp]\.?[Mm]\.?)?\s+)"));
+    QString line = text.trimmed();
+    line.remove(bracketed);
+    line.remove(bare);
+    return line.trimmed();
+}
+
+QString promiseKey(const QString &line, const QString &person)
+{
+    static const QRegularExpression count(QStringLiteral(R"(^\(\d+\)\s*)"));
+    QString who = person;
+    who.remove(count);
+    return keyPart(stripTimestamp(line)) + QLatin1Char('|') + keyPart(stripTimestamp(who));
+}
+
+QString personFromTitle(const QString &title)
+{
+    static const QRegularExpression marker(QStringLiteral(R"(\s*\((DM|Channel|channel|Group)\))"));
+    QString person = title.section(QStringLiteral(" - "), 0, 0);
+    person = person.section(QStringLiteral(" | "), 0, 0);
+    person.remove(marker);
+    person = person.trimmed();
+    if (person.isEmpty() || person.startsWith(QLatin1Char('#')) || person.contains(QLatin1Char(':'))
+        || person.size() > 60 || person.toLower().startsWith(QStringLiteral("re ")))
+        return QString();
+    return person;
+}
+
+QString promiseExcerpt(const QString &line, const QString &text, int before, int after)
+{
+    const QString needle = textfold::fold(line.left(36)).trimmed();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!textfold::fold(lines[i]).trimmed().contains(needle))
+            continue;
+        const qsizetype from = std::max<qsizetype>(0, i - before);
+        const qsizetype to = std::min<qsizetype>(lines.size() - 1, i + after);
+        return lines.mid(from, to - from + 1).join(QLatin1Char('\n')).trimmed();
+    }
+    return line.left(400);
 }
 
 } // namespace mivel::brief

@@ -3,6 +3,8 @@
 // A promise the user made (in a chat, a mail, a meeting) as the daily brief, the dashboard pages
 // and the morning window carry it. A plain value: the rows and lists hand it on whole.
 
+#include "memory/insights/findings.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -31,6 +33,9 @@ struct Promise {
     QString bundleID; // the app's desktop or bundle identifier; may be empty
     std::optional<QString> url; // a link of its own
     std::optional<PromiseArea> area;
+    QString excerpt; // the messages around it; may be empty
+    QString author;  // who wrote it: the user's name
+    FindingConfidence confidence = FindingConfidence::High;
 
     // Its area; without one, life when it was made in a chat app (by identifier, or by a link to
     // a chat's web client) and work otherwise. Never trip without an area.
@@ -53,8 +58,9 @@ inline constexpr std::array<const char *, 3> kChatWebHosts = {
 };
 
 // A promise line as a short task: trimmed, its list numbering ("(2) ", "3. ") dropped, only the
-// part after "I'll" / "I’ll" / "I will" when it has one, the first letter in its title form. The line
-// trimmed when nothing matches; never fails.
+// part after "I'll" / "I’ll" / "I will" when it has one, there "your" and "you" made the person's
+// first name ("Anna's", "Anna"; "their", "them" without a usable first name), the first letter in
+// its title form. The line trimmed when nothing matches; never fails.
 [[nodiscard]] QString taskText(const QString &line, const QString &person);
 
 // The row's main text: `clear` when the reader restated it, else the task text.
@@ -65,5 +71,25 @@ inline constexpr std::array<const char *, 3> kChatWebHosts = {
 // parts left out; the due time as the locale writes an abbreviated weekday, hour and minute.
 [[nodiscard]] QString sourceLine(const Promise &promise, const QDateTime &now, const QLocale &locale = QLocale(),
                                  const QTimeZone &zone = QTimeZone::systemTimeZone());
+
+// A promise line without the chat time in front of it: "[9:41 AM] I'll call" and "09.41 I'll
+// call" give "I'll call"; trimmed.
+[[nodiscard]] QString stripTimestamp(const QString &text);
+
+// The key a promise is known by in the marks and the reader's stores: the line (its chat time
+// dropped) and, after "|", the person (a leading unread count "(3) " and chat time dropped), each
+// folded for case and accents and kept to its letters and digits. An empty line gives "|" + the
+// person's part: the person key.
+[[nodiscard]] QString promiseKey(const QString &line, const QString &person);
+
+// The person a conversation window is with, from its title: "Anna Rossi (DM) - Slack" gives
+// "Anna Rossi"; empty for channels ("#general"), subjects with a colon, over 60 characters, or
+// replies ("Re budget").
+[[nodiscard]] QString personFromTitle(const QString &title);
+
+// The messages around `line` in `text`: from `before` lines above the first line holding the
+// line's first 36 characters (folded) to `after` lines below; the line's first 400 characters
+// when no line holds it.
+[[nodiscard]] QString promiseExcerpt(const QString &line, const QString &text, int before, int after);
 
 } // namespace mivel::brief

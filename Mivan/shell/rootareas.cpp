@@ -58,6 +58,8 @@
 #include "shell/onboardingarea.h"
 #include "shell/paperworkarea.h"
 #include "shell/tripsarea.h"
+#include "shell/promisesarea.h"
+#include "mail/understanding/understandingstatus.h"
 #include "life/homeaddress.h"
 #include "paperwork/order.h"
 #include "paperwork/billsection.h"
@@ -623,6 +625,18 @@ RootAreas::RootAreas(const RootParts &p)
     measured(std::move(apps));
     measured(std::move(mail));
     measured(std::move(trips));
+    // Promises: the finder reads the screen memory while the user's understanding consent holds;
+    // the memory tools' promises tool calls it.
+    {
+        auto promises = std::make_unique<PromisesArea>(p.settings);
+        SettingsStore *settings = &p.settings;
+        promises->useConsent([settings] { return understandingEnabled(*settings); });
+        if (MemoryArea *memory = areaPart<MemoryArea>(list())) {
+            promises->useMemory([memory] { return memory->openStore(); });
+            memory->usePromises(promises->promiseSource());
+        }
+        measured(std::move(promises));
+    }
     // The life page's Documents part comes from the documents area.
     if (LifeArea *life = areaPart<LifeArea>(list())) {
         DocumentsArea *area = documents.get();

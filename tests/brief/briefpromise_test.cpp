@@ -71,7 +71,7 @@ TEST(PromiseTaskText, KeepsWhatComesAfterIWill)
         const char *line;
         const char *task;
     } cases[] = {
-        {"I'll send you the deck tonight", "Send you the deck tonight"},
+        {"I'll send you the deck tonight", "Send Anna the deck tonight"},
         {"ok I’ll call the plumber", "Call the plumber"},
         {"Sure, I WILL book the table", "Book the table"},
         {"(2) I'll bring the charger", "Bring the charger"},

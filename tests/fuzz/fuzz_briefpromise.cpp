@@ -1,4 +1,4 @@
-// fuzz-sources: brief/briefpromise.cpp memory/insights/relativedaytime.cpp app/skeletondate.cpp app/jsoncodec.cpp
+// fuzz-sources: brief/briefpromise.cpp memory/insights/relativedaytime.cpp app/skeletondate.cpp app/jsoncodec.cpp memory/textfold.cpp
 // fuzz-packages: Qt6Core icu-uc icu-i18n
 // fuzz-options: -max_len=2048
 //
@@ -57,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString task = mivel::brief::taskText(promise.text, promise.to);
     const QString line = promise.text.trimmed();
-    if (task.isEmpty() != line.isEmpty() || task.size() > line.size())
+    // Only "you" and "your" may grow into the person's name (or "them", "their").
+    const bool addressed = line.contains(QStringLiteral("you"));
+    if (task.isEmpty() != line.isEmpty() || (!addressed && task.size() > line.size()))
         std::abort();
     (void)mivel::brief::replyLine(promise);
 

@@ -280,7 +280,7 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     for (const Area *area : root.areas.list())
         names << area->name();
     EXPECT_EQ(names,
-              (QStringList{"conversation", "voice", "mcp", "memory", "files", "money", "life", "paperwork", "home", "computer", "monitor", "apps", "mail", "trips", "documents", "updates", "backup", "proactive", "intake", "onboarding", "settings", "dashboard"}));
+              (QStringList{"conversation", "voice", "mcp", "memory", "files", "money", "life", "paperwork", "home", "computer", "monitor", "apps", "mail", "trips", "promises", "documents", "updates", "backup", "proactive", "intake", "onboarding", "settings", "dashboard"}));
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
     const ShellServices services = root.areas.shellServices();
@@ -792,7 +792,7 @@ TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
     // The insight tools that read the memory are there before its database is open.
     for (const char *name : {"run_command", "update_plan", "look_at_screen", "list_facts", "memory_search", "clipboard",
                              "file_history", "projects", "person", "time_report", "focus", "habits",
-                             "start_meeting_notes", "stop_meeting_notes"})
+                             "start_meeting_notes", "stop_meeting_notes", "promises"})
         EXPECT_NE(registry.find(QString::fromLatin1(name)), nullptr) << name;
     // The panel's meeting bar shows the voice area's one meeting recorder.
     ASSERT_NE(areaPart<VoiceArea>(root.areas.list()), nullptr);
@@ -802,6 +802,8 @@ TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
     EXPECT_EQ(CardViews::viewFor("timeline"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Memory/TimelineCard.qml")));
     // The trips tool's cards are drawn as the whole trip card.
     EXPECT_EQ(CardViews::viewFor("trip"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripCard.qml")));
+    // The promises tool's cards are drawn as the promise card with its actions.
+    EXPECT_EQ(CardViews::viewFor("promise"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Promises/PromiseThreadCard.qml")));
     // The memory's summaries come with its views: a hits card made by the memory reads as its note.
     const ChatItem hits = ChatItem::make(std::get<Card::Area>(memorycards::card(MemoryHitsCard{
         QStringLiteral("invoice"), {MemoryHitsCard::Hit{QStringLiteral("Firefox"), QStringLiteral("Invoice 12")}}}).value));
@@ -814,6 +816,7 @@ TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
     CardViews::unregisterView("memoryHits");
     CardViews::unregisterView("timeline");
     CardViews::unregisterView("trip");
+    CardViews::unregisterView("promise");
 }
 
 // The memory's status-menu items appear once its database is open, name the next step, and

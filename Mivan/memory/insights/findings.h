@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -30,6 +31,7 @@ struct PromiseFinding {
     FindingConfidence confidence = FindingConfidence::Low;
     std::optional<QString> clear; // the promise written clearly as a task
     std::optional<QString> reply; // the other person's answer
+    QJsonObject card; // the promise card's value; empty: the card shows the line only
     bool operator==(const PromiseFinding &) const = default;
 };
 

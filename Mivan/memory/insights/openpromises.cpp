@@ -85,10 +85,11 @@ QJsonObject OpenPromises::entry(const PromiseFinding &promise) const
 
 Card OpenPromises::card(const PromiseFinding &promise)
 {
-    // A card of the promises' kind; that area isn't built, so the chat draws its note.
-    const QJsonObject payload{{QStringLiteral("text"), promise.text},
-                              {QStringLiteral("source"), promise.source},
-                              {QStringLiteral("to"), promise.to}};
+    // The promises area's card draws the whole promise; without its value only the line.
+    const QJsonObject payload = !promise.card.isEmpty() ? promise.card
+                                                        : QJsonObject{{QStringLiteral("text"), promise.text},
+                                                                      {QStringLiteral("source"), promise.source},
+                                                                      {QStringLiteral("to"), promise.to}};
     QStringList detail;
     for (const QString &part : {promise.to, promise.source})
         if (!part.isEmpty())

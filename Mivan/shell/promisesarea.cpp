@@ -1,0 +1,94 @@
+#include "shell/promisesarea.h"
+
+#include "agent/engines/backgroundai.h"
+#include "app/environment.h"
+#include "coach/userprofile.h"
+#include "promises/promisemarks.h"
+#include "promises/promisereader.h"
+#include "promises/promisereminder.h"
+#include "promises/promisesource.h"
+#include "promises/qml/promisecardmodel.h"
+#include "promises/qml/promiseviews.h"
+#include "signals/signalmarks.h"
+#include "ui/linkopener.h"
+#include "ui/uiservices.h"
+
+#include <QDir>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace mivel {
+
+namespace {
+
+// The account's full name: the GECOS field up to its first comma.
+QString accountFullName()
+{
+    const passwd *entry = ::getpwuid(::getuid());
+    if (!entry || !entry->pw_gecos)
+        return QString();
+    return QString::fromLocal8Bit(entry->pw_gecos).section(QLatin1Char(','), 0, 0).trimmed();
+}
+
+} // namespace
+
+struct PromisesArea::Stores {
+    PromiseReader::Cache conversations{QDir(dataFolder()).filePath(QStringLiteral("promise-conversations.json")), {}};
+    PromiseReader::Readings readings{QDir(dataFolder()).filePath(QStringLiteral("promise-readings.json")), {}};
+    PromiseReader::TwinStore twins{QDir(dataFolder()).filePath(QStringLiteral("promise-twins.json")), {}};
+};
+
+PromisesArea::PromisesArea(SettingsStore &settings)
+    : m_settings(settings)
+    , m_marks(std::make_unique<SignalMarks>(SignalMarks::defaultFile(), &settings))
+    , m_book(std::make_unique<promises::SignalMarkBook>(*m_marks))
+    , m_stores(std::make_unique<Stores>())
+    , m_reader(std::make_unique<PromiseReader>(&BackgroundAI::answerWithChosenEngine,
+                                               PromiseReader::Stores{m_stores->conversations, m_stores->readings,
+                                                                     m_stores->twins}))
+{
+    promises::FinderServices services;
+    SettingsStore *s = &m_settings;
+    services.enabled = [this] { return m_consent && m_consent(); };
+    services.userName = [s] { return promises::promiseUserName(UserProfile::load(*s).name, accountFullName()); };
+    services.reader = m_reader.get();
+    services.marks = m_book.get();
+    m_source = std::make_shared<promises::FoundPromises>(services, [this] { return m_memory ? m_memory() : nullptr; });
+
+    PromiseCardServices card;
+    card.marks = m_book.get();
+    card.remind = [s](const brief::Promise &promise, const QDateTime &now) {
+        return promises::addPromiseReminder(*s, promise, now);
+    };
+    card.open = [](const QString &target) { (void)UiServices::instance().links().open(target); };
+    PromiseCardModel::setServices(std::move(card));
+}
+
+PromisesArea::~PromisesArea()
+{
+    PromiseCardModel::setServices({});
+}
+
+void PromisesArea::useConsent(std::function<bool()> enabled)
+{
+    m_consent = std::move(enabled);
+}
+
+void PromisesArea::useMemory(std::function<MemoryStore *()> memory)
+{
+    m_memory = std::move(memory);
+}
+
+std::shared_ptr<PromiseSource> PromisesArea::promiseSource() const
+{
+    return m_source;
+}
+
+QList<AreaCardKind> PromisesArea::cardKinds() const
+{
+    const auto prepare = [](QQmlEngine &engine) { preparePromiseViews(engine); };
+    return {{QStringLiteral("promise"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Promises/PromiseThreadCard.qml")), prepare, {}}};
+}
+
+} // namespace mivel

@@ -1,0 +1,78 @@
+import QtQuick
+import QtTest
+import Mivel.Ui
+import Mivel.Promises
+
+// The promise card in a window, in the panel thread's holder: its parts come in and show the promise, Done replaces the
+// actions with its note and settles the card once, and the card looks right light and dark.
+Item {
+    id: root
+    width: 520
+    height: 760
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.windowFill
+    }
+
+    PromiseThreadCard {
+        id: holder
+        x: 20; y: 20
+        width: 460
+        value: fixture.promise("I'll send you the slides tonight", "Anna Rossi", "Perfect, thanks!")
+    }
+    readonly property var shown: findChildNamed(holder, "promiseCard")
+    function findChildNamed(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.objectName === name)
+                return child
+        }
+        return null
+    }
+
+    TestCase {
+        name: "PromiseCard"
+        when: windowShown
+
+        function test_partsComeInAndShowThePromise() {
+            tryCompare(shown, "revealed", 4, 2000)
+            compare(findChild(shown, "title").text, "Anna Rossi")
+            compare(findChild(shown, "initial").text, "A")
+            compare(findChild(shown, "taskLine").text, "Send Anna the slides for Friday's review")
+            compare(findChild(shown, "ownWords").text, "In your words: “I'll send you the slides tonight”")
+            compare(findChild(shown, "replyLine").text, "Anna Rossi replied: Perfect, thanks!")
+            compare(findChild(shown, "dueLine").text, "Due tomorrow · from Slack")
+            verify(findChild(shown, "openButton").visible)
+        }
+
+        function test_doneSettlesOnce() {
+            const card = createTemporaryObject(cardMaker, root, { x: 20, y: 420 })
+            tryCompare(card, "revealed", 4, 2000)
+            const marks = fixture.marks
+            let settled = 0
+            card.settled.connect(() => settled += 1)
+            mouseClick(findChild(card, "doneButton"))
+            compare(fixture.marks, marks + 1)
+            compare(findChild(card, "noteText").text, "Marked done.")
+            verify(!findChild(card, "actions").visible)
+            tryVerify(() => settled === 1, 2000)
+            wait(300)
+            compare(settled, 1)
+        }
+
+        function test_screenshots() {
+            tryCompare(shown, "revealed", 4, 2000)
+            for (const dark of [true, false]) {
+                fixture.setDark(dark)
+                waitForRendering(root)
+                grabImage(root).save(screenshotFolder + "/promisecard-" + (dark ? "dark" : "light") + ".png")
+            }
+        }
+
+        Component {
+            id: cardMaker
+            PromiseCard { width: 432; value: fixture.promise("I'll book the table", "Tomas", "") }
+        }
+    }
+}
