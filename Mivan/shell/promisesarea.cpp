@@ -39,10 +39,10 @@ struct PromisesArea::Stores {
     PromiseReader::TwinStore twins{QDir(dataFolder()).filePath(QStringLiteral("promise-twins.json")), {}};
 };
 
-PromisesArea::PromisesArea(SettingsStore &settings)
+PromisesArea::PromisesArea(SettingsStore &settings, SignalMarks &marks)
     : m_settings(settings)
-    , m_marks(std::make_unique<SignalMarks>(SignalMarks::defaultFile(), &settings))
-    , m_book(std::make_unique<promises::SignalMarkBook>(*m_marks))
+    , m_marks(marks)
+    , m_book(std::make_unique<promises::SignalMarkBook>(m_marks))
     , m_stores(std::make_unique<Stores>())
     , m_reader(std::make_unique<PromiseReader>(&BackgroundAI::answerWithChosenEngine,
                                                PromiseReader::Stores{m_stores->conversations, m_stores->readings,

@@ -1,6 +1,6 @@
 #pragma once
 
-// Promises as an area of the root: the one signal marks store ("signal-marks.json"), the one
+// Promises as an area of the root: over the root's signal marks store, the one
 // promise reader with its three files, the finder that the memory tools' promises tool calls,
 // and the "promise" card drawn in answers with its four actions (open the conversation, a
 // reminder in the user's task list, Done, Not right).
@@ -26,7 +26,7 @@ class SignalMarkBook;
 class PromisesArea final : public Area
 {
 public:
-    explicit PromisesArea(SettingsStore &settings);
+    PromisesArea(SettingsStore &settings, SignalMarks &marks);
     ~PromisesArea() override;
 
     [[nodiscard]] QString name() const override { return QStringLiteral("promises"); }
@@ -39,11 +39,11 @@ public:
     void useMemory(std::function<MemoryStore *()> memory);
     // The finder as the memory tools' promise source.
     [[nodiscard]] std::shared_ptr<PromiseSource> promiseSource() const;
-    [[nodiscard]] SignalMarks &signalMarks() const { return *m_marks; }
+    [[nodiscard]] SignalMarks &signalMarks() const { return m_marks; }
 
 private:
     SettingsStore &m_settings;
-    std::unique_ptr<SignalMarks> m_marks;
+    SignalMarks &m_marks;
     std::unique_ptr<promises::SignalMarkBook> m_book;
     struct Stores;
     std::unique_ptr<Stores> m_stores;

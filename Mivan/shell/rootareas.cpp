@@ -628,7 +628,7 @@ RootAreas::RootAreas(const RootParts &p)
     // Promises: the finder reads the screen memory while the user's understanding consent holds;
     // the memory tools' promises tool calls it.
     {
-        auto promises = std::make_unique<PromisesArea>(p.settings);
+        auto promises = std::make_unique<PromisesArea>(p.settings, *m_signalMarks);
         SettingsStore *settings = &p.settings;
         promises->useConsent([settings] { return understandingEnabled(*settings); });
         if (MemoryArea *memory = areaPart<MemoryArea>(list())) {
