@@ -405,12 +405,12 @@ TokenUsage::ScanEnd TokenUsage::scanLines(const ReadAt &read, std::int64_t start
 {
     constexpr qsizetype chunk = 1 << 20;
     const QList<Needle> &set = needles(state.tool);
-    std::vector<char> buffer(static_cast<std::size_t>(chunk));
+    std::vector<char> buffer(static_cast<std::size_t>(std::min(chunk, lineLimit)));
     qsizetype filled = 0;
     std::int64_t base = start;
     bool skipping = false; // inside a line longer than the limit: passed over undecoded
     std::int64_t skipStart = 0;
-    qsizetype largest = chunk;
+    qsizetype largest = qsizetype(buffer.size());
     for (;;) {
         if (filled == qsizetype(buffer.size())) {
             if (filled >= lineLimit) {

@@ -16,6 +16,7 @@
 #include "apps/mailtools.h"
 #include "apps/readfile.h"
 #include "memory/insights/insightformat.h"
+#include "memory/memoryfilters.h"
 #include "memory/memorystore.h"
 #include "money/ratescache.h"
 #include "money/subscriptiontools.h"
@@ -876,6 +877,7 @@ RootAreas::RootAreas(const RootParts &p)
                 }
             };
         }
+        hooks.redact = [](const QString &text) { return redactSecrets(text); };
         monitor->useHooks(std::move(hooks));
     }
     // Every area that keeps something read from mail takes it through the mail readings.

@@ -12,6 +12,7 @@ SectionScroll {
 
     // Given by the monitor area.
     property var monitor: null // MonitorPage
+    property var agents: null // CodingAgentsCard
     property string focusKey: ""
     property string part: "now"
     // What the confirmation dialog would do: {title, detail, appId, force}.
@@ -275,6 +276,8 @@ SectionScroll {
                 }
             }
         }
+
+        CodingAgentsCard { width: parent.width; model: root.agents }
     }
 
     // ---- Power: battery, awake holds, energy ----
