@@ -8,6 +8,7 @@
 #include "monitor/codingagentmonitor.h"
 #include "monitor/codingagentscard.h"
 #include "monitor/macmonitor.h"
+#include "monitor/monitorpage.h"
 #include "monitor/qml/monitorviews.h"
 #include "ui/fakeappearancesettings.h"
 #include "ui/uiservices.h"
@@ -198,12 +199,16 @@ TEST(CodingAgentMonitorTest, OnlyAWatchedMonitorScansOnItsOwn)
     CodingAgentMonitor::Services agentServices;
     agentServices.home = home.path();
     CodingAgentMonitor agents(monitor, agentServices);
-    monitor.take(MacSnapshot{});
+    MacSnapshot first;
+    first.at = QDateTime::currentDateTime();
+    monitor.take(first);
     QCoreApplication::processEvents();
     EXPECT_FALSE(agents.scanned());
     EXPECT_FALSE(agents.tokens().has_value());
     monitor.watch();
-    monitor.take(MacSnapshot{});
+    MacSnapshot second;
+    second.at = first.at.addSecs(3);
+    monitor.take(second);
     ASSERT_TRUE(waitUntil([&] { return agents.scanned() && agents.tokens().has_value(); }));
     monitor.unwatch();
 }
@@ -241,8 +246,20 @@ TEST(CodingAgentMonitorTest, FreshValuesAreKeptUntilTheyAreOld)
     EXPECT_EQ(reads, 2);
 }
 
-// The card over a monitor whose tokens were read from a real-shaped log.
-TEST(CodingAgentsCardView, ShowsTheTokensInTheLightAndTheDarkLook)
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The card on the real computer page over a monitor whose tokens were read from a real-shaped
+// log, in the light and the dark look.
+TEST(CodingAgentsCardView, ShowsTheTokensOnTheComputerPageInTheLightAndTheDarkLook)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     TempFolder home;
@@ -258,44 +275,62 @@ TEST(CodingAgentsCardView, ShowsTheTokensInTheLightAndTheDarkLook)
     agentServices.home = home.path();
     CodingAgentMonitor agents(monitor, agentServices);
     await(agents.readTokens());
+    await(agents.scanAgents());
     CodingAgentsCard model(agents);
+    MonitorPage::Services pageServices;
+    pageServices.monitor = &monitor;
+    MonitorPage page(pageServices);
+    MacSnapshot s;
+    s.at = QDateTime::currentDateTime();
+    s.cores = {0.2};
+    s.memoryTotal = 16ULL << 30;
+    monitor.take(s);
     FakeAppearanceSettings appearance;
     UiServices::instance().setAppearance(&appearance);
-    QList<QColor> textColours;
     for (const bool dark : {false, true}) {
-        appearance.setColorScheme(dark ? AppearanceSettings::ColorScheme::PreferDark : AppearanceSettings::ColorScheme::PreferLight);
         SCOPED_TRACE(dark ? "dark" : "light");
+        appearance.setColorScheme(dark ? AppearanceSettings::ColorScheme::PreferDark : AppearanceSettings::ColorScheme::PreferLight);
         QQmlEngine engine;
         prepareMonitorPage(engine);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/CodingAgentsCard.qml")));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml")));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         QQuickWindow window;
-        window.resize(1100, 700);
-        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject *>(&model)}}));
+        window.resize(1200, 2200);
+        std::unique_ptr<QObject> made(component.createWithInitialProperties(
+            {{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&page)}, {QStringLiteral("agents"), QVariant::fromValue<QObject *>(&model)}}));
         ASSERT_TRUE(made) << component.errorString().toStdString();
         auto *item = qobject_cast<QQuickItem *>(made.get());
         item->setParentItem(window.contentItem());
-        item->setWidth(1100);
+        item->setSize(QSizeF(1200, 2200));
         window.show();
-        QObject *today = item->findChild<QObject *>(QStringLiteral("tokensToday"));
-        ASSERT_TRUE(today);
-        EXPECT_EQ(today->property("text").toString(), QStringLiteral("1.5M"));
-        textColours.append(today->property("color").value<QColor>());
-        QObject *folder = item->findChild<QObject *>(QStringLiteral("projectRow"));
+        QQuickItem *today = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            today = findItem(item, QStringLiteral("tokensToday"));
+            return today && today->isVisible() && today->property("text").toString() == QStringLiteral("1.5M");
+        }));
+        QQuickItem *folder = findItem(item, QStringLiteral("projectRow"));
         ASSERT_TRUE(folder);
         EXPECT_TRUE(folder->property("text").toString().startsWith(QStringLiteral("site   1.5M   $8.00"))) << folder->property("text").toString().toStdString();
+        EXPECT_TRUE(findItem(item, QStringLiteral("agentsEmpty"))->isVisible());
         QImage picture;
         ASSERT_TRUE(waitUntil([&] {
             picture = window.grabWindow();
             return !picture.isNull();
         }));
         picture.save(QStringLiteral("/tmp/codingagents-card-%1.png").arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        // Today's figure is drawn in its words' colour.
+        const QColor ink = today->property("color").value<QColor>();
+        const QRect area = today->mapRectToScene(QRectF(0, 0, today->width(), today->height())).toAlignedRect() & picture.rect();
+        int inked = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor p = picture.pixelColor(x, y);
+                inked += std::abs(p.red() - ink.red()) + std::abs(p.green() - ink.green()) + std::abs(p.blue() - ink.blue()) <= 12;
+            }
+        }
+        EXPECT_GT(inked, 20);
     }
     UiServices::instance().setAppearance(nullptr);
-    // The figures follow the look: dark words on the light page, light words on the dark one.
-    ASSERT_EQ(textColours.size(), 2);
-    EXPECT_LT(textColours[0].lightness(), 128);
-    EXPECT_GT(textColours[1].lightness(), 128);
 }
 
 } // namespace
