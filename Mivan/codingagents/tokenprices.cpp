@@ -7,31 +7,6 @@
 
 namespace mivel {
 
-std::int64_t addCounts(std::int64_t a, std::int64_t b)
-{
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum))
-        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    return sum;
-}
-
-void TokenTotals::add(const TokenTotals &o)
-{
-    input = addCounts(input, o.input);
-    output = addCounts(output, o.output);
-    cacheWrite = addCounts(cacheWrite, o.cacheWrite);
-    cacheWriteHour = addCounts(cacheWriteHour, o.cacheWriteHour);
-    cacheRead = addCounts(cacheRead, o.cacheRead);
-    messages = addCounts(messages, o.messages);
-    cost += o.cost;
-    unpriced = addCounts(unpriced, o.unpriced);
-}
-
-std::int64_t TokenTotals::total() const
-{
-    return addCounts(addCounts(input, output), addCounts(cacheWrite, cacheRead));
-}
-
 QString TokenUsage::toolName(Tool tool)
 {
     return tool == Tool::Codex ? QStringLiteral("Codex") : QStringLiteral("Claude Code");

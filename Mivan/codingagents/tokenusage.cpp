@@ -239,14 +239,26 @@ QList<TokenUsage::UsageDay> TokenUsage::days(int count, double now) const
         out.append(UsageDay{starts[i], {}, {}});
     if (out.isEmpty())
         return out;
-    QMutexLocker locked(&m_lock);
-    for (const Entry &e : m_entries) {
-        if (e.time < starts.first() || e.time >= starts.last())
-            continue;
-        const auto at = std::upper_bound(starts.begin(), starts.end() - 1, e.time) - starts.begin() - 1;
-        UsageDay &day = out[at];
-        day.totals.add(e.tokens);
-        day.tools[e.tool].add(e.tokens);
+    // Per tool in a plain array while walking; into the day's map once at the end.
+    std::vector<std::array<std::optional<TokenTotals>, allTools.size()>> perTool(std::size_t(out.size()));
+    {
+        QMutexLocker locked(&m_lock);
+        for (const Entry &e : m_entries) {
+            if (e.time < starts.first() || e.time >= starts.last())
+                continue;
+            const auto at = std::upper_bound(starts.begin(), starts.end() - 1, e.time) - starts.begin() - 1;
+            out[at].totals.add(e.tokens);
+            auto &slot = perTool[std::size_t(at)][std::size_t(e.tool)];
+            if (!slot)
+                slot = TokenTotals{};
+            slot->add(e.tokens);
+        }
+    }
+    for (qsizetype d = 0; d < out.size(); ++d) {
+        for (const Tool tool : allTools) {
+            if (const auto &slot = perTool[std::size_t(d)][std::size_t(tool)])
+                out[d].tools.insert(tool, *slot);
+        }
     }
     return out;
 }
@@ -257,20 +269,31 @@ QList<TokenUsage::ProjectUsage> TokenUsage::projects(int days, double now) const
     QList<ProjectUsage> out;
     if (starts.size() < 2)
         return out;
-    QHash<QString, qsizetype> at;
+    // Stored texts are interned: equal texts share one storage, so its address is the group.
+    QHash<const QChar *, qsizetype> at;
+    std::vector<std::array<std::optional<TokenTotals>, allTools.size()>> perTool;
     {
         QMutexLocker locked(&m_lock);
         for (const Entry &e : m_entries) {
             if (e.time < starts.first() || e.time >= starts.last())
                 continue;
-            auto found = at.constFind(e.project);
+            auto found = at.constFind(e.project.constData());
             if (found == at.cend()) {
-                found = at.insert(e.project, out.size());
+                found = at.insert(e.project.constData(), out.size());
                 out.append(ProjectUsage{AgentWatch::lastComponent(e.project), e.project, {}, {}});
+                perTool.emplace_back();
             }
-            ProjectUsage &p = out[*found];
-            p.totals.add(e.tokens);
-            p.tools[e.tool].add(e.tokens);
+            out[*found].totals.add(e.tokens);
+            auto &slot = perTool[std::size_t(*found)][std::size_t(e.tool)];
+            if (!slot)
+                slot = TokenTotals{};
+            slot->add(e.tokens);
+        }
+    }
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        for (const Tool tool : allTools) {
+            if (const auto &slot = perTool[std::size_t(i)][std::size_t(tool)])
+                out[i].tools.insert(tool, *slot);
         }
     }
     std::stable_sort(out.begin(), out.end(), [](const ProjectUsage &a, const ProjectUsage &b) { return a.totals.total() > b.totals.total(); });
@@ -283,13 +306,13 @@ QList<TokenUsage::ModelUsage> TokenUsage::models(int days, double now) const
     QList<ModelUsage> out;
     if (starts.size() < 2)
         return out;
-    QHash<QString, qsizetype> at;
+    QHash<std::pair<const QChar *, int>, qsizetype> at;
     {
         QMutexLocker locked(&m_lock);
         for (const Entry &e : m_entries) {
             if (e.time < starts.first() || e.time >= starts.last())
                 continue;
-            const QString key = toolName(e.tool) + QLatin1Char('/') + e.model;
+            const std::pair<const QChar *, int> key{e.model.constData(), int(e.tool)};
             auto found = at.constFind(key);
             if (found == at.cend()) {
                 found = at.insert(key, out.size());
@@ -302,24 +325,39 @@ QList<TokenUsage::ModelUsage> TokenUsage::models(int days, double now) const
     return out;
 }
 
-std::optional<TokenUsage::Window> TokenUsage::window(std::vector<std::pair<double, TokenTotals>> pairs, Tool tool, double now)
+namespace {
+
+template<class Tokens>
+std::optional<TokenUsage::Window> walkWindow(const std::vector<std::pair<double, std::uint32_t>> &order, Tokens tokens,
+                                             TokenUsage::Tool tool, double now)
 {
     constexpr double span = 18'000;
-    std::stable_sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     std::optional<double> start;
     TokenTotals sum;
-    for (const auto &[time, tokens] : pairs) {
+    for (const auto &[time, at] : order) {
         if (time > now)
             continue;
         if (!start || time >= *start + span) {
             start = std::floor(time / 3600.0) * 3600.0;
             sum = {};
         }
-        sum.add(tokens);
+        sum.add(tokens(at));
     }
     if (start && now < *start + span)
-        return Window{tool, *start, *start + span, sum};
+        return TokenUsage::Window{tool, *start, *start + span, sum};
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<TokenUsage::Window> TokenUsage::window(std::vector<std::pair<double, TokenTotals>> pairs, Tool tool, double now)
+{
+    std::vector<std::pair<double, std::uint32_t>> order(pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        order[i] = {pairs[i].first, std::uint32_t(i)};
+    if (!std::is_sorted(order.begin(), order.end()))
+        std::sort(order.begin(), order.end());
+    return walkWindow(order, [&](std::uint32_t at) -> const TokenTotals & { return pairs[at].second; }, tool, now);
 }
 
 TokenTotals TokenUsage::Summary::weekTotals() const
@@ -343,17 +381,20 @@ TokenUsage::Summary TokenUsage::summary(double now) const
     }
     s.projects = projects(7, now);
     s.models = models(7, now);
-    for (const Tool tool : allTools) {
-        std::vector<std::pair<double, TokenTotals>> pairs;
-        {
-            QMutexLocker locked(&m_lock);
-            for (const Entry &e : m_entries) {
-                if (e.tool == tool)
-                    pairs.emplace_back(e.time, e.tokens);
-            }
+    // The windows walk the records in time order through small (time, position) pairs, under
+    // the lock: copying every record's counts out would cost more than the walk.
+    {
+        QMutexLocker locked(&m_lock);
+        std::array<std::vector<std::pair<double, std::uint32_t>>, allTools.size()> order;
+        for (qsizetype i = 0; i < m_entries.size(); ++i)
+            order[std::size_t(m_entries[i].tool)].emplace_back(m_entries[i].time, std::uint32_t(i));
+        for (const Tool tool : allTools) {
+            auto &list = order[std::size_t(tool)];
+            if (!std::is_sorted(list.begin(), list.end()))
+                std::sort(list.begin(), list.end());
+            if (auto w = walkWindow(list, [&](std::uint32_t at) -> const TokenTotals & { return m_entries[at].tokens; }, tool, now))
+                s.windows.append(*w);
         }
-        if (auto w = window(std::move(pairs), tool, now))
-            s.windows.append(*w);
     }
     return s;
 }

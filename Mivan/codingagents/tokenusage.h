@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -38,14 +39,37 @@ struct TokenTotals {
     std::int64_t unpriced = 0;       // tokens of records whose model has no price
 
     // Field by field; the counts saturate instead of wrapping (the logs are outside input).
-    void add(const TokenTotals &other);
+    inline void add(const TokenTotals &other);
     // input + output + cacheWrite + cacheRead (saturating).
-    [[nodiscard]] std::int64_t total() const;
+    [[nodiscard]] inline std::int64_t total() const;
     bool operator==(const TokenTotals &) const = default;
 };
 
 // Saturating sum of two counts.
-[[nodiscard]] std::int64_t addCounts(std::int64_t a, std::int64_t b);
+[[nodiscard]] inline std::int64_t addCounts(std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) [[unlikely]]
+        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return sum;
+}
+
+inline void TokenTotals::add(const TokenTotals &o)
+{
+    input = addCounts(input, o.input);
+    output = addCounts(output, o.output);
+    cacheWrite = addCounts(cacheWrite, o.cacheWrite);
+    cacheWriteHour = addCounts(cacheWriteHour, o.cacheWriteHour);
+    cacheRead = addCounts(cacheRead, o.cacheRead);
+    messages = addCounts(messages, o.messages);
+    cost += o.cost;
+    unpriced = addCounts(unpriced, o.unpriced);
+}
+
+inline std::int64_t TokenTotals::total() const
+{
+    return addCounts(addCounts(input, output), addCounts(cacheWrite, cacheRead));
+}
 
 class TokenUsage
 {
