@@ -2,6 +2,9 @@
 
 #include "agent/tools/toolcatalogue.h"
 #include "app/environment.h"
+#include "monitor/aiusagetool.h"
+#include "monitor/codingagentmonitor.h"
+#include "monitor/codingagentscard.h"
 #include "monitor/macalertsettings.h"
 #include "monitor/macmonitor.h"
 #include "monitor/macvitalstool.h"
@@ -10,6 +13,8 @@
 #include "platform/x11frontwindow.h"
 #include "shell/desktopservices.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QQmlEngine>
 #include <QSysInfo>
 
@@ -57,13 +62,21 @@ MonitorArea::MonitorArea(DesktopServices &desktop, SettingsStore &settings, bool
         return entry->name;
     };
     m_monitor = std::make_unique<MacMonitor>(std::move(services));
+    CodingAgentMonitor::Services agents;
+    agents.proc = m_monitor->sampler().proc();
+    agents.home = QDir::homePath();
+    agents.appFolder = QCoreApplication::applicationDirPath();
+    m_agents = std::make_unique<CodingAgentMonitor>(*m_monitor, std::move(agents));
 }
 
 MonitorArea::~MonitorArea() = default;
 
 void MonitorArea::addTools(ToolCatalogue &catalogue)
 {
-    catalogue.addTools([this] { return QList<ToolPtr>{std::make_shared<MacVitalsTool>(*m_monitor)}; });
+    catalogue.addTools([this] {
+        Redact redact = [this](const QString &text) { return m_hooks.redact ? m_hooks.redact(text) : text; };
+        return QList<ToolPtr>{std::make_shared<MacVitalsTool>(*m_monitor), std::make_shared<AIUsageTool>(*m_agents, std::move(redact))};
+    });
 }
 
 QList<AreaStep> MonitorArea::steps()
@@ -102,7 +115,9 @@ QList<AreaDashboardPage> MonitorArea::dashboardPages() const
         services.bootTime = double(self->m_monitor->sampler().proc().kernelStat().bootTime);
         auto *model = new MonitorPage(std::move(services), owner);
         QObject *cleanDesk = self->m_hooks.cleanDesk ? self->m_hooks.cleanDesk(owner) : nullptr;
-        return {{QStringLiteral("monitor"), object(model)}, {QStringLiteral("cleanDesk"), object(cleanDesk)}};
+        return {{QStringLiteral("monitor"), object(model)},
+                {QStringLiteral("cleanDesk"), object(cleanDesk)},
+                {QStringLiteral("agents"), object(new CodingAgentsCard(*self->m_agents, {}, owner))}};
     };
     page.prepareEngine = [](QQmlEngine &engine) { prepareMonitorPage(engine); };
     page.places = {

@@ -3,7 +3,8 @@
 // The computer monitor as an area of the root: the one monitor (started with the services,
 // sampling on a worker thread), its hourly history in "vitals/" of the data folder, its alerts
 // through the notice queue, the "mac_vitals" tool and the dashboard's computer page (section
-// "mac", titled "Computer"). At quitting it stores the unfinished hour.
+// "mac", titled "Computer") with its coding-agents card, and the coding agents with their token
+// use and the "ai_usage" tool. At quitting it stores the unfinished hour.
 
 #include "app/area.h"
 
@@ -14,6 +15,7 @@ namespace mivel {
 
 struct DesktopServices;
 class MacHistory;
+class CodingAgentMonitor;
 class MacMonitor;
 class SettingsStore;
 
@@ -27,6 +29,8 @@ public:
         std::function<void(const QString &)> ask;
         // Makes the page's clean-desk card model (owned by `owner`); no card without it.
         std::function<QObject *(QObject *owner)> cleanDesk;
+        // Takes secrets out of what coding agents started before the AI engine reads it.
+        std::function<QString(const QString &)> redact;
     };
 
     MonitorArea(DesktopServices &desktop, SettingsStore &settings, bool testRun);
@@ -50,6 +54,7 @@ private:
     Hooks m_hooks;
     std::unique_ptr<MacHistory> m_history;
     std::unique_ptr<MacMonitor> m_monitor;
+    std::unique_ptr<CodingAgentMonitor> m_agents;
 };
 
 } // namespace mivel

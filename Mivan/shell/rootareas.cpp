@@ -19,6 +19,7 @@
 #include "apps/mailtools.h"
 #include "apps/readfile.h"
 #include "memory/insights/insightformat.h"
+#include "memory/memoryfilters.h"
 #include "memory/memorystore.h"
 #include "money/ratescache.h"
 #include "money/subscriptiontools.h"
@@ -984,6 +985,7 @@ RootAreas::RootAreas(const RootParts &p)
             services.reveal = [opener](const QString &path) { opener->reveal(path); };
             return new CleanDeskCard(std::move(services), std::nullopt, owner);
         };
+        hooks.redact = [](const QString &text) { return redactSecrets(text); };
         monitor->useHooks(std::move(hooks));
     }
     // Every area that keeps something read from mail takes it through the mail readings.

@@ -3,7 +3,9 @@
 user meets it: the dashboard's Computer page by its link shows this machine's real figures (the
 diagnosis headline, the CPU gauge in percent, the memory gauge against `free -b`'s total, and an
 app list), and "why is my computer slow?" in the panel, with the stand-in engine calling
-mac_vitals, is answered from the tool's reply: its summary is the diagnosis. Read through AT-SPI.
+mac_vitals, is answered from the tool's reply: its summary is the diagnosis. A fake Claude Code on
+PATH writes a real-shaped session log: its tokens show on the Computer page's coding-agents card,
+and "how many tokens did I use?" gets them through ai_usage. Read through AT-SPI.
 
 Usage: monitor_e2e.py MIVEL_BINARY"""
 import json
@@ -93,6 +95,53 @@ class MonitorEndToEnd(unittest.TestCase):
         self.assertGreater(reply["cores"], 0)
         self.assertTrue(reply["top_by_cpu"])
         self.assertNotIn("servers", reply)
+
+
+    def test_3_a_claude_code_session_shows_its_tokens(self):
+        # A Claude Code of the test: a real-shaped assistant turn appended to its session log in
+        # the user's home, as the real program writes it.
+        bin_dir = os.path.join(self.desktop.root, "fake-bin")
+        os.makedirs(bin_dir, exist_ok=True)
+        project = os.path.join(self.desktop.home, "projects", "site")
+        os.makedirs(project, exist_ok=True)
+        script = os.path.join(bin_dir, "claude")
+        with open(script, "w") as f:
+            f.write("""#!/bin/sh
+key=$(pwd | sed 's/[^A-Za-z0-9]/-/g')
+dir="$HOME/.claude/projects/$key"
+mkdir -p "$dir"
+now=$(date -u +%Y-%m-%dT%H:%M:%S.000Z)
+printf '%s\\n' '{"type":"assistant","cwd":"'"$(pwd)"'","timestamp":"'"$now"'","requestId":"req_e2e","message":{"id":"msg_e2e","model":"claude-sonnet-4-5-20250929","usage":{"input_tokens":1234567,"cache_creation_input_tokens":0,"cache_read_input_tokens":0,"output_tokens":8910}}}' >> "$dir/session.jsonl"
+""")
+        os.chmod(script, 0o755)
+        env = dict(os.environ, HOME=self.desktop.home, PATH=bin_dir + ":" + os.environ.get("PATH", ""))
+        subprocess.run(["claude"], cwd=project, env=env, check=True)
+
+        self.desktop.start([MIVEL, "mivel://dashboard?section=mac"], extra=ENV)
+        wait_for("the computer page", computer_page, 40)
+        wait_for("today's tokens on the coding-agents card",
+                 lambda: "1.2M" in shown_texts(computer_page()) and "site   1.2M   $3.84" in shown_texts(computer_page()), 60)
+
+        self.desktop.start([MIVEL], extra=ENV)
+        wait_for("the panel", lambda: self.panel.find("text", name="Request"), 30)
+        panel_e2e.PanelEndToEnd.focus_panel(self)
+        self.desktop.xdotool("key", "ctrl+n")
+        self.desktop.xdotool("type", "--delay", "8", "How many tokens did I use? call ai_usage {}")
+        self.desktop.xdotool("key", "Return")
+        wait_for("the finished answer", lambda: self.panel.find("push button", name="Copy the answer"), 60)
+
+        def tool_result():
+            for request in panel_e2e.engine_requests(self.desktop.engine_log):
+                for message in request.get("body", {}).get("messages", []):
+                    if message.get("role") == "tool" and '"by_folder_7_days":' in str(message.get("content")):
+                        return message["content"]
+            return None
+        text = wait_for("the ai_usage result the engine got", tool_result, 30)
+        if not isinstance(text, str):
+            text = "".join(part.get("text", "") for part in text)
+        reply = json.loads(text)
+        self.assertEqual(reply["today"]["total"], 1234567 + 8910)
+        self.assertEqual(reply["by_folder_7_days"][0]["folder"], "site")
 
 
 if __name__ == "__main__":

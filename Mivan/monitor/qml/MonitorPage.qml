@@ -13,6 +13,7 @@ SectionScroll {
     // Given by the monitor area.
     property var monitor: null // MonitorPage
     property var cleanDesk: null // CleanDeskCard, given by the root through the monitor area
+    property var agents: null // CodingAgentsCard
     property string focusKey: ""
     property string part: "now"
     // What the confirmation dialog would do: {title, detail, appId, force}.
@@ -284,6 +285,8 @@ SectionScroll {
                 }
             }
         }
+
+        CodingAgentsCard { width: parent.width; model: root.agents }
     }
 
     // ---- Power: battery, awake holds, energy ----
