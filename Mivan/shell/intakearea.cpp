@@ -78,7 +78,7 @@ QList<AreaRefresh> IntakeArea::refreshes()
 {
     AreaRefresh look;
     look.name = QStringLiteral("downloads scan");
-    look.step = 17;
+    look.step = 2; // the Downloads pass, after the mail reading
     look.every = std::chrono::seconds(60);
     look.timeOut = std::chrono::minutes(30);
     look.run = [this](QDateTime) { return scanNow(); };

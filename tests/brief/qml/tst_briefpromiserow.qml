@@ -26,7 +26,7 @@ Item {
         function init() { fixture.setDark(true) }
 
         function test_texts() {
-            compare(findChild(first, "mainText").text, "Send you the deck tonight")
+            compare(findChild(first, "mainText").text, "Send Anna the deck tonight")
             compare(findChild(first, "replyLine").text, "Anna replied: great, thanks!")
             verify(findChild(first, "sourceLine").text.startsWith("You said this · to Anna Rossi · Messages · "))
             compare(findChild(second, "mainText").text, "Book the table for Friday")
