@@ -860,7 +860,7 @@ TEST(CompositionRoot, TheMailRoutingReachesTheLandedFeatures)
     const QSet<ReadingFeature> landed{ReadingFeature::MailFiles, ReadingFeature::LooseEnds, ReadingFeature::Bills,
                                       ReadingFeature::Expenses, ReadingFeature::Subscriptions, ReadingFeature::Orders,
                                       ReadingFeature::Upkeep, ReadingFeature::Trips,
-                                      ReadingFeature::BoardingPasses};
+                                      ReadingFeature::BoardingPasses, ReadingFeature::Receipts};
     for (const ReadingFeature feature : readingFeatures())
         EXPECT_EQ(mail->routing().hasHandler(feature), landed.contains(feature)) << featureName(feature).toStdString();
 }

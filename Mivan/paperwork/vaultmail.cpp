@@ -1,0 +1,138 @@
+#include "paperwork/vaultmail.h"
+
+#include "money/billkeys.h"
+
+#include <QFileInfo>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+namespace mivel {
+
+namespace vaultmail {
+
+std::optional<Finding<VaultEntry>> fromReading(const MailSense::Reading &reading, const QString &sender,
+                                               const QDateTime &received, const QString &body,
+                                               const MoneyLookups &lookups)
+{
+    QString named;
+    if (reading.merchant && !reading.merchant->trimmed().isEmpty())
+        named = *reading.merchant;
+    else if (reading.payee && !reading.payee->trimmed().isEmpty())
+        named = *reading.payee;
+    else
+        named = senderName(sender);
+    const QString company = companyName(named, lookups).trimmed();
+    if (company.isEmpty())
+        return std::nullopt;
+
+    VaultEntry e;
+    e.kind = reading.invoice && !reading.invoice->trimmed().isEmpty() ? VaultEntry::Kind::Invoice
+                                                                       : VaultEntry::Kind::Receipt;
+    e.merchant = company;
+    e.title = VaultEntry::titleWithItems(company, reading.items.value_or(QStringList()));
+    e.items = reading.items;
+    e.amount = vaultAmount(reading.amount);
+    if (e.amount && *e.amount < 0)
+        e.amount = -*e.amount;
+    e.currency = reading.currency;
+    e.date = received;
+    e.warrantyUntil = parseDay(reading.warrantyUntil);
+    e.tags = reading.tags;
+    if (!body.isEmpty())
+        e.text = vaultText(body);
+    e.source = QStringLiteral("mail");
+    e.evidence = company + QStringLiteral(", ") + mediumDateText(received) + QStringLiteral(" \u2014 ") + reading.summary;
+    const double score = reading.certainty == QLatin1String("unsure") ? 0.6 : 0.8;
+    return Finding<VaultEntry>{e, score, *e.evidence};
+}
+
+bool keepsCopyOf(const QString &fileName)
+{
+    static const QStringList kinds{QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                   QStringLiteral("png"), QStringLiteral("heic")};
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot >= 0 && kinds.contains(fileName.mid(dot + 1).toLower());
+}
+
+} // namespace vaultmail
+
+int readFromMail(Vault &vault, const MailItem &mail)
+{
+    if (!mail.sense)
+        return 0;
+    const QString sender = mail.forwardedFrom && !mail.forwardedFrom->isEmpty() ? *mail.forwardedFrom : mail.header.sender;
+    std::optional<Finding<VaultEntry>> finding = vaultmail::fromReading(*mail.sense, sender, mail.header.received,
+                                                                        mail.body, vault.ledger().lookups);
+    if (!finding)
+        return 0;
+    // Only the first document or photo is tried, whether or not it could be stored.
+    for (const MailItem::File &f : mail.files) {
+        if (!vaultmail::keepsCopyOf(f.name))
+            continue;
+        if (const std::optional<QString> stored = vault.storeFile(f.data, QFileInfo(f.name).fileName(), finding->item.date))
+            finding->item.file = *stored;
+        break;
+    }
+    const FoundList<VaultEntry>::AddResult r = vault.addFindings({*finding});
+    return int(r.added.size() + r.maybes.size());
+}
+
+VaultMailHandler::VaultMailHandler(Vault &vault, std::function<void()> changed)
+    : m_vault(vault)
+    , m_changed(std::move(changed))
+{
+}
+
+QCoro::Task<HandOffResult> VaultMailHandler::takeFromMail(MailItem mail, bool, QDateTime)
+{
+    Vault *vault = &m_vault;
+    struct Outcome {
+        int count = 0;
+        bool changed = false;
+    };
+    QFuture<Outcome> work = QtConcurrent::run([vault, mail = std::move(mail)] {
+        const FoundKept<VaultEntry> before = vault->list().store().value();
+        Outcome o;
+        o.count = readFromMail(*vault, mail);
+        o.changed = !(vault->list().store().value() == before);
+        return o;
+    });
+    const Outcome outcome = co_await work;
+    if (outcome.changed && m_changed)
+        m_changed();
+    co_return outcome.changed;
+}
+
+QCoro::Task<HandOffResult> VaultMailHandler::applyRecent(QList<StoredReading> readings, QDateTime, bool featureOn)
+{
+    if (!featureOn)
+        co_return false;
+    Vault *vault = &m_vault;
+    QFuture<bool> work = QtConcurrent::run([vault, readings = std::move(readings)] {
+        std::vector<Finding<VaultEntry>> findings;
+        for (const StoredReading &r : readings) {
+            if (r.reading.kind != QLatin1String("receipt"))
+                continue;
+            const QString sender =
+                r.reading.forwardedFrom && !r.reading.forwardedFrom->isEmpty() ? *r.reading.forwardedFrom
+                                                                               : r.reading.from.value_or(QString());
+            if (auto f = vaultmail::fromReading(r.reading, sender, r.reading.at.value_or(r.reading.read), QString(),
+                                                vault->ledger().lookups))
+                findings.push_back(std::move(*f));
+        }
+        if (findings.empty())
+            return false;
+        // One batch: at most five new maybes a pass; the rest come with the next re-apply.
+        const FoundList<VaultEntry>::AddResult r = vault->addFindings(findings);
+        const bool changed = !r.added.empty() || !r.changed.empty() || !r.maybes.empty();
+        return changed;
+    });
+    const bool changed = co_await work;
+    if (changed && m_changed)
+        m_changed();
+    co_return changed;
+}
+
+} // namespace mivel
