@@ -46,8 +46,12 @@ QString joined(const std::optional<QStringList> &list)
 
 QString haystackOf(const VaultEntry &e)
 {
-    return vaultFold(QStringList{e.merchant, e.title, joined(e.items), e.text.value_or(QString()), joined(e.tags)}.join(
-        QLatin1Char(' ')));
+    // Each part folded on its own: a plain-ASCII text (most receipt texts) takes the quick road
+    // even when the shop's name has an accent. Words never span the blank between parts.
+    QStringList parts;
+    for (const QString &part : {e.merchant, e.title, joined(e.items), e.text.value_or(QString()), joined(e.tags)})
+        parts << vaultFold(part);
+    return parts.join(QLatin1Char(' '));
 }
 
 // The ISO code a currency text stands for in the region: a known code or symbol, else the text
@@ -72,7 +76,41 @@ QString canonicalFolder(const QString &path)
 
 QString vaultFold(const QString &text)
 {
-    return foldText(text);
+    // foldText's rule, made cheap for long receipt texts: plain ASCII is only lower-cased; the
+    // rest is decomposed once and rebuilt in one pass, without a string per character.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    QString folded;
+    if (ascii) {
+        folded = text;
+        for (QChar &c : folded)
+            if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+                c = QChar(char16_t(c.unicode() + 32));
+    } else {
+        const QString decomposed = text.normalized(QString::NormalizationForm_D);
+        folded.reserve(decomposed.size());
+        for (qsizetype i = 0; i < decomposed.size(); ++i) {
+            const QChar c = decomposed[i];
+            if (c.isHighSurrogate() && i + 1 < decomposed.size() && decomposed[i + 1].isLowSurrogate()) {
+                const char32_t code = QChar::surrogateToUcs4(c, decomposed[i + 1]);
+                if (QChar::category(code) != QChar::Mark_NonSpacing) {
+                    folded.append(c);
+                    folded.append(decomposed[i + 1]);
+                }
+                ++i;
+                continue;
+            }
+            if (c.category() == QChar::Mark_NonSpacing)
+                continue;
+            if (c.unicode() == 0x00A0 || c.unicode() == 0x202F)
+                folded.append(u' ');
+            else if (c.unicode() == 0x2019)
+                folded.append(u'\'');
+            else
+                folded.append(c);
+        }
+        folded = folded.normalized(QString::NormalizationForm_C).toCaseFolded().toLower();
+    }
+    return trimBlanks(folded);
 }
 
 QString vaultText(const QString &text)

@@ -9,6 +9,7 @@
 #include "paperwork/vaultnotices.h"
 
 #include "app/settingsstore.h"
+#include "money/billkeys.h"
 #include "mail/understanding/mailrouting.h"
 #include "mail/understanding/readingstore.h"
 #include "support/coro.h"
@@ -326,6 +327,10 @@ TEST(VaultSearch, FindsEveryWordFoldedAndHidesMedicalReceipts)
             found << e.merchant;
         EXPECT_EQ(found, c.merchants) << c.query;
     }
+    // The search's own fold says what the shared rule says, for plain and accented text alike.
+    for (const char *text : {" Café Müller\t", "STRASSE Straße", "Bob\u2019s\u00A0Boilers", "\U0001D400 emoji \U0001F600",
+                             "Ǆemal ΣΊΣΥΦΟΣ", "plain ascii TEXT"})
+        EXPECT_EQ(vaultFold(s(text)), foldText(s(text))) << text;
     // A change to the list is seen at the next keystroke.
     add("Caffè Nero", "2026-03-07T10:00:00Z");
     EXPECT_EQ(vault.search(s("caffe"), false).size(), 1u);
