@@ -386,6 +386,17 @@ int Vault::linkToExpenses(const QList<Expense> &expenses, const QString &region,
     return count;
 }
 
+bool Vault::wantsCopy(const QString &key) const
+{
+    return m_list.store().read([&key](const FoundKept<VaultEntry> &kept) {
+        if (kept.dismissed.contains(key))
+            return false;
+        auto copied = [&key](const VaultEntry &e) { return e.file && e.key() == key; };
+        return std::none_of(kept.list.begin(), kept.list.end(), copied)
+               && std::none_of(kept.maybes.begin(), kept.maybes.end(), copied);
+    });
+}
+
 bool Vault::insideVault(const QString &path) const
 {
     if (m_folder.isEmpty() || path.isEmpty())

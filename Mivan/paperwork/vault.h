@@ -169,6 +169,10 @@ public:
     // The user's word on a maybe.
     std::expected<void, QString> confirm(const VaultEntry &entry);
 
+    // Whether a paper of this key would take a new copy: not dismissed, and no kept entry or maybe
+    // of the key has one (a mail or file read again leaves no second copy behind).
+    [[nodiscard]] bool wantsCopy(const QString &key) const;
+
     // Whether `path` (its real path) lies inside the vault folder.
     [[nodiscard]] bool insideVault(const QString &path) const;
 

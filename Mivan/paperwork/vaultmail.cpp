@@ -2,6 +2,7 @@
 
 #include "money/billkeys.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -68,7 +69,10 @@ int readFromMail(Vault &vault, const MailItem &mail)
     if (!finding)
         return 0;
     // Only the first document or photo is tried, whether or not it could be stored.
+    const bool copy = vault.wantsCopy(finding->item.key());
     for (const MailItem::File &f : mail.files) {
+        if (!copy)
+            break;
         if (!vaultmail::keepsCopyOf(f.name))
             continue;
         if (const std::optional<QString> stored = vault.storeFile(f.data, QFileInfo(f.name).fileName(), finding->item.date))
@@ -77,6 +81,52 @@ int readFromMail(Vault &vault, const MailItem &mail)
     }
     const FoundList<VaultEntry>::AddResult r = vault.addFindings({*finding});
     return int(r.added.size() + r.maybes.size());
+}
+
+VaultFileRoute::VaultFileRoute(Vault &vault, std::function<void()> changed)
+    : m_vault(vault)
+    , m_changed(std::move(changed))
+{
+}
+
+QCoro::Task<std::optional<FileRouteOutcome>> VaultFileRoute::route(FileReading reading)
+{
+    Vault *vault = &m_vault;
+    QFuture<std::optional<QString>> work = QtConcurrent::run([vault, reading = std::move(reading)]() -> std::optional<QString> {
+        const MailItem &mail = reading.mail;
+        const QString sender = mail.forwardedFrom && !mail.forwardedFrom->isEmpty() ? *mail.forwardedFrom : mail.header.sender;
+        std::optional<Finding<VaultEntry>> finding =
+            vaultmail::fromReading(reading.reading, sender, mail.header.received, reading.text, vault->ledger().lookups);
+        if (!finding)
+            return std::nullopt;
+        finding->item.source = reading.fromMail ? QStringLiteral("mail") : QStringLiteral("file");
+        if (vault->wantsCopy(finding->item.key())) {
+            QFile file(reading.file);
+            if (file.open(QIODevice::ReadOnly)) {
+                const QByteArray data = file.readAll();
+                if (file.error() == QFileDevice::NoError)
+                    if (const auto stored = vault->storeFile(data, QFileInfo(reading.file).fileName(), finding->item.date))
+                        finding->item.file = *stored;
+            }
+        }
+        vault->addFindings({*finding});
+        const QString key = finding->item.key();
+        const bool dismissed = vault->list().store().read([&key](const FoundKept<VaultEntry> &k) { return k.dismissed.contains(key); });
+        if (dismissed)
+            return std::nullopt; // a paper the user removed: the next reading is tried
+        QString text = QStringLiteral("A receipt from %1").arg(finding->item.merchant);
+        if (finding->item.amount)
+            text += QStringLiteral(" for ") + QString::number(*finding->item.amount, 'f', 2)
+                    + (finding->item.currency ? u' ' + *finding->item.currency : QString());
+        return text + QStringLiteral(", kept in the vault");
+    });
+    const std::optional<QString> text = co_await work;
+    if (!text)
+        co_return std::nullopt;
+    if (m_changed)
+        m_changed();
+    std::optional<FileRouteOutcome> outcome = FileRouteOutcome{FileOutcome::Receipt{*text}};
+    co_return outcome;
 }
 
 VaultMailHandler::VaultMailHandler(Vault &vault, std::function<void()> changed)

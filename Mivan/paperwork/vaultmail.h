@@ -5,6 +5,7 @@
 // once when the AI was sure and put to the user as a maybe when it was unsure.
 
 #include "mail/mailitem.h"
+#include "mail/filereading.h"
 #include "mail/mailsense.h"
 #include "mail/understanding/featurehandlers.h"
 #include "paperwork/vault.h"
@@ -29,6 +30,19 @@ namespace vaultmail {
 // One mail with its reading into the vault: the number of entries added plus new maybes (an
 // entry merged into one already kept counts 0).
 int readFromMail(Vault &vault, const MailItem &mail);
+
+// Files read as mail (Downloads, dropped files, phone photos) whose reading is a receipt: the
+// entry with a copy of the file (source "file", or "mail" for an attachment).
+class VaultFileRoute final : public FileRoute
+{
+public:
+    VaultFileRoute(Vault &vault, std::function<void()> changed);
+    QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) override;
+
+private:
+    Vault &m_vault;
+    std::function<void()> m_changed;
+};
 
 // The vault's part in the mail routing (feature "receipts").
 class VaultMailHandler final : public FeatureHandler

@@ -301,6 +301,11 @@ void DocumentsArea::useMailReadings(MailReadings &mail)
                              if (m_changed)
                                  m_changed();
                          }));
+    mail.setFileRoute(FileRouteKind::Receipt, std::make_shared<VaultFileRoute>(*m_vault, [this] {
+                          reloadRecords();
+                          if (m_changed)
+                              m_changed();
+                      }));
 }
 
 } // namespace mivel

@@ -42,6 +42,13 @@ public:
         m_vaultSection.setQuery(QString());
         m_vaultSection.setFilter(QStringLiteral("all"));
         m_vaultSection.setShowAll(false);
+        for (const QString &id : m_pack.claimedIds()) {
+            yearpack::Line line;
+            line.id = id;
+            m_pack.setClaimed(line, false);
+        }
+        m_packSection.setLastYear(false);
+        m_packSection.setShowLines(false);
         m_vaultSection.reload();
         m_packSection.reload();
     }

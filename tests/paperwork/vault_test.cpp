@@ -7,6 +7,7 @@
 #include "paperwork/vault.h"
 #include "paperwork/vaultmail.h"
 #include "paperwork/vaultnotices.h"
+#include "paperwork/vaultsection.h"
 
 #include "app/settingsstore.h"
 #include "money/billkeys.h"
@@ -410,8 +411,9 @@ TEST(VaultMail, ReceiptReadingsBecomeEntries)
     ASSERT_TRUE(kept.file);
     EXPECT_TRUE(kept.file->endsWith(s("2026-03-05 photo.HEIC")));
     EXPECT_EQ(readAll(*kept.file), "heic");
-    // The same receipt from a second mail is merged and counts nothing.
-    EXPECT_EQ(readFromMail(vault, mailWith(sure)), 0);
+    // The same receipt from a second mail is merged, counts nothing and leaves no second copy.
+    EXPECT_EQ(readFromMail(vault, m), 0);
+    EXPECT_EQ(QDir(dir.filePath(s("vault"))).entryList(QDir::Files).size(), 1);
 
     // Unsure: a maybe; no merchant: the sender's company; forwarded: the first sender's.
     MailSense::Reading unsure;
@@ -476,4 +478,57 @@ TEST(VaultMail, AReceiptMailReachesTheVaultThroughTheRouting)
     r.amount = 90;
     test::await(routing.routeReadings({r}, item, false, at("2026-03-05T10:05:00Z")));
     EXPECT_EQ(vault.kept().size(), 1u);
+}
+
+TEST(VaultMail, AReceiptFileReadAsMailIsKeptWithItsCopy)
+{
+    QTemporaryDir dir;
+    Vault vault(dir.path());
+    int told = 0;
+    VaultFileRoute route(vault, [&] { ++told; });
+    const QString path = dir.filePath(s("Scontrino Farmacia.pdf"));
+    write(path, "%PDF-1.4 pharmacy");
+    FileReading reading;
+    reading.file = path;
+    reading.text = s("FARMACIA VERDI totale 18,50");
+    reading.mail.header.sender = s("a file on their computer");
+    reading.mail.header.received = at("2026-03-05T10:00:00Z");
+    reading.reading.kind = s("receipt");
+    reading.reading.summary = s("Pharmacy");
+    reading.reading.merchant = s("Farmacia Verdi");
+    reading.reading.amount = 18.5;
+    reading.reading.currency = s("EUR");
+    const std::optional<FileRouteOutcome> outcome = test::await(route.route(reading));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(std::get<FileOutcome::Receipt>(*outcome).text, s("A receipt from Farmacia Verdi for 18.50 EUR, kept in the vault"));
+    ASSERT_EQ(vault.kept().size(), 1u);
+    EXPECT_EQ(vault.kept().front().source, s("file"));
+    EXPECT_EQ(readAll(*vault.kept().front().file), "%PDF-1.4 pharmacy");
+    EXPECT_EQ(told, 1);
+    // Read again: the same paper, no second copy; removed: not placed again.
+    ASSERT_TRUE(test::await(route.route(reading)));
+    EXPECT_EQ(QDir(dir.filePath(s("vault"))).entryList(QDir::Files).size(), 1);
+    ASSERT_TRUE(vault.remove(vault.kept().front()));
+    EXPECT_FALSE(test::await(route.route(reading)));
+    EXPECT_TRUE(QDir(dir.filePath(s("vault"))).entryList(QDir::Files).isEmpty());
+}
+
+TEST(VaultSectionModel, OpensOnlyPapersInsideTheVault)
+{
+    QTemporaryDir dir;
+    Vault vault(dir.path());
+    QStringList opened;
+    VaultSection section({&vault, {}, [&](const QString &path) { opened << path; }, [] { return at("2026-03-10T10:00:00Z"); }});
+    VaultEntry inside = entry("Shop", 10, "2026-03-05T10:00:00Z");
+    inside.file = vault.storeFile("%PDF-1.4", s("r.pdf"), inside.date);
+    VaultEntry script = entry("Shop", 11, "2026-03-05T10:00:00Z");
+    script.file = vault.storeFile("#!/bin/sh", s("run.sh"), script.date);
+    VaultEntry outside = entry("Shop", 12, "2026-03-05T10:00:00Z");
+    outside.file = dir.filePath(s("elsewhere.pdf"));
+    write(*outside.file, "%PDF-1.4");
+    vault.addFindings({{inside, 0.9, s("t")}, {script, 0.9, s("t")}, {outside, 0.9, s("t")}});
+    section.reload();
+    for (const VaultEntry &e : {inside, script, outside})
+        section.open(e.id.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(opened, QStringList{QFileInfo(*inside.file).canonicalFilePath()});
 }

@@ -58,7 +58,7 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: 13.5
+                font.pixelSize: 14
                 font.weight: Font.DemiBold
                 color: HealthKit.text
             }
@@ -68,7 +68,7 @@ Item {
                 text: root.row.detail || ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 11.5
+                font.pixelSize: 12
                 color: HealthKit.secondaryText
             }
         }
@@ -83,9 +83,8 @@ Item {
             objectName: "vaultAmount"
             text: root.row.amount || ""
             textFormat: Text.PlainText
-            font.pixelSize: 13.5
+            font.pixelSize: 14
             font.weight: Font.DemiBold
-            font.features: { "tnum": 1 }
             color: HealthKit.text
         }
         IconButton {

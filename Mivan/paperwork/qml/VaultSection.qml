@@ -103,7 +103,7 @@ ColumnLayout {
                             Layout.fillWidth: true
                             text: "Receipts and invoices from your mail, Downloads and phone photos land here, searchable, with warranty dates."
                             wrapMode: Text.WordWrap
-                            font.pixelSize: 12.5
+                            font.pixelSize: 13
                             color: HealthKit.secondaryText
                         }
                     }
@@ -194,7 +194,7 @@ ColumnLayout {
                 visible: root.section !== null && root.section.shownCount >= 9
                 Layout.alignment: Qt.AlignHCenter
                 text: root.section && root.section.showAll ? "Show fewer" : "Show all " + (root.section ? root.section.shownCount : 0)
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 font.weight: Font.DemiBold
                 color: Theme.violet
                 TapHandler { onTapped: root.section.showAll = !root.section.showAll }

@@ -77,7 +77,7 @@ ColumnLayout {
         text: root.section ? root.section.exported : ""
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
-        font.pixelSize: 12.5
+        font.pixelSize: 13
         font.weight: Font.Medium
         color: HealthKit.secondaryText
     }
@@ -114,7 +114,6 @@ ColumnLayout {
                         text: modelData.amount
                         font.pixelSize: 22
                         font.weight: Font.DemiBold
-                        font.features: { "tnum": 1 }
                         color: HealthKit.text
                     }
                     Text {
@@ -122,7 +121,7 @@ ColumnLayout {
                         Layout.fillWidth: true
                         text: modelData.caption
                         wrapMode: Text.WordWrap
-                        font.pixelSize: 11.5
+                        font.pixelSize: 12
                         color: HealthKit.secondaryText
                     }
                 }
@@ -134,7 +133,7 @@ ColumnLayout {
         objectName: "toggleItems"
         visible: root.section !== null && root.section.lines.length > 0
         text: root.section ? root.section.toggleText : ""
-        font.pixelSize: 12.5
+        font.pixelSize: 13
         font.weight: Font.DemiBold
         color: Theme.violet
         TapHandler { onTapped: root.section.showLines = !root.section.showLines }
@@ -191,11 +190,19 @@ ColumnLayout {
                             }
                         }
                         CheckBox {
+                            id: claim
                             objectName: "claimedBack"
                             text: "Claimed back"
-                            font.pixelSize: 11.5
+                            font.pixelSize: 12
                             checked: modelData.claimed
                             onToggled: root.section.setClaimed(modelData.id, checked)
+                            contentItem: Text {
+                                leftPadding: claim.indicator.width + claim.spacing
+                                verticalAlignment: Text.AlignVCenter
+                                text: claim.text
+                                font: claim.font
+                                color: HealthKit.secondaryText
+                            }
                         }
                         Text {
                             Layout.minimumWidth: 70
@@ -203,7 +210,6 @@ ColumnLayout {
                             text: modelData.amount
                             font.pixelSize: 13
                             font.weight: Font.DemiBold
-                            font.features: { "tnum": 1 }
                             color: HealthKit.text
                         }
                     }

@@ -68,6 +68,7 @@ Item {
             // Hovering shows Open for the row with a copy; it opens that copy.
             mouseMove(first, first.width / 2, first.height / 2)
             tryVerify(() => findChild(first, "openCopy").visible)
+            wait(50) // the row lays its buttons out once they show
             mouseClick(findChild(first, "openCopy"))
             compare(fixture.openedFiles().length, 1)
             verify(!findChild(rows(section)[1], "openCopy").visible)
@@ -90,6 +91,7 @@ Item {
             const last = rows(section)[9]
             mouseMove(last, 10, 10)
             tryVerify(() => findChild(last, "removeEntry").visible)
+            wait(50)
             mouseClick(findChild(last, "removeEntry"))
             tryCompare(rows(section), "length", 9)
             compare(fixture.kept(), 9)
@@ -106,14 +108,14 @@ Item {
             verify(!findChild(section, "exportPack").enabled)
             compare(fixture.pack.detail, "Tax year 2026 · 0 items")
             fixture.addReceipts(4)
-            tryCompare(fixture.pack, "detail", "Tax year 2026 · 5 items")
+            tryCompare(fixture.pack, "detail", "Tax year 2026 · 3 items")
             verify(!findChild(section, "packEmpty").visible)
             verify(findChild(section, "exportPack").enabled)
-            compare(fixture.pack.tiles.length, 2)
+            compare(fixture.pack.tiles.length, 1)
             compare(fixture.pack.tiles[0].title, "Medical")
             compare(fixture.pack.tiles[0].amount, "€101.50")
             compare(fixture.pack.tiles[0].caption, "2 receipts · 1 card only")
-            compare(findChild(section, "toggleItems").text, "Show the 5 items")
+            compare(findChild(section, "toggleItems").text, "Show the 3 items")
             fixture.pack.showLines = true
             tryVerify(() => findChild(section, "packItems").visible)
             compare(findChild(section, "toggleItems").text, "Hide the items")
@@ -126,7 +128,7 @@ Item {
             tryCompare(fixture.pack.tiles[0], "caption", "2 receipts · 1 card only · €43 claimed back")
             compare(fixture.pack.tiles[0].amount, "€58.50")
             verify(fixture.claimedOnFile(3))
-            const card = fixture.pack.lines.find(l => l.merchant === "FARMACIA VERDI")
+            const card = fixture.pack.lines.find(l => l.merchant === "Farmacia Verdi")
             fixture.pack.setClaimed(card.id, true)
             tryCompare(fixture.claimedPayments(), "length", 1)
 
