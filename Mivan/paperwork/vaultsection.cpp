@@ -10,6 +10,9 @@
 #include <QLocale>
 #include <QPointer>
 #include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 
@@ -328,14 +331,20 @@ QCoro::Task<void> VaultSection::readFiles(QStringList paths)
         Finding<VaultEntry> f = fileFinding(reading.readings, info.completeBaseName(), reading.text, fileDate,
                                             vault ? vault->ledger().lookups : MoneyLookups{});
         if (vault) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly)) {
-                const QByteArray data = file.readAll();
-                if (file.error() == QFileDevice::NoError)
-                    if (const std::optional<QString> stored = vault->storeFile(data, info.fileName(), f.item.date))
-                        f.item.file = *stored;
-            }
-            vault->addFindings({f});
+            // The copy, the save and the links are file work: off the main thread.
+            QFuture<void> keeping = QtConcurrent::run([vault, path, f]() mutable {
+                QFile file(path);
+                if (file.open(QIODevice::ReadOnly)) {
+                    const QByteArray data = file.readAll();
+                    if (file.error() == QFileDevice::NoError)
+                        if (const std::optional<QString> stored = vault->storeFile(data, QFileInfo(path).fileName(), f.item.date))
+                            f.item.file = *stored;
+                }
+                vault->addFindings({f});
+            });
+            co_await keeping;
+            if (!self)
+                co_return;
             ++kept;
         }
     }

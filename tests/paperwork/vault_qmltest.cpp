@@ -5,6 +5,8 @@
 #include "paperwork/qml/paperworkviews.h"
 #include "paperwork/vaultsection.h"
 #include "paperwork/yearpacksection.h"
+#include "ui/fakeappearancesettings.h"
+#include "ui/uiservices.h"
 
 #include <QDir>
 #include <QQmlContext>
@@ -83,6 +85,12 @@ public:
         m_vaultSection.reload();
         m_packSection.reload();
     }
+    Q_INVOKABLE void setDark(bool dark)
+    {
+        m_appearance.setColorScheme(dark ? AppearanceSettings::ColorScheme::PreferDark
+                                         : AppearanceSettings::ColorScheme::PreferLight);
+    }
+    AppearanceSettings &appearance() { return m_appearance; }
     Q_INVOKABLE QStringList openedFiles() const { return opened; }
     Q_INVOKABLE int kept() const { return int(m_vault.kept().size()); }
     Q_INVOKABLE bool claimedOnFile(int index) const
@@ -94,6 +102,7 @@ public:
     Q_INVOKABLE bool packIdle() const { return m_packSection.idle(); }
 
 private:
+    FakeAppearanceSettings m_appearance;
     QTemporaryDir m_dir;
     QList<Expense> m_ledger;
     QDateTime m_now = QDateTime(QDate(2026, 3, 10), QTime(10, 0));
@@ -116,6 +125,7 @@ public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         m_fixture = std::make_unique<VaultFixture>();
+        UiServices::instance().setAppearance(&m_fixture->appearance());
         preparePaperworkViews(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture.get());
         engine->rootContext()->setContextProperty(QStringLiteral("screenshotFolder"), QDir::currentPath());

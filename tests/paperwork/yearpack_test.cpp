@@ -4,8 +4,10 @@
 // and the notice's days.
 
 #include "paperwork/yearpack.h"
+#include "paperwork/yearpacksection.h"
 
 #include "money/moneywatch.h"
+#include "support/wait.h"
 #include "support/zone.h"
 
 #include <QJsonArray>
@@ -365,4 +367,28 @@ TEST_F(YearPackExport, TheNoticeComesOnceEarlyInTheNewYear)
     EXPECT_FALSE(pack.readyNotice(start.addDays(10), false));
     // A year without lines tells nothing.
     EXPECT_FALSE(pack.readyNotice(QDate(2026, 4, 20).startOfDay(), true));
+}
+
+TEST_F(YearPackExport, TheSectionExportsOffTheMainThreadAndSaysWhere)
+{
+    QTemporaryDir dir, out;
+    Vault vault(dir.path());
+    YearPack pack(vault, dir.path());
+    const QDateTime now = QDateTime(QDate(2026, 3, 10), QTime(10, 0));
+    VaultEntry kept = receipt("Dentist", 80, "2026-02-01T10:00:00Z", {s("medical")});
+    kept.file = vault.storeFile("%PDF-1.4 x", s("r.pdf"), kept.date);
+    vault.list().add({{kept, 0.9, s("t")}});
+    QStringList revealed;
+    YearPackSection section({&pack, [&] { return now; }, [&](const QString &folder) { revealed << folder; }});
+    ASSERT_TRUE(test::waitUntil([&] { return section.idle(); }));
+    ASSERT_EQ(section.gathered().size(), 1u);
+    section.exportTo(QUrl::fromLocalFile(out.path()));
+    ASSERT_TRUE(test::waitUntil([&] { return section.idle(); }, std::chrono::seconds(30)));
+    const QString folder = out.filePath(s("Year-end pack 2026"));
+    EXPECT_EQ(section.exported(), s("Exported to ") + folder + u'.');
+    EXPECT_EQ(revealed, QStringList{folder});
+    EXPECT_TRUE(run(s("pdftotext"), {folder + s("/summary.pdf"), s("-")}).contains(s("Medical")));
+    // A folder that isn't on this computer is refused in words.
+    section.exportTo(QUrl(s("https://example.com/x")));
+    EXPECT_EQ(section.exported(), s("Couldn't export: choose a folder on this computer."));
 }

@@ -4,13 +4,14 @@ import Mivel.Paperwork
 
 // The vault and year-end pack sections in a window, light and dark: the empty cards, the rows
 // with their pills and amounts, search and filters, "Show all", removing, and the pack's tiles,
-// items and "Claimed back".
+// items and "Claimed back". The life page draws its sections on its own dark page in either
+// appearance, so both runs put them on that page; the appearance changes the kit's tints.
 Item {
     id: root
     width: 900
     height: 1000
 
-    Rectangle { id: backdrop; anchors.fill: parent; color: "#F4F4F5" }
+    Rectangle { id: backdrop; anchors.fill: parent; color: "#0B0B0D" }
 
     Component {
         id: vaultMaker
@@ -47,7 +48,7 @@ Item {
             return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
         }
         function test_vault(data) {
-            backdrop.color = data.dark ? "#0B0B0D" : "#F4F4F5"
+            fixture.setDark(data.dark)
             const section = createTemporaryObject(vaultMaker, root)
             verify(findChild(section, "vaultEmpty").visible)
             verify(!findChild(section, "vaultList").visible)
@@ -101,7 +102,7 @@ Item {
             return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
         }
         function test_yearPack(data) {
-            backdrop.color = data.dark ? "#0B0B0D" : "#F4F4F5"
+            fixture.setDark(data.dark)
             const section = createTemporaryObject(packMaker, root)
             tryVerify(() => fixture.packIdle())
             verify(findChild(section, "packEmpty").visible)
