@@ -83,16 +83,17 @@ int readFromMail(Vault &vault, const MailItem &mail)
     return int(r.added.size() + r.maybes.size());
 }
 
-VaultFileRoute::VaultFileRoute(Vault &vault, std::function<void()> changed)
+VaultFileRoute::VaultFileRoute(Vault &vault, std::function<void()> changed, std::shared_ptr<const void> keep)
     : m_vault(vault)
     , m_changed(std::move(changed))
+    , m_keep(std::move(keep))
 {
 }
 
 QCoro::Task<std::optional<FileRouteOutcome>> VaultFileRoute::route(FileReading reading)
 {
     Vault *vault = &m_vault;
-    QFuture<std::optional<QString>> work = QtConcurrent::run([vault, reading = std::move(reading)]() -> std::optional<QString> {
+    QFuture<std::optional<QString>> work = QtConcurrent::run([vault, keep = m_keep, reading = std::move(reading)]() -> std::optional<QString> {
         const MailItem &mail = reading.mail;
         const QString sender = mail.forwardedFrom && !mail.forwardedFrom->isEmpty() ? *mail.forwardedFrom : mail.header.sender;
         std::optional<Finding<VaultEntry>> finding =
@@ -129,9 +130,10 @@ QCoro::Task<std::optional<FileRouteOutcome>> VaultFileRoute::route(FileReading r
     co_return outcome;
 }
 
-VaultMailHandler::VaultMailHandler(Vault &vault, std::function<void()> changed)
+VaultMailHandler::VaultMailHandler(Vault &vault, std::function<void()> changed, std::shared_ptr<const void> keep)
     : m_vault(vault)
     , m_changed(std::move(changed))
+    , m_keep(std::move(keep))
 {
 }
 
@@ -142,7 +144,7 @@ QCoro::Task<HandOffResult> VaultMailHandler::takeFromMail(MailItem mail, bool, Q
         int count = 0;
         bool changed = false;
     };
-    QFuture<Outcome> work = QtConcurrent::run([vault, mail = std::move(mail)] {
+    QFuture<Outcome> work = QtConcurrent::run([vault, keep = m_keep, mail = std::move(mail)] {
         const FoundKept<VaultEntry> before = vault->list().store().value();
         Outcome o;
         o.count = readFromMail(*vault, mail);
@@ -160,7 +162,7 @@ QCoro::Task<HandOffResult> VaultMailHandler::applyRecent(QList<StoredReading> re
     if (!featureOn)
         co_return false;
     Vault *vault = &m_vault;
-    QFuture<bool> work = QtConcurrent::run([vault, readings = std::move(readings)] {
+    QFuture<bool> work = QtConcurrent::run([vault, keep = m_keep, readings = std::move(readings)] {
         std::vector<Finding<VaultEntry>> findings;
         for (const StoredReading &r : readings) {
             if (r.reading.kind != QLatin1String("receipt"))

@@ -11,6 +11,7 @@
 #include "paperwork/vault.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace mivel {
@@ -36,12 +37,14 @@ int readFromMail(Vault &vault, const MailItem &mail);
 class VaultFileRoute final : public FileRoute
 {
 public:
-    VaultFileRoute(Vault &vault, std::function<void()> changed);
+    // `keep` is held by every reading under way, so the vault outlives it.
+    VaultFileRoute(Vault &vault, std::function<void()> changed, std::shared_ptr<const void> keep = {});
     QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) override;
 
 private:
     Vault &m_vault;
     std::function<void()> m_changed;
+    std::shared_ptr<const void> m_keep;
 };
 
 // The vault's part in the mail routing (feature "receipts").
@@ -49,7 +52,7 @@ class VaultMailHandler final : public FeatureHandler
 {
 public:
     // `changed` (main thread) is told after a hand-off that changed the vault.
-    VaultMailHandler(Vault &vault, std::function<void()> changed);
+    VaultMailHandler(Vault &vault, std::function<void()> changed, std::shared_ptr<const void> keep = {});
 
     QCoro::Task<HandOffResult> takeFromMail(MailItem mail, bool old, QDateTime passTime) override;
     // Receipts read before the vault landed come in without their copies.
@@ -58,6 +61,7 @@ public:
 private:
     Vault &m_vault;
     std::function<void()> m_changed;
+    std::shared_ptr<const void> m_keep;
 };
 
 } // namespace mivel

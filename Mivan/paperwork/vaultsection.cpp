@@ -332,7 +332,7 @@ QCoro::Task<void> VaultSection::readFiles(QStringList paths)
                                             vault ? vault->ledger().lookups : MoneyLookups{});
         if (vault) {
             // The copy, the save and the links are file work: off the main thread.
-            QFuture<void> keeping = QtConcurrent::run([vault, path, f]() mutable {
+            QFuture<void> keeping = QtConcurrent::run([vault, path, f, keep = m_s.keep]() mutable {
                 QFile file(path);
                 if (file.open(QIODevice::ReadOnly)) {
                     const QByteArray data = file.readAll();

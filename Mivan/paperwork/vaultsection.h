@@ -55,6 +55,8 @@ public:
         // Opens a stored copy in the desktop's application for it.
         std::function<void(const QString &path)> open;
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+        // Held by every copy and save under way, so the vault outlives them.
+        std::shared_ptr<const void> keep;
     };
 
     explicit VaultSection(Services services, QObject *parent = nullptr);

@@ -61,7 +61,7 @@ VaultSearch::VaultSearch(Vault &vault)
                  QStringLiteral("Search the user's receipts, invoices and warranties kept by Mivel (\"the boiler "
                                 "invoice\", \"when does my laptop warranty end\", \"what did I pay at the dentist\"). "
                                 "Medical receipts are only searched when include_medical is true \u2014 use it only "
-                                "when the user asks about health spending."),
+                                "when the user asks about medical spending."),
                  Risk::Safe, true})
     , m_vault(vault)
 {

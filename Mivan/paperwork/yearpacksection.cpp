@@ -122,7 +122,7 @@ void YearPackSection::reload()
         m_lines = watcher->result();
         Q_EMIT changed();
     });
-    watcher->setFuture(QtConcurrent::run([pack, year] { return pack->lines(year); }));
+    watcher->setFuture(QtConcurrent::run([pack, year, keep = m_s.keep] { return pack->lines(year); }));
 }
 
 void YearPackSection::setClaimed(const QString &id, bool on)

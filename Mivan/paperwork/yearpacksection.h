@@ -13,6 +13,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
 namespace mivel {
 
@@ -37,6 +38,8 @@ public:
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
         // Shows the exported folder in the file manager.
         std::function<void(const QString &folder)> reveal;
+        // Held by every gathering under way, so the pack outlives it.
+        std::shared_ptr<const void> keep;
     };
 
     explicit YearPackSection(Services services, QObject *parent = nullptr);

@@ -124,9 +124,15 @@ DocumentsArea::DocumentsArea(SettingsStore &settings, const QString &folder)
     : m_settings(settings)
     , m_documents(std::make_unique<DocumentStore>(folder + QStringLiteral("/documents.json")))
     , m_upkeep(std::make_unique<UpkeepStore>(folder + QStringLiteral("/upkeep.json"), *m_documents))
-    , m_vault(std::make_unique<Vault>(folder))
-    , m_pack(std::make_unique<YearPack>(*m_vault, folder))
+    , m_vault(std::make_shared<Vault>(folder))
+    , m_pack(std::make_shared<YearPack>(*m_vault, folder))
 {
+}
+
+std::shared_ptr<const void> DocumentsArea::keepVault() const
+{
+    // The pack holds the vault by reference: the pair lives as long as anyone holds this.
+    return std::make_shared<std::pair<std::shared_ptr<Vault>, std::shared_ptr<YearPack>>>(m_vault, m_pack);
 }
 
 void DocumentsArea::useLedger(VaultLedger ledger)
@@ -174,9 +180,10 @@ struct VaultNotices {
 
 // The links and the two kinds of notice are worked out off the main thread (entries times
 // payments, and a year's gathering); only the posting runs on it.
-QCoro::Task<void> vaultRefresh(Vault *vault, YearPack *pack, NoticeQueue queue, bool receiptsOn, QDateTime now)
+QCoro::Task<void> vaultRefresh(Vault *vault, YearPack *pack, std::shared_ptr<const void> keep, NoticeQueue queue,
+                               bool receiptsOn, QDateTime now)
 {
-    QFuture<VaultNotices> work = QtConcurrent::run([vault, pack, receiptsOn, now] {
+    QFuture<VaultNotices> work = QtConcurrent::run([vault, pack, keep, receiptsOn, now] {
         VaultNotices found;
         vault->linkToLedger();
         found.notices = warrantyNotices(*vault, now, receiptsOn);
@@ -206,7 +213,7 @@ QList<AreaRefresh> DocumentsArea::refreshes()
     vault.every = kVaultEvery;
     vault.timeOut = std::chrono::seconds(120);
     vault.run = [this](QDateTime now) {
-        return vaultRefresh(m_vault.get(), m_pack.get(), m_queue, receiptsOn(),
+        return vaultRefresh(m_vault.get(), m_pack.get(), keepVault(), m_queue, receiptsOn(),
                             std::move(now));
     };
     return {upkeep, vault};
@@ -257,10 +264,12 @@ QVariantMap DocumentsArea::recordsProperties(QObject *owner)
         return readReceiptFile(text, mail, std::move(path), std::move(at));
     };
     vaultServices.open = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    vaultServices.keep = keepVault();
     auto *vault = new VaultSection(std::move(vaultServices), owner);
     vault->useFilePicker(m_picker);
     YearPackSection::Services packServices;
     packServices.pack = m_pack.get();
+    packServices.keep = keepVault();
     packServices.reveal = [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     auto *pack = new YearPackSection(std::move(packServices), owner);
     // A receipt kept or removed changes the pack; a claimed mark changes nothing the vault rows show.
@@ -300,12 +309,12 @@ void DocumentsArea::useMailReadings(MailReadings &mail)
                              reloadRecords();
                              if (m_changed)
                                  m_changed();
-                         }));
+                         }, keepVault()));
     mail.setFileRoute(FileRouteKind::Receipt, std::make_shared<VaultFileRoute>(*m_vault, [this] {
                           reloadRecords();
                           if (m_changed)
                               m_changed();
-                      }));
+                      }, keepVault()));
 }
 
 } // namespace mivel

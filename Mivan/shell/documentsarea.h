@@ -93,8 +93,10 @@ private:
     NoticeQueue m_queue;
     QPointer<QObject> m_documentsSection;
     QPointer<QObject> m_upkeepSection;
-    std::unique_ptr<Vault> m_vault;
-    std::unique_ptr<YearPack> m_pack;
+    std::shared_ptr<Vault> m_vault;
+    std::shared_ptr<YearPack> m_pack;
+    // Both, for the work under way on other threads to hold.
+    [[nodiscard]] std::shared_ptr<const void> keepVault() const;
     QPointer<QObject> m_vaultSection;
     QPointer<QObject> m_packSection;
 };
