@@ -3,7 +3,7 @@
 // The life tools whose runs live here: "money_dashboard", which opens the life page on its money
 // (or documents) part. The other life tools the app has (bills, mark_bill_paid, add_bill,
 // money_forecast) are the money area's; those whose stores the app doesn't keep yet (orders,
-// mark_order, vault_search, loose_ends, week_brief) aren't offered.
+// mark_order, loose_ends, week_brief) aren't offered here; vault_search is the documents area's.
 
 #include "agent/tools/mivantool.h"
 

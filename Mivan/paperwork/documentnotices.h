@@ -25,7 +25,7 @@ class SettingsStore;
 
 // A notice as this area makes it; the queue's adapter turns it into the queue's own.
 struct PaperworkNotice {
-    enum class Prompt { RenewDocument, BookCarUpkeep, BookHomeUpkeep };
+    enum class Prompt { RenewDocument, BookCarUpkeep, BookHomeUpkeep, ShowWarrantyReceipt, OpenYearPack };
     QString key;
     QString title;
     QString body;

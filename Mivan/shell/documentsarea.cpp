@@ -9,10 +9,20 @@
 #include "paperwork/documenttools.h"
 #include "paperwork/qml/paperworkviews.h"
 #include "paperwork/upkeepsection.h"
+#include "paperwork/vaultmail.h"
+#include "paperwork/vaultnotices.h"
+#include "paperwork/vaultsection.h"
+#include "paperwork/vaulttools.h"
+#include "paperwork/yearpack.h"
+#include "paperwork/yearpacksection.h"
 
+#include <QCoro/QCoroFuture>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace mivel {
 namespace {
@@ -90,13 +100,44 @@ QCoro::Task<QList<LifeDocument>> scanWithReader(DocumentsArea::DocumentText text
     co_return found;
 }
 
+// A receipt the user added: its text on this computer, then the mail reader's one-item read of
+// it as a mail (only while the user lets Mivel read mail with the AI).
+QCoro::Task<VaultSection::FileReading> readReceiptFile(DocumentsArea::DocumentText text, MailReadings *mail, QString path,
+                                                       QDateTime at)
+{
+    VaultSection::FileReading reading;
+    if (text) {
+        QCoro::Task<std::optional<QString>> reading_ = text(path);
+        reading.text = (co_await std::move(reading_)).value_or(QString());
+    }
+    if (mail && mail->readingAllowed() && !reading.text.trimmed().isEmpty()) {
+        MailItem item = fileMailItem(path, reading.text, std::nullopt, at, at);
+        QCoro::Task<std::optional<QList<MailSense::Reading>>> asking = mail->readAlone()(std::move(item), at);
+        reading.readings = (co_await std::move(asking)).value_or(QList<MailSense::Reading>{});
+    }
+    co_return reading;
+}
+
 } // namespace
 
 DocumentsArea::DocumentsArea(SettingsStore &settings, const QString &folder)
     : m_settings(settings)
     , m_documents(std::make_unique<DocumentStore>(folder + QStringLiteral("/documents.json")))
     , m_upkeep(std::make_unique<UpkeepStore>(folder + QStringLiteral("/upkeep.json"), *m_documents))
+    , m_vault(std::make_shared<Vault>(folder))
+    , m_pack(std::make_shared<YearPack>(*m_vault, folder))
 {
+}
+
+std::shared_ptr<const void> DocumentsArea::keepVault() const
+{
+    // The pack holds the vault by reference: the pair lives as long as anyone holds this.
+    return std::make_shared<std::pair<std::shared_ptr<Vault>, std::shared_ptr<YearPack>>>(m_vault, m_pack);
+}
+
+void DocumentsArea::useLedger(VaultLedger ledger)
+{
+    m_vault->useLedger(std::move(ledger));
 }
 
 DocumentsArea::~DocumentsArea() = default;
@@ -119,7 +160,9 @@ void DocumentsArea::addTools(ToolCatalogue &catalogue)
         MailReadings *mail = m_mail;
         // Coroutines are free functions with their values as parameters, never capturing lambdas.
         env.scan = [text, mail](QString home, QDateTime now) { return scanWithReader(text, mail, std::move(home), std::move(now)); };
-        return documentTools(env);
+        QList<ToolPtr> tools = documentTools(env);
+        tools << std::make_shared<VaultSearch>(*m_vault);
+        return tools;
     });
 }
 
@@ -129,6 +172,29 @@ QCoro::Task<void> upkeepRefresh(DocumentsArea *area, QDateTime now)
 {
     area->postUpkeep(now);
     co_return;
+}
+
+struct VaultNotices {
+    QList<PaperworkNotice> notices;
+};
+
+// The links and the two kinds of notice are worked out off the main thread (entries times
+// payments, and a year's gathering); only the posting runs on it.
+QCoro::Task<void> vaultRefresh(Vault *vault, YearPack *pack, std::shared_ptr<const void> keep, NoticeQueue queue,
+                               bool receiptsOn, QDateTime now)
+{
+    QFuture<VaultNotices> work = QtConcurrent::run([vault, pack, keep, receiptsOn, now] {
+        VaultNotices found;
+        vault->linkToLedger();
+        found.notices = warrantyNotices(*vault, now, receiptsOn);
+        if (const std::optional<PaperworkNotice> ready = pack->readyNotice(now, receiptsOn))
+            found.notices << *ready;
+        return found;
+    });
+    const VaultNotices found = co_await work;
+    if (queue.post)
+        for (const PaperworkNotice &n : found.notices)
+            queue.post(n, now);
 }
 
 } // namespace
@@ -141,7 +207,22 @@ QList<AreaRefresh> DocumentsArea::refreshes()
     upkeep.every = kUpkeepEvery;
     upkeep.timeOut = std::chrono::seconds(60);
     upkeep.run = [this](QDateTime now) { return upkeepRefresh(this, std::move(now)); };
-    return {upkeep};
+    AreaRefresh vault;
+    vault.name = QStringLiteral("vault notices");
+    vault.step = 17;
+    vault.every = kVaultEvery;
+    vault.timeOut = std::chrono::seconds(120);
+    vault.run = [this](QDateTime now) {
+        return vaultRefresh(m_vault.get(), m_pack.get(), keepVault(), m_queue, receiptsOn(),
+                            std::move(now));
+    };
+    return {upkeep, vault};
+}
+
+bool DocumentsArea::receiptsOn() const
+{
+    const auto on = m_settings.object(QStringLiteral("life.receipts"));
+    return !on || on->typeId() != QMetaType::Bool || on->toBool();
 }
 
 void DocumentsArea::remindRenewals(const QDateTime &now)
@@ -176,8 +257,29 @@ QVariantMap DocumentsArea::recordsProperties(QObject *owner)
         QObject::connect(documents, &DocumentsSection::edited, documents, [changed = m_changed] { changed(); });
     m_documentsSection = documents;
     m_upkeepSection = upkeep;
+
+    VaultSection::Services vaultServices;
+    vaultServices.vault = m_vault.get();
+    vaultServices.read = [text = m_documentText, mail = m_mail](QString path, QDateTime at) {
+        return readReceiptFile(text, mail, std::move(path), std::move(at));
+    };
+    vaultServices.open = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    vaultServices.keep = keepVault();
+    auto *vault = new VaultSection(std::move(vaultServices), owner);
+    vault->useFilePicker(m_picker);
+    YearPackSection::Services packServices;
+    packServices.pack = m_pack.get();
+    packServices.keep = keepVault();
+    packServices.reveal = [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    auto *pack = new YearPackSection(std::move(packServices), owner);
+    // A receipt kept or removed changes the pack; a claimed mark changes nothing the vault rows show.
+    QObject::connect(vault, &VaultSection::edited, pack, &YearPackSection::reload);
+    m_vaultSection = vault;
+    m_packSection = pack;
     return {{QStringLiteral("documents"), QVariant::fromValue<QObject *>(documents)},
-            {QStringLiteral("upkeep"), QVariant::fromValue<QObject *>(upkeep)}};
+            {QStringLiteral("upkeep"), QVariant::fromValue<QObject *>(upkeep)},
+            {QStringLiteral("vault"), QVariant::fromValue<QObject *>(vault)},
+            {QStringLiteral("yearpack"), QVariant::fromValue<QObject *>(pack)}};
 }
 
 void DocumentsArea::reloadRecords()
@@ -186,6 +288,10 @@ void DocumentsArea::reloadRecords()
         documents->reload();
     if (auto *upkeep = qobject_cast<UpkeepSection *>(m_upkeepSection.data()))
         upkeep->reload();
+    if (auto *vault = qobject_cast<VaultSection *>(m_vaultSection.data()))
+        vault->reload();
+    if (auto *pack = qobject_cast<YearPackSection *>(m_packSection.data()))
+        pack->reload();
 }
 
 void DocumentsArea::prepareRecordsEngine(QQmlEngine &engine)
@@ -198,6 +304,17 @@ void DocumentsArea::useMailReadings(MailReadings &mail)
     m_mail = &mail;
     mail.registerHandler(ReadingFeature::Upkeep,
                          std::make_shared<UpkeepHandler>(*m_upkeep, [this] { return region(); }));
+    // Receipts from mail land in the vault; the sections follow on the main thread.
+    mail.registerHandler(ReadingFeature::Receipts, std::make_shared<VaultMailHandler>(*m_vault, [this] {
+                             reloadRecords();
+                             if (m_changed)
+                                 m_changed();
+                         }, keepVault()));
+    mail.setFileRoute(FileRouteKind::Receipt, std::make_shared<VaultFileRoute>(*m_vault, [this] {
+                          reloadRecords();
+                          if (m_changed)
+                              m_changed();
+                      }, keepVault()));
 }
 
 } // namespace mivel

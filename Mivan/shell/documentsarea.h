@@ -3,12 +3,16 @@
 // Household documents and car and home upkeep as an area of the root: the one document store
 // ("documents.json") and upkeep list ("upkeep.json"), the document tools (find_documents,
 // add_document, documents, remove_document), the finder's reading of files through the mail
-// reader's one-item read, and renewal mail into car papers and the boiler's date.
+// reader's one-item read, and renewal mail into car papers and the boiler's date. Also the
+// receipts and warranties vault ("vault.json", the "vault" folder of copies): receipts from
+// mail, the vault_search tool, the warranty and year-end pack notices, and the vault and
+// year-end pack sections of the life page's Documents part.
 
 #include "app/area.h"
 #include "paperwork/document.h"
 #include "paperwork/documentnotices.h"
 #include "paperwork/upkeep.h"
+#include "paperwork/vault.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -22,6 +26,7 @@ namespace mivel {
 
 class FilePicker;
 class SettingsStore;
+class YearPack;
 
 class DocumentsArea final : public Area
 {
@@ -62,6 +67,16 @@ public:
     void reloadRecords();
     static void prepareRecordsEngine(QQmlEngine &engine);
 
+    // The money ledger and the home region the vault ties receipts to (through the root).
+    void useLedger(VaultLedger ledger);
+    // The vault's ledger links, warranty notices and the year-end pack notice run every 600 s
+    // as a refresh of the proactive scheduler's minute.
+    static constexpr std::chrono::seconds kVaultEvery{600};
+    // The life switch "life.receipts" (on unless a stored false).
+    [[nodiscard]] bool receiptsOn() const;
+
+    [[nodiscard]] Vault &vault() { return *m_vault; }
+    [[nodiscard]] YearPack &yearPack() { return *m_pack; }
     [[nodiscard]] DocumentStore &documents() { return *m_documents; }
     [[nodiscard]] UpkeepStore &upkeep() { return *m_upkeep; }
     // "life.region" when set, else the locale's region.
@@ -78,6 +93,12 @@ private:
     NoticeQueue m_queue;
     QPointer<QObject> m_documentsSection;
     QPointer<QObject> m_upkeepSection;
+    std::shared_ptr<Vault> m_vault;
+    std::shared_ptr<YearPack> m_pack;
+    // Both, for the work under way on other threads to hold.
+    [[nodiscard]] std::shared_ptr<const void> keepVault() const;
+    QPointer<QObject> m_vaultSection;
+    QPointer<QObject> m_packSection;
 };
 
 } // namespace mivel

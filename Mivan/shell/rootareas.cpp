@@ -176,6 +176,10 @@ std::optional<NoticePrompt> paperworkPrompt(const PaperworkNotice &notice)
         return NoticePrompt("Help me book the car upkeep that's due first.");
     case PaperworkNotice::Prompt::BookHomeUpkeep:
         return NoticePrompt("Help me book the home upkeep that's due first.");
+    case PaperworkNotice::Prompt::ShowWarrantyReceipt:
+        return NoticePrompt("Show the receipt whose warranty ends first, and what its warranty covers.");
+    case PaperworkNotice::Prompt::OpenYearPack:
+        return NoticePrompt("Open my year-end pack.");
     case PaperworkNotice::Prompt::RenewDocument:
         break;
     }
@@ -238,7 +242,8 @@ NoticeQueue paperworkNoticeQueue(Notices &notices)
     queue.post = [&notices](const PaperworkNotice &n, const QDateTime &now) {
         Notice notice;
         notice.key = n.key;
-        notice.kind = Notice::Kind::Upkeep;
+        // The year-end pack is money; warranties, renewals and upkeep are the household's.
+        notice.kind = n.prompt == PaperworkNotice::Prompt::OpenYearPack ? Notice::Kind::Money : Notice::Kind::Upkeep;
         notice.title = n.title;
         notice.body = n.body;
         notice.prompt = paperworkPrompt(n);
@@ -598,6 +603,18 @@ RootAreas::RootAreas(const RootParts &p)
     auto documents = std::make_unique<DocumentsArea>(p.settings, dataFolder());
     documents->useDocumentText([recognizer](QString path) { return ReadFile::documentText(std::move(path), recognizer); });
     documents->useFilePicker(std::make_shared<PortalFilePicker>(QDBusConnection::sessionBus()));
+    // The vault ties receipts to the ledger's payments and gathers the year-end pack from both.
+    if (MoneyArea *money = areaPart<MoneyArea>(list())) {
+        VaultLedger ledger;
+        MoneyStore *store = &money->ledger();
+        ledger.expenses = [store] { return store->stored(); };
+        ledger.region = [s = &p.settings, store] {
+            const HomeRegion home = homeRegion(*s, *store);
+            return std::pair<QString, std::optional<QString>>{home.region, home.currency};
+        };
+        ledger.lookups = store->lookups();
+        documents->useLedger(std::move(ledger));
+    }
     // The money tools refuse the folders read_file refuses, and the subscriptions' use comes from
     // the screen memory.
     if (MoneyArea *money = areaPart<MoneyArea>(list())) {
@@ -778,7 +795,9 @@ RootAreas::RootAreas(const RootParts &p)
     }
     // Renewal reminders and upkeep notices go through the one notice queue.
     if (DocumentsArea *documentsArea = areaPart<DocumentsArea>(list()))
-        if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))
+        if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {
+            proactive->notices().allowPrompts({"Show the receipt whose warranty ends first, and what its warranty covers.",
+                                               "Open my year-end pack."});
             documentsArea->useNotices(paperworkNoticeQueue(proactive->notices()));
     // The file intake reads new downloads through the mail reader's file reading; locked PDFs wait
     // in the money area's locked files, their unlocked copies routed again; what was filed is told

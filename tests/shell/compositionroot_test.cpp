@@ -900,7 +900,7 @@ TEST(CompositionRoot, TheMailRoutingReachesTheLandedFeatures)
     const QSet<ReadingFeature> landed{ReadingFeature::MailFiles, ReadingFeature::LooseEnds, ReadingFeature::Bills,
                                       ReadingFeature::Expenses, ReadingFeature::Subscriptions, ReadingFeature::Orders,
                                       ReadingFeature::Upkeep, ReadingFeature::Trips,
-                                      ReadingFeature::BoardingPasses};
+                                      ReadingFeature::BoardingPasses, ReadingFeature::Receipts};
     for (const ReadingFeature feature : readingFeatures())
         EXPECT_EQ(mail->routing().hasHandler(feature), landed.contains(feature)) << featureName(feature).toStdString();
 }
@@ -913,7 +913,8 @@ TEST(CompositionRoot, TheFileIntakeRoutesToTheLandedFeatures)
     RootWithAreas root;
     auto *mail = areaPart<MailArea>(root.areas.list());
     ASSERT_NE(mail, nullptr);
-    const QSet<FileRouteKind> landed{FileRouteKind::Statement, FileRouteKind::Bill, FileRouteKind::Booking};
+    const QSet<FileRouteKind> landed{FileRouteKind::Statement, FileRouteKind::Bill, FileRouteKind::Booking,
+                                     FileRouteKind::Receipt};
     for (const FileRouteKind kind : {FileRouteKind::LabReport, FileRouteKind::Statement, FileRouteKind::Booking,
                                      FileRouteKind::Bill, FileRouteKind::Receipt, FileRouteKind::Document})
         EXPECT_EQ(mail->fileReader().hasRoute(kind), landed.contains(kind)) << int(kind);
@@ -1300,7 +1301,7 @@ TEST(CompositionRootMoney, RefreshesMeetingsAndBillNoticesReachTheProactiveArea)
     ASSERT_NE(proactive, nullptr);
     ASSERT_NE(money, nullptr);
     EXPECT_EQ(proactive->backgroundRefreshes().names(),
-              (QStringList{"mail understanding", "subscriptions", "life sweep", "upkeep notices", "dashboard", "home devices", "trip reminders"}));
+              (QStringList{"mail understanding", "downloads scan", "subscriptions", "life sweep", "upkeep notices", "vault notices", "dashboard", "home devices", "trip reminders"}));
     EXPECT_NE(proactive->meetingPrep(), nullptr);
     EXPECT_TRUE(proactive->features().meetingPrep);
 

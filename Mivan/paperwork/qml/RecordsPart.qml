@@ -1,8 +1,10 @@
 import QtQuick
 import QtQuick.Layouts
 
-// The life page's Documents part: the documents with their drop zone, then "Car & home".
-// `parts` holds the two sections' objects: {"documents": DocumentsSection, "upkeep": UpkeepSection}.
+// The life page's Documents part: the documents with their drop zone, "Car & home", the
+// receipts and warranties vault and the year-end pack. `parts` holds the sections' objects:
+// {"documents": DocumentsSection, "upkeep": UpkeepSection, "vault": VaultSection,
+// "yearpack": YearPackSection}.
 ColumnLayout {
     id: root
 
@@ -18,5 +20,15 @@ ColumnLayout {
     UpkeepSection {
         Layout.fillWidth: true
         section: root.parts ? root.parts.upkeep : null
+    }
+    VaultSection {
+        Layout.fillWidth: true
+        visible: section !== null
+        section: root.parts && root.parts.vault ? root.parts.vault : null
+    }
+    YearPackSection {
+        Layout.fillWidth: true
+        visible: section !== null
+        section: root.parts && root.parts.yearpack ? root.parts.yearpack : null
     }
 }

@@ -21,6 +21,9 @@ class PaperworkLook : public QObject
     Q_PROPERTY(QColor indigo READ indigo CONSTANT) // #6366F1 documents
     Q_PROPERTY(QColor red READ red CONSTANT)       // #EF4444 due, failed, car and home
     Q_PROPERTY(QColor slate READ slate CONSTANT)   // #64748B a pill without a tint of its own
+    Q_PROPERTY(QColor vault READ vault CONSTANT)   // #0EA5E9 receipts and warranties
+    Q_PROPERTY(QColor teal READ teal CONSTANT)     // #14B8A6 the year-end pack
+    Q_PROPERTY(QColor emerald READ emerald CONSTANT) // #10B981 a warranty that still runs
 
 public:
     using QObject::QObject;
@@ -29,6 +32,9 @@ public:
     [[nodiscard]] static QColor indigo();
     [[nodiscard]] static QColor red();
     [[nodiscard]] static QColor slate();
+    [[nodiscard]] static QColor vault();
+    [[nodiscard]] static QColor teal();
+    [[nodiscard]] static QColor emerald();
 
     // A card's main and second text, its fill and its outline.
     Q_INVOKABLE static QColor primary(bool dark);

@@ -1,0 +1,89 @@
+#pragma once
+
+// The life page's "Year-end pack" section: this tax year or the last, one tile per category and
+// currency (out of pocket, receipts and card-only items, what was claimed back), the items with a
+// "Claimed back" check box each, and "Export" into a folder the user picks. The lines are gathered
+// off the main thread whenever the section loads, switches year or a mark changes; the export
+// runs off it too. Texts and rows are made here; the view draws.
+
+#include "paperwork/yearpack.h"
+
+#include <QObject>
+#include <QUrl>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+namespace mivel {
+
+class YearPackSection : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool lastYear READ lastYear WRITE setLastYear NOTIFY changed)
+    Q_PROPERTY(bool showLines READ showLines WRITE setShowLines NOTIFY changed)
+    Q_PROPERTY(QString exported READ exported NOTIFY changed)
+    Q_PROPERTY(QString detail READ detail NOTIFY changed)
+    Q_PROPERTY(QString currentLabel READ currentLabel NOTIFY changed)
+    Q_PROPERTY(QString previousLabel READ previousLabel NOTIFY changed)
+    Q_PROPERTY(QVariantList lines READ lines NOTIFY changed)
+    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
+    Q_PROPERTY(QString toggleText READ toggleText NOTIFY changed)
+    Q_PROPERTY(bool canExport READ canExport NOTIFY changed)
+    Q_PROPERTY(bool exporting READ exporting NOTIFY changed)
+
+public:
+    struct Services {
+        YearPack *pack = nullptr;
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+        // Shows the exported folder in the file manager.
+        std::function<void(const QString &folder)> reveal;
+        // Held by every gathering under way, so the pack outlives it.
+        std::shared_ptr<const void> keep;
+    };
+
+    explicit YearPackSection(Services services, QObject *parent = nullptr);
+
+    [[nodiscard]] bool lastYear() const { return m_lastYear; }
+    [[nodiscard]] bool showLines() const { return m_showLines; }
+    [[nodiscard]] QString exported() const { return m_exported; }
+    // "Tax year 2025 · 3 items"
+    [[nodiscard]] QString detail() const;
+    [[nodiscard]] QString currentLabel() const;
+    [[nodiscard]] QString previousLabel() const;
+    // {"id", "symbol", "merchant", "line", "claimed", "amount"}
+    [[nodiscard]] QVariantList lines() const;
+    // {"id", "title", "symbol", "amount", "caption"}
+    [[nodiscard]] QVariantList tiles() const;
+    [[nodiscard]] QString toggleText() const;
+    [[nodiscard]] bool canExport() const { return !m_lines.empty() && !m_exporting; }
+    [[nodiscard]] bool exporting() const { return m_exporting; }
+    void setLastYear(bool on);
+    void setShowLines(bool on);
+
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void setClaimed(const QString &id, bool on);
+    // The folder the user chose for the pack.
+    Q_INVOKABLE void exportTo(const QUrl &folder);
+
+    [[nodiscard]] const std::vector<yearpack::Line> &gathered() const { return m_lines; }
+    [[nodiscard]] bool idle() const { return m_loading == 0 && !m_exporting; }
+    [[nodiscard]] yearpack::Year shownYear() const;
+
+Q_SIGNALS:
+    void changed();
+    // A claimed mark changed (the vault rows follow).
+    void edited();
+
+private:
+    Services m_s;
+    bool m_lastYear = false;
+    bool m_showLines = false;
+    bool m_exporting = false;
+    QString m_exported;
+    std::vector<yearpack::Line> m_lines;
+    int m_loading = 0;
+    quint64 m_ask = 0;
+};
+
+} // namespace mivel

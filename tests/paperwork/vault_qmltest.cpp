@@ -1,0 +1,142 @@
+// Runs the vault and year-end pack sections' Qt Quick tests (vaultqml/tst_vaultsections.qml) in
+// a real window over a real vault in a temporary folder, its sections' models and a fixed clock;
+// `fixture` adds receipts. Screenshots (vault-light.png, vault-dark.png, yearpack-*.png) are left
+// in the test's folder.
+#include "paperwork/qml/paperworkviews.h"
+#include "paperwork/vaultsection.h"
+#include "paperwork/yearpacksection.h"
+#include "ui/fakeappearancesettings.h"
+#include "ui/uiservices.h"
+
+#include <QDir>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQuickTest>
+
+#include <memory>
+
+namespace mivel::test {
+
+class VaultFixture : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *vault READ vaultSection CONSTANT)
+    Q_PROPERTY(QObject *pack READ packSection CONSTANT)
+public:
+    VaultFixture()
+        : m_vault(m_dir.path(), VaultLedger{[this] { return m_ledger; },
+                                            [] { return std::pair<QString, std::optional<QString>>{QStringLiteral("IT"), QStringLiteral("EUR")}; },
+                                            {}})
+        , m_pack(m_vault, m_dir.path())
+        , m_vaultSection({&m_vault, {}, [this](const QString &path) { opened << path; }, [this] { return m_now; }})
+        , m_packSection({&m_pack, [this] { return m_now; }, {}})
+    {
+    }
+    QObject *vaultSection() { return &m_vaultSection; }
+    QObject *packSection() { return &m_packSection; }
+
+    Q_INVOKABLE void reset()
+    {
+        m_vault.list().store().update([](FoundKept<VaultEntry> &kept) { kept = {}; });
+        m_ledger.clear();
+        opened.clear();
+        m_vaultSection.setQuery(QString());
+        m_vaultSection.setFilter(QStringLiteral("all"));
+        m_vaultSection.setShowAll(false);
+        for (const QString &id : m_pack.claimedIds()) {
+            yearpack::Line line;
+            line.id = id;
+            m_pack.setClaimed(line, false);
+        }
+        m_packSection.setLastYear(false);
+        m_packSection.setShowLines(false);
+        m_vaultSection.reload();
+        m_packSection.reload();
+    }
+    // `count` receipts of this year: every third tagged medical (a dentist), the rest home, the
+    // first with a stored copy and a warranty, and one card payment at a pharmacy.
+    Q_INVOKABLE void addReceipts(int count)
+    {
+        std::vector<Finding<VaultEntry>> findings;
+        for (int i = 0; i < count; ++i) {
+            VaultEntry e;
+            e.merchant = i % 3 == 0 ? QStringLiteral("Studio Dentistico %1").arg(i) : QStringLiteral("Brico Casa %1").arg(i);
+            e.title = VaultEntry::titleWithItems(e.merchant, i % 3 == 0 ? QStringList{} : QStringList{QStringLiteral("LAMPADA LED 22%")});
+            e.amount = 40 + i;
+            e.currency = QStringLiteral("EUR");
+            e.date = m_now.addDays(-i - 1);
+            e.tags = QStringList{i % 3 == 0 ? QStringLiteral("medical") : QStringLiteral("home")};
+            e.evidence = e.merchant + QStringLiteral(", from your mail");
+            if (i == 0) {
+                e.file = m_vault.storeFile("%PDF-1.4", QStringLiteral("fattura.pdf"), e.date);
+                e.warrantyUntil = m_now.addDays(400);
+            }
+            findings.push_back({e, 0.9, {}});
+        }
+        m_vault.list().add(findings, 5);
+        Expense x;
+        x.merchant = QStringLiteral("FARMACIA VERDI");
+        x.amount = -18.5;
+        x.currency = QStringLiteral("EUR");
+        x.date = m_now.addDays(-3);
+        x.category = ExpenseCategory::Health;
+        m_ledger = {x};
+        m_vaultSection.reload();
+        m_packSection.reload();
+    }
+    Q_INVOKABLE void setDark(bool dark)
+    {
+        m_appearance.setColorScheme(dark ? AppearanceSettings::ColorScheme::PreferDark
+                                         : AppearanceSettings::ColorScheme::PreferLight);
+    }
+    AppearanceSettings &appearance() { return m_appearance; }
+    Q_INVOKABLE QStringList openedFiles() const { return opened; }
+    Q_INVOKABLE int kept() const { return int(m_vault.kept().size()); }
+    Q_INVOKABLE bool claimedOnFile(int index) const
+    {
+        const auto list = m_vault.keptNewestFirst();
+        return index < int(list.size()) && list[std::size_t(index)].claimed.value_or(false);
+    }
+    Q_INVOKABLE QStringList claimedPayments() const { return m_pack.claimedIds(); }
+    Q_INVOKABLE bool packIdle() const { return m_packSection.idle(); }
+
+private:
+    FakeAppearanceSettings m_appearance;
+    QTemporaryDir m_dir;
+    QList<Expense> m_ledger;
+    QDateTime m_now = QDateTime(QDate(2026, 3, 10), QTime(10, 0));
+    Vault m_vault;
+    YearPack m_pack;
+    VaultSection m_vaultSection;
+    YearPackSection m_packSection;
+    QStringList opened;
+};
+
+class VaultSetup : public QObject
+{
+    Q_OBJECT
+public Q_SLOTS:
+    void applicationAvailable()
+    {
+        qputenv("TZ", "Europe/Rome");
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        m_fixture = std::make_unique<VaultFixture>();
+        UiServices::instance().setAppearance(&m_fixture->appearance());
+        preparePaperworkViews(*engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("screenshotFolder"), QDir::currentPath());
+    }
+
+private:
+    std::unique_ptr<VaultFixture> m_fixture;
+};
+
+} // namespace mivel::test
+
+QUICK_TEST_MAIN_WITH_SETUP(vaultsections, mivel::test::VaultSetup)
+
+#include "vault_qmltest.moc"
