@@ -799,6 +799,7 @@ RootAreas::RootAreas(const RootParts &p)
             proactive->notices().allowPrompts({"Show the receipt whose warranty ends first, and what its warranty covers.",
                                                "Open my year-end pack."});
             documentsArea->useNotices(paperworkNoticeQueue(proactive->notices()));
+        }
     // The file intake reads new downloads through the mail reader's file reading; locked PDFs wait
     // in the money area's locked files, their unlocked copies routed again; what was filed is told
     // in the activity log and through the notice queue.
