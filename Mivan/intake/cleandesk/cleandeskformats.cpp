@@ -49,7 +49,9 @@ QHash<QString, QDateTime> applicationLastSeen(const QByteArray &xml)
             continue;
         const QXmlStreamAttributes attributes = reader.attributes();
         QString id = attributes.value(QLatin1String("id")).toString();
-        if (id.endsWith(QLatin1String(".desktop")))
+        // "x.desktop.desktop" is no file a desktop names: every suffix goes, as the ids compared
+        // with it carry none.
+        while (id.endsWith(QLatin1String(".desktop")))
             id.chop(int(qstrlen(".desktop")));
         bool ok = false;
         const qint64 seconds = attributes.value(QLatin1String("last-seen")).toLongLong(&ok);
