@@ -611,7 +611,7 @@ TEST(UsageSummary, WindowsMatchTheWalkInTimeOrder)
             QList<TokenUsage::Entry> entries;
             for (const double ago : c.times(random)) {
                 // Costs far apart in size: any other order of adding gives other doubles.
-                const double cost = std::uniform_int_distribution<int>(0, 1)(random) ? 1e16 : 0.3;
+                const double cost = std::uniform_real_distribution<double>(0, 1)(random) * std::pow(10.0, std::uniform_int_distribution<int>(0, 12)(random));
                 const TokenTotals tokens{1, 2, 0, 0, 3, 1, cost, 0};
                 pairs.emplace_back(now - ago, tokens);
                 TokenUsage::Entry e = record(now - ago, Tool::Codex, 1);
