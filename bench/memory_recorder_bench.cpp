@@ -8,6 +8,7 @@
 // and the front one changes a line of its text every 5 s while the pointer moves, as a user
 // reading and typing. It reports the recorder's processor time as a share of one core.
 //   MIVEL_BENCH_RECORDER_SECONDS  how long the desktop runs (default 600; less for a quick look)
+#include "guibench.h"
 #include "app/frontapp.h"
 #include "app/settingsstore.h"
 #include "memory/capturefingerprint.h"
@@ -397,13 +398,5 @@ int main(int argc, char **argv)
         mivel::limitRecognitionThreads(argv); // as the app's main does
         return runRecorder(argc, argv);
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // fonts, for the window picture
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mivel::bench::runGuiBenchmarks(argc, argv);
 }

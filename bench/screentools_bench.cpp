@@ -2,6 +2,7 @@
 // captured at twice its size (3024x1964) with Tesseract, and saving the capture (scaled to 1600
 // across, PNG, owner-only file); and the element walk's own cost per element, over a tree of
 // 5000 elements held by the accessibility double (the real walk adds the applications' answers).
+#include "guibench.h"
 #include "agent/tools/screencaptures.h"
 #include "agent/tools/uielementmap.h"
 #include "platform/fakeinterfaceautomation.h"
@@ -105,13 +106,5 @@ BENCHMARK(walkElements)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // fonts for the drawn screen
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mivel::bench::runGuiBenchmarks(argc, argv);
 }

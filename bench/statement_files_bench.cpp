@@ -1,6 +1,7 @@
 // Statement files read into the ledger as import_statement reads them: a 40-page PDF statement
 // (50 lines a page, its text through Poppler with the layout kept) and one scanned page read by
 // Tesseract. Each run imports into an empty ledger, so every line is added.
+#include "guibench.h"
 #include "money/moneystore.h"
 #include "money/moneytools.h"
 #include "platform/tesseracttextrecognizer.h"
@@ -141,14 +142,5 @@ BENCHMARK(BM_ScannedStatementPage)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 int main(int argc, char **argv)
 {
-    // Drawing the files needs fonts, not a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mivel::bench::runGuiBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 // The UI kit's per-frame work: a stardust figure's dots (sampling once, drawing every frame of
 // its 1.6 s flight) and a glow line's geometry for a year of daily values. A frame has 16 ms.
+#include "guibench.h"
 #include "ui/glasscharts.h"
 #include "ui/stardust.h"
 #include "ui/symbols.h"
@@ -82,14 +83,5 @@ BENCHMARK(SymbolLookup);
 
 int main(int argc, char **argv)
 {
-    // Fonts need a GUI application; no window is shown.
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mivel::bench::runGuiBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // payments (every check-box change gathers again), and exporting 1,000 lines with a stored copy
 // each (the copies, the CSV and the A4 PDF).
 
+#include "guibench.h"
 #include "paperwork/yearpack.h"
 
 #include <benchmark/benchmark.h>
@@ -87,14 +88,5 @@ BENCHMARK(BM_Export)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    // The summary's fonts need a GUI application, not a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mivel::bench::runGuiBenchmarks(argc, argv);
 }

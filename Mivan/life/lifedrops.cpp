@@ -160,16 +160,27 @@ int LifeDrops::drop(const QList<QUrl> &urls)
     return taken;
 }
 
-void LifeDrops::readStatement(const QUrl &url)
+DropReading LifeDrops::startReading(const QUrl &url, const QString &notPhoto)
 {
     DropReading reading;
     reading.path = QDir::cleanPath(url.toLocalFile());
     reading.name = QFileInfo(reading.path).fileName();
     reading.started = now();
-    reading.doing = isPhotoFile(reading.path) ? QStringLiteral("Reading your receipt") : QStringLiteral("Reading your statement");
+    reading.doing = isPhotoFile(reading.path) ? QStringLiteral("Reading your receipt") : notPhoto;
+    return reading;
+}
+
+void LifeDrops::showReading(const DropReading &reading)
+{
     m_model.setReading(reading);
     m_model.setMessage(QString());
     ++m_running;
+}
+
+void LifeDrops::readStatement(const QUrl &url)
+{
+    const DropReading reading = startReading(url, QStringLiteral("Reading your statement"));
+    showReading(reading);
     QCoro::connect(runStatement(reading), this, [] {});
 }
 
@@ -273,15 +284,9 @@ void LifeDrops::endReading()
 
 void LifeDrops::readRouted(const QUrl &url)
 {
-    DropReading reading;
-    reading.path = QDir::cleanPath(url.toLocalFile());
-    reading.name = QFileInfo(reading.path).fileName();
-    reading.started = now();
-    reading.doing = isPhotoFile(reading.path) ? QStringLiteral("Reading your receipt") : QStringLiteral("Reading your document");
+    DropReading reading = startReading(url, QStringLiteral("Reading your document"));
     reading.noun = QStringLiteral("details");
-    m_model.setReading(reading);
-    m_model.setMessage(QString());
-    ++m_running;
+    showReading(reading);
     QCoro::connect(runRouted(reading), this, [] {});
 }
 

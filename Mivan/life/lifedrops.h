@@ -126,6 +126,10 @@ Q_SIGNALS:
     void readingEnded();
 
 private:
+    // A reading of a dropped file, "Reading your receipt" for a photo, else `notPhoto`.
+    [[nodiscard]] DropReading startReading(const QUrl &url, const QString &notPhoto);
+    // Shows a reading that starts now (one more running).
+    void showReading(const DropReading &reading);
     QCoro::Task<void> runStatement(DropReading reading);
     QCoro::Task<void> runRouted(DropReading reading);
     // Shows the payments saved from the reading's file, holds the card, then lands them.

@@ -3,8 +3,7 @@
 // dark, and screenshots are left in the test's output folder.
 #include "brief/briefpromiserow.h"
 #include "brief/qml/briefviews.h"
-#include "ui/fakeappearancesettings.h"
-#include "ui/uiservices.h"
+#include "support/quicklook.h"
 
 #include <QDir>
 #include <QQmlContext>
@@ -16,7 +15,7 @@
 
 namespace mivel::test {
 
-class Fixture : public QObject, public brief::PromiseMarks
+class Fixture : public Look, public brief::PromiseMarks
 {
     Q_OBJECT
     Q_PROPERTY(int marks READ marks NOTIFY changed)
@@ -67,13 +66,6 @@ public:
     [[nodiscard]] int offers() const { return int(m_offers.size()); }
     [[nodiscard]] int reloads() const { return m_reloads; }
 
-    Q_INVOKABLE void setDark(bool dark)
-    {
-        m_appearance.setColorScheme(dark ? AppearanceSettings::ColorScheme::PreferDark
-                                         : AppearanceSettings::ColorScheme::PreferLight);
-    }
-    AppearanceSettings &appearance() { return m_appearance; }
-
 Q_SIGNALS:
     void changed();
 
@@ -81,23 +73,12 @@ private:
     int m_marks = 0;
     int m_reloads = 0;
     std::vector<Undoable> m_offers;
-    FakeAppearanceSettings m_appearance;
 };
 
-class Setup : public QObject
+class Setup : public QuickLookSetup
 {
-    Q_OBJECT
-public Q_SLOTS:
-    void applicationAvailable() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
-        m_fixture.setDark(true);
-        UiServices::instance().setAppearance(&m_fixture.appearance());
-        prepareBriefViews(*engine);
-        engine->rootContext()->setContextProperty(QStringLiteral("fixture"), &m_fixture);
-        engine->rootContext()->setContextProperty(QStringLiteral("screenshotFolder"), QDir::currentPath());
-    }
-    void cleanupTestCase() { UiServices::instance().setAppearance(nullptr); }
+public:
+    Setup() : QuickLookSetup(m_fixture, QStringLiteral("fixture"), prepareBriefViews) {}
 
 private:
     Fixture m_fixture;

@@ -4,8 +4,7 @@
 #include "signals/qml/signalsviews.h"
 #include "signals/signalmarks.h"
 #include "signals/signalviews.h"
-#include "ui/fakeappearancesettings.h"
-#include "ui/uiservices.h"
+#include "support/quicklook.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,7 +16,7 @@
 
 namespace mivel::test {
 
-class Fixture : public QObject
+class Fixture : public Look
 {
     Q_OBJECT
     Q_PROPERTY(QStringList answered READ answered NOTIFY changed)
@@ -60,13 +59,6 @@ public:
     }
     [[nodiscard]] QStringList answered() const { return m_answered; }
 
-    Q_INVOKABLE void setDark(bool dark)
-    {
-        m_appearance.setColorScheme(dark ? AppearanceSettings::ColorScheme::PreferDark
-                                         : AppearanceSettings::ColorScheme::PreferLight);
-    }
-    AppearanceSettings &appearance() { return m_appearance; }
-
 Q_SIGNALS:
     void changed();
 
@@ -75,23 +67,12 @@ private:
     QStringList m_answered;
     QElapsedTimer m_clock;
     QHash<QString, qint64> m_answeredAfter;
-    FakeAppearanceSettings m_appearance;
 };
 
-class Setup : public QObject
+class Setup : public QuickLookSetup
 {
-    Q_OBJECT
-public Q_SLOTS:
-    void applicationAvailable() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
-        m_fixture.setDark(true);
-        UiServices::instance().setAppearance(&m_fixture.appearance());
-        prepareSignalViews(*engine);
-        engine->rootContext()->setContextProperty(QStringLiteral("fixture"), &m_fixture);
-        engine->rootContext()->setContextProperty(QStringLiteral("screenshotFolder"), QDir::currentPath());
-    }
-    void cleanupTestCase() { UiServices::instance().setAppearance(nullptr); }
+public:
+    Setup() : QuickLookSetup(m_fixture, QStringLiteral("fixture"), prepareSignalViews) {}
 
 private:
     Fixture m_fixture;
