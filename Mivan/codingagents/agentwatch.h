@@ -84,6 +84,11 @@ public:
     [[nodiscard]] static Sources systemSources(const ProcSource &proc);
 
     [[nodiscard]] static QList<AgentProcess> scan(const Sources &sources, AgentScanState &state, double now);
+    // Asks the agent and its children to end (SIGTERM), children first, the last found first;
+    // a process whose start time is no longer the scan's (its pid now another program's), a pid
+    // below 2 and this app itself are left alone. No waiting and no stronger signal after. The
+    // number of processes signalled.
+    static int stop(const ProcSource &proc, const AgentProcess &agent);
 
     // ---- recognition and labels (pure) ----
     [[nodiscard]] static QString lastComponent(const QString &text);

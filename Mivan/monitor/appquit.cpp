@@ -7,23 +7,9 @@
 
 #include <csignal>
 
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace mivel {
-namespace {
-
-int pidfdOpen(pid_t pid)
-{
-    return int(::syscall(SYS_pidfd_open, pid, 0));
-}
-
-int pidfdSignal(int fd, int signal)
-{
-    return int(::syscall(SYS_pidfd_send_signal, fd, signal, nullptr, 0));
-}
-
-} // namespace
 
 bool canQuit(const AppUsage &app)
 {
@@ -48,22 +34,8 @@ bool canQuit(const AppUsage &app)
 int signalApp(const ProcSource &proc, const AppUsage &app, int signal)
 {
     int sent = 0;
-    const std::int32_t self = std::int32_t(::getpid());
-    for (qsizetype i = 0; i < app.pids.size(); ++i) {
-        const std::int32_t pid = app.pids[i];
-        if (pid < 2 || pid == self || i >= app.startTimes.size())
-            continue;
-        const std::uint64_t started = app.startTimes[i];
-        const int fd = pidfdOpen(pid);
-        if (fd < 0)
-            continue; // gone
-        // The pidfd holds the process it names; checked after opening, the start time says
-        // whether that is still the process of the snapshot.
-        const auto now = proc.process(pid);
-        if (now && now->stat.startTime == started && pidfdSignal(fd, signal) == 0)
-            ++sent;
-        ::close(fd);
-    }
+    for (qsizetype i = 0; i < app.pids.size() && i < app.startTimes.size(); ++i)
+        sent += proc.signalIfSame(app.pids[i], app.startTimes[i], signal) ? 1 : 0;
     return sent;
 }
 

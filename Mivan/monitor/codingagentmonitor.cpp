@@ -145,6 +145,20 @@ QCoro::Task<QList<AgentProcess>> CodingAgentMonitor::freshAgents()
     co_return agents;
 }
 
+QCoro::Task<> CodingAgentMonitor::stopAgent(AgentProcess agent)
+{
+    QPointer<CodingAgentMonitor> self(this);
+    const ProcSource proc = m_services.proc;
+    QFuture<int> stopping = QtConcurrent::run(m_pool.get(), [proc, agent] { return AgentWatch::stop(proc, agent); });
+    co_await stopping;
+    if (!self)
+        co_return;
+    co_await sleepFor(std::chrono::milliseconds(500));
+    if (!self)
+        co_return;
+    co_await scanAgents();
+}
+
 QCoro::Task<std::optional<TokenUsage::Summary>> CodingAgentMonitor::freshTokens()
 {
     QPointer<CodingAgentMonitor> self(this);

@@ -58,6 +58,10 @@ public:
     // The summary, read first when missing or 30 seconds old; none when no read ever finished.
     QCoro::Task<std::optional<TokenUsage::Summary>> freshTokens();
 
+    // Asks an agent of the list and its children to end, then scans again half a second later
+    // (an agent whose processes have exited leaves the list).
+    QCoro::Task<> stopAgent(AgentProcess agent);
+
     // Working first, then oldest first.
     static void sortAgents(QList<AgentProcess> &agents);
 

@@ -9,6 +9,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace mivel {
@@ -508,6 +509,21 @@ std::optional<ProcessReading> ProcSource::process(std::int32_t pid) const
     if (pid <= 0)
         return std::nullopt;
     return readProcess(pid, m_proc + QLatin1Char('/') + QString::number(pid));
+}
+
+bool ProcSource::signalIfSame(std::int32_t pid, std::uint64_t startTime, int signal) const
+{
+    if (pid < 2 || pid == std::int32_t(::getpid()))
+        return false;
+    const int fd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+    if (fd < 0)
+        return false; // gone
+    // The pidfd holds the process it names; read after opening it, the start time says whether
+    // that is still the process the caller saw.
+    const std::optional<ProcessReading> now = process(pid);
+    const bool sent = now && now->stat.startTime == startTime && ::syscall(SYS_pidfd_send_signal, fd, signal, nullptr, 0) == 0;
+    ::close(fd);
+    return sent;
 }
 
 KernelStat ProcSource::kernelStat() const

@@ -148,6 +148,12 @@ public:
     // One process, or none when it has gone (used before signalling it).
     [[nodiscard]] std::optional<ProcessReading> process(std::int32_t pid) const;
 
+    // Sends `signal` to the process `pid` only while it is still the one that started at
+    // `startTime` (clock ticks after boot): a pidfd is opened first and the start time read after,
+    // so a pid reused by another program is never signalled. Pids below 2 and this process are
+    // never signalled. Whether the signal was sent.
+    bool signalIfSame(std::int32_t pid, std::uint64_t startTime, int signal) const;
+
     [[nodiscard]] KernelStat kernelStat() const;
     [[nodiscard]] MemInfo memInfo() const;
     [[nodiscard]] std::optional<MemoryPressure> pressure() const;

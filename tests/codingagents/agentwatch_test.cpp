@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace mivel::test {
@@ -388,6 +389,57 @@ TEST(RealAgents, FakeClaudeAndCodexAreFoundWithTheirFolders)
     claude.waitForFinished();
     codex.waitForFinished();
     EXPECT_TRUE(mine().isEmpty());
+}
+
+// Stopping signals the agent's own processes only while they are the ones the scan saw.
+TEST(RealAgents, StoppingEndsTheAgentAndItsChildButNeverAPidNowAnotherProgramsOwn)
+{
+    FakePrograms fakes;
+    const QString versions = fakes.folder() + QStringLiteral("/share/claude/versions");
+    QDir().mkpath(versions);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sh"), versions + QStringLiteral("/2.0.0")));
+    QFile::setPermissions(versions + QStringLiteral("/2.0.0"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    fakes.add(QStringLiteral("claude"), "exec '" + versions.toUtf8() + "/2.0.0' -c 'sleep 60 & wait'\n");
+    TempFolder project;
+    QProcess claude;
+    claude.setWorkingDirectory(project.path());
+    claude.start(QStringLiteral("claude"), {});
+    ASSERT_TRUE(claude.waitForStarted());
+    ProcSource proc(QStringLiteral("/proc"), QStringLiteral("/sys"));
+    const AgentWatch::Sources sources = AgentWatch::systemSources(proc);
+    AgentScanState state;
+    AgentProcess agent;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const AgentProcess &a : AgentWatch::scan(sources, state, double(QDateTime::currentMSecsSinceEpoch()) / 1000.0)) {
+            if (a.pid == claude.processId() && a.children.size() == 1) {
+                agent = a;
+                return true;
+            }
+        }
+        return false;
+    }));
+    const std::int32_t child = agent.children[0].pid;
+
+    // The same pids started at other times: other programs now, left alone.
+    AgentProcess reused = agent;
+    reused.started += 2;
+    reused.children[0].started += 2;
+    EXPECT_EQ(AgentWatch::stop(proc, reused), 0);
+    EXPECT_FALSE(claude.waitForFinished(300));
+    EXPECT_EQ(::kill(pid_t(child), 0), 0);
+
+    // This app itself is never signalled, even when a list names it.
+    AgentProcess self;
+    self.pid = std::int32_t(::getpid());
+    self.started = agent.started;
+    EXPECT_EQ(AgentWatch::stop(proc, self), 0);
+
+    EXPECT_EQ(AgentWatch::stop(proc, agent), 2);
+    EXPECT_TRUE(claude.waitForFinished(5000));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto left = proc.process(child);
+        return !left || left->stat.state == 'Z';
+    }));
 }
 
 } // namespace

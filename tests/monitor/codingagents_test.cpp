@@ -189,6 +189,45 @@ TEST(AIUsage, TheToolThroughTheRegistryReportsAFakeClaudeCodeAndItsTokens)
     EXPECT_EQ(reply.text, jq(reply.text));
 }
 
+// Stopping an agent of the list ends it, and the scan after it no longer lists it.
+TEST(CodingAgentMonitorTest, AStoppedAgentLeavesTheList)
+{
+    FakePrograms fakes;
+    addFakeClaude(fakes);
+    TempFolder home;
+    TempFolder project;
+    QProcess claude;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    claude.setProcessEnvironment(environment);
+    claude.setWorkingDirectory(project.path());
+    claude.start(QStringLiteral("claude"), {});
+    ASSERT_TRUE(claude.waitForStarted());
+    MacHistory history(std::nullopt);
+    MacMonitor::Services services;
+    services.history = &history;
+    MacMonitor monitor(services);
+    CodingAgentMonitor::Services agentServices;
+    agentServices.home = home.path();
+    agentServices.secondScanAfter = std::chrono::milliseconds(0);
+    CodingAgentMonitor agents(monitor, agentServices);
+    const auto ours = [&]() -> std::optional<AgentProcess> {
+        for (const AgentProcess &a : agents.agents()) {
+            if (a.pid == claude.processId())
+                return a;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        await(agents.scanAgents());
+        return ours().has_value();
+    }));
+    await(agents.stopAgent(*ours()));
+    EXPECT_TRUE(claude.state() == QProcess::NotRunning || claude.waitForFinished(5000));
+    EXPECT_EQ(claude.exitStatus(), QProcess::CrashExit); // ended by its signal
+    EXPECT_FALSE(ours().has_value());
+}
+
 TEST(CodingAgentMonitorTest, OnlyAWatchedMonitorScansOnItsOwn)
 {
     MacHistory history(std::nullopt);
