@@ -95,6 +95,8 @@ mode_t modeFor(FileMode mode, const QString &path)
         return 0600;
     case FileMode::Program:
         return 0755;
+    case FileMode::OwnProgram:
+        return 0700;
     case FileMode::AsCreated:
         break;
     }

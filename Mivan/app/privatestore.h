@@ -40,6 +40,7 @@ enum class FileMode {
     OwnerOnly, // 0600 after every write
     AsCreated, // the folder's and umask's defaults, kept as they are
     Program,   // 0755 after every write: a program that replaces itself
+    OwnProgram, // 0700 after every write: a script only the user's own programs run
 };
 
 // How one store writes its file.
