@@ -143,8 +143,18 @@ TEST(ClaudeLimitsRead, TheFileGivesItsModificationTimeAndNothingWhenUnusable)
     EXPECT_FALSE(ClaudeLimits::read(folder, now)) << "no limits file";
 
     const QString limits = folder + "/mivel-limits.json";
-    writeFile(limits,
-              R"({"rate_limits":{"five_hour":{"used_percentage":20,"resets_at":1700003600}}})");
+    writeFile(limits, R"({"rate_limits":{"five_hour":{"used_percentage":20,"resets_at":1700003600}}})");
+    ASSERT_TRUE(ClaudeLimits::read(folder, now));
+    EXPECT_EQ(ClaudeLimits::read(folder, now)->session, (Limit{20, secs(1'700'003'600)}));
+    // Replaced as the script replaces it, within the same second and with the same size: the
+    // new figures, not those read before.
+    const QString next = limits + ".next";
+    writeFile(next, R"({"rate_limits":{"five_hour":{"used_percentage":21,"resets_at":1700003600}}})");
+    ASSERT_EQ(::rename(QFile::encodeName(next).constData(), QFile::encodeName(limits).constData()), 0);
+    ASSERT_TRUE(ClaudeLimits::read(folder, now));
+    EXPECT_EQ(ClaudeLimits::read(folder, now)->session->used, 21);
+    EXPECT_FALSE(ClaudeLimits::read(folder, secs(1'700'003'600))) << "the window reset since";
+
     QFile file(limits);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(secs(1'699'998'000), QFileDevice::FileModificationTime));
@@ -152,15 +162,6 @@ TEST(ClaudeLimitsRead, TheFileGivesItsModificationTimeAndNothingWhenUnusable)
     const auto snapshot = ClaudeLimits::read(folder, now);
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->at, secs(1'699'998'000)) << "the time of the figures, not of reading";
-    EXPECT_EQ(snapshot->session, (Limit{20, secs(1'700'003'600)}));
-
-    // Replaced as the script replaces it: the new figures, not those read before.
-    const QString next = limits + ".next";
-    writeFile(next, R"({"rate_limits":{"five_hour":{"used_percentage":21,"resets_at":1700003600}}})");
-    ASSERT_EQ(::rename(QFile::encodeName(next).constData(), QFile::encodeName(limits).constData()), 0);
-    ASSERT_TRUE(ClaudeLimits::read(folder, now));
-    EXPECT_EQ(ClaudeLimits::read(folder, now)->session->used, 21);
-    EXPECT_FALSE(ClaudeLimits::read(folder, secs(1'700'003'600))) << "the window reset since";
 
     // Garbage, a file far larger than Claude Code's object, and a FIFO nobody writes to.
     writeFile(limits, "\x00\xff{{{");
@@ -224,6 +225,7 @@ TEST(ClaudeLimitsScript, RunByTheShellKeepsTheFiguresAndShowsTheUsersStatusLine)
 )");
     ASSERT_TRUE(ClaudeLimits::install(folder)) << "install";
     const QByteArray input = readFixture("codingagents/statusline-input.json").trimmed();
+    ASSERT_TRUE(input.contains("rate_limits"));
     for (const QString &shell : {QStringLiteral("/bin/dash"), QStringLiteral("/bin/bash")}) {
         SCOPED_TRACE(qPrintable(shell));
         QFile::remove(folder + "/mivel-limits.json");
@@ -246,30 +248,34 @@ TEST(ClaudeLimitsScript, RunByTheShellKeepsTheFiguresAndShowsTheUsersStatusLine)
     EXPECT_EQ(QDir(folder).entryList({"mivel-limits.json.*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
-// Many sessions redraw at once: the limits file is always one input whole.
-TEST(ClaudeLimitsScript, SessionsRedrawingAtOnceNeverLeaveAHalfFile)
+// Many sessions redraw at once: a reader only ever sees one input whole.
+TEST(ClaudeLimitsScript, SessionsRedrawingAtOnceNeverShowAHalfFile)
 {
     TempFolder root;
     const QString folder = root.file(".claude");
     ASSERT_TRUE(ClaudeLimits::install(folder));
-    const QString script = folder + "/mivel-statusline.sh";
     QList<QByteArray> inputs;
-    QList<QProcess *> runs;
-    for (int i = 0; i < 12; ++i) {
-        inputs << R"({"n":)" + QByteArray::number(i) + R"(,"pad":")" + QByteArray(400'000, char('a' + i)) + "\"}";
-        auto *process = new QProcess;
-        process->start("/bin/dash", {script});
-        runs << process;
+    for (int i = 0; i < 24; ++i) {
+        inputs << R"({"n":)" + QByteArray::number(i) + R"(,"pad":")" + QByteArray(1'000'000, char('a' + i)) + "\"}";
+        root.write(QString("in%1.json").arg(i), inputs.last());
     }
-    for (int i = 0; i < runs.size(); ++i) {
-        runs[i]->write(inputs[i]);
-        runs[i]->closeWriteChannel();
+    QProcess sessions;
+    sessions.setWorkingDirectory(root.path());
+    sessions.start("/bin/dash", {"-c", "for round in 1 2 3; do for i in $(seq 0 23); do /bin/dash \"$1\" < in$i.json & "
+                                       "done; wait; done",
+                                 "sessions", folder + "/mivel-statusline.sh"});
+    ASSERT_TRUE(sessions.waitForStarted());
+    int seen = 0;
+    while (sessions.state() != QProcess::NotRunning) {
+        const QByteArray now = readAll(folder + "/mivel-limits.json");
+        if (now != "<missing>") {
+            ASSERT_TRUE(inputs.contains(now)) << "a half-written file of " << now.size() << " bytes";
+            ++seen;
+        }
+        sessions.waitForFinished(1);
     }
-    for (QProcess *process : runs) {
-        EXPECT_TRUE(process->waitForFinished(20000));
-        delete process;
-    }
-    EXPECT_TRUE(inputs.contains(readAll(folder + "/mivel-limits.json"))) << "a torn file";
+    EXPECT_GT(seen, 0);
+    EXPECT_TRUE(inputs.contains(readAll(folder + "/mivel-limits.json")));
     EXPECT_EQ(QDir(folder).entryList({"mivel-limits.json.*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
