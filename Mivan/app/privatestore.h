@@ -71,6 +71,12 @@ SetAside moveAside(const QString &path, const QString &tag);
 std::expected<void, QString> writeFileAtomically(const QString &path, const QByteArray &bytes,
                                                  FileMode mode);
 
+// Asked once the new file is written and flushed, just before it replaces the old one: an error
+// keeps the old file (a writer that must not replace a file changed since it was read).
+using BeforeReplace = std::function<std::expected<void, QString>()>;
+std::expected<void, QString> writeFileAtomically(const QString &path, const QByteArray &bytes, FileMode mode,
+                                                 const BeforeReplace &check);
+
 // The pieces of a file written in turn: each call gives the next one, an empty piece at the
 // end, or why no more can be had (the write then fails with that reason and the old file stays).
 using FilePieces = std::function<std::expected<QByteArray, QString>()>;

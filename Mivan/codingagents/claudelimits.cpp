@@ -391,19 +391,15 @@ enum class Written { Done, Changed };
 std::expected<Written, QString> writeSettings(const Settings &settings, const QByteArray &text)
 {
     bool changed = false;
-    int step = 0;
-    const FilePieces pieces = [&]() -> std::expected<QByteArray, QString> {
-        if (step++ == 0)
-            return text;
-        // Last look just before the new file replaces the old one.
+    const BeforeReplace unchanged = [&]() -> std::expected<void, QString> {
         auto now = readCapped(settings.target, ClaudeLimits::maxSettingsBytes);
         if (!now || now->bytes != settings.bytes) {
             changed = true;
             return std::unexpected(QStringLiteral("it changed meanwhile"));
         }
-        return QByteArray();
+        return {};
     };
-    auto written = writeFileAtomically(settings.target, pieces, FileMode::AsCreated);
+    auto written = writeFileAtomically(settings.target, text, FileMode::AsCreated, unchanged);
     if (changed)
         return Written::Changed;
     if (!written)
