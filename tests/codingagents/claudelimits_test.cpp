@@ -195,17 +195,19 @@ TEST(ClaudeLimitsScript, QuotesThePreviousCommandAndNeverRunsItself)
 TEST(ClaudeLimitsScript, PassesShellChecks)
 {
     TempFolder dir;
-    const QString path = dir.write("mivel-statusline.sh",
-                                   ClaudeLimits::script("/home/my name/it's/.claude", "jq -r '.model.display_name'")
-                                       .toUtf8());
-    for (const QString &shell : {QStringLiteral("/bin/sh"), QStringLiteral("/bin/dash"), QStringLiteral("/bin/bash")}) {
-        const Ran checked = run(shell, {"-n", path});
-        EXPECT_EQ(checked.exitCode, 0) << qPrintable(shell) << checked.err.constData();
-    }
     const QString shellcheck = QStandardPaths::findExecutable("shellcheck");
-    if (!shellcheck.isEmpty()) {
-        const Ran checked = run(shellcheck, {"-s", "sh", path});
-        EXPECT_EQ(checked.exitCode, 0) << checked.out.constData();
+    for (const auto &previous : {std::optional<QString>(), std::optional<QString>("jq -r '.model.display_name'")}) {
+        SCOPED_TRACE(previous ? "with the user's command" : "alone");
+        const QString path =
+            dir.write("mivel-statusline.sh", ClaudeLimits::script("/home/my name/it's/.claude", previous).toUtf8());
+        for (const QString &shell : {QStringLiteral("/bin/sh"), QStringLiteral("/bin/dash"), QStringLiteral("/bin/bash")}) {
+            const Ran checked = run(shell, {"-n", path});
+            EXPECT_EQ(checked.exitCode, 0) << qPrintable(shell) << checked.err.constData();
+        }
+        if (!shellcheck.isEmpty()) {
+            const Ran checked = run(shellcheck, {"-s", "sh", path});
+            EXPECT_EQ(checked.exitCode, 0) << checked.out.constData();
+        }
     }
 }
 
