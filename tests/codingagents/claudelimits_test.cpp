@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <thread>
+
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -441,6 +445,57 @@ TEST(ClaudeLimitsInstall, RefusesSettingsThatArentAJsonObject)
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"});
         EXPECT_FALSE(ClaudeLimits::isInstalled(folder));
     }
+}
+
+// Claude Code saves its settings while Mivel is installing: that save is not written over. The
+// user's status line is large, so the install's own writes take far longer than the other save.
+TEST(ClaudeLimitsInstall, ASaveMadeMeanwhileIsKept)
+{
+    TempFolder root;
+    const QString folder = root.file(".claude");
+    const QByteArray settings = R"({
+  "statusLine": {"type": "command", "command": "~/bin/line.sh", "note": ")" + QByteArray(8 << 20, 'n') + R"("},
+  "a": 1
+}
+)";
+    writeFile(folder + "/settings.json", settings);
+    QByteArray saved = settings;
+    saved.replace(settings.lastIndexOf("\"a\": 1"), 6, "\"a\": 1,\n  \"theme\": \"light\"");
+
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CLOSE_NOWRITE), 0);
+    std::thread claudeCode([&] {
+        // Once Mivel has read the file, Claude Code writes it.
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(watch, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && std::strcmp(event->name, "settings.json") == 0) {
+                    QFile file(folder + "/.settings.json.saving");
+                    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                        file.write(saved);
+                    file.close();
+                    ::rename(QFile::encodeName(file.fileName()).constData(),
+                             QFile::encodeName(folder + "/settings.json").constData());
+                    return;
+                }
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    });
+    const auto installed = ClaudeLimits::install(folder);
+    claudeCode.join();
+    ::close(watch);
+    ASSERT_TRUE(installed) << qPrintable(installed.error());
+    const QJsonObject now = QJsonDocument::fromJson(readAll(folder + "/settings.json")).object();
+    EXPECT_EQ(now.value("theme"), "light") << "Claude Code's save was written over";
+    EXPECT_EQ(now.value("statusLine").toObject().value("command"), ClaudeLimits::command(folder));
+    ASSERT_TRUE(ClaudeLimits::remove(folder));
+    EXPECT_EQ(readAll(folder + "/settings.json"), saved);
 }
 
 TEST(ClaudeLimitsInstall, WritesThroughALinkedSettingsFile)
