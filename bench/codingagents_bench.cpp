@@ -3,6 +3,7 @@
 // in ten counted), an idle refresh over 5,000 unchanged logs, one appended line among 2,000
 // logs, and the summary over 1,000,000 records. The agent scan over this machine's /proc.
 #include "codingagents/agentwatch.h"
+#include "codingagents/claudelimits.h"
 #include "codingagents/tokenusage.h"
 #include "platform/procfs.h"
 
@@ -142,6 +143,37 @@ void scanThisComputer(benchmark::State &state)
     state.counters["processes"] = double(proc.processes().size());
 }
 BENCHMARK(scanThisComputer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The work area reads the account limits each time it is drawn: an unchanged limits file (arg 0)
+// and one Claude Code has just replaced (arg 1, as its status line does on every redraw).
+void limitsRead(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mivel-limits.json"));
+    const QByteArray input =
+        R"({"session_id":"2f7c1d0e","cwd":"/home/me/site","model":{"id":"claude-opus-4-1","display_name":"Opus"},)"
+        R"("cost":{"total_cost_usd":1.37},"rate_limits":{"five_hour":{"used_percentage":14.0,"resets_at":1785689400},)"
+        R"("seven_day":{"used_percentage":3,"resets_at":1786273200}}})";
+    auto replace = [&] {
+        QFile next(path + QStringLiteral(".next"));
+        next.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        next.write(input);
+        next.close();
+        QFile::remove(path);
+        QFile::rename(path + QStringLiteral(".next"), path);
+    };
+    replace();
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'785'680'000, Qt::UTC);
+    for (auto _ : state) {
+        if (state.range(0) == 1) {
+            state.PauseTiming();
+            replace();
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(ClaudeLimits::read(dir.path(), now));
+    }
+}
+BENCHMARK(limitsRead)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

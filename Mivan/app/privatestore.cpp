@@ -49,7 +49,8 @@ mode_t asCreatedMode(const QByteArray &path)
 // A temporary file beside `path`, written whole, given `mode`, flushed to disk and renamed over
 // `path`. Every step is checked, so a write the disk takes only in part (a full disk, a file-size
 // limit) is a failure and the old file stays.
-std::expected<void, QString> writeReplacing(const QString &path, const FilePieces &next, mode_t mode)
+std::expected<void, QString> writeReplacing(const QString &path, const FilePieces &next, mode_t mode,
+                                            const BeforeReplace &check = {})
 {
     const QFileInfo info(path);
     // mkstemp makes the temporary file 0600 from the start, so the value is never readable
@@ -80,6 +81,12 @@ std::expected<void, QString> writeReplacing(const QString &path, const FilePiece
         ::unlink(pattern.constData());
         return std::unexpected(errnoText(error));
     }
+    if (check) {
+        if (auto ok = check(); !ok) {
+            ::unlink(pattern.constData());
+            return std::unexpected(ok.error());
+        }
+    }
     if (::rename(pattern.constData(), QFile::encodeName(path).constData()) != 0) {
         const int error = errno;
         ::unlink(pattern.constData());
@@ -95,6 +102,8 @@ mode_t modeFor(FileMode mode, const QString &path)
         return 0600;
     case FileMode::Program:
         return 0755;
+    case FileMode::OwnProgram:
+        return 0700;
     case FileMode::AsCreated:
         break;
     }
@@ -188,15 +197,21 @@ SetAside moveAside(const QString &path, const QString &tag)
 std::expected<void, QString> writeFileAtomically(const QString &path, const QByteArray &bytes,
                                                  FileMode mode)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath()); // a failure shows in the write below
-    // Not QSaveFile: its commit takes a buffered write the disk took only in part for saved.
+    return writeFileAtomically(path, bytes, mode, BeforeReplace());
+}
+
+std::expected<void, QString> writeFileAtomically(const QString &path, const QByteArray &bytes, FileMode mode,
+                                                 const BeforeReplace &check)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
     bool given = false;
     const FilePieces once = [&]() -> std::expected<QByteArray, QString> {
         if (std::exchange(given, true))
             return QByteArray();
         return bytes;
     };
-    auto written = writeReplacing(path, once, modeFor(mode, path));
+    // Not QSaveFile: its commit takes a buffered write the disk took only in part for saved.
+    auto written = writeReplacing(path, once, modeFor(mode, path), check);
     if (!written)
         return std::unexpected(detail::couldntSave(path, written.error()));
     return {};

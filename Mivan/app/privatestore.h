@@ -40,6 +40,7 @@ enum class FileMode {
     OwnerOnly, // 0600 after every write
     AsCreated, // the folder's and umask's defaults, kept as they are
     Program,   // 0755 after every write: a program that replaces itself
+    OwnProgram, // 0700 after every write: a script only the user's own programs run
 };
 
 // How one store writes its file.
@@ -69,6 +70,12 @@ SetAside moveAside(const QString &path, const QString &tag);
 // it was and the error says why in the app's words.
 std::expected<void, QString> writeFileAtomically(const QString &path, const QByteArray &bytes,
                                                  FileMode mode);
+
+// Asked once the new file is written and flushed, just before it replaces the old one: an error
+// keeps the old file (a writer that must not replace a file changed since it was read).
+using BeforeReplace = std::function<std::expected<void, QString>()>;
+std::expected<void, QString> writeFileAtomically(const QString &path, const QByteArray &bytes, FileMode mode,
+                                                 const BeforeReplace &check);
 
 // The pieces of a file written in turn: each call gives the next one, an empty piece at the
 // end, or why no more can be had (the write then fails with that reason and the old file stays).

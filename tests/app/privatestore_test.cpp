@@ -268,6 +268,31 @@ TEST(PrivateStore, ASaveTheDiskCantTakeWholeFailsAndKeepsTheLastGoodFile)
     }
 }
 
+// The last check before a file is replaced sees the new file whole beside the old one; a refusal
+// keeps the old file and no temporary.
+TEST(CheckedWriter, TheLastCheckComesWhenTheNewFileIsWholeAndCanKeepTheOld)
+{
+    test::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("settings.json"));
+    ASSERT_TRUE(writeFileAtomically(path, QByteArray("old"), FileMode::AsCreated));
+    QByteArray seen;
+    const auto refused = writeFileAtomically(path, QByteArray("new whole"), FileMode::AsCreated,
+                                             [&]() -> std::expected<void, QString> {
+                                                 for (const QString &name : entriesOf(dir.path()))
+                                                     if (name.startsWith(QLatin1String(".settings.json.")))
+                                                         seen = readAll(dir.file(name));
+                                                 return std::unexpected(QStringLiteral("it changed meanwhile"));
+                                             });
+    EXPECT_EQ(seen, "new whole");
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().contains(QStringLiteral("it changed meanwhile")));
+    EXPECT_EQ(readAll(path), "old");
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("settings.json")}) << "no temporary file stays";
+    ASSERT_TRUE(writeFileAtomically(path, QByteArray("new whole"), FileMode::AsCreated,
+                                    []() -> std::expected<void, QString> { return {}; }));
+    EXPECT_EQ(readAll(path), "new whole");
+}
+
 // A file too large to hold is written in pieces through the same checks: a piece the disk takes
 // only in part, or a piece that can't be had, fails the write and the old file stays whole.
 TEST(CheckedWriter, AFileWrittenInPiecesIsWrittenWholeOrNotAtAll)
