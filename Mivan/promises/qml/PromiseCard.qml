@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Promises
+import Mivel.Signals
 
 // One promise the user made, and the place to settle it: who it was made to and where, when it
 // was said, the promise as a task (and in the user's own words when those differ), its due
@@ -231,39 +232,14 @@ ColumnLayout {
         }
     }
 
-    // Why it was found: the messages around it, the line itself marked.
-    ColumnLayout {
+    // Why it was found: where and when, the messages around it with the line itself marked.
+    WhyView {
         objectName: "why"
         visible: root.model.excerpt.length > 0
-        spacing: 6
+        evidence: root.model.evidence
+        open: !root.animated
         Layout.fillWidth: true
         opacity: root.revealed >= 3 ? 1 : 0
-        property bool open: !root.animated
-        Text {
-            objectName: "whyToggle"
-            text: (parent.open ? "Hide why" : "Why this?") + " · " + root.model.where
-            textFormat: Text.PlainText
-            font.pixelSize: 12
-            font.weight: Font.Medium
-            color: Theme.alpha(Theme.primary, 0.58)
-            elide: Text.ElideRight
-            Layout.fillWidth: true
-            TapHandler { onTapped: parent.parent.open = !parent.parent.open }
-            Accessible.role: Accessible.Button
-            Accessible.name: text
-        }
-        Text {
-            objectName: "excerpt"
-            visible: parent.open
-            text: root.model.excerpt
-            textFormat: Text.PlainText
-            font.pixelSize: 12
-            color: Theme.alpha(Theme.primary, 0.78)
-            wrapMode: Text.Wrap
-            maximumLineCount: 12
-            elide: Text.ElideRight
-            Layout.fillWidth: true
-        }
     }
 
     // The actions, until one has run; then its outcome.
@@ -295,25 +271,10 @@ ColumnLayout {
             Accessible.name: text
             onClicked: root.model.markDone()
         }
-        GraphiteButton {
-            objectName: "notRightButton"
-            text: "Not right"
-            controlSize: Graphite.Small
-            Accessible.name: text
-            onClicked: notRightMenu.popup()
-            Menu {
-                id: notRightMenu
-                objectName: "notRightMenu"
-                Repeater {
-                    model: root.model.notRightReasons
-                    delegate: MenuItem {
-                        required property var modelData
-                        objectName: "reason-" + modelData.reason
-                        text: modelData.title
-                        onTriggered: root.model.markNotRight(modelData.reason)
-                    }
-                }
-            }
+        NotRightMenu {
+            kind: "promise"
+            label: "Not right"
+            onPick: (reason) => root.model.markNotRight(reason)
         }
     }
 

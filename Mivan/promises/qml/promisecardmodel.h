@@ -49,13 +49,14 @@ class PromiseCardModel : public QObject
     Q_PROPERTY(QString replyLine READ replyLine NOTIFY valueChanged)
     Q_PROPERTY(QString dueLine READ dueLine NOTIFY valueChanged)
     Q_PROPERTY(QString excerpt READ excerpt NOTIFY valueChanged)
+    // The why view's evidence: the source, the line as the quote, the excerpt, its author, when.
+    Q_PROPERTY(QVariantMap evidence READ evidence NOTIFY valueChanged)
     Q_PROPERTY(QString text READ text NOTIFY valueChanged)
     Q_PROPERTY(QString openLabel READ openLabel NOTIFY valueChanged)
     Q_PROPERTY(bool canOpen READ canOpen NOTIFY valueChanged)
     Q_PROPERTY(QString note READ note NOTIFY noteChanged)
     Q_PROPERTY(bool noteIsProblem READ noteIsProblem NOTIFY noteChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY noteChanged)
-    Q_PROPERTY(QVariantList notRightReasons READ notRightReasons CONSTANT)
 
 public:
     explicit PromiseCardModel(QObject *parent = nullptr);
@@ -80,13 +81,13 @@ public:
     [[nodiscard]] QString replyLine() const;
     [[nodiscard]] QString dueLine() const;
     [[nodiscard]] QString excerpt() const;
+    [[nodiscard]] QVariantMap evidence() const;
     [[nodiscard]] QString text() const;
     [[nodiscard]] QString openLabel() const;
     [[nodiscard]] bool canOpen() const;
     [[nodiscard]] QString note() const { return m_note; }
     [[nodiscard]] bool noteIsProblem() const { return m_problem; }
     [[nodiscard]] bool busy() const { return m_busy; }
-    [[nodiscard]] static QVariantList notRightReasons();
 
     // The promise's mark key and place.
     [[nodiscard]] QString markKey() const;
