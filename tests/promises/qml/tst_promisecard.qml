@@ -63,16 +63,17 @@ Item {
         }
 
         function test_whyViewOpensOnTheEvidence() {
-            tryCompare(shown, "revealed", 4, 2000)
-            const why = findChild(shown, "why")
+            const card = createTemporaryObject(cardMaker, root, { x: 20, y: 420 })
+            tryCompare(card, "revealed", 4, 2000)
+            const why = findChild(card, "why")
             verify(why.visible)
             verify(!why.open, "an animated card starts with the why view closed")
             mouseClick(findChild(why, "whyToggle"))
             verify(why.open)
-            verify(findChild(why, "whySourceLine").text.startsWith("Written by Sam · Slack · Anna Rossi (DM) · "),
+            verify(findChild(why, "whySourceLine").text.startsWith("Written by Sam · Slack · Tomas (DM) · "),
                    findChild(why, "whySourceLine").text)
             const excerpt = findChild(why, "whyExcerpt").text
-            verify(excerpt.indexOf("<b>") >= 0 && excerpt.indexOf("I'll send you the slides tonight") >= 0,
+            verify(excerpt.indexOf("<b>") >= 0 && excerpt.indexOf("I'll book the table") >= 0,
                    "the promised line is marked in the excerpt: " + excerpt)
             mouseClick(findChild(why, "whyToggle"))
             verify(!why.open)
@@ -105,6 +106,7 @@ Item {
         function test_screenshots() {
             tryCompare(shown, "revealed", 4, 2000)
             findChild(shown, "why").open = true
+            wait(800) // the why view's unfolding
             for (const dark of [true, false]) {
                 fixture.setDark(dark)
                 waitForRendering(root)
