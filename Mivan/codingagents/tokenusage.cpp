@@ -9,7 +9,9 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -231,35 +233,168 @@ QList<double> TokenUsage::dayStarts(int days, double now) const
     return out;
 }
 
+namespace {
+
+// The groups of a summary keyed by the address of an interned text (with the tool in its low
+// bit): a flat table, as the walk looks up one group per record.
+class GroupTable
+{
+public:
+    // The group of `key`; `make()` adds a new one and returns its number.
+    template<class Make>
+    qsizetype find(std::uintptr_t key, Make make)
+    {
+        if (m_lastGroup >= 0 && m_lastKey == key)
+            return m_lastGroup;
+        if (2 * (m_used + 1) > m_slots.size())
+            grow();
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = slotOf(key, mask);; at = (at + 1) & mask) {
+            Slot &slot = m_slots[at];
+            if (slot.group < 0) {
+                slot = Slot{key, make()};
+                ++m_used;
+                m_lastKey = key;
+                return m_lastGroup = slot.group;
+            }
+            if (slot.key == key) {
+                m_lastKey = key;
+                return m_lastGroup = slot.group;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        std::uintptr_t key = 0;
+        qsizetype group = -1;
+    };
+    static std::size_t slotOf(std::uintptr_t key, std::size_t mask)
+    {
+        return std::size_t((std::uint64_t(key) * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+    }
+    void grow()
+    {
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<std::size_t>(64, 2 * m_slots.size())));
+        const std::size_t mask = m_slots.size() - 1;
+        for (const Slot &slot : old) {
+            if (slot.group < 0)
+                continue;
+            std::size_t at = slotOf(slot.key, mask);
+            while (m_slots[at].group >= 0)
+                at = (at + 1) & mask;
+            m_slots[at] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
+    std::uintptr_t m_lastKey = 0;
+    qsizetype m_lastGroup = -1;
+};
+
+using PerTool = std::array<std::optional<TokenTotals>, TokenUsage::allTools.size()>;
+
+void addPerTool(PerTool &sums, TokenUsage::Tool tool, const TokenTotals &tokens)
+{
+    auto &slot = sums[std::size_t(tool)];
+    if (!slot)
+        slot = TokenTotals{};
+    slot->add(tokens);
+}
+
+void putPerTool(const PerTool &sums, QHash<TokenUsage::Tool, TokenTotals> &into)
+{
+    for (const TokenUsage::Tool tool : TokenUsage::allTools) {
+        if (const auto &slot = sums[std::size_t(tool)])
+            into.insert(tool, *slot);
+    }
+}
+
+} // namespace
+
+void TokenUsage::tallyLocked(const QList<double> &starts, QList<UsageDay> *days, QList<ProjectUsage> *projects,
+                             QList<ModelUsage> *models, std::array<std::vector<std::pair<double, std::uint32_t>>, allTools.size()> *order) const
+{
+    // Days, folders and models each add their records in the stored order (the costs are sums
+    // of doubles, so the order is part of the result).
+    if (days) {
+        days->clear();
+        for (qsizetype i = 0; i + 1 < starts.size(); ++i)
+            days->append(UsageDay{starts[i], {}, {}});
+    }
+    if (projects)
+        projects->clear();
+    if (models)
+        models->clear();
+    const bool counted = starts.size() >= 2;
+    const double from = counted ? starts.first() : 0;
+    const double until = counted ? starts.last() : 0;
+    std::vector<PerTool> dayTools(days ? std::size_t(days->size()) : 0);
+    std::vector<PerTool> projectTools;
+    GroupTable projectGroups;
+    GroupTable modelGroups;
+    if (order) {
+        for (auto &list : *order) {
+            list.clear();
+            list.reserve(std::size_t(m_entries.size()));
+        }
+    }
+    qsizetype day = 0;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const Entry &e = m_entries[i];
+        // A time after now is never walked, but such records stay in the pairs as they always were.
+        if (order)
+            (*order)[std::size_t(e.tool)].emplace_back(e.time, std::uint32_t(i));
+        if (!counted || e.time < from || e.time >= until)
+            continue;
+        if (days) {
+            // Records mostly come in runs of one day: try the last day first.
+            if (!(e.time >= starts[day] && e.time < starts[day + 1]))
+                day = std::upper_bound(starts.begin(), starts.end() - 1, e.time) - starts.begin() - 1;
+            (*days)[day].totals.add(e.tokens);
+            addPerTool(dayTools[std::size_t(day)], e.tool, e.tokens);
+        }
+        if (projects) {
+            const qsizetype at = projectGroups.find(std::uintptr_t(e.project.constData()), [&] {
+                projects->append(ProjectUsage{AgentWatch::lastComponent(e.project), e.project, {}, {}});
+                projectTools.emplace_back();
+                return projects->size() - 1;
+            });
+            (*projects)[at].totals.add(e.tokens);
+            addPerTool(projectTools[std::size_t(at)], e.tool, e.tokens);
+        }
+        if (models) {
+            // Texts are stored two-byte aligned, so the low bit is free for the tool.
+            const qsizetype at = modelGroups.find(std::uintptr_t(e.model.constData()) | std::uintptr_t(e.tool), [&] {
+                models->append(ModelUsage{e.model, e.tool, {}});
+                return models->size() - 1;
+            });
+            (*models)[at].totals.add(e.tokens);
+        }
+    }
+    if (days) {
+        for (qsizetype d = 0; d < days->size(); ++d)
+            putPerTool(dayTools[std::size_t(d)], (*days)[d].tools);
+    }
+    if (projects) {
+        for (qsizetype p = 0; p < projects->size(); ++p)
+            putPerTool(projectTools[std::size_t(p)], (*projects)[p].tools);
+        std::stable_sort(projects->begin(), projects->end(),
+                         [](const ProjectUsage &a, const ProjectUsage &b) { return a.totals.total() > b.totals.total(); });
+    }
+    if (models) {
+        std::stable_sort(models->begin(), models->end(),
+                         [](const ModelUsage &a, const ModelUsage &b) { return a.totals.total() > b.totals.total(); });
+    }
+}
+
 QList<TokenUsage::UsageDay> TokenUsage::days(int count, double now) const
 {
     const QList<double> starts = dayStarts(count, now);
     QList<UsageDay> out;
-    for (qsizetype i = 0; i + 1 < starts.size(); ++i)
-        out.append(UsageDay{starts[i], {}, {}});
-    if (out.isEmpty())
-        return out;
-    // Per tool in a plain array while walking; into the day's map once at the end.
-    std::vector<std::array<std::optional<TokenTotals>, allTools.size()>> perTool(std::size_t(out.size()));
-    {
-        QMutexLocker locked(&m_lock);
-        for (const Entry &e : m_entries) {
-            if (e.time < starts.first() || e.time >= starts.last())
-                continue;
-            const auto at = std::upper_bound(starts.begin(), starts.end() - 1, e.time) - starts.begin() - 1;
-            out[at].totals.add(e.tokens);
-            auto &slot = perTool[std::size_t(at)][std::size_t(e.tool)];
-            if (!slot)
-                slot = TokenTotals{};
-            slot->add(e.tokens);
-        }
-    }
-    for (qsizetype d = 0; d < out.size(); ++d) {
-        for (const Tool tool : allTools) {
-            if (const auto &slot = perTool[std::size_t(d)][std::size_t(tool)])
-                out[d].tools.insert(tool, *slot);
-        }
-    }
+    QMutexLocker locked(&m_lock);
+    tallyLocked(starts, &out, nullptr, nullptr, nullptr);
     return out;
 }
 
@@ -269,34 +404,8 @@ QList<TokenUsage::ProjectUsage> TokenUsage::projects(int days, double now) const
     QList<ProjectUsage> out;
     if (starts.size() < 2)
         return out;
-    // Stored texts are interned: equal texts share one storage, so its address is the group.
-    QHash<const QChar *, qsizetype> at;
-    std::vector<std::array<std::optional<TokenTotals>, allTools.size()>> perTool;
-    {
-        QMutexLocker locked(&m_lock);
-        for (const Entry &e : m_entries) {
-            if (e.time < starts.first() || e.time >= starts.last())
-                continue;
-            auto found = at.constFind(e.project.constData());
-            if (found == at.cend()) {
-                found = at.insert(e.project.constData(), out.size());
-                out.append(ProjectUsage{AgentWatch::lastComponent(e.project), e.project, {}, {}});
-                perTool.emplace_back();
-            }
-            out[*found].totals.add(e.tokens);
-            auto &slot = perTool[std::size_t(*found)][std::size_t(e.tool)];
-            if (!slot)
-                slot = TokenTotals{};
-            slot->add(e.tokens);
-        }
-    }
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        for (const Tool tool : allTools) {
-            if (const auto &slot = perTool[std::size_t(i)][std::size_t(tool)])
-                out[i].tools.insert(tool, *slot);
-        }
-    }
-    std::stable_sort(out.begin(), out.end(), [](const ProjectUsage &a, const ProjectUsage &b) { return a.totals.total() > b.totals.total(); });
+    QMutexLocker locked(&m_lock);
+    tallyLocked(starts, nullptr, &out, nullptr, nullptr);
     return out;
 }
 
@@ -306,32 +415,23 @@ QList<TokenUsage::ModelUsage> TokenUsage::models(int days, double now) const
     QList<ModelUsage> out;
     if (starts.size() < 2)
         return out;
-    QHash<std::pair<const QChar *, int>, qsizetype> at;
-    {
-        QMutexLocker locked(&m_lock);
-        for (const Entry &e : m_entries) {
-            if (e.time < starts.first() || e.time >= starts.last())
-                continue;
-            const std::pair<const QChar *, int> key{e.model.constData(), int(e.tool)};
-            auto found = at.constFind(key);
-            if (found == at.cend()) {
-                found = at.insert(key, out.size());
-                out.append(ModelUsage{e.model, e.tool, {}});
-            }
-            out[*found].totals.add(e.tokens);
-        }
-    }
-    std::stable_sort(out.begin(), out.end(), [](const ModelUsage &a, const ModelUsage &b) { return a.totals.total() > b.totals.total(); });
+    QMutexLocker locked(&m_lock);
+    tallyLocked(starts, nullptr, nullptr, &out, nullptr);
     return out;
 }
 
 namespace {
 
+using TimeOrder = std::vector<std::pair<double, std::uint32_t>>;
+
+// The walk over the pairs in (time, position) order: a record at or past the open window's end
+// opens the next one on the whole hour at or before it.
 template<class Tokens>
-std::optional<TokenUsage::Window> walkWindow(const std::vector<std::pair<double, std::uint32_t>> &order, Tokens tokens,
-                                             TokenUsage::Tool tool, double now)
+std::optional<TokenUsage::Window> sortedWalk(TimeOrder order, Tokens tokens, TokenUsage::Tool tool, double now)
 {
     constexpr double span = 18'000;
+    if (!std::is_sorted(order.begin(), order.end()))
+        std::sort(order.begin(), order.end());
     std::optional<double> start;
     TokenTotals sum;
     for (const auto &[time, at] : order) {
@@ -348,16 +448,78 @@ std::optional<TokenUsage::Window> walkWindow(const std::vector<std::pair<double,
     return std::nullopt;
 }
 
+// The same window as `sortedWalk` without sorting every record: which record opens each window
+// depends only on the earliest time of each hour (a window ends on a whole hour), so the walk
+// goes over the hours, and only the records of the last window are sorted to sum them in time
+// order. Times that aren't finite, a span of hours far wider than the records, or a time that
+// divides into the hour after its own take the sorted walk.
+template<class Tokens>
+std::optional<TokenUsage::Window> hourWalk(const TimeOrder &order, Tokens tokens, TokenUsage::Tool tool, double now)
+{
+    constexpr double span = 18'000;
+    constexpr double hour = 3600;
+    constexpr std::size_t spanHours = 5;
+    double earliest = std::numeric_limits<double>::infinity();
+    double latest = -std::numeric_limits<double>::infinity();
+    for (const auto &[time, at] : order) {
+        if (time > now)
+            continue;
+        if (!std::isfinite(time))
+            return sortedWalk(order, tokens, tool, now);
+        earliest = std::min(earliest, time);
+        latest = std::max(latest, time);
+    }
+    if (earliest > latest)
+        return std::nullopt;
+    const double firstHour = std::floor(earliest / hour);
+    const double hours = std::floor(latest / hour) - firstHour + 1;
+    if (!(hours <= 2.0 * double(order.size()) + 100'000.0))
+        return sortedWalk(order, tokens, tool, now);
+    constexpr double none = std::numeric_limits<double>::infinity();
+    std::vector<double> least(std::size_t(hours), none);
+    for (const auto &[time, at] : order) {
+        if (time > now)
+            continue;
+        double &slot = least[std::size_t(std::floor(time / hour) - firstHour)];
+        slot = std::min(slot, time);
+    }
+    std::size_t current = 0;
+    double opener = least[0];
+    for (;;) {
+        const double end = (firstHour + double(current)) * hour + span;
+        std::size_t next = current + spanHours;
+        while (next < least.size() && least[next] == none)
+            ++next;
+        if (next >= least.size())
+            break;
+        if (least[next] < end)
+            return sortedWalk(order, tokens, tool, now);
+        current = next;
+        opener = least[next];
+    }
+    const double start = (firstHour + double(current)) * hour;
+    if (!(now < start + span))
+        return std::nullopt;
+    TimeOrder last;
+    for (const auto &pair : order) {
+        if (pair.first <= now && pair.first >= opener)
+            last.push_back(pair);
+    }
+    std::sort(last.begin(), last.end());
+    TokenTotals sum;
+    for (const auto &[time, at] : last)
+        sum.add(tokens(at));
+    return TokenUsage::Window{tool, start, start + span, sum};
+}
+
 } // namespace
 
 std::optional<TokenUsage::Window> TokenUsage::window(std::vector<std::pair<double, TokenTotals>> pairs, Tool tool, double now)
 {
-    std::vector<std::pair<double, std::uint32_t>> order(pairs.size());
+    TimeOrder order(pairs.size());
     for (std::size_t i = 0; i < pairs.size(); ++i)
         order[i] = {pairs[i].first, std::uint32_t(i)};
-    if (!std::is_sorted(order.begin(), order.end()))
-        std::sort(order.begin(), order.end());
-    return walkWindow(order, [&](std::uint32_t at) -> const TokenTotals & { return pairs[at].second; }, tool, now);
+    return hourWalk(order, [&](std::uint32_t at) -> const TokenTotals & { return pairs[at].second; }, tool, now);
 }
 
 TokenTotals TokenUsage::Summary::weekTotals() const
@@ -372,29 +534,23 @@ TokenUsage::Summary TokenUsage::summary(double now) const
 {
     Summary s;
     s.at = now;
-    s.week = days(7, now);
+    const QList<double> starts = dayStarts(7, now);
+    // One walk over the records under the lock for the days, folders, models and the windows'
+    // (time, position) pairs; the windows then read the counts of their own records.
+    QMutexLocker locked(&m_lock);
+    std::array<TimeOrder, allTools.size()> order;
+    tallyLocked(starts, &s.week, &s.projects, &s.models, &order);
+    for (const Tool tool : allTools) {
+        if (auto w = hourWalk(order[std::size_t(tool)], [&](std::uint32_t at) -> const TokenTotals & { return m_entries[at].tokens; },
+                              tool, now))
+            s.windows.append(*w);
+    }
+    locked.unlock();
     if (!s.week.isEmpty()) {
         s.today = s.week.last();
     } else {
         const QDate today = QDateTime::fromMSecsSinceEpoch(qint64(now * 1000.0), m_zone).date();
         s.today.day = double(today.startOfDay(m_zone).toMSecsSinceEpoch()) / 1000.0;
-    }
-    s.projects = projects(7, now);
-    s.models = models(7, now);
-    // The windows walk the records in time order through small (time, position) pairs, under
-    // the lock: copying every record's counts out would cost more than the walk.
-    {
-        QMutexLocker locked(&m_lock);
-        std::array<std::vector<std::pair<double, std::uint32_t>>, allTools.size()> order;
-        for (qsizetype i = 0; i < m_entries.size(); ++i)
-            order[std::size_t(m_entries[i].tool)].emplace_back(m_entries[i].time, std::uint32_t(i));
-        for (const Tool tool : allTools) {
-            auto &list = order[std::size_t(tool)];
-            if (!std::is_sorted(list.begin(), list.end()))
-                std::sort(list.begin(), list.end());
-            if (auto w = walkWindow(list, [&](std::uint32_t at) -> const TokenTotals & { return m_entries[at].tokens; }, tool, now))
-                s.windows.append(*w);
-        }
     }
     return s;
 }

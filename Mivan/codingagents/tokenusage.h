@@ -250,6 +250,10 @@ private:
     static std::optional<FileRead> readFile(const Job &job);
     void merge(QList<Entry> fresh, const QSet<std::int32_t> &dropped);
     [[nodiscard]] QString intern(const QString &text);
+    // With the lock held: whichever of the days over `starts`, the folders and the models is
+    // asked for, and each tool's (time, position) pairs of every record, in one walk.
+    void tallyLocked(const QList<double> &starts, QList<UsageDay> *days, QList<ProjectUsage> *projects, QList<ModelUsage> *models,
+                     std::array<std::vector<std::pair<double, std::uint32_t>>, allTools.size()> *order) const;
 
     QString m_claudeRoot;
     QString m_codexRoot;

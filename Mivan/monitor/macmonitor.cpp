@@ -20,7 +20,8 @@ namespace {
 
 constexpr auto kSentKey = "mac.alerts.sent";
 
-// Outside text in a notification: its markup characters written out, control characters gone.
+// Outside text in a notification: control characters gone, at most 200 characters. Its markup
+// characters stay: the notifications layer writes them out for a server that reads markup.
 QString plainForNotice(const QString &text)
 {
     QString clean;
@@ -30,7 +31,7 @@ QString plainForNotice(const QString &text)
             continue;
         clean.append(c);
     }
-    return clean.left(200).toHtmlEscaped();
+    return clean.left(200);
 }
 
 } // namespace

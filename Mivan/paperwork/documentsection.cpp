@@ -83,8 +83,7 @@ void DocumentsSection::pickFiles(QWindow *window)
         setMessage(QStringLiteral("No file chooser answered: drop the scan on this section instead."), false);
         return;
     }
-    const QString parent = window ? QStringLiteral("x11:%1").arg(window->winId(), 0, 16) : QString();
-    keep(runPick(parent));
+    keep(runPick(pickerParent(window)));
 }
 
 QCoro::Task<void> DocumentsSection::runPick(QString parentWindow)
@@ -93,11 +92,7 @@ QCoro::Task<void> DocumentsSection::runPick(QString parentWindow)
     m_picking = true;
     FilePickRequest request;
     request.title = QStringLiteral("Add a passport or ID scan");
-    request.filters = {{QStringLiteral("Scans and photos"),
-                        {QStringLiteral("application/pdf"), QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
-                         QStringLiteral("image/heic")},
-                        {QStringLiteral("*.pdf"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png"),
-                         QStringLiteral("*.heic")}}};
+    request.filters = {FilePickRequest::Filter::pdfsAndPhotos(QStringLiteral("Scans and photos"))};
     QCoro::Task<FilePickAnswer> asking = m_picker->pick(request, parentWindow);
     const FilePickAnswer answer = co_await std::move(asking);
     if (!self)

@@ -273,8 +273,7 @@ void VaultSection::pickFiles(QWindow *window)
         Q_EMIT addingChanged();
         return;
     }
-    const QString parent = window ? QStringLiteral("x11:%1").arg(window->winId(), 0, 16) : QString();
-    keep(runPick(parent));
+    keep(runPick(pickerParent(window)));
 }
 
 QCoro::Task<void> VaultSection::runPick(QString parentWindow)
@@ -283,11 +282,7 @@ QCoro::Task<void> VaultSection::runPick(QString parentWindow)
     m_picking = true;
     FilePickRequest request;
     request.title = QStringLiteral("Add a receipt");
-    request.filters = {{QStringLiteral("PDFs and photos"),
-                        {QStringLiteral("application/pdf"), QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
-                         QStringLiteral("image/heic")},
-                        {QStringLiteral("*.pdf"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png"),
-                         QStringLiteral("*.heic")}}};
+    request.filters = {FilePickRequest::Filter::pdfsAndPhotos(QStringLiteral("PDFs and photos"))};
     std::shared_ptr<FilePicker> picker = m_picker;
     QCoro::Task<FilePickAnswer> asking = picker->pick(request, parentWindow);
     const FilePickAnswer answer = co_await std::move(asking);

@@ -11,9 +11,16 @@
 
 #include <QList>
 #include <QString>
+#include <QWindow>
 #include <QStringList>
 
 namespace mivel {
+
+// The chooser's parent as the portal names it ("x11:<window id in hex>"); none without a window.
+inline QString pickerParent(const QWindow *window)
+{
+    return window ? QStringLiteral("x11:%1").arg(window->winId(), 0, 16) : QString();
+}
 
 struct FilePickRequest {
     // One entry of the chooser's type menu: "Statements and receipts" with its MIME types and
@@ -22,6 +29,16 @@ struct FilePickRequest {
         QString name;
         QStringList mimeTypes;
         QStringList patterns;
+
+        // PDFs and photos (JPEG, PNG, HEIC): the scans and receipts the user adds.
+        static Filter pdfsAndPhotos(QString name)
+        {
+            return {std::move(name),
+                    {QStringLiteral("application/pdf"), QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
+                     QStringLiteral("image/heic")},
+                    {QStringLiteral("*.pdf"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png"),
+                     QStringLiteral("*.heic")}};
+        }
     };
     QString title;
     QList<Filter> filters;

@@ -22,6 +22,13 @@ constexpr qsizetype kMaxPending = 200;
 
 } // namespace
 
+QString noticeBody(const QString &text, const QStringList &capabilities)
+{
+    if (capabilities.contains(QStringLiteral("body-markup")))
+        return text.toHtmlEscaped();
+    return text;
+}
+
 FreedesktopNotifications::FreedesktopNotifications(const QDBusConnection &bus, QObject *parent)
     : DesktopNotifications(parent)
     , m_bus(bus)
@@ -33,7 +40,35 @@ FreedesktopNotifications::FreedesktopNotifications(const QDBusConnection &bus, Q
                   QStringLiteral("NotificationClosed"), this, SLOT(onClosed(uint, uint)));
 }
 
+void FreedesktopNotifications::askCapabilities(std::function<void(const std::expected<QStringList, QString> &)> then)
+{
+    const QDBusMessage capabilities = QDBusMessage::createMethodCall(
+        QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface), QStringLiteral("GetCapabilities"));
+    // The watcher is this object's child: nothing is called back once this object is gone.
+    auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(capabilities, kNotifyTimeoutMs), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, [then = std::move(then)](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        const QDBusPendingReply<QStringList> reply = *w;
+        if (reply.isError())
+            then(std::unexpected(reply.error().message()));
+        else
+            then(reply.value());
+    });
+}
+
 void FreedesktopNotifications::post(const DesktopNotification &notification)
+{
+    // The body's form depends on whether the server reads markup in it, so the server is asked first.
+    askCapabilities([this, notification](const std::expected<QStringList, QString> &capabilities) {
+        if (!capabilities) {
+            qCWarning(lcNotify).noquote() << "Couldn't show a notice:" << capabilities.error();
+            return;
+        }
+        notify(notification, *capabilities);
+    });
+}
+
+void FreedesktopNotifications::notify(const DesktopNotification &notification, const QStringList &capabilities)
 {
     QDBusMessage notify = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
                                                          QLatin1String(kInterface), QStringLiteral("Notify"));
@@ -41,7 +76,7 @@ void FreedesktopNotifications::post(const DesktopNotification &notification)
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("mivel"));
     notify << QStringLiteral("Mivel") << uint(0) << QStringLiteral("mivel") << notification.title
-           << notification.body << actions << hints << int(-1);
+           << noticeBody(notification.body, capabilities) << actions << hints << int(-1);
     auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(notify, kNotifyTimeoutMs), this);
     const Opening opening{notification.prompt, notification.link, notification.chat};
     connect(call, &QDBusPendingCallWatcher::finished, this, [this, opening](QDBusPendingCallWatcher *w) {
@@ -68,35 +103,28 @@ DesktopNotifications::Handle FreedesktopNotifications::postWithButtons(
         entry.keys << button.key;
     entry.watch = std::move(watch);
     m_buttonNotices.insert(handle, std::move(entry));
-    if (!requireButtons) {
-        notifyWithButtons(handle, notification, buttons);
-        return handle;
-    }
-    // Buttons are required: a service without them ("actions") gets nothing to answer.
-    const QDBusMessage capabilities = QDBusMessage::createMethodCall(
-        QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface), QStringLiteral("GetCapabilities"));
-    auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(capabilities, kNotifyTimeoutMs), this);
-    connect(call, &QDBusPendingCallWatcher::finished, this,
-            [this, handle, notification, buttons](QDBusPendingCallWatcher *w) {
-                w->deleteLater();
-                const QDBusPendingReply<QStringList> reply = *w;
-                if (!m_buttonNotices.contains(handle))
-                    return;
-                if (m_buttonNotices[handle].closed) {
-                    m_buttonNotices.remove(handle);
-                    return;
-                }
-                if (reply.isError() || !reply.value().contains(QStringLiteral("actions"))) {
-                    finish(handle, {NoticeEvent::Kind::NotShown, {}});
-                    return;
-                }
-                notifyWithButtons(handle, notification, buttons);
-            });
+    askCapabilities([this, handle, notification, buttons,
+                     requireButtons](const std::expected<QStringList, QString> &capabilities) {
+        if (!m_buttonNotices.contains(handle))
+            return;
+        if (m_buttonNotices[handle].closed) {
+            m_buttonNotices.remove(handle);
+            return;
+        }
+        if (!capabilities)
+            qCWarning(lcNotify).noquote() << "Couldn't show a notice:" << capabilities.error();
+        // Buttons are required: a service without them ("actions") gets nothing to answer.
+        if (!capabilities || (requireButtons && !capabilities->contains(QStringLiteral("actions")))) {
+            finish(handle, {NoticeEvent::Kind::NotShown, {}});
+            return;
+        }
+        notifyWithButtons(handle, notification, buttons, *capabilities);
+    });
     return handle;
 }
 
 void FreedesktopNotifications::notifyWithButtons(Handle handle, const DesktopNotification &notification,
-                                                 const QList<NoticeButton> &buttons)
+                                                 const QList<NoticeButton> &buttons, const QStringList &capabilities)
 {
     QDBusMessage notify = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
                                                          QLatin1String(kInterface), QStringLiteral("Notify"));
@@ -107,7 +135,7 @@ void FreedesktopNotifications::notifyWithButtons(Handle handle, const DesktopNot
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("mivel"));
     hints.insert(QStringLiteral("resident"), true);
     notify << QStringLiteral("Mivel") << uint(0) << QStringLiteral("mivel") << notification.title
-           << notification.body << actions << hints << int(0);
+           << noticeBody(notification.body, capabilities) << actions << hints << int(0);
     auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(notify, kNotifyTimeoutMs), this);
     connect(call, &QDBusPendingCallWatcher::finished, this, [this, handle](QDBusPendingCallWatcher *w) {
         w->deleteLater();

@@ -36,7 +36,7 @@ bool pathStarts(const QString &path, const QString &prefix)
 const QSet<QString> &conversationApps()
 {
     static const QSet<QString> apps = {
-        // the other systems' ids, as the spec's data
+        // these apps' ids on other systems, kept as data beside the desktop ids below
         QStringLiteral("com.apple.mail"), QStringLiteral("com.apple.MobileSMS"), QStringLiteral("net.whatsapp.WhatsApp"),
         QStringLiteral("desktop.WhatsApp"), QStringLiteral("com.tinyspeck.slackmacgap"),
         QStringLiteral("com.microsoft.teams"), QStringLiteral("com.microsoft.teams2"),

@@ -12,8 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <random>
 
 namespace mivel::test {
 namespace {
@@ -526,6 +530,101 @@ TEST(UsageSummary, FiveHourWindows)
     const auto open = TokenUsage::window(pairs({"2025-03-01T09:10:00Z", "2025-03-01T10:30:00Z"}), Tool::Codex, utc("2025-03-01T13:59:59Z"));
     ASSERT_TRUE(open.has_value());
     EXPECT_EQ(open->tokens.input, 2);
+}
+
+// The window as a plain walk over every record sorted by (time, position): what the summary's
+// faster walk over the hours must give, cost sums included (their order changes the doubles).
+std::optional<TokenUsage::Window> walkedWindow(const std::vector<std::pair<double, TokenTotals>> &pairs, Tool tool, double now)
+{
+    std::vector<std::pair<double, std::size_t>> order;
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        order.emplace_back(pairs[i].first, i);
+    std::sort(order.begin(), order.end());
+    std::optional<double> start;
+    TokenTotals sum;
+    for (const auto &[time, at] : order) {
+        if (time > now)
+            continue;
+        if (!start || time >= *start + 18'000) {
+            start = std::floor(time / 3600.0) * 3600.0;
+            sum = {};
+        }
+        sum.add(pairs[at].second);
+    }
+    if (start && now < *start + 18'000)
+        return TokenUsage::Window{tool, *start, *start + 18'000, sum};
+    return std::nullopt;
+}
+
+TEST(UsageSummary, WindowsMatchTheWalkInTimeOrder)
+{
+    const double now = utc("2025-03-12T12:34:56Z");
+    struct Case {
+        const char *name;
+        // Seconds before now of each record, in stored order.
+        std::function<std::vector<double>(std::mt19937_64 &)> times;
+    };
+    const auto spread = [](int count, double over) {
+        return [count, over](std::mt19937_64 &random) {
+            std::vector<double> out;
+            std::uniform_real_distribution<double> at(-600, over);
+            for (int i = 0; i < count; ++i)
+                out.push_back(std::round(at(random)));
+            return out;
+        };
+    };
+    const std::vector<Case> cases{
+        {"newest first, one a second", [](std::mt19937_64 &) {
+             std::vector<double> out;
+             for (int i = 0; i < 100'000; ++i)
+                 out.push_back(double(i));
+             return out;
+         }},
+        {"busy spells with pauses", [](std::mt19937_64 &random) {
+             std::vector<double> out;
+             double ago = 0;
+             for (int i = 0; i < 20'000; ++i) {
+                 ago += std::uniform_int_distribution<int>(0, 99)(random) < 2 ? 3600.0 * std::uniform_int_distribution<int>(1, 9)(random) : 7.0;
+                 out.push_back(ago);
+             }
+             std::shuffle(out.begin(), out.end(), random);
+             return out;
+         }},
+        {"equal times, some after now", spread(5'000, 30'000)},
+        {"a week, shuffled", spread(50'000, 7 * 86'400)},
+        {"one record from 1970", [](std::mt19937_64 &random) {
+             std::vector<double> out = {utc("2025-03-12T12:34:56Z") - 1.0};
+             for (int i = 0; i < 3'000; ++i)
+                 out.push_back(std::round(std::uniform_real_distribution<double>(0, 40'000)(random)));
+             return out;
+         }},
+        {"one record", [](std::mt19937_64 &) { return std::vector<double>{4'000}; }},
+        {"none", [](std::mt19937_64 &) { return std::vector<double>{}; }},
+    };
+    std::mt19937_64 random(7);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (double until : {0.0, 1'800.0, 17'999.0, 18'000.0, 40'000.0}) {
+            const double at = now + until;
+            std::vector<std::pair<double, TokenTotals>> pairs;
+            TokenUsage usage(QStringLiteral("/nonexistent"), QStringLiteral("/nonexistent"), QTimeZone::utc());
+            QList<TokenUsage::Entry> entries;
+            for (const double ago : c.times(random)) {
+                // Costs far apart in size: any other order of adding gives other doubles.
+                const double cost = std::uniform_real_distribution<double>(0, 1)(random) * std::pow(10.0, std::uniform_int_distribution<int>(0, 12)(random));
+                const TokenTotals tokens{1, 2, 0, 0, 3, 1, cost, 0};
+                pairs.emplace_back(now - ago, tokens);
+                TokenUsage::Entry e = record(now - ago, Tool::Codex, 1);
+                e.tokens = tokens;
+                entries.append(e);
+            }
+            const auto expected = walkedWindow(pairs, Tool::Codex, at);
+            EXPECT_EQ(TokenUsage::window(pairs, Tool::Codex, at), expected) << "now + " << until;
+            usage.addEntries(entries);
+            const TokenUsage::Summary s = usage.summary(at);
+            EXPECT_EQ(s.windows.isEmpty() ? std::nullopt : std::optional(s.windows.first()), expected) << "now + " << until;
+        }
+    }
 }
 
 TEST(UsageSummary, WeekDaysProjectsAndModels)

@@ -271,8 +271,11 @@ TEST(CodingAgentsCardView, ShowsTheTokensOnTheComputerPageInTheLightAndTheDarkLo
     MacMonitor::Services services;
     services.history = &history;
     MacMonitor monitor(services);
+    // No processes: an agent running on the machine the test runs on must not fill the card.
+    TempFolder noProcesses;
     CodingAgentMonitor::Services agentServices;
     agentServices.home = home.path();
+    agentServices.proc = ProcSource(noProcesses.path(), noProcesses.path());
     CodingAgentMonitor agents(monitor, agentServices);
     await(agents.readTokens());
     await(agents.scanAgents());

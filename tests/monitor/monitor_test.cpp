@@ -4,6 +4,7 @@
 #include "monitor/macmonitor.h"
 
 #include "app/settingsstore.h"
+#include "platform/freedesktopnotifications.h"
 #include "proctree.h"
 #include "support/wait.h"
 
@@ -183,14 +184,28 @@ TEST(MonitorAlerts, TheSettingsSwitchStartsFromTheStoredValueAndWritesOnlyFlips)
     }
 }
 
-TEST(MonitorAlerts, AppNamesInNoticesAreNotMarkup)
+TEST(MonitorAlerts, AppNamesInNoticesAreWrittenOutOnceOnTheWayToTheScreen)
 {
+    // The alert carries the name as it is, without its control characters and cut at 200; the
+    // notifications layer writes out its markup characters for a server that reads markup.
+    const QString name = QStringLiteral("<b>evil</b>\x07") + QString(300, u'x');
+    const QString clean = (QStringLiteral("<b>evil</b>") + QString(300, u'x')).left(200);
     Rig rig;
-    const QString name = QStringLiteral("<b>evil</b>\x07");
     for (int i = 0; i <= 9; ++i)
         rig.monitor.take(snap(rig.clock.addSecs(60 * i), {app(name, 99, 1)}));
     ASSERT_EQ(rig.posted.size(), 1);
-    EXPECT_TRUE(rig.posted[0].title.startsWith(QStringLiteral("&lt;b&gt;evil&lt;/b&gt; has been")));
+    EXPECT_EQ(rig.posted[0].title, clean + QStringLiteral(" has been using 99% CPU for 10 minutes"));
+
+    MacSnapshot swapping = snap(rig.clock.addSecs(600), {app(name, 99, 1)});
+    swapping.pressure = MacSnapshot::Pressure::Critical;
+    swapping.swapUsed = 6'000'000'001ULL;
+    rig.monitor.take(swapping);
+    ASSERT_EQ(rig.posted.size(), 2);
+    ASSERT_EQ(rig.posted[1].key, QStringLiteral("swap"));
+    EXPECT_TRUE(rig.posted[1].body.contains(clean + QStringLiteral(" hold the most"))) << rig.posted[1].body.toStdString();
+    const QString shown = noticeBody(rig.posted[1].body, {QStringLiteral("body-markup")});
+    EXPECT_TRUE(shown.contains(QStringLiteral("&lt;b&gt;evil&lt;/b&gt;xxx"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("&amp;"))) << shown.toStdString();
 }
 
 TEST(MonitorHours, WeightsAndTheHourChange)

@@ -13,8 +13,12 @@
 
 #include <QDBusConnectionInterface>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +55,7 @@ protected:
         QDir().mkpath(dir.filePath(QStringLiteral("config/dunst")));
         QFile rc(dir.filePath(QStringLiteral("config/dunst/dunstrc")));
         ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
-        rc.write(QStringLiteral("[global]\ndmenu = %1\n").arg(chooser).toUtf8());
+        rc.write(QStringLiteral("[global]\ndmenu = %1\n%2").arg(chooser, config).toUtf8());
         rc.close();
         env = x.environment();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
@@ -85,6 +89,8 @@ protected:
         return dunstctl({QStringLiteral("context")});
     }
 
+    // More lines for dunst's [global] section.
+    QString config;
     QTemporaryDir dir;
     test::PrivateBus bus;
     test::PrivateXServer x;
@@ -158,5 +164,50 @@ TEST_F(DunstTest, ANoticeTakenBackBeforeTheServerNamedItGoes)
     EXPECT_EQ(displayed(), 0);
     EXPECT_FALSE(heard);
 }
+
+// dunst reads markup in bodies ("markup = full", saying "body-markup") or shows them as they are
+// ("markup = no", not saying it). Either way the user reads the text as it was given: what dunst
+// shows is its message (Pango markup) with the tags gone and the entities read.
+class DunstMarkupTest : public DunstTest, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    DunstMarkupTest() { config = QStringLiteral("markup = %1\nformat = \"%b\"\n").arg(QLatin1String(GetParam())); }
+
+    // The text of the newest notice in dunst's history, as the screen shows it.
+    std::optional<QString> lastShownText()
+    {
+        QProcess history;
+        history.setProcessEnvironment(env);
+        history.start(QStringLiteral("dunstctl"), {QStringLiteral("history")});
+        if (!history.waitForFinished(10000))
+            return std::nullopt;
+        const QJsonArray notices = QJsonDocument::fromJson(history.readAllStandardOutput())
+                                       .object()[QLatin1String("data")].toArray().at(0).toArray();
+        if (notices.isEmpty())
+            return std::nullopt;
+        const QString message = notices.at(0).toObject()[QLatin1String("message")].toObject()[QLatin1String("data")].toString();
+        QXmlStreamReader markup(QStringLiteral("<markup>") + message + QStringLiteral("</markup>"));
+        QString text;
+        while (markup.readNext() != QXmlStreamReader::EndDocument && !markup.hasError()) {
+            if (markup.isCharacters())
+                text += markup.text();
+        }
+        if (markup.hasError())
+            return QStringLiteral("not markup: ") + message;
+        return text;
+    }
+};
+
+TEST_P(DunstMarkupTest, TheBodyShowsAsItWasGiven)
+{
+    const QString body = QStringLiteral("<b>x</b> & y <i>z</i>");
+    notices->post(DesktopNotification(QStringLiteral("Downloads"), body));
+    ASSERT_TRUE(test::waitUntil([&] { return displayed() == 1; }));
+    ASSERT_TRUE(dunstctl({QStringLiteral("close")}));
+    ASSERT_TRUE(test::waitUntil([&] { return displayed() == 0; }));
+    EXPECT_EQ(lastShownText(), body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Markup, DunstMarkupTest, ::testing::Values("full", "no"));
 
 } // namespace

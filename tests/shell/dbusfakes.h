@@ -85,6 +85,8 @@ public:
         QStringList actions;
     };
     QList<Shown> shown;
+    // What GetCapabilities answers.
+    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
 
 public Q_SLOTS:
     uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
@@ -93,7 +95,7 @@ public Q_SLOTS:
         shown.append({summary, body, actions});
         return uint(100 + shown.size());
     }
-    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+    QStringList GetCapabilities() { return capabilities; }
 
 Q_SIGNALS:
     void ActionInvoked(uint id, const QString &actionKey);

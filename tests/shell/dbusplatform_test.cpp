@@ -96,6 +96,38 @@ TEST(FreedesktopNotifications, ReportsOnlyItsOwnNoticesOpenedThroughTheServer)
     EXPECT_EQ(notifications.pendingCount(), 0);
 }
 
+TEST(FreedesktopNotifications, BodiesReachAMarkupServerWrittenOutAndOthersAsTheyAre)
+{
+    const QString body = QStringLiteral("<b>x</b> & y \"z\"");
+    const QString escaped = QStringLiteral("&lt;b&gt;x&lt;/b&gt; &amp; y &quot;z&quot;");
+    const struct {
+        QStringList capabilities;
+        QString sent;
+    } cases[] = {
+        {{"actions", "body", "body-markup"}, escaped},
+        {{"actions", "body", "body-hyperlinks"}, body},
+        {{"actions"}, body},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.capabilities.join(' ').toStdString());
+        PrivateBus bus;
+        ASSERT_TRUE(bus.isValid());
+        FakeNotificationServer server;
+        server.capabilities = c.capabilities;
+        QDBusConnection serverBus = bus.connect("server");
+        ASSERT_TRUE(server.serveOn(serverBus));
+        FreedesktopNotifications notifications(bus.connect("app"));
+        // Summaries never take markup: they go as they are on every server.
+        notifications.post({"<i>a</i> & b", body});
+        notifications.postWithButtons({"Approve <this>?", body}, {{"approve", "Approve"}}, true, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return server.shown.size() == 2; }, 3000));
+        EXPECT_EQ(server.shown[0].summary, "<i>a</i> & b");
+        EXPECT_EQ(server.shown[0].body, c.sent);
+        EXPECT_EQ(server.shown[1].summary, "Approve <this>?");
+        EXPECT_EQ(server.shown[1].body, c.sent);
+    }
+}
+
 TEST(FreedesktopNotifications, LivesWithoutANotificationServer)
 {
     PrivateBus bus;

@@ -163,7 +163,7 @@ void LifePageActions::pickStatements(QWindow *window)
         Q_EMIT pickerUnavailable();
         return;
     }
-    const QString parent = window ? QStringLiteral("x11:%1").arg(window->winId(), 0, 16) : QString();
+    const QString parent = pickerParent(window);
     m_running.remove_if([](const QCoro::Task<void> &t) { return t.isReady(); });
     m_running.push_back(runPick(parent));
 }
