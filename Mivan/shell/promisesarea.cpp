@@ -14,6 +14,7 @@
 #include "ui/uiservices.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -61,7 +62,7 @@ PromisesArea::PromisesArea(SettingsStore &settings, SignalMarks &marks, PromiseR
     card.remind = [s](const brief::Promise &promise, const QDateTime &now) {
         return promises::addPromiseReminder(*s, promise, now);
     };
-    card.open = [](const QString &target) { (void)UiServices::instance().links().open(target); };
+    card.open = &PromisesArea::openConversation;
     PromiseCardModel::setServices(std::move(card));
 }
 
@@ -102,6 +103,17 @@ QCoro::Task<void> PromisesArea::refreshPromises(QDateTime now)
 {
     const std::shared_ptr<promises::FoundPromises> source = m_source;
     (void)co_await source->promises(now.addSecs(-kRefreshLookBack.count()), kRefreshQuestionLimit);
+}
+
+std::expected<void, QString> PromisesArea::openConversation(const QString &target)
+{
+    const auto found = LinkOpener::target(target, QDir::homePath());
+    if (found && found->kind == LinkOpener::Target::Kind::Application
+        && QStandardPaths::locate(QStandardPaths::ApplicationsLocation, found->value + QStringLiteral(".desktop"))
+               .isEmpty())
+        return std::unexpected(
+            QStringLiteral("The app this conversation was in isn't installed on this computer, so Mivel can't open it."));
+    return UiServices::instance().links().open(target);
 }
 
 std::shared_ptr<PromiseSource> PromisesArea::promiseSource() const

@@ -11,6 +11,7 @@
 #include "promises/promisereader.h"
 
 #include <chrono>
+#include <expected>
 #include <functional>
 #include <memory>
 
@@ -49,6 +50,9 @@ public:
     void useMemory(std::function<MemoryStore *()> memory);
     // Whether the screen is locked, asked at each of the scheduler's checks (none: never).
     void useScreenLock(std::function<bool()> locked);
+    // "Open in …" of the card: the conversation's link, or its app when that is installed (an
+    // app that isn't says so rather than doing nothing).
+    [[nodiscard]] static std::expected<void, QString> openConversation(const QString &target);
     // The finder as the memory tools' promise source.
     [[nodiscard]] std::shared_ptr<PromiseSource> promiseSource() const;
     [[nodiscard]] SignalMarks &signalMarks() const { return m_marks; }

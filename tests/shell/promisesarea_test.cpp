@@ -41,7 +41,8 @@ TEST(PromisesArea, TheRefreshAsksTheReaderAndWaitsWhileTheScreenIsLocked)
     const QDateTime now = QDateTime::currentDateTime();
     // A chat window an hour ago, its text unique to this run so no earlier reading answers it.
     const QString line = "I'll send you the slides tonight " + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    auto written = memory.insertScreen(std::nullopt, now.addSecs(-3600), "org.telegram.desktop", "chat", "Anna", line);
+    // As the recorder writes it: the app's name, then its desktop id, which makes it a conversation.
+    auto written = memory.insertScreen(std::nullopt, now.addSecs(-3600), "Telegram", "org.telegram.desktop", "Anna", line);
     written.waitForFinished();
     ASSERT_TRUE(written.result().has_value());
 
@@ -69,4 +70,16 @@ TEST(PromisesArea, TheRefreshAsksTheReaderAndWaitsWhileTheScreenIsLocked)
     EXPECT_TRUE(refreshes.startDue(now.addSecs(60 + 1200), 13, 13).isEmpty());
     EXPECT_EQ(refreshes.startDue(now.addSecs(60 + 1201), 13, 13), QStringList{"promises"});
     ASSERT_TRUE(waitUntil([&] { return !refreshes.running("promises"); }));
+}
+
+// "Open in …" of a conversation whose app isn't installed (its desktop id is the chat window's
+// class, with no desktop file for it) says so instead of doing nothing; a link that isn't one
+// says why.
+TEST(PromisesArea, OpeningAConversationWhoseAppIsMissingSaysSo)
+{
+    const auto missing = PromisesArea::openConversation("telegram-desktop");
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().toStdString(),
+              "The app this conversation was in isn't installed on this computer, so Mivel can't open it.");
+    EXPECT_FALSE(PromisesArea::openConversation("javascript://alert(1)").has_value());
 }

@@ -191,7 +191,8 @@ void PromiseCardModel::open()
 {
     if (!m_promise || !canOpen() || !services().open)
         return;
-    services().open(m_promise->url.value_or(m_promise->bundleID));
+    if (const auto opened = services().open(m_promise->url.value_or(m_promise->bundleID)); !opened)
+        fail(opened.error());
 }
 
 void PromiseCardModel::remind()

@@ -27,7 +27,8 @@ struct PromiseCardServices {
     promises::PromiseMarkBook *marks = nullptr; // none: Done and Not right say the marks can't be kept
     // Writes the reminder and gives its due time; runs off the main thread.
     std::function<std::expected<QDateTime, QString>(const brief::Promise &promise, const QDateTime &now)> remind;
-    std::function<void(const QString &target)> open;
+    // Opens the conversation's link or app; the error says why it couldn't be opened.
+    std::function<std::expected<void, QString>(const QString &target)> open;
     LocalClock clock;
     std::chrono::milliseconds settleDelay{900};
 };

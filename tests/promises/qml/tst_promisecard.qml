@@ -114,6 +114,29 @@ Item {
             }
         }
 
+        // The panel's item view makes the holder first and hands it the value once it is loaded.
+        function test_aValueGivenAfterTheHolderIsMadeShowsThePromise() {
+            const item = createTemporaryObject(itemValue, root)
+            item.itemValue = fixture.promise("I'll book the table", "Tomas", "")
+            const later = createTemporaryObject(threadCardMaker, root, { x: 20, y: 420 })
+            verify(!later.visible)
+            compare(later.implicitHeight, 0)
+            later.value = Qt.binding(() => item.itemValue)
+            verify(later.visible)
+            verify(later.implicitHeight > 100)
+            const card = findChildNamed(later, "promiseCard")
+            verify(card.visible)
+            compare(findChild(card, "title").text, "Tomas")
+        }
+
+        Component {
+            id: itemValue
+            QtObject { property var itemValue: ({}) }
+        }
+        Component {
+            id: threadCardMaker
+            PromiseThreadCard { width: 460 }
+        }
         Component {
             id: cardMaker
             PromiseCard { width: 432; value: fixture.promise("I'll book the table", "Tomas", "") }
