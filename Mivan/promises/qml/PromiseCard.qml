@@ -69,6 +69,7 @@ ColumnLayout {
                 objectName: "initial"
                 anchors.centerIn: parent
                 text: root.model.initial
+                Accessible.ignored: true // the person's name follows
                 textFormat: Text.PlainText
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
@@ -81,6 +82,7 @@ ColumnLayout {
             Text {
                 objectName: "title"
                 text: root.model.title
+                Accessible.name: text
                 textFormat: Text.PlainText
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
@@ -92,6 +94,7 @@ ColumnLayout {
             Text {
                 objectName: "subtitle"
                 text: root.model.subtitle
+                Accessible.name: text
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: Font.Medium
@@ -123,6 +126,7 @@ ColumnLayout {
                 required property int index
                 visible: modelData.value.length > 0
                 text: modelData.label
+                Accessible.name: text
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.weight: Font.Medium
@@ -141,6 +145,7 @@ ColumnLayout {
                 objectName: "fact" + index
                 visible: modelData.length > 0
                 text: modelData
+                Accessible.name: text
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.weight: Font.Medium
@@ -173,6 +178,7 @@ ColumnLayout {
             spacing: 4
             Text {
                 text: "YOU PROMISED"
+                Accessible.name: text
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
                 font.letterSpacing: 0.8
@@ -181,6 +187,7 @@ ColumnLayout {
             Text {
                 objectName: "taskLine"
                 text: root.model.taskLine
+                Accessible.name: text
                 textFormat: Text.PlainText
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
@@ -192,6 +199,7 @@ ColumnLayout {
                 objectName: "ownWords"
                 visible: text.length > 0
                 text: root.model.ownWords
+                Accessible.name: text
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.weight: Font.Medium
@@ -212,6 +220,7 @@ ColumnLayout {
                 Text {
                     objectName: "replyLine"
                     text: root.model.replyLine
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     font.pixelSize: 13
                     font.weight: Font.Medium
@@ -223,6 +232,7 @@ ColumnLayout {
             Text {
                 objectName: "dueLine"
                 text: root.model.dueLine
+                Accessible.name: text
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: Font.Medium
@@ -292,6 +302,7 @@ ColumnLayout {
         Text {
             objectName: "noteText"
             text: root.model.note
+            Accessible.name: text
             textFormat: Text.PlainText
             font.pixelSize: 13
             font.weight: Font.DemiBold
