@@ -5,7 +5,8 @@ xterm that calls itself Telegram and shows the chat), where they promise to send
 Mivel's screen memory reads the window's text as it does for any app in front; asked "call
 promises {}" in the panel, the stand-in engine calls the promises tool, the reader's questions go
 to the stand-in too, and the panel shows the promise card: Anna, the task, the user's own words,
-where and when it was said. Done on the card puts "Marked done." in place of its actions, and
+where and when it was said. "Open in Telegram" says the app isn't installed (the window has no
+desktop file) and leaves the actions; Done on the card puts "Marked done." in place of them, and
 asked again the promise no longer comes back. Driven through AT-SPI, the mouse and the keyboard.
 
 Usage: promises_e2e.py MIVEL_BINARY"""
@@ -133,9 +134,15 @@ class PromisesEndToEnd(unittest.TestCase):
         self.assertEqual(told["promises"][0]["to"], "Anna Berg")
         self.shot("promise-card.png")
 
+        # The chat app is only a window here, with no desktop file to start it by: the card says so.
+        missing = "The app this conversation was in isn't installed on this computer, so Mivel can't open it."
+        self.user.click_until("the open refused", lambda: newuser.find("push button", name="Open in Telegram"),
+                              lambda: missing in names_in_windows() or None, 15)
+
         done = lambda: newuser.find("push button", name="Done")  # noqa: E731
         self.user.click_until("the promise marked done", done, lambda: "Marked done." in names_in_windows() or None, 15)
         names = names_in_windows()
+        self.assertNotIn(missing, names)
         self.assertNotIn("Done", names)
         self.assertNotIn("Remind me", names)
         self.shot("promise-done.png")
