@@ -59,7 +59,9 @@ struct AreaStep {
 // start kept under the settings key `stampKey` when given, so the gap holds across restarts,
 // else in memory), never beside a run of its own that is still under way unless that run has
 // gone on past `timeOut`, after which it no longer holds the next one back. `step` places it
-// in the minute's check (mail understanding 1, subscriptions 3, the life features 16).
+// in the minute's check (mail understanding 1, subscriptions 3, the life features 16). While
+// `heldBack` says so, it isn't started and its last start stays as it was, so it runs on the
+// first check after the hold ends.
 struct AreaRefresh {
     QString name;
     int step = 0;
@@ -67,6 +69,7 @@ struct AreaRefresh {
     QString stampKey;
     std::chrono::seconds timeOut{3600};
     std::function<QCoro::Task<void>(QDateTime now)> run;
+    std::function<bool()> heldBack; // none: never held
 };
 
 // A "mivel://<host>…" link the area opens.

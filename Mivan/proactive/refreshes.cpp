@@ -62,6 +62,8 @@ QStringList Refreshes::startDue(const QDateTime &now, int fromStep, int toStep)
         }
         if (!due(entry, now))
             continue;
+        if (entry.refresh.heldBack && entry.refresh.heldBack())
+            continue;
         // Written first: a run that fails waits its full interval like one that works.
         entry.lastStart = now;
         if (!entry.refresh.stampKey.isEmpty())

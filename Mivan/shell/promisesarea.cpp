@@ -14,6 +14,7 @@
 #include "ui/uiservices.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -39,12 +40,12 @@ struct PromisesArea::Stores {
     PromiseReader::TwinStore twins{QDir(dataFolder()).filePath(QStringLiteral("promise-twins.json")), {}};
 };
 
-PromisesArea::PromisesArea(SettingsStore &settings, SignalMarks &marks)
+PromisesArea::PromisesArea(SettingsStore &settings, SignalMarks &marks, PromiseReader::Ask ask)
     : m_settings(settings)
     , m_marks(marks)
     , m_book(std::make_unique<promises::SignalMarkBook>(m_marks))
     , m_stores(std::make_unique<Stores>())
-    , m_reader(std::make_unique<PromiseReader>(&BackgroundAI::answerWithChosenEngine,
+    , m_reader(std::make_unique<PromiseReader>(ask ? std::move(ask) : PromiseReader::Ask(&BackgroundAI::answerWithChosenEngine),
                                                PromiseReader::Stores{m_stores->conversations, m_stores->readings,
                                                                      m_stores->twins}))
 {
@@ -61,7 +62,7 @@ PromisesArea::PromisesArea(SettingsStore &settings, SignalMarks &marks)
     card.remind = [s](const brief::Promise &promise, const QDateTime &now) {
         return promises::addPromiseReminder(*s, promise, now);
     };
-    card.open = [](const QString &target) { (void)UiServices::instance().links().open(target); };
+    card.open = &PromisesArea::openConversation;
     PromiseCardModel::setServices(std::move(card));
 }
 
@@ -78,6 +79,41 @@ void PromisesArea::useConsent(std::function<bool()> enabled)
 void PromisesArea::useMemory(std::function<MemoryStore *()> memory)
 {
     m_memory = std::move(memory);
+}
+
+void PromisesArea::useScreenLock(std::function<bool()> locked)
+{
+    m_locked = std::move(locked);
+}
+
+QList<AreaRefresh> PromisesArea::refreshes()
+{
+    AreaRefresh refresh;
+    refresh.name = QStringLiteral("promises");
+    refresh.step = 13;
+    refresh.every = kRefreshEvery;
+    // At most 20 conversations and two more questions of 90 s each.
+    refresh.timeOut = std::chrono::minutes(40);
+    refresh.heldBack = [this] { return m_locked && m_locked(); };
+    refresh.run = [this](QDateTime now) { return refreshPromises(now); };
+    return {refresh};
+}
+
+QCoro::Task<void> PromisesArea::refreshPromises(QDateTime now)
+{
+    const std::shared_ptr<promises::FoundPromises> source = m_source;
+    (void)co_await source->promises(now.addSecs(-kRefreshLookBack.count()), kRefreshQuestionLimit);
+}
+
+std::expected<void, QString> PromisesArea::openConversation(const QString &target)
+{
+    const auto found = LinkOpener::target(target, QDir::homePath());
+    if (found && found->kind == LinkOpener::Target::Kind::Application
+        && QStandardPaths::locate(QStandardPaths::ApplicationsLocation, found->value + QStringLiteral(".desktop"))
+               .isEmpty())
+        return std::unexpected(
+            QStringLiteral("The app this conversation was in isn't installed on this computer, so Mivel can't open it."));
+    return UiServices::instance().links().open(target);
 }
 
 std::shared_ptr<PromiseSource> PromisesArea::promiseSource() const

@@ -86,6 +86,7 @@
 #include "routines/routineturn.h"
 #include "proactive/habits.h"
 #include "proactive/planclashes.h"
+#include "proactive/presence.h"
 #include "routines/mode.h"
 #include "routines/routinestore.h"
 #include "brief/anticipations.h"
@@ -959,8 +960,11 @@ RootAreas::RootAreas(const RootParts &p)
                 });
         }
     }
-    // The areas' background refreshes run on the proactive scheduler's minute.
+    // The areas' background refreshes run on the proactive scheduler's minute; the promise
+    // refresh waits while the screen is locked.
     if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {
+        if (PromisesArea *promises = areaPart<PromisesArea>(list()))
+            promises->useScreenLock([presence = &proactive->presence()] { return presence->screenIsLocked(); });
         QList<AreaRefresh> refreshes;
         for (Area *area : list())
             refreshes << area->refreshes();

@@ -14,6 +14,12 @@ and "Booking ..." or "Booking reference ..." when written), a bill for an email 
 (with its payee and "Invoice ..." when written), a shipped parcel for one that says "Your parcel
 <24 digits> from SHOP is on its way with CARRIER" (with "Order ..." when written), a statement for one that says "Closing balance:
 CUR 12.34 on yyyy-mm-dd", else one finding of kind "other".
+The promise reader's questions are answered too: a conversation question ("Below is a conversation
+as it was on someone's screen. ...") lists every line of the conversation in which someone says
+they'll do something ("I'll ...", either apostrophe), copied as it stands; a reading question
+("NAME made each promise below in a message. ...") words each item's "I'll ..." as a task for the
+person it was made to ("I'll send you the slides" to Anna: "Send Anna the slides"), area "work",
+no reply, not done.
 Ollama's own chat (/api/chat, not streamed) gets the same answers.
 Every request body is appended, one JSON line each, to the file named by STANDIN_LOG.
 
@@ -96,12 +102,41 @@ def reading_answer(prompt):
     return json.dumps(answer)
 
 
+CONVERSATION = "Below is a conversation as it was on someone's screen."
+PROMISE_READING = " made each promise below in a message."
+WILL = re.compile(r"\bI['\u2019]ll\s+(.*)")
+
+
+def conversation_answer(prompt):
+    """The lines of the quoted conversation that promise something, as the reader asks for them."""
+    quoted = prompt[prompt.find("\u00ab") + 1:prompt.rfind("\u00bb")]
+    return json.dumps({"promises": [line.strip() for line in quoted.split("\n") if WILL.search(line)]})
+
+
+def promise_reading_answer(prompt):
+    """Each item's promise worded as a task for the person it was made to."""
+    answer = {}
+    for number, words, to in re.findall(r"^Item (\d+)\nTheir words: \u00ab(.*?)\u00bb\n(?:To: (.*)\n)?", prompt,
+                                        flags=re.M):
+        will = WILL.search(words)
+        task = will.group(1) if will else words
+        if to:
+            task = re.sub(r"\byou\b", to, task, count=1)
+        task = task.rstrip(" .!")
+        answer[number] = {"promise": task[:1].upper() + task[1:], "area": "work", "reply": "", "done": False}
+    return json.dumps(answer)
+
+
 def reply_text(last, results):
     fix = re.match(r"Selected text in [^\n]*:\n\u00ab(.*?)\u00bb\n\nFix spelling", last, flags=re.S)
     if fix and not results:
         return re.sub(r"\bteh\b", "the", fix.group(1))
     if last.startswith(READING):
         return reading_answer(last)
+    if last.startswith(CONVERSATION):
+        return conversation_answer(last)
+    if PROMISE_READING in last.split("\n", 1)[0]:
+        return promise_reading_answer(last)
     return ("Tool said: " + text_of(results[-1])[:160]) if results else ("Streamed hello: " + last[:100])
 
 

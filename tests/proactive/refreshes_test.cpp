@@ -133,6 +133,29 @@ TEST_F(RefreshClocks, AStampIsWrittenFirstAndCarriesAcrossARestart)
               (QStringList{QStringLiteral("subscriptions"), QStringLiteral("life")}));
 }
 
+// A held refresh (the promises' on a locked screen) neither runs nor writes a start, so it runs
+// on the first minute after the hold ends rather than a whole interval later.
+TEST_F(RefreshClocks, AHeldRefreshWritesNoStartAndRunsOnceTheHoldEnds)
+{
+    bool held = true;
+    Refreshes refreshes(*settings);
+    AreaRefresh kept = refresh(runs, "kept", 13, 1200s, "kept.lastLook");
+    kept.heldBack = [&held] { return held; };
+    AreaRefresh memory = refresh(runs, "memory", 13, 1200s);
+    memory.heldBack = [&held] { return held; };
+    refreshes.use({kept, memory, refresh(runs, "life", 16, 600s)});
+    EXPECT_EQ(refreshes.startDue(at(10, 0), INT_MIN, INT_MAX), QStringList{QStringLiteral("life")});
+    EXPECT_EQ(settings->object(QStringLiteral("kept.lastLook")), std::nullopt);
+    held = false;
+    EXPECT_EQ(refreshes.startDue(at(10, 1), INT_MIN, INT_MAX), (QStringList{QStringLiteral("kept"), QStringLiteral("memory")}));
+    EXPECT_EQ(settings->object(QStringLiteral("kept.lastLook")), QVariant(at(10, 1)));
+    // Held again once its interval is up, it waits for the hold alone.
+    held = true;
+    EXPECT_TRUE(refreshes.startDue(at(10, 30), 13, 13).isEmpty());
+    held = false;
+    EXPECT_EQ(refreshes.startDue(at(10, 30), 13, 13), (QStringList{QStringLiteral("kept"), QStringLiteral("memory")}));
+}
+
 TEST_F(RefreshClocks, IntervalsAreRealSecondsAcrossBothDaylightSavingChanges)
 {
     Refreshes refreshes(*settings);

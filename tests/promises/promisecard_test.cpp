@@ -60,7 +60,12 @@ protected:
         s.clock.zone = kRome;
         s.clock.locale = QLocale(QLocale::English, QLocale::UnitedStates);
         s.settleDelay = 50ms;
-        s.open = [this](const QString &target) { m_opened << target; };
+        s.open = [this](const QString &target) -> std::expected<void, QString> {
+            m_opened << target;
+            if (!m_openRefusal.isEmpty())
+                return std::unexpected(m_openRefusal);
+            return {};
+        };
         s.remind = [this](const brief::Promise &p, const QDateTime &now) -> std::expected<QDateTime, QString> {
             return promises::addPromiseReminder(*m_settings, p, now, kRome);
         };
@@ -105,6 +110,7 @@ protected:
     std::unique_ptr<promises::SignalMarkBook> m_book;
     std::unique_ptr<SettingsStore> m_settings;
     QStringList m_opened;
+    QString m_openRefusal;
 };
 
 } // namespace
@@ -160,6 +166,22 @@ TEST_F(Card, Texts)
     card(linked)->open();
     card(slides())->open();
     EXPECT_EQ(m_opened, (QStringList{QStringLiteral("https://app.slack.com/client/T1"), QStringLiteral("slack")}));
+}
+
+TEST_F(Card, AConversationThatCantBeOpenedSaysWhyAndKeepsTheActions)
+{
+    auto opened = card(slides());
+    opened->open();
+    EXPECT_TRUE(opened->note().isEmpty());
+
+    m_openRefusal = QStringLiteral("The app this conversation was in isn't installed on this computer, so Mivel can't open it.");
+    auto refused = card(slides());
+    refused->open();
+    EXPECT_EQ(refused->note(), m_openRefusal);
+    EXPECT_TRUE(refused->noteIsProblem());
+    // Still unsettled: Done still works afterwards.
+    refused->markDone();
+    EXPECT_EQ(refused->note(), QStringLiteral("Marked done."));
 }
 
 TEST_F(Card, DoneAndNotRightWriteOneMarkAndSettle)

@@ -47,6 +47,7 @@ public:
         p.source = QStringLiteral("Slack · ") + to + QStringLiteral(" (DM)");
         p.at = QDateTime::currentDateTime().addSecs(-3600);
         p.due = QDateTime(QDate::currentDate().addDays(1), QTime(17, 0));
+        p.author = QStringLiteral("Sam");
         p.excerpt = to + QStringLiteral(": can you send the slides?\nMe: ") + text + QStringLiteral("\n") + to
                     + QStringLiteral(": thanks!");
         p.clear = QStringLiteral("Send ") + to.section(u' ', 0, 0) + QStringLiteral(" the slides for Friday's review");

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Promises
+import Mivel.Signals
 
 // One promise the user made, and the place to settle it: who it was made to and where, when it
 // was said, the promise as a task (and in the user's own words when those differ), its due
@@ -68,6 +69,7 @@ ColumnLayout {
                 objectName: "initial"
                 anchors.centerIn: parent
                 text: root.model.initial
+                Accessible.ignored: true // the person's name follows
                 textFormat: Text.PlainText
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
@@ -80,6 +82,7 @@ ColumnLayout {
             Text {
                 objectName: "title"
                 text: root.model.title
+                Accessible.name: text
                 textFormat: Text.PlainText
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
@@ -91,6 +94,7 @@ ColumnLayout {
             Text {
                 objectName: "subtitle"
                 text: root.model.subtitle
+                Accessible.name: text
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: Font.Medium
@@ -122,6 +126,7 @@ ColumnLayout {
                 required property int index
                 visible: modelData.value.length > 0
                 text: modelData.label
+                Accessible.name: text
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.weight: Font.Medium
@@ -140,6 +145,7 @@ ColumnLayout {
                 objectName: "fact" + index
                 visible: modelData.length > 0
                 text: modelData
+                Accessible.name: text
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.weight: Font.Medium
@@ -172,6 +178,7 @@ ColumnLayout {
             spacing: 4
             Text {
                 text: "YOU PROMISED"
+                Accessible.name: text
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
                 font.letterSpacing: 0.8
@@ -180,6 +187,7 @@ ColumnLayout {
             Text {
                 objectName: "taskLine"
                 text: root.model.taskLine
+                Accessible.name: text
                 textFormat: Text.PlainText
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
@@ -191,6 +199,7 @@ ColumnLayout {
                 objectName: "ownWords"
                 visible: text.length > 0
                 text: root.model.ownWords
+                Accessible.name: text
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.weight: Font.Medium
@@ -211,6 +220,7 @@ ColumnLayout {
                 Text {
                     objectName: "replyLine"
                     text: root.model.replyLine
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     font.pixelSize: 13
                     font.weight: Font.Medium
@@ -222,6 +232,7 @@ ColumnLayout {
             Text {
                 objectName: "dueLine"
                 text: root.model.dueLine
+                Accessible.name: text
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: Font.Medium
@@ -231,39 +242,14 @@ ColumnLayout {
         }
     }
 
-    // Why it was found: the messages around it, the line itself marked.
-    ColumnLayout {
+    // Why it was found: where and when, the messages around it with the line itself marked.
+    WhyView {
         objectName: "why"
         visible: root.model.excerpt.length > 0
-        spacing: 6
+        evidence: root.model.evidence
+        open: !root.animated
         Layout.fillWidth: true
         opacity: root.revealed >= 3 ? 1 : 0
-        property bool open: !root.animated
-        Text {
-            objectName: "whyToggle"
-            text: (parent.open ? "Hide why" : "Why this?") + " · " + root.model.where
-            textFormat: Text.PlainText
-            font.pixelSize: 12
-            font.weight: Font.Medium
-            color: Theme.alpha(Theme.primary, 0.58)
-            elide: Text.ElideRight
-            Layout.fillWidth: true
-            TapHandler { onTapped: parent.parent.open = !parent.parent.open }
-            Accessible.role: Accessible.Button
-            Accessible.name: text
-        }
-        Text {
-            objectName: "excerpt"
-            visible: parent.open
-            text: root.model.excerpt
-            textFormat: Text.PlainText
-            font.pixelSize: 12
-            color: Theme.alpha(Theme.primary, 0.78)
-            wrapMode: Text.Wrap
-            maximumLineCount: 12
-            elide: Text.ElideRight
-            Layout.fillWidth: true
-        }
     }
 
     // The actions, until one has run; then its outcome.
@@ -295,25 +281,10 @@ ColumnLayout {
             Accessible.name: text
             onClicked: root.model.markDone()
         }
-        GraphiteButton {
-            objectName: "notRightButton"
-            text: "Not right"
-            controlSize: Graphite.Small
-            Accessible.name: text
-            onClicked: notRightMenu.popup()
-            Menu {
-                id: notRightMenu
-                objectName: "notRightMenu"
-                Repeater {
-                    model: root.model.notRightReasons
-                    delegate: MenuItem {
-                        required property var modelData
-                        objectName: "reason-" + modelData.reason
-                        text: modelData.title
-                        onTriggered: root.model.markNotRight(modelData.reason)
-                    }
-                }
-            }
+        NotRightMenu {
+            kind: "promise"
+            label: "Not right"
+            onPick: (reason) => root.model.markNotRight(reason)
         }
     }
 
@@ -331,6 +302,7 @@ ColumnLayout {
         Text {
             objectName: "noteText"
             text: root.model.note
+            Accessible.name: text
             textFormat: Text.PlainText
             font.pixelSize: 13
             font.weight: Font.DemiBold

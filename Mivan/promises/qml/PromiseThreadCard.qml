@@ -13,8 +13,10 @@ Item {
 
     objectName: "promiseThreadCard"
     implicitWidth: card.implicitWidth + 28
-    implicitHeight: card.visible ? card.implicitHeight + 28 : 0
-    visible: card.visible
+    // By the card's value, not by the card's own visibility, which reads false while this holder
+    // is hidden: the item view sets the value only after making the holder.
+    implicitHeight: card.model.valid ? card.implicitHeight + 28 : 0
+    visible: card.model.valid
 
     Rectangle {
         anchors.fill: parent

@@ -5,6 +5,7 @@
 #include "app/skeletondate.h"
 #include "memory/insights/relativedaytime.h"
 #include "promises/promisepayload.h"
+#include "signals/signalviews.h"
 
 #include <QJsonObject>
 #include <QTimer>
@@ -152,6 +153,13 @@ QString PromiseCardModel::excerpt() const
     return m_promise ? m_promise->excerpt : QString();
 }
 
+QVariantMap PromiseCardModel::evidence() const
+{
+    if (!m_promise)
+        return {};
+    return evidenceMap(Evidence{m_promise->source, m_promise->text, m_promise->excerpt, m_promise->author, m_promise->at});
+}
+
 QString PromiseCardModel::text() const
 {
     return m_promise ? m_promise->text : QString();
@@ -169,15 +177,6 @@ bool PromiseCardModel::canOpen() const
     return m_promise && (m_promise->url || !m_promise->bundleID.isEmpty());
 }
 
-QVariantList PromiseCardModel::notRightReasons()
-{
-    QVariantList reasons;
-    for (NotRight r : kAllNotRight)
-        reasons << QVariantMap{{QStringLiteral("reason"), rawValue(r)},
-                               {QStringLiteral("title"), notRightTitle(r, SignalKind::Promise)}};
-    return reasons;
-}
-
 QString PromiseCardModel::markKey() const
 {
     return m_promise ? brief::promiseKey(m_promise->text, m_promise->to) : QString();
@@ -192,7 +191,8 @@ void PromiseCardModel::open()
 {
     if (!m_promise || !canOpen() || !services().open)
         return;
-    services().open(m_promise->url.value_or(m_promise->bundleID));
+    if (const auto opened = services().open(m_promise->url.value_or(m_promise->bundleID)); !opened)
+        fail(opened.error());
 }
 
 void PromiseCardModel::remind()

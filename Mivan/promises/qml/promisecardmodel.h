@@ -27,7 +27,8 @@ struct PromiseCardServices {
     promises::PromiseMarkBook *marks = nullptr; // none: Done and Not right say the marks can't be kept
     // Writes the reminder and gives its due time; runs off the main thread.
     std::function<std::expected<QDateTime, QString>(const brief::Promise &promise, const QDateTime &now)> remind;
-    std::function<void(const QString &target)> open;
+    // Opens the conversation's link or app; the error says why it couldn't be opened.
+    std::function<std::expected<void, QString>(const QString &target)> open;
     LocalClock clock;
     std::chrono::milliseconds settleDelay{900};
 };
@@ -49,13 +50,14 @@ class PromiseCardModel : public QObject
     Q_PROPERTY(QString replyLine READ replyLine NOTIFY valueChanged)
     Q_PROPERTY(QString dueLine READ dueLine NOTIFY valueChanged)
     Q_PROPERTY(QString excerpt READ excerpt NOTIFY valueChanged)
+    // The why view's evidence: the source, the line as the quote, the excerpt, its author, when.
+    Q_PROPERTY(QVariantMap evidence READ evidence NOTIFY valueChanged)
     Q_PROPERTY(QString text READ text NOTIFY valueChanged)
     Q_PROPERTY(QString openLabel READ openLabel NOTIFY valueChanged)
     Q_PROPERTY(bool canOpen READ canOpen NOTIFY valueChanged)
     Q_PROPERTY(QString note READ note NOTIFY noteChanged)
     Q_PROPERTY(bool noteIsProblem READ noteIsProblem NOTIFY noteChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY noteChanged)
-    Q_PROPERTY(QVariantList notRightReasons READ notRightReasons CONSTANT)
 
 public:
     explicit PromiseCardModel(QObject *parent = nullptr);
@@ -80,13 +82,13 @@ public:
     [[nodiscard]] QString replyLine() const;
     [[nodiscard]] QString dueLine() const;
     [[nodiscard]] QString excerpt() const;
+    [[nodiscard]] QVariantMap evidence() const;
     [[nodiscard]] QString text() const;
     [[nodiscard]] QString openLabel() const;
     [[nodiscard]] bool canOpen() const;
     [[nodiscard]] QString note() const { return m_note; }
     [[nodiscard]] bool noteIsProblem() const { return m_problem; }
     [[nodiscard]] bool busy() const { return m_busy; }
-    [[nodiscard]] static QVariantList notRightReasons();
 
     // The promise's mark key and place.
     [[nodiscard]] QString markKey() const;

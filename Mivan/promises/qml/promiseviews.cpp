@@ -1,5 +1,6 @@
 #include "promises/qml/promiseviews.h"
 
+#include "signals/qml/signalsviews.h"
 #include "ui/uikit.h"
 
 #include <QQmlEngine>
@@ -13,6 +14,7 @@ namespace mivel {
 void preparePromiseViews(QQmlEngine &engine)
 {
     prepareUiKit(engine);
+    prepareSignalViews(engine); // the card's why view and not-right menu
 }
 
 } // namespace mivel

@@ -3,8 +3,9 @@ import QtTest
 import Mivel.Ui
 import Mivel.Promises
 
-// The promise card in a window, in the panel thread's holder: its parts come in and show the promise, Done replaces the
-// actions with its note and settles the card once, and the card looks right light and dark.
+// The promise card in a window, in the panel thread's holder: its parts come in and show the promise, the shared why
+// view opens on where and when it was said, Done and the shared not-right menu replace the actions with their note and
+// settle the card once, and the card looks right light and dark.
 Item {
     id: root
     width: 520
@@ -61,8 +62,51 @@ Item {
             compare(settled, 1)
         }
 
+        function test_whyViewOpensOnTheEvidence() {
+            const card = createTemporaryObject(cardMaker, root, { x: 20, y: 420 })
+            tryCompare(card, "revealed", 4, 2000)
+            const why = findChild(card, "why")
+            verify(why.visible)
+            verify(!why.open, "an animated card starts with the why view closed")
+            mouseClick(findChild(why, "whyToggle"))
+            verify(why.open)
+            verify(findChild(why, "whySourceLine").text.startsWith("Written by Sam · Slack · Tomas (DM) · "),
+                   findChild(why, "whySourceLine").text)
+            const excerpt = findChild(why, "whyExcerpt").text
+            verify(excerpt.indexOf("<b>") >= 0 && excerpt.indexOf("I'll book the table") >= 0,
+                   "the promised line is marked in the excerpt: " + excerpt)
+            mouseClick(findChild(why, "whyToggle"))
+            verify(!why.open)
+            // Not animated: everything at once, the why view open.
+            const still = createTemporaryObject(cardMaker, root, { x: 20, y: 420, animated: false })
+            compare(still.revealed, 4)
+            verify(findChild(still, "why").open)
+        }
+
+        function test_notRightPicksAReasonAndSettlesOnce() {
+            const card = createTemporaryObject(cardMaker, root, { x: 20, y: 420 })
+            tryCompare(card, "revealed", 4, 2000)
+            const menu = findChild(card, "notRightMenu")
+            compare(menu.text, "Not right")
+            compare(menu.items.map(i => i.reason), ["wrongPerson", "notReal", "alreadyDone", "dontCare"])
+            const marks = fixture.marks
+            let settled = 0
+            card.settled.connect(() => settled += 1)
+            menu.pick("dontCare")
+            compare(fixture.marks, marks + 1)
+            compare(findChild(card, "noteText").text, "Got it — fewer like this.")
+            verify(!findChild(card, "actions").visible)
+            menu.pick("notReal")
+            compare(fixture.marks, marks + 1, "a second pick marked again")
+            tryVerify(() => settled === 1, 2000)
+            wait(300)
+            compare(settled, 1)
+        }
+
         function test_screenshots() {
             tryCompare(shown, "revealed", 4, 2000)
+            findChild(shown, "why").open = true
+            wait(800) // the why view's unfolding
             for (const dark of [true, false]) {
                 fixture.setDark(dark)
                 waitForRendering(root)
@@ -70,6 +114,29 @@ Item {
             }
         }
 
+        // The panel's item view makes the holder first and hands it the value once it is loaded.
+        function test_aValueGivenAfterTheHolderIsMadeShowsThePromise() {
+            const item = createTemporaryObject(itemValue, root)
+            item.itemValue = fixture.promise("I'll book the table", "Tomas", "")
+            const later = createTemporaryObject(threadCardMaker, root, { x: 20, y: 420 })
+            verify(!later.visible)
+            compare(later.implicitHeight, 0)
+            later.value = Qt.binding(() => item.itemValue)
+            verify(later.visible)
+            verify(later.implicitHeight > 100)
+            const card = findChildNamed(later, "promiseCard")
+            verify(card.visible)
+            compare(findChild(card, "title").text, "Tomas")
+        }
+
+        Component {
+            id: itemValue
+            QtObject { property var itemValue: ({}) }
+        }
+        Component {
+            id: threadCardMaker
+            PromiseThreadCard { width: 460 }
+        }
         Component {
             id: cardMaker
             PromiseCard { width: 432; value: fixture.promise("I'll book the table", "Tomas", "") }
