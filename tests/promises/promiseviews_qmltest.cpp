@@ -4,17 +4,14 @@
 #include "promises/promisepayload.h"
 #include "promises/qml/promisecardmodel.h"
 #include "promises/qml/promiseviews.h"
-#include "ui/fakeappearancesettings.h"
-#include "ui/uiservices.h"
+#include "support/quicklook.h"
 
-#include <QDir>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
 
 namespace mivel::test {
 
-class Fixture : public QObject, public promises::PromiseMarkBook
+class Fixture : public Look, public promises::PromiseMarkBook
 {
     Q_OBJECT
     Q_PROPERTY(int marks READ marks NOTIFY changed)
@@ -57,42 +54,29 @@ public:
     }
     [[nodiscard]] int marks() const { return m_marks; }
 
-    Q_INVOKABLE void setDark(bool dark)
-    {
-        m_appearance.setColorScheme(dark ? AppearanceSettings::ColorScheme::PreferDark
-                                         : AppearanceSettings::ColorScheme::PreferLight);
-    }
-    AppearanceSettings &appearance() { return m_appearance; }
 
 Q_SIGNALS:
     void changed();
 
 private:
     int m_marks = 0;
-    FakeAppearanceSettings m_appearance;
 };
 
-class Setup : public QObject
+class Setup : public QuickLookSetup
 {
-    Q_OBJECT
-public Q_SLOTS:
-    void applicationAvailable() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void qmlEngineAvailable(QQmlEngine *engine)
+public:
+    Setup()
+        : QuickLookSetup(
+              m_fixture, QStringLiteral("fixture"),
+              [this](QQmlEngine &engine) {
+                  PromiseCardServices services;
+                  services.marks = &m_fixture;
+                  services.settleDelay = std::chrono::milliseconds(100);
+                  PromiseCardModel::setServices(services);
+                  preparePromiseViews(engine);
+              },
+              [] { PromiseCardModel::setServices({}); })
     {
-        m_fixture.setDark(true);
-        UiServices::instance().setAppearance(&m_fixture.appearance());
-        PromiseCardServices services;
-        services.marks = &m_fixture;
-        services.settleDelay = std::chrono::milliseconds(100);
-        PromiseCardModel::setServices(services);
-        preparePromiseViews(*engine);
-        engine->rootContext()->setContextProperty(QStringLiteral("fixture"), &m_fixture);
-        engine->rootContext()->setContextProperty(QStringLiteral("screenshotFolder"), QDir::currentPath());
-    }
-    void cleanupTestCase()
-    {
-        PromiseCardModel::setServices({});
-        UiServices::instance().setAppearance(nullptr);
     }
 
 private:

@@ -21,10 +21,11 @@ void Look::setReduceMotion(bool reduce)
     m_appearance.setReduceMotion(reduce);
 }
 
-QuickLookSetup::QuickLookSetup(Look &look, QString name, Prepare prepare)
+QuickLookSetup::QuickLookSetup(Look &look, QString name, Prepare prepare, std::function<void()> cleanup)
     : m_look(look)
     , m_name(std::move(name))
-    , m_prepare(prepare)
+    , m_prepare(std::move(prepare))
+    , m_cleanup(std::move(cleanup))
 {
 }
 
@@ -44,6 +45,8 @@ void QuickLookSetup::qmlEngineAvailable(QQmlEngine *engine)
 
 void QuickLookSetup::cleanupTestCase()
 {
+    if (m_cleanup)
+        m_cleanup();
     UiServices::instance().setAppearance(nullptr);
 }
 

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QQmlEngine;
 
 namespace mivel::test {
@@ -27,14 +29,15 @@ private:
     FakeAppearanceSettings m_appearance;
 };
 
-// The Qt Quick test's set-up object: `look` is put in the root context under `name` before the
-// views' module is prepared with `prepare`. A program's Setup derives from it and owns its look.
+// The Qt Quick test's set-up object: `look` is put in the root context under `name` after the
+// views' module is prepared with `prepare`; `cleanup` runs when the tests end. A program's Setup
+// derives from it and owns its look.
 class QuickLookSetup : public QObject
 {
     Q_OBJECT
 public:
-    using Prepare = void (*)(QQmlEngine &);
-    QuickLookSetup(Look &look, QString name, Prepare prepare);
+    using Prepare = std::function<void(QQmlEngine &)>;
+    QuickLookSetup(Look &look, QString name, Prepare prepare, std::function<void()> cleanup = {});
 
 public Q_SLOTS:
     void applicationAvailable();
@@ -45,6 +48,7 @@ private:
     Look &m_look;
     QString m_name;
     Prepare m_prepare;
+    std::function<void()> m_cleanup;
 };
 
 } // namespace mivel::test
