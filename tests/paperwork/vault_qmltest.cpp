@@ -29,7 +29,8 @@ public:
                                             [] { return std::pair<QString, std::optional<QString>>{QStringLiteral("IT"), QStringLiteral("EUR")}; },
                                             {}})
         , m_pack(m_vault, m_dir.path())
-        , m_vaultSection({&m_vault, {}, [this](const QString &path) { opened << path; }, [this] { return m_now; }})
+        , m_vaultSection({&m_vault, {}, [this](const QString &path) { opened << path; }, [this] { return m_now; },
+                          [this] { return m_receiptsOn; }})
         , m_packSection({&m_pack, [this] { return m_now; }, {}})
     {
     }
@@ -41,6 +42,7 @@ public:
         m_vault.list().store().update([](FoundKept<VaultEntry> &kept) { kept = {}; });
         m_ledger.clear();
         opened.clear();
+        m_receiptsOn = true;
         m_vaultSection.setQuery(QString());
         m_vaultSection.setFilter(QStringLiteral("all"));
         m_vaultSection.setShowAll(false);
@@ -85,6 +87,12 @@ public:
         m_vaultSection.reload();
         m_packSection.reload();
     }
+    // The receipts switch as the user turns it (the page reloads the section).
+    Q_INVOKABLE void setReceipts(bool on)
+    {
+        m_receiptsOn = on;
+        m_vaultSection.reload();
+    }
     Q_INVOKABLE void setDark(bool dark)
     {
         m_appearance.setColorScheme(dark ? AppearanceSettings::ColorScheme::PreferDark
@@ -106,6 +114,7 @@ private:
     QTemporaryDir m_dir;
     QList<Expense> m_ledger;
     QDateTime m_now = QDateTime(QDate(2026, 3, 10), QTime(10, 0));
+    bool m_receiptsOn = true;
     Vault m_vault;
     YearPack m_pack;
     VaultSection m_vaultSection;
