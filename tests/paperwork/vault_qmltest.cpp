@@ -6,6 +6,7 @@
 #include "paperwork/vaultsection.h"
 #include "paperwork/yearpacksection.h"
 #include "ui/fakeappearancesettings.h"
+#include "ui/symbols.h"
 #include "ui/uiservices.h"
 
 #include <QDir>
@@ -99,6 +100,25 @@ public:
                                          : AppearanceSettings::ColorScheme::PreferLight);
     }
     AppearanceSettings &appearance() { return m_appearance; }
+    // The symbols the two sections draw that the icon font has no glyph for.
+    Q_INVOKABLE QStringList unknownSymbols() const
+    {
+        QStringList names;
+        for (VaultEntry::Kind k : {VaultEntry::Kind::Receipt, VaultEntry::Kind::Invoice, VaultEntry::Kind::Warranty,
+                                   VaultEntry::Kind::Manual, VaultEntry::Kind::Document})
+            names << VaultEntry::kindSymbol(k);
+        for (const char *tag : {"medical", "donation", "education", "childcare", "work", "insurance", "other"})
+            names << yearpack::symbol(QString::fromLatin1(tag));
+        names << QStringLiteral("archivebox.fill") << QStringLiteral("archivebox.circle.fill")
+              << QStringLiteral("tray.full.fill") << QStringLiteral("checkmark.shield") << QStringLiteral("eye")
+              << QStringLiteral("trash") << QStringLiteral("plus") << QStringLiteral("hourglass")
+              << QStringLiteral("square.and.arrow.up");
+        QStringList unknown;
+        for (const QString &n : names)
+            if (!Symbols::isKnown(n))
+                unknown << n;
+        return unknown;
+    }
     Q_INVOKABLE QStringList openedFiles() const { return opened; }
     Q_INVOKABLE int kept() const { return int(m_vault.kept().size()); }
     Q_INVOKABLE bool claimedOnFile(int index) const

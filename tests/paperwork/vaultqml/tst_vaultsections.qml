@@ -102,6 +102,11 @@ Item {
             compare(fixture.kept(), 9)
         }
 
+        // Every kind, category and control draws its own glyph, never the neutral mark.
+        function test_everySymbolHasAGlyph() {
+            compare(fixture.unknownSymbols(), [])
+        }
+
         // The receipts switch hides the vault section on the page, and only it: the year-end pack
         // stays, and turning the switch on again brings the section back with its rows.
         function test_receiptsSwitchHidesTheVault() {
