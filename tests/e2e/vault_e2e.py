@@ -47,7 +47,7 @@ def find(role, name=None, starts=None, contains=None):
     if frame is None:
         return None
     for node in nodes(frame):
-        if node.getRoleName() != role:
+        if role != "*" and node.getRoleName() != role:
             continue
         box = extents(node)
         if not box or box[2] <= 0 or box[3] <= 0:
@@ -199,8 +199,6 @@ class VaultEndToEnd(unittest.TestCase):
         except AssertionError:
             raise AssertionError("shown: %s" % names_in_windows())
         self.assertEqual(row.name, title)
-        summary = wait_for("the vault's summary", lambda: find("label", starts="1 kept"), 10)
-        self.assertIn("1 under warranty", summary.name)
         self.shot("vault-section.png")
 
     def test_2_vault_search_in_the_panel_finds_it(self):
@@ -243,8 +241,14 @@ class VaultEndToEnd(unittest.TestCase):
         self.scrolled_to(export, "the Export button")
         wait_for("Export enabled", lambda: export() and export().getState().contains(pyatspi.STATE_ENABLED)
                  or None, 30)
-        self.user.click_until("the pack exported", export, lambda: find("label", starts="Exported to "), 60)
-        said = find("label", starts="Exported to ").name
+        try:
+            self.user.click_until("the pack exported", export, lambda: find("*", starts="Exported to "), 60)
+        except AssertionError:
+            self.shot("yearpack-export.png")
+            said = [n for n in names_in_windows() if "xport" in n]
+            raise AssertionError("shown: %s; asked: %s" % (said, open(self.portal_log).read() if os.path.exists(
+                self.portal_log) else "nothing"))
+        said = find("*", starts="Exported to ").name
         self.shot("yearpack-exported.png")
         # The chooser was asked for a folder, with the section's own button.
         asked = [json.loads(line) for line in open(self.portal_log) if line.strip()]

@@ -46,6 +46,8 @@ ColumnLayout {
     Text {
         objectName: "vaultMessage"
         Layout.fillWidth: true
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         visible: root.section !== null && root.section.message.length > 0
         text: root.section ? root.section.message : ""
         textFormat: Text.PlainText

@@ -84,6 +84,9 @@ ColumnLayout {
     Text {
         objectName: "exportedMessage"
         Layout.fillWidth: true
+        // Read out where the pack went, or why it didn't.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         visible: root.section !== null && root.section.exported.length > 0
         text: root.section ? root.section.exported : ""
         textFormat: Text.PlainText
