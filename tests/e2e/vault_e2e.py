@@ -113,8 +113,13 @@ class VaultEndToEnd(unittest.TestCase):
         cls.portal_log = os.path.join(d.root, "portal.jsonl")
         d.start(["/usr/bin/python3", os.path.join(HERE, "standin_portal.py"), cls.answer, cls.portal_log],
                 log=os.path.join(d.root, "portal.log"))
-        # A new user's first start: the local engine chosen, yes to mail reading.
-        cls.app, cls.user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), consent=True)
+        # A new user's first start: the local engine chosen, yes to mail reading. A set-up that
+        # fails still ends the desktop and what it started.
+        try:
+            cls.app, cls.user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), consent=True)
+        except BaseException:
+            d.close()
+            raise
 
     @classmethod
     def tearDownClass(cls):
