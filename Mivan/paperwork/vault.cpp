@@ -2,6 +2,7 @@
 
 #include "mail/attachmentfiling.h"
 #include "money/billkeys.h"
+#include "money/moneysummary.h"
 
 #include <QDir>
 #include <QFile>
@@ -482,15 +483,44 @@ std::vector<VaultEntry> Vault::search(const QString &query, bool includeMedical)
     return found;
 }
 
+std::optional<double> Vault::amountIn(const VaultEntry &entry, const QString &home, const QString &region,
+                                     const QList<RatesDay> &days, const QDateTime &now)
+{
+    if (!entry.amount)
+        return std::nullopt;
+    const QString written = entry.currency.value_or(QString()).trimmed();
+    if (written.isEmpty())
+        return *entry.amount;
+    const QString code = currencyCode(written, region).value_or(written.toUpper());
+    if (sameCurrency(code, home))
+        return *entry.amount;
+    Expense worth;
+    worth.date = entry.date.value_or(now);
+    worth.amount = *entry.amount;
+    worth.currency = code;
+    const auto [converted, unconverted] = money::convert({worth}, home, days);
+    if (converted.isEmpty())
+        return std::nullopt;
+    return converted.first().amount;
+}
+
 std::vector<VaultEntry> Vault::warrantiesEnding(int days, const QDateTime &now) const
 {
     const QDateTime last = now.addSecs(qint64(days) * 86400);
+    const auto [region, currency] = m_ledger.region ? m_ledger.region() : std::pair<QString, std::optional<QString>>{};
+    const QString home = regionCurrency(region, currency);
+    std::optional<QList<RatesDay>> rates;
     std::vector<VaultEntry> ending;
     for (const VaultEntry &e : kept()) {
         if (!e.warrantyUntil || *e.warrantyUntil < now || *e.warrantyUntil > last)
             continue;
-        if (e.amount && *e.amount < 100)
-            continue;
+        if (e.amount) {
+            // The rates are read once, and only when an ending warranty has an amount.
+            if (!rates)
+                rates = m_ledger.rates ? m_ledger.rates() : QList<RatesDay>{};
+            if (const std::optional<double> worth = amountIn(e, home, region, *rates, now); worth && *worth < 100)
+                continue;
+        }
         ending.push_back(e);
     }
     return ending;

@@ -16,6 +16,7 @@
 #include "app/jsoncodec.h"
 #include "money/expense.h"
 #include "money/moneytext.h"
+#include "money/rates.h"
 
 #include <QDateTime>
 #include <QList>
@@ -117,6 +118,9 @@ struct VaultLedger {
     std::function<std::pair<QString, std::optional<QString>>()> region;
     // The brand catalogue and readings for company names and same-merchant tests.
     MoneyLookups lookups;
+    // The stored daily euro reference rates (read under the rate store's lock), for amounts in
+    // another currency than the home one.
+    std::function<QList<RatesDay>()> rates;
 };
 
 // A text folded for searching: case and accents folded, no-break spaces as blanks, a typographic
@@ -182,9 +186,17 @@ public:
     [[nodiscard]] static bool matches(const VaultEntry &entry, bool includeMedical, const QStringList &words);
     [[nodiscard]] static QStringList queryWords(const QString &query);
 
-    // Kept entries whose warranty ends from now to `days` days on, without an amount or of at
-    // least 100 in their own currency, in list order.
+    // Kept entries whose warranty ends from now to `days` days on, in list order, leaving out
+    // purchases worth less than 100 in the home currency (regionCurrency of the ledger's region):
+    // an amount in another currency is converted at the stored rates of the day nearest its date;
+    // one that can't be converted (no rate for it) is not held to the threshold, like an entry
+    // without an amount.
     [[nodiscard]] std::vector<VaultEntry> warrantiesEnding(int days, const QDateTime &now) const;
+    // The entry's amount in `home`: as it stands without a currency or in that currency, else
+    // converted at the rates of the day nearest its date (now without one); none without an
+    // amount or a rate.
+    [[nodiscard]] static std::optional<double> amountIn(const VaultEntry &entry, const QString &home, const QString &region,
+                                                        const QList<RatesDay> &days, const QDateTime &now);
 
     // Sets `claimed` of the kept entry with `id`; saves. False when there is none.
     bool setClaimed(const QUuid &id, bool on);

@@ -45,6 +45,7 @@ VaultSection::~VaultSection() = default;
 
 void VaultSection::reload()
 {
+    m_on = !m_s.on || m_s.on();
     m_entries = m_s.vault ? m_s.vault->keptNewestFirst() : std::vector<VaultEntry>{};
     rebuild();
 }

@@ -33,6 +33,7 @@ class VaultSection : public QObject
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
+    Q_PROPERTY(bool on READ on NOTIFY changed)
     Q_PROPERTY(int shownCount READ shownCount NOTIFY changed)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
     Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY changed)
@@ -55,6 +56,8 @@ public:
         // Opens a stored copy in the desktop's application for it.
         std::function<void(const QString &path)> open;
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+        // The life switch "life.receipts": the page shows the section only while it is on.
+        std::function<bool()> on = [] { return true; };
         // Held by every copy and save under way, so the vault outlives them.
         std::shared_ptr<const void> keep;
     };
@@ -68,6 +71,8 @@ public:
     // "3 kept · 1 under warranty · private to this computer"
     [[nodiscard]] QString summary() const { return m_summary; }
     [[nodiscard]] bool empty() const { return m_entries.empty(); }
+    // The receipts switch as it stood at the last reload.
+    [[nodiscard]] bool on() const { return m_on; }
     [[nodiscard]] int shownCount() const { return m_shownCount; }
     [[nodiscard]] QString query() const { return m_query; }
     [[nodiscard]] QString filter() const { return m_filter; }
@@ -118,6 +123,7 @@ private:
 
     Services m_s;
     std::vector<VaultEntry> m_entries;
+    bool m_on = true;
     QVariantList m_rows;
     QString m_summary;
     int m_shownCount = 0;

@@ -1,6 +1,7 @@
 #include "paperwork/yearpacksection.h"
 
 #include "money/moneywatch.h"
+#include "platform/filepicker.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -23,6 +24,8 @@ YearPackSection::YearPackSection(Services services, QObject *parent)
 {
     reload();
 }
+
+YearPackSection::~YearPackSection() = default;
 
 yearpack::Year YearPackSection::shownYear() const
 {
@@ -173,6 +176,39 @@ void YearPackSection::exportTo(const QUrl &folder)
         Q_EMIT changed();
     });
     watcher->setFuture(QtConcurrent::run([lines, label, destination] { return yearpack::exportPack(lines, label, destination); }));
+}
+
+void YearPackSection::pickFolder(QWindow *window)
+{
+    if (m_picking || m_exporting || m_lines.empty())
+        return;
+    if (!m_picker) {
+        Q_EMIT chooseFolderHere();
+        return;
+    }
+    m_running.remove_if([](const QCoro::Task<void> &t) { return t.isReady(); });
+    m_running.push_back(runPick(pickerParent(window)));
+}
+
+QCoro::Task<void> YearPackSection::runPick(QString parentWindow)
+{
+    QPointer<YearPackSection> self(this);
+    m_picking = true;
+    FilePickRequest request;
+    request.title = QStringLiteral("Export here");
+    request.acceptLabel = QStringLiteral("Export here");
+    request.folders = true;
+    request.multiple = false;
+    std::shared_ptr<FilePicker> picker = m_picker;
+    QCoro::Task<FilePickAnswer> asking = picker->pick(request, parentWindow);
+    const FilePickAnswer answer = co_await std::move(asking);
+    if (!self)
+        co_return;
+    m_picking = false;
+    if (answer.kind == FilePickAnswer::Kind::Chosen && !answer.paths.isEmpty())
+        exportTo(QUrl::fromLocalFile(answer.paths.first()));
+    else if (answer.kind == FilePickAnswer::Kind::Unavailable)
+        Q_EMIT chooseFolderHere();
 }
 
 } // namespace mivel

@@ -13,9 +13,16 @@
 #include <QVariantList>
 
 #include <functional>
+#include <list>
 #include <memory>
 
+#include <QCoro/QCoroTask>
+
+class QWindow;
+
 namespace mivel {
+
+class FilePicker;
 
 class YearPackSection : public QObject
 {
@@ -43,6 +50,7 @@ public:
     };
 
     explicit YearPackSection(Services services, QObject *parent = nullptr);
+    ~YearPackSection() override;
 
     [[nodiscard]] bool lastYear() const { return m_lastYear; }
     [[nodiscard]] bool showLines() const { return m_showLines; }
@@ -65,6 +73,10 @@ public:
     Q_INVOKABLE void setClaimed(const QString &id, bool on);
     // The folder the user chose for the pack.
     Q_INVOKABLE void exportTo(const QUrl &folder);
+    // "Export": the desktop's folder chooser over `window` ("Export here"); the pack goes into
+    // the folder chosen. Where no chooser answers, `chooseFolderHere` asks the view for its own.
+    Q_INVOKABLE void pickFolder(QWindow *window);
+    void useFilePicker(std::shared_ptr<FilePicker> picker) { m_picker = std::move(picker); }
 
     [[nodiscard]] const std::vector<yearpack::Line> &gathered() const { return m_lines; }
     [[nodiscard]] bool idle() const { return m_loading == 0 && !m_exporting; }
@@ -74,9 +86,16 @@ Q_SIGNALS:
     void changed();
     // A claimed mark changed (the vault rows follow).
     void edited();
+    // No desktop chooser answered: the view shows its own folder dialog.
+    void chooseFolderHere();
 
 private:
+    QCoro::Task<void> runPick(QString parentWindow);
+
     Services m_s;
+    std::shared_ptr<FilePicker> m_picker;
+    std::list<QCoro::Task<void>> m_running;
+    bool m_picking = false;
     bool m_lastYear = false;
     bool m_showLines = false;
     bool m_exporting = false;

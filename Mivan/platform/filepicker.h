@@ -43,6 +43,10 @@ struct FilePickRequest {
     QString title;
     QList<Filter> filters;
     bool multiple = true;
+    // Folders are chosen in place of files (the portal's "directory").
+    bool folders = false;
+    // The chooser's accept button ("Export here"); the chooser's own word when empty.
+    QString acceptLabel;
 };
 
 struct FilePickAnswer {

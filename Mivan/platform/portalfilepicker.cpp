@@ -103,6 +103,10 @@ QCoro::Task<FilePickAnswer> PortalFilePicker::pick(FilePickRequest request, QStr
     QVariantMap options{{QStringLiteral("handle_token"), token},
                         {QStringLiteral("multiple"), request.multiple},
                         {QStringLiteral("modal"), true}};
+    if (request.folders)
+        options.insert(QStringLiteral("directory"), true);
+    if (!request.acceptLabel.isEmpty())
+        options.insert(QStringLiteral("accept_label"), request.acceptLabel);
     if (!filters.isEmpty()) {
         options.insert(QStringLiteral("filters"), QVariant::fromValue(filters));
         options.insert(QStringLiteral("current_filter"), QVariant::fromValue(filters.first()));

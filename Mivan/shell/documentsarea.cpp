@@ -265,13 +265,20 @@ QVariantMap DocumentsArea::recordsProperties(QObject *owner)
     };
     vaultServices.open = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     vaultServices.keep = keepVault();
+    vaultServices.on = [this] { return receiptsOn(); };
     auto *vault = new VaultSection(std::move(vaultServices), owner);
     vault->useFilePicker(m_picker);
+    // The section follows the receipts switch as the user turns it.
+    QObject::connect(&m_settings, &SettingsStore::changed, vault, [vault](const QString &key) {
+        if (key == QLatin1String("life.receipts"))
+            vault->reload();
+    });
     YearPackSection::Services packServices;
     packServices.pack = m_pack.get();
     packServices.keep = keepVault();
     packServices.reveal = [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     auto *pack = new YearPackSection(std::move(packServices), owner);
+    pack->useFilePicker(m_picker);
     // A receipt kept or removed changes the pack; a claimed mark changes nothing the vault rows show.
     QObject::connect(vault, &VaultSection::edited, pack, &YearPackSection::reload);
     m_vaultSection = vault;

@@ -614,6 +614,7 @@ RootAreas::RootAreas(const RootParts &p)
             return std::pair<QString, std::optional<QString>>{home.region, home.currency};
         };
         ledger.lookups = store->lookups();
+        ledger.rates = [rates = &money->rates()] { return rates->days(); };
         documents->useLedger(std::move(ledger));
     }
     // The money tools refuse the folders read_file refuses, and the subscriptions' use comes from

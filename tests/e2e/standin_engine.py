@@ -11,7 +11,9 @@ A mail reading request ("You read a person's email ...") is answered with one JS
 findings per numbered email: a flight booking for an email that says "Flight XY 123 from AAA to BBB
 departs yyyy-mm-ddTHH:MM arrives yyyy-mm-ddTHH:MM" (its carrier the sender's name, with "Seat ..."
 and "Booking ..." or "Booking reference ..." when written), a bill for an email that says "Amount due: CUR 12.34 by yyyy-mm-dd"
-(with its payee and "Invoice ..." when written), a shipped parcel for one that says "Your parcel
+(with its payee and "Invoice ..." when written), a receipt for one that says "Receipt from SHOP: ITEM,
+total CUR 12.34" (with "Warranty until yyyy-mm-dd" and "Tags: a, b" when written; in the mail or its
+attached PDF), a shipped parcel for one that says "Your parcel
 <24 digits> from SHOP is on its way with CARRIER" (with "Order ..." when written), a statement for one that says "Closing balance:
 CUR 12.34 on yyyy-mm-dd", else one finding of kind "other".
 The promise reader's questions are answered too: a conversation question ("Below is a conversation
@@ -58,7 +60,19 @@ def reading_answer(prompt):
                            r"([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}) arrives ([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2})",
                            block)
         parcel = re.search(r"Your parcel ([0-9]{24}) from (.+?) is on its way with ([A-Za-z]+)", block)
-        if parcel:
+        receipt = re.search(r"Receipt from ([^:\n]+): ([^,\n]+), total ([A-Z]{3}) ([0-9]+(?:\.[0-9]+)?)", block)
+        if receipt:
+            finding = {"kind": "receipt", "certainty": "sure", "owner": "me", "quote": receipt.group(0),
+                       "summary": "Receipt from %s for %s" % (receipt.group(1), receipt.group(2)),
+                       "merchant": receipt.group(1).strip(), "items": [receipt.group(2).strip()],
+                       "amount": float(receipt.group(4)), "currency": receipt.group(3)}
+            warranty = re.search(r"Warranty until ([0-9]{4}-[0-9]{2}-[0-9]{2})", block)
+            tags = re.search(r"Tags: ([a-z, ]+)", block)
+            if warranty:
+                finding["warranty_until"] = warranty.group(1)
+            if tags:
+                finding["tags"] = [t.strip() for t in tags.group(1).split(",") if t.strip()]
+        elif parcel:
             order = re.search(r"Order ([A-Z0-9-]+)", block)
             finding = {"kind": "parcel", "certainty": "sure", "owner": "me", "status": "shipped",
                        "quote": parcel.group(0), "summary": "Parcel from %s shipped" % parcel.group(2),

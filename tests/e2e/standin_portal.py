@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A stand-in desktop file chooser on the session bus, for the end-to-end runs: it owns
 org.freedesktop.portal.Desktop and answers FileChooser.OpenFile on the Request object the caller
-named with its handle_token, as the real portal does, with the files listed (one path a line) in
+named with its handle_token, as the real portal does, with the files (or the folder, for a
+"directory" request) listed (one path a line) in
 the file named by ANSWER_FILE at the time of the call; an empty or missing file answers
 "cancelled" (response 1). Every call's title, options and parent window are appended to LOG_FILE,
 one JSON line each.
@@ -42,7 +43,8 @@ class FileChooser(dbus.service.Object):
         filters = [[str(f[0]), [[int(p[0]), str(p[1])] for p in f[1]]] for f in options.get("filters", [])]
         with open(self.log, "a") as f:
             f.write(json.dumps({"parent": str(parent), "title": str(title), "multiple": bool(options.get("multiple", False)),
-                                "filters": filters}) + "\n")
+                                "directory": bool(options.get("directory", False)),
+                                "accept_label": str(options.get("accept_label", "")), "filters": filters}) + "\n")
         request = Request(self.bus, path)
         self.requests.append(request)
         try:

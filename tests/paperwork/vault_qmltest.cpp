@@ -6,6 +6,7 @@
 #include "paperwork/vaultsection.h"
 #include "paperwork/yearpacksection.h"
 #include "ui/fakeappearancesettings.h"
+#include "ui/symbols.h"
 #include "ui/uiservices.h"
 
 #include <QDir>
@@ -29,7 +30,8 @@ public:
                                             [] { return std::pair<QString, std::optional<QString>>{QStringLiteral("IT"), QStringLiteral("EUR")}; },
                                             {}})
         , m_pack(m_vault, m_dir.path())
-        , m_vaultSection({&m_vault, {}, [this](const QString &path) { opened << path; }, [this] { return m_now; }})
+        , m_vaultSection({&m_vault, {}, [this](const QString &path) { opened << path; }, [this] { return m_now; },
+                          [this] { return m_receiptsOn; }})
         , m_packSection({&m_pack, [this] { return m_now; }, {}})
     {
     }
@@ -41,6 +43,7 @@ public:
         m_vault.list().store().update([](FoundKept<VaultEntry> &kept) { kept = {}; });
         m_ledger.clear();
         opened.clear();
+        m_receiptsOn = true;
         m_vaultSection.setQuery(QString());
         m_vaultSection.setFilter(QStringLiteral("all"));
         m_vaultSection.setShowAll(false);
@@ -85,12 +88,37 @@ public:
         m_vaultSection.reload();
         m_packSection.reload();
     }
+    // The receipts switch as the user turns it (the page reloads the section).
+    Q_INVOKABLE void setReceipts(bool on)
+    {
+        m_receiptsOn = on;
+        m_vaultSection.reload();
+    }
     Q_INVOKABLE void setDark(bool dark)
     {
         m_appearance.setColorScheme(dark ? AppearanceSettings::ColorScheme::PreferDark
                                          : AppearanceSettings::ColorScheme::PreferLight);
     }
     AppearanceSettings &appearance() { return m_appearance; }
+    // The symbols the two sections draw that the icon font has no glyph for.
+    Q_INVOKABLE QStringList unknownSymbols() const
+    {
+        QStringList names;
+        for (VaultEntry::Kind k : {VaultEntry::Kind::Receipt, VaultEntry::Kind::Invoice, VaultEntry::Kind::Warranty,
+                                   VaultEntry::Kind::Manual, VaultEntry::Kind::Document})
+            names << VaultEntry::kindSymbol(k);
+        for (const char *tag : {"medical", "donation", "education", "childcare", "work", "insurance", "other"})
+            names << yearpack::symbol(QString::fromLatin1(tag));
+        names << QStringLiteral("archivebox.fill") << QStringLiteral("archivebox.circle.fill")
+              << QStringLiteral("tray.full.fill") << QStringLiteral("checkmark.shield") << QStringLiteral("eye")
+              << QStringLiteral("trash") << QStringLiteral("plus") << QStringLiteral("hourglass")
+              << QStringLiteral("square.and.arrow.up");
+        QStringList unknown;
+        for (const QString &n : names)
+            if (!Symbols::isKnown(n))
+                unknown << n;
+        return unknown;
+    }
     Q_INVOKABLE QStringList openedFiles() const { return opened; }
     Q_INVOKABLE int kept() const { return int(m_vault.kept().size()); }
     Q_INVOKABLE bool claimedOnFile(int index) const
@@ -106,6 +134,7 @@ private:
     QTemporaryDir m_dir;
     QList<Expense> m_ledger;
     QDateTime m_now = QDateTime(QDate(2026, 3, 10), QTime(10, 0));
+    bool m_receiptsOn = true;
     Vault m_vault;
     YearPack m_pack;
     VaultSection m_vaultSection;

@@ -380,6 +380,45 @@ TEST(VaultNotices, WarrantiesEndingWithinThirtyDays)
     EXPECT_TRUE(warrantyNotices(vault, now, false).isEmpty());
 }
 
+TEST(VaultNotices, TheThresholdIsAHundredInTheHomeCurrency)
+{
+    // A home in Italy (euros), with one day of euro reference rates: 160 yen and 0.85 pounds a euro.
+    RatesDay day;
+    day.date = at("2026-03-01T16:00:00+01:00");
+    day.perEuro = {{s("JPY"), 160.0}, {s("GBP"), 0.85}};
+    Vault vault(QString{}, VaultLedger{{}, [] { return std::pair<QString, std::optional<QString>>{s("IT"), std::nullopt}; },
+                                       {}, [day] { return QList<RatesDay>{day}; }});
+    const QDateTime now = at("2026-03-05T10:00:00+01:00");
+    struct Case {
+        const char *merchant;
+        double amount;
+        const char *currency;
+        bool told;
+    };
+    const QList<Case> cases{
+        {"Rice cooker in yen", 9800, "JPY", false},  // 61.25 €
+        {"Camera in yen", 48000, "JPY", true},       // 300 €
+        {"Kettle in pounds", 90, "GBP", true},       // 105.88 €
+        {"Toaster in pounds", 80, "£", false},  // 94.12 €, written as a sign
+        {"Lamp in euros", 99.99, "EUR", false},
+        {"Sofa in euros", 100, "€", true},
+        {"Radio in francs", 40, "CHF", true},        // no rate: not held to the threshold
+    };
+    for (const Case &c : cases) {
+        VaultEntry e = entry(c.merchant, c.amount, "2026-02-20T10:00:00Z");
+        e.currency = s(c.currency);
+        e.warrantyUntil = now.addDays(3);
+        vault.list().add({{e, 0.9, s("t")}});
+    }
+    QStringList told, expected;
+    for (const VaultEntry &e : vault.warrantiesEnding(30, now))
+        told << e.merchant;
+    for (const Case &c : cases)
+        if (c.told)
+            expected << s(c.merchant);
+    EXPECT_EQ(told.join(s(", ")).toStdString(), expected.join(s(", ")).toStdString());
+}
+
 TEST(VaultMail, ReceiptReadingsBecomeEntries)
 {
     QTemporaryDir dir;

@@ -7,6 +7,7 @@
 #include "paperwork/yearpacksection.h"
 
 #include "money/moneywatch.h"
+#include "platform/fakefilepicker.h"
 #include "support/wait.h"
 #include "support/zone.h"
 
@@ -391,4 +392,41 @@ TEST_F(YearPackExport, TheSectionExportsOffTheMainThreadAndSaysWhere)
     // A folder that isn't on this computer is refused in words.
     section.exportTo(QUrl(s("https://example.com/x")));
     EXPECT_EQ(section.exported(), s("Couldn't export: choose a folder on this computer."));
+}
+
+// Export asks the desktop's chooser for a folder ("Export here") and writes the pack into the
+// folder chosen; a cancelled chooser changes nothing, and without a chooser the view is asked
+// for its own dialog.
+TEST_F(YearPackExport, ExportGoesIntoTheFolderTheDesktopsChooserGives)
+{
+    QTemporaryDir dir, out;
+    Vault vault(dir.path());
+    YearPack pack(vault, dir.path());
+    const QDateTime now = QDateTime(QDate(2026, 3, 10), QTime(10, 0));
+    vault.list().add({{receipt("Dentist", 80, "2026-02-01T10:00:00Z", {s("medical")}), 0.9, s("t")}});
+    YearPackSection section({&pack, [&] { return now; }, {}});
+    auto picker = std::make_shared<FakeFilePicker>();
+    section.useFilePicker(picker);
+    int askedHere = 0;
+    QObject::connect(&section, &YearPackSection::chooseFolderHere, [&] { ++askedHere; });
+    ASSERT_TRUE(test::waitUntil([&] { return section.idle(); }));
+
+    picker->queue(FilePickAnswer{FilePickAnswer::Kind::Cancelled, {}});
+    section.pickFolder(nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return picker->requests().size() == 1 && section.idle(); }));
+    EXPECT_TRUE(section.exported().isEmpty());
+    EXPECT_TRUE(picker->requests().front().folders);
+    EXPECT_FALSE(picker->requests().front().multiple);
+    EXPECT_EQ(picker->requests().front().acceptLabel, s("Export here"));
+
+    picker->queue(FilePickAnswer{FilePickAnswer::Kind::Chosen, {out.path()}});
+    section.pickFolder(nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !section.exported().isEmpty() && section.idle(); }, std::chrono::seconds(30)));
+    const QString folder = out.filePath(s("Year-end pack 2026"));
+    EXPECT_EQ(section.exported(), s("Exported to ") + folder + u'.');
+    EXPECT_TRUE(QFileInfo(folder + s("/summary.pdf")).size() > 0);
+
+    section.pickFolder(nullptr); // nothing queued: no chooser answered
+    ASSERT_TRUE(test::waitUntil([&] { return askedHere == 1; }));
+    EXPECT_EQ(picker->requests().size(), 3);
 }

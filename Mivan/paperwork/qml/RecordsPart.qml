@@ -21,9 +21,10 @@ ColumnLayout {
         Layout.fillWidth: true
         section: root.parts ? root.parts.upkeep : null
     }
+    // Shown while the receipts switch ("life.receipts") is on.
     VaultSection {
         Layout.fillWidth: true
-        visible: section !== null
+        visible: section !== null && section.on
         section: root.parts && root.parts.vault ? root.parts.vault : null
     }
     YearPackSection {

@@ -46,6 +46,8 @@ ColumnLayout {
     Text {
         objectName: "vaultMessage"
         Layout.fillWidth: true
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         visible: root.section !== null && root.section.message.length > 0
         text: root.section ? root.section.message : ""
         textFormat: Text.PlainText
@@ -143,6 +145,11 @@ ColumnLayout {
                                 font.weight: parent.chosen ? Font.DemiBold : Font.Normal
                                 color: parent.chosen ? root.tint : HealthKit.secondaryText
                             }
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: modelData.label
+                            Accessible.checked: chosen
+                            Accessible.onPressAction: root.section.filter = modelData.value
+                            HoverHandler { cursorShape: Qt.PointingHandCursor }
                             TapHandler { onTapped: root.section.filter = modelData.value }
                         }
                     }
@@ -197,6 +204,10 @@ ColumnLayout {
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
                 color: Theme.violet
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: root.section.showAll = !root.section.showAll
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
                 TapHandler { onTapped: root.section.showAll = !root.section.showAll }
             }
         }

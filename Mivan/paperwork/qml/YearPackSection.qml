@@ -49,6 +49,11 @@ ColumnLayout {
                         font.weight: parent.chosen ? Font.DemiBold : Font.Normal
                         color: parent.chosen ? root.tint : HealthKit.secondaryText
                     }
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: "Tax year " + modelData.label
+                    Accessible.checked: chosen
+                    Accessible.onPressAction: root.section.lastYear = modelData.last
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
                     TapHandler { onTapped: root.section.lastYear = modelData.last }
                 }
             }
@@ -58,8 +63,14 @@ ColumnLayout {
             text: "Export"
             symbol: "square.and.arrow.up"
             enabled: root.section !== null && root.section.canExport
-            onClicked: folderDialog.open()
+            onClicked: root.section.pickFolder(Window.window)
         }
+    }
+
+    // Where no desktop chooser answers.
+    Connections {
+        target: root.section
+        function onChooseFolderHere() { folderDialog.open() }
     }
 
     FolderDialog {
@@ -73,6 +84,9 @@ ColumnLayout {
     Text {
         objectName: "exportedMessage"
         Layout.fillWidth: true
+        // Read out where the pack went, or why it didn't.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         visible: root.section !== null && root.section.exported.length > 0
         text: root.section ? root.section.exported : ""
         textFormat: Text.PlainText
@@ -136,6 +150,10 @@ ColumnLayout {
         font.pixelSize: 13
         font.weight: Font.DemiBold
         color: Theme.violet
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        Accessible.onPressAction: root.section.showLines = !root.section.showLines
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
         TapHandler { onTapped: root.section.showLines = !root.section.showLines }
     }
 

@@ -18,6 +18,10 @@ Item {
         VaultSection { width: root.width - 40; x: 20; y: 20; section: fixture.vault }
     }
     Component {
+        id: partMaker
+        RecordsPart { width: root.width - 40; x: 20; y: 20; parts: ({ documents: null, upkeep: null, vault: fixture.vault, yearpack: fixture.pack }) }
+    }
+    Component {
         id: packMaker
         YearPackSection { width: root.width - 40; x: 20; y: 20; section: fixture.pack }
     }
@@ -96,6 +100,27 @@ Item {
             mouseClick(findChild(last, "removeEntry"))
             tryCompare(rows(section), "length", 9)
             compare(fixture.kept(), 9)
+        }
+
+        // Every kind, category and control draws its own glyph, never the neutral mark.
+        function test_everySymbolHasAGlyph() {
+            compare(fixture.unknownSymbols(), [])
+        }
+
+        // The receipts switch hides the vault section on the page, and only it: the year-end pack
+        // stays, and turning the switch on again brings the section back with its rows.
+        function test_receiptsSwitchHidesTheVault() {
+            fixture.addReceipts(2)
+            const part = createTemporaryObject(partMaker, root)
+            const vault = findChild(part, "vaultSection")
+            const pack = findChild(part, "yearPackSection")
+            verify(vault.visible)
+            fixture.setReceipts(false)
+            tryVerify(() => !vault.visible)
+            verify(pack.visible)
+            fixture.setReceipts(true)
+            tryVerify(() => vault.visible)
+            compare(rows(vault).length, 2)
         }
 
         function test_yearPack_data() {

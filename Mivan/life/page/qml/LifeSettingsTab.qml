@@ -12,7 +12,7 @@ ColumnLayout {
     // LifeSettings (Mivan/life/lifefeature.h).
     property var settings: null
     // The features with a switch here: those whose work the app does.
-    property var features: ["bills", "moneyAlerts", "orders", "looseEnds"]
+    property var features: ["bills", "moneyAlerts", "orders", "receipts", "looseEnds"]
     property int revision: 0
 
     objectName: "lifeSettingsPage"
