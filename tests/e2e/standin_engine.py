@@ -13,7 +13,9 @@ departs yyyy-mm-ddTHH:MM arrives yyyy-mm-ddTHH:MM" (its carrier the sender's nam
 and "Booking ..." or "Booking reference ..." when written), a bill for an email that says "Amount due: CUR 12.34 by yyyy-mm-dd"
 (with its payee and "Invoice ..." when written), a shipped parcel for one that says "Your parcel
 <24 digits> from SHOP is on its way with CARRIER" (with "Order ..." when written), a statement for one that says "Closing balance:
-CUR 12.34 on yyyy-mm-dd", else one finding of kind "other".
+CUR 12.34 on yyyy-mm-dd", one of the user's documents for one that says "Insurance policy ... valid until
+yyyy-mm-dd" (or a passport, ID card, driving licence, warranty or contract), else one finding of
+kind "other".
 Ollama's own chat (/api/chat, not streamed) gets the same answers.
 Every request body is appended, one JSON line each, to the file named by STANDIN_LOG.
 
@@ -39,6 +41,9 @@ def text_of(message):
 
 
 READING = "You read a person's email for their personal assistant."
+# The documents a text may name, with their kind in the reading.
+DOCUMENTS = {"Insurance policy": "insurance", "Passport": "passport", "ID card": "idCard",
+             "Driving licence": "drivingLicence", "Warranty": "warranty", "Contract": "contract"}
 
 
 def reading_answer(prompt):
@@ -52,7 +57,13 @@ def reading_answer(prompt):
                            r"([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}) arrives ([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2})",
                            block)
         parcel = re.search(r"Your parcel ([0-9]{24}) from (.+?) is on its way with ([A-Za-z]+)", block)
-        if parcel:
+        document = re.search(r"(%s)\b.*?valid until ([0-9]{4}-[0-9]{2}-[0-9]{2})" % "|".join(DOCUMENTS), block,
+                             flags=re.S)
+        if document:
+            finding = {"kind": "document", "certainty": "sure", "owner": "me", "quote": document.group(0)[:200],
+                       "summary": "%s valid until %s" % (document.group(1), document.group(2)),
+                       "document_kind": DOCUMENTS[document.group(1)], "due": document.group(2)}
+        elif parcel:
             order = re.search(r"Order ([A-Z0-9-]+)", block)
             finding = {"kind": "parcel", "certainty": "sure", "owner": "me", "status": "shipped",
                        "quote": parcel.group(0), "summary": "Parcel from %s shipped" % parcel.group(2),

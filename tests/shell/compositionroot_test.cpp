@@ -905,16 +905,16 @@ TEST(CompositionRoot, TheMailRoutingReachesTheLandedFeatures)
         EXPECT_EQ(mail->routing().hasHandler(feature), landed.contains(feature)) << featureName(feature).toStdString();
 }
 
-// New files reach the features that keep files (statements, bills, bookings) through the mail
-// reader's file reading; the intake starts its Downloads watcher with the services and looks at
-// Downloads on the scheduler's minute.
+// New files reach the features that keep files (statements, bills, bookings, receipts,
+// documents) through the mail reader's file reading; the intake starts its Downloads watcher
+// with the services and looks at Downloads on the scheduler's minute.
 TEST(CompositionRoot, TheFileIntakeRoutesToTheLandedFeatures)
 {
     RootWithAreas root;
     auto *mail = areaPart<MailArea>(root.areas.list());
     ASSERT_NE(mail, nullptr);
     const QSet<FileRouteKind> landed{FileRouteKind::Statement, FileRouteKind::Bill, FileRouteKind::Booking,
-                                     FileRouteKind::Receipt};
+                                     FileRouteKind::Receipt, FileRouteKind::Document};
     for (const FileRouteKind kind : {FileRouteKind::LabReport, FileRouteKind::Statement, FileRouteKind::Booking,
                                      FileRouteKind::Bill, FileRouteKind::Receipt, FileRouteKind::Document})
         EXPECT_EQ(mail->fileReader().hasRoute(kind), landed.contains(kind)) << int(kind);
