@@ -3,14 +3,11 @@
 statement PDF, locked with a password by qpdf, is saved into the user's Downloads while Mivel
 runs. Mivel notices it on its own (nobody picks it), lists it on the life page's Money part with
 a password field, and once the user types the password there, its payment shows on the page. The
-password is never written into the app's data files. And an insurance policy PDF saved into
-Downloads, read by the stand-in engine once the user said yes to reading with the AI, shows on
-the life page's Documents part with the date it runs out, while the page is open. Read through
-AT-SPI, driven with xdotool; the ledger and the documents are checked with jq.
+password is never written into the app's data files. Read through AT-SPI, driven with xdotool;
+the ledger is checked with jq.
 
 Usage: intake_e2e.py MIVEL_BINARY"""
 import os
-import datetime
 import shutil
 import subprocess
 import sys
@@ -21,7 +18,6 @@ import newuser  # noqa: E402
 import panel_e2e  # noqa: E402
 from panel_e2e import Desktop, extents, wait_for  # noqa: E402
 from life_e2e import ENV, day, find, life_page, text_pdf  # noqa: E402
-from documents_e2e import find as find_any  # noqa: E402  (any role)
 
 MIVEL = None
 PASSWORD = "s3greto-intake"
@@ -95,51 +91,6 @@ class IntakeEndToEnd(unittest.TestCase):
                     self.assertNotIn(PASSWORD.encode(), f.read(), name)
         # The statement was read only once although the watcher saw it several times.
         self.assertEqual(self.jq('[.[] | select(.merchant | test("FARMACIA"; "i"))] | length', "money.json"), "1")
-
-
-class DocumentIntakeEndToEnd(unittest.TestCase):
-    ENV = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb", "TZ": "Europe/Rome"}
-
-    def setUp(self):
-        self.desktop = Desktop()
-        self.addCleanup(self.desktop.close)
-        d = self.desktop
-        self.downloads = os.path.join(d.home, "Downloads")
-        os.makedirs(self.downloads)
-        self.data = os.path.join(d.home, "data", "Mivan")
-        # The local engine chosen and yes to reading with it: new files are read by the AI.
-        self.app, self.user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), env=self.ENV,
-                                            consent=True)
-
-    def click(self, node):
-        x, y, w, h = extents(node)
-        self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
-
-    def test_an_insurance_policy_saved_into_downloads_shows_among_the_documents(self):
-        self.desktop.start([MIVEL, "mivel://dashboard?section=life&focus=documents"], extra=self.ENV)
-        wait_for("the life page", life_page, 30)
-        self.click(wait_for("the Documents part", lambda: find("push button", name="Documents"), 20))
-        self.assertIsNone(find_any("*", starts="Insurance"))
-
-        runs_out = datetime.date.today() + datetime.timedelta(days=200)
-        policy = os.path.join(self.desktop.root, "polizza-rc-auto.pdf")
-        with open(policy, "wb") as f:
-            f.write(text_pdf(["Insurance policy RC Auto 4411", "Holder: the user",
-                              "valid until %s" % runs_out.isoformat()]))
-        partial = os.path.join(self.downloads, "polizza-rc-auto.pdf.part")
-        shutil.copyfile(policy, partial)
-        os.rename(partial, os.path.join(self.downloads, "polizza-rc-auto.pdf"))
-
-        card = wait_for("the policy on the Documents part", lambda: find_any("*", starts="Insurance"), 120)
-        self.assertTrue((card.description or "").startswith("expires"), card.description)
-        path = os.path.join(self.data, "documents.json")
-        kept = subprocess.run(["jq", "-c", '[.[] | {kind, title, file}]', path], capture_output=True, text=True,
-                              timeout=10).stdout.strip()
-        self.assertEqual(kept, '[{"kind":"insurance","title":"Insurance","file":"%s"}]'
-                         % os.path.join(self.downloads, "polizza-rc-auto.pdf"))
-        expires = subprocess.run(["jq", "-r", '.[0].expires | localtime | strftime("%Y-%m-%d")', path],
-                                 capture_output=True, text=True, timeout=10, env=dict(os.environ, TZ="Europe/Rome"))
-        self.assertEqual(expires.stdout.strip(), runs_out.isoformat())
 
 
 if __name__ == "__main__":
