@@ -16,6 +16,7 @@
 #include "paperwork/vault.h"
 
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <QPointer>
 #include <chrono>
 
@@ -60,6 +61,8 @@ public:
     void useFilePicker(std::shared_ptr<FilePicker> picker) { m_picker = std::move(picker); }
     // Told after a tool changed the documents (the life page reloads while on screen).
     void whenChanged(std::function<void()> changed) { m_changed = std::move(changed); }
+    // Lives as long as the area: work queued for it on the main thread is dropped with it.
+    [[nodiscard]] QObject *context() { return &m_context; }
 
     // The life page's Documents part: its view, and its two sections made for `owner` (the
     // dashboard window's), reloaded with the page.
@@ -84,6 +87,7 @@ public:
     [[nodiscard]] QString region() const;
 
 private:
+    QObject m_context;
     SettingsStore &m_settings;
     std::shared_ptr<DocumentStore> m_documents; // shared with the file route's work
     std::unique_ptr<UpkeepStore> m_upkeep;
