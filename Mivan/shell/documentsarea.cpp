@@ -5,6 +5,7 @@
 #include "mail/mailsense.h"
 #include "mail/understanding/featurehandlers.h"
 #include "mail/understanding/mailreadings.h"
+#include "paperwork/documentroute.h"
 #include "paperwork/documentsection.h"
 #include "paperwork/documenttools.h"
 #include "paperwork/qml/paperworkviews.h"
@@ -122,7 +123,7 @@ QCoro::Task<VaultSection::FileReading> readReceiptFile(DocumentsArea::DocumentTe
 
 DocumentsArea::DocumentsArea(SettingsStore &settings, const QString &folder)
     : m_settings(settings)
-    , m_documents(std::make_unique<DocumentStore>(folder + QStringLiteral("/documents.json")))
+    , m_documents(std::make_shared<DocumentStore>(folder + QStringLiteral("/documents.json")))
     , m_upkeep(std::make_unique<UpkeepStore>(folder + QStringLiteral("/upkeep.json"), *m_documents))
     , m_vault(std::make_shared<Vault>(folder))
     , m_pack(std::make_shared<YearPack>(*m_vault, folder))
@@ -289,6 +290,16 @@ QVariantMap DocumentsArea::recordsProperties(QObject *owner)
             {QStringLiteral("yearpack"), QVariant::fromValue<QObject *>(pack)}};
 }
 
+void DocumentsArea::documentsChanged()
+{
+    if (auto *documents = qobject_cast<DocumentsSection *>(m_documentsSection.data()))
+        documents->reload();
+    if (auto *upkeep = qobject_cast<UpkeepSection *>(m_upkeepSection.data()))
+        upkeep->reload();
+    if (m_changed)
+        m_changed();
+}
+
 void DocumentsArea::reloadRecords()
 {
     if (auto *documents = qobject_cast<DocumentsSection *>(m_documentsSection.data()))
@@ -322,6 +333,9 @@ void DocumentsArea::useMailReadings(MailReadings &mail)
                           if (m_changed)
                               m_changed();
                       }, keepVault()));
+    // A download, a drop or a mail attachment read as a document with its expiry date.
+    mail.setFileRoute(FileRouteKind::Document,
+                      std::make_shared<DocumentFileRoute>(m_documents, [this] { documentsChanged(); }));
 }
 
 } // namespace mivel

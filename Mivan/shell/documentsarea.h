@@ -3,9 +3,10 @@
 // Household documents and car and home upkeep as an area of the root: the one document store
 // ("documents.json") and upkeep list ("upkeep.json"), the document tools (find_documents,
 // add_document, documents, remove_document), the finder's reading of files through the mail
-// reader's one-item read, and renewal mail into car papers and the boiler's date. Also the
-// receipts and warranties vault ("vault.json", the "vault" folder of copies): receipts from
-// mail, the vault_search tool, the warranty and year-end pack notices, and the vault and
+// reader's one-item read, files read as a document with an expiry date (a download, a drop, a
+// mail attachment) kept as documents, and renewal mail into car papers and the boiler's date.
+// Also the receipts and warranties vault ("vault.json", the "vault" folder of copies): receipts
+// from mail, the vault_search tool, the warranty and year-end pack notices, and the vault and
 // year-end pack sections of the life page's Documents part.
 
 #include "app/area.h"
@@ -15,6 +16,7 @@
 #include "paperwork/vault.h"
 
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <QPointer>
 #include <chrono>
 
@@ -59,6 +61,8 @@ public:
     void useFilePicker(std::shared_ptr<FilePicker> picker) { m_picker = std::move(picker); }
     // Told after a tool changed the documents (the life page reloads while on screen).
     void whenChanged(std::function<void()> changed) { m_changed = std::move(changed); }
+    // Lives as long as the area: work queued for it on the main thread is dropped with it.
+    [[nodiscard]] QObject *context() { return &m_context; }
 
     // The life page's Documents part: its view, and its two sections made for `owner` (the
     // dashboard window's), reloaded with the page.
@@ -83,8 +87,9 @@ public:
     [[nodiscard]] QString region() const;
 
 private:
+    QObject m_context;
     SettingsStore &m_settings;
-    std::unique_ptr<DocumentStore> m_documents;
+    std::shared_ptr<DocumentStore> m_documents; // shared with the file route's work
     std::unique_ptr<UpkeepStore> m_upkeep;
     DocumentText m_documentText;
     std::shared_ptr<FilePicker> m_picker;
@@ -97,6 +102,8 @@ private:
     std::shared_ptr<YearPack> m_pack;
     // Both, for the work under way on other threads to hold.
     [[nodiscard]] std::shared_ptr<const void> keepVault() const;
+    // The documents changed: the Documents and car sections reload, then the page.
+    void documentsChanged();
     QPointer<QObject> m_vaultSection;
     QPointer<QObject> m_packSection;
 };

@@ -667,9 +667,10 @@ RootAreas::RootAreas(const RootParts &p)
         records.reload = [area] { area->reloadRecords(); };
         life->useRecordsPart(std::move(records));
     }
-    // A tool that changed the documents (on any thread) refreshes the sections on the main thread.
+    // A tool that changed the documents (on any thread) refreshes the sections on the main thread,
+    // unless the area is gone by then.
     documents->whenChanged([area = documents.get()] {
-        QMetaObject::invokeMethod(qApp, [area] { area->reloadRecords(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(area->context(), [area] { area->reloadRecords(); }, Qt::QueuedConnection);
     });
     // The home page's household cards: the upkeep jobs of the documents area, the orders of the
     // paperwork area.

@@ -3,10 +3,15 @@
 one (drawn by ImageMagick in the OCR-B face of machine-readable zones) is added through "Add a
 scan…" and the desktop's file chooser (a stand-in portal), read on the computer by Tesseract, and
 shown as a passport running out on its zone's date; its bell puts the expiry in the user's task
-list, which todoman lists at 09:00 on that day.
+list, which todoman lists at 09:00 on that day. Then an insurance policy PDF is saved into
+Downloads: the stand-in engine (the user said yes to reading with the AI) reads it as the user's
+policy with the date it runs out, and it shows on the open Documents part with that date
+("documents.json" checked with jq).
 
 Usage: documents_e2e.py MIVEL_BINARY"""
+import datetime
 import os
+import shutil
 import subprocess
 import sys
 import unittest
@@ -15,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import newuser  # noqa: E402
 import panel_e2e  # noqa: E402  (its private desktop and AT-SPI helpers)
 from panel_e2e import Desktop, extents, mivel_frame, nodes, wait_for  # noqa: E402
+from life_e2e import text_pdf  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MIVEL = None
@@ -50,7 +56,7 @@ class DocumentsEndToEnd(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.desktop = d = Desktop()
-        downloads = os.path.join(d.home, "Downloads")
+        cls.downloads = downloads = os.path.join(d.home, "Downloads")
         os.makedirs(downloads)
         cls.photo = os.path.join(downloads, "passaporto_scan.png")
         subprocess.run(["/usr/bin/convert", "-size", "1500x420", "xc:white", "-font", FONT, "-pointsize", "30",
@@ -69,7 +75,7 @@ class DocumentsEndToEnd(unittest.TestCase):
         cls.answer = os.path.join(d.root, "chooser-answer")
         d.start(["/usr/bin/python3", os.path.join(HERE, "standin_portal.py"), cls.answer,
                  os.path.join(d.root, "portal.jsonl")], log=os.path.join(d.root, "portal.log"))
-        cls.mivel, _ = newuser.ready(d, MIVEL, log=os.environ.get("MIVEL_E2E_LOG") or os.path.join(d.root, "mivel.log"), env=ENV, consent=False,
+        cls.mivel, _ = newuser.ready(d, MIVEL, log=os.environ.get("MIVEL_E2E_LOG") or os.path.join(d.root, "mivel.log"), env=ENV, consent=True,
                                      calendars=cls.calendars, reminders=True)
 
     @classmethod
@@ -109,6 +115,32 @@ class DocumentsEndToEnd(unittest.TestCase):
         listed = self.todoman("list")
         self.assertIn("2030-01-01", listed)
         self.assertIn("09:00", listed)
+
+
+    def test_2_an_insurance_policy_saved_into_downloads_shows_among_the_documents(self):
+        self.desktop.start([MIVEL, "mivel://dashboard?section=life&focus=documents"], extra=ENV)
+        wait_for("the life page", life_page, 30)
+        self.click(wait_for("the Documents part", lambda: find("push button", name="Documents"), 20))
+        self.assertIsNone(find("*", starts="Insurance"))
+
+        runs_out = datetime.date.today() + datetime.timedelta(days=200)
+        policy = os.path.join(self.desktop.root, "polizza-rc-auto.pdf")
+        with open(policy, "wb") as f:
+            f.write(text_pdf(["Insurance policy RC Auto 4411", "valid until %s" % runs_out.isoformat()]))
+        # Saved the way a browser does: written under a partial name, then renamed into place.
+        saved = os.path.join(self.downloads, "polizza-rc-auto.pdf")
+        shutil.copyfile(policy, saved + ".part")
+        os.rename(saved + ".part", saved)
+
+        card = wait_for("the policy on the Documents part", lambda: find("*", starts="Insurance"), 120)
+        self.assertTrue((card.description or "").startswith("expires"), card.description)
+        kept = os.path.join(self.desktop.home, "data", "Mivan", "documents.json")
+        policies = subprocess.run(["jq", "-c", '[.[] | select(.kind == "insurance") | {title, file}]', kept],
+                                  capture_output=True, text=True, timeout=10).stdout.strip()
+        self.assertEqual(policies, '[{"title":"Insurance","file":"%s"}]' % saved)
+        day = subprocess.run(["jq", "-r", '.[] | select(.kind == "insurance") | .expires | localtime | strftime("%Y-%m-%d")',
+                              kept], capture_output=True, text=True, timeout=10, env=dict(os.environ, TZ=ENV["TZ"]))
+        self.assertEqual(day.stdout.strip(), runs_out.isoformat())
 
 
 if __name__ == "__main__":

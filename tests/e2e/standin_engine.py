@@ -15,7 +15,9 @@ and "Booking ..." or "Booking reference ..." when written), a bill for an email 
 total CUR 12.34" (with "Warranty until yyyy-mm-dd" and "Tags: a, b" when written; in the mail or its
 attached PDF), a shipped parcel for one that says "Your parcel
 <24 digits> from SHOP is on its way with CARRIER" (with "Order ..." when written), a statement for one that says "Closing balance:
-CUR 12.34 on yyyy-mm-dd", else one finding of kind "other".
+CUR 12.34 on yyyy-mm-dd", one of the user's documents for one that says "Insurance policy ... valid until
+yyyy-mm-dd" (or a passport, ID card, driving licence, warranty or contract), else one finding of
+kind "other".
 The promise reader's questions are answered too: a conversation question ("Below is a conversation
 as it was on someone's screen. ...") lists every line of the conversation in which someone says
 they'll do something ("I'll ...", either apostrophe), copied as it stands; a reading question
@@ -47,6 +49,9 @@ def text_of(message):
 
 
 READING = "You read a person's email for their personal assistant."
+# The documents a text may name, with their kind in the reading.
+DOCUMENTS = {"Insurance policy": "insurance", "Passport": "passport", "ID card": "idCard",
+             "Driving licence": "drivingLicence", "Warranty": "warranty", "Contract": "contract"}
 
 
 def reading_answer(prompt):
@@ -61,6 +66,8 @@ def reading_answer(prompt):
                            block)
         parcel = re.search(r"Your parcel ([0-9]{24}) from (.+?) is on its way with ([A-Za-z]+)", block)
         receipt = re.search(r"Receipt from ([^:\n]+): ([^,\n]+), total ([A-Z]{3}) ([0-9]+(?:\.[0-9]+)?)", block)
+        document = re.search(r"(%s)\b.*?valid until ([0-9]{4}-[0-9]{2}-[0-9]{2})" % "|".join(DOCUMENTS), block,
+                             flags=re.S)
         if receipt:
             finding = {"kind": "receipt", "certainty": "sure", "owner": "me", "quote": receipt.group(0),
                        "summary": "Receipt from %s for %s" % (receipt.group(1), receipt.group(2)),
@@ -72,6 +79,10 @@ def reading_answer(prompt):
                 finding["warranty_until"] = warranty.group(1)
             if tags:
                 finding["tags"] = [t.strip() for t in tags.group(1).split(",") if t.strip()]
+        elif document:
+            finding = {"kind": "document", "certainty": "sure", "owner": "me", "quote": document.group(0)[:200],
+                       "summary": "%s valid until %s" % (document.group(1), document.group(2)),
+                       "document_kind": DOCUMENTS[document.group(1)], "due": document.group(2)}
         elif parcel:
             order = re.search(r"Order ([A-Z0-9-]+)", block)
             finding = {"kind": "parcel", "certainty": "sure", "owner": "me", "status": "shipped",

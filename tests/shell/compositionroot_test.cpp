@@ -96,6 +96,7 @@
 #include "shell/voicearea.h"
 #include "voice/meetingnotes.h"
 #include "shell/documentsarea.h"
+#include "paperwork/documentsection.h"
 #include "shell/tripsarea.h"
 #include "trips/tripprep.h"
 #include "settings/settingswindow.h"
@@ -905,16 +906,16 @@ TEST(CompositionRoot, TheMailRoutingReachesTheLandedFeatures)
         EXPECT_EQ(mail->routing().hasHandler(feature), landed.contains(feature)) << featureName(feature).toStdString();
 }
 
-// New files reach the features that keep files (statements, bills, bookings) through the mail
-// reader's file reading; the intake starts its Downloads watcher with the services and looks at
-// Downloads on the scheduler's minute.
+// New files reach the features that keep files (statements, bills, bookings, receipts,
+// documents) through the mail reader's file reading; the intake starts its Downloads watcher
+// with the services and looks at Downloads on the scheduler's minute.
 TEST(CompositionRoot, TheFileIntakeRoutesToTheLandedFeatures)
 {
     RootWithAreas root;
     auto *mail = areaPart<MailArea>(root.areas.list());
     ASSERT_NE(mail, nullptr);
     const QSet<FileRouteKind> landed{FileRouteKind::Statement, FileRouteKind::Bill, FileRouteKind::Booking,
-                                     FileRouteKind::Receipt};
+                                     FileRouteKind::Receipt, FileRouteKind::Document};
     for (const FileRouteKind kind : {FileRouteKind::LabReport, FileRouteKind::Statement, FileRouteKind::Booking,
                                      FileRouteKind::Bill, FileRouteKind::Receipt, FileRouteKind::Document})
         EXPECT_EQ(mail->fileReader().hasRoute(kind), landed.contains(kind)) << int(kind);
@@ -928,6 +929,42 @@ TEST(CompositionRoot, TheFileIntakeRoutesToTheLandedFeatures)
     for (const AreaRefresh &refresh : intake->refreshes())
         refreshes << refresh.name;
     EXPECT_EQ(refreshes, QStringList{"downloads scan"});
+}
+
+// A file read as a document (a download, a drop, a mail's attachment) shows on the open
+// Documents section without the page being reloaded; the page's reload it queues is dropped
+// when the app goes away first (it ran on the freed area).
+TEST(CompositionRoot, AFileReadAsADocumentShowsOnTheOpenDocumentsSection)
+{
+    {
+        RootWithAreas root;
+        auto *mail = areaPart<MailArea>(root.areas.list());
+        auto *documents = areaPart<DocumentsArea>(root.areas.list());
+        ASSERT_NE(mail, nullptr);
+        ASSERT_NE(documents, nullptr);
+        QObject page;
+        const QVariantMap parts = documents->recordsProperties(&page);
+        auto *section = qobject_cast<DocumentsSection *>(parts.value(QStringLiteral("documents")).value<QObject *>());
+        ASSERT_NE(section, nullptr);
+        const qsizetype before = section->documents().size();
+        test::TempFolder dir;
+        FileReading reading;
+        reading.file = dir.write("polizza-auto.pdf", "%PDF-1.4 policy");
+        reading.text = QStringLiteral("Polizza RC Auto");
+        reading.readAt = QDateTime::currentDateTimeUtc();
+        reading.reading.kind = QStringLiteral("document");
+        reading.reading.documentKind = QStringLiteral("insurance");
+        reading.reading.due = QDate::currentDate().addDays(200).toString(Qt::ISODate);
+        const std::optional<FileRouteOutcome> outcome = test::await(mail->fileReader().routeReading(reading));
+        ASSERT_TRUE(outcome);
+        ASSERT_TRUE(std::holds_alternative<FileOutcome::Document>(*outcome));
+        EXPECT_TRUE(test::waitUntil([&] { return section->documents().size() == before + 1; }));
+        for (const LifeDocument &d : documents->documents().all())
+            if (d.file == reading.file)
+                documents->documents().remove(d.id);
+    }
+    // The reload queued by the change above: run with the root gone.
+    (void)test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
 }
 
 // The calendar the mail reader reads bookings from is the one the calendar tools reach, and only

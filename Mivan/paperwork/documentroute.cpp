@@ -1,0 +1,82 @@
+#include "paperwork/documentroute.h"
+
+#include "app/log.h"
+#include "mail/mailsense.h"
+#include "paperwork/documentreading.h"
+
+#include <QFileInfo>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+namespace mivel {
+
+namespace {
+
+constexpr qint64 kRanOutLongAgoSeconds = 2'592'000; // 30 days
+
+} // namespace
+
+std::optional<LifeDocument> documentFromFileReading(const FileReading &reading, const QDateTime &now)
+{
+    const std::optional<LifeDocument::Kind> kind =
+        reading.reading.documentKind ? LifeDocument::kindFromRaw(*reading.reading.documentKind) : std::nullopt;
+    if (!kind || *kind == LifeDocument::Kind::Other)
+        return std::nullopt;
+    const std::optional<QDateTime> due = parseDay(reading.reading.due);
+    if (!due)
+        return std::nullopt;
+
+    const QString name = QFileInfo(reading.file).completeBaseName();
+    std::optional<LifeDocument> document = readDocument(reading.text, name, reading.file);
+    const bool checkedZone = document.has_value();
+    if (!document) {
+        document.emplace();
+        document->file = reading.file;
+        document->content = contentFingerprint(reading.file);
+    }
+    document->kind = *kind;
+    document->title = LifeDocument::kindTitle(*kind);
+    document->note.clear();
+    document->added = now;
+    if (!checkedZone)
+        document->expires = *due;
+    if (*kind != LifeDocument::Kind::Passport)
+        document->country.reset();
+    if (!document->expires || *document->expires <= reading.readAt.addSecs(-kRanOutLongAgoSeconds))
+        return std::nullopt;
+    return document;
+}
+
+DocumentFileRoute::DocumentFileRoute(std::shared_ptr<DocumentStore> store, std::function<void()> changed)
+    : m_store(std::move(store))
+    , m_changed(std::move(changed))
+{
+}
+
+QCoro::Task<std::optional<FileRouteOutcome>> DocumentFileRoute::route(FileReading reading)
+{
+    // The zone read, the file hashed and the list written on a worker; the store lives as long
+    // as the work holds it.
+    QFuture<std::optional<LifeDocument>> work =
+        QtConcurrent::run([store = m_store, reading = std::move(reading)]() -> std::optional<LifeDocument> {
+            std::optional<LifeDocument> document = documentFromFileReading(reading, QDateTime::currentDateTimeUtc());
+            if (!document)
+                return std::nullopt;
+            if (const auto saved = store->upsert(*document); !saved) {
+                logLine(QStringLiteral("Documents: a document read from a file wasn't kept: %1").arg(saved.error()));
+                return std::nullopt;
+            }
+            return document;
+        });
+    const std::optional<LifeDocument> kept = co_await work;
+    if (!kept)
+        co_return std::nullopt;
+    if (m_changed)
+        m_changed();
+    std::optional<FileRouteOutcome> outcome = FileRouteOutcome{FileOutcome::Document{kept->title, *kept->expires}};
+    co_return outcome;
+}
+
+} // namespace mivel

@@ -1,0 +1,41 @@
+#pragma once
+
+// Files read as mail (a download, a dropped file, a mail attachment kept in "mail-files") whose
+// reading is one of the user's documents with the date it runs out: a passport, an ID card, a
+// licence, a permit, a visa, an insurance policy, a warranty, a contract, car papers. The file
+// becomes one `LifeDocument` titled with its kind's name, kept in the document store, where it
+// merges with the record of the same document seen before (the same file, the same bytes at
+// another path, the same passport or card by its zone's digests).
+
+#include "mail/filereading.h"
+#include "paperwork/document.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace mivel {
+
+// The document a file's reading names; none when the reading names no known kind (or "other"),
+// no valid "due" day, or a day that ran out 30 days or more before `reading.readAt`. A checked
+// machine-readable zone in the text gives the record its digests and its expiry (the zone's
+// check digit passed: it stands over the AI's reading of the date); every document made here
+// carries the digest of the file's bytes, so a copy of the same file at another path is the
+// same document. Reads the file; run it off the main thread.
+[[nodiscard]] std::optional<LifeDocument> documentFromFileReading(const FileReading &reading, const QDateTime &now);
+
+class DocumentFileRoute final : public FileRoute
+{
+public:
+    // `changed` runs on the caller's thread after a document was kept.
+    DocumentFileRoute(std::shared_ptr<DocumentStore> store, std::function<void()> changed);
+    QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) override;
+
+private:
+    std::shared_ptr<DocumentStore> m_store;
+    std::function<void()> m_changed;
+};
+
+} // namespace mivel
