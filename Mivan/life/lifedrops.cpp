@@ -147,7 +147,12 @@ int LifeDrops::drop(const QList<QUrl> &urls)
             ++documents;
         }
     }
-    if (documents > 0 && taken == 0)
+    if (documents > 0 && m_services.routeFile)
+        // Documents are kept, but only from the files the router reads.
+        m_model.setMessage(taken == 0 ? (documents == 1 ? QStringLiteral("That file can't be read here: drop a PDF, a photo or a bank export.")
+                                                        : QStringLiteral("Those files can't be read here: drop PDFs, photos or bank exports."))
+                                      : QStringLiteral("Only the PDFs, photos and bank exports are read."));
+    else if (documents > 0 && taken == 0)
         m_model.setMessage(documents == 1
                                ? QStringLiteral("That looks like a document: keeping documents comes later. Drop a "
                                                 "statement or a receipt here.")

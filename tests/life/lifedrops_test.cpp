@@ -285,6 +285,12 @@ TEST_F(LifeDropsTest, DocumentsGoThroughTheRouterAndTheCardShowsWhatWasFiled)
         if (model->reading())
             cards << *model->reading();
     });
+    // With the router, only files of a kind it can't read are turned away, in words that don't
+    // say documents aren't kept.
+    const QString letter = write(QStringLiteral("letter.docx"), "PK");
+    EXPECT_EQ(drops->drop({QUrl::fromLocalFile(letter)}), 0);
+    EXPECT_EQ(model->message(), "That file can't be read here: drop a PDF, a photo or a bank export.");
+    EXPECT_TRUE(routed.isEmpty());
     const QString bill = write(QStringLiteral("energia marzo.pdf"), "%PDF-1.4\n");
     ASSERT_EQ(drops->drop({QUrl::fromLocalFile(bill)}), 1);
     ASSERT_TRUE(model->reading().has_value());
