@@ -6,6 +6,7 @@
 //                   cut at 1,000 characters: time and the process's peak memory.
 //   ReadFile/Ocr12MP  read_file on a 4000x3000 photo-sized picture with text: time and peak memory.
 // Run one at a time (--benchmark_filter) so each peak-memory figure is its own.
+#include "benchmain.h"
 #include "app/calendarfolders.h"
 #include "app/settingsstore.h"
 #include "apps/calendartools.h"
@@ -200,10 +201,5 @@ int main(int argc, char **argv)
 {
     mivel::bench::usePrivateHome("apps");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mivel::bench::runBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // thread. Reports the time of one delta at several answer lengths, and the longest main-thread
 // stall while a whole answer streams through Chat::send.
 
+#include "benchmain.h"
 #include "agent/chat/chat.h"
 #include "agent/chatdoubles.h"
 #include "agent/chat/runregistry.h"
@@ -142,8 +143,5 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mivel::bench::runBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 //   from the library's sections (filter, sort, group) over all 850 chats. Target: under 10 ms.
 //   The search text of every chat is folded once, in small batches while the window is idle
 //   after it opens; the counter "first_ms" is the first keystroke after that.
+#include "benchmain.h"
 #include "privatehome.h"
 #include "agent/chat/chatlibrary.h"
 #include "agent/chats/chatsmodel.h"
@@ -211,11 +212,7 @@ int main(int argc, char **argv)
     mivel::test::setProcessRoot(home);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = mivel::bench::runBenchmarks(argc, argv);
     QDir(libraryFolder()).removeRecursively();
-    return 0;
+    return result;
 }

@@ -14,6 +14,7 @@
 //   under 8 ms; none while calm (counter calm_ticks over one second).
 // - TenReloads: ten reloads during a pass whose loader takes 20 ms. Target: at most one more pass
 //   (counter passes = 2).
+#include "benchmain.h"
 #include "app/settingsstore.h"
 #include "auraitem.h"
 #include "dashboard/dashboardwindow.h"
@@ -237,8 +238,5 @@ int main(int argc, char **argv)
     // As the app draws: Qt Quick's software renderer.
     qputenv("QT_QUICK_BACKEND", "software");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mivel::bench::runBenchmarks(argc, argv);
 }

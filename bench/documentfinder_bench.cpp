@@ -4,6 +4,7 @@
 // reading of each of the 40 newest files found (the zone read and the content digest), timed
 // one by one. Data is made under $MIVEL_BENCH_DATA (default /work/bench-documents-data) and
 // removed at the end.
+#include "benchmain.h"
 #include "paperwork/documentfinder.h"
 #include "paperwork/documentreading.h"
 
@@ -119,10 +120,8 @@ BENCHMARK(BM_ReadEachFound)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = mivel::bench::runBenchmarks(argc, argv);
     if (qEnvironmentVariableIsEmpty("MIVEL_BENCH_KEEP"))
         QDir(dataRoot()).removeRecursively();
-    return 0;
+    return result;
 }

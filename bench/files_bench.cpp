@@ -2,6 +2,7 @@
 // (p95 per search), and the duplicate scan over 2 GB of files from the page cache (throughput
 // and resident memory). Data is made under $MIVEL_BENCH_DATA (default /work/bench-files-data)
 // and removed at the end.
+#include "benchmain.h"
 #include "files/fileindex.h"
 #include "files/filesearch.h"
 #include "files/fileworktools.h"
@@ -141,10 +142,8 @@ BENCHMARK(BM_Duplicates)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterati
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = mivel::bench::runBenchmarks(argc, argv);
     if (!qEnvironmentVariableIsSet("MIVEL_BENCH_KEEP"))
         QDir(dataRoot()).removeRecursively();
-    return 0;
+    return result;
 }

@@ -20,6 +20,7 @@
 //   200 ms (the bubble shows its start).
 // MIVEL_BENCH_FRAMES=1 lists the slow frames and keys on standard error, with where their time
 // went.
+#include "benchmain.h"
 #include "privatehome.h"
 #include "agent/chat/mentionsmodel.h"
 #include "agent/chat/turn.h"
@@ -352,10 +353,5 @@ int main(int argc, char **argv)
     mivel::test::setProcessRoot(home);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mivel::bench::runBenchmarks(argc, argv);
 }

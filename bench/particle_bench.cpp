@@ -4,6 +4,7 @@
 // has 16 ms.
 //
 //   xvfb-run -a build/bench/bench_particles
+#include "benchmain.h"
 #include "onboarding/particlerenderer.h"
 #include "onboarding/particles.h"
 #include "particlefield.h"
@@ -85,8 +86,5 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software"); // as the app runs
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mivel::bench::runBenchmarks(argc, argv);
 }

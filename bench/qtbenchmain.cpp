@@ -1,15 +1,10 @@
 // The main of benchmarks that need Qt's event loop (coroutines, sockets, child processes).
-#include <QCoreApplication>
+#include "benchmain.h"
 
-#include <benchmark/benchmark.h>
+#include <QCoreApplication>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mivel::bench::runBenchmarks(argc, argv);
 }

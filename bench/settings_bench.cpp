@@ -2,6 +2,7 @@
 // counted, 200 remembered facts, the memory's figures, the engines' keys read), the window
 // shown and its first frame drawn. Target: under 300 ms. Drawn offscreen with the app's
 // software renderer, in a private home.
+#include "benchmain.h"
 #include "privatehome.h"
 #include "agent/chat/savedchat.h"
 #include "agent/engines/enginesettings.h"
@@ -131,10 +132,5 @@ int main(int argc, char **argv)
     (void)mivel::bench::usePrivateHome("settings");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mivel::bench::runBenchmarks(argc, argv);
 }
