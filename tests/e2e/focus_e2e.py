@@ -45,19 +45,7 @@ class FocusEndToEnd(unittest.TestCase):
 
     def focus_replies(self):
         """What the focus tool answered the model, in order."""
-        replies = []
-        for request in panel_e2e.engine_requests(self.desktop.engine_log):
-            messages = request["body"].get("messages", [])
-            calls = {}
-            for m in messages:
-                for call in m.get("tool_calls") or []:
-                    calls[call.get("id")] = call.get("function", {}).get("name")
-                content = m.get("content")
-                if isinstance(content, list):
-                    content = "".join(part.get("text", "") for part in content if isinstance(part, dict))
-                if m.get("role") == "tool" and calls.get(m.get("tool_call_id")) == "focus" and content not in replies:
-                    replies.append(content)
-        return replies
+        return panel_e2e.tool_replies(self.desktop.engine_log, "focus")
 
     def reply_after(self, count):
         return wait_for("the focus tool's answer", lambda: self.focus_replies()[count:], 40)[0]

@@ -40,18 +40,7 @@ class HabitsEndToEnd(unittest.TestCase):
 
     def habits_replies(self):
         """What the habits tool answered the model, in order."""
-        replies = []
-        for request in panel_e2e.engine_requests(self.desktop.engine_log):
-            calls = {}
-            for m in request["body"].get("messages", []):
-                for call in m.get("tool_calls") or []:
-                    calls[call.get("id")] = call.get("function", {}).get("name")
-                content = m.get("content")
-                if isinstance(content, list):
-                    content = "".join(part.get("text", "") for part in content if isinstance(part, dict))
-                if m.get("role") == "tool" and calls.get(m.get("tool_call_id")) == "habits" and content not in replies:
-                    replies.append(content)
-        return replies
+        return panel_e2e.tool_replies(self.desktop.engine_log, "habits")
 
     def test_a_new_user_has_no_habits_yet(self):
         before = len(self.habits_replies())

@@ -60,6 +60,16 @@ def on_screen(node):
     return bool(box and box[2] > 0 and box[3] > 0 and box[0] > -10000)
 
 
+
+def names_in_windows():
+    """Every accessible name shown on screen in Mivel's windows."""
+    found = []
+    for top in windows():
+        for node in nodes(top):
+            if node.name and on_screen(node):
+                found.append(node.name)
+    return found
+
 def find(role, name=None, contains=None, window=None, description=None):
     """The first control of that role (and name) with a box on screen, in any of Mivel's windows or
     in the one titled `window`. Password fields have no name on the bus: their placeholder is

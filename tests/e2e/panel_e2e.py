@@ -46,6 +46,23 @@ def engine_requests(path):
         return [json.loads(line) for line in f if line.endswith("\n") and line.strip()]
 
 
+def tool_replies(path, tool):
+    """What the tool named `tool` answered the model in the requests logged so far, in order,
+    each once."""
+    replies = []
+    for request in engine_requests(path):
+        calls = {}
+        for m in request["body"].get("messages", []):
+            for call in m.get("tool_calls") or []:
+                calls[call.get("id")] = call.get("function", {}).get("name")
+            content = m.get("content")
+            if isinstance(content, list):
+                content = "".join(part.get("text", "") for part in content if isinstance(part, dict))
+            if m.get("role") == "tool" and calls.get(m.get("tool_call_id")) == tool and content not in replies:
+                replies.append(content)
+    return replies
+
+
 def read_text(path):
     if not os.path.exists(path):
         return None

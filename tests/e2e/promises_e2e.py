@@ -18,7 +18,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from panel_e2e import Desktop, engine_requests, wait_for  # noqa: E402
+from panel_e2e import Desktop, tool_replies, wait_for  # noqa: E402
 import newuser  # noqa: E402
 
 MIVEL = None
@@ -34,15 +34,6 @@ Great, thank you!
 """
 TASK = "Send Anna Berg the slides by Friday"
 
-
-def names_in_windows():
-    """Every accessible name shown in Mivel's windows."""
-    found = []
-    for top in newuser.windows():
-        for node in newuser.nodes(top):
-            if node.name and newuser.on_screen(node):
-                found.append(node.name)
-    return found
 
 
 class PromisesEndToEnd(unittest.TestCase):
@@ -70,18 +61,7 @@ class PromisesEndToEnd(unittest.TestCase):
 
     def promises_replies(self):
         """What the promises tool answered the model, in order."""
-        replies = []
-        for request in engine_requests(self.desktop.engine_log):
-            calls = {}
-            for m in request["body"].get("messages", []):
-                for call in m.get("tool_calls") or []:
-                    calls[call.get("id")] = call.get("function", {}).get("name")
-                content = m.get("content")
-                if isinstance(content, list):
-                    content = "".join(part.get("text", "") for part in content if isinstance(part, dict))
-                if m.get("role") == "tool" and calls.get(m.get("tool_call_id")) == "promises" and content not in replies:
-                    replies.append(content)
-        return replies
+        return tool_replies(self.desktop.engine_log, "promises")
 
     def chat_with_anna(self):
         """The chat app in front with the conversation, until the screen memory has read it."""
@@ -116,14 +96,14 @@ class PromisesEndToEnd(unittest.TestCase):
         self.user.ask("call promises {}")
 
         def card():
-            names = names_in_windows()
+            names = newuser.names_in_windows()
             wanted = ["Anna Berg", "YOU PROMISED", TASK, "Why am I seeing this?", "Done", "Remind me", "Not right"]
             return names if all(w in names for w in wanted) else None
         try:
             names = wait_for("the promise card", card, 60)
         except AssertionError:
             self.shot("card.png")
-            raise AssertionError("shown: %s" % names_in_windows())
+            raise AssertionError("shown: %s" % newuser.names_in_windows())
         self.assertIn("Open in Telegram", names)
         self.assertIn("Telegram \u00b7 " + CHAT_TITLE, names)
         self.assertTrue(any(n.startswith("In your words: \u201cSure, I") and n.endswith("slides by Friday\u201d")
@@ -137,11 +117,11 @@ class PromisesEndToEnd(unittest.TestCase):
         # The chat app is only a window here, with no desktop file to start it by: the card says so.
         missing = "The app this conversation was in isn't installed on this computer, so Mivel can't open it."
         self.user.click_until("the open refused", lambda: newuser.find("push button", name="Open in Telegram"),
-                              lambda: missing in names_in_windows() or None, 15)
+                              lambda: missing in newuser.names_in_windows() or None, 15)
 
         done = lambda: newuser.find("push button", name="Done")  # noqa: E731
-        self.user.click_until("the promise marked done", done, lambda: "Marked done." in names_in_windows() or None, 15)
-        names = names_in_windows()
+        self.user.click_until("the promise marked done", done, lambda: "Marked done." in newuser.names_in_windows() or None, 15)
+        names = newuser.names_in_windows()
         self.assertNotIn(missing, names)
         self.assertNotIn("Done", names)
         self.assertNotIn("Remind me", names)
@@ -153,7 +133,7 @@ class PromisesEndToEnd(unittest.TestCase):
         told = json.loads(wait_for("the promises tool's answer", lambda: self.promises_replies()[before:], 30)[0])
         self.assertEqual(told["promises"], [])
         self.assertEqual(told["note"], "No open promises found in the last two weeks.")
-        self.assertNotIn(TASK, names_in_windows())
+        self.assertNotIn(TASK, newuser.names_in_windows())
 
 
 if __name__ == "__main__":

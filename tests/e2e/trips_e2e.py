@@ -22,15 +22,6 @@ import newuser  # noqa: E402
 MIVEL = None
 
 
-def names_in_windows():
-    """Every accessible name shown in Mivel's windows."""
-    found = []
-    for top in newuser.windows():
-        for node in newuser.nodes(top):
-            if node.name and newuser.on_screen(node):
-                found.append(node.name)
-    return found
-
 
 class TripsEndToEnd(unittest.TestCase):
     def setUp(self):
@@ -73,14 +64,14 @@ class TripsEndToEnd(unittest.TestCase):
         self.user.ask("call trips {}")
 
         def card():
-            names = names_in_windows()
+            names = newuser.names_in_windows()
             wanted = ["Lufthansa \u00b7 LH 1234", "FCO", "MUC", "14A", "X7Y8Z9", "\u00b7 from Mail"]
             return names if all(w in names for w in wanted) else None
         try:
             names = wait_for("the trip card", card, 30)
         except AssertionError:
             self.shot("card.png")
-            raise AssertionError("shown: %s" % names_in_windows())
+            raise AssertionError("shown: %s" % newuser.names_in_windows())
         self.assertTrue(any(n.startswith("Be at the airport by ") for n in names), names)
         self.assertIn("In 3 days", names)
         self.assertIn("1 h 35", names)

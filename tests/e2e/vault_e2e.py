@@ -63,15 +63,6 @@ def find(role, name=None, starts=None, contains=None):
     return None
 
 
-def names_in_windows():
-    """Every accessible name shown in Mivel's windows."""
-    found = []
-    for top in newuser.windows():
-        for node in newuser.nodes(top):
-            if node.name and newuser.on_screen(node):
-                found.append(node.name)
-    return found
-
 
 def write_receipt_mail(folder, received):
     """A shop's mail whose receipt is only in its attached PDF."""
@@ -202,7 +193,7 @@ class VaultEndToEnd(unittest.TestCase):
         try:
             row = self.scrolled_to(lambda: find("list item", name=title), "the vault row")
         except AssertionError:
-            raise AssertionError("shown: %s" % names_in_windows())
+            raise AssertionError("shown: %s" % newuser.names_in_windows())
         self.assertEqual(row.name, title)
         self.shot("vault-section.png")
 
@@ -212,13 +203,13 @@ class VaultEndToEnd(unittest.TestCase):
         self.user.ask('call vault_search {"query": "laptop"}')
 
         def card():
-            names = names_in_windows()
+            names = newuser.names_in_windows()
             return names if "Receipts for \u201claptop\u201d" in names else None
         try:
             names = wait_for("the vault card", card, 30)
         except AssertionError:
             self.shot("vault-card.png")
-            raise AssertionError("shown: %s" % names_in_windows())
+            raise AssertionError("shown: %s" % newuser.names_in_windows())
         self.assertTrue(any(n.startswith(MERCHANT) for n in names), names)
 
         # The model was handed the receipt with its copy's path.
@@ -250,7 +241,7 @@ class VaultEndToEnd(unittest.TestCase):
             self.user.click_until("the pack exported", export, lambda: find("*", starts="Exported to "), 60)
         except AssertionError:
             self.shot("yearpack-export.png")
-            said = [n for n in names_in_windows() if "xport" in n]
+            said = [n for n in newuser.names_in_windows() if "xport" in n]
             raise AssertionError("shown: %s; asked: %s" % (said, open(self.portal_log).read() if os.path.exists(
                 self.portal_log) else "nothing"))
         said = find("*", starts="Exported to ").name
