@@ -73,18 +73,7 @@ class MeetingNotesEndToEnd(unittest.TestCase):
         panel_e2e.PanelEndToEnd.send(self, text)
 
     def replies(self, tool):
-        found = []
-        for request in panel_e2e.engine_requests(self.desktop.engine_log):
-            calls = {}
-            for m in request["body"].get("messages", []):
-                for call in m.get("tool_calls") or []:
-                    calls[call.get("id")] = call.get("function", {}).get("name")
-                content = m.get("content")
-                if isinstance(content, list):
-                    content = "".join(part.get("text", "") for part in content if isinstance(part, dict))
-                if m.get("role") == "tool" and calls.get(m.get("tool_call_id")) == tool and content not in found:
-                    found.append(content)
-        return found
+        return panel_e2e.tool_replies(self.desktop.engine_log, tool)
 
     def test_notes_of_both_sides_reach_the_model_and_the_file(self):
         _, mine = self.spoken(MINE, "mine")
