@@ -21,6 +21,9 @@ RowReveal::RowReveal(QObject *parent)
     : QObject(parent)
 {
     m_timer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, and the steps are chained: a row would show before
+    // its time. A precise one never fires early.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         setRevealed(m_revealed + 1);
         schedule();

@@ -42,8 +42,8 @@ TEST(RowReveal, ShowsRowsOneAfterAnother)
     ASSERT_EQ(steps.size(), 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(steps[i].first, i + 1);
-        // Each row no sooner than its delay (timers never fire early).
-        EXPECT_GE(steps[i].second, revealDelay(i).count() - 5) << i;
+        // Each row no sooner than its delay (the clock started a moment before the first wait).
+        EXPECT_GE(steps[i].second, revealDelay(i).count() - 1) << i;
     }
     // More rows arriving go on from where the card is.
     reveal.setTotal(6);
