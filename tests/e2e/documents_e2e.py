@@ -33,7 +33,8 @@ def life_page():
     return mivel_frame(lambda frame: any(n.getRoleName() == "push button" and n.name == "Money" for n in nodes(frame)))
 
 
-def find(role, name=None, starts=None):
+def find(role, name=None, starts=None, contains=None):
+    """The first node of that role ("a|b": either) and name with a box on the life page."""
     frame = life_page()
     if frame is None:
         return None
@@ -47,6 +48,8 @@ def find(role, name=None, starts=None):
         if name is not None and label != name:
             continue
         if starts is not None and not label.startswith(starts):
+            continue
+        if contains is not None and contains not in label:
             continue
         return node
     return None

@@ -29,39 +29,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import newuser  # noqa: E402
 import panel_e2e  # noqa: E402  (its private desktop and AT-SPI helpers)
+from documents_e2e import find, life_page  # noqa: E402
 from life_e2e import text_pdf  # noqa: E402
-from panel_e2e import Desktop, engine_requests, extents, mivel_frame, nodes, wait_for  # noqa: E402
+from panel_e2e import Desktop, engine_requests, extents, wait_for  # noqa: E402
 
 MIVEL = None
 MERCHANT = "Bottega Digitale"
 ITEM = "ThinkPad laptop"
-
-
-def life_page():
-    return mivel_frame(lambda frame: any(n.getRoleName() == "push button" and n.name == "Money" for n in nodes(frame)))
-
-
-def find(role, name=None, starts=None, contains=None):
-    """The first node of that role (and name) with a box on the life page."""
-    frame = life_page()
-    if frame is None:
-        return None
-    for node in nodes(frame):
-        if role != "*" and node.getRoleName() != role:
-            continue
-        box = extents(node)
-        if not box or box[2] <= 0 or box[3] <= 0:
-            continue
-        label = node.name or ""
-        if name is not None and label != name:
-            continue
-        if starts is not None and not label.startswith(starts):
-            continue
-        if contains is not None and contains not in label:
-            continue
-        return node
-    return None
-
 
 
 def write_receipt_mail(folder, received):
