@@ -292,12 +292,11 @@ QVariantMap DocumentsArea::recordsProperties(QObject *owner)
 
 void DocumentsArea::documentsChanged()
 {
-    if (auto *documents = qobject_cast<DocumentsSection *>(m_documentsSection.data()))
-        documents->reload();
-    if (auto *upkeep = qobject_cast<UpkeepSection *>(m_upkeepSection.data()))
-        upkeep->reload();
+    // The root's hook reloads the sections and the page; without it, the sections reload here.
     if (m_changed)
         m_changed();
+    else
+        reloadRecords();
 }
 
 void DocumentsArea::reloadRecords()
