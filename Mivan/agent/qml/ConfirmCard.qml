@@ -4,10 +4,12 @@ import QtQuick.Layouts
 import Mivel.Agent
 
 // A tool asks for the user's approval. While open: what will happen, the things it touches and
-// two buttons; with the card focused, Return or Enter approves and Escape cancels. An open card
-// takes the focus when it appears unless the user is typing (a field with text in it has the
-// focus), and gives it back once answered. Once answered, by the buttons or any other way, it
-// shrinks to one line recording the answer.
+// two buttons; a click answers, and with the card focused Return or Enter approves and Escape
+// cancels once the card has been on screen a moment (a key typed for something else as it
+// appears does nothing). An open card never takes the focus from a field that takes typing, so
+// the composer keeps its draft and its Return; otherwise it takes the focus when it appears and
+// gives it back once answered. Once answered, by the buttons or any other way, it shrinks to one
+// line recording the answer.
 Item {
     id: root
 
@@ -38,7 +40,7 @@ Item {
     function answerByKey(event, approve) {
         // An answered card lets the key through (Escape then hides the panel).
         event.accepted = root.isOpen
-        if (!root.isOpen)
+        if (!confirmModel.keyMayAnswer(event.isAutoRepeat))
             return
         if (approve)
             confirmModel.approve()
@@ -47,8 +49,9 @@ Item {
     }
 
     function takeFocusIfFree() {
-        if (!root.isOpen || !root.visible || !root.Window.window)
+        if (!root.isOpen || !root.visible || !root.Window.window || !root.Window.window.visible)
             return
+        confirmModel.noteShown()
         const focused = root.Window.activeFocusItem
         if (!confirmModel.mayTakeFocusFrom(focused))
             return
@@ -57,6 +60,11 @@ Item {
     }
     Component.onCompleted: Qt.callLater(root.takeFocusIfFree)
     onVisibleChanged: if (visible) Qt.callLater(root.takeFocusIfFree)
+    Connections {
+        target: root.Window.window
+        ignoreUnknownSignals: true
+        function onVisibleChanged() { Qt.callLater(root.takeFocusIfFree) }
+    }
     onIsOpenChanged: {
         if (root.isOpen || !root.activeFocus)
             return
@@ -106,6 +114,7 @@ Item {
                     spacing: 1
                     Layout.fillWidth: true
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "title"
                         text: confirmModel.title
                         font.pixelSize: 14
@@ -115,6 +124,7 @@ Item {
                         Layout.fillWidth: true
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "detail"
                         visible: confirmModel.detail !== ""
                         text: confirmModel.detail
@@ -142,6 +152,7 @@ Item {
                     Repeater {
                         model: confirmModel.shownItems
                         delegate: Label {
+                            textFormat: Text.PlainText
                             required property string modelData
                             text: modelData
                             font.family: "monospace"
@@ -153,6 +164,7 @@ Item {
                         }
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "moreLine"
                         visible: confirmModel.moreLine !== ""
                         text: confirmModel.moreLine
@@ -180,6 +192,7 @@ Item {
                     onClicked: confirmModel.cancel()
                     // Drawn in the theme's colours: the style's palette stays light on a dark desktop.
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: cancelButton.text
                         font: cancelButton.font
                         color: CardStyle.primary
@@ -223,6 +236,7 @@ Item {
                  : confirmModel.look === "autopilot" ? CardStyle.accent : CardStyle.secondaryText
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "answeredText"
             text: confirmModel.answeredText
             font.pixelSize: 12

@@ -122,9 +122,18 @@ bool ConfirmCardModel::mayTakeFocusFrom(QObject *focused) const
         return false;
     if (!focused || !(focused->inherits("QQuickTextInput") || focused->inherits("QQuickTextEdit")))
         return true;
-    if (focused->property("readOnly").toBool())
-        return true;
-    return focused->property("text").toString().isEmpty() && focused->property("preeditText").toString().isEmpty();
+    return focused->property("readOnly").toBool();
+}
+
+void ConfirmCardModel::noteShown()
+{
+    if (!m_shown.isValid())
+        m_shown.start();
+}
+
+bool ConfirmCardModel::keyMayAnswer(bool autoRepeat) const
+{
+    return look() == QLatin1String("open") && !autoRepeat && m_shown.isValid() && m_shown.elapsed() >= kKeyDelay;
 }
 
 } // namespace mivel

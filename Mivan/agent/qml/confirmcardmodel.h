@@ -4,6 +4,7 @@
 //
 //   ConfirmCardModel { state: item.state }
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -34,6 +35,8 @@ class ConfirmCardModel : public QObject
     Q_PROPERTY(QString answeredText READ answeredText NOTIFY changed)
     // "checkmark", "xmark" or "bolt.fill"; empty while open
     Q_PROPERTY(QString answeredSymbol READ answeredSymbol NOTIFY changed)
+    // How long an open card must have been on screen before a key answers it, in milliseconds.
+    Q_PROPERTY(int keyDelay READ keyDelay CONSTANT)
 
 public:
     explicit ConfirmCardModel(QObject *parent = nullptr);
@@ -52,10 +55,20 @@ public:
     [[nodiscard]] QString answeredText() const;
     [[nodiscard]] QString answeredSymbol() const;
 
-    // Whether an open card may take the focus from `focused` (the window's focused item): not
-    // from a field the user is typing in (one whose text isn't empty), so a Return meant for the
-    // message being written never approves a request.
+    static constexpr int kKeyDelay = 800;
+    [[nodiscard]] int keyDelay() const { return kKeyDelay; }
+
+    // Whether an open card may take the focus from `focused` (the window's focused item): never
+    // from a field that takes typing, empty or not, so the words and the Return meant for the
+    // message being written stay in the composer.
     Q_INVOKABLE bool mayTakeFocusFrom(QObject *focused) const;
+
+    // The card is on screen: keys may answer it keyDelay after the first time.
+    Q_INVOKABLE void noteShown();
+    // Whether a key may answer the card now: it is open, has been on screen for keyDelay, and
+    // the key isn't one held down since before (`autoRepeat`). A Return typed for something else
+    // as the card appears is swallowed; a click answers at any time.
+    Q_INVOKABLE bool keyMayAnswer(bool autoRepeat) const;
 
     // The buttons: approve (Return) and cancel (Escape); both answer by the user, once.
     Q_INVOKABLE void approve();
@@ -67,6 +80,7 @@ Q_SIGNALS:
 
 private:
     QPointer<ConfirmState> m_state;
+    QElapsedTimer m_shown;
 };
 
 } // namespace mivel

@@ -74,13 +74,28 @@ TestCase {
 
     function test_escapeDeclinesAndReturnApproves() {
         var first = makeCard([], false)
+        wait(first.model.keyDelay + 100)
         keyClick(Qt.Key_Escape)
         tryCompare(first.model, "look", "declined")
         first.destroy()
         wait(0)
         var second = makeCard([], false)
+        wait(second.model.keyDelay + 100)
         keyClick(Qt.Key_Return)
         tryCompare(second.model, "look", "approved")
+    }
+
+    // A Return typed as the card appears was meant for something else: it does nothing, even
+    // with the card focused; a key pressed once the card has been on screen a moment answers it.
+    function test_aKeyBeforeTheCardWasSeenDoesNothing() {
+        var card = makeCard([], true)
+        tryVerify(() => card.activeFocus)
+        keyClick(Qt.Key_Return)
+        keyClick(Qt.Key_Enter)
+        compare(card.model.look, "open")
+        wait(card.model.keyDelay + 100)
+        keyClick(Qt.Key_Return)
+        tryCompare(card.model, "look", "approved")
     }
 
     Component {
@@ -88,30 +103,45 @@ TestCase {
         TextInput { width: 200; height: 20 }
     }
 
-    // A Return meant for a message being written never approves: the card leaves a field with
-    // text in it alone, and answers keys only once it has the focus.
-    function test_keysAnswerOnlyAFocusedCard() {
-        var field = createTemporaryObject(fieldComponent, testCase, { text: "and then" })
+    // The words and the Return of a message being written stay in its field: the card never
+    // takes the focus from a field that takes typing, empty or not, and answers keys only once
+    // it has the focus.
+    function test_theFieldKeepsTheFocusAndItsWords_data() {
+        return [{ tag: "empty field", text: "" }, { tag: "field with a draft", text: "and then" }]
+    }
+    function test_theFieldKeepsTheFocusAndItsWords(data) {
+        var field = createTemporaryObject(fieldComponent, testCase, { text: data.text })
         field.forceActiveFocus()
+        field.cursorPosition = field.text.length
         var card = makeCard([], true)
+        wait(card.model.keyDelay + 100)
         verify(field.activeFocus)
         verify(!card.activeFocus)
+        keyClick(Qt.Key_W)
         keyClick(Qt.Key_Return)
         compare(card.model.look, "open")
+        compare(field.text, data.text + "w")
         card.forceActiveFocus()
         keyClick(Qt.Key_Enter)
         tryCompare(card.model, "look", "approved")
+        compare(field.text, data.text + "w")
     }
 
-    // With an empty field focused the card takes the focus, so Return approves at once.
-    function test_cardTakesTheFocusFromAnEmptyField() {
-        var field = createTemporaryObject(fieldComponent, testCase, { text: "" })
-        field.forceActiveFocus()
+    // With nothing that takes typing focused the card takes the focus, and gives it back.
+    function test_cardTakesTheFocusFromAButtonAndGivesItBack() {
+        var button = createTemporaryObject(buttonComponent, testCase)
+        button.forceActiveFocus()
         var card = makeCard([], false)
         tryVerify(() => card.activeFocus)
+        wait(card.model.keyDelay + 100)
         keyClick(Qt.Key_Escape)
         tryCompare(card.model, "look", "declined")
-        tryVerify(() => field.activeFocus)
+        tryVerify(() => button.activeFocus)
+    }
+
+    Component {
+        id: buttonComponent
+        FocusScope { width: 20; height: 20; activeFocusOnTab: true }
     }
 
     function test_answeredElsewhereShrinksTheCard() {
