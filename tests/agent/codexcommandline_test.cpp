@@ -92,7 +92,8 @@ TEST(CodexCommandLine, TheMinimalRun)
     const EngineRequest r = request();
     EXPECT_EQ(codexArguments(r, QStringLiteral("/usr/bin/mivel"), CodexPromptPlace::StandardInput),
               (QStringList{"exec", "--json", "--skip-git-repo-check", "--sandbox", "read-only", "-c",
-                           "approval_policy=\"never\"", "-c", "model_reasoning_effort=\"low\"", "-"}));
+                           "approval_policy=\"never\"", "-c", "features.shell_tool=false", "-c",
+                           "model_reasoning_effort=\"low\"", "-"}));
     EXPECT_EQ(codexArguments(r, QStringLiteral("/usr/bin/mivel"), CodexPromptPlace::LastArgument).last(),
               QStringLiteral("<mivan-instructions>\nYou are Mivel.\n</mivan-instructions>\n\nSummarise my day"));
 }
@@ -109,7 +110,7 @@ TEST(CodexCommandLine, EveryPermissionAndInput)
     r.model = QStringLiteral("ignored");
     EXPECT_EQ(codexArguments(r, QStringLiteral("/opt/Mivel/mivel"), CodexPromptPlace::StandardInput),
               (QStringList{"exec", "resume", "0199a213", "--json", "--skip-git-repo-check", "--sandbox", "read-only",
-                           "-c", "approval_policy=\"never\"",
+                           "-c", "approval_policy=\"never\"", "-c", "features.shell_tool=false",
                            "-c", "mcp_servers.mivan.command=\"/opt/Mivel/mivel\"",
                            "-c", R"(mcp_servers.mivan.args=["--mcp-bridge","/run/user/1000/Mivan/mcp.sock","to\"k\\en"])",
                            "-c", "mcp_servers.mivan.tool_timeout_sec=900",

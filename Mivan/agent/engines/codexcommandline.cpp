@@ -43,6 +43,10 @@ QStringList codexArguments(const EngineRequest &request, const QString &ownExecu
     args << QStringLiteral("--json") << QStringLiteral("--skip-git-repo-check") << QStringLiteral("--sandbox")
          << QStringLiteral("read-only") << QStringLiteral("-c")
          << QStringLiteral("approval_policy=") + tomlQuoted(QStringLiteral("never"));
+    // Codex's own shell reads any file its sandbox can see (the read-only sandbox sees them all):
+    // a turn that may not read files gets no shell, and the app's tools come through the bridge.
+    if (!request.allowFileReading)
+        args << QStringLiteral("-c") << QStringLiteral("features.shell_tool=false");
     if (request.allowComputer) {
         args << QStringLiteral("-c") << QStringLiteral("mcp_servers.mivan.command=") + tomlQuoted(ownExecutable);
         const QStringList bridge{tomlQuoted(QStringLiteral("--mcp-bridge")), tomlQuoted(request.socketPath),
