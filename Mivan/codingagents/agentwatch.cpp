@@ -202,6 +202,11 @@ QString AgentWatch::commandText(const QStringList &arguments, int limit)
     while (e > b && isSpace(line[e - 1]))
         --e;
     line = line.mid(b, e - b);
+    return cutText(line, limit);
+}
+
+QString AgentWatch::cutText(const QString &line, int limit)
+{
     // Count user-perceived characters.
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
     int count = 0;
@@ -542,7 +547,7 @@ QList<AgentProcess> AgentWatch::scan(const Sources &sources, AgentScanState &sta
             child.name = childLabel(c->exe, args, c->name);
             if (args.isEmpty())
                 args = QStringList{child.name};
-            child.command = commandText(args, 80);
+            child.command = commandText(args, AgentProcess::Child::kCommandLimit);
             child.ports = ports.value(pid);
             if (!child.ports.isEmpty())
                 child.server = true;

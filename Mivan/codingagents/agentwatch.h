@@ -23,7 +23,11 @@ struct AgentProcess {
         std::int32_t pid = 0;
         std::int32_t parent = 0;
         QString name;    // the executable's name, with the script's for a script runtime
-        QString command; // one line, at most 80 characters
+        // The whole command on one line (at most kCommandLimit characters): whoever shows it or
+        // hands it on redacts it first, then cuts it to its own length (`cutText`).
+        QString command;
+        static constexpr int kCommandLimit = 4096;
+        static constexpr int kShownLimit = 80;
         double cpu = 0;  // percent of one core since the last scan
         QList<int> ports;
         double started = 0; // seconds since 1970
@@ -100,6 +104,8 @@ public:
                                                      const std::optional<QString> &host, const QString &appFolder);
     [[nodiscard]] static QString childLabel(const QString &path, const QStringList &arguments, const QString &fallback);
     [[nodiscard]] static QString commandText(const QStringList &arguments, int limit);
+    // At most `limit` user-perceived characters, the last one an ellipsis when it was longer.
+    [[nodiscard]] static QString cutText(const QString &line, int limit);
     [[nodiscard]] static QString folderName(const QString &path, const QString &home);
     // The Claude Code project folder name of a working folder ("/home/me/web.site" → "-home-me-web-site").
     [[nodiscard]] static QString projectKey(const QString &folder);

@@ -50,6 +50,25 @@ const QRegularExpression &keyValuePattern()
     return re;
 }
 
+// A command-line option naming a secret, its value the next argument: "--password pw",
+// "--token abc", "--db-password pw", "--api-key k". "--token-file path" names no secret.
+const QRegularExpression &optionValuePattern()
+{
+    static const QRegularExpression re = pattern(QStringLiteral(
+        "(?i)((?<![\\w-])--?(?:[a-z0-9]+[-_])*(?:password|passwd|passphrase|passcode|pass|pwd|token|secret|api[-_]?key|"
+        "apikey|access[-_]?key|secret[-_]?key|private[-_]?key)(?:[-_]?(?:key|token))?)(\\s+)(?!-)(\\S+)"));
+    return re;
+}
+
+// The password of a URL's user information: "https://user:pass@host" keeps the user and host;
+// a password holding "@" goes up to the last one before the path.
+const QRegularExpression &urlPasswordPattern()
+{
+    static const QRegularExpression re =
+        pattern(QStringLiteral("(?i)(\\b[a-z][a-z0-9+.\\-]*://[^\\s/?#@:]*:)([^\\s/?#]+)(@)"));
+    return re;
+}
+
 const QRegularExpression &bearerPattern()
 {
     static const QRegularExpression re = pattern(QStringLiteral("\\b(Bearer\\s+)([A-Za-z0-9._~+/\\-]{12,}=*)"));
@@ -124,7 +143,9 @@ QString redactSecrets(const QString &text)
     QString out = text;
     for (const QRegularExpression &re : secretPatterns())
         out.replace(re, kRedacted);
+    out.replace(urlPasswordPattern(), QStringLiteral("\\1") + kRedacted + QStringLiteral("\\3"));
     out.replace(keyValuePattern(), QStringLiteral("\\1\\2") + kRedacted);
+    out.replace(optionValuePattern(), QStringLiteral("\\1\\2") + kRedacted);
     out.replace(bearerPattern(), QStringLiteral("\\1") + kRedacted);
 
     // From the last match to the first, so the earlier positions stay valid.

@@ -50,7 +50,7 @@ QJsonObject agentEntry(const AgentProcess &a, double now, const Redact &redact)
 {
     QJsonArray started;
     for (const AgentProcess::Child &child : a.children)
-        started.append(redact ? redact(child.command) : child.command);
+        started.append(AgentWatch::cutText(redact ? redact(child.command) : child.command, AgentProcess::Child::kShownLimit));
     QJsonArray ports;
     for (const int port : a.allPorts())
         ports.append(port);

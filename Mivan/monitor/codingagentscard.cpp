@@ -84,7 +84,7 @@ QVariantList CodingAgentsCard::agents() const
     for (const AgentProcess &a : m_monitor->agents()) {
         QVariantList started;
         for (const AgentProcess::Child &c : a.children)
-            started.append(QVariantMap{{QStringLiteral("name"), c.name}, {QStringLiteral("command"), c.command}, {QStringLiteral("server"), c.server}});
+            started.append(QVariantMap{{QStringLiteral("name"), c.name}, {QStringLiteral("command"), AgentWatch::cutText(c.command, AgentProcess::Child::kShownLimit)}, {QStringLiteral("server"), c.server}});
         QStringList ports;
         for (const int p : a.allPorts())
             ports.append(QString::number(p));

@@ -206,7 +206,10 @@ TEST_F(Scan, TreesSubAgentsAndServers)
     m_tree.process(200, 100, QStringLiteral("/usr/local/bin/claude"), {QStringLiteral("claude")}, tick(1000), 0, QStringLiteral("/work/site"));
     m_tree.process(210, 200, node, {QStringLiteral("node"), QStringLiteral("/x/mcp-server.js")}, tick(1005));
     m_tree.process(220, 200, QStringLiteral("/usr/bin/bash"), {QStringLiteral("/usr/bin/bash"), QStringLiteral("-c"), QStringLiteral("npm test")}, tick(1500));
-    m_tree.process(230, 220, node, {QStringLiteral("node"), QStringLiteral("/x/jest.js")}, tick(1501));
+    m_tree.process(230, 220, node,
+                   {QStringLiteral("node"), QStringLiteral("/x/jest.js"), QStringLiteral("--ci"), QStringLiteral("--reporters=default"),
+                    QString(60, QLatin1Char('a')), QStringLiteral("--token"), QStringLiteral("abc")},
+                   tick(1501));
     m_tree.process(240, 200, QStringLiteral("/usr/local/bin/claude"), {QStringLiteral("claude"), QStringLiteral("-p")}, tick(1600));
     m_tree.process(300, 1, QStringLiteral("/usr/local/bin/codex"), {QStringLiteral("codex")}, tick(900), 0, m_home.path());
     m_tree.process(400, 1, QStringLiteral("/usr/local/bin/claude"), {QStringLiteral("claude")}, tick(800), 0, {}, ::getuid() + 1);
@@ -231,6 +234,9 @@ TEST_F(Scan, TreesSubAgentsAndServers)
     EXPECT_EQ(claude.children[0].name, QStringLiteral("node mcp-server.js"));
     EXPECT_FALSE(claude.children[1].server);
     EXPECT_EQ(claude.children[1].command, QStringLiteral("npm test"));
+    // The whole command is kept, so a secret past what a view shows is there to be redacted.
+    EXPECT_EQ(claude.children[3].command, QStringLiteral("node /x/jest.js --ci --reporters=default ") + QString(60, QLatin1Char('a')) +
+                                              QStringLiteral(" --token abc"));
     // A command is running: working even at no CPU.
     EXPECT_TRUE(claude.isWorking());
     EXPECT_FALSE(agents[0].isWorking());

@@ -98,6 +98,29 @@ TEST(Redaction, KeyValuesBearerTokensAndRandomRuns)
         EXPECT_EQ(redactSecrets(QString::fromUtf8(c.text)), QString::fromUtf8(c.redacted)) << c.text;
 }
 
+TEST(Redaction, PasswordsInAddressesAndOptionValues)
+{
+    const struct {
+        const char *text;
+        const char *redacted;
+    } cases[] = {
+        {"git clone https://ann:hunter2@example.com/a.git", "git clone https://ann:•••@example.com/a.git"},
+        {"psql postgres://app:pa@ss:w0rd@db.local:5432/x", "psql postgres://app:•••@db.local:5432/x"},
+        {"redis-cli -u redis://:s3cret@127.0.0.1:6379", "redis-cli -u redis://:•••@127.0.0.1:6379"},
+        {"mysql --password hunter2 -h db", "mysql --password ••• -h db"},
+        {"gh auth --token abc x", "gh auth --token ••• x"},
+        {"tool --db-password pw --api-key k1 --github-token t2", "tool --db-password ••• --api-key ••• --github-token •••"},
+        {"deploy --token=abc", "deploy --token=•••"},
+        // No secret in these.
+        {"curl https://example.com:8443/a?x=a@b", "curl https://example.com:8443/a?x=a@b"},
+        {"ssh ann@example.com", "ssh ann@example.com"},
+        {"tool --token-file ~/.tok --passes 3 --bypass x", "tool --token-file ~/.tok --passes 3 --bypass x"},
+        {"tool --token --verbose", "tool --token --verbose"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(redactSecrets(QString::fromUtf8(c.text)), QString::fromUtf8(c.redacted)) << c.text;
+}
+
 TEST(Redaction, MostlySecretClipboardTexts)
 {
     EXPECT_TRUE(isMostlySecret(QStringLiteral("  sk-proj-Abc123def456GHI789jkl012\n")));

@@ -4,6 +4,8 @@
 // card drawn in a window in the light and the dark look.
 #include "agent/tools/toolregistry.h"
 #include "app/jsontext.h"
+#include "codingagents/agentwatch.h"
+#include "memory/memoryfilters.h"
 #include "monitor/aiusagetool.h"
 #include "monitor/codingagentmonitor.h"
 #include "monitor/codingagentscard.h"
@@ -54,6 +56,35 @@ AgentProcess agent(std::int32_t pid, bool working, double started, double since 
     a.started = started;
     a.status = {working, since};
     return a;
+}
+
+// The commands an agent started reach the engine through the app's own redactor, whole, and are
+// cut only afterwards: a secret that starts near the cut is never handed on in part.
+TEST(AIUsage, ACommandIsRedactedWholeBeforeItIsCut)
+{
+    const double now = 1'000'000;
+    const QString key = QStringLiteral("sk-proj-abcdefghijklmnopqrstuvwxyz0123456789");
+    const QStringList commands = {
+        QStringLiteral("node ./scripts/deploy-the-site-to-staging.js --region eu-west-1 --verbose ") + key,
+        QStringLiteral("git push https://ann:hunter2-and-more@example.com/team/a-rather-long-repository-name.git main"),
+        QStringLiteral("psql --host db.internal.example.com --port 5432 --username app --dbname site --password Xyzzy1"),
+    };
+    AgentProcess a = agent(10, true, now - 60);
+    for (const QString &c : commands) {
+        AgentProcess::Child child;
+        child.command = AgentWatch::commandText(c.split(QLatin1Char(' ')), AgentProcess::Child::kCommandLimit);
+        a.children.append(child);
+    }
+    const Redact redact = [](const QString &t) { return redactSecrets(t); };
+    const QJsonArray started = agentEntry(a, now, redact).value(QStringLiteral("started_processes")).toArray();
+    ASSERT_EQ(started.size(), 3);
+    for (const QJsonValue &v : started) {
+        const QString text = v.toString();
+        EXPECT_LE(text.size(), AgentProcess::Child::kShownLimit) << text.toStdString();
+        for (const QString &secret : {QStringLiteral("sk-proj"), QStringLiteral("hunter2"), QStringLiteral("Xyzzy")})
+            EXPECT_FALSE(text.contains(secret)) << text.toStdString();
+    }
+    EXPECT_TRUE(started.at(1).toString().startsWith(QStringLiteral("git push https://ann:•••@example.com/"))) << started.at(1).toString().toStdString();
 }
 
 TEST(AIUsage, EntriesAndEdges)
