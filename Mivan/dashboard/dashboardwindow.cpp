@@ -7,6 +7,7 @@
 #include "app/log.h"
 #include "app/settingsstore.h"
 #include "dashboard/dashboardkit.h"
+#include "ui/qmlnetworkguard.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -197,6 +198,7 @@ void DashboardWindow::makeWindow()
 {
     if (!m_engine) {
         m_engine = std::make_unique<QQmlEngine>();
+        guardQmlNetwork(*m_engine);
         prepareDashboardKit(*m_engine);
         prepareSideChat(*m_engine);
         for (const AreaDashboardPage &page : m_pages)

@@ -3,6 +3,7 @@
 #include "app/calendarfolders.h"
 #include "app/log.h"
 #include "app/settingsstore.h"
+#include "ui/qmlnetworkguard.h"
 #include "ui/uikit.h"
 
 #include <QGuiApplication>
@@ -89,6 +90,7 @@ void OnboardingWindow::build()
 {
     if (!m_engine) {
         m_engine = std::make_unique<QQmlEngine>();
+        guardQmlNetwork(*m_engine);
         prepareUiKit(*m_engine);
     }
     QQmlComponent component(m_engine.get(), kWindowUrl);

@@ -1,6 +1,7 @@
 #include "settings/settingswindow.h"
 
 #include "app/log.h"
+#include "ui/qmlnetworkguard.h"
 #include "ui/uikit.h"
 
 #include <QQmlComponent>
@@ -38,6 +39,7 @@ void SettingsWindow::build()
     m_owner = nullptr;
     m_engine.reset();
     m_engine = std::make_unique<QQmlEngine>();
+    guardQmlNetwork(*m_engine);
     m_engine->addImportPath(QStringLiteral("qrc:/mivel/qml"));
     prepareUiKit(*m_engine);
     m_owner = new QObject;

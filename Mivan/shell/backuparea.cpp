@@ -5,6 +5,7 @@
 #include "backup/backupstore.h"
 #include "backup/backupviews.h"
 #include "platform/logindsessionwatch.h"
+#include "ui/qmlnetworkguard.h"
 #include "ui/uikit.h"
 
 #include <QCoreApplication>
@@ -117,6 +118,7 @@ void BackupArea::showRestoreWindow()
     }
     if (!m_engine) {
         m_engine = std::make_unique<QQmlEngine>();
+        guardQmlNetwork(*m_engine);
         m_engine->addImportPath(QStringLiteral("qrc:/mivel/qml"));
         prepareUiKit(*m_engine);
     }

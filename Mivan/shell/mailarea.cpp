@@ -34,6 +34,7 @@
 #include "mail/views/gmailsection.h"
 #include "mail/views/localmailsection.h"
 #include "mail/views/understandingsection.h"
+#include "ui/qmlnetworkguard.h"
 #include "ui/uikit.h"
 #include "platform/desktopnotifications.h"
 #include "shell/desktopservices.h"
@@ -469,6 +470,7 @@ void MailArea::showConsentWindow()
     }
     if (!m_engine) {
         m_engine = std::make_unique<QQmlEngine>();
+        guardQmlNetwork(*m_engine);
         m_engine->addImportPath(QStringLiteral("qrc:/mivel/qml"));
         prepareUiKit(*m_engine);
     }

@@ -17,6 +17,7 @@ ColumnLayout {
     Accessible.name: header
 
     Label {
+        textFormat: Text.PlainText
         visible: section.header.length > 0
         text: section.header
         font.bold: true
@@ -42,6 +43,7 @@ ColumnLayout {
     }
 
     Label {
+        textFormat: Text.PlainText
         visible: section.footer.length > 0
         text: section.footer
         wrapMode: Text.WordWrap

@@ -20,12 +20,14 @@ RowLayout {
         Layout.fillWidth: true
         spacing: 2
         Label {
+            textFormat: Text.PlainText
             text: row.title
             color: row.enabled ? Theme.primary : Theme.secondary
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }
         Label {
+            textFormat: Text.PlainText
             visible: row.detail.length > 0
             text: row.detail
             wrapMode: Text.WordWrap

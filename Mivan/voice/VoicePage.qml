@@ -26,12 +26,14 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
             Label {
+                textFormat: Text.PlainText
                 text: row.title
                 color: row.enabled ? Theme.primary : Theme.secondary
                 wrapMode: Text.WordWrap
                 Layout.fillWidth: true
             }
             Label {
+                textFormat: Text.PlainText
                 text: row.detail
                 wrapMode: Text.WordWrap
                 font.pixelSize: 11
@@ -61,6 +63,7 @@ ColumnLayout {
         Accessible.role: Accessible.Grouping
         Accessible.name: header
         Label {
+            textFormat: Text.PlainText
             visible: group.header.length > 0
             text: group.header
             font.bold: true

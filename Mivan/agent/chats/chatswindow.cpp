@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "ui/qmlnetworkguard.h"
 #include "ui/uikit.h"
 
 // The window's views are a static QML plugin; importing it here makes them known to every
@@ -129,6 +130,7 @@ void ChatsWindow::show(const std::optional<SavedChat> &saved)
     m_library.prepareSearch();
     if (!m_window) {
         m_engine = std::make_unique<QQmlEngine>();
+        guardQmlNetwork(*m_engine);
         prepareUiKit(*m_engine);
         if (m_services.prepareEngine)
             m_services.prepareEngine(*m_engine);

@@ -11,6 +11,7 @@
 #include "agent/panel/qml/permissionsmodel.h"
 #include "agent/panel/rowframes.h"
 #include "app/frontapp.h"
+#include "ui/qmlnetworkguard.h"
 #include "ui/uikit.h"
 
 #include <QGuiApplication>
@@ -133,6 +134,7 @@ bool PanelController::ensureWindow()
     if (m_failed)
         return false;
     m_engine = std::make_unique<QQmlEngine>();
+    guardQmlNetwork(*m_engine);
     prepareUiKit(*m_engine);
     m_engine->addImageProvider(QLatin1String(FrontIconProvider::kName), new FrontIconProvider);
     QQmlComponent component(m_engine.get(), QUrl(QLatin1String(kWindowUrl)));

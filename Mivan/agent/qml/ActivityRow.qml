@@ -32,6 +32,7 @@ RowLayout {
         color: root.failed ? CardStyle.red : CardStyle.secondaryText
     }
     Label {
+        textFormat: Text.PlainText
         objectName: "title"
         text: root.activity ? root.activity.title : ""
         font.pixelSize: 12

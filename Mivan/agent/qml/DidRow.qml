@@ -112,6 +112,7 @@ Rectangle {
                     color: Ui.Theme.onAccent
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: undoButton.text
                     font.pixelSize: 12 // 11.5 points
                     font.weight: Font.DemiBold
@@ -127,6 +128,7 @@ Rectangle {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "trailingText"
             visible: !row.canUndo && text.length > 0
             text: row.trailingText

@@ -62,6 +62,7 @@ Item {
             spacing: 1
             Layout.fillWidth: true
             Label {
+                textFormat: Text.PlainText
                 objectName: "firstLine"
                 text: doneModel.firstLine
                 font.pixelSize: 14
@@ -74,6 +75,7 @@ Item {
                 spacing: 4
                 Layout.fillWidth: true
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "secondLine"
                     text: doneModel.secondLine
                     font.pixelSize: 12
@@ -103,6 +105,7 @@ Item {
                 Item { Layout.fillWidth: doneModel.showUndo }
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "failureLine"
                 visible: doneModel.failureLine !== ""
                 text: doneModel.failureLine

@@ -45,7 +45,7 @@ Item {
             Symbol { name: "magnifyingglass"; size: 13; color: CardStyle.secondaryText }
             ColumnLayout {
                 spacing: 1
-                Label { text: fileModel.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: CardStyle.primary }
+                Label { textFormat: Text.PlainText; text: fileModel.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: CardStyle.primary }
                 Label {
                     text: qsTr("Nothing matched.")
                     font.pixelSize: 12
@@ -65,6 +65,7 @@ Item {
                 spacing: 1
                 Layout.fillWidth: true
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "title"
                     text: fileModel.title
                     font.pixelSize: 14
@@ -74,6 +75,7 @@ Item {
                     Layout.fillWidth: true
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "detailLine"
                     text: fileModel.detailLine
                     font.pixelSize: 12

@@ -63,6 +63,7 @@ Rectangle {
             radius: 5
             color: CardStyle.tinted(CardStyle.accent, 0.15)
             Label {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: row.name.indexOf(".") > 0 ? row.name.split(".").pop().slice(0, 4).toUpperCase() : ""
                 font.pixelSize: 8
@@ -76,6 +77,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.minimumWidth: 40
             Label {
+                textFormat: Text.PlainText
                 objectName: "fileName"
                 text: row.name
                 font.pixelSize: 13
@@ -86,6 +88,7 @@ Rectangle {
                 Layout.fillWidth: true
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "fileDetail"
                 text: row.detail
                 visible: text !== ""
@@ -115,6 +118,7 @@ Rectangle {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "fileSize"
             text: row.size
             font.pixelSize: 12

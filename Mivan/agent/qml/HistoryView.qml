@@ -87,6 +87,7 @@ ColumnLayout {
                     Accessible.selected: chosen
                     onClicked: root.showsActivity = index === 1
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         id: label
                         objectName: "segmentLabel"
                         text: segment.text

@@ -40,6 +40,7 @@ Rectangle {
             RowLayout {
                 Layout.fillWidth: true
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "volume"
                     text: storageModel.volume
                     font.pixelSize: 13
@@ -49,6 +50,7 @@ Rectangle {
                     Layout.fillWidth: true
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "freeText"
                     text: storageModel.freeText
                     font.pixelSize: 12

@@ -39,6 +39,7 @@ ColumnLayout {
                 Label { text: "Last backup"; color: Theme.primary; Layout.fillWidth: true }
                 Spinner { visible: page.store && page.store.running; size: 14 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "lastBackup"
                     text: page.store && page.store.running ? "Backing up…" : (page.backup ? page.backup.lastBackupText : "")
                     color: page.store && (page.store.running || page.backup.hasLast) ? Theme.primary : Theme.secondary
@@ -54,6 +55,7 @@ ColumnLayout {
                 spacing: 8
                 Label { text: "Saved in"; color: Theme.primary }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "savedIn"
                     text: page.backup ? page.backup.folderText : ""
                     color: Theme.secondary
@@ -77,7 +79,7 @@ ColumnLayout {
             RowLayout {
                 visible: page.store && page.store.isSetUp
                 Layout.fillWidth: true
-                Label { objectName: "keepText"; text: page.backup ? page.backup.keepText : ""; color: Theme.primary; Layout.fillWidth: true }
+                Label { textFormat: Text.PlainText; objectName: "keepText"; text: page.backup ? page.backup.keepText : ""; color: Theme.primary; Layout.fillWidth: true }
                 Button { implicitWidth: 36; text: "−"; enabled: page.store && page.store.keep > 3; onClicked: page.backup.stepKeep(-1); Accessible.name: "Keep fewer" }
                 Button { implicitWidth: 36; text: "+"; enabled: page.store && page.store.keep < 30; onClicked: page.backup.stepKeep(1); Accessible.name: "Keep more" }
             }
@@ -96,6 +98,7 @@ ColumnLayout {
             }
             // What Back Up Now and Show in Files did, or why they couldn't.
             Label {
+                textFormat: Text.PlainText
                 objectName: "notice"
                 visible: page.store && page.store.isSetUp && text.length > 0
                 text: page.backup ? page.backup.notice : ""
@@ -106,6 +109,7 @@ ColumnLayout {
 
             // Not set up.
             Label {
+                textFormat: Text.PlainText
                 visible: page.store && !page.store.isSetUp
                 text: page.backup ? page.backup.introText : ""
                 color: Theme.secondary

@@ -41,6 +41,7 @@ Popup {
             Label { text: "Back up Mivel"; font.pixelSize: 20; font.bold: true; color: Theme.ink }
         }
         Label {
+            textFormat: Text.PlainText
             text: "Daily, while your computer is idle. The newest backups are kept; older ones are removed."
             color: Theme.secondary
             wrapMode: Text.WordWrap
@@ -51,6 +52,7 @@ Popup {
             spacing: 8
             Label { text: "Where"; color: Theme.primary }
             Label {
+                textFormat: Text.PlainText
                 objectName: "folderText"
                 text: sheet.model ? sheet.model.folderText : ""
                 color: sheet.model && sheet.model.folderPicked ? Theme.primary : Theme.secondary
@@ -97,6 +99,7 @@ Popup {
             Layout.fillWidth: true
             spacing: 8
             Label {
+                textFormat: Text.PlainText
                 objectName: "hint"
                 text: sheet.model ? sheet.model.hint : ""
                 visible: text.length > 0

@@ -76,8 +76,9 @@ Window {
                 ColumnLayout {
                     spacing: 2
                     Layout.fillWidth: true
-                    Label { objectName: "fileText"; text: window.view.fileText; color: Theme.primary; elide: Text.ElideMiddle; Layout.fillWidth: true }
+                    Label { textFormat: Text.PlainText; objectName: "fileText"; text: window.view.fileText; color: Theme.primary; elide: Text.ElideMiddle; Layout.fillWidth: true }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "detailsText"
                         visible: text.length > 0
                         text: window.view.detailsText
@@ -108,6 +109,7 @@ Window {
             }
             WarningLine { objectName: "error"; text: window.view.error }
             Label {
+                textFormat: Text.PlainText
                 text: "This replaces what Mivel has on this computer now. " + window.view.heldBackText
                 font.pixelSize: 11
                 color: Theme.secondary
@@ -136,7 +138,7 @@ Window {
             RowLayout {
                 spacing: 6
                 Symbol { name: "checkmark.circle.fill"; size: 15; color: Theme.green }
-                Label { objectName: "doneText"; text: window.view.doneText; color: Theme.primary; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+                Label { textFormat: Text.PlainText; objectName: "doneText"; text: window.view.doneText; color: Theme.primary; wrapMode: Text.WordWrap; Layout.fillWidth: true }
             }
             Label {
                 text: "Mivel restarts to finish. What was here before is kept for 14 days."

@@ -12,6 +12,7 @@ RowLayout {
     Layout.fillWidth: true
     Symbol { name: "exclamationmark.triangle.fill"; size: 13; color: Theme.orange; Layout.alignment: Qt.AlignTop }
     Label {
+        textFormat: Text.PlainText
         objectName: "warningText"
         text: line.text
         color: Theme.orange

@@ -15,6 +15,7 @@ RowLayout {
     spacing: 8
 
     Text {
+        textFormat: Text.PlainText
         id: label
         objectName: "text"
         text: root.text
@@ -28,6 +29,7 @@ RowLayout {
     }
     Item { Layout.fillWidth: true; Layout.minimumWidth: 6 }
     Text {
+        textFormat: Text.PlainText
         objectName: "trailing"
         visible: root.trailing !== ""
         text: root.trailing

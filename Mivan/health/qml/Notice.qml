@@ -25,6 +25,7 @@ HealthCard {
         spacing: 6
         Symbol { name: root.symbol; size: 13; color: root.ink; anchors.verticalCenter: parent.verticalCenter }
         Text {
+            textFormat: Text.PlainText
             objectName: "text"
             text: root.text
             width: parent.width - 6 - 16

@@ -40,6 +40,7 @@ RowLayout {
         spacing: 10
         Layout.fillWidth: true
         Text {
+            textFormat: Text.PlainText
             id: titleText
             objectName: "title"
             text: root.title
@@ -51,6 +52,7 @@ RowLayout {
             Accessible.name: root.title
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "detail"
             visible: text !== ""
             anchors.baseline: titleText.baseline

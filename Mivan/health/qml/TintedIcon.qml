@@ -15,5 +15,5 @@ Row {
     spacing: 6
 
     Symbol { objectName: "icon"; name: root.symbol; size: root.size; color: root.tint; anchors.verticalCenter: parent.verticalCenter }
-    Text { objectName: "title"; text: root.text; font.pixelSize: root.size; color: root.color; anchors.verticalCenter: parent.verticalCenter }
+    Text { textFormat: Text.PlainText; objectName: "title"; text: root.text; font.pixelSize: root.size; color: root.color; anchors.verticalCenter: parent.verticalCenter }
 }

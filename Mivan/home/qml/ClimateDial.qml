@@ -45,6 +45,7 @@ Row {
             }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: HomeLook.degrees(root.target)
             font.pixelSize: 21
@@ -56,6 +57,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             visible: root.now !== undefined && root.now !== null
             text: visible ? HomeLook.degrees(root.now) + " now" : ""
             font.pixelSize: 12

@@ -31,6 +31,7 @@ Rectangle {
             Text { text: "On your network"; font.pixelSize: 16; font.weight: Font.DemiBold; color: Graphite.text }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "foundStatus"
                 text: root.card ? root.card.status : ""
                 font.pixelSize: 13; color: Graphite.textTertiary
@@ -76,12 +77,14 @@ Rectangle {
                         spacing: 1
                         Layout.fillWidth: true
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: row.modelData.title; elide: Text.ElideRight; maximumLineCount: 1
                             font.pixelSize: 14; font.weight: Font.DemiBold
                             color: row.modelData.connectable ? Graphite.text : Graphite.textSecondary
                         }
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: row.modelData.detail; elide: Text.ElideRight; maximumLineCount: 1
                             font.pixelSize: 12; color: Graphite.textTertiary
@@ -95,6 +98,7 @@ Rectangle {
                         onClicked: root.card.connectRow(row.index)
                     }
                     Text {
+                        textFormat: Text.PlainText
                         visible: !row.modelData.connectable
                         text: row.modelData.reason
                         maximumLineCount: 1

@@ -34,10 +34,11 @@ Rectangle {
             ColumnLayout {
                 spacing: 1
                 Text {
+                    textFormat: Text.PlainText
                     text: root.sheet ? root.sheet.title : ""; maximumLineCount: 1; elide: Text.ElideRight
                     font.pixelSize: 17; font.weight: Font.DemiBold; color: Graphite.text
                 }
-                Text { text: root.sheet ? root.sheet.label : ""; font.pixelSize: 12; color: Graphite.textTertiary }
+                Text { textFormat: Text.PlainText; text: root.sheet ? root.sheet.label : ""; font.pixelSize: 12; color: Graphite.textTertiary }
             }
         }
 
@@ -47,6 +48,7 @@ Rectangle {
             spacing: 10
             Spinner { visible: root.step === "asking"; size: 16 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "connectMessage"
                 Layout.fillWidth: true
                 text: root.sheet ? root.sheet.message : ""
@@ -76,6 +78,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 visible: root.sheet !== null && root.sheet.deviceCount >= 2
                 text: root.sheet ? root.sheet.deviceCount + " lights found, with the rooms they already have." : ""
                 font.pixelSize: 14; color: Graphite.textSecondary
@@ -108,6 +111,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "savingProblem"
                 visible: root.sheet !== null && root.sheet.message.length > 0
                 Layout.fillWidth: true

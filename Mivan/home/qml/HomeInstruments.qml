@@ -23,8 +23,9 @@ RowLayout {
     height: any ? 224 : 0
     spacing: 16
 
-    component Title: Text { font.pixelSize: 14; color: HomeLook.body; maximumLineCount: 1; elide: Text.ElideRight }
+    component Title: Text { textFormat: Text.PlainText; font.pixelSize: 14; color: HomeLook.body; maximumLineCount: 1; elide: Text.ElideRight }
     component Figure: Text {
+        textFormat: Text.PlainText
         topPadding: 2
         font.pixelSize: 46; font.letterSpacing: -1.2
         color: HomeLook.ink
@@ -32,6 +33,7 @@ RowLayout {
         maximumLineCount: 1
     }
     component Note: Text {
+        textFormat: Text.PlainText
         font.pixelSize: 13
         color: HomeLook.grey; lineHeight: 1.2; wrapMode: Text.Wrap
     }
@@ -69,6 +71,7 @@ RowLayout {
                         ToolTip.visible: barHover.hovered
                         ToolTip.text: modelData.tooltip
                         Text {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: bar.modelData.top
                             font.pixelSize: 11; font.weight: Font.Medium
@@ -82,6 +85,7 @@ RowLayout {
                             Behavior on height { SpringAnimation { spring: 4; damping: 1 } }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: bar.modelData.label
                             font.pixelSize: 11
@@ -140,12 +144,14 @@ RowLayout {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: tube.modelData.value
                             font.pixelSize: 11; font.weight: Font.Medium
                             color: HomeLook.keyText
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: tube.modelData.name
                             font.pixelSize: 11

@@ -34,6 +34,7 @@ Row {
                 spacing: 6
                 Symbol { anchors.verticalCenter: parent.verticalCenter; name: pill.modelData.symbol; size: 13; color: Graphite.text }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: pill.modelData.title
                     font.pixelSize: 13; font.weight: Font.Medium; color: Graphite.text

@@ -23,7 +23,7 @@ Rectangle {
         anchors.margins: 22
         spacing: 14
 
-        Text { text: root.editor ? root.editor.title : ""; font.pixelSize: 17; font.weight: Font.DemiBold; color: Graphite.text }
+        Text { textFormat: Text.PlainText; text: root.editor ? root.editor.title : ""; font.pixelSize: 17; font.weight: Font.DemiBold; color: Graphite.text }
 
         Repeater {
             model: root.editor ? root.editor.rows : []
@@ -57,6 +57,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "editorProblem"
             visible: root.editor !== null && root.editor.problem.length > 0
             Layout.fillWidth: true

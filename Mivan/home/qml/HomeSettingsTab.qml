@@ -28,7 +28,7 @@ ColumnLayout {
         spacing: 6
         Accessible.role: Accessible.Grouping
         Accessible.name: header
-        Label { text: block.header; font.bold: true; color: Theme.ink; Layout.leftMargin: 4 }
+        Label { textFormat: Text.PlainText; text: block.header; font.bold: true; color: Theme.ink; Layout.leftMargin: 4 }
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: body.implicitHeight + 24
@@ -43,6 +43,7 @@ ColumnLayout {
             }
         }
         Label {
+            textFormat: Text.PlainText
             visible: block.footer.length > 0
             text: block.footer
             color: Theme.secondary
@@ -54,6 +55,7 @@ ColumnLayout {
     }
 
     component Note: Label {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         color: Theme.secondary
         font.pixelSize: 11
@@ -174,7 +176,7 @@ ColumnLayout {
                 required property var modelData
                 Layout.fillWidth: true
                 Label { text: thing.modelData.name; textFormat: Text.PlainText; color: Theme.primary; Layout.fillWidth: true; elide: Text.ElideRight }
-                Label { text: thing.modelData.label; color: Theme.secondary }
+                Label { textFormat: Text.PlainText; text: thing.modelData.label; color: Theme.secondary }
             }
         }
         Note {

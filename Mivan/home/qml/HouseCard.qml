@@ -145,6 +145,7 @@ GlassCard {
                     color: tile.textColour
                 }
                 Text {
+                    textFormat: Text.PlainText
                     id: degreesText
                     anchors.right: parent.right
                     anchors.baseline: nameText.baseline
@@ -193,6 +194,7 @@ GlassCard {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "moreBadge"
                 visible: tile.marks < tile.devices.length
                 width: 34

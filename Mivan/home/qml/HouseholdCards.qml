@@ -21,6 +21,7 @@ RowLayout {
     spacing: 16
 
     component CardTitle: Text {
+        textFormat: Text.PlainText
         bottomPadding: 8
         font.pixelSize: 16; font.weight: Font.DemiBold; color: HomeLook.ink
     }
@@ -63,11 +64,13 @@ RowLayout {
                             Layout.fillWidth: true
                             spacing: 1
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: job.modelData.title; elide: Text.ElideRight; maximumLineCount: 1
                                 font.pixelSize: 15; font.weight: Font.DemiBold; color: HomeLook.ink
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "dueText"
                                 Layout.fillWidth: true
                                 text: job.modelData.due; elide: Text.ElideRight; maximumLineCount: 1
@@ -85,12 +88,14 @@ RowLayout {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 visible: root.cards !== null && root.cards.upkeepMore.length > 0
                 topPadding: 8
                 text: root.cards ? root.cards.upkeepMore : ""
                 font.pixelSize: 12; color: HomeLook.grey
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "upkeepProblem"
                 visible: root.cards !== null && root.cards.problem.length > 0
                 Layout.fillWidth: true
@@ -131,11 +136,13 @@ RowLayout {
                         RowLayout {
                             Layout.fillWidth: true
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: parcel.modelData.merchant; elide: Text.ElideRight; maximumLineCount: 1
                                 font.pixelSize: 15; font.weight: Font.DemiBold; color: HomeLook.ink
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 text: parcel.modelData.status; maximumLineCount: 1
                                 font.pixelSize: 13; font.weight: Font.DemiBold
                                 color: parcel.modelData.today ? HomeLook.orange : HomeLook.grey

@@ -41,6 +41,7 @@ Item {
         anchors.fill: parent
         spacing: 12
         Text {
+            textFormat: Text.PlainText
             id: label
             anchors.verticalCenter: parent.verticalCenter
             text: root.name
@@ -93,6 +94,7 @@ Item {
             }
         }
         Text {
+            textFormat: Text.PlainText
             id: percent
             width: 36
             anchors.verticalCenter: parent.verticalCenter

@@ -61,6 +61,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "countLine"
             topPadding: 2
             bottomPadding: 12

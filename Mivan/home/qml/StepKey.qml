@@ -20,6 +20,7 @@ Item {
         border.color: HomeLook.white(0.09)
     }
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: root.symbol
         font.pixelSize: 16

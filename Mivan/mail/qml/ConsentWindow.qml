@@ -101,8 +101,9 @@ Window {
                     ColumnLayout {
                         spacing: 2
                         Layout.fillWidth: true
-                        Label { text: modelData.title; font.pixelSize: 14; font.weight: Font.DemiBold; color: Graphite.text }
+                        Label { textFormat: Text.PlainText; text: modelData.title; font.pixelSize: 14; font.weight: Font.DemiBold; color: Graphite.text }
                         Label {
+                            textFormat: Text.PlainText
                             text: modelData.detail
                             font.pixelSize: 13
                             color: Graphite.textSecondary

@@ -45,6 +45,7 @@ ColumnLayout {
                 radius: 9
                 color: Theme.violet
                 Label {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: index + 1
                     font.pixelSize: 10

@@ -23,6 +23,7 @@ Item {
         spacing: 12
 
         Label {
+            textFormat: Text.PlainText
             objectName: "header"
             text: page.connections ? page.connections.header : ""
             font.bold: true
@@ -57,6 +58,7 @@ Item {
                         radius: 8
                         color: row.tint
                         Label {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: row.glyph
                             color: Theme.onAccent
@@ -69,12 +71,14 @@ Item {
                         spacing: 2
                         Layout.fillWidth: true
                         Label {
+                            textFormat: Text.PlainText
                             objectName: "name"
                             text: row.name
                             font.pixelSize: 13
                             font.weight: Font.DemiBold
                         }
                         Label {
+                            textFormat: Text.PlainText
                             objectName: "status"
                             Layout.fillWidth: true
                             text: row.status
@@ -129,6 +133,7 @@ Item {
                 }
 
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "problem"
                     Layout.fillWidth: true
                     visible: row.problem !== ""
@@ -141,6 +146,7 @@ Item {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "footer"
             Layout.fillWidth: true
             text: page.connections ? page.connections.footer : ""

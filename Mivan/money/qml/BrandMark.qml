@@ -65,6 +65,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "monogram"
             visible: root.tile.mark === ""
             anchors.fill: parent

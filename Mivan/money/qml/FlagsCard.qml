@@ -85,6 +85,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 2
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: modelData.title
                         font.pixelSize: Math.round(13.5)
@@ -93,6 +94,7 @@ Item {
                         wrapMode: Text.WordWrap
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "detail"
                         width: parent.width
                         text: modelData.detail
@@ -117,6 +119,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "saveError"
             visible: card.saveError !== ""
             width: parent.width

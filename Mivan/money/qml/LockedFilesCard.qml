@@ -91,11 +91,13 @@ Item {
                     Layout.fillWidth: true
                     Layout.minimumWidth: 80
                     Text {
+                        textFormat: Text.PlainText
                         text: row.modelData.name
                         font.pixelSize: 13; font.weight: Font.DemiBold; color: root.primary
                         elide: Text.ElideMiddle; Layout.fillWidth: true
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "detail"
                         text: root.wrong[row.rowId] ? "That password didn't open it." : "From " + row.modelData.from + " · " + row.modelData.added
                         color: root.wrong[row.rowId] ? root.pal.orange : root.secondary

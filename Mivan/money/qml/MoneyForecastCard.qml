@@ -72,6 +72,7 @@ Item {
                 width: Math.min(implicitWidth, parent.width - (trailing.visible ? trailing.implicitWidth + 6 : 0))
             }
             Text {
+                textFormat: Text.PlainText
                 id: trailing
                 objectName: "trailing"
                 visible: text !== ""
@@ -110,6 +111,7 @@ Item {
                     width: (column.width - 24) / 5
                     height: 60
                     Text {
+                        textFormat: Text.PlainText
                         id: weekLabel
                         anchors.bottom: parent.bottom
                         anchors.horizontalCenter: parent.horizontalCenter
@@ -155,6 +157,7 @@ Item {
                     anchors.rightMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: modelData.name
                         font.pixelSize: 13
@@ -164,6 +167,7 @@ Item {
                         elide: Text.ElideRight
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: modelData.detail
                         font.pixelSize: 11
@@ -173,6 +177,7 @@ Item {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     id: amount
                     objectName: "amount"
                     anchors.right: parent.right
@@ -198,6 +203,7 @@ Item {
                 color: card.pal.secondary
             }
             Text {
+                textFormat: Text.PlainText
                 id: balanceText
                 objectName: "balanceLine"
                 anchors.left: note.visible ? note.right : parent.left
@@ -259,6 +265,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "saveError"
             visible: card.saveError !== ""
             width: parent.width

@@ -60,6 +60,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "name"
                     text: root.view.name || ""
                     font.pixelSize: 15
@@ -70,6 +71,7 @@ Item {
                     maximumLineCount: 1
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "period"
                     text: root.view.periodTitle || ""
                     font.pixelSize: 12
@@ -81,6 +83,7 @@ Item {
             ColumnLayout {
                 spacing: 0
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "amount"
                     Layout.alignment: Qt.AlignRight
                     text: root.view.amountText || ""
@@ -89,6 +92,7 @@ Item {
                     color: root.primary
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "perWord"
                     Layout.alignment: Qt.AlignRight
                     text: root.view.perWord || ""
@@ -128,6 +132,7 @@ Item {
             spacing: 6
             Symbol { name: "arrow.triangle.2.circlepath"; size: 11; font.bold: true; color: root.secondary }
             Text {
+                textFormat: Text.PlainText
                 objectName: "next"
                 text: root.view.nextText || ""
                 font.pixelSize: 12
@@ -161,6 +166,7 @@ Item {
             Layout.fillWidth: true
             Symbol { name: root.view.originSymbol || "envelope"; size: 11.5; color: root.tertiary }
             Text {
+                textFormat: Text.PlainText
                 objectName: "originText"
                 text: root.view.origin || ""
                 font.pixelSize: 12
@@ -193,13 +199,14 @@ Item {
                         anchors.centerIn: parent
                         spacing: 4
                         Symbol { name: modelData.symbol; size: 11; color: modelData.colour }
-                        Text { text: modelData.text; font.pixelSize: 11; font.weight: Font.DemiBold; color: modelData.colour }
+                        Text { textFormat: Text.PlainText; text: modelData.text; font.pixelSize: 11; font.weight: Font.DemiBold; color: modelData.colour }
                     }
                 }
             }
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "problem"
             visible: root.problem !== ""
             text: root.problem
@@ -230,6 +237,7 @@ Item {
             anchors.margins: 16
             spacing: 6
             Text {
+                textFormat: Text.PlainText
                 text: root.view.name || ""
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
@@ -238,6 +246,7 @@ Item {
                 Layout.fillWidth: true
             }
             Text {
+                textFormat: Text.PlainText
                 text: "Mivel stops keeping it. This doesn't cancel anything with " + (root.view.name || "") + " itself."
                 wrapMode: Text.WordWrap
                 font.pixelSize: 12

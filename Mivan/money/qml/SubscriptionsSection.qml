@@ -63,6 +63,7 @@ Item {
                 Layout.fillWidth: true
                 Text { text: "Subscriptions"; font.pixelSize: 17; font.weight: Font.Bold; color: root.primary }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "summary"
                     text: SubscriptionCards.summary(root.subscriptions)
                     font.pixelSize: 12
@@ -89,6 +90,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "found"
             visible: root.found !== ""
             text: root.found
@@ -130,6 +132,7 @@ Item {
                             spacing: 2
                             Layout.fillWidth: true
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "maybeLine"
                                 text: SubscriptionCards.maybeLine(modelData)
                                 font.pixelSize: 14
@@ -139,6 +142,7 @@ Item {
                                 Layout.fillWidth: true
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 visible: (modelData.note || "") !== ""
                                 text: modelData.note || ""
                                 font.pixelSize: 12
@@ -196,6 +200,7 @@ Item {
             Layout.fillWidth: true
             flat: true
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: root.showAll ? "Show fewer" : "Show all " + root.subscriptions.length
                 font.pixelSize: 13
                 font.weight: Font.DemiBold

@@ -43,6 +43,7 @@ AbstractButton {
             color: tile.selected ? tile.ink : tile.tint
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
@@ -54,6 +55,7 @@ AbstractButton {
             font.weight: Font.DemiBold
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             visible: !tile.compact && tile.detail !== ""
             horizontalAlignment: Text.AlignHCenter

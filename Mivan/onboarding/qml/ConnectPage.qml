@@ -36,6 +36,7 @@ Column {
                     color: Graphite.withOpacity(page.flow.colours.text, link.hovered ? 0.85 : 0.6)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: link.rowData.title
                     color: Graphite.withOpacity(page.flow.colours.text, link.hovered ? 0.85 : 0.6)
@@ -78,6 +79,7 @@ Column {
                 width: parent.width - 36 - 120 - 2 * parent.spacing
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideRight
                     text: row.rowData.title
@@ -86,6 +88,7 @@ Column {
                     font.weight: Font.DemiBold
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     wrapMode: Text.WordWrap
                     maximumLineCount: 2

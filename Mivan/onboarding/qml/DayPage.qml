@@ -39,6 +39,7 @@ Column {
             }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: track.top
             anchors.bottomMargin: 6
@@ -61,6 +62,7 @@ Column {
                 required property var modelData
                 spacing: 6
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: modelData.label
                     color: Graphite.withOpacity(page.flow.colours.text, 0.6)
@@ -77,6 +79,7 @@ Column {
                         onClicked: modelData.which === "start" ? page.flow.stepWorkStart(-1) : page.flow.stepWorkEnd(-1)
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "hour-" + modelData.which
                         width: 64
                         anchors.verticalCenter: parent.verticalCenter

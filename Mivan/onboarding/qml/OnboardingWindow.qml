@@ -107,6 +107,7 @@ Window {
                     text: "Skip for now"
                     Accessible.name: text
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: skipButton.text
                         color: Graphite.withOpacity(root.colours.text, skipButton.hovered ? 0.7 : 0.45)
                         font.pixelSize: 14
@@ -188,6 +189,7 @@ Window {
                     contentItem: Row {
                         spacing: 8
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: primaryButton.text
                             color: root.colours.text

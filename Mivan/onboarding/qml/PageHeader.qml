@@ -11,6 +11,7 @@ Column {
     spacing: 8
 
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
@@ -22,6 +23,7 @@ Column {
         Accessible.name: text
     }
     Text {
+        textFormat: Text.PlainText
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width, 520)
         horizontalAlignment: Text.AlignHCenter

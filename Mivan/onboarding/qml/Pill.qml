@@ -50,6 +50,7 @@ AbstractButton {
             color: pill.ink
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: pill.text
             color: pill.selected ? pill.ink : Graphite.withOpacity(pill.ink, 0.8)

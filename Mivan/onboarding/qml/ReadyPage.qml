@@ -37,6 +37,7 @@ Column {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 42
                     wrapMode: Text.WordWrap

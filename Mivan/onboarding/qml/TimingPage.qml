@@ -57,6 +57,7 @@ Column {
                         color: page.flow.colours.text
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap

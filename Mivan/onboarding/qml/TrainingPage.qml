@@ -42,6 +42,7 @@ Column {
             onClicked: page.flow.stepTraining(-1)
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "frequency"
             width: 140
             anchors.verticalCenter: parent.verticalCenter

@@ -33,6 +33,7 @@ AbstractButton {
         }
     }
     contentItem: Text {
+        textFormat: Text.PlainText
         text: button.text
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

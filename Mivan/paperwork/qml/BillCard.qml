@@ -46,10 +46,10 @@ Rectangle {
             ColumnLayout {
                 spacing: 2
                 Layout.fillWidth: true
-                Text { objectName: "payee"; text: root.view.payee || ""; font.pixelSize: 15; font.weight: Font.DemiBold; color: root.primary; elide: Text.ElideRight; Layout.fillWidth: true }
+                Text { textFormat: Text.PlainText; objectName: "payee"; text: root.view.payee || ""; font.pixelSize: 15; font.weight: Font.DemiBold; color: root.primary; elide: Text.ElideRight; Layout.fillWidth: true }
                 Row {
                     spacing: 4
-                    Text { objectName: "billSubtitle"; text: root.view.subtitle || ""; font.pixelSize: 12; font.weight: Font.Medium; color: root.secondary }
+                    Text { textFormat: Text.PlainText; objectName: "billSubtitle"; text: root.view.subtitle || ""; font.pixelSize: 12; font.weight: Font.Medium; color: root.secondary }
                     Symbol {
                         visible: root.view.ambiguousDate === true
                         name: "questionmark.circle"; size: 11; color: root.secondary
@@ -66,21 +66,21 @@ Rectangle {
             spacing: 6
             LifePillView { objectName: "duePill"; text: root.view.pillText || ""; symbol: root.view.pillSymbol || ""; tint: root.view.pillTint || PaperworkLook.slate }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }
-            Text { objectName: "billAmount"; text: root.view.amount || ""; font.pixelSize: 20; font.weight: Font.DemiBold; color: root.primary }
+            Text { textFormat: Text.PlainText; objectName: "billAmount"; text: root.view.amount || ""; font.pixelSize: 20; font.weight: Font.DemiBold; color: root.primary }
         }
 
         Row {
             visible: (root.view.hint || "") !== ""
             spacing: 5
             Symbol { name: "questionmark.circle"; size: 11; color: root.secondary }
-            Text { objectName: "billHint"; text: root.view.hint || ""; font.pixelSize: 11; font.weight: Font.Medium; color: root.secondary; wrapMode: Text.WordWrap; maximumLineCount: 2; width: column.width - 20 }
+            Text { textFormat: Text.PlainText; objectName: "billHint"; text: root.view.hint || ""; font.pixelSize: 11; font.weight: Font.Medium; color: root.secondary; wrapMode: Text.WordWrap; maximumLineCount: 2; width: column.width - 20 }
         }
 
         Row {
             visible: (root.view.source || "") !== ""
             spacing: 5
             Symbol { name: root.view.sourceSymbol || "envelope"; size: 11; color: root.secondary; opacity: 0.7 }
-            Text { objectName: "billSource"; text: root.view.source || ""; font.pixelSize: 11; font.weight: Font.Medium; color: root.secondary; opacity: 0.7; elide: Text.ElideRight; width: column.width - 20 }
+            Text { textFormat: Text.PlainText; objectName: "billSource"; text: root.view.source || ""; font.pixelSize: 11; font.weight: Font.Medium; color: root.secondary; opacity: 0.7; elide: Text.ElideRight; width: column.width - 20 }
         }
 
         RowLayout {

@@ -48,6 +48,7 @@ Item {
                 Layout.fillWidth: true
                 Text { text: "Bills"; font.pixelSize: 17; font.weight: Font.Bold; color: root.primary }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "billsSummary"
                     text: root.section ? root.section.summary : ""
                     font.pixelSize: 12
@@ -59,6 +60,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "billsMessage"
             visible: text !== ""
             text: root.section ? root.section.message : ""
@@ -88,6 +90,7 @@ Item {
                     spacing: 2
                     Layout.fillWidth: true
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "billsMoveTitle"
                         text: root.section ? root.section.movableTitle : ""
                         font.pixelSize: 13
@@ -97,6 +100,7 @@ Item {
                         Layout.fillWidth: true
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "billsMoveDetail"
                         text: root.section ? root.section.movableDetail : ""
                         font.pixelSize: 12
@@ -143,8 +147,8 @@ Item {
                         ColumnLayout {
                             spacing: 2
                             Layout.fillWidth: true
-                            Text { objectName: "billMaybeTitle"; text: modelData.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: root.primary; elide: Text.ElideRight; Layout.fillWidth: true }
-                            Text { visible: modelData.detail !== ""; text: modelData.detail; font.pixelSize: 11; color: root.secondary; elide: Text.ElideRight; Layout.fillWidth: true }
+                            Text { textFormat: Text.PlainText; objectName: "billMaybeTitle"; text: modelData.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: root.primary; elide: Text.ElideRight; Layout.fillWidth: true }
+                            Text { textFormat: Text.PlainText; visible: modelData.detail !== ""; text: modelData.detail; font.pixelSize: 11; color: root.secondary; elide: Text.ElideRight; Layout.fillWidth: true }
                         }
                         GraphiteButton { objectName: "billYes"; text: "Yes"; prominent: true; controlSize: Graphite.Small; onClicked: root.section.confirm(modelData.id) }
                         GraphiteButton { objectName: "billNo"; text: "No"; controlSize: Graphite.Small; onClicked: root.section.forget(modelData.id) }

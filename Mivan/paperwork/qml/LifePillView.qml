@@ -20,6 +20,7 @@ Rectangle {
         spacing: 4
         Symbol { name: root.symbol; size: 11; color: root.tint; anchors.verticalCenter: parent.verticalCenter }
         Text {
+            textFormat: Text.PlainText
             objectName: "pillText"
             text: root.text
             font.pixelSize: 11

@@ -43,6 +43,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "looseEndsMessage"
             visible: text !== ""
             text: root.model ? root.model.message : ""
@@ -65,6 +66,7 @@ Rectangle {
                     spacing: 2
                     Layout.fillWidth: true
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "looseEndTitle"
                         text: row.modelData.title
                         font.pixelSize: 13
@@ -74,6 +76,7 @@ Rectangle {
                         Layout.fillWidth: true
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "looseEndDetail"
                         visible: text !== ""
                         text: row.modelData.detail

@@ -49,6 +49,7 @@ Rectangle {
                 spacing: 2
                 Layout.fillWidth: true
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "merchant"
                     text: root.view ? root.view.merchant : ""
                     font.pixelSize: 15
@@ -58,6 +59,7 @@ Rectangle {
                     Layout.fillWidth: true
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "subtitle"
                     text: root.view ? root.view.subtitle : ""
                     font.pixelSize: 12
@@ -68,6 +70,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "total"
                 visible: text !== ""
                 text: root.view ? root.view.total : ""
@@ -98,6 +101,7 @@ Rectangle {
                 tint: root.view ? root.view.statusTint : PaperworkLook.orange
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "eta"
                 visible: text !== ""
                 text: root.view ? root.view.eta : ""
@@ -122,6 +126,7 @@ Rectangle {
             spacing: 5
             Symbol { name: root.view ? root.view.sourceSymbol : ""; size: 11.5; color: root.secondary; anchors.verticalCenter: parent.verticalCenter }
             Text {
+                textFormat: Text.PlainText
                 objectName: "sourceLine"
                 text: root.view ? root.view.source : ""
                 font.pixelSize: 11

@@ -43,6 +43,7 @@ Item {
                 Layout.fillWidth: true
                 Text { text: "Orders"; font.pixelSize: 17; font.weight: Font.Bold; color: root.primary }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "summary"
                     text: root.section ? root.section.summary : ""
                     font.pixelSize: 12
@@ -54,6 +55,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "message"
             visible: text !== ""
             text: root.section ? root.section.message : ""
@@ -100,6 +102,7 @@ Item {
                             spacing: 2
                             Layout.fillWidth: true
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "maybeTitle"
                                 text: modelData.title
                                 font.pixelSize: 13
@@ -109,6 +112,7 @@ Item {
                                 Layout.fillWidth: true
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 visible: modelData.detail !== ""
                                 text: modelData.detail
                                 font.pixelSize: 11

@@ -80,6 +80,7 @@ Item {
             Repeater {
                 model: root.names
                 delegate: Text {
+                    textFormat: Text.PlainText
                     required property int index
                     required property string modelData
                     objectName: "stepName"

@@ -96,6 +96,7 @@ ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 4
                         Text {
+                            textFormat: Text.PlainText
                             text: drop.containsDrag ? "Drop it here" : "Your receipts, findable"
                             font.pixelSize: 15
                             font.weight: Font.DemiBold
@@ -138,6 +139,7 @@ ColumnLayout {
                             radius: height / 2
                             color: chosen ? Theme.alpha(root.tint, 0.22) : Theme.alpha(HealthKit.secondaryText, 0.1)
                             Text {
+                                textFormat: Text.PlainText
                                 id: label
                                 anchors.centerIn: parent
                                 text: modelData.label
@@ -197,6 +199,7 @@ ColumnLayout {
             }
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "showAllEntries"
                 visible: root.section !== null && root.section.shownCount >= 9
                 Layout.alignment: Qt.AlignHCenter

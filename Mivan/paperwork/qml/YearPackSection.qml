@@ -42,6 +42,7 @@ ColumnLayout {
                     radius: height / 2
                     color: chosen ? Theme.alpha(root.tint, 0.22) : Theme.alpha(HealthKit.secondaryText, 0.1)
                     Text {
+                        textFormat: Text.PlainText
                         id: yearLabel
                         anchors.centerIn: parent
                         text: modelData.label
@@ -121,9 +122,10 @@ ColumnLayout {
                     Row {
                         spacing: 6
                         Symbol { name: modelData.symbol; size: 13; color: root.tint; anchors.verticalCenter: parent.verticalCenter }
-                        Text { text: modelData.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: root.tint }
+                        Text { textFormat: Text.PlainText; text: modelData.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: root.tint }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "tileAmount"
                         text: modelData.amount
                         font.pixelSize: 22
@@ -131,6 +133,7 @@ ColumnLayout {
                         color: HealthKit.text
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "tileCaption"
                         Layout.fillWidth: true
                         text: modelData.caption
@@ -144,6 +147,7 @@ ColumnLayout {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "toggleItems"
         visible: root.section !== null && root.section.lines.length > 0
         text: root.section ? root.section.toggleText : ""
@@ -202,6 +206,7 @@ ColumnLayout {
                                 color: HealthKit.text
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 text: modelData.line
                                 font.pixelSize: 11
                                 color: HealthKit.secondaryText
@@ -215,6 +220,7 @@ ColumnLayout {
                             checked: modelData.claimed
                             onToggled: root.section.setClaimed(modelData.id, checked)
                             contentItem: Text {
+                                textFormat: Text.PlainText
                                 leftPadding: claim.indicator.width + claim.spacing
                                 verticalAlignment: Text.AlignVCenter
                                 text: claim.text
@@ -223,6 +229,7 @@ ColumnLayout {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             Layout.minimumWidth: 70
                             horizontalAlignment: Text.AlignRight
                             text: modelData.amount
@@ -254,6 +261,7 @@ ColumnLayout {
     }
 
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: "Mivel gathers these from your receipts and payments; it doesn't decide what you can claim. Rules differ by country — check with your tax office or an accountant."
         wrapMode: Text.WordWrap

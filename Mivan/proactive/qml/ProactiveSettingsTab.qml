@@ -34,7 +34,7 @@ ColumnLayout {
         property int hour
         signal picked(int hour)
         Layout.fillWidth: true
-        Label { text: hourLine.label; color: Theme.primary; Layout.fillWidth: true }
+        Label { textFormat: Text.PlainText; text: hourLine.label; color: Theme.primary; Layout.fillWidth: true }
         ComboBox {
             objectName: "hour"
             implicitWidth: 120
@@ -57,7 +57,7 @@ ColumnLayout {
         property string mode
         signal picked(string mode)
         Layout.fillWidth: true
-        Label { text: modeLine.label; color: Theme.primary; Layout.fillWidth: true }
+        Label { textFormat: Text.PlainText; text: modeLine.label; color: Theme.primary; Layout.fillWidth: true }
         ComboBox {
             objectName: "mode"
             implicitWidth: 220
@@ -206,6 +206,7 @@ ColumnLayout {
                 objectName: "muted_" + modelData
                 Layout.fillWidth: true
                 Label {
+                    textFormat: Text.PlainText
                     text: page.outcomes ? page.outcomes.mutedTitles[index] : modelData
                     color: Theme.primary
                     Layout.fillWidth: true

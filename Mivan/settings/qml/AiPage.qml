@@ -40,6 +40,7 @@ SettingsPage {
                 color: aiPage.engines && aiPage.engines.healthReady ? Theme.green : Theme.orange
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "healthLine"
                 text: aiPage.engines ? aiPage.engines.healthText : ""
                 color: aiPage.engines && aiPage.engines.healthReady ? Theme.green : Theme.orange
@@ -116,6 +117,7 @@ SettingsPage {
         }
 
         Label {
+            textFormat: Text.PlainText
             visible: text.length > 0
             text: aiPage.engines ? aiPage.engines.keyringNote : ""
             color: Theme.orange
@@ -158,7 +160,7 @@ SettingsPage {
                 Layout.fillWidth: true
                 spacing: 8
                 Symbol { name: appRow.modelData.symbol; size: 16; color: Theme.ink }
-                Label { text: appRow.modelData.name; color: Theme.primary }
+                Label { textFormat: Text.PlainText; text: appRow.modelData.name; color: Theme.primary }
                 Item { Layout.fillWidth: true }
                 Spinner { visible: appRow.modelData.state === "busy" }
                 Symbol {
@@ -194,6 +196,7 @@ SettingsPage {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "othersMessage"
             visible: text.length > 0
             text: aiPage.others ? aiPage.others.message : ""

@@ -81,6 +81,7 @@ SettingsPage {
                 onClicked: clearDialog.open()
             }
             Label {
+                textFormat: Text.PlainText
                 visible: text.length > 0
                 text: generalPage.general ? generalPage.general.clearResult : ""
                 color: Theme.orange
@@ -109,6 +110,7 @@ SettingsPage {
             visible: generalPage.updates ? generalPage.updates.running : false
             Layout.fillWidth: true
             Label {
+                textFormat: Text.PlainText
                 objectName: "updateStatus"
                 text: generalPage.updates ? generalPage.updates.status : ""
                 color: Theme.secondary
@@ -121,6 +123,7 @@ SettingsPage {
         }
 
         Label {
+            textFormat: Text.PlainText
             visible: generalPage.updates ? !generalPage.updates.running : false
             text: "This copy of Mivel doesn't update itself. The copy from mivel.app does; copies installed by your package manager update with it."
             wrapMode: Text.WordWrap
@@ -183,12 +186,14 @@ SettingsPage {
                     spacing: 1
                     Layout.fillWidth: true
                     Label {
+                        textFormat: Text.PlainText
                         text: folderRow.modelData.shown
                         color: Theme.primary
                         elide: Text.ElideMiddle
                         Layout.fillWidth: true
                     }
                     Label {
+                        textFormat: Text.PlainText
                         text: folderRow.modelData.detail
                         font.pixelSize: 11
                         color: Theme.secondary
@@ -212,6 +217,7 @@ SettingsPage {
                 onClicked: generalPage.calendars.chooseFolder()
             }
             Label {
+                textFormat: Text.PlainText
                 visible: text.length > 0
                 text: generalPage.calendars ? generalPage.calendars.problem : ""
                 color: Theme.orange
@@ -235,8 +241,9 @@ SettingsPage {
             spacing: 3
             Layout.fillWidth: true
             visible: aboutYouSection.onboarded
-            Label { text: generalPage.aboutYou ? generalPage.aboutYou.name : ""; font.bold: true; color: Theme.primary }
+            Label { textFormat: Text.PlainText; text: generalPage.aboutYou ? generalPage.aboutYou.name : ""; font.bold: true; color: Theme.primary }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 text: generalPage.aboutYou ? generalPage.aboutYou.summary : ""
@@ -244,6 +251,7 @@ SettingsPage {
                 color: Theme.secondary
             }
             Label {
+                textFormat: Text.PlainText
                 visible: text.length > 0
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap

@@ -13,7 +13,7 @@ RowLayout {
 
     visible: shown
     Layout.fillWidth: true
-    Label { text: keyRow.title; color: Theme.primary }
+    Label { textFormat: Text.PlainText; text: keyRow.title; color: Theme.primary }
     Item { Layout.fillWidth: true }
     TextField {
         id: field

@@ -74,7 +74,7 @@ SettingsPage {
                 required property var modelData
                 Layout.fillWidth: true
                 spacing: 8
-                Label { text: appRow.modelData.name; color: Theme.primary }
+                Label { textFormat: Text.PlainText; text: appRow.modelData.name; color: Theme.primary }
                 Item { Layout.fillWidth: true }
                 ToolButton {
                     contentItem: Symbol { name: "minus.circle.fill"; size: 14; color: Theme.secondary }
@@ -179,6 +179,7 @@ SettingsPage {
             }
         }
         Label {
+            textFormat: Text.PlainText
             visible: text.length > 0
             text: memoryPage.memory ? memoryPage.memory.message : ""
             color: Theme.secondary
@@ -230,6 +231,7 @@ SettingsPage {
             Label { text: "This can't be undone."; Layout.fillWidth: true; wrapMode: Text.WordWrap }
             // Backups and the folder kept from before a restore hold the memory too.
             Label {
+                textFormat: Text.PlainText
                 objectName: "copiesText"
                 visible: text.length > 0
                 text: memoryPage.memory ? memoryPage.memory.copiesText : ""

@@ -25,9 +25,10 @@ RowLayout {
     ColumnLayout {
         spacing: 1
         Layout.fillWidth: true
-        Label { text: line.title; color: Theme.primary }
-        Label { text: line.detail; font.pixelSize: 11; color: Theme.secondary; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+        Label { textFormat: Text.PlainText; text: line.title; color: Theme.primary }
+        Label { textFormat: Text.PlainText; text: line.detail; font.pixelSize: 11; color: Theme.secondary; wrapMode: Text.WordWrap; Layout.fillWidth: true }
         Label {
+            textFormat: Text.PlainText
             visible: line.note.length > 0
             text: line.note
             font.pixelSize: 11

@@ -82,6 +82,7 @@ ApplicationWindow {
                             color: tabButton.chosen ? Theme.violet : Theme.ink
                         }
                         Label {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: tabButton.modelData.title
                             font.pixelSize: 11

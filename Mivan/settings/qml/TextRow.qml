@@ -11,7 +11,7 @@ RowLayout {
     signal edited(string text)
 
     Layout.fillWidth: true
-    Label { text: textRow.title; color: Theme.primary }
+    Label { textFormat: Text.PlainText; text: textRow.title; color: Theme.primary }
     Item { Layout.fillWidth: true }
     TextField {
         implicitWidth: 300

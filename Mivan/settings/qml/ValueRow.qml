@@ -9,7 +9,7 @@ RowLayout {
     property string label
     property string value
     Layout.fillWidth: true
-    Label { text: row.label; color: Theme.primary }
+    Label { textFormat: Text.PlainText; text: row.label; color: Theme.primary }
     Item { Layout.fillWidth: true }
-    Label { text: row.value; color: Theme.secondary; objectName: "value" }
+    Label { textFormat: Text.PlainText; text: row.value; color: Theme.secondary; objectName: "value" }
 }

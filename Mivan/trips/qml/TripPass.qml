@@ -85,6 +85,7 @@ Item {
             }
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "passTitle"
             anchors.left: badge.right
             anchors.leftMargin: 10
@@ -105,6 +106,7 @@ Item {
             radius: 8
             color: row.pass.chipFill || "transparent"
             Label {
+                textFormat: Text.PlainText
                 id: chipText
                 objectName: "passCountdown"
                 anchors.centerIn: parent
@@ -167,6 +169,7 @@ Item {
         }
         Item { visible: root.pass.next === true; width: 1; height: 12 }
         Label {
+            textFormat: Text.PlainText
             objectName: "stubLabel"
             width: parent.width
             text: root.pass.label || ""
@@ -243,13 +246,14 @@ Item {
                 visible: (root.pass.seat || "").length > 0
                 spacing: 1
                 Label { text: "Seat"; font.pixelSize: 12; font.weight: Font.Medium; color: TripLook.muted }
-                Label { text: root.pass.seat || ""; font.pixelSize: 15; font.weight: Font.DemiBold; color: TripLook.strong }
+                Label { textFormat: Text.PlainText; text: root.pass.seat || ""; font.pixelSize: 15; font.weight: Font.DemiBold; color: TripLook.strong }
             }
             Column {
                 spacing: 1
                 width: Math.max(0, bottomRow.width - (tallAction.visible ? tallAction.width + 24 : 0)
                                    - (seatColumn.visible ? seatColumn.width + 24 : 0))
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "bottomLabel"
                     text: root.pass.nowLabel || ""
                     font.pixelSize: 12
@@ -257,6 +261,7 @@ Item {
                     color: TripLook.muted
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "bottomValue"
                     width: parent.width
                     text: root.pass.nowValue || ""

@@ -61,6 +61,7 @@ Item {
                 contentItem: RowLayout {
                     spacing: 8
                     Label {
+                        textFormat: Text.PlainText
                         text: question.index + 1
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
@@ -71,6 +72,7 @@ Item {
                         Layout.topMargin: 1
                     }
                     Label {
+                        textFormat: Text.PlainText
                         id: label
                         text: question.prompt
                         font.pixelSize: 13

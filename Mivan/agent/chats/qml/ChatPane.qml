@@ -99,6 +99,7 @@ Item {
                                     Layout.preferredWidth: 22
                                 }
                                 Label {
+                                    textFormat: Text.PlainText
                                     text: starter.modelData.title
                                     font.pixelSize: 14
                                     font.weight: Font.DemiBold

@@ -100,6 +100,7 @@ Item {
             Layout.fillWidth: true
             spacing: 2
             Label {
+                textFormat: Text.PlainText
                 objectName: "chatRowTitle"
                 text: root.title
                 font.pixelSize: 13
@@ -110,6 +111,7 @@ Item {
                 Layout.fillWidth: true
             }
             Label {
+                textFormat: Text.PlainText
                 text: root.subtitle
                 font.pixelSize: 11
                 color: Theme.ink

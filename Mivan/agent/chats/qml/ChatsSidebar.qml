@@ -147,6 +147,7 @@ Item {
                         height: 30
                         spacing: 4
                         Label {
+                            textFormat: Text.PlainText
                             text: row.title
                             font.pixelSize: 11
                             font.weight: Font.Bold
@@ -169,6 +170,7 @@ Item {
                 Component {
                     id: folderEmpty
                     Label {
+                        textFormat: Text.PlainText
                         height: 24
                         leftPadding: 40
                         verticalAlignment: Text.AlignVCenter
@@ -180,6 +182,7 @@ Item {
                 Component {
                     id: emptyRow
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "chatsEmptyText"
                         topPadding: 6
                         bottomPadding: 6

@@ -39,6 +39,7 @@ Window {
             spacing: 6
 
             Label {
+                textFormat: Text.PlainText
                 objectName: "windowHeading"
                 text: root.chats.title
                 font.pixelSize: 14
@@ -48,6 +49,7 @@ Window {
                 Layout.maximumWidth: root.width * 0.5
             }
             Label {
+                textFormat: Text.PlainText
                 visible: root.chats.subtitle.length > 0
                 text: root.chats.subtitle
                 font.pixelSize: 12
@@ -135,6 +137,7 @@ Window {
             anchors.rightMargin: 8
             spacing: 10
             Label {
+                textFormat: Text.PlainText
                 text: root.chats.notice
                 color: Theme.primary
                 font.pixelSize: 13

@@ -77,6 +77,7 @@ Item {
             color: root.folderColor
         }
         Label {
+            textFormat: Text.PlainText
             visible: !root.renaming
             objectName: "folderName"
             text: root.name
@@ -87,6 +88,7 @@ Item {
             Layout.fillWidth: true
         }
         Label {
+            textFormat: Text.PlainText
             visible: !root.renaming && root.count > 0
             text: root.count
             font.pixelSize: 11

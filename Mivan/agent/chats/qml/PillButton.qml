@@ -30,6 +30,7 @@ T.AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                textFormat: Text.PlainText
                 id: label
                 text: root.text
                 font.pixelSize: 12

@@ -53,6 +53,7 @@ Rectangle {
                             spacing: 5
                             FileIcon { url: "file://" + modelData; size: 14 }
                             Label {
+                                textFormat: Text.PlainText
                                 text: modelData.split("/").pop()
                                 font.pixelSize: 12
                                 font.weight: Font.Medium

@@ -63,6 +63,7 @@ Rectangle {
                 color: Theme.primary
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "count"
                 visible: text.length > 0
                 text: cardModel.countText

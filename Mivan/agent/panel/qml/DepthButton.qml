@@ -49,6 +49,7 @@ T.AbstractButton {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "depthLabel"
                 text: root.composer.depthLabel
                 font.pixelSize: 12

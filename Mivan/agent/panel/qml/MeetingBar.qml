@@ -64,6 +64,7 @@ Item {
                         Layout.fillWidth: true
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "timer"
                         visible: root.model.hasStarted
                         text: root.model.elapsed(root.now)

@@ -28,8 +28,9 @@ RowLayout {
     ColumnLayout {
         spacing: 1
         Layout.fillWidth: true
-        Text { text: root.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.primary }
+        Text { textFormat: Text.PlainText; text: root.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.primary }
         Text {
+            textFormat: Text.PlainText
             objectName: "detail"
             text: root.detail
             font.pixelSize: 12
@@ -39,6 +40,7 @@ RowLayout {
             Layout.fillWidth: true
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "note"
             visible: root.note.length > 0
             text: root.note

@@ -36,8 +36,9 @@ ColumnLayout {
             contentItem: RowLayout {
                 spacing: 8
                 Symbol { name: row.modelData.symbol; size: 12; color: Theme.violet; Layout.leftMargin: 8 }
-                Text { text: row.modelData.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.primary }
+                Text { textFormat: Text.PlainText; text: row.modelData.title; font.pixelSize: 13; font.weight: Font.DemiBold; color: Theme.primary }
                 Text {
+                    textFormat: Text.PlainText
                     text: row.modelData.subtitle
                     font.pixelSize: 12
                     color: Theme.ink

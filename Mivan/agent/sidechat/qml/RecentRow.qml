@@ -33,6 +33,7 @@ RowHover {
             width: parent.width
             spacing: 10
             Text {
+                textFormat: Text.PlainText
                 text: root.title
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -41,6 +42,7 @@ RowHover {
                 Layout.fillWidth: true
             }
             Text {
+                textFormat: Text.PlainText
                 text: root.when
                 font.pixelSize: 12
                 color: Graphite.textFaint

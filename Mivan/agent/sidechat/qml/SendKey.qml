@@ -19,6 +19,7 @@ T.AbstractButton {
     focusPolicy: Qt.NoFocus
 
     contentItem: Text {
+        textFormat: Text.PlainText
         id: label
         text: root.text
         font.pixelSize: 13 // 12.5 points

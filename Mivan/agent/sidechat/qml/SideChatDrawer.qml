@@ -89,6 +89,7 @@ Item {
                     color: Graphite.text
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "subtitle"
                     text: drawer.subtitle
                     font.pixelSize: 12
@@ -386,6 +387,7 @@ Item {
                     spacing: 5
                     Layout.fillWidth: true
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "emptyTitle"
                         text: drawer.emptyTitle
                         font.pixelSize: 21

@@ -125,6 +125,7 @@ T.AbstractButton {
                     height: 130
                     anchors.horizontalCenter: parent.horizontalCenter
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "edgeTitle"
                         anchors.centerIn: parent
                         rotation: 90
@@ -135,6 +136,7 @@ T.AbstractButton {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "edgeKey"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: texts.toggleKey

@@ -20,6 +20,7 @@ T.AbstractButton {
     contentItem: Item {
         implicitHeight: Math.max(question.implicitHeight, arrow.implicitHeight)
         Text {
+            textFormat: Text.PlainText
             id: question
             width: parent.width - arrow.width - 16
             anchors.verticalCenter: parent.verticalCenter

@@ -56,8 +56,9 @@ Item {
                 Layout.fillHeight: true
                 Layout.alignment: Qt.AlignTop
                 spacing: 0
-                Text { text: root.view.title || ""; font.pixelSize: 14; color: LifePageLook.soft }
+                Text { textFormat: Text.PlainText; text: root.view.title || ""; font.pixelSize: 14; color: LifePageLook.soft }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "perMonth"
                     visible: root.view.wide === true
                     Layout.topMargin: 4
@@ -67,6 +68,7 @@ Item {
                     color: LifePageLook.text
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "perMonthNote"
                     visible: root.view.wide === true
                     Layout.topMargin: 2
@@ -75,6 +77,7 @@ Item {
                     color: LifePageLook.soft
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "countLine"
                     visible: root.view.wide !== true
                     Layout.topMargin: 4
@@ -104,6 +107,7 @@ Item {
                             width: flag.width - 24
                             spacing: 8
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "flagText"
                                 Layout.fillWidth: true
                                 text: flag.modelData.text
@@ -152,10 +156,10 @@ Item {
                             ColumnLayout {
                                 spacing: 1
                                 Layout.fillWidth: true
-                                Text { text: billRow.modelData.title; font.pixelSize: 13; color: LifePageLook.text; elide: Text.ElideRight; Layout.fillWidth: true }
-                                Text { objectName: "detail"; text: billRow.modelData.detail; font.pixelSize: 12; color: LifePageLook.muted; elide: Text.ElideRight; Layout.fillWidth: true }
+                                Text { textFormat: Text.PlainText; text: billRow.modelData.title; font.pixelSize: 13; color: LifePageLook.text; elide: Text.ElideRight; Layout.fillWidth: true }
+                                Text { textFormat: Text.PlainText; objectName: "detail"; text: billRow.modelData.detail; font.pixelSize: 12; color: LifePageLook.muted; elide: Text.ElideRight; Layout.fillWidth: true }
                             }
-                            Text { objectName: "amount"; text: billRow.modelData.amount; font.pixelSize: 13; font.weight: Font.Medium; color: LifePageLook.text; Layout.leftMargin: 8 }
+                            Text { textFormat: Text.PlainText; objectName: "amount"; text: billRow.modelData.amount; font.pixelSize: 13; font.weight: Font.Medium; color: LifePageLook.text; Layout.leftMargin: 8 }
                         }
                         HoverHandler { id: rowHover }
                         ToolTip.visible: rowHover.hovered

@@ -25,11 +25,12 @@ ColumnLayout {
                 required property var modelData
                 spacing: 8
                 Rectangle { width: 7; height: 7; radius: 3.5; color: parent.modelData.tint; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: parent.modelData.title; font.pixelSize: 12; color: LifePageLook.muted }
+                Text { textFormat: Text.PlainText; text: parent.modelData.title; font.pixelSize: 12; color: LifePageLook.muted }
             }
         }
         Item { Layout.fillWidth: true }
         Text {
+            textFormat: Text.PlainText
             objectName: "hoverLabel"
             readonly property string label: root.card && root.card.hovered !== null && root.card.model
                 ? root.card.model.hoverLabel(root.card.hovered) : ""
@@ -78,6 +79,7 @@ ColumnLayout {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     id: label
                     anchors.bottom: parent.bottom
                     anchors.horizontalCenter: parent.horizontalCenter

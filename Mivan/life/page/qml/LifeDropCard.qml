@@ -30,8 +30,8 @@ HealthCard {
             id: textColumn
             spacing: 4
             Layout.fillWidth: true
-            Text { objectName: "title"; text: root.title; font.pixelSize: 17; font.weight: Font.DemiBold; color: HealthKit.text; Layout.fillWidth: true; wrapMode: Text.Wrap }
-            Text { objectName: "text"; text: root.text; font.pixelSize: 13; color: HealthKit.secondaryText; Layout.fillWidth: true; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; objectName: "title"; text: root.title; font.pixelSize: 17; font.weight: Font.DemiBold; color: HealthKit.text; Layout.fillWidth: true; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; objectName: "text"; text: root.text; font.pixelSize: 13; color: HealthKit.secondaryText; Layout.fillWidth: true; wrapMode: Text.Wrap }
         }
     }
     Accessible.role: Accessible.StaticText

@@ -32,7 +32,7 @@ ColumnLayout {
         spacing: 6
         Accessible.role: Accessible.Grouping
         Accessible.name: header
-        Label { text: section.header; font.bold: true; color: Theme.ink; Layout.leftMargin: 4 }
+        Label { textFormat: Text.PlainText; text: section.header; font.bold: true; color: Theme.ink; Layout.leftMargin: 4 }
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: body.implicitHeight + 24
@@ -47,6 +47,7 @@ ColumnLayout {
             }
         }
         Label {
+            textFormat: Text.PlainText
             visible: section.footer.length > 0
             text: section.footer
             color: Theme.secondary
@@ -87,6 +88,7 @@ ColumnLayout {
             }
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "regionLine"
             text: { page.revision; return page.settings ? page.settings.regionLine() : "" }
             color: Theme.secondary
@@ -110,8 +112,8 @@ ColumnLayout {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Label { text: page.settings ? page.settings.featureTitle(row.modelData) : ""; color: Theme.primary; wrapMode: Text.WordWrap; Layout.fillWidth: true }
-                    Label { text: page.settings ? page.settings.featureDescription(row.modelData) : ""; color: Theme.secondary; font.pixelSize: 11; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+                    Label { textFormat: Text.PlainText; text: page.settings ? page.settings.featureTitle(row.modelData) : ""; color: Theme.primary; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+                    Label { textFormat: Text.PlainText; text: page.settings ? page.settings.featureDescription(row.modelData) : ""; color: Theme.secondary; font.pixelSize: 11; wrapMode: Text.WordWrap; Layout.fillWidth: true }
                 }
                 ToggleSwitch {
                     id: toggle

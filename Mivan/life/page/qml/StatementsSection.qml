@@ -63,6 +63,7 @@ ColumnLayout {
                         width: parent.width - 40
                         spacing: 12
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "fileName"
                             text: row.entry.fileName
                             font.pixelSize: 13
@@ -72,6 +73,7 @@ ColumnLayout {
                             Layout.maximumWidth: 360
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "detail"
                             text: row.asking ? "Remove its " + row.entry.count + " payments from your spending?" : row.entry.detail
                             font.pixelSize: 12
@@ -115,6 +117,7 @@ ColumnLayout {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "removeError"
         visible: root.error !== ""
         Layout.fillWidth: true

@@ -117,6 +117,7 @@ Rectangle {
             onClicked: root.openRequested()
             // Drawn in the theme's colours: the style's palette stays light on a dark desktop.
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: openButton.text
                 font: openButton.font
                 color: Theme.primary

@@ -78,6 +78,7 @@ Column {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "showMore"
         visible: text.length > 0
         leftPadding: 4
