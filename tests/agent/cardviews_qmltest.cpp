@@ -49,6 +49,14 @@ public:
     {
         return keep(std::make_shared<ConfirmState>(ConfirmRequest{title, detail, items, label, destructive, false, std::nullopt}));
     }
+    // A command's request, as run_command asks it.
+    Q_INVOKABLE QObject *confirmCommand(const QString &command, const QStringList &touches)
+    {
+        ConfirmRequest request{QStringLiteral("Run a command?"), QStringLiteral("Runs in your shell as you"), {command},
+                               QStringLiteral("Run"), false, true, std::nullopt};
+        request.touches = touches;
+        return keep(std::make_shared<ConfirmState>(request));
+    }
     Q_INVOKABLE QObject *done(const QString &title, const QString &detail, bool undoable)
     {
         return keep(std::make_shared<DoneState>(

@@ -327,14 +327,19 @@ class PanelEndToEnd(unittest.TestCase):
         wait_for("the finished answer", lambda: self.panel.find("push button", name="Copy the answer"), 30)
         self.assert_within_panel()
 
-    def test_3_a_command_asks_and_runs_after_return(self):
+    def test_3_a_command_asks_and_runs_after_a_click(self):
         marker = os.path.join(self.desktop.root, "ran")
         self.send('call run_command {"command": "touch %s"}' % marker)
         run = wait_for("the confirmation", lambda: self.panel.find("push button", name="Run"), 30)
         self.assertIsNotNone(self.panel.find("push button", name="Cancel"))
         self.assert_within_panel()
         self.assertFalse(os.path.exists(marker), "the command ran before it was approved")
+        # The keyboard stays with the composer: its Return never approves the command.
+        time.sleep(1.0)
         self.desktop.xdotool("key", "Return")
+        time.sleep(1.5)
+        self.assertFalse(os.path.exists(marker), "a Return meant for the composer approved the command")
+        self.click(self.panel.find("push button", name="Run"))
         wait_for("the command to run", lambda: os.path.exists(marker), 20)
         wait_for("the answer to go on", lambda: self.panel.find("push button", name="Copy the answer"), 30)
         self.assertTrue(run)

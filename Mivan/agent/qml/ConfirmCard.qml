@@ -151,15 +151,16 @@ Item {
                     spacing: 2
                     Repeater {
                         model: confirmModel.shownItems
+                        // Whole and wrapped: what is approved is what is read, never cut.
                         delegate: Label {
+                            objectName: "item"
                             textFormat: Text.PlainText
                             required property string modelData
                             text: modelData
                             font.family: "monospace"
                             font.pixelSize: 11
-                            color: CardStyle.secondaryText
-                            elide: Text.ElideLeft
-                            maximumLineCount: 1
+                            color: CardStyle.primary
+                            wrapMode: Text.WrapAnywhere
                             Layout.fillWidth: true
                         }
                     }
@@ -173,6 +174,18 @@ Item {
                         color: CardStyle.faintText
                     }
                 }
+            }
+
+            Label {
+                objectName: "touchesLine"
+                textFormat: Text.PlainText
+                visible: confirmModel.touchesLine !== ""
+                text: confirmModel.touchesLine
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                color: root.tint
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
             }
 
             RowLayout {

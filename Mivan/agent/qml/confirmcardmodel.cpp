@@ -85,6 +85,16 @@ QString ConfirmCardModel::moreLine() const
     return m_state ? cardtext::confirmMoreLine(m_state->request().items.size()) : QString();
 }
 
+QString ConfirmCardModel::touchesLine() const
+{
+    if (!m_state || m_state->request().touches.isEmpty())
+        return {};
+    QStringList touches = m_state->request().touches;
+    const QString last = touches.takeLast();
+    return QStringLiteral("It ") + (touches.isEmpty() ? last : touches.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last)
+         + QStringLiteral(".");
+}
+
 QString ConfirmCardModel::answeredText() const
 {
     if (!m_state || !m_state->answer())

@@ -31,6 +31,8 @@ class ConfirmCardModel : public QObject
     Q_PROPERTY(QStringList shownItems READ shownItems NOTIFY stateChanged)
     // "and 7 more", or empty
     Q_PROPERTY(QString moreLine READ moreLine NOTIFY stateChanged)
+    // What the request reaches: "It writes files and uses the network.", or empty
+    Q_PROPERTY(QString touchesLine READ touchesLine NOTIFY stateChanged)
     // The answered line: the title without "?", after "Cancelled: " when declined
     Q_PROPERTY(QString answeredText READ answeredText NOTIFY changed)
     // "checkmark", "xmark" or "bolt.fill"; empty while open
@@ -52,6 +54,7 @@ public:
     [[nodiscard]] QString tileSymbol() const;
     [[nodiscard]] QStringList shownItems() const;
     [[nodiscard]] QString moreLine() const;
+    [[nodiscard]] QString touchesLine() const;
     [[nodiscard]] QString answeredText() const;
     [[nodiscard]] QString answeredSymbol() const;
 

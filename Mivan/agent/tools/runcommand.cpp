@@ -70,6 +70,36 @@ std::optional<QString> RunCommand::elevationProgram(const QString &command)
     return match.captured(1);
 }
 
+QStringList RunCommand::touches(const QString &command)
+{
+    QString words = command;
+    words.remove(QLatin1Char('\'')).remove(QLatin1Char('"')).remove(QLatin1Char('\\'));
+    // A program run as a command word (see elevationProgram), with what follows it up to the
+    // next operator.
+    auto runs = [&words](const QString &programs, const QString &after = QString()) {
+        const QRegularExpression pattern(QStringLiteral(R"((?:^|[\s;&|()`{}!<>])(?:[^\s;&|()`{}!<>]*/)?(?:%1)(?=\s|$|[;&|)`])%2)")
+                                             .arg(programs, after));
+        return pattern.match(words).hasMatch();
+    };
+    QStringList out;
+    if (runs(QStringLiteral("rm|rmdir|shred|unlink|trash-put|gio\\s+trash|find\\s[^;&|]*-delete")))
+        out << QStringLiteral("deletes files");
+    // ">" or ">>" into anything but a descriptor ("2>&1") or /dev/null.
+    static const QRegularExpression redirect(QStringLiteral(R"((?:^|[^<>&0-9])[0-9]?>>?(?!&)\s*(?!/dev/null\b)[^\s&|;])"));
+    if (redirect.match(words).hasMatch()
+        || runs(QStringLiteral("tee|touch|mkdir|cp|mv|ln|dd|chmod|chown|truncate|install|unzip|tar|rsync|patch|"
+                               "git\\s+(?:clone|pull|checkout|commit|reset|restore|switch|merge|rebase|apply|stash)"))
+        || runs(QStringLiteral("sed|perl"), QStringLiteral(R"([^;&|]*\s-[a-zA-Z]*i)")))
+        out << QStringLiteral("writes files");
+    static const QRegularExpression address(QStringLiteral(R"(\b(?:https?|ftp|ssh|rsync)://|\b[\w.-]+@[\w.-]+:)"));
+    if (address.match(words).hasMatch()
+        || runs(QStringLiteral("curl|wget|ssh|scp|sftp|ftp|nc|ncat|netcat|telnet|ping|dig|nslookup|host|"
+                               "git\\s+(?:clone|pull|push|fetch)|pip3?\\s+install|npm|npx|apt|apt-get|flatpak|snap|"
+                               "gh|ollama\\s+pull")))
+        out << QStringLiteral("uses the network");
+    return out;
+}
+
 QString RunCommand::workingFolder(const ToolArguments &arguments)
 {
     const QString home = QDir::homePath();
@@ -99,10 +129,16 @@ std::expected<std::optional<ConfirmRequest>, ToolError> RunCommand::confirmation
     if (!command)
         return std::unexpected(command.error());
     ConfirmRequest request;
-    request.title = stringArg(QStringLiteral("why"), arguments).value_or(QStringLiteral("Run a command?"));
+    // The title is Mivel's own: the model's reason is quoted below it as the model's, so a
+    // friendly reason never stands where the user reads what is asked.
+    request.title = QStringLiteral("Run a command?");
     // The folder is part of what the user approves: the same command does different things elsewhere.
     request.detail = QStringLiteral("Runs in your shell as you, in %1").arg(QDir::toNativeSeparators(workingFolder(arguments)));
+    if (const std::optional<QString> why = stringArg(QStringLiteral("why"), arguments))
+        request.detail = QStringLiteral("The AI says: “%1”. ").arg(*why) + request.detail;
+    // Whole: the card wraps it rather than cutting it.
     request.items = {*command};
+    request.touches = touches(*command);
     request.confirmLabel = QStringLiteral("Run");
     return request;
 }

@@ -33,6 +33,12 @@ public:
     // approves every command.
     [[nodiscard]] static std::optional<QString> elevationProgram(const QString &command);
 
+    // What `command` reaches, read from its words, in the card's order: "deletes files",
+    // "writes files" (a redirect into a file, or a program that makes, moves or changes files),
+    // "uses the network". A reading for the user, not a guarantee: the card also says the command
+    // runs as the user.
+    [[nodiscard]] static QStringList touches(const QString &command);
+
     // The folder a call runs in: "folder" with a leading "~" expanded, relative paths taken
     // from the home folder, cleaned; the home folder when absent.
     [[nodiscard]] static QString workingFolder(const ToolArguments &arguments);

@@ -36,6 +36,7 @@ struct ConfirmRequest {
     bool destructive = false;
     bool dangerous = false;
     std::optional<QString> mustAsk; // why no automatic approval may answer this request
+    QStringList touches{}; // what running it reaches, as the card says it ("writes files", "uses the network")
     bool operator==(const ConfirmRequest &) const = default;
 };
 

