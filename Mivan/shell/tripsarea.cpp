@@ -87,6 +87,16 @@ TripsArea::TripsArea(SettingsStore &settings, const QString &folder, bool testRu
     // Trips read from documents (downloads, dropped files) through the file intake.
     sources.files = m_files.get();
     sources.testRun = testRun;
+    // A boarding pass's seat shows on the trip of its flight (the store answers any thread).
+    sources.passSeats = [passes = m_passes.get()] {
+        QList<PassSeat> seats;
+        for (const BoardingPass &pass : passes->passes()) {
+            const std::optional<QDate> day = pass.flightDay();
+            if (pass.seat && day)
+                seats << PassSeat{Trip::numberKey(QString(pass.flight).remove(u' ')), *day, *pass.seat};
+        }
+        return seats;
+    };
     if (marks)
         sources.marks = std::make_shared<SignalTripMarks>(*marks);
     m_gathering = std::make_unique<TripGathering>(std::move(sources));

@@ -68,6 +68,18 @@ const QHash<QString, AirportInfo> &airportTable()
     return table;
 }
 
+QTimeZone placeZone(const Trip::Place &place, const QTimeZone &fallback)
+{
+    if (const std::optional<AirportInfo> found = airport(place.code); found && found->zone.isValid())
+        return found->zone;
+    return fallback;
+}
+
+QDate departureDay(const Trip &trip, const QTimeZone &fallback)
+{
+    return trip.departs.toTimeZone(placeZone(trip.from, fallback)).date();
+}
+
 std::optional<AirportInfo> airport(const QString &code)
 {
     if (code.isEmpty())

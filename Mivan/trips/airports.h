@@ -38,6 +38,11 @@ struct AirportInfo {
 // The airport of a trip place's code (upper-cased); none for an empty or unknown code.
 [[nodiscard]] std::optional<AirportInfo> airport(const QString &code);
 
+// The zone of a trip place's airport; `fallback` (the user's zone) for an unknown one.
+[[nodiscard]] QTimeZone placeZone(const Trip::Place &place, const QTimeZone &fallback);
+// The departure's calendar day on its start airport's clock (`fallback` for an unknown airport).
+[[nodiscard]] QDate departureDay(const Trip &trip, const QTimeZone &fallback);
+
 namespace TripAutopilot {
 
 // Whether the trip's two airports lie in different countries; none when either is unknown.

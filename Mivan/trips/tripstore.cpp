@@ -1,5 +1,6 @@
 #include "trips/tripstore.h"
 
+#include "trips/airports.h"
 #include "trips/tripslog.h"
 
 #include <QCoro/QCoroFuture>
@@ -269,6 +270,25 @@ QList<Trip> TripGathering::mergeTwins(QList<Trip> trips)
     return result;
 }
 
+void TripGathering::takePassSeats(QList<Trip> &trips, const QList<PassSeat> &seats, const QTimeZone &zone)
+{
+    if (seats.isEmpty())
+        return;
+    for (Trip &t : trips) {
+        if (t.kind != Trip::Kind::Flight)
+            continue;
+        const QString number = Trip::numberKey(withoutSpaces(t.number));
+        if (number.isEmpty())
+            continue;
+        const QDate day = departureDay(t, zone);
+        for (const PassSeat &seat : seats)
+            if (seat.flight == number && seat.day == day && !seat.seat.isEmpty()) {
+                t.seat = seat.seat;
+                break;
+            }
+    }
+}
+
 QList<Trip> TripGathering::screen(const QList<Trip> &trips, const TripMarks *marks, const QDateTime &now)
 {
     QList<Trip> shown;
@@ -312,7 +332,9 @@ QList<Trip> TripGathering::gather(const QDateTime &now, int days)
     const QList<Trip> c = m_sources.calendar ? m_sources.calendar(now, days) : QList<Trip>{};
     const QList<Trip> m = m_sources.mail ? TripStore::upcomingIn(m_sources.mail->store.value(), now) : QList<Trip>{};
     const QList<Trip> f = m_sources.files ? TripStore::upcomingIn(m_sources.files->store.value(), now) : QList<Trip>{};
-    const QList<Trip> merged = mergeTwins(c + m + f);
+    QList<Trip> merged = mergeTwins(c + m + f);
+    if (m_sources.passSeats)
+        takePassSeats(merged, m_sources.passSeats(), QTimeZone::systemTimeZone());
     const QDateTime endAfter = now.addSecs(-kEndedShown);
     const QDateTime departBefore = now.addSecs(qint64(std::max(days, 0)) * 86400);
     QList<Trip> windowed;

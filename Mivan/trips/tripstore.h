@@ -17,6 +17,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QTimeZone>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -79,6 +80,15 @@ private:
     QHash<int, Entry> m_entries;
 };
 
+// A kept boarding pass's seat for the trip of its flight: the flight as Trip::numberKey writes
+// it ("LH400"), the flight's day on its departure airport's calendar, and the seat.
+struct PassSeat {
+    QString flight;
+    QDate day;
+    QString seat;
+    bool operator==(const PassSeat &) const = default;
+};
+
 class TripGathering
 {
 public:
@@ -88,6 +98,8 @@ public:
         TripStore *mail = nullptr;  // none: no mail trips
         TripStore *files = nullptr; // none: no document trips
         std::shared_ptr<const TripMarks> marks; // none: nothing marked yet
+        // The kept boarding passes' seats (any thread); none: no passes.
+        std::function<QList<PassSeat>()> passSeats;
         bool testRun = false;                   // a test run gathers nothing
         bool log = true;                        // write the summary to the trips log
     };
@@ -111,6 +123,10 @@ public:
     // equal without spaces, or at least one number missing and the destinations agree or one is
     // missing); sorted by departure.
     [[nodiscard]] static QList<Trip> mergeTwins(QList<Trip> trips);
+    // Each flight with a boarding pass of its number and day takes the pass's seat (the pass is
+    // the later word on where the user sits); days on the start airport's clock, `zone` for an
+    // unknown airport.
+    static void takePassSeats(QList<Trip> &trips, const QList<PassSeat> &seats, const QTimeZone &zone);
     // Drops the settled and those scored under 0.45; sets each one's shown confidence.
     [[nodiscard]] static QList<Trip> screen(const QList<Trip> &trips, const TripMarks *marks, const QDateTime &now);
     // The log's summary.

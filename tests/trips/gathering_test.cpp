@@ -294,3 +294,33 @@ TEST(GatheredTrips, TheTripsToolReadsTheGathering)
 }
 
 } // namespace
+
+TEST(TripGathering, AFlightTakesItsBoardingPassSeatOnItsAirportsDay)
+{
+    // 00:30 on 15 March in Berlin is 23:30 on the 14th in UTC: the pass's day is Berlin's
+    Trip early = flight("LH 1234", "2026-03-14T23:30:00Z", "FCO", "Rome");
+    early.from = {"BER", "Berlin"};
+    early.seat = "30C"; // the booking's seat gives way to the pass's
+    Trip other = flight("LH 99", "2026-03-15T09:00:00Z", "FCO", "Rome");
+    other.from = {"BER", "Berlin"};
+    Trip unknown = flight("XY 7", "2026-03-15T22:30:00Z");
+    unknown.from = {"QQQ", ""};
+    QList<Trip> trips{early, other, unknown};
+    const QList<PassSeat> seats{{"LH1234", QDate(2026, 3, 15), "12A"},
+                                {"LH99", QDate(2026, 3, 16), "1A"},   // another day: not this flight
+                                {"XY7", QDate(2026, 3, 16), "4F"}};   // an unknown airport: the given zone
+    TripGathering::takePassSeats(trips, seats, QTimeZone("Asia/Tokyo"));
+    EXPECT_EQ(trips[0].seat, QStringLiteral("12A"));
+    EXPECT_EQ(trips[1].seat, QString());
+    EXPECT_EQ(trips[2].seat, QStringLiteral("4F"));
+
+    // the gathering hands the seats to the trips it shows
+    TripGathering::Sources s;
+    s.calendar = [&](const QDateTime &, int) { return QList<Trip>{sourced(early, "Calendar", 1.0)}; };
+    s.passSeats = [] { return QList<PassSeat>{{"LH1234", QDate(2026, 3, 15), "12A"}}; };
+    s.log = false;
+    TripGathering gathering(s);
+    const QList<Trip> shown = QCoro::waitFor(gathering.upcoming(kNow, 60, false));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].seat, QStringLiteral("12A"));
+}

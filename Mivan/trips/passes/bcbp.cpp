@@ -146,11 +146,7 @@ std::optional<BarcodedBoardingPass::Leg> readLeg(const QStringList &chars, qsize
         return std::nullopt;
     leg.flight = carrier + u' ' + QString::number(*flightNumber);
     leg.dayOfYear = wholeNumber(day);
-    QString seatText = seat;
-    while (seatText.startsWith(u'0'))
-        seatText.remove(0, 1);
-    if (!seatText.isEmpty())
-        leg.seat = seatText;
+    leg.seat = BoardingPass::checkedSeat(seat);
     return leg;
 }
 
@@ -163,10 +159,18 @@ constexpr qsizetype kMinimumLength = kFirstLegAt + kLegFixed; // 58
 
 std::optional<QDateTime> dateFromDayOfYear(int day, const QDateTime &reference)
 {
+    const std::optional<QDate> date = dayFromDayOfYear(day, reference);
+    if (!date)
+        return std::nullopt;
+    return date->startOfDay();
+}
+
+std::optional<QDate> dayFromDayOfYear(int day, const QDateTime &reference)
+{
     if (day < 1 || day > 366 || !reference.isValid())
         return std::nullopt;
     const int year = reference.toLocalTime().date().year();
-    std::optional<QDateTime> best;
+    std::optional<QDate> best;
     qint64 bestDistance = 0;
     for (int y : {year - 1, year, year + 1}) {
         const QDate first(y, 1, 1);
@@ -177,7 +181,7 @@ std::optional<QDateTime> dateFromDayOfYear(int day, const QDateTime &reference)
             continue;
         const qint64 distance = std::llabs(candidate.msecsTo(reference));
         if (!best || distance < bestDistance) {
-            best = candidate;
+            best = candidate.date();
             bestDistance = distance;
         }
     }
@@ -207,8 +211,11 @@ std::optional<BarcodedBoardingPass> BarcodedBoardingPass::parse(const QString &t
     pass.from = first->from;
     pass.to = first->to;
     pass.flight = first->flight;
-    if (first->dayOfYear)
-        pass.departs = dateFromDayOfYear(*first->dayOfYear, reference);
+    if (first->dayOfYear) {
+        pass.day = dayFromDayOfYear(*first->dayOfYear, reference);
+        if (pass.day)
+            pass.departs = pass.day->startOfDay();
+    }
     pass.seat = first->seat;
     pass.legs << *first;
 
@@ -254,11 +261,12 @@ std::optional<BoardingPass> BoardingPass::fromBarcode(const QString &text, Forma
     const std::optional<BarcodedBoardingPass> read = BarcodedBoardingPass::parse(text, reference);
     if (!read)
         return std::nullopt;
-    std::optional<QDate> day;
+    // the barcode's own day, whatever the computer's zone
+    const std::optional<QDate> day = read->day;
     BoardingPass pass;
-    if (read->departs) {
-        day = read->departs->toLocalTime().date();
+    if (day) {
         pass.departs = day->startOfDay();
+        pass.day = dayKey(day->year(), day->month(), day->day());
     }
     pass.id = makeID(read->flight, day, read->passenger);
     pass.flight = read->flight;

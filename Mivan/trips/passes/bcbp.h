@@ -32,6 +32,7 @@ struct BarcodedBoardingPass {
     QString from;
     QString to;
     QString flight;
+    std::optional<QDate> day;          // the flight day
     std::optional<QDateTime> departs; // start of the flight day
     std::optional<QString> seat;
     // Every leg whose block lies wholly inside the text, the first one always; and the
@@ -48,6 +49,8 @@ struct BarcodedBoardingPass {
 // calendar and time zone), whichever is nearest to it; the earlier on a tie. Day 366 of a year
 // of 365 days is 1 January of the next.
 [[nodiscard]] std::optional<QDateTime> dateFromDayOfYear(int day, const QDateTime &reference);
+// The same as a calendar day.
+[[nodiscard]] std::optional<QDate> dayFromDayOfYear(int day, const QDateTime &reference);
 
 // Texts longer than this many characters are not read as BCBP (the largest holds about 1,000).
 inline constexpr qsizetype kMaxBcbpLength = 4096;

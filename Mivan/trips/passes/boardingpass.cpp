@@ -28,6 +28,31 @@ QString BoardingPass::detail() const
     return parts.join(QStringLiteral(" · "));
 }
 
+std::optional<QDate> BoardingPass::flightDay() const
+{
+    if (day) {
+        const QDate read = QDate::fromString(*day, QStringLiteral("yyyyMMdd"));
+        if (read.isValid())
+            return read;
+    }
+    if (departs && departs->isValid())
+        return departs->toLocalTime().date();
+    return std::nullopt;
+}
+
+std::optional<QString> BoardingPass::checkedSeat(const QString &field)
+{
+    QString seat = field.trimmed().toUpper();
+    while (seat.size() > 1 && seat.startsWith(u'0'))
+        seat.remove(0, 1);
+    if (seat.isEmpty() || seat.size() > 4 || seat == QLatin1String("0"))
+        return std::nullopt;
+    for (QChar c : seat)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            return std::nullopt;
+    return seat;
+}
+
 QString BoardingPass::makeID(const QString &flight, const std::optional<QDate> &day, const QString &passenger)
 {
     QString flightText = flight;

@@ -25,6 +25,10 @@ struct BoardingPass {
     QString from;   // departure airport code, or empty
     QString to;     // arrival airport code, or empty
     std::optional<QDateTime> departs; // start of the flight day, or the wallet pass's relevant date
+    // The flight's day on its departure airport's calendar, "yyyymmdd" (dayKey): the barcode's
+    // day, or the relevant date's day in the offset it is written with. Passes kept before it
+    // was recorded have none (flightDay() falls back on `departs`).
+    std::optional<QString> day;
     std::optional<QString> seat;      // "12A"
     std::optional<QString> passenger; // given name first
     Format format = Format::Pdf417;
@@ -38,11 +42,16 @@ struct BoardingPass {
     {
         return std::tuple{json::field("id", &BoardingPass::id), json::field("flight", &BoardingPass::flight),
                           json::field("from", &BoardingPass::from), json::field("to", &BoardingPass::to),
-                          json::field("departs", &BoardingPass::departs), json::field("seat", &BoardingPass::seat),
+                          json::field("departs", &BoardingPass::departs), json::field("day", &BoardingPass::day),
+                          json::field("seat", &BoardingPass::seat),
                           json::field("passenger", &BoardingPass::passenger),
                           json::field("format", &BoardingPass::format), json::field("code", &BoardingPass::code),
                           json::field("wallet", &BoardingPass::wallet), json::field("found", &BoardingPass::found)};
     }
+
+    // The flight's day: `day`, else the day of `departs` on the local calendar (passes kept
+    // before `day` was recorded); none without either.
+    [[nodiscard]] std::optional<QDate> flightDay() const;
 
     // The date the list is ordered, pruned and filtered by: `departs`, else `found`.
     [[nodiscard]] QDateTime passDate() const { return departs ? *departs : found; }
@@ -51,6 +60,12 @@ struct BoardingPass {
     [[nodiscard]] QString title() const;
     // "Seat 12A · Mon, Jan 5"; the parts that are there, empty without either.
     [[nodiscard]] QString detail() const;
+
+    // A seat as a pass gives it, checked: leading zeros dropped ("012A" is "12A"), then one to
+    // three digits and one letter A-Z, or letters and digits only, at most four (an infant's
+    // "INF"); none for anything else, so a line break, a control or a direction mark inside the
+    // field never reaches a title, a trip or a notice.
+    [[nodiscard]] static std::optional<QString> checkedSeat(const QString &field);
 
     // The id of a pass: a digest of "boarding", the flight without blanks, the day (local
     // calendar) or "nodate", and the passenger in lower case. 24 lower-case hex digits.

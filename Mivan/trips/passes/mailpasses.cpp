@@ -1,6 +1,7 @@
 #include "trips/passes/mailpasses.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDir>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -37,7 +38,7 @@ QList<FoundPass> readBoardingPasses(const QList<MailItem::File> &files, const QD
     return found;
 }
 
-BoardingNotice boardingNotice(const BoardingPass &pass, bool withWallet)
+BoardingNotice boardingNotice(const BoardingPass &pass, const std::optional<QString> &walletFolder)
 {
     BoardingNotice notice;
     notice.key = QStringLiteral("boarding.") + pass.id;
@@ -45,9 +46,9 @@ BoardingNotice boardingNotice(const BoardingPass &pass, bool withWallet)
     QString body = pass.title();
     if (pass.seat)
         body += QStringLiteral(", seat ") + *pass.seat;
-    body += QStringLiteral(" — on your phone");
-    if (withWallet)
-        body += QStringLiteral(", ready for your wallet app");
+    body += QStringLiteral(" — kept by Mivel");
+    if (walletFolder)
+        body += QStringLiteral(", its wallet file in ") + QDir::toNativeSeparators(*walletFolder);
     body += u'.';
     notice.body = body;
     if (pass.departs)
@@ -55,10 +56,10 @@ BoardingNotice boardingNotice(const BoardingPass &pass, bool withWallet)
     return notice;
 }
 
-bool announceBoardingPass(const BoardingPass &pass, bool withWallet, const QDateTime &now,
+bool announceBoardingPass(const BoardingPass &pass, const std::optional<QString> &walletFolder, const QDateTime &now,
                           const BoardingNoticeQueue &queue)
 {
-    return queue && queue(boardingNotice(pass, withWallet), now);
+    return queue && queue(boardingNotice(pass, walletFolder), now);
 }
 
 QCoro::Task<int> takeFromMail(BoardingPassStore &store, MailItem mail, bool quiet, QDateTime now,
@@ -84,7 +85,7 @@ QCoro::Task<int> takeFromMail(BoardingPassStore &store, MailItem mail, bool quie
     const QList<FoundPass> added = co_await reading;
     if (!quiet)
         for (const FoundPass &found : added)
-            announceBoardingPass(found.pass, found.wallet.has_value(), now, queue);
+            announceBoardingPass(found.pass, found.wallet && kept->folder() ? kept->folder() : std::nullopt, now, queue);
     co_return int(added.size());
 }
 

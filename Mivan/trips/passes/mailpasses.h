@@ -40,7 +40,8 @@ using BarcodeScanner = std::function<std::expected<BarcodeScan, QString>(const Q
                                                   const BarcodeScanner &scan = scanBarcodes);
 
 // The notice that tells a pass is ready: key "boarding." and the id, valid until 30 hours
-// after the departure.
+// after the departure. It says where the pass is: kept by Mivel (a trip of its flight and day
+// carries its seat), and the folder of its wallet file when one came (`walletFolder`).
 struct BoardingNotice {
     QString key;
     QString title;
@@ -48,14 +49,14 @@ struct BoardingNotice {
     std::optional<QDateTime> validUntil;
     bool operator==(const BoardingNotice &) const = default;
 };
-[[nodiscard]] BoardingNotice boardingNotice(const BoardingPass &pass, bool withWallet);
+[[nodiscard]] BoardingNotice boardingNotice(const BoardingPass &pass, const std::optional<QString> &walletFolder);
 
 // Puts a notice on the app's notice queue (kind travel, not urgent, not at any hour, no
 // request); false when its key was told or waits already. Main thread.
 using BoardingNoticeQueue = std::function<bool(const BoardingNotice &notice, const QDateTime &now)>;
 
 // Posts the notice of one pass; true when it was queued. Main thread.
-bool announceBoardingPass(const BoardingPass &pass, bool withWallet, const QDateTime &now,
+bool announceBoardingPass(const BoardingPass &pass, const std::optional<QString> &walletFolder, const QDateTime &now,
                           const BoardingNoticeQueue &queue);
 
 // Reads the mail's files and keeps their passes off the calling thread, then announces each

@@ -173,6 +173,14 @@ std::optional<QDateTime> readInternetDateTime(const QString &text)
     return at.toUTC();
 }
 
+std::optional<QDate> writtenDay(const QString &text)
+{
+    if (!readInternetDateTime(text))
+        return std::nullopt;
+    const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
+}
+
 std::optional<BoardingPass> BoardingPass::fromWalletPass(const QByteArray &bytes, const QDateTime &now)
 {
     if (!bytes.startsWith("PK"))
@@ -198,7 +206,8 @@ std::optional<BoardingPass> BoardingPass::fromWalletPass(const QByteArray &bytes
     if (message.isEmpty())
         return std::nullopt;
     const Format format = formatOf(barcode.value(QLatin1String("format")));
-    const std::optional<QDateTime> relevant = readInternetDateTime(pass.value(QLatin1String("relevantDate")).toString());
+    const QString relevantText = pass.value(QLatin1String("relevantDate")).toString();
+    const std::optional<QDateTime> relevant = readInternetDateTime(relevantText);
 
     if (std::optional<BoardingPass> read = fromBarcode(message, format, relevant ? *relevant : now, now)) {
         if (relevant)
@@ -232,16 +241,17 @@ std::optional<BoardingPass> BoardingPass::fromWalletPass(const QByteArray &bytes
     out.from = airports.value(0);
     out.to = airports.value(1);
     out.departs = relevant;
-    out.seat = walletFieldValue({QStringLiteral("seat"), QStringLiteral("posto"), QStringLiteral("siège"),
-                                 QStringLiteral("asiento")},
-                                fields);
+    if (const std::optional<QString> seat = walletFieldValue(
+            {QStringLiteral("seat"), QStringLiteral("posto"), QStringLiteral("siège"), QStringLiteral("asiento")}, fields))
+        out.seat = checkedSeat(*seat);
     out.passenger = walletFieldValue({QStringLiteral("passenger"), QStringLiteral("name")}, fields);
     out.format = format;
     out.code = message;
     out.found = now;
-    std::optional<QDate> day;
-    if (relevant)
-        day = relevant->toLocalTime().date();
+    // the day as the pass writes it (the airport's), never the computer's zone
+    const std::optional<QDate> day = writtenDay(relevantText);
+    if (day)
+        out.day = dayKey(day->year(), day->month(), day->day());
     out.id = makeID(out.flight, day, out.passenger.value_or(QString()));
     return out;
 }

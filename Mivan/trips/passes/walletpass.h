@@ -31,5 +31,8 @@ inline constexpr qint64 kMaxPassJsonBytes = 1024 * 1024;
 
 // An RFC 3339 date and time with an offset ("2026-02-14T09:40:00+01:00", "…Z"); none otherwise.
 [[nodiscard]] std::optional<QDateTime> readInternetDateTime(const QString &text);
+// The calendar day such a time is written in (its own offset's day: the airport's, for a
+// boarding pass), whatever the computer's zone; none when it doesn't read.
+[[nodiscard]] std::optional<QDate> writtenDay(const QString &text);
 
 } // namespace mivel

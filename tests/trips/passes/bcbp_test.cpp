@@ -111,6 +111,13 @@ TEST_F(Bcbp, ReadsNamesFlightNumbersAndSeats)
         {"DOE/JOHN/X", "  12 ", "1A  ", "Doe John X", "LH 12", QStringLiteral("1A")},
         {"", "4-0-0", "    ", "", "LH 400", std::nullopt},
         {"mcDONALD/ANNE", "0001A", "099C", "Anne Mcdonald", "LH 1", QStringLiteral("99C")},
+        {"DOE/JANE", "400  ", "INF ", "Jane Doe", "LH 400", QStringLiteral("INF")},
+        // a seat field that is no seat never reaches the title, the trip or the notice
+        {"DOE/JANE", "400  ", "1\nA ", "Jane Doe", "LH 400", std::nullopt},
+        {"DOE/JANE", "400  ", "<b>1", "Jane Doe", "LH 400", std::nullopt},
+        {"DOE/JANE", "400  ", QStringLiteral("1\u202EA"), "Jane Doe", "LH 400", std::nullopt},
+        {"DOE/JANE", "400  ", QStringLiteral("1A\u0007"), "Jane Doe", "LH 400", std::nullopt},
+        {"DOE/JANE", "400  ", "1-A ", "Jane Doe", "LH 400", std::nullopt},
     };
     for (const Case &c : cases) {
         const auto pass = BarcodedBoardingPass::parse(text(c.name, leg("FRA", "JFK", "LH", c.number, "045", c.seat)),

@@ -115,8 +115,10 @@ TEST_F(MailPasses, AWalletPassAndAPdfOfOnePassGiveOnePassReadyForTheWallet)
     ASSERT_EQ(m_notices.size(), 1);
     EXPECT_EQ(m_notices[0].key, "boarding." + kept[0].id);
     EXPECT_EQ(m_notices[0].title, QStringLiteral("Boarding pass ready"));
-    EXPECT_EQ(m_notices[0].body,
-              QStringLiteral("LH 400 · FRA → JFK, seat 12A — on your phone, ready for your wallet app."));
+    // says where the pass is kept (no phone is linked, no wallet app is reached)
+    EXPECT_EQ(m_notices[0].body, QStringLiteral("LH 400 · FRA → JFK, seat 12A — kept by Mivel, its wallet file in ")
+                                     + QDir::toNativeSeparators(*m_store.folder()) + u'.');
+    EXPECT_FALSE(m_notices[0].body.contains(QLatin1String("phone")));
 
     // the same mail again: nothing new, no second notice
     EXPECT_EQ(take(mail, false, kNow), 0);
@@ -134,7 +136,7 @@ TEST_F(MailPasses, TwoPdfsOfOnePassGiveOnePassWithoutWallet)
     EXPECT_FALSE(found[0].wallet);
     EXPECT_EQ(take(mail, false, kNow), 1);
     ASSERT_EQ(m_notices.size(), 1);
-    EXPECT_EQ(m_notices[0].body, QStringLiteral("LH 400 · FRA → JFK, seat 12A — on your phone."));
+    EXPECT_EQ(m_notices[0].body, QStringLiteral("LH 400 · FRA → JFK, seat 12A — kept by Mivel."));
     EXPECT_EQ(m_notices[0].validUntil, QDate(2026, 2, 14).startOfDay().addSecs(108'000));
 }
 
@@ -178,7 +180,8 @@ TEST_F(MailPasses, OnlyPassesOfTheLast30HoursOnAreKept)
     EXPECT_EQ(take(wallet, false, kNow, bytesAsBarcode), 1);
     ASSERT_EQ(m_notices.size(), 2);
     EXPECT_FALSE(m_notices[1].validUntil);
-    EXPECT_EQ(m_notices[1].body, QStringLiteral("LH400 — on your phone, ready for your wallet app."));
+    EXPECT_EQ(m_notices[1].body,
+              QStringLiteral("LH400 — kept by Mivel, its wallet file in ") + QDir::toNativeSeparators(*m_store.folder()) + u'.');
 }
 
 TEST_F(MailPasses, QuietReadingsStoreAndCountWithoutNotices)

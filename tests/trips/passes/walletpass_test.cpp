@@ -187,3 +187,28 @@ TEST_F(WalletPass, ArchivesThatAreNoPassGiveNone)
     // the same pass with its entries in order is read
     EXPECT_TRUE(unzipPassJSON(zip("pass", passText(fieldsPass()))));
 }
+
+TEST_F(WalletPass, TheDayIsTheOneThePassWritesWhateverTheComputersZone)
+{
+    // an evening flight from New York, read on a computer in Rome (where it is the next morning)
+    const auto read = BoardingPass::fromWalletPass(zip("pass", passText(fieldsPass("2026-02-14T23:30:00-05:00"))), kNow);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->day, QStringLiteral("20260214"));
+    EXPECT_EQ(read->flightDay(), QDate(2026, 2, 14));
+    EXPECT_EQ(read->id, BoardingPass::makeID("LH400", QDate(2026, 2, 14), "JOHN DOE"));
+    EXPECT_EQ(writtenDay("2026-02-14T23:30:00-05:00"), QDate(2026, 2, 14));
+    EXPECT_EQ(writtenDay("2026-02-14T23:30:00"), std::nullopt);
+}
+
+TEST_F(WalletPass, ASeatFieldThatIsNoSeatIsLeftOut)
+{
+    for (const char *bad : {"12A\nGate 4", "<b>12A</b>", "12\u202EA", "seat twelve"}) {
+        QJsonObject pass = fieldsPass();
+        QJsonObject style = pass["boardingPass"].toObject();
+        style["auxiliaryFields"] = QJsonArray{field("seat", bad)};
+        pass["boardingPass"] = style;
+        const auto read = BoardingPass::fromWalletPass(zip("pass", passText(pass)), kNow);
+        ASSERT_TRUE(read) << bad;
+        EXPECT_EQ(read->seat, std::nullopt) << bad;
+    }
+}
