@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 
 #include <QSet>
 
@@ -110,22 +111,30 @@ TEST_F(StoreFixture, KeyFileIsPrivateFromItsFirstByte)
     ::chmod(QFile::encodeName(store->keyFile()).constData(), 0644);
     const BackupKey key = quickKey();
     // Every file the save writes to is watched: none may have its rights changed once bytes
-    // are in it (written open to all, then narrowed), and none may be written in place.
+    // are in it (written open to all, then narrowed, before or after it takes the key's name),
+    // and none may be written in place.
     FolderWatch watch(data(), IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_MOVED_TO);
     ASSERT_TRUE(watch.ok());
     ASSERT_TRUE(store->saveKey(key));
     ::umask(old);
     QSet<QString> written;
+    QSet<QString> holdingBytes; // written, or renamed in with what was written
     bool renamedIn = false;
     for (const FolderWatch::Event &event : watch.events()) {
         if (event.mask & IN_MODIFY) {
             EXPECT_NE(event.name, QStringLiteral("backup-key.json")) << "written in place";
             written.insert(event.name);
+            holdingBytes.insert(event.name);
         }
-        if (event.mask & IN_ATTRIB)
-            EXPECT_FALSE(written.contains(event.name)) << event.name.toStdString() << ": its rights changed after writing";
-        if ((event.mask & IN_MOVED_TO) && event.name == QStringLiteral("backup-key.json"))
-            renamedIn = true;
+        if (event.mask & IN_ATTRIB) {
+            EXPECT_FALSE(holdingBytes.contains(event.name))
+                << event.name.toStdString() << ": its rights changed after writing";
+        }
+        if (event.mask & IN_MOVED_TO) {
+            holdingBytes.insert(event.name);
+            if (event.name == QStringLiteral("backup-key.json"))
+                renamedIn = true;
+        }
     }
     EXPECT_FALSE(written.isEmpty());
     EXPECT_TRUE(renamedIn) << "the key takes the old one's place in one step";
@@ -151,6 +160,63 @@ TEST_F(StoreFixture, SnapshotsLeftByAnUnfinishedRunGoAtStart)
     ASSERT_TRUE(writeFile(left, "SQLite format 3"));
     auto store = makeStore();
     EXPECT_FALSE(QFileInfo::exists(backuprun::snapshotsFolder(data())));
+}
+
+// The databases' snapshots are unencrypted copies of memory: the folder they are made in and
+// each run's folder inside it are the owner's alone (0700) while the copy is being made, whatever
+// the umask, and a folder of ours already there, open to all, is narrowed before anything is
+// copied into it. Another process holds memory.sqlite locked, so the run waits with its folders
+// made and their rights can be read.
+TEST_F(StoreFixture, SnapshotFoldersAreTheOwnersAloneWhileTheCopyIsMade)
+{
+    auto store = makeStore();
+    giveKey(*store);
+    QDir().mkpath(dir.file("dest"));
+    store->setFolder(dir.file("dest"));
+    const QString database = data() + "/memory.sqlite";
+    ASSERT_EQ(run("python3", {"-c", "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); c.execute('create table t(x)'); c.commit()",
+                              database})
+                  .code,
+              0);
+    QProcess holder;
+    holder.start("python3", {"-c",
+                             "import sqlite3,sys\n"
+                             "c=sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                             "c.execute('BEGIN EXCLUSIVE')\n"
+                             "print('locked', flush=True)\n"
+                             "sys.stdin.read()\n"
+                             "c.execute('COMMIT')\n",
+                             database});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readAll().trimmed(), "locked");
+
+    const QString snapshots = backuprun::snapshotsFolder(data());
+    const mode_t oldMask = ::umask(0);
+    ASSERT_EQ(::mkdir(QFile::encodeName(snapshots).constData(), 0777), 0);
+    mode_t outer = 0;
+    mode_t inner = 0;
+    QTimer look;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        const QStringList runs = QDir(snapshots).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (runs.isEmpty())
+            return;
+        outer = modeOf(snapshots);
+        inner = modeOf(snapshots + "/" + runs.first());
+        look.stop();
+        holder.closeWriteChannel(); // the lock goes, and the copy is made
+    });
+    look.start();
+    const bool backedUp = await(store->backUpNow());
+    ::umask(oldMask);
+    look.stop();
+    holder.closeWriteChannel();
+    holder.waitForFinished(10000);
+    EXPECT_TRUE(backedUp) << store->problem().value_or(QString()).toStdString();
+    ASSERT_NE(inner, 0u) << "the run's folder was never seen";
+    EXPECT_EQ(outer, 0700u);
+    EXPECT_EQ(inner, 0700u);
+    EXPECT_FALSE(QFileInfo::exists(snapshots)) << "gone once the backup is made";
 }
 
 TEST_F(StoreFixture, BackUpNowStatesAndOutcomes)
