@@ -8,6 +8,10 @@ namespace mivel {
 
 ComposerRules::Submit ComposerRules::submit(const QString &draft, bool quickCommandMatches)
 {
+    // With no words after the slash every quick command matches, the first of them a change
+    // (emptying the clipboard): a bare "/" and Return only shows the list.
+    if (draft.startsWith(u'/') && QStringView(draft).mid(1).trimmed().isEmpty())
+        return Submit::Nothing;
     if (quickCommandMatches)
         return Submit::RunQuickCommand;
     if (draft.startsWith(u'/'))

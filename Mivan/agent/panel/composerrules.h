@@ -19,7 +19,7 @@ struct ComposerRules {
     // What Return does.
     enum class Submit {
         RunQuickCommand, // the first matching quick command runs and the draft empties
-        Nothing,         // "/" alone: nothing is sent, the draft stays
+        Nothing,         // "/" alone (or with blanks): nothing runs or is sent, the draft stays
         SendWithoutSlash,
         SendDraft,
     };

@@ -64,14 +64,17 @@ std::optional<QList<QuickCommand>> matchingQuickCommands(const QString &text, co
     if (actions.files)
         all += actions.files(query);
 
-    QList<QuickCommand> kept;
+    // Those whose title holds the words come first, so Return runs what was named ("/setting"
+    // opens Settings, never the command whose subtitle says "Setting").
+    QList<QuickCommand> byTitle;
+    QList<QuickCommand> bySubtitle;
     for (const QuickCommand &command : std::as_const(all)) {
-        if (kept.size() == kMostShown)
-            break;
-        if (query.isEmpty() || command.title.toLower().contains(query) || command.subtitle.toLower().contains(query))
-            kept << command;
+        if (query.isEmpty() || command.title.toLower().contains(query))
+            byTitle << command;
+        else if (command.subtitle.toLower().contains(query))
+            bySubtitle << command;
     }
-    return kept;
+    return (byTitle + bySubtitle).mid(0, kMostShown);
 }
 
 QStringList quickWorkspaceNames(const QByteArray &json)

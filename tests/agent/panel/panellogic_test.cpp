@@ -216,6 +216,9 @@ TEST(ComposerRules, ReturnRunsQuickCommandsOrSends)
     using S = ComposerRules::Submit;
     EXPECT_EQ(ComposerRules::submit("/set", true), S::RunQuickCommand);
     EXPECT_EQ(ComposerRules::submit("/", false), S::Nothing);
+    // A bare slash matches every command, the first a change: Return runs none of them.
+    EXPECT_EQ(ComposerRules::submit("/", true), S::Nothing);
+    EXPECT_EQ(ComposerRules::submit("/  \t", true), S::Nothing);
     EXPECT_EQ(ComposerRules::submit(QStringLiteral("/\u0301"), false), S::Nothing); // one character
     EXPECT_EQ(ComposerRules::submit("/weather", false), S::SendWithoutSlash);
     EXPECT_EQ(ComposerRules::submit("hello", false), S::SendDraft);

@@ -20,6 +20,8 @@
 #include "support/loopbackserver.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -769,14 +771,21 @@ TEST(PanelContext, OwnQuickCommandsDoWhatTheySay)
     EXPECT_EQ(context.middlePage(), "quickCommands");
     EXPECT_EQ(titles().mid(0, 4), (QStringList{"Empty clipboard", "Pause memory", "Settings", "New chat"}));
 
+    // "/" and Return runs nothing: the first command empties the clipboard.
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    for (const char *bare : {"/", "/ ", "/\t"}) {
+        chat->setDraft(bare);
+        context.composer()->submit();
+        EXPECT_EQ(chat->draft(), bare);
+    }
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    EXPECT_TRUE(chat->turns().isEmpty());
+
+    // A title that holds the words comes before a subtitle that does.
     chat->setDraft("/SETTING");
-    EXPECT_EQ(titles(), (QStringList{"Empty clipboard", "Settings"}));
+    EXPECT_EQ(titles(), (QStringList{"Settings", "Empty clipboard"}));
     context.composer()->submit(); // Return runs the first
     EXPECT_EQ(chat->draft(), "");
-    EXPECT_FALSE(settingsTab.has_value());
-
-    chat->setDraft("/settings");
-    context.composer()->submit();
     ASSERT_TRUE(settingsTab.has_value());
     EXPECT_EQ(*settingsTab, std::nullopt); // the tab shown last
 
