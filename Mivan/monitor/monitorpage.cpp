@@ -330,16 +330,37 @@ void MonitorPage::askAI()
     m_services.ask(text);
 }
 
-bool MonitorPage::quit(const QString &appId, bool force)
+QVariantMap MonitorPage::askQuit(const QString &appId, bool force)
 {
+    m_plan.reset();
     if (!loaded() || !m_services.proc)
-        return false;
+        return {};
     const MacSnapshot &s = *m_services.monitor->now();
     for (const AppUsage &app : s.apps) {
-        if (app.id == appId)
-            return quitApp(*m_services.proc, m_services.windows, app, force);
+        if (app.id != appId)
+            continue;
+        auto plan = planQuit(*m_services.proc, m_services.windows, m_services.routes, app, force);
+        if (!plan)
+            return {};
+        m_plan = std::make_unique<QuitPlan>(std::move(*plan));
+        return {{QStringLiteral("title"), m_plan->title},
+                {QStringLiteral("detail"), m_plan->detail},
+                {QStringLiteral("button"), m_plan->button}};
     }
-    return false;
+    return {};
+}
+
+bool MonitorPage::confirmQuit()
+{
+    if (!m_plan || !m_services.proc)
+        return false;
+    const std::unique_ptr<QuitPlan> plan = std::move(m_plan);
+    return carryOut(*m_services.proc, m_services.windows, m_services.routes, *plan);
+}
+
+void MonitorPage::cancelQuit()
+{
+    m_plan.reset();
 }
 
 } // namespace mivel

@@ -11,13 +11,16 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 namespace mivel {
 
 class MacMonitor;
 class ProcSource;
 class WindowControl;
+class QuitRoutes;
 struct AppUsage;
+struct QuitPlan;
 
 class MonitorPage : public QObject
 {
@@ -37,6 +40,7 @@ public:
         MacMonitor *monitor = nullptr;
         const ProcSource *proc = nullptr;
         WindowControl *windows = nullptr;
+        QuitRoutes *routes = nullptr; // the app's own quit action and its scope; none: neither
         std::function<void(const QString &question)> ask; // to the side chat
         QString hostName;
         double bootTime = 0; // seconds since 1970; 0 unknown
@@ -61,8 +65,13 @@ public:
     // The hand-over text of the current snapshot ("" before the first).
     [[nodiscard]] Q_INVOKABLE QString askText() const;
     Q_INVOKABLE void askAI();
-    // After the user confirmed: quits the app with this id in the current snapshot.
-    Q_INVOKABLE bool quit(const QString &appId, bool force);
+    // What quitting the app with this id in the current snapshot would do: {title, detail,
+    // button}, empty when it can't be quit. The plan (the processes shown) is kept for the
+    // answer.
+    Q_INVOKABLE QVariantMap askQuit(const QString &appId, bool force);
+    // After the user confirmed: carries out the plan last asked for, on the processes it showed.
+    Q_INVOKABLE bool confirmQuit();
+    Q_INVOKABLE void cancelQuit();
 
 signals:
     void changed();
@@ -74,6 +83,7 @@ private:
     QString m_sortKey = QStringLiteral("cpu");
     bool m_showAll = false;
     bool m_watching = false;
+    std::unique_ptr<QuitPlan> m_plan;
 };
 
 // One line of the hand-over text: "Files: CPU 23%, memory 1.2 GB, energy 31".

@@ -3,6 +3,7 @@
 #include "agent/tools/toolcatalogue.h"
 #include "app/environment.h"
 #include "monitor/aiusagetool.h"
+#include "monitor/appquit.h"
 #include "monitor/codingagentmonitor.h"
 #include "monitor/codingagentscard.h"
 #include "monitor/macalertsettings.h"
@@ -67,6 +68,7 @@ MonitorArea::MonitorArea(DesktopServices &desktop, SettingsStore &settings, bool
     agents.home = QDir::homePath();
     agents.appFolder = QCoreApplication::applicationDirPath();
     m_agents = std::make_unique<CodingAgentMonitor>(*m_monitor, std::move(agents));
+    m_quitRoutes = std::make_unique<SessionQuitRoutes>();
 }
 
 MonitorArea::~MonitorArea() = default;
@@ -107,6 +109,7 @@ QList<AreaDashboardPage> MonitorArea::dashboardPages() const
         services.monitor = self->m_monitor.get();
         services.proc = &self->m_monitor->sampler().proc();
         services.windows = &self->m_desktop.windowControl;
+        services.routes = self->m_quitRoutes.get();
         services.ask = [self](const QString &question) {
             if (self->m_hooks.ask)
                 self->m_hooks.ask(question);

@@ -17,6 +17,7 @@ struct DesktopServices;
 class MacHistory;
 class CodingAgentMonitor;
 class MacMonitor;
+class SessionQuitRoutes;
 class SettingsStore;
 
 class MonitorArea final : public Area
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<MacHistory> m_history;
     std::unique_ptr<MacMonitor> m_monitor;
     std::unique_ptr<CodingAgentMonitor> m_agents;
+    std::unique_ptr<SessionQuitRoutes> m_quitRoutes;
 };
 
 } // namespace mivel

@@ -3,12 +3,14 @@
 #include "dashboard/dashboardcolours.h"
 #include "monitor/macmonitor.h"
 #include "monitor/monitorpage.h"
+#include "platform/procfs.h"
 #include "monitor/qml/monitorlook.h"
 #include "monitor/qml/monitorviews.h"
 
 #include "support/wait.h"
 
 #include <QImage>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -233,4 +235,59 @@ TEST(MonitorPage, EachMeasureAndTheStatusAreDrawnInTheirColours)
     })) << "a sparkline is not drawn in its measure's colour";
     for (qsizetype i = 0; i < sparks.size(); ++i)
         EXPECT_EQ(pixelsOf(picture, sparks[i], gauges[i].other), 0) << gauges[i].name;
+}
+
+// The dialog's plan is what is carried out: a process that joined the app after the dialog was
+// shown is left alone, and the dialog's title (an app's name) is plain text.
+TEST(MonitorPage, QuitEndsTheProcessesTheDialogShowed)
+{
+    const ProcSource proc(QStringLiteral("/proc"), QStringLiteral("/sys"));
+    QProcess first, second;
+    first.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(first.waitForStarted());
+    Rig rig;
+    MonitorPage::Services services = pageServices(rig.monitor);
+    services.proc = &proc;
+    MonitorPage page(std::move(services));
+    AppUsage sleeper = app(QStringLiteral("sleeper"), 1, 1);
+    sleeper.name = QStringLiteral("<b>sleeper</b>");
+    const auto pidOf = [](QProcess &p) { return std::int32_t(p.processId()); };
+    sleeper.pids = {pidOf(first)};
+    sleeper.startTimes = {proc.process(pidOf(first))->stat.startTime};
+    rig.monitor.take(snap({sleeper}));
+    const QVariantMap plan = page.askQuit(QStringLiteral("sleeper"), false);
+    EXPECT_EQ(plan.value(QStringLiteral("title")).toString(), QStringLiteral("Quit <b>sleeper</b>"));
+    EXPECT_EQ(plan.value(QStringLiteral("button")).toString(), QStringLiteral("Quit"));
+    EXPECT_FALSE(plan.value(QStringLiteral("detail")).toString().contains(QStringLiteral("save your work first")));
+
+    // While the dialog is open, a second process joins the app.
+    second.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(second.waitForStarted());
+    sleeper.pids.append(pidOf(second));
+    sleeper.startTimes.append(proc.process(pidOf(second))->stat.startTime);
+    rig.monitor.take(snap({sleeper}));
+    EXPECT_TRUE(page.confirmQuit());
+    EXPECT_TRUE(first.waitForFinished(5000));
+    EXPECT_FALSE(second.waitForFinished(300));
+    EXPECT_FALSE(page.confirmQuit()); // one answer per question
+    second.kill();
+    second.waitForFinished();
+
+    // The dialog draws the name as it is.
+    QQmlEngine engine;
+    prepareMonitorPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1200, 900);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&page)}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    window.show();
+    made->setProperty("asking", plan);
+    QObject *title = made->findChild<QObject *>(QStringLiteral("confirmTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Quit <b>sleeper</b>"));
+    EXPECT_EQ(title->property("textFormat").toInt(), 0); // Text.PlainText
 }

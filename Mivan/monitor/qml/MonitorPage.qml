@@ -16,8 +16,14 @@ SectionScroll {
     property var agents: null // CodingAgentsCard
     property string focusKey: ""
     property string part: "now"
-    // What the confirmation dialog would do: {title, detail, appId, force}.
+    // What the confirmation dialog would do, from the model's plan: {title, detail, button}.
     property var asking: null
+
+    function askQuit(appId, force) {
+        if (!root.monitor) return
+        const plan = root.monitor.askQuit(appId, force)
+        root.asking = plan && plan.title ? plan : null
+    }
 
     readonly property var tones: ({
         good: { colour: PageKit.statusGreen, symbol: "checkmark.seal.fill" },
@@ -125,7 +131,7 @@ SectionScroll {
                             GraphiteButton {
                                 required property var modelData
                                 text: modelData.title + " — " + modelData.detail
-                                onClicked: root.asking = { title: modelData.title, detail: modelData.detail, appId: modelData.appId, force: false }
+                                onClicked: root.askQuit(modelData.appId, false)
                             }
                         }
                     }
@@ -260,8 +266,8 @@ SectionScroll {
                                 anchors.verticalCenter: parent.verticalCenter
                                 spacing: 8
                                 visible: modelData.canQuit
-                                GraphiteButton { text: "Quit"; onClicked: root.asking = { title: "Quit " + modelData.name, detail: "Its windows are asked to close; it may ask to save your work first.", appId: modelData.id, force: false } }
-                                GraphiteButton { text: "Force quit"; onClicked: root.asking = { title: "Force quit " + modelData.name, detail: "Unsaved work in it is lost.", appId: modelData.id, force: true } }
+                                GraphiteButton { objectName: "quitButton"; text: "Quit"; onClicked: root.askQuit(modelData.id, false) }
+                                GraphiteButton { objectName: "forceQuitButton"; text: "Force quit"; onClicked: root.askQuit(modelData.id, true) }
                             }
                         }
                         Repeater {
@@ -390,21 +396,29 @@ SectionScroll {
         anchors.centerIn: parent
         modal: true
         visible: root.asking !== null
-        title: root.asking ? root.asking.title : ""
-        Label { text: root.asking ? root.asking.detail : ""; textFormat: Text.PlainText; wrapMode: Text.Wrap }
+        // The title names an app: plain text, never markup.
+        header: Label {
+            objectName: "confirmTitle"
+            text: root.asking ? root.asking.title : ""
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            padding: 16
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
+        }
+        Label { objectName: "confirmDetail"; width: 420; text: root.asking ? root.asking.detail : ""; textFormat: Text.PlainText; wrapMode: Text.Wrap }
         footer: DialogButtonBox {
             Button {
                 objectName: "confirmButton"
-                text: root.asking ? root.asking.title : ""
+                text: root.asking ? root.asking.button : ""
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: {
-                    const a = root.asking
+                    if (root.monitor) root.monitor.confirmQuit()
                     root.asking = null
-                    if (a && root.monitor) root.monitor.quit(a.appId, a.force)
                 }
             }
-            Button { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole; onClicked: root.asking = null }
+            Button { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole; onClicked: { root.asking = null; if (root.monitor) root.monitor.cancelQuit() } }
         }
-        onClosed: root.asking = null
+        onClosed: { root.asking = null; if (root.monitor) root.monitor.cancelQuit() }
     }
 }
