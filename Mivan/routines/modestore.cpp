@@ -61,6 +61,17 @@ std::expected<void, QString> ModeStore::upsert(const Mode &mode)
     return save(std::move(before));
 }
 
+std::expected<void, QString> ModeStore::remove(const QUuid &id)
+{
+    StoredList<Mode> before = m_modes.value();
+    const bool found = m_modes.modify([&](StoredList<Mode> &modes) {
+        return modes.entries.removeIf([&](const Mode &mode) { return mode.id == id; }) > 0;
+    });
+    if (!found)
+        return {};
+    return save(std::move(before));
+}
+
 std::expected<void, QString> ModeStore::stampRun(const QUuid &id, const QDateTime &when)
 {
     StoredList<Mode> before = m_modes.value();

@@ -42,6 +42,8 @@ public:
     // Replaces the mode with the same id where it stands, or adds it at the end, and saves;
     // a save that fails changes nothing and says why.
     std::expected<void, QString> upsert(const Mode &mode);
+    // Takes out the mode with that id (none stored: nothing) and saves; a save that fails keeps it.
+    std::expected<void, QString> remove(const QUuid &id);
     // Stamps the last run of the stored mode with that id (none stored: nothing).
     std::expected<void, QString> stampRun(const QUuid &id, const QDateTime &when);
 

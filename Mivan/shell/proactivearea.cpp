@@ -1,6 +1,8 @@
 #include "shell/proactivearea.h"
 
 #include "routines/moderunner.h"
+#include "routines/automationtools.h"
+#include "routines/routineexecution.h"
 
 #include "agent/tools/toolcatalogue.h"
 #include "proactive/diskalert.h"
@@ -26,6 +28,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QQmlEngine>
+#include <QThread>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -119,6 +122,7 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
     if (checks.calendar) {
         m_meetings = std::make_unique<MeetingPrep>(*m_settings, *m_notifier, std::move(checks.calendar),
                                                    std::move(checks.meetingRoutine));
+        m_meetings->keepIn(dataFolder() + QLatin1Char('/') + QLatin1String(MeetingPrep::kFileName));
         m_features.meetingPrep = true;
     }
     Proactive::Parts parts{settings, *m_notices, *m_notifier};
@@ -141,6 +145,7 @@ ProactiveArea::~ProactiveArea() = default;
 
 void ProactiveArea::useRegistry(const ToolRegistry &registry)
 {
+    *m_registry = registry;
     Notifier *notifier = m_notifier.get();
     ModeRunner::Parts parts{registry, m_journal, m_modes.get()};
     parts.ask = [notifier](ConfirmRequest request) { return notifier->ask(request.title, request.detail); };
@@ -248,6 +253,27 @@ void ProactiveArea::addTools(ToolCatalogue &catalogue)
 {
     catalogue.addTools([focus = m_focus.get()] { return QList<ToolPtr>{std::make_shared<FocusTool>(*focus)}; });
     catalogue.addTools([habits = m_habits.get()] { return QList<ToolPtr>{std::make_shared<HabitsTool>(*habits)}; });
+    // The automation and mode tools over the routine store, its runner and the mode store.
+    AutomationToolServices services;
+    services.routines = m_routines;
+    services.modes = m_modes.get();
+    services.start = [runner = QPointer<RoutineRunner>(m_routineRunner.get())](const Routine &routine,
+                                                                             const QString &reason) {
+        if (!runner)
+            return false;
+        if (QThread::currentThread() == runner->thread())
+            return runner->enqueue(routine, reason);
+        // The main thread never waits on a tool's thread, so this wait always ends.
+        bool queued = false;
+        QMetaObject::invokeMethod(
+            runner.data(), [&] { queued = runner->enqueue(routine, reason); }, Qt::BlockingQueuedConnection);
+        return queued;
+    };
+    services.knownTool = [registry = std::weak_ptr<std::optional<ToolRegistry>>(m_registry)](const QString &name) {
+        const auto held = registry.lock();
+        return held && held->has_value() && (*held)->find(name) != nullptr;
+    };
+    catalogue.addTools([services] { return automationTools(services) + modeTools(services); });
 }
 
 void ProactiveArea::shutDown()

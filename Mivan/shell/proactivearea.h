@@ -10,6 +10,7 @@
 // once the services start and again each morning at 08:00 while the app runs. The scheduler
 // starts with the services too.
 
+#include "agent/tools/toolregistry.h"
 #include "app/area.h"
 #include "proactive/habits.h"
 #include "proactive/meetingprep.h"
@@ -22,6 +23,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace mivel {
 
@@ -169,6 +171,8 @@ private:
     SettingsStore &m_store;
     MeetingPrep::Calendar m_calendar;
     Routines *m_routines = nullptr;
+    // The one registry, once plugged in: the mode tools check a step's tool against it.
+    std::shared_ptr<std::optional<ToolRegistry>> m_registry = std::make_shared<std::optional<ToolRegistry>>();
     std::unique_ptr<RoutineRunner> m_routineRunner;
     std::unique_ptr<RoutineScheduler> m_routineScheduler;
 };
