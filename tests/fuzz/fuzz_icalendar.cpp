@@ -6,7 +6,13 @@
 // invitation): its events over a year and its tasks. Every event given overlaps the year asked
 // for, starts no later than it ends, and a file gives no more occurrences and alarm times than
 // the reader's caps per file allow, however many events repeat in it.
+//
+// libical keeps a ring of temporary buffers that it frees only as the ring comes round (every
+// repeating rule's iterator takes one): emptied after each input, so that no input looks to
+// libFuzzer like one that leaks (it would run each of them twice more, with a leak search).
 #include "app/vdircalendar.h"
+
+#include <libical/ical.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -34,5 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
     }
     (void)mivel::VdirCalendar::parseTasks(text, zone);
+    icalmemory_free_ring();
     return 0;
 }
