@@ -143,7 +143,10 @@ static const QRegularExpression &processorPrefix()
     return processor;
 }
 
-QString merchantName(const QString &description)
+namespace {
+
+// The merchant words of a payment line, as written; none when nothing is left.
+std::optional<QString> merchantWords(const QString &description)
 {
     const QRegularExpression &processor = processorPrefix();
     QString text = description;
@@ -169,8 +172,21 @@ QString merchantName(const QString &description)
             break;
     }
     if (kept.isEmpty())
-        return description;
-    return capitalisedWords(kept.join(QLatin1Char(' ')));
+        return std::nullopt;
+    return kept.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+QString merchantName(const QString &description)
+{
+    const std::optional<QString> words = merchantWords(description);
+    return words ? capitalisedWords(*words) : description;
+}
+
+QString merchantNameAsWritten(const QString &description)
+{
+    return merchantWords(description).value_or(description);
 }
 
 QString companyName(const QString &text, const MoneyLookups &lookups)

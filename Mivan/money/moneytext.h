@@ -39,6 +39,9 @@ struct MoneyLookups {
 // "SUMUP *") is dropped so the merchant behind it is named; no-break spaces part words.
 // Nothing left: the text unchanged.
 [[nodiscard]] QString merchantName(const QString &description);
+// The same cleaning with the words' letters as the text writes them ("Vodafone GmbH", "BVG"):
+// the names a statement's rows are kept under.
+[[nodiscard]] QString merchantNameAsWritten(const QString &description);
 
 // The company behind a merchant or sender: the brand's name, a cached reading's name, or the
 // merchant name without legal forms and filler words ("Bar Rossi S.p.A." gives "Bar Rossi").

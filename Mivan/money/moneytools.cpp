@@ -116,7 +116,7 @@ QString fileText(const QString &path, const QString &extension, std::shared_ptr<
     if (!utf8.hasError() && !bytes.contains('\0'))
         return text;
     if (extension == QLatin1String("csv"))
-        return QString::fromLatin1(bytes);
+        return money::csvText(bytes);
     return {};
 }
 

@@ -1,6 +1,9 @@
 #include "money/statements.h"
 
+#include "money/statementcategory.h"
+
 #include <QDate>
+#include <QStringDecoder>
 #include <QTimeZone>
 
 #include <unicode/gregocal.h>
@@ -16,8 +19,11 @@
 namespace mivel::money {
 namespace {
 
-constexpr const char *kDatePatterns[] = {"dd/MM/yyyy", "dd/MM/yy", "yyyy-MM-dd", "dd.MM.yyyy", "dd.MM.yy", "dd-MM-yyyy",
-                                         "dd-MM-yy",   "d MMM yyyy", "dd MMM yyyy", "MMM d, yyyy", "d MMM", "dd/MM"};
+// The last three read days and months written without a leading zero ("1.3.2024", "5/3/2024"),
+// which the strict two-letter fields refuse.
+constexpr const char *kDatePatterns[] = {"dd/MM/yyyy", "dd/MM/yy",    "yyyy-MM-dd",  "dd.MM.yyyy",  "dd.MM.yy",
+                                         "dd-MM-yyyy", "dd-MM-yy",    "d MMM yyyy",  "dd MMM yyyy", "MMM d, yyyy",
+                                         "d MMM",      "dd/MM",       "d.M.yyyy",    "d.M.yy",      "d/M/yyyy"};
 constexpr int kPatternCount = int(std::size(kDatePatterns));
 
 QString trimmedSpacesTabs(const QString &text)
@@ -169,11 +175,56 @@ std::optional<QString> field(const QStringList &fields, std::optional<qsizetype>
     return fields[*index];
 }
 
+// The names of a booking-date column: English and Italian, then German, Dutch and Spanish
+// ("Buchung", "Buchungstag", "Buchungsdatum", "Datum", "Fecha"); French writes "Date".
+const QStringList &dateKeys()
+{
+    static const QStringList keys{"date", "data", "buchung", "datum", "fecha"};
+    return keys;
+}
+
 bool isHeaderLine(const QString &line)
 {
     const QString lower = line.toLower();
-    return lower.contains(QLatin1String("date")) || lower.contains(QLatin1String("data"))
-        || lower.contains(QLatin1String("created on"));
+    if (lower.contains(QLatin1String("created on")))
+        return true;
+    for (const QString &key : dateKeys())
+        if (lower.contains(key))
+            return true;
+    return false;
+}
+
+// The first column whose name starts with one of the keys, else the first that contains one,
+// so that "Betrag" is taken before "Lastschrift Ursprungsbetrag".
+std::optional<qsizetype> columnStartingOrContaining(const QStringList &keys, const QStringList &columns)
+{
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        for (const QString &key : keys)
+            if (columns[i].startsWith(key))
+                return i;
+    return columnContaining(keys, columns);
+}
+
+// A row's direction where the amount stands unsigned beside it: "Af"/"Bij", "S"/"H",
+// "Debit"/"Credit". None for anything else.
+std::optional<bool> outgoingMark(const QString &text)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("af") || t == QLatin1String("s") || t == QLatin1String("soll") || t == QLatin1String("debit")
+        || t == QLatin1String("d") || t == QLatin1String("dr"))
+        return true;
+    if (t == QLatin1String("bij") || t == QLatin1String("h") || t == QLatin1String("haben")
+        || t == QLatin1String("credit") || t == QLatin1String("c") || t == QLatin1String("cr"))
+        return false;
+    return std::nullopt;
+}
+
+// "20241230" (as Dutch exports write their dates) as "2024-12-30"; any other text unchanged.
+QString isoFromCompactDate(const QString &text)
+{
+    if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+        return text;
+    return text.left(4) + QLatin1Char('-') + text.mid(4, 2) + QLatin1Char('-') + text.mid(6, 2);
 }
 
 // Day-first is the rule, but a file whose numeric dates only make sense month-first (some second
@@ -214,7 +265,7 @@ Expense record(const QDateTime &date, const QString &name, double amount, const 
 {
     Expense e;
     e.date = date;
-    e.merchant = merchantName(name);
+    e.merchant = name;
     e.amount = amount;
     e.currency = currency;
     e.category = category;
@@ -364,13 +415,28 @@ QStringList textLines(const QString &text)
     return lines;
 }
 
+QString csvText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError() && !bytes.contains('\0'))
+        return text;
+    return QString::fromLatin1(bytes).replace(QChar(0x80), QChar(0x20AC));
+}
+
 QList<Expense> parseCSV(const QString &text, const std::optional<QString> &source, const MoneyLookups &lookups,
                         const QDateTime &now)
 {
     const QStringList lines = textLines(text);
     qsizetype header = -1;
+    // A header has three columns at least: a bank's preamble ("Sortierung;Datum absteigend",
+    // "Zeitraum:;01.11.2024 - 30.11.2024") names dates too.
+    const auto fieldCount = [](const QString &line) {
+        return std::max({splitFields(line, QLatin1Char(';')).size(), splitFields(line, QLatin1Char('\t')).size(),
+                         splitFields(line, QLatin1Char(',')).size()});
+    };
     for (qsizetype i = 0; i < std::min<qsizetype>(15, lines.size()); ++i)
-        if (isHeaderLine(lines[i])) {
+        if (isHeaderLine(lines[i]) && fieldCount(lines[i]) >= 3) {
             header = i;
             break;
         }
@@ -395,23 +461,52 @@ QList<Expense> parseCSV(const QString &text, const std::optional<QString> &sourc
         && std::any_of(columns.begin(), columns.end(), [](const QString &c) { return c.startsWith(QLatin1String("source amount")); }))
         return parseTransferExport(rows, columns, delimiter, source, lookups, now);
 
-    const auto dateColumn = columnContainingAny({"date", "data"}, columns);
-    const auto descriptionColumn = columnContainingAny({"description", "descrizione", "details", "merchant", "payee",
-                                                        "causale", "beneficiario", "narrative", "name", "dettagli"},
-                                                       columns);
+    const auto dateColumn = columnContainingAny(dateKeys(), columns);
+    auto descriptionColumn = columnContainingAny({"description", "descrizione", "details", "merchant", "payee",
+                                                  "causale", "beneficiario", "narrative", "name", "dettagli"},
+                                                 columns);
+    // German, Spanish, French and Dutch banks' text columns, the fuller one first ("Verwendungszweck"
+    // before "Buchungstext", which only says "Lastschrift").
+    for (const char *key : {"verwendungszweck", "umsatztext", "buchungstext", "concepto", "descripción", "descripcion",
+                            "movimiento", "libellé", "libelle", "omschrijving", "mededelingen"}) {
+        if (descriptionColumn)
+            break;
+        descriptionColumn = columnContainingAny({QString::fromUtf8(key)}, columns);
+    }
+    // Whom a row paid or was paid by, as German and Dutch exports name them.
+    const auto payeeColumn = columnContainingAny({"empfänger", "begünstigter", "beguenstigter", "tegenpartij"}, columns);
+    const auto payerColumn = columnContainingAny({"auftraggeber", "zahlungspflichtig"}, columns);
+    // A second text column, read for the category beside the name ("Mededelingen" beside
+    // "Naam / Omschrijving", "Descrizione_Completa" beside "Descrizione").
+    std::optional<qsizetype> textColumn;
+    for (const char *key : {"verwendungszweck", "mededelingen", "descrizione_completa", "observaciones", "détail"}) {
+        const auto c = columnContainingAny({QString::fromUtf8(key)}, columns);
+        if (c && c != descriptionColumn && c != payeeColumn && c != payerColumn) {
+            textColumn = c;
+            break;
+        }
+    }
+    if (!descriptionColumn)
+        descriptionColumn = payeeColumn ? payeeColumn : payerColumn;
     if (!dateColumn || !descriptionColumn)
         return {};
     auto amountColumn = columnContaining({"amount", "importo"}, columns);
     if (!amountColumn)
+        amountColumn = columnStartingOrContaining({"betrag", "importe", "montant", "bedrag"}, columns);
+    if (!amountColumn)
         amountColumn = columnContaining({"value", "valore", "somma"}, columns);
-    const auto outColumn =
-        columnContaining({"debit", "addebit", "uscit", "withdrawal", "dare", "paid out", "money out"}, columns);
-    const auto inColumn =
-        columnContaining({"credit", "accredit", "entrat", "deposit", "avere", "paid in", "money in"}, columns);
+    const auto outColumn = columnContaining(
+        {"debit", "addebit", "uscit", "withdrawal", "dare", "paid out", "money out", "débit", "cargo", "soll"}, columns);
+    const auto inColumn = columnContaining(
+        {"credit", "accredit", "entrat", "deposit", "avere", "paid in", "money in", "crédit", "abono", "haben"}, columns);
     if (!amountColumn && !outColumn)
         return {};
-    const QString defaultCurrency = currencyIn(text);
-    const auto currencyColumn = columnNamed({"currency", "divisa", "currency code"}, columns);
+    const auto directionColumn = columnNamed({"af bij", "af/bij", "soll/haben", "s/h", "debit/credit"}, columns);
+    // A header that names the currency in words ("Débit euros") says the file's currency.
+    static const QRegularExpression euroWord(QStringLiteral("(?<![a-z])euros?(?![a-z])"));
+    const QString defaultCurrency = euroWord.match(headerLine.toLower()).hasMatch() ? QStringLiteral("€") : currencyIn(text);
+    const auto currencyColumn =
+        columnNamed({"currency", "divisa", "currency code", "währung", "waehrung", "devise", "moneda", "munt"}, columns);
     const auto stateColumn = columnNamed({"state", "status", "stato"}, columns);
     const auto feeColumn = columnNamed({"fee"}, columns);
     const auto typeColumn = columnNamed({"type"}, columns);
@@ -425,6 +520,7 @@ QList<Expense> parseCSV(const QString &text, const std::optional<QString> &sourc
     struct Row {
         QDateTime date;
         QString name;
+        QString text;
         double amount;
         QString currency;
         bool exchange;
@@ -434,46 +530,85 @@ QList<Expense> parseCSV(const QString &text, const std::optional<QString> &sourc
     for (const QString &line : rows) {
         split << splitFields(line, delimiter);
         if (const auto d = field(split.last(), dateColumn))
-            dateFields << *d;
+            dateFields << isoFromCompactDate(*d);
     }
     const bool american = monthFirst(dateFields);
+    // A file whose amounts write decimals after a comma ("-54,37") groups thousands with dots, so
+    // its "-1.150" is a thousand and fifty, never one and fifteen cents.
+    static const QRegularExpression commaDecimals(QStringLiteral(",\\d{1,2}\\s*(?:[A-Za-z€]{1,3})?\\s*-?$"));
+    bool decimalComma = false;
+    for (const QStringList &fields : std::as_const(split)) {
+        for (const auto &c : {amountColumn, outColumn, inColumn})
+            if (const auto a = nonEmptyField(fields, c); a && !a->contains(QLatin1Char('.')) && commaDecimals.match(*a).hasMatch())
+                decimalComma = true;
+        if (decimalComma)
+            break;
+    }
+    const auto readAmount = [decimalComma](QString text) {
+        if (decimalComma && !text.contains(QLatin1Char(',')))
+            text.remove(QLatin1Char('.'));
+        return parseAmount(text);
+    };
     QList<Row> kept;
     for (const QStringList &fields : std::as_const(split)) {
         const auto dateField = field(fields, dateColumn);
         const auto description = field(fields, descriptionColumn);
         if (!dateField || !description)
             continue;
-        const auto date = parseDate(american ? dayFirst(*dateField) : *dateField, now);
+        const QString dateText = isoFromCompactDate(*dateField);
+        const auto date = parseDate(american ? dayFirst(dateText) : dateText, now);
         if (!date)
             continue;
         if (const auto state = field(fields, stateColumn); state && rejected.contains(state->toLower().trimmed()))
             continue;
         std::optional<double> amount;
         if (const auto a = field(fields, amountColumn))
-            amount = parseAmount(*a);
+            amount = readAmount(*a);
         if (amount && *amount == 0)
             continue;
         if (!amount) {
             if (const auto o = field(fields, outColumn))
-                if (const auto v = parseAmount(*o); v && *v != 0)
+                if (const auto v = readAmount(*o); v && *v != 0)
                     amount = -std::fabs(*v);
         }
         if (!amount) {
             const auto i = field(fields, inColumn);
-            const auto v = i ? parseAmount(*i) : std::nullopt;
+            const auto v = i ? readAmount(*i) : std::nullopt;
             if (!v || *v == 0)
                 continue;
             amount = std::fabs(*v);
         }
+        if (const auto d = field(fields, directionColumn))
+            if (const auto out = outgoingMark(*d))
+                amount = *out ? -std::fabs(*amount) : std::fabs(*amount);
         if (const auto fee = field(fields, feeColumn))
-            if (const auto v = parseAmount(*fee); v && *v != 0 && *amount < 0)
+            if (const auto v = readAmount(*fee); v && *v != 0 && *amount < 0)
                 *amount -= std::fabs(*v);
         QString name = *description;
+        bool named = false;
         for (const auto &c : nameColumns)
             if (const auto n = nonEmptyField(fields, c)) {
                 name = *n;
+                named = true;
                 break;
             }
+        // The other side of the row: the payee of money out, the payer of money in.
+        if (!named) {
+            const auto first = *amount < 0 ? payeeColumn : payerColumn;
+            const auto second = *amount < 0 ? payerColumn : payeeColumn;
+            for (const auto &c : {first, second})
+                if (const auto n = nonEmptyField(fields, c); n && c != descriptionColumn) {
+                    name = *n;
+                    named = true;
+                    break;
+                }
+        }
+        QStringList texts;
+        if (named)
+            texts << *description;
+        if (const auto t = nonEmptyField(fields, textColumn); t && !texts.contains(*t))
+            texts << *t;
+        const QString rowText = texts.join(QLatin1Char(' '));
         QString currency = defaultCurrency;
         if (const auto c = field(fields, currencyColumn)) {
             const QString code = c->toUpper();
@@ -484,14 +619,16 @@ QList<Expense> parseCSV(const QString &text, const std::optional<QString> &sourc
         const auto type = field(fields, typeColumn);
         const bool exchange = (type && type->toUpper() == QLatin1String("EXCHANGE"))
             || name.toLower().startsWith(QLatin1String("exchanged to"));
-        kept << Row{*date, name, *amount, currency, exchange};
+        kept << Row{*date, name, rowText, *amount, currency, exchange};
     }
-    const bool signedAmounts = !amountColumn || std::any_of(kept.begin(), kept.end(), [](const Row &r) { return !(r.amount > 0); });
+    const bool signedAmounts = !amountColumn || directionColumn
+        || std::any_of(kept.begin(), kept.end(), [](const Row &r) { return !(r.amount > 0); });
 
     QList<Expense> out;
     out.reserve(kept.size());
     for (const Row &row : kept) {
-        ExpenseCategory category = row.exchange ? ExpenseCategory::Transfers : guessCategory(row.name, lookups);
+        ExpenseCategory category =
+            row.exchange ? ExpenseCategory::Transfers : statementCategory(row.name, row.text, lookups);
         double amount = row.amount;
         if (!signedAmounts && category != ExpenseCategory::Income) {
             const QString lower = row.name.toLower();
@@ -500,7 +637,9 @@ QList<Expense> parseCSV(const QString &text, const std::optional<QString> &sourc
         }
         if (amount > 0 && isSpending(category))
             category = ExpenseCategory::Income;
-        out << record(row.date, row.name, amount, row.currency, category, source);
+        if (amount < 0 && category == ExpenseCategory::Income)
+            category = ExpenseCategory::Other;
+        out << record(row.date, statementMerchant(row.name, row.text), amount, row.currency, category, source);
     }
     return out;
 }
@@ -571,7 +710,7 @@ QList<Expense> parseTransferExport(const QStringList &lines, const QStringList &
         ExpenseCategory category = guessCategory(nameText, lookups);
         if (amount > 0 && category != ExpenseCategory::Transfers)
             category = ExpenseCategory::Income;
-        out << record(*date, nameText, roundedToCents(amount), symbol, category, source);
+        out << record(*date, merchantNameAsWritten(nameText), roundedToCents(amount), symbol, category, source);
     }
     return out;
 }
@@ -619,12 +758,14 @@ std::optional<Expense> fromStatementMatch(const QRegularExpressionMatch &m, cons
     for (const char *word : {"saldo", "balance", "totale", "total"})
         if (lower.startsWith(QLatin1String(word)))
             return std::nullopt;
-    ExpenseCategory category = guessCategory(description, lookups);
+    ExpenseCategory category = statementCategory(description, {}, lookups);
     if (*amount > 0 && !amountText.toUpper().contains(QLatin1String("CR")) && category != ExpenseCategory::Income)
         *amount = -*amount;
     if (*amount > 0 && isSpending(category))
         category = ExpenseCategory::Income;
-    return record(date, description, *amount, currency, category, source);
+    if (*amount < 0 && category == ExpenseCategory::Income)
+        category = ExpenseCategory::Other;
+    return record(date, merchantNameAsWritten(description), *amount, currency, category, source);
 }
 
 QList<Expense> parseStatementText(const QString &text, const std::optional<QString> &source,

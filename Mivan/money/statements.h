@@ -1,8 +1,8 @@
 #pragma once
 
 // Bank and card statements read into ledger records by fixed rules, without the AI: CSV files
-// (a generic dialect driven by English and Italian column names, and the transfer export with
-// direction, source and target columns) and the text of PDF or photographed statements.
+// (a generic dialect driven by the column names of English, Italian, German, Spanish, French and
+// Dutch banks, and the transfer export with direction, source and target columns) and the text of PDF or photographed statements.
 
 #include "money/expense.h"
 #include "money/moneytext.h"
@@ -34,6 +34,10 @@ namespace mivel::money {
 
 // The lines of a text: split at every line break, blank lines dropped.
 [[nodiscard]] QStringList textLines(const QString &text);
+
+// A CSV export's text: UTF-8 when it reads as UTF-8 (a byte order mark dropped), else the
+// Windows-1252 most German and French banks write (Latin-1 with the euro sign at 0x80).
+[[nodiscard]] QString csvText(const QByteArray &bytes);
 
 [[nodiscard]] QList<Expense> parseCSV(const QString &text, const std::optional<QString> &source,
                                       const MoneyLookups &lookups = {}, const QDateTime &now = QDateTime::currentDateTime());

@@ -235,11 +235,13 @@ TEST_F(MoneyToolsTest, UnreadableTextGoesBackToTheModelCut)
     EXPECT_TRUE(context.shown.isEmpty());
     EXPECT_EQ(changes, 0);
 
-    // A CSV that isn't UTF-8 is read as Latin-1.
-    write("latin.csv", QByteArray("Date;Description;Amount\n01/03/2024;CAF\xC9 ROMA;-3,50\n"));
+    // A CSV that isn't UTF-8 is read as Windows-1252 (Latin-1 with the euro sign), its names kept
+    // as the statement writes them.
+    write("latin.csv", QByteArray("Date;Description;Amount\n01/03/2024;CAF\xC9 ROMA \x80;-3,50\n"));
     const Reply latin = call("import_statement", {{"path", "~/latin.csv"}});
     ASSERT_TRUE(latin.raw);
-    EXPECT_EQ(ledger.stored().value(0).merchant, QString::fromUtf8("Café Roma"));
+    EXPECT_EQ(ledger.stored().value(0).merchant, QString::fromUtf8("CAFÉ ROMA"));
+    EXPECT_EQ(ledger.stored().value(0).currency, QString::fromUtf8("€"));
 }
 
 // An imported statement is read once more for its closing balance, which goes to the money

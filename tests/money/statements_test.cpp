@@ -200,7 +200,7 @@ TEST(ParseCsv, ItalianBankExport)
     const QList<Expense> records = parseCSV(text, QString("/home/u/estratto.csv"));
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records[0].date, at(2024, 3, 12, 0));
-    EXPECT_EQ(records[0].merchant, "Cafe Roma");
+    EXPECT_EQ(records[0].merchant, "CAFE ROMA"); // as the statement writes it
     EXPECT_DOUBLE_EQ(records[0].amount, -3.5);
     EXPECT_EQ(records[0].currency, "$"); // no currency mark in the file: the locale's
     EXPECT_EQ(records[0].source, QString("/home/u/estratto.csv"));
@@ -320,13 +320,13 @@ TEST(StatementText, LinesBalancesAndCredits)
         std::optional<double> amount;
         const char *merchant;
     } cases[] = {
-        {"12/03/2024 12/03/2024 AMAZON EU SARL 23,99 1.234,56", -23.99, "Amazon Eu Sarl"},
+        {"12/03/2024 12/03/2024 AMAZON EU SARL 23,99 1.234,56", -23.99, "AMAZON EU SARL"},
         {"12/03/2024 SALDO INIZIALE 1.000,00", {}, ""},
         {"12/03/2024 Total 1.000,00", {}, ""},
-        {"12/03/2024 STIPENDIO 2.000,00 CR", 2000, "Stipendio"},
+        {"12/03/2024 STIPENDIO 2.000,00 CR", 2000, "STIPENDIO"},
         {"12 Mar 2024 Coffee 3.50", -3.5, "Coffee"},
         {"  12.03.24 Bar Centrale (4,20)", -4.2, "Bar Centrale"},
-        {"2024-03-12 Refund shop -5.00", -5, "Refund Shop"},
+        {"2024-03-12 Refund shop -5.00", -5, "Refund shop"},
         {"12/03/2024 1234 5678 9,99", {}, ""},                       // no letter in the description
         {"12/03/2024 Caffè\u00a0Nero 1\u202f234,50", -1234.5, "Caffè Nero"}, // no-break spaces in PDF text
         {"Coffee 12/03/2024 3.50", {}, ""},
