@@ -100,6 +100,14 @@ qint64 periodSeconds(Subscription::Period period)
     return 0;
 }
 
+std::optional<int> lateChargeDay(const QDateTime &date, const QTimeZone &zone)
+{
+    if (!date.isValid())
+        return std::nullopt;
+    const int day = date.toTimeZone(zone).date().day();
+    return day >= 29 ? std::optional<int>(day) : std::nullopt;
+}
+
 QDateTime chargeAfter(const QDateTime &from, Subscription::Period period, const QTimeZone &zone, int dayOfMonth)
 {
     const QDateTime local = from.toTimeZone(zone);
@@ -180,10 +188,21 @@ Subscription Subscription::rolledForward(const QDateTime &now, const QTimeZone &
         return *this;
     Subscription copy = *this;
     const QDateTime stored = next.toTimeZone(zone);
+    const int anchor = chargeDay && period != Period::Weekly ? std::clamp(*chargeDay, 1, 31) : 0;
     for (int k = 1; k <= 5000; ++k) {
-        const QDateTime date = stepsAfter(stored, period, k);
+        QDateTime date = stepsAfter(stored, period, k);
         if (!date.isValid())
             break;
+        // A stored date already cut to a short month's end goes back to the charge day.
+        if (anchor > date.date().day()) {
+            const QDate day = date.date();
+            const QDate on(day.year(), day.month(), std::min(anchor, day.daysInMonth()));
+            QDateTime moved(on, date.time(), zone);
+            if (!moved.isValid())
+                moved = QDateTime(on, date.time().addSecs(3600), zone);
+            if (moved.isValid())
+                date = moved;
+        }
         copy.next = date;
         if (date >= start)
             break;

@@ -46,6 +46,9 @@ struct Subscription {
     std::optional<QList<QDateTime>> charges;
     std::optional<double> previousAmount;
     std::optional<QDateTime> trialEnds;
+    // The day of the month a monthly or yearly charge falls on when it is the 29th, 30th or 31st,
+    // so that a short month's last day (28 February) never becomes the charge day for good.
+    std::optional<int> chargeDay;
 
     bool operator==(const Subscription &) const = default;
 
@@ -55,7 +58,8 @@ struct Subscription {
 
     // A copy whose next charge is moved forward by whole periods (calendar months and years,
     // each try counted from the stored date, at most 5000) to the start of today in `zone` or
-    // later. A once entry, or one already due today or later, comes back unchanged.
+    // later, on the charge day where the month has it (31 Jan → 28 Feb → 31 Mar). A once entry,
+    // or one already due today or later, comes back unchanged.
     [[nodiscard]] Subscription rolledForward(const QDateTime &now, const QTimeZone &zone) const;
 
     static auto jsonFields()
@@ -71,7 +75,8 @@ struct Subscription {
                           json::field("source", &Subscription::source),
                           json::field("charges", &Subscription::charges),
                           json::field("previousAmount", &Subscription::previousAmount),
-                          json::field("trialEnds", &Subscription::trialEnds)};
+                          json::field("trialEnds", &Subscription::trialEnds),
+                          json::field("chargeDay", &Subscription::chargeDay)};
     }
 };
 
@@ -90,6 +95,9 @@ struct Subscription {
 // is shorter. `dayOfMonth` (1 to 31) is the day the charges fall on when `from` was itself moved
 // to a short month's end (charges on 31 January and 28 February go on to 31 March); 0 takes
 // `from`'s day. Once: `from`.
+// The charge day to keep for a charge on `date` in `zone`: its day when that is the 29th or later.
+[[nodiscard]] std::optional<int> lateChargeDay(const QDateTime &date, const QTimeZone &zone);
+
 [[nodiscard]] QDateTime chargeAfter(const QDateTime &from, Subscription::Period period, const QTimeZone &zone,
                                     int dayOfMonth = 0);
 

@@ -225,6 +225,12 @@ std::vector<SubscriptionFinding> SubscriptionFinder::fromPayments(const QList<Ex
                 chargeDay = std::max(chargeDay, e.date.toTimeZone(zone).date().day());
         s.next = chargeAfter(last.date, *period, zone, chargeDay);
         s.period = *period;
+        if (*period != Subscription::Period::Weekly) {
+            if (chargeDay >= 29)
+                s.chargeDay = chargeDay;
+            else
+                s.chargeDay = lateChargeDay(last.date, zone);
+        }
         if (brand)
             s.brand = brand->id;
         s.source = last.source && last.source->startsWith(QLatin1String("Apple Pay")) ? Subscription::Source::ApplePay
@@ -299,6 +305,8 @@ std::vector<SubscriptionFinding> SubscriptionFinder::fromMail(const MailSense::R
             s.next = *s.trialEnds;
         else
             s.next = chargeAfter(mailDate, *period, zone);
+        if (*period == Subscription::Period::Monthly || *period == Subscription::Period::Yearly)
+            s.chargeDay = lateChargeDay(s.next, zone);
         s = s.rolledForward(now, zone);
         double score = reading.certainty == QStringLiteral("unsure") ? 0.6 : 0.8;
         // Anyone can write a mail about any service: one whose sender isn't verified, or isn't
@@ -381,6 +389,8 @@ Subscription SubscriptionFinder::merged(const Subscription &a, const Subscriptio
     }
     if (b.next > a.next)
         r.next = b.next;
+    if (b.chargeDay)
+        r.chargeDay = b.chargeDay;
     if (b.trialEnds)
         r.trialEnds = b.trialEnds;
     if (!r.source)

@@ -181,6 +181,9 @@ QCoro::Task<std::expected<ToolReply, ToolError>> AddSubscription::run(ToolArgume
     const std::optional<QString> period = stringArg(QStringLiteral("period"), arguments);
     s.period = period ? periodFromRaw(*period).value_or(Subscription::Period::Monthly) : Subscription::Period::Monthly;
     s.note = stringArg(QStringLiteral("note"), arguments).value_or(QString());
+    // A payment on the 29th to 31st stays on that day after a shorter month.
+    if (s.period == Subscription::Period::Monthly || s.period == Subscription::Period::Yearly)
+        s.chargeDay = lateChargeDay(s.next, m_services.subscriptions->zone());
     s = s.rolledForward(now, m_services.subscriptions->zone());
     // An entry of the same name (or id, or brand) is changed, never silently: the reply says
     // what it was, and the journal can put it back.

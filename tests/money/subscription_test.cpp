@@ -78,6 +78,46 @@ TEST(SubscriptionRoll, MovesByCalendarStepsFromTheStoredDate)
     }
 }
 
+TEST(SubscriptionRoll, AChargeOnTheThirtiethOrThirtyFirstKeepsItsDay)
+{
+    using P = Subscription::Period;
+    struct Case {
+        const char *what;
+        QDateTime next;
+        std::optional<int> day;
+        QDateTime now;
+        QDateTime expected;
+    } cases[] = {
+        {"a stored 28 February of a charge on the 31st goes on to 31 March", romeAt(2026, 2, 28, 9), 31, romeAt(2026, 3, 5),
+         romeAt(2026, 3, 31, 9)},
+        {"a stored 30 April of a charge on the 31st goes on to 31 May", romeAt(2026, 4, 30, 9), 31, romeAt(2026, 5, 2),
+         romeAt(2026, 5, 31, 9)},
+        {"a stored 28 February of a charge on the 30th goes on to 30 March", romeAt(2026, 2, 28, 9), 30, romeAt(2026, 3, 5),
+         romeAt(2026, 3, 30, 9)},
+        {"and to 30 April a month later", romeAt(2026, 2, 28, 9), 31, romeAt(2026, 4, 2), romeAt(2026, 4, 30, 9)},
+        {"a charge on the 28th stays on the 28th", romeAt(2026, 2, 28, 9), std::nullopt, romeAt(2026, 3, 5),
+         romeAt(2026, 3, 28, 9)},
+    };
+    for (const Case &c : cases) {
+        Subscription s = sub("X", P::Monthly, c.next);
+        s.chargeDay = c.day;
+        const Subscription rolled = s.rolledForward(c.now, rome());
+        EXPECT_EQ(rolled.next, c.expected) << c.what << ": " << rolled.next.toString(Qt::ISODate).toStdString();
+    }
+}
+
+TEST(SubscriptionRoll, TheChargeDayIsKeptInTheFile)
+{
+    Subscription s = sub("X", Subscription::Period::Monthly, romeAt(2026, 2, 28, 9));
+    s.chargeDay = 31;
+    const auto json = json::toValue(s);
+    ASSERT_TRUE(json);
+    const auto back = json::fromValue<Subscription>(*json);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->chargeDay, 31);
+    EXPECT_EQ(back->rolledForward(romeAt(2026, 3, 5), rome()).next, romeAt(2026, 3, 31, 9));
+}
+
 struct StoreDesk {
     TempFolder dir;
     QDateTime now = romeAt(2026, 3, 15, 10);

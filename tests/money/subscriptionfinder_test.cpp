@@ -125,6 +125,21 @@ TEST(SubscriptionFinderPayments, TheNextChargeFallsOnTheChargesDayOfTheMonth)
     }
 }
 
+TEST(SubscriptionFinderPayments, AChargeOnTheThirtyFirstFoundInFebruaryComesBackOnTheThirtyFirst)
+{
+    // Found while February is the next month: stored as 28 February, it still goes on to the
+    // 31st of March, not the 28th of every month after.
+    QList<Expense> ledger;
+    for (const QDateTime &at : {romeAt(2025, 10, 31, 8), romeAt(2025, 11, 30, 8), romeAt(2025, 12, 31, 8), romeAt(2026, 1, 31, 8)})
+        ledger << spend("NETFLIX.COM", -15.99, at, "€", C::Subscriptions);
+    const auto findings = find(ledger, romeAt(2026, 2, 10));
+    ASSERT_EQ(findings.size(), 1u);
+    const Subscription &found = findings[0].sub;
+    EXPECT_EQ(found.next, romeAt(2026, 2, 28, 8));
+    EXPECT_EQ(found.rolledForward(romeAt(2026, 3, 2), rome()).next, romeAt(2026, 3, 31, 8));
+    EXPECT_EQ(found.rolledForward(romeAt(2026, 4, 2), rome()).next, romeAt(2026, 4, 30, 8));
+}
+
 TEST(SubscriptionFinderPayments, WhatIsLeftOutAndHowUnsureTheRestIs)
 {
     const QDateTime now = romeAt(2026, 4, 20, 12);
