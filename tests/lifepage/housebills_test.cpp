@@ -97,6 +97,17 @@ TEST(HouseBillKind, KeywordsInTheirOrderWithWholeWordPadding)
         {QString::fromUtf8("E\xcc\x81nergie Services"), Kind::Electricity},
         {QString::fromUtf8("\xc3\x89NERGIE SERVICES"), Kind::Electricity},
         {"Cafe Roma", std::nullopt},
+        // every keyword is a whole word; stems start a word
+        {"Magazine Luiz", std::nullopt},
+        {"Waterstones Booksellers", std::nullopt},
+        {"PowerSchool Group", std::nullopt},
+        {"Gazette Media", std::nullopt},
+        {"Orangery Cafe", std::nullopt},
+        {"Energyzer Gym", std::nullopt},
+        {"Wasserversorgung Nord", Kind::Water},
+        {"Stromnetz Berlin", Kind::Electricity},
+        {"Power Electrical Ltd", Kind::Electricity},
+        {"GRDF Gaz", Kind::Gas},
     };
     for (const Case &c : cases)
         EXPECT_EQ(kind(bill(c.payee, 10, kNow)), c.kind) << c.payee.toStdString();

@@ -13,18 +13,28 @@ namespace mivel::housebills {
 
 namespace {
 
+// Stems meant as the start of longer words: "Acquedotto", "Copropriété", "Electrical",
+// "Wasserversorgung", "Stromnetz".
+bool isStem(const QString &key)
+{
+    static const QStringList stems{"acquedott", "copropri", "electric", "elettric", "wasser", "strom"};
+    return stems.contains(key);
+}
+
+// The keyword lists, each keyword matched as whole words against the test text (whose words are
+// parted by single spaces, with one in front and one at the end): "gaz" is not in "Magazine",
+// "water" not in "Waterstones", "power" not in "PowerSchool", " rent " not in "current"; a stem
+// matches at the start of a word.
 QStringList words(std::initializer_list<const char *> list)
 {
     QStringList out;
-    for (const char *w : list)
-        out << QString::fromUtf8(w);
+    for (const char *w : list) {
+        const QString key = QString::fromUtf8(w).trimmed();
+        out << (isStem(key) ? QLatin1Char(' ') + key : QLatin1Char(' ') + key + QLatin1Char(' '));
+    }
     return out;
 }
 
-// The keyword lists. Short keywords that stand inside common longer words are padded with
-// spaces and match whole words only (" rent " is not in "current", "parent", "Trentino" or
-// "torrent"; " eau " is not in "bureau"; " iren " is not in "sirena"); stems meant as the start
-// of longer words ("acquedott", "copropri") stay substrings.
 const QStringList &rentWords()
 {
     static const QStringList w = words({" rent ", "affitto", "loyer", "alquiler", "miete", "condominio", "condominium",
