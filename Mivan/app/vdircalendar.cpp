@@ -65,6 +65,93 @@ QDateTime toMoment(icaltimetype t, const QTimeZone *named, const QTimeZone &zone
     return wallClockTime(date, time, zone).value_or(QDateTime());
 }
 
+// One zone's offset from UTC, remembered over the span between two of its transitions: the
+// occurrences of a repeating event read the zone thousands of times within the same few spans,
+// and each reading of a QTimeZone builds its answer anew.
+class ZoneOffsets
+{
+public:
+    explicit ZoneOffsets(const QTimeZone &zone)
+        : m_zone(zone)
+        , m_usable(zone.isValid() && zone.hasTransitions())
+    {
+    }
+
+    [[nodiscard]] const QTimeZone &zone() const { return m_zone; }
+
+    // The offset in force over the whole of [first, last] (seconds since 1970, UTC), when no
+    // transition of the zone falls in it.
+    std::optional<qint64> steadyOver(qint64 first, qint64 last)
+    {
+        if (!m_usable)
+            return std::nullopt;
+        if (first < m_from || last >= m_to)
+            learn(first);
+        if (first < m_from || last >= m_to)
+            return std::nullopt;
+        return m_offset;
+    }
+
+private:
+    void learn(qint64 secs)
+    {
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
+        m_offset = m_zone.offsetFromUtc(at);
+        const QTimeZone::OffsetData before = m_zone.previousTransition(at.addSecs(1));
+        const QTimeZone::OffsetData after = m_zone.nextTransition(at);
+        m_from = before.atUtc.isValid() ? before.atUtc.toSecsSinceEpoch() : secs;
+        m_to = after.atUtc.isValid() ? after.atUtc.toSecsSinceEpoch() : secs + 1;
+        // Trusted only where the zone's own readings at both ends agree.
+        if (m_from > secs || m_to <= secs
+            || m_zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(m_from, Qt::UTC)) != m_offset
+            || m_zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(m_to - 1, Qt::UTC)) != m_offset) {
+            m_from = secs;
+            m_to = secs + 1;
+        }
+    }
+
+    QTimeZone m_zone;
+    bool m_usable = false;
+    qint64 m_from = 0;
+    qint64 m_to = 0; // none learnt yet
+    qint64 m_offset = 0;
+};
+
+// wallClockTime(date, time, offsets.zone()), answered from the remembered offset when the zone
+// keeps one offset for two days either side of the reading (offsets are under a day, so every
+// moment wallClockTime weighs lies in that span, and it gives wall time minus that offset).
+QDateTime wallClock(QDate date, QTime time, ZoneOffsets &offsets)
+{
+    if (date.isValid() && time.isValid()) {
+        const qint64 wall = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
+        constexpr qint64 twoDays = 2 * 86400;
+        if (const std::optional<qint64> offset = offsets.steadyOver(wall - twoDays, wall + twoDays))
+            return QDateTime::fromSecsSinceEpoch(wall - *offset, offsets.zone());
+    }
+    return wallClockTime(date, time, offsets.zone()).value_or(QDateTime());
+}
+
+// toMoment with the offsets of the TZID's zone (`named`, null when the time has none or the zone
+// database doesn't know it) and of `floating`'s zone remembered between calls.
+QDateTime toMoment(icaltimetype t, ZoneOffsets *named, bool hasTzid, ZoneOffsets &floating)
+{
+    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
+        return {};
+    const QDate date(t.year, t.month, t.day);
+    if (t.is_date)
+        return wallClock(date, QTime(0, 0), floating);
+    const QTime time(t.hour, t.minute, t.second);
+    if (icaltime_is_utc(t))
+        return QDateTime(date, time, Qt::UTC);
+    if (hasTzid) {
+        if (named)
+            return wallClock(date, time, *named);
+        if (t.zone)
+            return QDateTime::fromSecsSinceEpoch(qint64(icaltime_as_timet_with_zone(t, t.zone)), Qt::UTC);
+    }
+    return wallClock(date, time, floating);
+}
+
 QDateTime toMoment(icaltimetype t, const QString &tzid, const QTimeZone &zone)
 {
     if (tzid.isEmpty())
@@ -365,6 +452,7 @@ QList<CalendarEvent> expand(icalcomponent *root, const QDateTime &from, const QD
     // event would be copied to each of its occurrences.
     int looked = 0;
     qsizetype alarmTimes = 0;
+    ZoneOffsets floating(zone);
     // Occurrences moved or changed by an override of their own, by UID.
     QHash<QString, QSet<qint64>> overridden;
     for (icalcomponent *event : events)
@@ -430,7 +518,10 @@ QList<CalendarEvent> expand(icalcomponent *root, const QDateTime &from, const QD
         bool anyRule = false;
         // The occurrences looked at are counted over all of the file's rules: a file giving one
         // event thousands of RRULE lines would otherwise be walked thousands of times the cap.
-        const std::optional<QTimeZone> named = tzid.isEmpty() ? std::nullopt : std::optional(QTimeZone(tzid.toUtf8()));
+        std::optional<ZoneOffsets> named;
+        if (!tzid.isEmpty())
+            if (const QTimeZone known(tzid.toUtf8()); known.isValid())
+                named.emplace(known);
         for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
              p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
             anyRule = true;
@@ -449,7 +540,7 @@ QList<CalendarEvent> expand(icalcomponent *root, const QDateTime &from, const QD
                 const icaltimetype next = icalrecur_iterator_next(it);
                 if (icaltime_is_null_time(next))
                     break;
-                const QDateTime at = toMoment(next, named ? &*named : nullptr, zone);
+                const QDateTime at = toMoment(next, named ? &*named : nullptr, !tzid.isEmpty(), floating);
                 if (at.isValid() && at > to)
                     break;
                 occur(at);
