@@ -17,12 +17,21 @@ class Notifier::Question : public QObject
 public:
     void settle(bool approved)
     {
-        if (result)
+        if (result || inApp)
             return;
         result = approved;
         Q_EMIT answered(approved);
     }
+    // The notice couldn't carry the question: it is asked in the app instead.
+    void moveToApp()
+    {
+        if (result || inApp)
+            return;
+        inApp = true;
+        Q_EMIT answered(false);
+    }
     std::optional<bool> result;
+    bool inApp = false;
 Q_SIGNALS:
     void answered(bool approved);
 };
@@ -95,14 +104,14 @@ ScheduledNotices &Notifier::scheduled()
     return *m_scheduled;
 }
 
-QCoro::Task<bool> Notifier::ask(QString title, QString body, std::chrono::seconds timeout)
+QCoro::Task<bool> Notifier::ask(QString title, QString body, std::chrono::seconds timeout, QuestionButtons labels)
 {
     Question question;
     QPointer<Question> asked(&question);
     QPointer<Notifier> self(this);
     auto handle = std::make_shared<DesktopNotifications::Handle>(0);
-    const QList<NoticeButton> buttons{NoticeButton{QLatin1String(kApproveAction), QStringLiteral("Approve")},
-                                      NoticeButton{QLatin1String(kSkipAction), QStringLiteral("Skip")}};
+    const QList<NoticeButton> buttons{NoticeButton{QLatin1String(kApproveAction), labels.approve},
+                                      NoticeButton{QLatin1String(kSkipAction), labels.skip}};
     // No prompt: a click on the body opens the panel and leaves the question open.
     *handle = m_notices.postWithButtons(
         DesktopNotification(title, body), buttons, true, [self, asked, handle](const NoticeEvent &event) {
@@ -121,21 +130,31 @@ QCoro::Task<bool> Notifier::ask(QString title, QString body, std::chrono::second
                 return;
             case NoticeEvent::Kind::Dismissed:
             case NoticeEvent::Kind::Gone:
-            case NoticeEvent::Kind::NotShown:
                 // It can't be answered any more.
                 self->m_waiting.remove(*handle);
                 asked->settle(false);
                 return;
+            case NoticeEvent::Kind::NotShown:
+                // No notice, or one without buttons: the app asks instead.
+                self->m_waiting.remove(*handle);
+                asked->moveToApp();
+                return;
             }
         });
-    if (question.result) // the desktop answered already (it shows no buttons)
-        co_return *question.result;
-    m_waiting.insert(*handle, &question);
-    const std::optional<bool> answered = co_await qCoro(&question, &Question::answered, timeout);
-    if (answered)
-        co_return *answered;
+    if (!question.result && !question.inApp) {
+        m_waiting.insert(*handle, &question);
+        const std::optional<bool> answered = co_await qCoro(&question, &Question::answered, timeout);
+        if (answered && !question.inApp)
+            co_return *answered;
+    }
     if (question.result)
         co_return *question.result;
+    if (question.inApp) {
+        if (!self || !m_inApp)
+            co_return false;
+        InAppAsk inApp = m_inApp; // the notifier may go while the window waits
+        co_return co_await inApp(std::move(title), std::move(body), timeout);
+    }
     // Unanswered in time: no, and the notice goes so it can't be answered later.
     if (self)
         self->answer(*handle, &question, false);

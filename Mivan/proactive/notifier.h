@@ -11,7 +11,9 @@
 //   "Undo"              puts back the undo journal's entries the notice carries, newest first,
 //                       and says how that went in an "Undone" notice.
 // A question gets its answer once; the notice goes from the screen as soon as it is answered
-// or its time runs out. Notices for a later minute wait in `ScheduledNotices` (kept in a file
+// or its time runs out. It is the one door for every question the app puts outside a chat (its
+// own and those of outside AI apps): where the desktop's notices show no buttons, the question
+// is asked in the app instead (`askInApp`), never answered no unseen. Notices for a later minute wait in `ScheduledNotices` (kept in a file
 // once `keepScheduledIn` names it) and show as a plain notice then, or late at the next start.
 // Main thread only.
 
@@ -36,6 +38,12 @@ namespace mivel {
 class UndoJournal;
 class Undoer;
 
+// The two buttons of a question.
+struct QuestionButtons {
+    QString approve = QStringLiteral("Approve");
+    QString skip = QStringLiteral("Skip");
+};
+
 class Notifier : public QObject
 {
     Q_OBJECT
@@ -50,9 +58,16 @@ public:
     void post(const QString &title, const QString &body, std::optional<NoticePrompt> prompt = std::nullopt,
               const QList<QUuid> &undo = {}, std::optional<QUuid> chat = std::nullopt);
 
-    // Asks the user to approve something with a notice; true only for Approve. Skip, a
-    // dismissed notice, a desktop that shows no buttons and the time-out all answer false.
-    QCoro::Task<bool> ask(QString title, QString body, std::chrono::seconds timeout = kAskTimeout);
+    // Asks in the app's own window where the desktop's notices show no buttons; true only for
+    // approval within the time.
+    using InAppAsk = std::function<QCoro::Task<bool>(QString title, QString body, std::chrono::seconds timeout)>;
+    void askInApp(InAppAsk ask) { m_inApp = std::move(ask); }
+
+    // Asks the user to approve something with a notice; true only for Approve, never while the
+    // screen is locked. Skip, a dismissed notice and the time-out answer false; a desktop that
+    // shows no buttons has the question asked in the app (none set: false).
+    QCoro::Task<bool> ask(QString title, QString body, std::chrono::seconds timeout = kAskTimeout,
+                          QuestionButtons buttons = {});
 
     // Posts a notice at the minute of `at` (replacing one scheduled under `identifier`); the
     // reason when it couldn't be kept.
@@ -82,6 +97,7 @@ private:
     UndoJournal &m_journal;
     Undoer &m_undoer;
     std::function<bool()> m_screenLocked;
+    InAppAsk m_inApp;
     QHash<DesktopNotifications::Handle, Question *> m_waiting;
     std::unique_ptr<ScheduledNotices> m_scheduled;
 };

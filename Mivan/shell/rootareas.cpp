@@ -105,6 +105,8 @@
 #include "mail/understanding/mailunderstander.h"
 #include "mail/views/updatecontrol.h"
 #include "mail/skiplists.h"
+#include "mcp/dialogapprovals.h"
+#include "mcp/notificationapprovals.h"
 #include "mcp/unixsocket.h"
 
 #include <algorithm>
@@ -112,6 +114,7 @@
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QDBusConnection>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -435,6 +438,17 @@ Notice queueNotice(const BillNotice &bill)
     notice.prompt = bill.prompt;
     notice.validUntil = bill.validUntil;
     return notice;
+}
+
+// An outside app's question through the notifier, with the buttons outside apps are shown; no
+// once the notifier has gone.
+QCoro::Task<bool> askThroughNotifier(QPointer<Notifier> notifier, QString title, QString body,
+                                     std::chrono::seconds timeout)
+{
+    if (!notifier)
+        co_return false;
+    co_return co_await notifier->ask(std::move(title), std::move(body), timeout,
+                                     {QLatin1String(kAllowLabel), QLatin1String(kDeclineLabel)});
 }
 
 } // namespace
@@ -965,6 +979,18 @@ RootAreas::RootAreas(const RootParts &p)
     // The areas' background refreshes run on the proactive scheduler's minute; the promise
     // refresh waits while the screen is locked.
     if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {
+        // Every question outside a chat goes through the one notifier (no approval from a locked
+        // screen); where the desktop's notices have no buttons, a window of the app asks.
+        auto window = std::make_shared<DialogApprovals>();
+        proactive->notifier().askInApp([window](QString title, QString body, std::chrono::seconds timeout) {
+            return window->ask(std::move(title), std::move(body), timeout);
+        });
+        if (McpArea *mcp = areaPart<McpArea>(list()))
+            mcp->useApprovals(std::make_shared<NotificationApprovals>(
+                [notifier = QPointer<Notifier>(&proactive->notifier())](QString title, QString body,
+                                                                         std::chrono::seconds timeout) {
+                    return askThroughNotifier(notifier, std::move(title), std::move(body), timeout);
+                }));
         if (PromisesArea *promises = areaPart<PromisesArea>(list()))
             promises->useScreenLock([presence = &proactive->presence()] { return presence->screenIsLocked(); });
         QList<AreaRefresh> refreshes;

@@ -1,6 +1,10 @@
 #include "mcp/dialogapprovals.h"
 #include "mcp/mcptestsupport.h"
 #include "mcp/notificationapprovals.h"
+#include "app/undoer.h"
+#include "app/undojournal.h"
+#include "platform/freedesktopnotifications.h"
+#include "proactive/notifier.h"
 #include "support/coro.h"
 #include "support/privatebus.h"
 
@@ -60,6 +64,8 @@ Q_SIGNALS:
     void NotificationClosed(uint id, uint reason);
 };
 
+// Outside apps' questions through the app's one notifier, over the real notification client,
+// against a stand-in server on a private bus.
 class NotificationApprovalsTest : public ::testing::Test
 {
 protected:
@@ -75,7 +81,17 @@ protected:
     {
         // A connection of its own each time: the bus library keeps named connections around.
         static int connections = 0;
-        NotificationApprovals approvals(bus.connect(QStringLiteral("app-%1").arg(++connections)), fallback);
+        FreedesktopNotifications notices(bus.connect(QStringLiteral("app-%1").arg(++connections)));
+        UndoJournal journal{std::nullopt};
+        Undoer undoer{journal, Undoer::Services{}};
+        Notifier notifier(notices, journal, undoer, [this] { return locked; });
+        notifier.askInApp([this](QString title, QString body, std::chrono::seconds limit) {
+            return fallback->ask(std::move(title), std::move(body), limit);
+        });
+        NotificationApprovals approvals([&notifier](QString title, QString body, std::chrono::seconds limit) {
+            return notifier.ask(std::move(title), std::move(body), limit,
+                                {QLatin1String(kAllowLabel), QLatin1String(kDeclineLabel)});
+        });
         auto task = approvals.ask("Cursor: Remember this for good?", "Cursor wants Mivel to keep it", timeout);
         const qsizetype before = server.shown.size();
         if (act) {
@@ -88,28 +104,49 @@ protected:
     PrivateBus bus;
     NotificationServer server{{"body", "actions"}};
     std::shared_ptr<FakeApprovals> fallback = std::make_shared<FakeApprovals>(true);
+    bool locked = false;
 };
 
 TEST_F(NotificationApprovalsTest, AsksWithButtonsOnANoticeThatStays)
 {
-    EXPECT_TRUE(askAndThen([&](uint id) { Q_EMIT server.ActionInvoked(id, "allow"); }));
+    EXPECT_TRUE(askAndThen([&](uint id) { Q_EMIT server.ActionInvoked(id, "approve"); }));
     ASSERT_EQ(server.shown.size(), 1);
     EXPECT_EQ(server.shown[0].summary, "Cursor: Remember this for good?");
     EXPECT_EQ(server.shown[0].body, "Cursor wants Mivel to keep it");
-    EXPECT_EQ(server.shown[0].actions, (QStringList{"allow", "Allow", "decline", "Don't Allow"}));
+    EXPECT_EQ(server.shown[0].actions,
+              (QStringList{"default", "Open", "approve", "Allow", "skip", "Don't Allow"}));
     EXPECT_EQ(server.shown[0].timeout, 0);
     EXPECT_TRUE(fallback->asked.isEmpty());
 }
 
 TEST_F(NotificationApprovalsTest, DeclineDismissalAndOtherNoticesAreNoOrNothing)
 {
-    EXPECT_FALSE(askAndThen([&](uint id) { Q_EMIT server.ActionInvoked(id, "decline"); }));
+    EXPECT_FALSE(askAndThen([&](uint id) { Q_EMIT server.ActionInvoked(id, "skip"); }));
     EXPECT_FALSE(askAndThen([&](uint id) { Q_EMIT server.NotificationClosed(id, 2); }));
     // Another notice's button, and a click on the notice itself, answer nothing.
     EXPECT_TRUE(askAndThen([&](uint id) {
-        Q_EMIT server.ActionInvoked(id + 100, "decline");
+        Q_EMIT server.ActionInvoked(id + 100, "skip");
         Q_EMIT server.ActionInvoked(id, "default");
-        Q_EMIT server.ActionInvoked(id, "allow");
+        Q_EMIT server.ActionInvoked(id, "approve");
+    }));
+}
+
+TEST_F(NotificationApprovalsTest, AllowFromALockedScreenIsNotTaken)
+{
+    locked = true;
+    EXPECT_FALSE(askAndThen(
+        [&](uint id) {
+            Q_EMIT server.ActionInvoked(id, "approve");
+            QTest::qWait(50);
+            Q_EMIT server.NotificationClosed(id, 2);
+        },
+        20s));
+    // Unlocked, the same press is the user's answer.
+    EXPECT_TRUE(askAndThen([&](uint id) {
+        Q_EMIT server.ActionInvoked(id, "approve");
+        QTest::qWait(50);
+        locked = false;
+        Q_EMIT server.ActionInvoked(id, "approve");
     }));
 }
 
@@ -127,16 +164,30 @@ TEST_F(NotificationApprovalsTest, WithoutButtonsTheAppAsksInstead)
     EXPECT_TRUE(server.shown.isEmpty());
     ASSERT_EQ(fallback->asked.size(), 1);
     EXPECT_EQ(fallback->asked[0].title, "Cursor: Remember this for good?");
+    fallback->answer = false;
+    EXPECT_FALSE(askAndThen({}));
+    EXPECT_EQ(fallback->asked.size(), 2);
 }
 
 TEST(NotificationApprovals, WithoutANotificationServerTheAppAsks)
 {
     PrivateBus bus;
     ASSERT_TRUE(bus.isValid());
-    auto fallback = std::make_shared<FakeApprovals>(false);
-    NotificationApprovals approvals(bus.connect("app"), fallback);
-    EXPECT_FALSE(QCoro::waitFor(approvals.ask("t", "b", 60s)));
+    FreedesktopNotifications notices(bus.connect("app"));
+    UndoJournal journal{std::nullopt};
+    Undoer undoer{journal, Undoer::Services{}};
+    Notifier notifier(notices, journal, undoer, [] { return false; });
+    auto fallback = std::make_shared<FakeApprovals>(true);
+    notifier.askInApp([fallback](QString title, QString body, std::chrono::seconds limit) {
+        return fallback->ask(std::move(title), std::move(body), limit);
+    });
+    NotificationApprovals approvals([&notifier](QString title, QString body, std::chrono::seconds limit) {
+        return notifier.ask(std::move(title), std::move(body), limit);
+    });
+    EXPECT_TRUE(QCoro::waitFor(approvals.ask("t", "b", 60s)));
     EXPECT_EQ(fallback->asked.size(), 1);
+    // Nothing to ask through: no.
+    EXPECT_FALSE(QCoro::waitFor(NotificationApprovals({}).ask("t", "b", 60s)));
 }
 
 QMessageBox *approvalWindow()

@@ -117,15 +117,40 @@ TEST(NotifierAsk, ApproveIsTakenOnceTheScreenIsUnlocked)
     EXPECT_TRUE(test::await(std::move(asked)));
 }
 
-TEST(NotifierAsk, ADesktopWithoutButtonsAnswersNoAtOnce)
+TEST(NotifierAsk, ADesktopWithoutButtonsHasTheAppAsk)
 {
+    for (const bool approved : {true, false}) {
+        SCOPED_TRACE(approved);
+        Rig rig;
+        rig.notices.showsButtons = false;
+        QStringList asked;
+        rig.notifier->askInApp([&asked, approved](QString title, QString body, std::chrono::seconds) {
+            asked << title + QLatin1Char('|') + body;
+            return [](bool answer) -> QCoro::Task<bool> { co_return answer; }(approved);
+        });
+        EXPECT_EQ(test::await(rig.notifier->ask(QStringLiteral("Q"), QStringLiteral("B"))), approved);
+        EXPECT_EQ(asked, QStringList{"Q|B"});
+        EXPECT_EQ(rig.notifier->openQuestions(), 0);
+    }
+    // With no window to ask in, no at once.
     Rig rig;
     rig.notices.showsButtons = false;
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(test::await(rig.notifier->ask(QStringLiteral("Q"), QStringLiteral("B"))));
     EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_EQ(rig.notifier->openQuestions(), 0);
+}
+
+TEST(NotifierAsk, TheButtonsCarryTheLabelsAsked)
+{
+    Rig rig;
+    QCoro::Task<bool> asked = rig.notifier->ask(QStringLiteral("Q"), QStringLiteral("B"), 20s,
+                                                {QStringLiteral("Allow"), QStringLiteral("Don't Allow")});
+    ASSERT_EQ(rig.notices.withButtons.size(), 1);
+    EXPECT_EQ(rig.notices.withButtons[0].buttons[0].label, "Allow");
+    EXPECT_EQ(rig.notices.withButtons[0].buttons[1].label, "Don't Allow");
+    rig.notices.press(1, QStringLiteral("skip"));
+    EXPECT_FALSE(test::await(std::move(asked)));
 }
 
 TEST(NotifierAsk, TheTimeOutAnswersNoAndTakesTheNoticeAway)
