@@ -12,6 +12,7 @@ class FakeSelectionAccess final : public SelectionAccess
 {
 public:
     std::optional<QString> primary;
+    std::optional<qint32> primaryPid; // who holds `primary`
     std::optional<TextSpot> focused;   // answered for `focusedPid`
     qint32 focusedPid = 0;
     QString elementText;               // the focused element's whole text
@@ -25,6 +26,7 @@ public:
     QStringList events; // "activate 42", "paste <clipboard text>", "replace 3-7 <text>"
 
     std::optional<QString> primarySelection() override { return primary; }
+    std::optional<qint32> primaryOwner() override { return primaryPid; }
     QCoro::Task<std::optional<TextSpot>> focusedSelection(qint32 pid) override
     {
         co_return pid == focusedPid ? focused : std::nullopt;

@@ -4,6 +4,7 @@
 #include "platform/frontwindow.h"
 #include "platform/inputsynthesizer.h"
 #include "platform/windowcontrol.h"
+#include "platform/x11connection.h"
 #include "platform/xtestinput.h"
 
 #include <QClipboard>
@@ -43,12 +44,14 @@ QClipboard *systemClipboard()
 } // namespace
 
 LinuxSelectionAccess::LinuxSelectionAccess(QDBusConnection sessionBus, Accessibility &tree, FrontWindowSource *windows,
-                                           WindowControl &control, std::shared_ptr<InputSynthesizer> keys, QObject *parent)
+                                           WindowControl &control, X11Connection *x,
+                                           std::shared_ptr<InputSynthesizer> keys, QObject *parent)
     : QObject(parent)
     , m_bus(std::move(sessionBus), QStringLiteral("mivel-selection-"), kCallTimeout)
     , m_tree(tree)
     , m_windows(windows)
     , m_control(control)
+    , m_x(x)
     , m_keys(std::move(keys))
 {
 }
@@ -84,6 +87,28 @@ std::optional<QString> LinuxSelectionAccess::primarySelection()
     if (text.isEmpty())
         return std::nullopt;
     return text;
+}
+
+std::optional<qint32> primarySelectionOwner(X11Connection &x)
+{
+    auto *reply = xcb_get_selection_owner_reply(x.get(), xcb_get_selection_owner(x.get(), XCB_ATOM_PRIMARY), nullptr);
+    if (!reply)
+        return std::nullopt;
+    const xcb_window_t owner = reply->owner;
+    std::free(reply);
+    if (owner == XCB_WINDOW_NONE)
+        return std::nullopt;
+    const qint32 pid = x.processOf(owner);
+    if (pid <= 0)
+        return std::nullopt;
+    return pid;
+}
+
+std::optional<qint32> LinuxSelectionAccess::primaryOwner()
+{
+    if (!m_x)
+        return std::nullopt;
+    return primarySelectionOwner(*m_x);
 }
 
 QCoro::Task<std::optional<TextSpot>> LinuxSelectionAccess::focusedSelection(qint32 pid)
@@ -167,6 +192,12 @@ QCoro::Task<std::optional<QString>> LinuxSelectionAccess::textBetween(Accessible
     co_return text->toString();
 }
 
+QCoro::Task<bool> LinuxSelectionAccess::editCall(QDBusConnection bus, QDBusMessage call)
+{
+    auto reply = co_await dbus::call(bus, call, kCallTimeout);
+    co_return reply && dbus::firstArgument(*reply).value_or(QVariant(false)).toBool();
+}
+
 QCoro::Task<bool> LinuxSelectionAccess::replaceText(AccessibleRef element, qint32 start, qint32 end, QString text)
 {
     QPointer self(this);
@@ -174,18 +205,45 @@ QCoro::Task<bool> LinuxSelectionAccess::replaceText(AccessibleRef element, qint3
     auto connection = co_await std::move(connecting);
     if (!self || !connection)
         co_return false;
+    // What is there now, to put back should the new text not go in.
+    QCoro::Task<std::optional<QString>> reading = textBetween(element, start, end);
+    const std::optional<QString> before = co_await std::move(reading);
+    if (!self || !before)
+        co_return false;
     QDBusMessage remove = methodCall(element, kEditableText, QStringLiteral("DeleteText"));
     remove << start << end;
-    auto removed = co_await dbus::call(*connection, remove, kCallTimeout);
-    if (!self || !removed || !dbus::firstArgument(*removed).value_or(QVariant(false)).toBool())
+    QCoro::Task<bool> removing = editCall(*connection, remove);
+    if (!co_await std::move(removing) || !self)
         co_return false;
     // AT-SPI counts characters, not UTF-16 units.
     QDBusMessage insert = methodCall(element, kEditableText, QStringLiteral("InsertText"));
     insert << start << text << qint32(text.toUcs4().size());
-    auto inserted = co_await dbus::call(*connection, insert, kCallTimeout);
-    // Should only the insert fail, the caret stands where the selection was, and a paste puts
-    // the text there.
-    co_return self && inserted && dbus::firstArgument(*inserted).value_or(QVariant(false)).toBool();
+    QCoro::Task<bool> inserting = editCall(*connection, insert);
+    if (co_await std::move(inserting))
+        co_return true;
+    if (!self)
+        co_return false;
+    // The new text didn't go in: the user's text goes back, selected again, so that a paste
+    // replaces it rather than adding beside it.
+    QDBusMessage restore = methodCall(element, kEditableText, QStringLiteral("InsertText"));
+    restore << start << *before << qint32(before->toUcs4().size());
+    QCoro::Task<bool> restoring = editCall(*connection, restore);
+    if (!co_await std::move(restoring)) {
+        qWarning("The selected text was taken out of the element and couldn't be put back.");
+        co_return false;
+    }
+    if (!self)
+        co_return false;
+    QDBusMessage select = methodCall(element, kText, QStringLiteral("SetSelection"));
+    select << qint32(0) << start << end;
+    QCoro::Task<bool> selecting = editCall(*connection, select);
+    if (!co_await std::move(selecting) && self) {
+        QDBusMessage add = methodCall(element, kText, QStringLiteral("AddSelection"));
+        add << start << end;
+        QCoro::Task<bool> adding = editCall(*connection, add);
+        (void)co_await std::move(adding);
+    }
+    co_return false;
 }
 
 ClipboardContents LinuxSelectionAccess::clipboard()

@@ -42,6 +42,8 @@ public:
     // The text of the PRIMARY selection (what is selected now, in any app); none when there is
     // none or the session has no such selection.
     [[nodiscard]] virtual std::optional<QString> primarySelection() = 0;
+    // The process holding the PRIMARY selection; none when nobody does or it can't be told.
+    [[nodiscard]] virtual std::optional<qint32> primaryOwner() = 0;
     // The selection of the focused text element of the app with this process id; none when it
     // has no focused text element or nothing selected in it.
     [[nodiscard]] virtual QCoro::Task<std::optional<TextSpot>> focusedSelection(qint32 pid) = 0;
@@ -49,6 +51,8 @@ public:
     [[nodiscard]] virtual QCoro::Task<std::optional<QString>> textBetween(AccessibleRef element, qint32 start,
                                                                        qint32 end) = 0;
     // Replaces the element's text between the offsets by `text`; whether the element took it.
+    // When it didn't, the element's text is as it was, with the range selected again where the
+    // element lets it be.
     [[nodiscard]] virtual QCoro::Task<bool> replaceText(AccessibleRef element, qint32 start, qint32 end,
                                                         QString text) = 0;
 

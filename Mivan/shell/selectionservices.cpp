@@ -45,7 +45,8 @@ QCoro::Task<bool> replace(QPointer<Selections> selections, DesktopNotifications 
 } // namespace
 
 SelectionServices::SelectionServices(DesktopServices &desktop)
-    : access(QDBusConnection::sessionBus(), desktop.accessibility, desktop.windows.get(), desktop.windowControl)
+    : access(QDBusConnection::sessionBus(), desktop.accessibility, desktop.windows.get(), desktop.windowControl,
+             desktop.windows ? &desktop.windows->connection() : nullptr)
     , selections(access, [reader = QPointer<FrontAppReader>(&desktop.front)] { return frontApp(reader); })
 {
 }

@@ -28,7 +28,10 @@ QCoro::Task<std::optional<SelectedText>> Selections::capture()
     const std::optional<FrontApp> front = co_await std::move(reading);
     if (!self || !front || front->pid <= 0)
         co_return std::nullopt;
-    const std::optional<QString> primary = m_access.primarySelection();
+    // PRIMARY is whatever was selected last, in any app: it counts only when the app in front
+    // holds it.
+    const std::optional<QString> primary =
+        m_access.primaryOwner() == std::optional<qint32>(front->pid) ? m_access.primarySelection() : std::nullopt;
     QCoro::Task<std::optional<TextSpot>> focused = m_access.focusedSelection(front->pid);
     std::optional<TextSpot> spot = co_await std::move(focused);
     if (!self)

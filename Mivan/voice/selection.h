@@ -1,7 +1,8 @@
 #pragma once
 
 // The text selected in the app in front, handed to the assistant, and an answer written back in
-// its place. Reading takes the PRIMARY selection first, then the AT-SPI Text of the app's
+// its place. Reading takes the PRIMARY selection first, when the app in front holds it (a
+// selection left in another app is not the front app's), then the AT-SPI Text of the app's
 // focused element; the clipboard is never touched. Writing goes through AT-SPI EditableText
 // when the element still holds the text that was read; otherwise the answer is pasted with
 // Ctrl+V into the app's window, once it is in front, and the clipboard's whole contents (every

@@ -54,6 +54,7 @@ protected:
         desktop.front = kEditorPid;
         desktop.activates = kEditorPid;
         desktop.focusedPid = kEditorPid;
+        desktop.primaryPid = kEditorPid;
     }
 
     Selections selectionsWith(std::optional<FrontApp> front)
@@ -86,13 +87,35 @@ TEST_F(SelectionTest, PrimaryComesFirstTrimmedAndKeepsTheElementOnlyWhenItAgrees
     ASSERT_TRUE(read->spot.has_value());
     EXPECT_EQ(read->spot->start, 8);
 
-    // A PRIMARY selection from elsewhere: its text is used, the element is not written into.
+    // A PRIMARY selection of the same app that the element doesn't hold: its text is used, the
+    // element is not written into.
     desktop.primary = QStringLiteral("something else");
     read = test::await(selections.capture());
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->text.toStdString(), "something else");
     EXPECT_FALSE(read->spot.has_value());
     EXPECT_EQ(desktop.contents, usersClipboard()) << "reading never touches the clipboard";
+}
+
+TEST_F(SelectionTest, ASelectionLeftInAnotherAppIsNotTheFrontAppsOwn)
+{
+    // The terminal behind still holds PRIMARY; the editor in front has its own selection.
+    desktop.primary = QStringLiteral("rm -rf build");
+    desktop.primaryPid = 777;
+    desktop.elementText = QStringLiteral("Here is teh text.");
+    desktop.focused = spotOf(QStringLiteral("teh text"), 8);
+    Selections selections = selectionsWith(editor());
+    std::optional<SelectedText> read = test::await(selections.capture());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->text.toStdString(), "teh text");
+    ASSERT_TRUE(read->spot.has_value());
+
+    // Nothing selected in the editor: nothing at all, so no answer is pasted where nothing was
+    // selected. Nor when nobody can say who holds PRIMARY.
+    desktop.focused.reset();
+    EXPECT_FALSE(test::await(selections.capture()).has_value());
+    desktop.primaryPid.reset();
+    EXPECT_FALSE(test::await(selections.capture()).has_value());
 }
 
 TEST_F(SelectionTest, WithoutPrimaryTheFocusedElementIsRead)
