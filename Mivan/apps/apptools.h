@@ -26,6 +26,10 @@ struct AppToolEnv {
     SettingsStore *settings = nullptr;
     // The user's clock, zone and region.
     LocalClock clock;
+    // Where Mivel makes a calendar and a task list of its own ("calendar", "tasks": vdir folders
+    // khal and todoman read) when an event or a reminder is added and no folder holds a calendar;
+    // empty: none is made.
+    QString ownCalendars;
     // Told after a tool wrote an event or a reminder, so their alarms are scheduled.
     std::function<void()> calendarChanged;
     // Reads the text in pictures for read_file; none: pictures are refused with a clear error.

@@ -11,7 +11,9 @@
 #include "memory/timephrase.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDir>
 #include <QJsonArray>
+#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -62,10 +64,46 @@ QString abbreviatedDate(const QDateTime &moment, const LocalClock &clock)
     return clock.locale.toString(moment.toTimeZone(clock.zone).date(), QStringLiteral("MMM d, yyyy"));
 }
 
+constexpr auto kOwnCalendar = "calendar";
+constexpr auto kOwnTasks = "tasks";
+
+// Makes Mivel's own calendar and task list under `root` (a "displayname" each, as vdirsyncer
+// writes them) and adds `root` to the calendar folders setting; the reason when it couldn't.
+std::expected<void, QString> makeOwnCalendars(SettingsStore &settings, const QString &root)
+{
+    const QDir dir(root);
+    for (const auto &[name, title] : {std::pair{kOwnCalendar, "Calendar"}, std::pair{kOwnTasks, "Tasks"}}) {
+        const QString folder = dir.filePath(QLatin1String(name));
+        if (!QDir().mkpath(folder))
+            return std::unexpected(QStringLiteral("couldn't make the folder %1").arg(folder));
+        QSaveFile file(QDir(folder).filePath(QStringLiteral("displayname")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(title) + '\n') < 0 || !file.commit())
+            return std::unexpected(QStringLiteral("couldn't write in %1: %2").arg(folder, file.errorString()));
+    }
+    QStringList folders = calendarfolders::configured(settings);
+    if (!folders.contains(dir.absolutePath()))
+        folders << dir.absolutePath();
+    settings.setValue(QLatin1String(calendarfolders::kFoldersKey), folders);
+    settings.sync();
+    if (const QString failure = settings.writeError(); !failure.isEmpty())
+        return std::unexpected(QStringLiteral("couldn't keep where it is in the settings: %1").arg(failure));
+    return {};
+}
+
+// Said once, when the folders were made.
+QString ownCalendarsNote(const QString &root)
+{
+    return QStringLiteral("There was no calendar folder, so Mivel made its own calendar and task list in %1; khal "
+                          "and todoman can read them there.")
+        .arg(root);
+}
+
 // The calendar folders, once the user allowed Mivel in (asked once, through the context, while
-// they haven't answered); the error is the refusal or says no folder is there.
+// they haven't answered); the error is the refusal or says no folder is there. With `made`, a
+// calendar and task list of Mivel's own are made where no folder holds one, and `made` tells
+// where (empty when nothing was made).
 QCoro::Task<std::expected<VdirCalendar, ToolError>> openCalendar(const AppToolEnv &env, ToolContext &context,
-                                                                 bool reminders)
+                                                                 bool reminders, QString *made = nullptr)
 {
     const QString kind = reminders ? QStringLiteral("Reminders") : QStringLiteral("Calendars");
     // Errors name the switch of the settings window that changes the answer, in its words.
@@ -108,13 +146,28 @@ QCoro::Task<std::expected<VdirCalendar, ToolError>> openCalendar(const AppToolEn
         break;
     }
     }
-    const QStringList collections = calendarfolders::collections(folders);
-    if (collections.isEmpty())
+    QStringList collections = calendarfolders::collections(folders);
+    if (collections.isEmpty() && made && !env.ownCalendars.isEmpty()) {
+        if (const auto own = makeOwnCalendars(*env.settings, env.ownCalendars); !own)
+            co_return std::unexpected(ToolError{
+                QStringLiteral("There's no calendar folder, and Mivel couldn't make its own: %1.").arg(own.error())});
+        *made = QDir(env.ownCalendars).absolutePath();
+        collections = calendarfolders::collections(calendarfolders::configured(*env.settings));
+    }
+    if (collections.isEmpty()) {
+        const QString where = folders.join(QStringLiteral(", "));
+        if (!env.ownCalendars.isEmpty())
+            co_return std::unexpected(ToolError{
+                QStringLiteral("There's no calendar folder in %1 yet. Adding an event or a reminder makes Mivel's own "
+                               "calendar and task list; to use calendars kept elsewhere, add their folder with Add "
+                               "Folder\u2026 in Settings \u203A General \u203A Calendars & Reminders.")
+                    .arg(where)});
         co_return std::unexpected(ToolError{
             QStringLiteral("There's no calendar folder in %1. Point khal or todoman at a folder there, or add the "
                            "folder your calendars are in with Add Folder\u2026 in Settings \u203A General \u203A "
                            "Calendars & Reminders.")
-                .arg(folders.join(QStringLiteral(", ")))});
+                .arg(where)});
+    }
     co_return VdirCalendar(collections, env.clock.zone);
 }
 
@@ -136,7 +189,19 @@ std::expected<CalendarCollection, ToolError> targetCollection(const VdirCalendar
         if (!found.isEmpty())
             return found.first();
     }
-    const std::optional<QString> folder = calendar.defaultFolder(tasks);
+    std::optional<QString> folder = calendar.defaultFolder(tasks);
+    // Mivel's own pair: tasks go to its task list and events to its calendar, until one of the
+    // user's folders holds what is added.
+    if (folder) {
+        const QDir chosen(*folder);
+        const QString wrong = QLatin1String(tasks ? kOwnCalendar : kOwnTasks);
+        const QString right = QLatin1String(tasks ? kOwnTasks : kOwnCalendar);
+        const QString other = QDir(chosen.filePath(QStringLiteral(".."))).absoluteFilePath(right);
+        if (chosen.dirName() == wrong)
+            for (const CalendarCollection &collection : calendar.collections())
+                if (QDir(collection.folder).absolutePath() == other && collection.writable)
+                    folder = collection.folder;
+    }
     if (folder)
         for (const CalendarCollection &collection : calendar.collections())
             if (collection.folder == *folder)
@@ -263,7 +328,8 @@ public:
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
     {
-        auto calendar = co_await openCalendar(m_env, context, false);
+        QString made;
+        auto calendar = co_await openCalendar(m_env, context, false, &made);
         if (!calendar)
             co_return std::unexpected(calendar.error());
         const auto times = eventTimes(arguments, m_env.clock);
@@ -286,23 +352,28 @@ public:
             co_return std::unexpected(ToolError{QStringLiteral("Couldn't add the event: %1.").arg(uid.error())});
         told(m_env);
 
-        CalendarEvent made;
-        made.title = event.title;
-        made.start = event.start;
-        made.end = event.end;
-        made.allDay = event.allDay;
-        made.location = event.location;
-        made.calendarTitle = target->title;
-        made.calendarColour = target->colour;
+        CalendarEvent shownEvent;
+        shownEvent.title = event.title;
+        shownEvent.start = event.start;
+        shownEvent.end = event.end;
+        shownEvent.allDay = event.allDay;
+        shownEvent.location = event.location;
+        shownEvent.calendarTitle = target->title;
+        shownEvent.calendarColour = target->colour;
         Card::ListCard card;
         card.title = QStringLiteral("Added to your calendar");
+        if (!made.isEmpty())
+            card.subtitle = ownCalendarsNote(made);
         card.symbol = QStringLiteral("calendar.badge.plus");
-        card.rows << eventRow(made, m_env.clock);
+        card.rows << eventRow(shownEvent, m_env.clock);
         Card shown{std::move(card)};
         co_await context.show(std::move(shown));
-        co_return jsonReply({{QStringLiteral("created"), event.title},
-                             {QStringLiteral("calendar"), target->title},
-                             {QStringLiteral("id"), *uid}});
+        QJsonObject reply{{QStringLiteral("created"), event.title},
+                          {QStringLiteral("calendar"), target->title},
+                          {QStringLiteral("id"), *uid}};
+        if (!made.isEmpty())
+            reply.insert(QStringLiteral("note"), ownCalendarsNote(made));
+        co_return jsonReply(reply);
     }
 
 private:
@@ -531,7 +602,8 @@ public:
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
     {
-        auto calendar = co_await openCalendar(m_env, context, true);
+        QString made;
+        auto calendar = co_await openCalendar(m_env, context, true, &made);
         if (!calendar)
             co_return std::unexpected(calendar.error());
         NewTask task;
@@ -547,9 +619,13 @@ public:
         if (!uid)
             co_return std::unexpected(ToolError{QStringLiteral("Couldn't add the reminder: %1.").arg(uid.error())});
         told(m_env);
-        Card shown{Card::Done{QStringLiteral("Reminder added"), task.title, std::nullopt, {}}};
+        const QString detail = made.isEmpty() ? task.title : task.title + QStringLiteral(" \u00b7 ") + ownCalendarsNote(made);
+        Card shown{Card::Done{QStringLiteral("Reminder added"), detail, std::nullopt, {}}};
         co_await context.show(std::move(shown));
-        co_return jsonReply({{QStringLiteral("created"), task.title}, {QStringLiteral("list"), target->title}});
+        QJsonObject reply{{QStringLiteral("created"), task.title}, {QStringLiteral("list"), target->title}};
+        if (!made.isEmpty())
+            reply.insert(QStringLiteral("note"), ownCalendarsNote(made));
+        co_return jsonReply(reply);
     }
 
 private:

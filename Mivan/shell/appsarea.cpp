@@ -84,6 +84,7 @@ void AppsArea::addTools(ToolCatalogue &catalogue)
                 QMetaObject::invokeMethod(alarms.data(), &CalendarAlarms::refresh, Qt::QueuedConnection);
         };
         env.notesFolder = dataFolder() + QStringLiteral("/notes");
+        env.ownCalendars = dataFolder() + QStringLiteral("/calendars");
         env.scripts = &m_desktop.scripts;
         env.musicFolder = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
         env.clipboard = &m_clipboard;

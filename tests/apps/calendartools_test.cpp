@@ -260,6 +260,74 @@ TEST_F(Calendars, NoCalendarFolderNamesTheControlThatAddsOne)
     EXPECT_FALSE(none.error().contains(QStringLiteral("apps."))) << "no setting key in what the user reads";
 }
 
+TEST_F(Calendars, OnAFreshDesktopTheFirstAdditionMakesMivelsOwnCalendarAndTaskList)
+{
+    if (!havePeers())
+        GTEST_SKIP() << "khal and todoman are not installed";
+    // No calendar folder anywhere; Mivel's data folder has room for its own.
+    m_settings->setValue(QLatin1String(calendarfolders::kFoldersKey), QStringList{m_dir.filePath(QStringLiteral("nowhere"))});
+    const QString own = m_dir.filePath(QStringLiteral("data/calendars"));
+    env.ownCalendars = own;
+
+    const auto event = call(QStringLiteral("create_event"),
+                            {{"title", "Dentist"}, {"start", "2026-12-18T10:00"}, {"duration_minutes", 30}});
+    ASSERT_TRUE(event) << qPrintable(event.error());
+    EXPECT_EQ(event->value("calendar").toString(), QStringLiteral("Calendar"));
+    const QString note = event->value("note").toString();
+    EXPECT_TRUE(note.contains(own)) << qPrintable(note);
+    EXPECT_TRUE(note.contains(QStringLiteral("khal and todoman"))) << qPrintable(note);
+    EXPECT_EQ(std::get<Card::ListCard>(context.shown.last().value).subtitle, note);
+    // The folders stay in the setting, after the ones it named.
+    EXPECT_EQ(calendarfolders::configured(*m_settings),
+              (QStringList{m_dir.filePath(QStringLiteral("nowhere")), QDir(own).absolutePath()}));
+
+    const auto reminder = call(QStringLiteral("create_reminder"), {{"title", "Call the garage"}});
+    ASSERT_TRUE(reminder) << qPrintable(reminder.error());
+    EXPECT_EQ(reminder->value("list").toString(), QStringLiteral("Tasks"));
+    EXPECT_FALSE(reminder->contains("note")) << "said once, when they were made";
+    const auto second = call(QStringLiteral("create_event"),
+                             {{"title", "Gym"}, {"start", "2026-12-18T18:00"}, {"duration_minutes", 60}});
+    ASSERT_TRUE(second) << qPrintable(second.error());
+    EXPECT_FALSE(second->contains("note"));
+    EXPECT_EQ(second->value("calendar").toString(), QStringLiteral("Calendar"));
+
+    // khal and todoman read them where Mivel made them.
+    writeText(QStringLiteral("own-khal.conf"),
+              QStringLiteral("[calendars]\n[[mine]]\npath = %1/calendar\n[locale]\ntimeformat = %H:%M\n"
+                             "dateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
+                             "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
+                             "local_timezone = Europe/Rome\ndefault_timezone = Europe/Rome\n")
+                  .arg(own)
+                  .toUtf8());
+    const QString days = peer(QStringLiteral("khal"), {QStringLiteral("-c"), m_dir.filePath(QStringLiteral("own-khal.conf")),
+                                                      QStringLiteral("list"), QStringLiteral("2026-12-18"), QStringLiteral("1d")});
+    EXPECT_TRUE(days.contains(QStringLiteral("10:00-10:30 Dentist"))) << qPrintable(days);
+    EXPECT_TRUE(days.contains(QStringLiteral("18:00-19:00 Gym"))) << qPrintable(days);
+    writeText(QStringLiteral("own-todoman.py"),
+              QStringLiteral("path = \"%1/*\"\ndate_format = \"%Y-%m-%d\"\ntime_format = \"%H:%M\"\n").arg(own).toUtf8());
+    const QJsonArray todos = QJsonDocument::fromJson(
+                                 peer(QStringLiteral("todoman"), {QStringLiteral("--config"),
+                                                                  m_dir.filePath(QStringLiteral("own-todoman.py")),
+                                                                  QStringLiteral("--porcelain"), QStringLiteral("list")})
+                                     .toUtf8())
+                                 .array();
+    ASSERT_EQ(todos.size(), 1);
+    EXPECT_EQ(todos[0].toObject().value("summary").toString(), QStringLiteral("Call the garage"));
+    EXPECT_EQ(todos[0].toObject().value("list").toString(), QStringLiteral("Tasks"));
+}
+
+TEST_F(Calendars, WhereMivelMayNotMakeItsOwnTheAdditionSaysWhy)
+{
+    m_settings->setValue(QLatin1String(calendarfolders::kFoldersKey), QStringList{m_dir.filePath(QStringLiteral("nowhere"))});
+    writeText(QStringLiteral("blocked"), "a file, not a folder");
+    env.ownCalendars = m_dir.filePath(QStringLiteral("blocked/calendars"));
+    const auto refused = call(QStringLiteral("create_event"),
+                              {{"title", "Dentist"}, {"start", "2026-12-18T10:00"}, {"duration_minutes", 30}});
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().startsWith(QStringLiteral("There's no calendar folder, and Mivel couldn't make its own")))
+        << qPrintable(refused.error());
+}
+
 TEST_F(Calendars, RemindersRoundTripWithTodomanAndUndo)
 {
     if (!havePeers())
