@@ -152,7 +152,7 @@ void Updates::setQuitHook(std::function<void()> quit)
 
 void Updates::start()
 {
-    if (m_running || m_config.testRun)
+    if (m_running || m_config.testRun || !hasFeed())
         return;
     setRunning(true);
     if (const auto last = m_settings.object(QLatin1String(kLastCheckedKey)); last && last->toDateTime().isValid())

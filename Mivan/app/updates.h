@@ -93,7 +93,10 @@ public:
     // Ends the app after an update was put in place for a relaunch (QCoreApplication::quit by default).
     void setQuitHook(std::function<void()> quit);
 
-    // Starts the updater once, outside a test run: scheduled checks and install on quit.
+    // Whether this copy has an update feed to read (the build's or the setting's).
+    [[nodiscard]] bool hasFeed() const { return !feedUrl().isEmpty(); }
+    // Starts the updater once, outside a test run and with a feed: scheduled checks and install
+    // on quit. Without a feed there is nothing to check: it stays stopped.
     void start();
     // The updates section's switch: automatic checks and automatic downloads together.
     // Nothing before start().

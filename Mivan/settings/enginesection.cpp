@@ -8,6 +8,7 @@
 #include "platform/signalwait.h"
 
 #include <QTimer>
+#include <QUrl>
 
 namespace mivel {
 
@@ -185,26 +186,53 @@ void EngineSection::selectIndex(int index)
 
 void EngineSection::setOpenAIModel(const QString &model)
 {
+    if (model.size() > kLongestModel) // the field takes no more
+        return;
     if (model != m_engines.openAIModel())
         m_engines.setOpenAIModel(model);
 }
 
 void EngineSection::setGeminiModel(const QString &model)
 {
+    if (model.size() > kLongestModel) // the field takes no more
+        return;
     if (model != m_engines.geminiModel())
         m_engines.setGeminiModel(model);
 }
 
+std::optional<QString> EngineSection::addressProblem(const QString &text)
+{
+    const QString shown = text.size() > 60 ? text.left(57) + QStringLiteral("\u2026") : text;
+    if (text.size() > kLongestAddress)
+        return QStringLiteral("That address is longer than %1 characters, so it wasn\u2019t kept.").arg(kLongestAddress);
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+    if (text.trimmed().isEmpty() || text.trimmed().contains(QLatin1Char(' ')) || !url.isValid() || !web
+        || url.host().isEmpty())
+        return QStringLiteral("\u201c%1\u201d isn\u2019t an address Mivel can reach Ollama at, so it wasn\u2019t kept. "
+                              "Write it as http://host:port, like http://localhost:11434.")
+            .arg(shown);
+    return std::nullopt;
+}
+
 void EngineSection::setOllamaURL(const QString &url)
 {
-    if (url == m_engines.ollamaURL())
+    const std::optional<QString> problem = addressProblem(url);
+    if (problem.value_or(QString()) != m_ollamaProblem) {
+        m_ollamaProblem = problem.value_or(QString());
+        Q_EMIT ollamaProblemChanged();
+    }
+    const QString address = url.trimmed();
+    if (problem || address == m_engines.ollamaURL())
         return;
-    m_engines.setOllamaURL(url);
-    (void)loadModels(QPointer<EngineSection>(this), url);
+    m_engines.setOllamaURL(address);
+    (void)loadModels(QPointer<EngineSection>(this), address);
 }
 
 void EngineSection::setOllamaModel(const QString &model)
 {
+    if (model.size() > kLongestModel)
+        return;
     if (model != m_engines.ollamaModel())
         m_engines.setOllamaModel(model);
 }
@@ -337,6 +365,11 @@ QCoro::Task<void> EngineSection::loadModels(QPointer<EngineSection> self, QStrin
         co_return;
     self->m_ollamaModels = models;
     Q_EMIT self->ollamaModelsChanged();
+    // The model kept must be one this server has: the only one it has is taken, and with several
+    // the user picks (none until then), so the status line never names a model from elsewhere.
+    const QString chosen = self->m_engines.ollamaModel();
+    if (!models.isEmpty() && !models.contains(chosen))
+        self->setOllamaModel(models.size() == 1 ? models.first() : QString());
 }
 
 QCoro::Task<void> EngineSection::keysLoaded()

@@ -40,6 +40,7 @@ class EngineSection : public QObject
     Q_PROPERTY(bool smartRouting READ smartRouting NOTIFY enginesChanged)
     Q_PROPERTY(bool userMCP READ userMCP NOTIFY enginesChanged)
     Q_PROPERTY(QStringList ollamaChoices READ ollamaChoices NOTIFY ollamaModelsChanged)
+    Q_PROPERTY(QString ollamaProblem READ ollamaProblem NOTIFY ollamaProblemChanged)
     Q_PROPERTY(QString mcpNote READ mcpNote NOTIFY enginesChanged)
     Q_PROPERTY(bool healthShown READ healthShown NOTIFY healthChanged)
     Q_PROPERTY(bool healthReady READ healthReady NOTIFY healthChanged)
@@ -64,6 +65,14 @@ public:
     // "None" (the empty model), then the server's models in its order.
     [[nodiscard]] QStringList ollamaChoices() const;
     [[nodiscard]] QString mcpNote() const;
+    // What is wrong with the Ollama address last typed (it wasn't kept); empty when it was kept.
+    [[nodiscard]] QString ollamaProblem() const { return m_ollamaProblem; }
+    // Why `text` can't be an Ollama address; none when it can (http or https, a host, no spaces,
+    // at most kLongestAddress characters).
+    [[nodiscard]] static std::optional<QString> addressProblem(const QString &text);
+    static constexpr qsizetype kLongestAddress = 2048;
+    // The longest model name kept.
+    static constexpr qsizetype kLongestModel = 200;
     [[nodiscard]] bool healthShown() const { return m_health.has_value(); }
     [[nodiscard]] bool healthReady() const { return m_health && m_health->ready; }
     [[nodiscard]] QString healthText() const;
@@ -101,6 +110,7 @@ Q_SIGNALS:
     void keysChanged();
     void healthChanged();
     void ollamaModelsChanged();
+    void ollamaProblemChanged();
     void keysRead();
     void writesFinished();
 
@@ -123,6 +133,7 @@ private:
     QString m_keyringNote;
     std::optional<EngineHealth> m_health;
     QStringList m_ollamaModels;
+    QString m_ollamaProblem;
     int m_reading = 0;
     int m_writing = 0;
     int m_healthTicket = 0;

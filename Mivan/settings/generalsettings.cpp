@@ -1,5 +1,7 @@
 #include "settings/generalsettings.h"
 
+#include <QLocale>
+
 #include "agent/chat/savedchat.h"
 #include "app/log.h"
 #include "app/settingsstore.h"
@@ -66,8 +68,20 @@ void GeneralSettings::setLoginEnabled(bool on)
 
 void GeneralSettings::setInstructions(const QString &text)
 {
-    if (text == m_instructions)
+    if (text.size() > kLongestInstructions) {
+        m_instructionsProblem = QStringLiteral("That\u2019s %1 characters; instructions go with every request, so Mivel "
+                                               "keeps up to %2. Shorten them and they\u2019re kept again.")
+                                    .arg(QLocale().toString(text.size()), QLocale().toString(kLongestInstructions));
+        Q_EMIT instructionsChanged();
+        return;
+    }
+    const bool hadProblem = !m_instructionsProblem.isEmpty();
+    m_instructionsProblem.clear();
+    if (text == m_instructions) {
+        if (hadProblem)
+            Q_EMIT instructionsChanged();
         return; // nothing edited: nothing written
+    }
     m_instructions = text;
     m_writing = true;
     m_services.settings->setValue(QLatin1String(kInstructionsKey), text);

@@ -27,6 +27,7 @@ class GeneralSettings : public QObject
     Q_OBJECT
     Q_PROPERTY(bool loginEnabled READ loginEnabled NOTIFY loginEnabledChanged)
     Q_PROPERTY(QString instructions READ instructions NOTIFY instructionsChanged)
+    Q_PROPERTY(QString instructionsProblem READ instructionsProblem NOTIFY instructionsChanged)
     Q_PROPERTY(int chatCount READ chatCount NOTIFY chatCountChanged)
     Q_PROPERTY(QString chatCountText READ chatCountText NOTIFY chatCountChanged)
     Q_PROPERTY(QString clearResult READ clearResult NOTIFY chatCountChanged)
@@ -62,8 +63,12 @@ public:
 
     // The switch: sets the login item, then shows what the login item now is.
     Q_INVOKABLE void setLoginEnabled(bool on);
-    // The editor, on every change: the whole text, as typed.
+    // The editor, on every change: the whole text, as typed. Text longer than
+    // kLongestInstructions isn't kept (what was kept last stays) and `instructionsProblem` says so.
     Q_INVOKABLE void setInstructions(const QString &text);
+    [[nodiscard]] QString instructionsProblem() const { return m_instructionsProblem; }
+    // Added to every request: a few paragraphs at most.
+    static constexpr qsizetype kLongestInstructions = 2000;
     // After the user confirmed: every saved chat goes to the Trash, one Undo entry each.
     Q_INVOKABLE void clearChatHistory();
     [[nodiscard]] QVariantList permissions() const;
@@ -89,6 +94,7 @@ private:
     Services m_services;
     bool m_loginEnabled = false;
     QString m_instructions;
+    QString m_instructionsProblem;
     int m_chatCount = 0;
     QString m_clearResult;
     bool m_writing = false;

@@ -9,6 +9,8 @@
 #include <QQuickWindow>
 #include <QScreen>
 
+#include <utility>
+
 namespace mivel {
 
 namespace {
@@ -109,6 +111,13 @@ void SettingsWindow::build()
         : nullptr;
     m_window = qobject_cast<QQuickWindow *>(made);
     if (m_window) {
+        connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (visible)
+                return;
+            const bool back = std::exchange(m_fromPanel, false);
+            if (back && showPanel && !(panelVisible && panelVisible()))
+                showPanel();
+        });
         // Centred on the screen it opens on.
         if (QScreen *screen = m_window->screen()) {
             const QRect area = screen->availableGeometry();
@@ -133,6 +142,9 @@ void SettingsWindow::build()
 
 void SettingsWindow::showSettingsWindow(std::optional<SettingsTab> tab)
 {
+    // Asked for while the panel shows: the panel is where the user came from.
+    if (!m_window || !m_window->isVisible())
+        m_fromPanel = panelVisible && panelVisible();
     if (!m_window)
         build();
     if (!m_window)

@@ -50,6 +50,11 @@ public:
     QUrl windowUrl;
     // The window couldn't be built: the reason, in the user's words (none: only the log has it).
     std::function<void(const QString &message)> failed;
+    // The panel: opened from it (it was showing when the window was asked for), the window
+    // brings it back when it closes and the panel has gone meanwhile, so a desktop without a
+    // status icon isn't left with no window of the app.
+    std::function<bool()> panelVisible;
+    std::function<void()> showPanel;
 
     // The tabs shown, in toolbar order.
     [[nodiscard]] QList<SettingsTab> shownTabs() const;
@@ -73,6 +78,7 @@ private:
     QList<SettingsTab> m_shown;
     int m_builds = 0;
     QString m_problem;
+    bool m_fromPanel = false;
 };
 
 } // namespace mivel

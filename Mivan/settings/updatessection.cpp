@@ -46,6 +46,17 @@ QString UpdatesSection::problem() const
     return m_updates.problem();
 }
 
+QString UpdatesSection::stoppedText() const
+{
+    if (m_updates.running())
+        return {};
+    if (!m_updates.hasFeed())
+        return QStringLiteral("This copy of Mivel has no update feed, so there is nothing to check and it doesn\u2019t "
+                              "update itself. Copies installed by your package manager update with it.");
+    return QStringLiteral("This copy of Mivel doesn\u2019t update itself. Copies installed by your package manager "
+                          "update with it.");
+}
+
 void UpdatesSection::setAutomatic(bool on)
 {
     if (on == m_automatic)

@@ -20,6 +20,7 @@ class UpdatesSection : public QObject
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString button READ button NOTIFY changed)
     Q_PROPERTY(QString problem READ problem NOTIFY changed)
+    Q_PROPERTY(QString stoppedText READ stoppedText NOTIFY changed)
 
 public:
     explicit UpdatesSection(Updates &updates, QObject *parent = nullptr);
@@ -30,6 +31,8 @@ public:
     [[nodiscard]] QString status() const;
     [[nodiscard]] QString button() const;
     [[nodiscard]] QString problem() const;
+    // Why this copy doesn't update itself, while the updater isn't running.
+    [[nodiscard]] QString stoppedText() const;
 
     Q_INVOKABLE void setAutomatic(bool on);
     // "Check Now", or "Restart to Update" when an update is waiting.

@@ -138,6 +138,9 @@ SettingsArea::~SettingsArea() = default;
 void SettingsArea::attach(AreaShell &shell)
 {
     m_shell = &shell;
+    AreaShell *panel = &shell;
+    m_window->panelVisible = [panel] { return panel->panelVisible(); };
+    m_window->showPanel = [panel] { panel->showPanel(); };
 }
 
 QList<AreaStep> SettingsArea::steps()

@@ -179,6 +179,25 @@ TEST_F(UpdatesTest, ATestRunNeverStartsTheUpdater)
     EXPECT_EQ(u.checks(), 0);
 }
 
+TEST_F(UpdatesTest, WithoutAFeedThereIsNothingToCheck)
+{
+    config.feed = QUrl();
+    config.firstCheckDelay = 0s;
+    Updates &u = make();
+    EXPECT_FALSE(u.hasFeed());
+    u.start();
+    EXPECT_FALSE(u.running()) << "nothing to check: no switch, no Check Now, no last check";
+    u.checkForUpdates();
+    QTest::qWait(200);
+    EXPECT_EQ(u.checks(), 0);
+    EXPECT_FALSE(u.lastChecked().isValid());
+    EXPECT_TRUE(notices.isEmpty()) << "no \"Couldn't check for updates\"";
+    EXPECT_FALSE(settings.contains(kLastCheckedKey));
+    // A feed named in the settings is one.
+    settings.setValue(QLatin1String(kUpdateFeedKey), server.url().toString() + "/appcast.xml");
+    EXPECT_TRUE(u.hasFeed());
+}
+
 TEST_F(UpdatesTest, StartedItChecksOnItsOwnUntilTurnedOff)
 {
     config.firstCheckDelay = 0s;

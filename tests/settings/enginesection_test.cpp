@@ -256,6 +256,55 @@ TEST(EngineSection, ACorrectedAddressIsCheckedAgain)
     EXPECT_FALSE(section.healthText().contains(QStringLiteral("127.0.0.1:9")));
 }
 
+// One model on the server and none chosen: that model is the one, and the status line names it;
+// a new address whose server hasn't the old model never keeps naming it.
+TEST(EngineSection, TheOnlyModelFoundIsChosenAndAnotherServersModelGoes)
+{
+    LoopbackServer first;
+    first.route("/api/tags", [](const LoopbackServer::Request &) {
+        return LoopbackServer::Script::complete(200, R"({"models":[{"name":"standin:1b"}]})");
+    });
+    LoopbackServer second;
+    second.route("/api/tags", [](const LoopbackServer::Request &) {
+        return LoopbackServer::Script::complete(200, R"({"models":[{"name":"other:7b"},{"name":"third:3b"}]})");
+    });
+    Fixture f(std::make_shared<MemorySecretStore>());
+    f.engines.setOllamaURL(first.url().toString());
+    EngineSection section(f.engines);
+    section.selectIndex(int(EngineSettings::allKinds().indexOf(EngineSettings::Kind::Ollama)));
+    section.shown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.engines.ollamaModel() == "standin:1b"; }, 20000))
+        << qPrintable(f.engines.ollamaModel());
+    EXPECT_EQ(section.ollamaChoices(), (QStringList{"", "standin:1b"}));
+
+    section.setOllamaURL(second.url().toString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return section.ollamaChoices().size() == 3; }, 20000));
+    EXPECT_EQ(f.engines.ollamaModel(), "") << "two to choose from: the user picks";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !section.healthText().isEmpty(); }, 20000));
+    QTest::qWait(500); // the check after the change of model
+    EXPECT_FALSE(section.healthText().contains("standin")) << qPrintable(section.healthText());
+}
+
+TEST(EngineSection, AnAddressThatIsntOneIsRefusedAndSaysWhy)
+{
+    Fixture f(std::make_shared<MemorySecretStore>());
+    EngineSection section(f.engines);
+    const QString before = f.engines.ollamaURL();
+    for (const QString &wrong : {QStringLiteral("not a url at all -5"), QStringLiteral("localhost:11434"),
+                                 QStringLiteral("ftp://localhost"), QStringLiteral("http://"), QString(),
+                                 QStringLiteral("http://") + QString(3000, QLatin1Char('a'))}) {
+        SCOPED_TRACE(wrong.left(40).toStdString());
+        section.setOllamaURL(wrong);
+        EXPECT_EQ(f.engines.ollamaURL(), before);
+        EXPECT_FALSE(section.ollamaProblem().isEmpty());
+        EXPECT_LT(section.ollamaProblem().size(), 300) << "the text is shown cut";
+    }
+    EXPECT_TRUE(section.ollamaProblem().contains("longer than 2048"));
+    section.setOllamaURL(" http://192.168.1.20:11434 ");
+    EXPECT_EQ(f.engines.ollamaURL(), "http://192.168.1.20:11434");
+    EXPECT_TRUE(section.ollamaProblem().isEmpty());
+}
+
 // The section going (the settings window closed at exit) while its health check and model read
 // wait on an Ollama server that accepts and never answers: both end there and then, though the
 // engines' network session goes right after, and nothing is reported to the section.

@@ -4,7 +4,10 @@
 #include "app/settingsstore.h"
 #include "app/undoer.h"
 #include "app/undojournal.h"
+#include "app/updateinstaller.h"
+#include "app/updates.h"
 #include "platform/fakeaccessibilitystatus.h"
+#include "platform/fakeidletime.h"
 #include "platform/trashdouble.h"
 #include "settings/generalsettings.h"
 #include "settings/loginitem.h"
@@ -125,6 +128,24 @@ TEST(GeneralSettings, InstructionsAreWrittenAsTypedAndOnlyWhenTyped)
     EXPECT_TRUE(item.enabled());
 }
 
+TEST(GeneralSettings, InstructionsLongerThanTheBoundAreNotKeptAndSayWhy)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), "test");
+    LoginItem item(folder.file("autostart"), "mivel");
+    GeneralSettings general({.settings = &settings, .loginItem = &item});
+    general.setInstructions("Answer briefly.");
+    general.setInstructions(QString(10000, QLatin1Char('x')));
+    EXPECT_EQ(settings.stringValue("customInstructions"), "Answer briefly.") << "the last kept text stays";
+    EXPECT_TRUE(general.instructionsProblem().contains("10,000") || general.instructionsProblem().contains("10000"))
+        << qPrintable(general.instructionsProblem());
+    EXPECT_TRUE(general.instructionsProblem().contains("2,000") || general.instructionsProblem().contains("2000"));
+    // At the bound it is kept, and the problem goes.
+    general.setInstructions(QString(GeneralSettings::kLongestInstructions, QLatin1Char('y')));
+    EXPECT_EQ(settings.stringValue("customInstructions").size(), GeneralSettings::kLongestInstructions);
+    EXPECT_TRUE(general.instructionsProblem().isEmpty());
+}
+
 TEST(GeneralSettings, ClearingTheHistoryMovesEveryChatToTheTrashWithUndo)
 {
     TempFolder folder;
@@ -241,6 +262,21 @@ TEST(GeneralSettings, PermissionsSayWhatTheyAreAndWhatTheButtonDoesOnThisDesktop
         EXPECT_EQ(accessibility.requests, 1);
         EXPECT_EQ(screenAsks, c.canAskScreen ? 1 : 0);
     }
+}
+
+TEST(UpdatesSection, WithoutAFeedTheControlsSayThereIsNothingToCheck)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.file("config"), "test");
+    UpdatesConfig config;
+    config.downloadFolder = folder.file("downloads");
+    Updates updates(config, settings, std::make_unique<FakeIdleTime>(), std::make_unique<AppImageInstaller>(QString()));
+    updates.start();
+    UpdatesSection section(updates);
+    EXPECT_FALSE(section.running()) << "no switch, no Check Now, no \"Last checked\"";
+    EXPECT_FALSE(section.automatic()) << "automatic updating isn't on where nothing is checked";
+    EXPECT_TRUE(section.stoppedText().contains("no update feed")) << qPrintable(section.stoppedText());
+    EXPECT_FALSE(section.stoppedText().contains("mivel.app"));
 }
 
 TEST(UpdatesSection, TheVersionShowsOnlyThePartsThisCopyWasMadeWith)

@@ -110,6 +110,36 @@ TEST(SettingsWindow, BuiltOnceWithTheTabsThatHaveSomethingToShow)
     EXPECT_EQ(model->objectName(), "connectionsModel");
 }
 
+TEST(SettingsWindow, ClosedItBringsBackThePanelItWasOpenedFrom)
+{
+    Window w;
+    bool panel = true;
+    int panelShown = 0;
+    w.window.panelVisible = [&] { return panel; };
+    w.window.showPanel = [&] {
+        ++panelShown;
+        panel = true;
+    };
+    // From the panel's settings button: the panel hides as the window opens.
+    w.window.showSettingsWindow();
+    ASSERT_NE(w.window.window(), nullptr) << w.window.problem().toStdString();
+    panel = false;
+    w.window.window()->close();
+    EXPECT_EQ(panelShown, 1) << "closing Settings leaves the user with the panel, not an empty screen";
+
+    // Opened with no panel showing (the status menu, a link): closing it opens nothing.
+    panel = false;
+    w.window.showSettingsWindow();
+    w.window.window()->close();
+    EXPECT_EQ(panelShown, 1);
+
+    // The panel still showing when it closes: nothing more.
+    panel = true;
+    w.window.showSettingsWindow();
+    w.window.window()->close();
+    EXPECT_EQ(panelShown, 1);
+}
+
 TEST(SettingsWindow, AWindowThatCouldntBeBuiltIsTriedAgainAndTheUserTold)
 {
     Window w;

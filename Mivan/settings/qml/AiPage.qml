@@ -89,8 +89,11 @@ SettingsPage {
         }
         TextRow {
             visible: aiPage.engines ? aiPage.engines.selectedRaw === "ollama" : false
+            objectName: "ollamaAddress"
             title: "Ollama address"
             value: aiPage.engines ? aiPage.engines.ollamaURL : ""
+            maximumLength: 2048
+            problem: aiPage.engines ? aiPage.engines.ollamaProblem : ""
             onEdited: text => aiPage.engines.setOllamaURL(text)
         }
 

@@ -58,6 +58,16 @@ SettingsPage {
                 }
             }
             Label {
+                objectName: "instructionsProblem"
+                textFormat: Text.PlainText
+                visible: text.length > 0
+                text: generalPage.general ? generalPage.general.instructionsProblem : ""
+                color: Theme.orange
+                wrapMode: Text.WordWrap
+                font.pixelSize: 11
+                Layout.fillWidth: true
+            }
+            Label {
                 text: "Added to every request, e.g. \"Answer in English and Arabic\" or \"My work folder is ~/Desktop/Vemo\"."
                 wrapMode: Text.WordWrap
                 font.pixelSize: 11
@@ -125,7 +135,8 @@ SettingsPage {
         Label {
             textFormat: Text.PlainText
             visible: generalPage.updates ? !generalPage.updates.running : false
-            text: "This copy of Mivel doesn't update itself. The copy from mivel.app does; copies installed by your package manager update with it."
+            objectName: "updatesStopped"
+            text: generalPage.updates ? generalPage.updates.stoppedText : ""
             wrapMode: Text.WordWrap
             color: Theme.secondary
             Layout.fillWidth: true
