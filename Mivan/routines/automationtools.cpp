@@ -8,6 +8,8 @@
 #include "routines/routines.h"
 
 #include <QJsonArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QThread>
@@ -51,7 +53,8 @@ QJsonObject triggerSchema()
                           "When it runs. {\"kind\": K, ...}: \"daily\" with \"time\" (\"07:05\") and optional \"days\" "
                           "(\"monday\"…\"sunday\", \"weekdays\", \"weekends\"); \"every\" with \"minutes\"; \"once\" "
                           "with \"at\" (local ISO time, \"2027-01-05T09:00\"); \"beforeMeeting\" with \"minutes\"; "
-                          "\"diskBelow\" with \"gb\"; \"wifiJoined\"/\"wifiLeft\" with optional \"network\"; or one of "
+                          "\"diskBelow\" with \"gb\"; \"fileAdded\" with \"folder\" (default ~/Downloads) and optional "
+                          "\"extensions\" ([\"pdf\"]); \"wifiJoined\"/\"wifiLeft\" with optional \"network\"; or one of "
                           "\"atLaunch\", \"screenUnlocked\", \"screenLocked\", \"wake\", \"displayConnected\", "
                           "\"displayDisconnected\", \"headphonesConnected\", \"powerConnected\", \"onBattery\".");
     o.insert(QStringLiteral("properties"), QJsonObject{{QStringLiteral("kind"), typed("string")}});
@@ -307,8 +310,31 @@ std::expected<Trigger, QString> readTrigger(const QJsonObject &form, const QDate
             return std::unexpected(QStringLiteral("A Wi-Fi network's name has at most 32 characters."));
         return kind == QLatin1String("wifiJoined") ? Trigger::wifiJoined(network) : Trigger::wifiLeft(network);
     }
-    if (kind == QLatin1String("fileAdded") || kind == QLatin1String("appOpened"))
-        return std::unexpected(QStringLiteral("Automations can't start when a file arrives or an app opens yet."));
+    if (kind == QLatin1String("fileAdded")) {
+        QString folder = form.value(QStringLiteral("folder")).toString().trimmed();
+        if (folder.isEmpty())
+            folder = QStringLiteral("~/Downloads");
+        if (folder == QLatin1String("~") || folder.startsWith(QLatin1String("~/")))
+            folder = homeFolder() + folder.mid(1);
+        const QFileInfo place(folder);
+        if (!place.isAbsolute() || !place.isDir())
+            return std::unexpected(QStringLiteral("There's no folder %1.").arg(folder));
+        QStringList extensions;
+        const QJsonValue given = form.value(QStringLiteral("extensions"));
+        const QJsonArray list = given.isString() ? QJsonArray{given} : given.toArray();
+        for (const QJsonValue &value : list) {
+            QString extension = value.toString().trimmed().toLower();
+            if (extension.startsWith(QLatin1Char('.')))
+                extension.remove(0, 1);
+            if (extension.isEmpty() || extension.size() > 16 || extension.contains(QLatin1Char('/')))
+                return std::unexpected(QStringLiteral("\"extensions\" lists file kinds such as \"pdf\"."));
+            if (!extensions.contains(extension))
+                extensions << extension;
+        }
+        return Trigger::fileAdded(QDir::cleanPath(place.absoluteFilePath()), extensions);
+    }
+    if (kind == QLatin1String("appOpened"))
+        return std::unexpected(QStringLiteral("Automations can't start when an app opens yet."));
     for (K plain : {K::AtLaunch, K::ScreenUnlocked, K::ScreenLocked, K::Wake, K::DisplayConnected,
                     K::DisplayDisconnected, K::HeadphonesConnected, K::PowerConnected, K::OnBattery})
         if (kind == triggerKey(plain))

@@ -12,8 +12,10 @@
 //   {"kind": "once", "at": "2027-01-05T09:00"}                 {"kind": "screenUnlocked"}
 //   {"kind": "wifiJoined", "network": "Office"}                {"kind": "beforeMeeting", "minutes": 10}
 //
-// Kinds that nothing starts yet (a file added, an app opened) are refused in words, so an
-// automation the user is told about can run. Creating and deleting ask first; what they change
+//   {"kind": "fileAdded", "folder": "~/Downloads", "extensions": ["pdf"]}
+//
+// A kind that nothing starts yet (an app opened) is refused in words, so an automation the user
+// is told about can run. Creating and deleting ask first; what they change
 // is written to the undo journal as records of the "automations" and "modes" stores, which
 // `restoreAutomation` and `restoreMode` put back. Mivel's own automations (built in, switched in
 // Settings › Suggestions) are listed but neither changed nor deleted here.

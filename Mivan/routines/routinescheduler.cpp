@@ -1,5 +1,7 @@
 #include "routines/routinescheduler.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -97,6 +99,8 @@ std::optional<QDateTime> RoutineScheduler::nextRunOf(const Routine &routine, con
 void RoutineScheduler::check(const QDateTime &now)
 {
     const QList<Routine> routines = m_parts.routines.routines();
+    if (m_started && m_parts.watchFiles)
+        watchFileFolders(routines);
     lookAtDisk(now, routines);
     lookAtMeetings(now, routines);
     for (const Routine &routine : routines) {
@@ -216,6 +220,73 @@ QCoro::Task<void> RoutineScheduler::readMeetings(QDateTime now, int leadMinutes)
         if (!names.isEmpty())
             fire(routine, names.join(QStringLiteral("; ")), now);
     }
+}
+
+void RoutineScheduler::onFilesAdded(const QStringList &paths)
+{
+    static const QStringList kUnderWay{QStringLiteral("part"), QStringLiteral("crdownload"), QStringLiteral("download"),
+                                       QStringLiteral("partial"), QStringLiteral("tmp"), QStringLiteral("opdownload")};
+    const QDateTime now = m_parts.clock();
+    for (const Routine &routine : m_parts.routines.routines()) {
+        if (!routine.enabled || routine.trigger.kind != Trigger::Kind::FileAdded || routine.trigger.folder.isEmpty())
+            continue;
+        const QString folder = QDir::cleanPath(routine.trigger.folder);
+        QStringList names;
+        for (const QString &path : paths) {
+            const QFileInfo file(path);
+            if (QDir::cleanPath(file.absolutePath()) != folder)
+                continue;
+            const QString name = file.fileName();
+            const QString suffix = file.suffix().toLower();
+            if (name.startsWith(QLatin1Char('.')) || kUnderWay.contains(suffix))
+                continue;
+            if (!routine.trigger.extensions.isEmpty()
+                && std::none_of(routine.trigger.extensions.begin(), routine.trigger.extensions.end(),
+                                [&](const QString &e) { return e.compare(suffix, Qt::CaseInsensitive) == 0; }))
+                continue;
+            if (!names.contains(name))
+                names << name;
+        }
+        if (names.isEmpty())
+            continue;
+        QString reason = whenText(routine.trigger, now, Calendar{m_parts.zone, m_parts.locale}) + QStringLiteral(": ")
+                         + names.mid(0, 5).join(QStringLiteral(", "));
+        if (names.size() > 5)
+            reason += QStringLiteral(" and %1 more").arg(names.size() - 5);
+        fire(routine, reason, now);
+    }
+}
+
+void RoutineScheduler::watchFileFolders(const QList<Routine> &routines)
+{
+    QStringList folders;
+    for (const Routine &routine : routines)
+        if (routine.enabled && routine.trigger.kind == Trigger::Kind::FileAdded && !routine.trigger.folder.isEmpty()) {
+            const QString folder = QDir::cleanPath(routine.trigger.folder);
+            if (!folders.contains(folder))
+                folders << folder;
+        }
+    std::sort(folders.begin(), folders.end());
+    if (folders == m_watchedFolders)
+        return;
+    m_watchedFolders = folders;
+    m_fileWatch.reset();
+    if (folders.isEmpty())
+        return;
+    // Only what lands directly in a folder counts: the folders below are left unwatched.
+    const QStringList roots = folders;
+    m_fileWatch = std::make_unique<InotifyWatcher>(
+        folders, [roots](const QString &folder) { return !roots.contains(QDir::cleanPath(folder)); },
+        std::chrono::milliseconds(1500));
+    connect(m_fileWatch.get(), &InotifyWatcher::changed, this, [this](const QList<FileChange> &batch) {
+        QStringList arrived;
+        for (const FileChange &change : batch)
+            if (change.flags & (FileChange::Created | FileChange::Renamed))
+                arrived << change.path;
+        if (!arrived.isEmpty())
+            onFilesAdded(arrived);
+    });
+    m_fileWatch->start();
 }
 
 void RoutineScheduler::fire(const Routine &routine, const QString &reason, const QDateTime &now)

@@ -17,6 +17,7 @@
 // The scheduler only decides; the runner runs and stamps the routine's last run. Main thread.
 
 #include "platform/contextevents.h"
+#include "platform/inotifywatcher.h"
 #include "routines/routines.h"
 
 #include <QCoro/QCoroTask>
@@ -30,6 +31,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace mivel {
@@ -61,6 +63,9 @@ public:
         ContextEvents *events = nullptr; // none: no event triggers
         FreeSpace freeSpace;              // none: free-space routines never start
         Meetings meetings;                // none: before-meeting routines never start
+        // Watch the folders of the routines waiting for files (inotify) once started; off, the
+        // files reach onFilesAdded only from whoever calls it.
+        bool watchFiles = true;
     };
 
     explicit RoutineScheduler(Parts parts, QObject *parent = nullptr);
@@ -74,6 +79,12 @@ public:
     void check(const QDateTime &now);
     // The routines this event starts.
     void onContextEvent(const ContextEvent &event);
+    // Files that arrived (made, or moved in) at these paths: each routine waiting for files of
+    // its kinds directly in their folder starts once for them, named with them. Hidden files and
+    // downloads still under way (".part", ".crdownload", ...) don't count.
+    void onFilesAdded(const QStringList &paths);
+    // The folders watched for the file routines now.
+    [[nodiscard]] QStringList watchedFolders() const { return m_watchedFolders; }
 
     // When a time routine runs next, as this scheduler sees it (none: not a time routine, or
     // disabled, or nothing ahead).
@@ -95,6 +106,7 @@ private:
     void fire(const Routine &routine, const QString &reason, const QDateTime &now);
     void lookAtDisk(const QDateTime &now, const QList<Routine> &routines);
     void lookAtMeetings(const QDateTime &now, const QList<Routine> &routines);
+    void watchFileFolders(const QList<Routine> &routines);
     QCoro::Task<void> readDisk(QDateTime now);
     QCoro::Task<void> readMeetings(QDateTime now, int leadMinutes);
 
@@ -110,6 +122,9 @@ private:
     bool m_readingMeetings = false;
     // The meetings each before-meeting routine has started for, by routine id.
     QHash<QUuid, QSet<QString>> m_meetingsDone;
+    // The file routines' folders and their watch, made again when the folders change.
+    QStringList m_watchedFolders;
+    std::unique_ptr<InotifyWatcher> m_fileWatch;
 };
 
 } // namespace mivel

@@ -10,6 +10,7 @@
 #include "support/coro.h"
 #include "tooltestsupport.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -119,9 +120,10 @@ TEST(AutomationTrigger, TheModelsFormReadsAsTheTriggerItMeans)
         {R"({"kind":"wifiLeft"})", Trigger::wifiLeft(QString())},
         {R"({"kind":"screenUnlocked"})", Trigger::plain(Trigger::Kind::ScreenUnlocked)},
         {R"({"kind":"onBattery"})", Trigger::plain(Trigger::Kind::OnBattery)},
-        // Nothing starts these yet: the user would be told of an automation that never runs.
-        {R"({"kind":"fileAdded","folder":"~/Downloads"})", std::nullopt},
+        // Nothing starts this yet: the user would be told of an automation that never runs.
         {R"({"kind":"appOpened","app":"firefox"})", std::nullopt},
+        {R"({"kind":"fileAdded","folder":"/no/such/folder"})", std::nullopt},
+        {R"({"kind":"fileAdded","extensions":["../x"]})", std::nullopt},
         {R"({"kind":"sometimes"})", std::nullopt},
         {R"({})", std::nullopt},
     };
@@ -136,6 +138,18 @@ TEST(AutomationTrigger, TheModelsFormReadsAsTheTriggerItMeans)
             EXPECT_FALSE(read.error().isEmpty());
         }
     }
+}
+
+TEST(AutomationTrigger, AFileTriggerIsAFolderOfTheUsersWithItsKinds)
+{
+    QDir().mkpath(homeFolder() + QStringLiteral("/Downloads"));
+    const auto read = readTrigger(object(R"({"kind":"fileAdded","extensions":[".PDF","pdf","csv"]})"), kNow, kRome);
+    ASSERT_TRUE(read) << read.error().toStdString();
+    EXPECT_EQ(*read, Trigger::fileAdded(homeFolder() + QStringLiteral("/Downloads"), {QStringLiteral("pdf"), QStringLiteral("csv")}));
+    const auto tilde = readTrigger(object(R"({"kind":"fileAdded","folder":"~/Downloads/","extensions":"png"})"), kNow, kRome);
+    ASSERT_TRUE(tilde);
+    EXPECT_EQ(tilde->folder, homeFolder() + QStringLiteral("/Downloads"));
+    EXPECT_EQ(tilde->extensions, QStringList{QStringLiteral("png")});
 }
 
 TEST_F(AutomationTools, CreatingAsksFirstStoresItAndUndoTakesItOut)

@@ -7,7 +7,12 @@
 #include "platform/fakecontextevents.h"
 #include "routines/routinescheduler.h"
 #include "routines/routinestore.h"
+#include "support/wait.h"
 #include "support/zone.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -233,3 +238,55 @@ TEST_F(Scheduling, EachMeetingStartsItsRoutineOnceAtItsLead)
 }
 
 } // namespace
+
+// Files that land directly in a routine's folder start it once for the batch, named with them;
+// files of other kinds, hidden ones, downloads under way and files in folders below don't.
+TEST_F(Scheduling, FilesArrivingInTheFolderStartItsRoutine)
+{
+    const QString downloads = QStringLiteral("/home/ana/Downloads");
+    ASSERT_TRUE(store.upsert(routine("Statements", Trigger::fileAdded(downloads, {QStringLiteral("pdf"), QStringLiteral("csv")}),
+                                     rome(2026, 6, 1, 0, 0))));
+    ASSERT_TRUE(store.upsert(routine("Anything", Trigger::fileAdded(downloads, {}), rome(2026, 6, 1, 0, 0))));
+    Routine off = routine("Off", Trigger::fileAdded(downloads, {}), rome(2026, 6, 1, 0, 0));
+    off.enabled = false;
+    ASSERT_TRUE(store.upsert(off));
+    now = rome(2026, 6, 15, 9, 0);
+    scheduler->onFilesAdded({downloads + QStringLiteral("/Kontoauszug.PDF"), downloads + QStringLiteral("/photo.jpg"),
+                             downloads + QStringLiteral("/.hidden.pdf"), downloads + QStringLiteral("/big.iso.part"),
+                             downloads + QStringLiteral("/sub/deeper.pdf"), QStringLiteral("/home/ana/Desktop/x.pdf")});
+    EXPECT_EQ(fired, (QStringList{QStringLiteral("Statements"), QStringLiteral("Anything")}));
+    EXPECT_EQ(reasons.at(0), QStringLiteral("When .pdf .csv files arrive in /home/ana/Downloads: Kontoauszug.PDF"));
+    EXPECT_EQ(reasons.at(1), QStringLiteral("When files arrive in /home/ana/Downloads: Kontoauszug.PDF, photo.jpg"));
+    fired.clear();
+    scheduler->onFilesAdded({downloads + QStringLiteral("/notes.txt.crdownload")});
+    EXPECT_TRUE(fired.isEmpty());
+}
+
+// Once started, the scheduler watches the file routines' folders itself: a file written there
+// (or moved in when its download ends) starts the routine; a routine turned off stops the watch.
+TEST_F(Scheduling, ItWatchesTheFileRoutinesFolders)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = QDir::cleanPath(dir.path());
+    Routine r = routine("New PDFs", Trigger::fileAdded(folder, {QStringLiteral("pdf")}), rome(2026, 6, 1, 0, 0));
+    ASSERT_TRUE(store.upsert(r));
+    now = rome(2026, 6, 15, 9, 0);
+    scheduler->start();
+    EXPECT_EQ(scheduler->watchedFolders(), QStringList{folder});
+    {
+        QFile partial(folder + QStringLiteral("/bill.pdf.part"));
+        ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+        partial.write("%PDF-1.4");
+    }
+    ASSERT_TRUE(QFile::rename(folder + QStringLiteral("/bill.pdf.part"), folder + QStringLiteral("/bill.pdf")));
+    ASSERT_TRUE(test::waitUntil([&] { return !fired.isEmpty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(fired, QStringList{QStringLiteral("New PDFs")});
+    EXPECT_TRUE(reasons.first().endsWith(QStringLiteral(": bill.pdf"))) << reasons.first().toStdString();
+
+    r = store.routines().first();
+    r.enabled = false;
+    ASSERT_TRUE(store.upsert(r));
+    scheduler->check(now);
+    EXPECT_TRUE(scheduler->watchedFolders().isEmpty());
+}
