@@ -91,6 +91,17 @@ std::optional<QString> AgentWatch::agentKind(const QString &path, const QStringL
             }
         }
         const QString s = lastComponent(script);
+        // A runtime that rewrote its process title (Node's process.title, setproctitle) shows
+        // no script: its title ("claude", "codex --resume") names the agent.
+        if (script.isEmpty() && !arguments.isEmpty()) {
+            static const QHash<QString, QString> titles{
+                {QStringLiteral("claude"), QStringLiteral("Claude Code")}, {QStringLiteral("codex"), QStringLiteral("Codex")},
+                {QStringLiteral("gemini"), QStringLiteral("Gemini CLI")},  {QStringLiteral("aider"), QStringLiteral("Aider")},
+                {QStringLiteral("cursor-agent"), QStringLiteral("Cursor Agent")}, {QStringLiteral("opencode"), QStringLiteral("opencode")}};
+            const QString title = arguments.first().trimmed().section(QLatin1Char(' '), 0, 0);
+            if (const auto hit = titles.constFind(lastComponent(title)); hit != titles.cend())
+                return *hit;
+        }
         if (name.toLower().startsWith(QLatin1String("python"))) {
             if (s == QLatin1String("aider"))
                 return QStringLiteral("Aider");

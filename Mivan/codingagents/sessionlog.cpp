@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
+
 namespace mivel {
 
 TokenUsage::Needle TokenUsage::makeNeedle(const QByteArray &bytes)
@@ -363,11 +367,51 @@ std::optional<double> TokenUsage::parseTimestamp(QByteArrayView text)
     return double(parsed.toMSecsSinceEpoch()) / 1000.0;
 }
 
-QList<TokenUsage::LogFile> TokenUsage::logFiles(const QString &claudeRoot, const QString &codexRoot)
+namespace {
+
+// The entries of a folder, without "." and "..", each with whether it is a folder (links are not
+// followed). False when the folder is there but can't be read; a missing folder is empty.
+bool listFolder(const QString &folder, QList<std::pair<QString, bool>> &out)
+{
+    out.clear();
+    const QByteArray path = QFile::encodeName(folder);
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return errno == ENOENT || errno == ENOTDIR;
+    errno = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            isFolder = ::lstat((path + '/' + name).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        out.append({QFile::decodeName(name), isFolder});
+        errno = 0;
+    }
+    const bool ok = errno == 0;
+    ::closedir(dir);
+    return ok;
+}
+
+} // namespace
+
+QList<TokenUsage::LogFile> TokenUsage::logFiles(const QString &claudeRoot, const QString &codexRoot, QStringList *unlisted)
 {
     QList<LogFile> out;
-    const auto names = [](const QString &folder) {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QList<std::pair<QString, bool>> entries;
+    const auto names = [&](const QString &folder) {
+        QStringList list;
+        if (!listFolder(folder, entries)) {
+            if (unlisted)
+                unlisted->append(folder);
+            return list;
+        }
+        for (const auto &e : std::as_const(entries))
+            list.append(e.first);
+        return list;
     };
     const QLatin1StringView suffix(".jsonl");
     const QString projects = claudeRoot + QStringLiteral("/projects");
@@ -388,13 +432,25 @@ QList<TokenUsage::LogFile> TokenUsage::logFiles(const QString &claudeRoot, const
             }
         }
     }
+    // Codex's sessions/<year>/<month>/<day>/…: every level below, links not followed.
     for (const char *part : {"/sessions", "/archived_sessions"}) {
-        QDirIterator it(codexRoot + QLatin1String(part), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            if (path.endsWith(suffix, Qt::CaseSensitive))
-                out.append({path, Tool::Codex});
+        QStringList pending{codexRoot + QLatin1String(part)};
+        while (!pending.isEmpty()) {
+            const QString folder = pending.takeFirst();
+            if (!listFolder(folder, entries)) {
+                if (unlisted)
+                    unlisted->append(folder);
+                continue;
+            }
+            QStringList below;
+            for (const auto &[name, isFolder] : std::as_const(entries)) {
+                const QString path = folder + QLatin1Char('/') + name;
+                if (isFolder)
+                    below.append(path);
+                else if (name.endsWith(suffix, Qt::CaseSensitive))
+                    out.append({path, Tool::Codex});
+            }
+            pending = below + pending;
         }
     }
     return out;

@@ -86,7 +86,8 @@ void TokenUsage::refresh()
     QSet<QString> seen;
     QSet<std::int32_t> dropped;
     std::vector<Job> jobs;
-    for (const LogFile &file : logFiles(m_claudeRoot, m_codexRoot)) {
+    QStringList unlisted;
+    for (const LogFile &file : logFiles(m_claudeRoot, m_codexRoot, &unlisted)) {
         seen.insert(file.path);
         struct stat st {};
         if (::stat(QFile::encodeName(file.path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -103,8 +104,13 @@ void TokenUsage::refresh()
         if (m_nextFile < std::numeric_limits<std::int32_t>::max())
             ++m_nextFile;
     }
+    // A file under a folder that couldn't be listed this time is not taken as gone.
+    const auto underUnlisted = [&unlisted](const QString &path) {
+        return std::any_of(unlisted.cbegin(), unlisted.cend(),
+                           [&path](const QString &folder) { return path.startsWith(folder + QLatin1Char('/')); });
+    };
     for (auto it = m_files.begin(); it != m_files.end();) {
-        if (!seen.contains(it.key())) {
+        if (!seen.contains(it.key()) && !underUnlisted(it.key())) {
             dropped.insert(it->id);
             it = m_files.erase(it);
         } else {

@@ -150,12 +150,15 @@ public:
     // 64-bit FNV-1a.
     [[nodiscard]] static std::uint64_t fnv1a(QByteArrayView bytes);
 
-    // The log files under the two folders, in reading order.
+    // The log files under the two folders, in reading order. A folder that is there but can't be
+    // listed just now (no permission, an I/O error) goes to `unlisted`: what was read from it
+    // before is kept, not taken as gone.
     struct LogFile {
         QString path;
         Tool tool;
     };
-    [[nodiscard]] static QList<LogFile> logFiles(const QString &claudeRoot, const QString &codexRoot);
+    [[nodiscard]] static QList<LogFile> logFiles(const QString &claudeRoot, const QString &codexRoot,
+                                                 QStringList *unlisted = nullptr);
 
     // Reads positioned bytes: (offset, buffer) → bytes read, 0 at the end, below 0 on error.
     using ReadAt = std::function<qint64(std::int64_t, std::span<char>)>;

@@ -54,6 +54,14 @@ TEST(AgentRecognition, Kinds)
         {"/usr/bin/goosed", L({"goosed"}), "Goose"},
         {"/usr/bin/Claude", L({"Claude"}), nullptr},
         {"/usr/bin/sleep", L({"claude"}), "Claude Code"},
+        // Runtimes that rewrote their process title.
+        {"/usr/bin/node", L({"claude"}), "Claude Code"},
+        {"/usr/bin/node", L({"claude --resume          "}), "Claude Code"},
+        {"/usr/bin/node", L({"codex"}), "Codex"},
+        {"/usr/bin/bun", L({"gemini"}), "Gemini CLI"},
+        {"/usr/bin/python3.12", L({"aider --model x"}), "Aider"},
+        {"/usr/bin/node", L({"node"}), nullptr},
+        {"/usr/bin/node", L({"vite"}), nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + c.args.join(QLatin1Char(' ')).toStdString());

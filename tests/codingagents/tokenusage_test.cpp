@@ -478,6 +478,35 @@ TEST_F(Reader, WhichFilesAreRead)
     EXPECT_EQ(outputs(usage), 1 + 4 + 32 + 64);
 }
 
+// A folder that is there but can't be listed this time (here a link that loops, ELOOP, which
+// holds for root too) keeps what was read from it; a folder that is gone takes its figures away.
+TEST_F(Reader, AFolderThatCantBeListedKeepsItsFigures)
+{
+    const QByteArray codexLog = R"({"timestamp":"2025-03-01T10:00:00Z","type":"event_msg","payload":{"type":"token_count","info":{"total_token_usage":{"input_tokens":5,"output_tokens":32,"total_tokens":37}}}})";
+    write(log(QStringLiteral("a.jsonl")), claudeLine("1", 10, 1) + "\n");
+    write(claude() + QStringLiteral("/projects/other/b.jsonl"), claudeLine("2", 10, 2) + "\n");
+    write(codex() + QStringLiteral("/sessions/2025/03/01/rollout.jsonl"), codexLog + "\n");
+    TokenUsage usage(claude(), codex());
+    usage.refresh();
+    ASSERT_EQ(outputs(usage), 1 + 2 + 32);
+
+    const auto unlistable = [](const QString &folder) {
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_TRUE(QFile::link(folder, folder)); // opendir: ELOOP
+    };
+    unlistable(claude() + QStringLiteral("/projects/-home-me-site"));
+    unlistable(codex() + QStringLiteral("/sessions"));
+    QStringList unlisted;
+    (void)TokenUsage::logFiles(claude(), codex(), &unlisted);
+    EXPECT_EQ(unlisted.size(), 2) << unlisted.join(QLatin1Char(' ')).toStdString();
+    usage.refresh();
+    EXPECT_EQ(outputs(usage), 1 + 2 + 32);
+
+    ASSERT_TRUE(QFile::remove(claude() + QStringLiteral("/projects/-home-me-site")));
+    usage.refresh();
+    EXPECT_EQ(outputs(usage), 2 + 32);
+}
+
 TEST_F(Reader, AFifoInALogFolderNeverHoldsTheRefresh)
 {
     QDir().mkpath(QFileInfo(log(QStringLiteral("x"))).path());
