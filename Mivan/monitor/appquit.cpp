@@ -23,7 +23,7 @@ bool isSessionPart(const QString &id)
     // Display servers and compositors, the sound server, the bus, the service manager, the
     // session and its helpers (the login manager's, the keyring, the portals).
     static const QSet<QString> never{
-        QStringLiteral("system"),       QStringLiteral("kernel_task"),  QStringLiteral("Xorg"),
+        QStringLiteral("system"),       QStringLiteral("kernel_task"),  QStringLiteral("other-users"), QStringLiteral("Xorg"),
         QStringLiteral("Xwayland"),     QStringLiteral("gnome-shell"),  QStringLiteral("kwin_wayland"),
         QStringLiteral("kwin_x11"),     QStringLiteral("mutter"),       QStringLiteral("weston"),
         QStringLiteral("sway"),         QStringLiteral("Hyprland"),     QStringLiteral("labwc"),

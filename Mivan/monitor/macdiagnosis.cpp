@@ -10,7 +10,7 @@ namespace mivel {
 
 bool isOwnOrSystemApp(const AppUsage &app)
 {
-    return app.id == QLatin1String("system") || app.id == QLatin1String("kernel_task") ||
+    return app.id == QLatin1String("system") || app.id == QLatin1String("kernel_task") || app.id == QLatin1String("other-users") ||
            app.name.startsWith(QLatin1String("Mivel"), Qt::CaseInsensitive);
 }
 
@@ -19,14 +19,20 @@ void sortAppsByMemory(QList<AppUsage> &apps)
     std::stable_sort(apps.begin(), apps.end(), [](const AppUsage &a, const AppUsage &b) { return a.memory > b.memory; });
 }
 
+long long machineShare(double percentOfOneCore, qsizetype cores)
+{
+    const double share = percentOfOneCore / double(std::max<qsizetype>(cores, 1));
+    return std::isfinite(share) ? std::llround(share) : 0;
+}
+
 long long roundedPercent(double fraction)
 {
     return std::llround(fraction * 100.0);
 }
 
-QString MacDiagnosis::busiestSentence(const AppUsage &app)
+QString MacDiagnosis::busiestSentence(const AppUsage &app, qsizetype cores)
 {
-    return QStringLiteral(" %1 is the busiest, at %2% CPU.").arg(app.name).arg(qint64(app.cpu));
+    return QStringLiteral(" %1 is the busiest, at %2% of the processor.").arg(app.name).arg(machineShare(app.cpu, cores));
 }
 
 QString MacDiagnosis::gpuText(double gpu)
@@ -72,7 +78,7 @@ MacDiagnosis MacDiagnosis::diagnose(const MacSnapshot &s, const QSet<QString> &i
         d.tone = Tone::Bad;
         d.detail = QStringLiteral("It's slowing itself down to cool off.");
         if (busiest)
-            d.detail += busiestSentence(*busiest);
+            d.detail += busiestSentence(*busiest, s.cores.size());
     } else if (s.pressure == MacSnapshot::Pressure::Critical || warningSwap) {
         d.headline = QStringLiteral("Your computer is short of memory");
         d.tone = s.pressure == MacSnapshot::Pressure::Critical ? Tone::Bad : Tone::Watch;
@@ -86,7 +92,7 @@ MacDiagnosis MacDiagnosis::diagnose(const MacSnapshot &s, const QSet<QString> &i
         d.detail = QStringLiteral("%1% of the processor is busy; %2 uses the most (%3%).")
                        .arg(roundedPercent(s.cpu))
                        .arg(busiest->name)
-                       .arg(qint64(busiest->cpu));
+                       .arg(machineShare(busiest->cpu, s.cores.size()));
     } else if (s.diskTotal >= 1 && s.diskFree <= 14'999'999'999LL) {
         d.headline = QStringLiteral("Almost out of space");
         d.tone = Tone::Bad;

@@ -35,7 +35,7 @@ struct MacDiagnosis {
     // `idle`: idleInBackground of the recent snapshots.
     [[nodiscard]] static MacDiagnosis diagnose(const MacSnapshot &snapshot, const QSet<QString> &idle);
     // " Editor is the busiest, at 187% CPU."
-    [[nodiscard]] static QString busiestSentence(const AppUsage &app);
+    [[nodiscard]] static QString busiestSentence(const AppUsage &app, qsizetype cores);
     // ", GPU 35%"
     [[nodiscard]] static QString gpuText(double gpu);
 };
@@ -46,5 +46,8 @@ struct MacDiagnosis {
 void sortAppsByMemory(QList<AppUsage> &apps);
 // A machine share (0 to 1) as a whole percent, halves away from zero.
 [[nodiscard]] long long roundedPercent(double fraction);
+// An app's CPU (percent of one core, summed over its processes) as a whole percent of the whole
+// machine, the scale of the machine's own figure: 350 on 8 cores is 44.
+[[nodiscard]] long long machineShare(double percentOfOneCore, qsizetype cores);
 
 } // namespace mivel

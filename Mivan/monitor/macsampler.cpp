@@ -115,6 +115,7 @@ MacSampler::Sources MacSampler::systemSources()
         return sysfsBattery(sys);
     };
     sources.inhibitors = [] { return logindInhibitors(); };
+    sources.user = std::uint32_t(::getuid());
     return sources;
 }
 
@@ -190,13 +191,16 @@ MacSnapshot MacSampler::sample(const QDateTime &now)
         const QString file = r.exe.isEmpty() ? r.stat.comm : QFileInfo(r.exe).fileName();
         QString id;
         std::optional<QString> desktopId;
-        if (isDisplayServer(file) || isDisplayServer(r.stat.comm)) {
+        const bool others = m_sources.user && (!r.status || r.status->uid != *m_sources.user);
+        if ((isDisplayServer(file) || isDisplayServer(r.stat.comm)) && !others) {
             id = file;
-        } else if (r.unit && r.unit->kind == UnitPlace::Kind::App) {
+        } else if (r.unit && r.unit->kind == UnitPlace::Kind::App && !others) {
             id = r.unit->appId;
             desktopId = r.unit->appId;
         } else if (r.unit && r.unit->kind == UnitPlace::Kind::System) {
             id = QStringLiteral("system");
+        } else if (others) {
+            id = QStringLiteral("other-users");
         } else {
             id = file;
         }
@@ -206,7 +210,10 @@ MacSnapshot MacSampler::sample(const QDateTime &now)
         if (it == apps.end()) {
             AppUsage app;
             app.id = id;
-            app.name = id == QLatin1String("system") ? QStringLiteral("System") : id;
+            app.name = id == QLatin1String("system")        ? QStringLiteral("System")
+                       : id == QLatin1String("other-users") ? QStringLiteral("Other users")
+                                                            : id;
+            app.system = id == QLatin1String("other-users");
             app.bundlePath = desktopId;
             it = apps.insert(id, app);
             order.append(id);

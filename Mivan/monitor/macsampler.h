@@ -50,6 +50,10 @@ public:
         // logind's inhibitors; none: logind didn't answer.
         std::function<std::optional<QList<Inhibitor>>()> inhibitors;
         long ticksPerSecond = 0; // 0: the system's
+        // The user's uid: processes of other users (outside the system's services) form one
+        // entry, "other-users", never grouped with the user's own. None: every process is grouped
+        // by its program.
+        std::optional<std::uint32_t> user;
     };
 
     // The sources of this computer.

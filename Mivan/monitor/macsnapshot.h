@@ -38,8 +38,8 @@ struct AppUsage {
     double energy = 0;                 // CPU percent plus 0.05 per wake-up a second
     double diskRead = 0;
     double diskWrite = 0;
-    double netIn = 0;
-    double netOut = 0;
+    // No network figures: the kernel keeps no per-process counters without netlink, so an app's
+    // traffic isn't measured and isn't shown.
     bool system = false; // a process whose disk counters can't be read (another user's)
     QList<ProcessUsage> processes; // the 12 busiest
     // Start times by pid for every process of `pids` (not part of equality).
@@ -48,7 +48,7 @@ struct AppUsage {
     {
         return id == o.id && name == o.name && bundlePath == o.bundlePath && pids == o.pids && cpu == o.cpu &&
                memory == o.memory && energy == o.energy && diskRead == o.diskRead && diskWrite == o.diskWrite &&
-               netIn == o.netIn && netOut == o.netOut && system == o.system && processes == o.processes;
+               system == o.system && processes == o.processes;
     }
 };
 

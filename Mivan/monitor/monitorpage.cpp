@@ -44,19 +44,11 @@ QString toneName(MacDiagnosis::Tone tone)
     return QStringLiteral("good");
 }
 
-QVariantList spark(const QList<MacSnapshot> &recent, const std::function<double(const MacSnapshot &)> &value)
-{
-    QVariantList out;
-    for (const MacSnapshot &s : recent)
-        out.append(value(s));
-    return out;
-}
-
 } // namespace
 
-QString appLine(const AppUsage &app)
+QString appLine(const AppUsage &app, qsizetype cores)
 {
-    return safeName(app.name) + QStringLiteral(": CPU %1%, memory ").arg(whole(app.cpu)) + memorySizeText(app.memory) +
+    return safeName(app.name) + QStringLiteral(": CPU %1%, memory ").arg(machineShare(app.cpu, cores)) + memorySizeText(app.memory) +
            QStringLiteral(", energy %1").arg(whole(app.energy));
 }
 
@@ -125,6 +117,116 @@ QVariantMap MonitorPage::diagnosis() const
             {QStringLiteral("suggestions"), suggestions}};
 }
 
+namespace {
+
+// A sparkline's points: one per snapshot that has the figure; none at all under three points,
+// where a line would say nothing.
+QVariantList sparkOf(const QList<MacSnapshot> &recent, const std::function<std::optional<double>(const MacSnapshot &)> &value)
+{
+    QVariantList out;
+    for (const MacSnapshot &s : recent)
+        if (const auto v = value(s); v && std::isfinite(*v))
+            out.append(*v);
+    return out.size() >= 3 ? out : QVariantList{};
+}
+
+double fractionOf(double used, double total)
+{
+    const double f = used / (total > 0 ? total : 1.0);
+    return std::isfinite(f) ? std::max(f, 0.0) : 0.0;
+}
+
+QString percentText(double fraction)
+{
+    return std::isfinite(fraction) ? QStringLiteral("%1%").arg(roundedPercent(fraction)) : QStringLiteral("—");
+}
+
+QString pressureText(MacSnapshot::Pressure pressure)
+{
+    switch (pressure) {
+    case MacSnapshot::Pressure::Normal:
+        return QStringLiteral("pressure normal");
+    case MacSnapshot::Pressure::Warning:
+        return QStringLiteral("pressure high");
+    case MacSnapshot::Pressure::Critical:
+        return QStringLiteral("pressure critical");
+    }
+    return QStringLiteral("pressure normal");
+}
+
+QVariantMap tile(const QString &key, const QString &title, const QString &value, const QString &sub, double fraction,
+                 const QString &tint, const QVariantList &spark)
+{
+    return {{QStringLiteral("key"), key},           {QStringLiteral("title"), title},
+            {QStringLiteral("value"), value},       {QStringLiteral("sub"), sub},
+            {QStringLiteral("fraction"), std::clamp(fraction, 0.0, 1.0)},
+            {QStringLiteral("tint"), tint},         {QStringLiteral("spark"), spark}};
+}
+
+} // namespace
+
+QString batteryDetail(const BatteryState &b)
+{
+    if (b.plugged) {
+        QString text = b.charging ? QStringLiteral("Charging") : QStringLiteral("Plugged in");
+        if (b.health && std::isfinite(*b.health))
+            text += QStringLiteral(" · health %1%").arg(std::llabs(roundedPercent(*b.health)));
+        return text;
+    }
+    if (b.minutesLeft)
+        return hoursDeltaText(double(*b.minutesLeft) / 60.0) + QStringLiteral(" left");
+    return QStringLiteral("On battery");
+}
+
+QVariantList gaugeTiles(const MacSnapshot &s, const QList<MacSnapshot> &recent)
+{
+    QVariantList tiles;
+    const bool hot = s.thermal == Thermal::Serious || s.thermal == Thermal::Critical;
+    tiles.append(tile(QStringLiteral("cpu"), QStringLiteral("CPU"), percentText(s.cpu),
+                      QStringLiteral("%1 cores").arg(s.cores.size()) + (hot ? QStringLiteral(" · hot") : QString()), s.cpu,
+                      QStringLiteral("cpu"), sparkOf(recent, [](const MacSnapshot &x) { return std::optional<double>(x.cpu); })));
+
+    const QString pressure = pressureText(s.pressure);
+    const QString memoryTint = s.pressure == MacSnapshot::Pressure::Critical  ? QStringLiteral("red")
+                               : s.pressure == MacSnapshot::Pressure::Warning ? QStringLiteral("amber")
+                                                                              : QStringLiteral("memory");
+    tiles.append(tile(QStringLiteral("memory"), QStringLiteral("Memory"),
+                      gigabytesText(s.memoryUsed) + QStringLiteral(" of ") + gigabytesText(s.memoryTotal),
+                      s.swapUsed > 500'000'000ULL ? gigabytesText(s.swapUsed) + QStringLiteral(" swap · ") + pressure : pressure,
+                      fractionOf(double(s.memoryUsed), double(s.memoryTotal)), memoryTint, sparkOf(recent, [](const MacSnapshot &x) {
+                          return std::optional<double>(fractionOf(double(x.memoryUsed), double(x.memoryTotal)));
+                      })));
+
+    tiles.append(tile(QStringLiteral("gpu"), QStringLiteral("GPU"), s.gpu ? percentText(*s.gpu) : QStringLiteral("—"),
+                      QStringLiteral("Graphics"), s.gpu.value_or(0), QStringLiteral("gpu"),
+                      sparkOf(recent, [](const MacSnapshot &x) { return x.gpu; })));
+
+    const auto netFraction = [](const MacSnapshot &x) { return std::optional<double>(std::min(1.0, (x.netIn + x.netOut) / 5'000'000.0)); };
+    tiles.append(tile(QStringLiteral("network"), QStringLiteral("Network"), QStringLiteral("↓ ") + perSecondText(s.netIn),
+                      QStringLiteral("↑ ") + perSecondText(s.netOut) + QStringLiteral(" · all interfaces"), *netFraction(s),
+                      QStringLiteral("network"), sparkOf(recent, netFraction)));
+
+    const double diskFraction = s.diskTotal >= 1 ? 1.0 - double(s.diskFree) / double(s.diskTotal) : 0.0;
+    tiles.append(tile(QStringLiteral("disk"), QStringLiteral("Disk"),
+                      QStringLiteral("%1 GB free").arg(std::max<std::int64_t>(s.diskFree, 0) / 1'000'000'000LL),
+                      QStringLiteral("of %1 GB · ").arg(std::max<std::int64_t>(s.diskTotal, 0) / 1'000'000'000LL) +
+                          perSecondText(s.diskRead + s.diskWrite) + QStringLiteral(" now"),
+                      diskFraction, diskFraction > 0.92 ? QStringLiteral("red") : QStringLiteral("disk"),
+                      sparkOf(recent, [](const MacSnapshot &x) {
+                          return std::optional<double>(std::min(1.0, (x.diskRead + x.diskWrite) / 50'000'000.0));
+                      })));
+
+    if (s.battery) {
+        const BatteryState &b = *s.battery;
+        tiles.append(tile(QStringLiteral("battery"), QStringLiteral("Battery"), QStringLiteral("%1%").arg(b.percent), batteryDetail(b),
+                          double(b.percent) / 100.0, b.percent <= 20 && !b.plugged ? QStringLiteral("red") : QStringLiteral("green"), {}));
+    } else {
+        tiles.append(tile(QStringLiteral("power"), QStringLiteral("Power"), QStringLiteral("Plugged in"), QStringLiteral("No battery"), 1.0,
+                          QStringLiteral("green"), {}));
+    }
+    return tiles;
+}
+
 QVariantMap MonitorPage::gauges() const
 {
     if (!loaded())
@@ -133,29 +235,16 @@ QVariantMap MonitorPage::gauges() const
     const QList<MacSnapshot> &recent = m_services.monitor->recent();
     QVariantList cores;
     for (const double c : s.cores)
-        cores.append(c);
+        cores.append(std::isfinite(c) ? std::clamp(c, 0.0, 1.0) : 0.0);
     const double memFraction = s.memoryTotal ? double(s.memoryUsed) / double(s.memoryTotal) : 0;
     return {
-        {QStringLiteral("cpu"), s.cpu},
-        {QStringLiteral("cpuText"), QStringLiteral("%1%").arg(roundedPercent(s.cpu))},
-        {QStringLiteral("cpuSpark"), spark(recent, [](const MacSnapshot &x) { return x.cpu; })},
+        {QStringLiteral("tiles"), gaugeTiles(s, recent)},
         {QStringLiteral("cores"), cores},
+        {QStringLiteral("cpu"), s.cpu},
+        {QStringLiteral("cpuText"), percentText(s.cpu)},
         {QStringLiteral("memory"), memFraction},
         {QStringLiteral("memoryText"), gigabytesText(s.memoryUsed) + QStringLiteral(" of ") + gigabytesText(s.memoryTotal)},
-        {QStringLiteral("memorySpark"), spark(recent, [](const MacSnapshot &x) {
-             return x.memoryTotal ? double(x.memoryUsed) / double(x.memoryTotal) : 0.0;
-         })},
-        {QStringLiteral("swapText"), QStringLiteral("Swap ") + gigabytesText(s.swapUsed)},
         {QStringLiteral("pressure"), MacSnapshot::pressureName(s.pressure)},
-        {QStringLiteral("gpu"), s.gpu ? *s.gpu : -1.0},
-        {QStringLiteral("gpuText"), s.gpu ? QStringLiteral("%1%").arg(roundedPercent(*s.gpu)) : QStringLiteral("—")},
-        {QStringLiteral("gpuSpark"), spark(recent, [](const MacSnapshot &x) { return x.gpu.value_or(0); })},
-        {QStringLiteral("netText"), QStringLiteral("↓ ") + perSecondText(s.netIn) + QStringLiteral("  ↑ ") + perSecondText(s.netOut)},
-        {QStringLiteral("netSpark"), spark(recent, [](const MacSnapshot &x) { return x.netIn + x.netOut; })},
-        {QStringLiteral("diskText"), QStringLiteral("%1 GB free of %2 GB").arg(s.diskFree / 1'000'000'000LL).arg(s.diskTotal / 1'000'000'000LL)},
-        {QStringLiteral("diskFree"), s.diskTotal > 0 ? double(s.diskFree) / double(s.diskTotal) : 0.0},
-        {QStringLiteral("diskRateText"), perSecondText(s.diskRead + s.diskWrite)},
-        {QStringLiteral("diskSpark"), spark(recent, [](const MacSnapshot &x) { return x.diskRead + x.diskWrite; })},
         {QStringLiteral("thermal"), thermalName(s.thermal)},
     };
 }
@@ -163,7 +252,7 @@ QVariantMap MonitorPage::gauges() const
 void MonitorPage::setSortKey(const QString &key)
 {
     static const QStringList keys{QStringLiteral("cpu"), QStringLiteral("memory"), QStringLiteral("energy"),
-                                  QStringLiteral("disk"), QStringLiteral("network")};
+                                  QStringLiteral("disk")};
     if (key == m_sortKey || !keys.contains(key))
         return;
     m_sortKey = key;
@@ -176,6 +265,18 @@ void MonitorPage::setShowAll(bool all)
         return;
     m_showAll = all;
     emit changed();
+}
+
+QString MonitorPage::moreText() const
+{
+    if (!loaded())
+        return {};
+    const qsizetype count = m_services.monitor->now()->apps.size();
+    if (count <= 10)
+        return {};
+    if (m_showAll)
+        return QStringLiteral("Show fewer");
+    return QStringLiteral("Show %1 more").arg(std::min<qsizetype>(count, 30) - 10);
 }
 
 QVariantList MonitorPage::apps() const
@@ -191,11 +292,12 @@ QVariantList MonitorPage::apps() const
             return a.energy;
         if (key == QLatin1String("disk"))
             return a.diskRead + a.diskWrite;
-        if (key == QLatin1String("network"))
-            return a.netIn + a.netOut;
         return a.cpu;
     };
     std::stable_sort(list.begin(), list.end(), [&](const AppUsage &a, const AppUsage &b) { return figure(a) > figure(b); });
+    // CPU on the scale of the machine's own figure: a share of the whole computer.
+    const double cores = double(std::max<qsizetype>(m_services.monitor->now()->cores.size(), 1));
+    const auto share = [cores](double percentOfOneCore) { return QString::asprintf("%.1f%%", percentOfOneCore / cores); };
     QVariantList rows;
     const qsizetype shown = std::min<qsizetype>(list.size(), m_showAll ? 30 : 10);
     for (qsizetype i = 0; i < shown; ++i) {
@@ -204,17 +306,16 @@ QVariantList MonitorPage::apps() const
         for (const ProcessUsage &p : a.processes) {
             processes.append(QVariantMap{{QStringLiteral("pid"), p.pid},
                                          {QStringLiteral("name"), p.name},
-                                         {QStringLiteral("cpuText"), QString::asprintf("%.1f%%", p.cpu)},
+                                         {QStringLiteral("cpuText"), share(p.cpu)},
                                          {QStringLiteral("memoryText"), memorySizeText(p.memory)}});
         }
         rows.append(QVariantMap{{QStringLiteral("id"), a.id},
                                 {QStringLiteral("name"), a.name},
                                 {QStringLiteral("icon"), a.bundlePath.value_or(QString())},
-                                {QStringLiteral("cpuText"), QString::asprintf("%.1f%%", a.cpu)},
+                                {QStringLiteral("cpuText"), share(a.cpu)},
                                 {QStringLiteral("memoryText"), memorySizeText(a.memory)},
                                 {QStringLiteral("energy"), qint64(std::llround(a.energy))},
                                 {QStringLiteral("diskText"), perSecondText(a.diskRead + a.diskWrite)},
-                                {QStringLiteral("netText"), perSecondText(a.netIn + a.netOut)},
                                 {QStringLiteral("count"), qint64(a.pids.size())},
                                 {QStringLiteral("canQuit"), canQuit(a)},
                                 {QStringLiteral("processes"), processes}});
@@ -244,14 +345,20 @@ QVariantMap MonitorPage::power() const
     }
     QVariantList holds;
     for (const AwakeHold &hold : s.awake) {
+        // A delay lock only makes sleep wait a moment: it doesn't keep the computer awake.
+        if (!hold.kind.startsWith(QLatin1String("Prevent")))
+            continue;
         holds.append(QVariantMap{{QStringLiteral("id"), hold.id()},
                                  {QStringLiteral("process"), hold.process},
                                  {QStringLiteral("reason"), hold.reason},
-                                 {QStringLiteral("held"), hold.held},
-                                 {QStringLiteral("prevents"), hold.kind.startsWith(QLatin1String("Prevent"))}});
+                                 {QStringLiteral("held"), hold.held}});
     }
     out.insert(QStringLiteral("holds"), holds);
-    QList<AppUsage> byEnergy = s.apps;
+    // Apps only: the kernel's threads and the system's services are no app.
+    QList<AppUsage> byEnergy;
+    for (const AppUsage &a : s.apps)
+        if (a.id != QLatin1String("kernel_task") && a.id != QLatin1String("system") && a.id != QLatin1String("other-users"))
+            byEnergy.append(a);
     std::stable_sort(byEnergy.begin(), byEnergy.end(), [](const AppUsage &a, const AppUsage &b) { return a.energy > b.energy; });
     QVariantList energy;
     for (qsizetype i = 0; i < std::min<qsizetype>(3, byEnergy.size()); ++i)
@@ -293,13 +400,17 @@ QVariantMap MonitorPage::history() const
             entry.second += a.cpu;
         }
     }
-    QList<std::pair<QString, double>> ranked = week.values();
+    // Apps kept in an hour for their memory alone used no CPU time to rank.
+    QList<std::pair<QString, double>> ranked;
+    for (const auto &entry : std::as_const(week))
+        if (entry.second >= 0.5)
+            ranked.append(entry);
     std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
     QVariantList busiest;
     const double top = ranked.isEmpty() ? 1 : std::max(ranked.first().second, 1e-9);
     for (qsizetype i = 0; i < std::min<qsizetype>(6, ranked.size()); ++i)
         busiest.append(QVariantMap{{QStringLiteral("name"), ranked[i].first},
-                                   {QStringLiteral("time"), hoursDeltaText(ranked[i].second / 3600.0)},
+                                   {QStringLiteral("time"), cpuTimeText(ranked[i].second)},
                                    {QStringLiteral("share"), ranked[i].second / top}});
     return {{QStringLiteral("bars"), bars}, {QStringLiteral("any"), any}, {QStringLiteral("busiest"), busiest}};
 }
@@ -311,7 +422,7 @@ QString MonitorPage::askText() const
     const MacSnapshot &s = *m_services.monitor->now();
     QStringList lines;
     for (qsizetype i = 0; i < std::min<qsizetype>(10, s.apps.size()); ++i)
-        lines.append(appLine(s.apps[i]));
+        lines.append(appLine(s.apps[i], s.cores.size()));
     return QStringLiteral("Here's what my computer is doing right now (from Mivel's Computer page):\nCPU ") +
            QString::number(whole(s.cpu * 100)) + QStringLiteral("% across ") + QString::number(s.cores.size()) +
            QStringLiteral(" cores · memory ") + memorySizeText(s.memoryUsed) + QStringLiteral(" of ") + memorySizeText(s.memoryTotal) +

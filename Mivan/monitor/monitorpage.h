@@ -20,6 +20,8 @@ class ProcSource;
 class WindowControl;
 class QuitRoutes;
 struct AppUsage;
+struct BatteryState;
+struct MacSnapshot;
 struct QuitPlan;
 
 class MonitorPage : public QObject
@@ -34,6 +36,8 @@ class MonitorPage : public QObject
     Q_PROPERTY(QVariantMap history READ history NOTIFY historyChanged)
     Q_PROPERTY(QString sortKey READ sortKey WRITE setSortKey NOTIFY changed)
     Q_PROPERTY(bool showAll READ showAll WRITE setShowAll NOTIFY changed)
+    // "Show 5 more" (at most 30 rows in all), "Show fewer", or "" with 10 apps or fewer.
+    Q_PROPERTY(QString moreText READ moreText NOTIFY changed)
     Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
 public:
     struct Services {
@@ -59,6 +63,7 @@ public:
     void setSortKey(const QString &key);
     [[nodiscard]] bool showAll() const { return m_showAll; }
     void setShowAll(bool all);
+    [[nodiscard]] QString moreText() const;
     [[nodiscard]] bool onScreen() const { return m_watching; }
     void setOnScreen(bool on);
 
@@ -86,7 +91,15 @@ private:
     std::unique_ptr<QuitPlan> m_plan;
 };
 
-// One line of the hand-over text: "Files: CPU 23%, memory 1.2 GB, energy 31".
-[[nodiscard]] QString appLine(const AppUsage &app);
+// One line of the hand-over text: "Files: CPU 23%, memory 1.2 GB, energy 31", its CPU a share
+// of the whole computer (of `cores` cores).
+[[nodiscard]] QString appLine(const AppUsage &app, qsizetype cores);
+
+// The six gauge tiles, in order CPU, Memory, GPU, Network, Disk, then Battery (or Power without
+// one): {key, title, value, sub, fraction 0…1, tint ("cpu", "memory", "gpu", "network", "disk",
+// "amber", "red", "green"), spark (empty under three points)}.
+[[nodiscard]] QVariantList gaugeTiles(const MacSnapshot &now, const QList<MacSnapshot> &recent);
+// The battery tile's detail: "Charging · health 87%", "2 h 15 left", "On battery".
+[[nodiscard]] QString batteryDetail(const BatteryState &battery);
 
 } // namespace mivel

@@ -80,7 +80,8 @@ QString compactCount(std::int64_t count)
 
 QString memorySizeText(std::uint64_t bytes)
 {
-    return byteText(double(bytes), 1024.0);
+    // Decimal units, as disks and the panel's cards count them: one unit everywhere.
+    return byteText(double(bytes), 1000.0);
 }
 
 QString fileSizeText(std::int64_t bytes)
@@ -92,17 +93,29 @@ QString fileSizeText(std::int64_t bytes)
 
 QString gigabytesText(std::uint64_t bytes)
 {
-    return formatted("%.1f GB", double(bytes) / 1073741824.0);
+    return formatted("%.1f GB", double(bytes) / 1e9);
 }
 
 QString hoursDeltaText(double hours)
 {
     if (!std::isfinite(hours) || hours < 0)
         hours = 0;
-    const auto minutes = std::int64_t(hours * 60.0);
+    // Rounded to the nearest minute: 123 minutes held as 2.05 hours is "2 h 03".
+    const auto minutes = std::int64_t(std::llround(std::min(hours, 1e12) * 60.0));
     if (minutes < 60)
         return QString::number(minutes) + QStringLiteral(" min");
     return QStringLiteral("%1 h %2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString cpuTimeText(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds < 0)
+        seconds = 0;
+    if (seconds < 0.5)
+        return QStringLiteral("under 1 s");
+    if (seconds < 59.5)
+        return QString::number(std::llround(seconds)) + QStringLiteral(" s");
+    return hoursDeltaText(seconds / 3600.0);
 }
 
 QString uptimeText(double seconds)

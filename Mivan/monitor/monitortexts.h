@@ -21,6 +21,8 @@ namespace mivel {
 [[nodiscard]] QString gigabytesText(std::uint64_t bytes);
 // Under an hour the minutes and " min" ("42 min"), else the hours, " h " and two-digit minutes ("2 h 05").
 [[nodiscard]] QString hoursDeltaText(double hours);
+// CPU time: "under 1 s", "36 s", then as hoursDeltaText ("4 min", "2 h 03").
+[[nodiscard]] QString cpuTimeText(double seconds);
 // How long the computer has been up: hoursDeltaText under a day, else "1 day", "3 days".
 [[nodiscard]] QString uptimeText(double seconds);
 

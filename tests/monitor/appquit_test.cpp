@@ -173,8 +173,9 @@ TEST(AppQuit, ThePlanTakesThePoliteWayTheAppOffersAndSaysWhatHappens)
         EXPECT_EQ(plan->title, QStringLiteral("Quit Maps")) << c.name;
         EXPECT_EQ(plan->detail.contains(QStringLiteral("may ask to save")), c.maySave) << c.name << ": " << plan->detail.toStdString();
         EXPECT_EQ(plan->detail.contains(QStringLiteral("may be lost")), !c.maySave) << c.name;
-        if (c.way == QuitPlan::Way::StopScope)
+        if (c.way == QuitPlan::Way::StopScope) {
             EXPECT_EQ(plan->scope, QStringLiteral("app-flatpak-org.gnome.Maps-77.scope"));
+        }
         // Carried out: the route's own request, and nothing else (signals are for real
         // processes, in the tests above and the page's).
         if (c.way == QuitPlan::Way::Terminate)

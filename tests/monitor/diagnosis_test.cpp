@@ -23,7 +23,8 @@ MacSnapshot calm()
 {
     MacSnapshot s;
     s.cpu = 0.23;
-    s.memoryUsed = 10'522'669'875ULL; // 9.8 GB
+    s.cores = {0.23, 0.23, 0.23, 0.23}; // an app's share of the processor is of these four
+    s.memoryUsed = 10'522'669'875ULL; // 10.5 GB
     s.memoryTotal = 17'179'869'184ULL;
     s.diskFree = 200'000'000'000LL;
     s.diskTotal = 500'000'000'000LL;
@@ -45,14 +46,14 @@ TEST(Diagnosis, SituationsInTheirOrder)
     };
     const QList<Case> cases{
         {"calm", [](MacSnapshot &) {}, QStringLiteral("Running smoothly"), MacDiagnosis::Tone::Good,
-         QStringLiteral("23% CPU, 9.8 GB of 16.0 GB memory, GPU 4%. Nothing needs you.")},
+         QStringLiteral("23% CPU, 10.5 GB of 17.2 GB memory, GPU 4%. Nothing needs you.")},
         {"hot beats critical memory",
          [](MacSnapshot &s) {
              s.thermal = Thermal::Serious;
              s.pressure = MacSnapshot::Pressure::Critical;
          },
          QStringLiteral("Your computer is running hot"), MacDiagnosis::Tone::Bad,
-         QStringLiteral("It's slowing itself down to cool off. Editor is the busiest, at 187% CPU.")},
+         QStringLiteral("It's slowing itself down to cool off. Editor is the busiest, at 47% of the processor.")},
         {"critical memory beats a busy processor",
          [](MacSnapshot &s) {
              s.pressure = MacSnapshot::Pressure::Critical;
@@ -60,8 +61,8 @@ TEST(Diagnosis, SituationsInTheirOrder)
              s.cpu = 0.99;
          },
          QStringLiteral("Your computer is short of memory"), MacDiagnosis::Tone::Bad,
-         QStringLiteral("9.8 GB of 16.0 GB in use, and 5.3 GB spilled to disk, which slows everything. Browser (4.2 GB) and "
-                        "Editor (3.1 GB) hold the most.")},
+         QStringLiteral("10.5 GB of 17.2 GB in use, and 5.7 GB spilled to disk, which slows everything. Browser (4.5 GB) and "
+                        "Editor (3.3 GB) hold the most.")},
         {"warning with exactly 4 GB of swap is fine",
          [](MacSnapshot &s) {
              s.pressure = MacSnapshot::Pressure::Warning;
@@ -75,7 +76,7 @@ TEST(Diagnosis, SituationsInTheirOrder)
          },
          QStringLiteral("Your computer is short of memory"), MacDiagnosis::Tone::Watch, {}},
         {"0.8 is working hard", [](MacSnapshot &s) { s.cpu = 0.8; }, QStringLiteral("Your computer is working hard"),
-         MacDiagnosis::Tone::Watch, QStringLiteral("80% of the processor is busy; Editor uses the most (187%).")},
+         MacDiagnosis::Tone::Watch, QStringLiteral("80% of the processor is busy; Editor uses the most (47%).")},
         {"0.7999 is not", [](MacSnapshot &s) { s.cpu = 0.7999; }, QStringLiteral("Running smoothly"), MacDiagnosis::Tone::Good, {}},
         {"15 GB free is fine", [](MacSnapshot &s) { s.diskFree = 15'000'000'000LL; }, QStringLiteral("Running smoothly"),
          MacDiagnosis::Tone::Good, {}},
@@ -133,7 +134,7 @@ TEST(Diagnosis, SuggestsQuittingTheTwoLargestIdleAppsButNeverTheFrontOne)
     const MacDiagnosis d = MacDiagnosis::diagnose(s, idle);
     ASSERT_EQ(d.suggestions.size(), 2);
     EXPECT_EQ(d.suggestions[0].title, QStringLiteral("Quit D"));
-    EXPECT_EQ(d.suggestions[0].detail, QStringLiteral("1.9 GB, idle in the background"));
+    EXPECT_EQ(d.suggestions[0].detail, QStringLiteral("2.0 GB, idle in the background"));
     EXPECT_EQ(d.suggestions[0].action, MacDiagnosis::Suggestion::Action(MacDiagnosis::Suggestion::Quit{QStringLiteral("D")}));
     EXPECT_EQ(d.suggestions[1].title, QStringLiteral("Quit C"));
     EXPECT_TRUE(MacDiagnosis::diagnose(s, {}).suggestions.isEmpty());

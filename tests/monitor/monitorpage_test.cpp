@@ -3,6 +3,7 @@
 #include "dashboard/dashboardcolours.h"
 #include "monitor/macmonitor.h"
 #include "monitor/monitorpage.h"
+#include "monitor/monitortexts.h"
 #include "platform/procfs.h"
 #include "monitor/qml/monitorlook.h"
 #include "monitor/qml/monitorviews.h"
@@ -106,7 +107,7 @@ TEST(MonitorPage, HandOverText)
     rig.monitor.take(snap({}));
     EXPECT_EQ(rig.page.askText(),
               QStringLiteral("Here's what my computer is doing right now (from Mivel's Computer page):\nCPU 23% across 2 cores · "
-                             "memory 1 GB of 16 GB, swap 0 bytes, pressure normal · GPU ? · thermal 0\nHeaviest apps:\n\nWhat's "
+                             "memory 1.1 GB of 17.2 GB, swap 0 bytes, pressure normal · GPU ? · thermal 0\nHeaviest apps:\n\nWhat's "
                              "slowing it down, and what should I do? Use mac_vitals for more; don't quit anything without asking me."));
     QList<AppUsage> apps;
     for (int i = 0; i < 14; ++i)
@@ -116,7 +117,7 @@ TEST(MonitorPage, HandOverText)
     rig.page.askAI();
     EXPECT_EQ(rig.asked, rig.page.askText());
     EXPECT_EQ(rig.asked.count(QStringLiteral(": CPU ")), 10);
-    EXPECT_TRUE(rig.asked.contains(QStringLiteral("App1: CPU 13%, memory 1.2 GB, energy 0")));
+    EXPECT_TRUE(rig.asked.contains(QStringLiteral("App1: CPU 7%, memory 1.3 GB, energy 0")));
     const QString first = rig.asked.section(QLatin1Char('\n'), 3, 3);
     EXPECT_TRUE(first.startsWith(QStringLiteral("Badname that goes on")));
     EXPECT_LE(first.indexOf(QStringLiteral(": CPU")), 60);
@@ -135,7 +136,7 @@ TEST(MonitorPage, SortsAndHoldsOneWatchWhileOnScreen)
     EXPECT_EQ(rig.page.apps().first().toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Big"));
     rig.page.setShowAll(true);
     EXPECT_EQ(rig.page.apps().size(), 22);
-    EXPECT_EQ(rig.page.subtitle(), QStringLiteral("studio · 2 cores · 16 GB memory · up —"));
+    EXPECT_EQ(rig.page.subtitle(), QStringLiteral("studio · 2 cores · 17.2 GB memory · up —"));
 
     rig.page.setOnScreen(true);
     rig.page.setOnScreen(true);
@@ -217,12 +218,13 @@ TEST(MonitorPage, EachMeasureAndTheStatusAreDrawnInTheirColours)
     };
     const Gauge gauges[] = {{"gauge_cpu", MonitorLook::cpu(), MonitorLook::memory()},
                             {"gauge_memory", MonitorLook::memory(), MonitorLook::cpu()},
-                            {"gauge_cores", MonitorLook::cpu(), MonitorLook::memory()}};
+                            {"gauge_cpu", MonitorLook::cpu(), MonitorLook::memory()}};
     QList<QQuickItem *> sparks;
     for (const Gauge &g : gauges) {
         QQuickItem *gauge = findItem(item, QLatin1String(g.name));
         ASSERT_TRUE(gauge) << g.name;
-        sparks.append(findItem(gauge, QStringLiteral("spark")));
+        // The CPU tile's core bars, then each tile's sparkline.
+        sparks.append(findItem(gauge, &g == &gauges[2] ? QStringLiteral("coreBars") : QStringLiteral("spark")));
         ASSERT_TRUE(sparks.back()) << g.name;
     }
     QImage picture;
@@ -290,4 +292,170 @@ TEST(MonitorPage, QuitEndsTheProcessesTheDialogShowed)
     ASSERT_TRUE(title);
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("Quit <b>sleeper</b>"));
     EXPECT_EQ(title->property("textFormat").toInt(), 0); // Text.PlainText
+}
+
+TEST(MonitorTexts, DurationsRoundToTheNearestMinuteAndCpuTimeShowsSeconds)
+{
+    const struct {
+        double hours;
+        const char *text;
+    } durations[] = {{123 / 60.0, "2 h 03"}, {59.6 / 60.0, "1 h 00"}, {0.4 / 60.0, "0 min"}, {7 / 60.0, "7 min"}, {-1, "0 min"}};
+    for (const auto &d : durations)
+        EXPECT_EQ(hoursDeltaText(d.hours), QLatin1String(d.text)) << d.hours;
+    const struct {
+        double seconds;
+        const char *text;
+    } cpu[] = {{0.2, "under 1 s"}, {36.4, "36 s"}, {59.4, "59 s"}, {59.6, "1 min"}, {7380, "2 h 03"}};
+    for (const auto &c : cpu)
+        EXPECT_EQ(cpuTimeText(c.seconds), QLatin1String(c.text)) << c.seconds;
+}
+
+// What isn't measured isn't offered (an app's network), the Power card lists only what keeps
+// the computer awake and only apps as using energy, and the week's busiest show their CPU time.
+TEST(MonitorPage, PowerHistoryAndColumnsShowOnlyWhatIsMeasured)
+{
+    Rig rig;
+    AppUsage kernel = app(QStringLiteral("kernel_task"), 300, 0);
+    kernel.energy = 300;
+    AppUsage system = app(QStringLiteral("system"), 200, 0);
+    system.energy = 200;
+    AppUsage editor = app(QStringLiteral("Editor"), 100, 1);
+    editor.energy = 100;
+    MacSnapshot s = snap({kernel, system, editor});
+    s.awake = {{7, QStringLiteral("player"), QStringLiteral("PreventSystemSleep"), QStringLiteral("video"), QStringLiteral("00:01:00")},
+               {8, QStringLiteral("NetworkManager"), QStringLiteral("DelaySleep"), QStringLiteral("tidy up"), QStringLiteral("00:05:00")}};
+    rig.monitor.take(s);
+
+    const QVariantMap power = rig.page.power();
+    const QVariantList holds = power.value(QStringLiteral("holds")).toList();
+    ASSERT_EQ(holds.size(), 1);
+    EXPECT_EQ(holds.first().toMap().value(QStringLiteral("process")).toString(), QStringLiteral("player"));
+    const QVariantList energy = power.value(QStringLiteral("energy")).toList();
+    ASSERT_EQ(energy.size(), 1);
+    EXPECT_EQ(energy.first().toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Editor"));
+
+    rig.page.setSortKey(QStringLiteral("network"));
+    EXPECT_EQ(rig.page.sortKey(), QStringLiteral("cpu"));
+    for (const QVariant &row : rig.page.apps())
+        EXPECT_FALSE(row.toMap().contains(QStringLiteral("netText")));
+
+    // Three seconds at one full core: three seconds of CPU time, not "0 min".
+    const QVariantList busiest = rig.page.history().value(QStringLiteral("busiest")).toList();
+    ASSERT_FALSE(busiest.isEmpty());
+    const QVariantMap top = busiest.first().toMap();
+    EXPECT_EQ(top.value(QStringLiteral("name")).toString(), QStringLiteral("kernel_task"));
+    EXPECT_EQ(top.value(QStringLiteral("time")).toString(), QStringLiteral("9 s"));
+}
+
+// An app's CPU is on the machine's scale: 35.7 % of one core on an 8-core machine is 4.5 % of the
+// whole computer, beside the gauge's figure; the hero and the hand-over text say the same.
+TEST(MonitorPage, AppCpuIsAShareOfTheWholeComputer)
+{
+    Rig rig;
+    AppUsage busy = app(QStringLiteral("python3.11"), 35.7, 1'500'000'000);
+    busy.processes = {ProcessUsage{100, QStringLiteral("python3.11"), 35.7, 1'500'000'000, 1}};
+    MacSnapshot s = snap({busy});
+    s.cores = QList<double>(8, 0.02);
+    s.cpu = 0.02;
+    s.memoryUsed = 23'500'000'000ULL;
+    s.memoryTotal = 32'000'000'000ULL;
+    rig.monitor.take(s);
+    const QVariantMap row = rig.page.apps().first().toMap();
+    EXPECT_EQ(row.value(QStringLiteral("cpuText")).toString(), QStringLiteral("4.5%"));
+    EXPECT_EQ(row.value(QStringLiteral("processes")).toList().first().toMap().value(QStringLiteral("cpuText")).toString(), QStringLiteral("4.5%"));
+    EXPECT_EQ(rig.page.gauges().value(QStringLiteral("cpuText")).toString(), QStringLiteral("2%"));
+    EXPECT_TRUE(rig.page.askText().contains(QStringLiteral("python3.11: CPU 4%, memory 1.5 GB")));
+    // Memory in the one unit the panel's cards use too (decimal GB).
+    EXPECT_EQ(rig.page.gauges().value(QStringLiteral("memoryText")).toString(), QStringLiteral("23.5 GB of 32.0 GB"));
+    EXPECT_EQ(row.value(QStringLiteral("memoryText")).toString(), QStringLiteral("1.5 GB"));
+}
+
+namespace {
+
+QVariantMap tileOf(const QVariantList &tiles, const QString &key)
+{
+    for (const QVariant &t : tiles)
+        if (t.toMap().value(QStringLiteral("key")).toString() == key)
+            return t.toMap();
+    return {};
+}
+
+} // namespace
+
+// The six tiles: the battery or the power tile last, memory tinted by pressure, the disk red
+// only above 92 %, "· hot" from serious heat, and no sparkline from fewer than three points.
+TEST(Gauges, TilesTintsAndSparklines)
+{
+    MacSnapshot s = snap({});
+    s.diskTotal = 100'000'000'000LL;
+    s.diskFree = 8'000'000'000LL; // exactly 92 % full
+    s.swapUsed = 500'000'000ULL;
+    QVariantList tiles = gaugeTiles(s, {s, s});
+    ASSERT_EQ(tiles.size(), 6);
+    QStringList keys;
+    for (const QVariant &t : tiles)
+        keys << t.toMap().value(QStringLiteral("key")).toString();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("cpu"), QStringLiteral("memory"), QStringLiteral("gpu"), QStringLiteral("network"),
+                                 QStringLiteral("disk"), QStringLiteral("power")}));
+    const QVariantMap power = tileOf(tiles, QStringLiteral("power"));
+    EXPECT_EQ(power.value(QStringLiteral("value")).toString(), QStringLiteral("Plugged in"));
+    EXPECT_EQ(power.value(QStringLiteral("sub")).toString(), QStringLiteral("No battery"));
+    EXPECT_EQ(tileOf(tiles, QStringLiteral("disk")).value(QStringLiteral("tint")).toString(), QStringLiteral("disk"));
+    EXPECT_EQ(tileOf(tiles, QStringLiteral("disk")).value(QStringLiteral("value")).toString(), QStringLiteral("8 GB free"));
+    EXPECT_EQ(tileOf(tiles, QStringLiteral("memory")).value(QStringLiteral("sub")).toString(), QStringLiteral("pressure normal"));
+    EXPECT_EQ(tileOf(tiles, QStringLiteral("memory")).value(QStringLiteral("tint")).toString(), QStringLiteral("memory"));
+    EXPECT_EQ(tileOf(tiles, QStringLiteral("cpu")).value(QStringLiteral("sub")).toString(), QStringLiteral("2 cores"));
+    for (const QVariant &t : tiles) // two snapshots: no line anywhere
+        EXPECT_TRUE(t.toMap().value(QStringLiteral("spark")).toList().isEmpty()) << t.toMap().value(QStringLiteral("key")).toString().toStdString();
+
+    s.diskFree = 7'999'999'999LL;
+    s.swapUsed = 500'000'001ULL;
+    s.pressure = MacSnapshot::Pressure::Warning;
+    s.thermal = Thermal::Serious;
+    s.battery = BatteryState{20, false, false, 135, std::nullopt, std::nullopt, {}, {}};
+    MacSnapshot withGpu = s;
+    withGpu.gpu = 0.5;
+    tiles = gaugeTiles(s, {withGpu, s, withGpu, s});
+    EXPECT_EQ(tileOf(tiles, QStringLiteral("disk")).value(QStringLiteral("tint")).toString(), QStringLiteral("red"));
+    EXPECT_EQ(tileOf(tiles, QStringLiteral("memory")).value(QStringLiteral("sub")).toString(), QStringLiteral("0.5 GB swap · pressure high"));
+    EXPECT_EQ(tileOf(tiles, QStringLiteral("memory")).value(QStringLiteral("tint")).toString(), QStringLiteral("amber"));
+    EXPECT_EQ(tileOf(tiles, QStringLiteral("cpu")).value(QStringLiteral("sub")).toString(), QStringLiteral("2 cores · hot"));
+    EXPECT_EQ(tileOf(tiles, QStringLiteral("cpu")).value(QStringLiteral("spark")).toList().size(), 4);
+    EXPECT_TRUE(tileOf(tiles, QStringLiteral("gpu")).value(QStringLiteral("spark")).toList().isEmpty()); // two points with a GPU
+    const QVariantMap battery = tileOf(tiles, QStringLiteral("battery"));
+    EXPECT_EQ(battery.value(QStringLiteral("value")).toString(), QStringLiteral("20%"));
+    EXPECT_EQ(battery.value(QStringLiteral("sub")).toString(), QStringLiteral("2 h 15 left"));
+    EXPECT_EQ(battery.value(QStringLiteral("tint")).toString(), QStringLiteral("red"));
+    EXPECT_TRUE(battery.value(QStringLiteral("spark")).toList().isEmpty());
+
+    s.pressure = MacSnapshot::Pressure::Critical;
+    s.thermal = Thermal::Fair;
+    s.battery = BatteryState{20, false, true, std::nullopt, std::nullopt, 0.87, {}, {}};
+    tiles = gaugeTiles(s, {});
+    EXPECT_EQ(tileOf(tiles, QStringLiteral("memory")).value(QStringLiteral("tint")).toString(), QStringLiteral("red"));
+    EXPECT_EQ(tileOf(tiles, QStringLiteral("cpu")).value(QStringLiteral("sub")).toString(), QStringLiteral("2 cores"));
+    EXPECT_EQ(tileOf(tiles, QStringLiteral("battery")).value(QStringLiteral("sub")).toString(), QStringLiteral("Plugged in · health 87%"));
+    EXPECT_EQ(tileOf(tiles, QStringLiteral("battery")).value(QStringLiteral("tint")).toString(), QStringLiteral("green"));
+    s.memoryTotal = 0;
+    EXPECT_DOUBLE_EQ(tileOf(gaugeTiles(s, {}), QStringLiteral("memory")).value(QStringLiteral("fraction")).toDouble(), 1.0);
+}
+
+TEST(AppsCard, ShowMoreSaysHowManyMore)
+{
+    const struct {
+        int apps;
+        const char *text;
+        int shownAfter;
+    } cases[] = {{10, "", 10}, {11, "Show 1 more", 11}, {45, "Show 20 more", 30}};
+    for (const auto &c : cases) {
+        Rig rig;
+        QList<AppUsage> apps;
+        for (int i = 0; i < c.apps; ++i)
+            apps.append(app(QStringLiteral("a%1").arg(i), c.apps - i, 1));
+        rig.monitor.take(snap(apps));
+        EXPECT_EQ(rig.page.moreText(), QLatin1String(c.text)) << c.apps;
+        rig.page.setShowAll(true);
+        EXPECT_EQ(rig.page.apps().size(), c.shownAfter) << c.apps;
+        EXPECT_EQ(rig.page.moreText(), c.apps > 10 ? QStringLiteral("Show fewer") : QString()) << c.apps;
+    }
 }

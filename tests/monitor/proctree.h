@@ -30,7 +30,7 @@ public:
     // One process: its stat (ticks), status and, when `io`, its io; `exe` becomes a link.
     void process(int pid, const QString &comm, std::uint64_t utime, std::uint64_t stime, std::uint64_t start,
                  std::uint64_t rssAnonKb, const QString &exe = {}, bool io = true, const QByteArray &cgroup = {},
-                 bool kernel = false) const
+                 bool kernel = false, std::uint32_t uid = 1000) const
     {
         const QString base = QStringLiteral("proc/%1/").arg(pid);
         const QByteArray flags = kernel ? "2129984" : "4194560";
@@ -38,7 +38,8 @@ public:
               QByteArray::number(pid) + " (" + comm.toUtf8() + ") S 1 1 1 0 -1 " + flags + " 0 0 0 0 " +
                   QByteArray::number(utime) + " " + QByteArray::number(stime) + " 0 0 20 0 1 0 " + QByteArray::number(start) +
                   " 1000 100 18446744073709551615\n");
-        QByteArray status = "Name:\t" + comm.toUtf8() + "\nUid:\t1000\t1000\t1000\t1000\n";
+        const QByteArray id = QByteArray::number(uid);
+        QByteArray status = "Name:\t" + comm.toUtf8() + "\nUid:\t" + id + "\t" + id + "\t" + id + "\t" + id + "\n";
         if (!kernel)
             status += "VmSize:\t  1000 kB\nRssAnon:\t" + QByteArray::number(rssAnonKb) + " kB\nRssFile:\t 10 kB\nRssShmem:\t 0 kB\n";
         status += "voluntary_ctxt_switches:\t10\n";

@@ -1,10 +1,13 @@
 // The sampler over synthetic /proc trees: rates from counter deltas, app grouping, the
 // 12-process cap, the kernel entry, reused pids, other users' processes; and one real sample.
+#include "monitor/appquit.h"
 #include "monitor/macsampler.h"
 
 #include "proctree.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace mivel;
 using mivel::test::ProcTree;
@@ -141,6 +144,38 @@ TEST(Sampler, KernelThreadsFormOneKernelEntryAndOtherUsersProcessesStayCounted)
     ASSERT_TRUE(app(s, QStringLiteral("system")));
     EXPECT_EQ(app(s, QStringLiteral("system"))->pids, QList<std::int32_t>{51});
     EXPECT_EQ(s.apps.first().id, QStringLiteral("rootd")); // busiest first
+}
+
+// Only the user's own processes make up an app: another user's python3.11 never joins the
+// user's, and every other user's process is one "Other users" entry that can't be quit.
+TEST(Sampler, OtherUsersProcessesAreNeverGroupedWithTheUsersOwn)
+{
+    ProcTree tree;
+    cores(tree, "cpu0 0 0 0 0\n");
+    const QString python = QStringLiteral("/usr/bin/python3.11");
+    tree.process(60, QStringLiteral("python3.11"), 0, 0, 2, 100, python);
+    tree.process(61, QStringLiteral("python3.11"), 0, 0, 2, 100, python);
+    tree.process(70, QStringLiteral("python3.11"), 0, 0, 2, 300, python, false, {}, false, 1001);
+    tree.process(71, QStringLiteral("Xorg"), 0, 0, 2, 300, QStringLiteral("/usr/lib/xorg/Xorg"), false, {}, false, 0);
+    tree.process(72, QStringLiteral("maps"), 0, 0, 2, 300, QStringLiteral("/app/bin/maps"), false,
+                 "0::/user.slice/user-1001.slice/user@1001.service/app.slice/app-gnome-org.gnome.Maps-5.scope\n", false, 1001);
+    MacSampler::Sources own = sources(tree);
+    own.user = 1000;
+    MacSampler sampler(own);
+    const MacSnapshot s = sampler.sample(QDateTime::fromSecsSinceEpoch(1'800'000'000));
+    const AppUsage *mine = app(s, QStringLiteral("python3.11"));
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->pids, (QList<std::int32_t>{60, 61}));
+    const AppUsage *others = app(s, QStringLiteral("other-users"));
+    ASSERT_TRUE(others);
+    EXPECT_EQ(others->name, QStringLiteral("Other users"));
+    QList<std::int32_t> pids = others->pids;
+    std::sort(pids.begin(), pids.end());
+    EXPECT_EQ(pids, (QList<std::int32_t>{70, 71, 72}));
+    EXPECT_FALSE(app(s, QStringLiteral("org.gnome.Maps")));
+    EXPECT_FALSE(app(s, QStringLiteral("Xorg")));
+    EXPECT_FALSE(canQuit(*others));
+    EXPECT_TRUE(canQuit(*mine));
 }
 
 TEST(Sampler, AChangedProcessorCountGivesNoCoreFigures)

@@ -155,56 +155,77 @@ SectionScroll {
             spacing: 16
             readonly property var g: root.monitor ? root.monitor.gauges : ({})
             readonly property real cell: (width - 2 * spacing) / 3
+            readonly property var tints: ({ cpu: MonitorLook.cpu, memory: MonitorLook.memory, gpu: MonitorLook.gpu, network: MonitorLook.network,
+                                            disk: MonitorLook.disk, amber: PageKit.statusAmber, red: PageKit.statusRed, green: PageKit.statusGreen })
             Repeater {
-                model: [
-                    { key: "cpu", title: "CPU", value: gauges.g.cpuText, sub: (gauges.g.cores || []).length + " cores", fraction: gauges.g.cpu, spark: gauges.g.cpuSpark, tint: MonitorLook.cpu },
-                    { key: "memory", title: "Memory", value: gauges.g.memoryText, sub: gauges.g.swapText + " · pressure " + gauges.g.pressure, fraction: gauges.g.memory, spark: gauges.g.memorySpark, tint: MonitorLook.memory },
-                    { key: "gpu", title: "GPU", value: gauges.g.gpuText, sub: "heat " + gauges.g.thermal, fraction: Math.max(0, gauges.g.gpu), spark: gauges.g.gpuSpark, tint: MonitorLook.gpu },
-                    { key: "network", title: "Network", value: gauges.g.netText, sub: "all interfaces", fraction: -1, spark: gauges.g.netSpark, tint: MonitorLook.network },
-                    { key: "disk", title: "Disk", value: gauges.g.diskRateText, sub: gauges.g.diskText, fraction: 1 - gauges.g.diskFree, spark: gauges.g.diskSpark, tint: MonitorLook.disk },
-                    { key: "cores", title: "Cores", value: "", sub: "", fraction: -1, spark: gauges.g.cores, tint: MonitorLook.cpu, bars: true }
-                ]
+                model: gauges.g.tiles || []
                 PageCard {
                     required property var modelData
+                    readonly property color tint: gauges.tints[modelData.tint] || MonitorLook.cpu
                     objectName: "gauge_" + modelData.key
                     width: gauges.cell
                     height: 150
                     Column {
                         width: parent.width
                         spacing: 4
-                        Words { text: modelData.title; color: modelData.tint; font.pixelSize: 13; font.weight: Font.DemiBold }
-                        Words { objectName: "value"; text: modelData.value || ""; color: PageKit.white(1); font.pixelSize: 20; font.weight: Font.Medium; elide: Text.ElideRight; width: parent.width }
-                        Words { text: modelData.sub || ""; color: PageKit.white(0.55); font.pixelSize: 12; elide: Text.ElideRight; width: parent.width }
-                        Canvas {
-                            id: spark
-                            objectName: "spark"
+                        Row {
                             width: parent.width
-                            height: 52
-                            property var points: modelData.spark || []
+                            spacing: 8
+                            Words { objectName: "title"; text: modelData.title; color: tint; font.pixelSize: 13; font.weight: Font.DemiBold }
+                            Words { objectName: "percent"; text: Math.round(modelData.fraction * 100) + "%"; color: PageKit.white(0.45); font.pixelSize: 12 }
+                        }
+                        Words { objectName: "value"; text: modelData.value || ""; color: PageKit.white(1); font.pixelSize: 20; font.weight: Font.Medium; elide: Text.ElideRight; width: parent.width }
+                        Words { objectName: "sub"; text: modelData.sub || ""; color: PageKit.white(0.55); font.pixelSize: 12; elide: Text.ElideRight; width: parent.width }
+                        // The dial's fill, in the tile's colour.
+                        Rectangle {
+                            objectName: "fill"
+                            width: parent.width; height: 4; radius: 2
+                            color: PageKit.white(0.08)
+                            Rectangle { width: parent.width * Math.max(0, Math.min(1, modelData.fraction)); height: parent.height; radius: 2; color: tint }
+                        }
+                        // The CPU tile: one bar per core.
+                        Canvas {
+                            id: coreBars
+                            objectName: "coreBars"
+                            visible: modelData.key === "cpu"
+                            width: parent.width
+                            height: visible ? 22 : 0
+                            property var points: gauges.g.cores || []
                             onPointsChanged: requestPaint()
                             onPaint: {
                                 const ctx = getContext("2d")
                                 ctx.reset()
                                 const n = points.length
                                 if (n === 0) return
+                                ctx.fillStyle = tint
+                                const w = Math.min(8, width / n)
+                                for (let i = 0; i < n; ++i) {
+                                    const h = Math.max(3, height * Math.min(1, points[i]))
+                                    ctx.fillRect(i * w + 1, height - h, Math.max(1, w - 2), h)
+                                }
+                            }
+                        }
+                        Canvas {
+                            id: spark
+                            objectName: "spark"
+                            visible: (modelData.spark || []).length >= 3
+                            width: parent.width
+                            height: modelData.key === "cpu" ? 30 : 52
+                            property var points: modelData.spark || []
+                            onPointsChanged: requestPaint()
+                            onPaint: {
+                                const ctx = getContext("2d")
+                                ctx.reset()
+                                const n = points.length
+                                if (n < 3) return
                                 let top = 0
                                 for (let i = 0; i < n; ++i) top = Math.max(top, points[i])
-                                const fractions = modelData.key === "network" || modelData.key === "disk"
-                                const scale = fractions ? Math.max(top, 1) : 1
-                                ctx.fillStyle = modelData.tint
-                                ctx.strokeStyle = modelData.tint
-                                if (modelData.bars) {
-                                    const w = width / n
-                                    for (let i = 0; i < n; ++i) {
-                                        const h = Math.max(1, height * Math.min(1, points[i]))
-                                        ctx.fillRect(i * w + 1, height - h, Math.max(1, w - 2), h)
-                                    }
-                                    return
-                                }
+                                const scale = Math.max(top * 1.15, 0.05)
+                                ctx.strokeStyle = tint
                                 ctx.lineWidth = 2
                                 ctx.beginPath()
                                 for (let i = 0; i < n; ++i) {
-                                    const x = n === 1 ? width : i * width / (n - 1)
+                                    const x = i * width / (n - 1)
                                     const y = height - height * Math.max(0, Math.min(1, points[i] / scale))
                                     if (i === 0) ctx.moveTo(x, y); else ctx.lineTo(x, y)
                                 }
@@ -224,20 +245,30 @@ SectionScroll {
             Column {
                 width: parent.width
                 spacing: 6
+                Words { text: "Apps"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+                Words {
+                    objectName: "cpuScale"
+                    text: "CPU is each app's share of the whole computer, the scale of the CPU gauge. Click a heading to sort."
+                    color: PageKit.white(0.55)
+                    font.pixelSize: 12
+                }
+                // The columns' headings, each sorting by its column; widths as the rows'.
                 Row {
-                    spacing: 10
-                    Words { text: "Apps"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+                    objectName: "appHeadings"
+                    spacing: 12
                     Repeater {
-                        model: [{ key: "cpu", label: "CPU" }, { key: "memory", label: "Memory" }, { key: "energy", label: "Energy" },
-                                { key: "disk", label: "Disk" }, { key: "network", label: "Network" }]
+                        model: [{ key: "", label: "App", width: 260 }, { key: "cpu", label: "CPU", width: 70 },
+                                { key: "memory", label: "Memory", width: 80 }, { key: "energy", label: "Energy", width: 50 },
+                                { key: "disk", label: "Disk", width: 80 }]
                         Words {
                             required property var modelData
-                            objectName: "sort_" + modelData.key
-                            text: modelData.label
-                            color: root.monitor && root.monitor.sortKey === modelData.key ? PageKit.white(1) : PageKit.white(0.5)
-                            font.pixelSize: 13
-                            font.underline: root.monitor && root.monitor.sortKey === modelData.key
-                            MouseArea { anchors.fill: parent; onClicked: root.monitor.sortKey = modelData.key }
+                            objectName: modelData.key ? "sort_" + modelData.key : "heading_app"
+                            width: modelData.width
+                            text: modelData.label + (modelData.key && root.monitor && root.monitor.sortKey === modelData.key ? " ▾" : "")
+                            color: modelData.key && root.monitor && root.monitor.sortKey === modelData.key ? PageKit.white(1) : PageKit.white(0.5)
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                            MouseArea { anchors.fill: parent; enabled: modelData.key !== ""; onClicked: root.monitor.sortKey = modelData.key }
                         }
                     }
                 }
@@ -258,7 +289,6 @@ SectionScroll {
                                 Words { width: 80; text: modelData.memoryText; color: MonitorLook.memory; font.pixelSize: 13 }
                                 Words { width: 50; text: modelData.energy; color: PageKit.white(0.7); font.pixelSize: 13 }
                                 Words { width: 80; text: modelData.diskText; color: MonitorLook.disk; font.pixelSize: 13 }
-                                Words { width: 80; text: modelData.netText; color: MonitorLook.network; font.pixelSize: 13 }
                             }
                             MouseArea { anchors.fill: parent; onClicked: appsCard.open = appsCard.open === modelData.id ? "" : modelData.id }
                             Row {
@@ -284,9 +314,12 @@ SectionScroll {
                     }
                 }
                 Words {
-                    text: root.monitor && root.monitor.showAll ? "Show fewer" : "Show more"
-                    color: PageKit.white(0.6)
+                    objectName: "showMore"
+                    visible: text.length > 0
+                    text: root.monitor ? root.monitor.moreText : ""
+                    color: MonitorLook.memory
                     font.pixelSize: 12
+                    font.weight: Font.DemiBold
                     MouseArea { anchors.fill: parent; onClicked: root.monitor.showAll = !root.monitor.showAll }
                 }
             }
@@ -328,7 +361,7 @@ SectionScroll {
                 model: powerCard.p.holds || []
                 Words {
                     required property var modelData
-                    text: modelData.process + (modelData.reason ? " — " + modelData.reason : "") + " · " + modelData.held + (modelData.prevents ? "" : " (delays sleep)")
+                    text: modelData.process + (modelData.reason ? " — " + modelData.reason : "") + " · " + modelData.held
                     textFormat: Text.PlainText
                     color: PageKit.white(1); font.pixelSize: 13
                 }
@@ -370,7 +403,7 @@ SectionScroll {
                     }
                 }
             }
-            Words { text: "Busiest this week"; color: PageKit.white(0.8); font.pixelSize: 13; font.weight: Font.DemiBold }
+            Words { text: "Busiest this week · CPU time"; color: PageKit.white(0.8); font.pixelSize: 13; font.weight: Font.DemiBold }
             Words {
                 visible: (historyCard.h.busiest || []).length === 0
                 text: "Nothing recorded yet: the first hour is stored when it ends."
