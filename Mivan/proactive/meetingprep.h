@@ -22,6 +22,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -47,6 +48,11 @@ public:
     MeetingPrep(ProactiveSettings &settings, Notifier &notifier, Calendar calendar, std::function<bool()> routineOn = {},
                 std::function<QString(const QDateTime &)> time = {}, QObject *parent = nullptr);
 
+    // Where the meetings offered are kept (the data folder's kFileName); read now. Before it is
+    // called they live in memory only.
+    void keepIn(const QString &file);
+    static constexpr auto kFileName = "meetings-offered.json";
+
     // One minute's look at `now`.
     QCoro::Task<void> checkMeetings(QDateTime now);
 
@@ -65,7 +71,11 @@ private:
     Calendar m_calendar;
     std::function<bool()> m_routineOn;
     std::function<QString(const QDateTime &)> m_time;
+    void save(const QDateTime &now);
+
     QSet<QString> m_prepped;
+    QHash<QString, QDateTime> m_starts; // each offered meeting's start, to let it go later
+    QString m_file;
     bool m_reading = false;
 };
 

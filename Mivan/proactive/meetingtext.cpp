@@ -98,7 +98,11 @@ QList<MeetingNotice> meetingNotices(const QList<CalendarEvent> &events, const QD
         const QString key = meetingKey(event);
         if (taken.contains(key))
             continue;
-        if (event.attendees.isEmpty() && event.location.trimmed().isEmpty() && event.url.trimmed().isEmpty())
+        // A meeting: someone invited, a place or a link; or else a busy block of the day of ten
+        // minutes to five hours (as an event added with a title and times only is).
+        const qint64 length = event.end.isValid() ? event.start.secsTo(event.end) : 0;
+        const bool block = !event.free && length >= kMeetingShortestSeconds && length <= kMeetingLongestSeconds;
+        if (event.attendees.isEmpty() && event.location.trimmed().isEmpty() && event.url.trimmed().isEmpty() && !block)
             continue;
         taken.insert(key);
         QStringList names;

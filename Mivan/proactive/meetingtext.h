@@ -22,6 +22,9 @@ inline constexpr qint64 kMeetingStartedSeconds = 60;
 inline constexpr qsizetype kMeetingTitleLongest = 120;
 inline constexpr qsizetype kMeetingNameLongest = 60;
 inline constexpr qsizetype kMeetingPeopleShown = 5;
+// A busy event with nobody invited, no place and no link is a meeting when it lasts this long.
+inline constexpr qint64 kMeetingShortestSeconds = 600;
+inline constexpr qint64 kMeetingLongestSeconds = 18000;
 
 // One meeting's notice.
 struct MeetingNotice {
@@ -52,8 +55,8 @@ inline constexpr NoticePrompt kMeetingBriefPrompt =
 
 // The notices due at `now` with a lead of `leadSeconds` among `events`, in their order, leaving
 // out the keys in `prepped`: timed events starting at most the lead from now and less than 60
-// seconds ago, with an attendee, a place or a link (URL). `time` writes a start as a short
-// time.
+// seconds ago, with an attendee, a place or a link (URL), or else busy (not kept free) and 10
+// minutes to 5 hours long. `time` writes a start as a short time.
 [[nodiscard]] QList<MeetingNotice> meetingNotices(const QList<CalendarEvent> &events, const QDateTime &now,
                                                   qint64 leadSeconds, const QSet<QString> &prepped,
                                                   const std::function<QString(const QDateTime &)> &time);

@@ -57,6 +57,18 @@ CalendarEvent meeting(const char *title, QDateTime start, QStringList attendees 
     return e;
 }
 
+CalendarEvent freeBlock(CalendarEvent e)
+{
+    e.free = true;
+    return e;
+}
+
+CalendarEvent lasting(CalendarEvent e, qint64 seconds)
+{
+    e.end = e.start.addSecs(seconds);
+    return e;
+}
+
 QList<MeetingNotice> due(const QList<CalendarEvent> &events, const QDateTime &now, QSet<QString> prepped = {})
 {
     return meetingNotices(events, now, 300, prepped, hhmm);
@@ -129,8 +141,12 @@ TEST(MeetingNotices, TextsAsTheMeetingHasThem)
          "\u201CSync\u201D at 10:00", "With Cara. Click for a brief from your memory."},
         {"no title", meeting("", at(10, 0), {QStringLiteral("Anna")}), "\u201CMeeting\u201D at 10:00",
          "With Anna. Click for a brief from your memory."},
-        {"a block of focus time: nobody, nowhere", meeting("Focus", at(10, 0)), "", ""},
-        {"a place of only spaces", meeting("Focus", at(10, 0), {}, "   "), "", ""},
+        {"title and times only, as Mivel adds an event", meeting("Dentist", at(10, 0)), "\u201CDentist\u201D at 10:00",
+         "Click for a brief from your memory."},
+        {"a block kept free: nobody, nowhere", freeBlock(meeting("Focus", at(10, 0))), "", ""},
+        {"a place of only spaces, kept free", freeBlock(meeting("Focus", at(10, 0), {}, "   ")), "", ""},
+        {"five minutes, nobody, nowhere", lasting(meeting("Stretch", at(10, 0)), 300), "", ""},
+        {"a whole working day, nobody, nowhere", lasting(meeting("Conference", at(10, 0)), 8 * 3600), "", ""},
     };
     for (const Case &c : cases) {
         const QList<MeetingNotice> notices = due({c.event}, at(9, 57));
@@ -311,6 +327,36 @@ TEST_F(MeetingCheck, SwitchesAndTheLeadAreReadAtEachCheck)
     EXPECT_EQ(readFrom.secsTo(readTo), qint64(MeetingPrep::kLongestLeadMinutes) * 60 + MeetingPrep::kStartedSeconds);
 }
 
+TEST_F(MeetingCheck, AMeetingOfferedBeforeARestartIsntOfferedAgain)
+{
+    Anticipations::setOn(*store, Anticipations::Kind::Meetings, false);
+    const QString file = dir.filePath(QLatin1String(MeetingPrep::kFileName));
+    prep->keepIn(file);
+    check(at(9, 55));
+    ASSERT_EQ(desktop.posted.size(), 1);
+    ASSERT_TRUE(QFile::exists(file));
+
+    // The app starts again inside the meeting's lead.
+    auto again = [&] {
+        return std::make_unique<MeetingPrep>(
+            *settings, notifier, [this](QDateTime, QDateTime) { return give(events); }, [] { return false; }, hhmm);
+    };
+    std::unique_ptr<MeetingPrep> restarted = again();
+    restarted->keepIn(file);
+    test::await(restarted->checkMeetings(at(9, 57)));
+    EXPECT_EQ(desktop.posted.size(), 1) << "briefed once, whatever the restarts";
+
+    // Tomorrow's occurrence is a meeting of its own; the file lets go of meetings long past.
+    events = {meeting("Design review", at(10, 0, 0, 16), {QStringLiteral("Anna")})};
+    test::await(restarted->checkMeetings(at(9, 56, 0, 16)));
+    EXPECT_EQ(desktop.posted.size(), 2);
+    events = {meeting("Design review", at(10, 0, 0, 19), {QStringLiteral("Anna")})};
+    test::await(restarted->checkMeetings(at(9, 56, 0, 19)));
+    std::unique_ptr<MeetingPrep> later = again();
+    later->keepIn(file);
+    EXPECT_EQ(later->prepped().size(), 1) << "only the meeting of the 19th is still remembered";
+}
+
 TEST_F(MeetingCheck, NoCalendarAccessSaysNothingAndTriesAgain)
 {
     Anticipations::setOn(*store, Anticipations::Kind::Meetings, false);
@@ -378,10 +424,10 @@ TEST_F(MeetingCheck, ARepeatingMeetingKhalWritesIsPreparedOnceEachDay)
                QStringLiteral("daily"), QStringLiteral("2026-06-15"), QStringLiteral("10:00"), QStringLiteral("10:30"),
                QStringLiteral("Stand-up")}))
         GTEST_SKIP() << "khal is not installed";
-    // One that is no meeting: nobody, nowhere.
+    // One that is no meeting: nobody, nowhere, five minutes.
     ASSERT_TRUE(khal(vdir, folder,
                      {QStringLiteral("new"), QStringLiteral("2026-06-15"), QStringLiteral("10:02"),
-                      QStringLiteral("11:00"), QStringLiteral("Focus")}));
+                      QStringLiteral("10:07"), QStringLiteral("Stretch")}));
     const VdirCalendar calendar({folder}, QTimeZone("Europe/Rome"));
     Anticipations::setOn(*store, Anticipations::Kind::Meetings, false);
     MeetingPrep fromVdir(*settings, notifier, [&calendar](QDateTime from, QDateTime to) {
