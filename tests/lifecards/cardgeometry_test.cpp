@@ -5,6 +5,7 @@
 
 #include "life/cards/cardgeometry.h"
 #include "life/cards/cardhelpers.h"
+#include "money/moneywatch.h"
 
 #include <gtest/gtest.h>
 
@@ -51,13 +52,16 @@ TEST(RingCard, TheRestFoldsIntoOther)
     EXPECT_EQ(shown[5], (LifeSlice{C::Other, 6}));
 }
 
-TEST(RingCard, PeriodBudgetInTens)
+TEST(RingCard, PeriodBudgetIsTheMonthsBudgets)
 {
+    // A month is its budgets (as the budgets card and safe to spend say), a quarter three of
+    // them, a year twelve; a week its share of a month to the nearest ten.
     const struct {
         int days;
         double monthly;
         double expected;
-    } cases[] = {{30, 1000, 990}, {7, 1000, 230}, {31, 1000, 1020}, {365, 1000, 11990}, {30, 0, 0}, {7, 20, 0}};
+    } cases[] = {{30, 1500, 1500}, {31, 1500, 1500}, {28, 1500, 1500}, {92, 1500, 4500}, {365, 1000, 12000},
+                 {7, 1000, 230},   {30, 0, 0},       {7, 20, 0}};
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(LifeCharts::periodBudget(c.days, budgetsSumming(c.monthly)), c.expected) << c.days << " " << c.monthly;
     EXPECT_DOUBLE_EQ(LifeCharts::periodBudget(30, {}), 0);
@@ -289,11 +293,21 @@ for line in sys.stdin.read().splitlines():
         QString joined = split.large + split.small;
         joined.remove(QChar(0x2212)).remove(QStringLiteral("€"));
         joined.replace(QChar(0x202F), ' ').replace(QChar(0x00A0), ' ');
-        EXPECT_EQ(joined, peer[i]) << cases[i].locale;
+        EXPECT_EQ(joined.trimmed(), peer[i]) << cases[i].locale;
+    }
+    // The big figure writes its currency where every other card does: one formatter.
+    for (const char *locale : {"en_US", "de_DE", "fr_FR", "it_IT"}) {
+        for (const double amount : {-12.5, 12.0, 1234.56}) {
+            const auto split = splitAmount(amount, "EUR", QLocale(QString::fromUtf8(locale)), "DE");
+            EXPECT_EQ(split.large + split.small, moneyStringFixed(amount, "EUR", 2, "DE", QLocale(QString::fromUtf8(locale))))
+                << locale << " " << amount;
+        }
     }
     EXPECT_EQ(splitAmount(-12.5, "€", QLocale("en_US")), (SplitAmount{"−€12", ".50"}));
-    EXPECT_EQ(splitAmount(12, "CHF", QLocale("en_US")), (SplitAmount{"12", ".00 CHF"}));
-    EXPECT_EQ(splitAmount(12, "€", QLocale("de_DE")), (SplitAmount{"€12", ",00"}));
+    EXPECT_EQ(splitAmount(12, "CHF", QLocale("en_US")).small.right(3), "CHF");
+    const SplitAmount german = splitAmount(12, "€", QLocale("de_DE"));
+    EXPECT_EQ(german.large, "12");
+    EXPECT_TRUE(german.small.startsWith(",00") && german.small.endsWith(QStringLiteral("€"))) << german.small.toStdString();
 }
 
 TEST(CardHelpers, CardNamesAndDigits)

@@ -68,6 +68,9 @@ TEST(SpentView, TheComparisonSentence)
     n.spent = 100;
     n.before = 100;
     n.previous = "November";
+    // Two November days are no November: nothing is compared.
+    EXPECT_FALSE(LifeCardViews::spent(n, context()).value("comparison").toMap().value("shown").toBool());
+    n.beforeCovered = true;
     const QVariantMap cmp = LifeCardViews::spent(n, context()).value("comparison").toMap();
     EXPECT_TRUE(cmp.value("shown").toBool());
     EXPECT_EQ(cmp.value("chip").toString(), "▼ 0%");
@@ -138,9 +141,10 @@ TEST(SafeView, TextsOfTheFigures)
     EXPECT_EQ(view.value("spoken").toString(), "€500 a day for the 1 days left in December");
     n.monthAllAccounts = 700;
     view = LifeCardViews::safe(n, {}, last);
-    EXPECT_EQ(view.value("line").toString(), "Over budget this month");
-    EXPECT_EQ(view.value("amount").toString(), "€0");
-    EXPECT_EQ(view.value("spoken").toString(), "€0 a day: over budget this month");
+    // Over budget says by how much, never "€0".
+    EXPECT_EQ(view.value("line").toString(), "over budget this month");
+    EXPECT_EQ(view.value("amount").toString(), "€100");
+    EXPECT_EQ(view.value("spoken").toString(), "€100 over budget this month");
     EXPECT_FALSE(view.value("positive").toBool());
     EXPECT_EQ(column(view.value("rows").toList(), "value")[1], "−€700");
     n.monthAllAccounts = 600; // exactly nothing left is over budget too
@@ -174,8 +178,9 @@ TEST(RingView, TotalBudgetAndLegend)
     EXPECT_EQ(column(view.value("legend").toList(), "percent"), (QStringList{"30%", "10%"}));
     n.budgets = {{C::Groceries, 0, 1000, false}};
     view = LifeCardViews::ring(n, context());
-    EXPECT_EQ(view.value("note").toString(), "Budget €990");
-    EXPECT_EQ(view.value("under").toString(), "of €990");
+    // The month's budget, as the budgets card and safe to spend say it.
+    EXPECT_EQ(view.value("note").toString(), "Budget €1,000");
+    EXPECT_EQ(view.value("under").toString(), "of €1,000");
     n.categories.clear();
     EXPECT_TRUE(LifeCardViews::ring(n, context()).value("empty").toBool());
 }

@@ -141,6 +141,23 @@ TEST(LifeNumbers, TheComparisonIsLikeForLike)
     EXPECT_DOUBLE_EQ(sum(quarter.dailyBefore), 90);
 }
 
+TEST(LifeNumbers, AComparisonNeedsTheWholePeriodBefore)
+{
+    // A statement that starts on 29 November says nothing about November as a whole.
+    QList<Expense> ledger;
+    for (QDate d(2026, 11, 29); d <= QDate(2026, 12, 10); d = d.addDays(1))
+        ledger << spendIn(ExpenseCategory::Groceries, -20, QDateTime(d, QTime(12, 0)));
+    EXPECT_FALSE(build(ledger, LifeRange::Month, at(2026, 12, 10)).beforeCovered);
+    // One payment on 1 November (or earlier) and the month before is there to compare with.
+    ledger << spendIn(ExpenseCategory::Groceries, -5, at(2026, 11, 1, 9));
+    EXPECT_TRUE(build(ledger, LifeRange::Month, at(2026, 12, 10)).beforeCovered);
+    ledger.removeLast();
+    ledger << spendIn(ExpenseCategory::Groceries, -5, at(2026, 10, 20));
+    EXPECT_TRUE(build(ledger, LifeRange::Month, at(2026, 12, 10)).beforeCovered);
+    // A week compares with the week before it once the ledger reaches its first day.
+    EXPECT_TRUE(build(ledger, LifeRange::Week, at(2026, 12, 10)).beforeCovered);
+}
+
 TEST(LifeNumbers, DaysAreTheUsersOwnAcrossClockChanges)
 {
     // Records at instants around Rome's two clock changes of 2026; Python's zoneinfo says which

@@ -29,7 +29,7 @@ LifeCard {
             anchors.verticalCenter: parent.verticalCenter
             name: "shield.lefthalf.filled"
             size: 15
-            color: LifeLook.green
+            color: root.view.positive ? LifeLook.green : LifeLook.peach
         }
     }
 

@@ -37,6 +37,10 @@ double periodBudget(int days, const QList<BudgetRow> &budgets)
     double sum = 0;
     for (const BudgetRow &row : budgets)
         sum += row.budget;
+    // A month, a quarter or a year is that many months' budgets, as the budgets card and safe to
+    // spend count them; a week is its share of a month, to the nearest ten.
+    if (days >= 28)
+        return sum * double(std::max<long long>(1, std::llround(days / 30.44)));
     return double(roundedWhole(days * sum / 30.44 / 10)) * 10;
 }
 

@@ -1,5 +1,7 @@
 #include "life/cards/cardhelpers.h"
 
+#include "money/moneywatch.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -42,25 +44,21 @@ std::optional<QString> cardLastFour(const QString &name)
     return match.captured(1);
 }
 
-SplitAmount splitAmount(double amount, const QString &currency, const QLocale &locale)
+SplitAmount splitAmount(double amount, const QString &currency, const QLocale &locale, const QString &region)
 {
     const double shown = std::isfinite(amount) ? amount : 0;
-    const QString number = locale.toString(std::fabs(shown), 'f', 2);
+    const QString text = moneyStringFixed(shown, currency, 2, region, locale);
     QString separator = locale.decimalPoint();
     if (separator.isEmpty())
         separator = QStringLiteral(".");
-    const QString sign = shown < 0 ? QString(QChar(0x2212)) : QString();
-    const bool prefix = currency.size() == 1;
-    const qsizetype at = number.lastIndexOf(separator);
-    if (at >= 0) {
-        const QString whole = number.left(at), fraction = number.mid(at);
-        if (prefix)
-            return {sign + currency + whole, fraction};
-        return {sign + whole, fraction + QLatin1Char(' ') + currency};
+    // The decimal mark is the last one that stands between two digits (a currency written
+    // "S/." or "Br." keeps its own dot).
+    for (qsizetype at = text.lastIndexOf(separator); at > 0; at = text.lastIndexOf(separator, at - 1)) {
+        const qsizetype after = at + separator.size();
+        if (after < text.size() && text.at(at - 1).isDigit() && text.at(after).isDigit())
+            return {text.left(at), text.mid(at)};
     }
-    if (prefix)
-        return {sign + currency + number, QString()};
-    return {sign + number + QLatin1Char(' ') + currency, QString()};
+    return {text, QString()};
 }
 
 QString recentDayText(const QDateTime &date, const QDateTime &now, const QLocale &locale)

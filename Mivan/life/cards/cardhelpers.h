@@ -23,15 +23,17 @@ namespace mivel {
 // The last four digits at the end of the name, white space after them allowed.
 [[nodiscard]] std::optional<QString> cardLastFour(const QString &name);
 
-// The big figure's two parts: the amount with exactly two decimals in the locale (grouping
-// kept), split before the last decimal mark. A one-character currency goes before the whole part
-// ("−€12" and ".50"), any other after the decimals (".00 CHF"). "−" (U+2212) for money below 0.
+// The big figure's two parts: the amount as the one money formatter writes it with two decimals
+// (moneyStringFixed: the currency where the locale puts it), split before the decimal mark:
+// "€12" and ".50" in English, "12" and ",50 €" in German, "12" and ".00 CHF". "−" (U+2212) for
+// money below 0.
 struct SplitAmount {
     QString large;
     QString small;
     bool operator==(const SplitAmount &) const = default;
 };
-[[nodiscard]] SplitAmount splitAmount(double amount, const QString &currency, const QLocale &locale = QLocale());
+[[nodiscard]] SplitAmount splitAmount(double amount, const QString &currency, const QLocale &locale = QLocale(),
+                                     const QString &region = QString());
 
 // When a payment was, against `now`: the time for today, "Yesterday", the weekday within six
 // days, else the day and short month, in the locale.

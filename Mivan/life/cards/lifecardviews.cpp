@@ -63,10 +63,12 @@ QString shortDayText(QDate day, const QLocale &locale)
 
 QVariantMap spent(const LifeNumbers &n, const Context &c)
 {
-    const SplitAmount big = splitAmount(n.spent, symbolOf(n.currency), c.locale);
+    const SplitAmount big = splitAmount(n.spent, n.currency, c.locale, c.region);
     QVariantMap view{{"heading", n.heading}, {"head", big.large}, {"tail", big.small}};
     QVariantMap compared{{"shown", false}};
-    if (const auto cmp = LifeCharts::comparison(n.spent, n.before)) {
+    // Only against a whole earlier period: a statement that begins two days before this month
+    // says nothing about last month.
+    if (const auto cmp = n.beforeCovered ? LifeCharts::comparison(n.spent, n.before) : std::nullopt) {
         compared = {{"shown", true},
                     {"fell", cmp->fell},
                     {"chip", QString::fromUtf8(cmp->fell ? "▼ " : "▲ ") + QString::number(cmp->percent) + QLatin1Char('%')},
@@ -251,18 +253,20 @@ QVariantMap safe(const LifeNumbers &n, const QList<MoneyWatch::Outgoing> &outgoi
     if (!f)
         return {{"shown", false}, {"note", QStringLiteral("Shows once there are budgets: a month of payments sets them")}};
     const bool positive = f->perDay > 0;
-    const double daily = std::isfinite(f->perDay) ? std::max(f->perDay, 0.0) : 0.0;
     const QString minus(QChar(0x2212));
-    const QString amount = money(double(roundedWhole(daily)), n.currency, c);
+    // Over budget: how far over, never "0 €" beside a sign that all is well.
+    const double left = f->budget - f->spent - f->bills;
+    const double shownAmount = positive ? (std::isfinite(f->perDay) ? f->perDay : 0.0) : (std::isfinite(left) ? -left : 0.0);
+    const QString amount = money(double(roundedWhole(shownAmount)), n.currency, c);
     const QString line = positive ? QStringLiteral("a day for the %1 days left in %2")
                                         .arg(f->daysLeft)
                                         .arg(c.locale.monthName(todayOf(c).month(), QLocale::LongFormat))
-                                  : QStringLiteral("Over budget this month");
+                                  : QStringLiteral("over budget this month");
     return {{"shown", true},
             {"amount", amount},
             {"positive", positive},
             {"line", line},
-            {"spoken", positive ? amount + QLatin1Char(' ') + line : amount + QStringLiteral(" a day: over budget this month")},
+            {"spoken", amount + QLatin1Char(' ') + line},
             {"rows", QVariantList{QVariantMap{{"label", QStringLiteral("Budgets this month")},
                                               {"value", QStringLiteral("+") + money(double(roundedWhole(f->budget)), n.currency, c)}},
                                   QVariantMap{{"label", QStringLiteral("Spent so far")},

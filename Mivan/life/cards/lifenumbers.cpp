@@ -109,6 +109,8 @@ LifeNumbers build(const QList<Expense> &ledger, const LifeQuery &q)
     const int offWeek = int(first.daysTo(weekStart));
     const int offMonth = int(first.daysTo(monthStart));
     const int offBudget = int(first.daysTo(budgetStart));
+    EpochTimes dayStarts;
+    const qint64 previousCoveredBy = dayStarts(window.previousStart.addDays(1).startOfDay());
 
     // One pass over the ledger: each record in the days of interest, its currency by ISO code
     // ("€" and "EUR" are one), its account, and its category as the ledger's readers show it.
@@ -122,7 +124,11 @@ LifeNumbers build(const QList<Expense> &ledger, const LifeQuery &q)
     for (const Expense &e : ledger) {
         if (!e.date.isValid() || !std::isfinite(e.amount))
             continue;
-        const int day = days.index(epoch(e.date));
+        const qint64 when = epoch(e.date);
+        // A record on or before the first day of the period before: that period is all there.
+        if (!n.beforeCovered && when < previousCoveredBy)
+            n.beforeCovered = true;
+        const int day = days.index(when);
         if (day < 0)
             continue;
         Record r;

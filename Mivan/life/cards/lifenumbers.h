@@ -35,6 +35,7 @@ struct LifeNumbers {
     QString currency;
     double spent = 0;        // sum of `daily`
     double before = 0;       // the period before over its first `elapsed` days
+    bool beforeCovered = false; // the ledger reaches back to the first day of the period before
     double came = 0;         // money in (category income) in the period
     QList<double> daily;     // one entry per day of the period, later days 0
     QList<double> dailyBefore;

@@ -101,6 +101,7 @@ Item {
 
         function test_spentComparesWithTheSamePointOfTheMonthBefore() {
             start()
+            ledger.add("Market", -5, 50, "groceries")   // late July: the ledger holds all of August
             ledger.add("Market", -80, 40, "groceries")  // 5 August
             ledger.add("Market", -90, 11, "groceries")  // 3 September
             const b = show()
