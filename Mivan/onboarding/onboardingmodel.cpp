@@ -328,14 +328,35 @@ QVariantList OnboardingModel::promiseLines() const
     else
         morning = QStringLiteral("Connect your mail and calendar in Settings any time, and I\u2019ll keep your day together.");
     const QString key = m_services.summonKey ? m_services.summonKey() : QString();
-    // The key the desktop actually gave the app; without one, the status icon opens the panel.
-    const QString summon = key.isEmpty()
-        ? QStringLiteral("Click my icon in the status area to talk to me, any time.")
-        : QStringLiteral("Press ") + key + QStringLiteral(" anywhere to talk to me.");
+    const bool icon = m_services.statusIcon && m_services.statusIcon();
+    // The key the desktop actually gave the app; without one, the status icon opens the panel,
+    // and without either, starting Mivel again does.
+    QString summon;
+    if (!key.isEmpty())
+        summon = QStringLiteral("Press ") + key + QStringLiteral(" anywhere to talk to me.");
+    else if (icon)
+        summon = QStringLiteral("Click my icon in the status area to talk to me, any time.");
+    else
+        summon = QStringLiteral("Open Mivel from your apps to talk to me, any time.");
     return {line("sun.max.fill", "#F59E0B", morning), line("command", "#8B5CF6", summon),
             line("brain.head.profile", "#EC4899",
                  QStringLiteral("I remember what you see and do, privately, so you never have to explain twice.")),
             line("arrow.uturn.backward.circle.fill", "#22C55E", QStringLiteral("Whatever I do, one click puts it back."))};
+}
+
+QString OnboardingModel::welcomeText() const
+{
+    const bool icon = m_services.statusIcon && m_services.statusIcon();
+    const QString key = m_services.summonKey ? m_services.summonKey() : QString();
+    QString where;
+    if (icon)
+        where = QStringLiteral("I live in your status area");
+    else if (!key.isEmpty())
+        where = QStringLiteral("I\u2019m a panel you open with ") + key;
+    else
+        where = QStringLiteral("I\u2019m a panel you open from your apps");
+    return where + QStringLiteral(", and I learn how you work and live \u2014 so I can take care of the busy parts of "
+                                  "your day. Let\u2019s get to know each other.");
 }
 
 QString OnboardingModel::dayArcText() const
@@ -357,8 +378,9 @@ QString OnboardingModel::mailDetail() const
 QString OnboardingModel::calendarDetail() const
 {
     if (m_calendarAllowed && m_services.calendarCount && m_services.calendarCount() == 0)
-        return QStringLiteral("No calendar folder found yet \u2014 choose one in Settings \u203A General");
-    return QStringLiteral("Plan your day, find time, add things");
+        return QStringLiteral("No calendar folder yet \u2014 the first event you add makes Mivel\u2019s own, or choose "
+                              "yours in Settings \u203A General");
+    return QStringLiteral("See your day, find free time, add events and reminders");
 }
 
 QVariantList OnboardingModel::connectRows() const
@@ -372,6 +394,7 @@ QVariantList OnboardingModel::connectRows() const
                            {QStringLiteral("title"), title},
                            {QStringLiteral("detail"), detail},
                            {QStringLiteral("done"), done},
+                           {QStringLiteral("doneText"), QStringLiteral("Connected")},
                            {QStringLiteral("link"), false}};
     };
     if (m_services.readMail) {
@@ -385,9 +408,14 @@ QVariantList OnboardingModel::connectRows() const
                                 {QStringLiteral("link"), true},
                                 {QStringLiteral("done"), false}};
     }
-    if (m_services.allowCalendar)
-        rows << row("calendar", "calendar", "#EF4444", QStringLiteral("Calendar & Reminders"), calendarDetail(),
-                    m_calendarAllowed);
+    if (m_services.allowCalendar) {
+        QVariantMap calendar = row("calendar", "calendar", "#EF4444", QStringLiteral("Calendar & Reminders"),
+                                   calendarDetail(), m_calendarAllowed);
+        // Allowed, with no calendar to read yet: allowed, not connected.
+        if (m_calendarAllowed && m_services.calendarCount && m_services.calendarCount() == 0)
+            calendar.insert(QStringLiteral("doneText"), QStringLiteral("Allowed"));
+        rows << calendar;
+    }
     if (m_services.openSettings) {
         const bool on = m_services.sharingOn && m_services.sharingOn();
         rows << row("ai", "brain.head.profile", "#8B5CF6", QStringLiteral("Your other AI apps"),
@@ -409,7 +437,11 @@ QVariantList OnboardingModel::postureChoices()
 
 QVariantList OnboardingModel::areaChoices()
 {
-    return choiceList(kAreas);
+    // No area of this build reads health or training: its tile is left out (a profile that
+    // already holds it keeps it).
+    QVariantList offered = choiceList(kAreas);
+    offered.removeIf([](const QVariant &choice) { return choice.toMap().value(QStringLiteral("id")) == QLatin1String("health"); });
+    return offered;
 }
 
 QVariantList OnboardingModel::toneChoices()

@@ -61,6 +61,7 @@ class OnboardingModel : public QObject
     Q_PROPERTY(QString jobTitle READ jobTitle NOTIFY profileChanged)
     Q_PROPERTY(QString readyTitle READ readyTitle NOTIFY profileChanged)
     Q_PROPERTY(QVariantList promiseLines READ promiseLines NOTIFY promiseChanged)
+    Q_PROPERTY(QString welcomeText READ welcomeText NOTIFY promiseChanged)
     Q_PROPERTY(QString dayArcText READ dayArcText NOTIFY profileChanged)
     // The connect page's rows, read again each time the page is drawn: {id, symbol, tint, title,
     // detail, done}, or {id, link: true, title, symbol} for the mail row's set-up link.
@@ -107,6 +108,8 @@ public:
         std::function<int()> calendarCount;
         // The key that opens the panel ("Alt+Space"); empty when none is bound.
         std::function<QString()> summonKey;
+        // Whether the app's icon is drawn in a status area (a tray); none: it isn't.
+        std::function<bool()> statusIcon;
         // Where the hero's videos are looked for: resources first, then the data folder's
         // "Onboarding" folder.
         QString resourceFolder = QStringLiteral(":/mivel/onboarding");
@@ -163,6 +166,9 @@ public:
     [[nodiscard]] QString jobTitle() const;
     [[nodiscard]] QString readyTitle() const;
     [[nodiscard]] QVariantList promiseLines() const;
+    // Who the assistant is, where it is found on this desktop (the status area only where one
+    // draws its icon).
+    [[nodiscard]] QString welcomeText() const;
     [[nodiscard]] QString dayArcText() const;
     [[nodiscard]] QVariantList connectRows() const;
 

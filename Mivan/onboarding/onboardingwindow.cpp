@@ -32,6 +32,7 @@ OnboardingWindow::OnboardingWindow(Services services, QObject *parent)
     SettingsStore *settings = &m_services.settings;
     modelServices.sharingOn = [settings] { return settings->boolValue(QStringLiteral("ext.enabled")); };
     modelServices.summonKey = m_services.summonKey;
+    modelServices.statusIcon = m_services.statusIcon;
     modelServices.readMail = m_services.readMail;
     // Calendars and reminders: the user's yes on the connect page is the answer the calendar
     // and reminder tools would otherwise ask for.

@@ -45,6 +45,8 @@ public:
         std::function<QString()> accountFirstName;
         // Looks for the user's mail accounts (the connect page's mail row); none: no mail row.
         std::function<QCoro::Task<std::optional<OnboardingModel::MailFound>>()> readMail;
+        // Whether the app's icon is drawn in a status area; none: it isn't.
+        std::function<bool()> statusIcon;
     };
 
     static constexpr auto kAutonomyKey = "pro.autonomy";

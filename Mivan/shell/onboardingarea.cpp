@@ -84,6 +84,7 @@ OnboardingWindow &OnboardingArea::firstRun()
         services.showRestore = m_showRestore;
         services.readMail = m_readMail;
         services.summonKey = [this] { return m_summonKey; };
+        services.statusIcon = [this] { return !m_noStatusIcon; };
         services.dataFolder = dataFolder();
         m_window = std::make_unique<OnboardingWindow>(services);
         // Left without finishing: without a status icon the panel's window is the way back in.

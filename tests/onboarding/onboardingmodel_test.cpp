@@ -289,17 +289,20 @@ TEST(OnboardingModel, TheCalendarRowTakesTheUsersYes)
     ASSERT_EQ(model.connectRows().size(), 1);
     EXPECT_EQ(row().value("title").toString(), "Calendar & Reminders");
     EXPECT_FALSE(row().value("done").toBool());
-    EXPECT_EQ(row().value("detail").toString(), "Plan your day, find time, add things");
+    EXPECT_EQ(row().value("detail").toString(), "See your day, find free time, add events and reminders");
     model.connectRow("calendar");
     EXPECT_TRUE(allowed);
     EXPECT_TRUE(row().value("done").toBool());
     EXPECT_EQ(row().value("detail").toString(),
-              QString::fromUtf8("No calendar folder found yet \u2014 choose one in Settings \u203A General"))
+              QString::fromUtf8("No calendar folder yet \u2014 the first event you add makes Mivel\u2019s own, or choose "
+                                "yours in Settings \u203A General"))
         << "allowed, but the folders hold no calendar";
+    EXPECT_EQ(row().value("doneText").toString(), "Allowed") << "nothing to read is not connected";
     auto morning = [&] { return model.promiseLines().value(0).toMap().value("text").toString(); };
     EXPECT_FALSE(morning().contains("meetings")) << "no calendar, no meetings promised";
     calendars = 2;
-    EXPECT_EQ(row().value("detail").toString(), "Plan your day, find time, add things");
+    EXPECT_EQ(row().value("detail").toString(), "See your day, find free time, add events and reminders");
+    EXPECT_EQ(row().value("doneText").toString(), "Connected");
     EXPECT_TRUE(morning().contains("meetings"));
 
     // A yes given earlier (the calendar tools asked) shows as connected when the window opens.
@@ -311,13 +314,45 @@ TEST(OnboardingModel, TheCalendarRowTakesTheUsersYes)
 TEST(OnboardingModel, TheSummonLineNamesTheKeyActuallyBound)
 {
     QString key;
+    bool icon = true;
     OnboardingModel::Services services;
     services.summonKey = [&] { return key; };
+    services.statusIcon = [&] { return icon; };
     OnboardingModel model(services);
     auto line = [&] { return model.promiseLines().value(1).toMap().value("text").toString(); };
-    EXPECT_FALSE(line().contains("Space")) << "no key bound: the status icon is named";
+    EXPECT_EQ(line(), "Click my icon in the status area to talk to me, any time.") << "no key bound: the icon";
+    icon = false;
+    EXPECT_EQ(line(), "Open Mivel from your apps to talk to me, any time.") << "no key, no status area";
     key = "Ctrl+Alt+Space";
     EXPECT_EQ(line(), "Press Ctrl+Alt+Space anywhere to talk to me.");
+}
+
+TEST(OnboardingModel, TheWelcomeSaysWhereMivelIsOnThisDesktop)
+{
+    QString key;
+    bool icon = false;
+    OnboardingModel::Services services;
+    services.summonKey = [&] { return key; };
+    services.statusIcon = [&] { return icon; };
+    OnboardingModel model(services);
+    EXPECT_TRUE(model.welcomeText().startsWith(QString::fromUtf8("I\u2019m a panel you open from your apps,")))
+        << qPrintable(model.welcomeText());
+    EXPECT_FALSE(model.welcomeText().contains("status area")) << "no status area on this desktop";
+    key = "Alt+Space";
+    EXPECT_TRUE(model.welcomeText().startsWith(QString::fromUtf8("I\u2019m a panel you open with Alt+Space,")));
+    icon = true;
+    EXPECT_TRUE(model.welcomeText().startsWith("I live in your status area,"));
+    // A plain model (no desktop to ask): no status area promised.
+    EXPECT_FALSE(OnboardingModel().welcomeText().contains("status area"));
+}
+
+TEST(OnboardingModel, NoTileForAnAreaThisBuildDoesntHave)
+{
+    QStringList ids;
+    for (const QVariant &choice : OnboardingModel::areaChoices())
+        ids << choice.toMap().value("id").toString();
+    EXPECT_FALSE(ids.contains("health"));
+    EXPECT_TRUE(ids.contains("money"));
 }
 
 TEST(OnboardingModel, VideosAreLookedUpByExtensionResourcesFirst)

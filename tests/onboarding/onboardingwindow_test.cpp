@@ -338,7 +338,7 @@ TEST(OnboardingWindow, ScreenReadersHearThePrePickedChoicesAndTheWorkingHours)
         int prePicked;
     } pages[] = {
         {"day", "WeekdayButton", 5},     // Monday to Friday
-        {"areas", "ChoiceTile", 5},      // the four usual areas and health
+        {"areas", "ChoiceTile", 4},      // the four usual areas (health has no tile in this build)
         {"style", "ChoiceTile", 1},      // the short tone
         {"style", "Pill", 1},            // ask first
         {"training", "Pill", 1},         // 45 minutes
@@ -406,8 +406,9 @@ TEST(OnboardingWindow, ConnectingTheCalendarIsTheYesTheCalendarToolsWouldAskFor)
     EXPECT_EQ(f.settings.object("apps.calendarAccess").value_or(QVariant()), QVariant(true));
     EXPECT_EQ(f.settings.object("apps.remindersAccess").value_or(QVariant()), QVariant(true));
     EXPECT_TRUE(calendarRow().value("done").toBool());
-    EXPECT_EQ(calendarRow().value("detail").toString(), "Plan your day, find time, add things")
+    EXPECT_EQ(calendarRow().value("detail").toString(), "See your day, find free time, add events and reminders")
         << "the folder holds a calendar";
+    EXPECT_EQ(calendarRow().value("doneText").toString(), "Connected");
     // No mail service handed in: no mail row rather than a button that does nothing.
     for (const QVariant &row : f.flow->model().connectRows())
         EXPECT_NE(row.toMap().value("id").toString(), "mail");

@@ -105,12 +105,13 @@ Column {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     visible: row.rowData.done
-                    text: "Connected"
+                    text: row.rowData.doneText
                     // Heard with the row it belongs to and what the row says.
                     Accessible.role: Accessible.StaticText
-                    Accessible.name: row.rowData.title + ": connected"
+                    Accessible.name: row.rowData.title + ": " + row.rowData.doneText.toLowerCase()
                     Accessible.description: row.rowData.detail
-                    color: page.flow.colours.done
+                    color: row.rowData.doneText === "Connected" ? page.flow.colours.done
+                                                                : Graphite.withOpacity(page.flow.colours.text, 0.6)
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                 }

@@ -10,7 +10,7 @@ Column {
     PageHeader {
         flow: page.flow
         title: "Your working day"
-        subtitle: "I\u2019ll keep meetings free and find time around them."
+        subtitle: "Kept with your answers in Settings \u203A General \u203A About you."
     }
 
     // The day as a bar from 0 to 24 h with the working hours lit.

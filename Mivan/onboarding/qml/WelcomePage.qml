@@ -12,7 +12,7 @@ Column {
     PageHeader {
         flow: page.flow
         title: "Hi, I\u2019m Mivel."
-        subtitle: "I live in your status area and learn how you work, plan and live \u2014 so I can take care of the busy parts of your day. Let\u2019s get to know each other."
+        subtitle: page.flow.welcomeText
     }
 
     Column {
