@@ -24,7 +24,7 @@ void Refreshes::use(QList<AreaRefresh> refreshes)
     m_entries.clear();
     for (AreaRefresh &refresh : refreshes) {
         if (refresh.run)
-            m_entries.append(Entry{std::move(refresh), {}, {}, false, 0});
+            m_entries.append(Entry{std::move(refresh), {}, {}, false, false, 0});
     }
 }
 
@@ -54,11 +54,17 @@ QStringList Refreshes::startDue(const QDateTime &now, int fromStep, int toStep)
         if (entry.refresh.step < fromStep || entry.refresh.step > toStep)
             continue;
         if (entry.running) {
-            if (entry.runStarted.secsTo(now) < entry.refresh.timeOut.count() && entry.runStarted <= now)
-                continue;
-            logLine(QStringLiteral("The %1 refresh has run for more than %2 s; it may start again.")
-                        .arg(entry.refresh.name)
-                        .arg(entry.refresh.timeOut.count()));
+            // Never a second run beside one still under way: a run past its time-out is told
+            // once in the log and waited for (each run ends its own outside calls by then), so
+            // hung runs can't pile up.
+            const bool late = entry.runStarted > now || entry.runStarted.secsTo(now) >= entry.refresh.timeOut.count();
+            if (late && !entry.toldLate) {
+                entry.toldLate = true;
+                logLine(QStringLiteral("The %1 refresh has run for more than %2 s; it is waited for.")
+                            .arg(entry.refresh.name)
+                            .arg(entry.refresh.timeOut.count()));
+            }
+            continue;
         }
         if (!due(entry, now))
             continue;
@@ -69,6 +75,7 @@ QStringList Refreshes::startDue(const QDateTime &now, int fromStep, int toStep)
         if (!entry.refresh.stampKey.isEmpty())
             m_settings.setValue(entry.refresh.stampKey, now);
         entry.running = true;
+        entry.toldLate = false;
         entry.runStarted = now;
         const quint64 generation = ++entry.generation;
         const QString name = entry.refresh.name;

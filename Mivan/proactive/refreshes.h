@@ -5,8 +5,9 @@
 // started, or its last start lies more than its interval back (a stamp ahead of the clock, as
 // after the clock was set back, counts as none, so it can't hold a refresh back for good). Its
 // start is written before it runs, so a run that fails waits its full interval too. A refresh
-// whose run is still under way is not started again, so a second start is a no-op; a run that
-// has gone on past its time-out no longer holds it back (its late end then changes nothing).
+// whose run is still under way is not started again, so a second start is a no-op, also past
+// its time-out: a late run is logged once and waited for, never joined by another (each run
+// ends its own outside calls within its time-out).
 // Main thread only.
 
 #include "app/area.h"
@@ -42,6 +43,7 @@ private:
         QDateTime lastStart; // in memory; the settings key when the refresh has one
         QDateTime runStarted;
         bool running = false;
+        bool toldLate = false; // the run went on past its time-out and the log said so
         quint64 generation = 0;
     };
     [[nodiscard]] QDateTime lastStart(const Entry &entry) const;

@@ -1,7 +1,7 @@
 // The areas' background refreshes on the scheduler's minute: each on its own clock (in memory,
 // or a stamp in a real settings store that carries across restarts), the stamp written before
-// the run, a second start while a run is under way turned away, the time-out that frees a run
-// that never ends, the steps' order and their place among the minute's checks.
+// the run, a second start while a run is under way turned away (also past its time-out), the
+// steps' order and their place among the minute's checks.
 #include "app/settingsstore.h"
 #include "app/undoer.h"
 #include "app/undojournal.h"
@@ -185,7 +185,7 @@ TEST_F(RefreshClocks, AStampAheadOfTheClockOrOfAnotherTypeHoldsNothingBack)
     EXPECT_EQ(refreshes.startDue(at(10, 1), INT_MIN, INT_MAX).size(), 1);
 }
 
-TEST_F(RefreshClocks, ASecondStartWhileOneRunsIsANoOpUntilItsTimeOut)
+TEST_F(RefreshClocks, ASecondStartWhileOneRunsIsANoOpEvenPastItsTimeOut)
 {
     Gate gate;
     runs.gate = &gate;
@@ -195,33 +195,29 @@ TEST_F(RefreshClocks, ASecondStartWhileOneRunsIsANoOpUntilItsTimeOut)
     EXPECT_TRUE(refreshes.running(QStringLiteral("mail")));
     for (int minute = 1; minute < 30; ++minute)
         EXPECT_TRUE(refreshes.startDue(at(10, minute), INT_MIN, INT_MAX).isEmpty()) << minute;
+    // Past its time-out the run is waited for: hung runs never pile up beside each other.
+    for (int minute = 30; minute < 120; ++minute)
+        EXPECT_TRUE(refreshes.startDue(at(10, minute % 60, 0, 15 + minute / 60), INT_MIN, INT_MAX).isEmpty()) << minute;
     EXPECT_EQ(runs.order.size(), 1);
-    // A run that never ends holds its refresh back no longer than its time-out.
-    EXPECT_EQ(refreshes.startDue(at(10, 30), INT_MIN, INT_MAX).size(), 1);
-    EXPECT_EQ(runs.order.size(), 2);
-    // Both end: the first one's late end leaves the second's flag alone until the second ends,
-    // which the gate's one signal does for both; after it a start goes again.
+    // once it ends, the next start goes
     runs.gate = nullptr;
     gate.open();
     ASSERT_TRUE(test::waitUntil([&] { return !refreshes.running(QStringLiteral("mail")); }));
-    EXPECT_EQ(refreshes.startDue(at(10, 31), INT_MIN, INT_MAX).size(), 1);
+    EXPECT_EQ(refreshes.startDue(at(12, 1, 0, 16), INT_MIN, INT_MAX).size(), 1);
+    EXPECT_EQ(runs.order.size(), 2);
 }
 
-TEST_F(RefreshClocks, ALateEndOfATimedOutRunDoesNotFreeTheNextOne)
+TEST_F(RefreshClocks, AClockSetBackWhileARunIsUnderWayStartsNoSecondRun)
 {
-    Gate first;
-    Gate second;
-    runs.gate = &first;
+    Gate gate;
+    runs.gate = &gate;
     Refreshes refreshes(*settings);
     refreshes.use({refresh(runs, "life", 16, 0s, "", 900s)});
     ASSERT_EQ(refreshes.startDue(at(10, 0), INT_MIN, INT_MAX).size(), 1);
-    runs.gate = &second;
-    ASSERT_EQ(refreshes.startDue(at(10, 15), INT_MIN, INT_MAX).size(), 1);
-    first.open();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(refreshes.running(QStringLiteral("life")));
-    EXPECT_TRUE(refreshes.startDue(at(10, 16), INT_MIN, INT_MAX).isEmpty());
-    second.open();
+    EXPECT_TRUE(refreshes.startDue(at(9, 0), INT_MIN, INT_MAX).isEmpty());
+    EXPECT_EQ(runs.order.size(), 1);
+    runs.gate = nullptr;
+    gate.open();
     ASSERT_TRUE(test::waitUntil([&] { return !refreshes.running(QStringLiteral("life")); }));
 }
 
