@@ -456,6 +456,9 @@ QCoro::Task<LocalMailProbe> MailArea::probeLocalMail()
 
 void MailArea::askIfUnanswered()
 {
+    // No mail set up (no notmuch store, no Gmail account): nothing to ask about yet.
+    if (!notmuchConfigured() && m_connector->connectedAddresses().isEmpty())
+        return;
     if (understandingConsent(m_settings) == UnderstandingConsent::Unasked)
         showConsentWindow();
 }

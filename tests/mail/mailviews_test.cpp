@@ -241,6 +241,38 @@ TEST(UnderstandingSettings, SwitchesWriteOnlyTheirOwnSetting)
     EXPECT_EQ(s.settings.object(kUnderstandingPausedKey), std::optional<QVariant>(false));
 }
 
+// The wide switch reads the whole mail and medical documents: turned on by hand it asks first,
+// once, saying what it lets the AI read; only a yes turns reading on. Off is at once.
+TEST(UnderstandingSettings, TheWideSwitchAsksBeforeItTurnsReadingOn)
+{
+    Settings s;
+    UnderstandingStatus status;
+    UnderstandingSection section(s.settings, status, nullptr);
+    int asked = 0;
+    QObject::connect(&section, &UnderstandingSection::askingChanged, [&] { asked += section.asking() ? 1 : 0; });
+    section.request(true);
+    EXPECT_TRUE(section.asking());
+    EXPECT_FALSE(section.on());
+    EXPECT_FALSE(s.settings.object(kUnderstandingConsentKey).has_value()); // nothing written yet
+    section.request(true); // a second press while asking asks nothing more
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(UnderstandingSection::questionDetail().contains("whole mail"));
+    EXPECT_TRUE(UnderstandingSection::questionDetail().contains("medical"));
+    section.answer(false);
+    EXPECT_FALSE(section.asking());
+    EXPECT_FALSE(section.on());
+    EXPECT_FALSE(s.settings.object(kUnderstandingConsentKey).has_value());
+    section.request(true);
+    section.answer(true);
+    EXPECT_TRUE(section.on());
+    EXPECT_EQ(s.settings.stringValue(kUnderstandingConsentKey), "yes");
+    EXPECT_EQ(asked, 2);
+    section.request(false);
+    EXPECT_FALSE(section.on());
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(s.settings.stringValue(kUnderstandingConsentKey), "no");
+}
+
 TEST(UnderstandingSettings, AnAnswerGivenElsewhereShowsWhileTheSectionIsOpen)
 {
     Settings s;
@@ -894,3 +926,33 @@ TEST(MailViewsQml, TheConsentWindowsOffSwitchesStandOut)
 }
 
 #include "mailviews_test.moc"
+
+TEST(MailViewsQml, TheWideSwitchShowsItsQuestionAndStaysOffUntilYes)
+{
+    Settings s;
+    UnderstandingStatus status;
+    auto understanding = std::make_unique<UnderstandingSection>(s.settings, status, nullptr);
+    QQmlEngine engine;
+    engine.addImportPath("qrc:/mivel/qml");
+    prepareUiKit(engine);
+    QQmlComponent component(&engine, QUrl("qrc:/mivel/qml/Mivel/Mail/UnderstandingSection.qml"));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> view(
+        component.createWithInitialProperties({{"model", QVariant::fromValue<QObject *>(understanding.get())}}));
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    QObject *toggle = find(find(view.get(), "consentSwitch"), "switch");
+    ASSERT_TRUE(toggle);
+    EXPECT_FALSE(propertyOf(view.get(), "consentQuestion", "visible").toBool());
+    QMetaObject::invokeMethod(toggle, "toggle");
+    QMetaObject::invokeMethod(toggle, "toggled");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(understanding->asking());
+    EXPECT_FALSE(understanding->on());
+    EXPECT_FALSE(toggle->property("checked").toBool()); // the switch follows the model: still off
+    QObject *yes = find(view.get(), "consentYes");
+    ASSERT_TRUE(yes);
+    QMetaObject::invokeMethod(yes, "clicked");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(understanding->on());
+    EXPECT_TRUE(toggle->property("checked").toBool());
+}

@@ -18,7 +18,46 @@ MailSection {
         title: "Let your AI read everything"
         detail: "Your whole mail with its attachments, and your documents: personal and medical too. It decides what each one is. Wearable numbers stay out. Off: nothing new is read, and what's kept stays."
         checked: section.model ? section.model.on : false
-        onToggled: on => section.model.on = on
+        // on asks first (the question below); off is at once
+        onToggled: on => section.model.request(on)
+    }
+
+    ColumnLayout {
+        objectName: "consentQuestion"
+        visible: section.model ? section.model.asking : false
+        Layout.fillWidth: true
+        spacing: 6
+
+        Label {
+            text: section.model ? section.model.question : ""
+            textFormat: Text.PlainText
+            font.bold: true
+            color: Theme.primary
+            Layout.fillWidth: true
+        }
+        Label {
+            text: section.model ? section.model.questionDetail : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            font.pixelSize: 12
+            color: Theme.secondary
+            Layout.fillWidth: true
+        }
+        RowLayout {
+            spacing: 8
+            Button {
+                objectName: "consentNo"
+                text: "Not now"
+                Accessible.name: text
+                onClicked: section.model.answer(false)
+            }
+            Button {
+                objectName: "consentYes"
+                text: "Let my AI read everything"
+                Accessible.name: text
+                onClicked: section.model.answer(true)
+            }
+        }
     }
 
     MailSwitchRow {

@@ -108,6 +108,44 @@ void UnderstandingSection::setOn(bool on)
     Q_EMIT onChanged();
 }
 
+QString UnderstandingSection::question()
+{
+    return QStringLiteral("Let your AI read everything?");
+}
+
+QString UnderstandingSection::questionDetail()
+{
+    return QStringLiteral("Your AI will read your whole mail with its attachments, and your documents, personal and "
+                          "medical ones too, and decide what each one is. Wearable numbers stay out. You can turn "
+                          "this off at any time; what was kept stays.");
+}
+
+void UnderstandingSection::request(bool on)
+{
+    if (!on) {
+        if (m_asking) {
+            m_asking = false;
+            Q_EMIT askingChanged();
+        }
+        setOn(false);
+        return;
+    }
+    if (m_on || m_asking)
+        return;
+    m_asking = true;
+    Q_EMIT askingChanged();
+}
+
+void UnderstandingSection::answer(bool yes)
+{
+    if (!m_asking)
+        return;
+    m_asking = false;
+    Q_EMIT askingChanged();
+    if (yes)
+        setOn(true);
+}
+
 void UnderstandingSection::setPaused(bool paused)
 {
     if (paused == m_paused)

@@ -35,6 +35,10 @@ class UnderstandingSection : public QObject
     Q_PROPERTY(bool updateShown READ updateShown CONSTANT)
     Q_PROPERTY(bool updating READ updating NOTIFY updatingChanged)
     Q_PROPERTY(QString updateHelp READ updateHelp NOTIFY statusLineChanged)
+    // The switch turned on asks first: while `asking`, the question is shown and reading stays off.
+    Q_PROPERTY(bool asking READ asking NOTIFY askingChanged)
+    Q_PROPERTY(QString question READ question CONSTANT)
+    Q_PROPERTY(QString questionDetail READ questionDetail CONSTANT)
 
 public:
     // `passes`: the reader; none hides the Update control.
@@ -50,6 +54,14 @@ public:
 
     void setOn(bool on);
     void setPaused(bool paused);
+    // The user's hand on the switch: off at once; on asks the question once (what it lets the
+    // AI read), and only a yes turns reading on.
+    Q_INVOKABLE void request(bool on);
+    // The answer to the question; a no leaves reading off.
+    Q_INVOKABLE void answer(bool yes);
+    [[nodiscard]] bool asking() const { return m_asking; }
+    [[nodiscard]] static QString question();
+    [[nodiscard]] static QString questionDetail();
     // The Update control's press (and its key); nothing while an update runs.
     Q_INVOKABLE void update();
 
@@ -63,6 +75,7 @@ Q_SIGNALS:
     void pausedChanged();
     void statusLineChanged();
     void updatingChanged();
+    void askingChanged();
 
 private:
     SettingsStore &m_settings;
@@ -70,6 +83,7 @@ private:
     ReadingPasses *m_passes;
     bool m_on;
     bool m_paused;
+    bool m_asking = false;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTimeUtc(); };
 };
 
