@@ -4,6 +4,7 @@
 #include "app/eventsource.h"
 #include "app/settingsstore.h"
 #include "mail/understanding/mailreadings.h"
+#include "life/lifefeature.h"
 #include "signals/signalmarks.h"
 #include "trips/flightprices.h"
 #include "trips/passes/boardingpassstore.h"
@@ -19,7 +20,12 @@
 #include "trips/visacheck.h"
 #include "trips/visalookup.h"
 
+#include "agent/engines/runhandle.h"
+
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QThreadPool>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -74,7 +80,9 @@ TripsArea::TripsArea(SettingsStore &settings, const QString &folder, bool testRu
     , m_mail(std::make_unique<TripStore>(QDir(folder).filePath(QStringLiteral("mail-trips.json"))))
     , m_files(std::make_unique<TripStore>(QDir(folder).filePath(QStringLiteral("file-trips.json"))))
     , m_stays(std::make_unique<Stays>(QDir(folder).filePath(QStringLiteral("stays.json"))))
-    , m_passes(std::make_unique<BoardingPassStore>(folder))
+    , m_passes(std::make_shared<BoardingPassStore>(folder))
+    , m_passNotices(std::make_shared<BoardingNoticeQueue>())
+    , m_work(std::make_shared<QThreadPool>())
 {
     TripGathering::Sources sources;
     // Read on the gathering's worker thread: the calendar and the reading store answer any thread.
@@ -121,19 +129,60 @@ void TripsArea::useDocuments(TravelDocuments documents)
     m_prep->documents = std::move(documents);
 }
 
+void TripsArea::shutDown()
+{
+    if (m_entryStop)
+        m_entryStop->cancel();
+    m_work->waitForDone();
+    m_gathering->waitForWork();
+}
+
 QList<AreaRefresh> TripsArea::refreshes()
 {
     AreaRefresh prepare;
     prepare.name = QStringLiteral("trip reminders");
     prepare.step = 19;
     prepare.every = std::chrono::minutes(15);
-    // Three entry-rules lookups of two minutes at most, after the gathering.
-    prepare.timeOut = std::chrono::minutes(10);
-    prepare.run = [this](QDateTime now) { return prepareTrips(now); };
-    return {prepare};
+    // a gathering (a cached one mostly) and the notices
+    prepare.timeOut = std::chrono::minutes(2);
+    prepare.run = [this](QDateTime now) { return postReminders(now); };
+    AreaRefresh entry;
+    entry.name = QStringLiteral("entry rules");
+    entry.step = 20;
+    entry.every = std::chrono::minutes(15);
+    // Three lookups of two minutes at most a passport; the pass stops itself a minute before.
+    entry.timeOut = std::chrono::minutes(10);
+    entry.run = [this](QDateTime now) { return refreshEntryRules(now, std::chrono::minutes(9)); };
+    return {prepare, entry};
 }
 
-QCoro::Task<void> TripsArea::prepareTrips(QDateTime now)
+QCoro::Task<void> TripsArea::refreshEntryRules(QDateTime now, std::chrono::milliseconds deadline)
+{
+    if (m_refreshingEntry)
+        co_return;
+    TripPreparation *prep = m_prep.get();
+    if (!prep->tripsOn() || !prep->visaCheckOn())
+        co_return;
+    m_refreshingEntry = true;
+    const std::shared_ptr<RunHandle> stop = RunHandle::make();
+    m_entryStop = stop;
+    QTimer::singleShot(deadline, [weak = std::weak_ptr<RunHandle>(stop)] {
+        if (const auto s = weak.lock())
+            s->cancel();
+    });
+    const QList<Trip> trips = co_await m_gathering->upcoming(now, 60, false);
+    const VisaCheck::Ask ask = VisaCheck::defaultAsk(stop);
+    for (const QString &passport : VisaCheck::passports(prep->passportSetting(), prep->documentList())) {
+        if (stop->isCancelled())
+            break;
+        (void)co_await VisaCheck::refresh(trips, passport, now, ask, 3, prep->visas);
+    }
+    if (m_entryStop == stop)
+        m_entryStop.reset();
+    m_refreshingEntry = false;
+}
+
+QCoro::Task<void> TripsArea::postReminders(QDateTime now)
 {
     if (m_preparing)
         co_return;
@@ -147,14 +196,12 @@ QCoro::Task<void> TripsArea::prepareTrips(QDateTime now)
     sources.tripsOn = tripsOn;
     sources.documents = prep->documentList();
     sources.entry = [prep](const Trip &trip, const QList<Trip> &all) { return prep->entryNeed(trip, all); };
+    // a trip the user asked to be reminded of is told once, by the notifier at check-in's minute
+    const QStringList reminded = remindedTrips(m_settings);
+    sources.reminded = [reminded](const QString &tripId) { return reminded.contains(tripId); };
     if (m_reminders)
         for (const TripAutopilot::Reminder &reminder : TripAutopilot::dueReminders(trips, now, sources))
             m_reminders(reminder, now);
-    if (tripsOn && prep->visaCheckOn()) {
-        const VisaCheck::Ask ask = VisaCheck::defaultAsk();
-        for (const QString &passport : VisaCheck::passports(prep->passportSetting(), sources.documents))
-            (void)co_await VisaCheck::refresh(trips, passport, now, ask, 3, prep->visas);
-    }
     m_preparing = false;
 }
 
@@ -182,16 +229,33 @@ void TripsArea::useMailReadings(MailReadings &mail)
     into.stays = m_stays.get();
     TripGathering *gathering = m_gathering.get();
     into.emptyCache = [gathering] { gathering->emptyCache(); };
-    mail.registerHandler(ReadingFeature::Trips, std::make_shared<TripsMailHandler>(std::move(into)));
+    // A reading that changed the trips shows on the open trips page at once, without an Update.
+    mail.registerHandler(ReadingFeature::Trips,
+                         std::make_shared<TripsMailHandler>(std::move(into), [this, alive = std::weak_ptr<bool>(m_alive)] {
+                             if (alive.lock())
+                                 reloadPages();
+                         }));
     TripsFromMail fromFiles;
     fromFiles.trips = m_files.get();
-    fromFiles.emptyCache = [gathering] { gathering->emptyCache(); };
+    fromFiles.emptyCache = [this, gathering, alive = std::weak_ptr<bool>(m_alive)] {
+        if (!alive.lock())
+            return;
+        gathering->emptyCache();
+        reloadPages();
+    };
     mail.setFileRoute(FileRouteKind::Booking, std::make_shared<TripFileRoute>(std::move(fromFiles)));
     // The queue is handed over once the proactive area exists, after the mail readings.
+    // The handler lives with the mail readings: it shares the store and the worker pool, and
+    // reaches the notices only while the area is there.
     mail.registerHandler(ReadingFeature::BoardingPasses,
-                         std::make_shared<BoardingPassMailHandler>(*m_passes, [this](const BoardingNotice &n, const QDateTime &now) {
-                             return m_passNotices && m_passNotices(n, now);
-                         }));
+                         std::make_shared<BoardingPassMailHandler>(
+                             m_passes,
+                             [notices = std::weak_ptr<BoardingNoticeQueue>(m_passNotices)](const BoardingNotice &n,
+                                                                                           const QDateTime &now) {
+                                 const auto queue = notices.lock();
+                                 return queue && *queue && (*queue)(n, now);
+                             },
+                             scanBarcodes, m_work));
     MailReadings *readings = &mail;
     m_readingAllowed = [readings] { return readings->readingAllowed(); };
 }
@@ -244,6 +308,9 @@ QList<AreaDashboardPage> TripsArea::dashboardPages() const
             return stay ? stay->name : std::nullopt;
         };
         services.open = [](const QUrl &link) { QDesktopServices::openUrl(link); };
+        services.mailReading = [self] { return self->m_readingAllowed && self->m_readingAllowed(); };
+        SettingsStore *lifeSettings = &self->m_settings;
+        services.airportMinutes = [lifeSettings] { return LifeSettings(*lifeSettings).airportMinutes(); };
         if (self->m_checkInSchedule) {
             SettingsStore *settings = &self->m_settings;
             services.remind = [settings, schedule = self->m_checkInSchedule](const Trip &trip, const QDateTime &at) {
@@ -265,6 +332,17 @@ QList<AreaDashboardPage> TripsArea::dashboardPages() const
                 model->reload();
     };
     return {page};
+}
+
+void TripsArea::reloadPages()
+{
+    // posted to the main thread, where the pages live; a page gone meanwhile is skipped
+    QList<QPointer<TripsPage>> pages = m_pages;
+    QTimer::singleShot(0, qApp, [pages] {
+        for (const QPointer<TripsPage> &model : pages)
+            if (model)
+                model->reload();
+    });
 }
 
 void TripsArea::useCalendarBookings(std::shared_ptr<const EventSource> calendar, ReadingStore &store)

@@ -24,11 +24,13 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class QThreadPool;
 
 namespace mivel {
 
 class BoardingPassStore;
 class EventSource;
+class RunHandle;
 class ReadingStore;
 class SettingsStore;
 class SignalMarks;
@@ -65,7 +67,7 @@ public:
     void useCalendarBookings(std::shared_ptr<const EventSource> calendar, ReadingStore &store);
 
     // Where a new boarding pass's notice goes (the app's notice queue); without one none is told.
-    void useNotices(BoardingNoticeQueue queue) { m_passNotices = std::move(queue); }
+    void useNotices(BoardingNoticeQueue queue) { *m_passNotices = std::move(queue); }
     // Where the user's check-in reminders are scheduled (the notifier's notices for a later
     // minute); without it the trip pass offers no "Remind me".
     void useCheckInReminders(std::function<bool(const CheckInNotification &)> schedule)
@@ -78,10 +80,19 @@ public:
     // expiry; without them no passport is known.
     void useDocuments(TravelDocuments documents);
 
-    // The trip reminders and the entry-rules refresh, every 15 minutes.
+    // The trip reminders and, apart from them, the entry-rules refresh, each every 15 minutes: a
+    // slow lookup never holds a reminder back.
     [[nodiscard]] QList<AreaRefresh> refreshes() override;
-    // One pass of them at `now` (the refresh's run).
-    QCoro::Task<void> prepareTrips(QDateTime now);
+    // The reminders' pass at `now`: the coming trips gathered and their due reminders posted.
+    QCoro::Task<void> postReminders(QDateTime now);
+    // The entry rules' pass at `now`: the lookups of each passport country, all stopped at
+    // `deadline` after the start (within the refresh's time-out) or at the shut-down.
+    QCoro::Task<void> refreshEntryRules(QDateTime now, std::chrono::milliseconds deadline);
+    // Stops the entry-rules lookups and waits for the workers (the gathering's, the boarding
+    // passes' reading): nothing of the area runs on after it.
+    void shutDown() override;
+    // Whether the entry-rules pass is under way.
+    [[nodiscard]] bool refreshingEntryRules() const { return m_refreshingEntry; }
 
     // What the trip views read (prepareTripViews takes it): the preparation row's services, the
     // stays and the airport minutes.
@@ -97,6 +108,9 @@ public:
     [[nodiscard]] Stays &stays() { return *m_stays; }
     [[nodiscard]] BoardingPassStore &boardingPasses() { return *m_passes; }
 
+    // Reloads the open trips pages (a reading changed the trips).
+    void reloadPages();
+
 private:
     SettingsStore &m_settings;
     SignalMarks *m_marks = nullptr;
@@ -104,8 +118,9 @@ private:
     std::unique_ptr<TripStore> m_files; // trips read from documents
 
     std::unique_ptr<Stays> m_stays;
-    std::unique_ptr<BoardingPassStore> m_passes;
-    BoardingNoticeQueue m_passNotices;
+    std::shared_ptr<BoardingPassStore> m_passes; // shared with the mail readings' handler
+    // Where a new pass's notice goes; the handler holds it weakly (it may outlive the area).
+    std::shared_ptr<BoardingNoticeQueue> m_passNotices;
     std::shared_ptr<const EventSource> m_calendar;
     ReadingStore *m_readings = nullptr;
     std::function<bool()> m_readingAllowed;
@@ -119,6 +134,12 @@ private:
     TripReminderQueue m_reminders;
     std::function<bool(const CheckInNotification &)> m_checkInSchedule;
     bool m_preparing = false;
+    bool m_refreshingEntry = false;
+    std::shared_ptr<RunHandle> m_entryStop; // the running entry-rules pass's stop
+    // The boarding passes' reading runs here; the shut-down waits for it.
+    std::shared_ptr<QThreadPool> m_work;
+    // Held weakly by what the mail readings keep of the area (they may outlive it).
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace mivel

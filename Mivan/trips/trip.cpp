@@ -1,5 +1,10 @@
 #include "trips/trip.h"
 
+#include "trips/airports.h"
+
+#include <QStringList>
+#include <QTimeZone>
+
 #include <algorithm>
 #include <cmath>
 
@@ -100,19 +105,29 @@ bool sameNumber(const QString &a, const QString &b)
 
 } // namespace
 
+// The departure's day on its start airport's calendar (UTC's for an unknown airport, so that no
+// id depends on the computer's zone), as whole days since 1970.
+static qint64 departureDayNumber(const Trip &trip)
+{
+    static const QDate epoch(1970, 1, 1);
+    return epoch.daysTo(departureDay(trip, QTimeZone::utc()));
+}
+
 bool Trip::sameId(const Trip &other) const
 {
     if (kind != other.kind)
         return false;
     const qint64 apart = departs.toSecsSinceEpoch() - other.departs.toSecsSinceEpoch();
-    if (apart >= kSecondsPerDay || apart <= -kSecondsPerDay)
+    // one calendar day in two zones at most 26 hours apart spans under 51 hours
+    if (apart >= 3 * kSecondsPerDay || apart <= -3 * kSecondsPerDay)
         return false; // neither the same day nor the same hour
     const bool mine = hasNumber(number);
     if (mine != hasNumber(other.number))
         return false;
     if (mine)
-        return wholeSince1970(departs, kSecondsPerDay) == wholeSince1970(other.departs, kSecondsPerDay)
-            && sameNumber(number, other.number);
+        return departureDayNumber(*this) == departureDayNumber(other) && sameNumber(number, other.number);
+    if (apart >= kSecondsPerDay || apart <= -kSecondsPerDay)
+        return false;
     return wholeSince1970(departs, kSecondsPerHour) == wholeSince1970(other.departs, kSecondsPerHour)
         && placeKey(from) == placeKey(other.from) && placeKey(to) == placeKey(other.to);
 }
@@ -121,9 +136,28 @@ QString Trip::id() const
 {
     const QString compact = numberKey(number);
     if (!compact.isEmpty())
-        return kindText(kind) + u'-' + compact + u'-' + QString::number(wholeSince1970(departs, kSecondsPerDay));
+        return kindText(kind) + u'-' + compact + u'-' + QString::number(departureDayNumber(*this));
     return kindText(kind) + u'-' + placeKey(from) + u'-' + placeKey(to) + u'-'
         + QString::number(wholeSince1970(departs, kSecondsPerHour));
+}
+
+std::optional<QString> Trip::formerId() const
+{
+    const QString compact = numberKey(number);
+    if (compact.isEmpty())
+        return std::nullopt;
+    const QString former = kindText(kind) + u'-' + compact + u'-' + QString::number(wholeSince1970(departs, kSecondsPerDay));
+    if (former == id())
+        return std::nullopt;
+    return former;
+}
+
+QStringList Trip::ids() const
+{
+    QStringList all{id()};
+    if (const std::optional<QString> former = formerId())
+        all << *former;
+    return all;
 }
 
 QString Trip::title() const

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -77,11 +78,17 @@ struct Trip {
     }
 
     // The trip's identity: "<kind>-<number>-<day>" with the number's spaces removed and
-    // upper-cased (LH1234 and "lh 1234" are one flight) and the departure's day as whole days
-    // since 1970 in UTC, so a flight moved within its day keeps its id. A leg without a number
+    // upper-cased (LH1234 and "lh 1234" are one flight) and the departure's day on its start
+    // airport's calendar (UTC's for an unknown airport; never the computer's zone) as whole days
+    // since 1970, so a flight moved within its day keeps its id. A leg without a number
     // is "<kind>-<start>-<end>-<hour>" (code, else city, of each end; whole hours since 1970):
     // two numberless trains on one route and day stay apart.
     [[nodiscard]] QString id() const;
+    // The id earlier versions gave a numbered leg (the departure's UTC day), when it differs
+    // from id(): what was kept under it (ticks, marks, reminders) is still read.
+    [[nodiscard]] std::optional<QString> formerId() const;
+    // id(), then formerId() when there is one.
+    [[nodiscard]] QStringList ids() const;
     // Whether `other` has the same id(), without building either text.
     [[nodiscard]] bool sameId(const Trip &other) const;
     // The number as the id writes it: spaces removed, upper case.

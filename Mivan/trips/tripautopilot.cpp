@@ -1,5 +1,6 @@
 #include "trips/tripautopilot.h"
 
+#include "trips/airports.h"
 #include "trips/triptexts.h"
 
 #include "money/moneytext.h"
@@ -138,10 +139,10 @@ int Packing::checkedCount() const
 
 std::optional<Packing> storedPacking(const PackingLists &lists, const Trip &trip)
 {
-    const auto found = lists.find(trip.id());
-    if (found == lists.end())
-        return std::nullopt;
-    return found->second;
+    for (const QString &key : trip.ids())
+        if (const auto found = lists.find(key); found != lists.end())
+            return found->second;
+    return std::nullopt;
 }
 
 void togglePacked(PackingLists &lists, const QString &tripId, const QString &itemId)
@@ -166,6 +167,20 @@ std::optional<Packing> tickPacked(PackingStore &store, const QString &tripId, co
             return std::nullopt;
         return found->second;
     });
+}
+
+std::optional<Packing> tickPacked(PackingStore &store, const Trip &trip, const QString &itemId)
+{
+    const QString id = trip.id();
+    if (const std::optional<QString> former = trip.formerId())
+        store.modify([&](PackingLists &lists) {
+            const auto old = lists.find(*former);
+            if (old == lists.end() || lists.count(id))
+                return;
+            lists.emplace(id, old->second);
+            lists.erase(old);
+        });
+    return tickPacked(store, id, itemId);
 }
 
 bool isRecentPacking(const Packing &packing, const QDateTime &now)
@@ -381,12 +396,13 @@ QString placePhrase(const Trip &trip)
     return QStringLiteral("my trip on ") + abbreviatedDate(trip.departs);
 }
 
-QDateTime packingReminderStart(const QDateTime &departs)
+QDateTime packingReminderStart(const QDateTime &departs, const QTimeZone &zone)
 {
-    const QDate day = departs.addSecs(-86400).toLocalTime().date();
+    // the calendar day before the departure's (a day is not always 24 hours long)
+    const QDate day = departs.toTimeZone(zone).date().addDays(-1);
     if (!day.isValid())
         return departs;
-    QDateTime start(day, QTime(18, 0), QTimeZone::systemTimeZone());
+    QDateTime start(day, QTime(18, 0), zone);
     if (start.isValid() && start.date() == day && start.time() == QTime(18, 0))
         return start.toUTC();
     // The clocks skip 18:00 that day: the first minute after it that exists.
@@ -394,7 +410,7 @@ QDateTime packingReminderStart(const QDateTime &departs)
         const QTime at = QTime(18, 0).addSecs(minutes * 60);
         if (at < QTime(18, 0))
             break;
-        const QDateTime candidate(day, at, QTimeZone::systemTimeZone());
+        const QDateTime candidate(day, at, zone);
         if (candidate.isValid() && candidate.time() == at && candidate.date() == day)
             return candidate.toUTC();
     }
@@ -408,11 +424,12 @@ QString destinationOf(const Trip &trip)
     return trip.to.city.isEmpty() ? trip.to.code : trip.to.city;
 }
 
-QString weekdayTime(const QDateTime &when)
+// The departure's weekday and time on its airport's clock, in the desktop's clock format.
+QString weekdayTime(const Trip &trip)
 {
     const QLocale locale;
-    const QDateTime local = when.toLocalTime();
-    return locale.toString(local.date(), QStringLiteral("ddd")) + u' ' + shortTime(when);
+    const QDateTime there = trip.departs.toTimeZone(placeZone(trip.from, QTimeZone::systemTimeZone()));
+    return locale.toString(there.date(), QStringLiteral("ddd")) + u' ' + placeTime(trip.departs, trip.from, TripClock::desktop());
 }
 
 } // namespace
@@ -428,11 +445,15 @@ QList<Reminder> dueReminders(const QList<Trip> &trips, const QDateTime &now, con
             continue;
         const QString id = trip.id();
         const QString destination = destinationOf(trip);
-        if (const auto opens = checkInOpens(trip); opens && now >= *opens && now < trip.departs.addSecs(-7200)) {
+        const QStringList ids = trip.ids();
+        const bool remindedByUser = sources.reminded
+            && std::any_of(ids.cbegin(), ids.cend(), [&](const QString &tripId) { return sources.reminded(tripId); });
+        if (const auto opens = checkInOpens(trip);
+            opens && !remindedByUser && now >= *opens && now < trip.departs.addSecs(-7200)) {
             Reminder r;
             r.key = QStringLiteral("checkin|") + id;
             r.title = QStringLiteral("Check-in is open: ") + trip.number + QStringLiteral(" to ") + destination;
-            r.body = QStringLiteral("Leaves ") + weekdayTime(trip.departs) + QStringLiteral(". Check in now to pick your seat.");
+            r.body = QStringLiteral("Leaves ") + weekdayTime(trip) + QStringLiteral(". Check in now to pick your seat.");
             r.urgent = true;
             r.ask = Reminder::Ask::CheckIn;
             r.validUntil = trip.departs.addSecs(-7200);
@@ -475,7 +496,7 @@ QList<Reminder> dueReminders(const QList<Trip> &trips, const QDateTime &now, con
                 due << r;
             }
         }
-        const QDateTime packStart = packingReminderStart(trip.departs);
+        const QDateTime packStart = packingReminderStart(trip.departs, sources.zone.value_or(QTimeZone::systemTimeZone()));
         if (now >= packStart && now < trip.departs.addSecs(-10800)) {
             Reminder r;
             r.key = QStringLiteral("pack|") + id;
@@ -485,7 +506,7 @@ QList<Reminder> dueReminders(const QList<Trip> &trips, const QDateTime &now, con
             const QString when = days == 0 ? QStringLiteral("today") : days == 1 ? QStringLiteral("tomorrow")
                                                                                   : QStringLiteral("in %1 days").arg(days);
             r.body = QStringLiteral("Leaving ") + when + QStringLiteral(" at ")
-                     + shortTime(trip.departs)
+                     + placeTime(trip.departs, trip.from, TripClock::desktop())
                      + QStringLiteral(". Your list is on the trip in Mivel.");
             r.ask = Reminder::Ask::Packing;
             r.validUntil = trip.departs.addSecs(-10800);

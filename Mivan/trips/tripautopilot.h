@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QTimeZone>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -108,12 +109,14 @@ struct Packing {
 using PackingLists = std::map<QString, Packing>;
 using PackingStore = PrivateStore<PackingLists>;
 
-// The trip's list in `lists`; none without one.
+// The trip's list in `lists` (under its id, else under its former id); none without one.
 [[nodiscard]] std::optional<Packing> storedPacking(const PackingLists &lists, const Trip &trip);
 // Flips the first line with `itemId` of the trip's list (absent or false → true, true → false).
 void togglePacked(PackingLists &lists, const QString &tripId, const QString &itemId);
 // Ticks a line in the store, saves, and gives the trip's list as it now is (none without one).
 std::optional<Packing> tickPacked(PackingStore &store, const QString &tripId, const QString &itemId);
+// The same for a trip whose list may still be kept under its former id: the list moves to its id.
+std::optional<Packing> tickPacked(PackingStore &store, const Trip &trip, const QString &itemId);
 // Kept for 120 days after it was made.
 [[nodiscard]] bool isRecentPacking(const Packing &packing, const QDateTime &now);
 
@@ -198,14 +201,19 @@ struct ReminderSources {
     QList<TravelDocument> documents;
     // The stored entry answer of a trip that needs a visa or an authorisation; none otherwise.
     std::function<std::optional<EntryNeed>(const Trip &trip, const QList<Trip> &all)> entry;
+    // Whether the user set their own check-in reminder for a trip id (the pass's "Remind me",
+    // told by the notifier at the minute check-in opens): that trip gets no second check-in notice.
+    std::function<bool(const QString &tripId)> reminded;
+    // The zone whose evening the packing reminder starts in; none: the computer's.
+    std::optional<QTimeZone> zone;
 };
 
 // The reminders due at `now` for the trips (high confidence, not departed), in order.
 [[nodiscard]] QList<Reminder> dueReminders(const QList<Trip> &trips, const QDateTime &now,
                                            const ReminderSources &sources);
-// The moment the packing reminder starts: 18:00 on the day before departure (local), or the
-// first valid minute after it when the clocks skip 18:00 that day.
-[[nodiscard]] QDateTime packingReminderStart(const QDateTime &departs);
+// The moment the packing reminder starts: 18:00 on the calendar day before the departure's (in
+// `zone`), or the first valid minute after it when the clocks skip 18:00 that day.
+[[nodiscard]] QDateTime packingReminderStart(const QDateTime &departs, const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 } // namespace TripAutopilot
 

@@ -1,5 +1,6 @@
 #include "trips/tripcardtext.h"
 
+#include "trips/airports.h"
 #include "trips/triptexts.h"
 
 #include "agent/chat/savedchatform.h"
@@ -16,6 +17,18 @@
 
 namespace mivel {
 namespace {
+
+TripClock desktopClock(const QLocale &locale)
+{
+    TripClock clock = TripClock::desktop();
+    clock.locale = locale;
+    return clock;
+}
+
+QDate placeDay(const QDateTime &when, const Trip::Place &place)
+{
+    return when.toTimeZone(placeZone(place, QTimeZone::systemTimeZone())).date();
+}
 
 } // namespace
 
@@ -52,6 +65,16 @@ QString weekdayDayMonthText(const QDateTime &when, const QLocale &locale)
     return locale.toString(local.date(), QStringLiteral("ddd d MMM"));
 }
 
+QString placeDayText(const QDateTime &when, const Trip::Place &place, const QLocale &locale)
+{
+    if (!when.isValid())
+        return {};
+    const QDateTime there = when.toTimeZone(placeZone(place, QTimeZone::systemTimeZone()));
+    if (std::optional<QString> text = skeletonText(there.date(), there.time(), "EEEdMMM", locale))
+        return *text;
+    return locale.toString(there.date(), QStringLiteral("ddd d MMM"));
+}
+
 bool sameLocalDate(const QDateTime &a, const QDateTime &b)
 {
     return a.toLocalTime().date() == b.toLocalTime().date();
@@ -60,9 +83,9 @@ bool sameLocalDate(const QDateTime &a, const QDateTime &b)
 QString tripLeaveByText(const Trip &trip, int airportMinutes, const QDateTime &now, const QLocale &locale)
 {
     const QDateTime leave = trip.departs.addSecs(-qint64(airportMinutes) * 60);
-    QString when = shortTime(leave, {QTimeZone::systemTimeZone(), locale});
-    if (!sameLocalDate(trip.departs, now))
-        when = abbreviatedDate(leave, WithTime::No, locale) + QLatin1Char(' ') + when;
+    QString when = placeTime(leave, trip.from, desktopClock(locale));
+    if (placeDay(trip.departs, trip.from) != placeDay(now, trip.from))
+        when = placeDayText(leave, trip.from, locale) + QLatin1Char(' ') + when;
     return QStringLiteral("Be at the ") + (trip.kind == Trip::Kind::Flight ? QStringLiteral("airport") : QStringLiteral("station"))
            + QStringLiteral(" by ") + when;
 }
@@ -83,9 +106,9 @@ RouteEndText routeEnd(const Trip::Place &place, const std::optional<QDateTime> &
     end.letterSpacing = end.codeShown ? -0.8 : -0.4;
     if (hero && end.codeShown)
         end.city = place.city;
-    end.time = time ? shortTime(*time, {QTimeZone::systemTimeZone(), locale}) : QStringLiteral(" ");
+    end.time = time ? placeTime(*time, place, desktopClock(locale)) : QStringLiteral(" ");
     if (time && (dayFlag || hero))
-        end.bottom = weekdayDayMonthText(*time, locale);
+        end.bottom = placeDayText(*time, place, locale);
     else if (!hero && end.codeShown)
         end.bottom = place.city;
     return end;
@@ -98,7 +121,7 @@ RouteEndText routeDeparture(const Trip &trip, bool hero, const QLocale &locale)
 
 RouteEndText routeArrival(const Trip &trip, bool hero, const QLocale &locale)
 {
-    const bool otherDay = trip.arrives && !sameLocalDate(*trip.arrives, trip.departs);
+    const bool otherDay = trip.arrives && placeDay(*trip.arrives, trip.to) != placeDay(trip.departs, trip.from);
     return routeEnd(trip.to, trip.arrives, otherDay, hero, locale);
 }
 

@@ -26,10 +26,13 @@ using TripFact = std::pair<QString, QString>;
 [[nodiscard]] QString tripPlaceLabel(const Trip::Place &place);
 // Abbreviated weekday, day and abbreviated month in the locale's order ("Sun, Dec 20").
 [[nodiscard]] QString weekdayDayMonthText(const QDateTime &when, const QLocale &locale = QLocale());
+// The same on a place's clock (its airport's zone, the computer's for an unknown place).
+[[nodiscard]] QString placeDayText(const QDateTime &when, const Trip::Place &place, const QLocale &locale = QLocale());
 // Whether two moments fall on one calendar day in the current time zone.
 [[nodiscard]] bool sameLocalDate(const QDateTime &a, const QDateTime &b);
-// "Be at the airport by 08:00" ("station" for a train); the date goes before the time when the
-// departure isn't today.
+// "Be at the airport by 08:00" ("station" for a train) on the departure airport's clock, its
+// zone named when it differs from the computer's, in the desktop's clock format; the date goes
+// before the time when the departure isn't today.
 [[nodiscard]] QString tripLeaveByText(const Trip &trip, int airportMinutes, const QDateTime &now,
                                       const QLocale &locale = QLocale());
 // The trip's source up to its first " · " ("Mail · Ryanair" is "Mail").
@@ -37,7 +40,8 @@ using TripFact = std::pair<QString, QString>;
 
 // One end of the trip pass's route band (`hero`: the pass's large layout). The departure end
 // is (from, departs, day flag set); the arrival end (to, arrives, day flag when it lands on
-// another calendar day than it left).
+// another calendar day than it left, each on its own airport's clock). Times are on the end's
+// airport's clock (placeTime) in the desktop's clock format.
 struct RouteEndText {
     QString label;        // the code, else the city, else "—"
     bool codeShown = false;

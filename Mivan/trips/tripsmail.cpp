@@ -86,6 +86,27 @@ QString orEmpty(const std::optional<QString> &text)
     return text.value_or(QString());
 }
 
+bool isQuoteMark(QChar c)
+{
+    static const QString marks = QStringLiteral("\"'\u201C\u201D\u201E\u2018\u2019\u201A\u00AB\u00BB\u2039\u203A`\\");
+    return marks.contains(c);
+}
+
+} // namespace
+
+QString withoutQuoteMarks(const QString &name)
+{
+    QString text = name.trimmed();
+    // a display name as a mail header writes it ("\"Lufthansa\"" or \"Lufthansa\"): the quotes
+    // around it are the header's, not the name's
+    while (text.size() >= 2 && isQuoteMark(text.front()) && isQuoteMark(text.back())) {
+        text = text.mid(1, text.size() - 2).trimmed();
+    }
+    return text;
+}
+
+namespace {
+
 // The leg's local time read in the zone of the airport it names, else in `zone`.
 std::optional<QDateTime> legTime(const std::optional<QString> &text, const std::optional<QString> &code,
                                  const QTimeZone &zone)
@@ -134,7 +155,7 @@ std::optional<Trip> tripOfLeg(const MailSense::Leg &leg, const MailSense::Readin
     Trip trip;
     trip.kind = leg.mode == QLatin1String("train") ? Trip::Kind::Train : Trip::Kind::Flight;
     trip.number = orEmpty(leg.number);
-    trip.carrier = orEmpty(leg.carrier);
+    trip.carrier = withoutQuoteMarks(orEmpty(leg.carrier));
     trip.from.code = orEmpty(leg.fromCode);
     trip.from.city = leg.from && !leg.from->isEmpty() ? *leg.from : cities.value(trip.from.code);
     trip.to.code = orEmpty(leg.toCode);
@@ -197,8 +218,8 @@ bool addFromMail(const MailSense::Reading &reading, const MailItem &mail, const 
     }
 
     bool changed = false;
-    if (reading.stay && into.stays && parseDay(reading.stay->checkIn, into.zone)) {
-        into.stays->store.modify([&](QList<MailSense::Stay> &stays) { Stays::add(stays, *reading.stay, now, into.zone); });
+    if (reading.stay && into.stays && parseDay(reading.stay->checkIn, into.userZone())) {
+        into.stays->store.modify([&](QList<MailSense::Stay> &stays) { Stays::add(stays, *reading.stay, now, into.userZone()); });
         into.stays->store.save();
         changed = true;
     }
@@ -212,7 +233,7 @@ bool addFromMail(const MailSense::Reading &reading, const MailItem &mail, const 
     // the others, so reading the mail again finds what it stored.
     QList<Trip> made;
     for (const MailSense::Leg &leg : std::as_const(legs)) {
-        const auto trip = tripOfLeg(leg, reading, mail, source, into.zone);
+        const auto trip = tripOfLeg(leg, reading, mail, source, into.userZone());
         if (!trip || !(trip->departs > earliest))
             continue;
         const auto same = std::find_if(made.begin(), made.end(), [&](const Trip &t) { return t.sameId(*trip); });

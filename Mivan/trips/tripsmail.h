@@ -44,7 +44,10 @@ struct TripsFromMail {
     TripStore *trips = nullptr;
     Stays *stays = nullptr;             // none: stays aren't kept (the calendar's pass)
     std::function<void()> emptyCache;   // called after a change
-    QTimeZone zone = QTimeZone::systemTimeZone();
+    // The zone a time of an unknown airport or a stay's day is read in; none: the computer's
+    // zone at the moment of reading, so a change of zone is followed.
+    std::optional<QTimeZone> zone;
+    [[nodiscard]] QTimeZone userZone() const { return zone ? *zone : QTimeZone::systemTimeZone(); }
 };
 
 // Takes one reading of `mail` at `now`; `label` is the source the trips get (mailSourceLabel of
@@ -53,6 +56,9 @@ bool addFromMail(const MailSense::Reading &reading, const MailItem &mail, const 
                  const TripsFromMail &into, const QString &label);
 // "Mail · " and the first 60 characters of the subject without its reply and forward prefixes.
 [[nodiscard]] QString mailSourceLabel(const QString &subject);
+
+// A name without the quote marks around it ("\"Lufthansa\"" is "Lufthansa"), trimmed.
+[[nodiscard]] QString withoutQuoteMarks(const QString &name);
 
 // The trips of one leg of a reading, as addFromMail makes it; none when the leg's departure
 // doesn't read. Exposed for the fuzz target and the tests.

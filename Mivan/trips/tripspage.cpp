@@ -1,5 +1,6 @@
 #include "trips/tripspage.h"
 
+#include "trips/airports.h"
 #include "trips/qml/triplook.h"
 #include "trips/tripvalue.h"
 #include "trips/tripsignalmarks.h"
@@ -45,7 +46,19 @@ TripsPage::TripsPage(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
 {
-    m_subtitle = tripSummary(m_trips, now(), m_services.tripClock);
+    m_subtitle = tripSummary(m_trips, now(), tripClock());
+}
+
+bool TripsPage::isReminded(const Trip &trip) const
+{
+    // a reminder set under the trip's former id still counts
+    const QStringList ids = trip.ids();
+    return std::any_of(ids.cbegin(), ids.cend(), [this](const QString &id) { return m_services.reminded(id); });
+}
+
+TripClock TripsPage::tripClock() const
+{
+    return m_services.tripClock ? *m_services.tripClock : TripClock::desktop();
 }
 
 QDateTime TripsPage::now() const
@@ -151,6 +164,9 @@ StubInputs TripsPage::inputsFor(const Trip &trip, const QDateTime &now) const
         in.stayName = m_services.stayName(trip);
     if (m_trips)
         in.back = wayBack(trip, *m_trips);
+    // the pass says "be at the airport by" what the card and the journey say
+    if (m_services.airportMinutes)
+        in.airportMinutesSetting = m_services.airportMinutes();
     return in;
 }
 
@@ -200,7 +216,7 @@ QColor TripsPage::chipFill(TripStub::Tone tone, Trip::Kind kind)
 
 QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
 {
-    const TripClock &clock = m_services.tripClock;
+    const TripClock clock = tripClock();
     const bool train = trip.kind == Trip::Kind::Train;
     const TripStub stub = buildStub(trip, inputsFor(trip, now), clock);
     const Countdown count = countdown(trip, now, std::nullopt, clock);
@@ -222,7 +238,7 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
             break;
         case TripStub::Action::Kind::Remind:
             if (m_services.remind) {
-                reminded = m_services.reminded && m_services.reminded(trip.id());
+                reminded = m_services.reminded && isReminded(trip);
                 actionTitle = reminded ? QStringLiteral("Reminder set") : QStringLiteral("Remind me");
                 actionHelp = QStringLiteral("A notification when check-in opens");
             }
@@ -252,8 +268,8 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
         {QStringLiteral("fromCity"), trip.from.city},
         {QStringLiteral("toCode"), trip.to.code},
         {QStringLiteral("toCity"), trip.to.city},
-        {QStringLiteral("departsText"), shortTime(trip.departs, clock)},
-        {QStringLiteral("arrivesText"), trip.arrives ? shortTime(*trip.arrives, clock) : QString()},
+        {QStringLiteral("departsText"), placeTime(trip.departs, trip.from, clock)},
+        {QStringLiteral("arrivesText"), trip.arrives ? placeTime(*trip.arrives, trip.to, clock) : QString()},
         {QStringLiteral("middle"), routeMiddleText(trip, now).value_or(QString())},
         {QStringLiteral("progress"), trip.progress(now)},
         {QStringLiteral("next"), stub.next},
@@ -275,7 +291,7 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
 void TripsPage::tick()
 {
     const QDateTime at = now();
-    const TripClock &clock = m_services.tripClock;
+    const TripClock clock = tripClock();
 
     const QString subtitle = tripSummary(m_trips, at, clock);
     if (subtitle != m_subtitle) {
@@ -287,7 +303,7 @@ void TripsPage::tick()
     if (m_trips) {
         if (const std::optional<Trip> next = nextDeparture(*m_trips, at)) {
             const BoardCount count = boardCount(next->departs, at);
-            const QDateTime local = next->departs.toTimeZone(clock.zone);
+            const QDateTime local = next->departs.toTimeZone(placeZone(next->from, clock.userZone()));
             board = {
                 {QStringLiteral("symbol"),
                  next->kind == Trip::Kind::Train ? QStringLiteral("train.side.front.car") : QStringLiteral("airplane.departure")},
@@ -296,7 +312,7 @@ void TripsPage::tick()
                 {QStringLiteral("hours"), twoDigits(count.hours)},
                 {QStringLiteral("minutes"), twoDigits(count.minutes)},
                 {QStringLiteral("help"), QStringLiteral("Leaves ") + clock.locale.toString(local.date(), QLocale::LongFormat) + u' '
-                                             + shortTime(next->departs, clock)},
+                                             + placeTime(next->departs, next->from, clock)},
             };
         }
     }
@@ -305,14 +321,36 @@ void TripsPage::tick()
         Q_EMIT boardChanged();
     }
 
+    const bool reading = !m_services.mailReading || m_services.mailReading();
+    const QString emptyText = reading
+        ? QStringLiteral("Flights and trains in your calendar or booking emails show here, with what to do next as the day comes.")
+        : QStringLiteral("Flights and trains in your calendar show here. Booking emails are read only while "
+                         "\u201CLet your AI read everything\u201D is on, in Settings \u203A Mail.");
+    if (emptyText != m_emptyText) {
+        m_emptyText = emptyText;
+        Q_EMIT emptyTextChanged();
+    }
+
     QVariantList passes;
     if (m_trips)
-        for (const Trip &trip : *m_trips)
+        for (const Trip &trip : shownInOrder(*m_trips, at))
             passes << passRow(trip, at);
     if (passes != m_passes) {
         m_passes = passes;
         Q_EMIT passesChanged();
     }
+}
+
+QList<Trip> TripsPage::shownInOrder(const QList<Trip> &trips, const QDateTime &now)
+{
+    // the trips still to come or under way first, then those arrived: a trip that is over never
+    // stands as the wide pass above one still to come
+    QList<Trip> ordered;
+    QList<Trip> arrived;
+    for (const Trip &trip : trips)
+        (trip.progress(now) >= 1 ? arrived : ordered) << trip;
+    ordered << arrived;
+    return ordered;
 }
 
 void TripsPage::act(const QString &tripId)
@@ -323,11 +361,11 @@ void TripsPage::act(const QString &tripId)
     for (const Trip &trip : *m_trips) {
         if (trip.id() != tripId)
             continue;
-        const TripStub stub = buildStub(trip, inputsFor(trip, at), m_services.tripClock);
+        const TripStub stub = buildStub(trip, inputsFor(trip, at), tripClock());
         if (!stub.action)
             return;
         if (stub.action->kind == TripStub::Action::Kind::Remind) {
-            if (m_services.remind && !(m_services.reminded && m_services.reminded(trip.id()))) {
+            if (m_services.remind && !(m_services.reminded && isReminded(trip))) {
                 m_services.remind(trip, stub.action->at);
                 tick();
             }

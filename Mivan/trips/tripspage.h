@@ -47,6 +47,9 @@ class TripsPage : public QObject
     // The unsure trips put to the user, one MaybeRowModel each, earliest first; an answered one
     // leaves the list 1.2 s after the answer.
     Q_PROPERTY(QVariantList maybes READ maybes NOTIFY maybesChanged)
+    // The empty page's line: where trips come from, and that booking mails are read only while
+    // the mail reading is on.
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY emptyTextChanged)
 public:
     struct Services {
         // The upcoming trips at `now`, earliest first.
@@ -67,9 +70,16 @@ public:
         SignalMarks *marks = nullptr;
         // Called once an answered question left the list (the trips may change).
         std::function<void()> answered;
+        // Whether booking mails are read (the mail readings' consent); none: they are.
+        std::function<bool()> mailReading;
+        // The user's minutes at the airport ("life.airportMinutes"), as the trip card reads them;
+        // none: the usual minutes by distance.
+        std::function<std::optional<int>()> airportMinutes;
         // The maps application's directions host.
         QString mapsHost = QStringLiteral("maps.google.com");
-        TripClock tripClock;
+        // The zone, locale and hours of the texts; none: the desktop's at each tick (TripClock::desktop),
+        // so a change of the computer's zone or of the desktop's clock format shows at the next tick.
+        std::optional<TripClock> tripClock;
     };
 
     explicit TripsPage(Services services, QObject *parent = nullptr);
@@ -79,6 +89,7 @@ public:
     [[nodiscard]] QVariantMap board() const { return m_board; }
     [[nodiscard]] QVariantList passes() const { return m_passes; }
     [[nodiscard]] QVariantList maybes() const;
+    [[nodiscard]] QString emptyText() const { return m_emptyText; }
 
     // Asks for the trips again; the answer is shown when it comes.
     void reload();
@@ -98,6 +109,8 @@ public:
     // ("actionTitle", "actionHelp"; empty without an action the page can carry out), and the tall
     // pass's bottom row ("seat", "nowLabel", "nowValue").
     [[nodiscard]] QVariantMap passRow(const Trip &trip, const QDateTime &now) const;
+    // The order of the passes: those to come or under way by departure, then the arrived ones.
+    [[nodiscard]] static QList<Trip> shownInOrder(const QList<Trip> &trips, const QDateTime &now);
 
     // The colours of a pass by its kind and its stub's or countdown's tone.
     [[nodiscard]] static QColor kindColour(Trip::Kind kind);
@@ -111,10 +124,13 @@ Q_SIGNALS:
     void boardChanged();
     void passesChanged();
     void maybesChanged();
+    void emptyTextChanged();
 
 private:
     QCoro::Task<void> load();
     [[nodiscard]] QDateTime now() const;
+    [[nodiscard]] TripClock tripClock() const;
+    [[nodiscard]] bool isReminded(const Trip &trip) const;
     [[nodiscard]] StubInputs inputsFor(const Trip &trip, const QDateTime &now) const;
     // A question was answered 1.2 s ago: it leaves the list.
     void answer(const QString &maybeId);
@@ -126,6 +142,7 @@ private:
     QVariantList m_passes;
     QList<MaybeRowModel *> m_maybes; // children of the page
     QSet<QString> m_answered;        // the ids of the maybes answered here
+    QString m_emptyText;
     int m_loads = 0;
 };
 

@@ -226,7 +226,14 @@ void TripCache::clear()
 
 TripGathering::TripGathering(Sources sources)
     : m_sources(std::move(sources))
+    , m_pool(std::make_unique<QThreadPool>())
 {
+    m_pool->setMaxThreadCount(2);
+}
+
+TripGathering::~TripGathering()
+{
+    m_pool->waitForDone();
 }
 
 QList<Trip> TripGathering::mergeTwins(QList<Trip> trips)
@@ -294,10 +301,13 @@ QList<Trip> TripGathering::screen(const QList<Trip> &trips, const TripMarks *mar
     QList<Trip> shown;
     const double bar = marks ? marks->confidenceBar(now) : 0.75;
     for (Trip t : trips) {
-        const QString id = t.id();
-        if ((marks && marks->isSettled(id)) || t.score < kLeastScore)
+        // a mark made under the trip's former id still holds
+        const QStringList ids = t.ids();
+        const auto settled = [&] { return std::any_of(ids.cbegin(), ids.cend(), [&](const QString &id) { return marks->isSettled(id); }); };
+        const auto confirmed = [&] { return std::any_of(ids.cbegin(), ids.cend(), [&](const QString &id) { return marks->isConfirmed(id); }); };
+        if ((marks && settled()) || t.score < kLeastScore)
             continue;
-        if ((marks && marks->isConfirmed(id)) || t.score >= bar)
+        if ((marks && confirmed()) || t.score >= bar)
             t.confidence = Confidence::High;
         else
             t.confidence = Confidence::Medium;
@@ -361,7 +371,9 @@ QCoro::Task<QList<Trip>> TripGathering::upcoming(QDateTime now, int days, bool f
     if (!fresh)
         if (auto cached = m_cache.fresh(now, days))
             co_return departingAfter(*cached, now.addSecs(-kDepartedShown));
-    co_return co_await QtConcurrent::run([this, now, days] { return upcomingHere(now, days, true); });
+    // on the gathering's own pool, which its destructor and waitForWork wait for: the worker
+    // never outlives the gathering it reads
+    co_return co_await QtConcurrent::run(m_pool.get(), [this, now, days] { return upcomingHere(now, days, true); });
 }
 
 } // namespace mivel

@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -105,6 +106,8 @@ public:
     };
 
     explicit TripGathering(Sources sources);
+    // Waits for a gathering still under way on its worker.
+    ~TripGathering();
 
     // The trips departing after `now` minus 12 hours, earliest first: the cached list for
     // `days` when it is younger than 600 s and `fresh` is not set, else gathered afresh on a
@@ -114,6 +117,9 @@ public:
     [[nodiscard]] QList<Trip> upcomingHere(const QDateTime &now, int days, bool fresh);
     // Gathers, caches and logs; empty at once in a test run.
     QList<Trip> gather(const QDateTime &now, int days);
+
+    // Waits until no gathering is under way on the worker (the area's shut-down).
+    void waitForWork() { m_pool->waitForDone(); }
 
     // Forget the cached lists (a store changed).
     void emptyCache() { m_cache.clear(); }
@@ -136,6 +142,8 @@ public:
 private:
     Sources m_sources;
     TripCache m_cache;
+    // The gatherings' own worker, last so that it is waited for before the rest goes.
+    std::unique_ptr<QThreadPool> m_pool;
 };
 
 } // namespace mivel

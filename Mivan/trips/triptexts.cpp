@@ -32,7 +32,36 @@ std::int64_t wholeMinutes(const QDateTime &from, const QDateTime &to)
 
 QDate dayOf(const QDateTime &at, const TripClock &clock)
 {
-    return at.toTimeZone(clock.zone).date();
+    return at.toTimeZone(clock.userZone()).date();
+}
+
+// The clock on a place's zone: its days and times are the place's.
+TripClock placeClock(const Trip::Place &place, const TripClock &clock)
+{
+    TripClock there = clock;
+    there.zone = placeZone(place, clock.userZone());
+    return there;
+}
+
+// A skeleton whose "j" (the locale's hour) is the clock's hours.
+QByteArray withHours(const char *skeleton, HourCycle hours)
+{
+    QByteArray out(skeleton);
+    if (hours == HourCycle::TwentyFour)
+        out.replace('j', 'H');
+    else if (hours == HourCycle::Twelve)
+        out.replace('j', 'h');
+    return out;
+}
+
+// The zone's name after a time of another zone's place, none when the place keeps the user's time.
+QString zoneSuffix(const QDateTime &at, const Trip::Place &place, const TripClock &clock)
+{
+    const QTimeZone user = clock.userZone();
+    const QTimeZone there = placeZone(place, user);
+    if (there.offsetFromUtc(at) == user.offsetFromUtc(at))
+        return {};
+    return u' ' + zoneName(there, at);
 }
 
 QString joined(const QStringList &parts, const QString &separator)
@@ -59,7 +88,7 @@ QString wayBackLine(const std::optional<Trip> &back, const QDateTime &now, const
     if (!back)
         return {};
     const QString name = back->number.isEmpty() ? back->title() : back->number;
-    return QStringLiteral("Back on ") + name + QStringLiteral(" · ") + shortWhen(back->departs, now, clock);
+    return QStringLiteral("Back on ") + name + QStringLiteral(" · ") + placeWhen(back->departs, now, back->from, clock);
 }
 
 QString terminalGateLine(const Trip &trip)
@@ -99,17 +128,49 @@ QString numberText(double value)
 
 } // namespace
 
+TripClock TripClock::desktop()
+{
+    TripClock clock;
+    clock.hours = desktopHourCycle();
+    return clock;
+}
+
 QString shortTime(const QDateTime &at, const TripClock &clock)
 {
     // Hours and minutes in the locale's way ("14:05", "2:05 PM"); the C locale's short format
     // would add seconds.
-    const QDateTime local = at.toTimeZone(clock.zone);
-    // The C locale keeps a 24-hour clock (ICU would read it as American English).
+    const QDateTime local = at.toTimeZone(clock.userZone());
+    // The C locale keeps a 24-hour clock (ICU would read it as American English) unless the
+    // desktop's clock shows 12 hours.
     if (clock.locale.language() == QLocale::C)
-        return local.time().toString(QStringLiteral("HH:mm"));
-    if (std::optional<QString> text = skeletonText(local.date(), local.time(), "jmm", clock.locale))
+        return local.time().toString(clock.hours == HourCycle::Twelve ? QStringLiteral("h:mm AP") : QStringLiteral("HH:mm"));
+    if (std::optional<QString> text = skeletonText(local.date(), local.time(), withHours("jmm", clock.hours).constData(), clock.locale))
         return *text;
-    return local.time().toString(QStringLiteral("HH:mm"));
+    return local.time().toString(clock.hours == HourCycle::Twelve ? QStringLiteral("h:mm AP") : QStringLiteral("HH:mm"));
+}
+
+QString zoneName(const QTimeZone &zone, const QDateTime &at)
+{
+    const QString abbreviation = zone.abbreviation(at);
+    // tzdata writes "+03" for zones without a letter abbreviation
+    if (!abbreviation.isEmpty() && abbreviation.front().isLetter())
+        return abbreviation;
+    const int offset = zone.offsetFromUtc(at);
+    const int minutes = (offset < 0 ? -offset : offset) / 60;
+    QString text = QStringLiteral("UTC") + (offset < 0 ? u'-' : u'+') + QString::number(minutes / 60);
+    if (minutes % 60)
+        text += u':' + QStringLiteral("%1").arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return text;
+}
+
+QString placeTime(const QDateTime &at, const Trip::Place &place, const TripClock &clock)
+{
+    return shortTime(at, placeClock(place, clock)) + zoneSuffix(at, place, clock);
+}
+
+QString placeWhen(const QDateTime &date, const QDateTime &now, const Trip::Place &place, const TripClock &clock)
+{
+    return shortWhen(date, now, placeClock(place, clock)) + zoneSuffix(date, place, clock);
 }
 
 QString minutesText(std::int64_t minutes)
@@ -155,7 +216,7 @@ TripStub buildStub(const Trip &trip, const StubInputs &in, const TripClock &cloc
         const QDateTime arrival = trip.arrives.value_or(trip.departs.addSecs(train ? 7200 : 10800));
         stub.label = train ? QStringLiteral("Left to go") : QStringLiteral("Left to fly");
         stub.big = minutesText(std::max<std::int64_t>(1, wholeMinutes(now, arrival)));
-        stub.small = (train ? QStringLiteral("Arrives ") : QStringLiteral("Lands ")) + shortTime(arrival, clock);
+        stub.small = (train ? QStringLiteral("Arrives ") : QStringLiteral("Lands ")) + placeTime(arrival, trip.to, clock);
         if (const std::optional<QString> difference = timeDifference(trip))
             stub.small += QStringLiteral(" · ") + *difference;
         return stub;
@@ -168,20 +229,20 @@ TripStub buildStub(const Trip &trip, const StubInputs &in, const TripClock &cloc
         stub.tone = TripStub::Tone::Soon;
         if (in.leave && now < in.leave->addSecs(kLeaveGrace)) {
             stub.label = QStringLiteral("Leave home by");
-            stub.big = shortTime(*in.leave, clock);
+            stub.big = placeTime(*in.leave, trip.from, clock);
             if (in.driveMinutes)
                 stub.small = QString::number(*in.driveMinutes) + QStringLiteral(" min to ")
                     + (trip.from.code.isEmpty() ? trip.from.city : trip.from.code) + QStringLiteral(" by car");
             stub.action = directionsTo(departurePlace(trip));
         } else if (now < beAt) {
             stub.label = beAtLabel;
-            stub.big = shortTime(beAt, clock);
+            stub.big = placeTime(beAt, trip.from, clock);
             const QString line = terminalGateLine(trip);
             stub.small = line.isEmpty() ? trip.from.city : line;
             stub.action = directionsTo(departurePlace(trip));
         } else {
             stub.label = QStringLiteral("Leaves at");
-            stub.big = shortTime(trip.departs, clock);
+            stub.big = placeTime(trip.departs, trip.from, clock);
             stub.small = joined({terminalGateLine(trip), trip.seat.isEmpty() ? QString() : QStringLiteral("Seat ") + trip.seat},
                                 QStringLiteral(" · "));
         }
@@ -191,20 +252,21 @@ TripStub buildStub(const Trip &trip, const StubInputs &in, const TripClock &cloc
     const std::optional<QDateTime> opens = TripAutopilot::checkInOpens(trip);
     if (!opens) {
         stub.label = beAtLabel;
-        stub.big = shortWhen(beAt, now, clock);
+        stub.big = placeWhen(beAt, now, trip.from, clock);
         stub.small = trip.from.city;
         return stub;
     }
-    QString sentence = beAtLabel + u' ' + shortTime(beAt, clock);
-    if (dayOf(beAt, clock) != dayOf(now, clock))
-        sentence += QStringLiteral(" on ") + clock.locale.dayName(dayOf(beAt, clock).dayOfWeek(), QLocale::LongFormat);
+    const TripClock there = placeClock(trip.from, clock);
+    QString sentence = beAtLabel + u' ' + placeTime(beAt, trip.from, clock);
+    if (dayOf(beAt, there) != dayOf(now, there))
+        sentence += QStringLiteral(" on ") + clock.locale.dayName(dayOf(beAt, there).dayOfWeek(), QLocale::LongFormat);
     stub.small = sentence;
     if (now < *opens) {
         // The airline's own lead time where it is known, else the usual day before.
         const std::optional<QString> airline = TripAutopilot::airlineCode(trip);
         const bool known = airline && TripAutopilot::checkInAirlines().contains(*airline);
         stub.label = known ? QStringLiteral("Check-in opens") : QStringLiteral("Check-in usually opens");
-        stub.big = shortWhen(*opens, now, clock);
+        stub.big = placeWhen(*opens, now, trip.from, clock);
         TripStub::Action remind;
         remind.kind = TripStub::Action::Kind::Remind;
         remind.at = *opens;
@@ -225,7 +287,7 @@ Countdown countdown(const Trip &trip, const QDateTime &now, const std::optional<
     if (p > 0 && !trip.arrives)
         return {QStringLiteral("On the way"), Tone::Plain};
     if (p > 0)
-        return {QStringLiteral("Arrives ") + shortTime(*trip.arrives, clock), Tone::Plain};
+        return {QStringLiteral("Arrives ") + placeTime(*trip.arrives, trip.to, clock), Tone::Plain};
     if (leave && *leave > now && now.msecsTo(*leave) < kHour * 1000)
         return {QStringLiteral("Leave in ") + QString::number(std::max<std::int64_t>(1, wholeMinutes(now, *leave)))
                     + QStringLiteral(" min"),
@@ -247,13 +309,14 @@ Countdown countdown(const Trip &trip, const QDateTime &now, const std::optional<
 
 QString shortWhen(const QDateTime &date, const QDateTime &now, const TripClock &clock)
 {
-    const QDateTime local = date.toTimeZone(clock.zone);
+    const QDateTime local = date.toTimeZone(clock.userZone());
     if (local.date() == dayOf(now, clock))
         return shortTime(date, clock);
     const bool soon = now.secsTo(date) < kSixDays;
-    const char *skeleton = soon ? "EEEjmm" : "EEEdMMMjmm";
-    if (std::optional<QString> text = skeletonText(local.date(), local.time(), skeleton, clock.locale))
-        return *text;
+    const QByteArray skeleton = withHours(soon ? "EEEjmm" : "EEEdMMMjmm", clock.hours);
+    if (clock.locale.language() != QLocale::C)
+        if (std::optional<QString> text = skeletonText(local.date(), local.time(), skeleton.constData(), clock.locale))
+            return *text;
     const QString time = shortTime(date, clock);
     const QString weekday = clock.locale.dayName(local.date().dayOfWeek(), QLocale::ShortFormat);
     if (soon)
@@ -364,8 +427,19 @@ QString tripSummary(const std::optional<QList<Trip>> &trips, const QDateTime &no
     for (const Trip &trip : *trips)
         if (trip.departs > now)
             coming << trip;
-    if (coming.isEmpty())
-        return QStringLiteral("Nothing booked");
+    if (coming.isEmpty()) {
+        // nothing to come, but a trip under way or just over is no "Nothing booked"
+        const Trip *latest = nullptr;
+        for (const Trip &trip : *trips)
+            if (!latest || trip.departs > latest->departs)
+                latest = &trip;
+        if (!latest)
+            return QStringLiteral("Nothing booked");
+        const QString place = destinationName(*latest);
+        if (latest->progress(now) < 1)
+            return place.isEmpty() ? QStringLiteral("On the way") : QStringLiteral("On the way to ") + place;
+        return place.isEmpty() ? QStringLiteral("Arrived") : QStringLiteral("Arrived in ") + place;
+    }
     Trip::sortByDeparture(coming);
     QStringList labels;
     const QDate today = dayOf(now, clock);

@@ -6,6 +6,7 @@
 // Pure functions of their inputs, the airport table and the given zone and locale: nothing here
 // reads a file or a setting, so the passes can rebuild them on every tick.
 
+#include "trips/desktopclock.h"
 #include "trips/trip.h"
 
 #include <QDateTime>
@@ -60,14 +61,30 @@ struct StubInputs {
     std::optional<int> airportMinutesSetting; // "life.airportMinutes"
 };
 
-// Dates are read on `zone`'s clock and written in `locale`'s words.
+// Days are counted on the user's zone; times are written in `locale`'s words with the hours
+// the desktop's clock shows.
 struct TripClock {
-    QTimeZone zone = QTimeZone::systemTimeZone();
+    // The user's zone; none: the computer's zone at the moment of use, so that a change of zone
+    // shows at the next tick.
+    std::optional<QTimeZone> zone;
     QLocale locale;
+    HourCycle hours = HourCycle::Locale;
+
+    [[nodiscard]] QTimeZone userZone() const { return zone ? *zone : QTimeZone::systemTimeZone(); }
+    // The computer's zone (read at each use), the user's locale and the desktop's clock format.
+    [[nodiscard]] static TripClock desktop();
 };
 
-// The time of day of `at` on the clock's zone, hours and minutes in the locale's way.
+// The time of day of `at` on the clock's zone, hours and minutes in the locale's way with the
+// clock's hours ("14:05", "2:05 PM").
 [[nodiscard]] QString shortTime(const QDateTime &at, const TripClock &clock = {});
+// The time of day of `at` on the clock of the place (its airport's zone; the user's for an
+// unknown place), the zone named after it when its offset then differs from the user's zone's
+// ("10:25 CET").
+[[nodiscard]] QString placeTime(const QDateTime &at, const Trip::Place &place, const TripClock &clock = {});
+// The name of a zone at a moment: its abbreviation ("CET", "EDT"), or "UTC+3", "UTC-3:30"
+// where the zone data has none.
+[[nodiscard]] QString zoneName(const QTimeZone &zone, const QDateTime &at);
 
 [[nodiscard]] TripStub buildStub(const Trip &trip, const StubInputs &in, const TripClock &clock = {});
 
@@ -84,6 +101,9 @@ struct Countdown {
 // When a date is, said shortly: its time on the same day, else weekday and time within six
 // days, else weekday, day, month and time.
 [[nodiscard]] QString shortWhen(const QDateTime &date, const QDateTime &now, const TripClock &clock = {});
+// The same on the place's clock (its days and its time, the zone named as placeTime does).
+[[nodiscard]] QString placeWhen(const QDateTime &date, const QDateTime &now, const Trip::Place &place,
+                                const TripClock &clock = {});
 
 // "Tokyo is 8 h ahead", "New York is 5 h behind"; none when either airport is unknown or the
 // clocks are less than a minute apart.
@@ -122,7 +142,8 @@ struct BoardCount {
 // The trip that leaves next: the earliest departing after `now`, the first listed of equal ones.
 [[nodiscard]] std::optional<Trip> nextDeparture(const QList<Trip> &trips, const QDateTime &now);
 // The trips page's subtitle: "Lisbon tomorrow · Paris in 12 days" for the three next
-// departures; "Looking for flights and trains" before the trips are known; "Nothing booked".
+// departures; "Looking for flights and trains" before the trips are known; with none to come,
+// "On the way to Rome" or "Arrived in Rome" for the latest trip, else "Nothing booked".
 [[nodiscard]] QString tripSummary(const std::optional<QList<Trip>> &trips, const QDateTime &now,
                                   const TripClock &clock = {});
 

@@ -8,13 +8,21 @@
 
 namespace mivel::VisaCheck {
 
-QCoro::Task<std::optional<QString>> lookUp(QString prompt)
+QCoro::Task<std::optional<QString>> lookUp(QString prompt, std::shared_ptr<RunHandle> stop)
 {
+    if (stop && stop->isCancelled())
+        co_return std::nullopt;
     const auto chosen = BackgroundAI::chosenEngine(EngineSettings::Workload::Full);
     if (!chosen || !chosen->engine)
         co_return std::nullopt;
     const EnginePtr engine = chosen->engine;
     const auto handle = RunHandle::make();
+    // a stop from outside ends this lookup too (at once when it came already)
+    if (stop)
+        stop->addCancelAction([weak = std::weak_ptr<RunHandle>(handle)] {
+            if (const auto h = weak.lock())
+                h->cancel();
+        });
     // The whole lookup, the health check included, ends within the limit.
     QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kLookupLimit),
                        [weak = std::weak_ptr<RunHandle>(handle)] {
@@ -48,11 +56,11 @@ QCoro::Task<std::optional<QString>> lookUp(QString prompt)
     co_return reply;
 }
 
-Ask defaultAsk()
+Ask defaultAsk(std::shared_ptr<RunHandle> stop)
 {
     if (isTestRun())
         return [](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
-    return [](QString prompt) { return lookUp(std::move(prompt)); };
+    return [stop](QString prompt) { return lookUp(std::move(prompt), stop); };
 }
 
 } // namespace mivel::VisaCheck

@@ -6,12 +6,20 @@
 
 #include "trips/visacheck.h"
 
+#include <memory>
+
+namespace mivel {
+class RunHandle;
+}
+
 namespace mivel::VisaCheck {
 
 inline constexpr auto kLookupInstruction = "You look up official entry rules and answer with the JSON object only.";
 
-[[nodiscard]] QCoro::Task<std::optional<QString>> lookUp(QString prompt);
-// lookUp, or in a test run a function that answers nothing at once.
-[[nodiscard]] Ask defaultAsk();
+// `stop`: cancelling it ends the lookup at once (the trips area's shut-down and the refresh's
+// own deadline); none: only the two minutes end it.
+[[nodiscard]] QCoro::Task<std::optional<QString>> lookUp(QString prompt, std::shared_ptr<RunHandle> stop = {});
+// lookUp with `stop`, or in a test run a function that answers nothing at once.
+[[nodiscard]] Ask defaultAsk(std::shared_ptr<RunHandle> stop = {});
 
 } // namespace mivel::VisaCheck

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <atomic>
+
 using namespace mivel;
 using mivel::test::flight;
 using mivel::test::utc;
@@ -323,4 +325,33 @@ TEST(TripGathering, AFlightTakesItsBoardingPassSeatOnItsAirportsDay)
     const QList<Trip> shown = QCoro::waitFor(gathering.upcoming(kNow, 60, false));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].seat, QStringLiteral("12A"));
+}
+
+// The worker reads the gathering's sources and cache: it is waited for before they go, by the
+// area's shut-down (waitForWork) and by the gathering's own end.
+TEST(TripGathering, ItsWorkerIsWaitedForAtTheShutDownAndAtItsEnd)
+{
+    for (const bool shutDownFirst : {true, false}) {
+        std::atomic<bool> release{false};
+        std::atomic<bool> finished{false};
+        TripGathering::Sources s;
+        s.calendar = [&](const QDateTime &, int) {
+            while (!release)
+                QThread::msleep(5);
+            QThread::msleep(50);
+            finished = true;
+            return QList<Trip>{sourced(flight("LH 1", "2026-03-16T08:00:00Z"), "Calendar", 1.0)};
+        };
+        s.log = false;
+        auto gathering = std::make_unique<TripGathering>(s);
+        auto task = gathering->upcoming(kNow, 60, false);
+        release = true;
+        if (shutDownFirst)
+            gathering->waitForWork();
+        else
+            gathering.reset();
+        EXPECT_TRUE(finished) << shutDownFirst;
+        // the waiting frame reads nothing of the gathering once the worker answered
+        EXPECT_EQ(QCoro::waitFor(std::move(task)).size(), 1);
+    }
 }

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <ctime>
 #include <functional>
 
 using namespace mivel;
@@ -136,3 +137,39 @@ TEST(TripJson, RoundTripsAndRefusesMissingOrWrongKeys)
 }
 
 } // namespace
+
+TEST(TripId, TheDayIsTheDepartureAirportsWhateverTheComputersZone)
+{
+    // 00:30 and 01:40 in Berlin on 15 March: one day there, two days in UTC
+    Trip early = flight("LH 1234", "2026-03-14T23:30:00Z");
+    early.from = {"BER", "Berlin"};
+    Trip moved = early;
+    moved.departs = utc("2026-03-15T00:40:00Z");
+    EXPECT_EQ(early.id(), moved.id());
+    EXPECT_TRUE(early.sameId(moved));
+    EXPECT_EQ(early.id(), QStringLiteral("flight-LH1234-") + QString::number(QDate(1970, 1, 1).daysTo(QDate(2026, 3, 15))));
+    // the id an earlier version gave (the UTC day) is still known, and only where it differs
+    EXPECT_EQ(early.formerId(), QStringLiteral("flight-LH1234-") + QString::number(QDate(1970, 1, 1).daysTo(QDate(2026, 3, 14))));
+    EXPECT_EQ(early.ids(), (QStringList{early.id(), *early.formerId()}));
+    EXPECT_EQ(moved.formerId(), std::nullopt);
+    // an evening flight from New York: its own day, not the next UTC day
+    Trip evening = flight("UA 960", "2026-03-16T01:30:00Z"); // 21:30 on the 15th in New York
+    evening.from = {"JFK", "New York"};
+    EXPECT_EQ(evening.id(), QStringLiteral("flight-UA960-") + QString::number(QDate(1970, 1, 1).daysTo(QDate(2026, 3, 15))));
+
+    // the same ids under any zone of the computer
+    const QByteArray before = qgetenv("TZ");
+    const bool had = qEnvironmentVariableIsSet("TZ");
+    QStringList seen;
+    for (const char *zone : {"Europe/Rome", "Pacific/Auckland", "America/Los_Angeles"}) {
+        qputenv("TZ", zone);
+        ::tzset();
+        seen << early.id() + u' ' + evening.id();
+    }
+    if (had)
+        qputenv("TZ", before);
+    else
+        qunsetenv("TZ");
+    ::tzset();
+    EXPECT_EQ(seen.count(seen.first()), 3);
+}

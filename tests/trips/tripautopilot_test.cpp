@@ -493,6 +493,84 @@ TEST_F(Reminders, PackingFromSixTheEveningBefore)
     }
 }
 
+TEST_F(Reminders, PackingStartsTheCalendarEveningBeforeAcrossTheClockChanges)
+{
+    // explicit zones, never the machine's: the evening before is a calendar day, not 86,400 s
+    struct Case {
+        const char *zone;
+        const char *departs; // UTC
+        const char *starts;  // UTC
+    } cases[] = {
+        // 00:30 on Monday 30 March in Rome, the night after the clocks went forward: Sunday 18:00 CEST
+        {"Europe/Rome", "2026-03-29T22:30:00Z", "2026-03-29T16:00:00Z"},
+        {"Europe/Berlin", "2026-03-29T22:30:00Z", "2026-03-29T16:00:00Z"},
+        // 18:30 on Monday 30 March: Sunday 18:00 CEST as well
+        {"Europe/Rome", "2026-03-30T16:30:00Z", "2026-03-29T16:00:00Z"},
+        // 00:30 on Monday 26 October, the night after the clocks went back: Sunday 18:00 CET
+        {"Europe/Berlin", "2026-10-25T23:30:00Z", "2026-10-25T17:00:00Z"},
+        // 23:30 on Sunday 25 October: Saturday 18:00 CEST
+        {"Europe/Rome", "2026-10-25T22:30:00Z", "2026-10-24T16:00:00Z"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(packingReminderStart(utc(c.departs), QTimeZone(QByteArray(c.zone))), utc(c.starts))
+            << c.zone << " " << c.departs;
+
+    // and through the reminders, in the given zone
+    Trip t = leg({}, "FRA", "MUC", "2026-03-29T22:30:00Z");
+    t.kind = Trip::Kind::Train;
+    sources.zone = QTimeZone("Europe/Berlin");
+    auto packs = [&](const char *at) {
+        for (const Reminder &r : dueReminders({t}, utc(at), sources))
+            if (r.key.startsWith(QStringLiteral("pack|")))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(packs("2026-03-28T17:00:00Z")); // Saturday evening: a day early
+    EXPECT_TRUE(packs("2026-03-29T16:00:00Z"));
+}
+
+TEST_F(Reminders, ATripWithTheUsersOwnCheckInReminderGetsNoSecondCheckInNotice)
+{
+    const Trip t = leg(QStringLiteral("LH 1234"), "FRA", "FCO", "2026-06-05T05:05:00Z");
+    const QDateTime open = utc("2026-06-04T10:00:00Z");
+    auto checkIns = [&] {
+        int n = 0;
+        for (const Reminder &r : dueReminders({t}, open, sources))
+            n += r.key.startsWith(QStringLiteral("checkin|")) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(checkIns(), 1);
+    QStringList reminded{t.id()};
+    sources.reminded = [&](const QString &id) { return reminded.contains(id); };
+    EXPECT_EQ(checkIns(), 0);
+    // a reminder set under the id an earlier version gave counts as well
+    Trip night = leg(QStringLiteral("LH 1234"), "FRA", "FCO", "2026-06-04T22:30:00Z"); // 00:30 in Frankfurt
+    ASSERT_TRUE(night.formerId());
+    reminded = {*night.formerId()};
+    int told = 0;
+    for (const Reminder &r : dueReminders({night}, utc("2026-06-04T10:00:00Z"), sources))
+        told += r.key.startsWith(QStringLiteral("checkin|")) ? 1 : 0;
+    EXPECT_EQ(told, 0);
+}
+
+TEST(PackingStore, AListKeptUnderAFormerIdIsReadAndTicked)
+{
+    // 00:30 in Frankfurt on 5 June is 22:30 UTC on the 4th: the id's day is Frankfurt's
+    const Trip t = leg(QStringLiteral("LH 1234"), "FRA", "FCO", "2026-06-04T22:30:00Z");
+    ASSERT_TRUE(t.formerId());
+    PackingStore store(std::nullopt, PackingLists{});
+    store.modify([&](PackingLists &lists) {
+        lists[*t.formerId()] = Packing{{PackingItem{QStringLiteral("p0"), QStringLiteral("Passport"), std::nullopt}},
+                                       std::nullopt, utc("2026-06-01T00:00:00Z"), 1};
+    });
+    ASSERT_TRUE(store.read([&](const PackingLists &lists) { return storedPacking(lists, t); }));
+    const std::optional<Packing> ticked = tickPacked(store, t, QStringLiteral("p0"));
+    ASSERT_TRUE(ticked);
+    EXPECT_EQ(ticked->items.value(0).checked, true);
+    EXPECT_EQ(store.value().count(t.id()), 1u);
+    EXPECT_EQ(store.value().count(*t.formerId()), 0u);
+}
+
 TEST(PlacePhrase, TheCityElseTheDate)
 {
     EXPECT_EQ(placePhrase(leg({}, "FRA", "FCO", "2026-06-05T10:00:00Z")), QStringLiteral("Rome"));

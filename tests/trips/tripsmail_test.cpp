@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using namespace mivel;
 using mivel::test::utc;
 
@@ -277,3 +279,45 @@ TEST(TripsFromMail, AnArrivalBeforeTheDepartureIsDropped)
 }
 
 } // namespace
+
+TEST(TripsFromMail, TheCarrierLosesTheHeadersQuoteMarks)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"\"Lufthansa\"", "Lufthansa"},     {" \\\"Lufthansa\\\" ", "Lufthansa"}, {"'ITA Airways'", "ITA Airways"},
+        {"\u201CEurowings\u201D", "Eurowings"}, {"\u00ABAir France\u00BB", "Air France"}, {"Lufthansa", "Lufthansa"},
+        {"\"", "\""},                        {"Travellers' Rail", "Travellers' Rail"},
+    };
+    for (const auto &[given, kept] : cases) {
+        Fixture f;
+        MailSense::Leg l = leg("LH 400", "BER", "FCO", "2026-03-05T10:25");
+        l.carrier = QString::fromUtf8(given);
+        ASSERT_TRUE(add(booking({l}), mailFrom("x@lufthansa.com"), kNow, f.into())) << given;
+        EXPECT_EQ(f.trips.store.value().value(0).carrier, QString::fromUtf8(kept)) << given;
+    }
+}
+
+// With no zone given, a time at an unknown airport is read on the computer's zone of the moment.
+TEST(TripsFromMail, WithoutAZoneTheComputersZoneOfTheMomentReadsUnknownAirports)
+{
+    const QByteArray before = qgetenv("TZ");
+    const bool had = qEnvironmentVariableIsSet("TZ");
+    Fixture f;
+    TripsFromMail into = f.into();
+    into.zone.reset();
+    qputenv("TZ", "Europe/Rome");
+    ::tzset();
+    ASSERT_TRUE(add(booking({leg("LH 400", "XXA", "XXB", "2026-03-05T10:00")}), mailFrom("x@lufthansa.com"), kNow, into));
+    EXPECT_EQ(f.trips.store.value().value(0).departs, utc("2026-03-05T09:00:00Z"));
+    qputenv("TZ", "America/New_York");
+    ::tzset();
+    ASSERT_TRUE(add(booking({leg("LH 401", "XXA", "XXB", "2026-03-05T10:00")}, "DEF456"), mailFrom("x@lufthansa.com"), kNow, into));
+    const QList<Trip> kept = f.trips.store.value();
+    const auto later = std::find_if(kept.begin(), kept.end(), [](const Trip &t) { return t.number == QLatin1String("LH 401"); });
+    ASSERT_NE(later, kept.end());
+    EXPECT_EQ(later->departs, utc("2026-03-05T15:00:00Z"));
+    if (had)
+        qputenv("TZ", before);
+    else
+        qunsetenv("TZ");
+    ::tzset();
+}

@@ -39,7 +39,7 @@ struct PageRig {
         services.clock = [this] { return now; };
         services.open = [this](const QUrl &link) { opened << link; };
         services.mapsHost = QStringLiteral("maps.example.org");
-        services.tripClock = {QTimeZone(QByteArrayLiteral("Europe/Rome")), QLocale(QLocale::English, QLocale::UnitedKingdom)};
+        services.tripClock = TripClock{QTimeZone(QByteArrayLiteral("Europe/Rome")), QLocale(QLocale::English, QLocale::UnitedKingdom)};
         page = std::make_unique<TripsPage>(std::move(services));
     }
 };
@@ -84,6 +84,83 @@ TEST(TripsPage, ListsEveryTripByDepartureKeepingTheOrderOfEqualTimes)
     EXPECT_EQ(board.value("symbol").toString(), "airplane.departure");
 }
 
+TEST(TripsPage, ATripThatIsOverNeverStandsAsTheWidePassOverNothingBooked)
+{
+    PageRig rig;
+    // AZ 1 left at 07:00 and landed at 08:30 (UTC); AZ 9 leaves in two days
+    Trip over = flight("AZ 1", "2027-03-01T07:00:00Z", "LHR", "London");
+    over.arrives = utc("2027-03-01T08:30:00Z");
+    rig.page->setTrips({over, flight("AZ 9", "2027-03-03T09:00:00Z", "LIS", "Lisbon")});
+    EXPECT_EQ(numbersOf(rig.page->passes()), (QStringList{"AZ 9", "AZ 1"}));
+    // only the trip that is over: the page says so rather than "Nothing booked"
+    rig.page->setTrips({over});
+    EXPECT_EQ(rig.page->subtitle(), QStringLiteral("Arrived in London"));
+    Trip flying = flight("AZ 5", "2027-03-01T08:00:00Z", "LIS", "Lisbon");
+    flying.arrives = utc("2027-03-01T10:30:00Z");
+    rig.page->setTrips({over, flying});
+    EXPECT_EQ(rig.page->subtitle(), QStringLiteral("On the way to Lisbon"));
+    EXPECT_EQ(numbersOf(rig.page->passes()), (QStringList{"AZ 5", "AZ 1"}));
+    rig.page->setTrips({});
+    EXPECT_EQ(rig.page->subtitle(), QStringLiteral("Nothing booked"));
+}
+
+TEST(TripsPage, TheEmptyPageSaysBookingMailsNeedTheMailReading)
+{
+    bool reading = false;
+    TripsPage::Services services;
+    services.clock = [] { return utc("2027-03-01T09:00:00Z"); };
+    services.mailReading = [&reading] { return reading; };
+    services.tripClock = TripClock{QTimeZone(QByteArrayLiteral("Europe/Rome")), QLocale(QLocale::English, QLocale::UnitedKingdom)};
+    TripsPage page(std::move(services));
+    page.setTrips({});
+    EXPECT_TRUE(page.emptyText().contains(QString::fromUtf8("\u201CLet your AI read everything\u201D is on")))
+        << page.emptyText().toStdString();
+    EXPECT_FALSE(page.emptyText().contains(QStringLiteral("booking emails show here")));
+    QSignalSpy told(&page, &TripsPage::emptyTextChanged);
+    reading = true;
+    page.tick();
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_TRUE(page.emptyText().contains(QStringLiteral("booking emails show here")));
+}
+
+TEST(TripsPage, ThePassIsAtTheAirportWhenTheCardIs)
+{
+    // the user's own minutes at the airport ("life.airportMinutes"): 60, where the usual are 120
+    TripsPage::Services services;
+    const QDateTime now = utc("2027-03-01T09:00:00Z");
+    services.clock = [now] { return now; };
+    services.airportMinutes = [] { return std::optional<int>(60); };
+    services.tripClock = TripClock{QTimeZone(QByteArrayLiteral("Europe/Rome")), QLocale(QLocale::English, QLocale::UnitedKingdom)};
+    TripsPage page(std::move(services));
+    Trip trip = flight("AZ 7", "2027-03-01T12:00:00Z", "LIN", "Milan"); // 13:00 in Rome
+    trip.from = {"FCO", "Rome"};
+    page.setTrips({trip});
+    const QVariantMap pass = page.passes().value(0).toMap();
+    EXPECT_EQ(pass.value("label").toString(), QStringLiteral("Be at the airport by"));
+    EXPECT_EQ(pass.value("big").toString(), QStringLiteral("12:00"));
+}
+
+TEST(TripsPage, ABerlinDepartureShowsBerlinsTimeNamedFromAnotherZone)
+{
+    TripsPage::Services services;
+    services.clock = [] { return utc("2027-01-10T09:00:00Z"); };
+    services.tripClock = TripClock{QTimeZone(QByteArrayLiteral("Europe/London")), QLocale(QLocale::English, QLocale::UnitedStates),
+                                   HourCycle::TwentyFour};
+    TripsPage page(std::move(services));
+    Trip trip = flight("LH 1234", "2027-01-15T09:25:00Z", "FCO", "Rome"); // 10:25 in Berlin
+    trip.from = {"BER", "Berlin"};
+    trip.arrives = utc("2027-01-15T11:30:00Z");
+    trip.carrier = QStringLiteral("Lufthansa");
+    page.setTrips({trip});
+    const QVariantMap pass = page.passes().value(0).toMap();
+    EXPECT_EQ(pass.value("departsText").toString(), QStringLiteral("10:25 CET"));
+    EXPECT_EQ(pass.value("arrivesText").toString(), QStringLiteral("12:30 CET"));
+    const QString help = page.board().value("help").toString();
+    EXPECT_TRUE(help.endsWith(QStringLiteral(" 10:25 CET"))) << help.toStdString();
+    // a check-in time in the desktop's 24 hours, never "AM" beside 24-hour times
+    EXPECT_FALSE(pass.value("big").toString().contains(QStringLiteral("AM"))) << pass.value("big").toString().toStdString();
+}
+
 TEST(TripsPage, TicksTellOnlyWhatChanged)
 {
     PageRig rig;
@@ -106,7 +183,7 @@ TEST(TripsPage, TicksTellOnlyWhatChanged)
     rig.now = utc("2027-03-01T10:31:00Z");
     rig.page->tick();
     EXPECT_TRUE(rig.page->board().isEmpty());
-    EXPECT_EQ(rig.page->subtitle(), "Nothing booked");
+    EXPECT_EQ(rig.page->subtitle(), "On the way to London"); // left, not yet arrived: not "Nothing booked"
 }
 
 TEST(TripsPage, StubColoursFollowToneAndKind)
@@ -172,7 +249,7 @@ TEST(TripsPage, RemindMeSetsTheCheckInReminderOnce)
     services.reminded = [&set](const QString &id) {
         return std::any_of(set.begin(), set.end(), [&id](const auto &s) { return s.first == id; });
     };
-    services.tripClock = {QTimeZone(QByteArrayLiteral("Europe/Rome")), QLocale(QLocale::English, QLocale::UnitedKingdom)};
+    services.tripClock = TripClock{QTimeZone(QByteArrayLiteral("Europe/Rome")), QLocale(QLocale::English, QLocale::UnitedKingdom)};
     TripsPage page(std::move(services));
     Trip t = flight("AZ 1", "2027-03-01T12:30:00Z", "LHR", "London");
     t.from = {QStringLiteral("FCO"), QStringLiteral("Rome")};
@@ -201,10 +278,13 @@ TEST(TripsPage, TheWayBackAndTheStayComeIntoTheArrivedStub)
     Trip back = flight("TP 2", "2027-03-05T17:00:00Z", "FCO", "Rome");
     back.from = {QStringLiteral("LIS"), QStringLiteral("Lisbon")};
     rig.page->setTrips({back, out});
-    const QVariantMap pass = rig.page->passes().value(0).toMap();
+    // the way back, still to come, is the wide pass; the arrived trip follows it
+    EXPECT_EQ(numbersOf(rig.page->passes()), (QStringList{"TP 2", "TP 1"}));
+    const QVariantMap pass = rig.page->passes().value(1).toMap();
     EXPECT_EQ(pass.value("label").toString(), "You're in");
     EXPECT_EQ(pass.value("big").toString(), "Lisbon");
-    EXPECT_EQ(pass.value("small").toString(), QString::fromUtf8("Back on TP 2 · Fri 18:00"));
+    // on Lisbon's clock, its zone named from Rome
+    EXPECT_EQ(pass.value("small").toString(), QString::fromUtf8("Back on TP 2 · Fri 17:00 WET"));
     EXPECT_EQ(pass.value("nowLabel").toString(), "Now");
     EXPECT_EQ(pass.value("stubTone").toString(), "there");
 }

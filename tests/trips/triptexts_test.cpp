@@ -83,7 +83,8 @@ TEST(Countdown, FollowsTheRulesInOrder)
         {"2027-03-01T15:00:00Z", std::nullopt, "2027-03-01T10:00:00Z", "In 6 h 0 min", Tone::Plain},
         {"2027-03-01T15:00:00Z", std::nullopt, "2027-03-01T08:50:00Z", "In 6 h 0 min", Tone::Plain},
         {"2027-03-01T08:00:00Z", std::nullopt, std::nullopt, "On the way", Tone::Plain},
-        {"2027-03-01T08:00:00Z", "2027-03-01T10:30:00Z", std::nullopt, "Arrives 11:30", Tone::Plain},
+        // on London's clock, named from Rome
+        {"2027-03-01T08:00:00Z", "2027-03-01T10:30:00Z", std::nullopt, "Arrives 10:30 GMT", Tone::Plain},
         {"2027-03-01T06:00:00Z", "2027-03-01T09:00:00Z", std::nullopt, "Arrived", Tone::There},
     };
     for (const auto &c : cases) {
@@ -143,9 +144,9 @@ TEST(TripStub, TakesTheFirstPhaseThatHolds)
         {"leaves at, with the seat", &flight, "2027-03-01T12:30:00Z", std::nullopt, std::nullopt, std::nullopt, false,
          "Leaves at", "14:00", "Seat 14C", Tone::Soon, std::nullopt, true},
         {"under way", &flight, "2027-03-01T14:00:00Z", std::nullopt, std::nullopt, std::nullopt, false, "Left to fly",
-         "1 h 30", "Lands 16:30 · London is 1 h behind", Tone::Plain, std::nullopt, false},
+         "1 h 30", "Lands 15:30 GMT · London is 1 h behind", Tone::Plain, std::nullopt, false},
         {"arrived, a stay without a name", &flight, "2027-03-01T16:00:00Z", std::nullopt, std::nullopt, QString(), true,
-         "You're in", "London", "Back on BA 548 · Sat 18:00", Tone::There, std::nullopt, false},
+         "You're in", "London", "Back on BA 548 · Sat 17:00 GMT", Tone::There, std::nullopt, false},
         {"arrived, staying at a hotel", &flight, "2027-03-01T16:00:00Z", std::nullopt, std::nullopt,
          QStringLiteral("Hotel Strand"), false, "Staying at", "Hotel Strand", "", Tone::There, Kind::Directions, false},
         {"a train before the window", &train, "2027-02-28T09:00:00Z", std::nullopt, std::nullopt, std::nullopt, false,
@@ -333,8 +334,11 @@ TEST(TripSummary, NamesTheThreeNextDeparturesByDay)
     const QDateTime now = utc("2027-03-01T21:00:00Z");
     EXPECT_EQ(tripSummary(std::nullopt, now, rome()), "Looking for flights and trains");
     EXPECT_EQ(tripSummary(QList<Trip>{}, now, rome()), "Nothing booked");
+    // a trip under way, or over, with none to come: said so, never "Nothing booked"
     EXPECT_EQ(tripSummary(QList<Trip>{flight("AZ 1", "2027-03-01T20:00:00Z", "LIS", "Lisbon")}, now, rome()),
-              "Nothing booked");
+              "On the way to Lisbon");
+    EXPECT_EQ(tripSummary(QList<Trip>{flight("AZ 1", "2027-03-01T17:00:00Z", "LIS", "Lisbon")}, now, rome()),
+              "Arrived in Lisbon");
     const QList<Trip> five{
         flight("AZ 5", "2027-03-20T09:00:00Z", "CDG", "Paris"),
         flight("AZ 2", "2027-03-01T23:05:00Z", "LIS", "Lisbon"), // five past midnight in Rome
@@ -343,6 +347,118 @@ TEST(TripSummary, NamesTheThreeNextDeparturesByDay)
         flight("AZ 3", "2027-03-04T09:00:00Z", "NRT", "Tokyo"),
     };
     EXPECT_EQ(tripSummary(five, now, rome()), QString::fromUtf8("MAD today · Lisbon tomorrow · Tokyo in 3 days"));
+}
+
+} // namespace
+} // namespace mivel::test
+
+namespace mivel::test {
+namespace {
+
+TripClock clockIn(const char *zone, QLocale locale, HourCycle hours = HourCycle::Locale)
+{
+    return {QTimeZone(QByteArray(zone)), std::move(locale), hours};
+}
+
+const QLocale kBritish(QLocale::English, QLocale::UnitedKingdom);
+const QLocale kAmerican(QLocale::English, QLocale::UnitedStates);
+
+TEST(PlaceTime, ATimeIsShownOnItsAirportsClockWithTheZoneNamedWhereItDiffers)
+{
+    const Trip::Place berlin{"BER", "Berlin"};
+    const Trip::Place rome{"FCO", "Rome"};
+    const Trip::Place unknown{"QQQ", ""};
+    struct Case {
+        const char *at;
+        Trip::Place place;
+        const char *userZone;
+        const char *text;
+    };
+    const Case cases[] = {
+        // 10:25 in Berlin, seen from London: Berlin's time, named
+        {"2026-01-16T09:25:00Z", berlin, "Europe/London", "10:25 CET"},
+        {"2026-07-17T08:25:00Z", berlin, "Europe/London", "10:25 CEST"},
+        // Rome keeps Berlin's clock: nothing to name
+        {"2026-01-16T09:25:00Z", berlin, "Europe/Rome", "10:25"},
+        // the weeks America has changed its clocks and Europe not yet, and the night Europe does
+        {"2026-03-16T09:25:00Z", berlin, "America/New_York", "10:25 CET"},
+        {"2026-03-29T00:30:00Z", berlin, "Europe/Rome", "01:30"},
+        {"2026-03-29T01:30:00Z", berlin, "Europe/Rome", "03:30"},
+        {"2026-10-25T00:30:00Z", rome, "Europe/Berlin", "02:30"},
+        {"2026-10-25T01:30:00Z", rome, "Europe/Berlin", "02:30"},
+        {"2026-10-25T01:30:00Z", rome, "Europe/London", "02:30 CET"},
+        // an airport the table doesn't know: the user's clock
+        {"2026-01-16T09:25:00Z", unknown, "Europe/London", "09:25"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(placeTime(utc(c.at), c.place, clockIn(c.userZone, kBritish)), QString::fromUtf8(c.text))
+            << c.at << " " << c.userZone;
+}
+
+TEST(PlaceTime, HoursFollowTheDesktopsClockFormatOverTheLocales)
+{
+    const QDateTime at = utc("2026-01-16T13:05:00Z");
+    const Trip::Place rome{"FCO", "Rome"};
+    // the locale's own hours without a desktop choice
+    EXPECT_TRUE(placeTime(at, rome, clockIn("Europe/Rome", kAmerican)).contains(QStringLiteral("PM")));
+    const QString american24 = placeTime(at, rome, clockIn("Europe/Rome", kAmerican, HourCycle::TwentyFour));
+    EXPECT_EQ(american24, QStringLiteral("14:05"));
+    const QString british12 = placeTime(at, rome, clockIn("Europe/Rome", kBritish, HourCycle::Twelve));
+    EXPECT_TRUE(british12.startsWith(QStringLiteral("2:05"))) << british12.toStdString();
+    EXPECT_TRUE(british12.contains(QStringLiteral("pm"), Qt::CaseInsensitive)) << british12.toStdString();
+    EXPECT_EQ(shortTime(at, clockIn("Europe/Rome", QLocale::c(), HourCycle::Twelve)), QStringLiteral("2:05 PM"));
+    // a weekday and time within the week: no "AM"/"PM" beside 24-hour times
+    const QString when = placeWhen(at, utc("2026-01-14T08:00:00Z"), rome, clockIn("Europe/Rome", kAmerican, HourCycle::TwentyFour));
+    EXPECT_EQ(when, QStringLiteral("Fri 14:05"));
+}
+
+TEST(ZoneName, AbbreviationElseTheOffsetFromUtc)
+{
+    const QDateTime at = utc("2026-01-16T09:25:00Z");
+    EXPECT_EQ(zoneName(QTimeZone("Europe/Berlin"), at), QStringLiteral("CET"));
+    EXPECT_EQ(zoneName(QTimeZone("Asia/Dubai"), at), QStringLiteral("UTC+4"));
+    EXPECT_EQ(zoneName(QTimeZone("Asia/Kathmandu"), at), QStringLiteral("UTC+5:45"));
+    EXPECT_EQ(zoneName(QTimeZone("America/Sao_Paulo"), at), QStringLiteral("UTC-3"));
+}
+
+TEST(TripClock, WithoutAZoneFollowsTheComputersZoneAsItChanges)
+{
+    const QByteArray before = qgetenv("TZ");
+    const bool had = qEnvironmentVariableIsSet("TZ");
+    const TripClock clock{std::nullopt, kBritish, HourCycle::TwentyFour};
+    const QDateTime at = utc("2026-01-16T09:25:00Z");
+    qputenv("TZ", "Europe/London");
+    ::tzset();
+    EXPECT_EQ(shortTime(at, clock), QStringLiteral("09:25"));
+    EXPECT_EQ(placeTime(at, {"BER", "Berlin"}, clock), QStringLiteral("10:25 CET"));
+    qputenv("TZ", "Europe/Rome");
+    ::tzset();
+    EXPECT_EQ(shortTime(at, clock), QStringLiteral("10:25"));
+    EXPECT_EQ(placeTime(at, {"BER", "Berlin"}, clock), QStringLiteral("10:25"));
+    if (had)
+        qputenv("TZ", before);
+    else
+        qunsetenv("TZ");
+    ::tzset();
+}
+
+TEST(TripStub, EveryTimeIsOnTheAirportOfItsEnd)
+{
+    // Berlin 10:25 to New York 13:05, seen from London
+    const Trip trip = leg(Trip::Kind::Flight, "LH 400", "2026-01-16T09:25:00Z", "2026-01-16T18:05:00Z",
+                          {"BER", "Berlin"}, {"JFK", "New York"});
+    const TripClock london = clockIn("Europe/London", kBritish);
+    StubInputs in;
+    in.now = utc("2026-01-16T05:00:00Z"); // the day of travel, before be-at
+    const TripStub before = buildStub(trip, in, london);
+    EXPECT_EQ(before.label, QStringLiteral("Be at the airport by"));
+    EXPECT_EQ(before.big, QStringLiteral("07:25 CET"));
+    in.now = utc("2026-01-16T09:00:00Z");
+    EXPECT_EQ(buildStub(trip, in, london).big, QStringLiteral("10:25 CET"));
+    in.now = utc("2026-01-16T12:00:00Z"); // under way
+    const TripStub flying = buildStub(trip, in, london);
+    EXPECT_TRUE(flying.small.startsWith(QStringLiteral("Lands 13:05 EST"))) << flying.small.toStdString();
+    EXPECT_EQ(countdown(trip, in.now, std::nullopt, london).text, QStringLiteral("Arrives 13:05 EST"));
 }
 
 } // namespace

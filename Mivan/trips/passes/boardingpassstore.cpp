@@ -65,8 +65,28 @@ std::optional<QString> BoardingPassStore::walletPath(const BoardingPass &pass) c
     return *m_folder + u'/' + *pass.wallet;
 }
 
+std::optional<QString> BoardingPassStore::keptId(const QList<BoardingPass> &list, const BoardingPass &pass)
+{
+    if (std::any_of(list.cbegin(), list.cend(), [&](const BoardingPass &p) { return p.id == pass.id; }))
+        return pass.id;
+    const auto facts = [](const BoardingPass &p) {
+        return std::tuple{QString(p.flight).remove(u' ').toUpper(), p.flightDay(), p.passenger.value_or(QString()).toLower()};
+    };
+    // only a pass kept before its day was recorded, for a pass that has one
+    if (!pass.day)
+        return std::nullopt;
+    const auto same = std::find_if(list.cbegin(), list.cend(),
+                                   [&](const BoardingPass &p) { return !p.day && facts(p) == facts(pass); });
+    if (same == list.cend())
+        return std::nullopt;
+    return same->id;
+}
+
 bool BoardingPassStore::add(BoardingPass pass, const std::optional<QByteArray> &walletData, const QDateTime &now)
 {
+    // the id it is kept under decides its wallet file's name
+    if (const std::optional<QString> kept = m_store.read([&](const QList<BoardingPass> &list) { return keptId(list, pass); }))
+        pass.id = *kept;
     if (walletData && m_folder) {
         // the file is named by the id alone: an id that could name another place gets no file
         if (const std::optional<QString> name = walletName(pass.id)) {
@@ -87,6 +107,8 @@ bool BoardingPassStore::add(BoardingPass pass, const std::optional<QByteArray> &
 
 bool BoardingPassStore::merge(QList<BoardingPass> &list, BoardingPass pass, const QDateTime &now, QStringList &unused)
 {
+    if (const std::optional<QString> kept = keptId(list, pass))
+        pass.id = *kept;
     const auto same = std::find_if(list.begin(), list.end(), [&](const BoardingPass &p) { return p.id == pass.id; });
     const bool isNew = same == list.end();
     if (!isNew) {

@@ -48,6 +48,12 @@ public:
     // names their id gives) are added to `unused`. True when the id was new.
     static bool merge(QList<BoardingPass> &list, BoardingPass pass, const QDateTime &now, QStringList &unused);
 
+    // The id a pass is kept under in `list`: its own, else that of a pass kept without a recorded
+    // day of the same flight, day and passenger (kept under the id an earlier version gave, its day read on the
+    // computer's zone; the pass keeps that id, its notice's key and its wallet file's name);
+    // none when it is new.
+    [[nodiscard]] static std::optional<QString> keptId(const QList<BoardingPass> &list, const BoardingPass &pass);
+
     // The one name a pass's wallet file may have: its id (letters, digits, "-", "_") and ".pkpass".
     [[nodiscard]] static std::optional<QString> walletName(const QString &id);
 

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -62,10 +63,10 @@ bool announceBoardingPass(const BoardingPass &pass, const std::optional<QString>
     return queue && queue(boardingNotice(pass, walletFolder), now);
 }
 
-QCoro::Task<int> takeFromMail(BoardingPassStore &store, MailItem mail, bool quiet, QDateTime now,
-                              BoardingNoticeQueue queue, BarcodeScanner scan)
+QCoro::Task<int> takeFromMail(std::shared_ptr<BoardingPassStore> store, MailItem mail, bool quiet, QDateTime now,
+                              BoardingNoticeQueue queue, BarcodeScanner scan, QThreadPool *pool)
 {
-    BoardingPassStore *kept = &store;
+    const std::shared_ptr<BoardingPassStore> kept = store;
     const QList<MailItem::File> files = mail.files;
     // Reading (unzipping, drawing PDF pages, barcode detection) and the file writes of the
     // store run on a worker; only the notices go out on the calling thread. The work and its
@@ -81,7 +82,8 @@ QCoro::Task<int> takeFromMail(BoardingPassStore &store, MailItem mail, bool quie
         }
         return fresh;
     };
-    QFuture<QList<FoundPass>> reading = QtConcurrent::run(std::move(work));
+    QFuture<QList<FoundPass>> reading =
+        pool ? QtConcurrent::run(pool, std::move(work)) : QtConcurrent::run(std::move(work));
     const QList<FoundPass> added = co_await reading;
     if (!quiet)
         for (const FoundPass &found : added)
@@ -89,17 +91,18 @@ QCoro::Task<int> takeFromMail(BoardingPassStore &store, MailItem mail, bool quie
     co_return int(added.size());
 }
 
-BoardingPassMailHandler::BoardingPassMailHandler(BoardingPassStore &store, BoardingNoticeQueue queue,
-                                                 BarcodeScanner scan)
-    : m_store(store)
+BoardingPassMailHandler::BoardingPassMailHandler(std::shared_ptr<BoardingPassStore> store, BoardingNoticeQueue queue,
+                                                 BarcodeScanner scan, std::shared_ptr<QThreadPool> pool)
+    : m_store(std::move(store))
     , m_queue(std::move(queue))
     , m_scan(std::move(scan))
+    , m_pool(std::move(pool))
 {
 }
 
 QCoro::Task<HandOffResult> BoardingPassMailHandler::takeFromMail(MailItem mail, bool old, QDateTime passTime)
 {
-    auto taking = mivel::takeFromMail(m_store, std::move(mail), old, passTime, m_queue, m_scan);
+    auto taking = mivel::takeFromMail(m_store, std::move(mail), old, passTime, m_queue, m_scan, m_pool.get());
     const int added = co_await std::move(taking);
     co_return added > 0;
 }

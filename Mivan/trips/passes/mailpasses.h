@@ -19,7 +19,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QThreadPool;
 
 namespace mivel {
 
@@ -59,11 +62,12 @@ using BoardingNoticeQueue = std::function<bool(const BoardingNotice &notice, con
 bool announceBoardingPass(const BoardingPass &pass, const std::optional<QString> &walletFolder, const QDateTime &now,
                           const BoardingNoticeQueue &queue);
 
-// Reads the mail's files and keeps their passes off the calling thread, then announces each
-// new one on it (none when `quiet`). Returns how many passes were new to the store. `store`
-// must outlive the task; the mail is copied into it.
-QCoro::Task<int> takeFromMail(BoardingPassStore &store, MailItem mail, bool quiet, QDateTime now,
-                              BoardingNoticeQueue queue, BarcodeScanner scan = scanBarcodes);
+// Reads the mail's files and keeps their passes off the calling thread (on `pool`, the global
+// pool without one), then announces each new one on it (none when `quiet`). Returns how many
+// passes were new to the store. The worker shares the store, so it never outlives it; the mail
+// is copied into it.
+QCoro::Task<int> takeFromMail(std::shared_ptr<BoardingPassStore> store, MailItem mail, bool quiet, QDateTime now,
+                              BoardingNoticeQueue queue, BarcodeScanner scan = scanBarcodes, QThreadPool *pool = nullptr);
 
 // The mail readings' handler of boarding passes (ReadingFeature::BoardingPasses: booking
 // mails that bring files): each mail goes through takeFromMail at the pass's time, quietly for
@@ -73,15 +77,18 @@ QCoro::Task<int> takeFromMail(BoardingPassStore &store, MailItem mail, bool quie
 class BoardingPassMailHandler : public FeatureHandler
 {
 public:
-    BoardingPassMailHandler(BoardingPassStore &store, BoardingNoticeQueue queue, BarcodeScanner scan = scanBarcodes);
+    // `pool`: where the reading runs (the area waits for it at its shut-down); none: the global pool.
+    BoardingPassMailHandler(std::shared_ptr<BoardingPassStore> store, BoardingNoticeQueue queue,
+                            BarcodeScanner scan = scanBarcodes, std::shared_ptr<QThreadPool> pool = {});
 
     QCoro::Task<HandOffResult> takeFromMail(MailItem mail, bool old, QDateTime passTime) override;
     QCoro::Task<HandOffResult> applyRecent(QList<StoredReading> readings, QDateTime passTime, bool featureOn) override;
 
 private:
-    BoardingPassStore &m_store;
+    std::shared_ptr<BoardingPassStore> m_store;
     BoardingNoticeQueue m_queue;
     BarcodeScanner m_scan;
+    std::shared_ptr<QThreadPool> m_pool;
 };
 
 } // namespace mivel

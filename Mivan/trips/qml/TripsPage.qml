@@ -79,7 +79,7 @@ SectionScroll {
             symbol: "airplane"
             tint: TripLook.emptyTint
             title: "No trips coming up"
-            text: "Flights and trains in your calendar or booking emails show here, with what to do next as the day comes."
+            text: root.trips ? root.trips.emptyText : ""
         }
     }
 

@@ -1,11 +1,13 @@
 #include "trips/qml/tripautopilotrowmodel.h"
 
+#include "trips/airports.h"
 #include "trips/triptexts.h"
 
 #include "trips/tripprep.h"
 
 #include <QJsonObject>
 #include <QLocale>
+#include <QTimeZone>
 #include <QPointer>
 
 #include <atomic>
@@ -163,7 +165,7 @@ void TripAutopilotRowModel::toggle(const QString &itemId)
     const TripPreparation *services = g_services.load();
     if (!m_trip || !services || !services->packing)
         return;
-    m_packing = TripAutopilot::tickPacked(*services->packing, m_trip->id(), itemId);
+    m_packing = TripAutopilot::tickPacked(*services->packing, *m_trip, itemId);
     Q_EMIT changed();
 }
 
@@ -241,10 +243,11 @@ QString TripAutopilotRowModel::checkInPhrase() const
     if (!opens)
         return {};
     const bool known = TripAutopilot::checkInAirlines().contains(TripAutopilot::airlineCode(*m_trip).value_or(QString()));
+    // On the departure airport's clock in the desktop's clock format ("Fri 10:25"), as the pass says it.
     const QLocale locale;
-    const QDateTime local = opens->toLocalTime();
+    const QDateTime there = opens->toTimeZone(placeZone(m_trip->from, QTimeZone::systemTimeZone()));
     return QStringLiteral("Check-in ") + (known ? QStringLiteral("opens") : QStringLiteral("usually opens")) + u' '
-           + locale.toString(local.date(), QStringLiteral("ddd")) + u' ' + shortTime(*opens);
+           + locale.toString(there.date(), QStringLiteral("ddd")) + u' ' + placeTime(*opens, m_trip->from, TripClock::desktop());
 }
 
 bool TripAutopilotRowModel::checkInEnabled() const

@@ -44,8 +44,8 @@ QVariantMap endColumn(const Trip::Place &place, const std::optional<QDateTime> &
     return {{QStringLiteral("label"), tripPlaceLabel(place)},
             {QStringLiteral("codeShown"), !place.code.isEmpty()},
             {QStringLiteral("city"), !place.code.isEmpty() ? place.city : QString()},
-            {QStringLiteral("time"), time ? shortTime(*time) : QStringLiteral(" ")},
-            {QStringLiteral("day"), time && showsDay ? weekdayDayMonthText(*time) : QString()}};
+            {QStringLiteral("time"), time ? placeTime(*time, place, TripClock::desktop()) : QStringLiteral(" ")},
+            {QStringLiteral("day"), time && showsDay ? placeDayText(*time, place) : QString()}};
 }
 
 } // namespace
@@ -217,16 +217,19 @@ QVariantMap TripJourneyModel::build(const Trip &trip, const QDateTime &now) cons
     for (qsizetype i = 0; i < steps.size(); ++i) {
         const TripSteps::Step &step = steps[i];
         const QString mark = i < next ? QStringLiteral("done") : i == next ? QStringLiteral("next") : QStringLiteral("later");
-        rows << QVariantMap{{QStringLiteral("time"), shortTime(step.at)},
-                            {QStringLiteral("weekday"), sameLocalDate(step.at, trip.departs)
+        // the steps of a travel day happen where the journey starts: its airport's clock
+        const QDateTime there = step.at.toTimeZone(placeZone(trip.from, QTimeZone::systemTimeZone()));
+        const QDate departureDay = trip.departs.toTimeZone(there.timeZone()).date();
+        rows << QVariantMap{{QStringLiteral("time"), placeTime(step.at, trip.from, TripClock::desktop())},
+                            {QStringLiteral("weekday"), there.date() == departureDay
                                                             ? QString()
-                                                            : QLocale().toString(step.at.toLocalTime().date(), QStringLiteral("ddd"))},
+                                                            : QLocale().toString(there.date(), QStringLiteral("ddd"))},
                             {QStringLiteral("mark"), mark},
                             {QStringLiteral("title"), step.title},
                             {QStringLiteral("detail"), step.detail},
                             {QStringLiteral("symbol"), step.symbol}};
     }
-    return {{QStringLiteral("date"), weekdayDayMonthText(trip.departs)},
+    return {{QStringLiteral("date"), placeDayText(trip.departs, trip.from)},
             {QStringLiteral("pills"), pills},
             {QStringLiteral("rows"), rows}};
 }

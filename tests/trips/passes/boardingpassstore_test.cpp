@@ -190,3 +190,32 @@ TEST(BoardingPassTexts, TitleAndDetailShowWhatIsThere)
     EXPECT_EQ(p.detail(), QStringLiteral("Seat 3F · Mon, Jan 5"));
     QLocale::setDefault(QLocale::c());
 }
+
+TEST(BoardingPassStore, APassKeptUnderTheIdOfAnEarlierVersionKeepsItAndItsWalletFile)
+{
+    test::TempFolder home;
+    BoardingPassStore store(home.path());
+    // kept before the day was recorded: its id from the day on the computer's calendar
+    BoardingPass old = pass("old-id", QDate(2026, 6, 5).startOfDay());
+    old.passenger = QStringLiteral("John Doe");
+    ASSERT_TRUE(store.add(old, QByteArray("PK-old"), kNow));
+
+    BoardingPass again = old;
+    again.id = BoardingPass::makeID(QStringLiteral("LH 400"), QDate(2026, 6, 5), QStringLiteral("John Doe"));
+    again.day = QStringLiteral("20260605");
+    again.wallet.reset();
+    EXPECT_FALSE(store.add(again, QByteArray("PK-new"), kNow)); // not new: no second notice
+    const QList<BoardingPass> kept = store.passes();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].id, QStringLiteral("old-id"));
+    EXPECT_EQ(kept[0].day, QStringLiteral("20260605"));
+    EXPECT_EQ(kept[0].wallet, QStringLiteral("old-id.pkpass"));
+    EXPECT_EQ(QDir(home.path() + "/boarding-passes").entryList(QDir::Files), QStringList{"old-id.pkpass"});
+
+    // another day is another pass
+    BoardingPass later = again;
+    later.id = BoardingPass::makeID(QStringLiteral("LH 400"), QDate(2026, 6, 6), QStringLiteral("John Doe"));
+    later.day = QStringLiteral("20260606");
+    later.departs = QDate(2026, 6, 6).startOfDay();
+    EXPECT_TRUE(store.add(later, std::nullopt, kNow));
+}

@@ -14,6 +14,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QThreadPool>
+
+#include <atomic>
 #include <QThread>
 #include <QTimeZone>
 
@@ -55,7 +58,7 @@ protected:
 
     int take(const MailItem &mail, bool quiet, const QDateTime &now, const BarcodeScanner &scan = scanBarcodes)
     {
-        return test::await(takeFromMail(m_store, mail, quiet, now, queue(), scan));
+        return test::await(takeFromMail(m_kept, mail, quiet, now, queue(), scan));
     }
 
     BoardingNoticeQueue queue()
@@ -72,7 +75,8 @@ protected:
 
     test::TempFolder m_folder;
     test::TempFolder m_data;
-    BoardingPassStore m_store{m_data.path()};
+    std::shared_ptr<BoardingPassStore> m_kept = std::make_shared<BoardingPassStore>(m_data.path());
+    BoardingPassStore &m_store = *m_kept;
     QList<BoardingNotice> m_notices;
     int m_made = 0;
 };
@@ -195,7 +199,7 @@ TEST_F(MailPasses, QuietReadingsStoreAndCountWithoutNotices)
 
 TEST_F(MailPasses, TheMailReadingsHandlerTellsOnlyMailsThatAreNotOld)
 {
-    BoardingPassMailHandler handler(m_store, queue(), bytesAsBarcode);
+    BoardingPassMailHandler handler(m_kept, queue(), bytesAsBarcode);
     MailItem oldMail;
     oldMail.files = {{"a.txt", bcbp(45).toLatin1()}};
     const HandOffResult first = test::await(handler.takeFromMail(oldMail, true, kNow));
@@ -212,4 +216,40 @@ TEST_F(MailPasses, TheMailReadingsHandlerTellsOnlyMailsThatAreNotOld)
     // the same mail again changes nothing; stored readings can't rebuild passes
     EXPECT_EQ(test::await(handler.takeFromMail(fresh, false, kNow)), HandOffResult(false));
     EXPECT_EQ(test::await(handler.applyRecent({}, kNow, true)), HandOffResult(false));
+}
+
+// The reading of a mail's files runs on the pool the area hands over and keeps its store alive:
+// waiting for the pool (the area's shut-down) leaves no worker running, and a store the area
+// dropped meanwhile is still there for the worker.
+TEST_F(MailPasses, TheReadingRunsOnTheAreasPoolAndKeepsItsStore)
+{
+    auto pool = std::make_shared<QThreadPool>();
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
+    QThread *ranOn = nullptr;
+    const BarcodeScanner slow = [&](const QByteArray &data) {
+        ranOn = QThread::currentThread();
+        while (!release)
+            QThread::msleep(5);
+        QThread::msleep(50);
+        finished = true;
+        return bytesAsBarcode(data);
+    };
+    auto store = std::make_shared<BoardingPassStore>(std::nullopt);
+    std::weak_ptr<BoardingPassStore> weak = store;
+    MailItem mail;
+    mail.files = {{"a.txt", bcbp(45).toLatin1()}};
+    {
+        BoardingPassMailHandler handler(store, queue(), slow, pool);
+        auto task = handler.takeFromMail(mail, false, kNow);
+        store.reset(); // the area goes: the worker keeps the store
+        EXPECT_FALSE(weak.expired());
+        release = true;
+        pool->waitForDone(); // the shut-down's wait
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(pool->activeThreadCount(), 0);
+        EXPECT_EQ(test::await(std::move(task)), HandOffResult(true));
+    }
+    EXPECT_NE(ranOn, qApp->thread());
+    EXPECT_TRUE(weak.expired());
 }
