@@ -11,6 +11,11 @@
 // on two copies of the year: one where a session of every day was indexed again weeks later
 // (rows with the newest rowids in old hours), and one from before the hour runs were kept,
 // which gets them when it is opened (the time that takes is printed).
+//
+// Targets (the program exits 1 above them): every shape's p95 within 25 ms, a misspelt word's
+// within 100 ms; none while MIVEL_BENCH_WITHOUT_SPANS measures the old statements.
+#include "benchmain.h"
+
 #include "app/sqlite.h"
 #include "memory/memorydatabase.h"
 #include "memory/memorysearch.h"
@@ -332,10 +337,13 @@ double percentile(std::vector<double> values, double p)
     return values[index];
 }
 
-// Runs `queries` through the store's queue as the search tool does and reports p50 and p95;
-// with `dated`, each query is restricted to one day.
+constexpr double kTargetP95Ms = 25;
+constexpr double kMisspeltTargetP95Ms = 100;
+
+// Runs `queries` through the store's queue as the search tool does and reports p50 and p95
+// (against `targetMs`); with `dated`, each query is restricted to one day.
 void measure(benchmark::State &state, const std::vector<std::vector<QString>> &queries, bool dated = false,
-             MemoryStore *on = nullptr)
+             MemoryStore *on = nullptr, double targetMs = kTargetP95Ms)
 {
     MemoryStore &s = on ? *on : store();
     verifyOnce();
@@ -381,6 +389,8 @@ void measure(benchmark::State &state, const std::vector<std::vector<QString>> &q
     state.counters["p50_ms"] = percentile(millis, 0.50);
     state.counters["p95_ms"] = percentile(millis, 0.95);
     state.counters["queries"] = double(millis.size());
+    if (!withoutSpans)
+        mivel::bench::setTarget(state, "p95_ms", targetMs);
 }
 
 std::vector<std::vector<QString>> singleWords(int firstRank, int count, int step)
@@ -494,12 +504,12 @@ void BM_SearchTwoWordsOneDay(benchmark::State &state)
 
 void BM_SearchMisspeltWord(benchmark::State &state)
 {
-    measure(state, misspeltWords());
+    measure(state, misspeltWords(), false, nullptr, kMisspeltTargetP95Ms);
 }
 
 void BM_SearchMisspeltWordOneDay(benchmark::State &state)
 {
-    measure(state, misspeltWords(), true);
+    measure(state, misspeltWords(), true, nullptr, kMisspeltTargetP95Ms);
 }
 
 void BM_SearchFivePhrasings(benchmark::State &state)
@@ -529,7 +539,7 @@ void BM_SearchTwoWordsOneDayWidened(benchmark::State &state)
 
 void BM_SearchMisspeltWordOneDayWidened(benchmark::State &state)
 {
-    measure(state, misspeltWords(), true, &widenedStore());
+    measure(state, misspeltWords(), true, &widenedStore(), kMisspeltTargetP95Ms);
 }
 
 void BM_SearchFivePhrasingsOneDayWidened(benchmark::State &state)
@@ -554,7 +564,7 @@ void BM_SearchTwoWordsOneDayWithoutRuns(benchmark::State &state)
 
 void BM_SearchMisspeltWordOneDayWithoutRuns(benchmark::State &state)
 {
-    measure(state, misspeltWords(), true, &withoutRunsStore());
+    measure(state, misspeltWords(), true, &withoutRunsStore(), kMisspeltTargetP95Ms);
 }
 
 void BM_SearchFivePhrasingsOneDayWithoutRuns(benchmark::State &state)

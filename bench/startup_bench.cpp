@@ -1,7 +1,9 @@
 // Start-up of the app as a user starts it: from spawning `mivel` to its event loop running with
 // the panel (offscreen, where no status area exists) or the status icon shown, and the resident
 // memory right then. The app prints one line when shown (MIVEL_REPORT_READY); its memory is read
-// from /proc/<pid>/status. Targets: under 300 ms and under 80 MB.
+// from /proc/<pid>/status. Targets (the program exits 1 above them): a start under 300 ms on
+// average everywhere, and under 80 MB resident offscreen; under X11 (software rendering) the
+// resident figure is reported beside the offscreen one.
 // What each part of the launch costs comes from the app's own lines ("Mivel: resident after
 // <part>: <MB> MB"): the counters "mb <part>" are the mean growth of resident memory over that
 // part ("mb loading" is what the process holds when its entry starts: the libraries it loads).
@@ -14,6 +16,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include "benchmain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +59,9 @@ std::map<std::string, double> partCosts(const QByteArray &output)
     return costs;
 }
 
+constexpr double kStartTargetMs = 300;
+constexpr double kResidentTargetMb = 80;
+
 void startUp(benchmark::State &state, const QString &platform, const QString &busAddress = {})
 {
     std::map<std::string, double> partSums;
@@ -64,6 +71,7 @@ void startUp(benchmark::State &state, const QString &platform, const QString &bu
     }
     double rssSum = 0;
     double rssMax = 0;
+    double secondsSum = 0;
     int starts = 0;
     for (auto _ : state) {
         QTemporaryDir root;
@@ -92,6 +100,7 @@ void startUp(benchmark::State &state, const QString &platform, const QString &bu
             return;
         }
         state.SetIterationTime(seconds);
+        secondsSum += seconds;
         for (const auto &[part, cost] : partCosts(output))
             partSums[part] += cost;
         rssSum += *rss;
@@ -101,6 +110,10 @@ void startUp(benchmark::State &state, const QString &platform, const QString &bu
     if (starts > 0) {
         state.counters["rss_mb_mean"] = rssSum / starts;
         state.counters["rss_mb_max"] = rssMax;
+        state.counters["start_ms_mean"] = secondsSum * 1000 / starts;
+        mivel::bench::setTarget(state, "start_ms_mean", kStartTargetMs);
+        if (platform == QLatin1String("offscreen"))
+            mivel::bench::setTarget(state, "rss_mb_mean", kResidentTargetMb);
         for (const auto &[part, sum] : partSums)
             state.counters[part] = sum / starts;
     }
