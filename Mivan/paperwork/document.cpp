@@ -2,6 +2,7 @@
 
 #include "app/log.h"
 #include "app/skeletondate.h"
+#include "paperwork/documentreading.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -275,6 +276,14 @@ DocumentStore::DocumentStore(std::optional<QString> file)
     if (wasSetAside(file, m_existed))
         logSetAside(*file);
     m_store.modify([](QList<LifeDocument> &list) {
+        // Digests made before they were keyed are dropped: the record stays, known by its file
+        // and its bytes' digest, and gets keyed digests when its file is read again.
+        for (LifeDocument &d : list) {
+            if (d.fingerprint && !isKeyedDigest(d.fingerprint))
+                d.fingerprint.reset();
+            if (d.holder && !isKeyedDigest(d.holder))
+                d.holder.reset();
+        }
         QList<LifeDocument> merged = deduplicate(list);
         if (merged.size() < list.size())
             list = std::move(merged);
@@ -289,20 +298,36 @@ QList<LifeDocument> DocumentStore::all() const
 
 std::expected<void, QString> DocumentStore::upsert(const LifeDocument &document)
 {
-    m_store.modify([&](QList<LifeDocument> &list) { insertOrMerge(list, document); });
-    return m_store.save();
+    QList<LifeDocument> before;
+    m_store.modify([&](QList<LifeDocument> &list) {
+        before = list;
+        insertOrMerge(list, document);
+    });
+    auto saved = m_store.save();
+    // What the list shows is what the file holds: a change that wasn't written is taken back.
+    if (!saved)
+        m_store.setValue(std::move(before));
+    return saved;
 }
 
-std::optional<LifeDocument> DocumentStore::remove(const QUuid &id)
+std::expected<std::optional<LifeDocument>, QString> DocumentStore::remove(const QUuid &id)
 {
+    qsizetype at = -1;
     std::optional<LifeDocument> removed = m_store.modify([&](QList<LifeDocument> &list) -> std::optional<LifeDocument> {
         for (qsizetype i = 0; i < list.size(); ++i)
-            if (list.at(i).id == id)
+            if (list.at(i).id == id) {
+                at = i;
                 return list.takeAt(i);
+            }
         return std::nullopt;
     });
-    if (removed)
-        (void)m_store.save();
+    if (!removed)
+        return std::optional<LifeDocument>{};
+    if (auto saved = m_store.save(); !saved) {
+        // Still in the file: it stays in the list too.
+        m_store.modify([&](QList<LifeDocument> &list) { list.insert(std::min(at, list.size()), *removed); });
+        return std::unexpected(saved.error());
+    }
     return removed;
 }
 

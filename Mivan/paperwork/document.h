@@ -119,11 +119,12 @@ public:
 
     [[nodiscard]] QList<LifeDocument> all() const;
     // Adds the document or merges it into the one it matches; the list is then deduplicated
-    // and ordered by added date. The error says why the file couldn't be written (the change
-    // is kept in memory).
+    // and ordered by added date. The error says why the file couldn't be written (the list is
+    // then as it was).
     std::expected<void, QString> upsert(const LifeDocument &document);
-    // Removes the document with that id and writes the file; none when no document has it.
-    std::optional<LifeDocument> remove(const QUuid &id);
+    // Removes the document with that id and writes the file; none when no document has it. The
+    // error says why the file couldn't be written (the document then stays in the list).
+    std::expected<std::optional<LifeDocument>, QString> remove(const QUuid &id);
     // Dated documents from 30 days past expiry up to their window before, soonest first.
     [[nodiscard]] QList<LifeDocument> renewalsDue(const QDateTime &now) const;
 

@@ -130,9 +130,22 @@ QCoro::Task<QList<LifeDocument>> scanForDocuments(QString home, QDateTime now, D
         ++done;
         if (parts.progress)
             parts.progress(done, total);
-        if (!text || text->trimmed().isEmpty() || !parts.read)
+        if (!text || text->trimmed().isEmpty())
             continue;
         const QString name = QFileInfo(path).completeBaseName();
+        // The zone read and the file hashed on a worker. A zone that passes its check digits
+        // says what the document is: its kind, title and date stand, and its text (the number
+        // and the holder's names) never goes to the AI.
+        QFuture<std::optional<LifeDocument>> zoneReading =
+            QtConcurrent::run([text = *text, name, path] { return readDocument(text, name, path); });
+        std::optional<LifeDocument> zoned = co_await zoneReading;
+        if (zoned) {
+            zoned->added = now;
+            found << *zoned;
+            continue;
+        }
+        if (!parts.read)
+            continue;
         QCoro::Task<QList<DocumentVerdict>> asking = parts.read(path, name, *text, now);
         const QList<DocumentVerdict> verdicts = co_await std::move(asking);
         const DocumentVerdict *chosen = nullptr;
@@ -147,21 +160,13 @@ QCoro::Task<QList<LifeDocument>> scanForDocuments(QString home, QDateTime now, D
         const std::optional<LifeDocument::Kind> kind = LifeDocument::kindFromRaw(*chosen->documentKind);
         if (!kind || *kind == LifeDocument::Kind::Other)
             continue;
-        // The zone read and the file hashed on a worker.
-        QFuture<std::optional<LifeDocument>> reading =
-            QtConcurrent::run([text = *text, name, path] { return readDocument(text, name, path); });
-        std::optional<LifeDocument> document = co_await reading;
-        const bool checkedZone = document.has_value();
-        if (!document) {
-            document.emplace();
-            document->kind = *kind;
-            document->file = path;
-            document->added = now;
-        }
+        std::optional<LifeDocument> document;
+        document.emplace();
         document->kind = *kind;
+        document->file = path;
+        document->added = now;
         document->title = LifeDocument::kindTitle(*kind);
-        // A zone's expiry passed its check digit: it stands over the AI's reading of the date.
-        if (chosen->due && chosen->due->isValid() && !checkedZone)
+        if (chosen->due && chosen->due->isValid())
             document->expires = chosen->due;
         found << *document;
     }

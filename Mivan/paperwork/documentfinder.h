@@ -3,9 +3,10 @@
 // The document finder: looks through the user's Downloads, Documents and Desktop folders (read,
 // never written) for identity and household documents. The walk goes at most three levels down,
 // never follows a symbolic link, skips hidden names and takes at most 3,000 candidates a folder;
-// the 40 newest candidates are read one after another, each file's text put to the user's AI as
-// a mail would be, and each file the AI takes for one of the user's own documents becomes a
-// `LifeDocument`, with the checked machine-readable zone's details when the file has one.
+// the 40 newest candidates are read one after another. A file whose machine-readable zone passes
+// its check digits becomes a `LifeDocument` from the zone alone (its text never goes to the AI);
+// any other file's text is put to the user's AI as a mail would be, and each file the AI takes for
+// one of the user's own documents becomes a `LifeDocument`.
 // Nothing is stored here and nothing about a file is logged.
 
 #include "paperwork/document.h"

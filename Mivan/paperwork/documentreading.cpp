@@ -3,7 +3,10 @@
 #include "app/hashing.h"
 #include "app/regions.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QMessageAuthenticationCode>
+#include <QMutex>
 #include <QFileInfo>
 #include <QSet>
 
@@ -195,11 +198,43 @@ QString documentTitle(Kind kind, const QString &name, const std::optional<QStrin
     return kindTitle;
 }
 
-QString makeFingerprint(const QStringList &parts)
+namespace {
+
+QMutex g_keyLock;
+QByteArray g_key;
+
+} // namespace
+
+void setDocumentDigestKey(const QByteArray &key)
 {
+    QMutexLocker locker(&g_keyLock);
+    g_key = key;
+}
+
+QByteArray documentDigestKey()
+{
+    QMutexLocker locker(&g_keyLock);
+    return g_key;
+}
+
+std::optional<QString> keyedFingerprint(const QByteArray &key, const QStringList &parts)
+{
+    if (key.isEmpty())
+        return std::nullopt;
     QStringList all{QString::fromLatin1(kDigestWord)};
     all << parts;
-    return hexString(sha256(all.join(QLatin1Char('|')).toUtf8())).left(24);
+    const QByteArray mac = QMessageAuthenticationCode::hash(all.join(QLatin1Char('|')).toUtf8(), key, QCryptographicHash::Sha256);
+    return QString::fromLatin1(kKeyedDigestMark) + hexString(mac).left(24);
+}
+
+std::optional<QString> makeFingerprint(const QStringList &parts)
+{
+    return keyedFingerprint(documentDigestKey(), parts);
+}
+
+bool isKeyedDigest(const std::optional<QString> &digest)
+{
+    return digest && digest->startsWith(QLatin1String(kKeyedDigestMark));
 }
 
 std::optional<QString> contentFingerprint(const QString &path)

@@ -7,6 +7,7 @@
 #include "paperwork/document.h"
 #include "paperwork/mrz.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -28,8 +29,20 @@ inline constexpr qint64 kLargestDigestedFile = 60'000'000;
                                                        const std::optional<QString> &file);
 // "Passport · Anna Rossi" from the holder, else from the file's words, else the kind's title.
 [[nodiscard]] QString documentTitle(LifeDocument::Kind kind, const QString &name, const std::optional<QString> &holder);
-// 24 lower-case hexadecimal characters of the SHA-256 of a fixed word and the parts, joined by "|".
-[[nodiscard]] QString makeFingerprint(const QStringList &parts);
+// The secret the document and holder digests are keyed with (32 random bytes kept in the
+// desktop's secret service, see documentdigestkey.h), for the whole process; empty: none yet.
+void setDocumentDigestKey(const QByteArray &key);
+[[nodiscard]] QByteArray documentDigestKey();
+// What every keyed digest starts with; a stored digest without it was made before digests were
+// keyed and is dropped when the store loads.
+inline constexpr auto kKeyedDigestMark = "k1:";
+// "k1:" and 24 lower-case hexadecimal characters of the HMAC-SHA256 under `key` of a fixed word
+// and the parts, joined by "|"; none without a key (nobody can then test a guessed number or
+// name against what is stored).
+[[nodiscard]] std::optional<QString> keyedFingerprint(const QByteArray &key, const QStringList &parts);
+// The same under the process's key.
+[[nodiscard]] std::optional<QString> makeFingerprint(const QStringList &parts);
+[[nodiscard]] bool isKeyedDigest(const std::optional<QString> &digest);
 // 24 lower-case hexadecimal characters of the SHA-256 of the file's bytes; none when the file
 // can't be measured or read, or has 60,000,000 bytes or more.
 [[nodiscard]] std::optional<QString> contentFingerprint(const QString &path);

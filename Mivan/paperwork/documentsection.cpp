@@ -20,6 +20,11 @@ DocumentsSection::DocumentsSection(DocumentStore &documents, SettingsStore &sett
     , m_settings(settings)
     , m_text(std::move(text))
 {
+    // An undone "Stop keeping" shows the document again, and what depends on it reloads.
+    connect(&m_undo, &UndoBarModel::undone, this, [this] {
+        reload();
+        Q_EMIT edited();
+    });
     reload();
 }
 
@@ -181,10 +186,22 @@ void DocumentsSection::remind(const QString &id)
 
 void DocumentsSection::stopKeeping(const QString &id)
 {
-    if (m_store.remove(QUuid::fromString(id))) {
+    const auto removed = m_store.remove(QUuid::fromString(id));
+    if (!removed) {
+        setMessage(removed.error(), false);
         reload();
-        Q_EMIT edited();
+        return;
     }
+    if (!*removed)
+        return;
+    const LifeDocument document = **removed;
+    DocumentStore *store = &m_store;
+    Undoable offer;
+    offer.title = QStringLiteral("Stopped keeping \u201c%1\u201d").arg(document.title);
+    offer.run = [store, document]() -> std::expected<void, QString> { return store->upsert(document); };
+    m_undo.offer(std::move(offer));
+    reload();
+    Q_EMIT edited();
 }
 
 void DocumentsSection::setMessage(const QString &message, bool busy)

@@ -3,8 +3,10 @@
 // The "Documents" section of the life page: the kept documents soonest expiry first, each with
 // its expiry line and whether to renew now; a drop zone taking passport, ID and permit scans
 // (their machine-readable zone read and checked); "Add to Reminders" for a document's expiry;
-// and "Stop keeping it (the file stays)". Texts and rows are made here; the view only draws.
+// and "Stop keeping it (the file stays)", taken back with the section's undo bar. Texts and rows
+// are made here; the view only draws.
 
+#include "agent/tools/undobarmodel.h"
 #include "paperwork/document.h"
 
 #include <QCoro/QCoroTask>
@@ -32,6 +34,7 @@ class DocumentsSection : public QObject
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY messageChanged)
     Q_PROPERTY(int landed READ landed NOTIFY landedChanged)
+    Q_PROPERTY(QObject *undo READ undoObject CONSTANT)
 
 public:
     using DocumentText = std::function<QCoro::Task<std::optional<QString>>(QString path)>;
@@ -53,7 +56,11 @@ public:
     // "Add a scan…": the desktop's file chooser (over `window`), then the chosen files as dropped.
     Q_INVOKABLE void pickFiles(QWindow *window);
     Q_INVOKABLE void remind(const QString &id);
+    // Removes the document from the list (the file stays) and offers it back in the undo bar;
+    // a list that couldn't be written keeps it, and the message says why.
     Q_INVOKABLE void stopKeeping(const QString &id);
+    [[nodiscard]] UndoBarModel &undo() { return m_undo; }
+    [[nodiscard]] QObject *undoObject() { return &m_undo; }
 
     // The reading of every file handed in so far is over (for tests).
     [[nodiscard]] bool idle() const { return m_reading == 0 && !m_busy; }
@@ -86,6 +93,7 @@ private:
     std::shared_ptr<FilePicker> m_picker;
     bool m_picking = false;
     std::list<QCoro::Task<void>> m_running;
+    UndoBarModel m_undo;
 };
 
 } // namespace mivel

@@ -42,6 +42,12 @@ Card::ListCard::Row documentRow(const LifeDocument &d, const QDateTime &now, con
     return row;
 }
 
+// A title read from a checked zone holds the holder's names: the AI is told only the kind.
+QString titleForAI(const LifeDocument &d)
+{
+    return LifeDocument::kindTitle(d.kind);
+}
+
 class FindDocuments final : public MivanTool
 {
 public:
@@ -51,12 +57,32 @@ public:
                                     "permits, visas, insurance, warranties and contracts, read on this computer, and "
                                     "keep each with the date it runs out. Only the kind, a title, the date and the "
                                     "file are kept."),
-                     Risk::Safe, true})
+                     Risk::Change, false})
         , m_env(std::move(env))
     {
     }
 
     QJsonObject schema() const override { return objectSchema({}); }
+
+    // It keeps what it finds and hands the text of files without a checked zone to the AI:
+    // asked every time, whoever calls it.
+    std::expected<std::optional<ConfirmRequest>, ToolError> confirmation(const ToolArguments &) const override
+    {
+        ConfirmRequest request;
+        request.title = QStringLiteral("Look through your files for documents?");
+        request.detail = QStringLiteral("Mivel reads the %1 newest PDFs and pictures in these folders. Passport and ID "
+                                        "zones are read on this computer; the text of every other file goes to your AI "
+                                        "to tell what it is. The documents it finds are kept with their dates.")
+                             .arg(kMostFilesRead);
+        request.items = documentFolders(m_env.home);
+        request.confirmLabel = QStringLiteral("Look");
+        return request;
+    }
+
+    std::optional<QString> mustAskReason(const ToolArguments &) const override
+    {
+        return QStringLiteral("it sends what your files say to your AI");
+    }
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments, ToolContext &context) const override
     {
@@ -68,21 +94,29 @@ public:
         }
         QJsonArray kept, noDate;
         int dated = 0;
+        std::optional<QString> failed;
         for (const LifeDocument &d : found) {
             if (d.expires) {
                 ++dated;
-                (void)m_env.store->upsert(d);
-                kept.append(QJsonObject{{QStringLiteral("title"), d.title},
+                if (const auto saved = m_env.store->upsert(d); !saved) {
+                    failed = saved.error();
+                    continue;
+                }
+                kept.append(QJsonObject{{QStringLiteral("title"), titleForAI(d)},
                                         {QStringLiteral("kind"), LifeDocument::rawValue(d.kind)},
                                         {QStringLiteral("expires"), isoUtc(d.expires)}});
             } else {
-                noDate.append(QJsonObject{{QStringLiteral("title"), d.title},
+                noDate.append(QJsonObject{{QStringLiteral("title"), titleForAI(d)},
                                           {QStringLiteral("kind"), LifeDocument::rawValue(d.kind)},
                                           {QStringLiteral("file"), d.file.value_or(QString())}});
             }
         }
         if (m_env.changed)
             m_env.changed();
+        if (failed)
+            co_return std::unexpected(ToolError{kept.isEmpty() ? *failed
+                                                               : QStringLiteral("Kept %1 of %2 documents with a date, then: %3")
+                                                                     .arg(kept.size()).arg(dated).arg(*failed)});
         if (!found.isEmpty()) {
             Card::ListCard card;
             card.title = QStringLiteral("%1 document%2 found").arg(found.size()).arg(found.size() == 1 ? "" : "s");
@@ -147,6 +181,8 @@ public:
         d.note = stringArg(QStringLiteral("note"), arguments).value_or(QString());
         d.added = now;
         const auto saved = m_env.store->upsert(d);
+        if (!saved)
+            co_return std::unexpected(ToolError{saved.error()});
         if (m_env.changed)
             m_env.changed();
         const int window = LifeDocument::renewalWindow(d.kind);
@@ -156,8 +192,6 @@ public:
                         {}};
         Card shown{std::move(done)};
         co_await context.show(std::move(shown));
-        if (!saved)
-            co_return std::unexpected(ToolError{saved.error()});
         co_return jsonReply({{QStringLiteral("kept"), d.title},
                              {QStringLiteral("expires"), isoUtc(d.expires)},
                              {QStringLiteral("reminds_days_before"), window}});
@@ -253,12 +287,14 @@ public:
         }
         if (id.isNull())
             co_return std::unexpected(none);
-        const std::optional<LifeDocument> removed = m_env.store->remove(id);
+        const auto removed = m_env.store->remove(id);
         if (!removed)
+            co_return std::unexpected(ToolError{removed.error()});
+        if (!*removed)
             co_return std::unexpected(none);
         if (m_env.changed)
             m_env.changed();
-        co_return jsonReply({{QStringLiteral("removed"), removed->title}});
+        co_return jsonReply({{QStringLiteral("removed"), (*removed)->title}});
     }
 
 private:

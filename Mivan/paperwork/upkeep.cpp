@@ -185,8 +185,29 @@ std::expected<void, QString> UpkeepStore::markDone(const QUuid &id, const QDateT
 
 std::expected<void, QString> UpkeepStore::stopFollowing(const QUuid &id)
 {
-    m_store.modify([&](QList<UpkeepItem> &items) { upkeep::stopFollowing(items, id); });
-    return m_store.save();
+    QList<UpkeepItem> before;
+    m_store.modify([&](QList<UpkeepItem> &items) {
+        before = items;
+        upkeep::stopFollowing(items, id);
+    });
+    auto saved = m_store.save();
+    if (!saved)
+        m_store.setValue(std::move(before));
+    return saved;
+}
+
+std::expected<void, QString> UpkeepStore::restore(const UpkeepItem &item, qsizetype at)
+{
+    QList<UpkeepItem> before;
+    m_store.modify([&](QList<UpkeepItem> &items) {
+        before = items;
+        if (std::none_of(items.cbegin(), items.cend(), [&](const UpkeepItem &i) { return i.id == item.id; }))
+            items.insert(std::clamp<qsizetype>(at, 0, items.size()), item);
+    });
+    auto saved = m_store.save();
+    if (!saved)
+        m_store.setValue(std::move(before));
+    return saved;
 }
 
 void UpkeepStore::recordDocument(LifeDocument::Kind kind, const QString &title, const QDateTime &day)

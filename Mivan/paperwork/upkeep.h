@@ -98,7 +98,10 @@ public:
     [[nodiscard]] QList<UpkeepItem> items() const;
     std::expected<void, QString> follow(const upkeep::Template &job, const std::optional<QDateTime> &lastDone = {});
     std::expected<void, QString> markDone(const QUuid &id, const QDateTime &at);
+    // Removes the job; unchanged when the list can't be written (the error says why).
     std::expected<void, QString> stopFollowing(const QUuid &id);
+    // Puts a job that was stopped back where it stood (the undo of stopFollowing).
+    std::expected<void, QString> restore(const UpkeepItem &item, qsizetype at);
 
     // A renewal read from mail: "inspection", "road_tax" and "car_insurance" become car papers,
     // "boiler" the boiler service's due date. True when something changed or a later boiler

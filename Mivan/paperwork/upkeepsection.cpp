@@ -1,6 +1,7 @@
 #include "paperwork/upkeepsection.h"
 
 #include "app/regions.h"
+#include "life/lifefeature.h"
 #include "paperwork/upkeepreminder.h"
 
 #include <QFutureWatcher>
@@ -16,11 +17,17 @@ UpkeepSection::UpkeepSection(UpkeepStore &upkeep, DocumentStore &documents, Sett
     , m_settings(settings)
     , m_region(std::move(region))
 {
+    // An undone "Stop following" shows the job again.
+    connect(&m_undo, &UndoBarModel::undone, this, [this] {
+        reload();
+        Q_EMIT edited();
+    });
     reload();
 }
 
 void UpkeepSection::reload()
 {
+    m_on = isLifeFeatureOn(m_settings, LifeFeature::Upkeep);
     const QDateTime now = m_now();
     const QString region = m_region ? m_region() : QString();
     const QList<UpkeepItem> items = m_upkeep.items();
@@ -104,8 +111,23 @@ void UpkeepSection::markDone(const QString &id)
 
 void UpkeepSection::stopFollowing(const QString &id)
 {
-    if (const auto saved = m_upkeep.stopFollowing(QUuid::fromString(id)); !saved)
+    const QUuid wanted = QUuid::fromString(id);
+    const QList<UpkeepItem> items = m_upkeep.items();
+    const auto found = std::find_if(items.cbegin(), items.cend(), [&](const UpkeepItem &i) { return i.id == wanted; });
+    if (found == items.cend())
+        return;
+    const UpkeepItem item = *found;
+    const qsizetype at = found - items.cbegin();
+    if (const auto saved = m_upkeep.stopFollowing(wanted); !saved) {
         setMessage(saved.error(), false);
+        reload();
+        return;
+    }
+    UpkeepStore *store = &m_upkeep;
+    Undoable offer;
+    offer.title = QStringLiteral("Stopped following \u201c%1\u201d").arg(item.title);
+    offer.run = [store, item, at]() -> std::expected<void, QString> { return store->restore(item, at); };
+    m_undo.offer(std::move(offer));
     reload();
     Q_EMIT edited();
 }

@@ -5,6 +5,7 @@
 // weeks marked urgent; following a job, marking it done, stopping, and putting a job's or a
 // paper's date into the user's task list. Texts and rows are made here; the view only draws.
 
+#include "agent/tools/undobarmodel.h"
 #include "paperwork/document.h"
 #include "paperwork/upkeep.h"
 
@@ -27,6 +28,8 @@ class UpkeepSection : public QObject
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY messageChanged)
+    Q_PROPERTY(QObject *undo READ undoObject CONSTANT)
+    Q_PROPERTY(bool on READ on NOTIFY changed)
 
 public:
     UpkeepSection(UpkeepStore &upkeep, DocumentStore &documents, SettingsStore &settings,
@@ -46,7 +49,13 @@ public:
     Q_INVOKABLE void reload();
     Q_INVOKABLE void follow(const QString &templateId);
     Q_INVOKABLE void markDone(const QString &id);
+    // Stops following the job and offers it back in the undo bar.
     Q_INVOKABLE void stopFollowing(const QString &id);
+    // The "Car and home upkeep" switch of Settings › Life ("life.upkeep") at the last reload:
+    // the page shows the section only while it is on.
+    [[nodiscard]] bool on() const { return m_on; }
+    [[nodiscard]] UndoBarModel &undo() { return m_undo; }
+    [[nodiscard]] QObject *undoObject() { return &m_undo; }
     // "Add to Reminders" of a card: written off the main thread; `message` says how it went.
     Q_INVOKABLE void remind(const QString &id);
 
@@ -73,6 +82,8 @@ private:
     QString m_emptyText;
     QString m_message;
     bool m_busy = false;
+    bool m_on = true;
+    UndoBarModel m_undo;
 };
 
 } // namespace mivel

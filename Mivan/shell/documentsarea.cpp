@@ -5,6 +5,9 @@
 #include "mail/mailsense.h"
 #include "mail/understanding/featurehandlers.h"
 #include "mail/understanding/mailreadings.h"
+#include "app/log.h"
+#include "paperwork/documentdigestkey.h"
+#include "paperwork/documentreading.h"
 #include "paperwork/documentroute.h"
 #include "paperwork/documentsection.h"
 #include "paperwork/documenttools.h"
@@ -120,6 +123,27 @@ QCoro::Task<VaultSection::FileReading> readReceiptFile(DocumentsArea::DocumentTe
 }
 
 } // namespace
+
+namespace {
+
+QCoro::Task<void> loadDigestKey(std::shared_ptr<SecretStore> secrets)
+{
+    QCoro::Task<std::expected<DigestKey, QString>> loading = loadDocumentDigestKey(*secrets);
+    const std::expected<DigestKey, QString> key = co_await std::move(loading);
+    if (key)
+        setDocumentDigestKey(key->bytes);
+    else
+        logLine(QStringLiteral("documents: no digest key from the secret service (%1); kept without zone digests")
+                    .arg(key.error()));
+}
+
+} // namespace
+
+void DocumentsArea::useSecrets(std::shared_ptr<SecretStore> secrets)
+{
+    if (secrets)
+        m_keyLoading.emplace(loadDigestKey(std::move(secrets)));
+}
 
 DocumentsArea::DocumentsArea(SettingsStore &settings, const QString &folder)
     : m_settings(settings)
@@ -273,6 +297,11 @@ QVariantMap DocumentsArea::recordsProperties(QObject *owner)
     QObject::connect(&m_settings, &SettingsStore::changed, vault, [vault](const QString &key) {
         if (key == QLatin1String("life.receipts"))
             vault->reload();
+    });
+    // And Car & home its switch.
+    QObject::connect(&m_settings, &SettingsStore::changed, upkeep, [upkeep](const QString &key) {
+        if (key == QLatin1String("life.upkeep"))
+            upkeep->reload();
     });
     YearPackSection::Services packServices;
     packServices.pack = m_pack.get();

@@ -27,6 +27,7 @@
 namespace mivel {
 
 class FilePicker;
+class SecretStore;
 class SettingsStore;
 class YearPack;
 
@@ -57,6 +58,9 @@ public:
 
     // The text of a PDF or picture (the root hands read_file's readers); set before the tools.
     void useDocumentText(DocumentText read) { m_documentText = std::move(read); }
+    // The secret service the document digests' key is kept in: loading starts at once; until it
+    // is loaded (or when none can be had) documents are kept without zone digests.
+    void useSecrets(std::shared_ptr<SecretStore> secrets);
     // The desktop's file chooser for "Add a scan…".
     void useFilePicker(std::shared_ptr<FilePicker> picker) { m_picker = std::move(picker); }
     // Told after a tool changed the documents (the life page reloads while on screen).
@@ -106,6 +110,7 @@ private:
     void documentsChanged();
     QPointer<QObject> m_vaultSection;
     QPointer<QObject> m_packSection;
+    std::optional<QCoro::Task<void>> m_keyLoading;
 };
 
 } // namespace mivel

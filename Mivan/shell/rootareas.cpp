@@ -13,6 +13,7 @@
 #include "agent/engines/enginesettings.h"
 #include "agent/qml/cardviews.h"
 #include "agent/tools/toolcatalogue.h"
+#include "routines/automationtools.h"
 #include "agent/tools/toolregistry.h"
 #include "app/log.h"
 #include "backup/backupstore.h"
@@ -530,7 +531,7 @@ RootAreas::RootAreas(const RootParts &p)
         auto life = std::make_unique<LifeArea>(
             p.settings, p.journal,
             LifeArea::MoneyParts{money->ledger(), money->bills(), money->watch(), money->subscriptions(),
-                                 money->lockedFiles(), &money->rates()});
+                                 money->lockedFiles(), &money->rates(), &money->toolChanges()});
         // "Add statement" asks the desktop's own file chooser.
         life->useFilePicker(std::make_shared<PortalFilePicker>(QDBusConnection::sessionBus()));
         measured(std::move(life));
@@ -618,6 +619,7 @@ RootAreas::RootAreas(const RootParts &p)
     auto documents = std::make_unique<DocumentsArea>(p.settings, dataFolder());
     documents->useDocumentText([recognizer](QString path) { return ReadFile::documentText(std::move(path), recognizer); });
     documents->useFilePicker(std::make_shared<PortalFilePicker>(QDBusConnection::sessionBus()));
+    documents->useSecrets(p.engines.secretStore());
     // The vault ties receipts to the ledger's payments and gathers the year-end pack from both.
     if (MoneyArea *money = areaPart<MoneyArea>(list())) {
         VaultLedger ledger;
@@ -755,6 +757,15 @@ RootAreas::RootAreas(const RootParts &p)
         if (ConversationArea *talk = areaPart<ConversationArea>(list()))
             turn = chatTurn({talk->chatPorts(), p.journal, toolSocketPath().value_or(QString())});
         proactive->useRoutines({*m_routines, std::move(turn), m_contextEvents.get()});
+        // An automation or mode the agent made, changed or deleted is put back on undo.
+        p.desktop.records.add(QString::fromLatin1(kAutomationUndoStore),
+                              [routines = m_routines.get()](const UndoJournal::Record &record) {
+                                  return restoreAutomation(*routines, record);
+                              });
+        p.desktop.records.add(QString::fromLatin1(kModeUndoStore),
+                              [modes = &proactive->modes()](const UndoJournal::Record &record) {
+                                  return restoreMode(*modes, record);
+                              });
     }
     // The home page's modes row offers the user's modes that work the home and runs them
     // through the one mode runner.
@@ -928,15 +939,20 @@ RootAreas::RootAreas(const RootParts &p)
             SideChat *side = dashboard->sideChat();
             return side && side->running();
         };
+        // Words typed or files attached in the drawer stay there: the hand-over waits for them.
+        chat.hasDraft = [dashboard] {
+            const SideChat *side = dashboard->sideChat();
+            return side && (!side->chat().draft().trimmed().isEmpty() || !side->chat().attachments().isEmpty());
+        };
         chat.showPanel = [dashboard] { dashboard->show(DashboardSection::Life); };
-        chat.startFresh = [dashboard](const QString &request) {
+        chat.startFresh = [dashboard](const QString &request, const QString &context) {
             dashboard->show(DashboardSection::Life);
             if (SideChat *side = dashboard->sideChat()) {
                 // A conversation in the drawer is kept (with whatever is typed there); a new one
                 // starts only when there is none.
                 if (!side->hasTurns())
                     side->newChat();
-                side->askFromPage(DashboardSection::Life, request);
+                side->askFromPage(DashboardSection::Life, request, context);
             }
         };
         life->useChat(std::move(chat));
@@ -1092,7 +1108,14 @@ ShellServices RootAreas::shellServices() const
     if (DashboardArea *dashboard = areaPart<DashboardArea>(s.areas))
     {
         s.panel.openDashboard = [dashboard] { dashboard->show(DashboardSection::Today); };
-        s.panel.openHealth = [dashboard] { dashboard->show(DashboardSection::Health); };
+        // The quick commands name only the pages the areas bring; Health only once it is one.
+        QStringList pages;
+        for (Area *area : s.areas)
+            for (const AreaDashboardPage &page : area->dashboardPages())
+                pages << page.section;
+        s.panel.dashboardPages = [pages] { return pages; };
+        if (pages.contains(QStringLiteral("health")))
+            s.panel.openHealth = [dashboard] { dashboard->show(DashboardSection::Health); };
     }
     // The quick commands' workspaces, read from the file the workspace tools keep.
     s.panel.workspaceNames = [] {
@@ -1117,7 +1140,24 @@ ShellServices RootAreas::shellServices() const
         s.panel.quickRoutines = [routines = m_routines.get(), runner = proactive->routineRunner()] {
             QList<QuickRoutine> entries;
             for (const Routine &routine : routines->routines())
-                entries << QuickRoutine{routine.name, [runner, routine] { runner->enqueue(routine, QStringLiteral("Run by hand")); }};
+                entries << QuickRoutine{routine.name, [runner, routine](const QuickRunReport &report) {
+                    if (!runner->enqueue(routine, QStringLiteral("Run by hand"))) {
+                        if (report)
+                            report({false, false, QStringLiteral("Already running or waiting to run.")});
+                        return;
+                    }
+                    if (!report)
+                        return;
+                    // The panel hears how this run went, once.
+                    auto heard = std::make_shared<QMetaObject::Connection>();
+                    *heard = QObject::connect(runner, &RoutineRunner::runFinished, runner,
+                                              [heard, report, id = routine.id](const RoutineRun &run) {
+                                                  if (run.routineID != id)
+                                                      return;
+                                                  QObject::disconnect(*heard);
+                                                  report({true, run.status != QLatin1String("done"), run.summary});
+                                              });
+                }};
             return entries;
         };
     // The footer's settings button and the engine menu's "Engine settings…".

@@ -255,6 +255,43 @@ TEST(Documents, RenewalsDueSoonestFirst)
     ASSERT_EQ(due.size(), 2);
     EXPECT_EQ(due[0].title, QStringLiteral("Visa"));
     EXPECT_EQ(due[1].title, QStringLiteral("Passport · A"));
-    ASSERT_TRUE(store.remove(due[0].id));
-    EXPECT_FALSE(store.remove(due[0].id));
+    const auto removed = store.remove(due[0].id);
+    ASSERT_TRUE(removed && *removed);
+    const auto again = store.remove(due[0].id);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(*again);
+}
+
+TEST(Documents, DigestsMadeBeforeTheyWereKeyedAreDroppedOnLoad)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("documents.json");
+    LifeDocument old = doc(Kind::Passport, "Passport", at(2030, 1, 1));
+    old.fingerprint = "0123456789abcdef01234567"; // a plain SHA-256 of a number anyone can guess
+    old.holder = "89abcdef0123456789abcdef";
+    old.content = "fedcba9876543210fedcba98";
+    LifeDocument keyed = doc(Kind::IdCard, "ID card", at(2031, 1, 1));
+    keyed.fingerprint = "k1:00112233445566778899aabb";
+    keyed.holder = "k1:bbaa99887766554433221100";
+    {
+        PrivateStore<QList<LifeDocument>> raw(path, {});
+        raw.setValue({old, keyed});
+        ASSERT_TRUE(raw.save());
+    }
+    { DocumentStore store(path); }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_FALSE(written.contains("0123456789abcdef01234567")) << "the unkeyed digests leave the file";
+    EXPECT_FALSE(written.contains("89abcdef0123456789abcdef"));
+    const QList<LifeDocument> kept = DocumentStore(path).all();
+    ASSERT_EQ(kept.size(), 2) << "the records stay";
+    const LifeDocument &passport = kept[0].kind == Kind::Passport ? kept[0] : kept[1];
+    const LifeDocument &card = kept[0].kind == Kind::Passport ? kept[1] : kept[0];
+    EXPECT_FALSE(passport.fingerprint);
+    EXPECT_FALSE(passport.holder);
+    EXPECT_EQ(passport.content, old.content) << "still known by its file's bytes";
+    EXPECT_EQ(passport.expires, old.expires);
+    EXPECT_EQ(card.fingerprint, keyed.fingerprint);
+    EXPECT_EQ(card.holder, keyed.holder);
 }

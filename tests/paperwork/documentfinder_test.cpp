@@ -4,6 +4,8 @@
 
 #include "paperwork/documentfinder.h"
 
+#include "paperwork/documentreading.h"
+
 #include "support/coro.h"
 
 #include <gtest/gtest.h>
@@ -126,13 +128,15 @@ TEST_F(Home, ScanReadsTheFortyNewestAndKeepsTheUsersDocuments)
         }
         co_return verdicts;
     };
+    setDocumentDigestKey(QByteArray(32, 'k'));
     const QList<LifeDocument> docs = await(scanForDocuments(m_dir.path(), QDateTime::currentDateTimeUtc(), parts));
+    setDocumentDigestKey({});
     EXPECT_EQ(read.size(), 40);
     EXPECT_FALSE(read.contains("old37")) << "only the 40 newest are read";
     ASSERT_EQ(docs.size(), 2);
     const LifeDocument &passport = docs[0].kind == LifeDocument::Kind::Passport ? docs[0] : docs[1];
     const LifeDocument &insurance = docs[0].kind == LifeDocument::Kind::Passport ? docs[1] : docs[0];
-    EXPECT_EQ(passport.title, QStringLiteral("Passport"));
+    EXPECT_EQ(passport.title, QStringLiteral("Passport · Anna Maria Rossi"));
     EXPECT_TRUE(passport.fingerprint);
     EXPECT_EQ(passport.expires->date(), QDate(2030, 1, 1)) << "the checked zone's date stands over the AI's";
     EXPECT_EQ(insurance.title, QStringLiteral("Insurance"));
@@ -150,4 +154,33 @@ TEST_F(Home, NothingToReadAsksNothing)
     };
     EXPECT_TRUE(await(scanForDocuments(m_dir.path(), QDateTime::currentDateTimeUtc(), parts)).isEmpty());
     EXPECT_EQ(asked, 0);
+}
+
+TEST_F(Home, ACheckedZoneIsNeverPutToTheAIAndKeepsItsKindAndTitle)
+{
+    file("Downloads/scan.png", "passport", 1);
+    file("Downloads/letter.pdf", "letter", 2);
+    const QHash<QString, QString> texts{{"scan", QStringLiteral("P<ITAROSSI<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<<<<\n"
+                                                               "YA12345676ITA8501019F3001019<<<<<<<<<<<<<<0")},
+                                        {"letter", QStringLiteral("Dear customer")}};
+    QStringList asked;
+    DocumentFinderParts parts;
+    parts.text = [&](QString path) -> QCoro::Task<std::optional<QString>> {
+        co_return texts.value(QFileInfo(path).completeBaseName());
+    };
+    // An AI that takes everything for a contract running out next year.
+    parts.read = [&](QString, QString name, QString text, QDateTime) -> QCoro::Task<QList<DocumentVerdict>> {
+        asked << name;
+        EXPECT_FALSE(text.contains("ROSSI")) << "the zone's names never reach the AI";
+        co_return QList<DocumentVerdict>{
+            DocumentVerdict{"document", QStringLiteral("likely"), QStringLiteral("user"), QStringLiteral("contract"),
+                            QDate(2028, 2, 2).startOfDay()}};
+    };
+    const QList<LifeDocument> docs = await(scanForDocuments(m_dir.path(), QDateTime::currentDateTimeUtc(), parts));
+    EXPECT_EQ(asked, QStringList{"letter"});
+    ASSERT_EQ(docs.size(), 2);
+    const LifeDocument &passport = docs[0].kind == LifeDocument::Kind::Passport ? docs[0] : docs[1];
+    EXPECT_EQ(passport.kind, LifeDocument::Kind::Passport);
+    EXPECT_EQ(passport.title, QStringLiteral("Passport · Anna Maria Rossi"));
+    EXPECT_EQ(passport.expires->date(), QDate(2030, 1, 1));
 }

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace mivel;
@@ -72,10 +73,44 @@ TEST(DocumentReading, DigestsMatchSha256sum)
     sum.start("sha256sum", {path});
     ASSERT_TRUE(sum.waitForFinished(10000));
     EXPECT_EQ(contentFingerprint(path), QString::fromLatin1(sum.readAllStandardOutput().left(24)));
-    const QString fp = makeFingerprint({"document", "passport", "YA1234567"});
-    EXPECT_EQ(fp.size(), 24);
-    EXPECT_NE(fp, makeFingerprint({"document", "passport", "YA1234568"}));
     EXPECT_FALSE(contentFingerprint(dir.filePath("missing.pdf")));
+}
+
+TEST(DocumentReading, ZoneDigestsAreKeyedHmacsOrNone)
+{
+    // The oracle: openssl's HMAC-SHA256 of the same joined parts under the same key.
+    if (QStandardPaths::findExecutable("openssl").isEmpty())
+        GTEST_SKIP() << "openssl is not installed";
+    const QByteArray key = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+    QProcess mac;
+    mac.start("openssl", {"dgst", "-sha256", "-mac", "HMAC", "-macopt", "hexkey:" + QString::fromLatin1(key.toHex()), "-r"});
+    ASSERT_TRUE(mac.waitForStarted());
+    mac.write("mivel|document|passport|YA1234567");
+    mac.closeWriteChannel();
+    ASSERT_TRUE(mac.waitForFinished(10000));
+    const QString expected = QStringLiteral("k1:") + QString::fromLatin1(mac.readAllStandardOutput().left(24));
+    EXPECT_EQ(keyedFingerprint(key, {"document", "passport", "YA1234567"}), expected);
+    EXPECT_NE(keyedFingerprint(key, {"document", "passport", "YA1234567"}),
+              QStringLiteral("k1:") + hexString(sha256("mivel|document|passport|YA1234567")).left(24))
+        << "not the plain digest anyone can recompute from a guessed number";
+    EXPECT_NE(keyedFingerprint(QByteArray(32, 'x'), {"document", "passport", "YA1234567"}), expected) << "another key";
+    EXPECT_NE(keyedFingerprint(key, {"document", "passport", "YA1234568"}), expected);
+    EXPECT_FALSE(keyedFingerprint({}, {"document", "passport", "YA1234567"}));
+
+    // Reading a zone: no key, no digests (the document is still read); with one, keyed digests.
+    setDocumentDigestKey({});
+    const std::optional<LifeDocument> unkeyed = readDocument(kPassportZone, "scan", std::nullopt);
+    ASSERT_TRUE(unkeyed);
+    EXPECT_EQ(unkeyed->kind, Kind::Passport);
+    EXPECT_FALSE(unkeyed->fingerprint);
+    EXPECT_FALSE(unkeyed->holder);
+    setDocumentDigestKey(key);
+    const std::optional<LifeDocument> keyed = readDocument(kPassportZone, "scan", std::nullopt);
+    setDocumentDigestKey({});
+    ASSERT_TRUE(keyed);
+    EXPECT_TRUE(isKeyedDigest(keyed->fingerprint));
+    EXPECT_TRUE(isKeyedDigest(keyed->holder));
+    EXPECT_EQ(keyed->holder, keyedFingerprint(key, {"holder", "ROSSI", "ANNA MARIA"}));
 }
 
 TEST(DocumentReading, LargestDigestedFile)
@@ -95,8 +130,10 @@ TEST(DocumentReading, SamePassportFromTwoFiles)
     QTemporaryDir dir;
     const QString a = write(dir, "a.png", "first scan");
     const QString b = write(dir, "b.png", "second scan");
+    setDocumentDigestKey(QByteArray(32, 'k'));
     const auto one = readDocument(kPassportZone, "passaporto", a);
     const auto two = readDocument(QStringLiteral("some header\n") + kPassportZone, "scan", b);
+    setDocumentDigestKey({});
     ASSERT_TRUE(one && two);
     EXPECT_EQ(one->fingerprint, two->fingerprint);
     EXPECT_EQ(one->holder, two->holder);
@@ -104,6 +141,7 @@ TEST(DocumentReading, SamePassportFromTwoFiles)
     EXPECT_EQ(one->country, QStringLiteral("IT"));
     EXPECT_EQ(one->title, QStringLiteral("Passport · Anna Maria Rossi"));
     EXPECT_EQ(one->file, a);
+    ASSERT_TRUE(one->holder);
     EXPECT_FALSE(one->holder->contains("ROSSI", Qt::CaseInsensitive));
     EXPECT_TRUE(LifeDocument::isSameDocument(*one, *two));
     EXPECT_FALSE(readDocument(QStringLiteral("Polizza RC auto"), "polizza", std::nullopt));

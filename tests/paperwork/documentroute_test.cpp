@@ -146,6 +146,7 @@ TEST(DocumentFileRoute, TheSameDocumentSeenTwiceIsOneRecord)
 TEST(DocumentFileRoute, APassportsZoneMakesTwoScansOneRecordAndGivesItsDate)
 {
     Shelf shelf;
+    setDocumentDigestKey(QByteArray(32, 'k'));
     // Kept before from a drop on the Documents section: its zone, its holder in the title.
     const std::optional<LifeDocument> dropped =
         readDocument(kPassportZone, QStringLiteral("passaporto"), shelf.dir.write("Documents/passaporto.png", "png 1"));
@@ -170,5 +171,7 @@ TEST(DocumentFileRoute, APassportsZoneMakesTwoScansOneRecordAndGivesItsDate)
     EXPECT_EQ(kept[0].id, dropped->id);
     EXPECT_EQ(kept[0].title, title) << "the fuller title stays";
     EXPECT_EQ(kept[0].fingerprint, dropped->fingerprint);
+    EXPECT_TRUE(isKeyedDigest(kept[0].fingerprint));
     EXPECT_EQ(kept[0].expires, dropped->expires);
+    setDocumentDigestKey({});
 }

@@ -5,6 +5,7 @@
 #include "paperwork/documenttools.h"
 
 #include "agent/chat/card.h"
+#include "agent/tools/toolregistry.h"
 #include "agent/tooltestsupport.h"
 #include "support/coro.h"
 
@@ -181,4 +182,59 @@ TEST_F(Tools, FindKeepsOnlyDatedDocuments)
     EXPECT_TRUE(text.contains(R"("expires":"2030-01-01T00:00:00Z")")) << qPrintable(text);
     EXPECT_TRUE(text.contains(m_dir.path()) || !text.contains("\\/")) << "slashes are not escaped";
     EXPECT_EQ(store->all().size(), 1);
+}
+
+TEST_F(Tools, FindAsksEveryCallerBeforeReadingAnything)
+{
+    // It keeps documents and hands files' text to the AI: not read-only, and put to the user
+    // whatever the autonomy (an outside client's call included).
+    ToolPtr find;
+    for (const ToolPtr &t : documentTools(env))
+        if (t->name() == QLatin1String("find_documents"))
+            find = t;
+    ASSERT_TRUE(find);
+    EXPECT_FALSE(find->readOnly());
+    EXPECT_NE(find->risk(), Risk::Safe);
+    EXPECT_TRUE(find->mustAskReason({}));
+
+    int scans = 0;
+    env.scan = [this, &scans](QString, QDateTime) {
+        ++scans;
+        return found(scanned);
+    };
+    LifeDocument passport;
+    passport.kind = LifeDocument::Kind::Passport;
+    passport.title = "Passport";
+    passport.expires = QDateTime(QDate(2030, 1, 1), QTime(0, 0), QTimeZone::utc());
+    scanned = {passport};
+    ToolRegistry registry(documentTools(env), ToolRegistry::Connection::Local);
+    auto declining = std::make_shared<test::FakeToolContext>();
+    declining->approve = false;
+    const ToolReply declined = await(registry.run("find_documents", {}, declining));
+    EXPECT_TRUE(declined.isError);
+    ASSERT_EQ(declining->asked.size(), 1);
+    EXPECT_TRUE(declining->asked[0].mustAsk);
+    EXPECT_TRUE(declining->asked[0].detail.contains("AI")) << qPrintable(declining->asked[0].detail);
+    EXPECT_EQ(scans, 0) << "nothing read before the user said yes";
+    EXPECT_TRUE(store->all().isEmpty());
+
+    auto approving = std::make_shared<test::FakeToolContext>();
+    const ToolReply done = await(registry.run("find_documents", {}, approving));
+    EXPECT_FALSE(done.isError) << qPrintable(done.text);
+    EXPECT_EQ(approving->asked.size(), 1);
+    EXPECT_EQ(scans, 1);
+    EXPECT_EQ(store->all().size(), 1);
+}
+
+TEST_F(Tools, FindTellsTheAIOnlyTheKindOfAZoneDocument)
+{
+    LifeDocument passport;
+    passport.kind = LifeDocument::Kind::Passport;
+    passport.title = "Passport · Anna Rossi";
+    passport.holder = "k1:00112233445566778899aabb";
+    passport.expires = QDateTime(QDate(2030, 1, 1), QTime(0, 0), QTimeZone::utc());
+    scanned = {passport};
+    const QString text = *call("find_documents", {});
+    EXPECT_FALSE(text.contains("Rossi")) << qPrintable(text);
+    EXPECT_EQ(store->all().value(0).title, passport.title) << "the user's own list keeps the full title";
 }

@@ -34,6 +34,12 @@ ColumnLayout {
         }
     }
 
+    UndoBar {
+        objectName: "documentsUndo"
+        Layout.alignment: Qt.AlignHCenter
+        model: root.section ? root.section.undo : null
+    }
+
     Text {
         objectName: "documentsMessage"
         Layout.fillWidth: true

@@ -17,8 +17,10 @@ ColumnLayout {
         Layout.fillWidth: true
         section: root.parts ? root.parts.documents : null
     }
+    // Shown while the car and home switch ("life.upkeep") is on.
     UpkeepSection {
         Layout.fillWidth: true
+        visible: section !== null && section.on
         section: root.parts ? root.parts.upkeep : null
     }
     // Shown while the receipts switch ("life.receipts") is on.

@@ -49,6 +49,12 @@ ColumnLayout {
         }
     }
 
+    UndoBar {
+        objectName: "upkeepUndo"
+        Layout.alignment: Qt.AlignHCenter
+        model: root.section ? root.section.undo : null
+    }
+
     Text {
         objectName: "upkeepMessage"
         Layout.fillWidth: true
