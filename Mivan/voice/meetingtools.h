@@ -4,7 +4,8 @@
 // always asks first ("Take notes of “<title>”?"; the catalogue makes the question one that no
 // autonomy answers, "it records the microphone"), starts the recorder and answers
 // {"recording": true, "warning": <the recorder's problem or "">} with the card "Taking meeting
-// notes". stop_meeting_notes (safe) stops it and answers {"file", "note", "title",
+// notes". stop_meeting_notes (risk change: it ends a recording, so it asks "Stop taking notes of
+// “<title>”?" and a declined stop keeps recording) stops it and answers {"file", "note", "title",
 // "transcript"} (the transcript cut to 60,000 characters) for the model to summarize; "file"
 // is empty and "warning" says why when the transcript couldn't be written. With nothing
 // transcribed it fails with "Nothing was transcribed.".
@@ -43,6 +44,8 @@ public:
     static constexpr qsizetype kTranscriptCharacters = 60000;
     explicit StopMeetingNotes(MeetingNotes &notes);
 
+    [[nodiscard]] std::expected<std::optional<ConfirmRequest>, ToolError>
+    confirmation(const ToolArguments &arguments) const override;
     [[nodiscard]] QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments,
                                                                        ToolContext &context) const override;
 

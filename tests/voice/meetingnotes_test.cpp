@@ -12,6 +12,8 @@
 #include "voice/meetingnotes.h"
 #include "voice/meetingrecognizer.h"
 #include "voice/meetingtools.h"
+#include "agent/tools/toolcatalogue.h"
+#include "agent/tools/toolregistry.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoreApplication>
@@ -506,6 +508,30 @@ TEST(MeetingTools, StartWithoutTheCallsSoundWarns)
     EXPECT_EQ(answer.value("warning").toString(), QStringLiteral("Only your microphone is transcribed (no sound server)."));
     EXPECT_EQ(context.shown.first().as<Card::Done>()->detail, answer.value("warning").toString());
     (void)await(notes.stopNotes());
+}
+
+// Stopping a recording is a change: through the registry the call asks, and a declined stop
+// keeps recording; an approved one stops.
+TEST(MeetingTools, StopAsksAndADeclinedStopKeepsRecording)
+{
+    Meeting m;
+    MeetingNotes &notes = m.make();
+    m.start(QStringLiteral("Launch"));
+    notes.append("Others", QStringLiteral("we ship friday"));
+    const ToolRegistry registry({std::make_shared<StopMeetingNotes>(notes)}, ToolRegistry::Connection::Connected);
+    // The catalogue lists it as the change it is (a tool whose risk differs is left out).
+    EXPECT_TRUE(ToolCatalogue::check(*registry.find(QStringLiteral("stop_meeting_notes"))));
+    auto context = std::make_shared<FakeToolContext>();
+    context->approve = false;
+    const ToolReply declined = await(registry.run(QStringLiteral("stop_meeting_notes"), {}, context));
+    EXPECT_TRUE(declined.isError);
+    ASSERT_EQ(context->asked.size(), 1);
+    EXPECT_EQ(context->asked[0].title, QStringLiteral("Stop taking notes of \u201CLaunch\u201D?"));
+    EXPECT_TRUE(notes.active());
+    context->approve = true;
+    const ToolReply stopped = await(registry.run(QStringLiteral("stop_meeting_notes"), {}, context));
+    EXPECT_FALSE(stopped.isError) << stopped.text.toStdString();
+    EXPECT_FALSE(notes.active());
 }
 
 TEST(MeetingTools, StopWithNothingTranscribedFails)

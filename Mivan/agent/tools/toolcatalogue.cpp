@@ -106,7 +106,7 @@ constexpr Row kRows[] = {
     {11, "time_report", Risk::Safe, true, Needs::Memory},
     // 12. meetings, habits, focus and files
     {12, "start_meeting_notes", Risk::Change, false, Needs::Nothing},
-    {12, "stop_meeting_notes", Risk::Safe, false, Needs::Nothing},
+    {12, "stop_meeting_notes", Risk::Change, false, Needs::Nothing},
     {12, "habits", Risk::Safe, true, Needs::Nothing},
     {12, "focus", Risk::Safe, false, Needs::Nothing},
     {12, "read_file", Risk::Safe, false, Needs::Nothing},
