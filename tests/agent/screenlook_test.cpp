@@ -199,7 +199,9 @@ TEST(LookAtScreen, AFailedCaptureOrFileIsReportedNeverHandedOnAsAPath)
     ScreenToolsFixture denied;
     denied.capture->isAllowed = false;
     EXPECT_EQ(denied.call(QStringLiteral("look_at_screen")),
-              (ToolReply{QStringLiteral("Mivel needs Screen Recording permission to see the screen."), true}));
+              (ToolReply{QStringLiteral("Mivel can't see the screen: it reads the screen only in an X11 session, "
+                                        "and no X display could be opened."),
+                         true}));
 
     ScreenToolsFixture failing;
     failing.capture->failure = QStringLiteral("the X server refused to read the screen (error 8)");

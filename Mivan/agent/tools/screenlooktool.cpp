@@ -15,7 +15,9 @@
 namespace mivel {
 namespace {
 
-const QString kNeedsPermission = QStringLiteral("Mivel needs Screen Recording permission to see the screen.");
+// This build reads the screen through X11 (any X client may); there's no permission to give.
+const QString kNeedsPermission =
+    QStringLiteral("Mivel can't see the screen: it reads the screen only in an X11 session, and no X display could be opened.");
 
 // Captures `area` and scales it by `scale` (off the main thread).
 std::expected<QImage, QString> captureScaled(std::shared_ptr<ScreenCapture> capture, QRect area, QList<QRect> leaveOut,
