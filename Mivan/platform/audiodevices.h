@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 
 namespace mivel {
@@ -21,6 +22,8 @@ public:
     [[nodiscard]] virtual bool hasSnapshot() const = 0;
     [[nodiscard]] virtual bool defaultInputIsBluetooth() const = 0;
     [[nodiscard]] virtual bool defaultOutputIsBluetooth() const = 0;
+    // The default input's name as the server calls it; empty while unknown.
+    [[nodiscard]] virtual QByteArray defaultInputName() const { return {}; }
 
 Q_SIGNALS:
     // On the main thread, whenever the default input or output device (or what we know of it)

@@ -31,6 +31,7 @@ public:
     [[nodiscard]] bool hasSnapshot() const override { return m_snapshot.known; }
     [[nodiscard]] bool defaultInputIsBluetooth() const override { return m_snapshot.inputBluetooth; }
     [[nodiscard]] bool defaultOutputIsBluetooth() const override { return m_snapshot.outputBluetooth; }
+    [[nodiscard]] QByteArray defaultInputName() const override { return m_snapshot.sourceName; }
 
     // Whether a device with these properties counts as Bluetooth.
     [[nodiscard]] static bool isBluetooth(const QByteArray &bus, const QByteArray &api);

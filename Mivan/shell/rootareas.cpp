@@ -620,7 +620,6 @@ RootAreas::RootAreas(const RootParts &p)
     documents->useDocumentText([recognizer](QString path) { return ReadFile::documentText(std::move(path), recognizer); });
     documents->useFilePicker(std::make_shared<PortalFilePicker>(QDBusConnection::sessionBus()));
     documents->useSecrets(p.engines.secretStore());
-    documents->useSecrets(p.engines.secretStore());
     // The vault ties receipts to the ledger's payments and gathers the year-end pack from both.
     if (MoneyArea *money = areaPart<MoneyArea>(list())) {
         VaultLedger ledger;

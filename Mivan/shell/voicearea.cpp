@@ -4,10 +4,12 @@
 #include "app/environment.h"
 #include "app/settingsstore.h"
 #include "platform/espeakvoice.h"
+#include "platform/pulseaudiodevices.h"
 #include "platform/qtsoundinput.h"
 #include "platform/sinkmonitor.h"
 #include "voice/dictation.h"
 #include "voice/dictationsettings.h"
+#include "voice/inputwatch.h"
 #include "voice/meetingnotes.h"
 #include "voice/meetingtools.h"
 #include "voice/speakabletext.h"
@@ -46,12 +48,16 @@ std::function<bool(const QString &pane)> soundSettingsOpener()
 }
 
 // The status menu's start: the panel shows the meeting bar, or the voice strip says why not.
-QCoro::Task<void> startFromMenu(QPointer<MeetingNotes> notes, QPointer<Dictation> dictation, AreaShell *shell)
+// Once the area has shut down (`gone`), the shell is left alone.
+QCoro::Task<void> startFromMenu(QPointer<MeetingNotes> notes, QPointer<Dictation> dictation, AreaShell *shell,
+                                std::shared_ptr<const bool> gone)
 {
-    if (!notes)
+    if (!notes || *gone)
         co_return;
     QCoro::Task<std::expected<void, QString>> starting = notes->start(std::nullopt);
     const std::expected<void, QString> started = co_await std::move(starting);
+    if (*gone)
+        co_return;
     if (!started) {
         if (dictation)
             dictation->showProblem(started.error());
@@ -84,6 +90,10 @@ VoiceArea::VoiceArea(SettingsStore &settings)
     meeting.transcriber = [] { return std::make_unique<PocketsphinxTranscriber>(); };
     meeting.folder = dataFolder();
     m_meetings = std::make_unique<MeetingNotes>(std::move(meeting));
+    // Another default microphone: a capture listening on the old one starts again on it.
+    m_inputs = std::make_unique<DefaultInputWatch>(std::make_unique<PulseAudioDevices>());
+    QObject::connect(m_inputs.get(), &DefaultInputWatch::defaultChanged, m_dictation.get(),
+                     &Dictation::microphoneChanged);
     // The app's own speech isn't the other side of the call.
     QObject::connect(m_speaker.get(), &Speaker::speakingChanged, m_meetings.get(),
                      [meetings = m_meetings.get(), speaker = m_speaker.get()] {
@@ -143,7 +153,8 @@ QList<AreaMenuItem> VoiceArea::menuItems() const
         meeting.title = QStringLiteral("Take Meeting Notes");
         AreaShell *shell = m_shell;
         QPointer<Dictation> voice(dictation);
-        meeting.run = [notes, voice, shell] { (void)startFromMenu(notes, voice, shell); };
+        std::shared_ptr<const bool> gone = m_gone;
+        meeting.run = [notes, voice, shell, gone] { (void)startFromMenu(notes, voice, shell, gone); };
     }
     return {item, meeting};
 }
@@ -161,6 +172,9 @@ QList<AreaSettingsTab> VoiceArea::settingsTabs() const
 
 void VoiceArea::shutDown()
 {
+    // A start from the menu still under way touches neither the shell nor the area any more.
+    *m_gone = true;
+    m_inputs.reset();
     m_meetings->quit();
     m_dictation->stop();
     m_speaker->stop();

@@ -6,7 +6,8 @@
 // the speaker's speak, stop and speaking to the conversation area, so every answer's "Read it
 // aloud" button (the panel, the chats window, the side chat) reads through it and Escape in the
 // panel stops it, and the dictation to the panel (its voice strip, microphone button and the
-// warm-up when it opens). The status menu's "Talk by Voice" and Settings › Voice turn voice on
+// warm-up when it opens); a change of the desktop's default microphone starts a listening
+// capture again on the new one. The status menu's "Talk by Voice" and Settings › Voice turn voice on
 // and off. Listening and speech stop when the app quits.
 //
 // It also makes the one `MeetingNotes`: the microphone (QtMultimedia) and what this computer
@@ -23,6 +24,7 @@
 
 namespace mivel {
 
+class DefaultInputWatch;
 class Dictation;
 class MeetingNotes;
 class SettingsStore;
@@ -56,6 +58,8 @@ private:
     std::unique_ptr<TranscriberThread> m_transcriber;
     std::unique_ptr<Dictation> m_dictation;
     std::unique_ptr<MeetingNotes> m_meetings;
+    std::unique_ptr<DefaultInputWatch> m_inputs; // until shut-down
+    std::shared_ptr<bool> m_gone = std::make_shared<bool>(false);
     bool m_meetingShown = false; // the menu's last word on the notes
 };
 

@@ -1,0 +1,40 @@
+#pragma once
+
+// Follows the desktop's default microphone: `defaultChanged` when another input becomes the
+// default (a headset plugged in, the default picked in the sound settings, the default input
+// gone), as the sound server tells it (`AudioDevices`; Qt Multimedia's device list doesn't
+// follow a change of default). The first answer, and a change of the output alone, say nothing.
+// Main thread.
+
+#include "platform/audiodevices.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <memory>
+
+namespace mivel {
+
+class DefaultInputWatch final : public QObject
+{
+    Q_OBJECT
+public:
+    // Starts `devices` and watches it.
+    explicit DefaultInputWatch(std::unique_ptr<AudioDevices> devices, QObject *parent = nullptr);
+    ~DefaultInputWatch() override;
+
+    // The default input's name as last heard; empty before the first answer.
+    [[nodiscard]] QByteArray current() const { return m_current; }
+
+Q_SIGNALS:
+    void defaultChanged();
+
+private:
+    void look();
+
+    std::unique_ptr<AudioDevices> m_devices;
+    QByteArray m_current;
+    bool m_heard = false;
+};
+
+} // namespace mivel
