@@ -403,8 +403,9 @@ QCoro::Task<HandOffResult> OrdersMailHandler::applyRecent(QList<StoredReading> r
     });
     const Tidied tidied = co_await work;
     if (m_log)
-        for (const Order &o : tidied.removed)
-            m_log(QStringLiteral("Removed an order from %1: its number belongs to a bill or booking mail").arg(o.merchant));
+        // No shop, number or mail in the log: only what happened.
+        for (std::size_t i = 0; i < tidied.removed.size(); ++i)
+            m_log(QStringLiteral("Removed an order: its number belongs to a bill or booking mail"));
     if (tidied.changed && m_changed)
         m_changed();
     co_return tidied.changed;

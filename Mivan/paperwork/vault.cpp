@@ -414,9 +414,156 @@ bool Vault::insideVault(const QString &path) const
     return (parent + u'/').startsWith(vault + u'/');
 }
 
+namespace {
+
+// Whether the first bytes are those of a PDF or a picture the vault shows.
+bool receiptBytes(const QByteArray &head)
+{
+    if (head.startsWith("%PDF-") || head.startsWith("\x89PNG\r\n\x1a\n") || head.startsWith("\xff\xd8\xff")
+        || head.startsWith("GIF87a") || head.startsWith("GIF89a") || head.startsWith("II*\0") || head.startsWith("MM\0*"))
+        return true;
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
+        return true;
+    // HEIF and AVIF: an ISO base media "ftyp" box with a picture brand.
+    if (head.mid(4, 4) == "ftyp") {
+        const QByteArray brand = head.mid(8, 4);
+        return brand == "heic" || brand == "heix" || brand == "mif1" || brand == "msf1" || brand == "heif"
+               || brand == "avif";
+    }
+    return false;
+}
+
+std::optional<QString> problemOf(QFile &file)
+{
+    const qint64 size = file.size();
+    if (size == 0)
+        return QStringLiteral("is empty");
+    if (size > kLargestReceipt)
+        return QStringLiteral("is larger than %1 MB").arg(kLargestReceipt / (1024 * 1024));
+    if (!receiptBytes(file.peek(16)))
+        return QStringLiteral("is not a PDF or a picture");
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> receiptFileProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return QStringLiteral("is not a file");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("can't be opened");
+    return problemOf(file);
+}
+
+std::expected<QByteArray, QString> readReceiptFile(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return std::unexpected(QStringLiteral("is not a file"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(QStringLiteral("can't be opened"));
+    if (const std::optional<QString> problem = problemOf(file))
+        return std::unexpected(*problem);
+    QByteArray data = file.read(kLargestReceipt + 1);
+    if (file.error() != QFileDevice::NoError)
+        return std::unexpected(QStringLiteral("can't be read"));
+    if (data.size() > kLargestReceipt)
+        return std::unexpected(QStringLiteral("is larger than %1 MB").arg(kLargestReceipt / (1024 * 1024)));
+    if (data.isEmpty())
+        return std::unexpected(QStringLiteral("is empty"));
+    return data;
+}
+
+namespace {
+
+// A key with the name a copy was made from: "<day> " or "<day> <n> " in front of a copy's name
+// left out, so a copy and the file it came from are one paper.
+QString madeFromKey(const QString &key)
+{
+    static const QRegularExpression copyPrefix(QStringLiteral("^(.*\\|[^|]*\\|)\\d{4}-\\d{2}-\\d{2} (\\d+ )?(.+)$"));
+    const QRegularExpressionMatch m = copyPrefix.match(key);
+    return m.hasMatch() ? m.captured(1) + m.captured(3) : key;
+}
+
+} // namespace
+
+VaultAdded addReceiptFile(Vault &vault, const QString &path, Finding<VaultEntry> finding)
+{
+    // The paper as its copy will be known (without an amount, by the file's name).
+    VaultEntry probe = finding.item;
+    probe.file = path;
+    const QString key = madeFromKey(probe.key());
+    const auto samePaper = [&key](const VaultEntry &e) { return madeFromKey(e.key()) == key; };
+    // The user adds it: a paper they removed before is taken again.
+    vault.allowAgainWhere([&key](const QString &dismissed) { return madeFromKey(dismissed) == key; });
+    const auto known = vault.list().store().read([&samePaper](const FoundKept<VaultEntry> &kept) {
+        std::pair<std::optional<VaultEntry>, bool> found; // (entry, asked)
+        for (const VaultEntry &e : kept.list)
+            if (samePaper(e))
+                return std::pair<std::optional<VaultEntry>, bool>{e, false};
+        for (const VaultEntry &e : kept.maybes)
+            if (samePaper(e))
+                return std::pair<std::optional<VaultEntry>, bool>{e, true};
+        return found;
+    });
+    VaultAdded added;
+    if (known.first) {
+        if (!known.second) {
+            added.kind = VaultAdded::Kind::Known;
+            return added;
+        }
+        // Waiting for a word, and now added by the user: kept.
+        const auto saved = vault.confirm(*known.first);
+        added.kind = saved ? VaultAdded::Kind::Kept : VaultAdded::Kind::Failed;
+        added.error = saved ? QString() : saved.error();
+        return added;
+    }
+    std::optional<QString> stored;
+    if (const auto data = readReceiptFile(path))
+        if ((stored = vault.storeFile(*data, QFileInfo(path).fileName(), finding.item.date)))
+            finding.item.file = *stored;
+    const FoundList<VaultEntry>::AddResult result = vault.addFindings({finding});
+    if (stored) {
+        const bool held = vault.list().store().read([&stored](const FoundKept<VaultEntry> &kept) {
+            auto holds = [&stored](const VaultEntry &e) { return e.file == stored; };
+            return std::any_of(kept.list.begin(), kept.list.end(), holds)
+                   || std::any_of(kept.maybes.begin(), kept.maybes.end(), holds);
+        });
+        if (!held)
+            QFile::remove(*stored);
+    }
+    if (!result.saved) {
+        added.kind = VaultAdded::Kind::Failed;
+        added.error = result.saved.error();
+    } else if (!result.added.empty()) {
+        added.kind = VaultAdded::Kind::Kept;
+    } else if (!result.maybes.empty()) {
+        added.kind = VaultAdded::Kind::ToCheck;
+    } else if (!result.changed.empty()) {
+        added.kind = VaultAdded::Kind::Known;
+    } else {
+        added.kind = VaultAdded::Kind::Nothing;
+    }
+    return added;
+}
+
 std::expected<void, QString> Vault::remove(const VaultEntry &entry)
 {
-    auto saved = m_list.store().update([&entry](FoundKept<VaultEntry> &kept) { kept.dismiss(entry); });
+    FoundKept<VaultEntry> before;
+    m_list.store().modify([&](FoundKept<VaultEntry> &kept) {
+        before = kept;
+        kept.dismiss(entry);
+    });
+    auto saved = m_list.store().save();
+    if (!saved) {
+        // Still in the file: the entry stays in the list, and its copy stays with it.
+        m_list.store().setValue(std::move(before));
+        bump();
+        return saved;
+    }
     bump();
     if (entry.file && insideVault(*entry.file)) {
         const QFileInfo info(*entry.file);
@@ -428,9 +575,27 @@ std::expected<void, QString> Vault::remove(const VaultEntry &entry)
 
 std::expected<void, QString> Vault::confirm(const VaultEntry &entry)
 {
-    auto saved = m_list.store().update([&entry](FoundKept<VaultEntry> &kept) { kept.confirm(entry); });
+    FoundKept<VaultEntry> before;
+    m_list.store().modify([&](FoundKept<VaultEntry> &kept) {
+        before = kept;
+        kept.confirm(entry);
+    });
+    auto saved = m_list.store().save();
+    if (!saved)
+        m_list.store().setValue(std::move(before));
     bump();
     return saved;
+}
+
+std::vector<VaultEntry> Vault::maybes() const
+{
+    return m_list.store().read([](const FoundKept<VaultEntry> &kept) { return kept.maybes; });
+}
+
+void Vault::allowAgainWhere(const std::function<bool(const QString &key)> &refused)
+{
+    m_list.store().modify([&refused](FoundKept<VaultEntry> &kept) { kept.dismissed.removeIf(refused); });
+    bump();
 }
 
 QStringList Vault::queryWords(const QString &query)

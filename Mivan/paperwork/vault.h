@@ -127,6 +127,38 @@ struct VaultLedger {
 // apostrophe as "'", blanks and tabs trimmed, lower case.
 [[nodiscard]] QString vaultFold(const QString &text);
 
+// The largest file the vault takes as a receipt.
+inline constexpr qint64 kLargestReceipt = 25LL * 1024 * 1024;
+
+// Why a file can't be a receipt in the vault, in words to show after its name ("is empty", "is
+// not a PDF or a picture", "is larger than 25 MB"); none when it is a PDF or a picture by its
+// first bytes (whatever its name says), not empty, of at most kLargestReceipt bytes. Reads at
+// most a few bytes.
+[[nodiscard]] std::optional<QString> receiptFileProblem(const QString &path);
+// The bytes of a receipt's file, read only when receiptFileProblem finds nothing (the size is
+// checked again on the open file, so a file grown meanwhile is refused).
+[[nodiscard]] std::expected<QByteArray, QString> readReceiptFile(const QString &path);
+
+class Vault;
+
+// What adding one receipt's file came to.
+struct VaultAdded {
+    enum class Kind {
+        Kept,    // a new entry in the list
+        ToCheck, // a new maybe, waiting for the user's word
+        Known,   // the paper was kept or asked about already (filled in where it said more)
+        Nothing, // not taken (too unsure a reading, or five new maybes already)
+        Failed,  // the list couldn't be written
+    };
+    Kind kind = Kind::Nothing;
+    QString error; // Failed: why
+};
+
+// A file the user added as a receipt, with the finding read from it: a paper they removed
+// before is taken again, the file's copy is kept when the paper has none, and a copy no entry
+// ends up holding is deleted again. File work: run it off the main thread.
+[[nodiscard]] VaultAdded addReceiptFile(Vault &vault, const QString &path, Finding<VaultEntry> finding);
+
 class Vault
 {
 public:
@@ -168,10 +200,16 @@ public:
 
     // Forgets the entry (every entry and maybe of its key; the key is remembered so the paper
     // doesn't come back) and deletes its stored copy when that lies inside the vault folder
-    // (real paths compared, so "vault-old/" or "vault/../x" never count).
+    // (real paths compared, so "vault-old/" or "vault/../x" never count). When the list can't
+    // be written nothing changes: the entry and its copy stay, and the error says why.
     std::expected<void, QString> remove(const VaultEntry &entry);
-    // The user's word on a maybe.
+    // The user's yes on a maybe: kept. Unchanged when the list can't be written.
     std::expected<void, QString> confirm(const VaultEntry &entry);
+    // The entries waiting for the user's word, as stored.
+    [[nodiscard]] std::vector<VaultEntry> maybes() const;
+    // The user adds a paper they removed before: the dismissed keys `refused` picks are no longer
+    // refused (saved with the next change).
+    void allowAgainWhere(const std::function<bool(const QString &key)> &refused);
 
     // Whether a paper of this key would take a new copy: not dismissed, and no kept entry or maybe
     // of the key has one (a mail or file read again leaves no second copy behind).

@@ -101,24 +101,35 @@ QCoro::Task<std::optional<FileRouteOutcome>> VaultFileRoute::route(FileReading r
         if (!finding)
             return std::nullopt;
         finding->item.source = reading.fromMail ? QStringLiteral("mail") : QStringLiteral("file");
-        if (vault->wantsCopy(finding->item.key())) {
-            QFile file(reading.file);
-            if (file.open(QIODevice::ReadOnly)) {
-                const QByteArray data = file.readAll();
-                if (file.error() == QFileDevice::NoError)
-                    if (const auto stored = vault->storeFile(data, QFileInfo(reading.file).fileName(), finding->item.date))
-                        finding->item.file = *stored;
-            }
-        }
-        vault->addFindings({*finding});
         const QString key = finding->item.key();
         const bool dismissed = vault->list().store().read([&key](const FoundKept<VaultEntry> &k) { return k.dismissed.contains(key); });
         if (dismissed)
             return std::nullopt; // a paper the user removed: the next reading is tried
+        std::optional<QString> stored;
+        if (vault->wantsCopy(key)) {
+            // Only a PDF or a picture of a bounded size is copied.
+            if (const auto data = readReceiptFile(reading.file))
+                if ((stored = vault->storeFile(*data, QFileInfo(reading.file).fileName(), finding->item.date)))
+                    finding->item.file = *stored;
+        }
+        const FoundList<VaultEntry>::AddResult result = vault->addFindings({*finding});
+        auto holds = [&key](const std::vector<VaultEntry> &entries) {
+            return std::any_of(entries.begin(), entries.end(), [&key](const VaultEntry &e) { return e.key() == key; });
+        };
+        const bool inList = vault->list().store().read([&holds](const FoundKept<VaultEntry> &k) { return holds(k.list); });
+        const bool asked = !inList && vault->list().store().read([&holds](const FoundKept<VaultEntry> &k) { return holds(k.maybes); });
+        if (stored && !inList && !asked)
+            QFile::remove(*stored);
+        if (!inList && !asked)
+            return std::nullopt; // not taken: the next reading is tried
         QString text = QStringLiteral("A receipt from %1").arg(finding->item.merchant);
         if (finding->item.amount)
             text += QStringLiteral(" for ") + QString::number(*finding->item.amount, 'f', 2)
                     + (finding->item.currency ? u' ' + *finding->item.currency : QString());
+        if (!result.saved)
+            return text + QStringLiteral(": it couldn't be kept in the vault (") + result.saved.error() + u')';
+        if (asked)
+            return text + QStringLiteral(", maybe: say whether to keep it in Life \u203A Documents \u203A Receipts & warranties");
         return text + QStringLiteral(", kept in the vault");
     });
     const std::optional<QString> text = co_await work;

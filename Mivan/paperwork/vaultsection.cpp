@@ -47,6 +47,7 @@ void VaultSection::reload()
 {
     m_on = !m_s.on || m_s.on();
     m_entries = m_s.vault ? m_s.vault->keptNewestFirst() : std::vector<VaultEntry>{};
+    m_maybeEntries = m_s.vault ? m_s.vault->maybes() : std::vector<VaultEntry>{};
     rebuild();
 }
 
@@ -150,8 +151,45 @@ void VaultSection::rebuild()
                               {QStringLiteral("file"), e.file.has_value()},
                               {QStringLiteral("evidence"), e.evidence.value_or(QString())}};
     }
+    m_maybes.clear();
+    for (const VaultEntry &e : m_maybeEntries) {
+        QString detail = detailOf(e);
+        const QString amount = vaultAmountText(e, region, currency);
+        if (!amount.isEmpty())
+            detail = detail.isEmpty() ? amount : detail + QStringLiteral(" \u00B7 ") + amount;
+        m_maybes << QVariantMap{{QStringLiteral("id"), e.id.toString(QUuid::WithoutBraces).toUpper()},
+                                {QStringLiteral("title"), e.title},
+                                {QStringLiteral("detail"), detail},
+                                {QStringLiteral("symbol"), VaultEntry::kindSymbol(e.kind)},
+                                {QStringLiteral("evidence"), e.evidence.value_or(QString())}};
+    }
     m_summary = summaryOf(m_entries, now);
     Q_EMIT changed();
+}
+
+void VaultSection::keepMaybe(const QString &id)
+{
+    const std::optional<VaultEntry> e = entry(id);
+    if (!e || !m_s.vault)
+        return;
+    const auto saved = m_s.vault->confirm(*e);
+    m_message = saved ? QStringLiteral("Kept \u201c%1\u201d in the vault.").arg(e->title) : saved.error();
+    Q_EMIT addingChanged();
+    reload();
+    if (saved)
+        Q_EMIT edited();
+}
+
+void VaultSection::dropMaybe(const QString &id)
+{
+    const std::optional<VaultEntry> e = entry(id);
+    if (!e || !m_s.vault)
+        return;
+    // Not a receipt: its key is remembered so the paper isn't asked about again, and its copy goes.
+    const auto removed = m_s.vault->remove(*e);
+    m_message = removed ? QString() : removed.error();
+    Q_EMIT addingChanged();
+    reload();
 }
 
 std::optional<VaultEntry> VaultSection::entry(const QString &id) const
@@ -160,10 +198,17 @@ std::optional<VaultEntry> VaultSection::entry(const QString &id) const
     for (const VaultEntry &e : m_entries)
         if (e.id == wanted)
             return e;
-    if (m_s.vault)
+    for (const VaultEntry &e : m_maybeEntries)
+        if (e.id == wanted)
+            return e;
+    if (m_s.vault) {
         for (const VaultEntry &e : m_s.vault->kept())
             if (e.id == wanted)
                 return e;
+        for (const VaultEntry &e : m_s.vault->maybes())
+            if (e.id == wanted)
+                return e;
+    }
     return std::nullopt;
 }
 
@@ -309,9 +354,16 @@ QCoro::Task<void> VaultSection::readFiles(QStringList paths)
     Q_EMIT addingChanged();
     ReadFile read = m_s.read;
     Vault *vault = m_s.vault;
-    int kept = 0;
+    int kept = 0, toCheck = 0;
+    QStringList refused, known, unread;
+    std::optional<QString> failed;
     for (const QString &path : std::as_const(paths)) {
         const QFileInfo info(path);
+        // Checked before anything is read or goes to the AI.
+        if (const std::optional<QString> problem = receiptFileProblem(path)) {
+            refused << info.fileName() + u' ' + *problem;
+            continue;
+        }
         QDateTime fileDate = info.birthTime();
         if (!fileDate.isValid())
             fileDate = info.lastModified();
@@ -326,29 +378,51 @@ QCoro::Task<void> VaultSection::readFiles(QStringList paths)
             co_return;
         Finding<VaultEntry> f = fileFinding(reading.readings, info.completeBaseName(), reading.text, fileDate,
                                             vault ? vault->ledger().lookups : MoneyLookups{});
-        if (vault) {
-            // The copy, the save and the links are file work: off the main thread.
-            QFuture<void> keeping = QtConcurrent::run([vault, path, f, keep = m_s.keep]() mutable {
-                QFile file(path);
-                if (file.open(QIODevice::ReadOnly)) {
-                    const QByteArray data = file.readAll();
-                    if (file.error() == QFileDevice::NoError)
-                        if (const std::optional<QString> stored = vault->storeFile(data, QFileInfo(path).fileName(), f.item.date))
-                            f.item.file = *stored;
-                }
-                vault->addFindings({f});
-            });
-            co_await keeping;
-            if (!self)
-                co_return;
+        if (!vault)
+            continue;
+        // The copy, the save and the links are file work: off the main thread.
+        QFuture<VaultAdded> keeping = QtConcurrent::run([vault, path, f, keep = m_s.keep]() mutable {
+            return addReceiptFile(*vault, path, std::move(f));
+        });
+        const VaultAdded added = co_await keeping;
+        if (!self)
+            co_return;
+        switch (added.kind) {
+        case VaultAdded::Kind::Kept:
             ++kept;
+            break;
+        case VaultAdded::Kind::ToCheck:
+            ++toCheck;
+            break;
+        case VaultAdded::Kind::Known:
+            known << info.fileName();
+            break;
+        case VaultAdded::Kind::Nothing:
+            unread << info.fileName();
+            break;
+        case VaultAdded::Kind::Failed:
+            failed = added.error;
+            break;
         }
     }
     --m_reading;
     m_adding = false;
-    m_message = kept == 0 ? QString()
-                          : kept == 1 ? QStringLiteral("Kept 1 receipt in the vault.")
-                                      : QStringLiteral("Kept %1 receipts in the vault.").arg(kept);
+    QStringList lines;
+    if (failed)
+        lines << *failed;
+    if (kept > 0)
+        lines << (kept == 1 ? QStringLiteral("Kept 1 receipt in the vault.")
+                            : QStringLiteral("Kept %1 receipts in the vault.").arg(kept));
+    if (toCheck > 0)
+        lines << (toCheck == 1 ? QStringLiteral("1 receipt waits for your word below.")
+                               : QStringLiteral("%1 receipts wait for your word below.").arg(toCheck));
+    if (!known.isEmpty())
+        lines << QStringLiteral("Already in the vault: %1.").arg(known.join(QStringLiteral(", ")));
+    if (!unread.isEmpty())
+        lines << QStringLiteral("Not read as a receipt: %1.").arg(unread.join(QStringLiteral(", ")));
+    if (!refused.isEmpty())
+        lines << QStringLiteral("Not kept: %1.").arg(refused.join(QStringLiteral("; ")));
+    m_message = lines.join(u' ');
     Q_EMIT addingChanged();
     reload();
     Q_EMIT edited();

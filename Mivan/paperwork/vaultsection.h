@@ -40,6 +40,7 @@ class VaultSection : public QObject
     Q_PROPERTY(bool showAll READ showAll WRITE setShowAll NOTIFY changed)
     Q_PROPERTY(bool adding READ adding NOTIFY addingChanged)
     Q_PROPERTY(QString message READ message NOTIFY addingChanged)
+    Q_PROPERTY(QVariantList maybes READ maybes NOTIFY changed)
 
 public:
     // What a picked file gives before it is kept: its text, and the AI's readings of that text as
@@ -68,6 +69,8 @@ public:
     // {"id", "title", "detail", "symbol", "warranty" (pill text or ""), "amount", "file" (bool),
     // "evidence"}
     [[nodiscard]] QVariantList rows() const { return m_rows; }
+    // The papers waiting for the user's word, each {"id", "title", "detail", "symbol", "evidence"}.
+    [[nodiscard]] QVariantList maybes() const { return m_maybes; }
     // "3 kept · 1 under warranty · private to this computer"
     [[nodiscard]] QString summary() const { return m_summary; }
     [[nodiscard]] bool empty() const { return m_entries.empty(); }
@@ -85,6 +88,9 @@ public:
 
     Q_INVOKABLE void reload();
     Q_INVOKABLE void remove(const QString &id);
+    // A maybe's "Yes" (kept) and "No" (forgotten, its copy removed, not asked again).
+    Q_INVOKABLE void keepMaybe(const QString &id);
+    Q_INVOKABLE void dropMaybe(const QString &id);
     Q_INVOKABLE void open(const QString &id);
     // Dropped or chosen files: local regular files only, read one after another.
     Q_INVOKABLE void addFiles(const QList<QUrl> &urls);
@@ -123,6 +129,8 @@ private:
 
     Services m_s;
     std::vector<VaultEntry> m_entries;
+    std::vector<VaultEntry> m_maybeEntries;
+    QVariantList m_maybes;
     bool m_on = true;
     QVariantList m_rows;
     QString m_summary;

@@ -3,6 +3,8 @@
 
 #include "paperwork/ordersmail.h"
 
+#include "support/coro.h"
+
 #include <gtest/gtest.h>
 
 using namespace mivel;
@@ -259,4 +261,25 @@ TEST(OrdersTidying, TheIndexedWalkMergesAsThePairwiseRuleDoes)
     EXPECT_GT(pairwise.second, 0);
     EXPECT_EQ(indexed.second, pairwise.second);
     EXPECT_EQ(indexed.first, pairwise.first);
+}
+
+TEST(OrdersTidying, TheLogSaysWhatWasRemovedNeverWhoFrom)
+{
+    Orders orders(std::nullopt);
+    Order misread;
+    misread.merchant = QStringLiteral("Farmacia Verdi");
+    misread.number = QStringLiteral("INV-2026-0042");
+    orders.list().add({{misread, 0.9, {}}});
+    MailSense::Reading billMail = reading("bill");
+    billMail.invoice = QStringLiteral("inv 2026 0042");
+    billMail.certainty = QStringLiteral("sure");
+    QStringList logged;
+    OrdersMailHandler handler(orders, [] {}, [&](const QString &line) { logged << line; });
+    const HandOffResult result = test::await(handler.applyRecent({StoredReading{QStringLiteral("m1"), billMail}},
+                                                                 QDateTime::currentDateTimeUtc(), true));
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(orders.confirmed().empty());
+    ASSERT_EQ(logged.size(), 1);
+    for (const char *word : {"Farmacia", "Verdi", "INV", "0042"})
+        EXPECT_FALSE(logged[0].contains(QLatin1String(word), Qt::CaseInsensitive)) << qPrintable(logged[0]);
 }

@@ -56,6 +56,59 @@ ColumnLayout {
         color: HealthKit.secondaryText
     }
 
+    // Papers Mivel wasn't sure of: each asks for the user's word.
+    Repeater {
+        model: root.section ? root.section.maybes : []
+        delegate: HealthCard {
+            id: maybeCard
+            required property var modelData
+            objectName: "vaultMaybe"
+            Layout.fillWidth: true
+            radius: 16
+            padding: 14
+            dark: true
+            RowLayout {
+                width: maybeCard.contentWidth
+                spacing: 12
+                Symbol { name: maybeCard.modelData.symbol; size: 18; color: root.tint }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Text {
+                        Layout.fillWidth: true
+                        text: "Keep \u201c" + maybeCard.modelData.title + "\u201d in the vault?"
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: HealthKit.text
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        visible: text.length > 0
+                        text: maybeCard.modelData.detail
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 12
+                        color: HealthKit.secondaryText
+                    }
+                }
+                GraphiteButton {
+                    objectName: "vaultMaybeYes"
+                    text: "Yes"
+                    Accessible.name: "Keep " + maybeCard.modelData.title
+                    onClicked: root.section.keepMaybe(maybeCard.modelData.id)
+                }
+                GraphiteButton {
+                    objectName: "vaultMaybeNo"
+                    text: "No"
+                    Accessible.name: "Don't keep " + maybeCard.modelData.title
+                    onClicked: root.section.dropMaybe(maybeCard.modelData.id)
+                }
+            }
+        }
+    }
+
     DropArea {
         id: drop
         objectName: "vaultDrop"
