@@ -9,6 +9,19 @@
 
 #include <gtest/gtest.h>
 
+// GIO names a member "signals", which Qt keeps as a word of its own
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
+// GNOME's settings from this process's memory, set before anything reads them: the desktop's
+// clock format never comes from the machine's user.
+[[maybe_unused]] static const bool kMemorySettings = [] {
+    qputenv("GSETTINGS_BACKEND", "memory");
+    return true;
+}();
+
 namespace mivel::test {
 namespace {
 
@@ -459,6 +472,34 @@ TEST(TripStub, EveryTimeIsOnTheAirportOfItsEnd)
     const TripStub flying = buildStub(trip, in, london);
     EXPECT_TRUE(flying.small.startsWith(QStringLiteral("Lands 13:05 EST"))) << flying.small.toStdString();
     EXPECT_EQ(countdown(trip, in.now, std::nullopt, london).text, QStringLiteral("Arrives 13:05 EST"));
+}
+
+} // namespace
+} // namespace mivel::test
+
+namespace mivel::test {
+namespace {
+
+TEST(DesktopClock, TheDesktopsClockFormatIsReadAtEveryUse)
+{
+    EXPECT_EQ(hourCycleOf("24h"), HourCycle::TwentyFour);
+    EXPECT_EQ(hourCycleOf("12h"), HourCycle::Twelve);
+    EXPECT_EQ(hourCycleOf("AM/PM"), HourCycle::Locale);
+    EXPECT_EQ(hourCycleOf(nullptr), HourCycle::Locale);
+    // GNOME's setting, in this process's memory back end (never the user's own settings)
+    ASSERT_EQ(qgetenv("GSETTINGS_BACKEND"), QByteArray("memory"));
+    GSettingsSchemaSource *source = g_settings_schema_source_get_default();
+    GSettingsSchema *schema = source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE) : nullptr;
+    if (!schema)
+        GTEST_SKIP() << "no desktop interface schema installed (gsettings-desktop-schemas)";
+    g_settings_schema_unref(schema);
+    GSettings *settings = g_settings_new("org.gnome.desktop.interface");
+    g_settings_set_string(settings, "clock-format", "12h");
+    EXPECT_EQ(desktopHourCycle(), HourCycle::Twelve);
+    EXPECT_EQ(TripClock::desktop().hours, HourCycle::Twelve);
+    g_settings_set_string(settings, "clock-format", "24h");
+    EXPECT_EQ(desktopHourCycle(), HourCycle::TwentyFour);
+    g_object_unref(settings);
 }
 
 } // namespace
