@@ -53,13 +53,21 @@ std::optional<std::pair<QString, bool>> categoryOf(const VaultEntry &e)
     return std::nullopt;
 }
 
+// Every line's currency as its ISO code, whatever the paper wrote ("€", "eur", "EUR"), so one
+// currency makes one total; a text that names none is the home currency, as its code.
 QString codeOf(const QString &currency, const QString &region, const std::optional<QString> &home)
 {
-    if (const std::optional<QString> code = currencyCode(currency, region))
+    const QString written = currency.trimmed();
+    if (const std::optional<QString> code = currencyCode(written, region))
         return *code;
-    if (currency.size() == 3)
-        return currency.toUpper();
-    return regionCurrency(region, home);
+    if (written.size() == 3 && std::all_of(written.cbegin(), written.cend(), [](QChar c) { return c.isLetter(); }))
+        return written.toUpper();
+    if (home && !home->trimmed().isEmpty() && home->trimmed() != written)
+        return codeOf(*home, region, std::nullopt);
+    const QString regional = regionCurrency(region, std::nullopt);
+    if (const std::optional<QString> code = currencyCode(regional, region))
+        return *code;
+    return regional;
 }
 
 QString isoDay(const QDateTime &when)
@@ -130,7 +138,7 @@ std::vector<Line> lines(const QDateTime &start, const QDateTime &end, const std:
         l.date = *e.date;
         l.merchant = e.merchant;
         l.amount = *e.amount;
-        l.currency = e.currency && !e.currency->isEmpty() ? *e.currency : regionCurrency(region, homeCurrency);
+        l.currency = codeOf(e.currency.value_or(QString()), region, homeCurrency);
         l.tag = category->first;
         l.receipt = true;
         l.file = e.file;
@@ -151,7 +159,7 @@ std::vector<Line> lines(const QDateTime &start, const QDateTime &end, const std:
     for (const VaultEntry &e : vault)
         if (e.amount && e.date && categoryOf(e))
             covers.push_back({e.date->toSecsSinceEpoch(), *e.amount, e.merchant,
-                              e.currency && !e.currency->isEmpty()
+                              e.currency && !e.currency->trimmed().isEmpty()
                                   ? std::optional<QString>(codeOf(*e.currency, region, homeCurrency))
                                   : std::nullopt});
     for (const Expense &x : expenses) {

@@ -430,3 +430,37 @@ TEST_F(YearPackExport, ExportGoesIntoTheFolderTheDesktopsChooserGives)
     ASSERT_TRUE(test::waitUntil([&] { return askedHere == 1; }));
     EXPECT_EQ(picker->requests().size(), 3);
 }
+
+TEST(YearPackTotals, OneCurrencyIsOneTotalHoweverItIsWritten)
+{
+    struct Case {
+        const char *written;
+        const char *code;
+    };
+    const Case cases[] = {{"€", "EUR"}, {"eur", "EUR"}, {" EUR ", "EUR"}, {"", "EUR"}, {"£", "GBP"}, {"gbp", "GBP"}};
+    for (const Case &c : cases) {
+        VaultEntry written = receipt("Farmacia Verdi", 20, "2025-03-01T10:00:00Z", {s("medical")});
+        written.currency = s(c.written);
+        VaultEntry plain = receipt("Dentista", 80, "2025-04-01T10:00:00Z", {s("medical")});
+        plain.currency = s(c.code);
+        const std::vector<Line> l = gather({written, plain}, {payment("OTTICA", -30, "2025-05-05T10:00:00Z")});
+        for (const Line &line : l)
+            EXPECT_TRUE(line.currency.size() == 3 && line.currency == line.currency.toUpper()) << c.written << " " << qPrintable(line.currency);
+        const std::vector<Total> t = totals(l);
+        if (QLatin1String(c.code) == QLatin1String("EUR")) {
+            ASSERT_EQ(t.size(), 1u) << "\"" << c.written << "\" and EUR are one currency";
+            EXPECT_EQ(t[0].id(), s("medical|EUR"));
+            EXPECT_DOUBLE_EQ(t[0].total, 130);
+        } else {
+            ASSERT_EQ(t.size(), 2u) << c.written;
+            EXPECT_EQ(t[0].id(), s("medical|GBP")) << c.written;
+            EXPECT_DOUBLE_EQ(t[0].total, 100);
+        }
+    }
+    // A home currency written as a sign is its code too.
+    VaultEntry unnamed = receipt("Farmacia Verdi", 20, "2025-03-01T10:00:00Z", {s("medical")});
+    unnamed.currency.reset();
+    const std::vector<Line> l = lines(kStart, kEnd, {unnamed}, {}, s("IT"), s("€"), {});
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0].currency, s("EUR"));
+}
