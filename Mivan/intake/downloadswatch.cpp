@@ -50,8 +50,18 @@ bool DownloadsScan::isNewFile(const QFileInfo &file, const QSet<QString> &seen, 
 {
     if (!routedFileKinds().contains(file.suffix().toLower()))
         return false;
-    if (file.isSymLink() || !file.isFile() || file.size() < 1)
+    if (file.isSymLink() || !file.isFile())
         return false;
+    // An empty file is taken once it has stayed empty a minute with no download beside it
+    // (a browser makes the final name empty while the ".part" file fills), so that it is told.
+    if (file.size() < 1) {
+        const QDateTime modified = file.lastModified().toUTC();
+        if (!modified.isValid() || modified.toMSecsSinceEpoch() >= now.toMSecsSinceEpoch() - kEmptyForMs)
+            return false;
+        for (const char *part : {".part", ".crdownload", ".download"})
+            if (QFileInfo::exists(file.absoluteFilePath() + QLatin1String(part)))
+                return false;
+    }
     if (file.fileName().endsWith(QLatin1String(".download")))
         return false;
     if (seen.contains(seenEntry(file)))

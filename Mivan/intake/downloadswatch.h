@@ -11,7 +11,9 @@
 // the new files under one process-wide lock and remembers them in "files.seen" before handing
 // each one, in listing order and one at a time, to the router. A file is new when:
 //   - its lower-cased extension is one the router reads;
-//   - it is a regular file of at least one byte whose name doesn't end in ".download";
+//   - it is a regular file whose name doesn't end in ".download"; an empty one only once it has
+//     been empty a minute with no ".part", ".crdownload" or ".download" beside it (the router
+//     then tells that it couldn't be read);
 //   - it was last written at least 2 s before the scan (else it is still arriving);
 //   - it was added to the folder (its change time, else its birth) less than 24 hours ago;
 //   - its identity (path, inode, size and modification time) isn't remembered: next month's
@@ -45,6 +47,7 @@ class DownloadsScan
 public:
     static constexpr int kMostSeen = 600;
     static constexpr qint64 kStillArrivingMs = 2000;
+    static constexpr qint64 kEmptyForMs = 60'000;
     static constexpr qint64 kNewForSeconds = 86'400;
     static constexpr auto kSeenKey = "files.seen";
 

@@ -4,8 +4,10 @@
 #include "money/lockedfiles.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLocale>
 #include <QStringDecoder>
 #include <QUuid>
@@ -60,6 +62,17 @@ QCoro::Task<FileRouteOutcome> FileRouter::route(QString file, std::optional<File
     if (!routedFileKinds().contains(kind))
         co_return FileOutcome::Nothing{};
 
+    // A file of Downloads that can't be read is named in one notice after the scan.
+    const bool fromDownloads = announce && !mail;
+    if (const std::optional<QString> why = unreadable(file)) {
+        if (fromDownloads) {
+            QMutexLocker locker(&m_unreadLock);
+            m_unread << QFileInfo(file).fileName() + u' ' + *why;
+            m_unreadFiles << file;
+        }
+        co_return FileOutcome::Nothing{};
+    }
+
     if (kind == QLatin1String("pdf") && m_services.isLocked && m_services.locked) {
         auto isLocked = m_services.isLocked;
         QFuture<bool> looking = QtConcurrent::run([isLocked, file] { return isLocked(file); });
@@ -78,7 +91,16 @@ QCoro::Task<FileRouteOutcome> FileRouter::route(QString file, std::optional<File
         auto reading = m_services.documentText(file);
         text = co_await std::move(reading);
     }
-    if (text.trimmed().isEmpty() || !m_services.readFile)
+    if (text.trimmed().isEmpty()) {
+        // A photo without words is no fault; a PDF or a table without text is.
+        if (fromDownloads && (kind == QLatin1String("pdf") || kind == QLatin1String("csv"))) {
+            QMutexLocker locker(&m_unreadLock);
+            m_unread << QFileInfo(file).fileName() + QStringLiteral(" has no text Mivel could read");
+            m_unreadFiles << file;
+        }
+        co_return FileOutcome::Nothing{};
+    }
+    if (!m_services.readFile)
         co_return FileOutcome::Nothing{};
 
     auto reading = m_services.readFile(file, text, mail, received, now);
@@ -110,7 +132,7 @@ QCoro::Task<FileRouteOutcome> FileRouter::routeLocked(QString file, std::optiona
     item.added = this->now();
     locked->list(std::move(item));
     if (announce)
-        tellUser(QStringLiteral("A file is locked"), FileRouterText::lockedBody(file, mail), mail);
+        tellUser(QStringLiteral("A file is locked"), FileRouterText::lockedBody(file, mail), file, mail);
     co_return FileOutcome::Locked{};
 }
 
@@ -119,10 +141,104 @@ void FileRouter::announce(const FileRouteOutcome &outcome, const QString &file, 
     const std::optional<std::pair<QString, QString>> texts = FileRouterText::notice(outcome, file, mail);
     if (!texts)
         return;
-    tellUser(texts->first, texts->second, mail);
+    tellUser(texts->first, texts->second, file, mail);
 }
 
-void FileRouter::tellUser(const QString &title, const QString &body, const std::optional<FileOrigin> &mail)
+std::optional<QString> FileRouter::unreadable(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return QStringLiteral("is gone");
+    if (info.size() == 0)
+        return QStringLiteral("is empty");
+    if (info.size() > kLargestFile)
+        return QStringLiteral("is too large to read (more than %1 MB)").arg(kLargestFile / (1024 * 1024));
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("can't be opened");
+    const QByteArray head = in.read(1024);
+    const QString kind = info.suffix().toLower();
+    if (kind == QLatin1String("pdf")) {
+        // The header may follow a little junk, as readers allow.
+        if (!head.contains("%PDF-"))
+            return QStringLiteral("isn't really a PDF");
+        return std::nullopt;
+    }
+    if (kind == QLatin1String("jpg") || kind == QLatin1String("jpeg") || kind == QLatin1String("png")
+        || kind == QLatin1String("heic")) {
+        const bool picture = head.startsWith("\xff\xd8\xff") || head.startsWith("\x89PNG\r\n\x1a\n")
+                             || (head.mid(4, 4) == "ftyp"
+                                 && QList<QByteArray>{"heic", "heix", "mif1", "msf1", "heif", "avif"}.contains(head.mid(8, 4)));
+        if (!picture)
+            return QStringLiteral("isn't really a picture");
+        in.close();
+        // The size from the header alone: nothing is decoded here.
+        QImageReader reader(file);
+        const QSize size = reader.size();
+        if (size.isValid() && qint64(size.width()) * size.height() > kLargestPicturePixels)
+            return QStringLiteral("is a picture too large to read (%1 \u00D7 %2 pixels)").arg(size.width()).arg(size.height());
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void FileRouter::tellUnreadable()
+{
+    QStringList unread, files;
+    {
+        QMutexLocker locker(&m_unreadLock);
+        unread.swap(m_unread);
+        files.swap(m_unreadFiles);
+    }
+    if (unread.isEmpty())
+        return;
+    const QString title = unread.size() == 1 ? QStringLiteral("A file Mivel couldn't read")
+                                             : QStringLiteral("%1 files Mivel couldn't read").arg(unread.size());
+    const QString body = unread.join(QStringLiteral("; ")) + QStringLiteral(". Nothing was done with %1.")
+                                                                 .arg(unread.size() == 1 ? QStringLiteral("it")
+                                                                                         : QStringLiteral("them"));
+    QStringList keys;
+    for (const QString &f : std::as_const(files))
+        keys << noticeKey(QString(), f);
+    const QString key = QStringLiteral("file.unreadable|")
+                        + QString::fromLatin1(QCryptographicHash::hash(keys.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex());
+    const QDateTime at = now();
+    if (m_services.log) {
+        ActivityEntry entry;
+        entry.id = QUuid::createUuid();
+        entry.date = at;
+        entry.tool = QStringLiteral("file_router");
+        entry.title = title;
+        entry.detail = body;
+        entry.origin = QStringLiteral("Downloads");
+        entry.ok = false;
+        m_services.log(std::move(entry));
+    }
+    if (m_services.tell)
+        m_services.tell(FileNotice{key, title, body}, at);
+}
+
+QString FileRouter::noticeKey(const QString &title, const QString &file)
+{
+    constexpr qint64 kLargestHashed = 256LL * 1024 * 1024;
+    QString digest;
+    const QFileInfo info(file);
+    QFile in(file);
+    if (info.isFile() && info.size() <= kLargestHashed && in.open(QIODevice::ReadOnly)) {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (hash.addData(&in) && in.error() == QFileDevice::NoError)
+            digest = QString::fromLatin1(hash.result().toHex());
+    }
+    if (digest.isEmpty()) {
+        const QByteArray seen = (info.absoluteFilePath() + u'|' + QString::number(info.size()) + u'|'
+                                 + QString::number(info.lastModified().toMSecsSinceEpoch()))
+                                    .toUtf8();
+        digest = QString::fromLatin1(QCryptographicHash::hash(seen, QCryptographicHash::Sha256).toHex());
+    }
+    return QStringLiteral("file.") + title + u'|' + digest;
+}
+
+void FileRouter::tellUser(const QString &title, const QString &body, const QString &file, const std::optional<FileOrigin> &mail)
 {
     const QDateTime at = now();
     if (m_services.log) {
@@ -137,7 +253,7 @@ void FileRouter::tellUser(const QString &title, const QString &body, const std::
         m_services.log(std::move(entry));
     }
     if (m_services.tell)
-        m_services.tell(FileNotice{QStringLiteral("file.") + title + QLatin1Char('|') + body, title, body}, at);
+        m_services.tell(FileNotice{noticeKey(title, file), title, body}, at);
 }
 
 void routeUnlockedCopies(LockedFiles &locked, FileRouter &router)

@@ -18,6 +18,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QMutex>
 #include <QSet>
 #include <QString>
 
@@ -69,13 +70,33 @@ public:
     }
     // The outcome's plain name ("statement", "trip", "nothing"...), as the locked-files card reads it.
     [[nodiscard]] static QString outcomeName(const FileRouteOutcome &outcome);
+    // Why a file that arrived can't be read, in words after its name ("is empty", "isn't really a
+    // PDF", "is a picture too large to read (20000 × 20000 pixels)"); none when it may be read.
+    // Checked before anything is read, so nothing of such a file goes to the AI.
+    [[nodiscard]] static std::optional<QString> unreadable(const QString &file);
+    // One notice naming each file of Downloads routed since the last call that couldn't be read,
+    // and why; nothing when there was none.
+    void tellUnreadable();
+    // The largest picture read, in pixels.
+    static constexpr qint64 kLargestPicturePixels = 100'000'000;
+    // The largest file read.
+    static constexpr qint64 kLargestFile = 256LL * 1024 * 1024;
+
+    // The key of a notice about `file`: "file.", the title, "|" and the SHA-256 of the file's bytes
+    // (of its path, size and time when it can't be read whole, or holds more than 256 MiB). So the
+    // same file is told once, and next month's statement, with other bytes, is told again even
+    // when its notice reads the same.
+    [[nodiscard]] static QString noticeKey(const QString &title, const QString &file);
 
 private:
     QCoro::Task<FileRouteOutcome> routeLocked(QString file, std::optional<FileOrigin> mail, QDateTime now, bool announce);
-    void tellUser(const QString &title, const QString &body, const std::optional<FileOrigin> &mail);
+    void tellUser(const QString &title, const QString &body, const QString &file, const std::optional<FileOrigin> &mail);
     [[nodiscard]] QDateTime now() const;
 
     Services m_services;
+    QMutex m_unreadLock;
+    QStringList m_unread; // "name reason", since the last tellUnreadable
+    QStringList m_unreadFiles;
 };
 
 // The locked files' unlocked copies go first to the router `locked` had (the money area's

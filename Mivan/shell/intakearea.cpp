@@ -56,6 +56,8 @@ QCoro::Task<void> IntakeArea::scanNow()
     if (!*alive)
         co_return;
     --m_scans;
+    // The files of this pass that couldn't be read, in one notice.
+    m_router->tellUnreadable();
     if (routed > 0)
         logLine(QStringLiteral("Downloads: %1 new file(s) read").arg(routed));
 }

@@ -87,6 +87,20 @@ TEST(DownloadsScanTest, TheNewFileTest)
     EXPECT_EQ(f.scanNow(QDateTime::currentDateTimeUtc().addSecs(DownloadsScan::kNewForSeconds + 60)), 0);
 }
 
+TEST(DownloadsScanTest, AnEmptyFileIsTakenOnceItStaysEmpty)
+{
+    // Taken so the router can tell it couldn't be read; not while a browser is still filling it.
+    Folder f;
+    const QString empty = f.dir.write("empty.pdf", "");
+    age(empty, 120);
+    const QString arriving = f.dir.write("film.pdf", "");
+    age(arriving, 120);
+    f.dir.write("film.pdf.part", "half of it");
+    f.old("young.pdf", "");
+    EXPECT_EQ(f.scanNow(), 1);
+    EXPECT_EQ(f.routed, QStringList{"empty.pdf"});
+}
+
 TEST(DownloadsScanTest, NextMonthsStatementSavedOverThisMonthsIsNew)
 {
     Folder f;

@@ -291,7 +291,7 @@ TEST(FileRouterTable, EachKindReachesItsFeatureAndAnUnreadFileWaits)
 TEST(FileRouterRouting, KindsTextsAndWhatIsTold)
 {
     Desk d;
-    const QString upper = d.dir.write("SCAN.PDF", "x");
+    const QString upper = d.dir.write("SCAN.PDF", "%PDF-1.4 x");
     d.texts.insert(upper, QStringLiteral("Estratto conto"));
     EXPECT_EQ(d.route(upper), FileRouteOutcome(FileOutcome::Statement{12, 3}));
     ASSERT_EQ(d.reads.size(), 1) << "an upper-case PDF is a PDF";
@@ -301,11 +301,11 @@ TEST(FileRouterRouting, KindsTextsAndWhatIsTold)
     EXPECT_EQ(d.logged[0].origin, QStringLiteral("Downloads"));
     EXPECT_EQ(d.logged[0].title, QStringLiteral("Statement added to Money"));
     ASSERT_EQ(d.told.size(), 1);
-    EXPECT_EQ(d.told[0].key, QStringLiteral("file.") + d.told[0].title + QLatin1Char('|') + d.told[0].body);
+    EXPECT_EQ(d.told[0].key, FileRouter::noticeKey(d.told[0].title, upper));
 
     // Another kind is never opened; blank text is nothing, told to nobody.
     EXPECT_EQ(d.route(d.dir.write("notes.txt", "Estratto")), FileRouteOutcome(FileOutcome::Nothing{}));
-    const QString blank = d.dir.write("blank.png", "x");
+    const QString blank = d.dir.write("blank.png", QByteArray("\x89PNG\r\n\x1a\n", 8) + "x");
     d.texts.insert(blank, QStringLiteral(" \n\t "));
     EXPECT_EQ(d.route(blank), FileRouteOutcome(FileOutcome::Nothing{}));
     EXPECT_EQ(d.reads.size(), 1);
@@ -465,3 +465,84 @@ TEST(LockedFilesPasswords, AnOlderListsPasswordsMoveOnlyWhenTheSecretServiceTake
 }
 
 } // namespace
+
+TEST(FileRouterRouting, NextMonthsStatementIsToldThoughItsNoticeReadsTheSame)
+{
+    // Keyed by the file's bytes: the same file is one notice, another file with the same counts
+    // another, though title and body are word for word the same.
+    Desk d;
+    const QString march = d.dir.write("statement.pdf", "%PDF-1.4 March");
+    d.texts.insert(march, QStringLiteral("Estratto conto marzo"));
+    EXPECT_EQ(d.route(march), FileRouteOutcome(FileOutcome::Statement{12, 3}));
+    EXPECT_EQ(d.route(march), FileRouteOutcome(FileOutcome::Statement{12, 3}));
+    // A month on, the bank's download has the same name and other bytes.
+    const QString april = d.dir.write("statement.pdf", "%PDF-1.4 April, a month on");
+    d.texts.insert(april, QStringLiteral("Estratto conto aprile"));
+    EXPECT_EQ(d.route(april), FileRouteOutcome(FileOutcome::Statement{12, 3}));
+    ASSERT_EQ(d.told.size(), 3);
+    EXPECT_EQ(d.told[0].body, d.told[2].body) << "the same counts read the same";
+    EXPECT_EQ(d.told[0].key, d.told[1].key) << "the same file once";
+    EXPECT_NE(d.told[0].key, d.told[2].key) << "another month's file is told";
+    EXPECT_FALSE(d.told[2].key.contains(d.told[2].body)) << "not keyed by the words";
+    // The same bytes under another name are the same file.
+    const QString copy = d.dir.write("statement-copy.pdf", "%PDF-1.4 March");
+    EXPECT_EQ(FileRouter::noticeKey(d.told[0].title, copy), d.told[0].key);
+}
+
+namespace {
+
+// The header of a PNG of 20000 × 20000 pixels (IHDR with its CRC, a tiny IDAT, IEND): what a
+// reader needs to tell its size without decoding it.
+const QByteArray kHugePng = QByteArray::fromHex(
+    "89504e470d0a1a0a0000000d4948445200004e2000004e2008020000006c12d16e0000000b49444154789c6360800100000a00017f80745e"
+    "0000000049454e44ae426082");
+
+} // namespace
+
+TEST(FileRouterUnreadable, WhyAFileCantBeRead)
+{
+    TempFolder dir;
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        std::optional<QString> why;
+    };
+    const Case cases[] = {
+        {"statement.pdf", "%PDF-1.4 statement", std::nullopt},
+        {"junk-first.pdf", "\r\n%PDF-1.7 after a line", std::nullopt},
+        {"empty.pdf", "", QStringLiteral("is empty")},
+        {"notes.pdf", "Just a text file named .pdf", QStringLiteral("isn't really a PDF")},
+        {"photo.jpg", "GIF89a not a jpeg", QStringLiteral("isn't really a picture")},
+        {"huge.png", kHugePng, QStringLiteral("is a picture too large to read (20000 \u00D7 20000 pixels)")},
+        {"movimenti.csv", "Data;Importo\n01/03;-4,50\n", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FileRouter::unreadable(dir.write(QLatin1String(c.name), c.bytes)), c.why) << c.name;
+    EXPECT_EQ(FileRouter::unreadable(dir.file("gone.pdf")), QStringLiteral("is gone"));
+}
+
+TEST(FileRouterUnreadable, OneNoticeNamesEachFileAndNothingReachesTheAI)
+{
+    Desk d;
+    const QString empty = d.dir.write("empty.pdf", "");
+    const QString fake = d.dir.write("invoice.pdf", "Dear customer, this is plain text");
+    const QString huge = d.dir.write("panorama.png", kHugePng);
+    const QString scanned = d.dir.write("scan.pdf", "%PDF-1.4 only pictures inside");
+    d.texts.insert(scanned, QString()); // no text in it
+    for (const QString &file : {empty, fake, huge, scanned})
+        EXPECT_EQ(d.route(file), FileRouteOutcome(FileOutcome::Nothing{}));
+    EXPECT_TRUE(d.reads.isEmpty()) << "nothing went to the AI";
+    EXPECT_TRUE(d.told.isEmpty()) << "told once, after the pass";
+    d.router->tellUnreadable();
+    ASSERT_EQ(d.told.size(), 1);
+    EXPECT_EQ(d.told[0].title, QStringLiteral("4 files Mivel couldn't read"));
+    EXPECT_EQ(d.told[0].body, QStringLiteral("empty.pdf is empty; invoice.pdf isn't really a PDF; panorama.png is a picture "
+                                             "too large to read (20000 \u00D7 20000 pixels); scan.pdf has no text Mivel "
+                                             "could read. Nothing was done with them."));
+    d.router->tellUnreadable();
+    EXPECT_EQ(d.told.size(), 1) << "nothing new: no notice";
+    // A mail's attachment is not named in the Downloads notice.
+    EXPECT_EQ(d.route(fake, kBankMail, true), FileRouteOutcome(FileOutcome::Nothing{}));
+    d.router->tellUnreadable();
+    EXPECT_EQ(d.told.size(), 1);
+}
