@@ -25,10 +25,12 @@ QList<FileItem> files(int count, qint64 bytes = 1000)
 TEST(ByteCount, FileStyleKilobytesToTerabytes)
 {
     const std::pair<qint64, const char *> cases[] = {
-        {0, "Zero KB"},
-        {1, "1 KB"},
-        {999, "1 KB"},
+        {0, "0 bytes"},
+        {1, "1 byte"},
+        {7, "7 bytes"},
+        {999, "999 bytes"},
         {1000, "1 KB"},
+        {1499, "1 KB"},
         {532'000, "532 KB"},
         {999'499, "999 KB"},
         {999'500, "1 MB"},

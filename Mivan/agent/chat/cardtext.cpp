@@ -9,8 +9,6 @@ namespace mivel::cardtext {
 
 QString byteCount(qint64 bytes, const QLocale &locale)
 {
-    if (bytes == 0)
-        return QStringLiteral("Zero KB");
     if (bytes < 0)
         return locale.negativeSign() + byteCount(bytes == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : -bytes, locale);
 
@@ -19,6 +17,9 @@ QString byteCount(qint64 bytes, const QLocale &locale)
         double size;
         int digits;
     };
+    // Under a kilobyte the bytes themselves: a 7-byte file is not "1 KB".
+    if (bytes < 1000)
+        return bytes == 1 ? QStringLiteral("1 byte") : locale.toString(bytes) + QStringLiteral(" bytes");
     static constexpr Unit units[] = {{"KB", 1e3, 0}, {"MB", 1e6, 1}, {"GB", 1e9, 2}, {"TB", 1e12, 2}};
     for (size_t u = 0; u < std::size(units); ++u) {
         const Unit &unit = units[u];
@@ -28,8 +29,6 @@ QString byteCount(qint64 bytes, const QLocale &locale)
         // A value that rounds to 1000 of a unit reads better in the next one.
         if (!last && scaled >= 1000.0 * scale)
             continue;
-        if (scaled < 1)
-            scaled = 1; // only below 1 KB: the smallest size shown
         int digits = unit.digits;
         while (digits > 0 && std::fmod(scaled, 10.0) == 0) {
             scaled /= 10.0;

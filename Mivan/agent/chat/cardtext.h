@@ -16,9 +16,9 @@
 namespace mivel::cardtext {
 
 // A size as files are counted (1000 bytes to the kilobyte), in kilobytes, megabytes, gigabytes
-// or terabytes only, with the fraction digits that fit the unit (none for KB, one for MB, two
-// for GB and TB) and trailing zeros dropped: "532 KB", "12.3 MB", "1.2 GB", "120 GB". Zero reads
-// "Zero KB"; a size below one kilobyte reads "1 KB", so no file that holds something shows as 0.
+// or terabytes, with the fraction digits that fit the unit (none for KB, one for MB, two
+// for GB and TB) and trailing zeros dropped: "532 KB", "12.3 MB", "1.2 GB", "120 GB". Below one
+// kilobyte the bytes: "0 bytes", "1 byte", "7 bytes".
 [[nodiscard]] QString byteCount(qint64 bytes, const QLocale &locale = QLocale());
 
 // ---- file card ----
