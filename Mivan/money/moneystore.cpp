@@ -4,6 +4,7 @@
 #include "app/log.h"
 
 #include <QJsonArray>
+#include <QSet>
 #include <QJsonDocument>
 
 #include <charconv>
@@ -335,6 +336,56 @@ int MoneyStore::removeRef(const QString &ref)
     if (removed > 0)
         (void)m_store.save();
     return removed;
+}
+
+std::expected<QList<Expense>, QString> MoneyStore::takeSource(const QString &source)
+{
+    QMutexLocker change(&m_changeLock);
+    std::optional<Ledger> before;
+    QList<Expense> taken;
+    m_store.modify([&](Ledger &ledger) {
+        before = ledger;
+        for (const Expense &e : std::as_const(ledger.records))
+            if (e.source == source)
+                taken << e;
+        ledger.records.removeIf([&](const Expense &e) { return e.source == source; });
+    });
+    if (taken.isEmpty())
+        return taken;
+    auto saved = m_store.save();
+    if (!saved) {
+        m_store.setValue(std::move(*before));
+        return std::unexpected(saved.error());
+    }
+    return taken;
+}
+
+std::expected<int, QString> MoneyStore::putBack(const QList<Expense> &records)
+{
+    QMutexLocker change(&m_changeLock);
+    std::optional<Ledger> before;
+    const int added = m_store.modify([&](Ledger &ledger) {
+        before = ledger;
+        QSet<QUuid> stored;
+        for (const Expense &e : std::as_const(ledger.records))
+            stored.insert(e.id);
+        int n = 0;
+        for (const Expense &e : records)
+            if (!stored.contains(e.id)) {
+                ledger.records << e;
+                stored.insert(e.id);
+                ++n;
+            }
+        return n;
+    });
+    if (added == 0)
+        return 0;
+    auto saved = m_store.save();
+    if (!saved) {
+        m_store.setValue(std::move(*before));
+        return std::unexpected(saved.error());
+    }
+    return added;
 }
 
 std::expected<int, QString> MoneyStore::removeSource(const QString &source)

@@ -69,6 +69,11 @@ public:
     // Removes every record whose source is exactly `source`; saves. The removed count, or why
     // the change couldn't be saved (then nothing is removed).
     std::expected<int, QString> removeSource(const QString &source);
+    // The same, giving back the records it removed (for an undo); none removed: an empty list.
+    std::expected<QList<Expense>, QString> takeSource(const QString &source);
+    // Puts removed records back as they were (those whose id is stored already are left out);
+    // the number put back, or the save's error with the ledger unchanged.
+    std::expected<int, QString> putBack(const QList<Expense> &records);
 
     // Sets the category of money-out records in "other" whose cleaned merchant is a key of the
     // map (keys cleaned the same way); saves. The number changed.

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -203,6 +204,39 @@ TEST(LifePageActions, RemovingAStatementRemovesOnlyItsPaymentsAndReloads)
     EXPECT_EQ(merchants, (QStringList{"Cafe", "Trenitalia"}));
     ASSERT_EQ(page.actions->statements().size(), 1);
     EXPECT_EQ(page.actions->statements()[0].toMap().value("fileName").toString(), "april.csv");
+}
+
+TEST(LifePageActions, ARemovedStatementCanBePutBack)
+{
+    Page page;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QList<Expense> march{spend("Esselunga", -45.2, now.addDays(-1), QStringLiteral("/s/march.csv")),
+                               spend("Bar Rossi", -3.5, now.addDays(-2), QStringLiteral("/s/march.csv"))};
+    ASSERT_TRUE(page.ledger.add(march + QList<Expense>{spend("Cafe", -2.0, now.addDays(-3), std::nullopt)}).has_value());
+    page.reload();
+    EXPECT_EQ(page.actions->undoText(), "");
+    QSignalSpy removed(page.actions.get(), &LifePageActions::statementRemoved);
+    page.actions->removeStatement(QStringLiteral("/s/march.csv"));
+    ASSERT_TRUE(removed.wait(10000));
+    EXPECT_EQ(page.actions->undoText(), "Removed 2 payments of march.csv.");
+    EXPECT_EQ(page.ledger.stored().size(), 1);
+    QSignalSpy undone(page.actions.get(), &LifePageActions::undone);
+    page.actions->undoRemove();
+    ASSERT_TRUE(undone.wait(10000));
+    EXPECT_EQ(undone[0][0].toInt(), 2);
+    EXPECT_EQ(undone[0][1].toString(), "");
+    EXPECT_EQ(page.actions->undoText(), "");
+    // The very records are back, ids and all.
+    QSet<QUuid> ids;
+    for (const Expense &e : page.ledger.stored())
+        ids.insert(e.id);
+    EXPECT_EQ(ids.size(), 3);
+    for (const Expense &e : march)
+        EXPECT_TRUE(ids.contains(e.id)) << e.merchant.toStdString();
+    // Nothing more to undo: a second press changes nothing.
+    page.actions->undoRemove();
+    QTest::qWait(200);
+    EXPECT_EQ(undone.size(), 1);
 }
 
 TEST(LifePageActions, APaymentsRemovalThatCannotBeSavedSaysSoAndKeepsThem)

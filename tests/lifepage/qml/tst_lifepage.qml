@@ -155,6 +155,22 @@ Item {
             mouseClick(visibleNamed(page, "confirmRemove")[0])
             tryCompare(fixture.page.statements, "length", 0, 10000)
             compare(fixture.sourceCount("/s/march.csv"), 0)
+            // The undo bar says what went and puts it back; Ctrl+Z does the same.
+            tryCompare(findChild(page, "undoBar"), "visible", true)
+            compare(fixture.page.undoText, "Removed 2 payments of march.csv.")
+            mouseClick(visibleNamed(page, "undoRemove")[0])
+            tryCompare(fixture.page.statements, "length", 1, 10000)
+            compare(fixture.sourceCount("/s/march.csv"), 2)
+            tryCompare(findChild(page, "undoBar"), "visible", false)
+            waitForRendering(page)
+            mouseClick(visibleNamed(page, "removePayments")[0])
+            waitForRendering(page)
+            mouseClick(visibleNamed(page, "confirmRemove")[0])
+            tryCompare(fixture.page.statements, "length", 0, 10000)
+            tryCompare(findChild(page, "undoBar"), "visible", true)
+            keyClick(Qt.Key_Z, Qt.ControlModifier)
+            tryCompare(fixture.page.statements, "length", 1, 10000)
+            compare(fixture.sourceCount("/s/march.csv"), 2)
         }
 
         function test_aNewPaymentChangesAStatementRowsTextNotTheRow() {

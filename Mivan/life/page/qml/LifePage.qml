@@ -98,6 +98,13 @@ Item {
             root.confirmRemove = ""
             root.removeError = error
         }
+        function onUndone(restored, error) { root.removeError = error }
+    }
+    // Ctrl+Z puts a removed statement back while its undo bar shows.
+    Shortcut {
+        sequences: [StandardKey.Undo]
+        enabled: root.visible && root.page !== null && root.page.undoText !== ""
+        onActivated: root.page.undoRemove()
     }
 
     FileDialog {
@@ -156,6 +163,25 @@ Item {
                 dark: true
                 text: root.life ? root.life.busy : ""
                 symbol: "hourglass"
+            }
+            RowLayout {
+                objectName: "undoBar"
+                visible: root.page !== null && root.page.undoText !== ""
+                Layout.fillWidth: true
+                spacing: 8
+                Notice {
+                    Layout.fillWidth: true
+                    dark: true
+                    text: root.page ? root.page.undoText : ""
+                    symbol: "trash"
+                }
+                GraphiteButton {
+                    objectName: "undoRemove"
+                    text: "Undo"
+                    symbol: "arrow.uturn.backward"
+                    Accessible.name: "Undo removing the statement"
+                    onClicked: root.page.undoRemove()
+                }
             }
             Notice {
                 objectName: "messageNotice"

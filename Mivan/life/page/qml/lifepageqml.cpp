@@ -207,8 +207,9 @@ void LifePageActions::removeStatement(const QString &source)
     m_removing = source;
     Q_EMIT removingChanged();
     MoneyStore *ledger = &m_ledger;
-    QFuture<std::expected<int, QString>> removing = QtConcurrent::run([ledger, source] { return ledger->removeSource(source); });
-    whenFinished(this, removing, [this, source](const std::expected<int, QString> &removed) {
+    QFuture<std::expected<QList<Expense>, QString>> removing =
+        QtConcurrent::run([ledger, source] { return ledger->takeSource(source); });
+    whenFinished(this, removing, [this, source](const std::expected<QList<Expense>, QString> &removed) {
         m_removing.clear();
         Q_EMIT removingChanged();
         if (!removed) {
@@ -216,8 +217,41 @@ void LifePageActions::removeStatement(const QString &source)
                                     QStringLiteral("Nothing was removed: your spending couldn't be saved (%1).").arg(removed.error()));
             return;
         }
+        if (!removed->isEmpty()) {
+            m_removed = *removed;
+            const qsizetype n = removed->size();
+            m_undoText = QStringLiteral("Removed %1 %2 of %3.")
+                             .arg(n)
+                             .arg(n == 1 ? QStringLiteral("payment") : QStringLiteral("payments"))
+                             .arg(QFileInfo(source).fileName());
+            Q_EMIT undoChanged();
+        }
         m_model.reload();
-        Q_EMIT statementRemoved(source, *removed, QString());
+        Q_EMIT statementRemoved(source, int(removed->size()), QString());
+    });
+}
+
+void LifePageActions::undoRemove()
+{
+    if (m_removed.isEmpty() || m_undoing)
+        return;
+    m_undoing = true;
+    MoneyStore *ledger = &m_ledger;
+    const QList<Expense> records = m_removed;
+    QFuture<std::expected<int, QString>> putting = QtConcurrent::run([ledger, records] { return ledger->putBack(records); });
+    whenFinished(this, putting, [this](const std::expected<int, QString> &back) {
+        m_undoing = false;
+        if (!back) {
+            // The payments stay ready to put back: the bar keeps its Undo.
+            Q_EMIT undone(0, QStringLiteral("The payments couldn't be put back: your spending couldn't be saved (%1).")
+                                 .arg(back.error()));
+            return;
+        }
+        m_removed.clear();
+        m_undoText.clear();
+        Q_EMIT undoChanged();
+        m_model.reload();
+        Q_EMIT undone(*back, QString());
     });
 }
 

@@ -14,6 +14,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include "money/expense.h"
+
 #include <QCoro/QCoroTask>
 
 #include <list>
@@ -48,6 +50,9 @@ class LifePageActions : public QObject
     Q_PROPERTY(QString statementsDetail READ statementsDetail NOTIFY rowsChanged)
     // The source whose payments are being removed ("" for none).
     Q_PROPERTY(QString removing READ removing NOTIFY removingChanged)
+    // After a statement was removed: "Removed 23 payments of march.csv." until undone or another
+    // removal; empty when there is nothing to undo.
+    Q_PROPERTY(QString undoText READ undoText NOTIFY undoChanged)
     // Where the page's own file dialog opens: the user's Downloads folder.
     Q_PROPERTY(QUrl startFolder READ startFolder CONSTANT)
     // Whether the page is on screen (set by the page from the dashboard's value).
@@ -75,6 +80,7 @@ public:
     [[nodiscard]] QVariantList statements() const { return m_statements; }
     [[nodiscard]] QString statementsDetail() const { return m_statementsDetail; }
     [[nodiscard]] QString removing() const { return m_removing; }
+    [[nodiscard]] QString undoText() const { return m_undoText; }
     [[nodiscard]] bool onScreen() const { return m_onScreen; }
     [[nodiscard]] QUrl startFolder() const;
     void setOnScreen(bool on)
@@ -97,6 +103,9 @@ public:
     Q_INVOKABLE void addStatements(const QVariantList &urls);
     // Removes every payment of the statement; statementRemoved tells how it went.
     Q_INVOKABLE void removeStatement(const QString &source);
+    // Puts the last removed statement's payments back (the undo bar and Ctrl+Z); undone tells
+    // how it went.
+    Q_INVOKABLE void undoRemove();
 
 Q_SIGNALS:
     void partsChanged();
@@ -106,6 +115,9 @@ Q_SIGNALS:
     void pickerUnavailable();
     // `error` is empty when the payments were removed and saved.
     void statementRemoved(const QString &source, int removed, const QString &error);
+    void undoChanged();
+    // `error` is empty when the payments are back and saved.
+    void undone(int restored, const QString &error);
 
 public:
     // The orders list is kept (the paperwork area is there): the part bar offers Orders.
@@ -129,6 +141,9 @@ private:
     QString m_statementsDetail;
     QString m_shownMonth; // the month name the rows were last told with
     QString m_removing;
+    QList<Expense> m_removed; // the last removed statement's payments, for undo
+    QString m_undoText;
+    bool m_undoing = false;
     bool m_picking = false;
     bool m_onScreen = false;
     bool m_documentsKept = false;
