@@ -451,12 +451,8 @@ void AppDelegate::quitApp()
 
 void AppDelegate::togglePanel()
 {
-    if (!m_panel)
-        return;
-    if (m_panel->isVisible())
-        m_panel->hide();
-    else
-        m_panel->show();
+    if (m_panel)
+        m_panel->toggle();
 }
 
 void AppDelegate::handleReopen()

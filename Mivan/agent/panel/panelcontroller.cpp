@@ -14,6 +14,8 @@
 #include "ui/qmlnetworkguard.h"
 #include "ui/uikit.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlComponent>
@@ -193,8 +195,10 @@ void PanelController::updateMaxThreadHeight(QScreen *screen)
 {
     if (!screen)
         screen = m_window && m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-    if (screen)
+    if (screen) {
         m_state.setMaxThreadHeight(PanelPlacement::maxThreadHeight(screen->availableGeometry().height()));
+        m_state.setMaxPanelHeight(PanelPlacement::maxPanelHeight(screen->availableGeometry().height()));
+    }
 }
 
 void PanelController::place(QScreen *screen)
@@ -300,6 +304,19 @@ void PanelController::handleEscape()
     hide();
 }
 
+void PanelController::toggle()
+{
+    if (isInFront())
+        hide();
+    else
+        show();
+}
+
+bool PanelController::isInFront() const
+{
+    return m_window && m_window->isVisible() && m_window->isActive();
+}
+
 bool PanelController::isVisible() const
 {
     return m_window && m_window->isVisible();
@@ -309,7 +326,9 @@ void PanelController::fitHeight(QSizeF size)
 {
     if (!m_window)
         return;
-    const std::optional<int> h = PanelPlacement::fittedHeight(size.height(), m_window->height());
+    // Never past the bottom of the free area: the view shortens its thread to fit.
+    const std::optional<int> h =
+        PanelPlacement::fittedHeight(std::min(size.height(), m_state.maxPanelHeight()), m_window->height());
     if (!h)
         return;
     if (m_window->isVisible()) {

@@ -77,6 +77,11 @@ public Q_SLOTS:
     void show();
     // Orders the panel out without closing it.
     void hide();
+    // The hot key: hides a panel that is in front and has the keyboard; a hidden one, or one
+    // behind another window, is shown and brought forward.
+    void toggle();
+    // The panel's window is shown and has the keyboard (it is in front).
+    [[nodiscard]] bool isInFront() const;
     // Escape: stops speech when an answer is being read aloud, otherwise hides the panel.
     void handleEscape();
     // The attach dialog; the chosen files and folders join the chat's attachments.

@@ -9,6 +9,11 @@ double PanelPlacement::maxThreadHeight(double visibleHeight)
     return std::min(std::max(visibleHeight - 300, 220.0), 560.0);
 }
 
+double PanelPlacement::maxPanelHeight(double visibleHeight)
+{
+    return std::max(visibleHeight - 2 * kMargin, 0.0);
+}
+
 QPointF PanelPlacement::origin(const QRectF &visible, const std::optional<QRectF> &anchor)
 {
     double x = visible.center().x() - kWidth / 2;

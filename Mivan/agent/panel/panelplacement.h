@@ -25,6 +25,10 @@ struct PanelPlacement {
     // The thread's limit on a free area `visibleHeight` high: 300 less, at least 220, at most 560.
     [[nodiscard]] static double maxThreadHeight(double visibleHeight);
 
+    // The tallest the panel may be on a free area `visibleHeight` high: the margin kept above and
+    // below (the footer, with Quit in its menu, stays on screen).
+    [[nodiscard]] static double maxPanelHeight(double visibleHeight);
+
     // The top-left corner of the panel on a screen whose free area is `visible`.
     [[nodiscard]] static QPointF origin(const QRectF &visible, const std::optional<QRectF> &anchor);
 

@@ -70,7 +70,9 @@ struct PanelServices {
     // ---- windows ----
     std::function<void()> openToday;
     std::function<void()> openDashboard; // the dashboard at its today section
-    std::function<void()> openHealth;    // the dashboard at its health section
+    std::function<void()> openHealth;    // the dashboard at its health section; empty while it has none
+    // The ids of the dashboard's pages in this build ("life", "trips", "mac", "home").
+    std::function<QStringList()> dashboardPages;
     // The saved workspaces' names ("workspaces.json"), read afresh each time (empty: none).
     std::function<QStringList()> workspaceNames;
     // The saved modes and the automations for the quick commands, read afresh each time.

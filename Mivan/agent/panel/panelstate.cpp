@@ -27,6 +27,42 @@ void PanelState::setMaxThreadHeight(double height)
     Q_EMIT maxThreadHeightChanged();
 }
 
+void PanelState::setMaxPanelHeight(double height)
+{
+    if (height == m_maxPanelHeight)
+        return;
+    m_maxPanelHeight = height;
+    Q_EMIT maxPanelHeightChanged();
+}
+
+void PanelState::startRun(const QString &name)
+{
+    ++m_runTicket;
+    m_runName = name;
+    m_runFinished = false;
+    m_runFailed = false;
+    m_runText.clear();
+    Q_EMIT runChanged();
+}
+
+void PanelState::setRunNews(quint64 ticket, bool finished, bool failed, const QString &text)
+{
+    if (ticket != m_runTicket || m_runName.isEmpty())
+        return;
+    m_runFinished = finished;
+    m_runFailed = failed;
+    m_runText = text;
+    Q_EMIT runChanged();
+}
+
+void PanelState::dismissRun()
+{
+    ++m_runTicket;
+    m_runName.clear();
+    m_runText.clear();
+    Q_EMIT runChanged();
+}
+
 void PanelState::setHealth(const std::optional<EngineHealth> &health)
 {
     m_health = health;

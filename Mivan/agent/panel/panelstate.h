@@ -31,6 +31,8 @@ class PanelState : public QObject
     Q_OBJECT
     Q_PROPERTY(qint64 focusTick READ focusTick WRITE setFocusTick NOTIFY focusTickChanged)
     Q_PROPERTY(double maxThreadHeight READ maxThreadHeight WRITE setMaxThreadHeight NOTIFY maxThreadHeightChanged)
+    // The tallest the whole panel may be: the screen's free area less the margins above and below.
+    Q_PROPERTY(double maxPanelHeight READ maxPanelHeight WRITE setMaxPanelHeight NOTIFY maxPanelHeightChanged)
     Q_PROPERTY(bool hasHealth READ hasHealth NOTIFY healthChanged)
     Q_PROPERTY(bool healthReady READ healthReady NOTIFY healthChanged)
     Q_PROPERTY(QString healthSummary READ healthSummary NOTIFY healthChanged)
@@ -44,6 +46,13 @@ class PanelState : public QObject
     Q_PROPERTY(bool showHistory READ showHistory WRITE setShowHistory NOTIFY showHistoryChanged)
     Q_PROPERTY(bool historyShowsActivity READ historyShowsActivity WRITE setHistoryShowsActivity NOTIFY historyShowsActivityChanged)
     Q_PROPERTY(bool showAutomations READ showAutomations WRITE setShowAutomations NOTIFY showAutomationsChanged)
+    // The automation last run from the panel, while it runs and after: its name, whether it has
+    // finished or failed, and what the agent said it did.
+    Q_PROPERTY(bool hasRun READ hasRun NOTIFY runChanged)
+    Q_PROPERTY(QString runName READ runName NOTIFY runChanged)
+    Q_PROPERTY(bool runFinished READ runFinished NOTIFY runChanged)
+    Q_PROPERTY(bool runFailed READ runFailed NOTIFY runChanged)
+    Q_PROPERTY(QString runText READ runText NOTIFY runChanged)
 
 public:
     static constexpr double kDefaultMaxThreadHeight = 400;
@@ -58,6 +67,20 @@ public:
 
     [[nodiscard]] double maxThreadHeight() const { return m_maxThreadHeight; }
     void setMaxThreadHeight(double height);
+    [[nodiscard]] double maxPanelHeight() const { return m_maxPanelHeight; }
+    void setMaxPanelHeight(double height);
+
+    // A run started from the panel: shown as running until its news says it finished.
+    Q_INVOKABLE void startRun(const QString &name);
+    // The news of the run started last (news of an earlier one is dropped: `ticket`).
+    void setRunNews(quint64 ticket, bool finished, bool failed, const QString &text);
+    [[nodiscard]] quint64 runTicket() const { return m_runTicket; }
+    Q_INVOKABLE void dismissRun();
+    [[nodiscard]] bool hasRun() const { return !m_runName.isEmpty(); }
+    [[nodiscard]] const QString &runName() const { return m_runName; }
+    [[nodiscard]] bool runFinished() const { return m_runFinished; }
+    [[nodiscard]] bool runFailed() const { return m_runFailed; }
+    [[nodiscard]] const QString &runText() const { return m_runText; }
 
     [[nodiscard]] const std::optional<EngineHealth> &health() const { return m_health; }
     // Notifies on every assignment (a report has no equality that matters to the views).
@@ -97,6 +120,8 @@ public:
 Q_SIGNALS:
     void focusTickChanged();
     void maxThreadHeightChanged();
+    void maxPanelHeightChanged();
+    void runChanged();
     void healthChanged();
     void shortcutChanged();
     void iconHiddenChanged();
@@ -108,6 +133,12 @@ Q_SIGNALS:
 private:
     qint64 m_focusTick = 0;
     double m_maxThreadHeight = kDefaultMaxThreadHeight;
+    double m_maxPanelHeight = 100000; // until the panel knows its screen
+    quint64 m_runTicket = 0;
+    QString m_runName;
+    bool m_runFinished = false;
+    bool m_runFailed = false;
+    QString m_runText;
     std::optional<EngineHealth> m_health;
     quint64 m_healthTicket = 0;
     std::vector<std::shared_ptr<RunHandle>> m_checks; // the health checks still running

@@ -23,6 +23,22 @@ QString trimmedBlanks(QStringView text)
     return text.mid(start, end - start).toString();
 }
 
+// "Life, trips, computer and home": the pages, as the dashboard's sections are called here.
+QString pagesText(const QStringList &ids)
+{
+    QStringList words;
+    for (const QString &id : ids)
+        words << (id == QLatin1String("mac") ? QStringLiteral("computer") : id.toLower());
+    words.removeDuplicates();
+    if (words.isEmpty())
+        return QStringLiteral("Mivel");
+    QString text = words.size() == 1 ? words.first()
+                                     : words.mid(0, words.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ")
+                                           + words.last();
+    text[0] = text[0].toUpper();
+    return text;
+}
+
 } // namespace
 
 std::optional<QList<QuickCommand>> matchingQuickCommands(const QString &text, const QuickCommandActions &actions)
@@ -44,7 +60,7 @@ std::optional<QList<QuickCommand>> matchingQuickCommands(const QString &text, co
               actions.memoryPaused() ? QStringLiteral("Paused now \u2014 choose to resume") : QStringLiteral("Memory"),
               QStringLiteral("pause.circle.fill"), actions.toggleMemoryPause);
     offer(QStringLiteral("Settings"), QStringLiteral("Mivel"), QStringLiteral("gearshape.fill"), actions.openSettings);
-    offer(QStringLiteral("Dashboard"), QStringLiteral("Today, health, work, life, trips, computer and home"),
+    offer(QStringLiteral("Dashboard"), pagesText(actions.dashboardPages ? actions.dashboardPages() : QStringList()),
           QStringLiteral("square.grid.2x2.fill"), actions.openDashboard);
     offer(QStringLiteral("Health"), QStringLiteral("Blood tests, sleep, recovery"), QStringLiteral("heart.text.square.fill"),
           actions.openHealth);
@@ -56,7 +72,11 @@ std::optional<QList<QuickCommand>> matchingQuickCommands(const QString &text, co
             offer(mode.name + QStringLiteral(" mode"), mode.steps.join(QStringLiteral(" \u00B7 ")), mode.symbol, mode.run);
     if (actions.routines)
         for (const QuickRoutine &routine : actions.routines())
-            offer(QStringLiteral("Run ") + routine.name, QStringLiteral("Automation"), QStringLiteral("bolt.fill"), routine.run);
+            if (routine.run)
+                offer(QStringLiteral("Run ") + routine.name, QStringLiteral("Automation"), QStringLiteral("bolt.fill"),
+                      [run = routine.run, name = routine.name, show = actions.showRun] {
+                          run(show ? show(name) : QuickRunReport());
+                      });
     if (actions.workspaceNames && actions.openWorkspace)
         for (const QString &name : actions.workspaceNames())
             offer(QStringLiteral("Open workspace ") + name, QStringLiteral("Workspace"),

@@ -21,10 +21,20 @@ struct QuickMode {
     std::function<void()> run;
 };
 
+// How a run started from the panel goes, as the panel shows it: "running" with nothing said
+// yet, then once with the agent's summary when it has finished (or failed).
+struct QuickRunNews {
+    bool finished = false;
+    bool failed = false;
+    QString text;
+};
+using QuickRunReport = std::function<void(const QuickRunNews &news)>;
+
 // An automation as the quick commands offer it: "Run <name>".
 struct QuickRoutine {
     QString name;
-    std::function<void()> run; // hands it to the routine runner ("Run by hand")
+    // Hands it to the routine runner ("Run by hand") and tells `report` how it goes.
+    std::function<void(QuickRunReport report)> run;
 };
 
 struct QuickCommand {
@@ -46,13 +56,18 @@ struct QuickCommandActions {
     std::function<void()> toggleMemoryPause;
     std::function<void()> openSettings;
     std::function<void()> openDashboard;
-    std::function<void()> openHealth; // the dashboard's health page
+    // The ids of the dashboard's pages in this build ("life", "trips", "mac", "home"), named
+    // under "Dashboard"; empty: only "Mivel".
+    std::function<QStringList()> dashboardPages;
+    std::function<void()> openHealth; // the dashboard's health page; empty while it has none
     std::function<void()> openToday;
     std::function<void()> newChat;
     // The saved modes and the automations (enabled or not), in stored order, read afresh on
     // every call; empty: none in this build.
     std::function<QList<QuickMode>()> modes;
     std::function<QList<QuickRoutine>()> routines;
+    // A routine's run started here: its name, then its news (the panel shows it as it goes).
+    std::function<QuickRunReport(const QString &name)> showRun;
     // The saved workspaces' names, read afresh on every call; with openWorkspace, one "Open
     // workspace …" command each, which asks the assistant to reopen it with its tools.
     std::function<QStringList()> workspaceNames;

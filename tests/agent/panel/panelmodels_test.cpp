@@ -19,7 +19,15 @@
 #include "support/filesizelimit.h"
 #include "support/loopbackserver.h"
 
+#include <cmath>
+
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
+#include <QUrl>
+#include "agent/panel/attachdialog.h"
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QDir>
@@ -46,7 +54,7 @@ public:
     std::optional<QString> problem() const override { return trouble; }
     std::optional<QString> transcriptPath() const override
     {
-        return start ? std::optional<QString>(QStringLiteral("/data/meetings/standup.txt")) : std::nullopt;
+        return start ? std::optional<QString>(path) : std::nullopt;
     }
     QCoro::Task<void> stop() override
     {
@@ -57,6 +65,7 @@ public:
     }
 
     bool isActive = true;
+    QString path = QStringLiteral("/data/meetings/standup.txt");
     QString meetingTitle = QStringLiteral("Standup");
     std::optional<QDateTime> start = QDateTime::currentDateTime().addSecs(-75);
     QList<Line> heard;
@@ -521,6 +530,46 @@ TEST(MeetingBarModel, StopAndSummarizeKeepsAttachmentsAndWaitsForTheAnswer)
     EXPECT_EQ(chat->turns().size(), 2);
 }
 
+// Notes stopped in any way leave a line that says where their file is kept and opens it.
+TEST(MeetingBarModel, StoppedNotesSayWhereTheirFileIsAndOpenIt)
+{
+    PanelFixture fx;
+    auto chat = fx.chatFixture.chat(std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{}));
+    QTemporaryDir folder;
+    FakeMeetingNotes notes;
+    notes.path = folder.filePath("2026-12-28 Standup.txt");
+    PanelServices services = fx.services();
+    services.meetingNotes = &notes;
+    QStringList opened;
+    services.openLink = [&opened](const QString &link) { opened << link; return true; };
+    PanelState state;
+    PanelContext context(*chat, state, services);
+    MeetingBarModel &bar = *context.meetingBar();
+    EXPECT_FALSE(bar.hasKept());
+    {
+        QFile file(notes.path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("You: hello\n");
+    }
+    // Stopped from elsewhere (the status menu, the tool).
+    notes.isActive = false;
+    Q_EMIT notes.changed();
+    ASSERT_TRUE(bar.hasKept());
+    EXPECT_EQ(bar.keptLine(), QStringLiteral("The notes of \u201CStandup\u201D are kept in ") + notes.path);
+    bar.openKept();
+    EXPECT_EQ(opened, QStringList{QUrl::fromLocalFile(notes.path).toString()});
+    bar.dismissKept();
+    EXPECT_FALSE(bar.hasKept());
+
+    // Notes that wrote no file say nothing.
+    notes.path = folder.filePath("never written.txt");
+    notes.isActive = true;
+    Q_EMIT notes.changed();
+    notes.isActive = false;
+    Q_EMIT notes.changed();
+    EXPECT_FALSE(bar.hasKept());
+}
+
 TEST(PanelController, FitsTheHeightEscapesAttachesAndFollowsTheFrontApp)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -823,6 +872,10 @@ TEST(QuickCommands, MatchingFollowsTheQueryAndOffersOnlyWhatExists)
         return files;
     };
     QuickCommandActions none;
+    // A dashboard of the life, trips, computer and home pages, with no health or today page.
+    QuickCommandActions pages;
+    pages.openDashboard = [&ran] { ++ran; };
+    pages.dashboardPages = [] { return QStringList{"life", "trips", "mac", "home"}; };
     // Health and the saved workspaces, read afresh each time.
     QuickCommandActions more = all;
     more.files = {};
@@ -852,6 +905,12 @@ TEST(QuickCommands, MatchingFollowsTheQueryAndOffersOnlyWhatExists)
                                  "Open workspace Taxes"}},
         {"/blood", &more, QStringList{"Health"}},
         {"/workspace", &more, QStringList{"Open workspace Research", "Open workspace Taxes"}},
+        // The dashboard is found by the pages it has, never by ones it hasn't.
+        {"/trips", &pages, QStringList{"Dashboard"}},
+        {"/computer", &pages, QStringList{"Dashboard"}},
+        {"/health", &pages, QStringList{}},
+        {"/today", &pages, QStringList{}},
+        {"/work", &pages, QStringList{}},
     };
     for (const auto &c : cases) {
         const std::optional<QList<QuickCommand>> found = matchingQuickCommands(c.text, *c.actions);
@@ -864,6 +923,7 @@ TEST(QuickCommands, MatchingFollowsTheQueryAndOffersOnlyWhatExists)
         EXPECT_EQ(titles, *c.titles) << qPrintable(c.text);
     }
     EXPECT_EQ(ran, 0);
+    EXPECT_EQ(matchingQuickCommands("/dash", pages)->first().subtitle, QStringLiteral("Life, trips, computer and home"));
 
     // A workspace saved since shows at once, and its command opens that one.
     saved << "Travel";
@@ -871,6 +931,43 @@ TEST(QuickCommands, MatchingFollowsTheQueryAndOffersOnlyWhatExists)
     ASSERT_TRUE(travel && travel->size() == 1);
     travel->first().run();
     EXPECT_EQ(opened, QStringList{"Travel"});
+}
+
+// "/run …" and Return: the run shows in the panel while it goes and how it ended after; the
+// news of a run put away, or of an earlier one, changes nothing.
+TEST(PanelContext, AnAutomationRunFromThePanelShowsAsItGoes)
+{
+    PanelFixture fx;
+    auto chat = fx.chatFixture.chat(std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{}));
+    PanelState state;
+    PanelServices services = fx.services();
+    services.quickCommands = nullptr;
+    QList<QuickRunReport> reports;
+    services.quickRoutines = [&reports] {
+        return QList<QuickRoutine>{{"Tidy downloads", [&reports](const QuickRunReport &report) { reports << report; }}};
+    };
+    PanelContext context(*chat, state, services);
+    chat->setDraft("/run tidy");
+    context.composer()->submit();
+    ASSERT_EQ(reports.size(), 1);
+    ASSERT_TRUE(bool(reports[0]));
+    EXPECT_TRUE(state.hasRun());
+    EXPECT_EQ(state.runName(), "Tidy downloads");
+    EXPECT_FALSE(state.runFinished());
+    reports[0]({true, false, "Moved 3 installers to the Trash."});
+    EXPECT_TRUE(state.runFinished());
+    EXPECT_FALSE(state.runFailed());
+    EXPECT_EQ(state.runText(), "Moved 3 installers to the Trash.");
+
+    chat->setDraft("/run tidy");
+    context.composer()->submit();
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_FALSE(state.runFinished());
+    reports[0]({true, true, "late news of the first run"});
+    EXPECT_FALSE(state.runFinished());
+    state.dismissRun();
+    reports[1]({true, false, "done"});
+    EXPECT_FALSE(state.hasRun());
 }
 
 TEST(QuickCommands, ModesAndAutomationsComeBetweenTheFixedOnesAndTheWorkspaces)
@@ -881,7 +978,7 @@ TEST(QuickCommands, ModesAndAutomationsComeBetweenTheFixedOnesAndTheWorkspaces)
     QList<QuickMode> modes{{"Night", "moon.fill", {"Dark mode on", "Volume 20%", "Pause music"}, [&ran] { ran << "night"; }},
                            {"Deep work", "brain", {}, [&ran] { ran << "deep"; }}};
     actions.modes = [&modes] { return modes; };
-    actions.routines = [&ran] { return QList<QuickRoutine>{{"Tidy downloads", [&ran] { ran << "tidy"; }}}; };
+    actions.routines = [&ran] { return QList<QuickRoutine>{{"Tidy downloads", [&ran](const QuickRunReport &) { ran << "tidy"; }}}; };
     actions.workspaceNames = [] { return QStringList{"Research"}; };
     actions.openWorkspace = [&ran](const QString &) { ran << "workspace"; };
 
@@ -1023,3 +1120,46 @@ TEST(ComposerModel, ALongPasteIsAttachedWhole)
     ASSERT_EQ(chat->attachments().size(), 2);
     EXPECT_NE(chat->attachments().at(0), chat->attachments().at(1));
 }
+
+namespace mivel {
+
+// The attach dialog lists a folder's folders before its files, and its chosen row is drawn in
+// colours that read (text on the highlight at a contrast of 4.5 or more).
+TEST(AttachDialog, FoldersComeFirstAndTheChosenRowReads)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char *file : {"a.txt", "b.txt", "Zeta.txt"}) {
+        QFile f(folder.filePath(QString::fromLatin1(file)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    for (const char *sub : {"m-folder", "y-folder"})
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QString::fromLatin1(sub)));
+    std::unique_ptr<QFileDialog> dialog = AttachDialog::make();
+    dialog->setDirectory(folder.path());
+    dialog->show();
+    auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    auto names = [list] {
+        QStringList out;
+        const QModelIndex root = list->rootIndex();
+        for (int row = 0; row < list->model()->rowCount(root); ++row)
+            out << list->model()->index(row, 0, root).data().toString();
+        return out;
+    };
+    const QStringList expected{"m-folder", "y-folder", "a.txt", "b.txt", "Zeta.txt"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return names() == expected; }, 5000)) << names().join(", ").toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->isEnabled(); }, 5000));
+
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const QPalette palette = list->palette();
+    const double a = luminance(palette.color(QPalette::Active, QPalette::Highlight));
+    const double b = luminance(palette.color(QPalette::Active, QPalette::HighlightedText));
+    EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 4.5);
+    dialog->close();
+}
+
+} // namespace mivel

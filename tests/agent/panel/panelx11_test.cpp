@@ -67,13 +67,15 @@ public:
         int turns = 0;
         bool running = false;
         QRect geometry;
+        bool inFront = false;
     };
     State state()
     {
         const QStringList f = ask(QStringLiteral("state"), QStringLiteral("state ")).split(u' ');
-        if (f.size() != 8)
+        if (f.size() != 9)
             return {};
-        return {f[1] == u'1', f[2].toInt(), f[3] == u'1', QRect(f[4].toInt(), f[5].toInt(), f[6].toInt(), f[7].toInt())};
+        return {f[1] == u'1', f[2].toInt(), f[3] == u'1', QRect(f[4].toInt(), f[5].toInt(), f[6].toInt(), f[7].toInt()),
+                f[8] == u'1'};
     }
 
 private:
@@ -158,4 +160,44 @@ TEST(PanelOnX11, OpensUnderTheIconAboveOthersAndHidesOnEscape)
     host.ask(QStringLiteral("show"), QStringLiteral("shown "));
     ASSERT_TRUE(waitFor([&] { return seen(x, id).viewable; }));
     EXPECT_EQ(host.state().turns, 1);
+}
+
+// The hot key on a panel behind another window brings it forward; on the panel in front it
+// hides it.
+TEST(PanelOnX11, TheHotKeyBringsAPanelBehindAnotherWindowForward)
+{
+    PrivateXServer x;
+    ASSERT_TRUE(x.isRunning()) << "Xvfb (Debian package xvfb) didn't start";
+    const QString manager = x.startWindowManager();
+    ASSERT_TRUE(manager.isEmpty()) << manager.toStdString();
+
+    Host host(x);
+    ASSERT_FALSE(host.ask(QString(), QStringLiteral("ready")).isEmpty());
+    const QString id = host.ask(QStringLiteral("show"), QStringLiteral("shown ")).section(u' ', 1);
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return seen(x, id).viewable; }));
+    ASSERT_TRUE(waitFor([&] { return host.state().inFront; }));
+
+    // Another window takes the keyboard.
+    ASSERT_NE(x.client(QStringLiteral("xmessage"), {QStringLiteral("-title"), QStringLiteral("other"),
+                                                    QStringLiteral("-geometry"), QStringLiteral("600x400+0+0"),
+                                                    QStringLiteral("another window")}),
+              nullptr);
+    QString other;
+    ASSERT_TRUE(waitFor([&] {
+        other = run(x, QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^other$")})
+                    .section(u'\n', 0, 0)
+                    .trimmed();
+        return !other.isEmpty();
+    }));
+    ASSERT_TRUE(x.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), other}));
+    ASSERT_TRUE(waitFor([&] { return !host.state().inFront; }));
+    ASSERT_TRUE(host.state().visible);
+
+    host.ask(QStringLiteral("toggle"), QStringLiteral("toggled"));
+    EXPECT_TRUE(waitFor([&] { return host.state().inFront; }));
+    EXPECT_TRUE(host.state().visible);
+
+    host.ask(QStringLiteral("toggle"), QStringLiteral("toggled"));
+    EXPECT_TRUE(waitFor([&] { return !host.state().visible; }));
 }

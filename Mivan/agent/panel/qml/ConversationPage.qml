@@ -9,6 +9,9 @@ ColumnLayout {
 
     required property PanelContext context
     property alias undoBar: undoBar
+    property alias thread: thread
+    // The height the rest of the panel leaves the thread.
+    property real threadRoom: 100000
 
     spacing: 0
 
@@ -31,8 +34,10 @@ ColumnLayout {
     }
 
     Thread {
+        id: thread
         objectName: "thread"
         context: page.context
+        room: page.threadRoom
         active: page.context.middlePage === "conversation"
         Layout.fillWidth: true
         Layout.preferredHeight: implicitHeight

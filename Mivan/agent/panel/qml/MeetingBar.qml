@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Mivel.Ui
 import Mivel.Panel
 
@@ -11,7 +12,7 @@ Item {
     required property MeetingBarModel model
     property date now: new Date()
 
-    implicitHeight: box.implicitHeight
+    implicitHeight: root.model.active ? box.implicitHeight : keptBox.visible ? keptBox.implicitHeight : 0
 
     Timer {
         interval: 1000
@@ -20,8 +21,58 @@ Item {
         onTriggered: root.now = new Date()
     }
 
+    // After the notes stopped: where their file is kept, "Open" and the cross.
+    Rectangle {
+        id: keptBox
+        objectName: "keptBox"
+        visible: !root.model.active && root.model.hasKept
+        width: parent.width
+        implicitHeight: keptRow.implicitHeight + 20
+        radius: 12
+        color: Theme.softFill
+
+        RowLayout {
+            id: keptRow
+            x: 10
+            y: 10
+            width: parent.width - 20
+            spacing: 8
+            Symbol {
+                name: "doc.text"
+                size: 12
+                color: Theme.ink
+                Layout.alignment: Qt.AlignTop
+            }
+            Text {
+                objectName: "keptLine"
+                text: root.model.keptLine
+                textFormat: Text.PlainText
+                wrapMode: Text.WrapAnywhere
+                font.pixelSize: 12
+                color: Theme.primary
+                Layout.fillWidth: true
+            }
+            GlassButton {
+                objectName: "openNotes"
+                text: "Open"
+                onClicked: root.model.openKept()
+            }
+            T.AbstractButton {
+                objectName: "dismissKept"
+                implicitWidth: 14
+                implicitHeight: 14
+                contentItem: ChipCloseGlyph { glyphSize: 9 }
+                onClicked: root.model.dismissKept()
+                Accessible.role: Accessible.Button
+                Accessible.name: "Put away"
+                Layout.alignment: Qt.AlignTop
+            }
+        }
+    }
+
     Rectangle {
         id: box
+        visible: root.model.active
         width: parent.width
         implicitHeight: row.implicitHeight + 20
         radius: 12

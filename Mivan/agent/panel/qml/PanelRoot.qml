@@ -23,17 +23,39 @@ FocusScope {
     width: 460
     height: implicitHeight
     implicitWidth: 460
-    implicitHeight: pointer.hovered ? Math.max(contentHeight, heldHeight) : contentHeight
+    implicitHeight: Math.min(pointer.hovered ? Math.max(contentHeight, heldHeight) : contentHeight,
+                             panelState.maxPanelHeight)
 
     HoverHandler {
         id: pointer
         onHoveredChanged: root.heldHeight = hovered ? root.contentHeight : 0
     }
-    onContentHeightChanged: if (pointer.hovered) heldHeight = Math.max(heldHeight, contentHeight)
+    onContentHeightChanged: {
+        if (pointer.hovered)
+            heldHeight = Math.max(heldHeight, contentHeight)
+        Qt.callLater(root.fitThread)
+    }
     // A panel put away under the pointer opens next time fitted to its content.
     Connections {
         target: root.Window.window
         function onVisibleChanged() { if (!root.Window.window.visible) root.heldHeight = 0 }
+    }
+
+    // The thread gets what the rest of the panel leaves of the screen's height, so the panel
+    // never grows past the bottom of the screen and the footer stays in view.
+    // Worked out once the layout has settled (never inside it: the thread's height is part of
+    // what it measures).
+    function fitThread() {
+        const page = conversationPage.item
+        if (!page)
+            return
+        const room = root.panelState.maxPanelHeight - (root.contentHeight - page.thread.height)
+        if (Math.abs(room - page.threadRoom) >= 1)
+            page.threadRoom = room
+    }
+    Connections {
+        target: root.panelState
+        function onMaxPanelHeightChanged() { Qt.callLater(root.fitThread) }
     }
 
     // The undo bar is held while the panel's pointer is on it (read from the panel's own hover,
@@ -94,9 +116,19 @@ FocusScope {
             // The parts shown only now and then are made the first time they show, and kept.
             ShownLoader {
                 objectName: "meetingBar"
-                shown: root.context.meetingBar.active
+                shown: root.context.meetingBar.active || root.context.meetingBar.hasKept
                 file: "MeetingBar.qml"
                 initial: ({model: root.context.meetingBar})
+                Layout.fillWidth: true
+                Layout.bottomMargin: visible ? 8 : 0
+            }
+
+            // An automation run from the panel, while it runs and after.
+            ShownLoader {
+                objectName: "runStrip"
+                shown: root.panelState.hasRun
+                file: "RunStrip.qml"
+                initial: ({panelState: root.panelState})
                 Layout.fillWidth: true
                 Layout.bottomMargin: visible ? 8 : 0
             }

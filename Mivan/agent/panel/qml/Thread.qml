@@ -22,7 +22,9 @@ Item {
     }
     readonly property alias flickable: flick
 
-    implicitHeight: Math.min(context.state.maxThreadHeight, contentHeight)
+    // The height the rest of the panel leaves it on screen (the page sets it).
+    property real room: 100000
+    implicitHeight: Math.min(context.state.maxThreadHeight, Math.max(room, 80), contentHeight)
 
     Flickable {
         id: flick

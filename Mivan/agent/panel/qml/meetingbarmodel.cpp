@@ -4,6 +4,10 @@
 #include "agent/panel/meetingsummary.h"
 #include "agent/panel/qml/panelcontext.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
 namespace mivel {
 
 MeetingBarModel::MeetingBarModel(PanelContext &context)
@@ -11,8 +15,49 @@ MeetingBarModel::MeetingBarModel(PanelContext &context)
     , m_context(context)
     , m_notes(context.services().meetingNotes)
 {
-    if (m_notes)
-        connect(m_notes, &MeetingNotesSource::changed, this, &MeetingBarModel::changed);
+    if (m_notes) {
+        connect(m_notes, &MeetingNotesSource::changed, this, &MeetingBarModel::follow);
+        follow();
+    }
+}
+
+void MeetingBarModel::follow()
+{
+    const bool active = m_notes && m_notes->active();
+    if (active) {
+        m_recording = m_notes->transcriptPath().value_or(QString());
+        m_recordingTitle = m_notes->title();
+    } else if (m_wasActive && !m_recording.isEmpty() && QFileInfo::exists(m_recording)) {
+        m_kept = m_recording;
+        m_keptTitle = m_recordingTitle;
+    }
+    m_wasActive = active;
+    Q_EMIT changed();
+}
+
+QString MeetingBarModel::keptLine() const
+{
+    if (m_kept.isEmpty())
+        return {};
+    QString shown = QDir::toNativeSeparators(m_kept);
+    const QString home = QDir::homePath();
+    if (shown.startsWith(home + QLatin1Char('/')))
+        shown = QStringLiteral("~") + shown.mid(home.size());
+    return QStringLiteral("The notes of \u201C") + m_keptTitle + QStringLiteral("\u201D are kept in ") + shown;
+}
+
+void MeetingBarModel::openKept()
+{
+    if (m_kept.isEmpty())
+        return;
+    (void)m_context.openLink(QUrl::fromLocalFile(m_kept).toString());
+}
+
+void MeetingBarModel::dismissKept()
+{
+    m_kept.clear();
+    m_keptTitle.clear();
+    Q_EMIT changed();
 }
 
 bool MeetingBarModel::active() const

@@ -64,6 +64,17 @@ QuickCommandMatcher PanelContext::ownQuickCommands()
     actions.workspaceNames = m_services.workspaceNames;
     actions.modes = m_services.quickModes;
     actions.routines = m_services.quickRoutines;
+    actions.dashboardPages = m_services.dashboardPages;
+    // A run started here shows in the panel as it goes.
+    actions.showRun = [state = QPointer<PanelState>(&m_state)](const QString &name) -> QuickRunReport {
+        if (!state)
+            return {};
+        state->startRun(name);
+        return [state, ticket = state->runTicket()](const QuickRunNews &news) {
+            if (state)
+                state->setRunNews(ticket, news.finished, news.failed, news.text);
+        };
+    };
     actions.openToday = m_services.openToday;
     QPointer<Chat> chat(&m_chat);
     actions.newChat = [chat] {

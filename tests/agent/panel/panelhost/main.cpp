@@ -61,18 +61,22 @@ int main(int argc, char **argv)
             if (command == QLatin1String("show")) {
                 panel.show();
                 say(QStringLiteral("shown %1").arg(panel.window() ? panel.window()->winId() : 0));
+            } else if (command == QLatin1String("toggle")) {
+                panel.toggle();
+                say(QStringLiteral("toggled"));
             } else if (command == QLatin1String("send")) {
                 chat->send(QStringLiteral("Tell me a story"));
             } else if (command == QLatin1String("state")) {
                 const QRect g = panel.window() ? panel.window()->geometry() : QRect();
-                say(QStringLiteral("state %1 %2 %3 %4 %5 %6 %7")
+                say(QStringLiteral("state %1 %2 %3 %4 %5 %6 %7 %8")
                         .arg(int(panel.isVisible()))
                         .arg(chat->turns().size())
                         .arg(int(chat->isRunning()))
                         .arg(g.x())
                         .arg(g.y())
                         .arg(g.width())
-                        .arg(g.height()));
+                        .arg(g.height())
+                        .arg(int(panel.isInFront())));
             }
         }
     });

@@ -136,6 +136,38 @@ TestCase {
         compare(findChild(root, "permissionsCard").implicitHeight, 0)
     }
 
+    // A long answer with the meeting bar and the permissions card showing: the panel never grows
+    // past the screen's free height, the thread gives way, and the footer stays in view.
+    function test_thePanelNeverGrowsPastTheScreen() {
+        panel.state.maxPanelHeight = 640
+        fixtures.setMeeting(true)
+        let answer = ""
+        for (let i = 0; i < 80; ++i)
+            answer += "Line " + i + " of a long answer that goes on.\n\n"
+        fixtures.addTurn("tell me everything", answer, false)
+        waitForRendering(root)
+        tryVerify(() => root.contentHeight > 0 && root.contentHeight <= 640, 3000, "content " + root.contentHeight)
+        verify(root.implicitHeight <= 640, "panel " + root.implicitHeight)
+        const footer = findChild(root, "footer")
+        const bottom = footer.mapToItem(root, 0, footer.height).y
+        verify(bottom <= root.implicitHeight + 1, "the footer ends at " + bottom + " of " + root.implicitHeight)
+        const thread = findChild(root, "thread")
+        verify(thread.height < panel.state.maxThreadHeight, "the thread gave way (" + thread.height + ")")
+        verify(thread.height >= 80)
+    }
+
+    // An automation run from the panel shows while it runs, and is put away by its cross.
+    function test_aRunShowsInThePanel() {
+        verify(!visibleChild("runStrip"))
+        panel.state.startRun("Tidy downloads")
+        tryVerify(() => visibleChild("runStrip"))
+        const strip = findChild(root, "runStrip").item
+        compare(findChild(strip, "runTitle").text, "Running \u201CTidy downloads\u201D\u2026")
+        verify(findChild(strip, "runSpinner").visible)
+        mouseClick(findChild(strip, "dismissRun"))
+        verify(!visibleChild("runStrip"))
+    }
+
     function test_heightChangesAreReported() {
         const spy = createTemporaryObject(spyComponent, testCase, { target: panel, signalName: "sizeReported" })
         fixtures.addTurn("hello", "Hi there", false)
@@ -237,22 +269,44 @@ TestCase {
         }
     }
 
-    // A confirmation arriving while the composer is empty takes the focus: Return approves it,
-    // and the composer has the focus again afterwards. Escape cancels the next one.
-    function test_returnApprovesTheConfirmationInThePanel() {
+    function openCardIn(item) {
+        if (item.objectName === "openCard" && item.visible)
+            return item
+        const kids = Array.from(item.children)
+        if (item.contentItem && item.contentItem !== item && kids.indexOf(item.contentItem) < 0)
+            kids.push(item.contentItem)
+        for (const kid of kids) {
+            const found = openCardIn(kid)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // A confirmation arriving in the panel leaves the keyboard with the composer: what is typed
+    // stays there and its Return never answers the card; a click does, and a key once the card
+    // was given the focus and had been on screen a moment.
+    function test_aConfirmationInThePanelLeavesTheComposerItsKeys() {
         const field = findChild(root, "field")
         field.forceActiveFocus()
         const first = fixtures.addConfirmTurn("tidy up", "Move debian.iso to the Trash?", "", ["debian.iso"], "Move to Trash")
         waitForRendering(root)
         const card = findChild(root, "openCard").parent
-        tryVerify(() => card.activeFocus, 1000, "the card has the focus")
+        wait(card.model.keyDelay + 100)
+        verify(field.activeFocus, "the composer keeps the focus")
+        keyClick(Qt.Key_A)
+        compare(panel.chat.draft, "a")
+        keyClick(Qt.Key_Backspace)
         keyClick(Qt.Key_Return)
+        compare(first.answered, false)
+        mouseClick(findChild(root, "confirmButton"))
         tryCompare(first, "answered", true)
         compare(first.answer, true)
-        tryVerify(() => field.activeFocus, 1000, "the composer has the focus again")
         const second = fixtures.addConfirmTurn("and the rest", "Move backup.zip to the Trash?", "", ["backup.zip"], "Move to Trash")
         waitForRendering(root)
-        tryVerify(() => !field.activeFocus, 1000, "the new card took the focus")
+        const next = openCardIn(root).parent
+        next.forceActiveFocus()
+        wait(next.model.keyDelay + 100)
         keyClick(Qt.Key_Escape)
         tryCompare(second, "answered", true)
         compare(second.answer, false)
