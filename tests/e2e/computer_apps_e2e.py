@@ -116,9 +116,11 @@ class ComputerAppsEndToEnd(unittest.TestCase):
             f.write("#!/bin/sh\ncp \"$2\" '%s'\necho done > \"$4\"\n" % marker)
         os.chmod(path, 0o700)
         self.send('call run_shortcut {"name": "Mark", "input": "from the chat"}')
-        wait_for("the question", lambda: self.find("push button", "Run"), 30)
+        run = wait_for("the question", lambda: self.find("push button", "Run"), 30)
         self.assertFalse(os.path.exists(marker), "the shortcut ran before it was approved")
-        self.desktop.xdotool("key", "Return")
+        # Approved by its button: a Return in the composer never answers a question.
+        x, y, w, h = panel_e2e.extents(run)
+        self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
         wait_for("the shortcut to run", lambda: os.path.exists(marker), 20)
         with open(marker) as f:
             self.assertEqual(f.read(), "from the chat")

@@ -7,6 +7,7 @@ streamed answer, from the screen's pixels by text recognition.
 Usage: panel_e2e.py MIVEL_BINARY"""
 import json
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -88,22 +89,29 @@ class Desktop:
             "XDG_RUNTIME_DIR": os.path.join(self.home, "run"),
             "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
         })
-        # A display number can be taken without a socket file to show it (abstract sockets are
-        # shared with other roots): our own server staying up is what tells.
-        for display in range(90, 140):
-            if os.path.exists("/tmp/.X11-unix/X%d" % display) or os.path.exists("/tmp/.X%d-lock" % display):
-                continue
-            self.env["DISPLAY"] = ":%d" % display
-            xvfb_log = os.path.join(self.root, "xvfb.log")
-            xvfb = self.start(["Xvfb", ":%d" % display, "-screen", "0", "1440x900x24", "-nolisten", "tcp"],
-                              log=xvfb_log)
-            wait_for("the X server", lambda: xvfb.poll() is not None or self.x_answers(), 20, 0.3)
-            time.sleep(0.5)  # a server that finds its display taken ends at once
-            if xvfb.poll() is None:
-                break
-            self.processes.remove(xvfb)
-        else:
+        # Xvfb takes the first display no one holds and says which (-displayfd), so that runs
+        # side by side never reach for the same one (a number can be taken without a socket file
+        # to show it: abstract sockets are shared with other roots).
+        xvfb_log = os.path.join(self.root, "xvfb.log")
+        said, told = os.pipe()
+        xvfb = self.start(["Xvfb", "-displayfd", str(told), "-screen", "0", "1440x900x24", "-nolisten", "tcp"],
+                          log=xvfb_log, pass_fds=(told,))
+        os.close(told)
+        number = b""
+        deadline = time.monotonic() + 30
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            if select.select([said], [], [], 0.5)[0]:
+                chunk = os.read(said, 16)
+                if not chunk:
+                    break
+                number += chunk
+        os.close(said)
+        if not number.strip().isdigit():
             raise AssertionError("no display for Xvfb; it said: " + (read_text(xvfb_log) or "nothing"))
+        self.env["DISPLAY"] = ":" + number.strip().decode()
+        wait_for("the X server", lambda: xvfb.poll() is not None or self.x_answers(), 20, 0.3)
+        if xvfb.poll() is not None:
+            raise AssertionError("Xvfb ended; it said: " + (read_text(xvfb_log) or "nothing"))
         bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
                              env=self.env, capture_output=True, text=True, check=True).stdout.split()
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus[0]
@@ -122,11 +130,11 @@ class Desktop:
         return subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env, capture_output=True,
                               timeout=10).returncode == 0
 
-    def start(self, argv, extra=None, log=None):
+    def start(self, argv, extra=None, log=None, pass_fds=()):
         env = dict(self.env, **(extra or {}))
         out = open(log, "w") if log else subprocess.DEVNULL
         process = subprocess.Popen(argv, env=env, stdout=out, stderr=subprocess.STDOUT,
-                                   start_new_session=True)
+                                   start_new_session=True, pass_fds=pass_fds)
         if log:
             out.close()
         self.processes.append(process)
@@ -350,7 +358,7 @@ class PanelEndToEnd(unittest.TestCase):
                            lambda: "The test cat is called Tom." in self.facts()
                            or self.panel.find("push button", name="Remember"), 30)
         if confirm is not True:
-            self.desktop.xdotool("key", "Return")
+            self.click(confirm)
         wait_for("the fact to be kept", lambda: "The test cat is called Tom." in self.facts(), 20)
         wait_for("the answer", lambda: self.panel.find("push button", name="Copy the answer"), 30)
 
@@ -370,7 +378,7 @@ class PanelEndToEnd(unittest.TestCase):
                            lambda: "The test dog is called Rex." in self.facts()
                            or self.panel.find("push button", name="Remember"), 30)
         if confirm is not True:
-            self.desktop.xdotool("key", "Return")
+            self.click(confirm)
         wait_for("the fact to be kept", lambda: "The test dog is called Rex." in self.facts(), 20)
         wait_for("the answer", lambda: self.panel.find("push button", name="Copy the answer"), 30)
         self.focus_panel()
