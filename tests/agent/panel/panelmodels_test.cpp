@@ -483,6 +483,26 @@ TEST(PermissionsModel, ShowsTheSettingsRowsUntilEveryOneIsGranted)
     }
 }
 
+// The card closes for good with its close button; the rows stay in Settings › General.
+TEST(PermissionsModel, ClosedItDoesntComeBack)
+{
+    PanelFixture fx;
+    auto chat = fx.chatFixture.chat(nullptr);
+    PanelServices services = fx.services();
+    PanelState state;
+    {
+        PanelContext context(*chat, state, services);
+        PermissionsModel &card = *context.permissions();
+        ASSERT_TRUE(card.shown()) << "nothing granted: the card shows";
+        QSignalSpy changed(&card, &PermissionsModel::changed);
+        card.dismiss();
+        EXPECT_FALSE(card.shown());
+        EXPECT_EQ(changed.size(), 1);
+    }
+    PanelContext again(*chat, state, services);
+    EXPECT_FALSE(again.permissions()->shown()) << "a new panel doesn't bring it back";
+}
+
 // Stop & Summarize keeps the user's attachments and waits for a running answer instead of
 // being dropped.
 TEST(MeetingBarModel, StopAndSummarizeKeepsAttachmentsAndWaitsForTheAnswer)

@@ -1,11 +1,13 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Mivel.Ui
 import Mivel.Panel
 
 // Asks for what the app needs to see other apps until every row is granted: the rows Settings ›
 // General shows, each with its state, what its button does here, and the button only where
-// something can be asked for. Takes no space once every row is granted.
+// something can be asked for. Takes no space once every row is granted or the user closed it.
 Item {
     id: root
 
@@ -32,12 +34,27 @@ Item {
 
             RowLayout {
                 spacing: 6
+                Layout.fillWidth: true
                 Symbol { name: "lock.shield.fill"; size: 13; font.weight: Font.DemiBold; color: Theme.violet }
                 Text {
                     text: "Let Mivel see your screen"
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                     color: Theme.primary
+                    Layout.fillWidth: true
+                }
+                T.AbstractButton {
+                    objectName: "permissionsDismiss"
+                    implicitWidth: 14
+                    implicitHeight: 14
+                    hoverEnabled: true
+                    contentItem: ChipCloseGlyph { glyphSize: 9 }
+                    onClicked: root.model.dismiss()
+                    ToolTip.text: "Not now (Settings \u203A General keeps these)"
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 700
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Not now"
                 }
             }
             Text {

@@ -3,6 +3,7 @@
 #include "agent/panel/qml/panelcontext.h"
 #include "platform/accessibilitystatus.h"
 #include "platform/permissionrows.h"
+#include "app/settingsstore.h"
 
 #include <QVariantMap>
 
@@ -25,8 +26,16 @@ PermissionSources PermissionsModel::sources() const
     return {s.accessibility, s.screenCaptureAllowed, s.requestScreenCapture};
 }
 
+bool PermissionsModel::dismissed() const
+{
+    const SettingsStore *settings = m_context.services().settings;
+    return settings && settings->boolValue(QLatin1String(kDismissedKey));
+}
+
 bool PermissionsModel::shown() const
 {
+    if (dismissed())
+        return false;
     for (const QVariant &row : m_rows)
         if (!row.toMap().value(QStringLiteral("granted")).toBool())
             return true;
@@ -45,6 +54,14 @@ void PermissionsModel::refresh()
         m_poll.stop();
     if (different)
         Q_EMIT changed();
+}
+
+void PermissionsModel::dismiss()
+{
+    if (SettingsStore *settings = m_context.services().settings)
+        settings->setValue(QLatin1String(kDismissedKey), true);
+    m_poll.stop();
+    Q_EMIT changed();
 }
 
 void PermissionsModel::allow(const QString &id)

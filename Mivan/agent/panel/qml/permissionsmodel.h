@@ -4,7 +4,8 @@
 // accessibility bus, and reading the screen), as the same rows Settings › General shows, each
 // with its state, what its button does on this desktop, and a button only where something can
 // be asked for; polled every 1.5 s while the card is shown. The card shows nothing once every
-// row is granted.
+// row is granted, or once the user dismissed it ("panel.permissionsDismissed"; Settings ›
+// General keeps the same rows).
 
 #include <QObject>
 #include <QTimer>
@@ -37,12 +38,16 @@ public:
     Q_INVOKABLE void refresh();
     // A row's button: "accessibility" or "screen".
     Q_INVOKABLE void allow(const QString &id);
+    // The card's close button: it doesn't come back (the rows stay in Settings › General).
+    Q_INVOKABLE void dismiss();
+    static constexpr auto kDismissedKey = "panel.permissionsDismissed";
 
 Q_SIGNALS:
     void changed();
 
 private:
     [[nodiscard]] PermissionSources sources() const;
+    [[nodiscard]] bool dismissed() const;
 
     PanelContext &m_context;
     QTimer m_poll;
