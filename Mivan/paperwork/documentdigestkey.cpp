@@ -4,7 +4,7 @@
 
 namespace mivel {
 
-QCoro::Task<std::expected<DigestKey, QString>> loadDocumentDigestKey(SecretStore &secrets)
+QCoro::Task<std::expected<DigestKey, QString>> loadDocumentDigestKey(SecretStore &secrets, KeyMaking making)
 {
     const QString service = QString::fromLatin1(kDocumentKeyService);
     const QString account = QString::fromLatin1(kDocumentKeyAccount);
@@ -16,6 +16,8 @@ QCoro::Task<std::expected<DigestKey, QString>> loadDocumentDigestKey(SecretStore
     } else if (stored.error().kind != SecretFailure::Kind::NotFound) {
         co_return std::unexpected(stored.error().message);
     }
+    if (making == KeyMaking::Never)
+        co_return std::unexpected(QStringLiteral("none made yet"));
     // None yet (or not one of ours): a new key. Digests made under an earlier key no longer match
     // and are made afresh when their files are read again.
     QByteArray key(32, Qt::Uninitialized);

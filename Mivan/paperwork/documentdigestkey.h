@@ -21,8 +21,14 @@ struct DigestKey {
     QByteArray bytes; // 32 bytes
 };
 
-// The stored key, or a new one written there when none is stored yet. The error says why the
-// secret service gave none (no digests are made meanwhile; documents are kept without them).
-[[nodiscard]] QCoro::Task<std::expected<DigestKey, QString>> loadDocumentDigestKey(SecretStore &secrets);
+// Whether a key is made when none is stored yet. The app only reads at start: the secret
+// service (and the keyring's own question, where it has no open keyring) is reached to make one
+// only once a document is kept.
+enum class KeyMaking { IfMissing, Never };
+
+// The stored key, or (IfMissing) a new one written there when none is stored yet. The error says
+// why there is none (no digests are made meanwhile; documents are kept without them).
+[[nodiscard]] QCoro::Task<std::expected<DigestKey, QString>> loadDocumentDigestKey(SecretStore &secrets,
+                                                                                KeyMaking making = KeyMaking::IfMissing);
 
 } // namespace mivel

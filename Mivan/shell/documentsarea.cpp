@@ -126,23 +126,34 @@ QCoro::Task<VaultSection::FileReading> readReceiptFile(DocumentsArea::DocumentTe
 
 namespace {
 
-QCoro::Task<void> loadDigestKey(std::shared_ptr<SecretStore> secrets)
+QCoro::Task<void> loadDigestKey(std::shared_ptr<SecretStore> secrets, KeyMaking making, std::shared_ptr<bool> keyed)
 {
-    QCoro::Task<std::expected<DigestKey, QString>> loading = loadDocumentDigestKey(*secrets);
+    QCoro::Task<std::expected<DigestKey, QString>> loading = loadDocumentDigestKey(*secrets, making);
     const std::expected<DigestKey, QString> key = co_await std::move(loading);
-    if (key)
+    if (key) {
         setDocumentDigestKey(key->bytes);
-    else
+        *keyed = true;
+    } else if (making == KeyMaking::IfMissing) {
         logLine(QStringLiteral("documents: no digest key from the secret service (%1); kept without zone digests")
                     .arg(key.error()));
+    }
 }
 
 } // namespace
 
 void DocumentsArea::useSecrets(std::shared_ptr<SecretStore> secrets)
 {
-    if (secrets)
-        m_keyLoading.emplace(loadDigestKey(std::move(secrets)));
+    m_secrets = std::move(secrets);
+    // At start the key is only read: none is made before a document is kept.
+    if (m_secrets)
+        m_keyLoading.emplace(loadDigestKey(m_secrets, KeyMaking::Never, m_keyed));
+}
+
+void DocumentsArea::makeDigestKey()
+{
+    if (!m_secrets || *m_keyed || (m_keyLoading && !m_keyLoading->isReady()))
+        return;
+    m_keyLoading.emplace(loadDigestKey(m_secrets, KeyMaking::IfMissing, m_keyed));
 }
 
 DocumentsArea::DocumentsArea(SettingsStore &settings, const QString &folder)
@@ -321,6 +332,8 @@ QVariantMap DocumentsArea::recordsProperties(QObject *owner)
 
 void DocumentsArea::documentsChanged()
 {
+    // The first document kept makes the digest key, for the documents read after it.
+    makeDigestKey();
     // The root's hook reloads the sections and the page; without it, the sections reload here.
     if (m_changed)
         m_changed();

@@ -110,6 +110,10 @@ private:
     void documentsChanged();
     QPointer<QObject> m_vaultSection;
     QPointer<QObject> m_packSection;
+    // Makes the digest key when none was read and none is being made.
+    void makeDigestKey();
+    std::shared_ptr<SecretStore> m_secrets;
+    std::shared_ptr<bool> m_keyed = std::make_shared<bool>(false);
     std::optional<QCoro::Task<void>> m_keyLoading;
 };
 

@@ -38,3 +38,15 @@ TEST(DocumentDigestKey, NoSecretServiceNoKey)
     secrets.setUnavailable(false);
     EXPECT_TRUE(secrets.items().isEmpty());
 }
+
+TEST(DocumentDigestKey, ReadingAloneMakesNone)
+{
+    MemorySecretStore secrets;
+    EXPECT_FALSE(await(loadDocumentDigestKey(secrets, KeyMaking::Never)));
+    EXPECT_TRUE(secrets.items().isEmpty()) << "nothing written at a start with no documents";
+    const auto made = await(loadDocumentDigestKey(secrets));
+    ASSERT_TRUE(made);
+    const auto read = await(loadDocumentDigestKey(secrets, KeyMaking::Never));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->bytes, made->bytes);
+}
