@@ -229,7 +229,7 @@ QCoro::Task<void> LifeDrops::runStatement(DropReading reading)
     }
     if (run.text.contains(kNotRead)) {
         m_model.clearReading(reading.id);
-        m_model.setMessage(QStringLiteral("Mivel couldn't read this one itself: it goes to your AI in the panel."));
+        m_model.setMessage(QStringLiteral("Mivel couldn't read this one itself: it goes to your AI in the side chat."));
         handToAI(QUrl::fromLocalFile(path), false);
         m_model.reload();
         --m_running;
@@ -361,7 +361,7 @@ QCoro::Task<void> LifeDrops::runRouted(DropReading reading)
     if (!filed) {
         // Nothing filed it (or a blood test that needs the user): the user's AI reads it.
         m_model.clearReading(reading.id);
-        m_model.setMessage(QStringLiteral("Mivel is reading this one with your AI — see the panel."));
+        m_model.setMessage(QStringLiteral("Mivel is reading this one with your AI — see the side chat."));
         handToAI(QUrl::fromLocalFile(path), true);
         endReading();
         co_return;
@@ -464,16 +464,16 @@ QCoro::Task<void> LifeDrops::runHandOver()
         co_return;
     const QString some = itOrThem(items.size());
     if (!chat.startFresh) {
-        m_model.setMessage(QStringLiteral("There's no chat to hand this to — drop %1 again once Mivel's panel is running.").arg(some));
+        m_model.setMessage(QStringLiteral("There's no chat to hand this to — drop %1 again once Mivel's side chat is running.").arg(some));
         co_return;
     }
     if (chat.isRunning && chat.isRunning()) {
         m_model.setMessage(QStringLiteral("Your AI was busy for an hour — drop ") + some + QStringLiteral(" again to read with it."));
         co_return;
     }
-    // A fresh conversation would throw away what the user is typing: ask them instead.
+    // Sending would take what the user is typing or attached with it, or throw it away: ask them instead.
     if (chat.hasDraft && chat.hasDraft()) {
-        m_model.setMessage(QStringLiteral("You have a message typed in the panel — send or clear it, then drop ") + some
+        m_model.setMessage(QStringLiteral("You have a message or files waiting in the side chat — send or clear them, then drop ") + some
                            + QStringLiteral(" again."));
         co_return;
     }

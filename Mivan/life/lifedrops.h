@@ -49,11 +49,11 @@ struct QuietRun {
     bool failed = false;
 };
 
-// The chat the hand-over sends to (the panel's). Every member may be empty: then nothing is
+// The chat the hand-over sends to (the dashboard's side chat). Every member may be empty: then nothing is
 // sent and the queued files are dropped with a message.
 struct HandOverChat {
     std::function<bool()> isRunning;     // the chat's last turn still runs
-    std::function<bool()> hasDraft;      // the user typed something not sent yet
+    std::function<bool()> hasDraft;      // the user typed something or attached files not sent yet
     std::function<void()> showPanel;
     // Starts a fresh conversation (the old one archived) and sends the text as the user's request.
     std::function<void(const QString &request)> startFresh;

@@ -198,7 +198,7 @@ TEST_F(LifeDropsTest, AFileTheAppCantReadGoesToTheAI)
                                      + QStringLiteral("\" to my spending (import_statement, then save_expenses)."));
     EXPECT_EQ(chat.panelShown, 1);
     EXPECT_FALSE(model->reading().has_value());
-    EXPECT_EQ(model->message(), "Mivel couldn't read this one itself: it goes to your AI in the panel.");
+    EXPECT_EQ(model->message(), "Mivel couldn't read this one itself: it goes to your AI in the side chat.");
     EXPECT_EQ(model->moneyLanded(), 0);
 }
 
@@ -234,7 +234,7 @@ TEST_F(LifeDropsTest, AHandOverNeverSendsOverADraftOrABusyChat)
     ASSERT_EQ(drops->drop({QUrl::fromLocalFile(a)}), 1);
     ASSERT_TRUE(settled());
     EXPECT_TRUE(chat.sent.isEmpty());
-    EXPECT_EQ(model->message(), "You have a message typed in the panel — send or clear it, then drop it again.");
+    EXPECT_EQ(model->message(), "You have a message or files waiting in the side chat — send or clear them, then drop it again.");
 
     chat.draft = false;
     chat.busyPolls = 1'000'000;
