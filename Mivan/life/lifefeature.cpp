@@ -8,6 +8,7 @@
 #include <QCollator>
 #include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QVariantMap>
 
 #include <unicode/uloc.h>
@@ -298,6 +299,45 @@ bool LifeSettings::setRegion(const QString &code)
         return false;
     m_settings.setValue(QString::fromLatin1(lifekeys::kRegion), code.toUpper());
     return true;
+}
+
+namespace {
+
+bool isTrackingHostKey(const QString &key)
+{
+    static const QStringList keys{QStringLiteral("life.tracking.poste"), QStringLiteral("life.tracking.colissimo"),
+                                  QStringLiteral("life.tracking.inpost"), QStringLiteral("life.tracking.postnl")};
+    return keys.contains(key);
+}
+
+} // namespace
+
+QString LifeSettings::trackingText(const QString &key) const
+{
+    if (!isTrackingHostKey(key) && key != QLatin1String(lifekeys::kPostcode))
+        return {};
+    const std::optional<QVariant> v = m_settings.object(key);
+    return v && v->typeId() == QMetaType::QString ? v->toString() : QString();
+}
+
+QString LifeSettings::setTrackingText(const QString &key, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (isTrackingHostKey(key)) {
+        // A name with an optional port: nothing that would change the address's shape.
+        static const QRegularExpression host(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9.-]{0,251}[A-Za-z0-9])?(:\\d{1,5})?$"));
+        const QRegularExpressionMatch m = host.match(t);
+        if (!t.isEmpty() && (!m.hasMatch() || (m.hasCaptured(1) && m.captured(1).mid(1).toInt() > 65535)))
+            return QStringLiteral("A host name such as tracking.example.com, with an optional :port; nothing else.");
+    } else if (key == QLatin1String(lifekeys::kPostcode)) {
+        static const QRegularExpression postcode(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9 -]{0,10}$"));
+        if (!t.isEmpty() && !postcode.match(t).hasMatch())
+            return QStringLiteral("A postcode of letters and digits, at most 11 characters.");
+    } else {
+        return QStringLiteral("Not a setting of live parcel tracking.");
+    }
+    m_settings.setValue(key, t);
+    return {};
 }
 
 bool LifeSettings::setPassport(const QString &code)

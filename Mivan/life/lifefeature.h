@@ -56,6 +56,7 @@ inline constexpr auto kWeekDay = "life.weekDay";
 inline constexpr auto kPassport = "life.passport";
 inline constexpr auto kLiveTracking = "life.liveTracking";
 inline constexpr auto kRegion = "life.region";
+inline constexpr auto kPostcode = "life.postcode";
 } // namespace lifekeys
 
 // Whether the feature is on: a stored Boolean, else (unset, or any other type) true.
@@ -116,6 +117,14 @@ public:
     // A two-letter code of letters (stored upper case) or empty; anything else is refused.
     Q_INVOKABLE bool setRegion(const QString &code);
     Q_INVOKABLE bool setPassport(const QString &code);
+    // Live parcel tracking's texts: the carriers' hosts "life.tracking.poste", "…colissimo",
+    // "…inpost", "…postnl" (a host name with an optional port; empty: that carrier isn't asked)
+    // and "life.postcode" (the home postcode; empty: read from the home address). Any other key
+    // reads empty and stores nothing.
+    Q_INVOKABLE [[nodiscard]] QString trackingText(const QString &key) const;
+    // Stores the trimmed text when it passes its check and answers ""; otherwise stores nothing
+    // and answers what is wrong, in words for under the field.
+    Q_INVOKABLE QString setTrackingText(const QString &key, const QString &text);
     Q_INVOKABLE [[nodiscard]] QString regionText() const { return region(); }
     Q_INVOKABLE [[nodiscard]] QString passportText() const { return passport(); }
 

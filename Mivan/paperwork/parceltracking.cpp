@@ -88,8 +88,13 @@ QCoro::Task<int> ParcelTracking::refresh(QDateTime now)
     *m_running = true;
     const Clear clear{m_running};
 
-    const std::optional<QString> postcode =
-        m_services.homeAddress ? LiveTracking::postcodeIn(m_services.homeAddress()) : std::nullopt;
+    // The postcode set in Settings › Life, else the one in the home address.
+    std::optional<QString> postcode;
+    if (const std::optional<QVariant> set = settings.object(QLatin1String(lifekeys::kPostcode));
+        set && set->typeId() == QMetaType::QString && !set->toString().trimmed().isEmpty())
+        postcode = LiveTracking::postcodeIn(set->toString());
+    else if (m_services.homeAddress)
+        postcode = LiveTracking::postcodeIn(m_services.homeAddress());
     const Checks checks = m_checks.value();
     std::vector<Order> candidates;
     for (const Order &o : m_services.orders->onTheWay(now))

@@ -1,8 +1,10 @@
 // The live tracking pass over a scripted transport: which parcels are asked and how often, how
 // an answer moves an order on, the delivery notice, the AI's part, one pass at a time.
 
+#include "app/outsideaddresses.h"
 #include "app/settingsstore.h"
 #include "life/lifefeature.h"
+#include "paperwork/carriertracking.h"
 #include "paperwork/ordernotices.h"
 #include "paperwork/parceltracking.h"
 #include "support/coro.h"
@@ -302,4 +304,51 @@ TEST(ParcelChecks, AnEntrySixtyOneDaysOldGoesWhenAnyOrderIsStamped)
     EXPECT_TRUE(checks.contains(o.key()));
     ParcelTracking reread(ParcelTracking::Services{&orders, &transport, &settings}, file);
     EXPECT_EQ(reread.checks(), checks);
+}
+
+TEST_F(ParcelTrackingTest, SettingsLifeSetsTheHostsAndTheHomePostcode)
+{
+    // What the Life tab's fields write, checked before it is stored.
+    LifeSettings life(settings);
+    struct Case {
+        const char *key;
+        const char *text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"life.tracking.postnl", "postnl.test:8443", true},
+        {"life.tracking.colissimo", "  colissimo.test  ", true},
+        {"life.tracking.inpost", "https://evil.test/x", false},
+        {"life.tracking.inpost", "inpost.test/../x", false},
+        {"life.tracking.inpost", "inpost.test:99999", false},
+        {"life.tracking.poste", "", true},
+        {"life.postcode", "1015 cj", true},
+        {"life.postcode", "<img src=x>", false},
+        {"life.region", "DE", false},
+    };
+    for (const Case &c : cases) {
+        const QString before = life.trackingText(QLatin1String(c.key));
+        const QString problem = life.setTrackingText(QLatin1String(c.key), QLatin1String(c.text));
+        EXPECT_EQ(problem.isEmpty(), c.taken) << c.key << " " << c.text << ": " << qPrintable(problem);
+        if (c.taken)
+            EXPECT_EQ(life.trackingText(QLatin1String(c.key)), QString::fromLatin1(c.text).trimmed()) << c.key;
+        else
+            EXPECT_EQ(life.trackingText(QLatin1String(c.key)), before) << c.key << " unchanged";
+    }
+    const LiveTracking::Endpoints endpoints = LiveTracking::Endpoints::fromSettings(settings, OutsideAddresses{});
+    EXPECT_EQ(endpoints.postnl, QStringLiteral("postnl.test:8443"));
+    EXPECT_EQ(endpoints.colissimo, QStringLiteral("colissimo.test"));
+    EXPECT_TRUE(endpoints.poste.isEmpty()) << "an emptied field asks that carrier nothing";
+
+    // A PostNL parcel is asked with the postcode set there, though the home address has none.
+    const QDateTime now = local(2026, 3, 10, 9);
+    Order dutch = parcel(QStringLiteral("Dutch"), "postnl", QStringLiteral("333"));
+    dutch.updated = now;
+    add({dutch});
+    address.clear();
+    ParcelTracking tracking = make();
+    test::await(tracking.refresh(now));
+    ASSERT_EQ(transport.asked.size(), 1);
+    EXPECT_EQ(transport.asked[0].url.host(), QStringLiteral("postnl.test"));
+    EXPECT_TRUE(transport.asked[0].url.toString().contains(QStringLiteral("1015CJ"))) << qPrintable(transport.asked[0].url.toString());
 }

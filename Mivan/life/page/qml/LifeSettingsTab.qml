@@ -12,7 +12,7 @@ ColumnLayout {
     // LifeSettings (Mivan/life/lifefeature.h).
     property var settings: null
     // The features with a switch here: those whose work the app does.
-    property var features: ["bills", "moneyAlerts", "orders", "receipts", "looseEnds"]
+    property var features: ["bills", "moneyAlerts", "orders", "receipts", "upkeep", "looseEnds"]
     property int revision: 0
 
     objectName: "lifeSettingsPage"
@@ -151,6 +151,66 @@ ColumnLayout {
                     checked = Qt.binding(function() { page.revision; return page.settings ? page.settings.filesAutomatic() : true })
                 }
                 Accessible.name: "Read new files on their own"
+            }
+        }
+    }
+    Section {
+        id: tracking
+        objectName: "liveTracking"
+        header: "Live parcel tracking"
+        footer: "A parcel on the way is asked about at its carrier's address over HTTPS, at most every 10 minutes, with its tracking number only (and your postcode for PostNL). A carrier without an address is never asked; none has one until you set it."
+        readonly property var carriers: [
+            { key: "life.tracking.poste", label: "Poste Italiane and SDA" },
+            { key: "life.tracking.colissimo", label: "Colissimo" },
+            { key: "life.tracking.inpost", label: "InPost" },
+            { key: "life.tracking.postnl", label: "PostNL" }]
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Label { textFormat: Text.PlainText; text: "Ask carriers about parcels on the way"; color: Theme.primary; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+            ToggleSwitch {
+                objectName: "liveTrackingSwitch"
+                checked: { page.revision; return page.settings ? page.settings.flag("life.liveTracking") : true }
+                onToggled: {
+                    if (page.settings)
+                        page.settings.setFlag("life.liveTracking", checked)
+                    checked = Qt.binding(function() { page.revision; return page.settings ? page.settings.flag("life.liveTracking") : true })
+                }
+                Accessible.name: "Ask carriers about parcels on the way"
+            }
+        }
+        Repeater {
+            model: tracking.carriers.concat([{ key: "life.postcode", label: "Home postcode" }])
+            delegate: ColumnLayout {
+                id: field
+                required property var modelData
+                property string problem: ""
+                objectName: "tracking_" + modelData.key
+                Layout.fillWidth: true
+                spacing: 2
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 12
+                    Label { textFormat: Text.PlainText; text: field.modelData.label; color: Theme.primary; Layout.fillWidth: true }
+                    TextField {
+                        objectName: "text"
+                        Layout.preferredWidth: 280
+                        maximumLength: 260
+                        placeholderText: field.modelData.key === "life.postcode" ? "From your home address" : "Not set"
+                        text: { page.revision; return page.settings ? page.settings.trackingText(field.modelData.key) : "" }
+                        onEditingFinished: if (page.settings) field.problem = page.settings.setTrackingText(field.modelData.key, text)
+                        Accessible.name: field.modelData.label
+                    }
+                }
+                Label {
+                    textFormat: Text.PlainText
+                    visible: field.problem.length > 0
+                    text: field.problem
+                    color: Theme.red
+                    font.pixelSize: 11
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                }
             }
         }
     }
