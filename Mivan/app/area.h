@@ -138,6 +138,9 @@ struct AreaDashboardPage {
     std::function<void()> reload;
     std::function<int()> badge;
     QList<AreaDashboardPlace> places;
+    // Whether the page's reload still reads its data (none: it reads nothing later); the
+    // dashboard's "Updated" waits for it.
+    std::function<bool()> reloading;
 };
 
 // A notice prompt the area opens itself ("mivel:<something>") rather than the panel sending it

@@ -1,9 +1,17 @@
 #include "dashboard/dashboardmodel.h"
 
+#include "platform/signalwait.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace mivel {
+
+namespace {
+using namespace std::chrono_literals;
+constexpr auto kPageWaitTick = 50ms;
+constexpr int kPageWaitTicks = 1200; // a minute
+} // namespace
 
 void SlideState::setPosition(double position)
 {
@@ -29,6 +37,9 @@ DashboardModel::DashboardModel(QList<DashboardPageEntry> pages, DashboardSources
     m_index = m_pages.isEmpty() ? -1 : 0;
     m_builtLow = 0;
     m_builtHigh = std::min(1, last());
+    m_missingShown.setSingleShot(true);
+    m_missingShown.setInterval(8000);
+    connect(&m_missingShown, &QTimer::timeout, this, &DashboardModel::clearMissing);
     m_narrowing.setSingleShot(true);
     m_narrowing.setInterval(kNarrowAfterMs);
     connect(&m_narrowing, &QTimer::timeout, this, &DashboardModel::narrow);
@@ -106,8 +117,29 @@ void DashboardModel::setWindowVisible(bool visible)
 
 void DashboardModel::select(DashboardSection section, bool animated)
 {
-    if (const std::optional<int> at = indexOf(section))
+    if (const std::optional<int> at = indexOf(section)) {
+        clearMissing();
         selectIndex(*at, animated);
+    }
+}
+
+void DashboardModel::tellMissing(DashboardSection section)
+{
+    const QString text = QStringLiteral("The %1 page isn't in Mivel yet.").arg(dashboardSectionTitle(section));
+    m_missingShown.start();
+    if (text == m_missing)
+        return;
+    m_missing = text;
+    Q_EMIT missingChanged();
+}
+
+void DashboardModel::clearMissing()
+{
+    m_missingShown.stop();
+    if (m_missing.isEmpty())
+        return;
+    m_missing.clear();
+    Q_EMIT missingChanged();
 }
 
 void DashboardModel::select(const QString &section, bool animated)
@@ -238,6 +270,19 @@ QCoro::Task<void> DashboardModel::runPasses(QPointer<DashboardModel> self)
             QCoro::Task<void> loading = load();
             co_await loading;
             // The window (and the model with it) went while the loaders ran: write nothing.
+            if (!self)
+                co_return;
+        }
+        // A page reads its data after its reload returns: "Updated" waits until it has (at most
+        // a minute, so a page that never says doesn't hold the footer for good).
+        for (int waited = 0; waited < kPageWaitTicks; ++waited) {
+            bool reading = false;
+            for (const DashboardPageEntry &page : self->m_pages)
+                if (page.reloading && page.reloading())
+                    reading = true;
+            if (!reading)
+                break;
+            co_await sleepFor(kPageWaitTick);
             if (!self)
                 co_return;
         }

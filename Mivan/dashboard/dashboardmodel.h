@@ -56,6 +56,8 @@ struct DashboardPageEntry {
     DashboardSection section;
     std::function<void()> reload;
     std::function<int()> badge;
+    // True while the page's reload still reads its data; none: the reload is done when it returns.
+    std::function<bool()> reloading = {};
 };
 
 // What a load pass waits for besides the pages' own reloads. The dashboard's standard sources
@@ -91,6 +93,9 @@ class DashboardModel : public QObject
     Q_PROPERTY(int loads READ loads NOTIFY loadsChanged)
     // {section: {"count", "alert"}} for the tabs that have a badge.
     Q_PROPERTY(QVariantMap badges READ badges NOTIFY badgesChanged)
+    // Said over the pages when a link asked for a page this build doesn't have ("The Health page
+    // isn't in Mivel yet."); empty otherwise. Cleared by the next page chosen or after a while.
+    Q_PROPERTY(QString missing READ missing NOTIFY missingChanged)
 public:
     // How long after the last move only the shown page and its neighbours stay built, and how
     // long after the last activity the backdrop calms down.
@@ -134,6 +139,10 @@ public:
     // Shows the section's page (a section without one: nothing changes). Choosing the page
     // shown already bumps `jump`, which scrolls it back into place.
     void select(DashboardSection section, bool animated);
+    // A link to a section without a page: the pages stay as they are and `missing` says so.
+    void tellMissing(DashboardSection section);
+    [[nodiscard]] QString missing() const { return m_missing; }
+    Q_INVOKABLE void clearMissing();
     // The same by name ("life"); a name of no page changes nothing.
     Q_INVOKABLE void select(const QString &section, bool animated = true);
     Q_INVOKABLE void selectIndex(int index, bool animated = true);
@@ -166,6 +175,7 @@ Q_SIGNALS:
     void updatedChanged();
     void loadsChanged();
     void badgesChanged();
+    void missingChanged();
 
 private:
     void setIndex(int index);
@@ -196,6 +206,8 @@ private:
     bool m_inPageReload = false;
     QTimer m_narrowing;
     QTimer m_calming;
+    QString m_missing;
+    QTimer m_missingShown;
 };
 
 } // namespace mivel

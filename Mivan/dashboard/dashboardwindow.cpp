@@ -32,7 +32,7 @@ QList<DashboardPageEntry> entriesOf(const QList<AreaDashboardPage> &pages)
             logLine(QStringLiteral("A dashboard page names no section (\"%1\"); it is left out.").arg(page.section));
             continue;
         }
-        entries.append(DashboardPageEntry{*section, page.reload, page.badge});
+        entries.append(DashboardPageEntry{*section, page.reload, page.badge, page.reloading});
     }
     return entries;
 }
@@ -172,6 +172,9 @@ void DashboardWindow::show(std::optional<DashboardSection> section, std::optiona
         m_focusKeys = keys;
         Q_EMIT focusKeysChanged();
         m_model->select(*section, m_window && m_window->isVisible());
+    } else if (section) {
+        // A page that isn't in this build: the dashboard opens where it was and says so.
+        m_model->tellMissing(*section);
     }
     m_model->reload();
     if (m_window) {
@@ -283,6 +286,13 @@ void DashboardWindow::saveFrame()
                                                               {QStringLiteral("y"), frame.y()},
                                                               {QStringLiteral("width"), frame.width()},
                                                               {QStringLiteral("height"), frame.height()}});
+}
+
+void DashboardWindow::clockMoved()
+{
+    if (m_window && m_model->windowVisible())
+        m_model->reload();
+    armDayTimer();
 }
 
 void DashboardWindow::armDayTimer()

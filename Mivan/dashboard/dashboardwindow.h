@@ -62,6 +62,9 @@ public:
     [[nodiscard]] QObject *update() const { return m_update; }
     // The update control (owned by the caller, which keeps it while the window's views live).
     void setUpdate(QObject *update);
+    // Today moved under the timers (a wake from sleep, a new zone): the day timer is armed again
+    // and an open window shows the new day.
+    void clockMoved();
 
     // Shows the dashboard at `section` (none, or a section without a page: the page shown
     // stays) with the page's focus key.

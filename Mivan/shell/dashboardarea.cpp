@@ -6,15 +6,20 @@
 #include "app/log.h"
 #include "dashboard/dashboardlink.h"
 #include "dashboard/dashboardwindow.h"
+#include "dashboard/dayclock.h"
 #include "dashboard/palette/jumppalette.h"
 #include "dashboard/palette/opendashboard.h"
 #include "dashboard/palette/palettekit.h"
 
+#include "platform/logindsessionwatch.h"
+
+#include <QDBusConnection>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QUrlQuery>
 
 namespace mivel {
 
@@ -26,6 +31,7 @@ DashboardArea::DashboardArea(Parts parts)
 
 DashboardArea::~DashboardArea()
 {
+    m_paletteWork->finish();
     m_toolContext.reset();
     // The window's pages may hold the side chat, and its views the update control: the window
     // goes first.
@@ -62,7 +68,11 @@ QList<AreaRoute> DashboardArea::routes()
 {
     return {{QStringLiteral("dashboard"), [this](const QUrl &url) {
                  const DashboardLinkTarget target = dashboardLinkTarget(url);
-                 show(target.section, target.focus);
+                 // A link that names no page opens the dashboard where it is; one that names a
+                 // page this build doesn't have opens it and says so.
+                 const QUrlQuery query(url);
+                 const bool named = query.hasQueryItem(QStringLiteral("section")) || query.hasQueryItem(QStringLiteral("page"));
+                 show(named ? std::optional<DashboardSection>(target.section) : std::nullopt, target.focus);
              }}};
 }
 
@@ -78,6 +88,9 @@ QList<AreaMenuItem> DashboardArea::menuItems() const
 
 void DashboardArea::shutDown()
 {
+    // A bill being marked from the palette is written before the bills go.
+    m_paletteWork->finish();
+    m_dayClock.reset();
     m_window.reset();
 }
 
@@ -101,6 +114,12 @@ void DashboardArea::make()
                 m_window->model().reload(true);
         });
     m_window->setUpdate(m_update.get());
+    if (!m_dayClock) {
+        m_session = std::make_unique<LogindSessionWatch>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+        m_session->start();
+        m_dayClock = std::make_unique<DayClock>(m_session.get());
+    }
+    QObject::connect(m_dayClock.get(), &DayClock::moved, m_window.get(), &DashboardWindow::clockMoved);
 
     DashboardWindow *window = m_window.get();
     SideChat *side = m_side.get();
@@ -163,10 +182,13 @@ QList<PaletteAction> DashboardArea::paletteCommands(const QList<DashboardSection
                               {}, {}, {}};
     // A bill marked or put back: the pages and badges follow while the window is shown. An
     // answer from the worker that comes after the area went finds the guard gone.
-    commands << markPaidCommands(m_parts.bills, [self, guard = QPointer<QObject>(m_toolContext.get())] {
-        if (guard)
-            self->reloadIfShown();
-    });
+    commands << markPaidCommands(
+        m_parts.bills,
+        [self, guard = QPointer<QObject>(m_toolContext.get())] {
+            if (guard)
+                self->reloadIfShown();
+        },
+        m_paletteWork);
     return commands;
 }
 

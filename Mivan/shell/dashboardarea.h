@@ -18,6 +18,8 @@
 namespace mivel {
 
 class ChatPlaces;
+class DayClock;
+class SessionWatch;
 class DashboardWindow;
 class JumpPalette;
 class SettingsStore;
@@ -89,6 +91,11 @@ private:
     std::unique_ptr<QObject> m_update;
     // Where open_dashboard's calls from other threads are run: the main thread, while the area lives.
     std::unique_ptr<QObject> m_toolContext;
+    // The palette's bill marks on workers: waited for at shut-down, before the bills go.
+    std::shared_ptr<PaletteWork> m_paletteWork = std::make_shared<PaletteWork>();
+    // A wake from sleep or a new zone: the open dashboard shows the new day.
+    std::unique_ptr<SessionWatch> m_session;
+    std::unique_ptr<DayClock> m_dayClock;
 };
 
 } // namespace mivel

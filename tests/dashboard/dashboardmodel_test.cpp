@@ -229,6 +229,24 @@ TEST(DashboardModel, APageThatAsksForAReloadDoesNotRestartThePass)
     EXPECT_FALSE(model.loading());
 }
 
+TEST(DashboardModel, UpdatedWaitsForThePagesToHaveReadTheirData)
+{
+    // The life page's reload starts a read on a worker and returns at once: the footer must not
+    // say "Updated" before that read has ended.
+    bool reading = false;
+    QList<DashboardPageEntry> entries{{S::Life, [&] { reading = true; }, {}, [&] { return reading; }}};
+    DashboardModel model(entries);
+    model.reload();
+    QTest::qWait(300);
+    EXPECT_FALSE(model.updated().isValid());
+    EXPECT_EQ(model.loads(), 0);
+    EXPECT_TRUE(model.loading());
+    reading = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.loads() == 1; }, 5000));
+    EXPECT_TRUE(model.updated().isValid());
+    EXPECT_FALSE(model.loading());
+}
+
 TEST(DashboardModel, APassFinishingAfterTheModelWentWritesNothing)
 {
     StandIns pages;

@@ -95,6 +95,35 @@ TEST(DashboardWindow, OpensOnTheSectionTitledByIt)
     EXPECT_EQ(window->title(), "Work");
 }
 
+TEST(DashboardWindow, ALinkToAPageThisBuildLacksOpensTheDashboardAndSaysSo)
+{
+    Fixture f;
+    DashboardWindow dashboard(standIns({"life"}), nullptr, f.settings);
+    dashboard.show(S::Health, std::nullopt);
+    QQuickWindow *window = dashboard.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(dashboard.model().sectionName(), "life");
+    EXPECT_EQ(dashboard.model().missing(), "The Health page isn't in Mivel yet.");
+    // The words are on screen, over the page.
+    QQuickItem *notice = nullptr;
+    for (QList<QQuickItem *> pending{window->contentItem()}; !pending.isEmpty() && !notice;) {
+        QQuickItem *item = pending.takeFirst();
+        if (item->objectName() == QStringLiteral("missingPage"))
+            notice = item;
+        pending << item->childItems();
+    }
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    dashboard.show(S::Today, std::nullopt);
+    EXPECT_EQ(dashboard.model().missing(), "The Today page isn't in Mivel yet.");
+    // Choosing a page that is there ends the notice; opening without a page keeps quiet.
+    dashboard.show(S::Life, std::nullopt);
+    EXPECT_EQ(dashboard.model().missing(), "");
+    dashboard.show(std::nullopt, std::nullopt);
+    EXPECT_EQ(dashboard.model().missing(), "");
+}
+
 TEST(DashboardWindow, OnlyTheShownPageIsOnScreenAndFarPagesAreNotBuilt)
 {
     Fixture f;

@@ -75,6 +75,32 @@ QStringList column(const QAbstractItemModel *model, const char *role)
     return out;
 }
 
+TEST(PaletteBills, AMarkStillRunningIsWaitedForWhenTheDashboardShutsDown)
+{
+    // The worker writes the bills: the area's shut-down waits for it before the bills go, and
+    // starts no other.
+    std::atomic<bool> written{false};
+    PaletteBills bills;
+    bills.dueSoon = [] { return QList<PaletteBill>{{"a1", "Acme", "€42.50"}}; };
+    bills.markPaid = [&written](const QString &) -> std::expected<PaletteBillWork, QString> {
+        QThread::msleep(300);
+        written = true;
+        return PaletteBillWork{[]() -> std::expected<void, QString> { return {}; }};
+    };
+    auto work = std::make_shared<PaletteWork>();
+    const QList<PaletteAction> commands = markPaidCommands(bills, {}, work);
+    ASSERT_EQ(commands.size(), 1);
+    QObject owner;
+    QCoro::connect(commands[0].run(), &owner, [](const PaletteResult &) {});
+    work->finish();
+    EXPECT_TRUE(written);
+    std::optional<PaletteResult> late;
+    QCoro::connect(commands[0].run(), &owner, [&late](const PaletteResult &r) { late = r; });
+    ASSERT_TRUE(test::waitUntil([&late] { return late.has_value(); }));
+    ASSERT_FALSE(late->has_value());
+    EXPECT_EQ(late->error(), QStringLiteral("Mivel is closing: the bill wasn't marked."));
+}
+
 TEST(PaletteBills, TheFirstThreeBillsDueEachNamedByItsId)
 {
     Ledger ledger;

@@ -212,6 +212,22 @@ TEST_F(Bento, ANewDayBuildsTheFiguresAgain)
     EXPECT_DOUBLE_EQ(bento->numbers()->week[6], 0);
 }
 
+TEST_F(Bento, AWakeFromSleepAfterMidnightBuildsTheNewDayAtOnce)
+{
+    // The midnight timer was armed at noon and stood still through the night's sleep: it would
+    // fire hours late. The wake tells the bento, which builds the day it is now.
+    QDateTime clock = at(2026, 9, 14, 12);
+    bento->setClock([&clock] { return clock; });
+    money.add({spend("Market", -20, at(2026, 9, 14, 9), "€", C::Groceries)});
+    bento->reload();
+    settle();
+    ASSERT_EQ(bento->numbers()->weekDays.last(), QDate(2026, 9, 14));
+    clock = at(2026, 9, 15, 7, 30);
+    bento->clockMoved();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bento->numbers()->weekDays.last() == QDate(2026, 9, 15); }, 5000));
+    EXPECT_DOUBLE_EQ(bento->numbers()->week[5], 20);
+}
+
 TEST_F(Bento, TheAlertsSwitchWritesItsSetting)
 {
     EXPECT_TRUE(bento->alerts()); // on while unset

@@ -17,10 +17,14 @@ struct Marked {
 };
 
 QCoro::Task<PaletteResult> markBill(MarkPaid markPaid, QString id, std::shared_ptr<Marked> marked,
-                                    std::function<void()> changed)
+                                    std::function<void()> changed, std::shared_ptr<PaletteWork> running)
 {
+    if (running && running->finished())
+        co_return std::unexpected(QStringLiteral("Mivel is closing: the bill wasn't marked."));
     QFuture<std::expected<PaletteBillWork, QString>> work =
         QtConcurrent::run([markPaid = std::move(markPaid), id = std::move(id)] { return markPaid(id); });
+    if (running)
+        running->add(QFuture<void>(work));
     const std::expected<PaletteBillWork, QString> done = co_await work;
     if (!done)
         co_return std::unexpected(done.error());
@@ -30,11 +34,16 @@ QCoro::Task<PaletteResult> markBill(MarkPaid markPaid, QString id, std::shared_p
     co_return PaletteResult{};
 }
 
-QCoro::Task<PaletteResult> unmarkBill(std::shared_ptr<Marked> marked, std::function<void()> changed)
+QCoro::Task<PaletteResult> unmarkBill(std::shared_ptr<Marked> marked, std::function<void()> changed,
+                                      std::shared_ptr<PaletteWork> running)
 {
     if (!marked->undo)
         co_return std::unexpected(QStringLiteral("There's nothing to take back."));
+    if (running && running->finished())
+        co_return std::unexpected(QStringLiteral("Mivel is closing: the bill wasn't taken back."));
     QFuture<std::expected<void, QString>> work = QtConcurrent::run([undo = *marked->undo] { return undo(); });
+    if (running)
+        running->add(QFuture<void>(work));
     const std::expected<void, QString> undone = co_await work;
     if (!undone)
         co_return std::unexpected(undone.error());
@@ -46,7 +55,22 @@ QCoro::Task<PaletteResult> unmarkBill(std::shared_ptr<Marked> marked, std::funct
 
 } // namespace
 
-QList<PaletteAction> markPaidCommands(const PaletteBills &bills, std::function<void()> changed)
+void PaletteWork::add(const QFuture<void> &future)
+{
+    m_running.removeIf([](const QFuture<void> &f) { return f.isFinished(); });
+    m_running << future;
+}
+
+void PaletteWork::finish()
+{
+    m_finished = true;
+    for (QFuture<void> &f : m_running)
+        f.waitForFinished();
+    m_running.clear();
+}
+
+QList<PaletteAction> markPaidCommands(const PaletteBills &bills, std::function<void()> changed,
+                                      std::shared_ptr<PaletteWork> work)
 {
     if (!bills.dueSoon || !bills.markPaid)
         return {};
@@ -67,10 +91,10 @@ QList<PaletteAction> markPaidCommands(const PaletteBills &bills, std::function<v
         action.question = QStringLiteral("Mark ") + bill.payee + QStringLiteral(" paid?");
         action.doneTitle = QStringLiteral("Marked ") + bill.payee + QStringLiteral(" paid");
         auto marked = std::make_shared<Marked>();
-        action.run = [markPaid = bills.markPaid, id = bill.id, marked, changed] {
-            return markBill(markPaid, id, marked, changed);
+        action.run = [markPaid = bills.markPaid, id = bill.id, marked, changed, work] {
+            return markBill(markPaid, id, marked, changed, work);
         };
-        action.undo = [marked, changed] { return unmarkBill(marked, changed); };
+        action.undo = [marked, changed, work] { return unmarkBill(marked, changed, work); };
         commands << std::move(action);
     }
     return commands;

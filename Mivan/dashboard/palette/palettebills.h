@@ -10,11 +10,13 @@
 
 #include "dashboard/palette/jumppalette.h"
 
+#include <QFuture>
 #include <QList>
 #include <QString>
 
 #include <expected>
 #include <functional>
+#include <memory>
 
 namespace mivel {
 
@@ -43,6 +45,22 @@ inline constexpr int kPaletteBillCommands = 3;
 // (else "Bill"), "checkmark.circle", "#4ADE80", identified by "bill:" and the id; asking
 // "Mark <payee> paid?", done as "Marked <payee> paid". `changed` runs on the main thread after a
 // bill was marked or put back.
-[[nodiscard]] QList<PaletteAction> markPaidCommands(const PaletteBills &bills, std::function<void()> changed);
+//
+// Each mark and take-back runs on a worker; `work` (may be null) keeps them, so that the owner
+// waits for them before the bills they write go.
+class PaletteWork
+{
+public:
+    void add(const QFuture<void> &future);
+    // Waits for every worker still running; after it, none is started through this.
+    void finish();
+    [[nodiscard]] bool finished() const { return m_finished; }
+
+private:
+    QList<QFuture<void>> m_running;
+    bool m_finished = false;
+};
+[[nodiscard]] QList<PaletteAction> markPaidCommands(const PaletteBills &bills, std::function<void()> changed,
+                                                    std::shared_ptr<PaletteWork> work = {});
 
 } // namespace mivel

@@ -75,7 +75,9 @@ Item {
             id: pager
             objectName: "dashboardPager"
             x: root.sideOpen ? 36 : 0
-            width: parent.width
+            // Moved aside for the side chat, it keeps its right edge (the page's buttons and its
+            // scroll bar) inside the window.
+            width: parent.width - x
             height: parent.height
             visible: root.model.count > 0
             orientation: ListView.Horizontal
@@ -157,6 +159,35 @@ Item {
             anchors.fill: parent
             side: root.side
             visible: root.side !== null
+        }
+
+        // A link to a page this build doesn't have says so over the page shown.
+        Rectangle {
+            objectName: "missingPage"
+            visible: root.model.missing !== "" && root.model.count > 0
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: parent.top
+            anchors.topMargin: 12
+            z: 5
+            radius: 12
+            color: "#E6202024"
+            border.color: "#33FFFFFF"
+            width: missingText.implicitWidth + 32
+            height: missingText.implicitHeight + 16
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: root.model.missing
+            Text {
+                id: missingText
+                anchors.centerIn: parent
+                text: root.model.missing
+                textFormat: Text.PlainText
+                color: "#F4F4F5"
+                font.pixelSize: 13
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: root.model.clearMissing()
+            }
         }
 
         EmptyCard {

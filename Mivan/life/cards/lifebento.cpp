@@ -234,6 +234,13 @@ void LifeBento::reload()
     start();
 }
 
+void LifeBento::clockMoved()
+{
+    m_midnight.stop();
+    ++m_turn;
+    keyChanged();
+}
+
 void LifeBento::keyChanged()
 {
     if (m_running) {

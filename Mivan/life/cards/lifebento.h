@@ -131,6 +131,9 @@ public:
     // the first frame already shows filled cards (a few milliseconds at 50,000 records); every
     // later pass runs off the main thread.
     Q_INVOKABLE void firstFigures();
+    // Today moved under the midnight timer (a wake from sleep, a new zone): the figures are
+    // built again for the day it is now, and the timer armed from there.
+    void clockMoved();
 
 Q_SIGNALS:
     void rangeChanged();
