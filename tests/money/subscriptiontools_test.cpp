@@ -128,6 +128,21 @@ TEST(SubscriptionTools, AddRollsAPastDateForwardAndShowsACard)
               QStringLiteral("Now next Apr 20, 2026 · monthly (was €15.99 · next Apr 12, 2026 · monthly)"));
 }
 
+TEST(SubscriptionTools, AChargeOnTheThirtyFirstAddedInFebruaryStaysOnTheThirtyFirst)
+{
+    // Added on 10 February for "31 January": stored as 28 February, it still comes on 31 March.
+    ToolDesk d;
+    d.now = romeAt(2026, 2, 10, 10);
+    AddSubscription tool(d.services);
+    FakeToolContext context;
+    ASSERT_TRUE(d.call(tool, {{"name", "Gym"}, {"amount", 30}, {"next", "2026-01-31"}}, context));
+    EXPECT_EQ(d.subs.store().value().list.at(0).next.toTimeZone(rome()).date(), QDate(2026, 2, 28));
+    d.now = romeAt(2026, 3, 5, 10);
+    EXPECT_EQ(d.subs.current().at(0).next.toTimeZone(rome()).date(), QDate(2026, 3, 31));
+    d.now = romeAt(2026, 4, 5, 10);
+    EXPECT_EQ(d.subs.current().at(0).next.toTimeZone(rome()).date(), QDate(2026, 4, 30));
+}
+
 // Adding a subscription whose name is taken changes that one: the reply says what it was, and
 // the change (like an addition) is an undo-journal entry that puts the earlier one back.
 TEST(SubscriptionTools, AChangeToAnExistingOneIsToldAndUndone)
