@@ -23,6 +23,9 @@ class AutonomySection : public QObject
     Q_PROPERTY(bool diskSpace READ diskSpace WRITE setDiskSpace NOTIFY changed)
 
 public:
+    // The meeting briefs' switch ("Brief me before meetings", the proactive settings' own key),
+    // which the built-in meeting routine's switch follows.
+    static constexpr auto kMeetingBriefsKey = "pro.meetingPrep";
     explicit AutonomySection(SettingsStore &settings, QObject *parent = nullptr);
 
     [[nodiscard]] static QStringList levels(); // "act", "ask", "off"

@@ -3,6 +3,7 @@
 #include "coach/userprofile.h"
 #include "settings/aboutyousection.h"
 #include "settings/autonomysection.h"
+#include "brief/anticipations.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,20 @@ TEST(Autonomy, TheLevelIsWrittenWhenChosenAndUnknownValuesReadAsAsk)
     EXPECT_EQ(settings.stringValue("pro.autonomy"), "act");
     settings.setValue("pro.autonomy", "sometimes");
     EXPECT_EQ(section.levelIndex(), 1);
+}
+
+TEST(Autonomy, MeetingBriefsHaveOneSwitchThatTheRoutineFollows)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), "test");
+    AutonomySection section(settings);
+    EXPECT_TRUE(Anticipations::isOn(settings, Anticipations::Kind::Meetings));
+    // "Brief me before meetings" off: the built-in routine doesn't prepare them either.
+    settings.setValue("pro.meetingPrep", false);
+    EXPECT_FALSE(Anticipations::isOn(settings, Anticipations::Kind::Meetings));
+    EXPECT_FALSE(section.meetings());
+    settings.setValue("pro.meetingPrep", true);
+    EXPECT_TRUE(Anticipations::isOn(settings, Anticipations::Kind::Meetings));
 }
 
 TEST(Autonomy, TheRoutineSwitchesAreOnUntilTurnedOffAndOffWhileTheLevelIsOff)

@@ -30,15 +30,8 @@ SettingsPage {
             }
         }
 
-        SwitchRow {
-            objectName: "anticipateMeetings"
-            visible: suggestionsPage.autonomy !== null && suggestionsPage.autonomy.levelIndex !== 2
-            title: "Get me ready before meetings"
-            detail: "A brief from your memory, mail and notes, ready a few minutes before \u2014 click the notification to read it."
-            checked: suggestionsPage.autonomy ? suggestionsPage.autonomy.meetings : false
-            onToggled: on => suggestionsPage.autonomy.meetings = on
-        }
-
+        // Meeting briefs have one switch, "Brief me before meetings" under Meetings below; the
+        // built-in meeting routine follows it.
         SwitchRow {
             objectName: "anticipateDiskSpace"
             visible: suggestionsPage.autonomy !== null && suggestionsPage.autonomy.levelIndex !== 2
