@@ -88,6 +88,7 @@
 #include "memory/memorystore.h"
 #include "shell/rootareas.h"
 #include "shell/dashboardarea.h"
+#include "agent/sidechat/sidechat.h"
 #include "shell/tripsarea.h"
 #include "ui/linkopener.h"
 #include "ui/uiservices.h"
@@ -355,6 +356,59 @@ TEST(CompositionRoot, EveryWayIntoTheDashboardReachesTheOneWindow)
     ASSERT_NE(window->window(), nullptr);
     EXPECT_TRUE(window->window()->isVisible());
     EXPECT_EQ(dashboard->dashboard(), window);
+}
+
+// A file handed to the AI waits while the side chat holds words or files not sent yet: what the
+// user typed or attached there is never sent with it or thrown away.
+TEST(CompositionRoot, AFileHandedToTheAIKeepsTheSideChatsDraftAndAttachments)
+{
+    RootWithAreas root;
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue); // the drops are made with it
+    auto *dashboard = areaPart<DashboardArea>(root.areas.list());
+    auto *life = areaPart<LifeArea>(root.areas.list());
+    ASSERT_TRUE(dashboard && life);
+    dashboard->routes().value(0).open(QUrl("mivel://dashboard?section=life"));
+    SideChat *side = dashboard->sideChat();
+    ASSERT_NE(side, nullptr);
+    const struct {
+        QString draft;
+        QStringList attachments;
+    } cases[] = {{QStringLiteral("and compare it with May"), {}}, {QString(), {QStringLiteral("/tmp/receipt.pdf")}}};
+    for (const auto &c : cases) {
+        side->chat().setDraft(c.draft);
+        side->chat().setAttachments(c.attachments);
+        life->drops().handToAI(QUrl::fromLocalFile(QStringLiteral("/tmp/statement.csv")), false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return life->model().message().contains(QStringLiteral("side chat")); }, 10000));
+        EXPECT_EQ(side->chat().draft(), c.draft);
+        EXPECT_EQ(side->chat().attachments(), c.attachments);
+        EXPECT_FALSE(side->hasTurns());
+        life->model().setMessage(QString());
+    }
+    dashboard->dashboard()->window()->close();
+}
+
+// A file handed to the AI shows as the user's own words in the side chat; its full path and the
+// tools to read it with go to the AI beside them.
+TEST(CompositionRoot, AFileHandedToTheAIIsAskedInTheUsersWords)
+{
+    RootWithAreas root;
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue); // the drops are made with it
+    auto *dashboard = areaPart<DashboardArea>(root.areas.list());
+    auto *life = areaPart<LifeArea>(root.areas.list());
+    ASSERT_TRUE(dashboard && life);
+    dashboard->routes().value(0).open(QUrl("mivel://dashboard?section=life"));
+    SideChat *side = dashboard->sideChat();
+    ASSERT_NE(side, nullptr);
+    life->drops().handToAI(QUrl::fromLocalFile(QStringLiteral("/tmp/Kontoauszug_2024-12.csv")), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !side->chat().turns().isEmpty(); }, 10000));
+    EXPECT_EQ(side->chat().turns().front()->prompt(), "Add the transactions in Kontoauszug_2024-12.csv to my spending.");
+    const QString context = side->chat().extraInstructions().value_or(QString());
+    EXPECT_TRUE(context.contains("/tmp/Kontoauszug_2024-12.csv")) << context.toStdString();
+    EXPECT_TRUE(context.contains("import_statement")) << context.toStdString();
+    side->stop();
+    dashboard->dashboard()->window()->close();
 }
 
 // The home area brings the dashboard's Home page, reached by "mivel://dashboard?section=home"
@@ -818,6 +872,68 @@ TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
     CardViews::unregisterView("timeline");
     CardViews::unregisterView("trip");
     CardViews::unregisterView("promise");
+}
+
+// Every tool a text written for the model names (a tool's reply, description or note, an app's
+// hint, the system prompt as the app builds it) is one the model can call: registered in the
+// one registry, or one the memory brings when its database opens. The texts are read from the
+// sources: each string literal with a space in it, outside comments.
+TEST(CompositionRoot, EveryToolATextNamesIsRegistered)
+{
+    RootWithAreas root;
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    const QStringList names = registry.names();
+    auto callable = [&names](const QString &name) {
+        const std::optional<ToolCatalogue::Entry> entry = ToolCatalogue::entry(name);
+        return names.contains(name) || (entry && entry->needs == ToolCatalogue::Needs::Memory);
+    };
+    static const QRegularExpression toolWord(QStringLiteral(R"(\b[a-z][a-z0-9]*(?:_[a-z0-9]+)+\b)"));
+    auto unregisteredIn = [&callable](const QString &text) {
+        QStringList found;
+        for (const QRegularExpressionMatch &m : toolWord.globalMatch(text))
+            if (ToolCatalogue::entry(m.captured()) && !callable(m.captured()))
+                found << m.captured();
+        return found;
+    };
+
+    // The prompt keeps only the clauses that name registered tools.
+    SystemPromptInputs inputs;
+    inputs.tools = names;
+    inputs.homeFolder = QStringLiteral("/home/someone");
+    inputs.now = QStringLiteral("Monday");
+    EXPECT_TRUE(unregisteredIn(buildSystemPrompt(inputs)).isEmpty())
+        << unregisteredIn(buildSystemPrompt(inputs)).join(QLatin1Char(' ')).toStdString();
+
+    static const QRegularExpression raw(QStringLiteral(R"re(R"\((.*?)\)")re"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression quoted(QStringLiteral(R"re("((?:[^"\\\n]|\\.)*)")re"));
+    static const QRegularExpression comment(QStringLiteral(R"(^\s*//[^\n]*$)"), QRegularExpression::MultilineOption);
+    QStringList problems;
+    QDirIterator files(QStringLiteral(MIVEL_SOURCE_DIR "/Mivan"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        // Its pieces are kept or cut by the registered names (above).
+        if (path.endsWith(QLatin1String("/agent/chat/systemprompt.cpp")))
+            continue;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        QString source = QString::fromUtf8(file.readAll());
+        source.remove(comment);
+        QStringList texts;
+        for (const QRegularExpressionMatch &m : raw.globalMatch(source))
+            texts << m.captured(1);
+        source.remove(raw);
+        for (const QRegularExpressionMatch &m : quoted.globalMatch(source))
+            texts << m.captured(1);
+        for (const QString &text : std::as_const(texts))
+            if (text.contains(u' '))
+                for (const QString &name : unregisteredIn(text))
+                    problems << QDir(QStringLiteral(MIVEL_SOURCE_DIR)).relativeFilePath(path) + QStringLiteral(": ") + name;
+    }
+    problems.removeDuplicates();
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 // The memory's status-menu items appear once its database is open, name the next step, and
@@ -1296,6 +1412,13 @@ TEST(CompositionRoot, RoutinesAreQuickCommandsTheOneRunnerRuns)
     QuickCommandActions actions;
     actions.routines = services.panel.quickRoutines;
     ASSERT_TRUE(bool(actions.routines));
+    // The panel is told of the run as it goes: its name at the start, then how it ended.
+    QStringList shownRuns;
+    QList<QuickRunNews> news;
+    actions.showRun = [&shownRuns, &news](const QString &name) -> QuickRunReport {
+        shownRuns << name;
+        return [&news](const QuickRunNews &n) { news << n; };
+    };
     const std::optional<QList<QuickCommand>> listed = matchingQuickCommands(QStringLiteral("/run"), actions);
     ASSERT_TRUE(listed.has_value());
     QStringList titles;
@@ -1309,6 +1432,10 @@ TEST(CompositionRoot, RoutinesAreQuickCommandsTheOneRunnerRuns)
     EXPECT_EQ(runner->current(), std::optional<QUuid>(QUuid(QStringLiteral("0B000000-0000-0000-0000-000000000003"))));
     ASSERT_TRUE(test::waitUntil([&] { return finished.has_value(); }, std::chrono::seconds(30)));
     EXPECT_EQ(finished->status, QStringLiteral("failed")) << "no engine answered";
+    EXPECT_EQ(shownRuns, QStringList{"Make room when the disk is low"});
+    ASSERT_EQ(news.size(), 1);
+    EXPECT_TRUE(news[0].finished && news[0].failed);
+    EXPECT_EQ(news[0].text, finished->summary);
     const QList<SavedChat> chats = services.panel.history.loadChats();
     EXPECT_TRUE(std::any_of(chats.cbegin(), chats.cend(), [](const SavedChat &c) {
         return c.title.startsWith(QStringLiteral("\u26A1 Make room when the disk is low: "));

@@ -163,7 +163,7 @@ constexpr Row kRows[] = {
     {19, "forget_statement", Risk::Safe, false, Needs::Nothing},
     {19, "money_dashboard", Risk::Safe, false, Needs::Nothing},
     // 20. documents
-    {20, "find_documents", Risk::Safe, true, Needs::Nothing},
+    {20, "find_documents", Risk::Change, false, Needs::Nothing}, // keeps what it finds; hands files to the AI
     {20, "add_document", Risk::Safe, false, Needs::Nothing},
     {20, "documents", Risk::Safe, true, Needs::Nothing},
     {20, "remove_document", Risk::Safe, false, Needs::Nothing},
