@@ -47,6 +47,12 @@ QJsonObject typed(const char *type, const char *description = nullptr)
     return o;
 }
 
+// The schema of a tool that takes one thing's name.
+QJsonObject nameSchema()
+{
+    return MivanTool::objectSchema(QJsonObject{{QStringLiteral("name"), typed("string")}}, {QStringLiteral("name")});
+}
+
 QJsonObject triggerSchema()
 {
     QJsonObject o = typed("object",
@@ -172,11 +178,11 @@ std::optional<QByteArray> encoded(const Mode &m)
     return bytes ? std::optional<QByteArray>(*bytes) : std::nullopt;
 }
 
-QCoro::Task<void> showDone(ToolContext &context, QString title, QString detail)
+QCoro::Task<void> showDone(ToolContext &context, QString title, QString detail, std::optional<QUuid> undo)
 {
     if (!context.showsCards())
         co_return;
-    Card card{Card::Done{std::move(title), std::move(detail), std::nullopt, {}}};
+    Card card{Card::Done{std::move(title), std::move(detail), undo, {}}};
     QCoro::Task<void> showing = context.show(std::move(card));
     co_await std::move(showing);
 }
@@ -455,7 +461,7 @@ public:
         const QJsonObject listed = routineObject(*routine, m_s);
         const QString doneTitle = QStringLiteral("Automation created");
         const QString doneDetail = routine->name + QStringLiteral(" · ") + listed.value(QStringLiteral("when")).toString();
-        QCoro::Task<void> shown = showDone(context, doneTitle, doneDetail);
+        QCoro::Task<void> shown = showDone(context, doneTitle, doneDetail, undo);
         co_await std::move(shown);
         co_return jsonReply(QJsonObject{{QStringLiteral("created"), listed}});
     }
@@ -576,7 +582,7 @@ public:
         context.madeUndoEntry(undo);
         const QString doneTitle = QStringLiteral("Automation changed");
         const QString doneDetail = after.name;
-        QCoro::Task<void> shown = showDone(context, doneTitle, doneDetail);
+        QCoro::Task<void> shown = showDone(context, doneTitle, doneDetail, undo);
         co_await std::move(shown);
         co_return jsonReply(QJsonObject{{QStringLiteral("changed"), routineObject(after, m_s)}});
     }
@@ -635,7 +641,7 @@ public:
 
     QJsonObject schema() const override
     {
-        return objectSchema(QJsonObject{{QStringLiteral("name"), typed("string")}}, {QStringLiteral("name")});
+        return nameSchema();
     }
 
     std::expected<std::optional<ConfirmRequest>, ToolError> confirmation(const ToolArguments &arguments) const override
@@ -664,7 +670,7 @@ public:
         context.madeUndoEntry(undo);
         const QString doneTitle = QStringLiteral("Automation deleted");
         const QString doneDetail = routine->name;
-        QCoro::Task<void> shown = showDone(context, doneTitle, doneDetail);
+        QCoro::Task<void> shown = showDone(context, doneTitle, doneDetail, undo);
         co_await std::move(shown);
         co_return jsonReply(QJsonObject{{QStringLiteral("deleted"), routine->name}});
     }
@@ -682,7 +688,7 @@ public:
 
     QJsonObject schema() const override
     {
-        return objectSchema(QJsonObject{{QStringLiteral("name"), typed("string")}}, {QStringLiteral("name")});
+        return nameSchema();
     }
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
@@ -841,7 +847,7 @@ public:
         context.madeUndoEntry(undo);
         const QString doneTitle = QStringLiteral("Mode saved");
         const QString doneDetail = after.name;
-        QCoro::Task<void> shown = showDone(context, doneTitle, doneDetail);
+        QCoro::Task<void> shown = showDone(context, doneTitle, doneDetail, undo);
         co_await std::move(shown);
         co_return jsonReply(QJsonObject{{QStringLiteral("saved"), after.name},
                                         {QStringLiteral("steps"), QJsonArray::fromStringList(stepTexts(after))}});
@@ -903,7 +909,7 @@ public:
 
     QJsonObject schema() const override
     {
-        return objectSchema(QJsonObject{{QStringLiteral("name"), typed("string")}}, {QStringLiteral("name")});
+        return nameSchema();
     }
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
@@ -964,7 +970,7 @@ public:
 
     QJsonObject schema() const override
     {
-        return objectSchema(QJsonObject{{QStringLiteral("name"), typed("string")}}, {QStringLiteral("name")});
+        return nameSchema();
     }
 
     std::expected<std::optional<ConfirmRequest>, ToolError> confirmation(const ToolArguments &arguments) const override
@@ -992,7 +998,7 @@ public:
         context.madeUndoEntry(undo);
         const QString doneTitle = QStringLiteral("Mode deleted");
         const QString doneDetail = mode->name;
-        QCoro::Task<void> shown = showDone(context, doneTitle, doneDetail);
+        QCoro::Task<void> shown = showDone(context, doneTitle, doneDetail, undo);
         co_await std::move(shown);
         co_return jsonReply(QJsonObject{{QStringLiteral("deleted"), mode->name}});
     }

@@ -181,6 +181,12 @@ TEST_F(AutomationTools, CreatingAsksFirstStoresItAndUndoTakesItOut)
                      R"({"name":"morning NEWS","trigger":{"kind":"wake"},"instruction":"x"})").isError);
     EXPECT_EQ(routines.routines().size(), 1);
 
+    // The chat's card carries the Undo of what it made.
+    ASSERT_FALSE(context->shown.isEmpty());
+    const auto *done = std::get_if<Card::Done>(&context->shown.last().value);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->undoID, context->named.last());
+
     undoLast();
     EXPECT_TRUE(routines.routines().isEmpty());
 }
