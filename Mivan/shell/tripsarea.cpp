@@ -4,7 +4,6 @@
 #include "app/eventsource.h"
 #include "app/settingsstore.h"
 #include "mail/understanding/mailreadings.h"
-#include "life/lifefeature.h"
 #include "signals/signalmarks.h"
 #include "trips/flightprices.h"
 #include "trips/passes/boardingpassstore.h"
@@ -309,8 +308,8 @@ QList<AreaDashboardPage> TripsArea::dashboardPages() const
         };
         services.open = [](const QUrl &link) { QDesktopServices::openUrl(link); };
         services.mailReading = [self] { return self->m_readingAllowed && self->m_readingAllowed(); };
-        SettingsStore *lifeSettings = &self->m_settings;
-        services.airportMinutes = [lifeSettings] { return LifeSettings(*lifeSettings).airportMinutes(); };
+        // the minutes the card and the journey read
+        services.airportMinutes = self->viewServices().lookups.airportMinutes;
         if (self->m_checkInSchedule) {
             SettingsStore *settings = &self->m_settings;
             services.remind = [settings, schedule = self->m_checkInSchedule](const Trip &trip, const QDateTime &at) {
