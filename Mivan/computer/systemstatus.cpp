@@ -202,9 +202,11 @@ QString SystemStatus::batteryText(const BatteryReading &battery)
 
 QString SystemStatus::memoryText(double mb)
 {
-    if (mb > 1024)
-        return QString::asprintf("%.1f GB", mb / 1024.0);
-    return QString::asprintf("%.0f MB", mb);
+    // Decimal units, as the computer page and the disk figures give them.
+    const double bytes = mb * 1048576.0;
+    if (bytes >= 1e9)
+        return QString::asprintf("%.1f GB", bytes / 1e9);
+    return QString::asprintf("%.0f MB", bytes / 1e6);
 }
 
 QCoro::Task<std::expected<ToolReply, ToolError>> SystemStatus::run(ToolArguments, ToolContext &context) const
