@@ -451,8 +451,12 @@ void AppDelegate::quitApp()
 
 void AppDelegate::togglePanel()
 {
-    if (m_panel)
-        m_panel->toggle();
+    if (!m_panel)
+        return;
+    if (m_panel->isVisible())
+        m_panel->hide();
+    else
+        m_panel->show();
 }
 
 void AppDelegate::handleReopen()

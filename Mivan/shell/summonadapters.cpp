@@ -28,7 +28,8 @@ void PanelSummon::show()
 
 void PanelSummon::hide()
 {
-    m_panel.hide();
+    // The hot key's second press: a panel behind another window comes forward instead.
+    m_panel.toggle();
 }
 
 std::optional<QRect> PanelSummon::anchor() const
