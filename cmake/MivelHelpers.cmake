@@ -16,9 +16,9 @@ endfunction()
 
 # mivel_add_test(<name> [RUN_SERIAL] SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT s])
 # A GoogleTest executable; its cases are registered with CTest one by one. RUN_SERIAL keeps
-# other tests from running beside its cases (timing-sensitive desktop tests); DESKTOP makes its
-# cases take the one desktop at a time, like the end-to-end runs (each starts its own X server
-# and window manager, and several at once starve each other on a loaded machine).
+# other tests from running beside its cases (timing-sensitive desktop tests); DESKTOP makes each
+# case take one of the desktops of the resource spec, like the end-to-end runs (each starts its
+# own X server, bus and window manager; tests/e2e/CMakeLists.txt).
 function(mivel_add_test name)
   # WRAPPED: a gtest filter of suites that only a wrapper script runs (a real keyring, the real
   # portal): they are left out of discovery, so no copy of them runs, and skips, outside it.
@@ -46,7 +46,7 @@ function(mivel_add_test name)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
   if(ARG_DESKTOP)
-    list(APPEND props RESOURCE_LOCK e2e_desktop)
+    list(APPEND props RESOURCE_GROUPS desktops:1)
   endif()
   if(ARG_WRAPPED)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_WRAPPED}" PROPERTIES ${props})
