@@ -57,7 +57,9 @@ case "$kind" in
   asan|asan-all)
     build="$top/build-asan"
     flavour="address,undefined"
-    optimise="-O2 -g -DNDEBUG"
+    # No debug information: the programs would be stripped of it anyway (-Wl,-S), and making it
+    # is a good part of each instrumented compile.
+    optimise="-O2 -DNDEBUG"
     ;;
   tsan)
     build="$top/build-tsan"

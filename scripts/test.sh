@@ -2,9 +2,18 @@
 # Installs what is missing, builds everything and runs every test through CTest.
 # Tests run offscreen, inside a private D-Bus session and a virtual X display so that
 # tests of desktop services have a bus and a screen of their own.
+# At its end it says how long each stage took.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
+stages=()
+stage_start=$SECONDS
+stage_done() {
+  local took=$((SECONDS - stage_start))
+  stages+=("$(printf '%-44s %3d min %02d s' "$1" $((took / 60)) $((took % 60)))")
+  stage_start=$SECONDS
+}
 "$top/scripts/build.sh"
+stage_done "Packages, configure and build"
 build="${MIVEL_BUILD_DIR:-$top/build}"
 # Independent peers from npm that tests compare against (pinned by lock files).
 cmake --build "$build" --target sse-peer
@@ -13,15 +22,21 @@ cmake --build "$build" --target gmail-types-peer
 cmake --build "$build" --target bcbp-peer
 # The text normalization oracles: npm number-word converters (pinned by their lock file).
 cmake --build "$build" --target textnorm-oracles
+stage_done "Test peers from npm"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 status=0
+# The end-to-end and desktop tests run side by side, each on a desktop of its own, as many at
+# once as build/desktops.json allows (see tests/CMakeLists.txt).
 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" \
-  ctest --output-on-failure --parallel "$(nproc)" --timeout 300 "$@" || status=$?
+  ctest --output-on-failure --parallel "$(nproc)" --timeout 300 \
+    --resource-spec-file "$build/desktops.json" "$@" || status=$?
+stage_done "Tests"
 # A whole run goes on with the fast set under AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan/); a run narrowed by ctest arguments stays narrow.
 if [ $# -eq 0 ]; then
   "$top/scripts/sanitize.sh" asan || status=$?
+  stage_done "Sanitizer build and its fast set"
 fi
 # The failures again, last, so that the end of a long log names them.
 for failed in "$build/Testing/Temporary/LastTestsFailed.log" \
@@ -31,4 +46,8 @@ for failed in "$build/Testing/Temporary/LastTestsFailed.log" \
     sed 's/^/  /' "$failed"
   fi
 done
+echo "Time taken:"
+printf '  %s\n' "${stages[@]}"
+total=$SECONDS
+printf '  %-44s %3d min %02d s\n' "All" $((total / 60)) $((total % 60))
 exit "$status"
