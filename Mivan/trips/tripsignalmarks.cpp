@@ -1,7 +1,10 @@
 #include "trips/tripsignalmarks.h"
 
 #include "app/skeletondate.h"
+#include "trips/airports.h"
 #include "trips/triptexts.h"
+
+#include <QTimeZone>
 
 namespace mivel {
 
@@ -33,10 +36,13 @@ Maybe tripMaybe(const Trip &trip, const QLocale &locale)
     if (pass != text)
         text += dot + pass;
     if (trip.departs.isValid()) {
-        const QDateTime local = trip.departs.toLocalTime();
+        // the departure's day and time on its airport's clock, as the passes say it
+        const QDateTime there = trip.departs.toTimeZone(placeZone(trip.from, QTimeZone::systemTimeZone()));
+        TripClock clock = TripClock::desktop();
+        clock.locale = locale;
         text += dot
-            + skeletonText(local.date(), local.time(), "EEEMMMdjmm", locale)
-                  .value_or(locale.toString(local, QLocale::ShortFormat));
+            + skeletonText(there.date(), there.time(), "EEEMMMd", locale).value_or(locale.toString(there.date(), QLocale::ShortFormat))
+            + u' ' + placeTime(trip.departs, trip.from, clock);
     }
     maybe.text = text;
     maybe.evidence = trip.evidence.value_or(Evidence{trip.source, trip.number, QString(), trip.sender.value_or(QString()),

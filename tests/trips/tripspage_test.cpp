@@ -5,6 +5,7 @@
 #include "signals/signalviews.h"
 #include "trips/passshape.h"
 #include "trips/qml/triplook.h"
+#include "trips/tripsignalmarks.h"
 #include "trips/tripspage.h"
 #include "trips/tripviews.h"
 
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 
 namespace mivel::test {
@@ -121,6 +123,23 @@ TEST(TripsPage, TheEmptyPageSaysBookingMailsNeedTheMailReading)
     page.tick();
     EXPECT_EQ(told.count(), 1);
     EXPECT_TRUE(page.emptyText().contains(QStringLiteral("booking emails show here")));
+}
+
+TEST(TripsPage, AnUnsureTripsQuestionSaysItsTimeOnTheAirportsClock)
+{
+    const QByteArray before = qgetenv("TZ");
+    const bool had = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/London");
+    ::tzset();
+    Trip trip = flight("LH 1234", "2027-01-15T09:25:00Z", "FCO", "Rome"); // 10:25 in Berlin
+    trip.from = {"BER", "Berlin"};
+    const QString text = tripMaybe(trip, QLocale(QLocale::English, QLocale::UnitedKingdom)).text;
+    if (had)
+        qputenv("TZ", before);
+    else
+        qunsetenv("TZ");
+    ::tzset();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" 10:25 CET"))) << text.toStdString();
 }
 
 TEST(TripsPage, ThePassIsAtTheAirportWhenTheCardIs)
