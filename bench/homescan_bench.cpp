@@ -44,7 +44,7 @@ void BM_ScanWith50SsdpTvs(benchmark::State &state)
     double listed = 0;
     double most = 0;
     for (auto _ : state) {
-        Options options{&discovery, {QStringLiteral("127.0.0.1"), responder.port()}, {}, QStringLiteral("laptop"), 2s};
+        Options options{&discovery, {QStringLiteral("127.0.0.1"), responder.port()}, {}, QStringLiteral("laptop"), 2s, LocalPolicy::HomeAndLoopback};
         QElapsedTimer clock;
         clock.start();
         const QList<Found> found = QCoro::waitFor(scan(1.0, options));
@@ -65,7 +65,7 @@ void BM_SsdpSearchWith50Tvs(benchmark::State &state)
     }
     double answers = 0;
     for (auto _ : state)
-        answers = double(ssdpSearch(1000ms, {QStringLiteral("127.0.0.1"), responder.port()}).size());
+        answers = double(ssdpSearch(1000ms, {QStringLiteral("127.0.0.1"), responder.port(), LocalPolicy::HomeAndLoopback}).size());
     state.counters["answers"] = answers;
 }
 BENCHMARK(BM_SsdpSearchWith50Tvs)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

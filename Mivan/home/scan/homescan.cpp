@@ -57,19 +57,22 @@ std::optional<QString> hostOf(const QString &address)
 }
 
 QCoro::Task<Found> resolveOne(Found device, std::optional<BrowsedService> endpoint, ServiceDiscovery *discovery,
-                              std::chrono::milliseconds timeout)
+                              std::chrono::milliseconds timeout, LocalPolicy policy)
 {
     if (!resolvable(device.what) || !endpoint)
         co_return device;
     const auto resolved = co_await discovery->resolve(*endpoint, timeout);
     device.host = resolved ? hostOf(resolved->address) : std::nullopt;
+    // Anyone can announce a name that resolves anywhere: only a home address is kept.
+    if (device.host && !isLocalAddress(QHostAddress(*device.host), policy))
+        device.host.reset();
     co_return device;
 }
 
 } // namespace
 
 QCoro::Task<QList<Found>> browse(double seconds, ServiceDiscovery &discovery, QString ownName,
-                                 std::chrono::milliseconds resolveTimeout)
+                                 std::chrono::milliseconds resolveTimeout, LocalPolicy policy)
 {
     auto box = std::make_shared<Box>();
     std::vector<std::unique_ptr<ServiceBrowse>> browses;
@@ -110,7 +113,7 @@ QCoro::Task<QList<Found>> browse(double seconds, ServiceDiscovery &discovery, QS
     for (const Found &device : found) {
         const auto it = endpoints.constFind(device.name + QLatin1Char('|') + device.via);
         lookups.push_back(resolveOne(device, it == endpoints.cend() ? std::nullopt : std::optional(*it), &discovery,
-                                     resolveTimeout));
+                                     resolveTimeout, policy));
     }
     QList<Found> resolved;
     for (auto &lookup : lookups)
@@ -146,11 +149,13 @@ QCoro::Task<QList<Found>> scan(double seconds, Options options)
 {
     const auto duration = toMs(seconds);
     // The SSDP half blocks on its socket: it runs on a worker while the browse goes on here.
-    QFuture<QList<Found>> ssdp = QtConcurrent::run([duration, target = options.ssdp] { return ssdpSearch(duration, target); });
+    SsdpTarget target = options.ssdp;
+    target.policy = options.policy;
+    QFuture<QList<Found>> ssdp = QtConcurrent::run([duration, target] { return ssdpSearch(duration, target); });
     QList<Found> devices;
     if (options.discovery) {
         const QString ownName = options.ownName.isEmpty() ? QSysInfo::machineHostName() : options.ownName;
-        devices = co_await browse(seconds, *options.discovery, ownName, options.resolveTimeout);
+        devices = co_await browse(seconds, *options.discovery, ownName, options.resolveTimeout, options.policy);
     }
     devices += co_await ssdp;
 

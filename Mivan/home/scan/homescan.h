@@ -24,6 +24,9 @@ struct Options {
     BrandProbe brandProbe;                 // empty: the TV backend's brand probe, home addresses only
     QString ownName;                       // this computer's name; empty: its host name
     std::chrono::milliseconds resolveTimeout{2000};
+    // The one home-network rule for what is kept: an address off the home network (loopback
+    // counts only in tests' runs) is never a found device's host, nor probed.
+    LocalPolicy policy = LocalPolicy::HomeOnly;
 };
 
 // Finds smart-home devices on the local network for `seconds`: DNS-SD for the service types of
@@ -33,8 +36,10 @@ struct Options {
 
 // The DNS-SD half: what was seen, with the addresses of the kinds that have drivers resolved at
 // once (each within the resolve time-out) after the browsing stops.
+// A resolved address off the home network (under `policy`) gives no host.
 [[nodiscard]] QCoro::Task<QList<Found>> browse(double seconds, ServiceDiscovery &discovery, QString ownName,
-                                               std::chrono::milliseconds resolveTimeout);
+                                               std::chrono::milliseconds resolveTimeout,
+                                               LocalPolicy policy = LocalPolicy::HomeOnly);
 
 // A device with its TV brand and kind settled: an Android TV remote service is an Android TV;
 // an AirPlay or Google Cast receiver with an address is asked for its brand, and an AirPlay

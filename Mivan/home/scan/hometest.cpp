@@ -1,5 +1,7 @@
 #include "home/scan/hometest.h"
 
+#include "app/updates.h"
+
 #include "app/privatestore.h"
 #include "home/tv/tvbackend.h"
 #include "platform/procfs.h"
@@ -223,8 +225,8 @@ QCoro::Task<std::optional<QString>> run(std::optional<QString> matterCode, Progr
     const QLocale locale;
     const QDateTime started = QDateTime::currentDateTime();
     lines << QStringLiteral("Mivel home test · ") + locale.toString(started, QLocale::ShortFormat);
-    const QString version = QCoreApplication::applicationVersion();
-    lines << QStringLiteral("Mivel ") + (version.isEmpty() ? QStringLiteral("?") : version) + kDot + QSysInfo::prettyProductName();
+    // The version this copy was built as (the application object is given none).
+    lines << QStringLiteral("Mivel ") + Updates::versionText() + kDot + QSysInfo::prettyProductName();
     lines << QString();
     tell(QStringLiteral("Looking at this computer's network…"));
     lines << QStringLiteral("THIS COMPUTER");
@@ -257,8 +259,10 @@ QCoro::Task<std::optional<QString>> run(std::optional<QString> matterCode, Progr
     tell(QStringLiteral("Checking how each device can be reached…"));
     lines << QStringLiteral("OPEN PORTS");
     QStringList hosts;
+    // Only home addresses are probed, whatever the scan was handed.
     for (const Found &device : found)
-        if (device.host && !hosts.contains(*device.host))
+        if (device.host && !hosts.contains(*device.host) && isLocalNetworkHost(*device.host, environment.scan.policy)
+            && addressLiteral(*device.host))
             hosts << *device.host;
     if (hosts.isEmpty()) {
         lines << QStringLiteral("No addresses to check.");

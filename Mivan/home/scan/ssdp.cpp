@@ -84,7 +84,7 @@ QByteArray ssdpSearchRequest()
                              "\r\n");
 }
 
-std::optional<Found> parseSSDP(const QString &answer, const QString &sender)
+std::optional<Found> parseSSDP(const QString &answer, const QString &sender, LocalPolicy policy)
 {
     const auto rule = brandRule(answer.toLower());
     if (!rule)
@@ -93,11 +93,12 @@ std::optional<Found> parseSSDP(const QString &answer, const QString &sender)
     if (!host.isEmpty()) {
         const auto address = ipv4(host);
         const auto from = ipv4(sender);
+        const bool senderAtHome = from && isLocalAddress(*from, policy);
         const bool fromSender = address && from && *address == *from;
-        if (fromSender || (address && isLocalAddress(*address, LocalPolicy::HomeOnly)))
+        if ((fromSender && senderAtHome) || (address && isLocalAddress(*address, LocalPolicy::HomeOnly)))
             host = address->toString();
         else
-            host = from ? from->toString() : QString();
+            host = senderAtHome ? from->toString() : QString();
     }
     Found found;
     found.what = What::tv;
@@ -150,7 +151,7 @@ QList<Found> ssdpSearch(std::chrono::milliseconds duration, const SsdpTarget &ta
             continue;
         char text[INET_ADDRSTRLEN] = {};
         const QString sender = ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text) ? QString::fromLatin1(text) : QString();
-        if (auto device = parseSSDP(QString::fromUtf8(buffer, got), sender))
+        if (auto device = parseSSDP(QString::fromUtf8(buffer, got), sender, target.policy))
             found << *device;
     }
     ::close(fd);

@@ -112,6 +112,19 @@ TEST(HomeScanSsdp, AnswersByBrand)
          device("LG TV · 192.168.1.20", What::tv, "SSDP", "192.168.1.20", TVBrand::lg)},
     };
     for (const SsdpCase &c : cases)
+        EXPECT_EQ(parseSSDP(answer(c.headers), c.sender, LocalPolicy::HomeAndLoopback), c.expected) << c.what;
+    // In the app a sender off the home network is never the fallback, nor its own word.
+    const std::vector<SsdpCase> away{
+        {"an outside sender, LOCATION elsewhere: no host", "LOCATION: http://8.8.4.4:80/\nSERVER: WebOS/4.1.0\n", "8.8.8.8",
+         device("LG TV", What::tv, "SSDP", std::nullopt, TVBrand::lg)},
+        {"an outside sender naming itself: no host", "LOCATION: http://8.8.8.8:80/\nSERVER: WebOS/4.1.0\n", "8.8.8.8",
+         device("LG TV", What::tv, "SSDP", std::nullopt, TVBrand::lg)},
+        {"a loopback sender naming itself: no host", "LOCATION: http://127.0.0.5:1178/\nSERVER: WebOS/4.1.0\n", "127.0.0.5",
+         device("LG TV", What::tv, "SSDP", std::nullopt, TVBrand::lg)},
+        {"an outside sender naming a home address: that address", "LOCATION: http://192.168.1.20:1178/\nSERVER: WebOS/4.1.0\n",
+         "8.8.8.8", device("LG TV · 192.168.1.20", What::tv, "SSDP", "192.168.1.20", TVBrand::lg)},
+    };
+    for (const SsdpCase &c : away)
         EXPECT_EQ(parseSSDP(answer(c.headers), c.sender), c.expected) << c.what;
 }
 

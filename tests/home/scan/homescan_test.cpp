@@ -73,7 +73,7 @@ TEST(HomeScan, OneTvSeenBySsdpAndAirPlayIsListedOnceWithTheServiceName)
     FakeServiceDiscovery discovery;
     discovery.add(at(service("[LG] webOS TV OLED55", "_airplay._tcp"), "127.0.0.2"));
     NoBrands brands;
-    Options options{&discovery, {QStringLiteral("127.0.0.1"), tv.port()}, brands.probe(), QStringLiteral("laptop"), 2s};
+    Options options{&discovery, {QStringLiteral("127.0.0.1"), tv.port()}, brands.probe(), QStringLiteral("laptop"), 2s, LocalPolicy::HomeAndLoopback};
     const QList<Found> found = await(scan(0.8, options));
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found.first(), (Found{"[LG] webOS TV OLED55", What::tv, "SSDP", "127.0.0.2", TVBrand::lg}));
@@ -96,7 +96,7 @@ TEST(HomeScan, KindsAddressesAndWhatIsLeftOut)
     discovery.add(at(service("Desk strip", "_wled._tcp"), "fe80::1234"));            // no use without a scope
     discovery.add(at(service("Key light", "_elg._tcp"), "fd00::7%eth0"));
     NoBrands brands;
-    Options options{&discovery, {QStringLiteral("127.0.0.1"), 9}, brands.probe(), QStringLiteral("laptop"), 500ms};
+    Options options{&discovery, {QStringLiteral("127.0.0.1"), 9}, brands.probe(), QStringLiteral("laptop"), 500ms, LocalPolicy::HomeAndLoopback};
     const QList<Found> found = await(scan(0.3, options));
 
     QStringList ids;
@@ -125,7 +125,7 @@ TEST(HomeScan, KindsAddressesAndWhatIsLeftOut)
 TEST(HomeScan, NothingAnsweringGivesAnEmptyList)
 {
     FakeServiceDiscovery discovery;
-    Options options{&discovery, {QStringLiteral("127.0.0.1"), 9}, {}, QStringLiteral("laptop"), 2s};
+    Options options{&discovery, {QStringLiteral("127.0.0.1"), 9}, {}, QStringLiteral("laptop"), 2s, LocalPolicy::HomeAndLoopback};
     EXPECT_TRUE(await(scan(0.3, options)).isEmpty());
 }
 
@@ -136,7 +136,7 @@ TEST(HomeScan, ResolvesRunTogetherNotOneAfterAnother)
         discovery.add(at(service(QStringLiteral("Bridge %1").arg(i), "_hue._tcp"), QStringLiteral("127.0.1.%1").arg(i), 400ms));
     QElapsedTimer clock;
     clock.start();
-    const QList<Found> found = await(browse(0.1, discovery, QStringLiteral("laptop"), 2s));
+    const QList<Found> found = await(browse(0.1, discovery, QStringLiteral("laptop"), 2s, LocalPolicy::HomeAndLoopback));
     EXPECT_EQ(found.size(), 10);
     for (const Found &f : found)
         EXPECT_TRUE(f.host.has_value()) << f.name.toStdString();
@@ -152,3 +152,18 @@ QString local(int last)
 }
 
 } // namespace
+
+// A name anyone on the network announces can resolve anywhere: only a home address is kept as
+// the device's host (loopback only in tests' runs), so nothing later is aimed elsewhere.
+TEST(HomeScan, AnAddressOffTheHomeNetworkIsNeverAFoundHost)
+{
+    FakeServiceDiscovery discovery;
+    discovery.add(at(service("Far Bridge", "_hue._tcp"), "203.0.113.7"));
+    discovery.add(at(service("Home Bridge", "_hue._tcp"), "192.168.1.7"));
+    discovery.add(at(service("Loop Bridge", "_hue._tcp"), "127.0.0.9"));
+    const QList<Found> found = await(browse(0.1, discovery, QStringLiteral("laptop"), 2s));
+    ASSERT_EQ(found.size(), 3);
+    EXPECT_EQ(find(found, QStringLiteral("Far Bridge")).host, std::nullopt);
+    EXPECT_EQ(find(found, QStringLiteral("Home Bridge")).host, QStringLiteral("192.168.1.7"));
+    EXPECT_EQ(find(found, QStringLiteral("Loop Bridge")).host, std::nullopt);
+}

@@ -17,7 +17,11 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include "app/updates.h"
+
 #include <gtest/gtest.h>
+
+#include <QSysInfo>
 
 #include <unistd.h>
 
@@ -263,7 +267,7 @@ struct Network {
     {
         Environment e;
         e.wifi = &wifi;
-        e.scan = {&discovery, {QStringLiteral("127.0.0.1"), tv.port()}, {}, QStringLiteral("laptop"), 2s};
+        e.scan = {&discovery, {QStringLiteral("127.0.0.1"), tv.port()}, {}, QStringLiteral("laptop"), 2s, LocalPolicy::HomeAndLoopback};
         e.scanSeconds = 0.8;
         e.neighbourTable = desktop.filePath(QStringLiteral("no-table"));
         e.desktopFolder = desktop.path();
@@ -293,7 +297,9 @@ TEST(HomeTestReport, TheWholeReportOnTheDesktop)
     QStringList lines = readLines(*path);
     ASSERT_GT(lines.size(), 3);
     EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("Mivel home test · ")));
-    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("Mivel ")));
+    // The build's own version, never a question mark.
+    EXPECT_EQ(lines.at(1), QStringLiteral("Mivel ") + Updates::versionText() + QStringLiteral(" · ") + QSysInfo::prettyProductName());
+    EXPECT_FALSE(lines.at(1).contains(u'?'));
     lines = lines.mid(2);
     EXPECT_EQ(lines, (QStringList{
         "",
@@ -387,3 +393,27 @@ TEST(HomeTestReport, PortChecksRunTogetherAndEachAddressOnce)
 }
 
 } // namespace
+
+QCoro::Task<bool> noteProbe(QStringList *probed, QString host)
+{
+    probed->append(host);
+    co_return false;
+}
+
+// The home test probes the ports of home addresses only: a device announced at an address off
+// the home network is listed without one and never connected to.
+TEST(HomeTestReport, NoPortIsCheckedOffTheHomeNetwork)
+{
+    Network network;
+    network.discovery.clear();
+    network.discovery.add({{"Far Bridge", "_hue._tcp", "local", 2, 0, false}, ResolvedService{"far.local", "203.0.113.7", 80, {}}, 10ms});
+    network.discovery.add({{"Home Bridge", "_hue._tcp", "local", 2, 0, false}, ResolvedService{"home.local", kBridge, 80, {}}, 10ms});
+    Environment e = network.environment();
+    e.scan.ssdp.port = 9; // nobody answers there
+    QStringList probed;
+    e.portOpen = [&probed](QString host, quint16, std::chrono::milliseconds) { return noteProbe(&probed, std::move(host)); };
+    const auto path = await(run(std::nullopt, {}, e));
+    ASSERT_TRUE(path.has_value());
+    probed.removeDuplicates();
+    EXPECT_EQ(probed, QStringList{kBridge});
+}

@@ -30,7 +30,7 @@ TEST(SsdpSearch, LoopbackDevicesAnswerInOrderOfArrival)
     SsdpResponder devices({{"127.0.0.2", kLg, 0.0}, {"127.0.0.3", kRouter, 0.1}, {"127.0.0.4", kRoku, 0.3},
                            {"127.0.0.2", kLg, 0.5}});
     ASSERT_NE(devices.port(), 0) << devices.errors().toStdString();
-    const QList<Found> found = ssdpSearch(1500ms, {QStringLiteral("127.0.0.1"), devices.port()});
+    const QList<Found> found = ssdpSearch(1500ms, {QStringLiteral("127.0.0.1"), devices.port(), LocalPolicy::HomeAndLoopback});
     EXPECT_TRUE(devices.errors().isEmpty()) << devices.errors().toStdString();
     QStringList names;
     for (const Found &f : found)
@@ -46,7 +46,7 @@ TEST(SsdpSearch, ALocationElsewhereIsReplacedByTheSender)
 {
     SsdpResponder devices({{"127.0.0.5", SsdpResponder::answer({"LOCATION: http://93.184.216.34:443/", "SERVER: WebOS/4.1.0"}), 0}});
     ASSERT_NE(devices.port(), 0);
-    const QList<Found> found = ssdpSearch(800ms, {QStringLiteral("127.0.0.1"), devices.port()});
+    const QList<Found> found = ssdpSearch(800ms, {QStringLiteral("127.0.0.1"), devices.port(), LocalPolicy::HomeAndLoopback});
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found.first().host, QStringLiteral("127.0.0.5"));
 }
@@ -58,7 +58,7 @@ TEST(SsdpSearch, AnAnswerLongerThanTheBufferIsReadAsFarAsItGoes)
         {"LOCATION: http://{from}:8060/", "SERVER: Roku/9.3.0", "X-PAD: " + QString(6000, QLatin1Char('x'))});
     SsdpResponder devices({{"127.0.0.6", longAnswer, 0}, {"127.0.0.7", kLg, 0.2}});
     ASSERT_NE(devices.port(), 0);
-    const QList<Found> found = ssdpSearch(1000ms, {QStringLiteral("127.0.0.1"), devices.port()});
+    const QList<Found> found = ssdpSearch(1000ms, {QStringLiteral("127.0.0.1"), devices.port(), LocalPolicy::HomeAndLoopback});
     ASSERT_EQ(found.size(), 2);
     EXPECT_EQ(found.at(0).name, QStringLiteral("Roku · 127.0.0.6"));
     EXPECT_EQ(found.at(1).name, QStringLiteral("LG TV · 127.0.0.7"));
@@ -70,7 +70,7 @@ TEST(SsdpSearch, NothingAnsweringEndsAtTheDeadline)
     ASSERT_NE(devices.port(), 0);
     QElapsedTimer clock;
     clock.start();
-    const QList<Found> found = ssdpSearch(650ms, {QStringLiteral("127.0.0.1"), devices.port()});
+    const QList<Found> found = ssdpSearch(650ms, {QStringLiteral("127.0.0.1"), devices.port(), LocalPolicy::HomeAndLoopback});
     const qint64 spent = clock.elapsed();
     EXPECT_TRUE(found.isEmpty());
     EXPECT_GE(spent, 640);
@@ -82,7 +82,7 @@ TEST(SsdpSearch, NothingAnsweringEndsAtTheDeadline)
 TEST(SsdpSearch, AnUnreachableTargetGivesNothing)
 {
     // A port nobody listens on, and an address that isn't one.
-    EXPECT_TRUE(ssdpSearch(400ms, {QStringLiteral("127.0.0.1"), 9}).isEmpty());
+    EXPECT_TRUE(ssdpSearch(400ms, {QStringLiteral("127.0.0.1"), 9, LocalPolicy::HomeAndLoopback}).isEmpty());
     EXPECT_TRUE(ssdpSearch(400ms, {QStringLiteral("not an address"), 1900}).isEmpty());
 }
 
