@@ -51,7 +51,7 @@ public:
     QString id() const override { return QStringLiteral("local"); }
     QCoro::Task<QList<HomeDevice>> devices() override { co_return QList<HomeDevice>{}; }
     QCoro::Task<std::expected<HomeDone, ToolError>> send(HomeDevice, HomeChange) override { co_return HomeDone{}; }
-    QCoro::Task<void> forget(HomeDevice) override { co_return; }
+    QCoro::Task<std::expected<void, QString>> forget(HomeDevice) override { co_return {}; }
 };
 
 void PageRebuildPerChange(benchmark::State &state)

@@ -33,8 +33,9 @@ public:
     [[nodiscard]] virtual QCoro::Task<QList<HomeDevice>> devices() = 0;
     // Carries the change out on the device.
     [[nodiscard]] virtual QCoro::Task<std::expected<HomeDone, ToolError>> send(HomeDevice device, HomeChange change) = 0;
-    // Drops what it keeps for the device. Never fails.
-    [[nodiscard]] virtual QCoro::Task<void> forget(HomeDevice device) = 0;
+    // Drops what it keeps for the device; why not, in the user's words, when what it keeps
+    // couldn't be written (then it keeps the device's credential too).
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, QString>> forget(HomeDevice device) = 0;
 };
 
 } // namespace mivel

@@ -233,7 +233,10 @@ Result<QJsonValue> Codec<HomeSaved>::encode(const HomeSaved &saved, const Option
     }
     for (const QJsonValue &kept : saved.unknown)
         devices.append(kept);
-    return QJsonValue(QJsonObject{{QStringLiteral("devices"), devices}});
+    QJsonObject object{{QStringLiteral("devices"), devices}};
+    if (!saved.forgotten.isEmpty())
+        object.insert(QStringLiteral("forgotten"), QJsonArray::fromStringList(saved.forgotten));
+    return QJsonValue(object);
 }
 
 Result<HomeSaved> Codec<HomeSaved>::decode(const QJsonValue &value, const Options &o)
@@ -252,6 +255,9 @@ Result<HomeSaved> Codec<HomeSaved>::decode(const QJsonValue &value, const Option
         else
             saved.unknown << record; // undecodable, or an id already taken
     }
+    for (const QJsonValue &id : value.toObject().value(QStringLiteral("forgotten")).toArray())
+        if (id.isString() && !saved.forgotten.contains(id.toString()))
+            saved.forgotten << id.toString();
     return saved;
 }
 

@@ -1,5 +1,7 @@
 #include "home/homehub.h"
 
+#include "platform/wifiinfo.h"
+
 #include "app/childprocess.h"
 #include "app/settingsstore.h"
 #include "home/homestore.h"
@@ -58,11 +60,35 @@ HomeBackend *HomeHub::backendFor(const QString &id) const
     return nullptr;
 }
 
+bool HomeHub::awayFrom(const QString &home, const std::optional<QString> &current)
+{
+    return !home.isEmpty() && current && *current != home;
+}
+
+QCoro::Task<bool> HomeHub::away()
+{
+    if (!m_wifi)
+        co_return false;
+    QPointer<HomeHub> self(this);
+    const std::optional<QString> current = co_await m_wifi->currentSsid();
+    if (!self)
+        co_return true;
+    QString home = m_settings.stringValue(QString::fromLatin1(kWifiKey));
+    if (home.isEmpty())
+        home = m_settings.stringValue(QString::fromLatin1(kConnectedOnKey));
+    co_return awayFrom(home, current);
+}
+
 QCoro::Task<void> HomeHub::refresh()
 {
     if (!enabled())
         co_return;
     QPointer<HomeHub> self(this);
+    // Away, the stored addresses are someone else's network: nothing is sent to them.
+    if (co_await away())
+        co_return;
+    if (!self)
+        co_return;
     const std::vector<HomeBackend *> backends = m_backends;
     HomeStore *store = &m_store;
     QList<HomeDevice> reported;
@@ -103,6 +129,12 @@ QCoro::Task<std::expected<HomeDone, ToolError>> HomeHub::set(HomeDevice device, 
     HomeBackend *backend = backendFor(device.backend);
     if (!backend)
         co_return std::unexpected(ToolError{QStringLiteral("Mivel can't reach %1 right now.").arg(device.name)});
+    QPointer<HomeHub> guard(this);
+    const bool out = co_await away();
+    if (!guard)
+        co_return std::unexpected(ToolError{QStringLiteral("Home is closing.")});
+    if (out)
+        co_return std::unexpected(ToolError{QStringLiteral("This computer isn't on your home Wi-Fi, so Mivel can't reach %1.").arg(device.name)});
 
     // Show the expected state at once.
     std::optional<std::optional<HomeState>> before; // the device's state before, when it is listed
@@ -154,8 +186,24 @@ QCoro::Task<QStringList> HomeHub::setPower(QList<HomeDevice> devices, bool on)
     co_return failed;
 }
 
+namespace {
+
+QCoro::Task<void> recordNetwork(QPointer<HomeHub> hub, WifiInfo *wifi, SettingsStore *settings)
+{
+    const std::optional<QString> current = co_await wifi->currentSsid();
+    if (!hub || !current || !settings->stringValue(QString::fromLatin1(HomeHub::kWifiKey)).isEmpty()
+        || !settings->stringValue(QString::fromLatin1(HomeHub::kConnectedOnKey)).isEmpty())
+        co_return;
+    settings->setValue(QString::fromLatin1(HomeHub::kConnectedOnKey), *current);
+}
+
+} // namespace
+
 std::expected<void, QString> HomeHub::save(const HomeDevice &device)
 {
+    if (m_wifi && m_settings.stringValue(QString::fromLatin1(kWifiKey)).isEmpty()
+        && m_settings.stringValue(QString::fromLatin1(kConnectedOnKey)).isEmpty())
+        recordNetwork(QPointer<HomeHub>(this), m_wifi, &m_settings);
     auto saved = m_store.keep(device);
     publish(m_store.devices());
     return saved;
@@ -168,15 +216,21 @@ std::expected<void, QString> HomeHub::apply(const QList<HomeStore::Edit> &edits)
     return saved;
 }
 
-QCoro::Task<void> HomeHub::forget(HomeDevice device)
+QCoro::Task<std::expected<void, QString>> HomeHub::forget(HomeDevice device)
 {
     QPointer<HomeHub> self(this);
     HomeStore *store = &m_store;
-    if (HomeBackend *backend = backendFor(device.backend))
-        co_await backend->forget(device);
-    store->remove(device.id);
+    if (HomeBackend *backend = backendFor(device.backend)) {
+        const auto dropped = co_await backend->forget(device);
+        if (!dropped)
+            co_return std::unexpected(QStringLiteral("Couldn't forget %1: %2").arg(device.name, dropped.error()));
+    }
+    const auto removed = store->remove(device.id);
     if (self)
         publish(store->devices());
+    if (!removed)
+        co_return std::unexpected(QStringLiteral("Couldn't forget %1: %2").arg(device.name, removed.error()));
+    co_return {};
 }
 
 std::optional<HomeDevice> HomeHub::find(const QString &name, const QList<HomeDevice> &devices)

@@ -29,6 +29,7 @@
 namespace mivel {
 
 class SettingsStore;
+class WifiInfo;
 
 class HomeHub : public QObject
 {
@@ -38,6 +39,10 @@ class HomeHub : public QObject
 
 public:
     static constexpr auto kEnabledKey = "home.enabled";
+    // The home Wi-Fi the user typed ("home.wifi"); while it is unset, the network the first
+    // device was connected on, recorded then ("home.connectedOn").
+    static constexpr auto kWifiKey = "home.wifi";
+    static constexpr auto kConnectedOnKey = "home.connectedOn";
 
     struct Shortcuts {
         QString folder;
@@ -54,20 +59,30 @@ public:
     [[nodiscard]] QDateTime updated() const { return m_updated; }
     [[nodiscard]] HomeStore &store() { return m_store; }
 
-    // Reads every backend again (when home is on) and publishes the saved list.
+    // Where this computer is: without a reader (none given) it counts as home.
+    void setWifi(WifiInfo *wifi) { m_wifi = wifi; }
+    // Away: the home's network is known (kWifiKey, else kConnectedOnKey) and this computer is
+    // on another Wi-Fi. A computer on no Wi-Fi (a cable) is not away.
+    [[nodiscard]] static bool awayFrom(const QString &home, const std::optional<QString> &current);
+    [[nodiscard]] QCoro::Task<bool> away();
+
+    // Reads every backend again (when home is on and this computer isn't away) and publishes
+    // the saved list. Away, no device is asked anything.
     QCoro::Task<void> refresh();
     // Sends the change to the device's backend; the expected state shows at once and goes back
     // to what it was when the backend fails. Refreshes after a change that went through.
     QCoro::Task<std::expected<HomeDone, ToolError>> set(HomeDevice device, HomeChange change);
     // Switches each device in turn; the names of those that failed, in list order.
     QCoro::Task<QStringList> setPower(QList<HomeDevice> devices, bool on);
-    // Keeps the device under its name (when not empty) and room.
+    // Keeps the device under its name (when not empty) and room. The first device kept while
+    // "home.wifi" is unset records the network it was connected on.
     // The result of writing the device file.
     std::expected<void, QString> save(const HomeDevice &device);
     // The user's renames and moves (HomeStore::apply), then the list published again.
     std::expected<void, QString> apply(const QList<HomeStore::Edit> &edits);
-    // Removes the device from its backend and the store.
-    QCoro::Task<void> forget(HomeDevice device);
+    // Removes the device from its backend, then the store; the first failure, in the user's
+    // words (a backend that couldn't let go keeps the device listed).
+    QCoro::Task<std::expected<void, QString>> forget(HomeDevice device);
 
     // The first device named `name` ignoring case; else the first whose name, or room and name,
     // contains it.
@@ -97,6 +112,7 @@ private:
     Shortcuts m_shortcuts;
     QList<HomeDevice> m_devices;
     QDateTime m_updated;
+    WifiInfo *m_wifi = nullptr;
 };
 
 } // namespace mivel

@@ -411,7 +411,10 @@ QCoro::Task<void> HomeSection::freshen()
         current = co_await wifi->currentSsid();
     if (!self)
         co_return;
-    const bool out = awayFrom(m_services.settings->stringValue(QString::fromLatin1(kWifiKey)), current);
+    QString home = m_services.settings->stringValue(QString::fromLatin1(kWifiKey));
+    if (home.isEmpty())
+        home = m_services.settings->stringValue(QString::fromLatin1(HomeHub::kConnectedOnKey));
+    const bool out = awayFrom(home, current);
     if (out != m_out) {
         m_out = out;
         Q_EMIT changed();

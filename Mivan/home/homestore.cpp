@@ -57,7 +57,8 @@ void HomeStore::merge(const QList<HomeDevice> &reported)
         return;
     m_store.modify([&](HomeSaved &saved) {
         for (const HomeDevice &device : reported)
-            mergeInto(saved.devices, device);
+            if (!saved.forgotten.contains(device.id))
+                mergeInto(saved.devices, device);
     });
     (void)m_store.save();
 }
@@ -65,6 +66,7 @@ void HomeStore::merge(const QList<HomeDevice> &reported)
 std::expected<void, QString> HomeStore::keep(const HomeDevice &device)
 {
     m_store.modify([&](HomeSaved &saved) {
+        saved.forgotten.removeAll(device.id);
         mergeInto(saved.devices, device);
         for (HomeDevice &stored : saved.devices) {
             if (stored.id != device.id)
@@ -97,12 +99,18 @@ std::expected<void, QString> HomeStore::apply(const QList<Edit> &edits)
     return m_store.save();
 }
 
-void HomeStore::remove(const QString &id)
+std::expected<void, QString> HomeStore::remove(const QString &id)
 {
+    const HomeSaved before = m_store.value();
     m_store.modify([&](HomeSaved &saved) {
         saved.devices.removeIf([&](const HomeDevice &d) { return d.id == id; });
+        if (!saved.forgotten.contains(id))
+            saved.forgotten << id;
     });
-    (void)m_store.save();
+    auto saved = m_store.save();
+    if (!saved)
+        m_store.setValue(before); // still in the file: still here
+    return saved;
 }
 
 } // namespace mivel

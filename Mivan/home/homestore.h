@@ -15,6 +15,7 @@
 
 #include <QJsonValue>
 #include <QList>
+#include <QStringList>
 
 #include <expected>
 #include <optional>
@@ -24,6 +25,9 @@ namespace mivel {
 struct HomeSaved {
     QList<HomeDevice> devices;
     QList<QJsonValue> unknown; // records that didn't decode, as read
+    // Devices the user forgot whose connection still serves others (one light of a bridge):
+    // a backend reporting them again doesn't bring them back. Keeping one again clears it.
+    QStringList forgotten;
     bool operator==(const HomeSaved &) const = default;
 };
 
@@ -55,8 +59,9 @@ public:
     // Merges `device`, then keeps it under its name (when not empty) and its room (always).
     // The result of writing the file.
     std::expected<void, QString> keep(const HomeDevice &device);
-    // Removes every device with that id.
-    void remove(const QString &id);
+    // Removes every device with that id, and keeps it from coming back with a later merge; the
+    // result of writing the file (a failure puts the device back).
+    std::expected<void, QString> remove(const QString &id);
 
     // The user's renames and moves: an empty name keeps the stored one, the room is taken as
     // given; an id no longer stored is passed over. All in one change and one write, whose

@@ -81,7 +81,9 @@ QJsonObject homeStatusSummary(const HomeDevice &device)
     QJsonObject object{{QStringLiteral("name"), device.name},
                        {QStringLiteral("room"), device.room},
                        {QStringLiteral("kind"), homeKindTitle(device.homeKind())}};
-    if (const std::optional<HomeState> &state = device.state) {
+    // A device that didn't answer is told as that alone: what it said before may no longer hold.
+    const std::optional<HomeState> state = device.unreachable ? std::nullopt : device.state;
+    if (state) {
         if (state->on)
             object.insert(QStringLiteral("on"), *state->on);
         if (state->currentTemp)

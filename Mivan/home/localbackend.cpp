@@ -1,5 +1,7 @@
 #include "home/localbackend.h"
 
+#include "app/log.h"
+
 #include "home/homestore.h"
 #include "home/localanswers.h"
 #include "home/net/homerequest.h"
@@ -443,21 +445,30 @@ QCoro::Task<std::expected<HomeDone, ToolError>> LocalBackend::send(HomeDevice de
     co_return std::expected<HomeDone, ToolError>{};
 }
 
-QCoro::Task<void> LocalBackend::forget(HomeDevice device)
+QCoro::Task<std::expected<void, QString>> LocalBackend::forget(HomeDevice device)
 {
     const auto split = splitID(device.id);
     if (!split)
-        co_return;
+        co_return {};
     for (const HomeDevice &saved : m_home.devices()) {
         const auto other = splitID(saved.id);
         if (saved.id != device.id && other && other->first == split->first)
-            co_return; // the connection still serves another device
+            co_return {}; // the connection still serves another device (the home store keeps it forgotten)
     }
+    const QList<LocalConnection> before = m_store.value();
     m_store.modify([&](QList<LocalConnection> &list) {
         list.removeIf([&](const LocalConnection &c) { return c.id == split->first; });
     });
-    (void)m_store.save();
-    (void)co_await m_secrets.remove(QString::fromLatin1(kSecretService), split->first);
+    if (const auto saved = m_store.save(); !saved) {
+        // Still in the file, so its credential stays in the keyring with it.
+        m_store.setValue(before);
+        co_return std::unexpected(saved.error());
+    }
+    // The connection is gone from the file: the device is forgotten whatever the keyring does.
+    const auto removed = co_await m_secrets.remove(QString::fromLatin1(kSecretService), split->first);
+    if (!removed)
+        logLine(QStringLiteral("Home: %1 is forgotten, but the keyring kept its key (%2)").arg(device.name, removed.error().message));
+    co_return {};
 }
 
 QCoro::Task<std::expected<QList<HomeDevice>, ToolError>> LocalBackend::add(LocalConnection connection)

@@ -108,7 +108,7 @@ public:
     [[nodiscard]] QString id() const override { return QStringLiteral("local"); }
     QCoro::Task<QList<HomeDevice>> devices() override;
     QCoro::Task<std::expected<HomeDone, ToolError>> send(HomeDevice device, HomeChange change) override;
-    QCoro::Task<void> forget(HomeDevice device) override;
+    QCoro::Task<std::expected<void, QString>> forget(HomeDevice device) override;
 
     // Pairs a new connection (its brand's pairing: the Hue bridge's button, the Nanoleaf's held
     // button), reads what is behind it, keeps its credential in the secret store and stores it

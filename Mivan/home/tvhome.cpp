@@ -80,11 +80,12 @@ QCoro::Task<std::expected<HomeDone, ToolError>> TVHomeBackend::send(HomeDevice d
     co_return HomeDone{done->said};
 }
 
-QCoro::Task<void> TVHomeBackend::forget(HomeDevice device)
+QCoro::Task<std::expected<void, QString>> TVHomeBackend::forget(HomeDevice device)
 {
-    if (const auto forgotten = m_tvs.forget(device.id); !forgotten)
-        logLine(QStringLiteral("Home: the TV %1 was forgotten here but its file wasn't saved (%2)").arg(device.name, forgotten.error()));
-    co_return;
+    const auto forgotten = co_await m_tvs.forget(device.id);
+    if (!forgotten)
+        logLine(QStringLiteral("Home: the TV %1 wasn't forgotten (%2)").arg(device.name, forgotten.error()));
+    co_return forgotten;
 }
 
 tv::SavedDevices savedInHome(const HomeStore &store)

@@ -19,7 +19,7 @@ public:
     [[nodiscard]] QString id() const override;
     QCoro::Task<QList<HomeDevice>> devices() override;
     QCoro::Task<std::expected<HomeDone, ToolError>> send(HomeDevice device, HomeChange change) override;
-    QCoro::Task<void> forget(HomeDevice device) override;
+    QCoro::Task<std::expected<void, QString>> forget(HomeDevice device) override;
 
     // The home's view of one TV, and the TV side's form of one change.
     [[nodiscard]] static HomeDevice homeDevice(const tv::TVDevice &tv);

@@ -66,6 +66,14 @@ HomeArea::HomeArea(SettingsStore &settings, std::shared_ptr<SecretStore> secrets
     // The user's shortcuts are the same folder run_shortcut runs from.
     HomeHub::Shortcuts shortcuts{dataFolder() + QStringLiteral("/shortcuts")};
     m_hub = std::make_unique<HomeHub>(*m_store, settings, std::vector<HomeBackend *>{m_tvHome.get(), m_local.get()}, shortcuts);
+    // Every device request, the 300-second refresh's included, first asks where this computer is.
+    m_hub->setWifi(&wifi());
+}
+
+void HomeArea::useNetwork(Network network)
+{
+    m_network = network;
+    m_hub->setWifi(&wifi());
 }
 
 QList<AreaDashboardPage> HomeArea::dashboardPages() const
@@ -212,6 +220,7 @@ HomeSettingsSection *HomeArea::settingsSection(QObject *owner)
     };
     services.scan = [this](double seconds) { return scan(seconds); };
     services.reveal = [](const QString &file) { revealInFiles(file); };
+    services.matterPairing = false; // no Matter stack is built in (home/scan/matterprobe.h)
     return new HomeSettingsSection(m_settings, std::move(services), owner);
 }
 

@@ -71,7 +71,7 @@ public:
         ServiceDiscovery *discovery = nullptr;
         WifiInfo *wifi = nullptr;
     };
-    void useNetwork(Network network) { m_network = network; }
+    void useNetwork(Network network);
     // The house bills card the page shows in its bills part (and while Home is off).
     struct BillsCard {
         QObject *model = nullptr;

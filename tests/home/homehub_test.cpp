@@ -6,6 +6,7 @@
 
 #include "app/settingsstore.h"
 #include "home/homestore.h"
+#include "platform/wifiinfo.h"
 #include "platform/signalwait.h"
 
 #include "support/coro.h"
@@ -55,10 +56,12 @@ public:
             co_return std::unexpected(ToolError{QStringLiteral("The device isn't answering.")});
         co_return std::expected<HomeDone, ToolError>{};
     }
-    QCoro::Task<void> forget(HomeDevice device) override
+    QCoro::Task<std::expected<void, QString>> forget(HomeDevice device) override
     {
+        if (forgetFails)
+            co_return std::unexpected(*forgetFails);
         forgotten << device.id;
-        co_return;
+        co_return {};
     }
     void release() { Q_EMIT released(); }
 
@@ -66,6 +69,7 @@ public:
     QStringList failFor;
     QList<std::pair<QString, HomeChange>> sent;
     QStringList forgotten;
+    std::optional<QString> forgetFails;
     int listings = 0;
     bool hold = false;
     bool held = false;
@@ -74,6 +78,21 @@ Q_SIGNALS:
 
 private:
     QString m_id;
+};
+
+// The Wi-Fi this computer is on, as often as it is asked (a copy each time: QCoro's co_return
+// moves from what it is handed).
+class Wifi : public WifiInfo
+{
+public:
+    std::optional<QString> ssid;
+    int asked = 0;
+    QCoro::Task<std::optional<QString>> currentSsid() override
+    {
+        ++asked;
+        std::optional<QString> now = ssid;
+        co_return now;
+    }
 };
 
 struct Home {
@@ -253,3 +272,75 @@ TEST(HomeHub, ShortcutsAreTheFolderssProgramsRunByNameWithoutAShell)
 }
 
 #include "homehub_test.moc"
+
+// Away from home nothing is asked of any device: not the refresh, not a change. Home is the
+// Wi-Fi the user typed, else the network the first device was connected on; a computer on no
+// Wi-Fi (a cable) is at home.
+TEST(HomeHub, AwayFromHomeNoDeviceIsAskedAnything)
+{
+    struct Case {
+        const char *what;
+        QString typed;      // "home.wifi"
+        QString keptOn;     // the network the device was kept on, with "home.wifi" unset
+        std::optional<QString> now;
+        bool asked;
+    };
+    const std::vector<Case> cases{
+        {"on the typed home Wi-Fi", "Casa", {}, QStringLiteral("Casa"), true},
+        {"on another Wi-Fi than the typed one", "Casa", {}, QStringLiteral("Cafe"), false},
+        {"on a cable", "Casa", {}, std::nullopt, true},
+        {"on the network the device was connected on", {}, "Flat", QStringLiteral("Flat"), true},
+        {"elsewhere than where it was connected", {}, "Flat", QStringLiteral("Airport"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Home home;
+        Wifi wifi;
+        home.hub->setWifi(&wifi);
+        if (!c.typed.isEmpty())
+            home.settings.setValue(QStringLiteral("home.wifi"), c.typed);
+        wifi.ssid = c.keptOn.isEmpty() ? c.now : std::optional(c.keptOn);
+        const HomeDevice lamp = light(QStringLiteral("local:a:0"), QStringLiteral("Lamp"), false);
+        ASSERT_TRUE(home.hub->save(lamp));
+        ASSERT_TRUE(test::waitUntil([&] { return wifi.asked > 0 || !c.typed.isEmpty(); }));
+        wifi.ssid = c.now;
+        home.local.reports = {lamp};
+        test::await(home.hub->refresh());
+        EXPECT_EQ(home.local.listings > 0, c.asked);
+        const auto set = test::await(home.hub->set(home.store.devices()[0], HomeChange::power(true)));
+        EXPECT_EQ(set.has_value(), c.asked) << (set ? std::string() : set.error().message.toStdString());
+        EXPECT_EQ(home.local.sent.isEmpty(), !c.asked);
+        if (!c.asked)
+            EXPECT_EQ(set.error().message, QStringLiteral("This computer isn't on your home Wi-Fi, so Mivel can't reach Lamp."));
+    }
+}
+
+// One light of a bridge forgotten stays forgotten though the bridge reports it at every
+// refresh (and after a restart); a forget the backend can't carry out keeps the device and
+// says why; connecting the light again brings it back.
+TEST(HomeHub, AForgottenLightOfABridgeDoesntComeBack)
+{
+    Home home;
+    const HomeDevice one = light(QStringLiteral("local:br:1"), QStringLiteral("One"), false);
+    const HomeDevice two = light(QStringLiteral("local:br:2"), QStringLiteral("Two"), false);
+    home.local.reports = {one, two};
+    test::await(home.hub->refresh());
+    ASSERT_EQ(home.store.devices().size(), 2);
+    ASSERT_TRUE(test::await(home.hub->forget(one)));
+    test::await(home.hub->refresh());
+    ASSERT_EQ(home.hub->devices().size(), 1);
+    EXPECT_EQ(home.hub->devices()[0].id, two.id);
+    HomeStore reread(home.folder.file(QStringLiteral("home-devices.json")));
+    reread.merge({one, two});
+    EXPECT_EQ(reread.devices().size(), 1);
+
+    home.local.forgetFails = QStringLiteral("the disk is full");
+    const auto failed = test::await(home.hub->forget(two));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), QStringLiteral("Couldn't forget Two: the disk is full"));
+    EXPECT_EQ(home.hub->devices().size(), 1);
+
+    ASSERT_TRUE(home.hub->save(one));
+    test::await(home.hub->refresh());
+    EXPECT_EQ(home.hub->devices().size(), 2);
+}

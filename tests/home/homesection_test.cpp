@@ -222,7 +222,7 @@ public:
         sent << change;
         co_return std::unexpected(ToolError{QStringLiteral("The lock didn't answer.")});
     }
-    QCoro::Task<void> forget(HomeDevice) override { co_return; }
+    QCoro::Task<std::expected<void, QString>> forget(HomeDevice) override { co_return {}; }
     QList<HomeChange> sent;
 };
 

@@ -30,7 +30,7 @@ public:
         sent << std::pair{device.name, change};
         co_return HomeDone{said};
     }
-    QCoro::Task<void> forget(HomeDevice) override { co_return; }
+    QCoro::Task<std::expected<void, QString>> forget(HomeDevice) override { co_return {}; }
     QList<std::pair<QString, HomeChange>> sent;
     QString said; // what the device says it did instead, when it couldn't do the change
 };
@@ -130,6 +130,12 @@ TEST(HomeTools, StatusListsTheRoomAskedForWithWhatItKnows)
     EXPECT_FALSE(office.value(QStringLiteral("devices")).toArray()[0].toObject().contains(QStringLiteral("level")));
     EXPECT_TRUE(office.value(QStringLiteral("devices")).toArray()[0].toObject().value(QStringLiteral("unreachable")).toBool())
         << "a device that didn't answer isn't reported as simply on or off";
+    // Nor with the state it had when it last answered: a TV that stopped answering isn't "on".
+    EXPECT_EQ(office.value(QStringLiteral("devices")).toArray()[0].toObject(),
+              (QJsonObject{{QStringLiteral("name"), QStringLiteral("Lamp")},
+                           {QStringLiteral("room"), QStringLiteral("Office")},
+                           {QStringLiteral("kind"), QStringLiteral("Light")},
+                           {QStringLiteral("unreachable"), true}}));
     EXPECT_EQ(t.reply(0, R"({"room":"garage"})").value(QStringLiteral("note")).toString(),
               QStringLiteral("No devices yet: they're connected on the Home page."));
 }

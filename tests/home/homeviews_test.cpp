@@ -37,7 +37,7 @@ public:
         sent << std::pair{device.id, change};
         co_return std::expected<HomeDone, ToolError>{};
     }
-    QCoro::Task<void> forget(HomeDevice) override { co_return; }
+    QCoro::Task<std::expected<void, QString>> forget(HomeDevice) override { co_return {}; }
     QList<std::pair<QString, HomeChange>> sent;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/memorysecretstore.h"
 
 #include "support/coro.h"
+#include "support/filesizelimit.h"
 #include "support/loopbackserver.h"
 #include "support/testenv.h"
 
@@ -473,4 +474,28 @@ TEST(LocalBackend, SendNeedsAStoredConnectionAndForgetKeepsABridgeThatStillServe
     LocalBackend reopened(b.folder.file(QStringLiteral("home-local.json")), b.home, b.secrets, true);
     EXPECT_TRUE(reopened.connections().isEmpty());
     EXPECT_TRUE(test::await(reopened.devices()).isEmpty());
+}
+
+// A forget whose file can't be written is an error the user sees, and the device's credential
+// stays in the keyring with the connection the file still lists.
+TEST(LocalBackend, AFailedForgetSaysSoAndKeepsTheCredential)
+{
+    LoopbackServer bridge;
+    Backend b;
+    LocalConnection hue = connection(LocalBrand::Hue, bridge, QStringLiteral("br"));
+    hue.token = QStringLiteral("user1");
+    b.store({hue});
+    LocalBackend backend(b.folder.file(QStringLiteral("home-local.json")), b.home, b.secrets, true);
+    const HomeDevice one{QStringLiteral("local:br:1"), QStringLiteral("One"), {}, QStringLiteral("light"), QStringLiteral("local")};
+    std::expected<void, QString> forgotten;
+    {
+        test::FileSizeLimit full(0);
+        forgotten = test::await(backend.forget(one));
+    }
+    EXPECT_FALSE(forgotten);
+    EXPECT_EQ(backend.connections().size(), 1);
+    EXPECT_EQ(b.secrets.items().size(), 1);
+    EXPECT_TRUE(test::await(backend.forget(one)));
+    EXPECT_TRUE(backend.connections().isEmpty());
+    EXPECT_TRUE(b.secrets.items().isEmpty());
 }

@@ -124,8 +124,10 @@ ColumnLayout {
     Section {
         visible: page.on
         header: "Home test"
-        footer: "Run on your home Wi-Fi. It only looks, and writes what it finds to a file on your Desktop. With a pairing code, it also joins that one device through Matter and leaves it again."
+        footer: "Run on your home Wi-Fi. It only looks, and writes what it finds to a file on your Desktop."
+                + (page.section && page.section.matterPairing ? " With a pairing code, it also joins that one device through Matter and leaves it again." : "")
         RowLayout {
+            visible: page.section ? page.section.matterPairing : false
             Layout.fillWidth: true
             spacing: 12
             Label { text: "Matter pairing code (optional)"; color: Theme.primary; Layout.fillWidth: true }

@@ -9,6 +9,11 @@
 namespace mivel::tv {
 
 namespace {
+// The presses of one change: a volume further away is said, not claimed (TVDone).
+constexpr qint64 kMostPresses = 40;
+} // namespace
+
+namespace {
 using Clock = std::chrono::steady_clock;
 std::chrono::milliseconds until(Clock::time_point t)
 {
@@ -80,7 +85,7 @@ QCoro::Task<TVResult<AndroidTVDriver::Reading>> AndroidTVDriver::readState(TVStr
 
 QCoro::Task<TVResult<void>> AndroidTVDriver::press(std::uint64_t key, qint64 times, TVStream *stream)
 {
-    const qint64 n = std::clamp<qint64>(times, 0, 40);
+    const qint64 n = std::clamp<qint64>(times, 0, kMostPresses);
     for (qint64 i = 0; i < n; ++i) {
         const TVResult<void> sent = co_await stream->send(keyPress(key));
         if (!sent)
@@ -155,6 +160,16 @@ QCoro::Task<TVResult<TVDone>> AndroidTVDriver::send(TVChange change, TVConnectio
             pressed = co_await press(VolumeUp, steps, stream.get());
         else if (steps < 0)
             pressed = co_await press(VolumeDown, -steps, stream.get());
+        if (std::abs(steps) > kMostPresses) {
+            // Only so many presses go at once: the answer says where the volume went.
+            Reading reached = *reading;
+            reached.level = std::uint64_t(qint64(reading->level) + (steps > 0 ? kMostPresses : -kMostPresses));
+            const auto percent = volumePercent(reached);
+            done.said = QStringLiteral("The TV's volume went to %1 %, not %2 %: Mivel presses the volume key at most %3 times at once.")
+                            .arg(percent ? QString::number(*percent) : QStringLiteral("?"))
+                            .arg(change.number)
+                            .arg(kMostPresses);
+        }
         break;
     }
     case TVChange::Kind::volumeStep:
@@ -162,13 +177,21 @@ QCoro::Task<TVResult<TVDone>> AndroidTVDriver::send(TVChange change, TVConnectio
             pressed = co_await press(VolumeUp, change.steps, stream.get());
         else if (change.steps < 0)
             pressed = co_await press(VolumeDown, -(change.steps + 1) + 1, stream.get());
+        if (change.steps > kMostPresses || change.steps < -kMostPresses)
+            done.said = QStringLiteral("The TV's volume went %1 %2 steps, not %3: Mivel presses the volume key at most %2 times at once.")
+                            .arg(change.steps > 0 ? QStringLiteral("up") : QStringLiteral("down"))
+                            .arg(kMostPresses)
+                            .arg(change.steps > 0 ? change.steps : -change.steps);
         break;
     case TVChange::Kind::input:
         pressed = co_await press(TVInput, 1, stream.get());
-        // The remote's input key steps to the next input; it can't pick one by name.
-        done.said = QStringLiteral("Pressed the TV's input button once; this TV can't be switched to %1 by name, "
-                                   "so choose it on the TV's screen.")
-                        .arg(change.text);
+        // The remote's input key steps to the next input; it can't pick one by name. No name is
+        // the page's "Change on TV".
+        done.said = change.text.isEmpty()
+                        ? QStringLiteral("Pressed the TV's input button once: choose the input on the TV's screen.")
+                        : QStringLiteral("Pressed the TV's input button once; this TV can't be switched to %1 by name, "
+                                         "so choose it on the TV's screen.")
+                              .arg(change.text);
         break;
     default:
         break;

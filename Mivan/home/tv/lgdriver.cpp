@@ -54,12 +54,14 @@ QJsonObject LGDriver::registerMessage(const std::optional<QString> &clientKey)
     return QJsonObject{{"id", "register"}, {"type", "register"}, {"payload", payload}};
 }
 
-QCoro::Task<TVResult<LGDriver::Paired>> LGDriver::pair(TVConnection tv, std::chrono::milliseconds timeout, TVContext context)
+QCoro::Task<TVResult<LGDriver::Paired>> LGDriver::pair(TVConnection tv, std::chrono::milliseconds timeout, TVContext context,
+                                                       std::shared_ptr<PairingStop> stop)
 {
     const TVResult<QUrl> url = co_await address(tv, context);
     if (!url)
         co_return std::unexpected(url.error());
     TVWebSocket socket(*url, std::nullopt, context.policy);
+    const PairingStop::Watch watch(stop, socket);
     const auto sent = co_await socket.send(registerMessage(std::nullopt));
     if (!sent) {
         socket.close();

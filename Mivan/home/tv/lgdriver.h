@@ -5,6 +5,7 @@
 // then sends requests one at a time, each answered under its own id.
 
 #include "home/tv/tvdriver.h"
+#include "home/tv/tvtransport.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -33,8 +34,9 @@ public:
     QCoro::Task<TVResult<TVDone>> send(TVChange change, TVConnection tv, TVContext context) const override;
 
     // Registers without a key while the TV asks the user ("Look at your TV and choose Allow.").
+    // `stop` ends it at once (refused).
     [[nodiscard]] static QCoro::Task<TVResult<Paired>> pair(TVConnection tv, std::chrono::milliseconds timeout,
-                                                            TVContext context);
+                                                            TVContext context, std::shared_ptr<PairingStop> stop = {});
     // One connection: registers with the stored key, then each request in turn.
     [[nodiscard]] static QCoro::Task<TVResult<QList<Answer>>> call(TVConnection tv, QList<Request> requests,
                                                                    TVContext context);

@@ -42,7 +42,7 @@ QJsonObject SamsungDriver::keyMessage(const QString &key)
 }
 
 QCoro::Task<TVResult<SamsungDriver::Connected>> SamsungDriver::connect(TVConnection tv, std::chrono::milliseconds timeout,
-                                                                        TVContext context)
+                                                                        TVContext context, std::shared_ptr<PairingStop> stop)
 {
     QString host = QStringLiteral("127.0.0.1");
     if (!context.testPort(tv)) {
@@ -59,6 +59,7 @@ QCoro::Task<TVResult<SamsungDriver::Connected>> SamsungDriver::connect(TVConnect
     if (!pairing && !tv.pin && url.scheme() == QLatin1String("wss"))
         co_return std::unexpected(TVError::pairAgain());
     auto socket = std::make_unique<TVWebSocket>(url, tv.pin, context.policy);
+    const PairingStop::Watch watch(stop, *socket);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -197,7 +198,10 @@ QCoro::Task<TVResult<TVDone>> SamsungDriver::send(TVChange change, TVConnection 
         const TVResult<void> pressed = co_await press(keys, tv, context);
         if (!pressed)
             co_return std::unexpected(pressed.error());
-        // The remote has no key for a named input: say what was done instead.
+        // The remote has no key for a named input: say what was done instead. No name is the
+        // page's "Change on TV": the Source button, so the TV shows its inputs.
+        if (change.text.isEmpty())
+            co_return TVDone{QStringLiteral("Pressed the TV's Source button once: choose the input on the TV's screen.")};
         co_return TVDone{QStringLiteral("Pressed the TV's Source button once; this TV can't be switched to %1 by name, "
                                         "so choose it on the TV's screen.")
                              .arg(change.text)};

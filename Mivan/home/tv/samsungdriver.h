@@ -26,8 +26,9 @@ public:
 
     // Opens the remote channel and waits for the TV's "ms.channel.connect" (60 s while the user
     // accepts on the TV; 3 s before key presses).
+    // `stop` ends a pairing's wait at once (refused).
     [[nodiscard]] static QCoro::Task<TVResult<Connected>> connect(TVConnection tv, std::chrono::milliseconds timeout,
-                                                                  TVContext context);
+                                                                  TVContext context, std::shared_ptr<PairingStop> stop = {});
     [[nodiscard]] static QCoro::Task<TVResult<void>> press(QStringList keys, TVConnection tv, TVContext context);
     [[nodiscard]] static QCoro::Task<TVResult<TVAnswer>> renderingControl(QString action, QString arguments,
                                                                             TVConnection tv, TVContext context);

@@ -173,8 +173,12 @@ TVResult<TVChunk> TVStream::takeFrame(QByteArray &buffer)
 {
     qsizetype pos = 0;
     const auto length = pb::readVarint(buffer.constData(), buffer.size(), pos);
-    if (!length)
+    if (!length) {
+        // Ten bytes that still say "more" never make a length: refused rather than waited on.
+        if (buffer.size() >= 10)
+            return std::unexpected(TVError::notAnswering());
         return TVChunk{};
+    }
     if (*length > std::uint64_t(kMaxMessage))
         return std::unexpected(TVError::notAnswering());
     if (std::uint64_t(buffer.size() - pos) < *length)

@@ -4,6 +4,7 @@
 #include "home/tv/lgdriver.h"
 #include "home/tv/rokudriver.h"
 #include "home/tv/samsungdriver.h"
+#include "home/tv/tvidentity.h"
 #include "platform/procfs.h"
 #include "platform/signalwait.h"
 
@@ -35,6 +36,58 @@ TVBackend::TVBackend(std::optional<QString> file, TVContext context, SavedDevice
     , m_neighbours(std::move(neighbours))
     , m_store(std::move(file), TVList{})
 {
+    // Kept in memory without keys: whatever saves the list can't write one.
+    m_store.modify([this](TVList &list) {
+        for (TVConnection &tv : list)
+            if (tv.token) {
+                m_unsettled.insert(tv.id, *tv.token);
+                tv.token.reset();
+            }
+    });
+}
+
+std::expected<void, QString> TVBackend::save()
+{
+    if (m_unsettled.isEmpty())
+        return m_store.save();
+    const TVList plain = m_store.value();
+    TVList withKeys = plain;
+    for (TVConnection &tv : withKeys)
+        if (const auto key = m_unsettled.constFind(tv.id); key != m_unsettled.cend())
+            tv.token = *key;
+    m_store.setValue(withKeys);
+    const auto saved = m_store.save();
+    m_store.setValue(plain);
+    return saved;
+}
+
+QCoro::Task<void> TVBackend::settleKeys()
+{
+    if (m_unsettled.isEmpty() || !m_context.secrets)
+        co_return;
+    const QHash<QString, QString> unsettled = m_unsettled;
+    bool moved = false;
+    for (auto it = unsettled.cbegin(); it != unsettled.cend(); ++it) {
+        const TVResult<void> kept = co_await keepTVKey(m_context.secrets, it.key(), it.value());
+        if (kept && m_unsettled.value(it.key()) == it.value()) {
+            m_unsettled.remove(it.key());
+            moved = true;
+        }
+    }
+    if (moved)
+        (void)save();
+}
+
+QCoro::Task<TVConnection> TVBackend::withKey(TVConnection tv)
+{
+    if (tv.brand != TVBrand::lg && tv.brand != TVBrand::samsung)
+        co_return tv;
+    if (const auto key = m_unsettled.constFind(tv.id); key != m_unsettled.cend()) {
+        tv.token = *key;
+        co_return tv;
+    }
+    tv.token = co_await tvKey(m_context.secrets, tv.id);
+    co_return tv;
 }
 
 namespace {
@@ -60,6 +113,7 @@ QCoro::Task<void> readInto(TVBackend *backend, TVConnection tv, std::shared_ptr<
 
 QCoro::Task<QList<TVDevice>> TVBackend::devices()
 {
+    co_await settleKeys();
     const TVList stored = m_store.value();
     if (stored.isEmpty())
         co_return QList<TVDevice>();
@@ -84,11 +138,18 @@ QCoro::Task<TVDevice> TVBackend::device(TVConnection tv)
 {
     const std::optional<SavedDevice> saved = m_saved ? m_saved(tv.id) : std::nullopt;
     const TVContext context = m_context;
+    tv = co_await withKey(std::move(tv));
     TVResult<TVState> state = co_await driverFor(tv.brand).state(tv, context);
     if (!state) {
+        // Kept at the new address only once the TV answers there, through its pinned
+        // certificate for the brands that have one: another device that took the old
+        // hardware address's lease gets nothing sent its way again.
         const std::optional<TVConnection> moved = co_await relocate(tv);
-        if (moved)
+        if (moved) {
             state = co_await driverFor(moved->brand).state(*moved, context);
+            if (state)
+                moveTo(moved->id, moved->host);
+        }
     }
     TVDevice device;
     device.id = tv.id;
@@ -127,24 +188,28 @@ QCoro::Task<std::optional<TVConnection>> TVBackend::relocate(TVConnection tv)
     const std::optional<QString> address = addressForMAC(table, *tv.mac);
     if (!address || *address == tv.host || !isLocalNetworkHost(*address, m_context.policy))
         co_return std::nullopt;
-    const bool stillStored = m_store.modify([&](TVList &list) {
-        for (TVConnection &c : list)
-            if (c.id == tv.id) {
-                c.host = *address;
-                return true;
-            }
-        return false;
-    });
-    if (!stillStored)
-        co_return std::nullopt;
-    (void)m_store.save();
     tv.host = *address;
     co_return tv;
 }
 
+void TVBackend::moveTo(const QString &id, const QString &host)
+{
+    const bool stillStored = m_store.modify([&](TVList &list) {
+        for (TVConnection &c : list)
+            if (c.id == id) {
+                c.host = host;
+                return true;
+            }
+        return false;
+    });
+    if (stillStored)
+        (void)save();
+}
+
 QCoro::Task<TVResult<TVDone>> TVBackend::send(QString id, TVChange change)
 {
-    const std::optional<TVConnection> tv = m_store.read([&](const TVList &list) -> std::optional<TVConnection> {
+    co_await settleKeys();
+    std::optional<TVConnection> tv = m_store.read([&](const TVList &list) -> std::optional<TVConnection> {
         for (const TVConnection &c : list)
             if (c.id == id)
                 return c;
@@ -153,22 +218,55 @@ QCoro::Task<TVResult<TVDone>> TVBackend::send(QString id, TVChange change)
     if (!tv)
         co_return std::unexpected(TVError::pairAgain());
     const TVContext context = m_context;
+    tv = co_await withKey(std::move(*tv));
     co_return co_await driverFor(tv->brand).send(change, *tv, context);
 }
 
-std::expected<void, QString> TVBackend::forget(const QString &id)
+QCoro::Task<std::expected<void, QString>> TVBackend::forget(QString id)
 {
+    const TVList before = m_store.value();
     m_store.modify([&](TVList &list) { list.removeIf([&](const TVConnection &c) { return c.id == id; }); });
-    return m_store.save();
+    const QString unsettled = m_unsettled.take(id);
+    if (const auto saved = save(); !saved) {
+        // Still in the file: it stays here too, and so do its secrets.
+        m_store.setValue(before);
+        if (!unsettled.isEmpty())
+            m_unsettled.insert(id, unsettled);
+        co_return std::unexpected(saved.error());
+    }
+    co_return co_await forgetTVSecrets(m_context.secrets, id);
 }
 
 std::expected<void, QString> TVBackend::add(const TVConnection &tv)
 {
+    TVConnection plain = tv;
+    plain.token.reset();
     m_store.modify([&](TVList &list) {
         list.removeIf([&](const TVConnection &c) { return c.id == tv.id || c.host == tv.host; });
-        list.append(tv);
+        list.append(plain);
     });
-    return m_store.save();
+    m_unsettled.remove(tv.id);
+    return save();
+}
+
+QCoro::Task<std::expected<void, QString>> TVBackend::keep(TVConnection tv)
+{
+    if (tv.token) {
+        const TVResult<void> kept = co_await keepTVKey(m_context.secrets, tv.id, *tv.token);
+        if (!kept)
+            co_return std::unexpected(kept.error().message());
+    }
+    QStringList replaced;
+    for (const TVConnection &c : m_store.value())
+        if (c.host == tv.host && c.id != tv.id)
+            replaced << c.id;
+    if (const auto added = add(tv); !added)
+        co_return added;
+    for (const QString &id : replaced) {
+        m_unsettled.remove(id);
+        (void)co_await forgetTVSecrets(m_context.secrets, id);
+    }
+    co_return {};
 }
 
 QCoro::Task<std::optional<TVBrand>> TVBackend::probeBrand(QString host, LocalPolicy policy, std::array<quint16, 4> ports)

@@ -9,6 +9,7 @@
 #include "home/tv/tvdriver.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 
 #include <array>
@@ -55,13 +56,22 @@ public:
     [[nodiscard]] QCoro::Task<QList<TVDevice>> devices();
     // pairAgain for an id that isn't stored; the driver's errors unchanged.
     [[nodiscard]] QCoro::Task<TVResult<TVDone>> send(QString id, TVChange change);
-    // Removes the TV (nothing is sent to it) and saves, also when nothing was stored; the
-    // save's failure, if any.
-    [[nodiscard]] std::expected<void, QString> forget(const QString &id);
-    // A newly paired TV: replaces any stored TV with the same id or address, then saves.
+    // Removes the TV (nothing is sent to it) and saves, also when nothing was stored, then
+    // removes its secrets from the keyring. A failed save keeps the TV and its secrets and says
+    // why; a keyring that keeps them says so too.
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>> forget(QString id);
+    // A newly paired TV: replaces any stored TV with the same id or address, then saves. Its key
+    // is never stored here: keep() puts it in the keyring first.
     [[nodiscard]] std::expected<void, QString> add(const TVConnection &tv);
+    // The pairing sheet's Done: the TV's key to the keyring, then add(); the secrets of a TV it
+    // replaces at the same address are removed.
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>> keep(TVConnection tv);
+    // Keys an older "home-tvs.json" held in clear go to the keyring, and the file is written
+    // without them once they are there. devices() and send() do this first.
+    [[nodiscard]] QCoro::Task<void> settleKeys();
 
-    // The TV of `tv` at a new address found by its hardware address, stored; none otherwise.
+    // The TV of `tv` at a new address found by its hardware address, not yet stored (devices()
+    // keeps it once the TV answers there); none otherwise.
     [[nodiscard]] QCoro::Task<std::optional<TVConnection>> relocate(TVConnection tv);
 
     // The IPv4 address the neighbour table lists for `mac`; none when it lists none.
@@ -75,11 +85,18 @@ public:
 
 private:
     [[nodiscard]] QCoro::Task<TVDevice> device(TVConnection tv);
+    // The connection with its key from the keyring (or from the file still unsettled).
+    [[nodiscard]] QCoro::Task<TVConnection> withKey(TVConnection tv);
+    // The TV's new address, kept.
+    void moveTo(const QString &id, const QString &host);
+    // Saves the list; keys not yet in the keyring stay in the file until they are.
+    [[nodiscard]] std::expected<void, QString> save();
 
     TVContext m_context;
     SavedDevices m_saved;
     QString m_neighbours;
     PrivateStore<TVList> m_store;
+    QHash<QString, QString> m_unsettled; // id -> key read in clear, not yet in the keyring
 };
 
 } // namespace mivel::tv

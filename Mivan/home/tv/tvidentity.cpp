@@ -140,6 +140,41 @@ QCoro::Task<std::optional<QString>> identityPassphrase(SecretStore *secrets, QSt
     co_return *read;
 }
 
+QCoro::Task<TVResult<void>> keepTVKey(SecretStore *secrets, QString tvID, QString key)
+{
+    const QString cant = QStringLiteral("Mivel can't keep the TV's key without the keyring.");
+    if (!secrets)
+        co_return std::unexpected(TVError::cant(cant));
+    const auto written = co_await secrets->write(QString::fromLatin1(kKeyService), tvID, key);
+    if (!written)
+        co_return std::unexpected(TVError::cant(cant));
+    co_return {};
+}
+
+QCoro::Task<std::optional<QString>> tvKey(SecretStore *secrets, QString tvID)
+{
+    if (!secrets)
+        co_return std::nullopt;
+    const auto read = co_await secrets->read(QString::fromLatin1(kKeyService), tvID);
+    if (!read)
+        co_return std::nullopt;
+    co_return *read;
+}
+
+QCoro::Task<std::expected<void, QString>> forgetTVSecrets(SecretStore *secrets, QString tvID)
+{
+    if (!secrets)
+        co_return {};
+    bool failed = false;
+    for (const char *service : {kKeyService, kIdentityService}) {
+        const auto removed = co_await secrets->remove(QString::fromLatin1(service), tvID);
+        failed = failed || (!removed && removed.error().kind != SecretFailure::Kind::NotFound);
+    }
+    if (failed)
+        co_return std::unexpected(QStringLiteral("The TV is forgotten, but the keyring didn't let Mivel remove its key."));
+    co_return {};
+}
+
 QCoro::Task<std::optional<ClientIdentity>> connectionIdentity(TVConnection tv, SecretStore *secrets)
 {
     if (!tv.identity)

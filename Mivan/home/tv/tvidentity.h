@@ -42,6 +42,17 @@ inline constexpr auto kIdentityService = "Mivel TV identity";
 // The identity of a stored connection: its PKCS#12 opened with the kept pass phrase.
 [[nodiscard]] QCoro::Task<std::optional<ClientIdentity>> connectionIdentity(TVConnection tv, SecretStore *secrets);
 
+// The secret-service item of an LG client key or a Samsung token: service "Mivel TV key",
+// account the TV's id. Keys never go to "home-tvs.json".
+inline constexpr auto kKeyService = "Mivel TV key";
+// Keeps a TV's key in the secret store; fails with a sentence when the keyring can't take it.
+[[nodiscard]] QCoro::Task<TVResult<void>> keepTVKey(SecretStore *secrets, QString tvID, QString key);
+// The kept key of a TV; none when the store has none (or there is no store).
+[[nodiscard]] QCoro::Task<std::optional<QString>> tvKey(SecretStore *secrets, QString tvID);
+// Removes every secret kept for a TV (its key and its identity's pass phrase); the keyring's
+// failure, if any, in the user's words.
+[[nodiscard]] QCoro::Task<std::expected<void, QString>> forgetTVSecrets(SecretStore *secrets, QString tvID);
+
 // The DER RSAPublicKey (PKCS#1) of a certificate's RSA key; none for another kind of key.
 [[nodiscard]] std::optional<QByteArray> rsaPublicKeyDer(const QSslCertificate &certificate);
 

@@ -34,14 +34,23 @@ TVWebSocket::TVWebSocket(const QUrl &url, std::optional<QString> pin, LocalPolic
         if (check->accept(leafCertificate(errors, ws->sslConfiguration())))
             ws->ignoreSslErrors();
     });
-    QObject::connect(ws, &QWebSocket::textMessageReceived, ws, [weak](const QString &text) {
-        if (auto s = weak.lock())
-            s->messages.push_back(text.toUtf8());
-    });
-    QObject::connect(ws, &QWebSocket::binaryMessageReceived, ws, [weak](const QByteArray &bytes) {
-        if (auto s = weak.lock())
-            s->messages.push_back(bytes);
-    });
+    // Qt refuses a longer message with close code 1009 before assembling it.
+    ws->setMaxAllowedIncomingFrameSize(quint64(kMaxMessage));
+    ws->setMaxAllowedIncomingMessageSize(quint64(kMaxMessage));
+    auto keep = [weak, ws](QByteArray bytes) {
+        auto s = weak.lock();
+        if (!s || s->closed)
+            return;
+        if (s->messages.size() >= kMaxWaiting || bytes.size() > kMaxMessage) {
+            s->closed = true;
+            s->why = QStringLiteral("the TV sent more than it was asked for");
+            ws->abort();
+            return;
+        }
+        s->messages.push_back(std::move(bytes));
+    };
+    QObject::connect(ws, &QWebSocket::textMessageReceived, ws, [keep](const QString &text) { keep(text.toUtf8()); });
+    QObject::connect(ws, &QWebSocket::binaryMessageReceived, ws, [keep](const QByteArray &bytes) { keep(bytes); });
     QObject::connect(ws, &QWebSocket::disconnected, ws, [weak, ws] {
         if (auto s = weak.lock()) {
             s->closed = true;
@@ -63,6 +72,41 @@ void TVWebSocket::close()
         m_state->why = QStringLiteral("closed");
         m_state->socket->close(QWebSocketProtocol::CloseCodeNormal);
     }
+}
+
+void TVWebSocket::abort()
+{
+    QWebSocket *ws = m_state->socket.get();
+    if (!ws || m_state->closed)
+        return;
+    m_state->closed = true;
+    m_state->why = QStringLiteral("stopped");
+    ws->abort();
+    // Wakes a send or receive waiting on this socket whatever abort() itself emitted.
+    QMetaObject::invokeMethod(ws, [ws] { Q_EMIT ws->disconnected(); }, Qt::QueuedConnection);
+}
+
+void PairingStop::stop()
+{
+    m_stopped = true;
+    if (m_socket)
+        m_socket->abort();
+}
+
+PairingStop::Watch::Watch(const std::shared_ptr<PairingStop> &stop, TVWebSocket &socket)
+    : m_stop(stop)
+{
+    if (!m_stop)
+        return;
+    m_stop->m_socket = &socket;
+    if (m_stop->m_stopped)
+        socket.abort();
+}
+
+PairingStop::Watch::~Watch()
+{
+    if (m_stop)
+        m_stop->m_socket = nullptr;
 }
 
 QCoro::Task<std::expected<void, TVWebSocket::Failure>> TVWebSocket::connected(std::chrono::milliseconds timeout)

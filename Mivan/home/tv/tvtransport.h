@@ -34,6 +34,10 @@ class TVWebSocket
 {
 public:
     using Failure = QString;
+    // A TV's messages are small JSON objects: a larger one, or more waiting unread than this,
+    // ends the connection rather than being kept.
+    static constexpr qint64 kMaxMessage = 1024 * 1024;
+    static constexpr std::size_t kMaxWaiting = 64;
 
     // `url` must already name a home-network address (drivers resolve and check it).
     TVWebSocket(const QUrl &url, std::optional<QString> pin, LocalPolicy policy);
@@ -46,6 +50,8 @@ public:
     [[nodiscard]] QCoro::Task<std::expected<QJsonObject, Failure>> receive(std::chrono::milliseconds timeout);
     // Closes with code 1000.
     void close();
+    // Drops the connection at once; a receive waiting now fails.
+    void abort();
     [[nodiscard]] std::optional<QString> seenPin() const { return m_check->seenPin(); }
 
 private:
@@ -53,6 +59,32 @@ private:
     [[nodiscard]] QCoro::Task<std::expected<void, Failure>> connected(std::chrono::milliseconds timeout);
     std::shared_ptr<PinCheck> m_check;
     std::shared_ptr<State> m_state;
+};
+
+// Lets whoever started a pairing end it at once (the sheet's Cancel): stop() drops the socket
+// the pairing waits on, so the TV's prompt goes and no key comes later. Main thread only.
+class PairingStop
+{
+public:
+    void stop();
+    [[nodiscard]] bool stopped() const { return m_stopped; }
+
+    // While alive, `socket` is the one stop() drops.
+    class Watch
+    {
+    public:
+        Watch(const std::shared_ptr<PairingStop> &stop, TVWebSocket &socket);
+        ~Watch();
+        Watch(const Watch &) = delete;
+        Watch &operator=(const Watch &) = delete;
+
+    private:
+        std::shared_ptr<PairingStop> m_stop;
+    };
+
+private:
+    bool m_stopped = false;
+    TVWebSocket *m_socket = nullptr;
 };
 
 // The JSON object of a message: {} for anything that isn't one.

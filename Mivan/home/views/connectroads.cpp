@@ -69,11 +69,11 @@ private:
 };
 
 QCoro::Task<std::expected<HomeConnectTV, QString>> pairTV(TVConnection connection, tv::TVContext context,
-                                                          std::chrono::milliseconds wait)
+                                                          std::chrono::milliseconds wait, std::shared_ptr<tv::PairingStop> stop)
 {
     switch (connection.brand) {
     case TVBrand::lg: {
-        const tv::TVResult<tv::LGDriver::Paired> paired = co_await tv::LGDriver::pair(connection, wait, context);
+        const tv::TVResult<tv::LGDriver::Paired> paired = co_await tv::LGDriver::pair(connection, wait, context, stop);
         if (!paired)
             co_return std::unexpected(paired.error().message());
         connection.token = paired->clientKey;
@@ -81,7 +81,7 @@ QCoro::Task<std::expected<HomeConnectTV, QString>> pairTV(TVConnection connectio
         co_return HomeConnectTV{connection, {}, {}};
     }
     case TVBrand::samsung: {
-        tv::TVResult<tv::SamsungDriver::Connected> paired = co_await tv::SamsungDriver::connect(connection, wait, context);
+        tv::TVResult<tv::SamsungDriver::Connected> paired = co_await tv::SamsungDriver::connect(connection, wait, context, stop);
         if (!paired)
             co_return std::unexpected(paired.error().message());
         connection.token = paired->token;
@@ -131,7 +131,7 @@ QCoro::Task<std::expected<void, QString>> keepTV(QPointer<HomeHub> hub, tv::TVBa
     for (const TVConnection &stored : tvs->store().value())
         if (stored.host == paired.connection.host && stored.id != paired.connection.id)
             replaced << stored.id;
-    const std::expected<void, QString> added = tvs->add(paired.connection);
+    const std::expected<void, QString> added = co_await tvs->keep(paired.connection);
     if (!added)
         co_return added;
     for (const QString &id : replaced)
@@ -158,8 +158,8 @@ HomeConnectSheet::Services connectRoads(HomeHub &hub, LocalBackend &local, tv::T
             return std::nullopt;
         return neighbourAddress(file.read(1 << 20), host);
     };
-    s.pairTV = [tvBackend, wait = options.allowWait](TVConnection connection) {
-        return pairTV(std::move(connection), tvBackend->context(), wait);
+    s.pairTV = [tvBackend, wait = options.allowWait](TVConnection connection, std::shared_ptr<tv::PairingStop> stop) {
+        return pairTV(std::move(connection), tvBackend->context(), wait, std::move(stop));
     };
     s.startCode = [tvBackend](TVConnection connection) { return startCode(std::move(connection), tvBackend->context()); };
     s.keepTV = [home, tvBackend](HomeConnectTV paired) {

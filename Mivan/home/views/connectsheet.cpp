@@ -204,7 +204,11 @@ QCoro::Task<void> HomeConnectSheet::lookAtTV(int run)
         go(kFailed, tv::TVError::notAnswering().message());
         co_return;
     }
-    const std::expected<HomeConnectTV, QString> paired = co_await services.pairTV(connection);
+    auto stop = std::make_shared<tv::PairingStop>();
+    m_stop = stop;
+    const std::expected<HomeConnectTV, QString> paired = co_await services.pairTV(connection, stop);
+    if (self && self->m_stop == stop)
+        self->m_stop.reset();
     if (!current())
         co_return;
     if (!paired) {
@@ -379,6 +383,10 @@ QCoro::Task<void> HomeConnectSheet::keep()
 void HomeConnectSheet::cancel()
 {
     ++m_run;
+    if (m_stop) {
+        m_stop->stop();
+        m_stop.reset();
+    }
     if (m_pairing) {
         m_pairing->cancel();
         m_pairing.reset();

@@ -15,6 +15,7 @@
 #include "home/localbackend.h"
 #include "home/scan/found.h"
 #include "home/tv/tvmodel.h"
+#include "home/tv/tvtransport.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -78,8 +79,8 @@ public:
         // The TV road.
         std::function<QCoro::Task<std::optional<tv::TVBrand>>(QString host)> probe;
         std::function<std::optional<QString>(const QString &host)> hardwareAddress;
-        // LG and Samsung (Allow on the TV), Roku (answers as it is).
-        std::function<QCoro::Task<std::expected<HomeConnectTV, QString>>(tv::TVConnection)> pairTV;
+        // LG and Samsung (Allow on the TV), Roku (answers as it is); Cancel ends it through the stop.
+        std::function<QCoro::Task<std::expected<HomeConnectTV, QString>>(tv::TVConnection, std::shared_ptr<tv::PairingStop>)> pairTV;
         // Android TV: asks the TV for its code.
         std::function<QCoro::Task<std::expected<TVCodeStarted, QString>>(tv::TVConnection)> startCode;
         std::function<QCoro::Task<std::expected<void, QString>>(HomeConnectTV)> keepTV;
@@ -144,6 +145,7 @@ private:
     QString m_message = QStringLiteral("Looking at the device…");
     QString m_code, m_name, m_room;
     std::shared_ptr<TVCodePairing> m_pairing;
+    std::shared_ptr<tv::PairingStop> m_stop; // the LG or Samsung pairing waiting for Allow
     std::optional<HomeConnectTV> m_tv;
     std::optional<LocalConnection> m_local;
     QList<HomeDevice> m_devices;

@@ -92,7 +92,7 @@ void HomeSettingsSection::runTest()
 {
     if (m_testing || !m_services.runTest)
         return;
-    const auto code = matterPairingCode(m_matterCode);
+    const auto code = matterPairingCode(m_services.matterPairing ? m_matterCode : QString());
     if (!code) {
         m_testProblem = code.error();
         Q_EMIT changed();

@@ -31,6 +31,7 @@ class HomeSettingsSection : public QObject
     Q_PROPERTY(QVariantList shortcuts READ shortcutRows NOTIFY changed)
     Q_PROPERTY(bool listed READ listed NOTIFY changed)
     Q_PROPERTY(QString matterCode READ matterCode WRITE setMatterCode NOTIFY changed)
+    Q_PROPERTY(bool matterPairing READ matterPairing CONSTANT)
     Q_PROPERTY(QString testing READ testing NOTIFY changed)
     Q_PROPERTY(bool testRunning READ testRunning NOTIFY changed)
     Q_PROPERTY(QString testProblem READ testProblem NOTIFY changed)
@@ -50,6 +51,10 @@ public:
             runTest;
         std::function<QCoro::Task<QList<HomeScan::Found>>(double seconds)> scan;
         std::function<void(const QString &file)> reveal;
+        // Whether this computer has a Matter controller, so the home test can join a device by
+        // its pairing code: no Matter stack is built in, so the code field is offered only when
+        // one is handed in.
+        bool matterPairing = false;
     };
 
     HomeSettingsSection(SettingsStore &settings, Services services, QObject *parent = nullptr);
@@ -62,6 +67,7 @@ public:
     [[nodiscard]] QVariantList shortcutRows() const;
     [[nodiscard]] bool listed() const { return m_listed; }
     [[nodiscard]] QString matterCode() const { return m_matterCode; }
+    [[nodiscard]] bool matterPairing() const { return m_services.matterPairing; }
     void setMatterCode(const QString &code);
     [[nodiscard]] QString testing() const { return m_testing.value_or(QString()); }
     [[nodiscard]] bool testRunning() const { return m_testing.has_value(); }

@@ -101,9 +101,15 @@ void HomeRoomEditor::forget(int row)
     [](QPointer<HomeHub> hub, HomeDevice device, QPointer<HomeRoomEditor> self) -> QCoro::Task<void> {
         if (!hub)
             co_return;
-        co_await hub->forget(device);
-        if (self)
-            Q_EMIT self->forgotten(device.id);
+        const auto forgotten = co_await hub->forget(device);
+        if (!self)
+            co_return;
+        if (!forgotten) {
+            self->m_problem = forgotten.error();
+            Q_EMIT self->changed();
+            co_return;
+        }
+        Q_EMIT self->forgotten(device.id);
     }(m_hub, device, QPointer<HomeRoomEditor>(this));
 }
 

@@ -102,6 +102,7 @@ Column {
                 width: 120
                 height: parent.height
                 Text {
+                    textFormat: Text.PlainText
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     visible: row.rowData.done

@@ -344,6 +344,7 @@ TEST(AndroidRemote, PressesWhatEachChangeNeeds)
         {TVChange::power(true), 30, 100, {}},
         {TVChange::power(false), 30, 100, {26}},
         {TVChange::input(QStringLiteral("HDMI 1")), 30, 100, {178}},
+        {TVChange::input(QString()), 30, 100, {178}}, // "Change on TV"
     };
     for (const Case &c : cases) {
         FakeRemote tv;
@@ -352,8 +353,37 @@ TEST(AndroidRemote, PressesWhatEachChangeNeeds)
         const auto done = test::await(AndroidTVDriver().send(c.change, androidTV(tv.tv.port(), false), test::tvTestContext()));
         ASSERT_TRUE(done) << done.error().message().toStdString();
         EXPECT_EQ(tv.keys(), c.keys) << int(c.change.kind);
-        if (c.change.kind == TVChange::Kind::input)
+        if (c.change.kind == TVChange::Kind::input && !c.change.text.isEmpty())
             EXPECT_TRUE(done->said.contains(QStringLiteral("HDMI 1")));
+        if (c.change.kind == TVChange::Kind::input && c.change.text.isEmpty())
+            EXPECT_EQ(done->said, QStringLiteral("Pressed the TV's input button once: choose the input on the TV's screen."));
+    }
+}
+
+// A volume further away than the presses Mivel makes at once is not reported as reached: the
+// answer says where the volume went instead.
+TEST(AndroidRemote, AVolumeItDidntReachIsSaidNotClaimed)
+{
+    struct Case {
+        TVChange change;
+        std::uint64_t level;
+        int presses;
+        QString said;
+    };
+    const Case cases[] = {
+        {TVChange::volume(90), 10, 40, QStringLiteral("The TV's volume went to 50 %, not 90 %: Mivel presses the volume key at most 40 times at once.")},
+        {TVChange::volume(0), 100, 40, QStringLiteral("The TV's volume went to 60 %, not 0 %: Mivel presses the volume key at most 40 times at once.")},
+        {TVChange::volume(50), 10, 40, QString()},
+        {TVChange::volumeStep(60), 10, 40, QStringLiteral("The TV's volume went up 40 steps, not 60: Mivel presses the volume key at most 40 times at once.")},
+    };
+    for (const Case &c : cases) {
+        FakeRemote tv;
+        tv.level = c.level;
+        tv.maximum = 100;
+        const auto done = test::await(AndroidTVDriver().send(c.change, androidTV(tv.tv.port(), false), test::tvTestContext()));
+        ASSERT_TRUE(done) << done.error().message().toStdString();
+        EXPECT_EQ(tv.keys().size(), c.presses);
+        EXPECT_EQ(done->said, c.said);
     }
 }
 

@@ -107,10 +107,12 @@ TEST(TVStreamFrames, AreTakenWholeOneAtATime)
     EXPECT_FALSE(partial->bytes);
     EXPECT_EQ(buffer, QByteArray::fromHex("05") + "xy"); // kept for the next read
 
+    QByteArray unfinished = QByteArray(9, char(0x80)); // the prefix may still end
+    auto waiting = TVStream::takeFrame(unfinished);
+    ASSERT_TRUE(waiting);
+    EXPECT_FALSE(waiting->bytes);
     QByteArray endless = QByteArray(10, char(0x80)) + "abc"; // a prefix that never ends
-    auto never = TVStream::takeFrame(endless);
-    ASSERT_TRUE(never);
-    EXPECT_FALSE(never->bytes);
+    EXPECT_FALSE(TVStream::takeFrame(endless)); // refused, not buffered until the time-out
 
     QByteArray huge = pb::varint(std::uint64_t(1) << 40);
     EXPECT_FALSE(TVStream::takeFrame(huge)); // refused, not waited for

@@ -116,6 +116,24 @@ TEST(TVBackend, FollowsATVToItsNewAddressByItsHardwareAddress)
     EXPECT_EQ(backend.store().value().first().host, QStringLiteral("127.0.0.1"));
 }
 
+TEST(TVBackend, ANewAddressIsKeptOnlyOnceTheTVAnswersThere)
+{
+    test::TempFolder folder;
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close(); // nothing answers at the address the table gives either
+    TVBackend backend(folder.file("home-tvs.json"), test::tvTestContext(), {}, folder.write("arp", kNeighbours));
+    TVConnection tv{QStringLiteral("atv"), TVBrand::androidTV, QStringLiteral("127.0.0.2"), QStringLiteral("aa:bb:cc:dd:ee:01")};
+    tv.testPort = port;
+    ASSERT_TRUE(backend.add(tv));
+    const QList<TVDevice> devices = test::await(backend.devices());
+    ASSERT_EQ(devices.size(), 1);
+    EXPECT_TRUE(devices[0].unreachable);
+    EXPECT_EQ(backend.store().value().first().host, QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(fileList(folder.file("home-tvs.json"))[0].toObject().value("host"), QJsonValue("127.0.0.2"));
+}
+
 TEST(TVBackend, AnOutsideAddressInTheTableIsNotFollowed)
 {
     test::TempFolder folder;
@@ -151,7 +169,7 @@ TEST(TVBackend, ForgettingKeepsTheOthersInOrderAndAlwaysSaves)
         ASSERT_TRUE(backend.add({QStringLiteral("c"), TVBrand::samsung, QStringLiteral("192.168.1.4")}));
         // the same address paired again replaces the old record
         ASSERT_TRUE(backend.add({QStringLiteral("d"), TVBrand::samsung, QStringLiteral("192.168.1.4")}));
-        ASSERT_TRUE(backend.forget(QStringLiteral("b")));
+        ASSERT_TRUE(test::await(backend.forget(QStringLiteral("b"))));
     }
     const QJsonArray list = fileList(file);
     ASSERT_EQ(list.size(), 2);
@@ -160,7 +178,7 @@ TEST(TVBackend, ForgettingKeepsTheOthersInOrderAndAlwaysSaves)
     EXPECT_EQ(QFile(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     QFile::remove(file);
     TVBackend empty(file, test::tvTestContext(), {});
-    ASSERT_TRUE(empty.forget(QStringLiteral("nothing")));
+    ASSERT_TRUE(test::await(empty.forget(QStringLiteral("nothing"))));
     EXPECT_TRUE(QFile::exists(file));
 }
 

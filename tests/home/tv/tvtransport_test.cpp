@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace mivel;
 using namespace mivel::tv;
 
@@ -117,6 +120,40 @@ TEST(TVSocketMessages, AnythingButAnObjectReadsAsEmpty)
     const auto data = test::await(socket.receive(std::chrono::seconds(3)));
     ASSERT_TRUE(data);
     EXPECT_EQ(*data, (QJsonObject{{"a", 1}}));
+}
+
+// A TV that sends more than any answer holds ends the connection at once: a message over the
+// cap (sent in one frame and in many), or a flood of small ones nobody reads.
+TEST(TVSocketMessages, AMessageOverTheCapOrAFloodEndsTheConnectionAtOnce)
+{
+    struct Case {
+        const char *name;
+        std::function<void(QWebSocket *)> send;
+    };
+    const QByteArray big = "\"" + QByteArray(TVWebSocket::kMaxMessage + 10, 'x') + "\"";
+    const std::vector<Case> cases{
+        {"one frame", [big](QWebSocket *c) { c->sendTextMessage(QString::fromLatin1(big)); }},
+        {"many frames", [big](QWebSocket *c) { c->setOutgoingFrameSize(4096); c->sendBinaryMessage(big); }},
+        {"a flood", [](QWebSocket *c) {
+             for (std::size_t i = 0; i < TVWebSocket::kMaxWaiting + 5; ++i)
+                 c->sendTextMessage(QStringLiteral("{}"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeSocketTV tv;
+        tv.onOpen = [&c](QWebSocket *client, const QString &) { c.send(client); };
+        TVWebSocket socket(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(tv.port())), std::nullopt, kLoop);
+        QElapsedTimer clock;
+        clock.start();
+        // Wait until everything has arrived, then read: nothing past the cap was kept.
+        ASSERT_TRUE(test::waitUntil([&] { return tv.closes >= 1; }, std::chrono::seconds(8)));
+        EXPECT_LT(clock.elapsed(), 8000);
+        std::size_t read = 0;
+        while (test::await(socket.receive(std::chrono::milliseconds(200))))
+            ++read;
+        EXPECT_LE(read, TVWebSocket::kMaxWaiting);
+    }
 }
 
 TEST(TVHttp, AnswersAndFailuresAreInTheTVsWords)

@@ -22,7 +22,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QElapsedTimer>
+#include <QJsonObject>
 #include <QSignalSpy>
+#include <QWebSocket>
 
 using namespace mivel;
 using HomeScan::Found;
@@ -60,6 +63,7 @@ struct Home {
     HomeHub hub{store, settings, {&tvHome, &local}, {folder.file(QStringLiteral("shortcuts"))}};
     int testPort = 0;     // the loopback device every local connection is sent to
     int testHTTPPort = 0; // the loopback TV
+    int testSocketPort = 0; // the loopback web-socket TV (LG, Samsung)
 
     Home() { settings.setValue(QStringLiteral("home.enabled"), true); }
 
@@ -72,9 +76,11 @@ struct Home {
             return pair(std::move(c));
         };
         auto pairTV = s.pairTV;
-        s.pairTV = [this, pairTV](tv::TVConnection c) {
+        s.pairTV = [this, pairTV](tv::TVConnection c, std::shared_ptr<tv::PairingStop> stop) {
             c.testHTTPPort = testHTTPPort;
-            return pairTV(std::move(c));
+            if (testSocketPort)
+                c.testPort = testSocketPort;
+            return pairTV(std::move(c), std::move(stop));
         };
         s.probe = [](QString) -> QCoro::Task<std::optional<tv::TVBrand>> { co_return std::nullopt; };
         return s;
@@ -348,4 +354,29 @@ TEST(HomeConnectSheet, TheAndroidTVCodeStepWaitsForSixCharactersAndAWrongCodeSta
     ASSERT_TRUE(reaches(other, "code"));
     other.cancel();
     EXPECT_EQ(started.last()->cancels, 1);
+}
+
+// Cancel while an LG TV shows its Allow prompt ends the pairing at once: the TV's connection
+// closes (the prompt goes), and no key arrives later.
+TEST(HomeConnectSheet, CancelEndsAnLGPairingAtOnce)
+{
+    Home home;
+    test::FakeSocketTV lg;
+    lg.onMessage = [&lg](QWebSocket *c, const QJsonObject &m) {
+        if (m.value("type") == "register")
+            lg.send(c, {{"type", "response"}, {"id", "register"}, {"payload", QJsonObject{{"pairingType", "PROMPT"}}}});
+    };
+    home.testSocketPort = lg.port();
+    auto services = home.services();
+    services.probe = [](QString) -> QCoro::Task<std::optional<tv::TVBrand>> { co_return tv::TVBrand::lg; };
+    HomeConnectSheet sheet(thing(What::tv, "Living room TV", QStringLiteral("192.168.1.30"), tv::TVBrand::lg), {}, services);
+    sheet.look();
+    ASSERT_TRUE(test::waitUntil([&] { return lg.received.size() == 1; }));
+    EXPECT_EQ(sheet.message(), QStringLiteral("Look at your TV and choose Allow."));
+    QElapsedTimer clock;
+    clock.start();
+    sheet.cancel();
+    ASSERT_TRUE(test::waitUntil([&] { return lg.closes == 1; }, std::chrono::seconds(5)));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(home.tvs.store().value().isEmpty());
 }

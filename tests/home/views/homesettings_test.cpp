@@ -100,6 +100,21 @@ TEST(HomeSettingsSection, ShortcutsAreChosenInOrderAndAStaleNameStaysStored)
     EXPECT_FALSE(section.shortcutRows()[1].toMap().value("on").toBool());
 }
 
+// Without a Matter controller no code is asked for, and a code left in the field is never
+// handed to the test.
+TEST(HomeSettingsSection, WithoutAMatterControllerNoCodeIsPassed)
+{
+    test::TempFolder folder;
+    SettingsStore settings(folder.path(), QStringLiteral("home-test"));
+    Played played;
+    HomeSettingsSection section(settings, played.services());
+    EXPECT_FALSE(section.matterPairing());
+    section.setMatterCode(QStringLiteral("3497-011-2332"));
+    section.runTest();
+    ASSERT_TRUE(test::waitUntil([&] { return played.codes.size() == 1; }));
+    EXPECT_EQ(played.codes[0], std::nullopt);
+}
+
 TEST(HomeSettingsSection, MatterCodesAreCheckedBeforeTheTestRuns)
 {
     struct Case {
@@ -122,7 +137,9 @@ TEST(HomeSettingsSection, MatterCodesAreCheckedBeforeTheTestRuns)
         test::TempFolder folder;
         SettingsStore settings(folder.path(), QStringLiteral("home-test"));
         Played played;
-        HomeSettingsSection section(settings, played.services());
+        HomeSettingsSection::Services services = played.services();
+        services.matterPairing = true; // a computer with a Matter controller
+        HomeSettingsSection section(settings, services);
         section.setMatterCode(QString::fromUtf8(c.typed));
         section.runTest();
         if (!c.runs) {

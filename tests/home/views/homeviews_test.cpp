@@ -169,6 +169,28 @@ TEST(HomeViews, TheSettingsTabShowsItsSectionsOnlyWhileHomeIsOn)
     EXPECT_TRUE(view.texts().contains(QStringLiteral("Run the home test")));
 }
 
+// Without a Matter controller on this computer the home test asks for no pairing code and its
+// words promise no joining; with one, both are there.
+TEST(HomeViews, TheMatterCodeIsAskedForOnlyWhereAControllerCanUseIt)
+{
+    const QString field = QStringLiteral("Matter pairing code (optional)");
+    for (const bool controller : {false, true}) {
+        SCOPED_TRACE(controller);
+        test::TempFolder folder;
+        SettingsStore settings(folder.path(), QStringLiteral("home-test"));
+        HomeSettingsSection::Services services;
+        services.matterPairing = controller;
+        HomeSettingsSection section(settings, services);
+        section.setEnabled(true);
+        View view("HomeSettingsTab.qml", with("section", &section));
+        ASSERT_TRUE(view.item);
+        ASSERT_TRUE(test::waitUntil([&] { return view.texts().contains(QStringLiteral("Run the home test")); }));
+        EXPECT_EQ(view.texts().contains(field), controller);
+        const bool promises = view.texts().filter(QStringLiteral("through Matter")).size() > 0;
+        EXPECT_EQ(promises, controller);
+    }
+}
+
 TEST(HomeViews, TheInstrumentsAndTheHouseholdCardsShowWhatTheyAreHanded)
 {
     HomeDevice kettle{QStringLiteral("k"), QStringLiteral("Kitchen kettle"), QStringLiteral("Kitchen"), QStringLiteral("plug"),
