@@ -1,6 +1,7 @@
 #include "ui/appearanceqml.h"
 
 #include "ui/appearancesettings.h"
+#include "ui/uikit.h"
 #include "ui/uiservices.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,23 @@ AppearanceQml::AppearanceQml(QObject *parent)
     follow();
 }
 
+AppearanceQml *AppearanceQml::create(QQmlEngine *qml, QJSEngine *)
+{
+    auto *appearance = new AppearanceQml(nullptr);
+    appearance->setDarkOnly(usesDarkLook(qml));
+    return appearance;
+}
+
+void AppearanceQml::setDarkOnly(bool darkOnly)
+{
+    if (darkOnly == m_darkOnly)
+        return;
+    const bool was = dark();
+    m_darkOnly = darkOnly;
+    if (dark() != was)
+        Q_EMIT darkChanged();
+}
+
 void AppearanceQml::follow()
 {
     AppearanceSettings &source = UiServices::instance().appearance();
@@ -31,8 +49,10 @@ void AppearanceQml::follow()
     const bool dark = source.appearance() == Appearance::Dark;
     const bool reduce = source.reduceMotion();
     if (dark != m_dark) {
+        const bool was = this->dark();
         m_dark = dark;
-        Q_EMIT darkChanged();
+        if (this->dark() != was)
+            Q_EMIT darkChanged();
     }
     if (reduce != m_reduceMotion) {
         m_reduceMotion = reduce;
@@ -49,7 +69,7 @@ bool AppearanceQml::eventFilter(QObject *watched, QEvent *event)
 
 bool AppearanceQml::dark() const
 {
-    return m_dark;
+    return m_darkOnly || m_dark;
 }
 
 bool AppearanceQml::reduceMotion() const

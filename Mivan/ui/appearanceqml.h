@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+class QJSEngine;
+class QQmlEngine;
+
 namespace mivel {
 
 class AppearanceSettings;
@@ -18,7 +21,14 @@ class AppearanceQml : public QObject
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
 public:
-    explicit AppearanceQml(QObject *parent = nullptr);
+    // No default: the engine makes its instance with create() (Qt 6.4 prefers a default
+    // constructor to the factory).
+    explicit AppearanceQml(QObject *parent);
+    // The engine's instance: dark whatever the desktop says when the engine uses the dark look.
+    static AppearanceQml *create(QQmlEngine *qml, QJSEngine *js);
+
+    // Dark whatever the desktop's appearance.
+    void setDarkOnly(bool darkOnly);
 
     [[nodiscard]] bool dark() const;
     [[nodiscard]] bool reduceMotion() const;
@@ -35,6 +45,7 @@ private:
 
     QPointer<AppearanceSettings> m_source;
     bool m_dark = false;
+    bool m_darkOnly = false;
     bool m_reduceMotion = false;
 };
 

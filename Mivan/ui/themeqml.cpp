@@ -3,6 +3,7 @@
 #include "ui/appearanceqml.h"
 #include "ui/graphite.h"
 #include "ui/themecolours.h"
+#include "ui/uikit.h"
 
 namespace mivel {
 
@@ -18,6 +19,13 @@ ThemeQml::ThemeQml(QObject *parent)
     , m_appearance(new AppearanceQml(this))
 {
     connect(m_appearance, &AppearanceQml::darkChanged, this, &ThemeQml::changed);
+}
+
+ThemeQml *ThemeQml::create(QQmlEngine *qml, QJSEngine *)
+{
+    auto *theme = new ThemeQml(nullptr);
+    theme->m_appearance->setDarkOnly(usesDarkLook(qml));
+    return theme;
 }
 
 QColor ThemeQml::violet() const { return ThemeColours::violet(); }

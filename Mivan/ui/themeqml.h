@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+class QJSEngine;
+class QQmlEngine;
+
 namespace mivel {
 
 class AppearanceQml;
@@ -51,7 +54,12 @@ class ThemeQml : public QObject
     Q_PROPERTY(QColor glassFill READ glassFill CONSTANT)
     Q_PROPERTY(QColor glassEdge READ glassEdge CONSTANT)
 public:
-    explicit ThemeQml(QObject *parent = nullptr);
+    // No default: the engine makes its instance with create() (Qt 6.4 prefers a default
+    // constructor to the factory).
+    explicit ThemeQml(QObject *parent);
+    // The engine's instance: the dark colours whatever the desktop says when the engine uses
+    // the dark look (useDarkLook).
+    static ThemeQml *create(QQmlEngine *qml, QJSEngine *js);
 
     [[nodiscard]] QColor violet() const;
     [[nodiscard]] QColor primary() const;

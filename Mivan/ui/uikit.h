@@ -17,4 +17,11 @@ namespace mivel {
 // UiServices::instance().
 void prepareUiKit(QQmlEngine &engine);
 
+// Views made by `engine` take the dark look whatever the desktop's appearance (Theme and
+// Appearance.dark): for windows drawn on a dark ground of their own, such as the dashboard, so
+// that text the panel's views draw in it (the side chat's answers) is light on that ground.
+// Call before anything is loaded.
+void useDarkLook(QQmlEngine &engine);
+[[nodiscard]] bool usesDarkLook(const QQmlEngine *engine);
+
 } // namespace mivel

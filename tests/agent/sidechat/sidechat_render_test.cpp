@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -177,6 +178,46 @@ TEST_F(SideChatRender, ARunningRequestAndItsAnswer)
     ASSERT_TRUE(runUntil([&] { return !side->running(); }));
     shoot(QStringLiteral("drawer-error"));
     Q_UNUSED(answered);
+}
+
+// On a light desktop the drawer's answers are still light on its dark glass, and the page's
+// light cards behind it don't show through.
+TEST_F(SideChatRender, OnALightDesktopTheAnswerReadsAndThePageStaysBehind)
+{
+    appearance.setColorScheme(AppearanceSettings::ColorScheme::PreferLight);
+    side->show();
+    side->ask(DashboardSection::Mac, QStringLiteral("Why is my Mac slow?"));
+    ++f.engine->gates->opened;
+    ASSERT_TRUE(runUntil([&] { return !side->running(); }));
+    const QImage light = shoot(QStringLiteral("drawer-answer-light"));
+
+    // The engine that shows the side chat draws with the dark look.
+    QQmlComponent probe(&engine);
+    probe.setData("import QtQuick\nimport Mivel.Ui\nQtObject { property bool dark: Appearance.dark; "
+                  "property color primary: Theme.primary }",
+                  QUrl());
+    std::unique_ptr<QObject> look(probe.create());
+    ASSERT_TRUE(look) << probe.errorString().toStdString();
+    EXPECT_TRUE(look->property("dark").toBool());
+    EXPECT_GT(look->property("primary").value<QColor>().lightness(), 180);
+
+    QQuickItem *answer = item(QStringLiteral("answer"));
+    ASSERT_TRUE(answer);
+    // The brightest pixel of the answer's first lines is its text: light on the dark ground.
+    int brightest = 0;
+    for (int y = 4; y < 60; y += 2)
+        for (int x = 4; x < int(answer->width()) - 4; x += 2)
+            brightest = std::max(brightest, pixel(light, answer, {double(x), double(y)}).lightness());
+    EXPECT_GT(brightest, 180) << "the answer's text is dark on the drawer";
+
+    // Over the first card behind the drawer, where no bubble lies: the drawer's own dark.
+    QQuickItem *card = item(QStringLiteral("card0"));
+    QQuickItem *drawer = item(QStringLiteral("drawerFill"));
+    ASSERT_TRUE(card && drawer);
+    const QPointF inDrawer = drawer->mapFromItem(card, QPointF(40, card->height() - 6));
+    ASSERT_TRUE(drawer->contains(inDrawer));
+    const QColor behind = pixel(light, drawer, inDrawer);
+    EXPECT_LT(behind.lightness(), 40) << "the page shows through the drawer";
 }
 
 } // namespace

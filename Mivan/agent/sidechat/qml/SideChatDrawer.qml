@@ -46,11 +46,12 @@ Item {
         color: Theme.glassShadow
     }
     // The material, then the drawer's fill. Nothing blurs what lies behind here, so the material
-    // is a nearly opaque dark tint: the page must not show through the drawer's text.
+    // is the glass's dark tint made opaque: the page must not show through the drawer's text.
     Rectangle {
+        objectName: "drawerMaterial"
         anchors.fill: parent
         radius: 22
-        color: Theme.glassMaterial
+        color: Theme.alpha(Theme.glassMaterial, 1)
     }
     Rectangle {
         objectName: "drawerFill"

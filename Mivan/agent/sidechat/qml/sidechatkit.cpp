@@ -15,6 +15,9 @@ namespace mivel {
 void prepareSideChat(QQmlEngine &engine)
 {
     prepareUiKit(engine);
+    // The drawer is dark glass: the panel's views it shows (the answers) take the dark look too,
+    // whatever the desktop's appearance, so their text is light on it.
+    useDarkLook(engine);
 }
 
 } // namespace mivel
