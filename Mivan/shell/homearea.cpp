@@ -14,6 +14,7 @@
 #include "home/tvhome.h"
 #include "home/views/connectroads.h"
 #include "home/views/connectsheet.h"
+#include "home/views/foundcard.h"
 #include "home/views/homesettings.h"
 #include "home/views/roomeditor.h"
 #include "platform/avahiservicediscovery.h"
@@ -93,12 +94,12 @@ QList<AreaDashboardPage> HomeArea::dashboardPages() const
             return HomeScan::scan(seconds, std::move(options));
         };
         services.knownHosts = [self] {
-            QSet<QString> hosts;
+            QList<HeldConnection> held;
             for (const LocalConnection &c : self->m_local->connections())
-                hosts.insert(c.host);
+                held << HeldConnection{c.id, c.host};
             for (const tv::TVConnection &c : self->m_tvs->store().value())
-                hosts.insert(c.host);
-            return hosts;
+                held << HeldConnection{c.id, c.host};
+            return controlledHosts(held, self->m_hub->devices());
         };
         services.connectSheet = [self](const HomeScan::Found &found, const QStringList &rooms, QObject *sheetOwner) {
             return self->connectSheet(found, rooms, sheetOwner);

@@ -148,6 +148,12 @@ HomeConnectSheet::Services connectRoads(HomeHub &hub, LocalBackend &local, tv::T
     LocalBackend *backend = &local;
     tv::TVBackend *tvBackend = &tvs;
     s.pairLocal = [backend](LocalConnection connection) { return backend->pair(std::move(connection)); };
+    s.storedLocalID = [backend](const QString &host, LocalBrand brand) -> std::optional<QString> {
+        for (const LocalConnection &c : backend->connections())
+            if (c.host == host && c.brand == brand)
+                return c.id;
+        return std::nullopt;
+    };
     s.keepLocal = [backend](LocalConnection connection) { return backend->keep(std::move(connection)); };
     s.probe = [tvBackend, ports = options.probePorts](QString host) {
         return tv::TVBackend::probeBrand(std::move(host), tvBackend->context().policy, ports);

@@ -263,7 +263,8 @@ void HomeConnectSheet::lookAtDevice()
         return;
     }
     LocalConnection connection;
-    connection.id = newID();
+    const std::optional<QString> stored = m_services.storedLocalID ? m_services.storedLocalID(*m_found.host, brand) : std::nullopt;
+    connection.id = stored ? *stored : newID();
     connection.brand = brand;
     connection.host = *m_found.host;
     m_local = connection;

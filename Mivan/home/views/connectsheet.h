@@ -76,6 +76,9 @@ public:
         // The local road: the pairing alone, then keeping what was paired.
         std::function<QCoro::Task<std::expected<LocalBackend::Paired, LocalError>>(LocalConnection)> pairLocal;
         std::function<QCoro::Task<std::expected<void, ToolError>>(LocalConnection)> keepLocal;
+        // The id of the connection already kept for this host and brand, so that connecting a
+        // device again keeps its devices (and their names and rooms) instead of adding copies.
+        std::function<std::optional<QString>(const QString &host, LocalBrand brand)> storedLocalID;
         // The TV road.
         std::function<QCoro::Task<std::optional<tv::TVBrand>>(QString host)> probe;
         std::function<std::optional<QString>(const QString &host)> hardwareAddress;

@@ -69,6 +69,25 @@ QList<FoundRow> foundRows(const QList<Found> &found, const QSet<QString> &known)
     return first + others;
 }
 
+QSet<QString> controlledHosts(const QList<HeldConnection> &connections, const QList<HomeDevice> &devices)
+{
+    QSet<QString> hosts;
+    for (const HeldConnection &c : connections) {
+        const QString local = QStringLiteral("local:") + c.id + QLatin1Char(':');
+        bool any = false;
+        bool answering = false;
+        for (const HomeDevice &d : devices)
+            if (d.id == c.id || d.id.startsWith(local)) {
+                any = true;
+                answering = answering || d.unreachable != true;
+            }
+        // A connection with no device yet listed counts as controlled until it is read.
+        if (answering || !any)
+            hosts.insert(c.host);
+    }
+    return hosts;
+}
+
 void FoundCardModel::show(const QList<Found> &found, const QSet<QString> &known, bool scanning)
 {
     m_rows = foundRows(found, known);

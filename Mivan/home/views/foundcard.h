@@ -5,6 +5,7 @@
 // leaves them alone. The card keeps nothing and changes nothing: the home page hands it the scan,
 // the hosts it already controls and whether a scan runs, and hears `connectRequested`.
 
+#include "home/homedevice.h"
 #include "home/scan/found.h"
 
 #include <QObject>
@@ -30,6 +31,16 @@ struct FoundRow {
 [[nodiscard]] QString foundReason(HomeScan::What what);
 // The things without a host or with one not in `known`, connectable first, each group in scan order.
 [[nodiscard]] QList<FoundRow> foundRows(const QList<HomeScan::Found> &found, const QSet<QString> &known);
+
+// The hosts the found card leaves out as already controlled: those of connections (id, host)
+// with a device that answers. A connection whose every device is unreachable (one that needs
+// connecting again among them) stays offered, so it can be connected again. A device belongs
+// to a connection when its id is the connection's or starts with "local:" + the id + ":".
+struct HeldConnection {
+    QString id;
+    QString host;
+};
+[[nodiscard]] QSet<QString> controlledHosts(const QList<HeldConnection> &connections, const QList<HomeDevice> &devices);
 
 class FoundCardModel : public QObject
 {

@@ -380,3 +380,27 @@ TEST(HomeConnectSheet, CancelEndsAnLGPairingAtOnce)
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_TRUE(home.tvs.store().value().isEmpty());
 }
+
+// A device connected again at its address (after "needs connecting again") keeps its devices:
+// the same ids, its name and room, no second copy.
+TEST(HomeConnectSheet, ConnectingAgainKeepsTheSameDevices)
+{
+    Home home;
+    LoopbackServer plug;
+    plug.route("/shelly", [](const LoopbackServer::Request &) { return answer(R"({"name":"Kettle","gen":2,"auth_en":false})"); });
+    plug.route("/rpc/Switch.GetStatus", [](const LoopbackServer::Request &) { return answer(R"({"id":0,"output":true,"apower":12.5})"); });
+    home.testPort = plug.port();
+    for (int round = 0; round < 2; ++round) {
+        HomeConnectSheet sheet(thing(What::shelly, "shellyplus1pm-abc"), {}, home.services());
+        sheet.look();
+        ASSERT_TRUE(reaches(sheet, "naming"));
+        sheet.setName(QStringLiteral("Kettle plug"));
+        sheet.setRoom(QStringLiteral("Kitchen"));
+        QSignalSpy closed(&sheet, &HomeConnectSheet::closed);
+        sheet.act();
+        ASSERT_TRUE(test::waitUntil([&] { return closed.size() == 1; }));
+    }
+    EXPECT_EQ(home.local.connections().size(), 1);
+    ASSERT_EQ(home.store.devices().size(), 1);
+    EXPECT_EQ(home.store.devices()[0].name, QStringLiteral("Kettle plug"));
+}

@@ -136,3 +136,21 @@ TEST(HomeModesRow, PillsLightOnlyWhatActiveNamesExactly)
     EXPECT_EQ(shortcut[0][0].toString(), QStringLiteral("off")) << "the bare name, never the shortcut: form";
     EXPECT_EQ(shortcut[1][0].toString(), QStringLiteral("Porch"));
 }
+
+// A device that needs connecting again is offered again: only connections with a device that
+// answers keep their host off the found card.
+TEST(FoundCard, ADeviceThatDoesntAnswerIsOfferedAgain)
+{
+    auto device = [](const char *id, bool unreachable) {
+        HomeDevice d{QString::fromLatin1(id), QStringLiteral("Thing"), {}, QStringLiteral("light"), QStringLiteral("local")};
+        d.unreachable = unreachable;
+        return d;
+    };
+    const QList<HeldConnection> held{{QStringLiteral("br"), QStringLiteral("192.168.1.2")},
+                                     {QStringLiteral("plug"), QStringLiteral("192.168.1.3")},
+                                     {QStringLiteral("tv:1"), QStringLiteral("192.168.1.4")},
+                                     {QStringLiteral("new"), QStringLiteral("192.168.1.5")}};
+    const QList<HomeDevice> devices{device("local:br:1", true), device("local:br:2", false), device("local:plug:0", true),
+                                    device("tv:1", true), device("local:bridge:0", false)};
+    EXPECT_EQ(controlledHosts(held, devices), (QSet<QString>{QStringLiteral("192.168.1.2"), QStringLiteral("192.168.1.5")}));
+}
