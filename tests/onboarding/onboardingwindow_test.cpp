@@ -4,6 +4,7 @@
 #include "app/settingsstore.h"
 #include "coach/userprofile.h"
 #include "onboarding/onboardingwindow.h"
+#include "onboarding/particlerenderer.h"
 #include "support/testenv.h"
 
 #include <QAccessible>
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 using namespace mivel;
 using namespace mivel::test;
@@ -259,6 +262,53 @@ TEST(OnboardingWindow, TheCloudRunsOnlyWhileTheWindowIsShown)
     f.flow->model().go(1);
     settle();
     EXPECT_EQ(field->property("shape").toInt(), 1) << "the job step shows the galaxy";
+}
+
+namespace {
+
+// Processor time this thread has used, in milliseconds.
+double threadMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+} // namespace
+
+TEST(OnboardingWindow, TheCloudIsDrawnOffTheMainThread)
+{
+    // A frame of the cloud costs milliseconds of drawing; while the first-run window shows, the
+    // main thread answers the app's socket and input, so that drawing is done elsewhere: the main
+    // thread spends well under one frame's drawing per frame shown.
+    Fixture f;
+    f.flow->show();
+    auto *field = qobject_cast<QQuickItem *>(f.find("particles"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->property("frames").toInt() > 2; }, 3000));
+    ASSERT_GT(field->width(), 0);
+
+    const double t = 8.1e8;
+    ParticleMorph morph;
+    morph.shapeChanged(ParticleShape::Sphere, t);
+    ParticleRenderer renderer;
+    const QSize size(qCeil(field->width()), qCeil(field->height()));
+    const double ratio = field->window()->effectiveDevicePixelRatio();
+    (void)renderer.render(morph, 2400, t, size, ratio, true);
+    constexpr int kDrawn = 20;
+    const double drawStart = threadMs();
+    for (int i = 0; i < kDrawn; ++i)
+        (void)renderer.render(morph, 2400, t + 2 + i / 60.0, size, ratio, true);
+    const double oneFrameMs = (threadMs() - drawStart) / kDrawn;
+
+    const int framesBefore = field->property("frames").toInt();
+    const double mainStart = threadMs();
+    QTest::qWait(1000);
+    const double mainMs = threadMs() - mainStart;
+    const int frames = field->property("frames").toInt() - framesBefore;
+    ASSERT_GT(frames, 5) << "the cloud ran";
+    EXPECT_LT(mainMs / frames, oneFrameMs / 2) << "main thread: " << mainMs << " ms for " << frames
+                                               << " frames; one frame's drawing: " << oneFrameMs << " ms";
 }
 
 TEST(OnboardingWindow, AStepVideoThatCannotPlayLeavesTheWindowWorking)

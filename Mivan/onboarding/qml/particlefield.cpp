@@ -22,9 +22,15 @@ ParticleField::ParticleField(QQuickItem *parent)
     m_timer.setInterval(kFrameMs);
     connect(&m_timer, &QTimer::timeout, this, &ParticleField::tick);
     connect(this, &QQuickItem::visibleChanged, this, &ParticleField::updateClock);
+    m_drawer.setMaxThreadCount(1);
 }
 
-ParticleField::~ParticleField() = default;
+ParticleField::~ParticleField()
+{
+    // A frame still being drawn uses the renderer: it ends before the renderer goes. The reply it
+    // posts is dropped with this object.
+    m_drawer.waitForDone();
+}
 
 double ParticleField::now()
 {
@@ -133,16 +139,43 @@ void ParticleField::drawFrame()
     QQuickWindow *shownIn = window();
     if (!shownIn || width() <= 0 || height() <= 0)
         return;
-    m_renderer.render(m_morph, m_count, now(), QSize(qCeil(width()), qCeil(height())), shownIn->effectiveDevicePixelRatio(),
-                      m_dark);
+    m_frameWanted = true;
+    startFrame();
+}
+
+void ParticleField::startFrame()
+{
+    QQuickWindow *shownIn = window();
+    if (m_drawing || !m_frameWanted || !shownIn || width() <= 0 || height() <= 0)
+        return;
+    m_frameWanted = false;
+    m_drawing = true;
+    const ParticleMorph morph = m_morph;
+    const int count = m_count;
+    const double t = now();
+    const QSize size(qCeil(width()), qCeil(height()));
+    const double ratio = shownIn->effectiveDevicePixelRatio();
+    const bool dark = m_dark;
+    m_drawer.start([this, morph, count, t, size, ratio, dark] {
+        QImage frame = m_renderer.render(morph, count, t, size, ratio, dark);
+        QMetaObject::invokeMethod(
+            this, [this, frame = std::move(frame)]() mutable { frameDrawn(std::move(frame)); }, Qt::QueuedConnection);
+    });
+}
+
+void ParticleField::frameDrawn(QImage frame)
+{
+    m_drawing = false;
+    m_frame = std::move(frame);
     m_imageChanged = true;
     update();
+    startFrame(); // one asked for while this one was drawn
 }
 
 QSGNode *ParticleField::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     auto *node = static_cast<QSGImageNode *>(old);
-    const QImage &image = m_renderer.image();
+    const QImage &image = m_frame;
     if (image.isNull() || width() <= 0 || height() <= 0) {
         delete node;
         return nullptr;

@@ -1,15 +1,19 @@
 #pragma once
 
 // The particle cloud as a scene-graph item: one texture node showing frames the
-// ParticleRenderer draws. Its clock runs only while the item is visible in a window that is on
+// ParticleRenderer draws on a thread of the item's own (a frame costs milliseconds, which the
+// main thread spends answering instead), one frame at a time: a tick while a frame is drawn asks
+// for the next one after it. Its clock runs only while the item is visible in a window that is on
 // screen and it is not paused: a hidden window costs nothing. A change of `shape` morphs the
 // cloud from the previous target shape over 1.6 s.
 
 #include "onboarding/particlerenderer.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QQuickItem>
 #include <QWindow>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
@@ -65,6 +69,8 @@ private:
     void updateClock();
     void tick();
     void drawFrame();
+    void startFrame();
+    void frameDrawn(QImage frame);
 
     ParticleShape m_wanted = ParticleShape::Sphere;
     ParticleMorph m_morph;
@@ -74,7 +80,11 @@ private:
     bool m_dark = true;
     int m_frames = 0;
     bool m_imageChanged = false;
-    ParticleRenderer m_renderer;
+    bool m_drawing = false;   // a frame is being drawn on m_drawer
+    bool m_frameWanted = false; // and another is wanted after it
+    QImage m_frame;           // the last frame drawn, shown by the scene graph
+    ParticleRenderer m_renderer; // used on m_drawer only
+    QThreadPool m_drawer;     // one thread; waited for when the item goes
     QTimer m_timer;
     // As a QWindow: the window says it is hidden from ~QWindow, when it is no QQuickWindow any more.
     QPointer<QWindow> m_window;
