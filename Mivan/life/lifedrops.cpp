@@ -479,7 +479,7 @@ QCoro::Task<void> LifeDrops::runHandOver()
     }
     if (chat.showPanel)
         chat.showPanel();
-    chat.startFresh(handOverRequest(items));
+    chat.startFresh(handOverRequest(items), handOverContext(items));
 }
 
 } // namespace mivel

@@ -55,8 +55,9 @@ struct HandOverChat {
     std::function<bool()> isRunning;     // the chat's last turn still runs
     std::function<bool()> hasDraft;      // the user typed something or attached files not sent yet
     std::function<void()> showPanel;
-    // Starts a fresh conversation (the old one archived) and sends the text as the user's request.
-    std::function<void(const QString &request)> startFresh;
+    // Sends `request` as the user's words (all the chat shows) with `context` for the AI beside
+    // them (the files' full paths and the tools to read them with), never shown as the user's.
+    std::function<void(const QString &request, const QString &context)> startFresh;
 };
 
 struct LifeDropServices {

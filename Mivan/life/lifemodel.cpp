@@ -193,6 +193,19 @@ bool LifeModel::reloading() const
     return m_running;
 }
 
+int LifeModel::dueSoonCount(const QDateTime &now) const
+{
+    constexpr int kDays = 3;
+    qsizetype due = 0;
+    if (m_sources.settings.isOn(LifeFeature::Bills))
+        due += qsizetype(m_sources.bills.dueSoon(kDays, now).size());
+    const QDateTime end = now.addSecs(qint64(kDays) * 86'400);
+    for (const Subscription &s : m_sources.subscriptions.upcoming(kDays, now))
+        if (s.next <= end)
+            ++due;
+    return int(std::min<qsizetype>(due, 999));
+}
+
 void LifeModel::startPass()
 {
     m_running = true;

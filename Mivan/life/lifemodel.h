@@ -138,6 +138,9 @@ public:
     Q_INVOKABLE void reload();
     // Whether a pass is running.
     [[nodiscard]] bool reloading() const;
+    // The Life tab's badge: the unpaid bills due within three days of `now` (while the bills
+    // switch is on) and the subscriptions charging by then.
+    [[nodiscard]] int dueSoonCount(const QDateTime &now) const;
     // Writes `data` as a reload would (change-only).
     void apply(const LifeData &data);
 

@@ -276,20 +276,35 @@ QString handOverRequest(const QList<HandOverItem> &items)
 {
     QStringList statements, documents;
     for (const HandOverItem &item : items)
-        (item.document ? documents : statements) << quotedPathForRequest(pathOf(item.url));
+        (item.document ? documents : statements) << quotedPathForRequest(QFileInfo(pathOf(item.url)).fileName());
     QStringList sentences;
     if (!statements.isEmpty())
         sentences << QStringLiteral("Add the transactions in ") + statements.join(QStringLiteral(", "))
-                         + QStringLiteral(" to my spending (import_statement, then save_expenses")
-                         + (statements.size() == 1 ? QStringLiteral(").") : QStringLiteral(", for each file)."));
+                         + QStringLiteral(" to my spending.");
     if (!documents.isEmpty()) {
         const bool one = documents.size() == 1;
         sentences << QStringLiteral("Keep ") + (one ? QStringLiteral("this document") : QStringLiteral("these documents"))
                          + QStringLiteral(" with the date ") + (one ? QStringLiteral("it runs") : QStringLiteral("each runs"))
-                         + QStringLiteral(" out: ") + documents.join(QStringLiteral(", ")) + QStringLiteral(". Read ")
-                         + (one ? QStringLiteral("it") : QStringLiteral("them"))
-                         + QStringLiteral("; if you can't find a date, ask me (add_document).");
+                         + QStringLiteral(" out: ") + documents.join(QStringLiteral(", ")) + QLatin1Char('.');
     }
+    return sentences.join(QLatin1Char(' '));
+}
+
+QString handOverContext(const QList<HandOverItem> &items)
+{
+    QStringList statements, documents;
+    for (const HandOverItem &item : items)
+        (item.document ? documents : statements) << quotedPathForRequest(pathOf(item.url));
+    QStringList sentences;
+    if (!statements.isEmpty() || !documents.isEmpty())
+        sentences << QStringLiteral("The user dropped these files on the life page; they are on this computer.");
+    if (!statements.isEmpty())
+        sentences << QStringLiteral("Statements and receipts: ") + statements.join(QStringLiteral(", "))
+                         + QStringLiteral(". Read each with import_statement, then save its payments with save_expenses.");
+    if (!documents.isEmpty())
+        sentences << QStringLiteral("Documents: ") + documents.join(QStringLiteral(", "))
+                         + QStringLiteral(". Read each for the date it runs out and keep it with add_document; if no "
+                                          "date can be found, ask the user.");
     return sentences.join(QLatin1Char(' '));
 }
 

@@ -65,14 +65,18 @@ struct HandOverItem {
     bool operator==(const HandOverItem &) const = default;
 };
 
-// The request for the user's AI: "Add the transactions in <paths> to my spending
-// (import_statement, then save_expenses)." and/or "Keep this document with the date it runs out:
-// <path>. Read it; if you can't find a date, ask me (add_document).", statements first, one
-// space between. A path is written as it is when it holds only letters, digits and "/ . _ - ~ +";
-// any other path is written in double quotes with quotes, backslashes and control characters
-// escaped, so that a file's name reads as a name and never as words of the request. Empty for
-// no items.
+// The request in the user's own words, as the chat shows it: "Add the transactions in march.csv
+// to my spending." and/or "Keep this document with the date it runs out: passport.pdf.",
+// statements first, one space between, files by their names. A name is written as it is when it
+// holds only letters, digits and "/ . _ - ~ +"; any other in double quotes with quotes,
+// backslashes and control characters escaped, so that a file's name reads as a name and never as
+// words of the request. Empty for no items.
 [[nodiscard]] QString handOverRequest(const QList<HandOverItem> &items);
+
+// What the AI is told beside the request, never shown as the user's: the files' full paths
+// (written as above) and the tools that read them (import_statement, then save_expenses; for a
+// document, add_document once its date is known). Empty for no items.
+[[nodiscard]] QString handOverContext(const QList<HandOverItem> &items);
 
 // A path as handOverRequest writes it.
 [[nodiscard]] QString quotedPathForRequest(const QString &path);

@@ -16,6 +16,9 @@
 #include "life/page/qml/lifepageqml.h"
 #include "life/page/qml/lifepageviews.h"
 #include "platform/filepicker.h"
+#include "platform/logindsessionwatch.h"
+
+#include <QDBusConnection>
 
 #include <QQmlEngine>
 #include <QUrlQuery>
@@ -52,6 +55,20 @@ LifeArea::LifeArea(SettingsStore &settings, UndoJournal &journal, MoneyParts mon
     steps.pageVisible = [this] { return m_page && m_page->onScreen(); };
     steps.reloadPage = [this] { m_model->reload(); };
     m_sweep = std::make_unique<LifeSweep>(money.ledger, money.bills, std::move(steps));
+    // After a wake from sleep or in a new zone, the money cards show the day it is now.
+    m_session = std::make_unique<LogindSessionWatch>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    m_session->start();
+    // (The bento looks for a new day or zone once a minute itself.)
+    QObject::connect(m_session.get(), &SessionWatch::sleepingChanged, m_model.get(), [this](bool sleeping) {
+        if (!sleeping && m_parts)
+            m_parts->bento().clockMoved();
+    });
+    // A bill or subscription a chat added shows on the open page at once.
+    if (money.listenToTools)
+        money.listenToTools([model = QPointer<LifeModel>(m_model.get())] {
+            if (model)
+                QMetaObject::invokeMethod(model.data(), [model] { if (model) model->reload(); }, Qt::QueuedConnection);
+        });
 }
 
 LifeArea::~LifeArea() = default;
@@ -84,7 +101,8 @@ void LifeArea::addTools(ToolCatalogue &catalogue)
         services.showLife = [this](bool documents) {
             showLife(documents ? QStringLiteral("documents") : QStringLiteral("money"));
         };
-        services.documentsKept = false;
+        // The documents tab is there once the documents part is (the root hands it over first).
+        services.documentsKept = m_records.view.isValid();
         return lifeTools(services);
     });
 }
@@ -235,6 +253,11 @@ QList<AreaDashboardPage> LifeArea::dashboardPages() const
         if (self->m_records.prepareEngine)
             self->m_records.prepareEngine(engine);
     };
+    // The life model reads the stores on a worker after its reload returns.
+    page.reloading = [self] { return self && self->m_model->reloading(); };
+    // The Life tab's badge: bills due within three days (while the bills switch is on) and
+    // subscriptions charging within three days.
+    page.badge = [self] { return self->m_model->dueSoonCount(QDateTime::currentDateTime()); };
     page.reload = [self] {
         self->m_model->reload();
         if (self->m_orders.reload)
@@ -244,6 +267,8 @@ QList<AreaDashboardPage> LifeArea::dashboardPages() const
         if (self->m_records.reload)
             self->m_records.reload();
     };
+    // The palette's places: only the parts the page has (the forecast sits with the bills, shown
+    // while the bills switch is on; orders, receipts and documents once their parts are there).
     page.places = {
         AreaDashboardPlace{QStringLiteral("Money"), QStringLiteral("This month's spending"), QStringLiteral("creditcard.fill"),
                            QStringLiteral("money")},
@@ -251,9 +276,18 @@ QList<AreaDashboardPage> LifeArea::dashboardPages() const
                            QStringLiteral("list.bullet.rectangle"), QStringLiteral("payments")},
         AreaDashboardPlace{QStringLiteral("Subscriptions"), QStringLiteral("What renews and when"),
                            QStringLiteral("repeat.circle.fill"), QStringLiteral("subscriptions")},
-        AreaDashboardPlace{QStringLiteral("Money forecast"), QStringLiteral("What goes out in the next 30 days"),
-                           QStringLiteral("calendar"), QStringLiteral("bills")},
     };
+    if (m_lifeSettings->isOn(LifeFeature::Bills))
+        page.places << AreaDashboardPlace{QStringLiteral("Money forecast"), QStringLiteral("What goes out in the next 30 days"),
+                                          QStringLiteral("calendar"), QStringLiteral("bills")};
+    if (m_orders.section)
+        page.places << AreaDashboardPlace{QStringLiteral("Orders"), QStringLiteral("Life"), QStringLiteral("shippingbox"),
+                                          QStringLiteral("orders")};
+    if (m_records.view.isValid())
+        page.places << AreaDashboardPlace{QStringLiteral("Receipts"), QStringLiteral("Life"), QStringLiteral("archivebox"),
+                                          QStringLiteral("vault")}
+                    << AreaDashboardPlace{QStringLiteral("Documents"), QStringLiteral("Life"),
+                                          QStringLiteral("person.text.rectangle"), QStringLiteral("documents")};
     return {page};
 }
 

@@ -19,6 +19,7 @@
 namespace mivel {
 
 class Bills;
+class SessionWatch;
 struct BillExpense;
 class FilePicker;
 class HomeAddressStore;
@@ -52,6 +53,9 @@ public:
         Subscriptions &subscriptions;
         LockedFiles &locked;
         RateSource *rates = nullptr;
+        // Registers a listener for the changes the money tools make (bills, subscriptions, an
+        // import): the page reloads. None: nothing is heard.
+        std::function<void(std::function<void()> listener)> listenToTools;
     };
 
     LifeArea(SettingsStore &settings, UndoJournal &journal, MoneyParts money);
@@ -129,6 +133,8 @@ private:
     std::unique_ptr<LifeDrops> m_drops;
     std::unique_ptr<LifeSweep> m_sweep;
     std::unique_ptr<LifePageParts> m_parts;
+    // A wake from sleep or a new zone: the bento builds the day it is now.
+    std::unique_ptr<SessionWatch> m_session;
     std::shared_ptr<FilePicker> m_picker;
     std::unique_ptr<LifePageActions> m_page;
     std::shared_ptr<LifeDropServices> m_dropServices;

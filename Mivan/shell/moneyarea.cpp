@@ -451,6 +451,9 @@ void MoneyArea::settleAfterChange()
 void MoneyArea::passDone()
 {
     m_passRunning = false;
+    // The pass may have found subscriptions, settled bills or read categories: the open page
+    // shows them.
+    m_toolChanges.changed();
     if (std::exchange(m_passAgain, false))
         ledgerChanged();
 }
@@ -473,8 +476,12 @@ void MoneyArea::addTools(ToolCatalogue &catalogue)
             if (const auto kept = watch->takeStatementBalance(statement, records); !kept)
                 logLine(QStringLiteral("A statement's balance wasn't kept: %1").arg(kept.error()));
         };
+        // What the tools change reaches the open page at once.
+        const auto told = [changes = &m_toolChanges] { changes->changed(); };
+        env.changed = told;
         QList<ToolPtr> tools = moneyTools(env);
         BillToolServices bills;
+        bills.changed = told;
         bills.bills = m_bills.get();
         bills.expenses = [ledger = m_ledger.get()] { return ledgerPayments(*ledger); };
         bills.unreadMail = [this]() -> std::optional<QString> {
@@ -492,6 +499,7 @@ void MoneyArea::addTools(ToolCatalogue &catalogue)
         forecast.home = [] { return homeRegion(settingsDefaults()); };
         tools << std::make_shared<MoneyForecast>(forecast);
         SubscriptionToolServices subscriptions;
+        subscriptions.changed = told;
         subscriptions.subscriptions = m_subscriptionStore.get();
         subscriptions.finder = m_finder.get();
         subscriptions.mailConnected = [this] { return m_understandingOn && m_understandingOn(); };

@@ -20,6 +20,7 @@
 #include "money/mailexpenses.h"
 #include "money/moneyflags.h"
 #include "money/moneywatch.h"
+#include "money/moneytoolchanges.h"
 #include "money/subscriptiontools.h"
 
 #include <QCoro/QCoroTask>
@@ -30,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace mivel {
 
@@ -102,6 +104,7 @@ public:
 
     // The mail area's parts money uses: whether mail understanding is on (the find tool's note,
     // the category asking) and the AI's merchant reader (the categories of "other" spending).
+    [[nodiscard]] MoneyToolChanges &toolChanges() { return m_toolChanges; }
     void useMail(std::function<bool()> understandingOn, money::MerchantReader readMerchants);
     // Where the bills' notices go (the root's: the proactive area's queue): a bill newly found in
     // mail is told, and marking a bill paid takes back exactly its notices.
@@ -152,6 +155,7 @@ private:
     std::optional<UsageMap> m_usage; // the last use read
     QDateTime m_usageRead;           // when it was read; invalid before the first
     bool m_readingUsage = false;
+    MoneyToolChanges m_toolChanges;
     std::function<bool()> m_understandingOn;
     money::MerchantReader m_readMerchants;
     QFuture<int> m_settling;    // the bills settled by the last ledger change

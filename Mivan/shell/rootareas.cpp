@@ -531,7 +531,8 @@ RootAreas::RootAreas(const RootParts &p)
         auto life = std::make_unique<LifeArea>(
             p.settings, p.journal,
             LifeArea::MoneyParts{money->ledger(), money->bills(), money->watch(), money->subscriptions(),
-                                 money->lockedFiles(), &money->rates(), &money->toolChanges()});
+                                 money->lockedFiles(), &money->rates(),
+                                 [money](std::function<void()> listener) { money->toolChanges().listen(std::move(listener)); }});
         // "Add statement" asks the desktop's own file chooser.
         life->useFilePicker(std::make_shared<PortalFilePicker>(QDBusConnection::sessionBus()));
         measured(std::move(life));

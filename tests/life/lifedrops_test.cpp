@@ -47,6 +47,7 @@ struct StandInChat {
     int busyPolls = 0; // how many more looks find the last turn running
     bool draft = false;
     QStringList sent;
+    QStringList contexts;
     int panelShown = 0;
     std::function<void()> onLook; // called at each look at the chat
     HandOverChat chat()
@@ -57,7 +58,11 @@ struct StandInChat {
                                 return busyPolls > 0 ? (--busyPolls, true) : false;
                             },
                             [this] { return draft; },
-                            [this] { ++panelShown; }, [this](const QString &request) { sent << request; }};
+                            [this] { ++panelShown; },
+                            [this](const QString &request, const QString &context) {
+                                sent << request;
+                                contexts << context;
+                            }};
     }
 };
 
@@ -194,8 +199,11 @@ TEST_F(LifeDropsTest, AFileTheAppCantReadGoesToTheAI)
     EXPECT_EQ(model->reading()->doing, "Reading your receipt");
     ASSERT_TRUE(settled());
     ASSERT_EQ(chat.sent.size(), 1);
-    EXPECT_EQ(chat.sent.front(), QStringLiteral("Add the transactions in \"") + a
-                                     + QStringLiteral("\" to my spending (import_statement, then save_expenses)."));
+    // The user's words name the file; its full path and the tools go to the AI beside them.
+    EXPECT_EQ(chat.sent.front(), QStringLiteral("Add the transactions in \"receipt, dinner.png\" to my spending."));
+    EXPECT_TRUE(chat.contexts.front().contains(QStringLiteral("\"") + a + QStringLiteral("\"")))
+        << chat.contexts.front().toStdString();
+    EXPECT_TRUE(chat.contexts.front().contains(QStringLiteral("import_statement, then save its payments with save_expenses")));
     EXPECT_EQ(chat.panelShown, 1);
     EXPECT_FALSE(model->reading().has_value());
     EXPECT_EQ(model->message(), "Mivel couldn't read this one itself: it goes to your AI in the side chat.");
@@ -217,8 +225,8 @@ TEST_F(LifeDropsTest, FilesHandedOverTogetherLeaveInOneRequest)
     drops->handToAI(b, false);
     ASSERT_TRUE(settled());
     ASSERT_EQ(chat.sent.size(), 1);
-    EXPECT_EQ(chat.sent.front(), "Add the transactions in /tmp/a.pdf, /tmp/b.pdf, /tmp/c.pdf to my spending "
-                                 "(import_statement, then save_expenses, for each file).");
+    EXPECT_EQ(chat.sent.front(), "Add the transactions in a.pdf, b.pdf, c.pdf to my spending.");
+    EXPECT_TRUE(chat.contexts.front().contains("/tmp/a.pdf, /tmp/b.pdf, /tmp/c.pdf")) << chat.contexts.front().toStdString();
     EXPECT_EQ(waits, (QList<qint64>{1500, 1000, 1000, 1000}));
     EXPECT_TRUE(drops->forAI().isEmpty());
     // The next file starts a hand-over of its own.
@@ -323,7 +331,8 @@ TEST_F(LifeDropsTest, DocumentsGoThroughTheRouterAndTheCardShowsWhatWasFiled)
     ASSERT_EQ(drops->drop({QUrl::fromLocalFile(other)}), 1);
     ASSERT_TRUE(settled());
     ASSERT_EQ(chat.sent.size(), 1) << "placed nowhere: the AI reads it";
-    EXPECT_TRUE(chat.sent.front().contains(other));
+    EXPECT_EQ(chat.sent.front(), QStringLiteral("Keep this document with the date it runs out: \"passport scan.pdf\"."));
+    EXPECT_TRUE(chat.contexts.front().contains(QStringLiteral("\"") + other + QStringLiteral("\"")));
     EXPECT_EQ(model->moneyLanded(), 0);
 }
 

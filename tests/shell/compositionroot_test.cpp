@@ -88,6 +88,8 @@
 #include "memory/memorystore.h"
 #include "shell/rootareas.h"
 #include "shell/dashboardarea.h"
+#include "agent/chat/turn.h"
+#include "life/lifefeature.h"
 #include "agent/sidechat/sidechat.h"
 #include "shell/tripsarea.h"
 #include "ui/linkopener.h"
@@ -1326,6 +1328,121 @@ TEST(CompositionRootMoney, ALedgerChangeRunsTheFinder)
     ASSERT_TRUE(QTest::qWaitFor([money] { return !money->subscriptions().current().empty(); }, 10000));
     EXPECT_EQ(money->subscriptions().current().at(0).brand, QStringLiteral("netflix"));
     EXPECT_EQ(money->subscriptions().current().at(0).source, Subscription::Source::Statement);
+    clearMoneyFiles();
+}
+
+// The Life tab's badge counts the bills due within three days and the subscriptions charging
+// within three days; a bill further off counts nothing.
+TEST(CompositionRootMoney, TheLifeTabCountsWhatIsDueWithinThreeDays)
+{
+    clearMoneyFiles();
+    QFile::remove(dataFolder() + "/bills.json");
+    RootWithAreas root;
+    auto *life = areaPart<LifeArea>(root.areas.list());
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    ASSERT_TRUE(life && money);
+    const QList<AreaDashboardPage> pages = life->dashboardPages();
+    ASSERT_EQ(pages.size(), 1);
+    ASSERT_TRUE(pages[0].badge);
+    EXPECT_EQ(pages[0].badge(), 0);
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const auto &[payee, days] : {std::pair{"Enel Energia", 1}, std::pair{"Acme Water", 20}}) {
+        Bill b;
+        b.id = QUuid::createUuid();
+        b.payee = QString::fromUtf8(payee);
+        b.amount = 40;
+        b.currency = QStringLiteral("EUR");
+        b.due = now.addDays(days);
+        ASSERT_TRUE(money->bills().upsert(b).has_value());
+    }
+    Subscription s;
+    s.name = QStringLiteral("Netflix");
+    s.amount = 12.99;
+    s.currency = QStringLiteral("€");
+    s.next = now.addDays(2);
+    ASSERT_TRUE(money->subscriptions().upsert(s).has_value());
+    EXPECT_EQ(money->bills().dueSoon(3, now).size(), 1u);
+    EXPECT_EQ(money->subscriptions().upcoming(3, now).size(), 1u);
+    EXPECT_EQ(pages[0].badge(), 2);
+    QFile::remove(dataFolder() + "/bills.json");
+    clearMoneyFiles();
+}
+
+// The palette's life places are the parts the page has; the forecast only while bills are on.
+TEST(CompositionRoot, TheLifePlacesAreThePagesParts)
+{
+    RootWithAreas root;
+    auto *life = areaPart<LifeArea>(root.areas.list());
+    ASSERT_NE(life, nullptr);
+    const auto titles = [life] {
+        QStringList out;
+        for (const AreaDashboardPlace &p : life->dashboardPages().value(0).places)
+            out << p.title;
+        return out;
+    };
+    EXPECT_EQ(titles(), (QStringList{"Money", "Payments", "Subscriptions", "Money forecast", "Orders", "Receipts", "Documents"}));
+    LifeSettings(root.settings).setOn(LifeFeature::Bills, false);
+    EXPECT_FALSE(titles().contains("Money forecast"));
+    LifeSettings(root.settings).setOn(LifeFeature::Bills, true);
+}
+
+// money_dashboard offers the documents tab the life page has.
+TEST(CompositionRoot, MoneyDashboardOffersTheDocumentsTab)
+{
+    RootWithAreas root;
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    const ToolPtr tool = registry.find(QStringLiteral("money_dashboard"));
+    ASSERT_NE(tool, nullptr);
+    const QJsonArray tabs = tool->schema().value("properties").toObject().value("tab").toObject().value("enum").toArray();
+    EXPECT_EQ(tabs, (QJsonArray{"money", "documents"}));
+}
+
+// Subscriptions the finder finds after an import show on the life page without another reload.
+TEST(CompositionRootMoney, SubscriptionsFoundAfterAnImportReachTheLifePage)
+{
+    clearMoneyFiles();
+    RootWithAreas root;
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    auto *life = areaPart<LifeArea>(root.areas.list());
+    ASSERT_TRUE(money && life);
+    life->model().reload();
+    QTest::qWait(300);
+    ASSERT_TRUE(life->model().data().subscriptions.empty());
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<Expense> charges;
+    for (int back : {70, 40, 10})
+        charges << payment("NETFLIX.COM", -12.99, "€", now.addDays(-back), ExpenseCategory::Subscriptions);
+    ASSERT_TRUE(money->ledger().add(charges).has_value());
+    EXPECT_TRUE(QTest::qWaitFor([life] { return !life->model().data().subscriptions.empty(); }, 10000));
+    clearMoneyFiles();
+}
+
+// A bill added from a chat shows on the life page at once, without waiting for the next reload.
+TEST(CompositionRootMoney, ABillAddedFromAChatReachesTheLifePage)
+{
+    clearMoneyFiles();
+    QFile::remove(dataFolder() + "/bills.json");
+    RootWithAreas root;
+    auto *life = areaPart<LifeArea>(root.areas.list());
+    ASSERT_NE(life, nullptr);
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    life->model().reload();
+    const auto listsAcme = [life] {
+        const QVariantList bills = life->model().billsValue();
+        return std::any_of(bills.begin(), bills.end(), [](const QVariant &b) {
+            return b.toMap().value(QStringLiteral("payee")).toString().contains(QStringLiteral("Acme Water"));
+        });
+    };
+    QTest::qWait(500);
+    ASSERT_FALSE(listsAcme());
+    const QDate due = QDate::currentDate().addDays(5);
+    const auto added = runTool(registry, "add_bill",
+                               {{"payee", "Acme Water"}, {"amount", 31.5}, {"currency", "EUR"}, {"due", due.toString(Qt::ISODate)}});
+    ASSERT_TRUE(added.has_value()) << added.error().message.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(listsAcme, 10000));
+    QFile::remove(dataFolder() + "/bills.json");
     clearMoneyFiles();
 }
 

@@ -205,6 +205,14 @@ void SideChat::askFromPage(DashboardSection section, const QString &question)
     ask(section, question);
 }
 
+void SideChat::askFromPage(DashboardSection section, const QString &question, const QString &context)
+{
+    show();
+    const QString page = pageContext(section);
+    m_chat->setExtraInstructions(context.isEmpty() ? page : page + QStringLiteral("\n\n") + context);
+    m_chat->send(question);
+}
+
 void SideChat::askFromPage(const QString &section, const QString &question)
 {
     askFromPage(dashboardSectionNamed(section).value_or(DashboardSection::Today), question);

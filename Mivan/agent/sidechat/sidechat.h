@@ -94,6 +94,9 @@ public:
     void ask(DashboardSection section, const std::optional<QString> &text = std::nullopt);
     // A page's ask action: shows the drawer, then asks.
     void askFromPage(DashboardSection section, const QString &question);
+    // The same with `context` for the AI beside the page's (a dropped file's path and the tools to
+    // read it with): the chat shows only `question`.
+    void askFromPage(DashboardSection section, const QString &question, const QString &context);
     // The same from QML, with the dashboard's section name ("health"); an unknown name is Today.
     Q_INVOKABLE void askFromPage(const QString &section, const QString &question);
     // The Today page's "Plan my day".
