@@ -228,6 +228,22 @@ TEST_F(Bento, AWakeFromSleepAfterMidnightBuildsTheNewDayAtOnce)
     EXPECT_DOUBLE_EQ(bento->numbers()->week[5], 20);
 }
 
+TEST_F(Bento, ANewDaySeenByTheMinutesLookBuildsItToo)
+{
+    // Flown west over midnight, or woken with nobody to say so: the minute's look finds the new
+    // day the timer would reach only hours later.
+    QDateTime clock = at(2026, 9, 14, 12);
+    bento->setClock([&clock] { return clock; });
+    bento->reload();
+    settle();
+    bento->checkClock(); // the clock the bento was made with is not this one: it looks again
+    settle();
+    ASSERT_EQ(bento->numbers()->weekDays.last(), QDate(2026, 9, 14));
+    clock = at(2026, 9, 15, 6);
+    bento->checkClock();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bento->numbers()->weekDays.last() == QDate(2026, 9, 15); }, 5000));
+}
+
 TEST_F(Bento, TheAlertsSwitchWritesItsSetting)
 {
     EXPECT_TRUE(bento->alerts()); // on while unset

@@ -8,6 +8,7 @@
 #include "money/moneystore.h"
 #include "money/moneytext.h"
 
+#include <QTimeZone>
 #include <QtConcurrent/QtConcurrent>
 
 namespace mivel {
@@ -58,6 +59,13 @@ LifeBento::LifeBento(MoneyStore &money, SettingsStore &settings, QObject *parent
         ++m_turn;
         keyChanged();
     });
+    m_dayCheck.setInterval(std::chrono::minutes(1));
+    connect(&m_dayCheck, &QTimer::timeout, this, &LifeBento::checkClock);
+    m_dayCheck.start();
+    const QDateTime started = now();
+    m_checkedDay = started.date();
+    m_checkedOffset = started.offsetFromUtc();
+    m_checkedZone = QTimeZone::systemTimeZoneId();
     // A budget or the home region changed elsewhere (the settings window, a tool) is a new
     // pass too; the switch follows its setting.
     connect(&m_settings, &SettingsStore::changed, this, [this](const QString &key) {
@@ -232,6 +240,18 @@ void LifeBento::reload()
         return;
     }
     start();
+}
+
+void LifeBento::checkClock()
+{
+    const QDateTime at = now();
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (at.date() == m_checkedDay && at.offsetFromUtc() == m_checkedOffset && zone == m_checkedZone)
+        return;
+    m_checkedDay = at.date();
+    m_checkedOffset = at.offsetFromUtc();
+    m_checkedZone = zone;
+    clockMoved();
 }
 
 void LifeBento::clockMoved()

@@ -10,6 +10,7 @@
 #include "life/cards/lifenumbers.h"
 #include "money/moneywatch.h"
 
+#include <QDate>
 #include <QObject>
 #include <QTimer>
 #include <QStringList>
@@ -18,6 +19,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace mivel {
@@ -134,6 +136,8 @@ public:
     // Today moved under the midnight timer (a wake from sleep, a new zone): the figures are
     // built again for the day it is now, and the timer armed from there.
     void clockMoved();
+    // The minute's look for a new day or zone (what its timer runs), for tests.
+    void checkClock();
 
 Q_SIGNALS:
     void rangeChanged();
@@ -184,6 +188,12 @@ private:
     int m_passes = 0;
     int m_revision = 0;
     QTimer m_midnight; // a new day: today's tile, the last seven days and safe to spend move on
+    // A new day or zone the midnight timer can't see (it stands still while the computer sleeps):
+    // looked for once a minute; a wake from sleep is told through clockMoved by the page's area.
+    QTimer m_dayCheck;
+    QDate m_checkedDay;
+    int m_checkedOffset = 0;
+    QByteArray m_checkedZone;
 };
 
 } // namespace mivel
