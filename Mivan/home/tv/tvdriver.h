@@ -21,6 +21,12 @@ public:
 [[nodiscard]] const TVDriver &driverFor(TVBrand brand);
 
 inline QString cantDoThat() { return QStringLiteral("A TV can't do that."); }
-inline QString noInputCalled(const QString &name) { return QStringLiteral("This TV has no input called ") + name + u'.'; }
+// No name is the page's "Change on TV", offered when the TV listed no inputs.
+inline QString noInputCalled(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("This TV didn't list its inputs: choose one with its remote.");
+    return QStringLiteral("This TV has no input called ") + name + u'.';
+}
 
 } // namespace mivel::tv

@@ -172,6 +172,13 @@ TEST(LGDriver, SwitchesToTheInputWithThatExactLabel)
     ASSERT_FALSE(wrongCase);
     EXPECT_EQ(wrongCase.error().message(), QStringLiteral("This TV has no input called console."));
     EXPECT_EQ(other.uris, (QStringList{"tv/getExternalInputList"}));
+    // "Change on TV" on a TV that listed no inputs: said, never an empty name switched to.
+    FakeWebOS bare;
+    bare.devices = {};
+    const auto none = test::await(LGDriver().send(TVChange::input(QString()), bare.tv(), test::tvTestContext()));
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().message(), QStringLiteral("This TV didn't list its inputs: choose one with its remote."));
+    EXPECT_EQ(bare.uris, (QStringList{"tv/getExternalInputList"}));
 }
 
 TEST(LGDriver, AChangeTheTVAnswersWithAnErrorIsNotReportedDone)
