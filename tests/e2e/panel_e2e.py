@@ -157,10 +157,16 @@ class Desktop:
                 process.wait(5)
             except subprocess.TimeoutExpired:
                 os.killpg(process.pid, signal.SIGKILL)
+        # The bus and the services it started (the accessibility bus, the document portal, dconf,
+        # the keyring): the forked bus leads a process group of its own, and they are in it.
         try:
-            os.kill(self.bus_pid, signal.SIGTERM)
+            os.killpg(self.bus_pid, signal.SIGTERM)
         except ProcessLookupError:
             pass
+        # The document portal's folder stays mounted after its server has gone.
+        documents = os.path.join(self.home, "run", "doc")
+        if os.path.ismount(documents):
+            subprocess.run(["fusermount", "-u", "-z", documents], capture_output=True, timeout=30)
         if os.environ.get("MIVEL_E2E_KEEP"):
             print("kept", self.root)
         else:
