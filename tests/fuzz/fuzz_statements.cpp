@@ -1,5 +1,5 @@
-// fuzz-sources: money/statements.cpp money/moneytext.cpp money/expense.cpp app/skeletondate.cpp
-// fuzz-packages: Qt6Core icu-i18n icu-uc
+// fuzz-sources: money/statements.cpp money/statementcategory.cpp money/brands.cpp money/brandmark.cpp money/billkeys.cpp mail/senderdomain.cpp money/moneytext.cpp money/expense.cpp app/skeletondate.cpp
+// fuzz-packages: Qt6Core Qt6Gui icu-i18n icu-uc libpsl
 // fuzz-options: -max_len=32768
 //
 // libFuzzer target for reading bank and card statements: a CSV export (first byte even) or a
