@@ -6,7 +6,14 @@
 //    client sees it (target: p50 under 3 ms);
 //  - Bridge/ToolsCall10MB: a tools/call whose argument is 10 MB, through the bridge;
 //  - Socket/ConcurrentSlowCalls: 100 calls of a tool that takes 200 ms, sent at once: all answered
-//    in about 200 ms (no head-of-line blocking), every line whole (no interleaving).
+//    in about 200 ms (no head-of-line blocking), every line whole (no interleaving);
+//  - Reference/Ping: "ping" to the reference MCP server (@modelcontextprotocol/server-everything,
+//    run by node over stdio), as an MCP client starts it;
+//  - MivelMcp/PingFirstRunWindow, MivelMcp/PingPanel: "ping" through `mivel --mcp` to the real app
+//    of a new user (its first-run window showing, with its particle cloud) and of a seasoned one
+//    (its panel showing), each in a fresh home with sharing on, offscreen. The app serves the
+//    socket on its main thread, so whatever holds that thread shows in the tail (target: p99
+//    within twice the reference's; the ratio is `x_ref_p99`).
 //
 // The server runs on a thread of its own with its event loop, as it does on the app's main
 // thread; the client side writes and reads blocking, one request at a time. p50 and p99 are
@@ -18,9 +25,12 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -28,11 +38,14 @@
 #include <chrono>
 #include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "benchmain.h"
 #include "lineio.h"
 #include "toolsocketfixture.h"
 
@@ -240,11 +253,224 @@ void BM_SocketConcurrentSlowCalls(benchmark::State &state)
     }
 }
 
+// An MCP server started as a client starts one: a child whose standard input and output are ours.
+class StdioServer
+{
+public:
+    explicit StdioServer(const QList<QByteArray> &argv)
+    {
+        int toChild[2], fromChild[2];
+        if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0)
+            qFatal("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<char *> args;
+        for (const QByteArray &a : argv)
+            args.push_back(const_cast<char *>(a.constData()));
+        args.push_back(nullptr);
+        if (posix_spawn(&m_child, args[0], &actions, nullptr, args.data(), environ) != 0)
+            qFatal("can't start %s", args[0]);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        m_in = toChild[1];
+        m_out = fromChild[0];
+        m_lines = std::make_unique<Lines>(m_out);
+    }
+    ~StdioServer()
+    {
+        ::close(m_in); // the server's input ends: it ends
+        ::close(m_out);
+        for (int i = 0; i < 20 && ::waitpid(m_child, nullptr, WNOHANG) == 0; ++i)
+            ::usleep(50 * 1000);
+        if (::waitpid(m_child, nullptr, WNOHANG) == 0) {
+            ::kill(m_child, SIGTERM);
+            ::waitpid(m_child, nullptr, 0);
+        }
+    }
+    StdioServer(const StdioServer &) = delete;
+    StdioServer &operator=(const StdioServer &) = delete;
+
+    // Sends `line` and answers the reply to request `id` (the server's other lines are skipped);
+    // empty when the server ended first.
+    QByteArray exchange(const QByteArray &line, int id)
+    {
+        writeAll(m_in, line);
+        const QByteArray inner = "\"id\":" + QByteArray::number(id);
+        for (;;) {
+            QByteArray reply = m_lines->next();
+            if (reply.isEmpty())
+                return {};
+            const qsizetype at = reply.indexOf(inner);
+            if (at >= 0 && at + inner.size() < reply.size()
+                && (reply[at + inner.size()] == ',' || reply[at + inner.size()] == '}'))
+                return reply;
+        }
+    }
+
+    // The MCP handshake, as the SDK's client does it.
+    bool initialize()
+    {
+        const QByteArray reply = exchange(
+            request(0, "initialize",
+                    QJsonObject{{QStringLiteral("protocolVersion"), QStringLiteral("2025-06-18")},
+                                {QStringLiteral("capabilities"), QJsonObject{}},
+                                {QStringLiteral("clientInfo"), QJsonObject{{QStringLiteral("name"), QStringLiteral("bench-client")},
+                                                                           {QStringLiteral("version"), QStringLiteral("1")}}}}),
+            0);
+        writeAll(m_in, R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n");
+        return reply.contains("\"serverInfo\"");
+    }
+
+private:
+    pid_t m_child = 0;
+    int m_in = -1;
+    int m_out = -1;
+    std::unique_ptr<Lines> m_lines;
+};
+
+// One ping after another, after `warmUp` untimed ones; the round trips in microseconds.
+std::vector<double> pings(benchmark::State &state, StdioServer &server, int warmUp)
+{
+    int id = 1;
+    for (int i = 0; i < warmUp; ++i, ++id)
+        (void)server.exchange(request(id, "ping"), id);
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const QByteArray line = request(id, "ping");
+        const auto start = Clock::now();
+        const QByteArray reply = server.exchange(line, id);
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        ++id;
+        if (!reply.contains("\"result\"")) {
+            state.SkipWithError(("wrong reply: " + reply.left(300)).constData());
+            break;
+        }
+    }
+    reportPercentiles(state, micros);
+    return micros;
+}
+
+constexpr int kPingWarmUp = 300;
+double g_referencePingP99 = 0; // set by Reference/Ping, which runs before the app's cases
+
+void BM_ReferencePing(benchmark::State &state)
+{
+    StdioServer reference({QByteArray(MIVEL_NODE), QByteArray(MIVEL_REFERENCE_SERVER), QByteArray("stdio")});
+    if (!reference.initialize()) {
+        state.SkipWithError("the reference server didn't answer initialize");
+        return;
+    }
+    const auto micros = pings(state, reference, kPingWarmUp);
+    if (!micros.empty())
+        g_referencePingP99 = mivel::bench::percentile(micros, 0.99);
+}
+
+// The real app, started as the user starts it, in a fresh home with sharing on; the environment
+// of this process points into that home, for the app and the `mivel --mcp` started after it.
+class RealApp
+{
+public:
+    explicit RealApp(bool firstRunDone)
+    {
+        for (const char *sub : {"home", "data", "config/Mivan", "cache", "run"})
+            QDir(m_root.path()).mkpath(QLatin1String(sub));
+        QFile::setPermissions(m_root.filePath(QStringLiteral("run")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile settings(m_root.filePath(QStringLiteral("config/Mivan/com.daliq.mivan.assistant.json")));
+        if (!settings.open(QIODevice::WriteOnly))
+            qFatal("can't write the settings");
+        settings.write(firstRunDone ? R"({"ext.enabled": true, "onboarding.skipped": true, "understanding.consent": "no"})"
+                                    : R"({"ext.enabled": true})");
+        settings.close();
+        qputenv("HOME", m_root.filePath(QStringLiteral("home")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", m_root.filePath(QStringLiteral("data")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", m_root.filePath(QStringLiteral("config")).toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", m_root.filePath(QStringLiteral("cache")).toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", m_root.filePath(QStringLiteral("run")).toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qunsetenv("MIVEL_TEST_HOST");
+        // Where the app makes its socket (toolSocketPath() keeps the first home this process saw).
+        const auto path = chooseToolSocketPath(m_root.filePath(QStringLiteral("data/Mivan")),
+                                               m_root.filePath(QStringLiteral("run")), QStringLiteral("mivan"));
+        if (!path)
+            qFatal("%s", qPrintable(path.error()));
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        char *argv[] = {const_cast<char *>(MIVEL_BINARY), nullptr};
+        if (posix_spawn(&m_child, MIVEL_BINARY, &actions, nullptr, argv, environ) != 0)
+            qFatal("can't start %s", MIVEL_BINARY);
+        posix_spawn_file_actions_destroy(&actions);
+        // Up once its tool socket answers; then a few seconds for its start-up work to settle.
+        for (int i = 0; i < 300 && !m_up; ++i) {
+            if (const auto fd = connectToolSocket(*path)) {
+                ::close(*fd);
+                m_up = true;
+            } else {
+                ::usleep(100 * 1000);
+            }
+        }
+        if (m_up)
+            ::sleep(3);
+    }
+    ~RealApp()
+    {
+        ::kill(m_child, SIGTERM);
+        ::waitpid(m_child, nullptr, 0);
+    }
+    RealApp(const RealApp &) = delete;
+    RealApp &operator=(const RealApp &) = delete;
+    [[nodiscard]] bool up() const { return m_up; }
+
+private:
+    QTemporaryDir m_root;
+    pid_t m_child = 0;
+    bool m_up = false;
+};
+
+void mivelPings(benchmark::State &state, bool firstRunDone)
+{
+    const RealApp app(firstRunDone);
+    if (!app.up()) {
+        state.SkipWithError("the app's tool socket never answered");
+        return;
+    }
+    StdioServer mivel({QByteArray(MIVEL_BINARY), QByteArray("--mcp")});
+    if (!mivel.initialize()) {
+        state.SkipWithError("mivel --mcp didn't answer initialize");
+        return;
+    }
+    const auto micros = pings(state, mivel, kPingWarmUp);
+    if (micros.empty() || g_referencePingP99 <= 0)
+        return;
+    state.counters["ref_p99_us"] = g_referencePingP99;
+    state.counters["x_ref_p99"] = mivel::bench::percentile(micros, 0.99) / g_referencePingP99;
+    mivel::bench::setTarget(state, "p99_us", 2 * g_referencePingP99);
+}
+
+void BM_MivelMcpPingFirstRunWindow(benchmark::State &state)
+{
+    mivelPings(state, false);
+}
+void BM_MivelMcpPingPanel(benchmark::State &state)
+{
+    mivelPings(state, true);
+}
+
 BENCHMARK(BM_SocketPing)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SocketToolsCall)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BridgePing)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BridgeToolsCall)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BridgeToolsCall10MB)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SocketConcurrentSlowCalls)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferencePing)->Name("Reference/Ping")->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MivelMcpPingFirstRunWindow)->Name("MivelMcp/PingFirstRunWindow")->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MivelMcpPingPanel)->Name("MivelMcp/PingPanel")->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
