@@ -5,9 +5,26 @@
 #include "ui/uiservices.h"
 
 #include <QCoreApplication>
+#include <QQmlEngine>
 #include <QEvent>
 
 namespace mivel {
+
+// The engine's dark look is a property of the engine, set with useDarkLook (ui/uikit.h) and read
+// here, where Appearance and Theme are made: both live in this library, which the kit links.
+namespace {
+constexpr char kDarkLook[] = "mivelDarkLook";
+}
+
+void useDarkLook(QQmlEngine &engine)
+{
+    engine.setProperty(kDarkLook, true);
+}
+
+bool usesDarkLook(const QQmlEngine *engine)
+{
+    return engine && engine->property(kDarkLook).toBool();
+}
 
 AppearanceQml::AppearanceQml(QObject *parent)
     : QObject(parent)

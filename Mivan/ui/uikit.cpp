@@ -23,18 +23,4 @@ void prepareUiKit(QQmlEngine &engine)
         icons->refresh();
 }
 
-namespace {
-constexpr char kDarkLook[] = "mivelDarkLook";
-}
-
-void useDarkLook(QQmlEngine &engine)
-{
-    engine.setProperty(kDarkLook, true);
-}
-
-bool usesDarkLook(const QQmlEngine *engine)
-{
-    return engine && engine->property(kDarkLook).toBool();
-}
-
 } // namespace mivel
