@@ -12,7 +12,9 @@ public:
     QCoro::Task<std::optional<QString>> currentSsid() override
     {
         ++asked;
-        co_return ssid;
+        // A copy: co_return moves from a member.
+        std::optional<QString> copy = ssid;
+        co_return copy;
     }
 };
 
