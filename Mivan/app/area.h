@@ -57,8 +57,9 @@ struct AreaStep {
 // A background refresh of the area's stores that the proactive scheduler starts on its minute's
 // check, so they stay fresh while the user works: started at most once per `every` (the last
 // start kept under the settings key `stampKey` when given, so the gap holds across restarts,
-// else in memory), never beside a run of its own that is still under way unless that run has
-// gone on past `timeOut`, after which it no longer holds the next one back. `step` places it
+// else in memory), never beside a run of its own that is still under way, also past `timeOut`
+// (a late run is logged once and waited for; each run ends its own outside calls within its
+// time-out). `step` places it
 // in the minute's check (mail understanding 1, subscriptions 3, the life features 16). While
 // `heldBack` says so, it isn't started and its last start stays as it was, so it runs on the
 // first check after the hold ends.
