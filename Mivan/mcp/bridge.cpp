@@ -196,15 +196,16 @@ namespace {
 class PendingRequests
 {
 public:
-    // A line from the client: a request (a method and an id) waits for its reply.
+    // A line from the client: a request (a method and an id) waits for its reply. Lines are
+    // passed on before they are read here, so its reply may have been seen already.
     void sent(const QByteArray &line) { each(line, [this](const QJsonObject &m, const std::string &id) {
-        if (m.contains(QLatin1String("method")))
+        if (m.contains(QLatin1String("method")) && m_early.erase(id) == 0)
             m_ids.insert(id);
     }); }
     // A line from the app: a reply (an id, no method) ends the wait for its request.
     void answered(const QByteArray &line) { each(line, [this](const QJsonObject &m, const std::string &id) {
-        if (!m.contains(QLatin1String("method")))
-            m_ids.erase(id);
+        if (!m.contains(QLatin1String("method")) && m_ids.erase(id) == 0)
+            m_early.insert(id);
     }); }
     [[nodiscard]] bool empty() const { return m_ids.empty(); }
 
@@ -225,6 +226,7 @@ private:
     }
 
     std::set<std::string> m_ids;
+    std::set<std::string> m_early; // replies read before their request was
 };
 
 // Splits a byte stream into lines and hands each whole line to `take`.
@@ -265,9 +267,11 @@ int relay(int socket, const QByteArray &firstLine, int input, int output, std::c
     auto finished = std::make_shared<std::atomic<bool>>(false);
     auto lock = std::make_shared<std::mutex>();
     auto pending = std::make_shared<PendingRequests>();
+    auto inputEnded = std::make_shared<std::atomic<bool>>(false);
     // The socket-to-output copy: when the app closes the connection the bridge ends at once,
-    // whatever input still holds. Each reply wakes the input side, which may be waiting for it.
-    std::thread fromApp([socket, output, wakeFd = wake[1], finished, lock, pending] {
+    // whatever input still holds. Once input has ended, each reply wakes the input side, which
+    // waits for the last replies; before that, replies cost the input side nothing.
+    std::thread fromApp([socket, output, wakeFd = wake[1], finished, lock, pending, inputEnded] {
         std::vector<char> buffer(kBlock);
         LineSplitter lines;
         const char byte = 1;
@@ -281,7 +285,8 @@ int relay(int socket, const QByteArray &firstLine, int input, int output, std::c
                 std::lock_guard guard(*lock);
                 lines.feed(buffer.data(), size_t(n), [&](const QByteArray &line) { pending->answered(line); });
             }
-            (void)!::write(wakeFd, &byte, 1);
+            if (inputEnded->load())
+                (void)!::write(wakeFd, &byte, 1);
         }
         finished->store(true);
         (void)!::write(wakeFd, &byte, 1);
@@ -312,17 +317,17 @@ int relay(int socket, const QByteArray &firstLine, int input, int output, std::c
         if (got < 0 && errno == EINTR)
             continue;
         if (got > 0) {
-            {
-                std::lock_guard guard(*lock);
-                lines.feed(buffer.data(), size_t(got), [&](const QByteArray &line) { pending->sent(line); });
-            }
-            if (writeAll(socket, buffer.data(), size_t(got)))
-                continue;
-            break; // the app is gone
+            // Passed on first: reading the ids must not delay the request.
+            if (!writeAll(socket, buffer.data(), size_t(got)))
+                break; // the app is gone
+            std::lock_guard guard(*lock);
+            lines.feed(buffer.data(), size_t(got), [&](const QByteArray &line) { pending->sent(line); });
+            continue;
         }
         // Input ended. The app's socket can't be half-closed (its end would take the close for the
         // peer leaving and drop replies still being made), so the connection stays open until
         // every request sent has its reply, the app ends it, or `replyWait` passes.
+        inputEnded->store(true);
         QByteArray last;
         {
             std::lock_guard guard(*lock);
