@@ -23,6 +23,8 @@
 #include <atomic>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace mivel;
@@ -282,6 +284,35 @@ TEST_F(OutsideBridgeTest, ATestRunBridgeLooksInTheTestRunFolder)
     const QJsonObject result = sdkClient({QStringLiteral("--selftest"), QStringLiteral("--mcp")});
     ASSERT_FALSE(result.contains("error")) << result.value("error").toString().toStdString();
     EXPECT_EQ(result.value("serverInfo").toObject().value("name").toString(), "mivan-memory");
+}
+
+TEST(Relay, AReplyReadBeforeItsRequestStillEndsTheWait)
+{
+    // The bridge passes a request on before reading its id, so a quick app's reply can be read
+    // first; once input ends, that request has its reply and the bridge ends at once.
+    int app[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, app), 0);
+    int input[2], output[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    const QByteArray reply = R"({"jsonrpc":"2.0","id":1,"result":{}})" "\n";
+    ASSERT_EQ(::write(app[1], reply.constData(), size_t(reply.size())), reply.size());
+    std::thread client([in = input[1]] {
+        std::this_thread::sleep_for(200ms); // the reply has been read by now
+        const QByteArray request = R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n";
+        (void)!::write(in, request.constData(), size_t(request.size()));
+        ::close(in);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(relay(app[0], "{}", input[0], output[1], 10s), 0);
+    EXPECT_LT(timer.elapsed(), 5000) << "waited for a reply already passed on";
+    client.join();
+    char got[256] = {};
+    EXPECT_GT(::read(output[0], got, sizeof got - 1), 0);
+    EXPECT_TRUE(QByteArray(got).contains(R"("id":1)"));
+    for (int fd : {app[0], app[1], input[0], output[0], output[1]})
+        ::close(fd);
 }
 
 TEST(ConnectOrStart, StartsTheAppOnceAndWaitsForItsSocket)
