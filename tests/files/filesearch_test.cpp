@@ -244,7 +244,7 @@ TEST(FindFiles, CardReplyAndArguments)
     ASSERT_NE(tinyCard, nullptr);
     ASSERT_EQ(tinyCard->items.size(), 1);
     EXPECT_TRUE(tinyCard->subtitle.startsWith(cardtext::byteCount(tinyCard->items[0].bytes) + " total · ")) << tinyCard->subtitle.toStdString();
-    EXPECT_TRUE(tinyCard->subtitle.startsWith("1 KB total · ")) << tinyCard->subtitle.toStdString();
+    EXPECT_TRUE(tinyCard->subtitle.startsWith("60 bytes total · ")) << tinyCard->subtitle.toStdString();
 
     const struct {
         QJsonObject arguments;

@@ -1,5 +1,5 @@
-// fuzz-sources: modules/pdfmodule.cpp money/statements.cpp money/moneytext.cpp money/expense.cpp app/skeletondate.cpp
-// fuzz-packages: Qt6Core poppler-qt6 icu-i18n icu-uc
+// fuzz-sources: modules/pdfmodule.cpp money/statements.cpp money/statementcategory.cpp money/brands.cpp money/brandmark.cpp money/billkeys.cpp mail/senderdomain.cpp money/moneytext.cpp money/expense.cpp app/skeletondate.cpp
+// fuzz-packages: Qt6Core Qt6Gui poppler-qt6 icu-i18n icu-uc libpsl
 // fuzz-options: -max_len=32768
 //
 // libFuzzer target for PDF statements: the file is read as the PDF module reads it (Poppler's

@@ -170,8 +170,8 @@ Item {
             anchors.topMargin: 12
             z: 5
             radius: 12
-            color: "#E6202024"
-            border.color: "#33FFFFFF"
+            color: Theme.windowFill
+            border.color: Theme.outline
             width: missingText.implicitWidth + 32
             height: missingText.implicitHeight + 16
             Accessible.role: Accessible.AlertMessage
@@ -181,7 +181,7 @@ Item {
                 anchors.centerIn: parent
                 text: root.model.missing
                 textFormat: Text.PlainText
-                color: "#F4F4F5"
+                color: Theme.primary
                 font.pixelSize: 13
             }
             MouseArea {
