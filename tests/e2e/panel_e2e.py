@@ -371,8 +371,8 @@ class PanelEndToEnd(unittest.TestCase):
         self.focus_panel()
         self.desktop.xdotool("key", "ctrl+n")
         self.send('call forget_fact {"matching": "test cat"}')
-        wait_for("the question", lambda: self.panel.find("push button", name="Forget"), 30)
-        self.desktop.xdotool("key", "Return")
+        # The question never takes the composer's keys: it is answered with a click.
+        self.click(wait_for("the question", lambda: self.panel.find("push button", name="Forget"), 30))
         wait_for("the fact to go", lambda: "The test cat is called Tom." not in self.facts(), 20)
         undo = wait_for("the Undo button", lambda: self.panel.find("push button", name="Undo"), 30)
         self.click(undo)
@@ -390,8 +390,7 @@ class PanelEndToEnd(unittest.TestCase):
         self.focus_panel()
         self.desktop.xdotool("key", "ctrl+n")
         self.send('call forget_fact {"matching": "test dog"}')
-        wait_for("the question", lambda: self.panel.find("push button", name="Forget"), 30)
-        self.desktop.xdotool("key", "Return")
+        self.click(wait_for("the question", lambda: self.panel.find("push button", name="Forget"), 30))
         wait_for("the fact to go", lambda: "The test dog is called Rex." not in self.facts(), 20)
 
     def test_5_a_change_is_undone_from_the_undo_bar(self):
