@@ -158,7 +158,8 @@ class OnboardingEndToEnd(unittest.TestCase):
 
     def connect_mail_and_calendar(self):
         """The connect page as a new user meets it on a stock desktop: no mail store, no calendar
-        folder. Both rows answer their Connect in words, and the calendar row takes the yes."""
+        folder. Both rows answer their Connect in words, and the calendar row takes the yes: with
+        no calendar to read yet it reads Allowed, not Connected."""
         mail = self.settled("the mail row's Connect", lambda: find("push button", name="Connect Your mail"))
         self.assertIn("Every mail account on this computer", mail.description)
         self.click(mail)
@@ -171,8 +172,9 @@ class OnboardingEndToEnd(unittest.TestCase):
         calendar = self.settled("the calendar row's Connect",
                                 lambda: find("push button", name="Connect Calendar & Reminders"))
         self.click(calendar)
-        done = wait_for("the calendar row connected", lambda: find(None, name="Calendar & Reminders: connected"), 10)
-        self.assertIn("No calendar folder found yet", done.description)
+        done = wait_for("the calendar row allowed", lambda: find(None, name="Calendar & Reminders: allowed"), 10)
+        self.assertIn("No calendar folder yet", done.description)
+        self.assertIsNone(find(None, name="Calendar & Reminders: connected"))
 
     def test_2_the_second_launch_shows_the_panel_and_no_first_run_window(self):
         self.stop()
