@@ -5,6 +5,8 @@
 #include "agent/panel/rowframes.h"
 #include "panelfixture.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -151,13 +153,24 @@ TEST(PanelRender, AScriptedChatDrawsEveryKindOfItem)
     ASSERT_EQ(commands.size(), 2);
     EXPECT_TRUE(commands[0]->property("text").toString().contains(QStringLiteral("du -sh")));
     EXPECT_FALSE(commands[0]->property("text").toString().contains(QStringLiteral("$ du")));
-    EXPECT_EQ(findItems(root, QStringLiteral("fileCard")).size(), 1);
-    // The file rows' icons are noted where they are drawn, for the flight to the Trash.
+    const QList<QQuickItem *> fileCards = findItems(root, QStringLiteral("fileCard"));
+    ASSERT_EQ(fileCards.size(), 1);
+    // The file rows' icons are noted where they are drawn, for the flight to the Trash. The
+    // panel stops at the screen's free height and its thread scrolls, so the file card is
+    // brought into the thread's view first, as a person would scroll to it.
+    auto *threadContent = thread->property("contentItem").value<QQuickItem *>();
+    ASSERT_NE(threadContent, nullptr);
+    const double cardTop = fileCards[0]->mapToItem(threadContent, QPointF(0, 0)).y();
+    const double lastTop = thread->property("contentHeight").toDouble() - thread->height();
+    thread->setProperty("contentY", std::clamp(cardTop - 8, 0.0, std::max(lastTop, 0.0)));
+    grab(window, QStringLiteral("panel-confirm-file-card.png"));
     panel.recordRowFrames();
     const std::optional<QRectF> icon = panel.rowFrames().frame(fx.files.file(QStringLiteral("debian.iso")));
     ASSERT_TRUE(icon.has_value());
     EXPECT_GT(icon->width(), 10);
     EXPECT_TRUE(QRectF(0, 0, window->width(), window->height()).intersects(*icon));
+    // ...and inside the part of the thread that is on screen, where the row is drawn.
+    EXPECT_TRUE(thread->mapRectToScene(QRectF(0, 0, thread->width(), thread->height())).intersects(*icon));
     // "Thinking…" is hidden while the tool waits for the user.
     EXPECT_FALSE(findItem(root, QStringLiteral("thinking"))->isVisible());
 
