@@ -862,8 +862,11 @@ TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
     // The promises tool's cards are drawn as the promise card with its actions.
     EXPECT_EQ(CardViews::viewFor("promise"), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Promises/PromiseThreadCard.qml")));
     // The memory's summaries come with its views: a hits card made by the memory reads as its note.
-    const ChatItem hits = ChatItem::make(std::get<Card::Area>(memorycards::card(MemoryHitsCard{
-        QStringLiteral("invoice"), {MemoryHitsCard::Hit{QStringLiteral("Firefox"), QStringLiteral("Invoice 12")}}}).value));
+    MemoryHitsCard::Hit hit;
+    hit.app = QStringLiteral("Firefox");
+    hit.title = QStringLiteral("Invoice 12");
+    const ChatItem hits = ChatItem::make(
+        std::get<Card::Area>(memorycards::card(MemoryHitsCard{QStringLiteral("invoice"), {hit}}).value));
     ASSERT_TRUE(cardkinds::find("memoryHits") && cardkinds::find("memoryHits")->summary);
     EXPECT_TRUE(cardkinds::hasView(hits));
     EXPECT_EQ(cardkinds::summary(hits).value("title").toString(), QStringLiteral("1 memories for “invoice”"));
