@@ -160,8 +160,11 @@ class MoneyEndToEnd(unittest.TestCase):
 
     def test_1_import_shows_the_files_spending(self):
         self.send('call import_statement {"path": "~/Downloads/estratto.csv"}')
-        # The card's category row (merchants nobody categorised yet are "Other").
-        wait_for("the spending card", lambda: self.panel.find("list item", name="Other"), 40)
+        # The card's category row: the statement's payee and text give it its category (Esselunga
+        # is groceries), not "Other".
+        wait_for("the spending card", lambda: self.panel.find("list item", name="Groceries"), 40)
+        self.assertIsNotNone(self.panel.find("list item", name="Eating out"))
+        self.assertIsNone(self.panel.find("list item", name="Other"))
         self.shot("money-import")
         records, mode = self.ledger()
         self.assertEqual(mode, 0o600)
@@ -177,14 +180,14 @@ class MoneyEndToEnd(unittest.TestCase):
 
     def test_2_importing_again_adds_nothing(self):
         self.send('call import_statement {"path": "%s"}' % self.statement)
-        wait_for("the spending card", lambda: self.panel.find("list item", name="Other"), 40)
+        wait_for("the spending card", lambda: self.panel.find("list item", name="Groceries"), 40)
         wait_for("the answer", lambda: self.panel.find("push button", name="Copy the answer"), 30)
         records, _ = self.ledger()
         self.assertEqual(len(records), 3)
 
     def test_3_spending_names_the_period(self):
         self.send('call spending {"from": "2024-03-01", "to": "2024-04-01"}')
-        wait_for("the spending card", lambda: self.panel.find("list item", name="Other"), 40)
+        wait_for("the spending card", lambda: self.panel.find("list item", name="Groceries"), 40)
         self.shot("money-spending")
 
     def test_3b_a_statements_closing_balance_is_kept(self):
