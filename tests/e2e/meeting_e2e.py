@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Meeting preparation in the real mivel binary on a private desktop (see panel_e2e.py) with dunst,
-a real notification server: a new user adds a calendar folder on the General tab, turns the
-built-in meeting routine off on the Suggestions tab and picks two minutes' lead; a meeting khal
-(a real peer) writes into that folder then brings "“Design review” at …" once at its lead time,
-and a click on it opens the panel with the request for the meeting's brief.
+a real notification server: a new user adds a calendar folder on the General tab, chooses on the
+Suggestions tab that Mivel doesn't act on its own (so the built-in meeting routine is off), keeps
+"Brief me before meetings" on and picks two minutes' lead; a meeting khal (a real peer) writes
+into that folder then brings "“Design review” at …" once at its lead time, and a click on it
+opens the panel with the request for the meeting's brief.
 
 Usage: meeting_e2e.py MIVEL_BINARY"""
 import datetime
@@ -70,9 +71,14 @@ class MeetingEndToEnd(unittest.TestCase):
     def test_1_the_meeting_brief_comes_once_at_its_lead_and_opens_the_brief(self):
         user = self.user
         window = user.open_settings("suggestions")
+        # Meeting briefs have one switch, "Brief me before meetings"; while Mivel doesn't act on its
+        # own the built-in meeting routine is off and the notice brings the brief.
+        level = lambda: user.scroll_into_view(  # noqa: E731
+            lambda: find("combo box", name="When Mivel can help", window=window), window)
+        user.choose(level, "Don't act on my own")
+        wait_for("the level stored", lambda: user.stored_is("pro.autonomy", "off"), 15)
         user.set_switch(lambda: user.scroll_into_view(
-            lambda: find("check box", name="Get me ready before meetings", window=window), window),
-            False, ("pro.ant.meetings", False))
+            lambda: find("check box", name="Brief me before meetings", window=window), window), True)
         minutes = lambda: user.scroll_into_view(  # noqa: E731
             lambda: find("combo box", name="Minutes before", window=window), window)
         user.choose(minutes, "2")
