@@ -126,6 +126,8 @@ class MeetingNotesEndToEnd(unittest.TestCase):
             text = f.read()
         self.assertTrue(text.startswith("Design review \u2014 "))
         self.assertTrue(text.endswith("\n\n" + stopped["transcript"]))
+        # The panel's line for the stopped notes, which says where they are kept, has Open.
+        wait_for("the kept notes' Open", lambda: newuser.find("push button", name="Open"), 30)
 
 
     def menu_item(self, title):
