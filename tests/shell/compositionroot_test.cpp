@@ -317,8 +317,9 @@ TEST(CompositionRoot, ListsEachAreaOnce)
         } else {
             EXPECT_TRUE(area->routes().isEmpty()) << area->name().toStdString();
         }
-        if (area->name() == "updates")
+        if (area->name() == "updates") {
             EXPECT_TRUE(area->menuItems().isEmpty());
+        }
     }
     // the connections page is the MCP area's tab, which the settings window hosts
     const QList<AreaSettingsTab> tabs = areaPart<McpArea>(root.areas.list())->settingsTabs();

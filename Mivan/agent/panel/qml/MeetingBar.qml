@@ -47,6 +47,8 @@ Item {
                 objectName: "keptLine"
                 text: root.model.keptLine
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 wrapMode: Text.WrapAnywhere
                 font.pixelSize: 12
                 color: Theme.primary
