@@ -107,6 +107,24 @@ def find(role, name=None, contains=None, starts=None):
     return None
 
 
+def settled(lookup):
+    """A check for wait_for: the node `lookup` gives once it is showing (not in a part made in the
+    background) and stands where it stood at the last look, so a click lands on it."""
+    last = []
+
+    def check():
+        node = lookup()
+        if node is None or not node.getState().contains(pyatspi.STATE_SHOWING):
+            last.clear()
+            return None
+        box = extents(node)
+        if last and last[0] == box:
+            return node
+        last[:] = [box]
+        return None
+    return check
+
+
 def spaced(text):
     """Qt writes money with no-break spaces: read as plain ones."""
     return (text or "").replace("\u00a0", " ").replace("\u202f", " ")
@@ -211,9 +229,25 @@ class LifeEndToEnd(unittest.TestCase):
                          str(STATEMENT_PAYMENTS))
 
     def test_3_a_typed_balance_shows_left_after_and_in_money_forecast(self):
-        self.click(wait_for("the Bills part", lambda: find("push button", name="Bills"), 20))
-        self.click(wait_for("Set balance", lambda: find("push button", name="Set balance"), 20))
-        field = wait_for("the balance field", lambda: find("text", name="Balance"), 10)
+        # The part bar's button is clicked once it stands still, and again while the part isn't
+        # chosen (a click can reach the window before it takes input back from the file chooser).
+        bills = wait_for("the Bills part", settled(lambda: find("push button", name="Bills")), 20)
+        self.click(bills)
+
+        def bills_chosen():
+            node = find("push button", name="Bills")
+            if node is not None and node.getState().contains(pyatspi.STATE_SELECTED):
+                return node
+            if node is not None and time.monotonic() - clicked[0] > 2:
+                self.click(node)
+                clicked[0] = time.monotonic()
+            return None
+        clicked = [time.monotonic()]
+        wait_for("the Bills part to be chosen", bills_chosen, 20)
+        # The part's controls are clicked once it shows and its sections stand still: the hidden
+        # parts are made in the background, and the bills section above the card loads on its own.
+        self.click(wait_for("Set balance", settled(lambda: find("push button", name="Set balance")), 20))
+        field = wait_for("the balance field", settled(lambda: find("text", name="Balance")), 10)
         self.click(field)
         self.desktop.xdotool("type", "--delay", "40", "1500")
         self.desktop.xdotool("key", "Return")
@@ -405,8 +439,9 @@ class LifeEndToEnd(unittest.TestCase):
                             lambda: find("push button", name="Remove %d payments" % STATEMENT_PAYMENTS), 10))
         wait_for("the payments to go", lambda: self.ledger('[.[] | select(.source == "%s")] | length'
                                                            % self.statement) == "0" or None, 20)
-        # Only that statement's payments went; the ledger is still valid JSON with the other one.
-        self.assertEqual(self.ledger('[.[] | .merchant]'), '["Farmacia Centrale"]')
+        # Only that statement's payments went; the ledger is still valid JSON with the other one,
+        # its payee as the statement wrote it.
+        self.assertEqual(self.ledger('[.[] | .merchant]'), '["FARMACIA CENTRALE"]')
         wait_for("the statement to leave the list",
                  lambda: find("push button", name="Remove the payments of " + name) is None or None, 20)
 
