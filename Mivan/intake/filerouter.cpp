@@ -17,6 +17,23 @@ namespace mivel {
 
 namespace {
 
+// What the router did (or couldn't do), in the activity log.
+void logRouting(const std::function<void(ActivityEntry)> &log, const QString &title, const QString &body,
+                const QString &origin, bool ok, const QDateTime &at)
+{
+    if (!log)
+        return;
+    ActivityEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.date = at;
+    entry.tool = QStringLiteral("file_router");
+    entry.title = title;
+    entry.detail = body;
+    entry.origin = origin;
+    entry.ok = ok;
+    log(std::move(entry));
+}
+
 constexpr qsizetype kLongestCsv = 8 * 1024 * 1024;
 
 } // namespace
@@ -203,17 +220,7 @@ void FileRouter::tellUnreadable()
     const QString key = QStringLiteral("file.unreadable|")
                         + QString::fromLatin1(QCryptographicHash::hash(keys.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex());
     const QDateTime at = now();
-    if (m_services.log) {
-        ActivityEntry entry;
-        entry.id = QUuid::createUuid();
-        entry.date = at;
-        entry.tool = QStringLiteral("file_router");
-        entry.title = title;
-        entry.detail = body;
-        entry.origin = QStringLiteral("Downloads");
-        entry.ok = false;
-        m_services.log(std::move(entry));
-    }
+    logRouting(m_services.log, title, body, QStringLiteral("Downloads"), false, at);
     if (m_services.tell)
         m_services.tell(FileNotice{key, title, body}, at);
 }
@@ -241,17 +248,7 @@ QString FileRouter::noticeKey(const QString &title, const QString &file)
 void FileRouter::tellUser(const QString &title, const QString &body, const QString &file, const std::optional<FileOrigin> &mail)
 {
     const QDateTime at = now();
-    if (m_services.log) {
-        ActivityEntry entry;
-        entry.id = QUuid::createUuid();
-        entry.date = at;
-        entry.tool = QStringLiteral("file_router");
-        entry.title = title;
-        entry.detail = body;
-        entry.origin = mail ? QStringLiteral("Mail") : QStringLiteral("Downloads");
-        entry.ok = true;
-        m_services.log(std::move(entry));
-    }
+    logRouting(m_services.log, title, body, mail ? QStringLiteral("Mail") : QStringLiteral("Downloads"), true, at);
     if (m_services.tell)
         m_services.tell(FileNotice{noticeKey(title, file), title, body}, at);
 }

@@ -120,45 +120,53 @@ std::optional<ClientIdentity> importTVIdentity(const QByteArray &pkcs12, const Q
     return identity;
 }
 
-QCoro::Task<TVResult<void>> keepIdentityPassphrase(SecretStore *secrets, QString tvID, QString passphrase)
+namespace {
+
+// One TV secret kept in the keyring under `service` and the TV's id; `cant` says why it wasn't.
+QCoro::Task<TVResult<void>> keepSecret(SecretStore *secrets, QString service, QString tvID, QString value, QString cant)
 {
     if (!secrets)
-        co_return std::unexpected(TVError::cant(QStringLiteral("Mivel can't keep the TV's certificate without the keyring.")));
-    const auto written = co_await secrets->write(QString::fromLatin1(kIdentityService), tvID, passphrase);
+        co_return std::unexpected(TVError::cant(cant));
+    QCoro::Task<std::expected<void, SecretFailure>> writing = secrets->write(service, tvID, value);
+    const auto written = co_await std::move(writing);
     if (!written)
-        co_return std::unexpected(TVError::cant(QStringLiteral("Mivel can't keep the TV's certificate without the keyring.")));
+        co_return std::unexpected(TVError::cant(cant));
     co_return {};
+}
+
+QCoro::Task<std::optional<QString>> secretOf(SecretStore *secrets, QString service, QString tvID)
+{
+    if (!secrets)
+        co_return std::nullopt;
+    QCoro::Task<std::expected<QString, SecretFailure>> reading = secrets->read(service, tvID);
+    const auto read = co_await std::move(reading);
+    if (!read)
+        co_return std::nullopt;
+    co_return *read;
+}
+
+} // namespace
+
+QCoro::Task<TVResult<void>> keepIdentityPassphrase(SecretStore *secrets, QString tvID, QString passphrase)
+{
+    return keepSecret(secrets, QString::fromLatin1(kIdentityService), std::move(tvID), std::move(passphrase),
+                      QStringLiteral("Mivel can't keep the TV's certificate without the keyring."));
 }
 
 QCoro::Task<std::optional<QString>> identityPassphrase(SecretStore *secrets, QString tvID)
 {
-    if (!secrets)
-        co_return std::nullopt;
-    const auto read = co_await secrets->read(QString::fromLatin1(kIdentityService), tvID);
-    if (!read)
-        co_return std::nullopt;
-    co_return *read;
+    return secretOf(secrets, QString::fromLatin1(kIdentityService), std::move(tvID));
 }
 
 QCoro::Task<TVResult<void>> keepTVKey(SecretStore *secrets, QString tvID, QString key)
 {
-    const QString cant = QStringLiteral("Mivel can't keep the TV's key without the keyring.");
-    if (!secrets)
-        co_return std::unexpected(TVError::cant(cant));
-    const auto written = co_await secrets->write(QString::fromLatin1(kKeyService), tvID, key);
-    if (!written)
-        co_return std::unexpected(TVError::cant(cant));
-    co_return {};
+    return keepSecret(secrets, QString::fromLatin1(kKeyService), std::move(tvID), std::move(key),
+                      QStringLiteral("Mivel can't keep the TV's key without the keyring."));
 }
 
 QCoro::Task<std::optional<QString>> tvKey(SecretStore *secrets, QString tvID)
 {
-    if (!secrets)
-        co_return std::nullopt;
-    const auto read = co_await secrets->read(QString::fromLatin1(kKeyService), tvID);
-    if (!read)
-        co_return std::nullopt;
-    co_return *read;
+    return secretOf(secrets, QString::fromLatin1(kKeyService), std::move(tvID));
 }
 
 QCoro::Task<std::expected<void, QString>> forgetTVSecrets(SecretStore *secrets, QString tvID)
