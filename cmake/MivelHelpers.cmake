@@ -17,7 +17,7 @@ endfunction()
 # mivel_add_test(<name> [RUN_SERIAL] SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT s])
 # A GoogleTest executable; its cases are registered with CTest one by one. RUN_SERIAL keeps
 # other tests from running beside its cases (timing-sensitive desktop tests); DESKTOP makes each
-# case take one of the desktops of the resource spec, like the end-to-end runs (each starts its
+# case take one of the desktops CTest hands out (build/desktops.json), like the end-to-end runs (each starts its
 # own X server, bus and window manager; tests/e2e/CMakeLists.txt).
 function(mivel_add_test name)
   # WRAPPED: a gtest filter of suites that only a wrapper script runs (a real keyring, the real
