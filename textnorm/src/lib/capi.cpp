@@ -74,6 +74,8 @@ char *textnorm_tn_normalize_lang(const char *text, const char *lang) noexcept {
   const auto t = arg(text);
   if (!t) return nullptr;
   try {
+    // English has one reading, whichever road asks: its rules, as for running text.
+    if (*code == "en") return give(textnorm::tn_normalize_sentence(*t, 16));
     auto r = textnorm::grammar::fst_normalize(*code, *t);
     return r ? give(*r) : nullptr;
   } catch (...) {

@@ -27,6 +27,14 @@ Answer joined(const Answer &a, std::string_view mid, const Answer &b) {
 Answer parse(std::string_view text) {
   const std::string_view t = trim(text);
   if (t.empty()) return std::nullopt;
+  // An en dash between two readings is always a range: "10–20 kg", "pages 10–20".
+  if (const size_t dash = t.find("\u2013"); dash != std::string_view::npos && dash > 0) {
+    const std::string hyphen = std::string(t.substr(0, dash)) + "-" + std::string(t.substr(dash + 3));
+    if (hyphen.find("\u2013") != std::string::npos) return std::nullopt;
+    auto r = parse(hyphen);
+    if (!r) return std::nullopt;
+    return replace_all(*r, " - ", " to ");
+  }
   if (t.size() >= 4 && starts_with(t, "mid-")) {
     auto r = date::parse(t.substr(4));
     if (!r) return std::nullopt;
@@ -66,7 +74,8 @@ Answer parse(std::string_view text) {
     return *x + " to " + *y;
   }
   if (is_decade(a) && is_decade(b)) return joined(date::parse(a), " to ", date::parse(b));
-  if (a.size() == 4 && all_digits(a) && !b.empty() && all_digits(b)) {
+  // A year on the left: 1000 to 2099, as a year alone reads ("4928-5000" is two numbers).
+  if (a.size() == 4 && all_digits(a) && *parse_u32(a) >= 1000 && *parse_u32(a) <= 2099 && all_digits(b)) {
     const std::string left = year_to_words(*parse_u32(a));
     if (b.size() == 4) return left + " to " + year_to_words(*parse_u32(b));
     if (auto y = cardinal::parse(b)) return left + " to " + *y;
