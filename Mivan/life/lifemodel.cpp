@@ -7,6 +7,8 @@
 #include "money/moneytext.h"
 #include "money/subscription.h"
 
+#include "app/jsoncodec.h"
+
 #include <QPointer>
 #include <QtConcurrent/QtConcurrent>
 
@@ -45,17 +47,14 @@ QVariantMap expenseValue(const Expense &e)
             {QStringLiteral("amountText"), moneyString(e.amount, e.currency)}};
 }
 
+// A subscription as its stored JSON form (dates in seconds since 1970, the id upper-case), which
+// the money views' subscription cards decode, with its amount written out beside it.
 QVariantMap subscriptionValue(const Subscription &s)
 {
-    return {{QStringLiteral("id"), s.id.toString(QUuid::WithoutBraces)},
-            {QStringLiteral("name"), s.name},
-            {QStringLiteral("amount"), optionalValue(s.amount)},
-            {QStringLiteral("previousAmount"), optionalValue(s.previousAmount)},
-            {QStringLiteral("currency"), s.currency},
-            {QStringLiteral("next"), s.next},
-            {QStringLiteral("period"), periodRaw(s.period)},
-            {QStringLiteral("brand"), optionalValue(s.brand)},
-            {QStringLiteral("amountText"), s.amount ? moneyString(*s.amount, s.currency) : QString()}};
+    const json::Result<QJsonValue> stored = json::toValue(s);
+    QVariantMap value = stored && stored->isObject() ? stored->toObject().toVariantMap() : QVariantMap{};
+    value.insert(QStringLiteral("amountText"), s.amount ? moneyString(*s.amount, s.currency) : QString());
+    return value;
 }
 
 QVariantMap billValue(const Bill &b)

@@ -217,9 +217,19 @@ std::expected<std::optional<ConfirmRequest>, ToolError> AddBill::confirmation(co
     const std::optional<QString> due = stringArg(QStringLiteral("due"), arguments);
     if (!payee || !due)
         return std::unexpected(ToolError{QStringLiteral("Give the payee and the due date.")});
+    // The amount as it would be kept (whole cents, in the currency given, else the home one), so
+    // the user sees what they agree to; a bill without one says only when it is due.
+    Bill asked;
+    asked.amount = wholeCents(numberArg(QStringLiteral("amount"), arguments));
+    if (const std::optional<QString> currency = stringArg(QStringLiteral("currency"), arguments))
+        asked.currency = billCurrencyCode(*currency, *currency);
+    const std::optional<QDateTime> when = parseWhen(due, m_services.time());
+    const QString dueWords = when ? dueText(when) : *due;
     ConfirmRequest request;
     request.title = QStringLiteral("Keep a bill from %1?").arg(*payee);
-    request.detail = QStringLiteral("Due %1; Mivel reminds you before then.").arg(*due);
+    const QString amount = amountText(asked, m_services);
+    request.detail = amount.isEmpty() ? QStringLiteral("Due %1; Mivel reminds you before then.").arg(dueWords)
+                                      : QStringLiteral("%1, due %2; Mivel reminds you before then.").arg(amount, dueWords);
     request.confirmLabel = QStringLiteral("Keep it");
     return request;
 }

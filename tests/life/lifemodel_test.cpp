@@ -124,6 +124,42 @@ TEST_F(LifeModelTest, AReloadFillsTheListsFromTheStores)
     EXPECT_EQ(model->monthValue().value("spent").toDouble(), model->data().month.spent);
 }
 
+// The money views' subscription cards decode what the model hands them as a stored subscription
+// (dates as seconds since 1970): every kept, upcoming and unsure entry comes back whole, so the
+// Subscriptions part draws a card for each.
+TEST_F(LifeModelTest, TheSubscriptionListsReachTheViewsInTheirStoredForm)
+{
+    Subscription kept = subscription("Stream", 9.99, "EUR");
+    kept.brand = QStringLiteral("netflix");
+    kept.note = QStringLiteral("Found in 3 charges");
+    ASSERT_TRUE(stores.subscriptions.upsert(kept).has_value());
+    Subscription yearly = subscription("Cloud", 30, "USD");
+    yearly.period = Subscription::Period::Yearly;
+    ASSERT_TRUE(stores.subscriptions.upsert(yearly).has_value());
+    Subscription unsure = subscription("Gym Roma", 30, "EUR");
+    unsure.amount.reset();
+    ASSERT_TRUE(stores.subscriptions.store().update([&](SubscriptionsKept &k) { k.maybes.push_back(unsure); }).has_value());
+
+    reloadAndWait();
+    const auto decodedAll = [](const QVariantList &values) {
+        std::vector<Subscription> out;
+        for (const QVariant &v : values) {
+            const json::Result<Subscription> s = json::fromValue<Subscription>(QJsonObject::fromVariantMap(v.toMap()));
+            EXPECT_TRUE(s.has_value()) << (s ? "" : s.error().toStdString());
+            if (s)
+                out.push_back(*s);
+        }
+        return out;
+    };
+    ASSERT_EQ(model->data().subscriptions.size(), 2u);
+    EXPECT_EQ(decodedAll(model->subscriptionsValue()), model->data().subscriptions);
+    EXPECT_EQ(decodedAll(model->upcomingValue()), model->data().upcoming);
+    ASSERT_EQ(model->data().maybes.size(), 1u);
+    EXPECT_EQ(decodedAll(model->maybesValue()), model->data().maybes);
+    // The amount stays written out for the rows that show it as text.
+    EXPECT_EQ(model->subscriptionsValue().front().toMap().value("amountText").toString().isEmpty(), false);
+}
+
 TEST_F(LifeModelTest, RecentPaymentsAreNewestFirstAndStable)
 {
     // Payments of the same moment keep the ledger's order; a payment without a source sorts by

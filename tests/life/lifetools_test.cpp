@@ -6,6 +6,7 @@
 #include "agent/tools/toolregistry.h"
 #include "life/lifetools.h"
 #include "money/billtools.h"
+#include "money/moneytext.h"
 
 #include "../agent/tooltestsupport.h"
 #include "lifetestsupport.h"
@@ -112,6 +113,41 @@ TEST(BillTools, MarkingPaidAndKeepingABillAskFirst)
     const ToolReply list = await(registry.run("bills", QJsonObject{}, approving));
     EXPECT_FALSE(list.isError);
     EXPECT_EQ(approving->asked.size(), 1);
+}
+
+// The question before a bill is kept names what would be kept: its payee, its amount in the
+// currency given (else the home one) and its due day; without an amount, only the day.
+TEST(BillTools, KeepingABillAsksWithItsAmount)
+{
+    LifeStores stores;
+    BillToolServices services;
+    services.bills = &stores.bills;
+    services.homeCurrency = [] { return QStringLiteral("EUR"); };
+    services.now = [&] { return stores.now; };
+    ToolCatalogue catalogue;
+    catalogue.addTools([services] { return billTools(services); });
+    const ToolRegistry registry = catalogue.build();
+    const QString due = mediumDateText(QDateTime(QDate(2026, 4, 1), QTime(0, 0)));
+    const struct {
+        QJsonObject arguments;
+        QString detail;
+    } cases[] = {
+        {{{"payee", "Water Co"}, {"due", "2026-04-01"}, {"amount", 84.2}},
+         billAmountText(84.2, "EUR") + ", due " + due + "; Mivel reminds you before then."},
+        {{{"payee", "Water Co"}, {"due", "2026-04-01"}, {"amount", 19.999}, {"currency", "usd"}},
+         billAmountText(20, "USD") + ", due " + due + "; Mivel reminds you before then."},
+        {{{"payee", "Water Co"}, {"due", "2026-04-01"}}, "Due " + due + "; Mivel reminds you before then."},
+    };
+    for (const auto &c : cases) {
+        auto declining = std::make_shared<FakeToolContext>();
+        declining->approve = false;
+        const ToolReply reply = await(registry.run("add_bill", c.arguments, declining));
+        EXPECT_TRUE(reply.isError);
+        ASSERT_EQ(declining->asked.size(), 1);
+        EXPECT_EQ(declining->asked.front().title, "Keep a bill from Water Co?");
+        EXPECT_EQ(declining->asked.front().detail, c.detail);
+    }
+    EXPECT_TRUE(stores.bills.listed().empty());
 }
 
 } // namespace
