@@ -4,6 +4,8 @@
 #include "app/settingsstore.h"
 #include "routines/routines.h"
 
+#include <QDir>
+
 namespace mivel {
 
 QString Anticipations::name(Kind kind)
@@ -44,6 +46,11 @@ QUuid Anticipations::routineID(Kind kind)
     return {};
 }
 
+QString Anticipations::downloadsFolder()
+{
+    return QDir::cleanPath(homeFolder() + QStringLiteral("/Downloads"));
+}
+
 std::optional<Routine> Anticipations::builtRoutine(Kind kind, bool automatic, const Values &values, const QDateTime &now)
 {
     Routine routine;
@@ -70,7 +77,15 @@ std::optional<Routine> Anticipations::builtRoutine(Kind kind, bool automatic, co
             "leave every other file where it is. Then tell me how much room that made.");
         return routine;
     case Kind::Downloads:
-        return std::nullopt;
+        routine.name = QStringLiteral("File new downloads where they belong");
+        routine.trigger = Trigger::fileAdded(downloadsFolder(), {});
+        routine.instruction = QStringLiteral(
+            "New files arrived in my Downloads folder (named below). For each one, look at what it is and at the "
+            "folders where I already keep files like it: an invoice goes next to my other invoices, a contract in "
+            "its client's folder. Move it there only when where it belongs is clear; otherwise leave it where it "
+            "is. Move files, never delete or overwrite anything, and make no new folders. Then tell me where each "
+            "file went, or that it stayed.");
+        return routine;
     }
     return std::nullopt;
 }

@@ -8,15 +8,15 @@
 // While the meetings or disk-space anticipation is on, its routine does the job and the
 // proactive scheduler's own check for it stays silent.
 //
-// The meetings and disk-space anticipations live as routines of the routine store under fixed
-// ids, tagged with their kind's name: "Get me ready before meetings" (before each meeting, the
-// lead of "pro.prepMinutes") and "Make room when the disk is low" (when free space drops below
+// The anticipations live as routines of the routine store under fixed ids, tagged with their
+// kind's name: "Get me ready before meetings" (before each meeting, the lead of
+// "pro.prepMinutes"), "File new downloads where they belong" (when files arrive in ~/Downloads,
+// which the scheduler watches) and "Make room when the disk is low" (when free space drops below
 // "pro.diskAlertGB"). `sync` installs, updates or removes them after the switches:
 //
 //   Anticipations::sync(settings, routines, false, {settings.prepMinutes(), settings.diskAlertGB()}, now);
 //
-// Filing downloads has no file watcher in this build: its routine is neither installed nor
-// touched. Main thread.
+// Main thread.
 
 #include <QDateTime>
 #include <QString>
@@ -60,6 +60,8 @@ public:
 
     // The fixed id of a kind's routine ("0B000000-0000-0000-0000-000000000001" ... "…3").
     [[nodiscard]] static QUuid routineID(Kind kind);
+    // The folder the downloads routine watches: "Downloads" in the home folder.
+    [[nodiscard]] static QString downloadsFolder();
     // The kind's routine as built now; none for a kind this build has no routine for.
     [[nodiscard]] static std::optional<Routine> builtRoutine(Kind kind, bool automatic, const Values &values,
                                                              const QDateTime &now);

@@ -60,7 +60,7 @@ QJsonObject triggerSchema()
                           "(\"monday\"…\"sunday\", \"weekdays\", \"weekends\"); \"every\" with \"minutes\"; \"once\" "
                           "with \"at\" (local ISO time, \"2027-01-05T09:00\"); \"beforeMeeting\" with \"minutes\"; "
                           "\"diskBelow\" with \"gb\"; \"fileAdded\" with \"folder\" (default ~/Downloads) and optional "
-                          "\"extensions\" ([\"pdf\"]); \"wifiJoined\"/\"wifiLeft\" with optional \"network\"; or one of "
+                          "\"extensions\" ([\"pdf\"]); \"appOpened\" with \"app\" (the app's name); \"wifiJoined\"/\"wifiLeft\" with optional \"network\"; or one of "
                           "\"atLaunch\", \"screenUnlocked\", \"screenLocked\", \"wake\", \"displayConnected\", "
                           "\"displayDisconnected\", \"headphonesConnected\", \"powerConnected\", \"onBattery\".");
     o.insert(QStringLiteral("properties"), QJsonObject{{QStringLiteral("kind"), typed("string")}});
@@ -267,7 +267,41 @@ std::optional<qint64> positiveWhole(const QJsonValue &value, qint64 most)
 
 } // namespace
 
-std::expected<Trigger, QString> readTrigger(const QJsonObject &form, const QDateTime &now, const QTimeZone &zone)
+std::expected<DesktopEntry, QString> namedApp(const QList<DesktopEntry> &apps, const QString &text)
+{
+    QString wanted = text.trimmed();
+    if (wanted.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
+        wanted.chop(8);
+    if (wanted.isEmpty())
+        return std::unexpected(QStringLiteral("\"appOpened\" needs \"app\": the app's name, such as \"Firefox\"."));
+    QList<DesktopEntry> shown;
+    for (const DesktopEntry &app : apps)
+        if (!app.noDisplay && !app.name.trimmed().isEmpty())
+            shown << app;
+    for (const DesktopEntry &app : shown)
+        if (app.name.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return app;
+    for (const DesktopEntry &app : shown)
+        if (app.id.compare(wanted, Qt::CaseInsensitive) == 0)
+            return app;
+    QStringList names;
+    std::optional<DesktopEntry> only;
+    for (const DesktopEntry &app : shown)
+        if (app.name.contains(wanted, Qt::CaseInsensitive)) {
+            only = app;
+            names << app.name.trimmed();
+        }
+    if (names.size() == 1)
+        return *only;
+    if (names.isEmpty())
+        return std::unexpected(QStringLiteral("No installed app is called %1.").arg(quoted(wanted)));
+    names.sort(Qt::CaseInsensitive);
+    return std::unexpected(QStringLiteral("Several apps match %1: %2. Say which.")
+                               .arg(quoted(wanted), names.mid(0, 5).join(QStringLiteral(", "))));
+}
+
+std::expected<Trigger, QString> readTrigger(const QJsonObject &form, const QDateTime &now, const QTimeZone &zone,
+                                            const InstalledApps &apps)
 {
     const QString kind = form.value(QStringLiteral("kind")).toString().trimmed();
     using K = Trigger::Kind;
@@ -339,8 +373,16 @@ std::expected<Trigger, QString> readTrigger(const QJsonObject &form, const QDate
         }
         return Trigger::fileAdded(QDir::cleanPath(place.absoluteFilePath()), extensions);
     }
-    if (kind == QLatin1String("appOpened"))
-        return std::unexpected(QStringLiteral("Automations can't start when an app opens yet."));
+    if (kind == QLatin1String("appOpened")) {
+        if (!apps)
+            return std::unexpected(QStringLiteral(
+                "This desktop doesn't say which app is in front, so an automation can't start when an app opens."));
+        const QJsonValue given = form.value(QStringLiteral("app"));
+        auto app = namedApp(apps(), given.isString() ? given.toString() : QString());
+        if (!app)
+            return std::unexpected(app.error());
+        return Trigger::appOpened(app->id, app->name.trimmed());
+    }
     for (K plain : {K::AtLaunch, K::ScreenUnlocked, K::ScreenLocked, K::Wake, K::DisplayConnected,
                     K::DisplayDisconnected, K::HeadphonesConnected, K::PowerConnected, K::OnBattery})
         if (kind == triggerKey(plain))
@@ -476,7 +518,7 @@ private:
             return std::unexpected(ToolError{
                 QStringLiteral("There's already an automation called %1: change it with change_automation.").arg(quoted(*name))});
         const QJsonObject form = arguments.value(QStringLiteral("trigger")).toObject();
-        auto trigger = readTrigger(form, m_s.clock(), m_s.zone);
+        auto trigger = readTrigger(form, m_s.clock(), m_s.zone, m_s.installedApps);
         if (!trigger)
             return std::unexpected(ToolError{trigger.error()});
         Routine r;
@@ -606,7 +648,8 @@ private:
             after.name = *newName;
         }
         if (arguments.contains(QStringLiteral("trigger"))) {
-            auto trigger = readTrigger(arguments.value(QStringLiteral("trigger")).toObject(), m_s.clock(), m_s.zone);
+            auto trigger = readTrigger(arguments.value(QStringLiteral("trigger")).toObject(), m_s.clock(), m_s.zone,
+                                       m_s.installedApps);
             if (!trigger)
                 return std::unexpected(ToolError{trigger.error()});
             after.trigger = *trigger;

@@ -14,8 +14,10 @@
 //
 //   {"kind": "fileAdded", "folder": "~/Downloads", "extensions": ["pdf"]}
 //
-// A kind that nothing starts yet (an app opened) is refused in words, so an automation the user
-// is told about can run. Creating and deleting ask first; what they change
+//   {"kind": "appOpened", "app": "Firefox"}   (an installed app, by name or desktop-file id)
+//
+// An app trigger where nothing tells which app is in front (no installed apps handed in) is
+// refused in words, so an automation the user is told about can run. Creating and deleting ask first; what they change
 // is written to the undo journal as records of the "automations" and "modes" stores, which
 // `restoreAutomation` and `restoreMode` put back. Mivel's own automations (built in, switched in
 // Settings › Suggestions) are listed but neither changed nor deleted here.
@@ -24,6 +26,7 @@
 
 #include "agent/tools/mivantool.h"
 #include "app/undojournal.h"
+#include "platform/desktopentries.h"
 #include "routines/routine.h"
 
 #include <QDateTime>
@@ -39,6 +42,10 @@ namespace mivel {
 class ModeStore;
 class Routines;
 
+// The installed applications, for an app trigger; empty: no app triggers. Called on the tool's
+// thread.
+using InstalledApps = std::function<QList<DesktopEntry>()>;
+
 struct AutomationToolServices {
     Routines *routines = nullptr; // none: no automation tools
     QPointer<ModeStore> modes;    // none: no mode tools, and automations name no mode
@@ -47,6 +54,7 @@ struct AutomationToolServices {
     std::function<bool(const Routine &routine, const QString &reason)> start;
     // Whether a tool of that name is registered (the steps a mode may take).
     std::function<bool(const QString &name)> knownTool;
+    InstalledApps installedApps;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     QTimeZone zone = QTimeZone::systemTimeZone();
     QLocale locale;
@@ -62,8 +70,13 @@ inline constexpr auto kModeUndoStore = "modes";
 
 // The model's trigger form read into a trigger, or what is wrong with it in words for the model.
 // `now` and `zone` read a one-off time without an offset, which must lie ahead.
+// `apps` finds the app of an app trigger (none: app triggers are refused).
 [[nodiscard]] std::expected<Trigger, QString> readTrigger(const QJsonObject &form, const QDateTime &now,
-                                                          const QTimeZone &zone);
+                                                          const QTimeZone &zone, const InstalledApps &apps = {});
+// The installed app `text` names: its name in any letter case, else its desktop-file id, else
+// the only one whose name contains it; apps kept out of menus are left out. What is wrong in
+// words otherwise.
+[[nodiscard]] std::expected<DesktopEntry, QString> namedApp(const QList<DesktopEntry> &apps, const QString &text);
 
 // Puts back a routine or a mode as an undo record holds it: the record's "before" written back
 // in place, or, without one (the change added it), the entry taken out again.

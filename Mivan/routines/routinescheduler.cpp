@@ -1,8 +1,13 @@
 #include "routines/routinescheduler.h"
 
+#include "platform/procfs.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +65,7 @@ void RoutineScheduler::start()
         return;
     m_started = true;
     const QDateTime now = m_parts.clock();
+    m_startedAt = now;
     for (const Routine &routine : m_parts.routines.routines())
         if (routine.enabled && routine.trigger.kind == Trigger::Kind::AtLaunch)
             fire(routine, whenText(routine.trigger, now, Calendar{m_parts.zone, m_parts.locale}), now);
@@ -73,6 +79,59 @@ void RoutineScheduler::start()
         });
         m_parts.events->start();
     }
+    if (m_parts.activations && m_parts.front)
+        connect(m_parts.activations, &AppActivationWatch::activated, this, [this] {
+            // Only while an app routine is on is the app in front read at all.
+            const QList<Routine> routines = m_parts.routines.routines();
+            if (std::none_of(routines.cbegin(), routines.cend(), [](const Routine &r) {
+                    return r.enabled && r.trigger.kind == Trigger::Kind::AppOpened;
+                }))
+                return;
+            if (m_readingFront) {
+                m_frontAgain = true;
+                return;
+            }
+            m_readingFront = true;
+            QCoro::connect(readFront(), this, [] {});
+        });
+}
+
+QCoro::Task<void> RoutineScheduler::readFront()
+{
+    QPointer<RoutineScheduler> self(this);
+    Front front = m_parts.front;
+    for (;;) {
+        QCoro::Task<std::optional<FrontProcess>> reading = front();
+        const std::optional<FrontProcess> app = co_await std::move(reading);
+        if (!self)
+            co_return;
+        if (app)
+            onAppActivated(*app);
+        if (!m_frontAgain)
+            break;
+        m_frontAgain = false;
+    }
+    m_readingFront = false;
+}
+
+void RoutineScheduler::onAppActivated(const FrontProcess &front)
+{
+    if (!m_startedAt || !front.started || front.pid <= 0)
+        return;
+    const QString key = QString::number(front.pid) + QLatin1Char('@') + QString::number(front.started->toSecsSinceEpoch());
+    if (m_frontSeen.contains(key))
+        return;
+    if (m_frontSeen.size() >= 4096)
+        m_frontSeen.clear();
+    m_frontSeen.insert(key);
+    // Open before the scheduler started: it was already open, not opened now.
+    if (front.started->secsTo(*m_startedAt) > kStartSlackSeconds)
+        return;
+    const QDateTime now = m_parts.clock();
+    for (const Routine &routine : m_parts.routines.routines())
+        if (routine.enabled && routine.trigger.kind == Trigger::Kind::AppOpened
+            && sameApp(routine.trigger, front.appId, front.name))
+            fire(routine, whenText(routine.trigger, now, Calendar{m_parts.zone, m_parts.locale}), now);
 }
 
 std::optional<QDateTime> RoutineScheduler::since(const Routine &routine) const
@@ -294,6 +353,37 @@ void RoutineScheduler::fire(const Routine &routine, const QString &reason, const
     m_fired.insert(routine.id, now);
     if (m_parts.enqueue)
         m_parts.enqueue(routine, reason);
+}
+
+std::optional<QDateTime> processStarted(qint32 pid, const QString &procRoot)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    QFile statFile(procRoot + QStringLiteral("/%1/stat").arg(pid));
+    QFile kernelFile(procRoot + QStringLiteral("/stat"));
+    if (!statFile.open(QIODevice::ReadOnly) || !kernelFile.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const std::optional<ProcStat> stat = parseProcStat(statFile.read(4096));
+    const KernelStat kernel = parseKernelStat(kernelFile.read(1 << 20));
+    const long hz = sysconf(_SC_CLK_TCK);
+    if (!stat || kernel.bootTime <= 0 || hz <= 0)
+        return std::nullopt;
+    const qint64 ms = kernel.bootTime * 1000 + qint64(stat->startTime * 1000 / std::uint64_t(hz));
+    return QDateTime::fromMSecsSinceEpoch(ms);
+}
+
+bool sameApp(const Trigger &trigger, const QString &appId, const QString &name)
+{
+    const auto bare = [](QString id) {
+        id = id.trimmed();
+        if (id.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
+            id.chop(8);
+        return id;
+    };
+    const QString wanted = bare(trigger.bundleID);
+    if (!wanted.isEmpty())
+        return wanted.compare(bare(appId), Qt::CaseInsensitive) == 0;
+    return !trigger.name.trimmed().isEmpty() && trigger.name.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace mivel

@@ -9,13 +9,16 @@
 // power) start the routines waiting for them. A free-space routine starts when the disk's free
 // space is below its mark (looked at every few minutes, at most one start a day); a
 // before-meeting routine starts its lead before each meeting of the calendar, once a meeting.
-// Disabled routines never start.
+// An app routine starts when its app opens: the first time a process of that app comes to the
+// front, when the process started after the scheduler did (an app already open at the start, or
+// switched back to, doesn't open it again). Disabled routines never start.
 //
 //   RoutineScheduler scheduler({routines, [&](const Routine &r, const QString &why) { runner.enqueue(r, why); }});
 //   scheduler.start();
 //
 // The scheduler only decides; the runner runs and stamps the routine's last run. Main thread.
 
+#include "platform/appactivationwatch.h"
 #include "platform/contextevents.h"
 #include "platform/inotifywatcher.h"
 #include "routines/routines.h"
@@ -54,6 +57,16 @@ public:
     // The meetings due at `now` with a lead of `leadMinutes` (starting at most that far ahead,
     // or less than a minute ago); none without a calendar.
     using Meetings = std::function<QCoro::Task<std::optional<QList<Meeting>>>(QDateTime now, int leadMinutes)>;
+    // The app in front: its desktop-file id (empty when it has none), its name, its process and
+    // when that process started (none when that can't be read).
+    struct FrontProcess {
+        QString appId;
+        QString name;
+        qint32 pid = 0;
+        std::optional<QDateTime> started;
+    };
+    // None when no app (or this one) is in front.
+    using Front = std::function<QCoro::Task<std::optional<FrontProcess>>()>;
     struct Parts {
         Routines &routines;
         Enqueue enqueue;
@@ -66,6 +79,10 @@ public:
         // Watch the folders of the routines waiting for files (inotify) once started; off, the
         // files reach onFilesAdded only from whoever calls it.
         bool watchFiles = true;
+        // Says when another window comes to the front, and which app that is; either none: app
+        // routines never start.
+        AppActivationWatch *activations = nullptr;
+        Front front = {};
     };
 
     explicit RoutineScheduler(Parts parts, QObject *parent = nullptr);
@@ -83,6 +100,9 @@ public:
     // its kinds directly in their folder starts once for them, named with them. Hidden files and
     // downloads still under way (".part", ".crdownload", ...) don't count.
     void onFilesAdded(const QStringList &paths);
+    // An app came to the front: the routines waiting for it start when this process of it hasn't
+    // been in front before and started after the scheduler did.
+    void onAppActivated(const FrontProcess &front);
     // The folders watched for the file routines now.
     [[nodiscard]] QStringList watchedFolders() const { return m_watchedFolders; }
 
@@ -98,6 +118,9 @@ public:
     // at most once in kDiskRestSeconds.
     static constexpr int kDiskLookSeconds = 300;
     static constexpr int kDiskRestSeconds = 86400;
+    // A process that started this long before the scheduler still counts as opened after it (the
+    // clocks of the kernel and of Qt differ by a little).
+    static constexpr int kStartSlackSeconds = 2;
     // Lead times beyond a day are read as a day.
     static constexpr int kLongestLeadMinutes = 1440;
 
@@ -109,6 +132,7 @@ private:
     void watchFileFolders(const QList<Routine> &routines);
     QCoro::Task<void> readDisk(QDateTime now);
     QCoro::Task<void> readMeetings(QDateTime now, int leadMinutes);
+    QCoro::Task<void> readFront();
 
     Parts m_parts;
     QTimer m_timer;
@@ -125,6 +149,18 @@ private:
     // The file routines' folders and their watch, made again when the folders change.
     QStringList m_watchedFolders;
     std::unique_ptr<InotifyWatcher> m_fileWatch;
+    // When start() ran, and the app processes already seen in front (pid and start).
+    std::optional<QDateTime> m_startedAt;
+    QSet<QString> m_frontSeen;
+    bool m_readingFront = false;
+    bool m_frontAgain = false;
 };
+
+// When process `pid` started, read from "<procRoot>/<pid>/stat" and "<procRoot>/stat" (the
+// boot time); none when either can't be read.
+[[nodiscard]] std::optional<QDateTime> processStarted(qint32 pid, const QString &procRoot = QStringLiteral("/proc"));
+// Whether an app in front is the one an app trigger names: by desktop-file id (any letter case,
+// ".desktop" or not), or by name when the trigger has no id.
+[[nodiscard]] bool sameApp(const Trigger &trigger, const QString &appId, const QString &name);
 
 } // namespace mivel

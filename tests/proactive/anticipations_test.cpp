@@ -8,6 +8,7 @@
 #include "brief/anticipations.h"
 #include "routines/routinestore.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ TEST_F(Builtins, InstalledByDefaultAndWrittenOnlyWhenTheyChange)
     saves = 0;
 
     sync();
-    EXPECT_EQ(ids(), (QList<QUuid>{mine.id, kMeetings, kDisk})) << "downloads has no routine in this build";
+    EXPECT_EQ(ids(), (QList<QUuid>{mine.id, kMeetings, kDisk})) << "filing downloads is off by default";
     const Routine meetings = *stored(kMeetings);
     EXPECT_EQ(meetings.trigger, Trigger::beforeMeeting(5));
     EXPECT_EQ(meetings.approval, Approval::Ask);
@@ -112,29 +113,49 @@ TEST_F(Builtins, WhatTheUserChangedStaysUnlessTheLevelChanges)
 
 TEST_F(Builtins, SwitchesOffAndTheLevelOffTakeThemOut)
 {
-    Routine downloads;
-    downloads.id = kDownloads;
-    downloads.name = QStringLiteral("File downloads");
-    downloads.trigger = Trigger::every(30);
-    downloads.created = now;
-    ASSERT_TRUE(store.upsert(downloads));
+    Routine mine;
+    mine.id = QUuid::createUuid();
+    mine.name = QStringLiteral("Mine");
+    mine.trigger = Trigger::every(30);
+    mine.created = now;
+    ASSERT_TRUE(store.upsert(mine));
     settings.setValue(Anticipations::key(Anticipations::Kind::Downloads), true);
     sync();
-    EXPECT_EQ(ids(), (QList<QUuid>{kDownloads, kMeetings, kDisk}));
+    EXPECT_EQ(ids(), (QList<QUuid>{mine.id, kMeetings, kDownloads, kDisk}));
 
     Anticipations::setOn(settings, Anticipations::Kind::Meetings, false);
     sync();
-    EXPECT_EQ(ids(), (QList<QUuid>{kDownloads, kDisk}));
+    EXPECT_EQ(ids(), (QList<QUuid>{mine.id, kDownloads, kDisk}));
 
     settings.setValue(QStringLiteral("pro.autonomy"), QStringLiteral("off"));
     sync(true);
-    EXPECT_EQ(ids(), QList<QUuid>{kDownloads}) << "only what this build doesn't keep stays";
+    EXPECT_EQ(ids(), QList<QUuid>{mine.id}) << "only the user's own stays";
     EXPECT_EQ(RoutineStore(folder.path()).routines().size(), 1) << "taken out of the file too";
 
     settings.setValue(QStringLiteral("pro.autonomy"), QStringLiteral("ask"));
     Anticipations::setOn(settings, Anticipations::Kind::Meetings, true);
     sync(true);
-    EXPECT_EQ(ids(), (QList<QUuid>{kDownloads, kMeetings, kDisk}));
+    EXPECT_EQ(ids(), (QList<QUuid>{mine.id, kMeetings, kDownloads, kDisk}));
+}
+
+// Filing downloads, switched on, is a routine waiting for any file that lands in ~/Downloads,
+// asking before it moves anything (unless on Autopilot); switched off again, it goes.
+TEST_F(Builtins, FilingDownloadsWaitsForNewFilesInDownloads)
+{
+    Anticipations::setOn(settings, Anticipations::Kind::Downloads, true);
+    sync();
+    const std::optional<Routine> downloads = stored(kDownloads);
+    ASSERT_TRUE(downloads);
+    EXPECT_EQ(downloads->name, QStringLiteral("File new downloads where they belong"));
+    EXPECT_EQ(downloads->trigger, Trigger::fileAdded(QDir::homePath() + QStringLiteral("/Downloads"), {}));
+    EXPECT_EQ(downloads->approval, Approval::Ask);
+    EXPECT_EQ(downloads->builtIn, std::optional<QString>(QStringLiteral("downloads")));
+    EXPECT_TRUE(downloads->instruction.contains(QStringLiteral("never delete")));
+    EXPECT_EQ(RoutineStore(folder.path()).routines(), store.routines()) << "kept in the file";
+
+    Anticipations::setOn(settings, Anticipations::Kind::Downloads, false);
+    sync();
+    EXPECT_FALSE(stored(kDownloads));
 }
 
 TEST(AnticipationKeys, WhichSettingsCallForASync)

@@ -120,7 +120,8 @@ TEST(AutomationTrigger, TheModelsFormReadsAsTheTriggerItMeans)
         {R"({"kind":"wifiLeft"})", Trigger::wifiLeft(QString())},
         {R"({"kind":"screenUnlocked"})", Trigger::plain(Trigger::Kind::ScreenUnlocked)},
         {R"({"kind":"onBattery"})", Trigger::plain(Trigger::Kind::OnBattery)},
-        // Nothing starts this yet: the user would be told of an automation that never runs.
+        // Without the installed apps nothing could start it: the user would be told of an
+        // automation that never runs.
         {R"({"kind":"appOpened","app":"firefox"})", std::nullopt},
         {R"({"kind":"fileAdded","folder":"/no/such/folder"})", std::nullopt},
         {R"({"kind":"fileAdded","extensions":["../x"]})", std::nullopt},
@@ -150,6 +151,53 @@ TEST(AutomationTrigger, AFileTriggerIsAFolderOfTheUsersWithItsKinds)
     ASSERT_TRUE(tilde);
     EXPECT_EQ(tilde->folder, homeFolder() + QStringLiteral("/Downloads"));
     EXPECT_EQ(tilde->extensions, QStringList{QStringLiteral("png")});
+}
+
+// An app trigger names an installed app (not one kept out of menus) by its name, its id or the
+// one name holding the words; without the installed apps (no desktop to say which app is in
+// front) it is refused.
+TEST(AutomationTrigger, AnAppTriggerNamesOneInstalledApp)
+{
+    const auto entry = [](const char *id, const char *name, bool hidden = false) {
+        DesktopEntry e;
+        e.id = QString::fromUtf8(id);
+        e.name = QString::fromUtf8(name);
+        e.noDisplay = hidden;
+        return e;
+    };
+    const QList<DesktopEntry> apps{entry("firefox-esr", "Firefox ESR"), entry("org.gnome.TextEditor", "Text Editor"),
+                                   entry("org.gnome.Calculator", "Calculator"), entry("calc-helper", "Calculator Helper", true),
+                                   entry("org.gnome.Terminal", "Terminal"), entry("xterm", "XTerm")};
+    const InstalledApps installed = [apps] { return apps; };
+    struct Case {
+        const char *app;
+        std::optional<Trigger> expected;
+    };
+    const Case cases[] = {
+        {"firefox esr", Trigger::appOpened(QStringLiteral("firefox-esr"), QStringLiteral("Firefox ESR"))},
+        {"org.gnome.TextEditor.desktop", Trigger::appOpened(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor"))},
+        {"firefox", Trigger::appOpened(QStringLiteral("firefox-esr"), QStringLiteral("Firefox ESR"))},
+        {"calculator", Trigger::appOpened(QStringLiteral("org.gnome.Calculator"), QStringLiteral("Calculator"))},
+        {"Helper", std::nullopt},
+        {"term", std::nullopt},
+        {"Photoshop", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.app);
+        QJsonObject form{{QStringLiteral("kind"), QStringLiteral("appOpened")}, {QStringLiteral("app"), QString::fromUtf8(c.app)}};
+        const auto read = readTrigger(form, kNow, kRome, installed);
+        if (c.expected) {
+            ASSERT_TRUE(read) << read.error().toStdString();
+            EXPECT_EQ(*read, *c.expected);
+        } else {
+            ASSERT_FALSE(read);
+            EXPECT_FALSE(read.error().isEmpty());
+        }
+    }
+    EXPECT_EQ(readTrigger(object(R"({"kind":"appOpened","app":"term"})"), kNow, kRome, installed).error(),
+              QStringLiteral("Several apps match \u201cterm\u201d: Terminal, XTerm. Say which."));
+    EXPECT_FALSE(readTrigger(object(R"({"kind":"appOpened","app":"Firefox ESR"})"), kNow, kRome)) << "no apps handed in";
 }
 
 TEST_F(AutomationTools, CreatingAsksFirstStoresItAndUndoTakesItOut)

@@ -4,12 +4,14 @@
 // a routine made after today's time waits for tomorrow; disabled routines; the launch and the
 // context events with their network names; free space below a routine's mark (once a day, read
 // every few minutes) and the meetings of the calendar (once each, at each routine's own lead).
+#include "platform/fakeappactivationwatch.h"
 #include "platform/fakecontextevents.h"
 #include "routines/routinescheduler.h"
 #include "routines/routinestore.h"
 #include "support/wait.h"
 #include "support/zone.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <unistd.h>
 
 using namespace mivel;
 
@@ -39,6 +43,11 @@ Routine routine(const char *name, Trigger trigger, QDateTime created, std::optio
     r.created = std::move(created);
     r.lastRun = std::move(lastRun);
     return r;
+}
+
+QCoro::Task<std::optional<RoutineScheduler::FrontProcess>> readFront(std::optional<RoutineScheduler::FrontProcess> *front)
+{
+    co_return *front;
 }
 
 QCoro::Task<std::optional<qint64>> readFree(std::optional<qint64> *bytes, int *reads)
@@ -83,6 +92,8 @@ protected:
         parts.events = &events;
         parts.freeSpace = [this] { return readFree(&freeBytes, &diskReads); };
         parts.meetings = [this](QDateTime at, int lead) { return readMeetings(&meetings, &leads, at, lead); };
+        parts.activations = &activations;
+        parts.front = [this] { return readFront(&front); };
         scheduler = std::make_unique<RoutineScheduler>(std::move(parts));
     }
     // Looks at every moment in order.
@@ -98,6 +109,8 @@ protected:
 
     RoutineStore store{std::nullopt};
     FakeContextEvents events;
+    FakeAppActivationWatch activations;
+    std::optional<RoutineScheduler::FrontProcess> front;
     std::unique_ptr<RoutineScheduler> scheduler;
     QDateTime now;
     QStringList fired, reasons;
@@ -289,4 +302,84 @@ TEST_F(Scheduling, ItWatchesTheFileRoutinesFolders)
     ASSERT_TRUE(store.upsert(r));
     scheduler->check(now);
     EXPECT_TRUE(scheduler->watchedFolders().isEmpty());
+}
+
+// An app routine starts the first time a process of its app comes to the front, when that
+// process started after the scheduler did: an app already open at the start, switching back to
+// it, another app and a disabled routine start nothing; a new process of the app (a pid used
+// again included) starts it again. Routines name their app by desktop-file id, or by name.
+TEST_F(Scheduling, AnAppOpeningStartsItsRoutineOnce)
+{
+    ASSERT_TRUE(store.upsert(routine("Tabs", Trigger::appOpened(QStringLiteral("firefox-esr"), QStringLiteral("Firefox ESR")),
+                                     rome(2026, 6, 1, 0, 0))));
+    ASSERT_TRUE(store.upsert(routine("Notes", Trigger::appOpened(QString(), QStringLiteral("Text Editor")),
+                                     rome(2026, 6, 1, 0, 0))));
+    Routine off = routine("Off", Trigger::appOpened(QStringLiteral("firefox-esr"), QStringLiteral("Firefox ESR")),
+                          rome(2026, 6, 1, 0, 0));
+    off.enabled = false;
+    ASSERT_TRUE(store.upsert(off));
+    const QDateTime start = rome(2026, 6, 15, 9, 0);
+    now = start;
+    scheduler->start();
+    const auto show = [&](const char *id, const char *name, qint32 pid, std::optional<QDateTime> started) {
+        fired.clear();
+        reasons.clear();
+        front = RoutineScheduler::FrontProcess{QString::fromUtf8(id), QString::fromUtf8(name), pid, started};
+        activations.activate();
+        // The front app is read as a task; let it finish.
+        QCoreApplication::processEvents();
+        return fired;
+    };
+
+    EXPECT_TRUE(show("firefox-esr", "Firefox ESR", 100, start.addSecs(-3600)).isEmpty()) << "open before the start";
+    now = start.addSecs(60);
+    EXPECT_EQ(show("firefox-esr", "Firefox ESR", 200, start.addSecs(50)), QStringList{QStringLiteral("Tabs")});
+    EXPECT_EQ(reasons, QStringList{QStringLiteral("When Firefox ESR opens")});
+    EXPECT_TRUE(show("org.gnome.Nautilus", "Files", 300, start.addSecs(55)).isEmpty()) << "another app";
+    EXPECT_TRUE(show("firefox-esr", "Firefox ESR", 200, start.addSecs(50)).isEmpty()) << "switched back to";
+    EXPECT_EQ(show("firefox-esr.desktop", "Firefox", 200, start.addSecs(900)), QStringList{QStringLiteral("Tabs")})
+        << "a new process with a pid used before, its id with \".desktop\"";
+    EXPECT_EQ(show("org.gnome.TextEditor", "text editor", 400, start.addSecs(901)), QStringList{QStringLiteral("Notes")});
+    EXPECT_TRUE(show("firefox-esr", "Firefox ESR", 500, std::nullopt).isEmpty()) << "no start time: can't tell";
+}
+
+TEST(AppTriggers, TheAppInFrontIsTheTriggersByIdElseByName)
+{
+    struct Case {
+        Trigger trigger;
+        const char *id;
+        const char *name;
+        bool same;
+    };
+    const QList<Case> cases{
+        {Trigger::appOpened(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")), "org.gnome.texteditor", "x", true},
+        {Trigger::appOpened(QStringLiteral("org.gnome.TextEditor.desktop"), QString()), "org.gnome.TextEditor", "", true},
+        {Trigger::appOpened(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")), "gedit", "Text Editor", false},
+        {Trigger::appOpened(QString(), QStringLiteral(" Text Editor ")), "", "text editor", true},
+        {Trigger::appOpened(QString(), QString()), "", "", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sameApp(c.trigger, QString::fromUtf8(c.id), QString::fromUtf8(c.name)), c.same)
+            << c.trigger.bundleID.toStdString() << " / " << c.trigger.name.toStdString() << " against " << c.id;
+}
+
+// A process's start, from its stat line and the kernel's boot time (a comm with spaces and ")").
+TEST(AppTriggers, AProcessStartIsItsTicksAfterBoot)
+{
+    QTemporaryDir proc;
+    ASSERT_TRUE(QDir(proc.path()).mkpath(QStringLiteral("4242")));
+    const auto write = [&](const QString &name, const QByteArray &text) {
+        QFile file(proc.path() + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    const long hz = sysconf(_SC_CLK_TCK);
+    write(QStringLiteral("stat"), "cpu  1 2 3 4\nbtime 1781600000\nprocesses 9\n");
+    write(QStringLiteral("4242/stat"), "4242 (my (odd) app) S 1 4242 4242 0 -1 4194304 0 0 0 0 5 6 0 0 20 0 1 0 "
+                                          + QByteArray::number(qint64(hz) * 90 + hz / 2) + " 0 0\n");
+    EXPECT_EQ(processStarted(4242, proc.path()), QDateTime::fromMSecsSinceEpoch(1781600090500));
+    EXPECT_EQ(processStarted(4243, proc.path()), std::nullopt) << "no such process";
+    write(QStringLiteral("stat"), "cpu  1 2 3 4\n");
+    EXPECT_EQ(processStarted(4242, proc.path()), std::nullopt) << "no boot time";
+    EXPECT_TRUE(processStarted(qint32(QCoreApplication::applicationPid())).has_value()) << "this process, in /proc";
 }
