@@ -18,6 +18,7 @@ AutonomySection::AutonomySection(SettingsStore &settings, QObject *parent)
                 Anticipations::setOn(m_settings, Anticipations::Kind::Meetings, on);
         }
         if (key == QLatin1String(kKey) || key == Anticipations::key(Anticipations::Kind::Meetings)
+            || key == Anticipations::key(Anticipations::Kind::Downloads)
             || key == Anticipations::key(Anticipations::Kind::DiskSpace))
             Q_EMIT changed();
     });
@@ -60,6 +61,16 @@ bool AutonomySection::meetings() const
 void AutonomySection::setMeetings(bool on)
 {
     Anticipations::setOn(m_settings, Anticipations::Kind::Meetings, on);
+}
+
+bool AutonomySection::downloads() const
+{
+    return Anticipations::isOn(m_settings, Anticipations::Kind::Downloads);
+}
+
+void AutonomySection::setDownloads(bool on)
+{
+    Anticipations::setOn(m_settings, Anticipations::Kind::Downloads, on);
 }
 
 bool AutonomySection::diskSpace() const

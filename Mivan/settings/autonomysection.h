@@ -3,7 +3,7 @@
 // The Suggestions tab's "Mivel acts on its own": how far the assistant may act without asking
 // ("pro.autonomy": "act", "ask" or "off"; "ask" when unset). The chat reads it: on "act" its
 // changes run without a confirm step (each with Undo). Below it, while the level isn't "off",
-// the switches of the built-in anticipations whose jobs this build does ("pro.ant.meetings",
+// the switches of the built-in anticipations ("pro.ant.meetings", "pro.ant.downloads",
 // "pro.ant.diskSpace", brief/anticipations.h): while one is on, the scheduler's own meeting
 // brief or disk warning stays silent.
 
@@ -20,6 +20,7 @@ class AutonomySection : public QObject
     Q_PROPERTY(int levelIndex READ levelIndex NOTIFY changed)
     Q_PROPERTY(QStringList labels READ labels CONSTANT)
     Q_PROPERTY(bool meetings READ meetings WRITE setMeetings NOTIFY changed)
+    Q_PROPERTY(bool downloads READ downloads WRITE setDownloads NOTIFY changed)
     Q_PROPERTY(bool diskSpace READ diskSpace WRITE setDiskSpace NOTIFY changed)
 
 public:
@@ -35,6 +36,8 @@ public:
     Q_INVOKABLE void setLevelIndex(int index);
     [[nodiscard]] bool meetings() const;
     void setMeetings(bool on);
+    [[nodiscard]] bool downloads() const;
+    void setDownloads(bool on);
     [[nodiscard]] bool diskSpace() const;
     void setDiskSpace(bool on);
 

@@ -305,6 +305,14 @@ TEST(SettingsWindow, EachAreasSectionShowsBelowTheSuggestionsTabsOwn)
     ASSERT_NE(window.window(), nullptr) << window.problem().toStdString();
     EXPECT_EQ(window.shownTabs(), QList<SettingsTab>{SettingsTab::Suggestions});
     EXPECT_NE(find(window.window(), "autonomy"), nullptr);
+    // Filing downloads: off at first, its switch writes its key (which the built-in routine follows).
+    auto *downloads = qobject_cast<QQuickItem *>(find(window.window(), "anticipateDownloads"));
+    ASSERT_NE(downloads, nullptr);
+    EXPECT_TRUE(downloads->isVisible());
+    EXPECT_FALSE(downloads->property("checked").toBool());
+    QMetaObject::invokeMethod(downloads, "toggled", Q_ARG(bool, true));
+    EXPECT_EQ(settings.object("pro.ant.downloads"), QVariant(true));
+    EXPECT_TRUE(downloads->property("checked").toBool());
     QList<double> tops;
     for (const char *name : {"firstSection", "secondSection"}) {
         auto *section = qobject_cast<QQuickItem *>(find(window.window(), name));

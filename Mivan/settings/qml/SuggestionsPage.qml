@@ -33,6 +33,14 @@ SettingsPage {
         // Meeting briefs have one switch, "Brief me before meetings" under Meetings below; the
         // built-in meeting routine follows it.
         SwitchRow {
+            objectName: "anticipateDownloads"
+            visible: suggestionsPage.autonomy !== null && suggestionsPage.autonomy.levelIndex !== 2
+            title: "File new downloads where they belong"
+            detail: "Invoices next to your invoices, a contract in its client's folder. Only when it's clear; Undo puts it back."
+            checked: suggestionsPage.autonomy ? suggestionsPage.autonomy.downloads : false
+            onToggled: on => suggestionsPage.autonomy.downloads = on
+        }
+        SwitchRow {
             objectName: "anticipateDiskSpace"
             visible: suggestionsPage.autonomy !== null && suggestionsPage.autonomy.levelIndex !== 2
             title: "Make room when the disk is low"
