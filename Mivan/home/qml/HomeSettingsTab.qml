@@ -95,6 +95,15 @@ ColumnLayout {
                 onTextEdited: page.section.wifi = text
             }
         }
+        Label {
+            objectName: "wifiProblem"
+            visible: page.on && text.length > 0
+            text: page.section ? page.section.wifiProblem : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Theme.orange
+            Layout.fillWidth: true
+        }
     }
 
     Section {

@@ -36,6 +36,12 @@ void HomeSettingsSection::setWifi(const QString &wifi)
         return;
     m_wifi = wifi;
     const QString kept = keptWifiName(wifi);
+    if (kept.toUtf8().size() > kLongestWifiBytes) {
+        m_wifiProblem = QStringLiteral("A Wi-Fi name is at most 32 bytes, so it wasn't kept.");
+        Q_EMIT changed();
+        return;
+    }
+    m_wifiProblem.clear();
     if (m_settings.stringValue(QString::fromLatin1(kWifiKey)) != kept || !m_settings.contains(QString::fromLatin1(kWifiKey)))
         m_settings.setValue(QString::fromLatin1(kWifiKey), kept);
     Q_EMIT changed();

@@ -2,7 +2,7 @@
 
 // The Home tab of the settings window: the Home switch ("home.enabled", which the hub, the home
 // tools and the refresh read), the home Wi-Fi name ("home.wifi", kept without spaces and tabs at
-// its ends), the home shortcuts that get a pill on the home page ("home.shortcuts", in the order
+// its ends, at most 32 bytes), the home shortcuts that get a pill on the home page ("home.shortcuts", in the order
 // they were switched on), the home test with an optional Matter pairing code and the report it
 // writes, and a look at what answers on the network. It talks to no device itself: listing the
 // shortcuts, the test and the scan are the home engine's, handed in as `Services`.
@@ -28,6 +28,7 @@ class HomeSettingsSection : public QObject
     Q_OBJECT
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY changed)
     Q_PROPERTY(QString wifi READ wifi WRITE setWifi NOTIFY changed)
+    Q_PROPERTY(QString wifiProblem READ wifiProblem NOTIFY changed)
     Q_PROPERTY(QVariantList shortcuts READ shortcutRows NOTIFY changed)
     Q_PROPERTY(bool listed READ listed NOTIFY changed)
     Q_PROPERTY(QString matterCode READ matterCode WRITE setMatterCode NOTIFY changed)
@@ -43,6 +44,8 @@ class HomeSettingsSection : public QObject
 public:
     static constexpr auto kWifiKey = "home.wifi";
     static constexpr auto kShortcutsKey = "home.shortcuts";
+    // A network's name (its SSID) is at most 32 bytes.
+    static constexpr qsizetype kLongestWifiBytes = 32;
 
     struct Services {
         std::function<QCoro::Task<QStringList>()> shortcutNames;
@@ -61,8 +64,12 @@ public:
 
     [[nodiscard]] bool enabled() const { return m_enabled; }
     void setEnabled(bool on);
+    // The field's text; what is kept is the text without spaces and tabs at its ends, unless that
+    // is longer than a network's name can be: then the name kept before stays and `wifiProblem`
+    // says why.
     [[nodiscard]] QString wifi() const { return m_wifi; }
     void setWifi(const QString &wifi);
+    [[nodiscard]] QString wifiProblem() const { return m_wifiProblem; }
     [[nodiscard]] QStringList chosen() const { return m_chosen; }
     [[nodiscard]] QVariantList shortcutRows() const;
     [[nodiscard]] bool listed() const { return m_listed; }
@@ -92,6 +99,7 @@ private:
     Services m_services;
     bool m_enabled = false;
     QString m_wifi;
+    QString m_wifiProblem;
     QStringList m_shortcuts;
     bool m_listed = false;
     QStringList m_chosen;

@@ -77,6 +77,41 @@ TEST(HomeSettingsSection, TheSwitchAndTheWifiNameAreKeptAndReadBack)
     EXPECT_TRUE(again.contains(QStringLiteral("home.enabled")));
 }
 
+// A network's name is at most 32 bytes of UTF-8: a longer one isn't kept (the name kept before
+// stays) and the tab says so; the spaces and tabs at its ends don't count.
+TEST(HomeSettingsSection, AWifiNameLongerThan32BytesIsNotKept)
+{
+    test::TempFolder folder;
+    SettingsStore settings(folder.path(), QStringLiteral("home-test"));
+    Played played;
+    HomeSettingsSection section(settings, played.services());
+    section.setWifi(QStringLiteral("Casa"));
+    const QString problem = QStringLiteral("A Wi-Fi name is at most 32 bytes, so it wasn't kept.");
+    const QString bytes32 = QString(32, u'a');
+    // "é" is two bytes of UTF-8, "€" three: 16 and 11 characters are 32 and 33 bytes.
+    const QString e16 = QString(16, QChar(0x00E9));
+    const QString euro11 = QString(11, QChar(0x20AC));
+    struct Case {
+        QString typed;
+        bool kept;
+    };
+    for (const Case &c : {Case{bytes32, true}, Case{bytes32 + u'a', false}, Case{QStringLiteral("  ") + bytes32 + u'\t', true},
+                          Case{e16, true}, Case{e16 + u'a', false}, Case{euro11, false}, Case{euro11.chopped(1), true}}) {
+        section.setWifi(QStringLiteral("Casa"));
+        section.setWifi(c.typed);
+        EXPECT_EQ(section.wifi(), c.typed) << "the field keeps what was typed";
+        EXPECT_EQ(settings.stringValue(QStringLiteral("home.wifi")), c.kept ? c.typed.trimmed() : QStringLiteral("Casa"))
+            << c.typed.toStdString();
+        EXPECT_EQ(section.wifiProblem(), c.kept ? QString() : problem) << c.typed.toStdString();
+    }
+    // A name that fits again clears the problem.
+    section.setWifi(bytes32 + u'b');
+    EXPECT_EQ(section.wifiProblem(), problem);
+    section.setWifi(QStringLiteral("Home Net"));
+    EXPECT_TRUE(section.wifiProblem().isEmpty());
+    EXPECT_EQ(settings.stringValue(QStringLiteral("home.wifi")), QStringLiteral("Home Net"));
+}
+
 TEST(HomeSettingsSection, ShortcutsAreChosenInOrderAndAStaleNameStaysStored)
 {
     test::TempFolder folder;
