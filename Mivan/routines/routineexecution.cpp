@@ -117,6 +117,7 @@ QCoro::Task<void> RoutineRunner::runOne(Queued queued)
     // only enabled ones.
     const Routine routine = stored.value_or(queued.routine);
     m_current = routine.id;
+    emit runStarted(routine.id);
     RoutineRun run;
     run.id = QUuid::createUuid();
     run.routineID = routine.id;

@@ -75,6 +75,8 @@ public:
     static constexpr qsizetype kSummaryShown = 240;
 
 signals:
+    // A run began (`current()` is its routine now).
+    void runStarted(const QUuid &routine);
     void runFinished(const RoutineRun &run);
 
 private:
