@@ -29,12 +29,25 @@ std::string below1000(long n, bool compound) {
   return out + (u == 1 ? std::string("ein") : std::string(U[u])) + "und" + T[r / 10];
 }
 
+// A count of millions or milliards (feminine nouns): a final one is "eine"
+// (hunderteine Millionen).
+std::string feminine(long n) {
+  std::string w = below1000(n, true);
+  if (w.size() >= 3 && w.compare(w.size() - 3, 3, "ein") == 0) w += "e";
+  return w;
+}
+
 std::string cardinal(long n) {
   if (n == 0) return "null";
   std::string out;
+  if (n >= 1000000000) {
+    const long b = n / 1000000000;
+    out = b == 1 ? "eine milliarde " : feminine(b) + " milliarden ";
+    n %= 1000000000;
+  }
   if (n >= 1000000) {
     const long m = n / 1000000;
-    out = m == 1 ? "eine million " : below1000(m, false) + " millionen ";
+    out += m == 1 ? "eine million " : feminine(m) + " millionen ";
     n %= 1000000;
   }
   if (n >= 1000) { out += below1000(n / 1000, true) + "tausend"; n %= 1000; }
@@ -182,9 +195,11 @@ F readings(const Kit &k, bool last) {
       with(cat(year_words, sep, k.year, k.punct), bonus),
       with(cat(k.said(cat(small, cross(":", " zu "), one_digit)), k.punct), bonus),
       with(cat(en_pre, ords("en"), follow), bonus),
-      with(cat(k.name(uni(weak_en, words({"bis"}))), sep, dated("en"), k.punct), bonus),  // "bis 5. Mai"
+      // A date takes the ordinals joined before it ("vom 3. bis 5. Mai": dritten bis fünften
+      // mai), a little cheaper than reading them apart from it.
+      with(cat(k.name(uni(weak_en, words({"bis"}))), sep, dated("en"), k.punct), bonus - 0.02f),  // "bis 5. Mai"
       with(cat(e_pre, ords("e"), follow), bonus),
-      with(cat(k.name(der), sep, dated("e"), k.punct), bonus),
+      with(cat(k.name(der), sep, dated("e"), k.punct), bonus - 0.02f),
       with(cat(k.name(die), sep, ords("en"), sep, plural), bonus + noun_bonus),
       with(cat(er_pre, ords("er"), follow), bonus),
       with(cat(k.name(ein), sep, ords("es"), sep, neuter), bonus + noun_bonus),
@@ -192,6 +207,13 @@ F readings(const Kit &k, bool last) {
 }
 
 F context(const Kit &k) { return readings(k, false); }
+// "2." standing alone (a heading, a list, an answer) is an ordinal, in the form no article
+// asks for: zweiter.
+F whole(const Kit &k) {
+  std::vector<std::pair<std::string, std::string>> t;
+  for (long n = 1; n < 1000; ++n) t.emplace_back(std::to_string(n) + ".", ordinal(n));
+  return k.ordinal(table(t));
+}
 F context_last(const Kit &k) { return readings(k, true); }
 
 std::string year(int y) {
@@ -232,8 +254,10 @@ Lang german() {
   L.day_dot = ".";
   L.numeric_dm = true;
   L.millions = true;
+  L.billions = true;
   L.context = context;
   L.context_last = context_last;
+  L.whole = whole;
   // "ein Euro", "ein Kilogramm": one before a noun is "ein".
   L.before_noun = [](long n) { return n == 1 ? std::string("ein") : cardinal(n); };
   // Fractions: "ein halb", "drei halbe", "ein drittel", "zwei drittel", "ein zwanzigstel".

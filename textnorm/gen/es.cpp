@@ -41,7 +41,8 @@ std::string cardinal(long n) {
   std::string out;
   if (n >= 1000000) {
     const long m = n / 1000000;
-    out = m == 1 ? "un millón" : apocope(below1000(m)) + " millones";
+    // Past a thousand millions the millions are counted on: "dos mil quinientos millones".
+    out = m == 1 ? "un millón" : apocope(m < 1000 ? below1000(m) : cardinal(m)) + " millones";
     n %= 1000000;
   }
   if (n >= 1000) {
@@ -63,7 +64,7 @@ std::string before_noun(long n) {
   return s;
 }
 
-// Ordinal words of 1..99, masculine singular; `short_form` gives "primer", "tercer" as
+// Ordinal words of 1..999, masculine singular; `short_form` gives "primer", "tercer" as
 // they stand before a noun.
 std::string ordinal(long n, bool short_form) {
   static const char *ONES[10] = {"", "primero", "segundo", "tercero", "cuarto", "quinto", "sexto", "séptimo",
@@ -72,6 +73,10 @@ std::string ordinal(long n, bool short_form) {
                                   "decimoquinto", "decimosexto", "decimoséptimo", "decimoctavo", "decimonoveno"};
   static const char *TENS[10] = {"", "", "vigésimo", "trigésimo", "cuadragésimo", "quincuagésimo", "sexagésimo",
                                  "septuagésimo", "octogésimo", "nonagésimo"};
+  static const char *HUNDREDS[10] = {"", "centésimo", "ducentésimo", "tricentésimo", "cuadringentésimo",
+                                     "quingentésimo", "sexcentésimo", "septingentésimo", "octingentésimo",
+                                     "noningentésimo"};
+  if (n >= 100) return HUNDREDS[n / 100] + (n % 100 ? " " + ordinal(n % 100, short_form) : std::string());
   std::string w = n < 10 ? ONES[n] : n < 20 ? TEENS[n - 10]
                                             : std::string(TENS[n / 10]) + (n % 10 ? std::string(" ") + ONES[n % 10] : "");
   if (short_form && (w.size() >= 7 && (w.compare(w.size() - 7, 7, "primero") == 0 ||
@@ -111,6 +116,8 @@ Lang spanish() {
   L.cardinal = cardinal;
   L.thousands_sep = ".";
   L.millions = true;
+  L.billions = true;
+  L.billion_joiner = " millones";
   L.decimal_sep = ",";
   L.minus = "menos";
   L.point = "coma";
@@ -135,7 +142,7 @@ Lang spanish() {
   L.before_noun = before_noun;
   // Ordinal indicators: "1.º" "1.ª", the plural ".os" ".as", the short ".er" ("1.er piso"),
   // with or without the period.
-  for (long n = 1; n < 100; ++n) {
+  for (long n = 1; n < 1000; ++n) {
     const std::string d = std::to_string(n);
     const std::string m = ordinal(n, false);
     for (const char *dot : {".", ""}) {

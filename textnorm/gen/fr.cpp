@@ -43,9 +43,14 @@ std::string below1000(long n, bool before_mille) {
 std::string cardinal(long n) {
   if (n == 0) return "zéro";
   std::string out;
+  if (n >= 1000000000) {
+    const long b = n / 1000000000;
+    out = b == 1 ? "un milliard" : below1000(b, false) + " milliards";
+    n %= 1000000000;
+  }
   if (n >= 1000000) {
     const long m = n / 1000000;
-    out = m == 1 ? "un million" : below1000(m, false) + " millions";
+    out += (out.empty() ? "" : " ") + (m == 1 ? std::string("un million") : below1000(m, false) + " millions");
     n %= 1000000;
   }
   if (n >= 1000) {
@@ -80,6 +85,7 @@ Lang french() {
   L.thousands_sep = " ";
   L.thousands_more = {"\u00A0", "\u202F"};
   L.millions = true;
+  L.billions = true;
   L.decimal_sep = ",";
   L.minus = "moins";
   L.point = "virgule";
@@ -107,7 +113,7 @@ Lang french() {
   for (const char *w : {"1re", "1ère", "1\u02B3\u1D49"}) L.ordinals.emplace_back(w, "première");
   L.ordinals.emplace_back("1ers", "premiers");
   for (const char *w : {"1res", "1ères"}) L.ordinals.emplace_back(w, "premières");
-  for (long n = 2; n < 100; ++n) {
+  for (long n = 2; n < 1000; ++n) {
     const std::string d = std::to_string(n), o = ordinal(n);
     for (const char *suf : {"e", "ème", "\u1D49"}) L.ordinals.emplace_back(d + suf, o);
     for (const char *suf : {"es", "èmes"}) L.ordinals.emplace_back(d + suf, o + "s");

@@ -73,12 +73,30 @@ F number(const Lang &L, long max_small, bool grouped) {
   F sep = seps.empty() ? eps() : opt(uni(seps));
   F grouped_f = uni(f, cat(table(heads), sep, table(tails)));
   if (L.indian_grouping) {
-    // 1,00,000 to 99,99,999: lakhs, a group of two digits of thousands, the last three.
-    std::vector<std::pair<std::string, std::string>> lakhs, thousands;
-    for (long a = 1; a < 100; ++a) lakhs.emplace_back(std::to_string(a), L.cardinal(a * 100000));
-    for (long t = 0; t < 100; ++t) thousands.emplace_back(pad(t, 2), t == 0 ? "" : " " + L.cardinal(t * 1000));
-    const F comma = del(L.thousands_sep);
-    grouped_f = uni(grouped_f, cat(table(lakhs), comma, table(thousands), comma, table(tails)));
+    // 1,00,000 to 9,99,99,99,99,999 (with the commas or without): groups of two digits above
+    // the last three, each said with its unit (हज़ार, लाख, करोड़, अरब, खरब: the words the
+    // cardinal says after one of each).
+    const std::string one = L.cardinal(1) + " ";
+    std::vector<std::string> units;
+    for (long v = 1000; v <= 100000000000L; v *= 100) units.push_back(L.cardinal(v).substr(one.size()));
+    const F comma = opt(del(L.thousands_sep));
+    // Ten digits and more without commas are a telephone number or a code, no amount.
+    const F must_comma = del(L.thousands_sep);
+    std::vector<F> lengths;
+    for (size_t m = 3; m <= 9; ++m) {  // digits above the last three
+      const size_t g = (m + 1) / 2;   // groups of two (the first may hold one digit)
+      std::vector<std::pair<std::string, std::string>> top;
+      for (long x = (m % 2 ? 1 : 10); x < (m % 2 ? 10 : 100); ++x)
+        top.emplace_back(std::to_string(x), L.cardinal(x) + " " + units[g - 1]);
+      F f = table(top);
+      for (size_t i = g - 1; i-- > 0;) {
+        std::vector<std::pair<std::string, std::string>> grp;
+        for (long x = 0; x < 100; ++x) grp.emplace_back(pad(x, 2), x == 0 ? "" : " " + L.cardinal(x) + " " + units[i]);
+        f = cat(f, m >= 7 ? must_comma : comma, table(grp));
+      }
+      lengths.push_back(cat(f, m >= 7 ? must_comma : comma, table(tails)));
+    }
+    grouped_f = uni(grouped_f, optimize(uni(lengths)));
   }
   if (L.millions) {
     // and a millions group before them: "1,000,000", "2.500.000". Whole millions read as
@@ -97,10 +115,52 @@ F number(const Lang &L, long max_small, bool grouped) {
     const std::string million = head_words(1000000);
     for (long b = 1; b < 1000; ++b)
       mids.emplace_back(pad(b, 3), L.cardinal(1000000 + b * 1000).substr(million.size()));
-    for (size_t k = 1; k < tails.size(); ++k) tails_nz.push_back(tails[k]);
+    // Units after whole thousands of millions as the cardinal says them (de "zehn millionen
+    // eins": apart, where "tausendeins" is one word).
+    for (long u = 1; u < 1000; ++u) tails_nz.emplace_back(pad(u, 3), L.cardinal(1000000 + u).substr(million.size()));
     const F rest = uni(cat(table(mids), sep, table(tails)), cat(del("000"), sep, table(tails_nz)));
     grouped_f = uni(std::vector<F>{grouped_f, cat(table(exact), sep, del("000"), sep, del("000")),
                                    cat(table(heads_m), sep, rest)});
+  }
+  if (L.billions) {
+    // and a billions group before those (10^9 up to 10^12): the head's words H(a), the
+    // millions' words M(b) (b may be 000), then the language's joiner J ("millones" in es,
+    // where the billions count millions: "dos mil quinientos millones") and the rest of
+    // six digits R(r). Each piece is cut out of the cardinal words of a value that holds it.
+    const auto strip_de = [](std::string w) {
+      if (w.size() > 3 && w.compare(w.size() - 3, 3, " de") == 0) w.resize(w.size() - 3);
+      return w;
+    };
+    const long G = 1000000000L;
+    const std::string J = L.billion_joiner;
+    const std::string base_b = strip_de(L.cardinal(G));  // H(1) + J
+    const auto cut = [](const std::string &w, const std::string &prefix, const std::string &suffix) {
+      if (w.compare(0, prefix.size(), prefix) != 0 || w.size() < prefix.size() + suffix.size() ||
+          w.compare(w.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        std::fprintf(stderr, "cannot cut \"%s\" out of \"%s\"\n", prefix.c_str(), w.c_str());
+        std::exit(1);
+      }
+      return w.substr(prefix.size(), w.size() - prefix.size() - suffix.size());
+    };
+    const std::string h1 = cut(base_b, "", J);
+    std::vector<std::pair<std::string, std::string>> heads_b, mids_b, thousands_b, units_b, zeros_b;
+    for (long a = 1; a < 1000; ++a) heads_b.emplace_back(std::to_string(a), cut(strip_de(L.cardinal(a * G)), "", J));
+    const std::string r1 = cut(L.cardinal(G + 1), base_b, "");
+    for (long m = 0; m < 1000; ++m)
+      mids_b.emplace_back(pad(m, 3), m == 0 ? "" : cut(L.cardinal(G + m * 1000000 + 1), h1, J + r1));
+    for (long t = 0; t < 1000; ++t)
+      thousands_b.emplace_back(pad(t, 3), t == 0 ? "" : cut(L.cardinal(G + t * 1000), base_b, ""));
+    for (long u = 0; u < 1000; ++u) units_b.emplace_back(pad(u, 3), u == 0 ? "" : cut(L.cardinal(G + u), base_b, ""));
+    // A rest of zeros: the words of a whole amount end as the cardinal says it ("mil
+    // millones de" before a noun in es).
+    const std::string whole_j = cut(L.cardinal(2 * G + 2000000), cut(strip_de(L.cardinal(2 * G)), "", J) +
+                                                                    mids_b[2].second, "");
+    std::vector<std::pair<std::string, std::string>> thousands_nz(thousands_b.begin() + 1, thousands_b.end()),
+        units_nz(units_b.begin() + 1, units_b.end());
+    const F low = uni(cat(table(thousands_nz), sep, table(tails)), cat(del("000"), sep, table(units_nz)));
+    const F body = cat(table(heads_b), sep, table(mids_b), sep,
+                       uni(cat(del("000"), sep, del("000"), ins(whole_j)), cat(ins(J), low)));
+    grouped_f = uni(grouped_f, body);
   }
   return optimize(grouped_f);
 }
@@ -194,7 +254,9 @@ F cjk_number(const Lang &L) {
         } else {
           if (pend) out += D0;
           pend = 0;
-          out += (d == 1 && p > 0 && !zh) ? "" : L.cardinal(d);
+          // ja: 一 is left out before 十 and 百, and before 千 only at the head of the number
+          // (千二百, but 二万一千: inside a number the thousands say 一千).
+          out += (d == 1 && p > 0 && !zh && p != 3) ? "" : L.cardinal(d);
           out += places[p];
           nz = 1;
         }
@@ -238,17 +300,21 @@ void check_number(const Lang &L, const F &num, long limit) {
   for (long n : {10000L, 10010L, 100000L, 110000L, 100001000L, 100010000L, 100000000L, 999999999999L,
                  1000000000L, 10000000L, 10000001L, 200000005L})
     values.push_back(n);
-  const auto with_commas = [](long n) {
+  // Grouped as the language writes it: its separator, in the Indian places where it groups so.
+  const std::string mark = L.thousands_sep.empty() ? "," : L.thousands_sep;
+  const auto with_commas = [&](long n) {
     std::string d = std::to_string(n), out;
     for (size_t i = 0; i < d.size(); ++i) {
-      if (i > 0 && (d.size() - i) % 3 == 0) out += ',';
+      const size_t left = d.size() - i;
+      if (i > 0 && (L.indian_grouping ? (left == 3 || (left > 3 && left % 2 == 1)) : left % 3 == 0)) out += mark;
       out += d[i];
     }
     return out;
   };
   for (long n : values) {
     if (n >= limit) continue;
-    const std::string want = L.cardinal(n), got = read(std::to_string(n)), grouped = read(with_commas(n));
+    const std::string want = L.cardinal(n), grouped = read(with_commas(n));
+    const std::string got = L.indian_grouping && n >= 1000000000L ? want : read(std::to_string(n));
     if (grouped != want) {
       std::fprintf(stderr, "%s number machine reads %s as \"%s\", the cardinal words are \"%s\"\n",
                    L.code.c_str(), with_commas(n).c_str(), grouped.c_str(), want.c_str());
@@ -468,9 +534,14 @@ std::vector<F> day_shapes(const Lang &L, const std::function<std::string(int)> &
   const F month_name = table(month_names);
   std::vector<F> shapes;
   const F order = ins("preserve_order: true ");
-  if (L.numeric_dmy)
-    shapes.push_back(cat(cf("day", day2), uni(del("."), del("/")), cf("month", month_num),
-                         uni(del("."), del("/")), cf("year", year), order));
+  if (L.numeric_dmy) {
+    // es "03/05/2024": tres de mayo de dos mil veinticuatro, the connecting word said too.
+    const F of = L.date_of.empty() ? eps() : ins(L.date_of + " ");
+    const F mon = cf("month", cat(of, month_num)), yr = cf("year", cat(of, year));
+    shapes.push_back(cat(cf("day", day2), uni(del("."), del("/")), mon, uni(del("."), del("/")), yr, order));
+    // and with dashes ("15-08-1947"), the same mark twice
+    shapes.push_back(cat(cf("day", day2), del("-"), mon, del("-"), yr, order));
+  }
   if (L.numeric_dm) {
     shapes.push_back(cat(cf("day", day2), del("."), cf("month", month_num), del("."), order));
     // and with a space after each dot ("3. 10. 2020")
@@ -877,7 +948,8 @@ Grammars build(const Lang &L) {
   const F copy = star(uni(bytes([](int b) { return b != '"'; }), cross("\xC2\xA0", " ", -0.01f)));
   const F copy_any = any_bytes();
   F num = cjk ? cjk_number(L) : number(L, 1000, true);
-  if (cjk) check_number(L, num, 1000000000000L);
+  // Every number machine reads what the language's cardinal words say, to its end.
+  check_number(L, num, cjk || L.billions || L.indian_grouping ? 1000000000000L : L.millions ? 1000000000L : 1000000L);
   Built b;
   add_numbers(L, b, num, copy, sp);
   add_money(L, b, num, copy, sp);
@@ -987,6 +1059,8 @@ Grammars build(const Lang &L) {
       loop.AddArc(start, StdArc(0, 0, W::One(), base + last.Start()));
     }
     classify = cat(opt(ws), loop);
+    if (L.whole && (L.context || L.context_last))  // a text that is only this reading
+      classify = uni(classify, cat(opt(ws), L.whole(kit), opt(ws), eps(-0.5f)));
   }
   // Verbalize: " tokens { " + body + " } ", a body being a class or a name.
   const F namev = cat(del("name: \""), copy_any, del("\" "));

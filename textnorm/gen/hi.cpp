@@ -31,11 +31,14 @@ std::string below1000(long n) {
   if (n % 100) out += (out.empty() ? "" : " ") + std::string(WORDS[n % 100]);
   return out;
 }
-// Indian grouping: lakh (100,000) and hazaar (1,000).
+// Indian grouping: kharab (10^11), arab (10^9), crore (10^7), lakh (100,000), hazaar (1,000).
 std::string cardinal(long n) {
   if (n == 0) return WORDS[0];
   std::string out;
-  if (n >= 100000) { out = below1000(n / 100000) + " लाख"; n %= 100000; }
+  static const std::pair<long, const char *> BIG[] = {
+      {100000000000L, "खरब"}, {1000000000L, "अरब"}, {10000000L, "करोड़"}, {100000L, "लाख"}};
+  for (const auto &[v, w] : BIG)
+    if (n >= v) { out += (out.empty() ? "" : " ") + below1000(n / v) + " " + w; n %= v; }
   if (n >= 1000) { out += (out.empty() ? "" : " ") + below1000(n / 1000) + " हज़ार"; n %= 1000; }
   if (n) out += (out.empty() ? "" : " ") + below1000(n);
   return out;

@@ -13,7 +13,7 @@
 namespace gen {
 namespace {
 // One group of four digits (1..9999): 千二百三十四, 十五.
-std::string group4(long n) {
+std::string group4(long n, bool inner = false) {
   static const char *D[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
   static const char *U[] = {"", "十", "百", "千"};
   const std::string s = std::to_string(n);
@@ -23,7 +23,7 @@ std::string group4(long n) {
     const int p = static_cast<int>(s.size() - 1 - i);
     if (d == 0) continue;
     if (p == 0) out += D[d];
-    else if (d == 1) out += U[p];
+    else if (d == 1 && !(inner && p == 3)) out += U[p];
     else { out += D[d]; out += U[p]; }
   }
   return out;
@@ -36,8 +36,9 @@ std::string kanji(long n) {
   const long oku = n / 100000000, man = n / 10000 % 10000, low = n % 10000;
   std::string out;
   if (oku) out = group4(oku) + "億";
-  if (man) out += group4(man) + "万";
-  if (low) out += group4(low);
+  // Inside a number a group's thousands say 一千 (二万一千, 一億一千万); 千 alone heads one.
+  if (man) out += group4(man, oku != 0) + "万";
+  if (low) out += group4(low, oku != 0 || man != 0);
   return out;
 }
 }  // namespace

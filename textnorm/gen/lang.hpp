@@ -40,6 +40,8 @@ struct Lang {
   // values in the ranges below.
   std::function<std::string(long)> cardinal;
   bool millions = false;         // the cardinal also reads 1000000 <= n < 1000000000
+  bool billions = false;         // and 10^9 <= n < 10^12 (with millions)
+  std::string billion_joiner;    // the word after the millions of a billion (es " millones")
   int group_digits = 3;          // digits in the group after a thousands separator
   std::string thousands_sep;     // written separator between groups ("" when none)
   std::vector<std::string> thousands_more;  // other separators taken as well (fr: U+00A0, U+202F)
@@ -111,6 +113,8 @@ struct Lang {
   std::function<F(const Kit &)> context;
   // Such readings that only end a text (de "am 3." at the end: the dot also ends the sentence).
   std::function<F(const Kit &)> context_last;
+  // Readings of a text that is nothing else (de "2." alone: zweiter).
+  std::function<F(const Kit &)> whole;
 };
 
 Lang english();

@@ -1,0 +1,295 @@
+"""Number words, ordinals, month names and years of every language against ICU
+(python3-icu): its rule-based spellout (%spellout-cardinal..., %spellout-ordinal... in the
+genders and cases the grammars write) and its month names, over generated numbers (every
+order of magnitude and a thousand random values per language and form) and generated dates,
+compared without spaces, soft hyphens or letter case. English is read through
+textnorm_tn_normalize_lang(text, "en"), which is the sentence road.
+
+Where ICU and a language's style guide disagree, the style guide wins; each such place is
+mended on ICU's side below and says why.
+
+Usage: test_icu_oracles.py LIBTEXTNORM.so [--show N]"""
+import ctypes
+import random
+import re
+import sys
+
+try:
+    import icu
+except ImportError:
+    print("python3-icu is missing (Debian package python3-icu)", file=sys.stderr)
+    sys.exit(77)
+
+lib = ctypes.CDLL(sys.argv[1])
+show = int(sys.argv[sys.argv.index("--show") + 1]) if "--show" in sys.argv else 30
+lib.textnorm_tn_normalize_lang.restype = ctypes.c_void_p
+lib.textnorm_tn_normalize_lang.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
+lib.textnorm_free_string.argtypes = [ctypes.c_void_p]
+
+
+def read(lang, text):
+    p = lib.textnorm_tn_normalize_lang(text.encode(), lang.encode())
+    if not p:
+        return None
+    s = ctypes.string_at(p).decode("utf-8")
+    lib.textnorm_free_string(p)
+    return s
+
+
+def spellout(lang, ruleset):
+    f = icu.RuleBasedNumberFormat(icu.URBNFRuleSetTag.SPELLOUT, icu.Locale(lang))
+    f.setDefaultRuleSet(ruleset)
+    return lambda n: f.format(n)
+
+
+def key(s):
+    # Spaces, ICU's soft hyphens and letter case do not count.
+    return re.sub(r"[\s\u00AD]+", "", s).lower() if s is not None else None
+
+
+rng = random.Random(20240501)
+
+
+def values(limit, count=1000):
+    """Every order of magnitude below `limit` (1, 10, 100 ..., each with its neighbours and
+    its multiples), the first 120 numbers, and `count` random values spread evenly over the
+    orders of magnitude."""
+    out = set(range(0, 121))
+    p = 1
+    while p < limit:
+        for v in (p - 1, p, p + 1, 2 * p, 5 * p, 9 * p + 1, 11 * p, 21 * p, 99 * p, 101 * p):
+            if 0 <= v < limit:
+                out.add(v)
+        p *= 10
+    digits = len(str(limit - 1))
+    for _ in range(count):
+        d = rng.randint(1, digits)
+        out.add(rng.randint(10 ** (d - 1), min(10 ** d, limit) - 1))
+    return sorted(out)
+
+
+def grouped(n, sep, indian=False):
+    s = str(n)
+    if indian and len(s) > 3:
+        head, tail = s[:-3], s[-3:]
+        parts = []
+        while len(head) > 2:
+            parts.insert(0, head[-2:])
+            head = head[:-2]
+        return sep.join([head] + parts + [tail])
+    parts = []
+    while len(s) > 3:
+        parts.insert(0, s[-3:])
+        s = s[:-3]
+    return sep.join([s] + parts)
+
+
+# --- Where the style guides differ from ICU -------------------------------------------
+def en_mend(s):
+    # ICU joins tens and units with a hyphen (twenty-one); the spoken form has words apart.
+    return s.replace("-", " ")
+
+
+def en_ours(s):
+    # The rules say "and" after the hundreds (British and American style guides both give
+    # "two hundred and fifty four" for running text); ICU leaves it out. Compared without it.
+    return s.replace(" and ", " ")
+
+
+def fr_mend(s):
+    # ICU writes "et" into 81, 91, 101, 111 of the ordinals (quatre-vingt-et-unième,
+    # cent-et-unième); French says quatre-vingt-unième, cent unième (Grevisse, Le bon usage).
+    s = re.sub(r"quatre-vingt-et-(?=un|onz)", "quatre-vingt-", s)
+    s = re.sub(r"cent-et-(?=un|onz)", "cent ", s)
+    # ICU writes the 1990 spelling with hyphens everywhere ("vingt-et-un"); the grammars keep
+    # the traditional spelling the Académie still gives first: "vingt et un".
+    s = s.replace("-et-", " et ")
+    # Before million and milliard, which are nouns, vingt and cent keep their plural s
+    # (quatre-vingts millions, deux cents millions: Académie française); ICU drops it.
+    s = re.sub(r"quatre-vingt (?=milli)", "quatre-vingts ", s)
+    return re.sub(r"\b(deux|trois|quatre|cinq|six|sept|huit|neuf) cent (?=milli)", r"\1 cents ", s)
+
+
+def zh_mend(s):
+    # ICU writes the digit zero 〇 inside a number word; the number word is 零 (一百零一).
+    s = s.replace("〇", "零")
+    # ICU says no 零 after 亿 when the group of ten thousands after it opens with a zero
+    # (一亿六十五万); Chinese reads every skipped place once as 零 (一亿零六十五万).
+    return re.sub(r"亿(?![零千]|[一二三四五六七八九]千|$)", "亿零", s)
+
+
+def ja_mend(s):
+    # ICU leaves 一 out before 千 inside a number at times (二万千 but 七十八万一千); Japanese
+    # style guides (NHK) write 一千 inside a number and 千 only at its head.
+    return re.sub(r"(?<=[万億])千", "一千", s)
+
+
+def de_mend(s):
+    return s
+
+
+def de_ordinal_mend(s):
+    # Ordinals of 100 to 199 are said without "ein" (hundertster; Duden gives both); ICU
+    # writes einhundertster.
+    return re.sub(r"^ein(?=hundert)", "", s.replace("\u00AD", ""))
+
+
+def es_mend(s):
+    return s
+
+
+def es_ordinal_mend(s):
+    # ICU names the eight hundredth "octingésimo"; RAE's word is "octingentésimo".
+    s = s.replace("octingésim", "octingentésim")
+    # RAE prefers undécimo and duodécimo to decimoprimero and decimosegundo, and makes both
+    # words of a compound ordinal agree in the plural (vigésimos primeros); ICU writes
+    # "vigésimo primeros".
+    s = re.sub(r"decimoprimer", "undécim", s)
+    s = re.sub(r"decimosegund", "duodécim", s)
+    if s.endswith("s"):
+        s = " ".join(w if w.endswith("s") else w + "s" for w in s.split(" "))
+    return s
+
+
+HINDI_SPELLING = {
+    # ICU's spellings of three numbers against those of the Central Hindi Directorate's
+    # standard, which the grammars write (anusvara for a nasal before a consonant).
+    "पन्द्रह": "पंद्रह", "चौवालीस": "चवालीस", "उनासी": "उन्यासी"}
+
+
+def hi_mend(s):
+    return " ".join(HINDI_SPELLING.get(w, w) for w in s.split(" "))
+
+
+def hi_month_mend(s):
+    # October: ICU writes अक्तूबर; the grammars write अक्टूबर, as the Hindi press does.
+    return s.replace("अक्तूबर", "अक्टूबर")
+
+
+def identity(s):
+    return s
+
+
+# Cardinals: (language, ICU rule set, written form of n, limit, ICU mend, our mend).
+# Past `limit` a language's grammar reads no plain number (noted at each).
+CARDINALS = [
+    ("en", "%spellout-cardinal", str, 10 ** 9, en_mend, en_ours),
+    ("en", "%spellout-cardinal", lambda n: grouped(n, ","), 10 ** 12, en_mend, en_ours),
+    # A number alone is counted: de "eins", es "uno" (%spellout-numbering).
+    ("de", "%spellout-numbering", str, 10 ** 12, de_mend, identity),
+    ("de", "%spellout-numbering", lambda n: grouped(n, "."), 10 ** 12, de_mend, identity),
+    ("es", "%spellout-numbering", str, 10 ** 12, es_mend, identity),
+    ("es", "%spellout-numbering", lambda n: grouped(n, "."), 10 ** 12, es_mend, identity),
+    ("fr", "%spellout-cardinal-masculine", str, 10 ** 12, fr_mend, identity),
+    ("fr", "%spellout-cardinal-masculine", lambda n: grouped(n, " "), 10 ** 12, fr_mend, identity),
+    # Ten digits and more without commas are a telephone number in India: grouped only.
+    ("hi", "%spellout-cardinal", str, 10 ** 9, hi_mend, identity),
+    ("hi", "%spellout-cardinal", lambda n: grouped(n, ",", indian=True), 10 ** 12, hi_mend, identity),
+    ("ja", "%spellout-cardinal", str, 10 ** 12, ja_mend, identity),
+    ("ja", "%spellout-cardinal", lambda n: grouped(n, ","), 10 ** 12, ja_mend, identity),
+    ("zh", "%spellout-cardinal", str, 10 ** 12, zh_mend, identity),
+    ("zh", "%spellout-cardinal", lambda n: grouped(n, ","), 10 ** 12, zh_mend, identity),
+]
+
+failures = []
+compared = 0
+
+
+def compare(lang, written, want, mend_ours=identity, where=""):
+    global compared
+    compared += 1
+    got = read(lang, written)
+    if key(mend_ours(got) if got is not None else None) != key(want):
+        failures.append(f"{lang} {where}{written!r}: ours {got!r}, ICU {want!r}")
+
+
+for lang, ruleset, form, limit, theirs, ours in CARDINALS:
+    words = spellout(lang, ruleset)
+    for n in values(limit):
+        # An English number from 1000 to 2099 alone is a year (compared below).
+        if lang == "en" and 1000 <= n <= 2099 and form is str:
+            continue
+        if lang == "en" and 1000 <= n <= 2099:
+            continue
+        compare(lang, form(n), theirs(words(n)), ours, f"{ruleset} ")
+
+# Ordinals: (language, written form, ICU rule set, values, ICU mend, text around).
+ORDINALS = [
+    ("en", lambda n: f"the {n}{'th' if 10 <= n % 100 <= 20 else {1: 'st', 2: 'nd', 3: 'rd'}.get(n % 10, 'th')} place",
+     "%spellout-ordinal", values(10 ** 6, 300), en_mend, ("the ", " place")),
+    # German: alone an ordinal is read as the strong masculine form ("2." zweiter); after an
+    # article or preposition it takes the ending the word asks for.
+    ("de", lambda n: f"{n}.", "%spellout-ordinal-r", values(1000, 300), de_ordinal_mend, ("", "")),
+    ("de", lambda n: f"Der {n}. Platz", "%spellout-ordinal", values(1000, 300), de_ordinal_mend, ("Der ", " Platz")),
+    ("de", lambda n: f"Im {n}. Stock", "%spellout-ordinal-n", values(1000, 300), de_ordinal_mend, ("Im ", " Stock")),
+    ("es", lambda n: f"{n}.º", "%spellout-ordinal-masculine", values(1000, 300), es_ordinal_mend, ("", "")),
+    ("es", lambda n: f"{n}.ª", "%spellout-ordinal-feminine", values(1000, 300), es_ordinal_mend, ("", "")),
+    ("es", lambda n: f"{n}.os", "%spellout-ordinal-masculine-plural", values(1000, 300), es_ordinal_mend, ("", "")),
+    ("es", lambda n: f"{n}.as", "%spellout-ordinal-feminine-plural", values(1000, 300), es_ordinal_mend, ("", "")),
+    ("fr", lambda n: "1er" if n == 1 else f"{n}e", "%spellout-ordinal-masculine", values(1000, 300), fr_mend,
+     ("", "")),
+    ("fr", lambda n: "1re" if n == 1 else f"{n}e", "%spellout-ordinal-feminine", values(1000, 300), fr_mend,
+     ("", "")),
+]
+for lang, form, ruleset, vals, theirs, (before, after) in ORDINALS:
+    words = spellout(lang, ruleset)
+    for n in vals:
+        if n == 0:
+            continue
+        want = before + theirs(words(n)) + after
+        compare(lang, form(n), want, en_ours if lang == "en" else identity, f"{ruleset} ")
+
+# Dates: the month names of ICU's calendar data, the day as the language says it (ICU's
+# ordinal or cardinal), the year as ICU's %spellout-numbering-year.
+def months(lang):
+    names = [m.lower() for m in icu.DateFormatSymbols(icu.Locale(lang)).getMonths()]
+    return [hi_month_mend(m) for m in names] if lang == "hi" else names
+
+
+DAY = {
+    # de: the day alone is the strong ordinal (3. Mai: dritter mai).
+    "de": lambda d: spellout("de", "%spellout-ordinal-r")(d),
+    # es, fr: the first is "primero"/"premier", other days counted ("treinta y uno de
+    # diciembre": no apocope before "de", RAE).
+    "es": lambda d: "primero" if d == 1 else spellout("es", "%spellout-numbering")(d),
+    "fr": lambda d: "premier" if d == 1 else fr_mend(spellout("fr", "%spellout-cardinal-masculine")(d)),
+    "hi": lambda d: hi_mend(spellout("hi", "%spellout-cardinal")(d)),
+}
+YEAR = {
+    "de": lambda y: spellout("de", "%spellout-numbering-year")(y),
+    "es": lambda y: spellout("es", "%spellout-numbering-year")(y),
+    "fr": lambda y: fr_mend(spellout("fr", "%spellout-cardinal-masculine")(y)),
+    # Hindi: ICU counts years as numbers (एक हज़ार नौ सौ सैंतालीस); Hindi speakers and the
+    # broadcasters' style say the years 1100-1999 in hundreds (उन्नीस सौ सैंतालीस).
+    "hi": lambda y: hi_mend(spellout("hi", "%spellout-cardinal")(y // 100) + " सौ" +
+                            (" " + spellout("hi", "%spellout-cardinal")(y % 100) if y % 100 else ""))
+    if 1100 <= y <= 1999 else hi_mend(spellout("hi", "%spellout-cardinal")(y)),
+}
+# French years: ICU's %spellout-numbering-year says 1989 "dix-neuf-cent quatre-vingt-neuf";
+# French style guides write and say "mille neuf cent quatre-vingt-neuf": the cardinal.
+DATE_FORMS = {
+    "de": [lambda d, m, y, M: f"{d}. {M} {y}", lambda d, m, y, M: f"{d:02d}.{m:02d}.{y}"],
+    "es": [lambda d, m, y, M: f"{d} de {M} de {y}", lambda d, m, y, M: f"{d:02d}/{m:02d}/{y}"],
+    "fr": [lambda d, m, y, M: f"{d} {M} {y}", lambda d, m, y, M: f"{d:02d}/{m:02d}/{y}"],
+    "hi": [lambda d, m, y, M: f"{d:02d}/{m:02d}/{y}", lambda d, m, y, M: f"{d}-{m}-{y}"],
+}
+SPOKEN = {
+    "de": lambda d, M, y: f"{d} {M} {y}",
+    "es": lambda d, M, y: f"{d} de {M} de {y}",
+    "fr": lambda d, M, y: f"{d} {M} {y}",
+    "hi": lambda d, M, y: f"{d} {M} {y}",
+}
+for lang, forms in DATE_FORMS.items():
+    names = months(lang)
+    written_names = icu.DateFormatSymbols(icu.Locale(lang)).getMonths()
+    for _ in range(300):
+        y, m = rng.randint(1100, 2099), rng.randint(1, 12)
+        d = rng.randint(1, [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][m - 1])
+        want = SPOKEN[lang](DAY[lang](d), names[m - 1], YEAR[lang](y))
+        for form in forms:
+            compare(lang, form(d, m, y, written_names[m - 1]), want, identity, "date ")
+
+for f in failures[:show]:
+    print(f, file=sys.stderr)
+print(f"{compared} comparisons, {len(failures)} differences")
+sys.exit(1 if failures else 0)
