@@ -267,13 +267,37 @@ Lang german() {
                         : d == 8 ? "achtel" : d < 20 ? cardinal(d) + "tel" : cardinal(d) + "stel";
       L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), (n == 1 ? "ein" : cardinal(n)) + " " + den);
     }
+  // Electronic addresses: "max.muster@example.de" max punkt muster at example punkt de.
+  L.at_word = "at";
+  L.dot_word = "punkt";
+  L.slash_word = "schrägstrich";
+  L.colon_word = "doppelpunkt";
+  L.mail_digits = true;
+  L.mail_signs = {{"_", "unterstrich"}, {"-", "bindestrich"}};
+  // Abbreviations said in full (Duden's list of the common ones).
+  L.whitelist = {{"z. B.", "zum beispiel"}, {"z.B.", "zum beispiel"}, {"usw.", "und so weiter"},
+                 {"bzw.", "beziehungsweise"}, {"d. h.", "das heißt"}, {"d.h.", "das heißt"},
+                 {"ca.", "circa"}, {"Nr.", "nummer"}, {"Str.", "straße"}, {"Dr.", "doktor"},
+                 {"Prof.", "professor"}, {"Hr.", "herr"}, {"Fr.", "frau"}, {"evtl.", "eventuell"},
+                 {"ggf.", "gegebenenfalls"}, {"inkl.", "inklusive"}, {"zzgl.", "zuzüglich"},
+                 {"vgl.", "vergleiche"}, {"u. a.", "unter anderem"}, {"u.a.", "unter anderem"},
+                 {"Mio.", "millionen"}, {"Mrd.", "milliarden"}, {"Tel.", "telefon"}, {"bzgl.", "bezüglich"},
+                 {"etc.", "et cetera"}, {"Jh.", "jahrhundert"}, {"v. Chr.", "vor christus"},
+                 {"n. Chr.", "nach christus"}, {"St.", "sankt"}, {"Abb.", "abbildung"}, {"S.", "seite"}};
   // Units of measure keep their singular after every number.
   L.plain_units = {{"mm", {"millimeter", "millimeter"}}, {"cm", {"zentimeter", "zentimeter"}},
                    {"m", {"meter", "meter"}},           {"km", {"kilometer", "kilometer"}},
                    {"g", {"gramm", "gramm"}},           {"kg", {"kilogramm", "kilogramm"}},
                    {"l", {"liter", "liter"}},           {"ml", {"milliliter", "milliliter"}},
                    {"km/h", {"kilometer pro stunde", "kilometer pro stunde"}},
-                   {"%", {"prozent", "prozent"}}};
+                   {"%", {"prozent", "prozent"}},
+                   {"°C", {"grad celsius", "grad celsius"}}, {"°", {"grad", "grad"}},
+                   {"m²", {"quadratmeter", "quadratmeter"}}, {"km²", {"quadratkilometer", "quadratkilometer"}},
+                   {"m³", {"kubikmeter", "kubikmeter"}}, {"h", {"stunde", "stunden"}},
+                   {"min", {"minute", "minuten"}}, {"Min.", {"minute", "minuten"}}, {"s", {"sekunde", "sekunden"}},
+                   {"t", {"tonne", "tonnen"}}, {"kWh", {"kilowattstunde", "kilowattstunden"}},
+                   {"kW", {"kilowatt", "kilowatt"}}, {"W", {"watt", "watt"}}, {"MB", {"megabyte", "megabyte"}},
+                   {"GB", {"gigabyte", "gigabyte"}}, {"PS", {"ps", "ps"}}, {"Std.", {"stunde", "stunden"}}};
   return L;
 }
 }  // namespace gen

@@ -163,12 +163,41 @@ Lang spanish() {
       L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d),
                                n == 1 ? before_noun(1) + " " + den : before_noun(n) + " " + den + "s");
     }
+  L.at_word = "arroba";
+  L.dot_word = "punto";
+  L.slash_word = "barra";
+  L.colon_word = "dos puntos";
+  L.mail_digits = true;
+  L.mail_signs = {{"_", "guion bajo"}, {"-", "guion"}};
+  // Telephone numbers: "+34 912 345 678", and nine digits in groups of three opening with
+  // 6, 7, 8 or 9 as Spain writes them ("612 345 678").
+  L.phone_plus = "más";
+  for (int a = 600; a < 1000; ++a) L.phone_open.push_back(std::to_string(a));
+  L.phone_groups_min = 3;
+  L.clock_suffix = "h";
+  // Abbreviations said in full (the RAE's list of the common ones).
+  L.whitelist = {{"Sr.", "señor"}, {"Sra.", "señora"}, {"Srta.", "señorita"}, {"Sres.", "señores"},
+                 {"Dr.", "doctor"}, {"Dra.", "doctora"}, {"D.", "don"}, {"Dña.", "doña"}, {"Ud.", "usted"},
+                 {"Uds.", "ustedes"}, {"etc.", "etcétera"}, {"p. ej.", "por ejemplo"}, {"núm.", "número"},
+                 {"n.º", "número"}, {"Avda.", "avenida"}, {"Av.", "avenida"}, {"C/", "calle"},
+                 {"pág.", "página"}, {"aprox.", "aproximadamente"}, {"tel.", "teléfono"}, {"Tel.", "teléfono"},
+                 {"S.A.", "sociedad anónima"}, {"EE. UU.", "estados unidos"}, {"EE.UU.", "estados unidos"},
+                 {"a. C.", "antes de cristo"}, {"d. C.", "después de cristo"}, {"Prof.", "profesor"},
+                 {"Profa.", "profesora"}, {"Ing.", "ingeniero"}, {"Lic.", "licenciado"}, {"máx.", "máximo"},
+                 {"mín.", "mínimo"}};
   L.plain_units = {{"mm", {"milímetro", "milímetros"}}, {"cm", {"centímetro", "centímetros"}},
                    {"m", {"metro", "metros"}},         {"km", {"kilómetro", "kilómetros"}},
                    {"g", {"gramo", "gramos"}},         {"kg", {"kilogramo", "kilogramos"}},
                    {"l", {"litro", "litros"}},         {"ml", {"mililitro", "mililitros"}},
                    {"km/h", {"kilómetro por hora", "kilómetros por hora"}},
-                   {"%", {"por ciento", "por ciento"}}};
+                   {"%", {"por ciento", "por ciento"}},
+                   {"°C", {"grado celsius", "grados celsius"}}, {"°", {"grado", "grados"}},
+                   {"m²", {"metro cuadrado", "metros cuadrados"}},
+                   {"km²", {"kilómetro cuadrado", "kilómetros cuadrados"}},
+                   {"m³", {"metro cúbico", "metros cúbicos"}}, {"h", {"hora", "horas"}},
+                   {"min", {"minuto", "minutos"}}, {"s", {"segundo", "segundos"}}, {"t", {"tonelada", "toneladas"}},
+                   {"kWh", {"kilovatio hora", "kilovatios hora"}}, {"kW", {"kilovatio", "kilovatios"}},
+                   {"W", {"vatio", "vatios"}}, {"MB", {"megabyte", "megabytes"}}, {"GB", {"gigabyte", "gigabytes"}}};
   return L;
 }
 }  // namespace gen

@@ -108,6 +108,18 @@ Lang french() {
                  {"M\u1D38\u1D38\u1D49", "mademoiselle"}, {"Pr", "professeur"}};
   L.numeric_dmy = true;
   L.name_dmy = true;
+  L.at_word = "arobase";
+  L.dot_word = "point";
+  L.slash_word = "barre oblique";
+  L.colon_word = "deux-points";
+  L.mail_digits = true;
+  L.mail_signs = {{"_", "tiret bas"}, {"-", "tiret"}};
+  for (const auto &w : std::vector<std::pair<std::string, std::string>>{
+           {"etc.", "et cetera"}, {"p. ex.", "par exemple"}, {"c.-à-d.", "c'est-à-dire"}, {"env.", "environ"},
+           {"av.", "avenue"}, {"bd", "boulevard"}, {"n°", "numéro"}, {"tél.", "téléphone"}, {"Mgr", "monseigneur"},
+           {"Me", "maître"}, {"St", "saint"}, {"Ste", "sainte"}, {"apr. J.-C.", "après jésus-christ"},
+           {"av. J.-C.", "avant jésus-christ"}})
+    L.whitelist.push_back(w);
   // Ordinals: "1er", "1re"/"1ère" and their plurals, then "2e", "2ème", "2ᵉ".
   for (const char *w : {"1er", "1\u1D49\u02B3"}) L.ordinals.emplace_back(w, "premier");
   for (const char *w : {"1re", "1ère", "1\u02B3\u1D49"}) L.ordinals.emplace_back(w, "première");
@@ -130,7 +142,13 @@ Lang french() {
                    {"g", {"gramme", "grammes"}},         {"kg", {"kilogramme", "kilogrammes"}},
                    {"l", {"litre", "litres"}},           {"ml", {"millilitre", "millilitres"}},
                    {"km/h", {"kilomètre par heure", "kilomètres par heure"}},
-                   {"%", {"pour cent", "pour cent"}}};
+                   {"%", {"pour cent", "pour cent"}},
+                   {"°C", {"degré celsius", "degrés celsius"}}, {"°", {"degré", "degrés"}},
+                   {"m²", {"mètre carré", "mètres carrés"}}, {"km²", {"kilomètre carré", "kilomètres carrés"}},
+                   {"m³", {"mètre cube", "mètres cubes"}}, {"h", {"heure", "heures"}},
+                   {"min", {"minute", "minutes"}}, {"s", {"seconde", "secondes"}}, {"t", {"tonne", "tonnes"}},
+                   {"kWh", {"kilowattheure", "kilowattheures"}}, {"Mo", {"mégaoctet", "mégaoctets"}},
+                   {"Go", {"gigaoctet", "gigaoctets"}}};
   return L;
 }
 }  // namespace gen

@@ -447,11 +447,22 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
                                                         cf("currency_min", ins(c.minor_many)))));
       frac = uni(std::vector<F>{eps(), with_minor, cat(dsep, del("00"))});
     }
+    F whole = cat(amount, frac);
+    if (!c.minor_many.empty()) {
+      // No whole units: the minor ones alone ("0,50 €": fünfzig cent).
+      std::vector<std::pair<std::string, std::string>> minor_nz(minor.begin(), minor.end());
+      const F dsep = L.money_decimal_alt.empty() ? del(L.decimal_sep)
+                                                 : uni(del(L.decimal_sep), del(L.money_decimal_alt));
+      const F alone = uni(cat(cf("fractional_part", cross("01", noun(1))),
+                              cf("currency_min", ins(c.minor_one.empty() ? c.minor_many : c.minor_one))),
+                          cat(cf("fractional_part", table(minor_nz)), cf("currency_min", ins(c.minor_many))));
+      whole = uni(whole, weighted(cat(del("0"), dsep, alone), -0.3f));
+    }
     F body;
     const F sym = del(c.symbol);
     const F gap = opt(del(" "));
-    if (c.after) body = cat(amount, frac, gap, sym);
-    else body = cat(sym, gap, amount, frac);
+    if (c.after) body = cat(whole, gap, sym);
+    else body = cat(sym, gap, whole);
     cs.push_back(cat(body, ins("preserve_order: true ")));
   }
   if (L.code == "en") {
@@ -492,7 +503,13 @@ void add_time(const Lang &L, Built &b, const F &copy, const std::string &sp) {
       }
     }
   F value = table(clock);
-  if (!L.clock_suffix.empty()) value = cat(value, opt(del(" " + L.clock_suffix)));
+  if (!L.clock_suffix.empty()) {
+    value = cat(value, opt(del(" " + L.clock_suffix)));
+    // The hour alone with the word after it ("9 Uhr", "22 h").
+    std::vector<std::pair<std::string, std::string>> hours;
+    for (int h = 0; h < 24; ++h) hours.emplace_back(std::to_string(h), L.clock(h, 0));
+    value = uni(value, cat(table(hours), del(" " + L.clock_suffix)));
+  }
   F body = cf("hours", value);
   if (L.code == "en") {
     // 3:30pm, 3 PM, 10:30 am: hours words, minutes words, suffix
@@ -752,7 +769,11 @@ void add_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
     F g = eps();
     for (size_t i = 0; i < open.size(); ++i)
       g = cat(g, i ? ins(" ") : eps(), cross(open.substr(i, 1), L.digits[static_cast<size_t>(open[i] - '0')]));
-    number = uni(number, cat(g, next, opt(next)));
+    // At least phone_groups_min groups in all ("612 345 678"), so that two numbers apart are
+    // not taken for one.
+    F rest = cat(next, opt(next));
+    for (int i = 2; i < L.phone_groups_min; ++i) rest = cat(next, rest);
+    number = uni(number, cat(g, rest));
   }
   if (!L.mobile_first.empty()) {
     // Ten digits opening with one of `mobile_first`, written whole or as five and five
@@ -799,7 +820,25 @@ void add_mail(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   const F letter = bytes([](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
   const F user = cat(letter, opt(label), star(cat(dot, label)));
   const F host = cat(label, plus(cat(dot, label)));
-  b.classify.push_back(cls("electronic", cf("value", cat(user, cross("@", " " + L.at_word + " "), host)), 0.1f));
+  F value = cat(user, cross("@", " " + L.at_word + " "), host);
+  if (!L.slash_word.empty()) {
+    // Web addresses: a scheme ("https://") or "www." before the host, or a host ending in a
+    // known top-level domain or country code, then a path, each sign said by its word.
+    std::vector<F> tlds;
+    for (const char *t : {"com", "org", "net", "edu", "gov", "info", "io", "de", "at", "ch", "es", "mx", "ar",
+                          "fr", "be", "in", "uk", "eu", "it", "nl", "jp", "cn"})
+      tlds.push_back(acc(t));
+    const F slash = cross("/", " " + L.slash_word + " ");
+    const F colon = cross(":", " " + L.colon_word + " ");
+    const F scheme = cat(uni(acc("http"), acc("https")), colon, slash, slash);
+    const F www = cat(acc("www"), dot);
+    const F path_char = uni(label, uni(dot, slash));
+    const F path = cat(slash, star(path_char));
+    const F known = cat(star(cat(label, dot)), label, dot, uni(tlds));
+    value = uni(value, uni(std::vector<F>{cat(opt(scheme), www, host, opt(path)), cat(scheme, host, opt(path)),
+                                          cat(known, opt(path))}));
+  }
+  b.classify.push_back(cls("electronic", cf("value", value), 0.1f));
   b.verbalize.push_back(vcls("electronic", vf("value", copy, sp)));
 }
 

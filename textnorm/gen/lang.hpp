@@ -96,8 +96,11 @@ struct Lang {
   // Groups that open a telephone number without a country code or a leading 0 (hi "1800",
   // toll-free: "1800-123-4567").
   std::vector<std::string> phone_open;
+  int phone_groups_min = 2;  // groups in a number that opens so, at least
   // Electronic addresses outside English: the words for "@" and "." (empty: none read).
   std::string at_word, dot_word;
+  // and for "/" and ":" of web addresses (empty: only e-mail addresses are read).
+  std::string slash_word, colon_word;
   bool codes = false;             // en: codes of capitals and digits ("AB12C", "COVID-19")
   // Mobile numbers of ten digits without an area code (hi "98765 43210"): the digits they may
   // open with, and the country code that may stand before them ("+91"); empty: none read.
