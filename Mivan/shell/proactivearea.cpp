@@ -169,6 +169,9 @@ void ProactiveArea::useRoutines(RoutineParts parts)
                                           running->enqueue(routine, reason);
                                       }};
     scheduler.events = parts.events;
+    scheduler.activations = parts.activations;
+    scheduler.front = std::move(parts.front);
+    m_installedApps = std::move(parts.installedApps);
     scheduler.freeSpace = parts.freeSpace ? std::move(parts.freeSpace) : RoutineScheduler::FreeSpace(homeFreeSpace);
     if (m_calendar)
         scheduler.meetings = [calendar = m_calendar](QDateTime now, int lead) { return dueMeetings(calendar, now, lead); };
@@ -269,6 +272,7 @@ void ProactiveArea::addTools(ToolCatalogue &catalogue)
             runner.data(), [&] { queued = runner->enqueue(routine, reason); }, Qt::BlockingQueuedConnection);
         return queued;
     };
+    services.installedApps = m_installedApps;
     services.knownTool = [registry = std::weak_ptr<std::optional<ToolRegistry>>(m_registry)](const QString &name) {
         const auto held = registry.lock();
         return held && held->has_value() && (*held)->find(name) != nullptr;

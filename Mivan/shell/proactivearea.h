@@ -15,6 +15,7 @@
 #include "proactive/habits.h"
 #include "proactive/meetingprep.h"
 #include "proactive/proactive.h"
+#include "routines/automationtools.h"
 #include "routines/modestore.h"
 #include "routines/routineexecution.h"
 #include "routines/routinescheduler.h"
@@ -135,6 +136,11 @@ public:
         RoutineRunner::Turn turn;
         ContextEvents *events = nullptr; // must outlive the area
         RoutineScheduler::FreeSpace freeSpace; // none: the home folder's file system
+        // Another window came to the front, and which app is there (either none: app
+        // automations never start); the installed apps the automation tools name one by.
+        AppActivationWatch *activations = nullptr;
+        RoutineScheduler::Front front = {};
+        InstalledApps installedApps = {};
     };
     void useRoutines(RoutineParts parts);
     // None before useRoutines.
@@ -175,6 +181,7 @@ private:
     std::shared_ptr<std::optional<ToolRegistry>> m_registry = std::make_shared<std::optional<ToolRegistry>>();
     std::unique_ptr<RoutineRunner> m_routineRunner;
     std::unique_ptr<RoutineScheduler> m_routineScheduler;
+    InstalledApps m_installedApps;
 };
 
 } // namespace mivel

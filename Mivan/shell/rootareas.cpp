@@ -14,6 +14,8 @@
 #include "agent/qml/cardviews.h"
 #include "agent/tools/toolcatalogue.h"
 #include "routines/automationtools.h"
+#include "routines/qml/automationlist.h"
+#include "routines/qml/routineviews.h"
 #include "agent/tools/toolregistry.h"
 #include "app/log.h"
 #include "backup/backupstore.h"
@@ -121,6 +123,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QThread>
 
 namespace mivel {
 
@@ -151,6 +154,29 @@ QCoro::Task<std::optional<QString>> runHomeMode(ModeStore &store, QUuid id)
     if (outcome.failed.isEmpty() && outcome.mode.id == id)
         co_return std::nullopt;
     co_return outcome.mode.id == id ? outcomeSummary(outcome) : QStringLiteral("That mode is no longer kept.");
+}
+
+// The app in front for the app automations: its process and when that started.
+QCoro::Task<std::optional<RoutineScheduler::FrontProcess>> frontProcess(QPointer<FrontAppReader> reader)
+{
+    if (!reader)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<FrontApp>> capturing = reader->capture(FrontAppReader::FileSelection::Skip);
+    const std::optional<FrontApp> app = co_await std::move(capturing);
+    if (!app || app->pid <= 0)
+        co_return std::nullopt;
+    co_return RoutineScheduler::FrontProcess{app->desktopId, app->name, app->pid, processStarted(app->pid)};
+}
+
+// The automations page's Undo: what didn't go back, in words, or none.
+QCoro::Task<std::optional<QString>> undoJournalEntry(Undoer *undoer, QUuid entry)
+{
+    QCoro::Task<std::expected<UndoReport, UndoError>> undoing = undoer->undo(entry);
+    const std::expected<UndoReport, UndoError> undone = co_await std::move(undoing);
+    if (!undone)
+        co_return undone.error().message;
+    const QString problem = undone->message();
+    co_return problem.isEmpty() ? std::nullopt : std::optional<QString>(problem);
 }
 
 } // namespace
@@ -757,7 +783,30 @@ RootAreas::RootAreas(const RootParts &p)
         RoutineRunner::Turn turn;
         if (ConversationArea *talk = areaPart<ConversationArea>(list()))
             turn = chatTurn({talk->chatPorts(), p.journal, toolSocketPath().value_or(QString())});
-        proactive->useRoutines({*m_routines, std::move(turn), m_contextEvents.get()});
+        ProactiveArea::RoutineParts routineParts{*m_routines, std::move(turn), m_contextEvents.get(), {}};
+        // App automations: the app in front at each activation; the tools name installed apps,
+        // read on the main thread whatever thread the tool runs on.
+        routineParts.activations = p.desktop.activations.get();
+        if (routineParts.activations)
+            routineParts.front = [reader = QPointer<FrontAppReader>(&p.desktop.front)] { return frontProcess(reader); };
+        routineParts.installedApps = [entries = &p.desktop.entries] {
+            QList<DesktopEntry> apps;
+            QCoreApplication *app = QCoreApplication::instance();
+            if (!app || QThread::currentThread() == app->thread())
+                return entries->all();
+            QMetaObject::invokeMethod(app, [&] { apps = entries->all(); }, Qt::BlockingQueuedConnection);
+            return apps;
+        };
+        proactive->useRoutines(std::move(routineParts));
+        // The panel's automations page over the same store, runner and modes.
+        AutomationListServices page;
+        page.routines = m_routines.get();
+        page.runner = proactive->routineRunner();
+        page.modes = &proactive->modes();
+        page.journal = &p.journal;
+        page.undo = [undoer = &p.desktop.undoer](QUuid entry) { return undoJournalEntry(undoer, entry); };
+        page.runMode = [proactive](QUuid id) { proactive->runMode(id, QStringLiteral("Automations")); };
+        AutomationList::use(std::move(page));
         // An automation or mode the agent made, changed or deleted is put back on undo.
         p.desktop.records.add(QString::fromLatin1(kAutomationUndoStore),
                               [routines = m_routines.get()](const UndoJournal::Record &record) {
@@ -1136,6 +1185,9 @@ ShellServices RootAreas::shellServices() const
             }
             return modes;
         };
+    // The footer's automations page.
+    if (ProactiveArea *proactive = areaPart<ProactiveArea>(s.areas); proactive && proactive->routineRunner())
+        s.panel.automationsPage = automationsPage();
     // The quick commands' "Run …" entries: every routine, run by hand.
     if (ProactiveArea *proactive = areaPart<ProactiveArea>(s.areas); proactive && proactive->routineRunner())
         s.panel.quickRoutines = [routines = m_routines.get(), runner = proactive->routineRunner()] {

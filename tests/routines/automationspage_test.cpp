@@ -144,7 +144,7 @@ protected:
     void load()
     {
         prepareRoutineViews(engine);
-        QQmlComponent component(&engine, QUrl(QLatin1String(kAutomationsPage)));
+        QQmlComponent component(&engine, automationsPage());
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         page = component.createWithInitialProperties(
             {{QStringLiteral("panelState"), QVariant::fromValue<QObject *>(&state)},

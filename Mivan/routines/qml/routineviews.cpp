@@ -10,6 +10,11 @@ Q_IMPORT_QML_PLUGIN(MivelRoutinesPlugin)
 
 namespace mivel {
 
+QUrl automationsPage()
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Routines/AutomationsPage.qml"));
+}
+
 void prepareRoutineViews(QQmlEngine &engine)
 {
     prepareUiKit(engine);
