@@ -326,6 +326,63 @@ void Notices::withdrawKeys(const QStringList &keys)
         savePending(held);
 }
 
+void Notices::moveKeys(const QString &from, const QString &to)
+{
+    if (from.isEmpty() || to.isEmpty() || from == to)
+        return;
+    const QString oldEnd = u'|' + from;
+    const auto renamed = [&](const QString &key) -> std::optional<QString> {
+        if (!key.endsWith(oldEnd))
+            return std::nullopt;
+        return key.chopped(oldEnd.size()) + u'|' + to;
+    };
+    // Queued and held alike: renamed, or dropped when the new key waits already.
+    const auto move = [&](QList<Notice> &list, const QList<Notice> &others) {
+        bool changed = false;
+        for (qsizetype i = 0; i < list.size();) {
+            const std::optional<QString> key = renamed(list[i].key);
+            if (!key) {
+                ++i;
+                continue;
+            }
+            const auto same = [&](const Notice &n) { return n.key == *key; };
+            changed = true;
+            if (std::any_of(list.begin(), list.end(), same) || std::any_of(others.begin(), others.end(), same)) {
+                list.removeAt(i);
+                continue;
+            }
+            list[i].key = *key;
+            ++i;
+        }
+        return changed;
+    };
+    QList<Notice> held = loadPending();
+    move(m_batch, held);
+    if (move(held, m_batch))
+        savePending(held);
+
+    QHash<QString, double> told = loadTold();
+    QHash<QString, double> added;
+    for (auto it = told.cbegin(); it != told.cend(); ++it)
+        if (const std::optional<QString> key = renamed(it.key()); key && !told.contains(*key))
+            added.insert(*key, std::max(added.value(*key), it.value()));
+    if (added.isEmpty())
+        return;
+    // A stored list this run can't read is kept aside before it is written over, as markTold does.
+    if (const std::optional<QVariant> stored = m_settings.object(QLatin1String(kToldKey))) {
+        const QVariantMap map = stored->toMap();
+        if (stored->typeId() != QMetaType::QVariantMap
+            || !std::all_of(map.cbegin(), map.cend(), [](const QVariant &v) { return number(v).has_value(); }))
+            setAside(QLatin1String(kToldKey));
+    }
+    QVariantMap kept;
+    for (auto it = told.cbegin(); it != told.cend(); ++it)
+        kept.insert(it.key(), it.value());
+    for (auto it = added.cbegin(); it != added.cend(); ++it)
+        kept.insert(it.key(), it.value());
+    m_settings.setValue(QLatin1String(kToldKey), kept);
+}
+
 void Notices::deliver(const QDateTime &now)
 {
     const int hour = now.toLocalTime().time().hour();

@@ -74,13 +74,14 @@ void SettingsWindow::build()
         }
         // An area's page for the tab (the first area to name it keeps it). On the Suggestions tab,
         // which the window fills itself, each area's page is a section below the window's own, in
-        // the order of the areas.
+        // the order of the areas; so is each later area's page on a tab an area's page fills.
         const bool own = filled;
+        bool hostedByArea = false;
         QVariantList sections;
         for (const AreaSettingsTab &area : std::as_const(hosted)) {
             if (area.id != raw)
                 continue;
-            if (own && tab == SettingsTab::Suggestions) {
+            if ((own && tab == SettingsTab::Suggestions) || hostedByArea) {
                 if (area.prepareEngine)
                     area.prepareEngine(*m_engine);
                 sections << QVariantMap{{QStringLiteral("page"), area.page},
@@ -95,6 +96,7 @@ void SettingsWindow::build()
             entry.insert(QStringLiteral("page"), area.page);
             entry.insert(QStringLiteral("properties"), area.properties ? area.properties(m_owner) : QVariantMap{});
             filled = true;
+            hostedByArea = true;
         }
         if (!sections.isEmpty())
             entry.insert(QStringLiteral("sections"), sections);

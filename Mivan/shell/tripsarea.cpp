@@ -18,6 +18,8 @@
 #include "trips/tripprep.h"
 #include "trips/visacheck.h"
 #include "trips/visalookup.h"
+#include "trips/tripsettings.h"
+#include "life/lifefeature.h"
 
 #include "agent/engines/runhandle.h"
 
@@ -68,6 +70,7 @@ private:
 };
 
 const QUrl kTripsPage(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripsPage.qml"));
+const QUrl kSettingsSections(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripsSettingsSections.qml"));
 // How far ahead the page looks.
 constexpr int kPageDays = 60;
 
@@ -119,6 +122,8 @@ TripsArea::TripsArea(SettingsStore &settings, const QString &folder, bool testRu
     m_prep->visas = std::make_shared<VisaCheck::Stores>(folder);
     m_prep->fetch = networkForecastFetch(m_network.get());
     m_prep->open = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    m_lifeSettings = std::make_unique<LifeSettings>(settings);
+    m_tripSettings = std::make_unique<TripSettings>(settings);
 }
 
 TripsArea::~TripsArea() = default;
@@ -198,16 +203,56 @@ QCoro::Task<void> TripsArea::postReminders(QDateTime now)
     // a trip the user asked to be reminded of is told once, by the notifier at check-in's minute
     const QStringList reminded = remindedTrips(m_settings);
     sources.reminded = [reminded](const QString &tripId) { return reminded.contains(tripId); };
+    // What was told or queued under a trip's id of the departure's UTC day is the trip's now:
+    // moved before the reminders, so none is told a second time under the new id.
+    if (m_idMoves)
+        for (const Trip &trip : std::as_const(trips))
+            if (const std::optional<QString> former = trip.formerId())
+                m_idMoves(*former, trip.id());
     if (m_reminders)
         for (const TripAutopilot::Reminder &reminder : TripAutopilot::dueReminders(trips, now, sources))
             m_reminders(reminder, now);
     m_preparing = false;
 }
 
+void TripsArea::tripMoved(const QString &from, const Trip &to)
+{
+    const QString id = to.id();
+    if (from == id)
+        return;
+    if (m_idMoves)
+        m_idMoves(from, id);
+    // The user's own check-in reminder follows the flight to its new check-in time.
+    if (!remindedTrips(m_settings).contains(from))
+        return;
+    if (m_checkInCancel)
+        m_checkInCancel(QStringLiteral("checkin|") + from);
+    if (m_checkInSchedule)
+        if (const std::optional<QDateTime> opens = TripAutopilot::checkInOpens(to); opens && *opens > QDateTime::currentDateTimeUtc())
+            scheduleCheckInReminder(m_settings, to, *opens, m_checkInSchedule);
+}
+
 void TripsArea::addTools(ToolCatalogue &catalogue)
 {
-    const FlightPrices::Hosts hosts = FlightPrices::hostsIn(m_settings);
-    catalogue.addTools([hosts] { return QList<ToolPtr>{std::make_shared<FlightPrices>(hosts)}; });
+    // the sites' hosts as set when the chat's tools are made
+    catalogue.addTools([settings = &m_settings] {
+        return QList<ToolPtr>{std::make_shared<FlightPrices>(FlightPrices::hostsIn(*settings))};
+    });
+}
+
+QList<AreaSettingsTab> TripsArea::settingsTabs() const
+{
+    AreaSettingsTab tab{QStringLiteral("life"), QStringLiteral("Life"), kSettingsSections, {}, {}};
+    LifeSettings *life = m_lifeSettings.get();
+    TripSettings *trips = m_tripSettings.get();
+    tab.properties = [life, trips](QObject *) -> QVariantMap {
+        QQmlEngine::setObjectOwnership(life, QQmlEngine::CppOwnership);
+        QQmlEngine::setObjectOwnership(trips, QQmlEngine::CppOwnership);
+        return {{QStringLiteral("life"), QVariant::fromValue<QObject *>(life)},
+                {QStringLiteral("trips"), QVariant::fromValue<QObject *>(trips)}};
+    };
+    tab.prepareEngine = [services = viewServices()](QQmlEngine &engine) { prepareTripViews(engine, services); };
+    return {tab};
 }
 
 TripViewServices TripsArea::viewServices() const
@@ -228,6 +273,14 @@ void TripsArea::useMailReadings(MailReadings &mail)
     into.stays = m_stays.get();
     TripGathering *gathering = m_gathering.get();
     into.emptyCache = [gathering] { gathering->emptyCache(); };
+    // told on the reading's thread; the notices live on the main thread
+    const auto moved = [this, alive = std::weak_ptr<bool>(m_alive)](const QString &from, const Trip &to) {
+        QTimer::singleShot(0, qApp, [this, alive, from, to] {
+            if (alive.lock())
+                tripMoved(from, to);
+        });
+    };
+    into.moved = moved;
     // A reading that changed the trips shows on the open trips page at once, without an Update.
     mail.registerHandler(ReadingFeature::Trips,
                          std::make_shared<TripsMailHandler>(std::move(into), [this, alive = std::weak_ptr<bool>(m_alive)] {
@@ -236,6 +289,7 @@ void TripsArea::useMailReadings(MailReadings &mail)
                          }));
     TripsFromMail fromFiles;
     fromFiles.trips = m_files.get();
+    fromFiles.moved = moved;
     fromFiles.emptyCache = [this, gathering, alive = std::weak_ptr<bool>(m_alive)] {
         if (!alive.lock())
             return;
@@ -310,6 +364,9 @@ QList<AreaDashboardPage> TripsArea::dashboardPages() const
         services.mailReading = [self] { return self->m_readingAllowed && self->m_readingAllowed(); };
         // the minutes the card and the journey read
         services.airportMinutes = self->viewServices().lookups.airportMinutes;
+        // the passes' passport check, packing lists and entry warnings
+        services.preparation = self->m_prep.get();
+        services.mapsHost = mapsHost(self->m_settings);
         if (self->m_checkInSchedule) {
             SettingsStore *settings = &self->m_settings;
             services.remind = [settings, schedule = self->m_checkInSchedule](const Trip &trip, const QDateTime &at) {

@@ -29,6 +29,8 @@ class QThreadPool;
 namespace mivel {
 
 class BoardingPassStore;
+class LifeSettings;
+class TripSettings;
 class EventSource;
 class RunHandle;
 class ReadingStore;
@@ -61,6 +63,8 @@ public:
     [[nodiscard]] QList<AreaDashboardPage> dashboardPages() const override;
     // "trip": the chat's trip items drawn as the full trip card (TripCard of Mivel.Trips).
     [[nodiscard]] QList<AreaCardKind> cardKinds() const override;
+    // The Trips and Entry rules sections of Settings › Life (under the life area's page).
+    [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
 
     // The calendar's bookings: the events of `calendar` with their readings in `store` (the mail
     // area's). Both outlive the area. Without them no calendar trips are gathered.
@@ -76,6 +80,16 @@ public:
     }
     // Where the trip reminders go (the app's notice queue); without one none is posted.
     void useReminders(TripReminderQueue queue) { m_reminders = std::move(queue); }
+    // Told when a trip's id changed (a booking moved to another day, or a trip still known by
+    // the id of the departure's UTC day): what the notice queue holds or told under the old id
+    // moves to the new one. Main thread.
+    using TripIdMoves = std::function<void(const QString &from, const QString &to)>;
+    void useIdMoves(TripIdMoves moves) { m_idMoves = std::move(moves); }
+    // Takes back a check-in reminder waiting under its identifier (the notifier's).
+    void useCheckInCancel(std::function<void(const QString &identifier)> cancel) { m_checkInCancel = std::move(cancel); }
+    // A booking moved from `from` to the trip's id: told as above, and a check-in reminder the
+    // user set for the old id is taken back and set again for the trip's check-in time.
+    void tripMoved(const QString &from, const Trip &to);
     // The user's household documents (passports with their expiry and country), sorted by
     // expiry; without them no passport is known.
     void useDocuments(TravelDocuments documents);
@@ -131,7 +145,12 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<TripAutopilot::PackingStore> m_packing;
     std::unique_ptr<TripPreparation> m_prep;
+    // What the settings sections bind to.
+    std::unique_ptr<LifeSettings> m_lifeSettings;
+    std::unique_ptr<TripSettings> m_tripSettings;
     TripReminderQueue m_reminders;
+    TripIdMoves m_idMoves;
+    std::function<void(const QString &identifier)> m_checkInCancel;
     std::function<bool(const CheckInNotification &)> m_checkInSchedule;
     bool m_preparing = false;
     bool m_refreshingEntry = false;

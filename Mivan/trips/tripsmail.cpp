@@ -243,10 +243,14 @@ bool addFromMail(const MailSense::Reading &reading, const MailItem &mail, const 
             made << *trip;
     }
     for (const Trip &trip : std::as_const(made)) {
-        const bool stored = trips.store.modify([&](QList<Trip> &list) { return TripStore::add(list, trip, now); });
+        QStringList movedFrom;
+        const bool stored = trips.store.modify([&](QList<Trip> &list) { return TripStore::add(list, trip, now, &movedFrom); });
         if (stored) {
             trips.store.save();
             changed = true;
+            if (into.moved)
+                for (const QString &from : std::as_const(movedFrom))
+                    into.moved(from, trip);
         }
     }
     if (changed && into.emptyCache)

@@ -44,6 +44,9 @@ struct TripsFromMail {
     TripStore *trips = nullptr;
     Stays *stays = nullptr;             // none: stays aren't kept (the calendar's pass)
     std::function<void()> emptyCache;   // called after a change
+    // A booking moved (a later mail gave its leg another day, so another id): the old id and
+    // the trip as it now is, after the change is saved; on the reading's thread.
+    std::function<void(const QString &from, const Trip &to)> moved;
     // The zone a time of an unknown airport or a stay's day is read in; none: the computer's
     // zone at the moment of reading, so a change of zone is followed.
     std::optional<QTimeZone> zone;

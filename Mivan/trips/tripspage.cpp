@@ -2,6 +2,8 @@
 
 #include "trips/airports.h"
 #include "trips/qml/triplook.h"
+#include "trips/tripcardtext.h"
+#include "trips/tripprep.h"
 #include "trips/tripvalue.h"
 #include "trips/tripsignalmarks.h"
 #include "signals/signalviews.h"
@@ -128,6 +130,9 @@ void TripsPage::setUnsure(QList<Trip> trips)
         gone->deleteLater();
     m_maybes = std::move(rows);
     Q_EMIT maybesChanged();
+    Q_EMIT partsChanged();
+    if (m_maybes.isEmpty())
+        setPart(QStringLiteral("trips"));
 }
 
 void TripsPage::answer(const QString &maybeId)
@@ -142,6 +147,9 @@ void TripsPage::answer(const QString &maybeId)
     // The row's own timer called this: it goes once the call has returned.
     row->deleteLater();
     Q_EMIT maybesChanged();
+    Q_EMIT partsChanged();
+    if (m_maybes.isEmpty())
+        setPart(QStringLiteral("trips"));
     if (m_services.answered)
         m_services.answered();
 }
@@ -154,6 +162,135 @@ void TripsPage::setTrips(QList<Trip> trips)
     if (!wasLoaded)
         Q_EMIT loadedChanged();
     tick();
+    if (m_services.preparation)
+        QCoro::connect(prepare(), this, [] {});
+}
+
+QCoro::Task<void> TripsPage::prepare()
+{
+    // Everything the waits need lives in the frame: the page may go meanwhile.
+    QPointer<TripsPage> self(this);
+    const TripPreparation *prep = m_services.preparation;
+    if (!prep || !m_trips || !prep->tripsOn())
+        co_return;
+    const int ticket = ++m_prepares;
+    ++m_preparing;
+    const QList<Trip> shown = *m_trips;
+    const QDateTime at = now();
+    QList<Trip> all = shown;
+    if (prep->upcoming) {
+        QList<Trip> upcoming = co_await prep->upcoming(at);
+        if (!self)
+            co_return;
+        all = std::move(upcoming);
+    }
+    const QList<TravelDocument> documents = prep->documentList();
+    for (const Trip &trip : shown) {
+        if (!self || ticket != self->m_prepares)
+            break;
+        // a trip over for more than an hour, or departed, is prepared no more
+        if (trip.end() <= at.addSecs(-3600) || trip.departs <= at)
+            continue;
+        if (const std::optional<TripAutopilot::PassportCheck> check = TripAutopilot::passportCheck(trip, all, documents))
+            self->m_passport.insert(trip.id(), *check);
+        else
+            self->m_passport.remove(trip.id());
+        if (at.secsTo(trip.departs) < 1209600) {
+            const Trip of = trip;
+            const QList<Trip> among = all;
+            const TripAutopilot::PackingSources sources = prep->packingSources();
+            TripAutopilot::Packing packing = co_await TripAutopilot::preparePacking(of, among, at, sources);
+            if (!self)
+                co_return;
+            if (ticket != self->m_prepares)
+                break;
+            self->m_packing.insert(of.id(), std::move(packing));
+        }
+        self->tick();
+    }
+    if (!self)
+        co_return;
+    --self->m_preparing;
+    self->tick();
+    Q_EMIT self->prepared();
+}
+
+void TripsPage::setPart(const QString &part)
+{
+    if (part != QLatin1String("trips") && part != QLatin1String("unsure"))
+        return;
+    if (part == m_part)
+        return;
+    m_part = part;
+    Q_EMIT partChanged();
+}
+
+QVariantList TripsPage::parts() const
+{
+    QVariantList parts{QVariantMap{{QStringLiteral("part"), QStringLiteral("trips")}, {QStringLiteral("title"), QStringLiteral("Trips")}}};
+    if (!m_maybes.isEmpty())
+        parts << QVariantMap{{QStringLiteral("part"), QStringLiteral("unsure")},
+                             {QStringLiteral("title"), QStringLiteral("To check %1").arg(m_maybes.size())}};
+    return parts;
+}
+
+QString TripsPage::entryTitle(const VisaCheck::EntryFlag &flag, const Trip &trip)
+{
+    const QString document = flag.name && !flag.name->isEmpty() ? *flag.name
+                             : flag.visa                         ? QStringLiteral("Visa")
+                                                                 : QStringLiteral("Entry permit");
+    const QString destination = trip.to.city.isEmpty() ? trip.to.code : trip.to.city;
+    return document + QStringLiteral(" for ") + destination;
+}
+
+QString TripsPage::packingButtonTitle(const TripAutopilot::Packing &packing)
+{
+    const qsizetype left = packing.items.size() - packing.checkedCount();
+    return left <= 0 ? QStringLiteral("Packed") : QStringLiteral("Packing \u00B7 %1 left").arg(left);
+}
+
+QVariantMap TripsPage::entryRow(const Trip &trip, const QDateTime &) const
+{
+    const auto found = m_entries.constFind(trip.id());
+    if (found == m_entries.constEnd())
+        return {};
+    const VisaCheck::EntryFlag &flag = *found;
+    const bool source = flag.source && isOpenableLink(QUrl(*flag.source));
+    return {
+        {QStringLiteral("visa"), flag.visa},
+        {QStringLiteral("title"), entryTitle(flag, trip)},
+        {QStringLiteral("titleColour"), flag.visa ? hexAt("#FCA5A5", 1) : hexAt("#FDBA74", 1)},
+        // the departure's day on its airport's calendar
+        {QStringLiteral("applyBy"), QStringLiteral("Apply before ") + placeDayText(trip.departs, trip.from, tripClock().locale)},
+        {QStringLiteral("help"), flag.note.isEmpty() ? flag.headline : flag.note},
+        {QStringLiteral("hasSource"), source},
+    };
+}
+
+void TripsPage::openEntryPage(const QString &tripId)
+{
+    const auto found = m_entries.constFind(tripId);
+    if (found == m_entries.constEnd() || !found->source || !m_services.open)
+        return;
+    // the page comes from the AI's answer: only an https page with a host opens
+    const QUrl link(*found->source);
+    if (isOpenableLink(link))
+        m_services.open(link);
+}
+
+void TripsPage::togglePacked(const QString &tripId, const QString &itemId)
+{
+    const TripPreparation *prep = m_services.preparation;
+    if (!prep || !prep->packing || !m_trips)
+        return;
+    for (const Trip &trip : std::as_const(*m_trips)) {
+        if (trip.id() != tripId)
+            continue;
+        if (const std::optional<TripAutopilot::Packing> now = TripAutopilot::tickPacked(*prep->packing, trip, itemId))
+            m_packing.insert(tripId, *now);
+        tick();
+        return;
+    }
 }
 
 StubInputs TripsPage::inputsFor(const Trip &trip, const QDateTime &now) const
@@ -246,6 +383,39 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
         }
     }
 
+    // The wide pass's detail rows and passport pill, the entry tile, the packing button.
+    QVariantList facts;
+    for (const TripFact &fact : tripFacts(trip, m_services.stayName ? m_services.stayName(trip) : std::nullopt))
+        facts << QVariantMap{{QStringLiteral("label"), fact.first}, {QStringLiteral("value"), fact.second}};
+    QString passportText;
+    QString passportSymbol;
+    QColor passportTint;
+    if (const auto check = m_passport.constFind(trip.id()); check != m_passport.constEnd()) {
+        if (check->kind == TripAutopilot::PassportCheck::Kind::ExpiresSoon) {
+            passportText = QStringLiteral("Passport runs out soon");
+            passportSymbol = QStringLiteral("exclamationmark.triangle.fill");
+            passportTint = hexAt("#EF4444", 1);
+        } else if (check->kind == TripAutopilot::PassportCheck::Kind::Missing) {
+            passportText = QStringLiteral("No passport date kept");
+            passportSymbol = QStringLiteral("questionmark.circle");
+            passportTint = hexAt("#F59E0B", 1);
+        }
+    }
+    std::optional<TripAutopilot::Packing> packing;
+    if (const auto made = m_packing.constFind(trip.id()); made != m_packing.constEnd())
+        packing = *made;
+    else if (m_services.preparation && m_services.preparation->packing)
+        packing = TripAutopilot::storedPacking(m_services.preparation->packing->value(), trip);
+    QVariantList packingItems;
+    if (packing)
+        for (const TripAutopilot::PackingItem &item : packing->items)
+            packingItems << QVariantMap{{QStringLiteral("id"), item.id},
+                                        {QStringLiteral("title"), item.title},
+                                        {QStringLiteral("checked"), item.checked.value_or(false)}};
+    // no packing once the trip has left
+    const bool packingShown = packing && trip.departs > now;
+    const QVariantMap entry = entryRow(trip, now);
+
     const QColor kind = kindColour(trip.kind);
     QColor wash = kind;
     wash.setAlphaF(0.14f);
@@ -285,6 +455,18 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
         {QStringLiteral("seat"), trip.seat},
         {QStringLiteral("nowLabel"), stub.next ? QStringLiteral("Next") : QStringLiteral("Now")},
         {QStringLiteral("nowValue"), stub.label + u' ' + stub.big},
+        {QStringLiteral("facts"), facts},
+        {QStringLiteral("passportText"), passportText},
+        {QStringLiteral("passportSymbol"), passportSymbol},
+        {QStringLiteral("passportTint"), passportTint},
+        {QStringLiteral("entry"), entry},
+        // the tall pass's lower part turns orange under an entry warning
+        {QStringLiteral("bottomFill"), entry.isEmpty() ? stubFill(stub.tone, trip.kind) : hexAt("#FB923C", 0.06)},
+        {QStringLiteral("packingTitle"), packingShown ? packingButtonTitle(*packing) : QString()},
+        {QStringLiteral("packingHeading"),
+         QStringLiteral("Pack for ") + (trip.to.city.isEmpty() ? trip.to.code : trip.to.city)},
+        {QStringLiteral("weather"), packing && packing->weather ? *packing->weather : QString()},
+        {QStringLiteral("packingItems"), packingItems},
     };
 }
 
@@ -330,6 +512,11 @@ void TripsPage::tick()
         m_emptyText = emptyText;
         Q_EMIT emptyTextChanged();
     }
+
+    // The entry warnings of the coming 90 days, from the answers stored (nothing is asked here).
+    m_entries.clear();
+    if (const TripPreparation *prep = m_services.preparation; prep && prep->visas && m_trips && prep->tripsOn())
+        m_entries = VisaCheck::entryFlags(*m_trips, at, prep->known(), prep->visas->handled, prep->visaCheckOn());
 
     QVariantList passes;
     if (m_trips)

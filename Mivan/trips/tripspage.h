@@ -8,7 +8,9 @@
 // only while the page lives.
 
 #include "trips/trip.h"
+#include "trips/tripautopilot.h"
 #include "trips/triptexts.h"
+#include "trips/visacheck.h"
 
 #include <QCoro/QCoroTask>
 #include <QColor>
@@ -20,6 +22,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <QHash>
 #include <QSet>
 
 #include <functional>
@@ -29,6 +32,7 @@ namespace mivel {
 
 class MaybeRowModel;
 class SignalMarks;
+struct TripPreparation;
 
 class TripsPage : public QObject
 {
@@ -47,6 +51,12 @@ class TripsPage : public QObject
     // The unsure trips put to the user, one MaybeRowModel each, earliest first; an answered one
     // leaves the list 1.2 s after the answer.
     Q_PROPERTY(QVariantList maybes READ maybes NOTIFY maybesChanged)
+    // The part of the page shown: "trips" (the passes) or "unsure" (the To check part, offered
+    // while there is something to check). Once the last question is answered the page goes
+    // back to the trips, so it never stands on a part the bar no longer offers.
+    Q_PROPERTY(QString part READ part WRITE setPart NOTIFY partChanged)
+    // The bar's items: [{"part", "title"}]: "Trips" always, "To check N" while N questions wait.
+    Q_PROPERTY(QVariantList parts READ parts NOTIFY partsChanged)
     // The empty page's line: where trips come from, and that booking mails are read only while
     // the mail reading is on.
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY emptyTextChanged)
@@ -77,6 +87,9 @@ public:
         std::function<std::optional<int>()> airportMinutes;
         // The maps application's directions host.
         QString mapsHost = QStringLiteral("maps.google.com");
+        // What the passes prepare for a trip (the passport check, the packing list, the entry
+        // warnings), and where the ticks and the official pages go; none: the passes show none.
+        const TripPreparation *preparation = nullptr;
         // The zone, locale and hours of the texts; none: the desktop's at each tick (TripClock::desktop),
         // so a change of the computer's zone or of the desktop's clock format shows at the next tick.
         std::optional<TripClock> tripClock;
@@ -90,6 +103,9 @@ public:
     [[nodiscard]] QVariantList passes() const { return m_passes; }
     [[nodiscard]] QVariantList maybes() const;
     [[nodiscard]] QString emptyText() const { return m_emptyText; }
+    [[nodiscard]] QString part() const { return m_part; }
+    void setPart(const QString &part);
+    [[nodiscard]] QVariantList parts() const;
 
     // Asks for the trips again; the answer is shown when it comes.
     void reload();
@@ -101,13 +117,24 @@ public:
     Q_INVOKABLE void tick();
     // The action of a pass's stub: directions open the maps, check-in the airline's page.
     Q_INVOKABLE void act(const QString &tripId);
+    // The entry tile's "How to apply": the warning's official page (https with a host only).
+    Q_INVOKABLE void openEntryPage(const QString &tripId);
+    // Ticks or unticks a line of the trip's packing list, saved at once.
+    Q_INVOKABLE void togglePacked(const QString &tripId, const QString &itemId);
+    // The passes' preparation ran to its end (tests wait for it).
+    [[nodiscard]] bool preparing() const { return m_preparing > 0; }
 
     // One pass as the views draw it: "id", "kind", "symbol", "title", "countdown", "tone",
     // "kindColour", "badgeFill", "badgeEdge", "chipText", "chipFill", the route ("fromCode",
     // "fromCity", "toCode", "toCity", "departsText", "arrivesText", "middle", "progress"), the
     // stub ("next", "nextColour", "label", "big", "small", "stubFill"), the action
-    // ("actionTitle", "actionHelp"; empty without an action the page can carry out), and the tall
-    // pass's bottom row ("seat", "nowLabel", "nowValue").
+    // ("actionTitle", "actionHelp"; empty without an action the page can carry out), the tall
+    // pass's bottom row ("seat", "nowLabel", "nowValue"), the wide pass's detail rows ("facts":
+    // [{"label", "value"}]) and passport pill ("passportText", "passportSymbol", "passportTint";
+    // empty text without a pill), the entry tile ("entry": {"visa", "title", "titleColour",
+    // "applyBy", "help", "hasSource"}; {} without a warning) and the packing button
+    // ("packingTitle": "Packed" or "Packing · 3 left", empty without a list or once departed;
+    // "packingHeading", "weather", "packingItems": [{"id", "title", "checked"}]).
     [[nodiscard]] QVariantMap passRow(const Trip &trip, const QDateTime &now) const;
     // The order of the passes: those to come or under way by departure, then the arrived ones.
     [[nodiscard]] static QList<Trip> shownInOrder(const QList<Trip> &trips, const QDateTime &now);
@@ -118,8 +145,17 @@ public:
     [[nodiscard]] static QColor chipText(TripStub::Tone tone, Trip::Kind kind);
     [[nodiscard]] static QColor chipFill(TripStub::Tone tone, Trip::Kind kind);
 
+    // The entry tile's first line: the document's name ("ESTA", else "Visa" or "Entry permit"),
+    // " for " and the destination (its city, else its code).
+    [[nodiscard]] static QString entryTitle(const VisaCheck::EntryFlag &flag, const Trip &trip);
+    // "Packed" with nothing left, else "Packing · 3 left".
+    [[nodiscard]] static QString packingButtonTitle(const TripAutopilot::Packing &packing);
+
 Q_SIGNALS:
     void loadedChanged();
+    void partChanged();
+    void partsChanged();
+    void prepared();
     void subtitleChanged();
     void boardChanged();
     void passesChanged();
@@ -128,6 +164,10 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> load();
+    // The passes' own facts: the passport check and, within 14 days, the packing list of each
+    // trip not over for more than an hour.
+    QCoro::Task<void> prepare();
+    [[nodiscard]] QVariantMap entryRow(const Trip &trip, const QDateTime &now) const;
     [[nodiscard]] QDateTime now() const;
     [[nodiscard]] TripClock tripClock() const;
     [[nodiscard]] bool isReminded(const Trip &trip) const;
@@ -144,6 +184,13 @@ private:
     QSet<QString> m_answered;        // the ids of the maybes answered here
     QString m_emptyText;
     int m_loads = 0;
+    QString m_part = QStringLiteral("trips");
+    // By trip id, as the preparation found them; the lists start as the store has them.
+    QHash<QString, TripAutopilot::PassportCheck> m_passport;
+    QHash<QString, TripAutopilot::Packing> m_packing;
+    QHash<QString, VisaCheck::EntryFlag> m_entries;
+    int m_preparing = 0;
+    int m_prepares = 0;
 };
 
 } // namespace mivel

@@ -53,7 +53,7 @@ TripStore::TripStore(std::optional<QString> file)
         sweepInterruptedSaves(*file);
 }
 
-bool TripStore::add(QList<Trip> &trips, const Trip &trip, const QDateTime &now)
+bool TripStore::add(QList<Trip> &trips, const Trip &trip, const QDateTime &now, QStringList *moved)
 {
     bool changed = false;
     if (!trip.confirmation.isEmpty() && trip.seen) {
@@ -71,6 +71,10 @@ bool TripStore::add(QList<Trip> &trips, const Trip &trip, const QDateTime &now)
             QList<Trip> gone;
             for (const Trip *t : std::as_const(older))
                 gone << *t;
+            if (moved)
+                for (const Trip &t : std::as_const(gone))
+                    if (const QString id = t.id(); !moved->contains(id))
+                        *moved << id;
             trips.removeIf([&](const Trip &t) {
                 return std::any_of(gone.begin(), gone.end(), [&](const Trip &g) { return g.sameId(t); });
             });

@@ -42,7 +42,9 @@ public:
     // id from another source with a higher score is kept, completed by the new one; then trips
     // that ended more than two days before `now` are dropped. Whether the list changed (the
     // same finding again leaves it as it was).
-    static bool add(QList<Trip> &trips, const Trip &trip, const QDateTime &now);
+    // `moved` (when given) gets the ids of the older versions that gave way with another id:
+    // what was kept under them (notices, reminders) now belongs to the trip's id.
+    static bool add(QList<Trip> &trips, const Trip &trip, const QDateTime &now, QStringList *moved = nullptr);
     // add() of each of `incoming` in turn, with the same result, in time linear in the lists
     // (the calendar's pass hands over thousands at once).
     static void addAll(QList<Trip> &trips, const QList<Trip> &incoming, const QDateTime &now);

@@ -7,7 +7,10 @@
 #include "trips/qml/triplook.h"
 #include "trips/tripsignalmarks.h"
 #include "trips/tripspage.h"
+#include "trips/tripprep.h"
 #include "trips/tripviews.h"
+
+#include "app/settingsstore.h"
 
 #include "support/wait.h"
 #include "tripstestsupport.h"
@@ -20,6 +23,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -508,6 +512,280 @@ TEST(TripsPageQuestions, UnsureTripsAreAskedAndAnAnsweredOneLeaves)
     ASSERT_TRUE(waitUntil([&] { return page.loaded(); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(waitUntil([&] { return page.maybes().size() == 2; }, std::chrono::milliseconds(300)));
+}
+
+} // namespace
+} // namespace mivel::test
+
+namespace mivel::test {
+namespace {
+
+// What the passes prepare: a trip to New York in three days with a passport that runs out
+// before the journey's end plus six months, a packing list of five lines with two ticked, and
+// a stored answer that the German passport needs an ESTA. The passport check and the store are
+// real; nothing is asked of the network.
+struct PreparedRig {
+    QTemporaryDir folder;
+    QDateTime now = utc("2027-03-01T09:00:00Z");
+    QList<QUrl> opened;
+    TripAutopilot::PackingStore packing{std::nullopt, TripAutopilot::PackingLists{}};
+    TripPreparation prep;
+    Trip trip;
+    std::unique_ptr<TripsPage> page;
+
+    explicit PreparedRig(const QString &source = QStringLiteral("https://esta.cbp.example/"))
+    {
+        trip = flight("LH 400", "2027-03-04T10:00:00Z", "JFK", "New York");
+        trip.from = {QStringLiteral("FRA"), QStringLiteral("Frankfurt")};
+        trip.arrives = utc("2027-03-04T18:40:00Z");
+        trip.seat = QStringLiteral("12A");
+        trip.confirmation = QStringLiteral("QX7TRP");
+        trip.confidence = Confidence::High;
+        TripAutopilot::Packing list;
+        for (int i = 0; i < 5; ++i)
+            list.items << TripAutopilot::PackingItem{QStringLiteral("line%1").arg(i), QStringLiteral("Line %1").arg(i),
+                                                     i < 2 ? std::optional<bool>(true) : std::nullopt};
+        list.made = now;
+        packing.modify([&](TripAutopilot::PackingLists &lists) { lists[trip.id()] = list; });
+        prep.packing = &packing;
+        prep.visas = std::make_shared<VisaCheck::Stores>(folder.path());
+        VisaCheck::Answer esta;
+        esta.need = VisaCheck::Need::Authorisation;
+        esta.name = QStringLiteral("ESTA");
+        esta.note = QStringLiteral("Apply online at least 72 hours before.");
+        esta.source = source;
+        esta.checked = now;
+        prep.visas->answers.modify([&](auto &answers) { answers[QStringLiteral("DE>US>visit")] = esta; });
+        prep.documents = [] { return QList<TravelDocument>{{true, utc("2027-05-01T00:00:00Z"), QStringLiteral("DE")}}; };
+        prep.upcoming = [t = trip](QDateTime) -> QCoro::Task<QList<Trip>> { co_return QList<Trip>{t}; };
+        prep.now = [this] { return now; };
+
+        TripsPage::Services services;
+        services.clock = [this] { return now; };
+        services.open = [this](const QUrl &link) { opened << link; };
+        services.preparation = &prep;
+        services.tripClock = TripClock{QTimeZone(QByteArrayLiteral("Europe/Rome")), QLocale(QLocale::English, QLocale::UnitedKingdom)};
+        page = std::make_unique<TripsPage>(std::move(services));
+    }
+    QVariantMap pass() const { return page->passes().value(0).toMap(); }
+};
+
+TEST(TripsPagePass, ThePassShowsItsDetailsPassportPillEntryWarningAndPacking)
+{
+    PreparedRig rig;
+    rig.page->setTrips({rig.trip});
+    // the stored list shows at once, before the preparation has run
+    EXPECT_EQ(rig.pass().value("packingTitle").toString(), QString::fromUtf8("Packing · 3 left"));
+    ASSERT_TRUE(waitUntil([&] { return !rig.page->preparing() && !rig.pass().value("passportText").toString().isEmpty(); }));
+    const QVariantMap pass = rig.pass();
+    EXPECT_EQ(pass.value("passportText").toString(), "Passport runs out soon");
+    EXPECT_EQ(pass.value("passportSymbol").toString(), "exclamationmark.triangle.fill");
+    QStringList facts;
+    for (const QVariant &fact : pass.value("facts").toList())
+        facts << fact.toMap().value("label").toString() + '=' + fact.toMap().value("value").toString();
+    EXPECT_EQ(facts, (QStringList{"Seat=12A", "Booking=QX7TRP"}));
+
+    const QVariantMap entry = pass.value("entry").toMap();
+    EXPECT_EQ(entry.value("title").toString(), "ESTA for New York");
+    EXPECT_FALSE(entry.value("visa").toBool());
+    EXPECT_EQ(entry.value("titleColour").value<QColor>(), QColor("#FDBA74"));
+    // the departure's own day, on Frankfurt's calendar
+    EXPECT_EQ(entry.value("applyBy").toString(), "Apply before Thu, 4 Mar") << entry.value("applyBy").toString().toStdString();
+    EXPECT_EQ(entry.value("help").toString(), "Apply online at least 72 hours before.");
+    EXPECT_TRUE(entry.value("hasSource").toBool());
+    EXPECT_EQ(pass.value("bottomFill").value<QColor>(), [] {
+        QColor c("#FB923C");
+        c.setAlphaF(0.06f);
+        return c;
+    }());
+    rig.page->openEntryPage(rig.trip.id());
+    EXPECT_EQ(rig.opened, QList<QUrl>{QUrl("https://esta.cbp.example/")});
+
+    // ticking a line counts at once and is saved
+    rig.page->togglePacked(rig.trip.id(), QStringLiteral("line4"));
+    EXPECT_EQ(rig.pass().value("packingTitle").toString(), QString::fromUtf8("Packing · 2 left"));
+    EXPECT_EQ(rig.packing.value().at(rig.trip.id()).checkedCount(), 3);
+    for (const QString &id : {QStringLiteral("line2"), QStringLiteral("line3")})
+        rig.page->togglePacked(rig.trip.id(), id);
+    EXPECT_EQ(rig.pass().value("packingTitle").toString(), "Packed");
+
+    // dismissed: the warning goes from the pass
+    rig.prep.visas->handled.modify([&](QStringList &keys) { VisaCheck::addHandledKey(keys, rig.trip.id() + QStringLiteral("|US")); });
+    rig.page->tick();
+    EXPECT_TRUE(rig.pass().value("entry").toMap().isEmpty());
+    // once the trip has left there is no packing button
+    rig.now = utc("2027-03-04T10:01:00Z");
+    rig.page->tick();
+    EXPECT_TRUE(rig.pass().value("packingTitle").toString().isEmpty());
+}
+
+TEST(TripsPagePass, AnEntryPageThatIsntHttpsIsNeitherOfferedNorOpened)
+{
+    for (const char *source : {"file:///etc/passwd", "http://esta.example/", "https://user@esta.example/"}) {
+        PreparedRig rig{QString::fromLatin1(source)};
+        rig.page->setTrips({rig.trip});
+        const QVariantMap entry = rig.pass().value("entry").toMap();
+        EXPECT_EQ(entry.value("title").toString(), "ESTA for New York") << source;
+        EXPECT_FALSE(entry.value("hasSource").toBool()) << source;
+        rig.page->openEntryPage(rig.trip.id());
+        EXPECT_TRUE(rig.opened.isEmpty()) << source;
+    }
+}
+
+TEST(TripsPagePass, TheEntryTileNamesTheDocument)
+{
+    const Trip toCode = flight("LH 1", "2027-03-04T10:00:00Z", "JFK");
+    const Trip nowhere = flight("LH 1", "2027-03-04T10:00:00Z");
+    VisaCheck::EntryFlag flag;
+    flag.visa = true;
+    EXPECT_EQ(TripsPage::entryTitle(flag, toCode), "Visa for JFK");
+    flag.name = QStringLiteral("e-Visa");
+    EXPECT_EQ(TripsPage::entryTitle(flag, toCode), "e-Visa for JFK");
+    flag = {};
+    EXPECT_EQ(TripsPage::entryTitle(flag, nowhere), "Entry permit for ");
+    TripAutopilot::Packing empty;
+    EXPECT_EQ(TripsPage::packingButtonTitle(empty), "Packed");
+}
+
+TEST(TripsPagePass, WithTheVisaCheckOffThereIsNoWarningAndWithTripsOffNoPreparation)
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.path(), QStringLiteral("test"));
+    PreparedRig rig;
+    rig.prep.settings = &settings;
+    settings.setValue(QStringLiteral("life.visaCheck"), false);
+    rig.page->setTrips({rig.trip});
+    EXPECT_TRUE(rig.pass().value("entry").toMap().isEmpty());
+    settings.setValue(QStringLiteral("life.visaCheck"), true);
+    settings.setValue(QStringLiteral("life.trips"), false);
+    PreparedRig off;
+    off.prep.settings = &settings;
+    off.page->setTrips({off.trip});
+    EXPECT_FALSE(off.page->preparing());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(off.pass().value("passportText").toString().isEmpty());
+    EXPECT_TRUE(off.pass().value("entry").toMap().isEmpty());
+}
+
+// The wide pass draws what the model gives: its details, the pill, the entry tile with its
+// button, and the packing button with its list; the tall pass the tile in place of its row.
+TEST(TripsPageView, TheWidePassDrawsTheEntryTilePillDetailsAndPacking)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    PreparedRig rig;
+    Trip later = rig.trip;
+    later.number = QStringLiteral("LH 402");
+    later.departs = utc("2027-03-20T10:00:00Z");
+    later.arrives = utc("2027-03-20T18:40:00Z");
+    rig.page->setTrips({rig.trip, later});
+    ASSERT_TRUE(waitUntil([&] { return !rig.page->preparing(); }));
+
+    QQmlEngine engine;
+    prepareTripViews(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripsPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1280, 900);
+    std::unique_ptr<QObject> made(
+        component.createWithInitialProperties({{QStringLiteral("trips"), QVariant::fromValue<QObject *>(rig.page.get())}}));
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1280, 900));
+    window.show();
+
+    auto *hero = item->findChild<QQuickItem *>(QStringLiteral("heroPass"));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return hero->height() > 100; }));
+    // each pass holds both layouts' pieces; the wide one's are those shown
+    const auto shown = [](QList<QQuickItem *> items) {
+        items.removeIf([](const QQuickItem *i) { return !i->isVisible(); });
+        return items;
+    };
+    const QList<QQuickItem *> titles = shown(itemsNamed(hero, QStringLiteral("entryTitle")));
+    ASSERT_EQ(titles.size(), 1);
+    EXPECT_EQ(titles[0]->property("text").toString(), "ESTA for New York");
+    EXPECT_EQ(shown(itemsNamed(hero, QStringLiteral("passPassportPill"))).size(), 1);
+    QStringList values;
+    for (QQuickItem *value : shown(itemsNamed(hero, QStringLiteral("factValue"))))
+        values << value->property("text").toString();
+    EXPECT_EQ(values, (QStringList{"12A", "QX7TRP"}));
+    const QList<QQuickItem *> packing = shown(itemsNamed(hero, QStringLiteral("passPacking")));
+    ASSERT_EQ(packing.size(), 1);
+    EXPECT_EQ(packing[0]->property("text").toString(), QString::fromUtf8("Packing · 3 left"));
+    QMetaObject::invokeMethod(packing[0], "clicked");
+    EXPECT_TRUE(hero->property("showList").toBool());
+    const QList<QQuickItem *> apply = shown(itemsNamed(hero, QStringLiteral("entryApply")));
+    ASSERT_EQ(apply.size(), 1);
+    QMetaObject::invokeMethod(apply[0], "clicked");
+    EXPECT_EQ(rig.opened, QList<QUrl>{QUrl("https://esta.cbp.example/")});
+
+    const QList<QQuickItem *> tall = itemsNamed(item, QStringLiteral("tallPass"));
+    ASSERT_EQ(tall.size(), 1);
+    EXPECT_EQ(shown(itemsNamed(tall[0], QStringLiteral("entryTile"))).size(), 1);
+    const QList<QQuickItem *> bottom = itemsNamed(tall[0], QStringLiteral("bottomValue"));
+    ASSERT_EQ(bottom.size(), 1);
+    EXPECT_FALSE(bottom[0]->isVisible());
+    EXPECT_TRUE(shown(itemsNamed(tall[0], QStringLiteral("passPacking"))).isEmpty());
+}
+
+// The To check part: the bar offers it while questions wait, the questions show only on it, and
+// once the last is answered the page is back on the trips.
+TEST(TripsPageQuestions, TheToCheckPartHoldsTheQuestionsAndGivesWayWhenAllAreAnswered)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    SignalMarks marks(std::nullopt);
+    const Trip sure = flight("AZ 4", "2027-03-02T09:00:00Z", "CDG", "Paris");
+    const Trip maybe = flight("TP 837", "2027-03-04T09:00:00Z", "LIS", "Lisbon");
+    const Trip other = flight("LH 20", "2027-03-03T09:00:00Z", "MUC", "Munich");
+    TripsPage::Services services;
+    services.trips = [sure](QDateTime) -> QCoro::Task<QList<Trip>> { co_return QList<Trip>{sure}; };
+    services.unsure = [maybe, other](QDateTime) -> QCoro::Task<QList<Trip>> { co_return QList<Trip>{maybe, other}; };
+    services.marks = &marks;
+    services.clock = [] { return utc("2027-03-01T09:00:00Z"); };
+    TripsPage page(std::move(services));
+    EXPECT_EQ(page.parts().size(), 1);
+    page.reload();
+    ASSERT_TRUE(waitUntil([&] { return page.maybes().size() == 2; }));
+    ASSERT_EQ(page.parts().size(), 2);
+    EXPECT_EQ(page.parts()[1].toMap().value("title").toString(), "To check 2");
+    page.setPart(QStringLiteral("nonsense"));
+    EXPECT_EQ(page.part(), "trips");
+
+    QQmlEngine engine;
+    prepareTripViews(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripsPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1280, 900);
+    std::unique_ptr<QObject> made(
+        component.createWithInitialProperties({{QStringLiteral("trips"), QVariant::fromValue<QObject *>(&page)}}));
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1280, 900));
+    window.show();
+    auto *bar = item->findChild<QQuickItem *>(QStringLiteral("tripsPartBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    auto *unsure = item->findChild<QQuickItem *>(QStringLiteral("unsureTrips"));
+    ASSERT_NE(unsure, nullptr);
+    EXPECT_FALSE(unsure->isVisible());
+    auto *hero = item->findChild<QQuickItem *>(QStringLiteral("heroPass"));
+    ASSERT_TRUE(waitUntil([&] { return hero->isVisible(); }));
+
+    // the bar's second segment, To check
+    ASSERT_EQ(itemsNamed(bar, QStringLiteral("segment1")).size(), 1);
+    QMetaObject::invokeMethod(bar, "activated", Q_ARG(QVariant, QVariant(QStringLiteral("unsure"))));
+    EXPECT_EQ(page.part(), "unsure");
+    ASSERT_TRUE(waitUntil([&] { return unsure->isVisible() && !hero->isVisible(); }));
+
+    for (const QVariant &row : page.maybes())
+        qobject_cast<MaybeRowModel *>(row.value<QObject *>())->confirm();
+    ASSERT_TRUE(waitUntil([&] { return page.maybes().isEmpty(); }));
+    EXPECT_EQ(page.part(), "trips");
+    EXPECT_EQ(page.parts().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return hero->isVisible() && !unsure->isVisible(); }));
 }
 
 } // namespace

@@ -122,7 +122,8 @@ ApplicationWindow {
                         if (modelData.page)
                             setSource("HostedPage.qml", { models: window.models, window: window,
                                                          hosted: modelData.page,
-                                                         hostedProperties: modelData.properties || {} })
+                                                         hostedProperties: modelData.properties || {},
+                                                         areaSections: modelData.sections || [] })
                         else if (modelData.id === "general")
                             setSource("GeneralPage.qml", props)
                         else if (modelData.id === "ai")

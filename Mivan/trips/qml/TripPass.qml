@@ -8,7 +8,10 @@ import Mivel.Trips
 // title and route on the left and the stub on the right, 300 points wide, behind a tear line
 // with a bite in the top and bottom edges; the tall pass has the title and route on top and
 // the seat, the next step and its button below the tear. The stub's button asks the page to
-// carry out the stub's action (`page.act`).
+// carry out the stub's action (`page.act`). The wide pass lists the trip's details with the
+// passport pill, the entry tile when the trip has an entry warning, and the packing button
+// with its list beside the stub's button; the tall pass shows the entry tile in place of its
+// bottom row.
 Item {
     id: root
 
@@ -22,6 +25,9 @@ Item {
     readonly property string tearEdge: hero ? "trailing" : (topHeight > 0 ? "top" : "")
     readonly property real tearDistance: hero ? stubWidth + 1 : topHeight + 1
     readonly property real radius: hero ? 26 : 24
+    readonly property bool hasEntry: pass.entry !== undefined && pass.entry !== null && (pass.entry.title || "").length > 0
+    readonly property bool hasPill: (pass.passportText || "").length > 0
+    property bool showList: false
 
     objectName: hero ? "heroPass" : "tallPass"
     implicitWidth: hero ? 900 : 420
@@ -46,7 +52,7 @@ Item {
         // The stub's colour, inside the same outline.
         ShapePath {
             strokeWidth: -1
-            fillColor: root.pass.stubFill || "transparent"
+            fillColor: (root.hero ? root.pass.stubFill : root.pass.bottomFill) || "transparent"
             PathSvg {
                 path: root.hero
                       ? TripLook.outlinePart(root.width, root.height, root.radius, root.tearEdge, root.tearDistance,
@@ -133,6 +139,130 @@ Item {
         onClicked: if (button.page) button.page.act(button.pass.id)
     }
 
+    // A label over its value, the value selectable.
+    component Fact: Column {
+        id: fact
+        property string label: ""
+        property string value: ""
+        spacing: 1
+        Label { text: fact.label; font.pixelSize: 12; font.weight: Font.Medium; color: TripLook.muted }
+        TextEdit {
+            objectName: "factValue"
+            text: fact.value
+            textFormat: TextEdit.PlainText
+            readOnly: true
+            selectByMouse: true
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            color: TripLook.strong
+            Accessible.role: Accessible.StaticText
+            Accessible.name: fact.label + " " + fact.value
+        }
+    }
+
+    component PassportPill: TripPill {
+        property var pass: ({})
+        objectName: "passPassportPill"
+        visible: (pass.passportText || "").length > 0
+        text: pass.passportText || ""
+        symbol: pass.passportSymbol || ""
+        tint: pass.passportTint || TripLook.text
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    // The travel-entry warning: which document, for where, by when, and its official page.
+    component EntryTile: Item {
+        id: tile
+        property var pass: ({})
+        property var page: null
+        property bool wide: false
+        readonly property var entry: pass.entry || ({})
+        objectName: "entryTile"
+        implicitHeight: Math.max(picture.implicitHeight, texts.implicitHeight, apply.visible ? apply.implicitHeight : 0)
+        Accessible.role: Accessible.Grouping
+        Accessible.name: (entry.title || "") + ", " + (entry.applyBy || "")
+        Symbol {
+            id: picture
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            width: tile.wide ? 24 : implicitWidth
+            name: tile.wide ? (tile.entry.visa ? "doc.text.fill" : "person.text.rectangle") : "person.text.rectangle"
+            size: tile.wide ? 24 : 17
+            color: "#FDBA74"
+        }
+        Column {
+            id: texts
+            anchors.left: picture.right
+            anchors.leftMargin: 12
+            anchors.right: apply.visible ? apply.left : parent.right
+            anchors.rightMargin: apply.visible ? 8 : 0
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 1
+            Label {
+                objectName: "entryTitle"
+                width: parent.width
+                text: tile.entry.title || ""
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                color: tile.entry.titleColour || "#FDBA74"
+            }
+            Label {
+                objectName: "entryApplyBy"
+                width: parent.width
+                text: tile.entry.applyBy || ""
+                font.pixelSize: 13
+                color: TripLook.text
+            }
+            HoverHandler { id: tileHover }
+            ToolTip.visible: tileHover.hovered && (tile.entry.help || "").length > 0
+            ToolTip.delay: 500
+            ToolTip.text: tile.entry.help || ""
+        }
+        GraphiteButton {
+            id: apply
+            objectName: "entryApply"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: tile.entry.hasSource === true
+            text: "How to apply"
+            prominent: false
+            ToolTip.visible: hovered
+            ToolTip.text: "Opens the official page"
+            onClicked: if (tile.page) tile.page.openEntryPage(tile.pass.id)
+        }
+    }
+
+    // The packing list's button, "Packing · 3 left" or "Packed", with the list in a popup.
+    component PackingButton: GraphiteButton {
+        id: packingButton
+        property var pass: ({})
+        property var page: null
+        objectName: "passPacking"
+        visible: (pass.packingTitle || "").length > 0
+        text: pass.packingTitle || ""
+        symbol: "suitcase"
+        prominent: false
+        onClicked: root.showList = !root.showList
+        Popup {
+            objectName: "passPackingPopover"
+            y: packingButton.height + 4
+            x: packingButton.width - width
+            padding: 16
+            width: 300 + leftPadding + rightPadding
+            visible: root.showList && packingButton.visible
+            onClosed: root.showList = false
+            background: Rectangle { radius: 10; color: Theme.windowFill; border.color: Theme.outline }
+            contentItem: PackingList {
+                title: packingButton.pass.packingHeading || ""
+                weather: packingButton.pass.weather || ""
+                items: packingButton.pass.packingItems || []
+                doneTint: TripLook.green
+                onToggled: (itemId) => { if (packingButton.page) packingButton.page.togglePacked(packingButton.pass.id, itemId) }
+            }
+        }
+    }
+
     // ---- the wide pass ----
     Column {
         id: mainPart
@@ -143,6 +273,29 @@ Item {
         spacing: 18
         TitleRow { width: parent.width; pass: root.pass }
         TripRoute { width: parent.width; pass: root.pass; hero: true }
+        // The details with the passport pill at the trailing end.
+        Item {
+            objectName: "passDetails"
+            visible: (root.pass.facts || []).length > 0 || root.hasPill
+            width: parent.width
+            height: visible ? Math.max(factRow.implicitHeight, heroPill.implicitHeight) : 0
+            Row {
+                id: factRow
+                anchors.bottom: parent.bottom
+                spacing: 28
+                Repeater {
+                    model: root.pass.facts || []
+                    delegate: Fact {
+                        required property var modelData
+                        objectName: "passFact"
+                        label: modelData.label
+                        value: modelData.value
+                    }
+                }
+            }
+            PassportPill { id: heroPill; pass: root.pass; anchors.right: parent.right; anchors.bottom: parent.bottom }
+        }
+        EntryTile { visible: root.hasEntry; width: parent.width; pass: root.pass; page: root.page; wide: true }
     }
     TearLine {
         visible: root.hero
@@ -204,7 +357,11 @@ Item {
             color: TripLook.muted
         }
         Item { width: 1; height: 16 }
-        ActionButton { emphasised: true; pass: root.pass; page: root.page }
+        Row {
+            spacing: 8
+            ActionButton { emphasised: true; pass: root.pass; page: root.page; anchors.verticalCenter: parent.verticalCenter }
+            PackingButton { pass: root.pass; page: root.page; anchors.verticalCenter: parent.verticalCenter }
+        }
     }
 
     // ---- the tall pass ----
@@ -235,9 +392,18 @@ Item {
         y: root.topHeight + 2
         x: 24
         width: root.width - 48
-        implicitHeight: bottomRow.implicitHeight + 14 + 18
+        implicitHeight: (root.hasEntry ? tallEntry.implicitHeight : bottomRow.implicitHeight) + 14 + 18
+        EntryTile {
+            id: tallEntry
+            visible: root.hasEntry
+            y: 14
+            width: parent.width
+            pass: root.pass
+            page: root.page
+        }
         Row {
             id: bottomRow
+            visible: !root.hasEntry
             y: 14
             width: parent.width
             spacing: 24
@@ -251,7 +417,8 @@ Item {
             Column {
                 spacing: 1
                 width: Math.max(0, bottomRow.width - (tallAction.visible ? tallAction.width + 24 : 0)
-                                   - (seatColumn.visible ? seatColumn.width + 24 : 0))
+                                   - (seatColumn.visible ? seatColumn.width + 24 : 0)
+                                   - (tallPill.visible ? tallPill.width + 24 : 0))
                 Label {
                     textFormat: Text.PlainText
                     objectName: "bottomLabel"
@@ -270,6 +437,7 @@ Item {
                     color: TripLook.strong
                 }
             }
+            PassportPill { id: tallPill; pass: root.pass; anchors.verticalCenter: parent.verticalCenter }
             ActionButton {
                 id: tallAction
                 pass: root.pass

@@ -10,8 +10,8 @@ import Mivel.Signals
 // trip as the wide pass with its day of travel under it, and the others as tall passes, two to a
 // row. The texts follow the clock
 // every 30 seconds (on the half minute and the minute) while the page is on screen. Trips found
-// but not sure enough to show as passes are put to the user as questions under the header; an
-// answered one leaves the list.
+// but not sure enough to show as passes are put to the user as questions on the To check part,
+// which the bar under the header offers while one waits; an answered one leaves the list.
 SectionScroll {
     id: root
 
@@ -20,6 +20,7 @@ SectionScroll {
     readonly property var passes: trips ? trips.passes : []
     readonly property var board: trips ? trips.board : ({})
     readonly property var maybes: trips ? trips.maybes : []
+    readonly property string part: trips ? trips.part : "trips"
 
     objectName: "tripsPage"
 
@@ -53,10 +54,26 @@ SectionScroll {
         }
     }
 
+    // Trips, and To check while a question waits (a bar of one item draws nothing).
     Arrive {
         index: 1
         shown: root.shown
-        visible: !root.trips || !root.trips.loaded
+        width: parent ? parent.width : 0
+        height: partBar.implicitHeight
+        FloatingBar {
+            id: partBar
+            objectName: "tripsPartBar"
+            anchors.horizontalCenter: parent.horizontalCenter
+            items: root.trips ? root.trips.parts.map(p => ({ value: p.part, title: p.title })) : []
+            Binding on selection { value: root.part }
+            onActivated: value => { if (root.trips) root.trips.part = value }
+        }
+    }
+
+    Arrive {
+        index: 1
+        shown: root.shown
+        visible: root.part === "trips" && (!root.trips || !root.trips.loaded)
         width: parent ? parent.width : 0
         height: visible ? loading.height : 0
         LoadingCard {
@@ -69,7 +86,7 @@ SectionScroll {
     Arrive {
         index: 1
         shown: root.shown
-        visible: root.trips !== null && root.trips.loaded && root.passes.length === 0
+        visible: root.part === "trips" && root.trips !== null && root.trips.loaded && root.passes.length === 0
         width: parent ? parent.width : 0
         height: visible ? empty.height : 0
         EmptyCard {
@@ -83,11 +100,11 @@ SectionScroll {
         }
     }
 
-    // The unsure trips, one question each.
+    // The To check part: the unsure trips, one question each.
     Arrive {
         index: 1
         shown: root.shown
-        visible: root.maybes.length > 0
+        visible: root.part === "unsure" && root.maybes.length > 0
         width: parent ? parent.width : 0
         height: visible ? unsure.implicitHeight : 0
         Rectangle {
@@ -118,6 +135,14 @@ SectionScroll {
                         font.weight: Font.DemiBold
                         color: PageKit.white(0.58)
                     }
+                    Text {
+                        objectName: "unsureDetail"
+                        text: "Say yes or no \u2014 it learns what to leave out"
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        color: PageKit.white(0.45)
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                 }
                 Repeater {
                     model: root.maybes
@@ -138,7 +163,7 @@ SectionScroll {
     Arrive {
         index: 1
         shown: root.shown
-        visible: root.passes.length > 0
+        visible: root.part === "trips" && root.passes.length > 0
         width: parent ? parent.width : 0
         height: visible ? hero.implicitHeight : 0
         TripPass {
@@ -155,7 +180,7 @@ SectionScroll {
     Arrive {
         index: 2
         shown: root.shown
-        visible: root.passes.length > 0 && journey.model.valid
+        visible: root.part === "trips" && root.passes.length > 0 && journey.model.valid
         width: parent ? parent.width : 0
         height: visible ? journey.implicitHeight : 0
         TripJourney {
@@ -170,7 +195,7 @@ SectionScroll {
     Arrive {
         index: 2
         shown: root.shown
-        visible: root.passes.length > 1
+        visible: root.part === "trips" && root.passes.length > 1
         width: parent ? parent.width : 0
         height: visible ? grid.implicitHeight : 0
         Grid {
