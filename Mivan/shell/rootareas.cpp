@@ -867,6 +867,11 @@ RootAreas::RootAreas(const RootParts &p)
                     queue->deliver(now);
                 return queued;
             });
+            // A trip's new id takes over what was queued and told under its old one.
+            tripsArea->useIdMoves([queue](const QString &from, const QString &to) { queue->moveKeys(from, to); });
+            tripsArea->useCheckInCancel([notifier = &proactive->notifier()](const QString &identifier) {
+                notifier->scheduled().cancel(identifier);
+            });
         }
         if (DocumentsArea *documentsArea = areaPart<DocumentsArea>(list()))
             tripsArea->useDocuments([store = &documentsArea->documents()] { return travelDocuments(store->all()); });
