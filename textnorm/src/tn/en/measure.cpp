@@ -26,6 +26,12 @@ constexpr Unit MEASURE_UNITS[] = {
     {"m\u00B3", "cubic meter", "cubic meters"}, {"km\u00B3", "cubic kilometer", "cubic kilometers"},
     {"Hz", "hertz", "hertz"}, {"kHz", "kilohertz", "kilohertz"}, {"MHz", "megahertz", "megahertz"},
     {"GHz", "gigahertz", "gigahertz"}, {"psi", "p s i", "p s i"}, {"atm", "atmosphere", "atmospheres"},
+    {"m\u00B2", "square meter", "square meters"}, {"km\u00B2", "square kilometer", "square kilometers"},
+    {"cm\u00B2", "square centimeter", "square centimeters"}, {"ft\u00B2", "square foot", "square feet"},
+    {"mi\u00B2", "square mile", "square miles"}, {"sq mi", "square mile", "square miles"},
+    {"m/s\u00B2", "meter per second squared", "meters per second squared"},
+    {"kW", "kilowatt", "kilowatts"}, {"kWh", "kilowatt hour", "kilowatt hours"}, {"mAh", "milliamp hour", "milliamp hours"},
+    {"ms", "millisecond", "milliseconds"}, {"fl oz", "fluid ounce", "fluid ounces"},
     {"%", "percent", "percent"}};
 constexpr std::pair<std::string_view, std::string_view> DIMENSION_UNITS[] = {
     {"m2", "square meters"}, {"m\u00B2", "square meters"}, {"m3", "cubic meters"}, {"m\u00B3", "cubic meters"},
@@ -94,7 +100,12 @@ Answer dimension(std::string_view t) {
 
 Answer parse(std::string_view text) {
   const std::string_view t = trim(text);
-  if (t.empty() || !(is_digit(t[0]) || t[0] == '-' || t[0] == '.')) return std::nullopt;
+  if (t.empty()) return std::nullopt;
+  // A price per unit: "$12/kg" twelve dollars per kilogram.
+  if (const size_t slash = t.rfind('/'); slash != std::string_view::npos && slash > 0 && !is_digit(t[0]))
+    if (const Unit *per = find_unit(trim(t.substr(slash + 1))))
+      if (auto m = money::parse(t.substr(0, slash))) return *m + " per " + std::string(per->one);
+  if (!(is_digit(t[0]) || t[0] == '-' || t[0] == '.')) return std::nullopt;
   if (auto d = dimension(t)) return d;
   // "2.5-inch": a hyphenated unit reads in the singular.
   if (const size_t hy = t.rfind('-'); hy != std::string_view::npos && hy > 0) {

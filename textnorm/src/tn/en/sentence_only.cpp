@@ -1,4 +1,6 @@
 // Classes tried only inside sentences: US addresses, symbol tokens, alphanumeric codes.
+#include <span>
+
 #include "mod.hpp"
 
 namespace textnorm::tn::en {
@@ -9,25 +11,87 @@ constexpr std::pair<std::string_view, std::string_view> STREETS[] = {
     {"St", "street"},  {"St.", "street"}, {"Ave", "avenue"}, {"Ave.", "avenue"}, {"Rd", "road"},
     {"Rd.", "road"},   {"Blvd", "boulevard"}, {"Blvd.", "boulevard"}, {"Ln", "lane"}, {"Ln.", "lane"},
     {"Dr", "drive"},   {"Dr.", "drive"}, {"Ct", "court"}, {"Ct.", "court"}, {"Street", "street"},
-    {"Avenue", "avenue"}, {"Road", "road"}};
+    {"Avenue", "avenue"}, {"Road", "road"}, {"Pkwy", "parkway"}, {"Pkwy.", "parkway"}, {"Hwy", "highway"},
+    {"Hwy.", "highway"}, {"Pl", "place"}, {"Pl.", "place"}, {"Ter", "terrace"}, {"Ter.", "terrace"},
+    {"Cir", "circle"}, {"Cir.", "circle"}, {"Sq", "square"}, {"Sq.", "square"}, {"Way", "way"},
+    {"Lane", "lane"}, {"Drive", "drive"}, {"Court", "court"}, {"Boulevard", "boulevard"}, {"Place", "place"}};
+// Directions after a street ("Pennsylvania Ave NW").
+constexpr std::pair<std::string_view, std::string_view> DIRECTIONS[] = {
+    {"N", "north"}, {"S", "south"}, {"E", "east"}, {"W", "west"}, {"NE", "northeast"}, {"NW", "northwest"},
+    {"SE", "southeast"}, {"SW", "southwest"}, {"N.", "north"}, {"S.", "south"}, {"E.", "east"}, {"W.", "west"}};
+// The postal abbreviations of the states (USPS), said as the state's name.
+constexpr std::pair<std::string_view, std::string_view> STATES[] = {
+    {"AL", "alabama"}, {"AK", "alaska"}, {"AZ", "arizona"}, {"AR", "arkansas"}, {"CA", "california"},
+    {"CO", "colorado"}, {"CT", "connecticut"}, {"DE", "delaware"}, {"FL", "florida"}, {"GA", "georgia"},
+    {"HI", "hawaii"}, {"ID", "idaho"}, {"IL", "illinois"}, {"IN", "indiana"}, {"IA", "iowa"}, {"KS", "kansas"},
+    {"KY", "kentucky"}, {"LA", "louisiana"}, {"ME", "maine"}, {"MD", "maryland"}, {"MA", "massachusetts"},
+    {"MI", "michigan"}, {"MN", "minnesota"}, {"MS", "mississippi"}, {"MO", "missouri"}, {"MT", "montana"},
+    {"NE", "nebraska"}, {"NV", "nevada"}, {"NH", "new hampshire"}, {"NJ", "new jersey"}, {"NM", "new mexico"},
+    {"NY", "new york"}, {"NC", "north carolina"}, {"ND", "north dakota"}, {"OH", "ohio"}, {"OK", "oklahoma"},
+    {"OR", "oregon"}, {"PA", "pennsylvania"}, {"RI", "rhode island"}, {"SC", "south carolina"},
+    {"SD", "south dakota"}, {"TN", "tennessee"}, {"TX", "texas"}, {"UT", "utah"}, {"VT", "vermont"},
+    {"VA", "virginia"}, {"WA", "washington"}, {"WV", "west virginia"}, {"WI", "wisconsin"}, {"WY", "wyoming"},
+    {"DC", "d c"}, {"PR", "puerto rico"}};
+// Units inside a building.
+constexpr std::pair<std::string_view, std::string_view> UNITS[] = {
+    {"Apt", "apartment"}, {"Apt.", "apartment"}, {"Suite", "suite"}, {"Ste", "suite"}, {"Ste.", "suite"},
+    {"Unit", "unit"}, {"Fl", "floor"}, {"Fl.", "floor"}, {"Rm", "room"}, {"Rm.", "room"}};
+
+std::string_view lookup(std::span<const std::pair<std::string_view, std::string_view>> table, std::string_view w) {
+  for (const auto &[k, v] : table) if (w == k) return v;
+  return {};
 }
+
+// A unit's number: digits as a number, letters as written ("5B": five B).
+Answer unit_number(std::string_view w) {
+  size_t i = 0;
+  while (i < w.size() && is_digit(w[i])) ++i;
+  if (i == 0 || i > 5) return std::nullopt;
+  const std::string_view letters = w.substr(i);
+  if (letters.size() > 2) return std::nullopt;
+  for (char c : letters) if (!(c >= 'A' && c <= 'Z')) return std::nullopt;
+  std::string out = number_to_words(*parse_i64(w.substr(0, i)));
+  for (char c : letters) { out += ' '; out += c; }
+  return out;
+}
+}  // namespace
 Answer parse(std::string_view text) {
-  // "123 Main St": a house number, one or two capitalised names, a street type.
-  const size_t n = count_words(text, 4);
-  if (n < 3 || n > 4) return std::nullopt;
+  const size_t n = count_words(text, 6);
+  if (n < 2 || n > 5) return std::nullopt;
   const auto words = split_white(trim(text));
-  if (words.size() < 3 || words.size() > 4) return std::nullopt;
+  if (words.size() == 2) {
+    // "CA 90028", "IL 62704-1234": the state by its name, the ZIP code digit by digit.
+    const std::string_view state = lookup(STATES, words[0]);
+    if (!state.empty()) {
+      const std::string_view zip = words[1];
+      const bool five = zip.size() >= 5 && all_digits(zip.substr(0, 5));
+      if (five && (zip.size() == 5 || (zip.size() == 10 && zip[5] == '-' && all_digits(zip.substr(6)))))
+        return std::string(state) + " " + spell_digits(zip);
+      return std::nullopt;
+    }
+    // "Apt. 5B", "Suite 200": the unit, its number.
+    const std::string_view unit = lookup(UNITS, words[0]);
+    if (!unit.empty())
+      if (auto num = unit_number(words[1])) return std::string(unit) + " " + *num;
+    return std::nullopt;
+  }
+  // "123 Main St", "1600 Pennsylvania Ave NW": a house number, one or two capitalised names,
+  // a street type, a direction.
+  size_t last = words.size() - 1;
+  const std::string_view direction = lookup(DIRECTIONS, words[last]);
+  if (!direction.empty()) --last;
+  if (last < 2 || last > 3) return std::nullopt;
   if (!all_digits(words[0]) || words[0].size() > 5) return std::nullopt;
-  std::string_view street;
-  for (const auto &[k, v] : STREETS) if (words.back() == k) street = v;
+  const std::string_view street = lookup(STREETS, words[last]);
   if (street.empty()) return std::nullopt;
   std::vector<std::string> out{year_to_words(*parse_u32(words[0]))};
-  for (size_t i = 1; i + 1 < words.size(); ++i) {
+  for (size_t i = 1; i < last; ++i) {
     if (!(words[i][0] >= 'A' && words[i][0] <= 'Z')) return std::nullopt;
     for (char c : words[i]) if (!is_alpha(c)) return std::nullopt;
     out.emplace_back(words[i]);
   }
   out.emplace_back(street);
+  if (!direction.empty()) out.emplace_back(direction);
   return join(out, " ");
 }
 }  // namespace address
