@@ -75,6 +75,14 @@ DashboardWindow::~DashboardWindow()
     }
 }
 
+void DashboardWindow::setStatusLine(const QString &line)
+{
+    if (line == m_statusLine)
+        return;
+    m_statusLine = line;
+    Q_EMIT statusLineChanged();
+}
+
 void DashboardWindow::setUpdate(QObject *update)
 {
     if (update == m_update)

@@ -41,6 +41,8 @@ class DashboardWindow : public QObject
     // The update control the section bar's button and Ctrl+R drive (its `updating`, `label`,
     // `help` and `updateNow()`); null: the dashboard has none.
     Q_PROPERTY(QObject *update READ update NOTIFY updateChanged)
+    // The mail reading's one-line status the section bar's caption shows; empty: none.
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY statusLineChanged)
 public:
     // The settings key of the window's last frame.
     static constexpr const char *kFrameKey = "MivelDashboard";
@@ -62,6 +64,8 @@ public:
     [[nodiscard]] QObject *update() const { return m_update; }
     // The update control (owned by the caller, which keeps it while the window's views live).
     void setUpdate(QObject *update);
+    [[nodiscard]] QString statusLine() const { return m_statusLine; }
+    void setStatusLine(const QString &line);
     // Today moved under the timers (a wake from sleep, a new zone): the day timer is armed again
     // and an open window shows the new day.
     void clockMoved();
@@ -95,6 +99,7 @@ protected:
 Q_SIGNALS:
     void focusKeysChanged();
     void updateChanged();
+    void statusLineChanged();
     // The window was made (after a close, a new one).
     void windowMade();
 
@@ -113,6 +118,7 @@ private:
     QPointer<QQuickWindow> m_window;
     QVariantMap m_focusKeys;
     QPointer<QObject> m_update;
+    QString m_statusLine;
     QTimer m_dayTimer;
 };
 

@@ -114,6 +114,14 @@ void DashboardArea::make()
                 m_window->model().reload(true);
         });
     m_window->setUpdate(m_update.get());
+    // The caption's status line follows the mail reading's status.
+    if (m_parts.statusLine) {
+        DashboardWindow *shown = m_window.get();
+        auto read = [shown, line = m_parts.statusLine] { shown->setStatusLine(line()); };
+        read();
+        if (m_parts.watchStatus)
+            m_parts.watchStatus(shown, read);
+    }
     if (!m_dayClock) {
         m_session = std::make_unique<LogindSessionWatch>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
         m_session->start();
@@ -234,8 +242,11 @@ void DashboardArea::placePalette()
     }
     QQuickItem *content = shown->contentItem();
     const QQuickItem *bar = content->findChild<QQuickItem *>(QStringLiteral("sectionBar"));
+    // It opens under the section bar's search button.
+    QQuickItem *search = bar ? bar->findChild<QQuickItem *>(QStringLiteral("searchButton")) : nullptr;
     const QVariantMap properties{{QStringLiteral("palette"), QVariant::fromValue<QObject *>(m_palette.get())},
-                                 {QStringLiteral("anchorY"), bar ? bar->y() + bar->height() + 8 : 64.0}};
+                                 {QStringLiteral("anchorY"), bar ? bar->y() + bar->height() + 8 : 64.0},
+                                 {QStringLiteral("anchor"), QVariant::fromValue<QObject *>(search)}};
     QObject *made = component.createWithInitialProperties(properties, qmlContext(shown));
     auto *item = qobject_cast<QQuickItem *>(made);
     if (!item) {

@@ -48,6 +48,10 @@ public:
         // and its footer button) over the dashboard's forced reload; the area keeps it. Its
         // object has `updating`, `label`, `symbol`, `help` and `updateNow()`. None: no update.
         std::function<std::unique_ptr<QObject>(std::function<void()> reloadForced)> makeUpdate = {};
+        // The mail reading's one-line status for the section bar's caption (empty: none), and
+        // how to hear that it changed (`changed` is called while `receiver` lives). None: no line.
+        std::function<QString()> statusLine = {};
+        std::function<void(QObject *receiver, std::function<void()> changed)> watchStatus = {};
     };
 
     explicit DashboardArea(Parts parts);

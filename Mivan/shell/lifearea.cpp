@@ -48,7 +48,11 @@ LifeArea::LifeArea(SettingsStore &settings, UndoJournal &journal, MoneyParts mon
 {
     m_lifeSettings = std::make_unique<LifeSettings>(settings);
     m_model = std::make_unique<LifeModel>(LifeSources{money.ledger, money.bills, money.watch, money.subscriptions,
-                                                      money.locked, *m_lifeSettings, money.rates, {}, {}});
+                                                      money.locked, *m_lifeSettings, money.rates, {},
+                                                      [this] {
+                                                          return m_orderStates ? m_orderStates()
+                                                                               : QList<MoneyWatch::OrderState>{};
+                                                      }});
     m_model->setShowPage([this](const QString &focus) { showLife(focus); });
     LifeSweepSteps steps;
     steps.homeCurrency = [s = &settings] { return LifePageParts::homeCurrency(*s); };
@@ -79,6 +83,15 @@ LifePageParts &LifeArea::parts()
         m_parts = std::make_unique<LifePageParts>(m_settings, *m_model, *m_lifeSettings, m_money.ledger, m_money.bills,
                                                   m_money.watch);
     return *m_parts;
+}
+
+LifePartMenu *LifeArea::partMenu()
+{
+    if (!m_page)
+        return nullptr;
+    if (!m_menu)
+        m_menu = std::make_unique<LifePartMenu>(*m_model, *m_page);
+    return m_menu.get();
 }
 
 void LifeArea::showLife(const QString &focus)
@@ -116,6 +129,7 @@ void LifeArea::useRegistry(const ToolRegistry &registry)
         m_dropServices->chat = *m_chat;
     m_dropServices->routeFile = m_routeFile;
     m_drops = std::make_unique<LifeDrops>(*m_model, m_money.ledger, *m_dropServices);
+    m_menu.reset();
     m_page = std::make_unique<LifePageActions>(*m_model, *m_drops, *m_lifeSettings, m_money.ledger, m_picker.get());
     m_page->setDocumentsKept(m_records.view.isValid());
     // The orders part may have come before the page was made.
@@ -164,6 +178,11 @@ void LifeArea::attach(AreaShell &shell)
 void LifeArea::ordersChanged()
 {
     m_model->reload();
+}
+
+void LifeArea::useOrders(std::function<QList<MoneyWatch::OrderState>()> orders)
+{
+    m_orderStates = std::move(orders);
 }
 
 void LifeArea::useBillsPart(PaperworkPart part)
@@ -237,7 +256,8 @@ QList<AreaDashboardPage> LifeArea::dashboardPages() const
                                {QStringLiteral("orders"), object(self->m_orders.section)},
                                {QStringLiteral("ordersView"), self->m_orders.view},
                                {QStringLiteral("bills"), object(self->m_bills.section)},
-                               {QStringLiteral("billsView"), self->m_bills.view}};
+                               {QStringLiteral("billsView"), self->m_bills.view},
+                               {QStringLiteral("captionMenu"), object(self->partMenu())}};
         if (self->m_records.view.isValid() && self->m_records.properties) {
             properties.insert(QStringLiteral("recordsView"), self->m_records.view);
             properties.insert(QStringLiteral("records"), self->m_records.properties(owner));

@@ -27,6 +27,7 @@ class HouseBillsModel;
 class LifeBento;
 class LifeModel;
 class LifePageActions;
+class LifePartMenu;
 class LifePageParts;
 class LifeSettings;
 class LifeSweep;
@@ -40,6 +41,7 @@ class UndoJournal;
 
 namespace MoneyWatch {
 class Stores;
+struct OrderState;
 }
 
 class LifeArea final : public Area
@@ -86,6 +88,10 @@ public:
     void useFilePicker(std::shared_ptr<FilePicker> picker);
     // The orders list changed: the page reloads its model.
     void ordersChanged();
+    // The confirmed orders as the money flags read them (an order sent back or cancelled with no
+    // money back yet is flagged on the page); set before the first reload, read on the model's
+    // worker. None: no refund is looked for.
+    void useOrders(std::function<QList<MoneyWatch::OrderState>()> orders);
     // A part of the page another area draws (orders, bills): its section model, the view that
     // draws it (loaded with the property "section"), the engine's set-up and the model's reload.
     struct PaperworkPart {
@@ -122,6 +128,8 @@ private:
     // The page's bento, money watch actions and house-bills card, made the first time the page
     // or the card asks (on the main thread).
     LifePageParts &parts();
+    // The section bar's menu of the page's parts (none before the page's actions are made).
+    LifePartMenu *partMenu();
 
     SettingsStore &m_settings;
     UndoJournal &m_journal;
@@ -137,12 +145,15 @@ private:
     std::unique_ptr<SessionWatch> m_session;
     std::shared_ptr<FilePicker> m_picker;
     std::unique_ptr<LifePageActions> m_page;
+    // The section bar's menu of the page's parts, made with the page's actions.
+    std::unique_ptr<LifePartMenu> m_menu;
     std::shared_ptr<LifeDropServices> m_dropServices;
     std::function<QCoro::Task<FileRouteOutcome>(QString path)> m_routeFile;
     std::unique_ptr<HandOverChat> m_chat;
     std::unique_ptr<HomeAddressStore> m_home;
     PaperworkPart m_orders;
     PaperworkPart m_bills;
+    std::function<QList<MoneyWatch::OrderState>()> m_orderStates;
 };
 
 } // namespace mivel

@@ -410,6 +410,24 @@ QList<LedgerOrder> ledgerOrders(const Orders &orders)
     return list;
 }
 
+// The money flags' view of the orders: an order sent back or cancelled waits for its refund.
+QList<MoneyWatch::OrderState> orderStates(const Orders &orders)
+{
+    QList<MoneyWatch::OrderState> list;
+    for (const Order &o : orders.confirmed()) {
+        MoneyWatch::OrderState state{o.merchant, o.number, o.total, o.currency, MoneyWatch::OrderState::Status::Open,
+                                     o.returned, o.updated};
+        if (o.status == Order::Status::Delivered)
+            state.status = MoneyWatch::OrderState::Status::Delivered;
+        else if (o.status == Order::Status::Returned)
+            state.status = MoneyWatch::OrderState::Status::Returned;
+        else if (o.status == Order::Status::Cancelled)
+            state.status = MoneyWatch::OrderState::Status::Cancelled;
+        list.append(state);
+    }
+    return list;
+}
+
 // The loose-end tool's bills: unpaid, due from the start of today to three days on.
 QList<QJsonObject> billsDueSoonRows(const Bills &bills, const QString &homeCurrency, const QDateTime &now)
 {
@@ -573,7 +591,13 @@ RootAreas::RootAreas(const RootParts &p)
                 return billsDueSoonRows(*bills, homeRegion(*s).homeCurrency(), now);
             });
             money->useOrders([orders = &paperwork->orders()] { return ledgerOrders(*orders); });
+            // money_forecast reads the tracked subscriptions and the orders waiting for a refund.
+            money->setForecastFeeds([subscriptions = &money->subscriptions()] { return MoneyArea::subscriptionsDue(*subscriptions); },
+                                    [orders = &paperwork->orders()] { return orderStates(*orders); });
         }
+        // The life page flags an order sent back or cancelled whose money hasn't come back.
+        if (LifeArea *life = areaPart<LifeArea>(list()))
+            life->useOrders([orders = &paperwork->orders()] { return orderStates(*orders); });
         if (LifeArea *life = areaPart<LifeArea>(list())) {
             OrdersSectionModel *section = &paperwork->section();
             LooseEndsModel *ends = &paperwork->looseEndsView();
@@ -985,6 +1009,23 @@ RootAreas::RootAreas(const RootParts &p)
         dashboardParts.makeUpdate = [mailArea, settings = &p.settings](std::function<void()> reload) -> std::unique_ptr<QObject> {
             return std::make_unique<UpdateControl>(mailArea->status(), *settings, &mailArea->reader(), std::move(reload));
         };
+    // The section bar's caption tells the mail reading's status on the pages without a menu.
+    if (MailArea *mailArea = areaPart<MailArea>(list())) {
+        dashboardParts.statusLine = [status = &mailArea->status(), settings = &p.settings] {
+            return status->line(*settings).value_or(QString());
+        };
+        dashboardParts.watchStatus = [status = &mailArea->status(), settings = &p.settings](QObject *receiver,
+                                                                                          std::function<void()> changed) {
+            for (auto signal : {&UnderstandingStatus::queuedChanged, &UnderstandingStatus::mailBusyChanged,
+                                &UnderstandingStatus::problemChanged, &UnderstandingStatus::updatingChanged,
+                                &UnderstandingStatus::storeProblemChanged, &UnderstandingStatus::unreadableChanged})
+                QObject::connect(status, signal, receiver, changed);
+            QObject::connect(settings, &SettingsStore::changed, receiver, [changed](const QString &key) {
+                if (key.startsWith(QLatin1String("understanding.")))
+                    changed();
+            });
+        };
+    }
     measured(std::make_unique<DashboardArea>(std::move(dashboardParts)));
     // Files the life page can't read itself go to the side chat over the dashboard.
     if (LifeArea *life = areaPart<LifeArea>(list()); life && areaPart<DashboardArea>(list())) {

@@ -279,6 +279,41 @@ TEST(LifePageActions, ThePartBarFollowsTheBillsSwitch)
     EXPECT_EQ(page.actions->scrollTarget("latest"), "top");
 }
 
+// The section bar's menu of the parts: the part bar's parts in order, the label naming the part
+// shown ("Money" while the part shown isn't offered: bills with the bills switch off), a choice
+// setting the model's part, the part shown or one not offered changing nothing.
+TEST(LifePartMenu, OffersThePartBarsPartsAndSetsTheModelsPart)
+{
+    Page page;
+    LifePartMenu menu(page.model, *page.actions);
+    auto values = [&] {
+        QStringList out;
+        for (const QVariant &item : menu.items())
+            out << item.toMap().value("value").toString() + "=" + item.toMap().value("title").toString();
+        return out;
+    };
+    EXPECT_EQ(values(), (QStringList{"money=Money", "payments=Payments", "subscriptions=Subscriptions", "bills=Bills"}));
+    EXPECT_EQ(menu.label(), QString::fromUtf8("Life · Money"));
+    EXPECT_EQ(menu.help(), "Money, payments, subscriptions and bills");
+    QSignalSpy changed(&menu, &LifePartMenu::changed);
+    QSignalSpy parts(&page.model, &LifeModel::partChanged);
+    menu.choose("bills");
+    EXPECT_EQ(page.model.part(), "bills");
+    EXPECT_EQ(menu.label(), QString::fromUtf8("Life · Bills"));
+    EXPECT_EQ(menu.current(), "bills");
+    EXPECT_GE(changed.count(), 1);
+    menu.choose("bills");
+    menu.choose("orders"); // not offered without the orders part
+    EXPECT_EQ(parts.count(), 1);
+    EXPECT_EQ(page.model.part(), "bills");
+    // The bills switch goes off while bills is shown: the menu loses it and names Money.
+    page.life.setOn(LifeFeature::Bills, false);
+    EXPECT_EQ(values(), (QStringList{"money=Money", "payments=Payments", "subscriptions=Subscriptions"}));
+    EXPECT_EQ(menu.label(), QString::fromUtf8("Life · Money"));
+    EXPECT_EQ(menu.current(), "money");
+    EXPECT_EQ(menu.help(), "Money, payments and subscriptions");
+}
+
 // A load that started before "Not a house bill" never shows the payee again when it ends later.
 TEST(HouseBillsModel, AnOlderLoadNeverBringsAMarkedPayeeBack)
 {

@@ -24,7 +24,18 @@ Item {
             names.push(model.pages[i].section)
         return names
     }
+    // The caption menus of the pages made so far, by position ({index: menu}).
+    property var pageMenus: ({})
     signal titleChanged(string title)
+
+    function setPageMenu(index, menu) {
+        const menus = Object.assign({}, root.pageMenus)
+        if (menu)
+            menus[index] = menu
+        else
+            delete menus[index]
+        root.pageMenus = menus
+    }
 
     // Text fields keep Ctrl+digits (and take Ctrl+arrows themselves).
     function typing() { return host.typingInField() }
@@ -62,6 +73,8 @@ Item {
         height: 52
         model: root.model
         update: root.update
+        menu: root.pageMenus[shownIndex] || null
+        statusLine: root.host && root.host.statusLine !== undefined ? root.host.statusLine : ""
     }
 
     Item {
@@ -142,6 +155,8 @@ Item {
                         setSource(root.host.pageSource(slot.index), root.host.pageProperties(slot.index, page))
                     }
                     onLoaded: page.handFocus()
+                    // A page that brings a caption menu offers it in the section bar while shown.
+                    onItemChanged: root.setPageMenu(slot.index, item && item.captionMenu ? item.captionMenu : null)
                     function handFocus() {
                         if (!item || item.focusKey === undefined || root.host.focusKeys[slot.modelData.section] === undefined)
                             return

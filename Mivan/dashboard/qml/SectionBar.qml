@@ -1,18 +1,32 @@
 import QtQuick
+import QtQuick.Controls
 import Mivel.Ui
 import Mivel.Dashboard
 
-// The strip at the top of the dashboard: the mark and name with the shown page's caption, the
-// tabs of the pages (with their badges and a pill that slides with the pager), the update
-// control in its compact form and today's date. Below 1240 points the caption and the date go.
+// The strip at the top of the dashboard: the mark and name with the shown page's caption (the
+// page's own menu when it brings one, as the life page's parts; else the mail reading's status
+// line when there is one; else the section's subtitle), the tabs of the pages (with their badges
+// and a pill that slides with the pager), the search button that opens the jump palette, the
+// update control in its compact form and today's date. Below 1240 points the caption and the
+// date go; below 1180 the search button keeps its symbol and key only.
 Item {
     id: root
 
     required property QtObject model
     // The dashboard's update control; null: no update button.
     property QtObject update: null
+    // The shown page's caption menu (`items` [{value, title}], `label`, `current`, `help`,
+    // `choose(value)`); null: none.
+    property QtObject menu: null
+    // The mail reading's one-line status; empty: nothing to say.
+    property string statusLine: ""
     readonly property QtObject slide: model.slide
     readonly property bool compact: width < 1240
+    readonly property bool narrow: width < 1180
+    readonly property alias searchButton: search
+    // When the palette last closed: a press on the search button that closed it (a press outside
+    // the palette) doesn't open it again.
+    property double paletteClosed: 0
     readonly property real pad: Math.max((width - 1260) * 0.5, 0) + 32
     // The page the bright tab and the caption name: the slide position rounded, so they change as
     // a swipe passes half-way, before the model settles.
@@ -60,8 +74,84 @@ Item {
                 height: 18
                 color: PageKit.white(0.12)
             }
+            // The page's own menu (the life page's parts).
+            Item {
+                id: pageMenu
+                objectName: "captionMenu"
+                visible: root.menu !== null
+                anchors.verticalCenter: parent.verticalCenter
+                width: menuLabel.implicitWidth
+                height: 30
+                Accessible.role: Accessible.ButtonMenu
+                Accessible.name: root.menu ? root.menu.label : ""
+                Accessible.description: root.menu ? root.menu.help : ""
+                Accessible.onPressAction: menuPopup.popup(pageMenu, 0, pageMenu.height)
+                Row {
+                    id: menuLabel
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 5
+                    Text {
+                        objectName: "captionMenuLabel"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.menu ? root.menu.label : ""
+                        textFormat: Text.PlainText
+                        font.pixelSize: 15
+                        color: menuArea.containsMouse ? PageKit.white(0.75) : PageKit.white(0.55)
+                    }
+                    Symbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "chevron.down"
+                        size: 9
+                        color: PageKit.white(0.55)
+                    }
+                }
+                MouseArea {
+                    id: menuArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: menuPopup.popup(pageMenu, 0, pageMenu.height)
+                }
+                ToolTip.visible: menuArea.containsMouse && !menuPopup.visible
+                ToolTip.delay: 700
+                ToolTip.text: root.menu ? root.menu.help : ""
+                Menu {
+                    id: menuPopup
+                    objectName: "captionMenuPopup"
+                    Repeater {
+                        model: root.menu ? root.menu.items : []
+                        delegate: MenuItem {
+                            required property var modelData
+                            objectName: "captionMenu_" + modelData.value
+                            text: modelData.title
+                            checkable: true
+                            checked: root.menu !== null && root.menu.current === modelData.value
+                            onTriggered: if (root.menu) root.menu.choose(modelData.value)
+                        }
+                    }
+                }
+            }
+            // The mail reading's status, on the other pages.
+            Text {
+                objectName: "sectionStatus"
+                visible: root.menu === null && root.statusLine !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, 190)
+                text: root.statusLine
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                color: PageKit.white(0.45)
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Accessible.role: Accessible.StaticText
+                Accessible.name: root.statusLine
+                HoverHandler { id: statusHover }
+                ToolTip.visible: statusHover.hovered
+                ToolTip.delay: 700
+                ToolTip.text: root.statusLine
+            }
             Text {
                 objectName: "sectionCaption"
+                visible: root.menu === null && root.statusLine === ""
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.shownPage ? root.shownPage.subtitle : ""
                 textFormat: Text.PlainText
@@ -79,6 +169,83 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
 
+        // Opens and closes the jump palette (as Ctrl+K does).
+        Item {
+            id: search
+            objectName: "searchButton"
+            visible: root.model.count > 0
+            anchors.verticalCenter: parent.verticalCenter
+            width: root.narrow ? 74 : 190
+            height: 34
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Search")
+            Accessible.description: qsTr("Go to any part of the dashboard (Ctrl+K)")
+            Accessible.onPressAction: root.model.jumpOpen = !root.model.jumpOpen
+
+            Rectangle {
+                anchors.fill: parent
+                radius: 11
+                color: searchArea.pressed ? PageKit.white(0.12) : searchArea.containsMouse ? PageKit.white(0.09) : PageKit.white(0.06)
+                border.width: 1
+                border.color: PageKit.white(0.07)
+            }
+            Row {
+                anchors.left: parent.left
+                anchors.leftMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                Symbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "magnifyingglass"
+                    size: 12.5
+                    color: PageKit.white(0.45)
+                }
+                Text {
+                    objectName: "searchLabel"
+                    visible: !root.narrow
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Search")
+                    textFormat: Text.PlainText
+                    font.pixelSize: 13
+                    color: PageKit.white(0.45)
+                }
+            }
+            Rectangle {
+                anchors.right: parent.right
+                anchors.rightMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                width: keyHint.implicitWidth + 10
+                height: keyHint.implicitHeight + 4
+                radius: 5
+                color: PageKit.white(0.07)
+                Text {
+                    id: keyHint
+                    anchors.centerIn: parent
+                    text: "Ctrl K"
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                    color: PageKit.white(0.5)
+                }
+            }
+            MouseArea {
+                id: searchArea
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: {
+                    if (!root.model.jumpOpen && Date.now() - root.paletteClosed < 300)
+                        return
+                    root.model.jumpOpen = !root.model.jumpOpen
+                }
+            }
+            ToolTip.visible: searchArea.containsMouse && !root.model.jumpOpen
+            ToolTip.delay: 700
+            ToolTip.text: qsTr("Go to any part of the dashboard (Ctrl+K)")
+            Connections {
+                target: root.model
+                function onJumpOpenChanged() { if (!root.model.jumpOpen) root.paletteClosed = Date.now() }
+            }
+        }
         UpdateControl {
             anchors.verticalCenter: parent.verticalCenter
             control: root.update

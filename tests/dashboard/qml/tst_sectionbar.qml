@@ -24,7 +24,20 @@ Item {
         property QtObject slide: slide
         property var badges: ({})
         property int selected: -1
+        property bool jumpOpen: false
         function selectIndex(index, animated) { selected = index }
+    }
+
+    // A page's caption menu as the bar reads it (the life page's parts); `chosen` lists choices.
+    QtObject {
+        id: partMenu
+        property var items: [ { value: "money", title: "Money" }, { value: "payments", title: "Payments" },
+                              { value: "subscriptions", title: "Subscriptions" } ]
+        property string current: "money"
+        property string label: "Life · Money"
+        property string help: "Money, payments and subscriptions"
+        property var chosen: []
+        function choose(value) { chosen = chosen.concat([value]) }
     }
 
     // The update control as the bar reads it; `presses` counts what reaches it.
@@ -70,6 +83,92 @@ Item {
             model.selected = -1
             control.updating = false
             control.presses = 0
+            model.jumpOpen = false
+            bar.paletteClosed = 0
+            bar.menu = null
+            bar.statusLine = ""
+            partMenu.chosen = []
+        }
+
+        // The search button: 190 points with "Search" down to 1180, 74 with the symbol and key
+        // below; a click opens the jump palette and the next closes it.
+        function test_searchButtonOpensThePalette_data() {
+            return [
+                { tag: "1360", width: 1360, buttonWidth: 190, label: true },
+                { tag: "1239", width: 1239, buttonWidth: 190, label: true },
+                { tag: "1180", width: 1180, buttonWidth: 190, label: true },
+                { tag: "1179", width: 1179, buttonWidth: 74, label: false },
+            ]
+        }
+
+        function test_searchButtonOpensThePalette(data) {
+            bar.width = data.width
+            const button = find("searchButton")
+            verify(button.visible)
+            compare(button.width, data.buttonWidth)
+            compare(find("searchLabel").visible, data.label)
+            compare(button.Accessible.name, "Search")
+            compare(button.Accessible.description, "Go to any part of the dashboard (Ctrl+K)")
+            // left of the update control
+            verify(button.mapToItem(bar, button.width, 0).x + 10 <= find("updateControl").mapToItem(bar, 0, 0).x + 0.5)
+            mouseClick(button)
+            compare(model.jumpOpen, true)
+            mouseClick(button)
+            compare(model.jumpOpen, false)
+        }
+
+        // A press that closed the palette (outside it, on the button) doesn't open it again.
+        function test_aClickThatClosedThePaletteLeavesItClosed() {
+            model.jumpOpen = true
+            model.jumpOpen = false // the palette closed on the press
+            mouseClick(find("searchButton"))
+            compare(model.jumpOpen, false)
+            wait(320)
+            mouseClick(find("searchButton"))
+            compare(model.jumpOpen, true)
+        }
+
+        // A page's menu takes the caption's place: its label, its items in order, a choice told
+        // to the menu; the subtitle and the status line stand aside.
+        function test_aPagesMenuIsTheCaption() {
+            slide.position = 2
+            bar.statusLine = "3 emails waiting to be read"
+            bar.menu = partMenu
+            const menu = find("captionMenu")
+            verify(menu.visible)
+            compare(find("captionMenuLabel").text, "Life · Money")
+            compare(menu.Accessible.name, "Life · Money")
+            compare(find("sectionCaption").visible, false)
+            compare(find("sectionStatus").visible, false)
+            mouseClick(menu)
+            const popup = findChild(bar, "captionMenuPopup")
+            tryVerify(() => popup.opened)
+            compare(popup.count, 3)
+            compare(popup.itemAt(0).text, "Money")
+            compare(popup.itemAt(0).checked, true)
+            compare(popup.itemAt(2).text, "Subscriptions")
+            popup.itemAt(1).triggered()
+            compare(partMenu.chosen, ["payments"])
+            popup.close()
+            // Narrow windows keep no caption at all.
+            bar.width = 1239
+            compare(menu.visible, false)
+        }
+
+        // Without a menu the mail reading's status stands in for the subtitle, one line of at
+        // most 190 points; with no status the subtitle comes back.
+        function test_theStatusLineStandsInForTheSubtitle() {
+            bar.statusLine = "12 emails waiting to be read · the AI didn't answer (the engine is offline). Update tries again."
+            const status = find("sectionStatus")
+            verify(status.visible)
+            compare(status.text, bar.statusLine)
+            verify(status.width <= 190)
+            compare(status.truncated, true)
+            compare(find("sectionCaption").visible, false)
+            bar.statusLine = ""
+            compare(status.visible, false)
+            compare(find("sectionCaption").visible, true)
+            compare(find("sectionCaption").text, "Your day")
         }
 
         function test_shownPageRoundsTheSlide_data() {

@@ -7,12 +7,23 @@ import Mivel.Ui
 // row once something is typed. Return chooses the first row; a click chooses any row. Rows
 // that change the user's data ask first here and offer their undo afterwards. Ctrl+K opens
 // and closes it (a text field with the focus keeps Ctrl+K for its own editing).
-// Inputs: `palette` (JumpPalette), `anchorY` (where its top sits under the section bar).
+// Inputs: `palette` (JumpPalette), `anchorY` (where its top sits under the section bar), `anchor`
+// (the search button it opens under).
 Item {
     id: host
 
     property var palette: null
     property real anchorY: 64
+    // The section bar's search button it opens under (null: centred under the bar).
+    property Item anchor: null
+
+    // Under the middle of the search button, kept inside the window.
+    function placedX() {
+        if (!host.anchor || !host.anchor.visible)
+            return Math.round((host.width - popup.width) / 2)
+        const middle = host.anchor.mapToItem(host, host.anchor.width / 2, 0).x
+        return Math.round(Math.max(8, Math.min(middle - popup.width / 2, host.width - popup.width - 8)))
+    }
 
     // A text field has the keyboard: its editing keys stay its own.
     readonly property bool typing: {
@@ -33,6 +44,7 @@ Item {
         parent: host
         x: Math.round((host.width - width) / 2)
         y: host.anchorY
+        onAboutToShow: x = host.placedX()
         width: 340
         padding: 0
         modal: false

@@ -29,6 +29,8 @@ Item {
     // The Documents part, when an area keeps documents: its view and the objects it is given.
     property url recordsView
     property var records: null
+    // The section bar's menu of the parts (LifePartMenu), offered while the page is shown.
+    property var captionMenu: null
     // Set by the dashboard when the page is shown with a focus key.
     property string focusKey: ""
 

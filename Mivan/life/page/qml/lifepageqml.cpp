@@ -255,4 +255,66 @@ void LifePageActions::undoRemove()
     });
 }
 
+LifePartMenu::LifePartMenu(LifeModel &model, LifePageActions &page, QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_page(page)
+{
+    connect(&m_model, &LifeModel::partChanged, this, &LifePartMenu::changed);
+    connect(&m_page, &LifePageActions::partsChanged, this, &LifePartMenu::changed);
+}
+
+QVariantList LifePartMenu::items() const
+{
+    QVariantList items;
+    for (const QVariant &part : m_page.parts()) {
+        const QVariantMap map = part.toMap();
+        items.append(QVariantMap{{QStringLiteral("value"), map.value(QStringLiteral("raw"))},
+                                 {QStringLiteral("title"), map.value(QStringLiteral("title"))}});
+    }
+    return items;
+}
+
+QString LifePartMenu::current() const
+{
+    const QString part = m_model.part();
+    for (const QVariant &item : m_page.parts())
+        if (item.toMap().value(QStringLiteral("raw")).toString() == part)
+            return part;
+    return lifePartRaw(LifePart::Money);
+}
+
+QString LifePartMenu::label() const
+{
+    const QString shown = current();
+    for (const QVariant &item : m_page.parts()) {
+        const QVariantMap map = item.toMap();
+        if (map.value(QStringLiteral("raw")).toString() == shown)
+            return QStringLiteral("Life \u00B7 ") + map.value(QStringLiteral("title")).toString();
+    }
+    return QStringLiteral("Life \u00B7 Money");
+}
+
+QString LifePartMenu::help() const
+{
+    QStringList titles;
+    for (const QVariant &item : m_page.parts())
+        titles << item.toMap().value(QStringLiteral("title")).toString();
+    for (qsizetype i = 1; i < titles.size(); ++i)
+        titles[i] = titles[i].toLower();
+    if (titles.size() < 2)
+        return titles.value(0);
+    const QString last = titles.takeLast();
+    return titles.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+void LifePartMenu::choose(const QString &value)
+{
+    bool offered = false;
+    for (const QVariant &item : m_page.parts())
+        offered = offered || item.toMap().value(QStringLiteral("raw")).toString() == value;
+    if (offered && value != m_model.part())
+        m_model.setPart(value);
+}
+
 } // namespace mivel

@@ -150,4 +150,36 @@ private:
     std::list<QCoro::Task<void>> m_running;
 };
 
+// The life page's parts as the dashboard's section bar offers them in its caption while the life
+// page is shown: one item per part of the part bar, in its order, and the label "Life · " with the
+// shown part's title ("Money" when the model's part isn't offered, say bills with the bills switch
+// off). Choosing sets the life model's part; choosing the part shown changes nothing.
+class LifePartMenu : public QObject
+{
+    Q_OBJECT
+    // [{"value": "money", "title": "Money"}, ...]
+    Q_PROPERTY(QVariantList items READ items NOTIFY changed)
+    Q_PROPERTY(QString label READ label NOTIFY changed)
+    Q_PROPERTY(QString current READ current NOTIFY changed)
+    // "Money, payments, subscriptions and bills"
+    Q_PROPERTY(QString help READ help NOTIFY changed)
+
+public:
+    LifePartMenu(LifeModel &model, LifePageActions &page, QObject *parent = nullptr);
+
+    [[nodiscard]] QVariantList items() const;
+    [[nodiscard]] QString label() const;
+    // The offered part shown ("money" when the model's part isn't offered).
+    [[nodiscard]] QString current() const;
+    [[nodiscard]] QString help() const;
+    Q_INVOKABLE void choose(const QString &value);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    LifeModel &m_model;
+    LifePageActions &m_page;
+};
+
 } // namespace mivel
