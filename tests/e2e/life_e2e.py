@@ -217,6 +217,20 @@ class LifeEndToEnd(unittest.TestCase):
         # The spend line of the spending card names the month's total so far.
         line = wait_for("the spending card's total", lambda: find("image", starts="78,60\u00a0€"), 40)
         self.assertIn("by today", line.name)
+        # The reading card shows what it found, lets go and lands the payments in the Money part;
+        # the next steps start once it has (else the landing takes the page back to Money).
+        name = os.path.basename(self.statement)
+
+        def landed():
+            frame = life_page()
+            if frame is None:
+                return None
+            for node in nodes(frame):
+                if node.name == name and node.getRoleName() in ("panel", "grouping", "filler"):
+                    return None
+            money = find("push button", name="Money")
+            return money if money is not None and money.getState().contains(pyatspi.STATE_SELECTED) else None
+        wait_for("the statement's payments to land", landed, 40)
         with open(self.portal_log) as f:
             asked = json.loads(f.readlines()[-1])
         self.assertEqual(asked["title"], "Add statement")
