@@ -1,5 +1,7 @@
 #include "backup/backupformat.h"
 
+#include "app/crypto.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -7,8 +9,6 @@
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
-#include <openssl/kdf.h>
-#include <openssl/rand.h>
 
 #include <cmath>
 #include <limits>
@@ -196,31 +196,7 @@ std::optional<End> End::fromJson(const QByteArray &json)
 
 QByteArray fileKey(const QByteArray &key, const QByteArray &fileSalt)
 {
-    QByteArray out(32, '\0');
-    EVP_KDF *kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
-    if (!kdf)
-        return {};
-    EVP_KDF_CTX *ctx = EVP_KDF_CTX_new(kdf);
-    EVP_KDF_free(kdf);
-    if (!ctx)
-        return {};
-    char digest[] = "SHA256";
-    QByteArray info(kKeyInfo, 15);
-    // An empty salt is HKDF's string of zeros; OpenSSL wants it left out rather than empty.
-    QByteArray keyCopy = key;
-    QByteArray saltCopy = fileSalt;
-    OSSL_PARAM params[5];
-    int n = 0;
-    params[n++] = OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0);
-    params[n++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, keyCopy.data(), size_t(keyCopy.size()));
-    if (!saltCopy.isEmpty())
-        params[n++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, saltCopy.data(), size_t(saltCopy.size()));
-    params[n++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, info.data(), size_t(info.size()));
-    params[n] = OSSL_PARAM_construct_end();
-    const bool ok = !keyCopy.isEmpty()
-        && EVP_KDF_derive(ctx, reinterpret_cast<unsigned char *>(out.data()), size_t(out.size()), params) == 1;
-    EVP_KDF_CTX_free(ctx);
-    return ok ? out : QByteArray{};
+    return crypto::hkdfSha256(key, fileSalt, QByteArrayView(kKeyInfo, 15), 32).value_or(QByteArray{});
 }
 
 QByteArray associatedData(quint64 index)
@@ -245,10 +221,7 @@ bool isSafePath(const QString &path)
 
 std::optional<QByteArray> randomBytes(int count)
 {
-    QByteArray bytes(count, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), count) != 1)
-        return std::nullopt;
-    return bytes;
+    return crypto::randomBytes(count);
 }
 
 std::optional<QByteArray> seal(const QByteArray &key, QByteArrayView plaintext, QByteArrayView aad)

@@ -1,4 +1,4 @@
-// fuzz-sources: backup/backupreader.cpp backup/backupformat.cpp backup/backupwriter.cpp backup/lzfse/lzfse.cpp app/privatestore.cpp app/log.cpp platform/trash.cpp app/environment.cpp
+// fuzz-sources: backup/backupreader.cpp backup/backupformat.cpp app/crypto.cpp backup/backupwriter.cpp backup/lzfse/lzfse.cpp app/privatestore.cpp app/log.cpp platform/trash.cpp app/environment.cpp
 // fuzz-packages: Qt6Core libcrypto
 // fuzz-options: -max_len=65536
 //
