@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dictation_e2e  # noqa: E402  (its pipe microphone)
 import newuser  # noqa: E402
 import panel_e2e  # noqa: E402
-from panel_e2e import Desktop, Panel, extents, wait_for  # noqa: E402
+from panel_e2e import Desktop, Panel, extents, ocr_text, wait_for  # noqa: E402
 
 MIVEL = None
 RATE = 16000
@@ -147,7 +147,7 @@ class MeetingNotesEndToEnd(unittest.TestCase):
             self.desktop.screenshot(shot)
             subprocess.run(["convert", shot, "-crop", "480x840+%d+%d" % (cx, cy), "+repage", "-resize", "200%", crop],
                            check=True, timeout=30)
-            tsv = subprocess.run(["tesseract", crop, "-", "tsv"], capture_output=True, text=True, timeout=60).stdout
+            tsv = ocr_text(crop, "tsv")
             rows = [line.split("\t") for line in tsv.splitlines()[1:]]
             rows = [r for r in rows if len(r) == 12 and r[11].strip()]
             for i in range(len(rows) - len(words) + 1):

@@ -38,6 +38,14 @@ def wait_for(what, check, timeout=20.0, step=0.2):
         time.sleep(step)
 
 
+def ocr_text(image, *form):
+    """What Tesseract reads on a picture (its text, or another output form such as "tsv"). One
+    thread: with the tests side by side, its OpenMP threads wait on one another for minutes."""
+    env = dict(os.environ, OMP_THREAD_LIMIT="1")
+    return subprocess.run(["tesseract", image, "-", *form], capture_output=True, text=True, timeout=120,
+                          env=env).stdout
+
+
 def engine_requests(path):
     """The requests the stand-in engine logged so far, one JSON object a line. A line it is still
     writing has no line feed yet and waits for the next look."""
@@ -325,7 +333,7 @@ class PanelEndToEnd(unittest.TestCase):
         crop = os.path.join(self.desktop.root, "answer-panel.png")
         subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "-resize", "200%", crop],
                        check=True, timeout=30)
-        seen = subprocess.run(["tesseract", crop, "-"], capture_output=True, text=True, timeout=60).stdout
+        seen = ocr_text(crop)
         self.assertIn("Streamed hello", " ".join(seen.split()), seen)
 
     def test_1b_the_answer_is_asked_for_as_a_stream(self):

@@ -19,7 +19,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from panel_e2e import Desktop, extents, wait_for  # noqa: E402
+from panel_e2e import Desktop, extents, ocr_text, wait_for  # noqa: E402
 from backup_e2e import WindowControls, find, windows  # noqa: E402
 from newuser import APP_ENV, NewUser  # noqa: E402
 
@@ -120,7 +120,7 @@ class QuitEndToEnd(WindowControls, unittest.TestCase):
             self.desktop.screenshot(shot)
             subprocess.run(["convert", shot, "-crop", "480x840+%d+%d" % (max(0, x - 40), max(0, y - 420)),
                             "-resize", "200%", crop], check=True, timeout=30)
-            text = subprocess.run(["tesseract", crop, "-"], capture_output=True, text=True, timeout=60).stdout
+            text = ocr_text(crop)
             return text if "Quit Mivel" in text else None
         text = wait_for("the menu on screen", menu_text, 30, 1)
         for title in ("Open Mivel", "Settings", "Chats", "Set Up Mivel", "Ctrl+Q"):
