@@ -24,6 +24,9 @@ cmake --build "$build" --target bcbp-peer
 cmake --build "$build" --target textnorm-oracles
 stage_done "Test peers from npm"
 export QT_QPA_PLATFORM=offscreen
+# OpenMP programs (Tesseract, in the tests' own screen reading and as a program) on one thread
+# each: side by side with every other test, their threads wait on one another for minutes.
+export OMP_THREAD_LIMIT=1
 cd "$build"
 status=0
 # The end-to-end and desktop tests run side by side, each on a desktop of its own, as many at
