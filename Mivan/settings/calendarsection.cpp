@@ -4,6 +4,7 @@
 #include "app/calendarfolders.h"
 #include "app/settingsstore.h"
 
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -130,6 +131,10 @@ void CalendarSection::chooseFolder()
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // A path typed into Qt's own dialog is completed in the field, not in a list popped up over
+    // the dialog: closing that list took the first click on Choose, so a folder took two.
+    for (QCompleter *completer : dialog->findChildren<QCompleter *>())
+        completer->setCompletionMode(QCompleter::InlineCompletion);
     connect(dialog, &QFileDialog::fileSelected, this, [chosen](const QString &path) { chosen(path); });
     dialog->open();
 }

@@ -6,10 +6,17 @@
 #include "settings/calendarsection.h"
 #include "support/testenv.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +113,49 @@ TEST(CalendarSection, AddFolderGoesThroughTheChooser)
     answer = folder.file("cal");
     section.chooseFolder();
     EXPECT_EQ(calendarfolders::configured(settings), QStringList{folder.file("cal")});
+}
+
+// The desktop's own folder dialog (Qt's, offscreen): a folder's path typed into its field and one
+// Choose add the folder. A list of completions popped up over the dialog would take that first
+// click only to close itself.
+TEST(CalendarSection, OneChooseInTheFolderDialogAddsTheTypedFolder)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), "test");
+    QDir().mkpath(folder.file("sync/work"));
+    QDir().mkpath(folder.file("sync/home"));
+    CalendarSection section(settings);
+    section.chooseFolder();
+    QFileDialog *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *shown = qobject_cast<QFileDialog *>(window); shown && shown->isVisible())
+                dialog = shown;
+        return dialog != nullptr;
+    }));
+    QPointer<QFileDialog> open(dialog);
+    auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(field, nullptr);
+    // The folder it opens on is listed first (a name found there while typing is selected).
+    QTest::qWait(300);
+    field->setFocus();
+    QTest::keyClicks(field, folder.file("sync/work"));
+    QTest::qWait(100);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a popup over the dialog takes the first click";
+    auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    ASSERT_NE(buttons, nullptr);
+    QAbstractButton *choose = nullptr;
+    for (QAbstractButton *button : buttons->buttons())
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            choose = button;
+    ASSERT_NE(choose, nullptr);
+    const QString typed = field->text();
+    QTest::mouseClick(choose, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }));
+    EXPECT_TRUE(calendarfolders::configured(settings).contains(folder.file("sync/work")))
+        << calendarfolders::configured(settings).join(u' ').toStdString() << " after typing " << typed.toStdString();
+    if (open)
+        open->close();
 }
 
 TEST(CalendarSection, KhalFindsTheCalendarsOfTheFoldersListed)
