@@ -91,6 +91,13 @@ std::expected<void, QString> makeOwnCalendars(SettingsStore &settings, const QSt
 }
 
 // Said once, when the folders were made.
+// What a reader says on a desktop without a calendar folder yet.
+QString noCalendarYetNote(bool reminders)
+{
+    return reminders ? QStringLiteral("There's no task list yet: the first reminder added makes Mivel's own.")
+                     : QStringLiteral("There's no calendar yet: the first event added makes Mivel's own.");
+}
+
 QString ownCalendarsNote(const QString &root)
 {
     return QStringLiteral("There was no calendar folder, so Mivel made its own calendar and task list in %1; khal "
@@ -101,9 +108,12 @@ QString ownCalendarsNote(const QString &root)
 // The calendar folders, once the user allowed Mivel in (asked once, through the context, while
 // they haven't answered); the error is the refusal or says no folder is there. With `made`, a
 // calendar and task list of Mivel's own are made where no folder holds one, and `made` tells
-// where (empty when nothing was made).
+// where (empty when nothing was made). With `none` (the readers), a desktop without a folder where
+// the first addition makes Mivel's own opens as an empty calendar and `none` is set: there is
+// nothing to read yet, which is not a failure.
 QCoro::Task<std::expected<VdirCalendar, ToolError>> openCalendar(const AppToolEnv &env, ToolContext &context,
-                                                                 bool reminders, QString *made = nullptr)
+                                                                 bool reminders, QString *made = nullptr,
+                                                                 bool *none = nullptr)
 {
     const QString kind = reminders ? QStringLiteral("Reminders") : QStringLiteral("Calendars");
     // Errors name the switch of the settings window that changes the answer, in its words.
@@ -153,6 +163,10 @@ QCoro::Task<std::expected<VdirCalendar, ToolError>> openCalendar(const AppToolEn
                 QStringLiteral("There's no calendar folder, and Mivel couldn't make its own: %1.").arg(own.error())});
         *made = QDir(env.ownCalendars).absolutePath();
         collections = calendarfolders::collections(calendarfolders::configured(*env.settings));
+    }
+    if (collections.isEmpty() && none && !env.ownCalendars.isEmpty()) {
+        *none = true;
+        co_return VdirCalendar(QStringList(), env.clock.zone);
     }
     if (collections.isEmpty()) {
         const QString where = folders.join(QStringLiteral(", "));
@@ -240,7 +254,8 @@ public:
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
     {
-        auto calendar = co_await openCalendar(m_env, context, false);
+        bool none = false;
+        auto calendar = co_await openCalendar(m_env, context, false, nullptr, &none);
         if (!calendar)
             co_return std::unexpected(calendar.error());
         const LocalClock &clock = m_env.clock;
@@ -267,7 +282,8 @@ public:
         Card::ListCard card;
         card.title = events.isEmpty() ? QStringLiteral("No events")
                                       : QStringLiteral("%1 event%2").arg(events.size()).arg(events.size() == 1 ? "" : "s");
-        card.subtitle = abbreviatedDate(from, clock) + QStringLiteral(" – ") + abbreviatedDate(to.addSecs(-1), clock);
+        card.subtitle = none ? noCalendarYetNote(false)
+                             : abbreviatedDate(from, clock) + QStringLiteral(" – ") + abbreviatedDate(to.addSecs(-1), clock);
         card.symbol = QStringLiteral("calendar");
         for (qsizetype i = 0; i < events.size() && i < kCardRows; ++i)
             card.rows << eventRow(events[i], clock);
@@ -277,7 +293,10 @@ public:
         QJsonArray list;
         for (qsizetype i = 0; i < events.size() && i < kReplyItems; ++i)
             list << eventJSON(events[i]);
-        co_return jsonReply({{QStringLiteral("events"), list}});
+        QJsonObject reply{{QStringLiteral("events"), list}};
+        if (none)
+            reply.insert(QStringLiteral("note"), noCalendarYetNote(false));
+        co_return jsonReply(reply);
     }
 
 private:
@@ -408,7 +427,8 @@ public:
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
     {
-        auto calendar = co_await openCalendar(m_env, context, false);
+        bool none = false;
+        auto calendar = co_await openCalendar(m_env, context, false, nullptr, &none);
         if (!calendar)
             co_return std::unexpected(calendar.error());
         const LocalClock &clock = m_env.clock;
@@ -458,14 +478,18 @@ public:
             list << QJsonObject{{QStringLiteral("start"), isoUtc(found[i].start)},
                                 {QStringLiteral("end"), isoUtc(found[i].end)}};
         QJsonObject reply{{QStringLiteral("slots"), list}};
+        QStringList notes;
+        if (none)
+            notes << noCalendarYetNote(false);
         if (!skipped.isEmpty()) {
             QJsonArray days;
             for (const QDate &day : skipped)
                 days << day.toString(Qt::ISODate);
             reply.insert(QStringLiteral("skipped_weekend_days"), days);
-            reply.insert(QStringLiteral("note"),
-                         QStringLiteral("Weekend days were skipped; call again with include_weekends true to search them."));
+            notes << QStringLiteral("Weekend days were skipped; call again with include_weekends true to search them.");
         }
+        if (!notes.isEmpty())
+            reply.insert(QStringLiteral("note"), notes.join(u' '));
         co_return jsonReply(reply);
     }
 
@@ -524,7 +548,8 @@ public:
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
     {
-        auto calendar = co_await openCalendar(m_env, context, true);
+        bool none = false;
+        auto calendar = co_await openCalendar(m_env, context, true, nullptr, &none);
         if (!calendar)
             co_return std::unexpected(calendar.error());
         QList<CalendarTask> tasks = co_await readOpenTasks(*calendar);
@@ -547,6 +572,8 @@ public:
         card.title = tasks.isEmpty() ? QStringLiteral("No open reminders")
                                      : QStringLiteral("%1 reminder%2").arg(tasks.size()).arg(tasks.size() == 1 ? "" : "s");
         card.symbol = QStringLiteral("checklist");
+        if (none)
+            card.subtitle = noCalendarYetNote(true);
         for (qsizetype i = 0; i < tasks.size() && i < kCardRows; ++i) {
             Card::ListCard::Row row;
             row.title = tasks[i].title;
@@ -562,7 +589,10 @@ public:
         QJsonArray list;
         for (qsizetype i = 0; i < tasks.size() && i < kReplyItems; ++i)
             list << reminderJSON(tasks[i]);
-        co_return jsonReply({{QStringLiteral("reminders"), list}});
+        QJsonObject reply{{QStringLiteral("reminders"), list}};
+        if (none)
+            reply.insert(QStringLiteral("note"), noCalendarYetNote(true));
+        co_return jsonReply(reply);
     }
 
 private:

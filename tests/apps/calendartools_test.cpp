@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -314,6 +315,48 @@ TEST_F(Calendars, OnAFreshDesktopTheFirstAdditionMakesMivelsOwnCalendarAndTaskLi
     ASSERT_EQ(todos.size(), 1);
     EXPECT_EQ(todos[0].toObject().value("summary").toString(), QStringLiteral("Call the garage"));
     EXPECT_EQ(todos[0].toObject().value("list").toString(), QStringLiteral("Tasks"));
+}
+
+// Reading a fresh desktop's calendar, before anything was added, finds nothing and fails at
+// nothing: no events, every slot free, no reminders, each saying the first addition makes Mivel's
+// own; the reading makes no folder. An event added next lands in the calendar Mivel makes.
+TEST_F(Calendars, OnAFreshDesktopReadingFindsNothingAndDoesNotFail)
+{
+    m_settings->setValue(QLatin1String(calendarfolders::kFoldersKey), QStringList{m_dir.filePath(QStringLiteral("nowhere"))});
+    m_settings->setValue(QLatin1String(calendarfolders::kRemindersAccessKey), true);
+    const QString own = m_dir.filePath(QStringLiteral("data/calendars"));
+    env.ownCalendars = own;
+    const QString calendarNote = QStringLiteral("There's no calendar yet: the first event added makes Mivel's own.");
+
+    const auto events = call(QStringLiteral("calendar_events"), {});
+    ASSERT_TRUE(events) << qPrintable(events.error());
+    EXPECT_TRUE(events->value("events").toArray().isEmpty());
+    EXPECT_EQ(events->value("note").toString(), calendarNote);
+    const auto card = std::get<Card::ListCard>(context.shown.last().value);
+    EXPECT_EQ(card.title, QStringLiteral("No events"));
+    EXPECT_EQ(card.subtitle, calendarNote);
+
+    const auto free = call(QStringLiteral("find_free_time"), {{"duration_minutes", 30}, {"include_weekends", true}});
+    ASSERT_TRUE(free) << qPrintable(free.error());
+    EXPECT_FALSE(free->value("slots").toArray().isEmpty());
+    EXPECT_EQ(free->value("note").toString(), calendarNote);
+
+    const auto reminders = call(QStringLiteral("reminders"), {});
+    ASSERT_TRUE(reminders) << qPrintable(reminders.error());
+    EXPECT_TRUE(reminders->value("reminders").toArray().isEmpty());
+    EXPECT_EQ(reminders->value("note").toString(),
+              QStringLiteral("There's no task list yet: the first reminder added makes Mivel's own."));
+    EXPECT_FALSE(QFileInfo::exists(own)) << "reading makes nothing";
+    EXPECT_EQ(calendarfolders::configured(*m_settings), QStringList{m_dir.filePath(QStringLiteral("nowhere"))});
+
+    const auto added = call(QStringLiteral("create_event"),
+                            {{"title", "Dentist"}, {"start", "2026-12-18T10:00"}, {"duration_minutes", 30}});
+    ASSERT_TRUE(added) << qPrintable(added.error());
+    EXPECT_TRUE(added->value("note").toString().contains(own));
+    const auto after = call(QStringLiteral("calendar_events"), {{"from", "2026-12-18"}, {"to", "2026-12-19"}});
+    ASSERT_TRUE(after) << qPrintable(after.error());
+    EXPECT_EQ(after->value("events").toArray().size(), 1);
+    EXPECT_FALSE(after->contains("note"));
 }
 
 TEST_F(Calendars, WhereMivelMayNotMakeItsOwnTheAdditionSaysWhy)
