@@ -65,14 +65,17 @@ int main(int argc, char **argv) {
   const char *sentence =
       "On Jan 5, 2024 we paid $12.50 for 3 tickets at 3:30pm, and the score was 3-2 after 90 minutes of play.";
   consume(textnorm_tn_normalize_lang(sentence, "en"));
-  std::printf("20-word sentence, grammar road (en): p50 %.0f us\n",
+  std::printf("20-word sentence, language road (en, read by the rules): p50 %.0f us\n",
               p50_us(200, [&] { consume(textnorm_tn_normalize_lang(sentence, "en")); }));
   // German and Hindi sentences where the words around a number decide how it is read.
   const char *de_sentence = "Am 3. Mai 2024 belegte sie in der 2. Runde den 1. Platz, zahlte 12,50 \u20AC und "
                             "rief um 14:30 Uhr 030 1234567 an.";
   const char *hi_sentence = "मेरा पता मकान नं. 12/4, गली नं. 5, नई दिल्ली 110001 है, फ़ोन 98765 43210 और "
                             "ईमेल ram123@example.com है।";
-  for (const auto &[lang, text] : {std::pair{"de", de_sentence}, std::pair{"hi", hi_sentence}}) {
+  const char *es_sentence = "El 3 de mayo de 2024 el Sr. García pagó 12,50 \u20AC por 3 kg y llamó al +34 912 345 678 "
+                            "a las 10:30 desde juan@ejemplo.com.";
+  for (const auto &[lang, text] : {std::pair{"de", de_sentence}, std::pair{"hi", hi_sentence},
+                                   std::pair{"es", es_sentence}}) {
     consume(textnorm_tn_normalize_lang(text, lang));
     std::printf("20-word sentence, grammar road (%s): p50 %.0f us\n", lang,
                 p50_us(200, [&] { consume(textnorm_tn_normalize_lang(text, lang)); }));

@@ -172,7 +172,7 @@ Lang spanish() {
   // Telephone numbers: "+34 912 345 678", and nine digits in groups of three opening with
   // 6, 7, 8 or 9 as Spain writes them ("612 345 678").
   L.phone_plus = "más";
-  for (int a = 600; a < 1000; ++a) L.phone_open.push_back(std::to_string(a));
+  L.phone_first = "6789";
   L.phone_groups_min = 3;
   L.clock_suffix = "h";
   // Abbreviations said in full (the RAE's list of the common ones).

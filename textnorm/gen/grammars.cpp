@@ -619,8 +619,9 @@ void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   }
   if (L.cjk_date) {
     // "2024/01/30": the same fields with their counters written in.
-    shapes.push_back(cat(cf("year", cat(year, ins("年"))), del("/"), cf("month", cat(month_num, ins("月"))), del("/"),
-                         cf("day", cat(day2, ins("日")))));
+    for (const char *mark : {"/", "-"})  // "2024/01/30", "2024-01-30"
+      shapes.push_back(cat(cf("year", cat(year, ins("年"))), del(mark), cf("month", cat(month_num, ins("月"))),
+                           del(mark), cf("day", cat(day2, ins("日")))));
     shapes.push_back(cat(cf("year", cat(year, acc("年"))), opt(cat(cf("month", cat(table(months_num), acc("月"))),
                                                             opt(cf("day", cat(table(days), acc("日"))))))));
   }
@@ -765,6 +766,14 @@ void add_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   const F country = cat(del("+"), ins(L.phone_plus + " "), digits(1, 3), uni(del(" "), del("-")), trunk, ins(", "));
   const F local = cat(cross("0", L.digits[0]), ins(" "), digits(1, 4));
   F number = uni(cat(country, digits(1, 5), next, opt(next), opt(next)), cat(local, next, opt(next)));
+  if (!L.phone_first.empty()) {
+    // Numbers of three-digit groups opening with one of `phone_first` ("612 345 678").
+    std::vector<std::pair<std::string, std::string>> first;
+    for (char c : L.phone_first) first.emplace_back(std::string(1, c), L.digits[static_cast<size_t>(c - '0')]);
+    F rest = cat(next, opt(next));
+    for (int i = 2; i < L.phone_groups_min; ++i) rest = cat(next, rest);
+    number = uni(number, cat(table(first), ins(" "), d1, ins(" "), d1, rest));
+  }
   for (const std::string &open : L.phone_open) {
     F g = eps();
     for (size_t i = 0; i < open.size(); ++i)
@@ -1020,6 +1029,8 @@ Grammars build(const Lang &L) {
     // ASCII white space at all, "zh" makes a space a token too.
     const F ch = cat(name_open, utf8_char(L.code == "zh"), name_close, eps(NAME_COST));
     F tok = uni(uni(b.classify), ch);
+    if (!L.whitelist.empty())  // signs said as words ("(金)" 金曜日, "〜" から)
+      tok = uni(tok, cat(name_open, table(L.whitelist), name_close, eps(NAME_COST / 2)));
     classify = plus(cat(tok, ins(" ")));
   } else {
     const F word = cat(name_open, word_bytes(), name_close, eps(NAME_COST));

@@ -67,7 +67,15 @@ Lang japanese() {
   L.plain_units = {{"%", {"パーセント", "パーセント"}}, {"kg", {"キログラム", "キログラム"}},
                    {"g", {"グラム", "グラム"}},       {"km", {"キロメートル", "キロメートル"}},
                    {"m", {"メートル", "メートル"}},     {"cm", {"センチメートル", "センチメートル"}},
-                   {"mm", {"ミリメートル", "ミリメートル"}}};
+                   {"mm", {"ミリメートル", "ミリメートル"}}, {"°C", {"度", "度"}}, {"℃", {"度", "度"}},
+                   {"km/h", {"キロメートル毎時", "キロメートル毎時"}}, {"ml", {"ミリリットル", "ミリリットル"}},
+                   {"l", {"リットル", "リットル"}}, {"L", {"リットル", "リットル"}}};
+  // Weekday marks after a date, in brackets ASCII or full-width ("5月3日(金)": 金曜日), and
+  // the wave dash of a range (〜: から).
+  for (const char *d : {"月", "火", "水", "木", "金", "土", "日"})
+    for (const auto &[open, close] : {std::pair{"(", ")"}, std::pair{"（", "）"}})
+      L.whitelist.emplace_back(std::string(open) + d + close, std::string(d) + "曜日");
+  for (const char *wave : {"〜", "～", "~"}) L.whitelist.emplace_back(wave, "から");
   return L;
 }
 }  // namespace gen

@@ -97,6 +97,7 @@ struct Lang {
   // toll-free: "1800-123-4567").
   std::vector<std::string> phone_open;
   int phone_groups_min = 2;  // groups in a number that opens so, at least
+  std::string phone_first;   // first digits of numbers whose first group has three digits (es "6789")
   // Electronic addresses outside English: the words for "@" and "." (empty: none read).
   std::string at_word, dot_word;
   // and for "/" and ":" of web addresses (empty: only e-mail addresses are read).

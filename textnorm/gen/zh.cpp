@@ -88,7 +88,16 @@ Lang chinese() {
       L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), hanzi(d) + "分之" + hanzi(n));
   L.percent_prefix = "百分之";
   L.plain_units = {{"kg", {"千克", "千克"}}, {"g", {"克", "克"}},     {"km", {"千米", "千米"}},
-                   {"m", {"米", "米"}},       {"cm", {"厘米", "厘米"}}, {"mm", {"毫米", "毫米"}}};
+                   {"m", {"米", "米"}},       {"cm", {"厘米", "厘米"}}, {"mm", {"毫米", "毫米"}},
+                   {"°C", {"摄氏度", "摄氏度"}}, {"℃", {"摄氏度", "摄氏度"}}, {"km/h", {"公里每小时", "公里每小时"}},
+                   {"ml", {"毫升", "毫升"}},   {"l", {"升", "升"}},       {"L", {"升", "升"}},
+                   {"m²", {"平方米", "平方米"}}, {"km²", {"平方公里", "平方公里"}}, {"t", {"吨", "吨"}}};
+  // Weekday marks after a date in brackets ("5月3日(五)": 星期五), and the wave dash of a
+  // range (〜: 至).
+  for (const char *d : {"一", "二", "三", "四", "五", "六", "日"})
+    for (const auto &[open, close] : {std::pair{"(", ")"}, std::pair{"（", "）"}})
+      L.whitelist.emplace_back(std::string(open) + d + close, std::string("星期") + d);
+  for (const char *wave : {"〜", "～", "~"}) L.whitelist.emplace_back(wave, "至");
   return L;
 }
 }  // namespace gen
