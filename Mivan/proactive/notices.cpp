@@ -326,7 +326,7 @@ void Notices::withdrawKeys(const QStringList &keys)
         savePending(held);
 }
 
-void Notices::moveKeys(const QString &from, const QString &to)
+void Notices::moveKeys(const QString &from, const QString &to, Waiting waiting)
 {
     if (from.isEmpty() || to.isEmpty() || from == to)
         return;
@@ -336,7 +336,7 @@ void Notices::moveKeys(const QString &from, const QString &to)
             return std::nullopt;
         return key.chopped(oldEnd.size()) + u'|' + to;
     };
-    // Queued and held alike: renamed, or dropped when the new key waits already.
+    // Queued and held alike: renamed, or dropped when asked or when the new key waits already.
     const auto move = [&](QList<Notice> &list, const QList<Notice> &others) {
         bool changed = false;
         for (qsizetype i = 0; i < list.size();) {
@@ -347,7 +347,8 @@ void Notices::moveKeys(const QString &from, const QString &to)
             }
             const auto same = [&](const Notice &n) { return n.key == *key; };
             changed = true;
-            if (std::any_of(list.begin(), list.end(), same) || std::any_of(others.begin(), others.end(), same)) {
+            if (waiting == Waiting::Drop || std::any_of(list.begin(), list.end(), same)
+                || std::any_of(others.begin(), others.end(), same)) {
                 list.removeAt(i);
                 continue;
             }

@@ -69,11 +69,14 @@ public:
     // Takes back the queued and held notices whose key is one of `keys` exactly (a paid bill's
     // own notices, not those of a bill whose key merely begins the same).
     void withdrawKeys(const QStringList &keys);
-    // The thing a key names got a new id (a trip moved to another day): every queued or held
-    // notice whose key ends with "|" + `from` ends with "|" + `to` instead (one already queued
-    // under the new key keeps its place and the old one goes), and every told key so ending is
-    // told under the new key too, as of when it was told. Nothing for an empty or unchanged id.
-    void moveKeys(const QString &from, const QString &to);
+    // The thing a key names got a new id (a trip now known by another id, or moved to another
+    // day): every told key that ends with "|" + `from` is told under the key ending with "|" +
+    // `to` too, as of when it was told. The queued and held notices so ending are given the new
+    // key (`Waiting::Move`; one already waiting under it keeps its place and the old one goes) or
+    // taken back (`Waiting::Drop`: what they say is out of date, and the feature posts afresh).
+    // Nothing for an empty or unchanged id.
+    enum class Waiting { Move, Drop };
+    void moveKeys(const QString &from, const QString &to, Waiting waiting = Waiting::Move);
 
     // Prompts a held notice may still open with after a restart. A prompt is only ever made
     // from text written into the program; a stored one is used again only when it is one of

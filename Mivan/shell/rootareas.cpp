@@ -892,7 +892,9 @@ RootAreas::RootAreas(const RootParts &p)
                 return queued;
             });
             // A trip's new id takes over what was queued and told under its old one.
-            tripsArea->useIdMoves([queue](const QString &from, const QString &to) { queue->moveKeys(from, to); });
+            tripsArea->useIdMoves([queue](const QString &from, const QString &to, bool rescheduled) {
+                queue->moveKeys(from, to, rescheduled ? Notices::Waiting::Drop : Notices::Waiting::Move);
+            });
             tripsArea->useCheckInCancel([notifier = &proactive->notifier()](const QString &identifier) {
                 notifier->scheduled().cancel(identifier);
             });

@@ -208,7 +208,7 @@ QCoro::Task<void> TripsArea::postReminders(QDateTime now)
     if (m_idMoves)
         for (const Trip &trip : std::as_const(trips))
             if (const std::optional<QString> former = trip.formerId())
-                m_idMoves(*former, trip.id());
+                m_idMoves(*former, trip.id(), false);
     if (m_reminders)
         for (const TripAutopilot::Reminder &reminder : TripAutopilot::dueReminders(trips, now, sources))
             m_reminders(reminder, now);
@@ -221,7 +221,7 @@ void TripsArea::tripMoved(const QString &from, const Trip &to)
     if (from == id)
         return;
     if (m_idMoves)
-        m_idMoves(from, id);
+        m_idMoves(from, id, true);
     // The user's own check-in reminder follows the flight to its new check-in time.
     if (!remindedTrips(m_settings).contains(from))
         return;

@@ -83,7 +83,8 @@ public:
     // Told when a trip's id changed (a booking moved to another day, or a trip still known by
     // the id of the departure's UTC day): what the notice queue holds or told under the old id
     // moves to the new one. Main thread.
-    using TripIdMoves = std::function<void(const QString &from, const QString &to)>;
+    // `rescheduled`: the trip's time changed too, so what waits under the old id is out of date.
+    using TripIdMoves = std::function<void(const QString &from, const QString &to, bool rescheduled)>;
     void useIdMoves(TripIdMoves moves) { m_idMoves = std::move(moves); }
     // Takes back a check-in reminder waiting under its identifier (the notifier's).
     void useCheckInCancel(std::function<void(const QString &identifier)> cancel) { m_checkInCancel = std::move(cancel); }

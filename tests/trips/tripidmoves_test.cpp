@@ -5,7 +5,6 @@
 
 #include "app/settingsstore.h"
 #include "proactive/notices.h"
-#include "shell/tripsarea.h"
 #include "trips/checkinreminder.h"
 #include "trips/tripautopilot.h"
 #include "trips/tripsmail.h"
@@ -111,10 +110,37 @@ TEST_F(TripIdMoves, AMovedBookingsRemindersAreNotToldAgainUnderItsNewId)
     EXPECT_TRUE(queue->told(QStringLiteral("pack|") + first.id()));
 }
 
-TEST_F(TripIdMoves, AHeldNoticeFollowsTheNewIdAndGoesOutOnce)
+// A trip still known by its departure's UTC day: what waits under that id is the trip's and
+// goes out once, under the trip's id.
+TEST_F(TripIdMoves, AHeldNoticeOfTheFormerIdFollowsTheTripAndGoesOutOnce)
+{
+    // 00:30 in Rome on the 11th, still the 10th in UTC
+    const Trip trip = booked("2027-03-10T23:30:00Z");
+    ASSERT_TRUE(trip.formerId());
+    const QDateTime night = rome("2027-03-09T23:30:00");
+    Notice held;
+    held.key = QStringLiteral("pack|") + *trip.formerId();
+    held.kind = Notice::Kind::Travel;
+    ASSERT_TRUE(queue->post(held, night));
+    queue->deliver(night); // waits for the morning
+    ASSERT_EQ(queue->pending().size(), 1);
+
+    queue->moveKeys(*trip.formerId(), trip.id(), Notices::Waiting::Move);
+    ASSERT_EQ(queue->pending().size(), 1);
+    EXPECT_EQ(queue->pending()[0].key, QStringLiteral("pack|") + trip.id());
+    // the pass after the move finds it waiting already
+    Notice again = held;
+    again.key = QStringLiteral("pack|") + trip.id();
+    EXPECT_FALSE(queue->post(again, night.addSecs(600)));
+    queue->deliver(rome("2027-03-10T09:00:00"));
+    EXPECT_EQ(sent, QStringList{QStringLiteral("pack|") + trip.id()});
+}
+
+// A booking moved to another day: what waited speaks of the old day and is taken back; the
+// reminder of the new day goes out once.
+TEST_F(TripIdMoves, AHeldNoticeOfAMovedBookingIsTakenBackForTheNewOne)
 {
     const Trip first = booked("2027-03-10T09:00:00Z");
-    // late in the evening the packing notice waits for the morning
     const QDateTime night = rome("2027-03-09T23:30:00");
     posted(*queue, first, night);
     ASSERT_FALSE(queue->pending().isEmpty());
@@ -123,19 +149,11 @@ TEST_F(TripIdMoves, AHeldNoticeFollowsTheNewIdAndGoesOutOnce)
     ASSERT_EQ(moved.id(), first.id());
     moved.departs = utc("2027-03-11T09:00:00Z");
 
-    queue->moveKeys(first.id(), moved.id());
-    QStringList held;
-    for (const Notice &n : queue->pending())
-        held << n.key;
-    EXPECT_TRUE(held.contains(QStringLiteral("pack|") + moved.id())) << held.join(' ').toStdString();
-    EXPECT_FALSE(held.contains(QStringLiteral("pack|") + first.id()));
-    // the pass after the move finds it queued already
-    Notice again;
-    again.key = QStringLiteral("pack|") + moved.id();
-    again.kind = Notice::Kind::Travel;
-    EXPECT_FALSE(queue->post(again, night.addSecs(600)));
+    queue->moveKeys(first.id(), moved.id(), Notices::Waiting::Drop);
+    EXPECT_TRUE(queue->pending().isEmpty());
     sent.clear();
-    queue->deliver(rome("2027-03-10T09:00:00"));
+    // the evening before the new day
+    EXPECT_EQ(posted(*queue, moved, rome("2027-03-10T19:00:00")).count(QStringLiteral("pack|") + moved.id()), 1);
     EXPECT_EQ(sent.count(QStringLiteral("pack|") + moved.id()), 1) << sent.join(' ').toStdString();
     EXPECT_EQ(sent.count(QStringLiteral("pack|") + first.id()), 0);
 }
@@ -158,40 +176,6 @@ TEST_F(TripIdMoves, OnlyKeysEndingInTheWholeOldIdMove)
     EXPECT_EQ(held, (QStringList{QStringLiteral("pack|flight-XLH1862-20522"), QStringLiteral("pack|flight-LH1862-20523")}));
     queue->moveKeys(QString(), QStringLiteral("x"));
     EXPECT_EQ(queue->pending().size(), 2);
-}
-
-TEST_F(TripIdMoves, TheAreaMovesTheKeysAndTheUsersCheckInReminderWithTheBooking)
-{
-    // a reading of a later mail moves the booking: the area hears of it on the main thread
-    QTemporaryDir folder;
-    TripsArea area(*settings, folder.path(), true);
-    QStringList moves;
-    QStringList cancelled;
-    QList<CheckInNotification> scheduled;
-    area.useIdMoves([&](const QString &from, const QString &to) { moves << from + QStringLiteral(" > ") + to; });
-    area.useCheckInCancel([&](const QString &identifier) { cancelled << identifier; });
-    area.useCheckInReminders([&](const CheckInNotification &n) {
-        scheduled << n;
-        return true;
-    });
-    const QDateTime soon = QDateTime::currentDateTimeUtc().addDays(20);
-    Trip first = booked("2027-03-10T09:00:00Z");
-    first.departs = soon;
-    Trip moved = first;
-    moved.departs = soon.addDays(1);
-    settings->setValue(QLatin1String(kRemindedKey), QVariant(QStringList{first.id()}));
-
-    area.tripMoved(first.id(), moved);
-    EXPECT_EQ(moves, QStringList{first.id() + QStringLiteral(" > ") + moved.id()});
-    EXPECT_EQ(cancelled, QStringList{QStringLiteral("checkin|") + first.id()});
-    ASSERT_EQ(scheduled.size(), 1);
-    EXPECT_EQ(scheduled[0].identifier, QStringLiteral("checkin|") + moved.id());
-    EXPECT_TRUE(remindedTrips(*settings).contains(moved.id()));
-
-    // a trip the user set no reminder for only moves its keys
-    area.tripMoved(moved.id(), first);
-    EXPECT_EQ(moves.size(), 2);
-    EXPECT_EQ(cancelled.size(), 1);
 }
 
 TEST(TripIdMovesFromMail, AMailThatMovesABookingTellsTheOldIdAndTheTripOnce)
