@@ -517,7 +517,9 @@ QCoro::Task<std::expected<void, ToolError>> LocalBackend::keep(LocalConnection c
     LocalConnection stored = connection;
     stored.token.reset();
     m_store.modify([&](QList<LocalConnection> &list) {
-        list.removeIf([&](const LocalConnection &c) { return c.host == stored.host && c.brand == stored.brand; });
+        list.removeIf([&](const LocalConnection &c) {
+            return c.id == stored.id || (c.host == stored.host && c.brand == stored.brand);
+        });
         list << stored;
     });
     const auto saved = m_store.save();

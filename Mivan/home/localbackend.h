@@ -44,6 +44,9 @@ struct LocalConnection {
     std::optional<QString> pin;     // HTTPS devices: the certificate's pin, taken at pairing
     std::optional<int> testPort;    // tests: plain HTTP to 127.0.0.1 at this port (see LocalBackend)
     std::optional<QString> token;   // the credential, read from the secret store; never written to the file
+    // The DNS-SD instance name it was found under ("shellyplus1pm-a8032ab1"): it stays when the
+    // device gets a new address from the router, so a device connected again there is the same one.
+    std::optional<QString> service;
 
     bool operator==(const LocalConnection &) const = default;
 
@@ -51,7 +54,8 @@ struct LocalConnection {
     {
         using C = LocalConnection;
         return std::tuple{json::field("id", &C::id), json::field("brand", &C::brand), json::field("host", &C::host),
-                          json::field("pin", &C::pin), json::field("testPort", &C::testPort)};
+                          json::field("pin", &C::pin), json::field("testPort", &C::testPort),
+                          json::field("service", &C::service)};
     }
 
     // The URL of `path` (no leading "/") on the device; none when the host isn't on the home
@@ -123,7 +127,8 @@ public:
     };
     QCoro::Task<std::expected<Paired, LocalError>> pair(LocalConnection connection);
     // Keeps a paired connection: its credential in the secret store, the connection in place of
-    // any with the same host and brand. Fails in words when either can't be written.
+    // any with the same id (the device at a new address) or the same host and brand. Fails in
+    // words when either can't be written.
     QCoro::Task<std::expected<void, ToolError>> keep(LocalConnection connection);
 
     // The stored connections (without their test ports unless they are honoured).

@@ -148,9 +148,14 @@ HomeConnectSheet::Services connectRoads(HomeHub &hub, LocalBackend &local, tv::T
     LocalBackend *backend = &local;
     tv::TVBackend *tvBackend = &tvs;
     s.pairLocal = [backend](LocalConnection connection) { return backend->pair(std::move(connection)); };
-    s.storedLocalID = [backend](const QString &host, LocalBrand brand) -> std::optional<QString> {
-        for (const LocalConnection &c : backend->connections())
+    s.storedLocalID = [backend](const QString &host, LocalBrand brand,
+                                const std::optional<QString> &service) -> std::optional<QString> {
+        const QList<LocalConnection> connections = backend->connections();
+        for (const LocalConnection &c : connections)
             if (c.host == host && c.brand == brand)
+                return c.id;
+        for (const LocalConnection &c : connections)
+            if (service && c.service == service && c.brand == brand)
                 return c.id;
         return std::nullopt;
     };

@@ -263,7 +263,11 @@ void HomeConnectSheet::lookAtDevice()
         return;
     }
     LocalConnection connection;
-    const std::optional<QString> stored = m_services.storedLocalID ? m_services.storedLocalID(*m_found.host, brand) : std::nullopt;
+    // An SSDP label carries the address, so only a DNS-SD instance name names the device itself.
+    if (m_found.via != QLatin1String("SSDP") && !m_found.name.isEmpty())
+        connection.service = m_found.name;
+    const std::optional<QString> stored =
+        m_services.storedLocalID ? m_services.storedLocalID(*m_found.host, brand, connection.service) : std::nullopt;
     connection.id = stored ? *stored : newID();
     connection.brand = brand;
     connection.host = *m_found.host;

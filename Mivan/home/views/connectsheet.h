@@ -78,7 +78,10 @@ public:
         std::function<QCoro::Task<std::expected<void, ToolError>>(LocalConnection)> keepLocal;
         // The id of the connection already kept for this host and brand, so that connecting a
         // device again keeps its devices (and their names and rooms) instead of adding copies.
-        std::function<std::optional<QString>(const QString &host, LocalBrand brand)> storedLocalID;
+        // The id of the connection kept for this device: the one at its host, else the one found
+        // under its service name (the device moved to another address).
+        std::function<std::optional<QString>(const QString &host, LocalBrand brand, const std::optional<QString> &service)>
+            storedLocalID;
         // The TV road.
         std::function<QCoro::Task<std::optional<tv::TVBrand>>(QString host)> probe;
         std::function<std::optional<QString>(const QString &host)> hardwareAddress;

@@ -381,26 +381,44 @@ TEST(HomeConnectSheet, CancelEndsAnLGPairingAtOnce)
     EXPECT_TRUE(home.tvs.store().value().isEmpty());
 }
 
-// A device connected again at its address (after "needs connecting again") keeps its devices:
-// the same ids, its name and room, no second copy.
+// A device connected again (after "needs connecting again") keeps its devices: the same ids, its
+// name and room, no second copy; at its address, or at a new one the router gave it, found
+// under the same service name. Another device at another address is another connection.
 TEST(HomeConnectSheet, ConnectingAgainKeepsTheSameDevices)
 {
-    Home home;
-    LoopbackServer plug;
-    plug.route("/shelly", [](const LoopbackServer::Request &) { return answer(R"({"name":"Kettle","gen":2,"auth_en":false})"); });
-    plug.route("/rpc/Switch.GetStatus", [](const LoopbackServer::Request &) { return answer(R"({"id":0,"output":true,"apower":12.5})"); });
-    home.testPort = plug.port();
-    for (int round = 0; round < 2; ++round) {
-        HomeConnectSheet sheet(thing(What::shelly, "shellyplus1pm-abc"), {}, home.services());
-        sheet.look();
-        ASSERT_TRUE(reaches(sheet, "naming"));
-        sheet.setName(QStringLiteral("Kettle plug"));
-        sheet.setRoom(QStringLiteral("Kitchen"));
-        QSignalSpy closed(&sheet, &HomeConnectSheet::closed);
-        sheet.act();
-        ASSERT_TRUE(test::waitUntil([&] { return closed.size() == 1; }));
+    struct Case {
+        const char *what;
+        const char *secondName;
+        const char *secondHost;
+        qsizetype connections;
+    };
+    for (const Case c : {Case{"at the same address", "shellyplus1pm-abc", "192.168.1.20", 1},
+                         Case{"at a new address", "shellyplus1pm-abc", "192.168.1.47", 1},
+                         Case{"another plug elsewhere", "shellyplus1pm-def", "192.168.1.47", 2}}) {
+        SCOPED_TRACE(c.what);
+        Home home;
+        LoopbackServer plug;
+        plug.route("/shelly", [](const LoopbackServer::Request &) { return answer(R"({"name":"Kettle","gen":2,"auth_en":false})"); });
+        plug.route("/rpc/Switch.GetStatus", [](const LoopbackServer::Request &) { return answer(R"({"id":0,"output":true,"apower":12.5})"); });
+        home.testPort = plug.port();
+        for (int round = 0; round < 2; ++round) {
+            const Found found = round == 0 ? thing(What::shelly, "shellyplus1pm-abc")
+                                           : thing(What::shelly, c.secondName, QString::fromLatin1(c.secondHost));
+            HomeConnectSheet sheet(found, {}, home.services());
+            sheet.look();
+            ASSERT_TRUE(reaches(sheet, "naming"));
+            sheet.setName(QStringLiteral("Kettle plug"));
+            sheet.setRoom(QStringLiteral("Kitchen"));
+            QSignalSpy closed(&sheet, &HomeConnectSheet::closed);
+            sheet.act();
+            ASSERT_TRUE(test::waitUntil([&] { return closed.size() == 1; }));
+        }
+        const QList<LocalConnection> connections = home.local.connections();
+        ASSERT_EQ(connections.size(), c.connections);
+        EXPECT_EQ(home.store.devices().size(), c.connections);
+        if (c.connections == 1) {
+            EXPECT_EQ(connections[0].host, QString::fromLatin1(c.secondHost)) << "requests go to where the device is now";
+            EXPECT_EQ(home.store.devices()[0].name, QStringLiteral("Kettle plug"));
+        }
     }
-    EXPECT_EQ(home.local.connections().size(), 1);
-    ASSERT_EQ(home.store.devices().size(), 1);
-    EXPECT_EQ(home.store.devices()[0].name, QStringLiteral("Kettle plug"));
 }
