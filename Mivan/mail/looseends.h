@@ -4,8 +4,8 @@
 // user's answer ("waiting", sure, with the question), at least two days old, not closed by the
 // user and not answered since, in Gmail or in the local store.
 
+#include "app/looseends.h"
 #include "mail/waitingthreads.h"
-#include "paperwork/looseends.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

@@ -6,7 +6,7 @@
 // loose-ends switch is on.
 
 #include "agent/tools/undobarmodel.h"
-#include "paperwork/looseends.h"
+#include "app/looseends.h"
 
 #include <QCoro/QCoroTask>
 #include <QLocale>

@@ -4,7 +4,7 @@
 // cards): the change is made at once and the way back is given for the card's undo bar.
 
 #include "agent/tools/undoable.h"
-#include "paperwork/looseends.h"
+#include "app/looseends.h"
 #include "paperwork/order.h"
 
 #include <QDateTime>

@@ -4,9 +4,9 @@
 #include "agent/engines/toolhost.h"
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/toolcontext.h"
+#include "app/looseends.h"
 #include "money/moneytext.h"
 #include "paperwork/carriers.h"
-#include "paperwork/looseends.h"
 #include "paperwork/ordertexts.h"
 
 #include <QJsonArray>

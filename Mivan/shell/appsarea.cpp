@@ -8,7 +8,6 @@
 #include "app/vdircalendar.h"
 #include "apps/apptools.h"
 #include "apps/calendaralarms.h"
-#include "mail/localmail.h"
 #include "platform/tesseracttextrecognizer.h"
 #include "shell/desktopservices.h"
 

@@ -6,13 +6,11 @@
 #include "agent/chat/chatundo.h"
 #include "agent/chats/chatswindow.h"
 #include "app/settingsstore.h"
-#include "mcp/unixsocket.h"
 #include "agent/qml/cardactions.h"
 #include "agent/tools/plantool.h"
 #include "agent/tools/screentools.h"
 #include "agent/tools/toolcatalogue.h"
 #include "agent/tools/toolregistry.h"
-#include "memory/memoryfilters.h"
 #include "shell/appdelegate.h"
 #include "shell/desktopservices.h"
 #include "ui/desktopopener.h"
@@ -27,7 +25,7 @@ namespace mivel {
 
 ConversationArea::ConversationArea(DesktopServices &desktop, RunRegistry &runs, EngineSettings &engines,
                                    std::shared_ptr<ActivityLog> activity, AccessibilityStatus *accessibility,
-                                   UndoJournal *journal)
+                                   Reach reach, UndoJournal *journal)
     : m_desktop(desktop)
     , m_wiring(desktop, runs, engines, std::move(activity), accessibility)
     // A card's "show on the dashboard" goes through the app's own link, as a second start's would.
@@ -35,6 +33,7 @@ ConversationArea::ConversationArea(DesktopServices &desktop, RunRegistry &runs, 
         if (m_shell)
             m_shell->openUrl(QUrl(QStringLiteral("mivel://dashboard?section=") + QUrl::toPercentEncoding(section)));
     }))
+    , m_reach(std::move(reach))
     , m_journal(journal)
 {
     CardActions::setOpener(m_cardOpener.get());
@@ -56,9 +55,8 @@ void ConversationArea::addTools(ToolCatalogue &catalogue)
     m_wiring.installTools(catalogue);
     // The screen and interface tools read the root's front-app reader and desktop files; what
     // they read off the screen has secrets blanked first.
-    m_screen = std::make_shared<ScreenToolSet>(
-        desktopScreenToolServices(&m_desktop.front, &m_desktop.entries, QDBusConnection::sessionBus(),
-                                  [](const QString &text) { return redactSecrets(text); }));
+    m_screen = std::make_shared<ScreenToolSet>(desktopScreenToolServices(
+        &m_desktop.front, &m_desktop.entries, QDBusConnection::sessionBus(), m_reach.redact));
     catalogue.addTools(m_screen->provider());
     catalogue.addTools([] { return QList<ToolPtr>{std::make_shared<UpdatePlan>()}; });
 }
@@ -134,7 +132,7 @@ ChatsWindow *ConversationArea::chatsWindow()
         return m_chats.get();
     ChatsWindowServices services{m_wiring.chatPorts()};
     services.journal = m_journal;
-    services.socketPath = toolSocketPath().value_or(QString());
+    services.socketPath = m_reach.toolSocket;
     services.panel = m_wiring.panelServices();
     AreaShell *shell = m_shell;
     auto *delegate = dynamic_cast<AppDelegate *>(shell);

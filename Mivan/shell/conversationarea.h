@@ -10,6 +10,7 @@
 #include "app/area.h"
 #include "shell/conversationwiring.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,9 +34,17 @@ class XdgDesktopOpener;
 class ConversationArea final : public Area
 {
 public:
+    // What the conversation takes of other areas, handed in by the root: how secrets are blanked
+    // in what the screen tools read (the screen memory's filters), and the tool socket's path the
+    // chats window's chats name ("" when there is none).
+    struct Reach {
+        std::function<QString(const QString &text)> redact;
+        QString toolSocket;
+    };
+
     // `desktop` must outlive the area.
     ConversationArea(DesktopServices &desktop, RunRegistry &runs, EngineSettings &engines,
-                     std::shared_ptr<ActivityLog> activity, AccessibilityStatus *accessibility,
+                     std::shared_ptr<ActivityLog> activity, AccessibilityStatus *accessibility, Reach reach,
                      UndoJournal *journal = nullptr);
     ~ConversationArea() override;
 
@@ -83,6 +92,7 @@ private:
     std::unique_ptr<XdgDesktopOpener> m_opener;
     std::unique_ptr<LinkOpener> m_links;
     std::unique_ptr<CardOpener> m_cardOpener;
+    Reach m_reach;
     UndoJournal *m_journal = nullptr;
     AreaShell *m_shell = nullptr;
     std::unique_ptr<ChatLibrary> m_library;

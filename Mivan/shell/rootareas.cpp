@@ -58,6 +58,7 @@
 #include "shell/monitorarea.h"
 #include "shell/mcparea.h"
 #include "shell/memoryarea.h"
+#include "shell/memorytabparts.h"
 #include "shell/moneyarea.h"
 #include "shell/onboardingarea.h"
 #include "shell/paperworkarea.h"
@@ -108,6 +109,7 @@
 #include "mail/understanding/mailunderstander.h"
 #include "mail/views/updatecontrol.h"
 #include "mail/skiplists.h"
+#include "mcp/aiconnections.h"
 #include "mcp/dialogapprovals.h"
 #include "mcp/notificationapprovals.h"
 #include "mcp/unixsocket.h"
@@ -534,8 +536,11 @@ RootAreas::RootAreas(const RootParts &p)
         m_areas.push_back(std::move(area));
         reportResidentAfter(QStringLiteral("area ") + name);
     };
+    // What the screen tools read has secrets blanked by the screen memory's filters.
+    ConversationArea::Reach reach{[](const QString &text) { return redactSecrets(text); },
+                                  toolSocketPath().value_or(QString())};
     auto conversation = std::make_unique<ConversationArea>(p.desktop, p.runs, p.engines, p.activity, p.accessibility,
-                                                           &p.journal);
+                                                           std::move(reach), &p.journal);
     MentionCatalogue &mentions = conversation->mentions();
     ChatArchive &chats = conversation->chatArchive();
     CardOpener &opener = conversation->cardOpener();
@@ -696,6 +701,8 @@ RootAreas::RootAreas(const RootParts &p)
     // tools' trips tool reads the upcoming trips.
     auto trips = std::make_unique<TripsArea>(p.settings, dataFolder(), isTestRun(), m_signalMarks.get());
     trips->useCalendarBookings(calendar, mail->readingStore());
+    if (LifeArea *life = areaPart<LifeArea>(list()))
+        trips->useLifeSettings(&life->lifeSettings());
     if (MemoryArea *memory = areaPart<MemoryArea>(list()))
         memory->useTrips(trips->tripSource());
     // The loose-end tool and the orders part read the mail area's open loose ends; "Reply"
@@ -970,12 +977,15 @@ RootAreas::RootAreas(const RootParts &p)
             tabs << area->settingsTabs();
         return tabs;
     };
-    SettingsArea::Parts settingsParts{p.desktop, p.settings, p.journal, p.engines, p.updates, p.accessibility, memory,
+    std::function<MemoryTab::Services(QObject *)> memoryTab;
+    if (memory)
+        memoryTab = [memory](QObject *owner) { return memoryTabParts(*memory, owner); };
+    SettingsArea::Parts settingsParts{p.desktop, p.settings, p.journal, p.engines, p.updates, p.accessibility, memoryTab,
                                       &chats, areaTabs, [onboarding = areaPart<OnboardingArea>(list())] {
                                           if (onboarding)
                                               onboarding->showFirstRun();
                                       },
-                                      &p.notices};
+                                      &p.notices, {}, {}, std::make_shared<AIConnections>(p.settings)};
     if (backup) {
         BackupStore *backups = &backup->store();
         settingsParts.memoryCopies = [backups] {
@@ -1055,6 +1065,16 @@ RootAreas::RootAreas(const RootParts &p)
         };
         life->useChat(std::move(chat));
     }
+    // "Help me renew" on the life page's documents asks in a fresh conversation of the side chat.
+    if (DocumentsArea *documentsArea = areaPart<DocumentsArea>(list()))
+        if (DashboardArea *dashboard = areaPart<DashboardArea>(list()))
+            documentsArea->useAsk([dashboard](const QString &request) {
+                dashboard->show(DashboardSection::Life);
+                if (SideChat *side = dashboard->sideChat()) {
+                    side->newChat();
+                    side->askFromPage(DashboardSection::Life, request);
+                }
+            });
     // The bills' notices go through the notice queue: new bills found in mail, and after each life
     // sweep the bills due, unpaid or higher than usual (while the bills feature is on).
     if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {

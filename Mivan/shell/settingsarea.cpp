@@ -3,9 +3,6 @@
 
 #include "agent/chat/savedchat.h"
 #include "app/log.h"
-#include "mcp/aiconnections.h"
-#include "memory/memorystore.h"
-#include "memory/recorderforget.h"
 #include "platform/desktopnotifications.h"
 #include "settings/aboutyousection.h"
 #include "settings/aiconnectionssection.h"
@@ -18,7 +15,6 @@
 #include "settings/settingswindow.h"
 #include "settings/updatessection.h"
 #include "shell/desktopservices.h"
-#include "shell/memoryarea.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -26,53 +22,11 @@
 #include <QGuiApplication>
 #include <QPointer>
 
-#include <QCoro/QCoroFuture>
-
 namespace mivel {
-
-namespace {
-
-QCoro::Task<std::optional<MemoryStats>> memoryStats(QPointer<QObject> guard, MemoryArea *memory)
-{
-    MemoryStore *store = guard ? memory->openStore() : nullptr;
-    if (!store)
-        co_return std::nullopt;
-    const MemoryResult<MemoryStats> stats = co_await store->stats();
-    if (!stats)
-        co_return std::nullopt;
-    const MemoryStats figures = *stats;
-    co_return figures;
-}
-
-QCoro::Task<std::expected<void, QString>> deleteAllMemory(MemoryArea *memory)
-{
-    MemoryStore *store = memory->openStore();
-    if (!store)
-        co_return std::expected<void, QString>{}; // nothing open: the files are still forgotten
-    const MemoryResult<ForgetReport> done = co_await store->deleteAll();
-    if (!done)
-        co_return std::unexpected(done.error().message);
-    co_return std::expected<void, QString>{};
-}
-
-QCoro::Task<std::expected<QString, QString>> forgetFrom(MemoryArea *memory, QDateTime moment)
-{
-    MemoryStore *store = memory->openStore();
-    if (!store)
-        co_return std::unexpected(QStringLiteral("Mivel's memory isn't open, so there is nothing to forget yet."));
-    const auto done = co_await mivel::forgetSince(*store, moment);
-    if (!done)
-        co_return std::unexpected(done.error().message);
-    const QString summary = forgetSummary(*done);
-    co_return summary;
-}
-
-} // namespace
 
 SettingsArea::SettingsArea(Parts parts)
     : m_parts(std::move(parts))
     , m_loginItem(std::make_unique<LoginItem>())
-    , m_connections(std::make_unique<AIConnections>(m_parts.settings))
 {
     auto pages = [this](QObject *owner) {
         QVariantMap models;
@@ -101,18 +55,13 @@ SettingsArea::SettingsArea(Parts parts)
             if (QClipboard *clipboard = QGuiApplication::clipboard())
                 clipboard->setText(text);
         };
-        models.insert(QStringLiteral("aiConnections"),
-                      QVariant::fromValue<QObject *>(
-                          new AIConnectionsSection(m_parts.settings, *m_connections, copy, owner)));
+        if (m_parts.connections)
+            models.insert(QStringLiteral("aiConnections"),
+                          QVariant::fromValue<QObject *>(
+                              new AIConnectionsSection(m_parts.settings, *m_parts.connections, copy, owner)));
         if (m_parts.memory) {
-            MemoryTab::Services memory;
-            memory.settings = &m_parts.memory->memorySettings();
+            MemoryTab::Services memory = m_parts.memory(owner);
             memory.facts = &m_parts.desktop.facts;
-            MemoryArea *area = m_parts.memory;
-            QPointer<QObject> guard(owner);
-            memory.stats = [area, guard] { return memoryStats(guard, area); };
-            memory.deleteAll = [area] { return deleteAllMemory(area); };
-            memory.forgetSince = [area](QDateTime moment) { return forgetFrom(area, moment); };
             memory.copies = m_parts.memoryCopies;
             memory.deleteCopies = m_parts.deleteMemoryCopies;
             DesktopEntries *entries = &m_parts.desktop.entries;

@@ -22,7 +22,6 @@ class DesktopNotifications;
 struct DesktopServices;
 class EngineSettings;
 class LoginItem;
-class MemoryArea;
 class SettingsStore;
 class SettingsWindow;
 class UndoJournal;
@@ -38,7 +37,9 @@ public:
         EngineSettings &engines;
         Updates &updates;
         AccessibilityStatus *accessibility = nullptr;
-        MemoryArea *memory = nullptr; // none: no Memory tab
+        // The screen memory's part of the Memory tab (its settings, figures, deleting and
+        // forgetting), made for the window `owner`; none: no Memory tab.
+        std::function<MemoryTab::Services(QObject *owner)> memory;
         ChatArchive *chats = nullptr;  // the saved chats; none: no chat history row
         // The other areas' pages (asked when the window is built).
         std::function<QList<AreaSettingsTab>()> areaTabs;
@@ -50,6 +51,9 @@ public:
         // All Memory knows of no copies.
         std::function<MemoryTab::MemoryCopies()> memoryCopies;
         std::function<std::expected<void, QString>(const MemoryTab::MemoryCopies &)> deleteMemoryCopies;
+        // The other AI apps Mivel's tools are registered with (the tool socket's); none: the AI
+        // tab has no part for them.
+        std::shared_ptr<AIConnections> connections;
     };
 
     explicit SettingsArea(Parts parts);
@@ -69,7 +73,6 @@ private:
     Parts m_parts;
     AreaShell *m_shell = nullptr;
     std::unique_ptr<LoginItem> m_loginItem;
-    std::unique_ptr<AIConnections> m_connections;
     std::unique_ptr<SettingsWindow> m_window;
 };
 

@@ -19,7 +19,6 @@
 #include "trips/visacheck.h"
 #include "trips/visalookup.h"
 #include "trips/tripsettings.h"
-#include "life/lifefeature.h"
 
 #include "agent/engines/runhandle.h"
 
@@ -122,7 +121,6 @@ TripsArea::TripsArea(SettingsStore &settings, const QString &folder, bool testRu
     m_prep->visas = std::make_shared<VisaCheck::Stores>(folder);
     m_prep->fetch = networkForecastFetch(m_network.get());
     m_prep->open = [](const QUrl &url) { QDesktopServices::openUrl(url); };
-    m_lifeSettings = std::make_unique<LifeSettings>(settings);
     m_tripSettings = std::make_unique<TripSettings>(settings);
 }
 
@@ -243,10 +241,11 @@ void TripsArea::addTools(ToolCatalogue &catalogue)
 QList<AreaSettingsTab> TripsArea::settingsTabs() const
 {
     AreaSettingsTab tab{QStringLiteral("life"), QStringLiteral("Life"), kSettingsSections, {}, {}};
-    LifeSettings *life = m_lifeSettings.get();
+    QPointer<QObject> life = m_lifeSettings;
     TripSettings *trips = m_tripSettings.get();
     tab.properties = [life, trips](QObject *) -> QVariantMap {
-        QQmlEngine::setObjectOwnership(life, QQmlEngine::CppOwnership);
+        if (life)
+            QQmlEngine::setObjectOwnership(life, QQmlEngine::CppOwnership);
         QQmlEngine::setObjectOwnership(trips, QQmlEngine::CppOwnership);
         return {{QStringLiteral("life"), QVariant::fromValue<QObject *>(life)},
                 {QStringLiteral("trips"), QVariant::fromValue<QObject *>(trips)}};

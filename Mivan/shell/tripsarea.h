@@ -29,7 +29,6 @@ class QThreadPool;
 namespace mivel {
 
 class BoardingPassStore;
-class LifeSettings;
 class TripSettings;
 class EventSource;
 class RunHandle;
@@ -68,6 +67,9 @@ public:
 
     // The calendar's bookings: the events of `calendar` with their readings in `store` (the mail
     // area's). Both outlive the area. Without them no calendar trips are gathered.
+    // The Life tab's switches and choices the trips sections of that tab bind to (the life
+    // area's settings object, which outlives this area's tab).
+    void useLifeSettings(QObject *life) { m_lifeSettings = life; }
     void useCalendarBookings(std::shared_ptr<const EventSource> calendar, ReadingStore &store);
 
     // Where a new boarding pass's notice goes (the app's notice queue); without one none is told.
@@ -146,8 +148,8 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<TripAutopilot::PackingStore> m_packing;
     std::unique_ptr<TripPreparation> m_prep;
-    // What the settings sections bind to.
-    std::unique_ptr<LifeSettings> m_lifeSettings;
+    // What the settings sections bind to: the life area's switches (handed in) and the trips' own.
+    QPointer<QObject> m_lifeSettings;
     std::unique_ptr<TripSettings> m_tripSettings;
     TripReminderQueue m_reminders;
     TripIdMoves m_idMoves;

@@ -2,7 +2,7 @@
 // the order notices as a table over one clock.
 
 #include "agent/tooltestsupport.h"
-#include "paperwork/looseends.h"
+#include "app/looseends.h"
 #include "paperwork/ordernotices.h"
 #include "paperwork/ordertools.h"
 #include "support/coro.h"

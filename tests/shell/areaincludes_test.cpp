@@ -1,9 +1,10 @@
 // The areas' plug-ins (shell/<area>area.{h,cpp}) know no other area: what one area takes of
-// another comes through the root. The one exception are the mail readings' own types (the
-// MailReadings interface and the mail headers it includes), through which every area that keeps
-// something read from mail registers its own handlers.
+// another the root hands in. The one exception are the mail readings' own types (the MailReadings
+// interface and the mail headers it includes), through which every area that keeps something
+// read from mail registers its own handlers.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -52,16 +53,16 @@ QSet<QString> mailReadingTypes()
     return types;
 }
 
-// Other areas' headers the plug-ins of areas outside the mail readings still include. They go
-// through the root once their areas offer what is taken; a line here that no longer holds must go.
-const QSet<QString> kOlderCrossings = {
-    QStringLiteral("appsarea.cpp mail/localmail.h"),
-    QStringLiteral("conversationarea.cpp mcp/unixsocket.h"),
-    QStringLiteral("conversationarea.cpp memory/memoryfilters.h"),
-    QStringLiteral("settingsarea.cpp mcp/aiconnections.h"),
-    QStringLiteral("settingsarea.cpp memory/memorystore.h"),
-    QStringLiteral("settingsarea.cpp memory/recorderforget.h"),
-};
+// The areas in the order Mivan/CMakeLists.txt builds them, foundations first.
+QStringList areaOrder()
+{
+    QFile file(kSources + QStringLiteral("/CMakeLists.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression list(QStringLiteral(R"re(set\(MIVEL_AREAS ([^)]*)\))re"));
+    const QRegularExpressionMatch found = list.match(QString::fromUtf8(file.readAll()));
+    return found.hasMatch() ? found.captured(1).split(u' ', Qt::SkipEmptyParts) : QStringList();
+}
 
 } // namespace
 
@@ -90,13 +91,34 @@ TEST(AreaPlugIns, IncludeNoOtherAreaButTheMailReadingsOwnTypes)
         }
     }
     for (const QString &crossing : std::as_const(crossings))
-        EXPECT_TRUE(kOlderCrossings.contains(crossing)) << crossing.toStdString();
-    for (const QString &older : kOlderCrossings)
-        EXPECT_TRUE(crossings.contains(older)) << "no longer included: " << older.toStdString();
+        ADD_FAILURE() << crossing.toStdString();
     // The mail area's plug-in names no other area at all, mail readings or not.
     for (const QString &file : {QStringLiteral("mailarea.cpp"), QStringLiteral("mailarea.h")})
         for (const QString &included : includesOf(kSources + QStringLiteral("/shell/") + file)) {
             const QString folder = included.section(u'/', 0, 0);
             EXPECT_TRUE(folder == QLatin1String("mail") || !areas.contains(folder)) << included.toStdString();
         }
+}
+
+// The mail library sits below every area that keeps something read from mail: none of its files
+// includes a header of an area built after it (the loose ends' record is the app's, below both).
+TEST(AreaPlugIns, TheMailLibraryIncludesNoAreaBuiltAfterIt)
+{
+    const QStringList order = areaOrder();
+    const qsizetype mail = order.indexOf(QStringLiteral("mail"));
+    ASSERT_GE(mail, 0);
+    ASSERT_TRUE(order.indexOf(QStringLiteral("paperwork")) > mail);
+    const QSet<QString> later(order.begin() + mail + 1, order.end());
+
+    QDirIterator files(kSources + QStringLiteral("/mail"), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    int read = 0;
+    while (files.hasNext()) {
+        const QString path = files.next();
+        ++read;
+        for (const QString &included : includesOf(path))
+            EXPECT_FALSE(later.contains(included.section(u'/', 0, 0)))
+                << path.mid(kSources.size() + 1).toStdString() << " includes " << included.toStdString();
+    }
+    EXPECT_GT(read, 20);
 }

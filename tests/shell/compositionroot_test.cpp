@@ -785,8 +785,8 @@ TEST(CompositionRoot, AnAreasToolsAndCardKindsReachTheRegistryAndTheViews)
     first.kinds = {{QStringLiteral("fakeCard"), QUrl(QStringLiteral("qrc:/fake/First.qml")), {},
                     [](const QVariant &) { return QVariantMap{{"title", "First"}}; }}};
     test::FakeArea second(QStringLiteral("second"));
-    second.kinds = {{QStringLiteral("fakeCard"), QUrl(QStringLiteral("qrc:/fake/Second.qml")), {}},
-                    {QStringLiteral("otherCard"), QUrl(QStringLiteral("qrc:/fake/Other.qml")), {}}};
+    second.kinds = {{QStringLiteral("fakeCard"), QUrl(QStringLiteral("qrc:/fake/Second.qml")), {}, {}},
+                    {QStringLiteral("otherCard"), QUrl(QStringLiteral("qrc:/fake/Other.qml")), {}, {}}};
 
     ToolCatalogue catalogue;
     const ToolRegistry registry = plugInAreas({&first, &second}, catalogue);

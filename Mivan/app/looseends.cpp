@@ -1,4 +1,4 @@
-#include "paperwork/looseends.h"
+#include "app/looseends.h"
 
 #include <algorithm>
 
