@@ -1,9 +1,12 @@
 // Start-up of the app as a user starts it: from spawning `mivel` to its event loop running with
-// the panel (offscreen, where no status area exists) or the status icon shown, and the resident
-// memory right then. The app prints one line when shown (MIVEL_REPORT_READY); its memory is read
-// from /proc/<pid>/status. Targets (the program exits 1 above them): a start under 300 ms on
-// average everywhere, and under 80 MB resident offscreen; under X11 (software rendering) the
-// resident figure is reported beside the offscreen one.
+// the panel (offscreen, where no status area exists) or the status icon shown, or, on a new
+// computer, to the first-run window's first frame (it comes after the launch's 1.5 s wait), and
+// the resident memory right then and a second later. The app prints one line when shown
+// (MIVEL_REPORT_READY); its memory is read from /proc/<pid>/status. Targets (the program exits 1
+// above them): a start under 300 ms on average to the panel or the status icon, and under 80 MB
+// resident offscreen with the first-run window showing, both when it has drawn and a second
+// later; the panel's start and the first run under X11 (software rendering) are reported beside
+// it.
 // What each part of the launch costs comes from the app's own lines ("Mivel: resident after
 // <part>: <MB> MB"): the counters "mb <part>" are the mean growth of resident memory over that
 // part ("mb loading" is what the process holds when its entry starts: the libraries it loads).
@@ -60,24 +63,31 @@ std::map<std::string, double> partCosts(const QByteArray &output)
 }
 
 constexpr double kStartTargetMs = 300;
-constexpr double kResidentTargetMb = 80;
+constexpr double kFirstRunResidentTargetMb = 80;
 
-void startUp(benchmark::State &state, const QString &platform, const QString &busAddress = {})
+using mivel::test::FirstRun;
+
+void startUp(benchmark::State &state, const QString &platform, FirstRun firstRun, const QString &busAddress = {})
 {
     std::map<std::string, double> partSums;
     if (platform == QLatin1String("xcb") && qEnvironmentVariableIsEmpty("DISPLAY")) {
         state.SkipWithError("needs an X display (run under xvfb-run)");
         return;
     }
+    // The line that says the start is done: the first-run window's first frame, or the panel or
+    // the status icon shown.
+    const QByteArray shown = firstRun == FirstRun::Due ? "Mivel: ready, first-run window shown" : "Mivel: ready";
     double rssSum = 0;
     double rssMax = 0;
+    double settledSum = 0;
+    double settledMax = 0;
     double secondsSum = 0;
     int starts = 0;
     for (auto _ : state) {
         QTemporaryDir root;
         QProcess mivel;
         // a fresh home for every start: each is a first launch
-        QProcessEnvironment env = mivel::test::isolatedHome(root.path(), platform);
+        QProcessEnvironment env = mivel::test::isolatedHome(root.path(), platform, firstRun);
         if (!busAddress.isEmpty())
             env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
         mivel.setProcessEnvironment(env);
@@ -86,16 +96,25 @@ void startUp(benchmark::State &state, const QString &platform, const QString &bu
         timer.start();
         mivel.start(QStringLiteral(MIVEL_BINARY), {});
         QByteArray output;
-        while (!output.contains("Mivel: ready") && mivel.state() != QProcess::NotRunning && timer.elapsed() < 10000) {
+        while (!output.contains(shown) && mivel.state() != QProcess::NotRunning && timer.elapsed() < 10000) {
             mivel.waitForReadyRead(5);
             QCoreApplication::processEvents(); // a fake desktop service of ours may have to answer
             output += mivel.readAll();
         }
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         const std::optional<double> rss = residentMegabytes(mivel.processId());
+        // A second later, the window still showing: what the process keeps once started.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 1000 && mivel.state() != QProcess::NotRunning) {
+            mivel.waitForReadyRead(20);
+            QCoreApplication::processEvents();
+            output += mivel.readAll();
+        }
+        const std::optional<double> settled = residentMegabytes(mivel.processId());
         mivel.kill();
         mivel.waitForFinished(3000);
-        if (!output.contains("Mivel: ready") || !rss) {
+        if (!output.contains(shown) || !rss || !settled) {
             state.SkipWithError("mivel did not report being shown");
             return;
         }
@@ -105,30 +124,54 @@ void startUp(benchmark::State &state, const QString &platform, const QString &bu
             partSums[part] += cost;
         rssSum += *rss;
         rssMax = std::max(rssMax, *rss);
+        settledSum += *settled;
+        settledMax = std::max(settledMax, *settled);
         ++starts;
     }
     if (starts > 0) {
         state.counters["rss_mb_mean"] = rssSum / starts;
         state.counters["rss_mb_max"] = rssMax;
+        state.counters["rss_mb_settled_mean"] = settledSum / starts;
+        state.counters["rss_mb_settled_max"] = settledMax;
         state.counters["start_ms_mean"] = secondsSum * 1000 / starts;
-        mivel::bench::setTarget(state, "start_ms_mean", kStartTargetMs);
-        if (platform == QLatin1String("offscreen"))
-            mivel::bench::setTarget(state, "rss_mb_mean", kResidentTargetMb);
+        // The first-run window waits for the launch's checks; its time is reported, not held to
+        // the start's target.
+        if (firstRun == FirstRun::Skipped)
+            mivel::bench::setTarget(state, "start_ms_mean", kStartTargetMs);
+        if (firstRun == FirstRun::Due && platform == QLatin1String("offscreen")) {
+            mivel::bench::setTarget(state, "rss_mb_mean", kFirstRunResidentTargetMb);
+            mivel::bench::setTarget(state, "rss_mb_settled_mean", kFirstRunResidentTargetMb);
+        }
         for (const auto &[part, sum] : partSums)
             state.counters[part] = sum / starts;
     }
 }
 
+// A new computer: the first-run window opens after the launch, offscreen and on an X display
+// without a status area.
+void BM_StartUpOffscreenFirstRun(benchmark::State &state)
+{
+    startUp(state, QStringLiteral("offscreen"), FirstRun::Due);
+}
+BENCHMARK(BM_StartUpOffscreenFirstRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_StartUpX11FirstRun(benchmark::State &state)
+{
+    startUp(state, QStringLiteral("xcb"), FirstRun::Due);
+}
+BENCHMARK(BM_StartUpX11FirstRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Every day after the first: the panel opens at launch.
 void BM_StartUpOffscreenPanel(benchmark::State &state)
 {
-    startUp(state, QStringLiteral("offscreen"));
+    startUp(state, QStringLiteral("offscreen"), FirstRun::Skipped);
 }
 BENCHMARK(BM_StartUpOffscreenPanel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // On an X display without a status area the panel opens as a window.
 void BM_StartUpX11Panel(benchmark::State &state)
 {
-    startUp(state, QStringLiteral("xcb"));
+    startUp(state, QStringLiteral("xcb"), FirstRun::Skipped);
 }
 BENCHMARK(BM_StartUpX11Panel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
@@ -142,7 +185,7 @@ void BM_StartUpX11StatusItem(benchmark::State &state)
         state.SkipWithError("couldn't start a session bus");
         return;
     }
-    startUp(state, QStringLiteral("xcb"), bus.address());
+    startUp(state, QStringLiteral("xcb"), FirstRun::Skipped, bus.address());
 }
 BENCHMARK(BM_StartUpX11StatusItem)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 

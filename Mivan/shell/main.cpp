@@ -10,6 +10,7 @@
 #include "shell/selectionservices.h"
 #include "shell/launchmemory.h"
 #include "shell/journalundo.h"
+#include "shell/onboardingarea.h"
 #include "agent/panel/panelcontroller.h"
 #include "shell/quitsignals.h"
 #include "shell/storeselftest.h"
@@ -69,7 +70,8 @@ QString instanceFolder()
 }
 
 // With MIVEL_REPORT_READY set, one line on standard error once the event loop runs with the
-// status icon or the panel on screen (for start-up measurements).
+// status icon or the panel on screen, or, the first time, once the first-run window that comes
+// after the launch has drawn its first frame (for start-up measurements).
 void reportReadyWhenShown(const mivel::AppDelegate &delegate, const QElapsedTimer &sinceStart)
 {
     if (!qEnvironmentVariableIsSet("MIVEL_REPORT_READY"))
@@ -82,6 +84,23 @@ void reportReadyWhenShown(const mivel::AppDelegate &delegate, const QElapsedTime
     if (panel && panel->isVisible()) {
         QObject::connect(panel->window(), &QQuickWindow::frameSwapped, panel->window(),
                          [report] { report("panel"); }, Qt::SingleShotConnection);
+        return;
+    }
+    mivel::OnboardingArea *firstRun = nullptr;
+    for (mivel::Area *area : delegate.areas()) {
+        if (auto *onboarding = dynamic_cast<mivel::OnboardingArea *>(area))
+            firstRun = onboarding;
+    }
+    if (firstRun && firstRun->due()) {
+        QObject::connect(&delegate, &mivel::AppDelegate::afterLaunchFinished, &delegate, [report, firstRun] {
+            QQuickWindow *window = firstRun->openWindow();
+            if (!window || !window->isVisible()) {
+                report("status item");
+                return;
+            }
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [report] { report("first-run window"); },
+                             Qt::SingleShotConnection);
+        }, Qt::SingleShotConnection);
         return;
     }
     QTimer::singleShot(0, [report] { report("status item"); });

@@ -101,6 +101,11 @@ OnboardingWindow &OnboardingArea::firstRun()
     return *m_window;
 }
 
+QQuickWindow *OnboardingArea::openWindow() const
+{
+    return m_window ? m_window->window() : nullptr;
+}
+
 void OnboardingArea::shutDown()
 {
     m_window.reset();

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+class QQuickWindow;
+
 namespace mivel {
 
 class OnboardingWindow;
@@ -45,6 +47,8 @@ public:
     void showFirstRun();
     // The controller, made on first use.
     [[nodiscard]] OnboardingWindow &firstRun();
+    // The first-run window while it is open; none before it was made or once it went.
+    [[nodiscard]] QQuickWindow *openWindow() const;
 
 private:
     SettingsStore &m_settings;

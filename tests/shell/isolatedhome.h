@@ -9,14 +9,17 @@ namespace mivel::test {
 
 // The environment for a `mivel` started by a test or benchmark: HOME, the XDG folders and a
 // private runtime folder under `root`, the given Qt platform ("" leaves it unset), and the line
-// the app prints once it is shown. Its user has skipped the first-run window, so the panel
-// opens at launch as it does every day after the first.
-inline QProcessEnvironment isolatedHome(const QString &root, const QString &platform)
+// the app prints once it is shown. Unless `firstRun` is Due, its user has skipped the first-run
+// window, so the panel opens at launch as it does every day after the first; Due writes no
+// settings, as on a new computer, and the first-run window opens.
+enum class FirstRun { Skipped, Due };
+inline QProcessEnvironment isolatedHome(const QString &root, const QString &platform,
+                                        FirstRun firstRun = FirstRun::Skipped)
 {
     for (const char *sub : {"home", "data", "config/Mivan", "cache", "runtime"})
         QDir().mkpath(root + QLatin1Char('/') + QLatin1String(sub));
     QFile settings(root + QStringLiteral("/config/Mivan/com.daliq.mivan.assistant.json"));
-    if (!settings.exists() && settings.open(QIODevice::WriteOnly))
+    if (firstRun == FirstRun::Skipped && !settings.exists() && settings.open(QIODevice::WriteOnly))
         settings.write("{\"onboarding.skipped\": true, \"understanding.consent\": \"no\"}\n");
     QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
