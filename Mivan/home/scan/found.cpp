@@ -82,6 +82,7 @@ const QList<ServiceType> &serviceTypes()
         {QStringLiteral("_nanoleafapi._tcp"), What::nanoleaf},
         {QStringLiteral("_elg._tcp"), What::elgato},
         {QStringLiteral("_sonos._tcp"), What::sonos},
+        {QStringLiteral("_http._tcp"), What::shelly, QStringLiteral("shelly")},
     };
     return types;
 }

@@ -49,6 +49,9 @@ using What = Found::What;
 struct ServiceType {
     QString type;
     What what;
+    // Only instances whose name starts with this (case ignored) are kept; empty: every one. The
+    // plain web service is browsed for first-generation Shelly switches, which announce nothing else.
+    QString namePrefix = {};
 };
 [[nodiscard]] const QList<ServiceType> &serviceTypes();
 

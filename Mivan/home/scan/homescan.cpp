@@ -79,10 +79,13 @@ QCoro::Task<QList<Found>> browse(double seconds, ServiceDiscovery &discovery, QS
     for (const ServiceType &row : serviceTypes()) {
         const QString type = row.type;
         const What rowKind = row.what;
+        const QString prefix = row.namePrefix;
         std::weak_ptr<Box> weak = box;
-        browses.push_back(discovery.browse(type, [weak, ownName, type, rowKind](const BrowsedService &service) {
+        browses.push_back(discovery.browse(type, [weak, ownName, type, rowKind, prefix](const BrowsedService &service) {
             const auto box = weak.lock();
             if (!box)
+                return;
+            if (!prefix.isEmpty() && !service.name.startsWith(prefix, Qt::CaseInsensitive))
                 return;
             // This computer never lists itself.
             if (service.ownHost || service.name == ownName)

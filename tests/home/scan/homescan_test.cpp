@@ -95,6 +95,9 @@ TEST(HomeScan, KindsAddressesAndWhatIsLeftOut)
     discovery.add(at(service("Porch plug", "_shelly._tcp"), std::nullopt));          // never resolves
     discovery.add(at(service("Desk strip", "_wled._tcp"), "fe80::1234"));            // no use without a scope
     discovery.add(at(service("Key light", "_elg._tcp"), "fd00::7%eth0"));
+    // A first-generation Shelly announces only the plain web service; other web servers aren't devices.
+    discovery.add(at(service("shelly1-84CCA8A11B2E", "_http._tcp"), "127.0.0.29"));
+    discovery.add(at(service("Office printer", "_http._tcp"), "127.0.0.30"));
     NoBrands brands;
     Options options{&discovery, {QStringLiteral("127.0.0.1"), 9}, brands.probe(), QStringLiteral("laptop"), 500ms, LocalPolicy::HomeAndLoopback};
     const QList<Found> found = await(scan(0.3, options));
@@ -104,7 +107,9 @@ TEST(HomeScan, KindsAddressesAndWhatIsLeftOut)
         ids << f.id();
     EXPECT_EQ(ids, (QStringList{"airplay|Den", "elgato|Key light", "homeHub|Bedroom APPLE TV", "homeHub|Living Room HomePod",
                                 "hue|Hue Downstairs", "hue|Hue Upstairs", "matterSetup|Setup 0F2A", "shelly|Porch plug",
-                                "tv|Bravia", "wled|Desk strip"}));
+                                "shelly|shelly1-84CCA8A11B2E", "tv|Bravia", "wled|Desk strip"}));
+    EXPECT_EQ(find(found, "shelly1-84CCA8A11B2E"),
+              (Found{"shelly1-84CCA8A11B2E", What::shelly, "_http._tcp", "127.0.0.29", std::nullopt}));
     EXPECT_EQ(find(found, "Den"), (Found{"Den", What::airplay, "_airplay._tcp", "127.0.0.24", std::nullopt}));
     EXPECT_EQ(find(found, "Bravia"), (Found{"Bravia", What::tv, "_androidtvremote2._tcp", "127.0.0.25", TVBrand::androidTV}));
     // Home hubs and Matter devices get no address.
@@ -118,7 +123,7 @@ TEST(HomeScan, KindsAddressesAndWhatIsLeftOut)
     EXPECT_EQ(*brands.asked, (QStringList{"127.0.0.24", "127.0.0.25"}));
     // Every browse stopped, one per service type in order.
     EXPECT_EQ(discovery.liveBrowses(), 0);
-    ASSERT_EQ(discovery.browsedTypes().size(), 13);
+    ASSERT_EQ(discovery.browsedTypes().size(), serviceTypes().size());
     EXPECT_EQ(discovery.browsedTypes().at(4), QStringLiteral("_airplay._tcp"));
 }
 
