@@ -52,13 +52,10 @@ public:
     template<class Message>
     QCoro::Task<LinkResult<Message>> receive(qint64 limit = kLargestBody)
     {
-        LinkResult<QJsonValue> body = co_await receiveBody(limit);
-        if (!body)
-            co_return std::unexpected(body.error());
-        auto message = decodeLinkValue<Message>(*body);
-        if (!message)
-            co_return std::unexpected(LinkError::unreadable);
-        co_return std::move(*message);
+        LinkResult<Chunk> plain = co_await receivePlain(limit);
+        if (!plain)
+            co_return std::unexpected(plain.error());
+        co_return readEnvelope<Message>(plain->data);
     }
 
     // Seals one envelope's plaintext into a frame body under the send key.
@@ -76,7 +73,30 @@ public:
 
 private:
     QCoro::Task<LinkResult<void>> sendBody(QByteArray body);
-    QCoro::Task<LinkResult<QJsonValue>> receiveBody(qint64 limit);
+    // The plaintext of the next frame; badFrame when it doesn't open.
+    QCoro::Task<LinkResult<Chunk>> receivePlain(qint64 limit);
+    // The envelope's body when it is JSON carrying the next number (which it takes).
+    LinkResult<QJsonValue> numberedBody(const QByteArray &text);
+    [[nodiscard]] static QJsonValue bodyOf(const QByteArray &text);
+
+    template<class Message>
+    LinkResult<Message> readEnvelope(const QByteArray &plain)
+    {
+        // Large Base64 texts are read beside the JSON classes; a long text that turns out not to
+        // be bytes is read again from the whole envelope.
+        bulk::Reading reading(plain);
+        LinkResult<QJsonValue> body = numberedBody(reading.text());
+        if (!body)
+            return std::unexpected(body.error());
+        auto message = decodeLinkValue<Message>(*body);
+        if (message && !reading.allUsed()) {
+            reading.end();
+            message = decodeLinkValue<Message>(bodyOf(plain));
+        }
+        if (!message)
+            return std::unexpected(LinkError::unreadable);
+        return std::move(*message);
+    }
 
     std::shared_ptr<LinkConnection> m_connection;
     QByteArray m_sendKey;

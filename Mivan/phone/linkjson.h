@@ -61,16 +61,91 @@ struct Instant {
 // Whether `text` is an identifier's 36-character hyphenated form (either case).
 [[nodiscard]] bool isIdentifierText(const QString &text);
 
+// Standard padded Base64, and its strict reading: only the one text that encodes the bytes
+// (length a multiple of 4, "=" only as the padding, the bits after the last byte zero).
+[[nodiscard]] QByteArray base64Text(QByteArrayView bytes);
+[[nodiscard]] std::optional<QByteArray> base64Bytes(QByteArrayView text);
+
+// Large byte values (a photo, a wallet file) pass beside the JSON classes while a message is
+// written or read: the JSON holds a short placeholder, and the Base64 text goes straight into
+// the written text or straight from the read one, sparing QJsonValue a string of up to 40 MB in
+// UTF-16. A placeholder names a random token of its scope, so no text from a peer can pose as one.
+namespace bulk {
+
+// Byte values from this size on, Base64 texts from the matching length on, travel beside.
+inline constexpr qsizetype kSmallest = 48 * 1024;
+
+// Active on its thread while it lives: Bytes values written meanwhile become placeholders, and
+// finish() puts their Base64 into the written text.
+class Writing
+{
+public:
+    Writing();
+    ~Writing();
+    Writing(const Writing &) = delete;
+    Writing &operator=(const Writing &) = delete;
+    [[nodiscard]] static Writing *current();
+    // The placeholder for `bytes`, kept until finish().
+    [[nodiscard]] QString keep(const QByteArray &bytes);
+    // The JSON text with every placeholder replaced by its Base64 text.
+    [[nodiscard]] QByteArray finish(const QByteArray &json);
+
+private:
+    Writing *m_outer;
+    QByteArray m_token;
+    QList<QByteArray> m_kept;
+};
+
+// Made over a JSON text: text() is that text with each long string that has no escapes replaced
+// by a placeholder. Active on its thread while it lives: a Bytes value read meanwhile from a
+// placeholder decodes the original string. A placeholder read as anything else (a long plain
+// text) is not used: allUsed() says whether the message must be read again from the whole text.
+class Reading
+{
+public:
+    explicit Reading(const QByteArray &json);
+    ~Reading();
+    Reading(const Reading &) = delete;
+    Reading &operator=(const Reading &) = delete;
+    [[nodiscard]] static Reading *current();
+    [[nodiscard]] const QByteArray &text() const { return m_text; }
+    // The original string behind a placeholder, marked used; none for any other text.
+    [[nodiscard]] std::optional<QByteArrayView> take(const QString &placeholder);
+    [[nodiscard]] bool allUsed() const { return m_used == m_strings.size(); }
+    // Stops standing in for placeholders (before reading the whole text again).
+    void end();
+
+private:
+    Reading *m_outer;
+    bool m_active = true;
+    QByteArray m_token;
+    QByteArray m_text;
+    QList<QByteArrayView> m_strings;
+    QList<bool> m_taken;
+    qsizetype m_used = 0;
+};
+
+} // namespace bulk
+
 // The compact JSON text of any link value; fails when a number is not finite.
 template<class T>
 json::Result<QByteArray> encodeLink(const T &value)
 {
-    return json::encode(value, json::Options{json::DateForm::SecondsSince1970});
+    bulk::Writing writing;
+    json::Result<QByteArray> text = json::encode(value, json::Options{json::DateForm::SecondsSince1970});
+    if (!text)
+        return text;
+    return writing.finish(*text);
 }
 
 template<class T>
 json::Result<T> decodeLink(const QByteArray &text)
 {
+    bulk::Reading reading(text);
+    json::Result<T> value = json::decode<T>(reading.text(), json::Options{json::DateForm::SecondsSince1970});
+    if (!value || reading.allUsed())
+        return value;
+    reading.end();
     return json::decode<T>(text, json::Options{json::DateForm::SecondsSince1970});
 }
 
@@ -135,7 +210,10 @@ template<>
 struct Codec<phone::Bytes> {
     static Result<QJsonValue> encode(const phone::Bytes &v, const Options &)
     {
-        return QJsonValue(QString::fromLatin1(v.data.toBase64()));
+        if (v.data.size() >= phone::bulk::kSmallest)
+            if (phone::bulk::Writing *writing = phone::bulk::Writing::current())
+                return QJsonValue(writing->keep(v.data));
+        return QJsonValue(QString::fromLatin1(phone::base64Text(v.data)));
     }
     static Result<phone::Bytes> decode(const QJsonValue &v, const Options &);
 };
