@@ -156,6 +156,8 @@ def main():
     parser.add_argument("--code", default="")
     parser.add_argument("--key-file", default="")
     parser.add_argument("--record", default="")
+    parser.add_argument("--name", default="Test phone")
+    parser.add_argument("--linger", type=float, default=0)
     args = parser.parse_args()
     device = uuid.UUID(args.device)
     out = {"scenario": args.scenario}
@@ -176,6 +178,36 @@ def main():
             phone.send({"ask": {"id": "1e9c3c54-79b0-4b8e-9d2e-5f0a1b2c3d4e", "text": "What did I spend?", "photo": None,
                                 "newer": True}})
             out["askReply"] = phone.receive()
+        elif s == "pair-hangup":
+            # Pairing as a real phone does it: the Welcome brings the key, then the computer hangs up.
+            challenge, welcome = phone.handshake(device, pairing_key(args.code), True, name=args.name)
+            out["challenge"] = challenge
+            out["welcome"] = welcome
+            key = base64.b64decode(welcome["deviceKey"], validate=True)
+            out["deviceKeyLength"] = len(key)
+            with open(args.key_file, "w") as f:
+                f.write(b64(key))
+            out["closed"] = phone.wait_closed()
+        elif s == "session":
+            # A paired phone's session: a log request and a snapshot request, then waits for the
+            # computer to hang up (or closes after --linger seconds).
+            with open(args.key_file) as f:
+                key = base64.b64decode(f.read(), validate=True)
+            challenge, welcome = phone.handshake(device, key, False, name=args.name)
+            out["welcome"] = welcome
+            phone.send({"teleport": {"to": "Mars"}})
+            phone.send({"log": {"id": "2C4D6E8F-0A1B-4C2D-9E3F-4A5B6C7D8E9F", "entry": {
+                "kind": "water", "value": 250, "date": 1767225600.25, "note": None}}})
+            out["logReply"] = phone.receive()
+            phone.sock.settimeout(args.linger if args.linger > 0 else 20)
+            try:
+                while phone.sock.recv(65536):
+                    pass
+                out["hungUp"] = True
+            except ConnectionResetError:
+                out["hungUp"] = True
+            except socket.timeout:
+                out["hungUp"] = False
         elif s in ("reconnect", "replay-source"):
             with open(args.key_file) as f:
                 key = base64.b64decode(f.read(), validate=True)
@@ -268,7 +300,7 @@ def main():
             raise SystemExit("unknown scenario " + s)
     except Closed:
         out["closedEarly"] = True
-    except ConnectionResetError:
+    except (ConnectionResetError, BrokenPipeError):
         out["closedEarly"] = True
     print(json.dumps(out))
 

@@ -1,0 +1,432 @@
+#include "phone/linkservice.h"
+
+#include "app/crypto.h"
+#include "app/privatelog.h"
+#include "app/settingsstore.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThreadPool>
+#include <QTime>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+namespace mivel::phone {
+
+namespace {
+
+QString shortID(const QUuid &id)
+{
+    return keyAccount(id).left(8);
+}
+
+QString caseName(LinkError error)
+{
+    switch (error) {
+    case LinkError::tooLarge:
+        return QStringLiteral("tooLarge");
+    case LinkError::badFrame:
+        return QStringLiteral("badFrame");
+    case LinkError::unreadable:
+        return QStringLiteral("unreadable");
+    default:
+        return QString();
+    }
+}
+
+// Keep-alive probes after 10 s of silence, every 5 s, 3 of them: a phone gone from the network
+// ends its session within about 25 s.
+void keepAlive(QTcpSocket *socket)
+{
+    const qintptr fd = socket->socketDescriptor();
+    if (fd < 0)
+        return;
+    const int on = 1, idle = 10, interval = 5, count = 3;
+    ::setsockopt(int(fd), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
+
+} // namespace
+
+QString describeLinkFailure(const LinkFailure &failure)
+{
+    if (const auto *error = std::get_if<LinkError>(&failure.what)) {
+        switch (*error) {
+        case LinkError::closed:
+            return QStringLiteral("closed by the phone");
+        case LinkError::refused:
+            return QStringLiteral("refused (a phone this computer doesn't know, no code showing, or another version)");
+        case LinkError::timeout:
+            return QStringLiteral("timed out (the phone picked up and said nothing for 10 s — its app asleep?)");
+        case LinkError::wrongKey:
+            return QStringLiteral("wrong key");
+        case LinkError::wrongCode:
+            return QStringLiteral("wrong pairing code");
+        case LinkError::tooLarge:
+        case LinkError::badFrame:
+        case LinkError::unreadable:
+            return QStringLiteral("garbled (") + caseName(*error) + QLatin1Char(')');
+        }
+    }
+    if (const auto *network = std::get_if<NetworkFailure>(&failure.what))
+        return QStringLiteral("connection failed (") + network->text + QLatin1Char(')');
+    return failure.message();
+}
+
+bool linkEnabled(const SettingsStore &settings)
+{
+    return settings.storedBool(QString::fromLatin1(kLinkEnabledKey), true);
+}
+
+struct LinkService::Served {
+    std::shared_ptr<SocketConnection> connection;
+    std::optional<QUuid> device; // once the handshake named a paired phone
+    bool holdsPairing = false;   // this handshake is the one pairing handshake allowed at a time
+    QByteArray newKey;           // the key a pairing phone gets in its Welcome
+};
+
+LinkService::LinkService(Parts parts, QObject *parent)
+    : QObject(parent)
+    , m_parts(std::move(parts))
+{
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kListenRetry);
+    connect(&m_retry, &QTimer::timeout, this, &LinkService::start);
+}
+
+LinkService::~LinkService()
+{
+    stop();
+    for (const auto &served : std::as_const(m_served))
+        crypto::wipe(served->newKey);
+}
+
+QUuid LinkService::macID() const
+{
+    return phone::macID(m_parts.settings);
+}
+
+QString LinkService::computerName() const
+{
+    return m_parts.computerName.isEmpty() ? QStringLiteral("Computer") : m_parts.computerName;
+}
+
+bool LinkService::listening() const
+{
+    return m_server && m_server->isListening();
+}
+
+quint16 LinkService::port() const
+{
+    return m_server ? m_server->serverPort() : 0;
+}
+
+void LinkService::start()
+{
+    if (!linkEnabled(m_parts.settings) || m_server)
+        return;
+    listen();
+}
+
+void LinkService::listen()
+{
+    auto server = std::make_unique<QTcpServer>();
+    server->setMaxPendingConnections(kMostHandshakes * 2);
+    if (!server->listen(QHostAddress::Any, m_parts.port)) {
+        const QString why = server->errorString();
+        log(QStringLiteral("couldn't listen: ") + why);
+        setProblem(QStringLiteral("Phones can't reach this computer yet (") + why + QStringLiteral(")."));
+        m_retry.start();
+        return;
+    }
+    connect(server.get(), &QTcpServer::newConnection, this, &LinkService::accept);
+    m_server = std::move(server);
+    setProblem(QString());
+    const QList<PairedPhone> phones = m_parts.phones.phones();
+    QStringList listed;
+    for (const PairedPhone &p : phones)
+        listed.append(QLatin1Char('"') + p.name + QLatin1Char(' ') + shortID(p.id) + QLatin1Char('"'));
+    log(QStringLiteral("started as %1 (mac %2) on port %3, %4 paired: [%5]")
+            .arg(computerName(), shortID(macID()))
+            .arg(m_server->serverPort())
+            .arg(phones.size())
+            .arg(listed.join(QStringLiteral(", "))));
+    Q_EMIT listeningChanged();
+}
+
+void LinkService::stop()
+{
+    m_retry.stop();
+    const bool was = listening();
+    if (m_server) {
+        m_server->close();
+        m_server.reset();
+    }
+    // The sessions end as their reads fail; they take themselves out of the table.
+    const auto served = m_served.values();
+    for (const auto &s : served)
+        s->connection->cancel();
+    if (was)
+        Q_EMIT listeningChanged();
+}
+
+void LinkService::accept()
+{
+    if (!m_server)
+        return;
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        if (m_handshakes >= kMostHandshakes) {
+            log(QStringLiteral("hung up a connection from %1: %2 handshakes are running already")
+                    .arg(socket->peerAddress().toString())
+                    .arg(m_handshakes));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        socket->setParent(nullptr);
+        keepAlive(socket);
+        serve(socket);
+    }
+}
+
+QCoro::Task<std::optional<QByteArray>> LinkService::keyFor(handshake::Hello hello, std::shared_ptr<Served> served)
+{
+    QPointer<LinkService> self(this);
+    if (hello.pairing) {
+        if (m_pairingHandshake) {
+            log(QStringLiteral("another phone is pairing: turned %1 away").arg(shortID(hello.device.value)));
+            co_return std::nullopt;
+        }
+        std::optional<QByteArray> key = m_offer.key(m_parts.now());
+        if (!key)
+            co_return std::nullopt;
+        std::optional<QByteArray> newKey = crypto::randomBytes(handshake::kKeyLength);
+        if (!newKey) {
+            crypto::wipe(*key);
+            setPairingProblem(QStringLiteral("This computer's random source failed, so no key could be made for the phone."));
+            co_return std::nullopt;
+        }
+        m_pairingHandshake = true;
+        served->holdsPairing = true;
+        served->newKey = std::move(*newKey);
+        co_return key;
+    }
+    QString why;
+    std::optional<QByteArray> key = co_await m_parts.phones.keyOf(hello.device.value, &why);
+    if (!self)
+        co_return std::nullopt;
+    if (!key && m_parts.phones.isPaired(hello.device.value))
+        log(QStringLiteral("no key for %1: %2; it must pair again").arg(shortID(hello.device.value), why));
+    co_return key;
+}
+
+QCoro::Task<handshake::Welcome> LinkService::welcomeFor(handshake::Hello hello, std::shared_ptr<Served> served)
+{
+    handshake::Welcome welcome{computerName(), Identifier(macID()), std::nullopt};
+    if (hello.pairing && served->holdsPairing && !served->newKey.isEmpty())
+        welcome.deviceKey = Bytes(served->newKey);
+    co_return welcome;
+}
+
+QCoro::Task<void> LinkService::serve(QTcpSocket *socket)
+{
+    QPointer<LinkService> self(this);
+    auto served = std::make_shared<Served>();
+    served->connection = SocketConnection::make(socket);
+    m_served.insert(served.get(), served);
+    ++m_handshakes;
+
+    handshake::KeyFor keyFor = [this, served](handshake::Hello hello) { return this->keyFor(std::move(hello), served); };
+    handshake::WelcomeFor welcomeFor = [this, served](handshake::Hello hello) {
+        return this->welcomeFor(std::move(hello), served);
+    };
+    LinkResult<handshake::Accepted> accepted = co_await handshake::serveGuarded(
+        served->connection, computerName(), macID(), keyFor, welcomeFor, std::make_unique<SteadyTimer>(), m_parts.handshakeLimit);
+    if (!self) {
+        served->connection->cancel();
+        crypto::wipe(served->newKey);
+        co_return;
+    }
+    --m_handshakes;
+    const bool heldPairing = std::exchange(served->holdsPairing, false);
+    if (heldPairing)
+        m_pairingHandshake = false;
+    const auto finish = [this, served] {
+        served->connection->cancel();
+        crypto::wipe(served->newKey);
+        m_served.remove(served.get());
+    };
+
+    if (!accepted) {
+        log(QStringLiteral("handshake failed: ") + describeLinkFailure(accepted.error()));
+        if (heldPairing && accepted.error().is(LinkError::wrongCode) && m_offer.miss())
+            log(QStringLiteral("the pairing code was withdrawn after %1 wrong codes").arg(kMissesKept + 1));
+        finish();
+        co_return;
+    }
+
+    const handshake::Hello hello = accepted->hello;
+    const QUuid device = hello.device.value;
+    const QString name = cleanPhoneName(hello.name);
+    if (hello.pairing) {
+        // The Welcome with its key has gone out: only now is the phone kept.
+        QByteArray key = std::exchange(served->newKey, QByteArray());
+        served->connection->cancel();
+        std::expected<PairedPhone, QString> added = co_await m_parts.phones.add(device, name, key, m_parts.now());
+        crypto::wipe(key);
+        if (!self)
+            co_return;
+        m_served.remove(served.get());
+        if (!added) {
+            log(QStringLiteral("couldn't keep %1 %2: %3").arg(name, shortID(device), added.error()));
+            setPairingProblem(QStringLiteral("%1 proved the code, but this computer couldn't keep it: %2").arg(name, added.error()));
+            m_offer.withdraw();
+            co_return;
+        }
+        setPairingProblem(QString());
+        m_offer.paired(*added);
+        log(QStringLiteral("paired %1 %2").arg(name, shortID(device)));
+        co_return;
+    }
+
+    if (!linkEnabled(m_parts.settings) || !m_parts.phones.isPaired(device)) {
+        log(shortID(device) + QStringLiteral(" isn't allowed any more: hung up"));
+        finish();
+        co_return;
+    }
+    co_await session(served, std::move(*accepted));
+}
+
+QCoro::Task<void> LinkService::session(std::shared_ptr<Served> served, handshake::Accepted accepted)
+{
+    QPointer<LinkService> self(this);
+    const QUuid device = accepted.hello.device.value;
+    const std::optional<PairedPhone> paired = m_parts.phones.phone(device);
+    const QString name = paired ? paired->name : cleanPhoneName(accepted.hello.name);
+    served->device = device;
+    if (std::expected<void, QString> seen = m_parts.phones.markSeen(device, m_parts.now()); !seen)
+        log(QStringLiteral("couldn't note when %1 was last here: %2").arg(name, seen.error()));
+    ++m_connected;
+    Q_EMIT connectedChanged();
+    QElapsedTimer started;
+    started.start();
+    log(QStringLiteral("session with %1 %2 started").arg(name, shortID(device)));
+
+    std::shared_ptr<LinkChannel> channel = accepted.channel;
+    for (;;) {
+        LinkResult<LinkRequest> request = co_await channel->receive<LinkRequest>();
+        if (!self)
+            co_return;
+        if (!request) {
+            if (request.error().is(LinkError::unreadable)) {
+                log(QStringLiteral("skipped a request this version doesn't know"));
+                continue;
+            }
+            break;
+        }
+        if (!linkEnabled(m_parts.settings) || !m_parts.phones.isPaired(device))
+            break;
+        handle(std::move(*request), channel, device);
+    }
+    served->connection->cancel();
+    m_served.remove(served.get());
+    --m_connected;
+    Q_EMIT connectedChanged();
+    log(QStringLiteral("session with %1 ended after %2 s").arg(name).arg(qRound64(double(started.elapsed()) / 1000.0)));
+}
+
+QCoro::Task<void> LinkService::handle(LinkRequest request, std::shared_ptr<LinkChannel> channel, QUuid device)
+{
+    QPointer<LinkService> self(this);
+    bool answered = false;
+    if (m_handler) {
+        RequestHandler handler = m_handler;
+        answered = co_await handler(request, channel, device);
+        if (!self)
+            co_return;
+    }
+    if (answered)
+        co_return;
+    // Nothing on this computer answers it yet: a request with an id hears so, a snapshot request
+    // is logged.
+    std::optional<Identifier> id;
+    const QString kind = request.caseName();
+    std::visit(
+        [&](const auto &r) {
+            if constexpr (requires { r.id; })
+                id = r.id;
+        },
+        request.value);
+    log(QStringLiteral("no answer for \"%1\" on this computer yet").arg(kind));
+    if (!id)
+        co_return;
+    LinkEvent reply = event::Finished{*id, QStringLiteral("This computer can't do that from the phone yet.")};
+    LinkResult<void> sent = co_await channel->send(reply);
+    if (!sent && self)
+        log(QStringLiteral("couldn't answer \"%1\": %2").arg(kind, describeLinkFailure(sent.error())));
+}
+
+std::optional<QString> LinkService::beginPairing()
+{
+    start();
+    std::optional<QString> code = m_offer.begin(m_parts.now());
+    if (!code)
+        setPairingProblem(QStringLiteral("This computer's random source failed, so no code could be made."));
+    else
+        setPairingProblem(QString());
+    return code;
+}
+
+QCoro::Task<std::expected<void, QString>> LinkService::removePhone(QUuid id)
+{
+    QPointer<LinkService> self(this);
+    std::expected<void, QString> removed = co_await m_parts.phones.remove(id);
+    if (!self)
+        co_return removed;
+    if (!m_parts.phones.isPaired(id)) {
+        const auto served = m_served.values();
+        for (const auto &s : served)
+            if (s->device == id)
+                s->connection->cancel();
+    }
+    co_return removed;
+}
+
+void LinkService::setProblem(const QString &problem)
+{
+    if (problem == m_problem)
+        return;
+    m_problem = problem;
+    Q_EMIT problemChanged();
+}
+
+void LinkService::setPairingProblem(const QString &problem)
+{
+    if (problem == m_pairingProblem)
+        return;
+    m_pairingProblem = problem;
+    Q_EMIT pairingProblemChanged();
+}
+
+void LinkService::log(const QString &message)
+{
+    if (!m_parts.logFile)
+        return;
+    const QString line = QLocale().toString(QTime::currentTime(), QLocale::LongFormat) + QStringLiteral("  ") + message
+                         + QLatin1Char('\n');
+    const QString file = *m_parts.logFile;
+    privateLogQueue().start([line, file] { (void)appendPrivateLogLine(line, file); });
+}
+
+void LinkService::flushLog()
+{
+    privateLogQueue().waitForDone();
+}
+
+} // namespace mivel::phone

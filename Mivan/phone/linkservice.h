@@ -1,0 +1,134 @@
+#pragma once
+
+// The computer's end of the phone link: a TCP listener on every address (IPv4 and IPv6) whose
+// connections run the handshake under its guards, pair a phone under the open offer, or hold a
+// paired phone's session of requests; the link log ("link.log" in the data folder).
+//
+// Guards before a phone has proved anything: its Hello and Proof are read under 64 KiB, at most
+// kMostHandshakes handshakes run at once (later connections are closed at once), only one of them
+// may be a pairing (so parallel guesses can't outrun the miss that withdraws the offer), and a
+// handshake still running after 10 s is hung up.
+//
+// Used on the main thread.
+
+#include "phone/linkchannel.h"
+#include "phone/linkguards.h"
+#include "phone/linkhandshake.h"
+#include "phone/linkmessages.h"
+#include "phone/pairedphones.h"
+#include "phone/pairingoffer.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace mivel {
+class SettingsStore;
+}
+
+namespace mivel::phone {
+
+inline constexpr auto kLinkEnabledKey = "link.enabled";
+inline constexpr int kMostHandshakes = 4;
+inline constexpr std::chrono::seconds kListenRetry{5};
+
+// The log text of a failed handshake.
+[[nodiscard]] QString describeLinkFailure(const LinkFailure &failure);
+
+// "link.enabled": on unless it holds false.
+[[nodiscard]] bool linkEnabled(const SettingsStore &settings);
+
+// Answers one request of a paired phone on its session's channel. Returns false when it has no
+// answer for that kind of request (the service then tells the phone, where the request has an
+// id, that this computer doesn't answer it).
+using RequestHandler = std::function<QCoro::Task<bool>(LinkRequest request, std::shared_ptr<LinkChannel> channel, QUuid device)>;
+
+class LinkService : public QObject
+{
+    Q_OBJECT
+public:
+    struct Parts {
+        SettingsStore &settings;
+        PairedPhones &phones;
+        std::optional<QString> logFile;   // none: log lines go nowhere
+        QString computerName;             // the name phones see; "Computer" when empty
+        quint16 port = 0;                 // 0: any free port
+        std::chrono::milliseconds handshakeLimit = kHandshakeLimit;
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+    };
+
+    explicit LinkService(Parts parts, QObject *parent = nullptr);
+    ~LinkService() override;
+
+    // Listens when the link is switched on and no listener runs; otherwise nothing.
+    void start();
+    // Stops listening and hangs up every connection; the sessions end as their reads fail.
+    void stop();
+
+    [[nodiscard]] bool listening() const;
+    [[nodiscard]] quint16 port() const;
+    // Why phones can't reach this computer; empty when all is well.
+    [[nodiscard]] QString problem() const { return m_problem; }
+    // Sessions past their handshake still running.
+    [[nodiscard]] int connected() const { return m_connected; }
+    // Why the phone that just proved the code couldn't be kept; empty otherwise.
+    [[nodiscard]] QString pairingProblem() const { return m_pairingProblem; }
+
+    [[nodiscard]] PairingOffer &offer() { return m_offer; }
+    [[nodiscard]] QUuid macID() const;
+    [[nodiscard]] QString computerName() const;
+
+    // Opens a pairing offer (starting the service first); the code, or none when no code could
+    // be drawn (the reason is then the pairing problem).
+    std::optional<QString> beginPairing();
+
+    // Forgets a phone and hangs up its sessions at once.
+    QCoro::Task<std::expected<void, QString>> removePhone(QUuid id);
+
+    void setRequestHandler(RequestHandler handler) { m_handler = std::move(handler); }
+
+    // Appends a line to the link log; returns at once.
+    void log(const QString &message);
+    // Waits until every log line so far is written (tests, shut-down).
+    static void flushLog();
+
+Q_SIGNALS:
+    void listeningChanged();
+    void problemChanged();
+    void connectedChanged();
+    void pairingProblemChanged();
+
+private:
+    struct Served;
+    void accept();
+    void listen();
+    void setProblem(const QString &problem);
+    void setPairingProblem(const QString &problem);
+    QCoro::Task<void> serve(QTcpSocket *socket);
+    QCoro::Task<std::optional<QByteArray>> keyFor(handshake::Hello hello, std::shared_ptr<Served> served);
+    QCoro::Task<handshake::Welcome> welcomeFor(handshake::Hello hello, std::shared_ptr<Served> served);
+    QCoro::Task<void> session(std::shared_ptr<Served> served, handshake::Accepted accepted);
+    QCoro::Task<void> handle(LinkRequest request, std::shared_ptr<LinkChannel> channel, QUuid device);
+
+    Parts m_parts;
+    PairingOffer m_offer;
+    std::unique_ptr<QTcpServer> m_server;
+    QTimer m_retry;
+    QString m_problem;
+    QString m_pairingProblem;
+    int m_connected = 0;
+    int m_handshakes = 0;
+    bool m_pairingHandshake = false;
+    QHash<Served *, std::shared_ptr<Served>> m_served;
+    RequestHandler m_handler;
+};
+
+} // namespace mivel::phone
