@@ -56,9 +56,28 @@ Answer unit_number(std::string_view w) {
 }
 }  // namespace
 Answer parse(std::string_view text) {
-  const size_t n = count_words(text, 6);
+  const std::string_view t = trim(text);
+  if (t.empty()) return std::nullopt;
+  // Every shape opens with a house number, a state or a unit: most spans are turned down here,
+  // before any word is split off. The head ends at ASCII white space or at the first byte
+  // outside ASCII: a first word with such a byte is no state or unit, and one that ends in
+  // other White_Space (U+00A0) is then the head itself.
+  size_t first_end = 0;
+  while (first_end < t.size()) {
+    const auto c = static_cast<unsigned char>(t[first_end]);
+    if (c == ' ' || (c >= 0x09 && c <= 0x0D) || c >= 0x80) break;
+    ++first_end;
+  }
+  const std::string_view head = t.substr(0, first_end);
+  if (!is_digit(t[0])) {
+    const bool state = head.size() == 2 && head[0] >= 'A' && head[0] <= 'Z' && head[1] >= 'A' && head[1] <= 'Z';
+    const bool unit = head.size() >= 2 && head.size() <= 5 && std::string_view("ASUFR").find(head[0]) != std::string_view::npos;
+    if (!state && !unit) return std::nullopt;
+    if (lookup(STATES, head).empty() && lookup(UNITS, head).empty()) return std::nullopt;
+  }
+  const size_t n = count_words(t, 6);
   if (n < 2 || n > 5) return std::nullopt;
-  const auto words = split_white(trim(text));
+  const auto words = split_white(t);
   if (words.size() == 2) {
     // "CA 90028", "IL 62704-1234": the state by its name, the ZIP code digit by digit.
     const std::string_view state = lookup(STATES, words[0]);
