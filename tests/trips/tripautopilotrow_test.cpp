@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -218,6 +219,76 @@ TEST_F(TripRow, TheQmlRowLoadsAndShowsItsParts)
     ASSERT_EQ(rows.size(), facts->packingValue()->items.size());
     facts->toggle(facts->packingValue()->items.first().id);
     EXPECT_TRUE(button->property("text").toString().startsWith(QStringLiteral("Packing 1/")));
+}
+
+// A screen reader hears the packing list's title as a heading and each row as a check box
+// named by its item; its toggle ticks the item as a click does, and the row says it is ticked.
+TEST_F(TripRow, ThePackingListReadsAsCheckBoxesAScreenReaderTicks)
+{
+    QAccessible::setActive(true);
+    const Trip t = flightTo("LH 400", "FRA", "JFK", clock.addDays(5));
+    upcoming = {t};
+    QQmlEngine engine;
+    prepareTripViews(engine, {&prep, {}});
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Window\nimport Mivel.Trips\nWindow { width: 900; height: 400; "
+                      "visible: true; property alias row: row\nTripAutopilotRow { id: row; width: parent.width } }",
+                      QUrl(QStringLiteral("qrc:/test/RowHost.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> host(component.create());
+    ASSERT_TRUE(host) << component.errorString().toStdString();
+    QObject *row = host->property("row").value<QObject *>();
+    row->setProperty("trip", json::toValue(t)->toObject().toVariantMap());
+    auto *facts = row->property("model").value<TripAutopilotRowModel *>();
+    ASSERT_TRUE(facts);
+    ASSERT_TRUE(test::waitUntil([&] { return facts->packingShown() && !facts->loading(); }));
+    row->setProperty("showList", true);
+    QObject *popover = host->findChild<QObject *>(QStringLiteral("packingPopover"));
+    ASSERT_TRUE(popover);
+    ASSERT_TRUE(test::waitUntil([&] { return popover->property("opened").toBool(); }));
+    auto *list = popover->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(list);
+
+    auto *title = list->findChild<QQuickItem *>(QStringLiteral("packingTitle"));
+    ASSERT_TRUE(title);
+    QAccessibleInterface *heading = QAccessible::queryAccessibleInterface(title);
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->role(), QAccessible::Heading);
+    EXPECT_FALSE(heading->text(QAccessible::Name).isEmpty());
+    EXPECT_EQ(heading->text(QAccessible::Name), title->property("text").toString());
+
+    QList<QQuickItem *> rows;
+    for (QQuickItem *child : list->childItems())
+        if (child->objectName() == QLatin1String("packingRow"))
+            rows << child;
+    const QList<TripAutopilot::PackingItem> items = facts->packingValue()->items;
+    ASSERT_EQ(rows.size(), items.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QAccessibleInterface *said = QAccessible::queryAccessibleInterface(rows[i]);
+        ASSERT_TRUE(said);
+        EXPECT_EQ(said->role(), QAccessible::CheckBox) << i;
+        EXPECT_EQ(said->text(QAccessible::Name), items[i].title) << i;
+        EXPECT_TRUE(said->state().checkable) << i;
+        EXPECT_FALSE(said->state().checked) << i;
+    }
+
+    QAccessibleInterface *second = QAccessible::queryAccessibleInterface(rows[1]);
+    ASSERT_TRUE(second->actionInterface());
+    ASSERT_TRUE(second->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    second->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_TRUE(test::waitUntil([&] { return facts->packingValue()->items.at(1).checked.value_or(false); }));
+    TripAutopilot::PackingStore reread(folder.file(QStringLiteral("packing.json")), {});
+    EXPECT_EQ(reread.value().at(t.id()).items.at(1).checked, true);
+    // The row is drawn again from the model: read it afresh.
+    ASSERT_TRUE(test::waitUntil([&] {
+        QList<QQuickItem *> now;
+        for (QQuickItem *child : list->childItems())
+            if (child->objectName() == QLatin1String("packingRow"))
+                now << child;
+        return now.size() == items.size() && QAccessible::queryAccessibleInterface(now[1])->state().checked
+            && !QAccessible::queryAccessibleInterface(now[0])->state().checked;
+    }));
+    QAccessible::setActive(false);
 }
 
 } // namespace

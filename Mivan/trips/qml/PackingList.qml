@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Mivel.Ui
 
 // The trip's packing list as tickable rows; each tick is saved at once by the owner's `toggled`.
+// A screen reader hears the title as a heading and each row as a check box it can tick.
 ColumnLayout {
     id: root
     property string title: ""
@@ -24,6 +25,8 @@ ColumnLayout {
         color: Theme.primary
         Layout.fillWidth: true
         elide: Text.ElideRight
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
     }
     Text {
         visible: root.weather !== ""
@@ -31,6 +34,8 @@ ColumnLayout {
         textFormat: Text.PlainText
         font.pixelSize: 12
         color: Theme.secondary
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     Repeater {
         model: root.items
@@ -39,6 +44,12 @@ ColumnLayout {
             objectName: "packingRow"
             Layout.fillWidth: true
             implicitHeight: line.implicitHeight + 4
+            Accessible.role: Accessible.CheckBox
+            Accessible.name: modelData.title
+            Accessible.checkable: true
+            Accessible.checked: modelData.checked
+            Accessible.onToggleAction: root.toggled(modelData.id)
+            Accessible.onPressAction: root.toggled(modelData.id)
             RowLayout {
                 id: line
                 anchors.fill: parent
