@@ -4,10 +4,15 @@ booking mail for a flight in five days sits in a Maildir indexed by notmuch, the
 engine reads mail, and the user says yes to mail reading. The reading keeps the flight among the
 mail trips ("mail-trips.json"); a mivel://dashboard?section=trips link then opens the dashboard
 on its trips page, which lists the flight as its wide pass with the countdown "In 5 days" and
-names it on the departure board, which counts down to it. Read through AT-SPI.
+names it on the departure board, which counts down to it. In Settings › Life the user picks the
+passport they travel on in Entry rules and sets the directions host in Trips (a host that isn't
+one is refused with its reason); the pass then shows the entry warning the visa check stored for
+that passport, the passport pill and the packing button, whose list opens and counts a ticked
+line off. Read through AT-SPI.
 
 Usage: trips_page_e2e.py MIVEL_BINARY"""
 import datetime
+import json
 import os
 import re
 import subprocess
@@ -17,19 +22,23 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from panel_e2e import Desktop, wait_for  # noqa: E402
-from mail_e2e import MailApp, write_mail  # noqa: E402
+from mail_e2e import write_mail  # noqa: E402
 from dashboard_e2e import ENV, dashboard, shown_names  # noqa: E402
 import newuser  # noqa: E402
+from newuser import find  # noqa: E402
 
 MIVEL = None
 SETTINGS = "config/Mivan/com.daliq.mivan.assistant.json"
 
 
-class TripsPageEndToEnd(MailApp, unittest.TestCase):
-    def setUp(self):
-        self.desktop = Desktop()
-        self.addCleanup(self.desktop.close)
-        d = self.desktop
+class TripsPageEndToEnd(unittest.TestCase):
+    # One desktop for the run: the accessibility bus this process reads is the first desktop's.
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+        # The desktop ends with the run (the app with it), also when the set-up fails.
+        cls.addClassCleanup(cls.desktop.close)
+        d = cls.desktop
         mail = os.path.join(d.home, "Mail")
         # Noon in Rome five days from now: the same calendar day on any European or UTC clock.
         day = (datetime.date.today() + datetime.timedelta(days=5)).isoformat()
@@ -41,10 +50,20 @@ class TripsPageEndToEnd(MailApp, unittest.TestCase):
             f.write("[database]\npath=%s\n[user]\nname=Me\nprimary_email=me@example.org\n"
                     "[new]\ntags=unread;inbox;\n" % mail)
         subprocess.run(["notmuch", "new", "--quiet"], env=d.env, check=True, timeout=60)
-        self.settings_file = os.path.join(d.home, SETTINGS)
-        self.trips_file = os.path.join(d.home, "data/Mivan/mail-trips.json")
-        self.app, self.user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), consent=True)
-        self.env = self.user.env
+        cls.settings_file = os.path.join(d.home, SETTINGS)
+        cls.trips_file = os.path.join(d.home, "data/Mivan/mail-trips.json")
+        # What an earlier lookup of the visa check stored for a German passport visiting Portugal
+        # ("visas.json" in the data folder): a travel authorisation with its official page.
+        data = os.path.join(d.home, "data/Mivan")
+        os.makedirs(data, exist_ok=True)
+        visas = os.path.join(data, "visas.json")
+        with open(visas, "w") as f:
+            json.dump({"DE>PT>visit": {"need": "authorisation", "name": "Test entry permit",
+                                       "note": "Apply online before you go.", "source": "https://entry.example/",
+                                       "checked": datetime.datetime.now(datetime.timezone.utc).timestamp()}}, f)
+        os.chmod(visas, 0o600)
+        cls.app, cls.user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), consent=True)
+        cls.env = cls.user.env
 
     def mail_trips(self):
         return newuser.json_list(self.trips_file)
@@ -80,6 +99,75 @@ class TripsPageEndToEnd(MailApp, unittest.TestCase):
         board = re.compile(r"^%s · TP 841, 0[45] days [0-2][0-9] hours [0-5][0-9] minutes$" % re.escape(city))
         self.assertTrue(any(board.match(name) for name in shown), shown)
         self.assertNotIn("No trips coming up", shown)
+
+    def test_the_trip_settings_and_what_the_pass_shows_from_them(self):
+        d = self.desktop
+        user = self.user
+        wait_for("the flight kept", lambda: [t for t in self.mail_trips() if t.get("number") == "TP 841"] or None, 180)
+
+        title = user.open_settings("life")
+        try:
+            # Entry rules: the passport the visa check reads, picked in its list by its first letter.
+            passport = lambda: user.scroll_into_view(  # noqa: E731
+                lambda: find("combo box", name="Passport", window=title), title)
+            user.click(user.settled(passport))
+            d.xdotool("key", "Escape")
+            for _ in range(40):
+                if user.stored_is("life.passport", "DE"):
+                    break
+                d.xdotool("key", "g")
+                try:
+                    wait_for("the next country", lambda: user.stored_is("life.passport", "DE"), 1)
+                except AssertionError:
+                    pass
+            wait_for("Germany chosen", lambda: user.stored_is("life.passport", "DE"), 15)
+            self.assertTrue(user.settled(lambda: find("check box", name="Check visas and entry permits", window=title)))
+
+            # Trips: a directions host that isn't one says why and stores nothing; a host is kept.
+            host = lambda: user.scroll_into_view(  # noqa: E731
+                lambda: find("text", name="Directions open at", window=title), title)
+            user.type_into(host, "maps.example.org/?daddr=x")
+            d.xdotool("key", "Tab")
+            wait_for("the host's reason", lambda: find("label", contains="A host name such as", window=title), 15)
+            self.assertNotIn("trips.mapsHost", user.stored())
+            user.type_into(host, "www.openstreetmap.org")
+            d.xdotool("key", "Tab")
+            wait_for("the host stored", lambda: user.stored_is("trips.mapsHost", "www.openstreetmap.org"), 15)
+            wait_for("the reason gone", lambda: find("label", contains="A host name such as", window=title) is None or None, 15)
+            # the other controls the trips read are there
+            for role, name in (("check box", "Trip autopilot"), ("combo box", "Be at the airport"),
+                               ("check box", "Destination weather"), ("text", "Destination forecast from")):
+                self.assertTrue(user.scroll_into_view(lambda: find(role, name=name, window=title), title), name)
+        except AssertionError:
+            self.shot("life-settings.png")
+            raise
+        user.close_settings()
+
+        d.start([MIVEL, "mivel://dashboard?section=trips"], extra=dict(ENV, **self.env))
+        wait_for("the dashboard window", dashboard, 30)
+
+        def names():
+            frame = dashboard()
+            return [name for _, name in shown_names(frame)] if frame else []
+        try:
+            entry = wait_for("the entry warning on the pass",
+                             lambda: [n for n in names() if n.startswith("Test entry permit for ")] or None, 90)
+            wait_for("the passport pill", lambda: "No passport date kept" in names() or None, 60)
+            packing = wait_for("the packing button",
+                               lambda: [n for n in names() if n.startswith("Packing \u00b7 ") and n.endswith(" left")] or None, 90)
+        except AssertionError:
+            self.shot("pass.png")
+            raise AssertionError("shown: %s" % names())
+        # The warning names the destination and the day to apply by, the departure's.
+        self.assertRegex(entry[0], r"^Test entry permit for Lisbon, Apply before \w+, \w+ \d+$")
+        self.assertIn("How to apply", names())
+        button = lambda: newuser.find("push button", name=packing[0])  # noqa: E731
+        user.click_until("the packing list", button, lambda: [n for n in names() if n.startswith("Pack for ")] or None, 15)
+        # A row ticked in the list counts down on the button.
+        left = int(re.match(r"Packing \u00b7 (\d+) left", packing[0]).group(1))
+        passport = lambda: newuser.find("check box", name="Passport")  # noqa: E731
+        user.click_until("the ticked row", passport, lambda: newuser.checked(passport()), 15)
+        wait_for("the count on the button", lambda: newuser.find("push button", name="Packing \u00b7 %d left" % (left - 1)), 15)
 
 
 if __name__ == "__main__":
