@@ -2,7 +2,10 @@
 """Automations and modes made by asking, in a chat of the real mivel binary on a private desktop
 (see panel_e2e.py): the stand-in model creates an automation, the panel asks first and nothing is
 kept before the click, the list names it, the chat's Undo takes another out of "routines.json"; a
-mode is saved after its question, listed, and deleted only after its question.
+mode is saved after its question, listed, and deleted only after its question. The footer's
+Automations button opens the automations page, where the automation is switched off, run (the
+panel shows the run as it goes) and deleted and put back with Undo; "/run" and Return run it too,
+shown the same way.
 
 Usage: automations_e2e.py MIVEL_BINARY"""
 import json
@@ -47,6 +50,27 @@ class AutomationsEndToEnd(unittest.TestCase):
             return []
         with open(path) as f:
             return [entry.get("name") for entry in json.load(f)]
+
+    def entry(self, name):
+        path = os.path.join(self.desktop.home, "data/Mivan/routines.json")
+        with open(path) as f:
+            return next((e for e in json.load(f) if e.get("name") == name), None)
+
+    def runs_of(self, name):
+        path = os.path.join(self.desktop.home, "data/Mivan/routine-runs.json")
+        if not os.path.exists(path):
+            return []
+        with open(path) as f:
+            return [r for r in json.load(f) if r.get("routineName") == name]
+
+    def named(self, name):
+        """The shown node called `name`, whatever its role."""
+        frame, visible = self.panel.shown()
+        return next((node for node, _ in visible if node.name == name), None)
+
+    def at_engine(self, text):
+        return any(text in json.dumps(r["body"], ensure_ascii=False)
+                   for r in panel_e2e.engine_requests(self.desktop.engine_log)) or None
 
     def replies(self, tool):
         return panel_e2e.tool_replies(self.desktop.engine_log, tool)
@@ -104,6 +128,48 @@ class AutomationsEndToEnd(unittest.TestCase):
         self.assertIn("Reading", self.stored("modes.json"))
         self.click(delete)
         wait_for("the mode gone", lambda: "Reading" not in self.stored("modes.json"), 20)
+
+    def test_4_the_footer_opens_the_automations_page(self):
+        self.assertIn("Evening tidy", self.stored("routines.json"))
+        self.click(wait_for("the footer's Automations button", lambda: self.panel.find("push button", name="Automations"), 30))
+        wait_for("the automation on the page", lambda: self.panel.find("list item", name="Evening tidy"), 30)
+        row = self.panel.find("list item", name="Evening tidy")
+        self.assertTrue(row.description.startswith("Weekdays at"), row.description)
+        self.assertIn("Never run", row.description)
+
+        # Switched off there, it is off in the file.
+        self.click(wait_for("its switch", lambda: self.named("Evening tidy on"), 30))
+        wait_for("switched off in routines.json", lambda: self.entry("Evening tidy")["enabled"] is False or None, 30)
+
+        # Run now: the agent gets the automation, the panel shows the run, the run is kept.
+        self.click(wait_for("Run now", lambda: self.panel.find("push button", name="Run Evening tidy now"), 30))
+        wait_for("the run shown in the panel", lambda: self.panel.find("push button", name="Put away the run"), 30)
+        wait_for("the run at the engine", lambda: self.at_engine("Evening tidy: Tidy my Downloads folder"), 30)
+        self.assertTrue(self.at_engine("(Triggered: Run by hand)"))
+        wait_for("the run kept", lambda: self.runs_of("Evening tidy") or None, 40)
+        wait_for("the page saying it ran", lambda: self.panel.find("list item", name="Evening tidy",
+                                                                    description="Ran just now"), 20)
+        self.click(self.panel.find("push button", name="Put away the run"))
+
+        # Delete takes it out; Undo puts it back as it was (off).
+        self.click(wait_for("Delete", lambda: self.panel.find("push button", name="Delete Evening tidy"), 30))
+        wait_for("gone from routines.json", lambda: "Evening tidy" not in self.stored("routines.json") or None, 30)
+        self.click(wait_for("Undo", lambda: self.panel.find("push button", name="Undo"), 30))
+        wait_for("back in routines.json", lambda: "Evening tidy" in self.stored("routines.json") or None, 20)
+        self.assertFalse(self.entry("Evening tidy")["enabled"])
+        wait_for("back on the page", lambda: self.panel.find("list item", name="Evening tidy"), 30)
+
+        self.click(wait_for("Back", lambda: self.panel.find("push button", name="Back"), 30))
+        wait_for("the page closed", lambda: self.panel.find("list item", name="Evening tidy") is None or None, 30)
+
+    def test_5_a_run_quick_command_shows_its_run_in_the_panel(self):
+        runs = len(self.runs_of("Evening tidy"))
+        self.desktop.xdotool("type", "/run evening")
+        wait_for("the automation's quick command", lambda: self.panel.find("push button", name="Run Evening tidy"), 30)
+        self.desktop.xdotool("key", "Return")
+        wait_for("the run shown in the panel", lambda: self.panel.find("push button", name="Put away the run"), 30)
+        wait_for("the run kept", lambda: len(self.runs_of("Evening tidy")) > runs or None, 40)
+        self.assertTrue(self.panel.find("push button", name="Put away the run"), "the run stays shown once it ended")
 
 
 if __name__ == "__main__":

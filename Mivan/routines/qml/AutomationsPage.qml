@@ -190,6 +190,7 @@ ColumnLayout {
                     color: rowHover.hovered ? Ui.Theme.hoverFill : "transparent"
                     Accessible.role: Accessible.ListItem
                     Accessible.name: modelData.name
+                    Accessible.description: row.modelData.when + ". " + ranLine.text
 
                     HoverHandler { id: rowHover }
 
@@ -232,6 +233,7 @@ ColumnLayout {
                                 Layout.fillWidth: true
                             }
                             Text {
+                                id: ranLine
                                 objectName: "automationRan"
                                 textFormat: Text.PlainText
                                 text: row.modelData.running ? qsTr("Running now\u2026")
@@ -302,6 +304,7 @@ ColumnLayout {
                     color: modeHover.hovered ? Ui.Theme.hoverFill : "transparent"
                     Accessible.role: Accessible.ListItem
                     Accessible.name: modelData.name
+                    Accessible.description: modelData.steps
 
                     HoverHandler { id: modeHover }
 
