@@ -1,5 +1,9 @@
 #include "platform/espeakvoice.h"
 
+#include "platform/espeakvoicelist.h"
+
+#include <QCoro/QCoroProcess>
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -8,6 +12,7 @@
 #include <QMediaDevices>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -44,6 +49,26 @@ QString EspeakVoice::voiceFor(const QString &language)
 
 void EspeakVoice::say(quint64 id, const QString &text, const QString &language)
 {
+    synthesize(id, text, language, chosenVoice());
+}
+
+QString EspeakVoice::chosenVoice() const
+{
+    // A plain voice file's name (never an option), and not one espeak-ng has refused already.
+    static const QRegularExpression plainVoice(QStringLiteral(R"(^[A-Za-z0-9_][A-Za-z0-9_+./-]{0,99}$)"));
+    if (m_voice == m_refusedVoice || !plainVoice.match(m_voice).hasMatch() || m_voice.contains(QLatin1String("..")))
+        return {};
+    return m_voice;
+}
+
+void EspeakVoice::setVoice(const QString &id)
+{
+    m_voice = id;
+    m_refusedVoice.clear();
+}
+
+void EspeakVoice::synthesize(quint64 id, const QString &text, const QString &language, const QString &chosen)
+{
     stop();
     const quint64 generation = m_generation;
     auto *process = new QProcess(this);
@@ -53,9 +78,19 @@ void EspeakVoice::say(quint64 id, const QString &text, const QString &language)
     process->setProcessEnvironment(env);
     // -b 1: the text is UTF-8; --stdout: a WAVE stream instead of the sound card.
     process->setProgram(m_program);
-    process->setArguments({QStringLiteral("-v"), voiceFor(language), QStringLiteral("-b"), QStringLiteral("1"),
-                           QStringLiteral("--stdout")});
-    connect(process, &QProcess::finished, this, [this, generation, id] { synthesized(generation, id); });
+    process->setArguments({QStringLiteral("-v"), chosen.isEmpty() ? voiceFor(language) : chosen, QStringLiteral("-b"),
+                           QStringLiteral("1"), QStringLiteral("--stdout")});
+    connect(process, &QProcess::finished, this, [this, generation, id, text, language, chosen] {
+        // A chosen voice espeak-ng can't speak with (removed since, its MBROLA database gone):
+        // the chunk is said again with the language's own voice, as the picker then shows it.
+        if (!chosen.isEmpty() && generation == m_generation && m_process
+            && (m_process->exitStatus() != QProcess::NormalExit || m_process->exitCode() != 0)) {
+            m_refusedVoice = chosen;
+            synthesize(id, text, language, QString());
+            return;
+        }
+        synthesized(generation, id);
+    });
     connect(process, &QProcess::errorOccurred, this, [this, generation, id](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             fail(generation, id, QStringLiteral("Mivel can't read aloud: the speech synthesizer didn't start."));
@@ -69,6 +104,41 @@ void EspeakVoice::say(quint64 id, const QString &text, const QString &language)
     process->start();
     process->write(text.toUtf8());
     process->closeWriteChannel();
+}
+
+QCoro::Task<std::expected<QList<SystemVoice::Choice>, QString>> EspeakVoice::voices(QString language)
+{
+    using Result = std::expected<QList<Choice>, QString>;
+    if (const std::optional<QString> missing = unavailable())
+        co_return Result(std::unexpect, *missing);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(env);
+    process.setProgram(m_program);
+    process.setArguments({QStringLiteral("--voices=") + voiceFor(language).section(u'-', 0, 0)});
+    process.setStandardInputFile(QProcess::nullDevice());
+    constexpr std::chrono::seconds limit{5};
+    auto watched = qCoro(process);
+    const bool started = co_await watched.start(QIODevice::ReadOnly, limit);
+    if (!started)
+        co_return Result(std::unexpect, QStringLiteral("The speech synthesizer didn't start."));
+    const bool finished = co_await watched.waitForFinished(limit);
+    if (!finished) {
+        process.kill();
+        co_await watched.waitForFinished(std::chrono::milliseconds(1000));
+        co_return Result(std::unexpect, QStringLiteral("The speech synthesizer didn't list its voices in time."));
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        co_return Result(std::unexpect, QStringLiteral("The speech synthesizer couldn't list its voices."));
+    const QByteArray listing = process.readAllStandardOutput().left(1 << 20);
+    // An MBROLA voice speaks only with its database ("mb/mb-us1" needs /usr/share/mbrola/us1).
+    const auto mbrola = [](const QString &file) {
+        const QString database = file.section(u'/', -1).section(u'-', 1, 1);
+        return !database.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("mbrola")).isEmpty()
+               && QFileInfo::exists(QStringLiteral("/usr/share/mbrola/") + database);
+    };
+    co_return Result(parseEspeakVoices(listing, mbrola));
 }
 
 void EspeakVoice::synthesized(quint64 generation, quint64 id)

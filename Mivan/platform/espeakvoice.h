@@ -8,6 +8,10 @@
 //
 // Output::Collect keeps the synthesized sound instead of playing it (answered as spoken when
 // synthesized): for checks against the real synthesizer where no sound card exists.
+//
+// `setVoice` picks one of the voice files `voices` lists ("gmw/en-US"); a chunk it can't be said
+// with (the voice removed since, its MBROLA database gone) is said with the language's own voice,
+// and so is every later one until another voice is chosen.
 
 #include "platform/systemvoice.h"
 #include "platform/wavaudio.h"
@@ -36,6 +40,11 @@ public:
     [[nodiscard]] std::optional<QString> unavailable() const override;
     void say(quint64 id, const QString &text, const QString &language) override;
     void stop() override;
+    // `espeak-ng --voices=<language>`, without the MBROLA voices whose database isn't installed.
+    QCoro::Task<std::expected<QList<Choice>, QString>> voices(QString language) override;
+    // A voice espeak-ng refuses is left for the language's own (see `say`) until the next choice.
+    void setVoice(const QString &id) override;
+    [[nodiscard]] const QString &voice() const { return m_voice; }
 
     // Output::Collect: the sound of every chunk synthesized so far, in order.
     [[nodiscard]] const QList<WavAudio> &collected() const { return m_collected; }
@@ -47,12 +56,16 @@ public:
     static constexpr std::chrono::seconds kSynthesisLimit{30};
 
 private:
+    [[nodiscard]] QString chosenVoice() const;
+    void synthesize(quint64 id, const QString &text, const QString &language, const QString &chosen);
     void synthesized(quint64 generation, quint64 id);
     void play(quint64 generation, quint64 id, WavAudio audio);
     void fail(quint64 generation, quint64 id, const QString &message);
 
     Output m_output;
     QString m_program;
+    QString m_voice;
+    QString m_refusedVoice; // the chosen voice espeak-ng couldn't speak with
     quint64 m_generation = 0;
     QPointer<QProcess> m_process;
     QPointer<QAudioSink> m_sink;

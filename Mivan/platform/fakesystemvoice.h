@@ -23,13 +23,25 @@ public:
     QList<Said> said;                     // every say(), in order
     std::optional<quint64> current;       // the chunk being said
     int stops = 0;
+    QList<Choice> choices;                // answered by voices()
+    std::optional<QString> listingError;  // voices() fails with it
+    QString voice;                        // the last setVoice()
+    QList<QString> voiceAtSay;            // the voice set when each say() came
 
     [[nodiscard]] std::optional<QString> unavailable() const override { return missing; }
     void say(quint64 id, const QString &text, const QString &language) override
     {
         said.append({id, text, language});
+        voiceAtSay.append(voice);
         current = id;
     }
+    QCoro::Task<std::expected<QList<Choice>, QString>> voices(QString) override
+    {
+        if (listingError)
+            co_return std::unexpected(*listingError);
+        co_return choices;
+    }
+    void setVoice(const QString &id) override { voice = id; }
     void stop() override
     {
         ++stops;

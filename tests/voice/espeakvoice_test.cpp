@@ -2,12 +2,15 @@
 // real sound whose length grows with the text, and a synthesizer that fails or is missing ends
 // the speech with a reason, never as heard.
 #include "platform/espeakvoice.h"
+#include "platform/espeakvoicelist.h"
 #include "platform/wavaudio.h"
 #include "voice/speaker.h"
 
 #include "support/fakeprograms.h"
 #include "support/wait.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -145,6 +148,108 @@ TEST_F(RealEspeak, StopKillsTheSynthesisAndNothingIsAnswered)
     QTest::qWait(1500);
     EXPECT_EQ(spoken.count() + failed.count(), 0);
     EXPECT_TRUE(voice.collected().isEmpty());
+}
+
+// The voices espeak-ng lists for a language, each of which it really speaks with: the sound of
+// two voices differs, and an MBROLA voice without its database isn't offered.
+TEST_F(RealEspeak, TheVoicesItListsAreOnesItSpeaksWith)
+{
+    std::optional<std::expected<QList<SystemVoice::Choice>, QString>> listed;
+    auto listing = [](EspeakVoice &voice, std::optional<std::expected<QList<SystemVoice::Choice>, QString>> &into)
+        -> QCoro::Task<void> {
+        QCoro::Task<std::expected<QList<SystemVoice::Choice>, QString>> asking = voice.voices(QStringLiteral("en"));
+        into = co_await std::move(asking);
+    };
+    listing(voice, listed);
+    ASSERT_TRUE(test::waitUntil([&] { return listed.has_value(); }, 20s));
+    ASSERT_TRUE(listed->has_value()) << listed->error().toStdString();
+    const QList<SystemVoice::Choice> &voices = **listed;
+    ASSERT_GE(voices.size(), 2);
+    const auto america = std::find_if(voices.cbegin(), voices.cend(),
+                                      [](const SystemVoice::Choice &c) { return c.id == QLatin1String("gmw/en-US"); });
+    ASSERT_NE(america, voices.cend());
+    EXPECT_EQ(america->name, QStringLiteral("English (America)"));
+    EXPECT_EQ(america->detail, QStringLiteral("Male"));
+    if (!QFileInfo::exists(QStringLiteral("/usr/share/mbrola"))) {
+        for (const SystemVoice::Choice &c : voices)
+            EXPECT_FALSE(c.id.startsWith(QLatin1String("mb/"))) << c.id.toStdString();
+    }
+
+    QList<QByteArray> sounds;
+    for (const SystemVoice::Choice &c : voices) {
+        SCOPED_TRACE(c.id.toStdString());
+        voice.setVoice(c.id);
+        QSignalSpy spoken(&voice, &SystemVoice::spoken);
+        QSignalSpy failed(&voice, &SystemVoice::failed);
+        voice.say(quint64(sounds.size() + 1), QStringLiteral("Good morning."), QStringLiteral("en"));
+        ASSERT_TRUE(test::waitUntil([&] { return spoken.count() + failed.count() > 0; }, 20s));
+        ASSERT_EQ(failed.count(), 0) << failed.at(0).at(1).toString().toStdString();
+        sounds << voice.collected().last().samples;
+    }
+    EXPECT_NE(sounds.at(0), sounds.at(1)) << "two voices sound alike";
+}
+
+// A chosen voice espeak-ng can't speak with (removed since, an MBROLA voice without its
+// database) leaves the chunk to the language's own voice, as the picker then shows it.
+TEST_F(RealEspeak, AVoiceItCantSpeakWithLeavesTheChunkToTheLanguagesOwn)
+{
+    const QString text = QStringLiteral("Good morning.");
+    QSignalSpy spoken(&voice, &SystemVoice::spoken);
+    QSignalSpy failed(&voice, &SystemVoice::failed);
+    voice.say(1, text, QStringLiteral("en"));
+    ASSERT_TRUE(test::waitUntil([&] { return spoken.count() == 1; }, 20s));
+    const QByteArray standard = voice.collected().last().samples;
+    for (const char *chosen : {"gone/voice", "mb/mb-xx9", "--help"}) {
+        SCOPED_TRACE(chosen);
+        voice.setVoice(QString::fromLatin1(chosen));
+        const qsizetype before = spoken.count();
+        voice.say(2, text, QStringLiteral("en"));
+        ASSERT_TRUE(test::waitUntil([&] { return spoken.count() + failed.count() > before; }, 20s));
+        ASSERT_EQ(failed.count(), 0) << failed.at(0).at(1).toString().toStdString();
+        EXPECT_EQ(voice.collected().last().samples, standard);
+    }
+}
+
+TEST(EspeakVoiceFailures, TheLanguagesOwnVoiceIsTriedOnceAndAFailureStillEndsTheSpeech)
+{
+    test::FakePrograms programs;
+    const QString calls = programs.folder() + QStringLiteral("/calls");
+    const QString broken = programs.add(QStringLiteral("picky-espeak"),
+                                        QStringLiteral("cat >/dev/null; echo \"$2\" >>'%1'; exit 2\n").arg(calls).toUtf8());
+    EspeakVoice voice(EspeakVoice::Output::Collect, broken);
+    voice.setVoice(QStringLiteral("gmw/en-GB-scotland"));
+    Speaker speaker(voice, QStringLiteral("en"));
+    speaker.speak(QStringLiteral("Nobody hears this."));
+    ASSERT_TRUE(test::waitUntil([&] { return !speaker.speaking(); }, 20s));
+    EXPECT_EQ(speaker.problem(), QStringLiteral("The speech synthesizer stopped with an error."));
+    speaker.speak(QStringLiteral("Nor this."));
+    ASSERT_TRUE(test::waitUntil([&] { return !speaker.speaking(); }, 20s));
+    QFile file(calls);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // The refused voice isn't asked again until another is chosen.
+    EXPECT_EQ(file.readAll(), QByteArray("gmw/en-GB-scotland\nen\nen\n"));
+}
+
+TEST(EspeakVoiceList, ReadsVoicesAndLeavesOutVariantsAndMissingMbrola)
+{
+    const QByteArray listing = "Pty Language       Age/Gender VoiceName          File                 Other Languages\n"
+                               " 2  en-gb           --/M      English_(Great_Britain) gmw/en               (en 2)\n"
+                               " 5  en-us           --/F      us-mbrola-1        mb/mb-us1            (en 8)\n"
+                               " 5  en-us           --/M      us-mbrola-3        mb/mb-us3            (en 8)\n"
+                               " 5  variant         --/M      Storm              !v/Storm             (en-us 5)\n"
+                               " 9  en              --/F      en-german-1        mb/mb-de1-en         \n"
+                               "garbage\n"
+                               " x  en              --/M      broken             gmw/x\n"
+                               " 5  en-029          --/M      English_(Caribbean) gmw/en-029           (en 10)\n";
+    const QList<SystemVoice::Choice> voices
+        = parseEspeakVoices(listing, [](const QString &file) { return file == QLatin1String("mb/mb-us1"); });
+    const QList<SystemVoice::Choice> expected{
+        {QStringLiteral("gmw/en"), QStringLiteral("English (Great Britain)"), QStringLiteral("Male")},
+        {QStringLiteral("mb/mb-us1"), QStringLiteral("us-mbrola-1"), QStringLiteral("Female")},
+        {QStringLiteral("gmw/en-029"), QStringLiteral("English (Caribbean)"), QStringLiteral("Male")},
+    };
+    EXPECT_EQ(voices, expected);
+    EXPECT_TRUE(parseEspeakVoices({}, {}).isEmpty());
 }
 
 TEST(EspeakVoiceFailures, ASynthesizerThatFailsOrIsMissingEndsTheSpeechWithAReason)
