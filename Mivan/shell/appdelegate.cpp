@@ -12,6 +12,9 @@
 #include "shell/shelllink.h"
 #include "shell/statusicon.h"
 #include "shell/dictationsummon.h"
+#include "shell/voicearea.h"
+#include "coach/userprofile.h"
+#include "voice/snaplistener.h"
 #include "shell/summonadapters.h"
 #include "voice/dictation.h"
 #include "shell/urlrouter.h"
@@ -299,15 +302,34 @@ void AppDelegate::makeSummonActions()
         return;
     m_summonPanel = std::make_unique<PanelSummon>(*m_panel);
     m_summonChat = std::make_unique<ConversationSummon>(m_services.conversation);
-    // Snapping does nothing (no listener is started); the hot key stops an answer being read
-    // aloud, the selection hot key hands the front app's selection to the panel, and with the
-    // voice area's dictation, holding the hot key talks into the panel's chat.
+    // The hot key stops an answer being read aloud, the selection hot key hands the front app's
+    // selection to the panel, and with the voice area, holding the hot key talks into the
+    // panel's chat and a double snap heard by its snap listener listens for a request.
     m_noVoice = std::make_unique<NoVoice>(m_services.panel.speaking, m_services.panel.stopSpeaking,
                                           m_services.captureSelection);
-    if (auto *dictation = qobject_cast<Dictation *>(m_services.panel.dictation))
-        m_dictationVoice = std::make_unique<DictationSummon>(*dictation, [this] { return m_chat.get(); }, *m_noVoice);
-    m_summon = std::make_unique<SummonActions>(SummonPorts{m_summonPanel.get(), m_summonChat.get(), summonVoice(), {}},
-                                               *m_env.settings);
+    VoiceArea *voiceArea = nullptr;
+    for (Area *area : m_services.areas)
+        if ((voiceArea = dynamic_cast<VoiceArea *>(area)))
+            break;
+    if (auto *dictation = qobject_cast<Dictation *>(m_services.panel.dictation)) {
+        m_dictationVoice = std::make_unique<DictationSummon>(
+            *dictation, [this] { return m_chat.get(); }, *m_noVoice, voiceArea ? &voiceArea->snapListener() : nullptr,
+            voiceArea ? &voiceArea->speaker() : nullptr);
+        // "Speak answers: Always" reads the answers to typed requests in the panel too.
+        dictation->readAnswersOf(m_chat.get());
+    }
+    SettingsStore *settings = m_env.settings;
+    m_summon = std::make_unique<SummonActions>(
+        SummonPorts{m_summonPanel.get(), m_summonChat.get(), summonVoice(),
+                    [settings] { return UserProfile::load(*settings).displayName(); }},
+        *m_env.settings);
+    if (voiceArea && m_dictationVoice) {
+        QPointer<SummonActions> summon(m_summon.get());
+        voiceArea->snapListener().onSnap = [summon] {
+            if (summon)
+                summon->snapHeard();
+        };
+    }
 }
 
 SummonVoice *AppDelegate::summonVoice() const

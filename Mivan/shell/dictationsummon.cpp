@@ -2,6 +2,8 @@
 
 #include "agent/chat/chat.h"
 #include "voice/dictation.h"
+#include "voice/snaplistener.h"
+#include "voice/speaker.h"
 #include "voice/voicelog.h"
 
 namespace mivel {
@@ -38,6 +40,38 @@ void DictationSummon::finishDictation()
 void DictationSummon::stopDictation()
 {
     m_dictation.stop();
+}
+
+void DictationSummon::speak(const QString &text, std::function<void()> done)
+{
+    if (!m_speaker) {
+        m_rest.speak(text, std::move(done));
+        return;
+    }
+    m_speaker->speak(text, false, std::move(done));
+}
+
+void DictationSummon::setSnapQuietUntil(const QDateTime &until)
+{
+    if (m_snap)
+        m_snap->setQuietUntil(until);
+}
+
+void DictationSummon::pauseSnapListener()
+{
+    if (m_snap)
+        m_snap->pause();
+}
+
+bool DictationSummon::snapListenerPaused() const
+{
+    return m_snap && m_snap->paused();
+}
+
+void DictationSummon::resumeSnapListener()
+{
+    if (m_snap)
+        m_snap->resume();
 }
 
 void DictationSummon::log(const QString &line)

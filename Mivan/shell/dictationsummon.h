@@ -2,9 +2,10 @@
 
 // The voice the hot keys and the audio-device watch act on when the voice area's dictation is
 // part of the build: holding the summon hot key listens into the panel's chat until it comes
-// up, a change of the sound devices restarts a capture on the new input. Speech, the snap
-// listener, its cue and the selection are those of `NoVoice` (no snap listener or selection
-// reader is built).
+// up, a change of the sound devices restarts a capture on the new input, and a double snap
+// (heard by the voice area's snap listener, when given) listens for a request. The snap
+// listener's pause, resume and quiet time reach that listener; speech, the snap cue and the
+// selection are those of `NoVoice`.
 
 #include "shell/summonadapters.h"
 
@@ -14,16 +15,22 @@ namespace mivel {
 
 class Chat;
 class Dictation;
+class SnapListener;
+class Speaker;
 
 class DictationSummon final : public SummonVoice
 {
 public:
     // `chat`: the panel's chat (none: nothing to listen into); `rest` answers everything that is
-    // not dictation. Both must outlive this.
-    DictationSummon(Dictation &dictation, std::function<Chat *()> chat, SummonVoice &rest)
+    // not dictation; `snap` (none: snaps are never heard) is the snap listener and `speaker`
+    // (none: `rest`'s) says the snap's greeting. All must outlive this.
+    DictationSummon(Dictation &dictation, std::function<Chat *()> chat, SummonVoice &rest, SnapListener *snap = nullptr,
+                    Speaker *speaker = nullptr)
         : m_dictation(dictation)
         , m_chat(std::move(chat))
         , m_rest(rest)
+        , m_snap(snap)
+        , m_speaker(speaker)
     {
     }
 
@@ -35,11 +42,11 @@ public:
     void stopDictation() override;
     [[nodiscard]] bool speaking() const override { return m_rest.speaking(); }
     void stopSpeaking() override { m_rest.stopSpeaking(); }
-    void speak(const QString &text, std::function<void()> done) override { m_rest.speak(text, std::move(done)); }
-    void setSnapQuietUntil(const QDateTime &until) override { m_rest.setSnapQuietUntil(until); }
-    void pauseSnapListener() override { m_rest.pauseSnapListener(); }
-    [[nodiscard]] bool snapListenerPaused() const override { return m_rest.snapListenerPaused(); }
-    void resumeSnapListener() override { m_rest.resumeSnapListener(); }
+    void speak(const QString &text, std::function<void()> done) override;
+    void setSnapQuietUntil(const QDateTime &until) override;
+    void pauseSnapListener() override;
+    [[nodiscard]] bool snapListenerPaused() const override;
+    void resumeSnapListener() override;
     void showSnapCue(const std::optional<QRect> &at) override { m_rest.showSnapCue(at); }
     void hideSnapCue() override { m_rest.hideSnapCue(); }
     void playCueSound() override { m_rest.playCueSound(); }
@@ -50,6 +57,8 @@ private:
     Dictation &m_dictation;
     std::function<Chat *()> m_chat;
     SummonVoice &m_rest;
+    SnapListener *m_snap;
+    Speaker *m_speaker;
 };
 
 } // namespace mivel

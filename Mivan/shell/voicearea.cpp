@@ -3,6 +3,7 @@
 #include "agent/tools/toolcatalogue.h"
 #include "app/environment.h"
 #include "app/settingsstore.h"
+#include "coach/userprofile.h"
 #include "platform/espeakvoice.h"
 #include "platform/pulseaudiodevices.h"
 #include "platform/qtsoundinput.h"
@@ -12,6 +13,7 @@
 #include "voice/inputwatch.h"
 #include "voice/meetingnotes.h"
 #include "voice/meetingtools.h"
+#include "voice/snaplistener.h"
 #include "voice/speakabletext.h"
 #include "voice/speaker.h"
 #include "voice/transcriber.h"
@@ -68,15 +70,18 @@ QCoro::Task<void> startFromMenu(QPointer<MeetingNotes> notes, QPointer<Dictation
 
 } // namespace
 
-VoiceArea::VoiceArea(SettingsStore &settings)
+VoiceArea::VoiceArea(SettingsStore &settings, Parts parts)
     : m_settings(settings)
-    , m_voice(std::make_unique<EspeakVoice>())
+    , m_voice(parts.voice ? std::move(parts.voice) : std::make_unique<EspeakVoice>())
     , m_speaker(std::make_unique<Speaker>(*m_voice, speechLanguage(QLocale::system().name())))
     , m_transcriber(std::make_unique<TranscriberThread>(std::make_unique<PocketsphinxTranscriber>()))
 {
+    std::function<std::unique_ptr<AudioInput>()> openInput = parts.dictationInput;
+    if (!openInput)
+        openInput = [] { return std::make_unique<QtAudioInput>(); };
     DictationPorts ports{settings,
                          *m_transcriber,
-                         [] { return std::make_unique<QtAudioInput>(); },
+                         std::move(openInput),
                          m_speaker.get(),
                          [](const QString &line) { voiceLog(line); },
                          {},
@@ -91,7 +96,8 @@ VoiceArea::VoiceArea(SettingsStore &settings)
     meeting.folder = dataFolder();
     m_meetings = std::make_unique<MeetingNotes>(std::move(meeting));
     // Another default microphone: a capture listening on the old one starts again on it.
-    m_inputs = std::make_unique<DefaultInputWatch>(std::make_unique<PulseAudioDevices>());
+    m_inputs = std::make_unique<DefaultInputWatch>(parts.devices ? std::move(parts.devices)
+                                                                 : std::make_unique<PulseAudioDevices>());
     QObject::connect(m_inputs.get(), &DefaultInputWatch::defaultChanged, m_dictation.get(),
                      &Dictation::microphoneChanged);
     // The app's own speech isn't the other side of the call.
@@ -99,6 +105,24 @@ VoiceArea::VoiceArea(SettingsStore &settings)
                      [meetings = m_meetings.get(), speaker = m_speaker.get()] {
                          meetings->setOwnSpeech(speaker->speaking());
                      });
+
+    // The voice answers are read with, as Settings › Voice chose it.
+    m_voice->setVoice(settings.stringValue(QString::fromLatin1(kSpeakVoiceKey)));
+    // The snap listener follows its switch and the voice switch, wherever they are turned.
+    std::unique_ptr<SoundInput> snapInput = parts.snapInput ? parts.snapInput() : std::make_unique<QtSoundInput>();
+    m_snap = std::make_unique<SnapListener>(settings, std::move(snapInput), [](const QString &line) { voiceLog(line); });
+    QObject::connect(&settings, &SettingsStore::changed, m_snap.get(), [this](const QString &key) {
+        if (*m_gone)
+            return; // stopped at quit for good
+        if (key == QLatin1String(kSpeakVoiceKey))
+            m_voice->setVoice(m_settings.stringValue(key));
+        if (key != QLatin1String(kSnapEnabledKey) && key != QLatin1String(kVoiceEnabledKey))
+            return;
+        if (m_snap->enabled())
+            m_snap->start();
+        else
+            m_snap->stop();
+    });
 }
 
 VoiceArea::~VoiceArea() = default;
@@ -126,10 +150,33 @@ void VoiceArea::attach(AreaShell &shell)
             m_shell->statusChanged();
         }
     });
-    QObject::connect(m_dictation.get(), &Dictation::voiceEnabledChanged, m_dictation.get(), [this] {
-        if (m_shell)
+    // "Talk by Voice" follows the voice switch and the sound server.
+    m_voiceShown = m_dictation->voiceEnabled() && soundServer();
+    const auto follow = [this] {
+        const bool shown = m_dictation->voiceEnabled() && soundServer();
+        if (shown != m_voiceShown && m_shell) {
+            m_voiceShown = shown;
             m_shell->statusChanged();
-    });
+        }
+    };
+    QObject::connect(m_dictation.get(), &Dictation::voiceEnabledChanged, m_dictation.get(), follow);
+    QObject::connect(m_inputs.get(), &DefaultInputWatch::serverChanged, m_dictation.get(), follow);
+}
+
+bool VoiceArea::soundServer() const
+{
+    return m_inputs && m_inputs->serverReachable();
+}
+
+QList<AreaStep> VoiceArea::steps()
+{
+    SnapListener *snap = m_snap.get();
+    std::shared_ptr<const bool> gone = m_gone;
+    // Listens only while snapping and voice are on.
+    return {AreaStep{QStringLiteral("snap listener"), AreaStep::When::Launch, [snap, gone] {
+                         if (!*gone)
+                             snap->start();
+                     }}};
 }
 
 QList<AreaMenuItem> VoiceArea::menuItems() const
@@ -137,9 +184,23 @@ QList<AreaMenuItem> VoiceArea::menuItems() const
     AreaMenuItem item;
     item.title = QStringLiteral("Talk by Voice");
     item.checkable = true;
-    item.checked = m_dictation->voiceEnabled();
+    const bool server = soundServer();
+    item.checked = server && m_dictation->voiceEnabled();
     Dictation *dictation = m_dictation.get();
-    item.run = [dictation] { dictation->setVoiceEnabled(!dictation->voiceEnabled()); };
+    if (server) {
+        item.run = [dictation] { dictation->setVoiceEnabled(!dictation->voiceEnabled()); };
+    } else {
+        // Nothing to listen or speak through: the item says why and changes nothing.
+        AreaShell *shell = m_shell;
+        std::shared_ptr<const bool> gone = m_gone;
+        item.run = [dictation, shell, gone] {
+            if (*gone)
+                return;
+            dictation->showProblem(QString::fromUtf8(kNoSoundServer));
+            if (shell)
+                shell->showPanel();
+        };
+    }
 
     AreaMenuItem meeting;
     QPointer<MeetingNotes> notes(m_meetings.get());
@@ -164,8 +225,24 @@ QList<AreaSettingsTab> VoiceArea::settingsTabs() const
     AreaSettingsTab tab{QStringLiteral("voice"), QStringLiteral("Voice"), kVoicePage, {}, {}};
     SettingsStore *settings = &m_settings;
     Dictation *dictation = m_dictation.get();
-    tab.properties = [settings, dictation](QObject *owner) -> QVariantMap {
-        return {{QStringLiteral("voice"), QVariant::fromValue<QObject *>(new DictationSettings(*settings, *dictation, owner))}};
+    VoiceTabPorts ports;
+    ports.speaker = m_speaker.get();
+    ports.voice = m_voice.get();
+    ports.language = m_speaker->language();
+    ports.userName = [settings] { return UserProfile::load(*settings).displayName(); };
+    SnapListener *snap = m_snap.get();
+    std::shared_ptr<const bool> gone = m_gone;
+    ports.snapSwitched = [snap, gone](bool on) {
+        if (*gone)
+            return;
+        if (on)
+            snap->start();
+        else
+            snap->stop();
+    };
+    tab.properties = [settings, dictation, ports](QObject *owner) -> QVariantMap {
+        return {{QStringLiteral("voice"),
+                 QVariant::fromValue<QObject *>(new DictationSettings(*settings, *dictation, ports, owner))}};
     };
     return {tab};
 }
@@ -174,9 +251,12 @@ void VoiceArea::shutDown()
 {
     // A start from the menu still under way touches neither the shell nor the area any more.
     *m_gone = true;
+    m_snap->onSnap = {};
+    m_snap->stop();
     m_inputs.reset();
     m_meetings->quit();
     m_dictation->stop();
+    m_dictation->readAnswersOf(nullptr); // an answer ending now isn't read
     m_speaker->stop();
     flushVoiceLog();
 }

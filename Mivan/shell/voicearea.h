@@ -8,7 +8,15 @@
 // panel stops it, and the dictation to the panel (its voice strip, microphone button and the
 // warm-up when it opens); a change of the desktop's default microphone starts a listening
 // capture again on the new one. The status menu's "Talk by Voice" and Settings › Voice turn voice on
-// and off. Listening and speech stop when the app quits.
+// and off; "Talk by Voice" shows checked only while voice is on and the sound server answers
+// (without one, choosing it says why in the panel's voice strip and changes nothing).
+// Settings › Voice also chooses when answers are read aloud, the system voice's voice (kept in
+// "speak.voice") with a sample to hear it, and the snapping.
+//
+// The one `SnapListener` listens over the default microphone while "snap.enabled" (off unless
+// turned on) and voice are on: started at launch, started and stopped as either setting
+// changes, stopped at quit; the shell hands its double snaps to the summoning.
+// Listening and speech stop when the app quits.
 //
 // It also makes the one `MeetingNotes`: the microphone (QtMultimedia) and what this computer
 // plays (the sound server's monitor of the default output), each through a PocketSphinx
@@ -19,23 +27,37 @@
 // app is busy for its updater; at quit the notes are written.
 
 #include "app/area.h"
+#include "platform/audiodevices.h"
+#include "platform/soundinput.h"
+#include "platform/systemvoice.h"
+#include "voice/dictationaudio.h"
 
+#include <functional>
 #include <memory>
 
 namespace mivel {
 
 class DefaultInputWatch;
+class SnapListener;
 class Dictation;
 class MeetingNotes;
 class SettingsStore;
 class Speaker;
-class SystemVoice;
 class TranscriberThread;
 
 class VoiceArea final : public Area
 {
 public:
-    explicit VoiceArea(SettingsStore &settings);
+    // What the area is made with; each part left empty is the desktop's own (espeak-ng, the
+    // sound server's devices, QtMultimedia's microphone).
+    struct Parts {
+        std::unique_ptr<SystemVoice> voice;
+        std::unique_ptr<AudioDevices> devices;
+        std::function<std::unique_ptr<SoundInput>()> snapInput;
+        std::function<std::unique_ptr<AudioInput>()> dictationInput;
+    };
+
+    explicit VoiceArea(SettingsStore &settings, Parts parts = {});
     ~VoiceArea() override;
 
     [[nodiscard]] QString name() const override { return QStringLiteral("voice"); }
@@ -44,11 +66,20 @@ public:
     [[nodiscard]] QList<AreaMenuItem> menuItems() const override;
     [[nodiscard]] bool busy() const override;
     [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
+    [[nodiscard]] QList<AreaStep> steps() override;
     void shutDown() override;
 
     [[nodiscard]] Speaker &speaker() const { return *m_speaker; }
     [[nodiscard]] Dictation &dictation() const { return *m_dictation; }
     [[nodiscard]] MeetingNotes &meetingNotes() const { return *m_meetings; }
+    [[nodiscard]] SnapListener &snapListener() const { return *m_snap; }
+    [[nodiscard]] SystemVoice &systemVoice() const { return *m_voice; }
+    // The sound server answers (a microphone and speakers can be reached at all).
+    [[nodiscard]] bool soundServer() const;
+
+    // Said in the voice strip when "Talk by Voice" is chosen without a sound server.
+    static constexpr auto kNoSoundServer
+        = "Talk by Voice needs the sound server (PulseAudio or PipeWire), and none is running.";
 
 private:
     SettingsStore &m_settings;
@@ -59,6 +90,8 @@ private:
     std::unique_ptr<Dictation> m_dictation;
     std::unique_ptr<MeetingNotes> m_meetings;
     std::unique_ptr<DefaultInputWatch> m_inputs; // until shut-down
+    std::unique_ptr<SnapListener> m_snap;
+    bool m_voiceShown = false;   // the menu's last word on "Talk by Voice"
     std::shared_ptr<bool> m_gone = std::make_shared<bool>(false);
     bool m_meetingShown = false; // the menu's last word on the notes
 };

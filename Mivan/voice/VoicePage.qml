@@ -3,9 +3,11 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Ui
 
-// Settings › Voice: the voice switch, and while it is on, reading answers aloud, interrupting
-// them by talking over them and listening for a reply. `voice` is a DictationSettings. Each switch writes its setting when the user
-// turns it and shows the stored value otherwise.
+// Settings › Voice: the voice switch; "Speaking": when answers are read aloud, the system
+// voice's voice with its sample, interrupting a reading by talking over it and listening for a
+// reply; "Snap to talk": the double-snap listener and its greeting. Both sections show but can't
+// be used while voice is off. `voice` is a DictationSettings. Each control writes its setting
+// when the user changes it and shows the stored value otherwise.
 ColumnLayout {
     id: page
 
@@ -87,11 +89,19 @@ ColumnLayout {
         }
     }
 
+    component Line: Label {
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        font.pixelSize: 11
+        color: Theme.secondary
+        Layout.fillWidth: true
+    }
+
     Group {
         Row {
             objectName: "voiceSwitch"
             title: "Talk with Mivel by voice"
-            detail: "The mic button and spoken answers. Off: Mivel never opens the microphone or speaks; typing works as ever."
+            detail: "The mic button, holding the shortcut, snapping and spoken answers. Off: Mivel never opens the microphone or speaks; typing works as ever."
             checked: page.voice.voiceOn
             onToggled: (on) => page.voice.voiceOn = on
         }
@@ -100,16 +110,78 @@ ColumnLayout {
     Group {
         header: "Speaking"
         enabled: page.voice.voiceOn
-        Row {
-            objectName: "speakAnswersSwitch"
-            title: "Read answers aloud when I talk to Mivel"
-            detail: "The answer to a spoken request is read with this computer's voice."
-            checked: page.voice.speakAnswers
-            onToggled: (on) => page.voice.speakAnswers = on
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Label {
+                textFormat: Text.PlainText
+                text: "Speak answers"
+                color: parent.enabled ? Theme.primary : Theme.secondary
+                Layout.fillWidth: true
+            }
+            ComboBox {
+                objectName: "speakWhen"
+                implicitWidth: 220
+                model: page.voice.speakWhenTexts
+                currentIndex: page.voice.speakWhenIndex
+                Accessible.name: "Speak answers"
+                onActivated: (index) => {
+                    page.voice.speakWhenIndex = index
+                    currentIndex = Qt.binding(function() { return page.voice.speakWhenIndex })
+                }
+            }
+        }
+        ColumnLayout {
+            objectName: "voiceRow"
+            visible: page.voice.speakWhenIndex !== 2
+            Layout.fillWidth: true
+            spacing: 4
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                Label {
+                    textFormat: Text.PlainText
+                    text: "Voice"
+                    color: parent.enabled ? Theme.primary : Theme.secondary
+                    Layout.fillWidth: true
+                }
+                ComboBox {
+                    objectName: "voicePicker"
+                    implicitWidth: 260
+                    model: page.voice.voiceTexts
+                    currentIndex: page.voice.voiceIndex
+                    Accessible.name: "Voice"
+                    onActivated: (index) => {
+                        page.voice.chooseVoice(index)
+                        currentIndex = Qt.binding(function() { return page.voice.voiceIndex })
+                    }
+                }
+                Button {
+                    objectName: "playSample"
+                    text: "Play sample"
+                    icon.name: "media-playback-start"
+                    Accessible.name: "Play sample"
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Hear how Mivel sounds"
+                    onClicked: page.voice.playSample()
+                }
+            }
+            Line {
+                objectName: "voiceStatus"
+                text: page.voice.voicesLoading ? "Looking for this computer's voices…"
+                    : page.voice.samplePlaying ? "Playing the sample…"
+                    : "Read aloud on this computer by espeak-ng."
+            }
+            Line {
+                objectName: "voiceProblem"
+                visible: text.length > 0
+                color: Theme.orange
+                text: page.voice.sampleProblem.length > 0 ? page.voice.sampleProblem : page.voice.voicesProblem
+            }
         }
         Row {
             objectName: "talkOverSwitch"
-            visible: page.voice.speakAnswers
+            visible: page.voice.speakWhenIndex !== 2
             title: "Say “stop” or “wait” to interrupt Mivel"
             detail: "While it answers out loud, the microphone stays on to hear you talk over it — on this computer only."
             checked: page.voice.talkOver
@@ -117,11 +189,31 @@ ColumnLayout {
         }
         Row {
             objectName: "followUpSwitch"
-            visible: page.voice.speakAnswers
+            visible: page.voice.speakWhenIndex !== 2
             title: "Keep the conversation going"
             detail: "After answering out loud, Mivel listens for your reply. Stay quiet for 10 seconds, or say “thanks” or “that's all”, to end it."
             checked: page.voice.followUp
             onToggled: (on) => page.voice.followUp = on
+        }
+    }
+
+    Group {
+        header: "Snap to talk"
+        enabled: page.voice.voiceOn
+        Row {
+            objectName: "snapSwitch"
+            title: "Snap your fingers to talk to Mivel"
+            detail: "Mivel listens to this computer's microphone for a double finger snap while this is on; nothing is recorded."
+            checked: page.voice.snapOn
+            onToggled: (on) => page.voice.snapOn = on
+        }
+        Row {
+            objectName: "snapGreetingSwitch"
+            visible: page.voice.snapOn
+            title: "Say hello when I snap"
+            detail: "Off: Mivel just starts listening — the panel opens when you start talking, so a click that wasn't a snap stays quiet."
+            checked: page.voice.snapGreeting
+            onToggled: (on) => page.voice.snapGreeting = on
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "voice/textrules.h"
 #include "voice/transcriber.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 
 #include <cmath>
@@ -322,6 +323,7 @@ QCoro::Task<void> Dictation::start(Chat *chatArg, Start how)
     m_heard = false;
     m_peak = 0;
     m_words.clear();
+    m_written.clear();
     m_transcript.clear();
     m_finalHeard = false;
     m_cut = dictation::Cut::none();
@@ -414,7 +416,8 @@ void Dictation::release()
         return;
     const bool wordsWereEmpty = m_words.isEmpty();
     const int session = m_session;
-    Interruption interruption{m_cut.kind != dictation::Cut::Kind::None, m_interruptedSaying, m_base};
+    Interruption interruption{m_cut.kind != dictation::Cut::Kind::None, m_interruptedSaying, m_base, m_words,
+                              m_lastWords};
     stopCapture();
     deliver(session, m_chat, wordsWereEmpty, std::move(interruption));
 }
@@ -530,8 +533,15 @@ void Dictation::heardText(const QString &text, int session)
         log(QStringLiteral("interrupted by “") + *word + QStringLiteral("”"));
     }
     const QString shown = dictation::shownWords(m_cut, text);
+    if (m_editedSession == session)
+        return; // the draft is the user's now
+    if (draftEdited()) {
+        leaveToTheUser(m_chat);
+        return;
+    }
     if (m_chat) {
-        m_chat->setDraft(m_base + shown);
+        m_written = m_base + shown;
+        m_chat->setDraft(m_written);
         m_chat->setDictated(true);
     }
     if (shown != m_words) {
@@ -558,6 +568,10 @@ void Dictation::watchTick(int session)
             continueAsReply();
         else
             stop();
+        return;
+    }
+    if (draftEdited()) {
+        leaveToTheUser(m_chat);
         return;
     }
     const double quiet = secondsSince(m_lastLoud);
@@ -599,6 +613,23 @@ void Dictation::watchTick(int session)
     }
 }
 
+bool Dictation::draftEdited() const
+{
+    return m_chat && !m_written.isEmpty() && m_chat->draft() != m_written;
+}
+
+void Dictation::leaveToTheUser(Chat *chat)
+{
+    if (m_editedSession == m_session)
+        return;
+    m_editedSession = m_session;
+    log(QStringLiteral("the draft was changed in the composer — not sent, left to the user"));
+    if (m_listening)
+        stop();
+    if (chat)
+        chat->setDictated(false); // it is sent as a typed request, if at all
+}
+
 void Dictation::checkHearing(int session)
 {
     if (!m_listening || session != m_session || m_heard || m_overVoice || m_woke || m_followingUp)
@@ -627,8 +658,24 @@ QCoro::Task<void> Dictation::deliver(int session, QPointer<Chat> chat, bool word
     }
     if (!self)
         co_return;
-    if (m_session == session)
+    const bool editedWhileListening = m_editedSession == session;
+    if (m_session == session) {
+        // The last words may have come after the release: they stand from when they showed.
+        interruption.words = m_words;
+        interruption.wordsAt = m_lastWords;
         ++m_session; // later words of this capture are ignored
+    }
+    if (editedWhileListening || !chat)
+        co_return;
+    // The user typed or edited while the words showed: the draft is theirs to send.
+    const QString written = m_written;
+    const auto edited = [&written](Chat *c) { return !written.isEmpty() && c->draft() != written; };
+    if (edited(chat.data())) {
+        m_editedSession = m_session;
+        log(QStringLiteral("the draft was changed in the composer — not sent, left to the user"));
+        chat->setDictated(false);
+        co_return;
+    }
 
     // After an interruption the microphone may have heard only the assistant, through the
     // speakers: those words are not a request. What was typed before them stays.
@@ -653,10 +700,15 @@ QCoro::Task<void> Dictation::deliver(int session, QPointer<Chat> chat, bool word
         log(QStringLiteral("waiting for the running answer before sending"));
         while (chat && chat->isRunning()) {
             SignalWait wait{1s};
-            wait.on(chat.data(), &Chat::runningChanged);
+            wait.on(chat.data(), &Chat::runningChanged).on(chat.data(), &Chat::draftChanged);
             co_await wait;
             if (!self)
                 co_return;
+            if (chat && !m_listening && edited(chat.data())) {
+                log(QStringLiteral("the draft was changed in the composer — not sent, left to the user"));
+                chat->setDictated(false);
+                co_return;
+            }
         }
         if (!chat)
             co_return;
@@ -683,6 +735,30 @@ QCoro::Task<void> Dictation::deliver(int session, QPointer<Chat> chat, bool word
             m_ports.speaker->speak(QStringLiteral("Anytime."));
         co_return;
     }
+    // Held until the words have stood for their settle time, so that the user can put right what
+    // was misheard; an edit meanwhile leaves the draft to the user.
+    const double settle = m_ports.settleTime(interruption.words);
+    const qint64 left = interruption.wordsAt + qint64(settle * 1000) - m_ports.now();
+    if (left > 0) {
+        log(QStringLiteral("holding the words %1s before sending").arg(double(left) / 1000.0, 0, 'f', 1));
+        const QDeadlineTimer holding(left);
+        while (!holding.hasExpired()) {
+            SignalWait wait{std::chrono::milliseconds(std::max<qint64>(1, holding.remainingTime()))};
+            wait.on(chat.data(), &Chat::draftChanged);
+            co_await wait;
+            if (!self || !chat)
+                co_return;
+            if (m_listening && m_chat == chat) {
+                log(QStringLiteral("the words go on with the turn being spoken now"));
+                co_return;
+            }
+            if (edited(chat.data())) {
+                log(QStringLiteral("the draft was changed in the composer — not sent, left to the user"));
+                chat->setDictated(false);
+                co_return;
+            }
+        }
+    }
     log(QStringLiteral("sent: ") + firstCharacters(draft, 80));
     const qsizetype before = chat->turns().size();
     chat->send(std::optional<QString>());
@@ -698,7 +774,8 @@ void Dictation::answerAloud(QPointer<Chat> chat, const TurnPtr &turn)
     auto read = [self, chat](const Turn &turn) {
         if (!self || !chat || self->m_listening)
             return;
-        if (self->m_ports.settings.stringValue(QString::fromLatin1(kSpeakWhenKey)) == QLatin1String("never"))
+        if (self->m_ports.settings.stringValue(QString::fromLatin1(kSpeakWhenKey)) == QLatin1String("never")
+            || !self->voiceEnabled())
             return;
         const std::optional<QString> answer = TurnSummary::answerText(turn);
         if (!answer)
@@ -728,6 +805,47 @@ void Dictation::answerAloud(QPointer<Chat> chat, const TurnPtr &turn)
             return;
         QObject::disconnect(*connection);
         read(*turn);
+    });
+}
+
+void Dictation::readAnswersOf(Chat *chat)
+{
+    if (m_reading)
+        m_reading->disconnect(this);
+    m_reading = chat;
+    if (!chat)
+        return;
+    // Each new turn of a typed request is followed to its end.
+    auto followed = std::make_shared<std::weak_ptr<Turn>>();
+    connect(chat, &Chat::turnsChanged, this, [this, chat, followed] {
+        if (chat->turns().isEmpty())
+            return;
+        const TurnPtr last = chat->turns().last();
+        if (followed->lock() == last || !last->running() || last->voice())
+            return;
+        *followed = last;
+        readAloudWhenDone(last);
+    });
+}
+
+void Dictation::readAloudWhenDone(const TurnPtr &turn)
+{
+    QPointer<Dictation> self(this);
+    QPointer<Chat> chat(m_reading);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    std::weak_ptr<Turn> weak = turn;
+    *connection = connect(turn.get(), &Turn::runningChanged, this, [self, chat, weak, connection] {
+        const TurnPtr turn = weak.lock();
+        if (!turn || turn->running() || !self)
+            return;
+        QObject::disconnect(*connection);
+        if (!chat || self->m_reading != chat || !chat->turns().contains(turn) || !self->m_ports.speaker
+            || !self->voiceEnabled())
+            return; // a turn of a conversation since reset, or of a chat no longer followed, isn't read
+        if (self->m_ports.settings.stringValue(QString::fromLatin1(kSpeakWhenKey)) != QLatin1String("always"))
+            return;
+        if (const std::optional<QString> answer = TurnSummary::answerText(*turn))
+            self->m_ports.speaker->speak(*answer); // a typed request: no talking over, no reply listened for
     });
 }
 

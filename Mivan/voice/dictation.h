@@ -16,8 +16,16 @@
 // Delivering waits for the transcriber's last words (at most 2.5 s), then for a turn the chat is
 // still running (without a limit: a dictated request is never dropped behind an answer; it is
 // sent as soon as that answer ends, or goes on with the next capture when the user starts
-// talking again meanwhile). A draft with fewer than two letters isn't sent. A spoken request
-// is an ordinary request: changes it leads to ask for the usual confirmation.
+// talking again meanwhile). A draft with fewer than two letters isn't sent. Before it is sent,
+// a request is held until its words have stood unchanged in the composer for their settle time,
+// so that the user can put right what was misheard: typing or editing the draft while the words
+// show (listening or held) stops the send and leaves the draft to the user, sent like any typed
+// request. A spoken request is an ordinary request: changes it leads to ask for the usual
+// confirmation.
+//
+// Answers are read aloud by "speak.when": "voice" (also unset or unknown) reads the answers to
+// spoken requests, "always" every answer of the chats handed to `readAnswersOf` as well, "never"
+// none; with voice off nothing is read.
 //
 // Talking over the assistant: when the answer to a spoken request is read aloud and
 // "voice.talkOver" is on, a capture listens over the spoken text (`overVoice`, the text folded).
@@ -64,7 +72,8 @@ class TranscriberThread;
 inline constexpr auto kVoiceEnabledKey = "voice.enabled";
 inline constexpr auto kVoiceTalkOverKey = "voice.talkOver";
 inline constexpr auto kVoiceFollowUpKey = "voice.followUp";
-// "voice" (answers to spoken requests are read aloud, also when unset or unknown) or "never".
+// "voice" (answers to spoken requests are read aloud, also when unset or unknown), "always" or
+// "never".
 inline constexpr auto kSpeakWhenKey = "speak.when";
 
 // A Boolean that is true when the key is missing or holds no Boolean; "false" and "0" read as
@@ -163,6 +172,10 @@ public:
     // After the spoken answer to a spoken request ended on its own: listens for the user's
     // reply ("voice.followUp" on, the chat idle, not listening already).
     void listenForReply(Chat *chat);
+    // Reads the answers of `chat`'s typed requests aloud when "speak.when" is "always" (spoken
+    // ones are read however they were sent); none: no chat's. The chat must outlive this or be
+    // destroyed first.
+    void readAnswersOf(Chat *chat);
     // The microphone button: take a capture over the voice over, stop while listening, else
     // start a plain turn into the chat.
     Q_INVOKABLE void toggle(QObject *chat);
@@ -211,6 +224,8 @@ private:
         bool cut = false;  // interrupted, taken over or continued as a reply
         QString saying;    // what the assistant was saying
         QString base;      // what stood in the draft before the spoken words
+        QString words;     // the words shown at the release
+        qint64 wordsAt = 0; // when they last changed (the ports' clock)
     };
     QCoro::Task<void> deliver(int session, QPointer<Chat> chat, bool wordsWereEmpty, Interruption interruption);
     QCoro::Task<void> listenForReplySoon(QPointer<Chat> chat);
@@ -222,6 +237,10 @@ private:
     // "never"), listening over it with "voice.talkOver" on, then listens for a reply.
     void answerAloud(QPointer<Chat> chat, const std::shared_ptr<Turn> &turn);
     void stopCapture();
+    // The user typed or edited the draft while dictated words showed in it.
+    [[nodiscard]] bool draftEdited() const;
+    void leaveToTheUser(Chat *chat);
+    void readAloudWhenDone(const std::shared_ptr<Turn> &turn);
     void setListening(bool on);
     void setProblem(const QString &text, const QString &pane);
     void setLevel(float level);
@@ -260,6 +279,9 @@ private:
     dictation::Cut m_cut;
     QString m_interruptedSaying;
     QString m_heardOverVoice;
+    int m_editedSession = -1; // the capture whose draft the user changed
+    QString m_written; // what the dictation last wrote into the chat's draft; empty: nothing yet
+    QPointer<Chat> m_reading; // the chat whose typed requests' answers "always" reads
 };
 
 } // namespace mivel

@@ -1,20 +1,37 @@
 #include "voice/dictationsettings.h"
 
 #include "app/settingsstore.h"
+#include "platform/systemvoice.h"
 #include "voice/dictation.h"
+#include "voice/speaker.h"
 
 namespace mivel {
 
-DictationSettings::DictationSettings(SettingsStore &settings, Dictation &dictation, QObject *parent)
+namespace {
+
+const QString kVoice = QStringLiteral("voice");
+const QString kAlways = QStringLiteral("always");
+const QString kNever = QStringLiteral("never");
+
+} // namespace
+
+DictationSettings::DictationSettings(SettingsStore &settings, Dictation &dictation, VoiceTabPorts ports,
+                                     QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_dictation(dictation)
+    , m_ports(std::move(ports))
 {
+    m_choices.append({QString(), QStringLiteral("Standard")});
     connect(&m_settings, &SettingsStore::changed, this, [this](const QString &key) {
         if (key == QLatin1String(kVoiceEnabledKey) || key == QLatin1String(kSpeakWhenKey)
-            || key == QLatin1String(kVoiceTalkOverKey) || key == QLatin1String(kVoiceFollowUpKey))
+            || key == QLatin1String(kVoiceTalkOverKey) || key == QLatin1String(kVoiceFollowUpKey)
+            || key == QLatin1String(kSnapEnabledKey) || key == QLatin1String(kSnapGreetingKey))
             Q_EMIT changed();
+        if (key == QLatin1String(kSpeakVoiceKey))
+            Q_EMIT voicesChanged();
     });
+    loadVoices();
 }
 
 bool DictationSettings::voiceOn() const
@@ -30,13 +47,36 @@ void DictationSettings::setVoiceOn(bool on)
 
 bool DictationSettings::speakAnswers() const
 {
-    return m_settings.stringValue(QString::fromLatin1(kSpeakWhenKey)) != QLatin1String("never");
+    return speakWhenIndex() != 2;
 }
 
 void DictationSettings::setSpeakAnswers(bool on)
 {
     if (on != speakAnswers())
-        m_settings.setValue(QString::fromLatin1(kSpeakWhenKey), on ? QStringLiteral("voice") : QStringLiteral("never"));
+        m_settings.setValue(QString::fromLatin1(kSpeakWhenKey), on ? kVoice : kNever);
+}
+
+QStringList DictationSettings::speakWhenTexts()
+{
+    return {QStringLiteral("When I talk to Mivel"), QStringLiteral("Always"), QStringLiteral("Never")};
+}
+
+int DictationSettings::speakWhenIndex() const
+{
+    const QString stored = m_settings.stringValue(QString::fromLatin1(kSpeakWhenKey));
+    if (stored == kAlways)
+        return 1;
+    if (stored == kNever)
+        return 2;
+    return 0;
+}
+
+void DictationSettings::setSpeakWhenIndex(int index)
+{
+    if (index < 0 || index > 2 || index == speakWhenIndex())
+        return;
+    const QString texts[] = {kVoice, kAlways, kNever};
+    m_settings.setValue(QString::fromLatin1(kSpeakWhenKey), texts[index]);
 }
 
 bool DictationSettings::talkOver() const
@@ -59,6 +99,140 @@ void DictationSettings::setFollowUp(bool on)
 {
     if (on != followUp())
         m_settings.setValue(QString::fromLatin1(kVoiceFollowUpKey), on);
+}
+
+// ---- the voice picker ----
+
+QStringList DictationSettings::voiceTexts() const
+{
+    QStringList texts;
+    for (const Choice &choice : m_choices)
+        texts << choice.text;
+    return texts;
+}
+
+int DictationSettings::voiceIndex() const
+{
+    const QString stored = m_settings.stringValue(QString::fromLatin1(kSpeakVoiceKey));
+    for (qsizetype i = 0; i < m_choices.size(); ++i)
+        if (m_choices.at(i).id == stored)
+            return int(i);
+    return 0;
+}
+
+void DictationSettings::chooseVoice(int index)
+{
+    if (index < 0 || index >= m_choices.size())
+        return;
+    const QString id = m_choices.at(index).id;
+    const QString key = QString::fromLatin1(kSpeakVoiceKey);
+    if (id != m_settings.stringValue(key)) {
+        if (id.isEmpty())
+            m_settings.remove(key);
+        else
+            m_settings.setValue(key, id);
+    }
+    playSample();
+}
+
+void DictationSettings::loadVoices()
+{
+    if (!m_ports.voice)
+        return;
+    listVoices();
+}
+
+QCoro::Task<void> DictationSettings::listVoices()
+{
+    QPointer<DictationSettings> self(this);
+    const int listing = ++m_listing;
+    m_loading = true;
+    Q_EMIT voicesChanged();
+    QCoro::Task<std::expected<QList<SystemVoice::Choice>, QString>> asking = m_ports.voice->voices(m_ports.language);
+    const std::expected<QList<SystemVoice::Choice>, QString> voices = co_await std::move(asking);
+    if (!self || listing != m_listing)
+        co_return;
+    m_loading = false;
+    m_choices = {{QString(), QStringLiteral("Standard")}};
+    if (voices) {
+        m_voicesProblem.clear();
+        for (const SystemVoice::Choice &voice : *voices)
+            m_choices.append({voice.id, voice.detail.isEmpty() ? voice.name
+                                                               : voice.name + QStringLiteral(" · ") + voice.detail});
+    } else {
+        m_voicesProblem = QStringLiteral("Couldn't list the voices: ") + voices.error();
+    }
+    Q_EMIT voicesChanged();
+}
+
+// ---- the sample ----
+
+QString DictationSettings::sampleText(const QString &name)
+{
+    QString text = QStringLiteral("Good morning");
+    const QString trimmed = name.trimmed();
+    if (!trimmed.isEmpty())
+        text += QStringLiteral(", ") + trimmed;
+    return text + QStringLiteral(". You slept eight hours and twelve minutes, and your calendar is clear today. Your "
+                                 "flight to Cairo leaves on Monday at ten thirty-five.");
+}
+
+void DictationSettings::setSample(bool playing, const QString &problem)
+{
+    if (playing == m_samplePlaying && problem == m_sampleProblem)
+        return;
+    m_samplePlaying = playing;
+    m_sampleProblem = problem;
+    Q_EMIT sampleChanged();
+}
+
+void DictationSettings::playSample()
+{
+    Speaker *speaker = m_ports.speaker;
+    if (!speaker) {
+        setSample(false, QStringLiteral("Mivel can't read aloud in this build."));
+        return;
+    }
+    const int sample = ++m_sample;
+    const QString text = sampleText(m_ports.userName ? m_ports.userName() : QString());
+    QPointer<DictationSettings> self(this);
+    QPointer<Speaker> reader(speaker);
+    // The speaker ends whatever it was saying first (its completion runs), then says the sample.
+    speaker->speak(text, false, [self, reader, sample] {
+        if (!self || sample != self->m_sample)
+            return;
+        const QString problem = reader && !reader->endedOnItsOwn() ? reader->problem() : QString();
+        self->setSample(false, problem.isEmpty() ? QString() : QStringLiteral("Couldn't play the sample: ") + problem);
+    });
+    if (sample == m_sample && speaker->speaking())
+        setSample(true, QString());
+}
+
+// ---- snapping ----
+
+bool DictationSettings::snapOn() const
+{
+    return m_settings.storedBool(QString::fromLatin1(kSnapEnabledKey), false);
+}
+
+void DictationSettings::setSnapOn(bool on)
+{
+    if (on == snapOn())
+        return;
+    m_settings.setValue(QString::fromLatin1(kSnapEnabledKey), on);
+    if (m_ports.snapSwitched)
+        m_ports.snapSwitched(on);
+}
+
+bool DictationSettings::snapGreeting() const
+{
+    return m_settings.storedBool(QString::fromLatin1(kSnapGreetingKey), false);
+}
+
+void DictationSettings::setSnapGreeting(bool on)
+{
+    if (on != snapGreeting())
+        m_settings.setValue(QString::fromLatin1(kSnapGreetingKey), on);
 }
 
 } // namespace mivel

@@ -1,43 +1,124 @@
 #pragma once
 
-// The Voice tab's model: whether Mivel may use the microphone and speak at all, whether the
-// answers to spoken requests are read aloud, whether the user can interrupt one by talking over
-// it, and whether it listens for a reply after reading one. Each change is written at once
-// ("voice.enabled" through the dictation, "speak.when", "voice.talkOver", "voice.followUp"); a
-// change made elsewhere (the status menu) shows at once.
+// The Voice tab's model: whether Mivel may use the microphone and speak at all; when answers are
+// read aloud ("speak.when": to spoken requests, always or never), with which of the system
+// voice's voices ("speak.voice") and a sample to hear it; whether the user can interrupt a
+// reading by talking over it and whether it listens for a reply after one; and whether a double
+// finger snap summons it ("snap.enabled", with "snap.greeting" for a spoken hello). Each change
+// is written at once, and only when the user changes something ("voice.enabled" through the
+// dictation, which starts and stops listening); the snap switch also starts or stops the snap
+// listener. A change made elsewhere (the status menu) shows at once.
 
+#include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
 
 namespace mivel {
 
 class Dictation;
 class SettingsStore;
+class Speaker;
+class SystemVoice;
+
+inline constexpr auto kSpeakVoiceKey = "speak.voice";
+inline constexpr auto kSnapEnabledKey = "snap.enabled";
+inline constexpr auto kSnapGreetingKey = "snap.greeting";
+
+// What the tab reaches besides the settings and the dictation.
+struct VoiceTabPorts {
+    Speaker *speaker = nullptr;          // the one speaker; none: no sample can be played
+    SystemVoice *voice = nullptr;        // lists the voices; none: only the standard one
+    QString language;                    // the language the speaker reads in ("en")
+    std::function<QString()> userName;   // the name the sample greets
+    std::function<void(bool on)> snapSwitched; // starts (on) or stops the snap listener
+};
 
 class DictationSettings final : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool voiceOn READ voiceOn WRITE setVoiceOn NOTIFY changed)
     Q_PROPERTY(bool speakAnswers READ speakAnswers WRITE setSpeakAnswers NOTIFY changed)
+    Q_PROPERTY(QStringList speakWhenTexts READ speakWhenTexts CONSTANT)
+    Q_PROPERTY(int speakWhenIndex READ speakWhenIndex WRITE setSpeakWhenIndex NOTIFY changed)
     Q_PROPERTY(bool talkOver READ talkOver WRITE setTalkOver NOTIFY changed)
     Q_PROPERTY(bool followUp READ followUp WRITE setFollowUp NOTIFY changed)
+    Q_PROPERTY(QStringList voiceTexts READ voiceTexts NOTIFY voicesChanged)
+    Q_PROPERTY(int voiceIndex READ voiceIndex NOTIFY voicesChanged)
+    Q_PROPERTY(bool voicesLoading READ voicesLoading NOTIFY voicesChanged)
+    Q_PROPERTY(QString voicesProblem READ voicesProblem NOTIFY voicesChanged)
+    Q_PROPERTY(bool samplePlaying READ samplePlaying NOTIFY sampleChanged)
+    Q_PROPERTY(QString sampleProblem READ sampleProblem NOTIFY sampleChanged)
+    Q_PROPERTY(bool snapOn READ snapOn WRITE setSnapOn NOTIFY changed)
+    Q_PROPERTY(bool snapGreeting READ snapGreeting WRITE setSnapGreeting NOTIFY changed)
 public:
-    DictationSettings(SettingsStore &settings, Dictation &dictation, QObject *parent = nullptr);
+    DictationSettings(SettingsStore &settings, Dictation &dictation, VoiceTabPorts ports = {},
+                      QObject *parent = nullptr);
 
     [[nodiscard]] bool voiceOn() const;
     void setVoiceOn(bool on);
+    // Answers are read aloud at all ("speak.when" isn't "never"); off writes "never", on "voice".
     [[nodiscard]] bool speakAnswers() const;
     void setSpeakAnswers(bool on);
+    // "When I talk to Mivel" (voice, also for a value unset or unknown), "Always", "Never".
+    [[nodiscard]] static QStringList speakWhenTexts();
+    [[nodiscard]] int speakWhenIndex() const;
+    void setSpeakWhenIndex(int index);
     [[nodiscard]] bool talkOver() const;
     void setTalkOver(bool on);
     [[nodiscard]] bool followUp() const;
     void setFollowUp(bool on);
 
+    // The voice picker: "Standard" (the language's own voice) first, then each voice the system
+    // voice has, as "<name> · <detail>".
+    [[nodiscard]] QStringList voiceTexts() const;
+    // The stored voice's place; a voice the synthesizer doesn't have shows as Standard.
+    [[nodiscard]] int voiceIndex() const;
+    [[nodiscard]] bool voicesLoading() const { return m_loading; }
+    [[nodiscard]] QString voicesProblem() const { return m_voicesProblem; }
+    // Chooses a voice (writes "speak.voice") and plays the sample with it.
+    Q_INVOKABLE void chooseVoice(int index);
+    // Asks the system voice for its voices again.
+    Q_INVOKABLE void loadVoices();
+
+    // Reads the sample sentence aloud through the one speaker; a failure is kept in
+    // `sampleProblem` until the next sample.
+    Q_INVOKABLE void playSample();
+    [[nodiscard]] bool samplePlaying() const { return m_samplePlaying; }
+    [[nodiscard]] QString sampleProblem() const { return m_sampleProblem; }
+    // "Good morning[, name]. You slept …".
+    [[nodiscard]] static QString sampleText(const QString &name);
+
+    [[nodiscard]] bool snapOn() const;
+    void setSnapOn(bool on);
+    [[nodiscard]] bool snapGreeting() const;
+    void setSnapGreeting(bool on);
+
 Q_SIGNALS:
     void changed();
+    void voicesChanged();
+    void sampleChanged();
 
 private:
+    QCoro::Task<void> listVoices();
+    void setSample(bool playing, const QString &problem);
+
     SettingsStore &m_settings;
     Dictation &m_dictation;
+    VoiceTabPorts m_ports;
+    struct Choice {
+        QString id;
+        QString text;
+    };
+    QList<Choice> m_choices;
+    bool m_loading = false;
+    int m_listing = 0; // the newest listing; older answers are dropped
+    QString m_voicesProblem;
+    bool m_samplePlaying = false;
+    QString m_sampleProblem;
+    int m_sample = 0; // the newest sample
 };
 
 } // namespace mivel

@@ -18,7 +18,11 @@ DefaultInputWatch::~DefaultInputWatch()
 
 void DefaultInputWatch::look()
 {
-    if (!m_devices->hasSnapshot())
+    if (m_devices->hasSnapshot() != m_reachable) {
+        m_reachable = m_devices->hasSnapshot();
+        Q_EMIT serverChanged();
+    }
+    if (!m_reachable)
         return;
     const QByteArray now = m_devices->defaultInputName();
     if (!m_heard) {

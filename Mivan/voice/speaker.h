@@ -36,6 +36,7 @@ public:
     ~Speaker() override;
 
     [[nodiscard]] bool speaking() const { return m_speaking; }
+    [[nodiscard]] const QString &language() const { return m_language; }
     [[nodiscard]] bool endedOnItsOwn() const { return m_endedOnItsOwn; }
     // Why the last speech could not be heard; empty when it could.
     [[nodiscard]] QString problem() const { return m_problem; }

@@ -4,8 +4,11 @@ microphone fed from a pipe, a click on the composer's microphone starts listenin
 flite says (made into raw 16 kHz sound with sox) is played into that microphone, and the words
 PocketSphinx recognizes go to the stand-in engine as the panel's request by themselves, without
 a key pressed. Its answer is read aloud with the microphone still on, and "stop" said over it
-interrupts it and starts the next request. The voice log says what happened and is private. Settings › Voice's switch takes
-the microphone button away and brings it back. Read through AT-SPI, driven with
+interrupts it and starts the next request. Typing into the composer while the recognized words
+wait there keeps them from being sent. Settings › Voice's snap switch (off at first) opens the
+microphone for the snap listener, and a double finger snap played into it (made with sox) listens
+for a request, which is sent. The voice log says what happened and is private. Settings › Voice's
+switch takes the microphone button away and brings it back. Read through AT-SPI, driven with
 xdotool.
 
 Usage: dictation_e2e.py MIVEL_BINARY"""
@@ -27,6 +30,7 @@ REQUEST = "open my calendar"
 # Its answer repeats it, so reading it aloud takes a while.
 LONG_REQUEST = "tell me about the weather in the mountains this winter and the snow on the roads"
 INTERRUPTION = "stop what about tomorrow"
+CORRECTED = "find my photos from the beach and the mountains last summer"
 RATE = 16000
 CHUNK = RATE // 50 * 2  # 20 ms of 16-bit mono
 
@@ -149,6 +153,72 @@ class DictationEndToEnd(unittest.TestCase):
         with open(log, encoding="utf-8") as f:
             text = f.read()
         self.assertIn("interrupted by \u201cstop\u201d", text)
+
+    def voice_log(self):
+        log = os.path.join(self.desktop.home, "data", "Mivan", "voice.log")
+        if not os.path.exists(log):
+            return ""
+        with open(log, encoding="utf-8") as f:
+            return f.read()
+
+    def snaps(self):
+        """Two finger snaps 0.35 s apart in a quiet room, as raw sound: sox's 50 ms burst high in
+        the spectrum."""
+        wav = os.path.join(self.desktop.root, "snap.wav")
+        subprocess.run(["sox", "-n", "-r", str(RATE), "-c", "1", "-b", "16", wav, "synth", "0.05", "whitenoise",
+                        "sinc", "2200-6500", "fade", "l", "0.0005", "0.05", "0.045", "gain", "-3"], check=True, timeout=30)
+        snap = subprocess.run(["sox", wav, "-t", "raw", "-e", "signed-integer", "-"], check=True, capture_output=True,
+                              timeout=30).stdout
+        quiet = lambda seconds: b"\0" * (int(RATE * seconds) * 2)  # noqa: E731
+        return quiet(0.5) + snap + quiet(0.3) + snap + quiet(0.5)
+
+    def test_c_typing_while_the_spoken_words_wait_keeps_them_from_being_sent(self):
+        composer = self.user.focus_composer()
+        self.desktop.xdotool("key", "ctrl+n")
+        before = len(self.prompts())
+        mic = wait_for("the microphone button", lambda: newuser.find("push button", name="Talk instead of typing"), 20)
+        self.user.click(mic)
+        wait_for("listening", lambda: newuser.find("push button", name="Stop listening"), 20)
+        self.user.focus_composer()
+        time.sleep(0.5)
+        self.microphone.say(self.spoken(CORRECTED))
+        # The recognized words show in the composer; the user puts one right before they go.
+        wait_for("the spoken words in the composer", lambda: composer().queryText().getText(0, -1).strip() or None, 30)
+        self.desktop.xdotool("key", "End")
+        self.desktop.xdotool("type", "--delay", "8", " please")
+        wait_for("the send stopped", lambda: "the draft was changed" in self.voice_log() or None, 20)
+        time.sleep(6)  # well past any settle time
+        self.assertEqual(len(self.prompts()), before, "the corrected words were sent without the user")
+        self.assertIn("please", composer().queryText().getText(0, -1))
+        # Sent by hand, they go as the user wrote them.
+        self.desktop.xdotool("key", "Return")
+        wait_for("the corrected request at the engine",
+                 lambda: any("please" in p for p in self.prompts()[before:]) or None, 60)
+
+    def test_d_a_double_snap_listens_for_a_request_once_snapping_is_on(self):
+        window = self.user.open_settings("voice")
+        switch = lambda: newuser.find("check box", name="Snap your fingers to talk to Mivel", window=window)  # noqa: E731
+        greeting = lambda: newuser.find("check box", name="Say hello when I snap", window=window)  # noqa: E731
+        self.assertFalse(newuser.checked(self.user.settled(switch)), "snapping is off until turned on")
+        self.assertIsNone(greeting())
+        self.user.set_switch(switch, True, ("snap.enabled", True))
+        wait_for("the snap listener", lambda: "snap: listening for a double snap" in self.voice_log() or None, 20)
+        wait_for("the microphone open for snaps", lambda: self.pactl("list", "short", "source-outputs") or None, 20)
+        self.assertFalse(newuser.checked(self.user.settled(greeting)), "the greeting is off until turned on")
+        self.user.close_window(window)
+        self.user.hide_panel()
+        before = len(self.prompts())
+        self.microphone.say(self.snaps())
+        wait_for("the double snap heard", lambda: "snap: double snap heard" in self.voice_log() or None, 20)
+        time.sleep(0.8)  # the listening starts just after the snap
+        self.microphone.say(self.speech)
+        wait_for("the request after the snap at the engine",
+                 lambda: any(REQUEST in p for p in self.prompts()[before:]) or None, 60)
+        # Turned off again, the snap listener lets the microphone go.
+        window = self.user.open_settings("voice")
+        self.user.set_switch(switch, False, ("snap.enabled", False))
+        self.user.close_window(window)
+        wait_for("the microphone let go", lambda: not self.pactl("list", "short", "source-outputs") or None, 45)
 
     def test_voice_turned_off_in_settings_takes_the_microphone_away(self):
         window = self.user.open_settings("voice")

@@ -2,7 +2,10 @@
 """Reads an answer aloud with the real mivel binary, on a private desktop whose sound server
 (PulseAudio with one null sink, the desktop's only speakers) hears what the app plays: a click on
 the answer's "Read it aloud" starts sound on the speakers, and Escape in the panel stops it at
-once while the panel stays. Read through AT-SPI, driven with xdotool, the sound seen with pactl.
+once while the panel stays. In Settings › Voice the voice picker lists espeak-ng's own voices and
+choosing one plays the sample on the speakers, as "Play sample" does, and "Speak answers: Always"
+reads the answer to a typed request without a click. Read through AT-SPI, driven with xdotool,
+the sound seen with pactl.
 
 Usage: speak_e2e.py MIVEL_BINARY"""
 import os
@@ -67,6 +70,33 @@ class SpeakEndToEnd(unittest.TestCase):
         # A second Escape hides the panel as usual.
         self.desktop.xdotool("key", "Escape")
         wait_for("the panel to hide", lambda: not self.user.search("^Mivel$") or None, 15)
+
+    def test_the_voice_tab_plays_its_voices_and_always_reads_typed_answers(self):
+        window = self.user.open_settings("voice")
+        voices = lambda: newuser.find("combo box", name="Voice", window=window)  # noqa: E731
+        # Espeak-ng's voices for English, as it lists them itself.
+        self.user.choose(voices, "English (Scotland) · Male")
+        wait_for("the voice stored", lambda: self.user.stored_is("speak.voice", "gmw/en-GB-scotland"), 15)
+        wait_for("the sample on the speakers", lambda: self.playing() or None, 30)
+        wait_for("the sample to end", lambda: not self.pactl("list", "short", "sink-inputs") or None, 40)
+        play = lambda: newuser.find("push button", name="Play sample", window=window)  # noqa: E731
+        self.user.click(self.user.settled(play))
+        wait_for("the sample played again", lambda: self.playing() or None, 30)
+        self.assertIsNone(newuser.find("label", contains="Couldn't play the sample", window=window))
+
+        speak = lambda: newuser.find("combo box", name="Speak answers", window=window)  # noqa: E731
+        self.user.choose(speak, "Always")
+        wait_for("speak.when stored", lambda: self.user.stored_is("speak.when", "always"), 15)
+        wait_for("the sample to end", lambda: not self.pactl("list", "short", "sink-inputs") or None, 40)
+        self.user.close_window(window)
+        self.user.show_panel()
+        # A typed request: its answer is read aloud with no click on "Read it aloud".
+        self.user.ask(REQUEST)
+        wait_for("the typed request's answer on the speakers", lambda: self.playing() or None, 30)
+        panel = self.user.search("^Mivel$")
+        self.desktop.xdotool("windowactivate", "--sync", panel[0])
+        self.desktop.xdotool("key", "Escape")
+        wait_for("the reading to stop", lambda: not self.pactl("list", "short", "sink-inputs") or None, 5)
 
 
 if __name__ == "__main__":

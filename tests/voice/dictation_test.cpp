@@ -665,6 +665,184 @@ TEST_F(DictationTest, TheVoiceTabWritesOnlyWhatTheUserChanges)
     EXPECT_FALSE(dictation->voiceEnabled());
 }
 
+TEST_F(DictationTest, SpeakAnswersIsAThreeWayChoiceWrittenOnlyWhenChanged)
+{
+    DictationSettings page(settings, *dictation);
+    EXPECT_EQ(DictationSettings::speakWhenTexts(),
+              (QStringList{QStringLiteral("When I talk to Mivel"), QStringLiteral("Always"), QStringLiteral("Never")}));
+    struct Stored {
+        std::optional<QString> value;
+        int shown;
+    } stored[] = {{std::nullopt, 0}, {QStringLiteral("voice"), 0}, {QStringLiteral("always"), 1},
+                  {QStringLiteral("never"), 2}, {QStringLiteral("loud"), 0}};
+    for (const Stored &c : stored) {
+        SCOPED_TRACE(c.value.value_or(QStringLiteral("(unset)")).toStdString());
+        if (c.value)
+            settings.setValue(QString::fromLatin1(kSpeakWhenKey), *c.value);
+        else
+            settings.remove(QString::fromLatin1(kSpeakWhenKey));
+        EXPECT_EQ(page.speakWhenIndex(), c.shown);
+    }
+    settings.remove(QString::fromLatin1(kSpeakWhenKey));
+    page.setSpeakWhenIndex(0); // already shown: nothing is written
+    EXPECT_FALSE(settings.contains(QString::fromLatin1(kSpeakWhenKey)));
+    const QString written[] = {QStringLiteral("voice"), QStringLiteral("always"), QStringLiteral("never")};
+    for (int index : {1, 2, 0}) {
+        page.setSpeakWhenIndex(index);
+        EXPECT_EQ(settings.stringValue(QString::fromLatin1(kSpeakWhenKey)), written[index]);
+    }
+    page.setSpeakWhenIndex(7);
+    EXPECT_EQ(settings.stringValue(QString::fromLatin1(kSpeakWhenKey)), QStringLiteral("voice"));
+}
+
+TEST_F(DictationTest, AlwaysReadsTheAnswersToTypedRequestsAndVoiceOrNeverDoNot)
+{
+    dictation->readAnswersOf(chatObject.get());
+    struct Case {
+        std::optional<QString> when;
+        bool voiceOn;
+        bool read;
+    } cases[] = {
+        {std::nullopt, true, false},
+        {QStringLiteral("voice"), true, false},
+        {QStringLiteral("never"), true, false},
+        {QStringLiteral("always"), false, false},
+        {QStringLiteral("always"), true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.when.value_or(QStringLiteral("(unset)")).toStdString() + (c.voiceOn ? "" : ", voice off"));
+        voice.said.clear();
+        if (c.when)
+            settings.setValue(QString::fromLatin1(kSpeakWhenKey), *c.when);
+        else
+            settings.remove(QString::fromLatin1(kSpeakWhenKey));
+        settings.setValue(QString::fromLatin1(kVoiceEnabledKey), c.voiceOn);
+        const qsizetype before = requests();
+        chatObject->send(QStringLiteral("what is on today"));
+        ASSERT_TRUE(sent(before + 1));
+        ASSERT_TRUE(test::waitUntil([&] { return !chatObject->isRunning(); }, 5s));
+        if (c.read) {
+            ASSERT_TRUE(test::waitUntil([&] { return !voice.said.isEmpty(); }, 5s));
+            EXPECT_EQ(voice.said.last().text, QStringLiteral("Done."));
+            EXPECT_FALSE(dictation->listening()) << "a typed request is never listened over";
+            speaker.stop();
+        } else {
+            EXPECT_FALSE(test::waitUntil([&] { return !voice.said.isEmpty(); }, 300ms));
+        }
+    }
+}
+
+TEST_F(DictationTest, ASpokenRequestWaitsItsSettleTimeInTheComposerBeforeItIsSent)
+{
+    listen();
+    ASSERT_TRUE(say(QStringLiteral("find my big files")));
+    dictation->release(); // the words only just showed: they stand for 2 s first
+    EXPECT_FALSE(test::waitUntil([&] { return requests() > 0; }, 1500ms));
+    EXPECT_EQ(chatObject->draft(), QStringLiteral("find my big files"));
+    EXPECT_TRUE(lines.filter(QStringLiteral("holding the words")).size() == 1) << lines.join('\n').toStdString();
+    ASSERT_TRUE(sent(1));
+    EXPECT_EQ(chatObject->turns().at(0)->prompt(), QStringLiteral("find my big files"));
+}
+
+TEST_F(DictationTest, TypingWhileTheWordsShowStopsTheSendAndLeavesTheDraftToTheUser)
+{
+    struct Case {
+        const char *when;
+        bool whileListening;
+    } cases[] = {{"while listening", true}, {"while the words are held", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.when);
+        chatObject->setDraft(QString());
+        lines.clear();
+        listen();
+        ASSERT_TRUE(say(QStringLiteral("call the bank tomorrow")));
+        if (c.whileListening) {
+            chatObject->setDraft(QStringLiteral("call the bank on Monday"));
+            after(0.2);
+            EXPECT_FALSE(dictation->listening());
+        } else {
+            dictation->release();
+            ASSERT_TRUE(test::waitUntil([&] { return !lines.filter(QStringLiteral("holding the words")).isEmpty(); }, 5s));
+            chatObject->setDraft(QStringLiteral("call the bank on Monday"));
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return !lines.filter(QStringLiteral("the draft was changed")).isEmpty(); }, 5s))
+            << lines.join('\n').toStdString();
+        EXPECT_FALSE(test::waitUntil([&] { return requests() > 0; }, 2500ms));
+        EXPECT_EQ(chatObject->draft(), QStringLiteral("call the bank on Monday"));
+        EXPECT_FALSE(chatObject->dictated()) << "sent by hand, it is a typed request";
+    }
+}
+
+TEST_F(DictationTest, PlaySampleReadsTheSampleThroughTheSpeakerAndSaysWhyItFailed)
+{
+    DictationSettings page(settings, *dictation,
+                           VoiceTabPorts{&speaker, &voice, QStringLiteral("en"), [] { return QStringLiteral(" Ada "); }, {}});
+    page.playSample();
+    ASSERT_TRUE(test::waitUntil([&] { return !voice.said.isEmpty(); }, 5s));
+    EXPECT_TRUE(voice.said.first().text.startsWith(QStringLiteral("Good morning, Ada."))) << voice.said.first().text.toStdString();
+    EXPECT_TRUE(page.samplePlaying());
+    while (speaker.speaking() && voice.current) {
+        voice.finish();
+        ASSERT_TRUE(test::waitUntil([&] { return !speaker.speaking() || voice.current.has_value(); }, 5s));
+    }
+    EXPECT_FALSE(page.samplePlaying());
+    EXPECT_TRUE(page.sampleProblem().isEmpty());
+
+    page.playSample();
+    ASSERT_TRUE(test::waitUntil([&] { return voice.current.has_value(); }, 5s));
+    voice.fail(QStringLiteral("The sound output couldn't be opened."));
+    EXPECT_FALSE(page.samplePlaying());
+    EXPECT_EQ(page.sampleProblem(), QStringLiteral("Couldn't play the sample: The sound output couldn't be opened."));
+
+    voice.missing = QStringLiteral("Mivel can't read aloud: the espeak-ng speech synthesizer isn't installed.");
+    page.playSample();
+    EXPECT_EQ(page.sampleProblem(), QStringLiteral("Couldn't play the sample: Mivel can't read aloud: the espeak-ng "
+                                                   "speech synthesizer isn't installed."));
+    EXPECT_EQ(DictationSettings::sampleText(QString()).left(22), QStringLiteral("Good morning. You slep"));
+}
+
+TEST_F(DictationTest, TheVoicePickerOffersTheSystemVoicesAndPlaysTheChoice)
+{
+    voice.choices = {{QStringLiteral("gmw/en-US"), QStringLiteral("English (America)"), QStringLiteral("Male")},
+                     {QStringLiteral("gmw/en-GB-scotland"), QStringLiteral("English (Scotland)"), QString()}};
+    DictationSettings page(settings, *dictation, VoiceTabPorts{&speaker, &voice, QStringLiteral("en"), {}, {}});
+    ASSERT_TRUE(test::waitUntil([&] { return !page.voicesLoading(); }, 5s));
+    EXPECT_EQ(page.voiceTexts(), (QStringList{QStringLiteral("Standard"), QStringLiteral("English (America) · Male"),
+                                              QStringLiteral("English (Scotland)")}));
+    EXPECT_EQ(page.voiceIndex(), 0);
+    settings.setValue(QString::fromLatin1(kSpeakVoiceKey), QStringLiteral("gone/voice"));
+    EXPECT_EQ(page.voiceIndex(), 0) << "a voice the synthesizer no longer has shows as Standard";
+    page.chooseVoice(2);
+    EXPECT_EQ(settings.stringValue(QString::fromLatin1(kSpeakVoiceKey)), QStringLiteral("gmw/en-GB-scotland"));
+    EXPECT_EQ(page.voiceIndex(), 2);
+    ASSERT_TRUE(test::waitUntil([&] { return !voice.said.isEmpty(); }, 5s)) << "the choice is heard at once";
+    page.chooseVoice(0);
+    EXPECT_FALSE(settings.contains(QString::fromLatin1(kSpeakVoiceKey)));
+
+    voice.listingError = QStringLiteral("The speech synthesizer couldn't list its voices.");
+    page.loadVoices();
+    ASSERT_TRUE(test::waitUntil([&] { return !page.voicesLoading(); }, 5s));
+    EXPECT_EQ(page.voiceTexts(), QStringList{QStringLiteral("Standard")});
+    EXPECT_EQ(page.voicesProblem(), QStringLiteral("Couldn't list the voices: The speech synthesizer couldn't list its voices."));
+}
+
+TEST_F(DictationTest, TheSnapSwitchesAreOffUntilTurnedOnAndStartTheListener)
+{
+    QList<bool> switched;
+    DictationSettings page(settings, *dictation, VoiceTabPorts{{}, {}, {}, {}, [&](bool on) { switched << on; }});
+    EXPECT_FALSE(page.snapOn());
+    EXPECT_FALSE(page.snapGreeting());
+    page.setSnapOn(false);
+    EXPECT_FALSE(settings.contains(QString::fromLatin1(kSnapEnabledKey)));
+    page.setSnapOn(true);
+    page.setSnapGreeting(true);
+    EXPECT_EQ(settings.object(QString::fromLatin1(kSnapEnabledKey)), QVariant(true));
+    EXPECT_EQ(settings.object(QString::fromLatin1(kSnapGreetingKey)), QVariant(true));
+    page.setSnapOn(false);
+    EXPECT_EQ(switched, (QList<bool>{true, false}));
+    EXPECT_TRUE(page.snapGreeting()) << "turning snapping off keeps the greeting's value";
+}
+
 TEST(VoiceFlag, IsOnUnlessStoredOff)
 {
     QTemporaryDir folder;

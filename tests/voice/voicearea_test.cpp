@@ -1,0 +1,187 @@
+// The voice area as the shell plugs it in, over a microphone for the snap listener the test
+// holds, the sound server's double and the system voice's double: the snap listener is started
+// at launch only once snapping is turned on, follows the snap and voice switches however they
+// are turned (Settings › Voice, the status menu) and is stopped at quit; "Talk by Voice" is
+// checked only while a sound server answers, and without one says why instead of pretending;
+// the voice chosen in Settings › Voice is the one the system voice speaks with.
+#include "shell/voicearea.h"
+
+#include "app/settingsstore.h"
+#include "platform/fakeaudiodevices.h"
+#include "platform/fakesoundinput.h"
+#include "platform/fakesystemvoice.h"
+#include "support/testenv.h"
+#include "support/wait.h"
+#include "voice/dictation.h"
+#include "voice/dictationsettings.h"
+#include "voice/snaplistener.h"
+#include "voice/speaker.h"
+
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+namespace mivel {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FakeShell final : public AreaShell
+{
+public:
+    void showPanel() override { ++panelShown; }
+    bool panelVisible() const override { return panelShown > 0; }
+    void whenPanelShown(QObject *, std::function<void()>) override {}
+    void openUrl(const QUrl &) override {}
+    void statusChanged() override { ++statusChanges; }
+    bool isBusy() const override { return false; }
+    QStringList arguments() const override { return {}; }
+    bool testRun() const override { return true; }
+    void quitApp() override {}
+
+    int panelShown = 0;
+    int statusChanges = 0;
+};
+
+struct VoiceAreaTest : ::testing::Test {
+    test::TempFolder folder;
+    SettingsStore settings{folder.path(), QStringLiteral("voice-area")};
+    FakeSoundInput *snapInput = nullptr;
+    FakeAudioDevices *devices = nullptr;
+    FakeSystemVoice *voice = nullptr;
+    FakeShell shell;
+
+    std::unique_ptr<VoiceArea> make(bool soundServer = true)
+    {
+        VoiceArea::Parts parts;
+        auto ownedDevices = std::make_unique<FakeAudioDevices>();
+        ownedDevices->setSnapshot(soundServer);
+        devices = ownedDevices.get();
+        parts.devices = std::move(ownedDevices);
+        auto ownedVoice = std::make_unique<FakeSystemVoice>();
+        voice = ownedVoice.get();
+        parts.voice = std::move(ownedVoice);
+        parts.snapInput = [this] {
+            auto input = std::make_unique<FakeSoundInput>();
+            snapInput = input.get();
+            return input;
+        };
+        parts.dictationInput = [] { return std::unique_ptr<AudioInput>(); };
+        auto area = std::make_unique<VoiceArea>(settings, std::move(parts));
+        area->attach(shell);
+        return area;
+    }
+    static void launch(VoiceArea &area)
+    {
+        for (const AreaStep &step : area.steps())
+            if (step.when == AreaStep::When::Launch)
+                step.run();
+    }
+    static AreaMenuItem talkByVoice(const VoiceArea &area)
+    {
+        for (const AreaMenuItem &item : area.menuItems())
+            if (item.title == QLatin1String("Talk by Voice"))
+                return item;
+        ADD_FAILURE() << "no Talk by Voice item";
+        return {};
+    }
+};
+
+TEST_F(VoiceAreaTest, TheSnapListenerStartsOnlyOnceSnappingIsOnFollowsBothSwitchesAndStopsAtQuit)
+{
+    std::unique_ptr<VoiceArea> area = make();
+    launch(*area);
+    ASSERT_NE(snapInput, nullptr);
+    EXPECT_FALSE(snapInput->running()) << "snapping is off until the user turns it on";
+
+    // Settings › Voice's snap switch, as the window's page gets it.
+    QObject owner;
+    const QList<AreaSettingsTab> tabs = area->settingsTabs();
+    ASSERT_EQ(tabs.size(), 1);
+    auto *page = qobject_cast<DictationSettings *>(tabs.at(0).properties(&owner).value(QStringLiteral("voice")).value<QObject *>());
+    ASSERT_NE(page, nullptr);
+    page->setSnapOn(true);
+    EXPECT_TRUE(snapInput->running());
+    EXPECT_TRUE(area->snapListener().listening());
+
+    // The voice switch (the status menu's or the page's) stops and starts it too.
+    talkByVoice(*area).run();
+    EXPECT_FALSE(area->dictation().voiceEnabled());
+    EXPECT_FALSE(snapInput->running());
+    page->setVoiceOn(true);
+    EXPECT_TRUE(snapInput->running());
+    page->setSnapOn(false);
+    EXPECT_FALSE(snapInput->running());
+
+    // Snapping on from an earlier run: listening from the launch on, until quit.
+    area.reset();
+    snapInput = nullptr;
+    area = make();
+    EXPECT_FALSE(snapInput->running());
+    settings.setValue(QString::fromLatin1(kSnapEnabledKey), true);
+    EXPECT_TRUE(snapInput->running());
+    area->snapListener().stop();
+    launch(*area);
+    EXPECT_TRUE(snapInput->running());
+    int snaps = 0;
+    area->snapListener().onSnap = [&] { ++snaps; };
+    area->shutDown();
+    EXPECT_FALSE(snapInput->running());
+    EXPECT_FALSE(area->snapListener().listening());
+    EXPECT_FALSE(static_cast<bool>(area->snapListener().onSnap));
+}
+
+TEST_F(VoiceAreaTest, TalkByVoiceIsCheckedOnlyWhileASoundServerAnswersAndSaysWhyWithoutOne)
+{
+    struct Case {
+        bool server;
+        bool voiceOn;
+        bool checked;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.server ? "server" : "no server") + (c.voiceOn ? ", voice on" : ", voice off"));
+        settings.setValue(QString::fromLatin1(kVoiceEnabledKey), c.voiceOn);
+        std::unique_ptr<VoiceArea> area = make(c.server);
+        EXPECT_EQ(area->soundServer(), c.server);
+        const AreaMenuItem item = talkByVoice(*area);
+        EXPECT_TRUE(item.checkable);
+        EXPECT_EQ(item.checked, c.checked);
+        ASSERT_TRUE(static_cast<bool>(item.run));
+        const int panels = shell.panelShown;
+        item.run();
+        if (c.server) {
+            EXPECT_EQ(area->dictation().voiceEnabled(), !c.voiceOn);
+            EXPECT_TRUE(area->dictation().problem().isEmpty());
+        } else {
+            // Nothing to listen or speak through: it says so where the user looks, and the
+            // switch stays as it was.
+            EXPECT_EQ(area->dictation().voiceEnabled(), c.voiceOn);
+            EXPECT_EQ(area->dictation().problem(), QString::fromUtf8(VoiceArea::kNoSoundServer));
+            EXPECT_EQ(shell.panelShown, panels + 1);
+        }
+    }
+
+    // The server coming and going redraws the menu.
+    settings.setValue(QString::fromLatin1(kVoiceEnabledKey), true);
+    std::unique_ptr<VoiceArea> area = make(false);
+    const int before = shell.statusChanges;
+    devices->route(false, false); // the sound server answers
+    EXPECT_GT(shell.statusChanges, before);
+    EXPECT_TRUE(talkByVoice(*area).checked);
+}
+
+TEST_F(VoiceAreaTest, TheChosenVoiceIsTheOneTheSystemVoiceSpeaksWith)
+{
+    settings.setValue(QString::fromLatin1(kSpeakVoiceKey), QStringLiteral("gmw/en-GB-scotland"));
+    std::unique_ptr<VoiceArea> area = make();
+    EXPECT_EQ(voice->voice, QStringLiteral("gmw/en-GB-scotland"));
+    settings.setValue(QString::fromLatin1(kSpeakVoiceKey), QStringLiteral("gmw/en-US"));
+    area->speaker().speak(QStringLiteral("Hello there."));
+    ASSERT_TRUE(test::waitUntil([&] { return !voice->said.isEmpty(); }, 5s));
+    EXPECT_EQ(voice->voiceAtSay.last(), QStringLiteral("gmw/en-US"));
+    settings.remove(QString::fromLatin1(kSpeakVoiceKey));
+    EXPECT_TRUE(voice->voice.isEmpty()) << "Standard: the language's own voice";
+}
+
+} // namespace
+} // namespace mivel
